@@ -1,0 +1,39 @@
+# Shared build helpers.
+
+# Precompiled Qt headers, shared by every target that asks for them.
+function(orka_qt_pch target)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QMap> <QtCore/QVector>)
+endfunction()
+
+# orka_add_library(NAME [STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [QT])
+function(orka_add_library name)
+  cmake_parse_arguments(A "QT" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDES" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform ${A_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  if(A_QT)
+    orka_qt_pch(${name})
+  endif()
+endfunction()
+
+# orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT])
+# One executable, one CTest entry. GUI tests run on the offscreen platform.
+function(orka_add_test name)
+  cmake_parse_arguments(A "GUI;QT;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  if(A_NO_GTEST_MAIN)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_LIBS} orka_test_main GTest::gtest GTest::gmock)
+  endif()
+  if(A_QT)
+    orka_qt_pch(${name})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_PROGRAM_DIR}")
+endfunction()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the client on the demo installation
+# laid out by the build in build/program. Under no display it runs on Xvfb.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh" -DORKA_BUILD_TESTS=OFF
+build=${BUILD_DIR:-$root/build}
+program="$build/program"
+client="$program/Orka6300"
+if [ ! -x "$client" ]; then
+  echo "client not built: $client" >&2
+  exit 1
+fi
+cd "$program"
+if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  exec xvfb-run -a "$client" "$@"
+fi
+exec "$client" "$@"
