@@ -1,0 +1,146 @@
+#pragma once
+
+// zut: the small portable runtime (files, dynamic libraries, debug output,
+// last error, sleep, address resolution, mutexes).
+//
+// Results: functions returning int give 0 (or a documented positive value) on
+// success and -1 on failure; a failure leaves a code for ZUT_GetLastError on
+// the calling thread (errno values; EAI_* resolver codes for ZUT_GetAddressInfo).
+
+#include <cstddef>
+#include <mutex>
+
+// ---- Mutexes ------------------------------------------------------------
+
+// A mutex; the thread that holds it may lock it again (recursive).
+class ZUT_Mutex
+{
+public:
+    ZUT_Mutex() = default;
+    ZUT_Mutex(const ZUT_Mutex&) = delete;
+    ZUT_Mutex& operator=(const ZUT_Mutex&) = delete;
+
+    void Lock() { m_mutex.lock(); }
+    void Unlock() { m_mutex.unlock(); }
+    bool TryLock() { return m_mutex.try_lock(); }
+
+    // Same operations under other usual names (std::lock_guard works too).
+    void Acquire() { Lock(); }
+    void Release() { Unlock(); }
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
+    bool try_lock() { return TryLock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+
+// Holds a ZUT_Mutex for its scope.
+class ZUT_Guard
+{
+public:
+    explicit ZUT_Guard(ZUT_Mutex& mutex) : m_mutex(&mutex), m_locked(true) { m_mutex->Lock(); }
+    ZUT_Guard(ZUT_Mutex* mutex) : m_mutex(mutex), m_locked(mutex != nullptr)
+    {
+        if (m_mutex)
+            m_mutex->Lock();
+    }
+    ~ZUT_Guard() { Release(); }
+
+    // Releases early (the destructor then does nothing).
+    void Release()
+    {
+        if (m_locked) {
+            m_locked = false;
+            m_mutex->Unlock();
+        }
+    }
+
+    ZUT_Guard(const ZUT_Guard&) = delete;
+    ZUT_Guard& operator=(const ZUT_Guard&) = delete;
+
+private:
+    ZUT_Mutex* m_mutex;
+    bool m_locked;
+};
+
+// ---- Time, debug output, last error ---------------------------------------
+
+// Sleeps for ms milliseconds.
+void ZUT_Sleep(unsigned int ms);
+
+// Milliseconds of a steady clock (only differences mean anything).
+unsigned long long ZUT_GetTickCount();
+
+// printf-style text to the debug output (standard error), written whole.
+void ZUT_OutputDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The calling thread's last zut error code (0: none).
+int ZUT_GetLastError();
+void ZUT_SetLastError(int code);
+
+// ---- Addresses ------------------------------------------------------------
+
+// Address families as the callers know them, whatever the host's values.
+enum
+{
+    ZUT_AF_UNSPEC = 0,
+    ZUT_AF_INET = 2,
+    ZUT_AF_INET6 = 23
+};
+
+// Numeric address text to binary (network byte order): family ZUT_AF_INET
+// (dotted IPv4 into 4 bytes) or ZUT_AF_INET6 (into 16 bytes). Returns 1 on
+// success, -1 when the text is not such an address or the family is unknown.
+int ZUT_InetPton(int family, const char* text, void* dst);
+
+// One resolved address. ai_family is ZUT_AF_INET (2) or ZUT_AF_INET6 (23);
+// ai_address holds its 4 or 16 bytes in network order (ai_addrlen of them);
+// ai_addr points at a sockaddr_in / sockaddr_in6 of the host for socket calls
+// (ai_sockaddrlen bytes).
+struct ZUT_AddrInfo
+{
+    int ai_flags;
+    int ai_family;
+    int ai_socktype;
+    int ai_protocol;
+    std::size_t ai_addrlen;
+    unsigned char ai_address[16];
+    struct sockaddr* ai_addr;
+    std::size_t ai_sockaddrlen;
+    char* ai_canonname;
+    ZUT_AddrInfo* ai_next;
+};
+
+// Resolves a host name (or numeric address) over getaddrinfo. service may be
+// null; hints may be null (then: any family, stream sockets; of a given hints
+// only ai_family (ZUT_AF_*), ai_socktype and ai_flags are used). On success
+// returns 0 and *result holds a list (IPv4 and IPv6 entries only) to be freed
+// with ZUT_FreeAddressInfo; on failure returns -1, *result is null, and
+// ZUT_GetLastError gives the resolver's code.
+int ZUT_GetAddressInfo(const char* node, const char* service, const ZUT_AddrInfo* hints,
+                       ZUT_AddrInfo** result);
+void ZUT_FreeAddressInfo(ZUT_AddrInfo* list);
+
+// ---- Files ----------------------------------------------------------------
+
+// Copies src to dst: 0 on success, -1 on failure. With failIfExists non-zero
+// an existing dst is a failure; otherwise it is replaced.
+int ZUT_CopyFile(const char* src, const char* dst, int failIfExists);
+// Deletes a file: 0 on success, -1 on failure.
+int ZUT_DeleteFile(const char* path);
+// Renames (moves) a file, replacing an existing dst: 0 on success, -1 on failure.
+int ZUT_RenameFile(const char* src, const char* dst);
+
+// ---- Dynamic libraries ----------------------------------------------------
+
+typedef void* ZUT_DSO_HANDLE;
+
+// Loads a dynamic library (dlopen); null on failure (ZUT_DSoError tells why).
+ZUT_DSO_HANDLE ZUT_LoadDSo(const char* path);
+// Unloads it: 0 on success, -1 on failure.
+int ZUT_UnloadDSo(ZUT_DSO_HANDLE handle);
+// Address of a symbol; null when absent.
+void* ZUT_GetDSoSym(ZUT_DSO_HANDLE handle, const char* name);
+// Text of the calling thread's last dynamic-library error ("" when none).
+const char* ZUT_DSoError();

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Base/FileUtil.h"
+#include "Base/Log.h"
+#include "Base/Singleton.h"
+
+using Base::details::CLog;
+using Base::details::CLogCapture;
+using Base::details::LogLevel;
+
+TEST(Log, CaptureRecordsLevelLoggerMessageAndLocation)
+{
+    CLogCapture capture;
+    CLog::Info("Kelm", "InitBase Success.", LOG4CXX_LOCATION);
+    const int line = __LINE__ - 1;
+    Base::CSingleton<CLog>::Instance().Fatal("jw", "data base error, error code: 14, error message: x",
+                                             LOG4CXX_LOCATION);
+    ORKA_LOG_ERROR("RWD", "[%s] is not exist in '%s'.", "foo", "EventType");
+    ORKA_LOG_DEBUG("jw", "plain text");
+    ORKA_LOG_WARN("jw", "%d%%", 5);
+
+    const std::vector<Base::details::CLogLine> lines = capture.Lines();
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ(LogLevel::Info, lines[0].level);
+    EXPECT_EQ("Kelm", lines[0].logger);
+    EXPECT_EQ("InitBase Success.", lines[0].message);
+    EXPECT_NE(std::string::npos, lines[0].file.find("LogTest.cpp"));
+    EXPECT_EQ(line, lines[0].line);
+    EXPECT_EQ(LogLevel::Fatal, lines[1].level);
+    EXPECT_EQ(LogLevel::Error, lines[2].level);
+    EXPECT_EQ("[foo] is not exist in 'EventType'.", lines[2].message);
+    EXPECT_EQ("5%", lines[4].message);
+
+    EXPECT_TRUE(capture.Contains("Success."));
+    EXPECT_TRUE(capture.Contains(LogLevel::Fatal, "error code: 14", "jw"));
+    EXPECT_FALSE(capture.Contains(LogLevel::Info, "error code: 14"));
+    EXPECT_FALSE(capture.Contains(LogLevel::Fatal, "error code: 14", "Kelm"));
+    EXPECT_EQ(1, capture.Count("not exist"));
+    capture.Clear();
+    EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST(Log, CapturesOnlyWhileAliveAndFromEveryThread)
+{
+    ORKA_LOG_INFO("jw", "before");
+    CLogCapture capture;
+    {
+        CLogCapture inner;
+        ORKA_LOG_INFO("jw", "both");
+        EXPECT_TRUE(inner.Contains("both"));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i)
+                ORKA_LOG_DEBUG("jw", "thread %d line %d", t, i);
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_FALSE(capture.Contains("before"));
+    EXPECT_TRUE(capture.Contains("both"));
+    EXPECT_EQ(200, capture.Count("thread "));
+}
+
+TEST(Log, FormatsLongTextWithoutFixedBuffer)
+{
+    CLogCapture capture;
+    const std::string big(5000, 'z');
+    ORKA_LOG_INFO("jw", "<%s>", big.c_str());
+    ASSERT_EQ(1u, capture.Lines().size());
+    EXPECT_EQ(5002u, capture.Lines()[0].message.size());
+}
+
+TEST(Log, ConfigFileWritesRollingFileInProgramFolder)
+{
+    char tmpl[] = "/tmp/orka-log-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string dir = std::string(tmpl) + "/";
+    {
+        std::ofstream cfg(dir + "log4cxx.properties");
+        cfg << "log4j.rootLogger=DEBUG, file\n"
+               "log4j.appender.file=org.apache.log4j.RollingFileAppender\n"
+               "log4j.appender.file.File=${orka.home}log/test.log\n"
+               "log4j.appender.file.MaxFileSize=1MB\n"
+               "log4j.appender.file.MaxBackupIndex=2\n"
+               "log4j.appender.file.layout=org.apache.log4j.PatternLayout\n"
+               "log4j.appender.file.layout.ConversionPattern=%p [%c] %m%n\n";
+    }
+    const std::string previous = Base::FileUtil::GetCurExeDirUtf8();
+    Base::FileUtil::InitCurExeDirUtf8(dir);
+    EXPECT_TRUE(CLog::InitLog());
+    ORKA_LOG_INFO("Kelm", "InitDatabase %s", "Failed.");
+    CLog::UninitLog();
+    std::ifstream in(dir + "log/test.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("INFO [Kelm] InitDatabase Failed.")) << text.str();
+
+    // Without the file: console, and InitLog says so.
+    Base::FileUtil::InitCurExeDirUtf8(dir + "nowhere/");
+    EXPECT_FALSE(CLog::InitLog());
+    ORKA_LOG_DEBUG("jw", "to the console");
+    Base::FileUtil::InitCurExeDirUtf8(previous);
+    std::system((std::string("rm -rf ") + tmpl).c_str());
+}
+
+TEST(Log, ShippedDemoConfigurationIsReadable)
+{
+    const char* program = std::getenv("ORKA6300_PROGRAM_TEMPLATE");
+    if (program == nullptr)
+        GTEST_SKIP() << "no program folder template";
+    const std::string file = std::string(program) + "/log4cxx.properties";
+    if (!Base::FileUtil::PathExists(file))
+        GTEST_SKIP() << "demo program folder not built";
+    char tmpl[] = "/tmp/orka-log-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string dir = std::string(tmpl) + "/";
+    std::system(("cp " + file + " " + dir).c_str());
+    const std::string previous = Base::FileUtil::GetCurExeDirUtf8();
+    Base::FileUtil::InitCurExeDirUtf8(dir);
+    EXPECT_TRUE(CLog::InitLog());
+    ORKA_LOG_INFO("Kelm", "demo config line");
+    CLog::UninitLog();
+    std::ifstream in(dir + "log/Orka6300.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("demo config line"));
+    Base::FileUtil::InitCurExeDirUtf8(previous);
+    std::system((std::string("rm -rf ") + tmpl).c_str());
+}

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Base/Error.h"
+#include "Base/Thread.h"
+
+using Clock = std::chrono::steady_clock;
+
+TEST(Interrupted, WakeupBeforeWaitCounts)
+{
+    Base::CInterrupted w;
+    w.Wakeup();
+    const auto start = Clock::now();
+    EXPECT_TRUE(w.TimedWait(30000));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(w.IsWakeup());
+}
+
+TEST(Interrupted, TimesOutWithoutWakeup)
+{
+    Base::CInterrupted w;
+    const auto start = Clock::now();
+    EXPECT_FALSE(w.TimedWait(50));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(45));
+    EXPECT_FALSE(w.IsWakeup());
+}
+
+TEST(Interrupted, WakeupFromAnotherThreadEndsTheWait)
+{
+    Base::CInterrupted w;
+    std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        w.Wakeup();
+    });
+    const auto start = Clock::now();
+    EXPECT_TRUE(w.TimedWait(30000));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(10000));
+    t.join();
+}
+
+TEST(Interrupted, ResetClearsTheWakeup)
+{
+    Base::CInterrupted w;
+    w.Wakeup();
+    w.Reset();
+    EXPECT_FALSE(w.TimedWait(10));
+}
+
+namespace {
+class CTicker : public Base::CSingleBaseThread
+{
+public:
+    ~CTicker() override { EndThread(); }
+    std::atomic<int> runs{0};
+    std::atomic<bool> afterEnd{false};
+
+protected:
+    bool Run() override
+    {
+        ++runs;
+        return true;
+    }
+};
+} // namespace
+
+TEST(SingleBaseThread, CallsRunPeriodicallyUntilEnd)
+{
+    CTicker t;
+    EXPECT_TRUE(t.BeginThread(10));
+    EXPECT_FALSE(t.BeginThread(10)); // already running
+    EXPECT_TRUE(t.IsThreadRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    t.EndThread();
+    const int n = t.runs.load();
+    EXPECT_GE(n, 5);
+    EXPECT_LE(n, 25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(n, t.runs.load()); // no run after EndThread returned
+    EXPECT_FALSE(t.IsThreadRunning());
+    // It can begin again.
+    EXPECT_TRUE(t.BeginThread(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    t.EndThread();
+    EXPECT_GT(t.runs.load(), n);
+}
+
+TEST(SingleBaseThread, EndThreadIsPromptWithLongInterval)
+{
+    CTicker t;
+    t.BeginThread(60000);
+    const auto start = Clock::now();
+    t.EndThread();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(0, t.runs.load());
+}
+
+TEST(Error, LastErrorIsPerThread)
+{
+    Base::Error::SetLastError(Base::Error::ErrorCode(0, 2));
+    Base::Error::ErrorCode other(-1, -1);
+    std::thread t([&] {
+        other = Base::Error::GetLastError(); // untouched on a fresh thread
+        Base::Error::SetLastError(1, 23);
+    });
+    t.join();
+    EXPECT_EQ(Base::Error::ErrorCode(0, 0), other);
+    EXPECT_EQ(0, Base::Error::GetLastError().kind);
+    EXPECT_EQ(2, Base::Error::GetLastError().code);
+    Base::Error::SetLastError({6, 11});
+    EXPECT_EQ(Base::Error::ErrorCode(6, 11), Base::Error::GetLastError());
+    Base::Error::ClearLastError();
+    EXPECT_EQ(Base::Error::ErrorCode(), Base::Error::GetLastError());
+}
+
+namespace {
+class CSelfEnding : public Base::CSingleBaseThread
+{
+public:
+    ~CSelfEnding() override { EndThread(); }
+    std::atomic<int> runs{0};
+
+protected:
+    bool Run() override
+    {
+        if (++runs == 3)
+            EndThread(); // asks to end from its own thread
+        return true;
+    }
+};
+} // namespace
+
+TEST(SingleBaseThread, EndThreadFromRunStopsIt)
+{
+    CSelfEnding t;
+    ASSERT_TRUE(t.BeginThread(2));
+    for (int i = 0; i < 500 && t.IsThreadRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_FALSE(t.IsThreadRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(3, t.runs.load());
+}

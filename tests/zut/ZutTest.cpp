@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "zut/zut.h"
+
+namespace {
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ZutFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/orka-zut-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = std::string(tmpl) + "/";
+    }
+    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+    std::string dir;
+};
+} // namespace
+
+TEST(Zut, MutexAndGuardSerialise)
+{
+    ZUT_Mutex mutex;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                ZUT_Guard guard(mutex);
+                ++counter;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(80000, counter);
+
+    // The holder may take it again.
+    ZUT_Guard outer(mutex);
+    {
+        ZUT_Guard inner(&mutex);
+    }
+    outer.Release();
+    EXPECT_TRUE(mutex.TryLock());
+    mutex.Unlock();
+}
+
+TEST(Zut, SleepAndTicks)
+{
+    const unsigned long long a = ZUT_GetTickCount();
+    ZUT_Sleep(20);
+    const unsigned long long b = ZUT_GetTickCount();
+    EXPECT_GE(b - a, 19u);
+}
+
+TEST(Zut, OutputDebugWritesToStandardError)
+{
+    testing::internal::CaptureStderr();
+    ZUT_OutputDebug(" ======= sqlite error, code[%d], message[%s] ======= ", 14, "unable to open");
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(" ======= sqlite error, code[14], message[unable to open] ======= ", out);
+}
+
+TEST(Zut, LastErrorIsPerThread)
+{
+    ZUT_SetLastError(0);
+    std::thread t([] { EXPECT_EQ(-1, ZUT_DeleteFile("/nonexistent/orka/file")); EXPECT_NE(0, ZUT_GetLastError()); });
+    t.join();
+    EXPECT_EQ(0, ZUT_GetLastError());
+}
+
+TEST(Zut, InetPton)
+{
+    unsigned char v4[4];
+    EXPECT_EQ(1, ZUT_InetPton(ZUT_AF_INET, "192.168.1.64", v4));
+    EXPECT_EQ(192, v4[0]);
+    EXPECT_EQ(64, v4[3]);
+    EXPECT_EQ(-1, ZUT_InetPton(ZUT_AF_INET, "nvr.example", v4));
+    EXPECT_EQ(-1, ZUT_InetPton(ZUT_AF_INET, "1.2.3", v4));
+    EXPECT_EQ(-1, ZUT_InetPton(ZUT_AF_INET, "::1", v4));
+    unsigned char v6[16];
+    EXPECT_EQ(1, ZUT_InetPton(ZUT_AF_INET6, "::1", v6));
+    EXPECT_EQ(1, v6[15]);
+    EXPECT_EQ(-1, ZUT_InetPton(99, "1.2.3.4", v4));
+}
+
+TEST(Zut, AddressInfoCarriesCallerFamilies)
+{
+    ZUT_AddrInfo* list = nullptr;
+    ASSERT_EQ(0, ZUT_GetAddressInfo("127.0.0.1", nullptr, nullptr, &list));
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(2, list->ai_family);
+    EXPECT_EQ(4u, list->ai_addrlen);
+    EXPECT_EQ(127, list->ai_address[0]);
+    EXPECT_EQ(1, list->ai_address[3]);
+    EXPECT_EQ(AF_INET, list->ai_addr->sa_family); // the host's value for socket calls
+    ZUT_FreeAddressInfo(list);
+
+    list = nullptr;
+    ASSERT_EQ(0, ZUT_GetAddressInfo("::1", nullptr, nullptr, &list));
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(23, list->ai_family);
+    EXPECT_EQ(16u, list->ai_addrlen);
+    EXPECT_EQ(1, list->ai_address[15]);
+    EXPECT_EQ(AF_INET6, list->ai_addr->sa_family);
+    ZUT_FreeAddressInfo(list);
+
+    // localhost: every entry is of family 2 or 23.
+    list = nullptr;
+    ASSERT_EQ(0, ZUT_GetAddressInfo("localhost", nullptr, nullptr, &list));
+    int n = 0;
+    for (ZUT_AddrInfo* a = list; a != nullptr; a = a->ai_next, ++n)
+        EXPECT_TRUE(a->ai_family == 2 || a->ai_family == 23) << a->ai_family;
+    EXPECT_GT(n, 0);
+    ZUT_FreeAddressInfo(list);
+
+    // Hints restrict the family.
+    ZUT_AddrInfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = ZUT_AF_INET;
+    list = nullptr;
+    ASSERT_EQ(0, ZUT_GetAddressInfo("localhost", "80", &hints, &list));
+    for (ZUT_AddrInfo* a = list; a != nullptr; a = a->ai_next)
+        EXPECT_EQ(2, a->ai_family);
+    ZUT_FreeAddressInfo(list);
+    ZUT_FreeAddressInfo(nullptr);
+}
+
+TEST(Zut, AddressInfoFailureSetsLastError)
+{
+    ZUT_AddrInfo* list = reinterpret_cast<ZUT_AddrInfo*>(0x1);
+    ZUT_SetLastError(0);
+    EXPECT_EQ(-1, ZUT_GetAddressInfo("name.that.does.not.exist.invalid", nullptr, nullptr, &list));
+    EXPECT_EQ(nullptr, list);
+    EXPECT_NE(0, ZUT_GetLastError());
+    EXPECT_EQ(-1, ZUT_GetAddressInfo(nullptr, nullptr, nullptr, &list));
+}
+
+TEST_F(ZutFiles, CopyRenameDelete)
+{
+    const std::string a = dir + "a.bin", b = dir + "b.bin", c = dir + "c.bin";
+    {
+        std::ofstream out(a, std::ios::binary);
+        for (int i = 0; i < 200000; ++i)
+            out.put(static_cast<char>(i * 7));
+    }
+    EXPECT_EQ(0, ZUT_CopyFile(a.c_str(), b.c_str(), 1));
+    EXPECT_EQ(ReadFile(a), ReadFile(b));
+    // fail-if-exists
+    EXPECT_EQ(-1, ZUT_CopyFile(a.c_str(), b.c_str(), 1));
+    { std::ofstream(c) << "short"; }
+    EXPECT_EQ(0, ZUT_CopyFile(c.c_str(), b.c_str(), 0)); // replaces
+    EXPECT_EQ("short", ReadFile(b));
+    EXPECT_EQ(-1, ZUT_CopyFile((dir + "missing").c_str(), b.c_str(), 0));
+    EXPECT_EQ(-1, ZUT_CopyFile(dir.c_str(), (dir + "d").c_str(), 0)); // a folder is no file
+
+    EXPECT_EQ(0, ZUT_RenameFile(b.c_str(), (dir + "renamed.bin").c_str()));
+    EXPECT_EQ(-1, access(b.c_str(), F_OK));
+    EXPECT_EQ("short", ReadFile(dir + "renamed.bin"));
+    EXPECT_EQ(-1, ZUT_RenameFile(b.c_str(), c.c_str()));
+
+    EXPECT_EQ(0, ZUT_DeleteFile(c.c_str()));
+    EXPECT_EQ(-1, ZUT_DeleteFile(c.c_str()));
+    EXPECT_NE(0, ZUT_GetLastError());
+}
+
+TEST(Zut, DynamicLibraries)
+{
+    ZUT_DSO_HANDLE h = ZUT_LoadDSo("libm.so.6");
+    ASSERT_NE(nullptr, h);
+    typedef double (*CosFn)(double);
+    CosFn f = reinterpret_cast<CosFn>(ZUT_GetDSoSym(h, "cos"));
+    ASSERT_NE(nullptr, f);
+    EXPECT_DOUBLE_EQ(1.0, f(0.0));
+    EXPECT_EQ(nullptr, ZUT_GetDSoSym(h, "no_such_symbol_orka"));
+    EXPECT_STRNE("", ZUT_DSoError());
+    EXPECT_EQ(0, ZUT_UnloadDSo(h));
+
+    EXPECT_EQ(nullptr, ZUT_LoadDSo("PACKET.dll"));
+    EXPECT_STRNE("", ZUT_DSoError());
+    EXPECT_EQ(-1, ZUT_UnloadDSo(nullptr));
+}
