@@ -1,0 +1,208 @@
+#include "Sqlite3DO/SQLite3Database.h"
+
+#include <sqlite3.h>
+
+namespace Sqlite3DO {
+
+namespace {
+
+const std::size_t kStatementCacheSize = 64;
+
+int Run(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+CSQLite3Database::CSQLite3Database() : m_db(nullptr) {}
+
+CSQLite3Database::~CSQLite3Database()
+{
+    Close();
+}
+
+void CSQLite3Database::Open(const std::string &pathUtf8)
+{
+    if (m_db)
+        Close();
+    // Serialized mode whatever the library's default, so one handle serves every thread.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(pathUtf8.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const int code = m_db ? sqlite3_errcode(m_db) : SQLITE_NOMEM;
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(SQLITE_NOMEM);
+        Close();
+        m_db = nullptr;
+        throw CSQlite3Error(code, message);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+}
+
+bool CSQLite3Database::Close()
+{
+    if (!m_db)
+        return true;
+    Run(m_db, "commit");
+    ClearStatementCache();
+    if (sqlite3_close(m_db) != SQLITE_OK)
+        return false;
+    m_db = nullptr;
+    return true;
+}
+
+bool CSQLite3Database::ExecDML(const std::string &sql)
+{
+    if (!m_db)
+        return false;
+    char *errorText = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &errorText);
+    if (rc == SQLITE_OK)
+        return true;
+    const std::string message = errorText ? errorText : sqlite3_errstr(rc);
+    sqlite3_free(errorText);
+    throw CSQlite3Error(rc, message);
+}
+
+bool CSQLite3Database::ExecDML(const std::string &sql, const CSQLite3Params &params)
+{
+    if (!m_db)
+        return false;
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    sqlite3_stmt *stmt = nullptr;
+    bool cached = false;
+    auto found = m_statementCache.find(sql);
+    if (found != m_statementCache.end()) {
+        stmt = found->second;
+        cached = true;
+    } else {
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            ThrowLastError();
+        if (!stmt)
+            return true;
+        if (m_statementCache.size() < kStatementCacheSize) {
+            m_statementCache.emplace(sql, stmt);
+            cached = true;
+        }
+    }
+    auto release = [stmt, cached] {
+        if (cached) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    };
+    int rc;
+    try {
+        Bind(stmt, params);
+    } catch (...) {
+        release();
+        throw;
+    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        // Read the code and text before the reset, which another thread's
+        // call could follow with its own.
+        const int code = sqlite3_extended_errcode(m_db);
+        const std::string message = sqlite3_errmsg(m_db);
+        release();
+        throw CSQlite3Error(code, message);
+    }
+    release();
+    return true;
+}
+
+void CSQLite3Database::ClearStatementCache()
+{
+    std::lock_guard<std::mutex> lock(m_cacheMutex);
+    for (auto &entry : m_statementCache)
+        sqlite3_finalize(entry.second);
+    m_statementCache.clear();
+}
+
+bool CSQLite3Database::ExecQuery(const std::string &sql, CSQLite3Recordset &recordset)
+{
+    return ExecQuery(sql, recordset, CSQLite3Params());
+}
+
+bool CSQLite3Database::ExecQuery(const std::string &sql, CSQLite3Recordset &recordset, const CSQLite3Params &params)
+{
+    if (!m_db)
+        return false;
+    recordset.Attach(m_db, Prepare(sql, params));
+    return true;
+}
+
+sqlite3_stmt *CSQLite3Database::Prepare(const std::string &sql, const CSQLite3Params &params)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        ThrowLastError();
+    if (!stmt)
+        return nullptr;
+    try {
+        Bind(stmt, params);
+    } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+    }
+    return stmt;
+}
+
+void CSQLite3Database::Bind(sqlite3_stmt *stmt, const CSQLite3Params &params)
+{
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
+        throw CSQlite3Error(SQLITE_RANGE, "bound value count does not match the statement");
+    int rc = SQLITE_OK;
+    for (int i = 0; i < static_cast<int>(params.size()) && rc == SQLITE_OK; ++i) {
+        const CSQLite3Param &p = params[i];
+        switch (p.GetKind()) {
+        case CSQLite3Param::Null: rc = sqlite3_bind_null(stmt, i + 1); break;
+        case CSQLite3Param::Integer: rc = sqlite3_bind_int64(stmt, i + 1, p.GetInteger()); break;
+        case CSQLite3Param::Real: rc = sqlite3_bind_double(stmt, i + 1, p.GetReal()); break;
+        case CSQLite3Param::Text:
+            rc = sqlite3_bind_text(stmt, i + 1, p.GetText().data(), static_cast<int>(p.GetText().size()),
+                                   SQLITE_STATIC);
+            break;
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw CSQlite3Error(rc, sqlite3_errmsg(m_db));
+}
+
+void CSQLite3Database::ThrowLastError() const
+{
+    throw CSQlite3Error(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+}
+
+bool CSQLite3Database::BeginTransaction()
+{
+    return m_db && Run(m_db, "begin immediate;") == SQLITE_OK;
+}
+
+bool CSQLite3Database::CommitTransaction()
+{
+    return m_db && Run(m_db, "commit") == SQLITE_OK;
+}
+
+bool CSQLite3Database::RollbackTransaction()
+{
+    return m_db && Run(m_db, "rollback") == SQLITE_OK;
+}
+
+bool CSQLite3Database::GetLastError(int &code, std::string &message) const
+{
+    if (!m_db)
+        return false;
+    code = sqlite3_extended_errcode(m_db);
+    message = sqlite3_errmsg(m_db);
+    return true;
+}
+
+std::string CSQLite3Database::GetVersion()
+{
+    return "2.1.0.0";
+}
+
+} // namespace Sqlite3DO

@@ -1,0 +1,175 @@
+#include "Sqlite3DO/SQLite3Recordset.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+#include <sqlite3.h>
+
+namespace Sqlite3DO {
+
+CSQLite3Recordset::CSQLite3Recordset() : m_db(nullptr), m_stmt(nullptr), m_columnCount(0), m_eof(true) {}
+
+CSQLite3Recordset::~CSQLite3Recordset()
+{
+    Finalize();
+}
+
+void CSQLite3Recordset::Attach(sqlite3 *db, sqlite3_stmt *stmt)
+{
+    if (!db || !stmt)
+        return;
+    Finalize();
+    m_db = db;
+    m_stmt = stmt;
+    m_columnCount = sqlite3_column_count(stmt);
+    m_eof = sqlite3_step(stmt) != SQLITE_ROW;
+}
+
+void CSQLite3Recordset::Finalize()
+{
+    if (!IsValid())
+        return;
+    sqlite3_finalize(m_stmt);
+    m_db = nullptr;
+    m_stmt = nullptr;
+    m_columnCount = 0;
+    m_eof = true;
+}
+
+bool CSQLite3Recordset::MoveNext()
+{
+    if (!IsValid())
+        return false;
+    // An error while stepping (busy, locked, I/O) ends the rows.
+    m_eof = sqlite3_step(m_stmt) != SQLITE_ROW;
+    return !m_eof;
+}
+
+bool CSQLite3Recordset::Requery()
+{
+    if (!IsValid())
+        return false;
+    sqlite3_reset(m_stmt);
+    return MoveNext();
+}
+
+void CSQLite3Recordset::CheckIndex(int index) const
+{
+    if (index < 0 || index >= m_columnCount)
+        throw std::out_of_range("CSQLite3Recordset, iIndex out of range");
+}
+
+bool CSQLite3Recordset::GetColumnNames(std::vector<std::string> &names) const
+{
+    if (!IsValid())
+        return false;
+    names.resize(m_columnCount);
+    for (int i = 0; i < m_columnCount; ++i)
+        names[i] = sqlite3_column_name(m_stmt, i);
+    return true;
+}
+
+std::string CSQLite3Recordset::GetColumnName(int index) const
+{
+    CheckIndex(index);
+    const char *name = sqlite3_column_name(m_stmt, index);
+    return name ? name : std::string();
+}
+
+int CSQLite3Recordset::GetColumnIndex(const std::string &name) const
+{
+    if (!IsValid() || name.empty())
+        return -1;
+    for (int i = 0; i < m_columnCount; ++i) {
+        const char *columnName = sqlite3_column_name(m_stmt, i);
+        if (columnName && name == columnName)
+            return i;
+    }
+    return -1;
+}
+
+int CSQLite3Recordset::IndexOrThrow(const std::string &name) const
+{
+    const int index = GetColumnIndex(name);
+    if (index < 0)
+        throw std::invalid_argument("Invalid filed name");
+    return index;
+}
+
+int CSQLite3Recordset::GetColumnType(int index) const
+{
+    CheckIndex(index);
+    return sqlite3_column_type(m_stmt, index);
+}
+
+std::string CSQLite3Recordset::GetStringField(int index) const
+{
+    CheckIndex(index);
+    const unsigned char *text = sqlite3_column_text(m_stmt, index);
+    if (!text)
+        return std::string();
+    return std::string(reinterpret_cast<const char *>(text), sqlite3_column_bytes(m_stmt, index));
+}
+
+int CSQLite3Recordset::GetIntField(int index) const
+{
+    CheckIndex(index);
+    return sqlite3_column_int(m_stmt, index);
+}
+
+int64_t CSQLite3Recordset::GetInt64Field(int index) const
+{
+    CheckIndex(index);
+    return sqlite3_column_int64(m_stmt, index);
+}
+
+double CSQLite3Recordset::GetDoubleField(int index) const
+{
+    CheckIndex(index);
+    return sqlite3_column_double(m_stmt, index);
+}
+
+int64_t CSQLite3Recordset::GetDateTimeField(int index) const
+{
+    CheckIndex(index);
+    const unsigned char *text = sqlite3_column_text(m_stmt, index);
+    if (!text || sqlite3_column_bytes(m_stmt, index) != 19)
+        return 0;
+    std::tm tm;
+    std::memset(&tm, 0, sizeof tm);
+    if (std::sscanf(reinterpret_cast<const char *>(text), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon,
+                    &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec) < 1)
+        return -1;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
+}
+
+int64_t CSQLite3Recordset::GetTimeField(int index) const
+{
+    CheckIndex(index);
+    const unsigned char *text = sqlite3_column_text(m_stmt, index);
+    if (!text || sqlite3_column_bytes(m_stmt, index) != 8)
+        return 0;
+    std::tm tm;
+    std::memset(&tm, 0, sizeof tm);
+    if (std::sscanf(reinterpret_cast<const char *>(text), "%02d:%02d:%02d", &tm.tm_hour, &tm.tm_min, &tm.tm_sec) < 1)
+        return -1;
+    tm.tm_year = 70;
+    tm.tm_mon = 0;
+    tm.tm_mday = 4;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
+}
+
+std::string CSQLite3Recordset::GetStringField(const std::string &name) const { return GetStringField(IndexOrThrow(name)); }
+int CSQLite3Recordset::GetIntField(const std::string &name) const { return GetIntField(IndexOrThrow(name)); }
+int64_t CSQLite3Recordset::GetInt64Field(const std::string &name) const { return GetInt64Field(IndexOrThrow(name)); }
+double CSQLite3Recordset::GetDoubleField(const std::string &name) const { return GetDoubleField(IndexOrThrow(name)); }
+int64_t CSQLite3Recordset::GetDateTimeField(const std::string &name) const { return GetDateTimeField(IndexOrThrow(name)); }
+int64_t CSQLite3Recordset::GetTimeField(const std::string &name) const { return GetTimeField(IndexOrThrow(name)); }
+
+} // namespace Sqlite3DO

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+#include "Base/Noncopyable.h"
+#include "Sqlite3DO/SQLite3Database.h"
+
+namespace orka6300 {
+
+// One database file of the program folder, shared by every thread. A failed
+// statement is logged once at level Fatal and reported as false; nothing
+// from SQLite reaches a caller as an exception.
+class CBaseDBConn
+{
+public:
+    // Opens program folder + fileName; a file it has to create gets mode 0600.
+    explicit CBaseDBConn(const std::string &fileName);
+    ~CBaseDBConn();
+    CBaseDBConn(const CBaseDBConn &) = delete;
+    CBaseDBConn &operator=(const CBaseDBConn &) = delete;
+
+    bool Execute(const std::string &sql);
+    bool Execute(const std::string &sql, Sqlite3DO::CSQLite3Recordset &recordset);
+    // Statements with "?" placeholders, filled with the values in order.
+    bool Execute(const std::string &sql, const Sqlite3DO::CSQLite3Params &params);
+    bool Execute(const std::string &sql, Sqlite3DO::CSQLite3Recordset &recordset,
+                 const Sqlite3DO::CSQLite3Params &params);
+
+    // The transaction belongs to the connection: statements of every thread
+    // join it until the commit (or rollback).
+    bool BeginTransaction();
+    bool CommitTransaction();
+    bool RollbackTransaction();
+
+    bool IsOpen() const { return m_db.IsOpen(); }
+
+private:
+    Sqlite3DO::CSQLite3Database m_db;
+};
+
+class CEntityDBConn : private Base::CNoncopyable, public CBaseDBConn
+{
+public:
+    CEntityDBConn() : CBaseDBConn("Entity") {}
+};
+
+class CSystemDBConn : private Base::CNoncopyable, public CBaseDBConn
+{
+public:
+    CSystemDBConn() : CBaseDBConn("System") {}
+};
+
+class CLocalDBConn : private Base::CNoncopyable, public CBaseDBConn
+{
+public:
+    CLocalDBConn() : CBaseDBConn("Local") {}
+};
+
+// The one connection of each database, opened on first call and kept until
+// the process exits. Never null.
+CBaseDBConn *GetEntityDBConn();
+CBaseDBConn *GetSystemDBConn();
+CBaseDBConn *GetLocalDBConn();
+
+} // namespace orka6300

@@ -1,0 +1,180 @@
+#include "logical/Common/SecretStore.h"
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Base/Encrypt.h"
+#include "Base/FileUtil.h"
+#include "Base/Log.h"
+
+namespace orka6300 {
+namespace SecretStore {
+
+namespace {
+
+const char kSealedPrefix[] = "$sb1$";
+const char kHashPrefix[] = "$argon2id$";
+
+using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
+
+bool InitSodium()
+{
+    static const bool ok = sodium_init() >= 0;
+    return ok;
+}
+
+bool ReadKey(int fd, Key &key)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(key.size()))
+        return false;
+    size_t done = 0;
+    while (done < key.size()) {
+        const ssize_t n = ::read(fd, key.data() + done, key.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteNewKey(int fd, Key &key)
+{
+    randombytes_buf(key.data(), key.size());
+    size_t done = 0;
+    while (done < key.size()) {
+        const ssize_t n = ::write(fd, key.data() + done, key.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return ::fsync(fd) == 0;
+}
+
+// Loads the installation key, creating the key file when there is none. A
+// key file that exists but cannot be read is never replaced: that would lose
+// every secret sealed with it.
+bool LoadKey(Key &key)
+{
+    static std::mutex mutex;
+    static std::string cachedPath;
+    static Key cachedKey;
+    const std::string path = KeyFilePath();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!cachedPath.empty() && cachedPath == path) {
+        key = cachedKey;
+        return true;
+    }
+    bool ok = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ok = ReadKey(fd, key);
+        ::close(fd);
+    } else if (errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ok = WriteNewKey(fd, key);
+            ::close(fd);
+            if (!ok)
+                ::unlink(path.c_str());
+        }
+    }
+    if (!ok) {
+        ORKA_LOG_ERROR("jw", "The secret key file cannot be used: %s", path.c_str());
+        sodium_memzero(key.data(), key.size());
+        return false;
+    }
+    cachedPath = path;
+    cachedKey = key;
+    return true;
+}
+
+bool StartsWith(const std::string &text, const char *prefix)
+{
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+} // namespace
+
+std::string KeyFilePath()
+{
+    return Base::FileUtil::GetCurExeDirUtf8() + "SecretKey";
+}
+
+bool HashPassword(const std::string &password, std::string &hash)
+{
+    if (!InitSodium())
+        return false;
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return false;
+    hash = out;
+    return true;
+}
+
+bool IsPasswordHash(const std::string &stored)
+{
+    return StartsWith(stored, kHashPrefix) && stored.size() < crypto_pwhash_STRBYTES;
+}
+
+bool VerifyPasswordHash(const std::string &hash, const std::string &password)
+{
+    if (!InitSodium() || !IsPasswordHash(hash))
+        return false;
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+bool IsSealed(const std::string &stored)
+{
+    return StartsWith(stored, kSealedPrefix);
+}
+
+bool Seal(const std::string &clear, std::string &sealed)
+{
+    Key key;
+    if (!InitSodium() || !LoadKey(key))
+        return false;
+    std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size(), '\0');
+    unsigned char *nonce = reinterpret_cast<unsigned char *>(&box[0]);
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(clear.data()),
+                          clear.size(), nonce, key.data());
+    sodium_memzero(key.data(), key.size());
+    std::string encoded;
+    Base::Encrypt::Base64Encode(encoded, box);
+    sealed = kSealedPrefix + encoded;
+    return true;
+}
+
+bool Unseal(const std::string &stored, std::string &clear)
+{
+    if (!IsSealed(stored))
+        return Base::Encrypt::Base64Decode(clear, stored);
+    std::string box;
+    if (!Base::Encrypt::Base64Decode(box, stored.substr(sizeof kSealedPrefix - 1)) ||
+        box.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return false;
+    Key key;
+    if (!InitSodium() || !LoadKey(key))
+        return false;
+    const unsigned char *nonce = reinterpret_cast<const unsigned char *>(box.data());
+    std::string out(box.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+    const bool ok = crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(&out[0]),
+                                               nonce + crypto_secretbox_NONCEBYTES,
+                                               box.size() - crypto_secretbox_NONCEBYTES, nonce, key.data()) == 0;
+    sodium_memzero(key.data(), key.size());
+    if (!ok)
+        return false;
+    clear.swap(out);
+    return true;
+}
+
+} // namespace SecretStore
+} // namespace orka6300

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace orka6300 {
+namespace SecretStore {
+
+// Client user passwords: salted slow hashes (Argon2id).
+bool HashPassword(const std::string &password, std::string &hash);
+// True for a text HashPassword made (whatever its cost settings).
+bool IsPasswordHash(const std::string &stored);
+bool VerifyPasswordHash(const std::string &hash, const std::string &password);
+
+// Secrets the client must use again (storage server and e-mail logins):
+// sealed with a secret key of this installation, kept in the key file beside
+// the databases (created on first use, mode 0600).
+bool Seal(const std::string &clear, std::string &sealed);
+// Opens a sealed text; a text without the sealed form's prefix is read as
+// the Base64 text that earlier versions stored.
+bool Unseal(const std::string &stored, std::string &clear);
+bool IsSealed(const std::string &stored);
+
+// The key file: program folder + "SecretKey".
+std::string KeyFilePath();
+
+} // namespace SecretStore
+} // namespace orka6300

@@ -1,0 +1,38 @@
+#pragma once
+
+// Helpers shared by the table sessions.
+
+#include <string>
+
+#include "logical/Common/BaseDBConn.h"
+
+namespace orka6300 {
+namespace SessionUtil {
+
+using Params = Sqlite3DO::CSQLite3Params;
+using Recordset = Sqlite3DO::CSQLite3Recordset;
+
+// MAX(ID) of a table: 0 when it has no rows, -1 when the query failed (the
+// caller must not add a row then).
+int GetMaxID(CBaseDBConn *conn, const std::string &table);
+
+// A text column with a bound of maxChars characters: cut on a character boundary.
+std::string Bounded(const std::string &text, std::size_t maxChars);
+
+// "(1 != 1 OR <column> = ? ...)" for every ID, with the IDs appended to params.
+template <class Container>
+std::string InList(const char *column, const Container &ids, Params &params)
+{
+    std::string text = "(1 != 1";
+    for (int id : ids) {
+        text += " OR ";
+        text += column;
+        text += " = ?";
+        params.emplace_back(id);
+    }
+    text += ")";
+    return text;
+}
+
+} // namespace SessionUtil
+} // namespace orka6300

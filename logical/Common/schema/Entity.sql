@@ -1,0 +1,94 @@
+-- Entity database: groups, their elements, servers and views.
+-- Column order is part of the format: the sessions read "SELECT *" by position.
+BEGIN;
+
+CREATE TABLE Grouping (
+  ID INTEGER PRIMARY KEY,
+  Name TEXT NOT NULL DEFAULT '',
+  -- Rows written without a position sort after the placed ones.
+  Sequence INTEGER NOT NULL DEFAULT 2147483647
+);
+
+CREATE TABLE Camera (
+  ID INTEGER PRIMARY KEY,
+  GroupID INTEGER NOT NULL,
+  Name TEXT NOT NULL DEFAULT '',
+  ChannelID INTEGER NOT NULL DEFAULT -1,
+  PID TEXT NOT NULL DEFAULT '',
+  IsSubsystem INTEGER NOT NULL DEFAULT 0,
+  StreamType INTEGER NOT NULL DEFAULT 0,
+  ProtocolType INTEGER NOT NULL DEFAULT 0,
+  SMSID INTEGER NOT NULL DEFAULT -1,
+  Sequence INTEGER NOT NULL DEFAULT 2147483647
+);
+CREATE INDEX CameraByGroup ON Camera (GroupID, Sequence);
+
+CREATE TABLE AlarmInputNode (
+  ID INTEGER PRIMARY KEY,
+  GroupID INTEGER NOT NULL,
+  Name TEXT NOT NULL DEFAULT '',
+  AbsAlarmInputID INTEGER NOT NULL DEFAULT -1,
+  PID TEXT NOT NULL DEFAULT '',
+  IsSubsystem INTEGER NOT NULL DEFAULT 0,
+  Sequence INTEGER NOT NULL DEFAULT 2147483647
+);
+CREATE INDEX AlarmInputNodeByGroup ON AlarmInputNode (GroupID, Sequence);
+
+CREATE TABLE DecodeOutputNode (
+  ID INTEGER PRIMARY KEY,
+  GroupID INTEGER NOT NULL,
+  Name TEXT NOT NULL DEFAULT '',
+  AbsDecodeOutputID INTEGER NOT NULL DEFAULT -1,
+  PID TEXT NOT NULL DEFAULT '',
+  IsSubsystem INTEGER NOT NULL DEFAULT 0,
+  Sequence INTEGER NOT NULL DEFAULT 2147483647
+);
+CREATE INDEX DecodeOutputNodeByGroup ON DecodeOutputNode (GroupID, Sequence);
+
+-- UserName and UserPwd hold sealed texts (or the Base64 texts of earlier versions).
+CREATE TABLE StorageServer (
+  ID INTEGER PRIMARY KEY,
+  Name TEXT NOT NULL DEFAULT '',
+  LoginMode INTEGER NOT NULL DEFAULT 0,
+  LoginAddress TEXT NOT NULL DEFAULT '',
+  LoginPort INTEGER NOT NULL DEFAULT 0,
+  UserName TEXT NOT NULL DEFAULT '',
+  UserPwd TEXT NOT NULL DEFAULT '',
+  LoginServerID TEXT NOT NULL DEFAULT '',
+  SN TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE StorageServerEvent (
+  ID INTEGER PRIMARY KEY,
+  StorageServerID INTEGER NOT NULL,
+  EventType INTEGER NOT NULL DEFAULT 0,
+  TriggerAlarmSound INTEGER NOT NULL DEFAULT 0,
+  TriggerSendEmail INTEGER NOT NULL DEFAULT 0,
+  TriggerEMap INTEGER NOT NULL DEFAULT 0,
+  TriggerVideo INTEGER NOT NULL DEFAULT 0,
+  TriggerTVWall INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX StorageServerEventByServer ON StorageServerEvent (StorageServerID, EventType);
+
+CREATE TABLE StorageServerGuard (
+  StorageServerID INTEGER PRIMARY KEY,
+  AutoGuard INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE SMS (
+  ID INTEGER PRIMARY KEY,
+  Name TEXT NOT NULL DEFAULT '',
+  Address TEXT NOT NULL DEFAULT '',
+  Port INTEGER NOT NULL DEFAULT 0,
+  Protocol INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE ViewInfo (
+  ID INTEGER PRIMARY KEY,
+  Name TEXT NOT NULL DEFAULT '',
+  ViewType INTEGER NOT NULL DEFAULT 0,
+  SplitType INTEGER NOT NULL DEFAULT 0,
+  CameraIDs TEXT NOT NULL DEFAULT ''
+);
+
+COMMIT;

@@ -1,0 +1,91 @@
+#include "logical/Entity/DatabaseSession/CameraSession.h"
+
+#include "logical/Common/SessionUtil.h"
+
+namespace orka6300 {
+namespace CameraSession {
+
+using namespace SessionUtil;
+
+void Query(std::vector<CameraInfo> &cameras, int groupID)
+{
+    Recordset rs;
+    GetEntityDBConn()->Execute("SELECT * FROM Camera WHERE GroupID = ? ORDER BY Sequence", rs, Params{groupID});
+    while (!rs.IsEOF()) {
+        CameraInfo info;
+        info.ID = rs.GetIntField(0);
+        info.GroupID = rs.GetIntField(1);
+        CopyToFixed129(info.Name, rs.GetStringField(2));
+        info.ChannelID = rs.GetIntField(3);
+        CopyToFixed513(info.PID, rs.GetStringField(4));
+        info.IsSubsystem = rs.GetIntField(5) != 0;
+        info.StreamType = rs.GetIntField(6);
+        info.ProtocolType = rs.GetIntField(7);
+        info.SMSID = rs.GetIntField(8);
+        info.Sequence = rs.GetIntField(9);
+        cameras.push_back(info);
+        rs.MoveNext();
+    }
+}
+
+int GetMaxID()
+{
+    return SessionUtil::GetMaxID(GetEntityDBConn(), "Camera");
+}
+
+void Insert(const CameraInfo &camera)
+{
+    GetEntityDBConn()->Execute(
+        "INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID, IsSubsystem, StreamType, ProtocolType, SMSID, "
+        "Sequence) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ",
+        Params{camera.ID, camera.GroupID, FieldText(camera.Name), camera.ChannelID, FieldText(camera.PID),
+               camera.IsSubsystem ? 1 : 0, camera.StreamType, camera.ProtocolType, camera.SMSID, camera.Sequence});
+}
+
+void UpdateName(const std::string &name, int id)
+{
+    GetEntityDBConn()->Execute("UPDATE Camera Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 128), id});
+}
+
+void UpdateStreamType(int streamType, int id)
+{
+    GetEntityDBConn()->Execute("UPDATE Camera Set StreamType = ? WHERE ID = ? ", Params{streamType, id});
+}
+
+void UpdateProtocolType(int protocolType, int id)
+{
+    GetEntityDBConn()->Execute("UPDATE Camera Set ProtocolType = ? WHERE ID = ? ", Params{protocolType, id});
+}
+
+void UpdateSMSID(int smsID, int id)
+{
+    GetEntityDBConn()->Execute("UPDATE Camera Set SMSID = ? WHERE ID = ? ", Params{smsID, id});
+}
+
+void UpdateGroupID(int groupID, int id)
+{
+    GetEntityDBConn()->Execute("UPDATE Camera Set GroupID = ? WHERE ID = ? ", Params{groupID, id});
+}
+
+void UpdateSequence(int sequence, int id)
+{
+    GetEntityDBConn()->Execute("UPDATE Camera Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
+}
+
+void Delete(int id)
+{
+    GetEntityDBConn()->Execute("DELETE FROM Camera WHERE ID = ? ", Params{id});
+}
+
+void BeginTransaction()
+{
+    GetEntityDBConn()->BeginTransaction();
+}
+
+void CommitTransaction()
+{
+    GetEntityDBConn()->CommitTransaction();
+}
+
+} // namespace CameraSession
+} // namespace orka6300

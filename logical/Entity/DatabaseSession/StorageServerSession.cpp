@@ -1,0 +1,214 @@
+#include "logical/Entity/DatabaseSession/StorageServerSession.h"
+
+#include "Base/Log.h"
+#include "logical/Common/SecretStore.h"
+#include "logical/Common/SessionUtil.h"
+
+namespace orka6300 {
+
+using namespace SessionUtil;
+
+namespace {
+
+// Seals both login texts; false (logged, nothing to write) when one fails.
+bool SealLogin(const std::string &userName, const std::string &password, std::string &sealedName,
+               std::string &sealedPassword)
+{
+    if (!SecretStore::Seal(userName, sealedName)) {
+        ORKA_LOG_ERROR("RWD", "The storage server name encode is failed!");
+        return false;
+    }
+    if (!SecretStore::Seal(password, sealedPassword)) {
+        ORKA_LOG_ERROR("RWD", "The storage server password encode is failed!");
+        return false;
+    }
+    return true;
+}
+
+void WriteServer(const std::string &name, int loginMode, const std::string &loginAddress, int loginPort,
+                 const std::string &userName, const std::string &password, const std::string &loginServerID,
+                 const std::string *sn, long long id)
+{
+    std::string sealedName, sealedPassword;
+    if (!SealLogin(userName, password, sealedName, sealedPassword))
+        return;
+    Params params{name, loginMode, loginAddress, loginPort, sealedName, sealedPassword, loginServerID};
+    std::string sql = "UPDATE StorageServer SET Name = ?, LoginMode = ?, LoginAddress = ?, LoginPort = ?, "
+                      "UserName = ?, UserPwd = ?, LoginServerID = ?";
+    if (sn) {
+        sql += ", SN = ?";
+        params.emplace_back(*sn);
+    }
+    sql += " WHERE ID = ? ";
+    params.emplace_back(id);
+    GetEntityDBConn()->Execute(sql, params);
+}
+
+} // namespace
+
+namespace StorageServerSession {
+
+void Query(std::vector<StorageServerInfo> &servers)
+{
+    Recordset rs;
+    GetEntityDBConn()->Execute("SELECT * FROM StorageServer ", rs);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        StorageServerInfo info;
+        info.ID = rs.GetIntField(0);
+        CopyToRowField(info.Name, rs.GetStringField(1));
+        info.LoginMode = rs.GetIntField(2);
+        CopyToRowField(info.LoginAddress, rs.GetStringField(3));
+        info.LoginPort = static_cast<std::uint16_t>(rs.GetIntField(4));
+        std::string clear;
+        if (!SecretStore::Unseal(rs.GetStringField(5), clear)) {
+            ORKA_LOG_ERROR("RWD", "The storage server name decode is failed!");
+            continue;
+        }
+        CopyToRowField(info.UserName, clear);
+        if (!SecretStore::Unseal(rs.GetStringField(6), clear)) {
+            ORKA_LOG_ERROR("RWD", "The storage server password decode is failed!");
+            continue;
+        }
+        CopyToRowField(info.UserPwd, clear);
+        CopyToRowField2(info.LoginServerID, rs.GetStringField(7));
+        CopyToRowField2(info.SN, rs.GetStringField(8));
+        servers.push_back(info);
+    }
+}
+
+int GetMaxID()
+{
+    return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServer");
+}
+
+void Insert(const StorageServerInfo &server)
+{
+    std::string sealedName, sealedPassword;
+    if (!SealLogin(FieldText(server.UserName), FieldText(server.UserPwd), sealedName, sealedPassword))
+        return;
+    GetEntityDBConn()->Execute(
+        "INSERT INTO StorageServer (ID, Name, LoginMode, LoginAddress, LoginPort, UserName, UserPwd, "
+        "LoginServerID, SN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ",
+        Params{server.ID, FieldText(server.Name), server.LoginMode, FieldText(server.LoginAddress),
+               static_cast<int>(server.LoginPort), sealedName, sealedPassword, FieldText(server.LoginServerID),
+               FieldText(server.SN)});
+}
+
+void UpdateBasicInfo(const std::string &name, int loginMode, const std::string &loginAddress,
+                     std::uint16_t loginPort, const std::string &userName, const std::string &password,
+                     const std::string &loginServerID, unsigned int id)
+{
+    // Every value is cut as the record's field would cut it.
+    WriteServer(CutUtf8Bytes(name, 64), loginMode, CutUtf8Bytes(loginAddress, 64), loginPort,
+                CutUtf8Bytes(userName, 64), CutUtf8Bytes(password, 64), CutUtf8Bytes(loginServerID, 255), nullptr,
+                static_cast<int>(id));
+}
+
+void Update(const StorageServerInfo &server)
+{
+    const std::string sn = FieldText(server.SN);
+    WriteServer(FieldText(server.Name), server.LoginMode, FieldText(server.LoginAddress), server.LoginPort,
+                FieldText(server.UserName), FieldText(server.UserPwd), FieldText(server.LoginServerID), &sn,
+                server.ID);
+}
+
+void Delete(int id)
+{
+    GetEntityDBConn()->Execute("DELETE FROM StorageServer WHERE ID = ? ", Params{id});
+}
+
+void BeginTransaction()
+{
+    GetEntityDBConn()->BeginTransaction();
+}
+
+void CommitTransaction()
+{
+    GetEntityDBConn()->CommitTransaction();
+}
+
+} // namespace StorageServerSession
+
+namespace StorageServerEventSession {
+
+void Query(std::vector<StorageServerEventInfo> &events, int storageServerID)
+{
+    Recordset rs;
+    GetEntityDBConn()->Execute("SELECT * FROM StorageServerEvent WHERE StorageServerID = ? ORDER BY EventType ASC",
+                               rs, Params{storageServerID});
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        StorageServerEventInfo info;
+        info.ID = rs.GetIntField(0);
+        info.StorageServerID = rs.GetIntField(1);
+        info.EventType = rs.GetIntField(2);
+        info.TriggerAlarmSound = rs.GetIntField(3) != 0;
+        info.TriggerSendEmail = rs.GetIntField(4) != 0;
+        events.push_back(info);
+    }
+}
+
+int GetMaxID()
+{
+    return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServerEvent");
+}
+
+void Insert(const std::vector<StorageServerEventInfo> &events)
+{
+    for (const StorageServerEventInfo &e : events)
+        GetEntityDBConn()->Execute(
+            "INSERT INTO StorageServerEvent (ID, StorageServerID, EventType, TriggerAlarmSound, TriggerSendEmail, "
+            "TriggerEMap, TriggerVideo, TriggerTVWall) VALUES (?, ?, ?, ?, ?, 0, 0, 0) ",
+            Params{e.ID, e.StorageServerID, e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0});
+}
+
+void Update(const StorageServerEventInfo &e)
+{
+    GetEntityDBConn()->Execute(
+        "UPDATE StorageServerEvent SET EventType = ?, TriggerAlarmSound = ?, TriggerSendEmail = ? WHERE ID = ?",
+        Params{e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0, e.ID});
+}
+
+void Delete(int id)
+{
+    GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE ID = ? ", Params{id});
+}
+
+void BeginTransaction()
+{
+    GetEntityDBConn()->BeginTransaction();
+}
+
+void CommitTransaction()
+{
+    GetEntityDBConn()->CommitTransaction();
+}
+
+} // namespace StorageServerEventSession
+
+namespace StorageServerGuardSession {
+
+bool Query(bool &autoGuard, int storageServerID)
+{
+    Recordset rs;
+    GetEntityDBConn()->Execute("SELECT * FROM StorageServerGuard WHERE StorageServerID  = ?", rs,
+                               Params{storageServerID});
+    if (rs.IsEOF())
+        return false;
+    autoGuard = rs.GetIntField(1) != 0;
+    return true;
+}
+
+void Insert(bool autoGuard, int storageServerID)
+{
+    GetEntityDBConn()->Execute("INSERT INTO StorageServerGuard (StorageServerID , AutoGuard) VALUES (?, ?) ",
+                               Params{storageServerID, autoGuard ? 1 : 0});
+}
+
+void Update(bool autoGuard, int storageServerID)
+{
+    GetEntityDBConn()->Execute("UPDATE StorageServerGuard SET AutoGuard = ? WHERE StorageServerID  = ?",
+                               Params{autoGuard ? 1 : 0, storageServerID});
+}
+
+} // namespace StorageServerGuardSession
+} // namespace orka6300

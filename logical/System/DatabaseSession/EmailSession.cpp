@@ -1,0 +1,81 @@
+#include "logical/System/DatabaseSession/EmailSession.h"
+
+#include "Base/Log.h"
+#include "logical/Common/SecretStore.h"
+#include "logical/Common/SessionUtil.h"
+
+namespace orka6300 {
+namespace EmailSession {
+
+using namespace SessionUtil;
+
+bool Query(EmailParamStruct &p)
+{
+    Recordset rs;
+    GetSystemDBConn()->Execute("SELECT * FROM Email;", rs);
+    if (rs.IsEOF()) {
+        p = EmailParamStruct();
+        return false;
+    }
+    p.SMTPAddr = rs.GetStringField(0);
+    p.SMTPPort = static_cast<std::uint16_t>(rs.GetIntField(1));
+    if (!SecretStore::Unseal(rs.GetStringField(2), p.SMTPUserName)) {
+        ORKA_LOG_ERROR("jw", "Base64Decode error, [%s]", "Email.SMTPUserName");
+        return false;
+    }
+    if (!SecretStore::Unseal(rs.GetStringField(3), p.SMTPPwd)) {
+        ORKA_LOG_ERROR("jw", "Base64Decode error, [%s]", "Email.SMTPPwd");
+        return false;
+    }
+    p.EmailFrom = rs.GetStringField(4);
+    p.EmailTo = rs.GetStringField(5);
+    p.EnableSSL = rs.GetIntField(6) != 0;
+    p.EnableSmtpServerVerify = rs.GetIntField(7) != 0;
+    return true;
+}
+
+bool ClearAndInsert(const EmailParamStruct &p)
+{
+    std::string userName, password;
+    if (!SecretStore::Seal(p.SMTPUserName, userName)) {
+        ORKA_LOG_ERROR("jw", "Base64Encode error, [%s]", "Email.SMTPUserName");
+        return false;
+    }
+    if (!SecretStore::Seal(p.SMTPPwd, password)) {
+        ORKA_LOG_ERROR("jw", "Base64Encode error, [%s]", "Email.SMTPPwd");
+        return false;
+    }
+    CBaseDBConn *conn = GetSystemDBConn();
+    Recordset rs;
+    conn->Execute("SELECT * FROM Email;", rs);
+    const bool hasRow = !rs.IsEOF();
+    rs.Finalize();
+    const Params params{Bounded(p.SMTPAddr, 256), static_cast<int>(p.SMTPPort), userName, password,
+                        Bounded(p.EmailFrom, 256), Bounded(p.EmailTo, 512), p.EnableSSL ? 1 : 0,
+                        p.EnableSmtpServerVerify ? 1 : 0};
+    if (hasRow)
+        return conn->Execute("UPDATE Email SET SMTPAddr = ?, SMTPPort = ?, SMTPUserName = ?, SMTPPwd = ?, "
+                             "EmailFrom = ?, EmailTo = ?, EnableSSL = ?, EnableSmtpServerVerify = ?;",
+                             params);
+    return conn->Execute("INSERT INTO Email (SMTPAddr, SMTPPort, SMTPUserName, SMTPPwd, EmailFrom, EmailTo, "
+                         "EnableSSL, EnableSmtpServerVerify) VALUES (?, ?, ?, ?, ?, ?, ?, ?); ",
+                         params);
+}
+
+void Clear()
+{
+    GetSystemDBConn()->Execute("DELETE FROM Email");
+}
+
+void BeginTransaction()
+{
+    GetSystemDBConn()->BeginTransaction();
+}
+
+void CommitTransaction()
+{
+    GetSystemDBConn()->CommitTransaction();
+}
+
+} // namespace EmailSession
+} // namespace orka6300

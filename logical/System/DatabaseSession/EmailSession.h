@@ -1,0 +1,21 @@
+#pragma once
+
+#include "logical/Common/SystemDBStruct.h"
+
+namespace orka6300 {
+
+// The account name and password are kept sealed in the table (SecretStore);
+// the record carries them in clear.
+namespace EmailSession {
+
+// False when the table has no row (record reset to the defaults) or a login
+// text cannot be opened.
+bool Query(EmailParamStruct &param);
+// Updates the row, or inserts one when there is none; false when nothing was written.
+bool ClearAndInsert(const EmailParamStruct &param);
+void Clear();
+void BeginTransaction();
+void CommitTransaction();
+
+} // namespace EmailSession
+} // namespace orka6300

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "logical/Common/SystemDBStruct.h"
+
+namespace orka6300 {
+namespace JoystickSession {
+
+// The default map with the stored key codes laid over it; true when at least
+// one row was taken.
+bool Query(JoystickKeyMap &keyMap);
+// Replaces every row by the map's key codes, all or nothing; false when the
+// rows could not be written (the table then keeps its old rows).
+bool ClearAndInsert(const JoystickKeyMap &keyMap);
+void Clear();
+void BeginTransaction();
+void CommitTransaction();
+
+} // namespace JoystickSession
+} // namespace orka6300

@@ -1,0 +1,65 @@
+#include "logical/System/DatabaseSession/JoystickSession.h"
+#include "logical/System/DatabaseSession/KeyboardSession.h"
+
+#include "logical/Common/SessionUtil.h"
+
+namespace orka6300 {
+
+using namespace SessionUtil;
+
+namespace {
+
+template <class Map>
+bool QueryMap(const std::string &table, Map &keyMap)
+{
+    keyMap = Map();
+    Recordset rs;
+    GetSystemDBConn()->Execute("SELECT * FROM " + table, rs);
+    bool taken = false;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        const unsigned int index = static_cast<unsigned int>(rs.GetIntField(0));
+        if (index < static_cast<unsigned int>(Map::kCount)) {
+            keyMap.KeyCode[index] = rs.GetIntField(1);
+            taken = true;
+        }
+    }
+    return taken;
+}
+
+template <class Map>
+bool WriteMap(const std::string &table, const Map &keyMap)
+{
+    CBaseDBConn *conn = GetSystemDBConn();
+    if (!conn->Execute("SAVEPOINT KeyMapSave"))
+        return false;
+    bool ok = conn->Execute("DELETE FROM " + table);
+    for (int i = 0; ok && i < Map::kCount; ++i)
+        ok = conn->Execute("INSERT INTO " + table + " VALUES(?, ?)", Params{i, keyMap.KeyCode[i]});
+    if (!ok)
+        conn->Execute("ROLLBACK TO KeyMapSave");
+    conn->Execute("RELEASE KeyMapSave");
+    return ok;
+}
+
+} // namespace
+
+namespace JoystickSession {
+
+bool Query(JoystickKeyMap &keyMap) { return QueryMap("Joystick", keyMap); }
+bool ClearAndInsert(const JoystickKeyMap &keyMap) { return WriteMap("Joystick", keyMap); }
+void Clear() { GetSystemDBConn()->Execute("DELETE FROM Joystick"); }
+void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
+void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+
+} // namespace JoystickSession
+
+namespace KeyboardSession {
+
+bool Query(KeyboardKeyMap &keyMap) { return QueryMap("Keyboard", keyMap); }
+bool ClearAndInsert(const KeyboardKeyMap &keyMap) { return WriteMap("Keyboard", keyMap); }
+void Clear() { GetSystemDBConn()->Execute("DELETE FROM Keyboard"); }
+void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
+void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+
+} // namespace KeyboardSession
+} // namespace orka6300

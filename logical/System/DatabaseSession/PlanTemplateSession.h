@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "logical/Common/SystemDBStruct.h"
+
+namespace orka6300 {
+
+namespace PlanTemplateSession {
+
+// Cleared, then every template under its category, in table order; the day
+// lists stay empty.
+void Query(std::map<int, std::vector<PlanTemplateInfo>> &templates);
+void UpdateTemplateName(const std::string &name, int id);
+void BeginTransaction();
+void CommitTransaction();
+
+} // namespace PlanTemplateSession
+
+namespace TemplateDaySession {
+
+// Cleared, then the days of the template; their period lists stay empty.
+void Query(std::vector<TemplateDayInfo> &days, int planTemplateID);
+
+} // namespace TemplateDaySession
+
+namespace TemplatePeriodSession {
+
+void Query(std::vector<TemplatePeriodInfo> &periods, int templateDayID);
+// 0 for an empty table, -1 when the query failed.
+int GetMaxID();
+void Insert(const TemplatePeriodInfo &period);
+void DeleteByTemplateDay(int templateDayID);
+
+} // namespace TemplatePeriodSession
+} // namespace orka6300

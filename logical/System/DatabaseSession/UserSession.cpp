@@ -1,0 +1,243 @@
+#include "logical/System/DatabaseSession/UserSession.h"
+
+#include <sodium.h>
+
+#include "Base/Encrypt.h"
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "logical/Common/SecretStore.h"
+#include "logical/Common/SessionUtil.h"
+
+namespace orka6300 {
+
+using namespace SessionUtil;
+
+namespace {
+
+std::string EncodedName(const std::string &name)
+{
+    std::string encoded;
+    Base::Encrypt::Base64Encode(encoded, CutUtf8Bytes(name, 256));
+    return encoded;
+}
+
+bool HashOrLog(const std::string &password, long long id, std::string &hash)
+{
+    if (SecretStore::HashPassword(CutUtf8Bytes(password, 256), hash))
+        return true;
+    ORKA_LOG_ERROR("jw", "Password hash error, [User.Password, ID %lld]", id);
+    return false;
+}
+
+// Earlier versions kept the Base64 text of the password.
+bool LegacyMatches(const std::string &stored, const std::string &password)
+{
+    std::string clear;
+    if (!Base::Encrypt::Base64Decode(clear, stored))
+        return false;
+    const bool equal = clear.size() == password.size() && sodium_memcmp(clear.data(), password.data(), clear.size()) == 0;
+    sodium_memzero(&clear[0], clear.size());
+    return equal;
+}
+
+} // namespace
+
+namespace UserSession {
+
+void Query(std::vector<UserInfo> &users)
+{
+    Recordset rs;
+    GetSystemDBConn()->Execute("SELECT * FROM User", rs);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        UserInfo info;
+        info.ID = rs.GetIntField(0);
+        std::string name;
+        if (!Base::Encrypt::Base64Decode(name, rs.GetStringField(1))) {
+            ORKA_LOG_ERROR("jw", "Base64Decode error, [User.Name, ID %d]", info.ID);
+            continue;
+        }
+        CopyToField(info.Name, name);
+        std::string stored = rs.GetStringField(2);
+        if (!SecretStore::IsPasswordHash(stored)) {
+            std::string clear;
+            const bool valid = Base::Encrypt::Base64Decode(clear, stored);
+            sodium_memzero(&clear[0], clear.size());
+            if (!valid) {
+                ORKA_LOG_ERROR("jw", "Base64Decode error, [User.Password, ID %d]", info.ID);
+                continue;
+            }
+        }
+        info.Password.swap(stored);
+        info.Role = static_cast<UserRole::Type>(rs.GetIntField(3));
+        info.LoginTimes = rs.GetIntField(4);
+        info.LastLoginTime = rs.GetDateTimeField(5);
+        users.push_back(info);
+    }
+}
+
+int GetMaxID()
+{
+    return SessionUtil::GetMaxID(GetSystemDBConn(), "User");
+}
+
+void Insert(const UserInfo &user)
+{
+    std::string hash;
+    if (!HashOrLog(user.Password, user.ID, hash))
+        return;
+    GetSystemDBConn()->Execute(
+        "INSERT INTO User (ID, Name, Password, Role, LoginTimes, LastLoginTime) VALUES (?, ?, ?, ?, ?, ?) ",
+        Params{user.ID, EncodedName(FieldText(user.Name)), hash, static_cast<int>(user.Role), user.LoginTimes,
+               Base::TimeUtil::TimeT2StrDatetime(user.LastLoginTime)});
+}
+
+void UpdateBasicInfo(const std::string &name, const std::string &password, UserRole::Type role, unsigned int id)
+{
+    std::string hash;
+    if (!HashOrLog(password, id, hash))
+        return;
+    GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Password = ?, Role = ? WHERE ID = ?",
+                               Params{EncodedName(name), hash, static_cast<int>(role), static_cast<int>(id)});
+}
+
+void UpdateNameAndRole(const std::string &name, UserRole::Type role, unsigned int id)
+{
+    GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Role = ? WHERE ID = ?",
+                               Params{EncodedName(name), static_cast<int>(role), static_cast<int>(id)});
+}
+
+void UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id)
+{
+    GetSystemDBConn()->Execute("UPDATE User SET LoginTimes = ?, LastLoginTime = ? WHERE ID = ?",
+                               Params{loginTimes, Base::TimeUtil::TimeT2StrDatetime(lastLoginTime), id});
+}
+
+void Delete(int id)
+{
+    // The rights go with the account: a later account that gets the same ID
+    // must not inherit them.
+    CBaseDBConn *conn = GetSystemDBConn();
+    if (!conn->Execute("SAVEPOINT UserDelete"))
+        return;
+    const bool ok = conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) &&
+                    conn->Execute("DELETE FROM User WHERE ID = ? ", Params{id});
+    if (!ok)
+        conn->Execute("ROLLBACK TO UserDelete");
+    conn->Execute("RELEASE UserDelete");
+}
+
+bool CheckPassword(int id, const std::string &password)
+{
+    std::string stored;
+    {
+        Recordset rs;
+        GetSystemDBConn()->Execute("SELECT Password FROM User WHERE ID = ?", rs, Params{id});
+        if (rs.IsEOF())
+            return false;
+        stored = rs.GetStringField(0);
+    }
+    const std::string candidate = CutUtf8Bytes(password, 256);
+    if (SecretStore::IsPasswordHash(stored))
+        return SecretStore::VerifyPasswordHash(stored, candidate);
+    if (!LegacyMatches(stored, candidate))
+        return false;
+    std::string hash;
+    if (HashOrLog(candidate, id, hash))
+        GetSystemDBConn()->Execute("UPDATE User SET Password = ? WHERE ID = ?", Params{hash, id});
+    return true;
+}
+
+void BeginTransaction()
+{
+    GetSystemDBConn()->BeginTransaction();
+}
+
+void CommitTransaction()
+{
+    GetSystemDBConn()->CommitTransaction();
+}
+
+} // namespace UserSession
+
+namespace UserPermissionSession {
+
+void QueryByUser(std::vector<UserPermissionInfo> &permissions, int userID)
+{
+    permissions.clear();
+    permissions.reserve(256);
+    Recordset rs;
+    GetSystemDBConn()->Execute("SELECT * FROM UserPermission WHERE UserID = ?", rs, Params{userID});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        permissions.emplace_back(rs.GetIntField(1), rs.GetIntField(2), rs.GetIntField(3), rs.GetStringField(4));
+}
+
+bool Exists(int permissionType, int iParam, int iParam2, const std::string &sParam, int userID)
+{
+    Recordset rs;
+    GetSystemDBConn()->Execute("SELECT * FROM UserPermission WHERE (PermissionType = ? AND IParam = ? AND "
+                               "IParam2 = ? AND SParam = ? AND UserID = ?) ",
+                               rs, Params{permissionType, iParam, iParam2, sParam, userID});
+    return !rs.IsEOF() && rs.GetIntField(0) != 0;
+}
+
+void Insert(const std::vector<UserPermissionInfo> &permissions, int userID)
+{
+    for (const UserPermissionInfo &p : permissions)
+        GetSystemDBConn()->Execute(
+            "INSERT INTO UserPermission (UserID, PermissionType, IParam, IParam2, SParam) VALUES (?, ?, ?, ?, ?)",
+            Params{userID, p.PermissionType, p.IParam, p.IParam2, p.SParam});
+}
+
+void DeleteByUser(int userID)
+{
+    GetSystemDBConn()->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{userID});
+}
+
+void GrantChannelToAdministrators(int cameraID)
+{
+    static const int kChannelRights[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 13, 14};
+    std::string sql = "INSERT INTO UserPermission(UserID, PermissionType, IParam, SParam) ";
+    Params params;
+    for (int right : kChannelRights) {
+        if (!params.empty())
+            sql += "UNION ";
+        sql += "SELECT User.ID, " + std::to_string(right) + ", ?, '' FROM User WHERE User.Role = 1 ";
+        params.emplace_back(cameraID);
+    }
+    GetSystemDBConn()->Execute(sql, params);
+}
+
+void DeleteChannelPermissions(int cameraID)
+{
+    GetSystemDBConn()->Execute(
+        "DELETE FROM UserPermission WHERE PermissionType >= ? AND PermissionType <= ? AND IParam = ? ",
+        Params{1, 14, cameraID});
+}
+
+void GrantDeviceToAdministrators(int iParam, int iParam2, const std::string &sParam)
+{
+    GetSystemDBConn()->Execute(
+        "INSERT INTO UserPermission(UserID, PermissionType, IParam, IParam2, SParam) SELECT User.ID, 100, ?, ?, ? "
+        "FROM User WHERE User.Role = 1 UNION SELECT User.ID, 101, ?, ?, ? FROM User WHERE User.Role = 1 ",
+        Params{iParam, iParam2, sParam, iParam, iParam2, sParam});
+}
+
+void DeleteDevicePermissions(int iParam, int iParam2, const std::string &sParam)
+{
+    GetSystemDBConn()->Execute("DELETE FROM UserPermission WHERE PermissionType >= ? AND PermissionType <= ? AND "
+                               "IParam = ? AND IParam2 = ? AND SParam = ? ",
+                               Params{100, 101, iParam, iParam2, sParam});
+}
+
+void BeginTransaction()
+{
+    GetSystemDBConn()->BeginTransaction();
+}
+
+void CommitTransaction()
+{
+    GetSystemDBConn()->CommitTransaction();
+}
+
+} // namespace UserPermissionSession
+} // namespace orka6300

@@ -1,0 +1,49 @@
+#include "DBTestSupport.h"
+
+#include <QtCore/QFile>
+
+#include "Base/FileUtil.h"
+
+namespace dbtest {
+
+namespace {
+std::string g_dir;
+}
+
+void ProgramDirEnvironment::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    const QString templateDir = qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE");
+    ASSERT_FALSE(templateDir.isEmpty());
+    for (const char *name : {"Entity", "System", "Local"})
+        ASSERT_TRUE(QFile::copy(templateDir + "/" + name, m_dir.filePath(name))) << name;
+    g_dir = m_dir.path().toStdString() + "/";
+    Base::FileUtil::InitCurExeDirUtf8(g_dir);
+}
+
+std::string ProgramDirEnvironment::Dir()
+{
+    return g_dir;
+}
+
+void ClearTables(orka6300::CBaseDBConn *conn, std::initializer_list<const char *> tables)
+{
+    for (const char *table : tables)
+        ASSERT_TRUE(conn->Execute(std::string("DELETE FROM ") + table)) << table;
+}
+
+std::string Scalar(orka6300::CBaseDBConn *conn, const std::string &sql)
+{
+    Sqlite3DO::CSQLite3Recordset rs;
+    conn->Execute(sql, rs);
+    return rs.IsEOF() ? std::string() : rs.GetStringField(0);
+}
+
+int ScalarInt(orka6300::CBaseDBConn *conn, const std::string &sql)
+{
+    Sqlite3DO::CSQLite3Recordset rs;
+    conn->Execute(sql, rs);
+    return rs.IsEOF() ? -999 : rs.GetIntField(0);
+}
+
+} // namespace dbtest
