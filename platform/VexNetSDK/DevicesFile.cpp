@@ -1,0 +1,239 @@
+// Reads the devices file: the simulated devices with their settings, logs and
+// resolve-server entries; ability answers come from XML files beside it
+// (abilities/<folder>/<kind>.xml, or <kind>-<channel>.xml for one channel).
+#include "SimState.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace VexSim
+{
+namespace detail
+{
+
+namespace
+{
+
+std::string Text(const QJsonObject &o, const char *key, const std::string &fallback = {})
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString().toStdString() : fallback;
+}
+
+int Number(const QJsonObject &o, const char *key, int fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString()) {
+        bool ok = false;
+        const int n = v.toString().toInt(&ok, 0); // "0x4000" as well as "16384"
+        return ok ? n : fallback;
+    }
+    return v.isDouble() ? v.toInt(fallback) : fallback;
+}
+
+VEX_TIME ToSdkTime(const QDateTime &t)
+{
+    VEX_TIME time{};
+    time.dwYear = static_cast<uint32_t>(t.date().year());
+    time.dwMonth = static_cast<uint32_t>(t.date().month());
+    time.dwDay = static_cast<uint32_t>(t.date().day());
+    time.dwHour = static_cast<uint32_t>(t.time().hour());
+    time.dwMinute = static_cast<uint32_t>(t.time().minute());
+    time.dwSecond = static_cast<uint32_t>(t.time().second());
+    return time;
+}
+
+bool ReadLog(const QJsonObject &o, LogEntry &entry)
+{
+    const QDateTime time =
+        QDateTime::fromString(QString::fromStdString(Text(o, "time")), "yyyy-MM-dd HH:mm:ss");
+    if (!time.isValid())
+        return false;
+    entry.time = ToSdkTime(time);
+    entry.major = static_cast<unsigned int>(Number(o, "major", 0));
+    entry.minor = static_cast<unsigned int>(Number(o, "minor", 0));
+    entry.localUser = Text(o, "localUser");
+    entry.remoteUser = Text(o, "remoteUser");
+    entry.remoteHost = Text(o, "remoteHost");
+    entry.channel = static_cast<unsigned int>(Number(o, "channel", 0));
+    entry.info = Text(o, "info");
+    entry.smart = o.value(QLatin1String("smart")).toBool(false);
+    entry.board = Number(o, "board", 255);
+    return true;
+}
+
+// A run of ordinary device log records ending now, newest last, so that a
+// search over the last days finds them.
+std::vector<LogEntry> GeneratedLogs(const QJsonObject &o, const Device &device)
+{
+    struct Kind
+    {
+        unsigned int major;
+        unsigned int minor;
+        bool channel;
+        const char *info;
+    };
+    static const Kind kinds[] = {
+        {3, 0x70, false, "Remote login"},
+        {1, 0x3, true, "Motion detection started"},
+        {1, 0x4, true, "Motion detection stopped"},
+        {4, 0xa3, true, "Recording started"},
+        {4, 0xa4, true, "Recording stopped"},
+        {1, 0x1, false, "Alarm input triggered"},
+        {2, 0x21, true, "Video signal lost\nCheck the camera cable"},
+        {3, 0x71, false, "Remote logout"},
+    };
+    const int count = std::max(0, Number(o, "count", 0));
+    const int interval = std::max(1, Number(o, "intervalSeconds", 60));
+    const QDateTime now = QDateTime::currentDateTime();
+    std::vector<LogEntry> logs;
+    logs.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Kind &kind = kinds[i % (sizeof(kinds) / sizeof(kinds[0]))];
+        LogEntry entry;
+        entry.time = ToSdkTime(now.addSecs(-static_cast<qint64>(count - 1 - i) * interval));
+        entry.major = kind.major;
+        entry.minor = kind.minor;
+        if (kind.major == 3) {
+            entry.remoteUser = device.userName;
+            entry.remoteHost = "127.0.0.1";
+        }
+        if (kind.channel && device.channels > 0)
+            entry.channel = static_cast<unsigned int>(device.startChannel + i % device.channels);
+        entry.info = kind.info;
+        logs.push_back(entry);
+    }
+    return logs;
+}
+
+Device ReadDevice(const QJsonObject &o)
+{
+    Device d;
+    d.name = Text(o, "name");
+    d.address = Text(o, "address");
+    d.port = static_cast<unsigned short>(Number(o, "port", 8000));
+    d.userName = Text(o, "user", "admin");
+    d.password = Text(o, "password");
+    d.serial = Text(o, "serial");
+    d.typeCode = Number(o, "typeCode", 0);
+    d.channels = Number(o, "channels", 0);
+    d.startChannel = Number(o, "startChannel", 1);
+    d.ipChannels = Number(o, "ipChannels", 0);
+    d.startIpChannel = Number(o, "startIpChannel", 33);
+    d.alarmInputs = Number(o, "alarmInputs", 0);
+    d.alarmOutputs = Number(o, "alarmOutputs", 0);
+    d.ipAlarmInputs = Number(o, "ipAlarmInputs", 0);
+    d.ipAlarmOutputs = Number(o, "ipAlarmOutputs", 0);
+    d.audioChannels = Number(o, "audioChannels", 1);
+    d.matrix = o.value(QLatin1String("matrix")).toBool(false);
+    d.online = o.value(QLatin1String("online")).toBool(true);
+    d.alarmEverySeconds = Number(o, "alarmEverySeconds", 0);
+    d.logsPerFind = Number(o, "logsPerFind", 0);
+    d.busyPollsPerFind = Number(o, "busyPollsPerFind", 0);
+    for (const QJsonValue &v : o.value(QLatin1String("disks")).toArray()) {
+        const QJsonObject disk = v.toObject();
+        d.disks.push_back({static_cast<unsigned int>(Number(disk, "capacityMB", 0)),
+                           static_cast<unsigned int>(Number(disk, "freeMB", 0)),
+                           static_cast<unsigned int>(Number(disk, "state", 0))});
+    }
+    for (const QJsonValue &v : o.value(QLatin1String("captureResolutions")).toArray()) {
+        const QJsonObject r = v.toObject();
+        d.captureResolutions.emplace_back(Number(r, "value", 0), Text(r, "name"));
+    }
+    for (const QJsonValue &v : o.value(QLatin1String("auxAlarmEntries")).toArray())
+        d.auxAlarmEntries.push_back(v.toInt());
+    return d;
+}
+
+// abilities/<folder>/<kind>.xml and <kind>-<channel>.xml
+void LoadAbilities(const QDir &devicesDir, const std::string &folder, const Device &d)
+{
+    if (folder.empty())
+        return;
+    // The folder name comes from the file: keep it inside abilities/.
+    const QString name = QString::fromStdString(folder);
+    if (name.contains('/') || name.contains('\\') || name == ".." || name == ".")
+        return;
+    const QDir dir(devicesDir.filePath("abilities/" + name));
+    for (const QFileInfo &file : dir.entryInfoList({"*.xml"}, QDir::Files)) {
+        const QString base = file.completeBaseName();
+        const int dash = base.lastIndexOf('-');
+        int channel = -1;
+        QString kind = base;
+        if (dash > 0) {
+            bool ok = false;
+            channel = base.mid(dash + 1).toInt(&ok);
+            if (!ok)
+                continue;
+            kind = base.left(dash);
+        }
+        QFile in(file.filePath());
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        SetAbility(d.address, d.port, kind.toStdString(), in.readAll().toStdString(), channel);
+    }
+}
+
+} // namespace
+
+bool LoadDevicesFileImpl(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "VexNetSDK: cannot read the devices file %s\n", path.c_str());
+        return false;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!doc.isObject()) {
+        std::fprintf(stderr, "VexNetSDK: devices file %s: %s at offset %d\n", path.c_str(),
+                     error.errorString().toUtf8().constData(), error.offset);
+        return false;
+    }
+    const QDir devicesDir = QFileInfo(file).absoluteDir();
+    const QJsonObject root = doc.object();
+    for (const QJsonValue &v : root.value(QLatin1String("devices")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const Device device = ReadDevice(o);
+        if (!AddDevice(device))
+            continue;
+        LoadAbilities(devicesDir, Text(o, "abilities", device.name), device);
+        for (const QJsonValue &log : o.value(QLatin1String("logs")).toArray()) {
+            LogEntry entry;
+            if (ReadLog(log.toObject(), entry))
+                AddLog(device.address, device.port, entry);
+        }
+        for (const QJsonValue &log : o.value(QLatin1String("matrixLogs")).toArray()) {
+            LogEntry entry;
+            if (ReadLog(log.toObject(), entry))
+                AddMatrixLog(device.address, device.port, entry);
+        }
+        for (const LogEntry &entry :
+             GeneratedLogs(o.value(QLatin1String("generatedLogs")).toObject(), device))
+            AddLog(device.address, device.port, entry);
+        for (const QJsonValue &out : o.value(QLatin1String("alarmOutputsOn")).toArray())
+            SetAlarmOutState(device.address, device.port, out.toInt(-1), true);
+    }
+    for (const QJsonValue &v : root.value(QLatin1String("resolveServers")).toArray()) {
+        const QJsonObject server = v.toObject();
+        for (const QJsonValue &e : server.value(QLatin1String("entries")).toArray()) {
+            const QJsonObject entry = e.toObject();
+            AddResolveEntry(Text(server, "address"),
+                            static_cast<unsigned short>(Number(server, "port", 7071)),
+                            Text(entry, "name"), Text(entry, "serial"),
+                            Text(entry, "deviceAddress"),
+                            static_cast<unsigned short>(Number(entry, "devicePort", 8000)));
+        }
+    }
+    return true;
+}
+
+} // namespace detail
+} // namespace VexSim

@@ -1,0 +1,173 @@
+// The layer's callback thread: alarm messages and exceptions are delivered
+// here, never on the thread that caused them, as from a real device link.
+#include "SimState.h"
+
+#include <cstring>
+
+namespace VexSim
+{
+namespace detail
+{
+
+namespace
+{
+// Demo alarms are checked about this often.
+constexpr auto kTickPeriod = std::chrono::milliseconds(250);
+} // namespace
+
+Dispatcher &Dispatcher::Instance()
+{
+    static Dispatcher dispatcher;
+    return dispatcher;
+}
+
+void Dispatcher::Start(std::function<void()> tick)
+{
+    std::thread finished;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_running)
+            return;
+        finished = std::move(m_thread); // left running by a stop from inside a callback
+    }
+    if (finished.joinable())
+        finished.join();
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    if (m_running)
+        return;
+    m_running = true;
+    m_tick = std::move(tick);
+    m_thread = std::thread(&Dispatcher::Run, this);
+}
+
+Dispatcher::~Dispatcher()
+{
+    Stop();
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
+void Dispatcher::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (!m_running)
+            return;
+        m_running = false;
+        m_queue.clear();
+    }
+    m_wake.notify_all();
+    if (m_thread.get_id() == std::this_thread::get_id())
+        return; // stopped from a callback: the thread ends after it returns
+    if (m_thread.joinable())
+        m_thread.join();
+    m_idle.notify_all();
+}
+
+void Dispatcher::PostMessage(int command, const VEX_ALARMER &alarmer, const void *record,
+                             unsigned int length)
+{
+    Event event;
+    event.isMessage = true;
+    event.command = command;
+    event.alarmer = alarmer;
+    // Exactly `length` bytes, so a reader that trusts a fixed size over the
+    // length it was given reads past the record.
+    event.record.reset(new char[length]);
+    if (length > 0 && record)
+        std::memcpy(event.record.get(), record, length);
+    event.length = length;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (!m_running)
+            return;
+        m_queue.push_back(std::move(event));
+    }
+    m_wake.notify_all();
+}
+
+void Dispatcher::PostException(unsigned long type, long loginID, long handle)
+{
+    Event event;
+    event.isMessage = false;
+    event.type = type;
+    event.loginID = loginID;
+    event.handle = handle;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (!m_running)
+            return;
+        m_queue.push_back(std::move(event));
+    }
+    m_wake.notify_all();
+}
+
+bool Dispatcher::WaitIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return m_queue.empty() && !m_busy; });
+}
+
+void Dispatcher::SetMessageCallback(VEX_MSGCallBack callback, void *user)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
+    m_message = callback;
+    m_messageUser = user;
+}
+
+void Dispatcher::SetExceptionCallback(VEX_ExceptionCallBack callback, void *user)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
+    m_exception = callback;
+    m_exceptionUser = user;
+}
+
+void Dispatcher::Run()
+{
+    auto nextTick = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    while (m_running) {
+        if (m_queue.empty()) {
+            m_idle.notify_all();
+            m_wake.wait_until(lock, nextTick, [this] { return !m_running || !m_queue.empty(); });
+        }
+        if (!m_running)
+            break;
+        if (std::chrono::steady_clock::now() >= nextTick) {
+            nextTick = std::chrono::steady_clock::now() + kTickPeriod;
+            std::function<void()> tick = m_tick;
+            lock.unlock();
+            if (tick)
+                tick(); // may post; takes the network lock, never ours
+            lock.lock();
+            continue;
+        }
+        if (m_queue.empty())
+            continue;
+        Event event = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_busy = true;
+        lock.unlock();
+        Deliver(event);
+        lock.lock();
+        m_busy = false;
+    }
+    m_busy = false;
+    m_idle.notify_all();
+}
+
+void Dispatcher::Deliver(Event &event)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
+    if (event.isMessage) {
+        if (m_message)
+            m_message(event.command, &event.alarmer, event.record.get(), event.length,
+                      m_messageUser);
+    } else if (m_exception) {
+        m_exception(event.type, event.loginID, event.handle, m_exceptionUser);
+    }
+}
+
+} // namespace detail
+} // namespace VexSim

@@ -1,0 +1,164 @@
+// Internal state of the simulated device network.
+#ifndef VEXNETSDK_SIMSTATE_H
+#define VEXNETSDK_SIMSTATE_H
+
+#include "VexNetSDK/VexSim.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace VexSim
+{
+namespace detail
+{
+
+struct DeviceState
+{
+    Device cfg;
+    std::map<std::pair<std::string, int>, std::string> abilities; // (kind, channel or -1)
+    std::map<std::pair<unsigned int, int>, std::vector<unsigned char>> blocks;
+    std::vector<LogEntry> logs;
+    std::vector<LogEntry> matrixLogs;
+    unsigned char alarmOut[96] = {};
+    bool removed = false;
+    int rebootCount = 0;
+    std::chrono::steady_clock::time_point nextAlarm{};
+    unsigned int alarmSeq = 0;
+};
+using DevicePtr = std::shared_ptr<DeviceState>;
+
+struct ResolveEntry
+{
+    std::string serverKey;
+    std::string name;
+    std::string serial;
+    std::string deviceAddress;
+    unsigned short devicePort = 0;
+};
+
+struct LogFind
+{
+    int loginID = -1;
+    bool matrix = false;
+    std::vector<LogEntry> records;
+    size_t pos = 0;
+    int busyLeft = 0;
+};
+
+struct Network
+{
+    std::mutex mutex;
+    bool initialized = false;
+    bool fileLoaded = false;
+    std::map<std::string, DevicePtr> devices;
+    std::map<int, DevicePtr> logins;
+    std::map<int, int> alarmChannels; // handle -> login ID
+    std::map<int, int> broadcasts;    // handle -> login ID
+    std::map<int, LogFind> finds;
+    int nextLogin = 0;
+    int nextAlarmHandle = 0;
+    int nextBroadcast = 0;
+    int nextFind = 0;
+    bool audioStarted = false;
+    VEX_LOCAL_CONFIG localConfig{};
+    unsigned int connectWaitMs = 3000;
+    unsigned int connectTries = 0;
+    unsigned int logLevel = 0;
+    std::string logDir;
+    std::vector<ResolveEntry> resolve;
+    std::vector<Call> calls;
+    std::map<std::string, std::pair<int, unsigned int>> failures;
+};
+
+Network &Net();
+std::string DeviceKey(const std::string &address, unsigned short port);
+
+// Calls the callbacks on the layer's own thread, one event at a time.
+class Dispatcher
+{
+public:
+    static Dispatcher &Instance();
+    ~Dispatcher();
+
+    void Start(std::function<void()> tick);
+    void Stop();
+    void PostMessage(int command, const VEX_ALARMER &alarmer, const void *record,
+                     unsigned int length);
+    void PostException(unsigned long type, long loginID, long handle);
+    bool WaitIdle(int timeoutMs);
+    void SetMessageCallback(VEX_MSGCallBack callback, void *user);
+    void SetExceptionCallback(VEX_ExceptionCallBack callback, void *user);
+
+private:
+    struct Event
+    {
+        bool isMessage = true;
+        int command = 0;
+        VEX_ALARMER alarmer{};
+        std::unique_ptr<char[]> record;
+        unsigned int length = 0;
+        unsigned long type = 0;
+        long loginID = -1;
+        long handle = -1;
+    };
+
+    void Run();
+    void Deliver(Event &event);
+
+    // Held while a callback runs, so that after a callback is replaced the old
+    // one is never called again. Recursive: a callback may replace itself.
+    std::recursive_mutex m_callbackMutex;
+    VEX_MSGCallBack m_message = nullptr;
+    void *m_messageUser = nullptr;
+    VEX_ExceptionCallBack m_exception = nullptr;
+    void *m_exceptionUser = nullptr;
+
+    std::mutex m_queueMutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Event> m_queue;
+    bool m_running = false;
+    bool m_busy = false;
+    std::function<void()> m_tick;
+    std::thread m_thread;
+};
+
+// Command table and device defaults (Blocks.cpp).
+struct CommandSpec
+{
+    unsigned int get; // 0: write only
+    unsigned int set; // 0: read only
+    unsigned int size;
+};
+const CommandSpec *FindCommand(unsigned int command);
+// Storage key of a command: the reading command, or the command itself when write-only.
+inline unsigned int BlockKey(const CommandSpec &spec) { return spec.get ? spec.get : spec.set; }
+std::vector<unsigned char> DefaultBlock(const DeviceState &device, unsigned int key, int channel,
+                                        unsigned int size);
+std::vector<unsigned char> CurrentBlock(const DeviceState &device, unsigned int key, int channel,
+                                        unsigned int size);
+bool AlarmInputExists(const DeviceState &device, int input);
+bool AlarmOutputExists(const DeviceState &device, int output);
+
+// Devices file (DevicesFile.cpp); called with the network mutex not held.
+bool LoadDevicesFileImpl(const std::string &path);
+
+// The alarmer record of a login, as sent with its alarm messages.
+VEX_ALARMER MakeAlarmer(const DeviceState &device, int loginID);
+// Sends the demo alarms that are due to the armed logins; the callback thread's tick.
+void RaiseDueDemoAlarms();
+
+// Adds a device under the caller's lock.
+void AddDeviceLocked(Network &net, const Device &device);
+bool CompareTime(const VEX_TIME &a, const VEX_TIME &b); // a < b
+
+} // namespace detail
+} // namespace VexSim
+
+#endif // VEXNETSDK_SIMSTATE_H

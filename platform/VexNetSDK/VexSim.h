@@ -1,0 +1,137 @@
+// Control of the simulated device network behind VexNetSDK, for tests and the
+// demo installation: devices and their answers, injected failures, fired
+// alarms and exceptions, and counters that show whether handles leak.
+#ifndef VEXNETSDK_VEXSIM_H
+#define VEXNETSDK_VEXSIM_H
+
+#include "VexNetSDK/VexNetSDK.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace VexSim
+{
+
+// Ability kinds; the demo answer files are named "<kind>.xml" or
+// "<kind>-<channel>.xml".
+inline constexpr const char *kAbilityBasic = "basic";
+inline constexpr const char *kAbilityEvent = "event";
+inline constexpr const char *kAbilityRecord = "record";
+inline constexpr const char *kAbilityVideoPic = "videopic";
+inline constexpr const char *kAbilityAlarm = "alarm";
+inline constexpr const char *kAbilityJpeg = "jpeg";
+inline constexpr const char *kAbilityFishEye = "fisheye";
+
+struct Disk
+{
+    unsigned int capacityMB = 0;
+    unsigned int freeMB = 0;
+    unsigned int state = 0;
+};
+
+struct Device
+{
+    std::string name;
+    std::string address;
+    unsigned short port = 8000;
+    std::string userName = "admin";
+    std::string password;
+    std::string serial;
+    int typeCode = 0;
+    int channels = 0;
+    int startChannel = 1;
+    int ipChannels = 0;
+    int startIpChannel = 33;
+    int alarmInputs = 0;
+    int alarmOutputs = 0;
+    int ipAlarmInputs = 0;  // entries present in the IP alarm input table
+    int ipAlarmOutputs = 0; // entries present in the IP alarm output table
+    int audioChannels = 1;
+    bool matrix = false; // answers the matrix log search
+    bool online = true;
+    std::vector<Disk> disks;
+    int alarmEverySeconds = 0; // raise a demo alarm this often while armed; 0: never
+    int logsPerFind = 0;       // most records one log find returns; 0: all
+    int busyPollsPerFind = 0;  // VEX_ISFINDING answers before a find's first record
+    std::vector<std::pair<int, std::string>> captureResolutions; // ability type 1026
+    // Entry types of the auxiliary alarm block: 1 PIR, 2 wireless, 3 call for help.
+    std::vector<int> auxAlarmEntries;
+};
+
+struct LogEntry
+{
+    VEX_TIME time{};
+    unsigned int major = 0;
+    unsigned int minor = 0;
+    std::string localUser;
+    std::string remoteUser;
+    std::string remoteHost;
+    unsigned int channel = 0;
+    std::string info;
+    bool smart = false; // returned only by finds with bOnlySmart
+    int board = 255;    // matrix logs: sub-system board
+};
+
+struct Call
+{
+    std::string function;
+    int loginID = -1;
+    long long arg1 = 0;
+    long long arg2 = 0;
+};
+
+// Devices are keyed by address and port; AddDevice replaces one with the same key.
+bool AddDevice(const Device &device);
+bool RemoveDevice(const std::string &address, unsigned short port);
+// Taking a device offline raises VEX_EXCEPTION_EXCHANGE for each of its logins.
+bool SetOnline(const std::string &address, unsigned short port, bool online);
+bool SetAbility(const std::string &address, unsigned short port, const std::string &kind,
+                const std::string &answer, int channel = -1);
+// Blocks are stored under the command that reads them; either command of a
+// get/set pair may be given. An empty block restores the device default.
+bool SetBlock(const std::string &address, unsigned short port, unsigned int command,
+              int channel, const std::vector<unsigned char> &block);
+// The block as the device would answer it; empty for an unknown command or device.
+std::vector<unsigned char> GetBlock(const std::string &address, unsigned short port,
+                                    unsigned int command, int channel);
+bool AddLog(const std::string &address, unsigned short port, const LogEntry &entry);
+bool AddMatrixLog(const std::string &address, unsigned short port, const LogEntry &entry);
+bool SetAlarmOutState(const std::string &address, unsigned short port, int output, bool on);
+int GetAlarmOutState(const std::string &address, unsigned short port, int output); // -1: none
+bool AddResolveEntry(const std::string &serverAddress, unsigned short serverPort,
+                     const std::string &name, const std::string &serial,
+                     const std::string &deviceAddress, unsigned short devicePort);
+int RebootCount(const std::string &address, unsigned short port);
+
+// Raw alarm records reach the message callback on the SDK's thread with exactly
+// `length` bytes. FireAlarm sends to every armed login of the device and
+// returns how many; FireAlarmToLogin sends to one login, armed or not.
+int FireAlarm(const std::string &address, unsigned short port, int command,
+              const void *record, unsigned int length);
+bool FireAlarmToLogin(int loginID, int command, const void *record, unsigned int length);
+bool FireException(int loginID, unsigned long type, long handle);
+// Waits until every fired record and exception has been delivered.
+bool WaitIdle(int timeoutMs = 5000);
+
+// The next `count` calls of `function` (e.g. "VEX_GetDVRConfig") fail with `code`.
+void FailNext(const std::string &function, int count, unsigned int code);
+std::vector<Call> CallLog();
+int CallCount(const std::string &function);
+void ClearCallLog();
+
+int OpenLoginCount();
+int OpenAlarmChannelCount();
+int OpenBroadcastCount();
+int OpenLogFindCount();
+
+// Adds the devices of a devices file; VEX_Init loads DevicesFilePath() once.
+bool LoadDevicesFile(const std::string &path);
+std::string DevicesFilePath();
+
+// Back to a fresh process: not initialised, no devices, logins, callbacks or log.
+void Reset();
+
+} // namespace VexSim
+
+#endif // VEXNETSDK_VEXSIM_H

@@ -1,0 +1,928 @@
+// The device SDK layer, exercised through its VEX_ functions against the
+// simulated device network.
+#include "VexNetSDK/VexNetSDK.h"
+#include "VexNetSDK/VexSim.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+const char *const kAddr = "127.0.0.50";
+const unsigned short kPort = 8000;
+const char *const kPass = "Sim.Pass1";
+
+VexSim::Device Recorder()
+{
+    VexSim::Device d;
+    d.name = "Rec";
+    d.address = kAddr;
+    d.port = kPort;
+    d.password = kPass;
+    d.serial = "SER-0001";
+    d.typeCode = 96;
+    d.channels = 8;
+    d.startChannel = 1;
+    d.alarmInputs = 4;
+    d.alarmOutputs = 2;
+    d.disks = {{1000, 400, 0}, {2000, 2000, 0}};
+    return d;
+}
+
+VEX_TIME Time(int y, int mo, int d, int h, int mi, int s)
+{
+    return VEX_TIME{uint32_t(y), uint32_t(mo), uint32_t(d), uint32_t(h), uint32_t(mi), uint32_t(s)};
+}
+
+class VexNetSDKTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VexSim::Reset();
+        ASSERT_TRUE(VEX_Init());
+        ASSERT_TRUE(VexSim::AddDevice(Recorder()));
+    }
+    void TearDown() override { VexSim::Reset(); }
+
+    int Login()
+    {
+        VEX_DEVICEINFO_V30 info{};
+        return VEX_Login_V30(kAddr, kPort, "admin", kPass, &info);
+    }
+};
+
+TEST_F(VexNetSDKTest, LoginFillsDeviceInformationAndLogoutReleasesIt)
+{
+    VexSim::Device d = Recorder();
+    d.serial = std::string(48, 'S'); // a serial that fills the whole field
+    d.startChannel = 3;
+    ASSERT_TRUE(VexSim::AddDevice(d));
+
+    VEX_DEVICEINFO_V30 info{};
+    const int id = VEX_Login_V30(kAddr, kPort, "admin", kPass, &info);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(VEX_NOERROR, VEX_GetLastError());
+    EXPECT_EQ(0, std::memcmp(info.sSerialNumber, d.serial.data(), 48));
+    const auto *raw = reinterpret_cast<const unsigned char *>(&info);
+    EXPECT_EQ(3, raw[54]);
+    EXPECT_EQ(96, raw[62] | raw[63] << 8);
+    EXPECT_EQ(8, info.byChanNum);
+    EXPECT_EQ(4, info.byAlarmInPortNum);
+    EXPECT_EQ(2, info.byAlarmOutPortNum);
+    EXPECT_EQ(2, info.byDiskNum);
+
+    const int second = Login();
+    EXPECT_NE(id, second);
+    EXPECT_EQ(2, VexSim::OpenLoginCount());
+    EXPECT_TRUE(VEX_Logout_V30(id));
+    EXPECT_TRUE(VEX_Logout_V30(second));
+    EXPECT_EQ(0, VexSim::OpenLoginCount());
+    EXPECT_FALSE(VEX_Logout_V30(id));
+    EXPECT_EQ(VEX_USERNOTEXIST, VEX_GetLastError());
+}
+
+TEST_F(VexNetSDKTest, LoginFailuresGiveDeviceErrorCodes)
+{
+    VexSim::Device offline = Recorder();
+    offline.address = "127.0.0.51";
+    offline.online = false;
+    ASSERT_TRUE(VexSim::AddDevice(offline));
+
+    struct Case
+    {
+        const char *what;
+        const char *address;
+        unsigned short port;
+        const char *user;
+        const char *password;
+        bool info;
+        unsigned int error;
+    };
+    const Case cases[] = {
+        {"wrong password", kAddr, kPort, "admin", "nope", true, VEX_PASSWORD_ERROR},
+        {"wrong user", kAddr, kPort, "guest", kPass, true, VEX_PASSWORD_ERROR},
+        {"unknown address", "127.0.0.99", kPort, "admin", kPass, true, VEX_NETWORK_FAIL_CONNECT},
+        {"wrong port", kAddr, 8001, "admin", kPass, true, VEX_NETWORK_FAIL_CONNECT},
+        {"offline device", "127.0.0.51", kPort, "admin", kPass, true, VEX_NETWORK_FAIL_CONNECT},
+        {"null address", nullptr, kPort, "admin", kPass, true, VEX_PARAMETER_ERROR},
+        {"null password", kAddr, kPort, "admin", nullptr, true, VEX_PARAMETER_ERROR},
+        {"null information", kAddr, kPort, "admin", kPass, false, VEX_PARAMETER_ERROR},
+    };
+    for (const Case &c : cases) {
+        VEX_DEVICEINFO_V30 info{};
+        EXPECT_EQ(-1, VEX_Login_V30(c.address, c.port, c.user, c.password, c.info ? &info : nullptr))
+            << c.what;
+        EXPECT_EQ(c.error, VEX_GetLastError()) << c.what;
+    }
+    EXPECT_EQ(0, VexSim::OpenLoginCount());
+}
+
+TEST_F(VexNetSDKTest, CallsBeforeInitFail)
+{
+    VexSim::Reset();
+    VexSim::AddDevice(Recorder());
+    VEX_DEVICEINFO_V30 info{};
+    EXPECT_EQ(-1, VEX_Login_V30(kAddr, kPort, "admin", kPass, &info));
+    EXPECT_EQ(VEX_NOINIT, VEX_GetLastError());
+    EXPECT_FALSE(VEX_Cleanup());
+    ASSERT_TRUE(VEX_Init());
+    const int id = Login();
+    EXPECT_GE(id, 0);
+    // Cleanup drops every login.
+    EXPECT_TRUE(VEX_Cleanup());
+    EXPECT_EQ(0, VexSim::OpenLoginCount());
+}
+
+TEST_F(VexNetSDKTest, BlocksRoundTripPerChannel)
+{
+    const int id = Login();
+    ASSERT_GE(id, 0);
+    std::vector<unsigned char> one(7752, 0x11), two(7752, 0x22);
+    ASSERT_TRUE(VEX_SetDVRConfig(id, VEX_SET_PICCFG_V30, 1, one.data(), 7752));
+    ASSERT_TRUE(VEX_SetDVRConfig(id, VEX_SET_PICCFG_V30, 2, two.data(), 7752));
+
+    std::vector<unsigned char> out(7752);
+    unsigned int returned = 0;
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_PICCFG_V30, 1, out.data(), 7752, &returned));
+    EXPECT_EQ(one, out);
+    EXPECT_EQ(7752u, returned);
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_PICCFG_V30, 2, out.data(), 7752, nullptr));
+    EXPECT_EQ(two, out);
+    // A channel never written reads zero-filled apart from the size word.
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_PICCFG_V30, 3, out.data(), 7752, nullptr));
+    uint32_t size = 0;
+    std::memcpy(&size, out.data(), 4);
+    EXPECT_EQ(7752u, size);
+    EXPECT_TRUE(std::all_of(out.begin() + 4, out.end(), [](unsigned char b) { return b == 0; }));
+
+    // Read-only and write-only pairs whose numbers do not follow get+1.
+    std::vector<unsigned char> zoom(76, 7);
+    ASSERT_TRUE(VEX_SetDVRConfig(id, VEX_SET_ZEROCHAN_ZOOM, 1, zoom.data(), 76));
+    std::vector<unsigned char> zoomOut(76);
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_ZEROCHAN_ZOOM, 1, zoomOut.data(), 76, nullptr));
+    EXPECT_EQ(zoom, zoomOut);
+    EXPECT_EQ(zoom, VexSim::GetBlock(kAddr, kPort, 1106, 1));
+}
+
+TEST_F(VexNetSDKTest, DeviceDefaultsDescribeTheDevice)
+{
+    VexSim::Device d = Recorder();
+    d.ipChannels = 2;
+    d.ipAlarmOutputs = 1;
+    d.auxAlarmEntries = {1, 2};
+    ASSERT_TRUE(VexSim::AddDevice(d));
+    const int id = Login();
+
+    unsigned char cfg[132] = {};
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_DEVICECFG, -1, cfg, sizeof(cfg), nullptr));
+    EXPECT_EQ(4, cfg[116]);
+    EXPECT_EQ(2, cfg[117]);
+    EXPECT_EQ(2, cfg[131]);
+
+    unsigned char v40[180] = {};
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_DEVICECFG_V40, -1, v40, sizeof(v40), nullptr));
+    EXPECT_STREQ("Rec", reinterpret_cast<const char *>(v40 + 4));
+    EXPECT_EQ(8, v40[124]);
+    EXPECT_EQ(96, v40[138] | v40[139] << 8);
+
+    std::vector<unsigned char> ip(50792);
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_IPPARACFG, 0, ip.data(), 50792, nullptr));
+    EXPECT_EQ(1, ip[4]);  // one page
+    EXPECT_EQ(2, ip[12]); // IP channels
+    EXPECT_EQ(33, ip[16]);
+
+    std::vector<unsigned char> hd(4760);
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_HDCFG, -1, hd.data(), 4760, nullptr));
+    EXPECT_EQ(2, hd[4]);
+    EXPECT_EQ(1, hd[8]);
+    EXPECT_EQ(2, hd[8 + 144]);
+
+    std::vector<unsigned char> aux(15332);
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_IPC_GET_AUX_ALARMCFG, 1, aux.data(), 15332, nullptr));
+    EXPECT_EQ(1, aux[4]);
+    EXPECT_EQ(2, aux[4 + 1908]);
+    EXPECT_EQ(7, aux[4 + 1908 + 4 + 7 * 232 + 33]); // wireless alarm numbers
+    EXPECT_EQ(0, aux[4 + 2 * 1908]);
+
+    // Outputs 0 and 1 are the device's own, 32 the first IP output; the
+    // existing ones answer a non-zero size word.
+    for (int output : {0, 1, 32}) {
+        VEX_ALARMOUTCFG_V30 out{};
+        EXPECT_TRUE(VEX_GetDVRConfig(id, VEX_GET_ALARMOUTCFG_V30, output, &out, sizeof(out), nullptr))
+            << output;
+        EXPECT_EQ(sizeof(out), out.dwSize) << output;
+    }
+    for (int output : {2, 31, 33, 96, -1}) {
+        VEX_ALARMOUTCFG_V30 out{};
+        EXPECT_FALSE(VEX_GetDVRConfig(id, VEX_GET_ALARMOUTCFG_V30, output, &out, sizeof(out), nullptr))
+            << output;
+        EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError()) << output;
+    }
+}
+
+TEST_F(VexNetSDKTest, BlockCallsRefuseBadInputWithoutWriting)
+{
+    const int id = Login();
+    std::vector<unsigned char> buffer(200, 0xAB);
+    unsigned int returned = 99;
+    struct Case
+    {
+        const char *what;
+        int login;
+        unsigned int command;
+        int channel;
+        bool null;
+        unsigned int size;
+        unsigned int error;
+    };
+    const Case gets[] = {
+        {"unknown login", 12345, 1100, -1, false, 180, VEX_USERNOTEXIST},
+        {"negative login", -1, 1100, -1, false, 180, VEX_USERNOTEXIST},
+        {"unknown command", id, 4242, -1, false, 180, VEX_NOSUPPORT},
+        {"write command read", id, 1101, -1, false, 180, VEX_NOSUPPORT},
+        {"null buffer", id, 1100, -1, true, 180, VEX_PARAMETER_ERROR},
+        {"small buffer", id, 1100, -1, false, 179, VEX_NOENOUGH_BUF},
+    };
+    for (const Case &c : gets) {
+        EXPECT_FALSE(VEX_GetDVRConfig(c.login, c.command, c.channel, c.null ? nullptr : buffer.data(),
+                                      c.size, &returned))
+            << c.what;
+        EXPECT_EQ(c.error, VEX_GetLastError()) << c.what;
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0xAB; }))
+            << c.what;
+        EXPECT_EQ(99u, returned) << c.what;
+    }
+    std::vector<unsigned char> alarmIn(1020);
+    EXPECT_FALSE(VEX_GetDVRConfig(id, 1024, 4, alarmIn.data(), 1020, nullptr));
+    EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError());
+
+    const Case sets[] = {
+        {"unknown command", id, 4243, -1, false, 180, VEX_NOSUPPORT},
+        {"read command written", id, 1100, -1, false, 180, VEX_NOSUPPORT},
+        {"null block", id, 1101, -1, true, 180, VEX_PARAMETER_ERROR},
+        {"short block", id, 1101, -1, false, 100, VEX_PARAMETER_ERROR},
+    };
+    for (const Case &c : sets) {
+        EXPECT_FALSE(VEX_SetDVRConfig(c.login, c.command, c.channel, c.null ? nullptr : buffer.data(),
+                                      c.size))
+            << c.what;
+        EXPECT_EQ(c.error, VEX_GetLastError()) << c.what;
+    }
+    // An impossible clock is refused.
+    VEX_TIME bad = Time(2026, 13, 1, 0, 0, 0);
+    EXPECT_FALSE(VEX_SetDVRConfig(id, VEX_SET_TIMECFG, 0, &bad, sizeof(bad)));
+    VEX_TIME good = Time(2026, 12, 31, 23, 59, 59);
+    EXPECT_TRUE(VEX_SetDVRConfig(id, VEX_SET_TIMECFG, 0, &good, sizeof(good)));
+}
+
+TEST_F(VexNetSDKTest, AbilityAnswersByKindAndChannel)
+{
+    const std::string basic = "<BasicCapability><HardwareCapability/></BasicCapability>";
+    const std::string event = "<EventAbility><channelNO>1</channelNO></EventAbility>";
+    const std::string event2 = "<EventAbility><channelNO>2</channelNO></EventAbility>";
+    const std::string record = "<RecordAbility><Label>true</Label></RecordAbility>";
+    ASSERT_TRUE(VexSim::SetAbility(kAddr, kPort, VexSim::kAbilityBasic, basic));
+    ASSERT_TRUE(VexSim::SetAbility(kAddr, kPort, VexSim::kAbilityEvent, event));
+    ASSERT_TRUE(VexSim::SetAbility(kAddr, kPort, VexSim::kAbilityEvent, event2, 2));
+    ASSERT_TRUE(VexSim::SetAbility(kAddr, kPort, VexSim::kAbilityRecord, record));
+    const int id = Login();
+
+    struct Case
+    {
+        unsigned int type;
+        const char *request;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {VEX_DEVICE_SOFTHARDWARE_ABILITY, nullptr, basic},
+        {VEX_DEVICE_ABILITY_INFO, "<EventAbility version=\"2.0\"><channelNO>1</channelNO></EventAbility>", event},
+        {VEX_DEVICE_ABILITY_INFO, "<EventAbility version=\"2.0\"><channelNO>2</channelNO></EventAbility>", event2},
+        {VEX_DEVICE_ABILITY_INFO, "<RecordAbility version=\"2.0\"></RecordAbility>", record},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> out(8192, 'x');
+        const unsigned int length = c.request ? unsigned(std::strlen(c.request)) : 0;
+        ASSERT_TRUE(VEX_GetDeviceAbility(id, c.type, c.request, length, out.data(), 8192)) << c.answer;
+        EXPECT_EQ(c.answer, std::string(out.data())) << c.answer;
+    }
+
+    // A buffer one byte short of the answer and its zero: refused, untouched.
+    std::vector<char> small(basic.size(), 'x');
+    EXPECT_FALSE(VEX_GetDeviceAbility(id, 1, nullptr, 0, small.data(), unsigned(small.size())));
+    EXPECT_EQ(VEX_NOENOUGH_BUF, VEX_GetLastError());
+    EXPECT_TRUE(std::all_of(small.begin(), small.end(), [](char ch) { return ch == 'x'; }));
+    std::vector<char> exact(basic.size() + 1);
+    EXPECT_TRUE(VEX_GetDeviceAbility(id, 1, nullptr, 0, exact.data(), unsigned(exact.size())));
+    EXPECT_EQ(basic, exact.data());
+
+    const char *alarm = "<AlarmAbility version=\"2.0\"><channelID>1</channelID></AlarmAbility>";
+    const char *wrongRoot = "<Something/>";
+    struct Bad
+    {
+        unsigned int type;
+        const char *request;
+        bool out;
+        unsigned int error;
+    };
+    const Bad bad[] = {
+        {VEX_DEVICE_ALARM_ABILITY, alarm, true, VEX_NOSUPPORT},       // no answer set
+        {VEX_DEVICE_ABILITY_INFO, wrongRoot, true, VEX_PARAMETER_ERROR},
+        {VEX_DEVICE_ABILITY_INFO, nullptr, true, VEX_PARAMETER_ERROR},
+        {9999, alarm, true, VEX_NOSUPPORT},
+        {VEX_DEVICE_SOFTHARDWARE_ABILITY, nullptr, false, VEX_PARAMETER_ERROR},
+    };
+    for (const Bad &b : bad) {
+        char out[64];
+        EXPECT_FALSE(VEX_GetDeviceAbility(id, b.type, b.request, b.request ? unsigned(std::strlen(b.request)) : 0,
+                                          b.out ? out : nullptr, sizeof(out)))
+            << b.type;
+        EXPECT_EQ(b.error, VEX_GetLastError()) << b.type;
+    }
+}
+
+TEST_F(VexNetSDKTest, CaptureResolutionAbilityIsBinary)
+{
+    VexSim::Device d = Recorder();
+    d.captureResolutions = {{1, "QCIF"}, {0, "CIF"}};
+    ASSERT_TRUE(VexSim::AddDevice(d));
+    const int id = Login();
+    const int channel = 1;
+    auto answer = std::make_unique<VEX_COMPRESSION_ABILITY>();
+    ASSERT_TRUE(VEX_GetDeviceAbility(id, VEX_PIC_CAPTURE_ABILITY, reinterpret_cast<const char *>(&channel),
+                                     4, reinterpret_cast<char *>(answer.get()), sizeof(*answer)));
+    ASSERT_EQ(1u, answer->dwAbilityNum);
+    EXPECT_EQ(1u, answer->struAbilityNode[0].dwAbilityType);
+    ASSERT_EQ(2u, answer->struAbilityNode[0].dwNodeNum);
+    EXPECT_EQ(0, answer->struAbilityNode[0].struDescNode[1].iValue);
+    EXPECT_STREQ("CIF", reinterpret_cast<const char *>(answer->struAbilityNode[0].struDescNode[1].byDescribe));
+    EXPECT_FALSE(VEX_GetDeviceAbility(id, VEX_PIC_CAPTURE_ABILITY, reinterpret_cast<const char *>(&channel),
+                                      4, reinterpret_cast<char *>(answer.get()), 1000));
+    EXPECT_EQ(VEX_NOENOUGH_BUF, VEX_GetLastError());
+}
+
+// Collects callback calls with the thread they arrived on.
+struct Received
+{
+    std::mutex mutex;
+    std::vector<int> commands;
+    std::vector<unsigned int> lengths;
+    std::vector<int> logins;
+    std::vector<std::vector<char>> records;
+    std::vector<std::thread::id> threads;
+    std::vector<unsigned long> exceptions;
+    std::vector<long> exceptionLogins;
+};
+
+void OnMessage(int command, VEX_ALARMER *alarmer, char *record, unsigned int length, void *user)
+{
+    auto *r = static_cast<Received *>(user);
+    std::lock_guard<std::mutex> lock(r->mutex);
+    r->commands.push_back(command);
+    r->lengths.push_back(length);
+    r->logins.push_back(alarmer->lUserID);
+    r->records.emplace_back(record, record + length);
+    r->threads.push_back(std::this_thread::get_id());
+}
+
+void OnException(unsigned long type, long loginID, long, void *user)
+{
+    auto *r = static_cast<Received *>(user);
+    std::lock_guard<std::mutex> lock(r->mutex);
+    r->exceptions.push_back(type);
+    r->exceptionLogins.push_back(loginID);
+    r->threads.push_back(std::this_thread::get_id());
+}
+
+TEST_F(VexNetSDKTest, AlarmRecordsArriveOnTheLayersThreadForArmedLogins)
+{
+    Received received;
+    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(OnMessage, &received));
+    const int id = Login();
+    const int unarmed = Login();
+    VEX_ALARMINFO_V30 info{};
+    info.dwAlarmType = 3;
+    info.byChannel[5] = 1;
+    EXPECT_EQ(0, VexSim::FireAlarm(kAddr, kPort, VEX_COMM_ALARM_V30, &info, sizeof(info)));
+
+    VEX_SETUPALARM_PARAM setup{};
+    setup.byLevel = 3;
+    const int handle = VEX_SetupAlarmChan_V41(id, &setup);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(-1, VEX_SetupAlarmChan_V41(id, &setup)); // armed already
+    EXPECT_EQ(1, VexSim::OpenAlarmChannelCount());
+    EXPECT_EQ(1, VexSim::FireAlarm(kAddr, kPort, VEX_COMM_ALARM_V30, &info, sizeof(info)));
+    // A short record keeps its short length.
+    EXPECT_TRUE(VexSim::FireAlarmToLogin(unarmed, VEX_COMM_ALARM, &info, 10));
+    ASSERT_TRUE(VexSim::WaitIdle());
+
+    {
+        std::lock_guard<std::mutex> lock(received.mutex);
+        ASSERT_EQ(2u, received.commands.size());
+        EXPECT_EQ(VEX_COMM_ALARM_V30, received.commands[0]);
+        EXPECT_EQ(sizeof(info), received.lengths[0]);
+        EXPECT_EQ(id, received.logins[0]);
+        EXPECT_EQ(0, std::memcmp(received.records[0].data(), &info, sizeof(info)));
+        EXPECT_EQ(10u, received.lengths[1]);
+        EXPECT_EQ(unarmed, received.logins[1]);
+        for (const auto &thread : received.threads)
+            EXPECT_NE(std::this_thread::get_id(), thread);
+    }
+
+    EXPECT_TRUE(VEX_CloseAlarmChan_V30(handle));
+    EXPECT_FALSE(VEX_CloseAlarmChan_V30(handle));
+    EXPECT_EQ(0, VexSim::OpenAlarmChannelCount());
+    // After the callback is taken away nothing more is delivered.
+    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(nullptr, nullptr));
+    VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info));
+    ASSERT_TRUE(VexSim::WaitIdle());
+    std::lock_guard<std::mutex> lock(received.mutex);
+    EXPECT_EQ(2u, received.commands.size());
+}
+
+TEST_F(VexNetSDKTest, OfflineDeviceRaisesExchangeExceptionForEachLogin)
+{
+    Received received;
+    ASSERT_TRUE(VEX_SetExceptionCallBack_V30(0, nullptr, OnException, &received));
+    const int a = Login();
+    const int b = Login();
+    ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
+    ASSERT_TRUE(VexSim::WaitIdle());
+    {
+        std::lock_guard<std::mutex> lock(received.mutex);
+        ASSERT_EQ(2u, received.exceptions.size());
+        EXPECT_EQ(VEX_EXCEPTION_EXCHANGE, received.exceptions[0]);
+        EXPECT_EQ((std::vector<long>{a, b}), received.exceptionLogins);
+        EXPECT_NE(std::this_thread::get_id(), received.threads[0]);
+    }
+    unsigned char cfg[132];
+    EXPECT_FALSE(VEX_GetDVRConfig(a, VEX_GET_DEVICECFG, -1, cfg, sizeof(cfg), nullptr));
+    EXPECT_EQ(VEX_NETWORK_FAIL_CONNECT, VEX_GetLastError());
+    EXPECT_TRUE(VEX_Logout_V30(a)); // released locally all the same
+
+    EXPECT_TRUE(VexSim::FireException(b, VEX_EXCEPTION_AUDIOEXCHANGE, 7));
+    ASSERT_TRUE(VexSim::WaitIdle());
+    std::lock_guard<std::mutex> lock(received.mutex);
+    ASSERT_EQ(3u, received.exceptions.size());
+    EXPECT_EQ(VEX_EXCEPTION_AUDIOEXCHANGE, received.exceptions[2]);
+}
+
+TEST_F(VexNetSDKTest, DemoAlarmRepeatsWhileArmed)
+{
+    VexSim::Device d = Recorder();
+    d.alarmEverySeconds = 1;
+    ASSERT_TRUE(VexSim::AddDevice(d));
+    Received received;
+    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(OnMessage, &received));
+    const int id = Login();
+    VEX_SETUPALARM_PARAM setup{};
+    ASSERT_GE(VEX_SetupAlarmChan_V41(id, &setup), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard<std::mutex> lock(received.mutex);
+            if (received.commands.size() >= 2)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::lock_guard<std::mutex> lock(received.mutex);
+    ASSERT_GE(received.commands.size(), 2u);
+    EXPECT_EQ(VEX_COMM_ALARM_V30, received.commands[0]);
+    VEX_ALARMINFO_V30 first{}, second{};
+    std::memcpy(&first, received.records[0].data(), sizeof(first));
+    std::memcpy(&second, received.records[1].data(), sizeof(second));
+    EXPECT_EQ(3, first.dwAlarmType);
+    EXPECT_EQ(1, first.byChannel[0]);
+    EXPECT_EQ(0, second.dwAlarmType);
+}
+
+class LogSearchTest : public VexNetSDKTest
+{
+protected:
+    void SetUp() override
+    {
+        VexNetSDKTest::SetUp();
+        VexSim::Device d = Recorder();
+        d.logsPerFind = 10;
+        d.busyPollsPerFind = 1;
+        d.matrix = true;
+        ASSERT_TRUE(VexSim::AddDevice(d));
+        // 25 records a minute apart, added newest first.
+        for (int i = 24; i >= 0; --i) {
+            VexSim::LogEntry e;
+            e.time = Time(2026, 12, 1, 10, i, 0);
+            e.major = 3;
+            e.minor = 0x70 + unsigned(i);
+            e.localUser = std::string(16, 'L');
+            e.remoteUser = "admin";
+            e.remoteHost = "127.0.0.1";
+            e.channel = unsigned(i % 8 + 1);
+            e.info = "record " + std::to_string(i);
+            ASSERT_TRUE(VexSim::AddLog(kAddr, kPort, e));
+            e.board = i % 2 ? 1 : 2;
+            ASSERT_TRUE(VexSim::AddMatrixLog(kAddr, kPort, e));
+        }
+        id = Login();
+    }
+
+    // Statuses and records of one find, read to its end.
+    std::vector<int> ReadAll(int handle, std::vector<VEX_LOG_V30> &records)
+    {
+        std::vector<int> statuses;
+        auto record = std::make_unique<VEX_LOG_V30>();
+        for (int guard = 0; guard < 100; ++guard) {
+            const int status = VEX_FindNextLog_V30(handle, record.get());
+            statuses.push_back(status);
+            if (status == VEX_FILE_SUCCESS)
+                records.push_back(*record);
+            else if (status != VEX_ISFINDING)
+                break;
+        }
+        return statuses;
+    }
+
+    int id = -1;
+};
+
+TEST_F(LogSearchTest, PagesByTimeInAscendingOrder)
+{
+    VEX_TIME start = Time(2026, 12, 1, 0, 0, 0), end = Time(2026, 12, 1, 23, 59, 59);
+    std::vector<VEX_LOG_V30> records;
+    int finds = 0;
+    while (true) {
+        const int handle = VEX_FindDVRLog_V30(id, 2, 0, 0, &start, &end, false);
+        ASSERT_GE(handle, 0);
+        ++finds;
+        const size_t before = records.size();
+        const std::vector<int> statuses = ReadAll(handle, records);
+        EXPECT_EQ(VEX_ISFINDING, statuses.front());
+        EXPECT_TRUE(VEX_FindLogClose_V30(handle));
+        if (records.size() == before) {
+            EXPECT_EQ(VEX_FILE_NOFIND, statuses.back());
+            break;
+        }
+        EXPECT_EQ(VEX_NOMOREFILE, statuses.back());
+        start = records.back().strLogTime;
+        start.dwSecond += 1;
+    }
+    EXPECT_EQ(4, finds); // 10 + 10 + 5, then an empty find
+    ASSERT_EQ(25u, records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(i, records[i].strLogTime.dwMinute);
+    EXPECT_EQ(0, std::memcmp(records[3].sPanelUser, std::string(16, 'L').data(), 16));
+    EXPECT_EQ(0, records[3].sNetUser[5]);
+    EXPECT_STREQ("127.0.0.1", records[3].sRemoteHostAddr);
+    EXPECT_EQ(4u, records[3].dwChannel);
+    EXPECT_STREQ("record 3", records[3].sInfo);
+    EXPECT_EQ(0, VexSim::OpenLogFindCount());
+
+    // The second pass (smart records only) finds nothing here.
+    start = Time(2026, 12, 1, 0, 0, 0);
+    const int smart = VEX_FindDVRLog_V30(id, 2, 0, 0, &start, &end, true);
+    std::vector<VEX_LOG_V30> none;
+    EXPECT_EQ(VEX_FILE_NOFIND, ReadAll(smart, none).back());
+    VEX_FindLogClose_V30(smart);
+}
+
+TEST_F(LogSearchTest, TimeRangeTypeAndBadHandles)
+{
+    VEX_TIME start = Time(2026, 12, 1, 10, 5, 0), end = Time(2026, 12, 1, 10, 7, 0);
+    std::vector<VEX_LOG_V30> records;
+    int handle = VEX_FindDVRLog_V30(id, 2, 0, 0, &start, &end, false);
+    ReadAll(handle, records);
+    VEX_FindLogClose_V30(handle);
+    ASSERT_EQ(3u, records.size()); // both ends included
+    EXPECT_EQ(5u, records.front().strLogTime.dwMinute);
+
+    // By time and type: minor 0x76 lies at minute 6, 0x71 at minute 1 (outside).
+    for (unsigned int minor : {0x76u, 0x71u}) {
+        records.clear();
+        handle = VEX_FindDVRLog_V30(id, 3, 3, minor, &start, &end, false);
+        ReadAll(handle, records);
+        VEX_FindLogClose_V30(handle);
+        EXPECT_EQ(minor == 0x76u ? 1u : 0u, records.size()) << minor;
+    }
+
+    EXPECT_EQ(-1, VEX_FindDVRLog_V30(id, 2, 0, 0, nullptr, &end, false));
+    EXPECT_EQ(VEX_PARAMETER_ERROR, VEX_GetLastError());
+    EXPECT_EQ(-1, VEX_FindDVRLog_V30(id, 7, 0, 0, &start, &end, false));
+    EXPECT_EQ(-1, VEX_FindDVRLog_V30(999, 2, 0, 0, &start, &end, false));
+    EXPECT_EQ(VEX_USERNOTEXIST, VEX_GetLastError());
+
+    auto record = std::make_unique<VEX_LOG_V30>();
+    EXPECT_EQ(-1, VEX_FindNextLog_V30(4242, record.get()));
+    EXPECT_EQ(VEX_PARAMETER_ERROR, VEX_GetLastError());
+    handle = VEX_FindDVRLog_V30(id, 2, 0, 0, &start, &end, false);
+    EXPECT_EQ(-1, VEX_FindNextLog_V30(handle, nullptr));
+    // A device that goes away in the middle of a find breaks it.
+    VexSim::SetOnline(kAddr, kPort, false);
+    EXPECT_EQ(VEX_FILE_EXCEPTION, VEX_FindNextLog_V30(handle, record.get()));
+    EXPECT_TRUE(VEX_FindLogClose_V30(handle));
+    EXPECT_FALSE(VEX_FindLogClose_V30(handle));
+    EXPECT_EQ(0, VexSim::OpenLogFindCount());
+}
+
+TEST_F(LogSearchTest, MatrixLogsByBoard)
+{
+    VEX_TIME start = Time(2026, 12, 1, 0, 0, 0), end = Time(2026, 12, 2, 0, 0, 0);
+    VEX_MATRIX_LOG_COND cond{};
+    cond.bySlotNum = 1;
+    const int handle = VEX_FindDVRLog_Matrix(id, 2, 0, 0, &cond, &start, &end);
+    ASSERT_GE(handle, 0);
+    auto record = std::make_unique<VEX_LOG_MATRIX>();
+    std::vector<unsigned int> minutes;
+    for (int status; (status = VEX_FindNextLog_MATRIX(handle, record.get())) != VEX_NOMOREFILE;) {
+        if (status == VEX_FILE_SUCCESS) {
+            minutes.push_back(record->strLogTime.dwMinute);
+            EXPECT_EQ(0, std::strncmp(record->sInfo, "record ", 7));
+        }
+        ASSERT_LT(minutes.size(), 30u);
+    }
+    EXPECT_EQ((std::vector<unsigned int>{1, 3, 5, 7, 9, 11, 13, 15, 17, 19}), minutes);
+    // A matrix find is not read with the device log call.
+    auto plain = std::make_unique<VEX_LOG_V30>();
+    EXPECT_EQ(-1, VEX_FindNextLog_V30(handle, plain.get()));
+    EXPECT_TRUE(VEX_FindLogClose_V30(handle));
+
+    EXPECT_EQ(-1, VEX_FindDVRLog_Matrix(id, 2, 0, 0, nullptr, &start, &end));
+    VexSim::Device plainDevice = Recorder();
+    plainDevice.address = "127.0.0.52";
+    VexSim::AddDevice(plainDevice);
+    VEX_DEVICEINFO_V30 info{};
+    const int other = VEX_Login_V30("127.0.0.52", kPort, "admin", kPass, &info);
+    EXPECT_EQ(-1, VEX_FindDVRLog_Matrix(other, 2, 0, 0, &cond, &start, &end));
+    EXPECT_EQ(VEX_NOSUPPORT, VEX_GetLastError());
+}
+
+TEST_F(VexNetSDKTest, BroadcastHandles)
+{
+    const int id = Login();
+    EXPECT_EQ(-1, VEX_AddDVR_V30(id, 1));
+    EXPECT_EQ(VEX_ORDER_ERROR, VEX_GetLastError()); // audio not started
+    EXPECT_FALSE(VEX_ClientAudioStop());
+    ASSERT_TRUE(VEX_ClientAudioStart_V30(nullptr, nullptr));
+    EXPECT_FALSE(VEX_ClientAudioStart_V30(nullptr, nullptr));
+
+    const int handle = VEX_AddDVR_V30(id, 1);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(-1, VEX_AddDVR_V30(id, 1)); // already in the broadcast
+    EXPECT_EQ(-1, VEX_AddDVR_V30(id, 5));
+    EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError());
+    EXPECT_EQ(-1, VEX_AddDVR_V30(-1, 1));
+    EXPECT_EQ(VEX_USERNOTEXIST, VEX_GetLastError());
+    EXPECT_EQ(1, VexSim::OpenBroadcastCount());
+
+    EXPECT_TRUE(VEX_DelDVR_V30(handle));
+    EXPECT_FALSE(VEX_DelDVR_V30(handle));
+    EXPECT_EQ(VEX_PARAMETER_ERROR, VEX_GetLastError());
+    EXPECT_EQ(0, VexSim::OpenBroadcastCount());
+    EXPECT_TRUE(VEX_ClientAudioStop());
+}
+
+TEST_F(VexNetSDKTest, AlarmOutputsSwitchAndReport)
+{
+    const int id = Login();
+    ASSERT_TRUE(VEX_SetAlarmOut(id, 1, 1));
+    VEX_ALARMOUTSTATUS_V30 states{};
+    ASSERT_TRUE(VEX_GetAlarmOut_V30(id, &states));
+    EXPECT_EQ(0, states.Output[0]);
+    EXPECT_EQ(1, states.Output[1]);
+    EXPECT_EQ(1, VexSim::GetAlarmOutState(kAddr, kPort, 1));
+    ASSERT_TRUE(VEX_SetAlarmOut(id, 1, 0));
+    EXPECT_EQ(0, VexSim::GetAlarmOutState(kAddr, kPort, 1));
+
+    struct Case
+    {
+        int port;
+        int state;
+        unsigned int error;
+    };
+    for (const Case &c : {Case{2, 1, VEX_CHANNEL_ERROR}, Case{-1, 1, VEX_CHANNEL_ERROR},
+                          Case{96, 1, VEX_CHANNEL_ERROR}, Case{0, 2, VEX_PARAMETER_ERROR}}) {
+        EXPECT_FALSE(VEX_SetAlarmOut(id, c.port, c.state)) << c.port;
+        EXPECT_EQ(c.error, VEX_GetLastError()) << c.port;
+    }
+    EXPECT_FALSE(VEX_GetAlarmOut_V30(id, nullptr));
+
+    // An IP output exists once the IP alarm output table lists it.
+    std::vector<unsigned char> table(1284, 0);
+    table[4 + 3 * 20] = 1;
+    ASSERT_TRUE(VexSim::SetBlock(kAddr, kPort, VEX_GET_IPALARMOUTCFG, 0, table));
+    EXPECT_TRUE(VEX_SetAlarmOut(id, 35, 1));
+    EXPECT_FALSE(VEX_SetAlarmOut(id, 34, 1));
+}
+
+TEST_F(VexNetSDKTest, ResolveServerAnswersBySerialOrName)
+{
+    ASSERT_TRUE(VexSim::AddResolveEntry("127.0.0.60", 7071, "cam", "SER-9", "127.0.0.61", 8001));
+    char ip[VEX_RESOLVE_IP_LEN] = {};
+    unsigned int port = 0;
+    const auto *serial = reinterpret_cast<const unsigned char *>("SER-9");
+    const auto *name = reinterpret_cast<const unsigned char *>("cam");
+    EXPECT_TRUE(VEX_GetDVRIPByResolveSvr_EX("127.0.0.60", 7071, nullptr, 0, serial, 5, ip, &port));
+    EXPECT_STREQ("127.0.0.61", ip);
+    EXPECT_EQ(8001u, port);
+    std::memset(ip, 0, sizeof(ip));
+    EXPECT_TRUE(VEX_GetDVRIPByResolveSvr_EX("127.0.0.60", 7071, name, 3, nullptr, 0, ip, &port));
+    EXPECT_STREQ("127.0.0.61", ip);
+
+    EXPECT_FALSE(VEX_GetDVRIPByResolveSvr_EX("127.0.0.60", 7071, nullptr, 0, name, 3, ip, &port));
+    EXPECT_EQ(VEX_RESOLVE_NOTFOUND, VEX_GetLastError()); // the name is no serial
+    EXPECT_FALSE(VEX_GetDVRIPByResolveSvr_EX("127.0.0.62", 7071, name, 3, nullptr, 0, ip, &port));
+    EXPECT_EQ(VEX_NETWORK_FAIL_CONNECT, VEX_GetLastError());
+    EXPECT_FALSE(VEX_GetDVRIPByResolveSvr_EX("127.0.0.60", 7071, name, 3, nullptr, 0, nullptr, &port));
+    EXPECT_EQ(VEX_PARAMETER_ERROR, VEX_GetLastError());
+}
+
+TEST_F(VexNetSDKTest, InjectedFailuresAndCallLog)
+{
+    const int id = Login();
+    VexSim::ClearCallLog();
+    VexSim::FailNext("VEX_GetDVRConfig", 2, 1001);
+    unsigned char cfg[180];
+    EXPECT_FALSE(VEX_GetDVRConfig(id, 1100, -1, cfg, sizeof(cfg), nullptr));
+    EXPECT_EQ(1001u, VEX_GetLastError());
+    EXPECT_FALSE(VEX_GetDVRConfig(id, 1100, -1, cfg, sizeof(cfg), nullptr));
+    EXPECT_TRUE(VEX_GetDVRConfig(id, 1100, -1, cfg, sizeof(cfg), nullptr));
+    EXPECT_EQ(VEX_NOERROR, VEX_GetLastError());
+
+    EXPECT_EQ(3, VexSim::CallCount("VEX_GetDVRConfig"));
+    const std::vector<VexSim::Call> calls = VexSim::CallLog();
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_EQ(id, calls[2].loginID);
+    EXPECT_EQ(1100, calls[2].arg1);
+    EXPECT_EQ(-1, calls[2].arg2);
+}
+
+TEST_F(VexNetSDKTest, LastErrorIsPerThread)
+{
+    const int id = Login();
+    unsigned char cfg[180];
+    EXPECT_FALSE(VEX_GetDVRConfig(id, 1100, -1, nullptr, sizeof(cfg), nullptr));
+    unsigned int other = 12345;
+    std::thread([&] {
+        VEX_GetDVRConfig(id, 1100, -1, cfg, sizeof(cfg), nullptr);
+        other = VEX_GetLastError();
+    }).join();
+    EXPECT_EQ(VEX_NOERROR, other);
+    EXPECT_EQ(VEX_PARAMETER_ERROR, VEX_GetLastError());
+}
+
+TEST_F(VexNetSDKTest, WorkStateDiskListsAndDeviceControl)
+{
+    const int id = Login();
+    auto state = std::make_unique<VEX_WORKSTATE_V30>();
+    ASSERT_TRUE(VEX_GetDVRWorkState_V30(id, state.get()));
+    EXPECT_EQ(1000u, state->struHardDiskStatic[0].dwVolume);
+    EXPECT_EQ(400u, state->struHardDiskStatic[0].dwFreeSpace);
+    EXPECT_EQ(2000u, state->struHardDiskStatic[1].dwVolume);
+    EXPECT_EQ(0u, state->struHardDiskStatic[2].dwVolume);
+    EXPECT_EQ(1u, state->struChanStatic[7].dwLinkNum);
+    EXPECT_FALSE(VEX_GetDVRWorkState_V30(id, nullptr));
+
+    VEX_PHY_DISK_LIST disks{};
+    EXPECT_FALSE(VEX_GetPDList(id, &disks)); // the caller must state the size
+    disks.dwSize = sizeof(disks);
+    ASSERT_TRUE(VEX_GetPDList(id, &disks));
+    EXPECT_EQ(2, disks.byRes[0]);
+
+    VEX_RTSPCFG rtsp{};
+    rtsp.dwSize = sizeof(rtsp);
+    rtsp.byRes[0] = 42;
+    ASSERT_TRUE(VEX_SetRtspConfig(id, 0, &rtsp, sizeof(rtsp)));
+    VEX_RTSPCFG rtspOut{};
+    ASSERT_TRUE(VEX_GetRtspConfig(id, 0, &rtspOut, sizeof(rtspOut)));
+    EXPECT_EQ(42, rtspOut.byRes[0]);
+    EXPECT_FALSE(VEX_GetRtspConfig(id, 0, &rtspOut, 10));
+
+    unsigned char block[24] = {24};
+    EXPECT_TRUE(VEX_RemoteControl(id, 3223, nullptr, 0));
+    EXPECT_TRUE(VEX_RemoteControl(id, 7, block, sizeof(block)));
+    EXPECT_FALSE(VEX_RemoteControl(id, 7, nullptr, 24));
+
+    EXPECT_TRUE(VEX_RebootDVR(id));
+    EXPECT_EQ(1, VexSim::RebootCount(kAddr, kPort));
+    EXPECT_FALSE(VEX_RebootDVR(-5));
+
+    std::vector<unsigned char> written(180, 9);
+    ASSERT_TRUE(VEX_SetDVRConfig(id, VEX_SET_DEVICECFG_V40, -1, written.data(), 180));
+    EXPECT_TRUE(VEX_RestoreConfig(id));
+    EXPECT_EQ(8, VexSim::GetBlock(kAddr, kPort, 1100, -1)[124]); // back to the default
+}
+
+TEST_F(VexNetSDKTest, LocalSettings)
+{
+    VEX_LOCAL_CONFIG config{};
+    ASSERT_TRUE(VEX_GetSDKLocalConfig(&config));
+    config.byLocalKey[0] = 0x5a;
+    config.byLocalKey[127] = 0xa5;
+    ASSERT_TRUE(VEX_SetSDKLocalConfig(&config));
+    VEX_LOCAL_CONFIG back{};
+    ASSERT_TRUE(VEX_GetSDKLocalConfig(&back));
+    EXPECT_EQ(0, std::memcmp(&config, &back, sizeof(config)));
+    EXPECT_FALSE(VEX_SetSDKLocalConfig(nullptr));
+    EXPECT_FALSE(VEX_GetSDKLocalConfig(nullptr));
+
+    EXPECT_TRUE(VEX_SetConnectTime(15000, 0));
+    EXPECT_EQ(15000, VexSim::CallLog().back().arg1);
+
+    QTemporaryDir dir;
+    const std::string logDir = dir.path().toStdString() + "/log/vexnetsdk/";
+    EXPECT_FALSE(VEX_SetLogToFile(3, nullptr, true));
+    ASSERT_TRUE(VEX_SetLogToFile(3, logDir.c_str(), true));
+    Login();
+    ASSERT_TRUE(VEX_SetLogToFile(0, nullptr, true));
+    std::ifstream log(logDir + "vexnetsdk.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("VEX_Login_V30"));
+    EXPECT_EQ(std::string::npos, text.find(kPass)); // no password in the SDK log
+}
+
+void WriteFile(const QString &path, const std::string &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    std::ofstream(path.toStdString()) << text;
+}
+
+TEST_F(VexNetSDKTest, DevicesFileGivesDevicesAbilitiesAndLogs)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("abilities/cam/basic.xml"), "<BasicCapability/>");
+    WriteFile(dir.filePath("abilities/cam/event-2.xml"), "<EventAbility>2</EventAbility>");
+    WriteFile(dir.filePath("outside/basic.xml"), "<BasicCapability>outside</BasicCapability>");
+    WriteFile(dir.filePath("devices.json"), R"({"devices": [
+        {"name": "A", "address": "127.0.0.70", "password": "p", "channels": 2, "abilities": "cam",
+         "logs": [{"time": "2026-12-01 10:00:00", "major": 1, "minor": 3, "info": "x"},
+                  {"time": "yesterday", "major": 1}]},
+        {"name": "B", "address": "127.0.0.71", "password": "p", "abilities": "../outside"}],
+      "resolveServers": [{"address": "127.0.0.72", "entries": [{"name": "a", "deviceAddress": "127.0.0.70"}]}]})");
+    ASSERT_TRUE(VexSim::LoadDevicesFile(dir.filePath("devices.json").toStdString()));
+
+    VEX_DEVICEINFO_V30 info{};
+    const int a = VEX_Login_V30("127.0.0.70", 8000, "admin", "p", &info);
+    ASSERT_GE(a, 0);
+    char out[256];
+    ASSERT_TRUE(VEX_GetDeviceAbility(a, 1, nullptr, 0, out, sizeof(out)));
+    EXPECT_STREQ("<BasicCapability/>", out);
+    const char *request = "<EventAbility version=\"2.0\"><channelNO>2</channelNO></EventAbility>";
+    ASSERT_TRUE(VEX_GetDeviceAbility(a, 17, request, unsigned(std::strlen(request)), out, sizeof(out)));
+    EXPECT_STREQ("<EventAbility>2</EventAbility>", out);
+
+    VEX_TIME start = Time(2026, 1, 1, 0, 0, 0), end = Time(2027, 1, 1, 0, 0, 0);
+    const int find = VEX_FindDVRLog_V30(a, 2, 0, 0, &start, &end, false);
+    auto record = std::make_unique<VEX_LOG_V30>();
+    EXPECT_EQ(VEX_FILE_SUCCESS, VEX_FindNextLog_V30(find, record.get()));
+    EXPECT_EQ(VEX_NOMOREFILE, VEX_FindNextLog_V30(find, record.get())); // the bad time is skipped
+    VEX_FindLogClose_V30(find);
+
+    // An ability folder outside abilities/ is not read.
+    const int b = VEX_Login_V30("127.0.0.71", 8000, "admin", "p", &info);
+    ASSERT_GE(b, 0);
+    EXPECT_FALSE(VEX_GetDeviceAbility(b, 1, nullptr, 0, out, sizeof(out)));
+    EXPECT_EQ(VEX_NOSUPPORT, VEX_GetLastError());
+
+    char ip[VEX_RESOLVE_IP_LEN] = {};
+    unsigned int port = 0;
+    EXPECT_TRUE(VEX_GetDVRIPByResolveSvr_EX("127.0.0.72", 7071, reinterpret_cast<const unsigned char *>("a"),
+                                            1, nullptr, 0, ip, &port));
+    EXPECT_STREQ("127.0.0.70", ip);
+
+    WriteFile(dir.filePath("broken.json"), "{\"devices\": [");
+    EXPECT_FALSE(VexSim::LoadDevicesFile(dir.filePath("broken.json").toStdString()));
+    EXPECT_FALSE(VexSim::LoadDevicesFile(dir.filePath("missing.json").toStdString()));
+}
+
+TEST_F(VexNetSDKTest, ResetReleasesEverything)
+{
+    const int id = Login();
+    VEX_SETUPALARM_PARAM setup{};
+    VEX_SetupAlarmChan_V41(id, &setup);
+    VEX_ClientAudioStart_V30(nullptr, nullptr);
+    VEX_AddDVR_V30(id, 1);
+    VEX_TIME start = Time(2026, 1, 1, 0, 0, 0), end = Time(2026, 12, 31, 0, 0, 0);
+    VEX_FindDVRLog_V30(id, 2, 0, 0, &start, &end, false);
+    EXPECT_EQ(1, VexSim::OpenLoginCount());
+    EXPECT_EQ(1, VexSim::OpenAlarmChannelCount());
+    EXPECT_EQ(1, VexSim::OpenBroadcastCount());
+    EXPECT_EQ(1, VexSim::OpenLogFindCount());
+    VexSim::Reset();
+    EXPECT_EQ(0, VexSim::OpenLoginCount());
+    EXPECT_EQ(0, VexSim::OpenAlarmChannelCount());
+    EXPECT_EQ(0, VexSim::OpenBroadcastCount());
+    EXPECT_EQ(0, VexSim::OpenLogFindCount());
+}
+
+} // namespace
