@@ -74,6 +74,16 @@ namespace orka6300 {
 
 struct CameraStruct : ElementStructBase
 {
+    CameraStruct() = default;
+    CameraStruct(const ElementStructBase& base, const GroupIdName& group, int cameraID, const std::string& cameraName,
+                 int channelID, int channelType, int channelNo, int streamType, int protocolType, bool enabled,
+                 bool online)
+        : ElementStructBase(base), group(group), cameraID(cameraID), cameraName(cameraName), channelID(channelID),
+          channelType(channelType), channelNo(channelNo), streamType(streamType), protocolType(protocolType),
+          enabled(enabled), online(online)
+    {
+    }
+
     GroupIdName group;
     int cameraID = -1;
     std::string cameraName;
@@ -88,6 +98,15 @@ struct CameraStruct : ElementStructBase
 
 struct AlarmInputStruct : ElementStructBase
 {
+    AlarmInputStruct() = default;
+    AlarmInputStruct(const ElementStructBase& base, const GroupIdName& group, int alarmInputID, const std::string& name,
+                     int absAlarmInputID, int alarmInputType, int alarmInputNo, bool online, int alarmInputStatus)
+        : ElementStructBase(base), group(group), alarmInputID(alarmInputID), name(name),
+          absAlarmInputID(absAlarmInputID), alarmInputType(alarmInputType), alarmInputNo(alarmInputNo), online(online),
+          alarmInputStatus(alarmInputStatus)
+    {
+    }
+
     GroupIdName group;
     int alarmInputID = -1;
     std::string name;
@@ -100,6 +119,16 @@ struct AlarmInputStruct : ElementStructBase
 
 struct DecodeOutputStruct : ElementStructBase
 {
+    DecodeOutputStruct() = default;
+    DecodeOutputStruct(const ElementStructBase& base, const GroupIdName& group, int decodeOutputID,
+                       const std::string& name, int decodeOutputNo, int decodeOutputType, int decodeChannelNo,
+                       int decodeOutputState, bool online)
+        : ElementStructBase(base), group(group), decodeOutputID(decodeOutputID), name(name),
+          decodeOutputNo(decodeOutputNo), decodeOutputType(decodeOutputType), decodeChannelNo(decodeChannelNo),
+          decodeOutputState(decodeOutputState), online(online)
+    {
+    }
+
     GroupIdName group;
     int decodeOutputID = -1;
     std::string name;

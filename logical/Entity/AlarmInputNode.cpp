@@ -1,0 +1,182 @@
+#include "logical/Entity/AlarmInputNode.h"
+
+#include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
+#include "logical/Entity/EntityServices.h"
+
+namespace orka6300 {
+
+CAlarmInputNode::CAlarmInputNode(int id, const std::string& name, CGroup* group, IAbstractAlarmInput* device,
+                                 int sequence)
+    : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractAlarmInput>(device, 0), m_name(name),
+      m_absAlarmInputID(device->GetAlarmInputID()), m_pid(device->GetPID()), m_sequence(sequence), m_online(false),
+      m_factory(this)
+{
+    device->AddObserver(this);
+    m_online = device->IsOnline();
+}
+
+CAlarmInputNode::CAlarmInputNode(int id, const std::string& name, CGroup* group, int absAlarmInputID,
+                                 const std::string& pid, int sequence)
+    : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractAlarmInput>(nullptr, 0), m_name(name),
+      m_absAlarmInputID(absAlarmInputID), m_pid(pid), m_sequence(sequence), m_online(false), m_factory(this)
+{
+}
+
+bool CAlarmInputNode::GetAlarmInputParam(void* buffer, int kind)
+{
+    CEntityReadGuard guard(m_lock);
+    return m_device ? m_device->GetParam(buffer, kind) : false;
+}
+
+bool CAlarmInputNode::SetAlarmInputParam(void* buffer, int kind)
+{
+    CEntityReadGuard guard(m_lock);
+    return m_device ? m_device->SetParam(buffer, kind) : false;
+}
+
+AlarmInputStruct CAlarmInputNode::GetAlarmInputInfo() const
+{
+    AlarmInputStruct info;
+    CEntityReadGuard guard(m_lock);
+    info.group = GetGroupIdName();
+    info.alarmInputID = GetID();
+    if (!m_device) {
+        info.pid = m_pid;
+        info.deviceName = m_name.Get();
+        return info;
+    }
+    FillDevicePart(info, m_pid);
+    info.name = m_name.Get();
+    info.absAlarmInputID = m_device->GetAlarmInputID();
+    info.alarmInputType = m_device->GetAlarmInputType();
+    info.alarmInputNo = m_device->GetAlarmInputNo();
+    info.online = m_online;
+    info.alarmInputStatus = m_device->GetAlarmInputStatus();
+    return info;
+}
+
+std::string CAlarmInputNode::GetDeviceDefinedName() const
+{
+    CEntityReadGuard guard(m_lock);
+    if (!m_device || !m_device->HasAlarmInputName())
+        return std::string();
+    return m_device->GetDeviceName() + "_" + m_device->GetAlarmInputName();
+}
+
+bool CAlarmInputNode::UpdateNameFromDevice()
+{
+    const std::string name = GetDeviceDefinedName();
+    if (name.empty())
+        return false;
+    return SetName(name);
+}
+
+bool CAlarmInputNode::SetName(const std::string& name)
+{
+    if (!IsValid())
+        return false;
+    if (!m_name.Set(name))
+        return true;
+    AlarmInputNodeSession::UpdateName(name, GetID());
+    PostNotification(IAlarmInputObserver::Param(GetID(), 2, name, 0, -1, -1));
+    return true;
+}
+
+bool CAlarmInputNode::SetSequence(int sequence)
+{
+    if (!IsValid())
+        return false;
+    m_sequence = sequence;
+    return true;
+}
+
+void CAlarmInputNode::SaveSequence() { AlarmInputNodeSession::UpdateSequence(m_sequence.load(), GetID()); }
+
+int CAlarmInputNode::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
+
+bool CAlarmInputNode::SetGroup(CGroup* group)
+{
+    if (!IsValid())
+        return false;
+    CGroupElement::SetGroup(group);
+    AlarmInputNodeSession::UpdateGroupID(GetGroupID(), GetID());
+    return true;
+}
+
+bool CAlarmInputNode::AttachDevice(IAbstractAlarmInput* device)
+{
+    if (device == nullptr) {
+        SetEntityError(3);
+        return false;
+    }
+    CEntityWriteGuard guard(m_lock);
+    if (m_device) {
+        SetEntityError(3);
+        return false;
+    }
+    m_device = device;
+    device->AddObserver(this);
+    m_online = device->IsOnline();
+    return true;
+}
+
+void CAlarmInputNode::DetachDevice()
+{
+    ClearGroup();
+    CEntityWriteGuard guard(m_lock);
+    if (!m_device)
+        return;
+    IAbstractAlarmInput* device = m_device;
+    device->RemoveObserver(this);
+    m_device = nullptr;
+    if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
+        registry->ReleaseAlarmInput(device);
+}
+
+bool CAlarmInputNode::IsBoundTo(IAbstractAlarmInput* device) const
+{
+    if (device == nullptr)
+        return false;
+    CEntityReadGuard guard(m_lock);
+    return m_device && m_device->GetAlarmInputID() == device->GetAlarmInputID()
+        && m_device->GetPID() == device->GetPID();
+}
+
+void CAlarmInputNode::PostNotification(const IAlarmInputObserver::Param& param)
+{
+    PostNotifyTask(m_factory, &CAlarmInputNode::NotifyObservers, param);
+}
+
+void CAlarmInputNode::NotifyObservers(const IAlarmInputObserver::Param& param)
+{
+    const IAlarmInputObserver::Param copy(param);
+    m_observers.Notify(&IAlarmInputObserver::UpdateAlarmInputState, copy);
+}
+
+void CAlarmInputNode::OnAlarmInputChanged(const AbstractAlarmInputEvent& event)
+{
+    switch (event.kind) {
+    case 0:
+        m_online = true;
+        m_observers.Notify(&IAlarmInputObserver::UpdateAlarmInputState, IAlarmInputObserver::Param(GetID(), 0));
+        break;
+    case 1:
+        m_online = false;
+        m_observers.Notify(&IAlarmInputObserver::UpdateAlarmInputState, IAlarmInputObserver::Param(GetID(), 1));
+        break;
+    case 2:
+        m_observers.Notify(&IAlarmInputObserver::UpdateAlarmInputState,
+                           IAlarmInputObserver::Param(GetID(), 3, std::string(), event.value1, event.value2,
+                                                      event.value3));
+        break;
+    case 3:
+        m_online = false;
+        if (IEntityNetworkHub* hub = GetEntityNetworkHub())
+            hub->DeleteAlarmInput(GetGroupID(), GetID());
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace orka6300

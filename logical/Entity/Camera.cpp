@@ -1,0 +1,308 @@
+#include "logical/Entity/Camera.h"
+
+#include "logical/Entity/DatabaseSession/CameraSession.h"
+#include "logical/Entity/EntityServices.h"
+
+namespace orka6300 {
+
+namespace {
+bool IsKnownProtocol(int protocolType)
+{
+    return protocolType == 0 || protocolType == 1 || protocolType == 2 || protocolType == 5;
+}
+} // namespace
+
+CCamera::CCamera(int id, const std::string& name, CGroup* group, IAbstractChannel* channel, int sequence)
+    : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractChannel>(channel, -1), m_name(name),
+      m_channelID(channel->GetChannelID()), m_pid(channel->GetPID()), m_streamType(0), m_protocolType(0),
+      m_smsID(-1), m_sequence(sequence), m_enabled(false), m_online(false), m_factory(this)
+{
+    channel->AddObserver(this);
+    m_enabled = channel->IsEnabled();
+    m_online = channel->IsOnline();
+}
+
+CCamera::CCamera(int id, const std::string& name, CGroup* group, int channelID, const std::string& pid,
+                 int streamType, int protocolType, int smsID, int sequence)
+    : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractChannel>(nullptr, -1), m_name(name),
+      m_channelID(channelID), m_pid(pid), m_streamType(streamType), m_protocolType(protocolType), m_smsID(smsID),
+      m_sequence(sequence), m_enabled(false), m_online(false), m_factory(this)
+{
+}
+
+void CCamera::BindLocked(IAbstractChannel* channel)
+{
+    m_device = channel;
+    channel->AddObserver(this);
+    m_enabled = channel->IsEnabled();
+    m_online = channel->IsOnline();
+}
+
+void CCamera::UnbindLocked()
+{
+    if (!m_device)
+        return;
+    IAbstractChannel* channel = m_device;
+    channel->RemoveObserver(this);
+    m_device = nullptr;
+    if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
+        registry->ReleaseChannel(channel);
+}
+
+bool CCamera::AttachDevice(IAbstractChannel* channel)
+{
+    if (channel == nullptr) {
+        SetEntityError(3);
+        return false;
+    }
+    CEntityWriteGuard guard(m_lock);
+    if (m_device) {
+        SetEntityError(3);
+        return false;
+    }
+    BindLocked(channel);
+    return true;
+}
+
+void CCamera::DetachDevice()
+{
+    ClearGroup();
+    CEntityWriteGuard guard(m_lock);
+    UnbindLocked();
+}
+
+bool CCamera::IsBoundTo(IAbstractChannel* channel) const
+{
+    if (channel == nullptr)
+        return false;
+    CEntityReadGuard guard(m_lock);
+    return m_device && m_device->GetChannelID() == channel->GetChannelID() && m_device->GetPID() == channel->GetPID();
+}
+
+void CCamera::FillInfoLocked(CameraStruct& info) const
+{
+    info.group = GetGroupIdName();
+    info.cameraID = GetID();
+    if (!m_device) {
+        info.pid = m_pid;
+        info.deviceName = m_name.Get();
+        return;
+    }
+    FillDevicePart(info, m_pid);
+    info.cameraName = m_name.Get();
+    info.channelID = m_device->GetChannelID();
+    info.channelType = m_device->GetChannelType();
+    info.channelNo = m_device->GetChannelNo();
+    info.streamType = m_streamType;
+    info.protocolType = m_protocolType;
+    info.enabled = m_enabled;
+    info.online = m_online;
+}
+
+CameraStruct CCamera::GetCameraInfo() const
+{
+    CameraStruct info;
+    CEntityReadGuard guard(m_lock);
+    FillInfoLocked(info);
+    return info;
+}
+
+int CCamera::GetSMSID() const { return IsValid() ? m_smsID.load() : -1; }
+
+int CCamera::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
+
+bool CCamera::SetStorageServerID(int storageServerID)
+{
+    CEntityReadGuard guard(m_lock);
+    return m_device ? m_device->SetStorageServerID(storageServerID) : false;
+}
+
+bool CCamera::GetChannelParam(void* buffer, int kind)
+{
+    CEntityReadGuard guard(m_lock);
+    return m_device ? m_device->GetParam(buffer, kind) : false;
+}
+
+bool CCamera::SetChannelParam(void* buffer, int kind)
+{
+    if (!IsValid())
+        return false;
+    CEntityReadGuard guard(m_lock);
+    return m_device ? m_device->SetParam(buffer, kind) : false;
+}
+
+std::string CCamera::GetDeviceDefinedName() const
+{
+    CEntityReadGuard guard(m_lock);
+    if (!m_device || !m_device->HasChannelName())
+        return std::string();
+    return m_device->GetDeviceName() + "_" + m_device->GetChannelName();
+}
+
+bool CCamera::SetName(const std::string& name)
+{
+    if (!IsValid())
+        return false;
+    if (!m_name.Set(name))
+        return true;
+    CameraSession::UpdateName(name, GetID());
+    PostNotification(ICameraObserver::Param(GetID(), 4, name));
+    SyncToNetwork();
+    return true;
+}
+
+bool CCamera::UpdateNameFromDevice()
+{
+    const std::string name = GetDeviceDefinedName();
+    if (name.empty())
+        return false;
+    return SetName(name);
+}
+
+bool CCamera::SetStreamType(int streamType)
+{
+    if (streamType != 0 && streamType != 1) {
+        SetEntityError(3);
+        return false;
+    }
+    if (m_streamType.exchange(streamType) != streamType) {
+        CameraSession::UpdateStreamType(streamType, GetID());
+        SyncToNetwork();
+    }
+    return true;
+}
+
+bool CCamera::SetProtocolType(int protocolType)
+{
+    if (!IsKnownProtocol(protocolType)) {
+        SetEntityError(3);
+        return false;
+    }
+    if (m_protocolType.exchange(protocolType) != protocolType) {
+        CameraSession::UpdateProtocolType(protocolType, GetID());
+        SyncToNetwork();
+    }
+    return true;
+}
+
+bool CCamera::SetSMSID(int smsID)
+{
+    if (m_smsID.exchange(smsID) != smsID) {
+        CameraSession::UpdateSMSID(smsID, GetID());
+        SyncToNetwork();
+    }
+    return true;
+}
+
+bool CCamera::SetSequence(int sequence)
+{
+    if (!IsValid())
+        return false;
+    if (m_sequence.exchange(sequence) != sequence)
+        SyncPutCameraIndex(GetGroupID(), GetID(), sequence);
+    return true;
+}
+
+void CCamera::SaveSequence() { CameraSession::UpdateSequence(m_sequence.load(), GetID()); }
+
+bool CCamera::SetGroup(CGroup* group)
+{
+    if (!IsValid())
+        return false;
+    CGroupElement::SetGroup(group);
+    CameraSession::UpdateGroupID(GetGroupID(), GetID());
+    return true;
+}
+
+void CCamera::PostNotification(const ICameraObserver::Param& param)
+{
+    PostNotifyTask(m_factory, &CCamera::NotifyObservers, param);
+}
+
+void CCamera::NotifyObservers(const ICameraObserver::Param& param)
+{
+    const ICameraObserver::Param copy(param);
+    m_observers.Notify(&ICameraObserver::UpdateCameraState, copy);
+}
+
+void CCamera::OnChannelChanged(const AbstractChannelEvent& event)
+{
+    switch (event.kind) {
+    case 0:
+        m_enabled = true;
+        break;
+    case 1:
+        m_enabled = false;
+        m_online = false;
+        break;
+    case 2:
+        m_online = true;
+        break;
+    case 3:
+        m_online = false;
+        break;
+    case 6:
+        m_enabled = false;
+        m_online = false;
+        if (IEntityNetworkHub* hub = GetEntityNetworkHub())
+            hub->DeleteCamera(GetGroupID(), GetID());
+        return;
+    default:
+        return;
+    }
+    m_observers.Notify(&ICameraObserver::UpdateCameraState, ICameraObserver::Param(GetID(), event.kind));
+}
+
+void CCamera::SyncToNetwork()
+{
+    Base::CScopedRefptr<CCamera> self(this);
+    SyncPutCamera(&self);
+}
+
+CSubsystemCamera::CSubsystemCamera(int id, const std::string& name, CGroup* group, IAbstractSubsystemChannel* channel,
+                                   int sequence)
+    : CCamera(id, name, group, channel, sequence), CSubsystemElement<IAbstractSubsystemChannel>(channel, m_lock)
+{
+}
+
+CSubsystemCamera::CSubsystemCamera(int id, const std::string& name, CGroup* group, int channelID,
+                                   const std::string& pid, int streamType, int protocolType, int smsID, int sequence)
+    : CCamera(id, name, group, channelID, pid, streamType, protocolType, smsID, sequence),
+      CSubsystemElement<IAbstractSubsystemChannel>(nullptr, m_lock)
+{
+}
+
+bool CSubsystemCamera::AttachDevice(IAbstractChannel* channel)
+{
+    IAbstractSubsystemChannel* subsystem = dynamic_cast<IAbstractSubsystemChannel*>(channel);
+    if (subsystem == nullptr)
+        return false;
+    CEntityWriteGuard guard(m_lock);
+    if (m_device)
+        return false;
+    m_subsystem = subsystem;
+    BindLocked(channel);
+    return true;
+}
+
+void CSubsystemCamera::DetachDevice()
+{
+    ClearGroup();
+    CEntityWriteGuard guard(m_lock);
+    m_subsystem = nullptr;
+    UnbindLocked();
+}
+
+SubsystemCameraStruct CSubsystemCamera::GetSubsystemCameraInfo() const
+{
+    SubsystemCameraStruct info;
+    CEntityReadGuard guard(m_lock);
+    FillInfoLocked(info);
+    info.isSubsystem = true;
+    FillLocation(info.location);
+    return info;
+}
+
+CameraStruct CSubsystemCamera::GetCameraInfo() const { return GetSubsystemCameraInfo(); }
+
+} // namespace orka6300

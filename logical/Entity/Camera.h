@@ -1,0 +1,118 @@
+#pragma once
+
+// A camera: one video channel placed in a group, bound to the plug-in's
+// channel object while its manager plug-in is loaded.
+
+#include <atomic>
+#include <string>
+
+#include "Base/Noncopyable.h"
+#include "Base/Task.h"
+#include "logical/Entity/EntityObservers.h"
+#include "logical/Entity/GroupElement.h"
+#include "logical/Entity/ObserverList.h"
+
+namespace orka6300 {
+
+class CCamera : public CEntity,
+                public CGroupElement,
+                public CDeviceElement<IAbstractChannel>,
+                public IAbstractChannelObserver,
+                private Base::CNonThreadSafe
+{
+public:
+    // Bound to the channel at once.
+    CCamera(int id, const std::string& name, CGroup* group, IAbstractChannel* channel, int sequence);
+    // From a row: unbound.
+    CCamera(int id, const std::string& name, CGroup* group, int channelID, const std::string& pid, int streamType,
+            int protocolType, int smsID, int sequence);
+
+    virtual bool AttachDevice(IAbstractChannel* channel);
+    virtual CameraStruct GetCameraInfo() const;
+    virtual void DetachDevice();
+    bool IsBoundTo(IAbstractChannel* channel) const;
+
+    std::string GetPID() const override { return m_pid; }
+
+    std::string GetName() const { return m_name.Get(); }
+    int GetChannelID() const { return m_channelID; }
+    int GetStreamType() const { return m_streamType.load(); }
+    int GetProtocolType() const { return m_protocolType.load(); }
+    int GetSMSID() const;
+    int GetSequence() const;
+    bool IsChannelEnabled() const { return m_enabled.load(); }
+    bool IsChannelOnline() const { return m_online.load(); }
+
+    int GetChannelType() const { return Read(&IAbstractChannel::GetChannelType, 0); }
+    int GetChannelNo() const { return Read(&IAbstractChannel::GetChannelNo, -1); }
+    int GetStorageServerID() const { return Read(&IAbstractChannel::GetStorageServerID, -1); }
+    int GetChannelState() const { return Read(&IAbstractChannel::GetState, 0); }
+    bool SetStorageServerID(int storageServerID);
+    bool GetChannelParam(void* buffer, int kind);
+    bool SetChannelParam(void* buffer, int kind);
+    // The channel's own name, prefixed with its device's; empty when the
+    // channel has none or nothing is bound.
+    std::string GetDeviceDefinedName() const;
+
+    bool SetName(const std::string& name);
+    bool UpdateNameFromDevice();
+    bool SetStreamType(int streamType);
+    bool SetProtocolType(int protocolType);
+    bool SetSMSID(int smsID);
+    bool SetSequence(int sequence);
+    void SaveSequence();
+    bool SetGroup(CGroup* group);
+
+    bool AddObserver(ICameraObserver* observer) { return m_observers.Add(observer); }
+    bool RemoveObserver(ICameraObserver* observer) { return m_observers.Remove(observer); }
+    bool RemoveObserverAndWait(ICameraObserver* observer) { return m_observers.RemoveAndWait(observer); }
+    void PostNotification(const ICameraObserver::Param& param);
+    void NotifyObservers(const ICameraObserver::Param& param);
+
+    void OnChannelChanged(const AbstractChannelEvent& event) override;
+    void SyncToNetwork();
+
+protected:
+    ~CCamera() override = default;
+
+    // The caller holds the write lock.
+    void BindLocked(IAbstractChannel* channel);
+    void UnbindLocked();
+    // The caller holds the read lock.
+    void FillInfoLocked(CameraStruct& info) const;
+
+private:
+    CGuardedText m_name;
+    const int m_channelID;
+    const std::string m_pid;
+    std::atomic<int> m_streamType;
+    std::atomic<int> m_protocolType;
+    std::atomic<int> m_smsID;
+    std::atomic<int> m_sequence;
+    std::atomic<bool> m_enabled;
+    std::atomic<bool> m_online;
+    CObserverList<ICameraObserver> m_observers;
+    // Declared last, so that it goes first: its destruction waits for a
+    // notification that is running on another thread before the list goes.
+    Base::CScopedRunnableMethodFactory<CCamera> m_factory;
+};
+
+// A camera on a matrix sub-system, which also reports where on the matrix it sits.
+class CSubsystemCamera : public CCamera, public CSubsystemElement<IAbstractSubsystemChannel>
+{
+public:
+    CSubsystemCamera(int id, const std::string& name, CGroup* group, IAbstractSubsystemChannel* channel, int sequence);
+    CSubsystemCamera(int id, const std::string& name, CGroup* group, int channelID, const std::string& pid,
+                     int streamType, int protocolType, int smsID, int sequence);
+
+    bool IsSubsystemElement() const override { return true; }
+    bool AttachDevice(IAbstractChannel* channel) override;
+    CameraStruct GetCameraInfo() const override;
+    void DetachDevice() override;
+    SubsystemCameraStruct GetSubsystemCameraInfo() const;
+
+protected:
+    ~CSubsystemCamera() override = default;
+};
+
+} // namespace orka6300

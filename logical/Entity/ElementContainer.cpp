@@ -1,0 +1,560 @@
+#include "logical/Entity/ElementContainer.h"
+
+#include "logical/Entity/AlarmInputNode.h"
+#include "logical/Entity/Camera.h"
+#include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
+#include "logical/Entity/DatabaseSession/CameraSession.h"
+#include "logical/Entity/DatabaseSession/DecodeOutputNodeSession.h"
+#include "logical/Entity/DecodeOutputNode.h"
+#include "logical/Entity/EntityServices.h"
+#include "logical/Entity/Group.h"
+#include "logical/Entity/GroupManager.h"
+
+namespace orka6300 {
+
+namespace {
+// A position counts from 0; -1 and every value beyond the end mean the end.
+unsigned ClampPosition(int position, std::size_t count)
+{
+    return static_cast<unsigned>(position) < count ? static_cast<unsigned>(position) : static_cast<unsigned>(count);
+}
+} // namespace
+
+bool CameraContainerTraits::IsTotalFull() { return GetGroupManager()->IsCameraCountFull(); }
+int CameraContainerTraits::AbsID(const Element& element) { return element.GetChannelID(); }
+void CameraContainerTraits::DeleteRow(int id) { CameraSession::Delete(id); }
+int CameraContainerTraits::MaxRowID() { return CameraSession::GetMaxID(); }
+void CameraContainerTraits::AfterDestroy(int groupID, int id)
+{
+    if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
+        registry->NotifyPluginObjects(id);
+    SyncDeleteCamera(groupID, id);
+}
+
+bool AlarmInputContainerTraits::IsTotalFull() { return GetGroupManager()->IsAlarmInputCountFull(); }
+int AlarmInputContainerTraits::AbsID(const Element& element) { return element.GetAbsAlarmInputID(); }
+void AlarmInputContainerTraits::DeleteRow(int id) { AlarmInputNodeSession::Delete(id); }
+int AlarmInputContainerTraits::MaxRowID() { return AlarmInputNodeSession::GetMaxID(); }
+
+bool DecodeOutputContainerTraits::IsTotalFull() { return GetGroupManager()->IsDecodeOutputCountFull(); }
+int DecodeOutputContainerTraits::AbsID(const Element& element) { return element.GetAbsDecodeOutputID(); }
+void DecodeOutputContainerTraits::DeleteRow(int id) { DecodeOutputNodeSession::Delete(id); }
+int DecodeOutputContainerTraits::MaxRowID() { return DecodeOutputNodeSession::GetMaxID(); }
+
+template <class Traits>
+CElementContainer<Traits>::CElementContainer(CGroup* group) : m_group(group)
+{
+}
+
+template <class Traits>
+CElementContainer<Traits>::~CElementContainer()
+{
+    // Elements still held elsewhere must not point at the group that goes.
+    for (const ElementRef& element : m_inOrder)
+        element->ClearGroup();
+}
+
+template <class Traits>
+void CElementContainer<Traits>::PostChange(int kind, int id, int position) const
+{
+    IGroupObserver::Param param(m_group->GetID(), kind);
+    param.position = position;
+    switch (static_cast<int>(Traits::kParamSlot)) {
+    case 0:
+        param.cameraID = id;
+        break;
+    case 1:
+        param.alarmInputID = id;
+        break;
+    default:
+        param.decodeOutputID = id;
+        break;
+    }
+    m_group->PostNotification(param);
+}
+
+template <class Traits>
+void CElementContainer<Traits>::RenumberLocked()
+{
+    int n = 0;
+    for (const ElementRef& element : m_inOrder)
+        element->SetSequence(n++);
+}
+
+template <class Traits>
+void CElementContainer<Traits>::AppendLoaded(Element* element)
+{
+    ElementRef ref(element);
+    ref->SetSequence(static_cast<int>(m_inOrder.size()));
+    m_byID[ref->GetID()] = ref;
+    m_inOrder.push_back(ref);
+}
+
+template <class Traits>
+bool CElementContainer<Traits>::CanAdd() const
+{
+    if (GetCount() >= kMaxPerGroup) {
+        SetEntityError(Traits::kGroupFullCode);
+        return false;
+    }
+    if (Traits::IsTotalFull()) {
+        SetEntityError(Traits::kTotalFullCode);
+        return false;
+    }
+    return true;
+}
+
+template <class Traits>
+template <class Make>
+typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::InsertNew(Device* device, int position,
+                                                                                  int& newPosition, Make make)
+{
+    CEntityWriteGuard guard(m_lock);
+    for (const auto& entry : m_byID) {
+        if (entry.second->IsBoundTo(device)) {
+            SetEntityError(Traits::kDuplicateCode);
+            return ElementRef();
+        }
+    }
+    const int maxID = Traits::MaxRowID();
+    if (maxID < 0) {
+        SetEntityError(1);
+        return ElementRef();
+    }
+    const unsigned pos = ClampPosition(position, m_inOrder.size());
+    ElementRef element(make(maxID + 1, pos));
+    m_byID[element->GetID()] = element;
+    auto at = m_inOrder.begin();
+    std::advance(at, pos);
+    at = m_inOrder.insert(at, element);
+    int n = static_cast<int>(pos);
+    for (++at; at != m_inOrder.end(); ++at)
+        (*at)->SetSequence(++n);
+    newPosition = static_cast<int>(pos);
+    return element;
+}
+
+template <class Traits>
+void CElementContainer<Traits>::Destroy(const ElementRef& element)
+{
+    const int id = element->GetID();
+    element->DetachDevice();
+    CDestroyEntityTask::Post(element);
+    Traits::DeleteRow(id);
+    PostChange(Traits::kRemoved, id, -1);
+    Traits::AfterDestroy(m_group->GetID(), id);
+}
+
+template <class Traits>
+bool CElementContainer<Traits>::Delete(int id)
+{
+    ElementRef element;
+    {
+        CEntityWriteGuard guard(m_lock);
+        auto found = m_byID.find(id);
+        if (found == m_byID.end()) {
+            SetEntityError(Traits::kNotFoundCode);
+            return false;
+        }
+        element = found->second;
+        m_byID.erase(found);
+        m_inOrder.remove(element);
+    }
+    Destroy(element);
+    CEntityReadGuard guard(m_lock);
+    RenumberLocked();
+    return true;
+}
+
+template <class Traits>
+bool CElementContainer<Traits>::DeleteAll()
+{
+    CEntityWriteGuard guard(m_lock);
+    for (const auto& entry : m_byID)
+        Destroy(entry.second);
+    m_byID.clear();
+    m_inOrder.clear();
+    return true;
+}
+
+template <class Traits>
+typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Get(int id) const
+{
+    CEntityReadGuard guard(m_lock);
+    auto found = m_byID.find(id);
+    return found == m_byID.end() ? ElementRef() : found->second;
+}
+
+template <class Traits>
+typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::FindByAbsID(int absID) const
+{
+    CEntityReadGuard guard(m_lock);
+    for (const auto& entry : m_byID) {
+        if (Traits::AbsID(*entry.second) == absID)
+            return entry.second;
+    }
+    return ElementRef();
+}
+
+template <class Traits>
+typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::FindByAbsIDAndPID(int absID,
+                                                                                          const std::string& pid) const
+{
+    CEntityReadGuard guard(m_lock);
+    for (const ElementRef& element : m_inOrder) {
+        if (Traits::AbsID(*element) == absID && element->GetPID() == pid)
+            return element;
+    }
+    return ElementRef();
+}
+
+template <class Traits>
+unsigned CElementContainer<Traits>::GetCount() const
+{
+    CEntityReadGuard guard(m_lock);
+    return static_cast<unsigned>(m_byID.size());
+}
+
+template <class Traits>
+bool CElementContainer<Traits>::GetList(std::vector<ElementRef>& list) const
+{
+    list.clear();
+    CEntityReadGuard guard(m_lock);
+    list.assign(m_inOrder.begin(), m_inOrder.end());
+    return true;
+}
+
+template <class Traits>
+typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Take(int id)
+{
+    ElementRef element;
+    {
+        CEntityWriteGuard guard(m_lock);
+        auto found = m_byID.find(id);
+        if (found == m_byID.end())
+            return ElementRef();
+        element = found->second;
+        m_byID.erase(found);
+        m_inOrder.remove(element);
+    }
+    {
+        CEntityReadGuard guard(m_lock);
+        RenumberLocked();
+    }
+    PostChange(Traits::kRemoved, id, -1);
+    return element;
+}
+
+template <class Traits>
+bool CElementContainer<Traits>::Put(const ElementRef& element, int position)
+{
+    if (!element)
+        return false;
+    int reported = position;
+    {
+        CEntityWriteGuard guard(m_lock);
+        if (!m_byID.emplace(element->GetID(), element).second) {
+            SetEntityError(Traits::kDuplicateCode);
+            return false;
+        }
+        if (position == -1) {
+            const int end = static_cast<int>(m_inOrder.size());
+            element->SetSequence(end);
+            m_inOrder.push_back(element);
+            if (Traits::kPutReportsAppended)
+                reported = end;
+        } else {
+            const unsigned pos = ClampPosition(position, m_inOrder.size());
+            auto at = m_inOrder.begin();
+            std::advance(at, pos);
+            at = m_inOrder.insert(at, element);
+            int n = static_cast<int>(pos);
+            element->SetSequence(n);
+            for (++at; at != m_inOrder.end(); ++at)
+                (*at)->SetSequence(++n);
+            reported = static_cast<int>(pos);
+        }
+    }
+    element->SetGroup(m_group);
+    PostChange(Traits::kAdded, element->GetID(), reported);
+    return true;
+}
+
+template <class Traits>
+bool CElementContainer<Traits>::MoveTo(int id, int position)
+{
+    CEntityWriteGuard guard(m_lock);
+    auto it = m_inOrder.begin();
+    while (it != m_inOrder.end() && (*it)->GetID() != id)
+        ++it;
+    if (it == m_inOrder.end()) {
+        SetEntityError(Traits::kNotFoundCode);
+        return false;
+    }
+    if ((*it)->GetSequence() == position)
+        return true;
+    ElementRef element = *it;
+    m_inOrder.erase(it);
+    const unsigned pos = ClampPosition(position, m_inOrder.size());
+    auto at = m_inOrder.begin();
+    std::advance(at, pos);
+    m_inOrder.insert(at, element);
+    PostChange(Traits::kMoved, id, static_cast<int>(pos));
+    RenumberLocked();
+    return true;
+}
+
+template <class Traits>
+void CElementContainer<Traits>::SaveSequences() const
+{
+    CEntityReadGuard guard(m_lock);
+    for (const ElementRef& element : m_inOrder)
+        element->SaveSequence();
+}
+
+template <class Traits>
+void CElementContainer<Traits>::ReleaseAll()
+{
+    CEntityWriteGuard guard(m_lock);
+    for (const auto& entry : m_byID)
+        entry.second->DetachDevice();
+    m_byID.clear();
+    m_inOrder.clear();
+}
+
+template class CElementContainer<CameraContainerTraits>;
+template class CElementContainer<AlarmInputContainerTraits>;
+template class CElementContainer<DecodeOutputContainerTraits>;
+
+// Cameras
+
+void CCameraContainer::Load()
+{
+    std::vector<CameraInfo> rows;
+    CameraSession::Query(rows, m_group->GetID());
+    for (const CameraInfo& row : rows) {
+        const std::string name = FieldText(row.Name);
+        const std::string pid = FieldText(row.PID);
+        if (row.IsSubsystem)
+            AppendLoaded(new CSubsystemCamera(row.ID, name, m_group, row.ChannelID, pid, row.StreamType,
+                                              row.ProtocolType, row.SMSID, row.Sequence));
+        else
+            AppendLoaded(new CCamera(row.ID, name, m_group, row.ChannelID, pid, row.StreamType, row.ProtocolType,
+                                     row.SMSID, row.Sequence));
+    }
+}
+
+namespace {
+template <class CameraClass, class Channel>
+Base::CScopedRefptr<CameraClass> InsertCameraRow(CGroup* group, const Base::CScopedRefptr<CameraClass>& camera,
+                                                 Channel* channel, bool isSubsystem)
+{
+    CameraInfo row;
+    row.ID = camera->GetID();
+    row.GroupID = group->GetID();
+    CopyToFixed129(row.Name, camera->GetName());
+    row.ChannelID = channel->GetChannelID();
+    CopyToFixed513(row.PID, channel->GetPID());
+    row.IsSubsystem = isSubsystem;
+    CameraSession::Insert(row);
+    return camera;
+}
+} // namespace
+
+Base::CScopedRefptr<CCamera> CCameraContainer::AddCamera(IAbstractChannel* channel, int position)
+{
+    if (channel == nullptr) {
+        SetEntityError(3);
+        return nullptr;
+    }
+    if (!CanAdd())
+        return nullptr;
+    if (channel->IsSubsystemElement())
+        return AddSubsystemCamera(dynamic_cast<IAbstractSubsystemChannel*>(channel), position);
+
+    int pos = -1;
+    Base::CScopedRefptr<CCamera> camera = InsertNew(channel, position, pos, [&](int id, unsigned at) {
+        const std::string name = channel->GetDeviceName() + "_" + channel->GetChannelName();
+        return new CCamera(id, name, m_group, channel, static_cast<int>(at));
+    });
+    if (!camera)
+        return nullptr;
+    SyncPostCamera(&camera);
+    InsertCameraRow(m_group, camera, channel, false);
+    PostChange(CameraContainerTraits::kAdded, camera->GetID(), pos);
+    return camera;
+}
+
+Base::CScopedRefptr<CSubsystemCamera> CCameraContainer::AddSubsystemCamera(IAbstractSubsystemChannel* channel,
+                                                                          int position)
+{
+    if (channel == nullptr) {
+        SetEntityError(3);
+        return nullptr;
+    }
+    if (!CanAdd())
+        return nullptr;
+
+    int pos = -1;
+    Base::CScopedRefptr<CSubsystemCamera> camera;
+    Base::CScopedRefptr<CCamera> added = InsertNew(channel, position, pos, [&](int id, unsigned at) {
+        const std::string name = channel->GetDeviceName() + "_" + channel->GetChannelName();
+        camera = new CSubsystemCamera(id, name, m_group, channel, static_cast<int>(at));
+        return camera.get();
+    });
+    if (!added)
+        return nullptr;
+    SyncPostCamera(&added);
+    InsertCameraRow(m_group, camera, channel, true);
+    PostChange(CameraContainerTraits::kAdded, camera->GetID(), pos);
+    return camera;
+}
+
+bool CCameraContainer::AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels)
+{
+    newIDs.assign(channels.size(), -1);
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        if (channels[i] == nullptr)
+            continue;
+        Base::CScopedRefptr<CCamera> camera = AddCamera(channels[i], -1);
+        if (camera)
+            newIDs[i] = camera->GetID();
+    }
+    return true;
+}
+
+void CCameraContainer::ClearSMS(int smsID)
+{
+    CEntityReadGuard guard(m_lock);
+    for (const auto& entry : m_byID) {
+        if (entry.second->GetSMSID() == smsID)
+            entry.second->SetSMSID(-1);
+    }
+}
+
+void CCameraContainer::RefreshStorageServer(int storageServerID)
+{
+    CEntityReadGuard guard(m_lock);
+    for (const auto& entry : m_byID) {
+        if (entry.second->GetStorageServerID() == storageServerID)
+            entry.second->SetStorageServerID(storageServerID);
+    }
+}
+
+// Alarm inputs
+
+void CAlarmInputNodeContainer::Load()
+{
+    std::vector<AlarmInputNodeInfo> rows;
+    AlarmInputNodeSession::Query(rows, m_group->GetID());
+    for (const AlarmInputNodeInfo& row : rows)
+        AppendLoaded(new CAlarmInputNode(row.ID, FieldText(row.Name), m_group, row.AbsAlarmInputID,
+                                         FieldText(row.PID), row.Sequence));
+}
+
+Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAbstractAlarmInput* device, int position)
+{
+    if (device == nullptr || !CanAdd())
+        return nullptr;
+    int pos = -1;
+    Base::CScopedRefptr<CAlarmInputNode> element = InsertNew(device, position, pos, [&](int id, unsigned at) {
+        const std::string name = device->GetDeviceName() + "_" + device->GetAlarmInputName();
+        return new CAlarmInputNode(id, name, m_group, device,
+                                   static_cast<int>(at));
+    });
+    if (!element)
+        return nullptr;
+    AlarmInputNodeSession::Insert(AlarmInputNodeInfo(element->GetID(), m_group->GetID(), element->GetName(),
+                                                     device->GetAlarmInputID(), device->GetPID()));
+    PostChange(AlarmInputContainerTraits::kAdded, element->GetID(), pos);
+    return element;
+}
+
+bool CAlarmInputNodeContainer::AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices)
+{
+    newIDs.assign(devices.size(), -1);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (devices[i] == nullptr)
+            continue;
+        Base::CScopedRefptr<CAlarmInputNode> element = AddAlarmInput(devices[i], -1);
+        if (element)
+            newIDs[i] = element->GetID();
+    }
+    return true;
+}
+
+// Decode outputs
+
+void CDecodeOutputNodeContainer::Load()
+{
+    std::vector<DecodeOutputNodeInfo> rows;
+    DecodeOutputNodeSession::Query(rows, m_group->GetID());
+    for (const DecodeOutputNodeInfo& row : rows) {
+        const std::string name = FieldText(row.Name);
+        const std::string pid = FieldText(row.PID);
+        if (row.IsSubsystem)
+            AppendLoaded(new CSubsystemDecodeOutputNode(row.ID, name, m_group, row.AbsDecodeOutputID, pid,
+                                                        row.Sequence));
+        else
+            AppendLoaded(new CDecodeOutputNode(row.ID, name, m_group, row.AbsDecodeOutputID, pid, row.Sequence));
+    }
+}
+
+Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutput(IAbstractDecodeOutput* device,
+                                                                                 int position)
+{
+    if (device == nullptr || !CanAdd())
+        return nullptr;
+    if (device->IsSubsystemElement())
+        return AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(device), position);
+    int pos = -1;
+    Base::CScopedRefptr<CDecodeOutputNode> element = InsertNew(device, position, pos, [&](int id, unsigned at) {
+        const std::string name = device->GetDeviceName() + "_" + device->GetDecodeOutputName();
+        return new CDecodeOutputNode(id, name, m_group, device,
+                                     static_cast<int>(at));
+    });
+    if (!element)
+        return nullptr;
+    DecodeOutputNodeSession::Insert(DecodeOutputNodeInfo(element->GetID(), m_group->GetID(), element->GetName(),
+                                                         device->GetDecodeOutputID(), device->GetPID()));
+    PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);
+    return element;
+}
+
+Base::CScopedRefptr<CSubsystemDecodeOutputNode> CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(
+    IAbstractSubsystemDecodeOutput* device, int position)
+{
+    if (device == nullptr || !CanAdd())
+        return nullptr;
+    int pos = -1;
+    Base::CScopedRefptr<CSubsystemDecodeOutputNode> element;
+    Base::CScopedRefptr<CDecodeOutputNode> added = InsertNew(device, position, pos, [&](int id, unsigned at) {
+        element = new CSubsystemDecodeOutputNode(id,
+                                                 device->GetDecodeOutputName(), m_group, device, static_cast<int>(at));
+        return element.get();
+    });
+    if (!added)
+        return nullptr;
+    DecodeOutputNodeInfo row(element->GetID(), m_group->GetID(), element->GetName(), device->GetDecodeOutputID(),
+                             device->GetPID());
+    row.IsSubsystem = true;
+    DecodeOutputNodeSession::Insert(row);
+    PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);
+    return element;
+}
+
+bool CDecodeOutputNodeContainer::AddDecodeOutputs(std::vector<int>& newIDs,
+                                                  const std::vector<IAbstractDecodeOutput*>& devices)
+{
+    newIDs.assign(devices.size(), -1);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (devices[i] == nullptr)
+            continue;
+        Base::CScopedRefptr<CDecodeOutputNode> element = AddDecodeOutput(devices[i], -1);
+        if (element)
+            newIDs[i] = element->GetID();
+    }
+    return true;
+}
+
+} // namespace orka6300

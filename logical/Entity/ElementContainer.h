@@ -1,0 +1,218 @@
+#pragma once
+
+// The element containers of a group: the only place where elements are made
+// from rows or device objects, where their rows are inserted and deleted, and
+// where the order of a group's elements lives. One design, three element
+// kinds; the kinds differ only in what their traits say.
+//
+// Invariants while no operation runs: the map and the list hold the same
+// elements; the element at list position i has Sequence i in memory; each
+// element's group is the container's group. The Sequence columns are written
+// only by SaveSequences.
+
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Base/RefCounted.h"
+#include "logical/Entity/Entity.h"
+
+namespace orka6300 {
+
+class CGroup;
+class CCamera;
+class CSubsystemCamera;
+class CAlarmInputNode;
+class CDecodeOutputNode;
+class CSubsystemDecodeOutputNode;
+class IAbstractChannel;
+class IAbstractSubsystemChannel;
+class IAbstractAlarmInput;
+class IAbstractDecodeOutput;
+class IAbstractSubsystemDecodeOutput;
+
+// What sets the three element kinds apart.
+struct CameraContainerTraits
+{
+    typedef CCamera Element;
+    typedef IAbstractChannel Device;
+    enum
+    {
+        kAdded = 1, kRemoved = 2, kMoved = 3,
+        kTotalFullCode = 201, kDuplicateCode = 204, kNotFoundCode = 207, kGroupFullCode = 212,
+        kParamSlot = 0,            // the notification field that carries the ID
+        kPutReportsAppended = 0,   // a put at -1 is reported with position -1
+    };
+    static bool IsTotalFull();
+    static int AbsID(const Element& element);
+    static void DeleteRow(int id);
+    static int MaxRowID();
+    static void AfterDestroy(int groupID, int id);
+};
+
+struct AlarmInputContainerTraits
+{
+    typedef CAlarmInputNode Element;
+    typedef IAbstractAlarmInput Device;
+    enum
+    {
+        kAdded = 4, kRemoved = 5, kMoved = 6,
+        kTotalFullCode = 202, kDuplicateCode = 205, kNotFoundCode = 208, kGroupFullCode = 213,
+        kParamSlot = 1,
+        kPutReportsAppended = 1,
+    };
+    static bool IsTotalFull();
+    static int AbsID(const Element& element);
+    static void DeleteRow(int id);
+    static int MaxRowID();
+    static void AfterDestroy(int, int) {}
+};
+
+struct DecodeOutputContainerTraits
+{
+    typedef CDecodeOutputNode Element;
+    typedef IAbstractDecodeOutput Device;
+    enum
+    {
+        kAdded = 7, kRemoved = 8, kMoved = 9,
+        kTotalFullCode = 203, kDuplicateCode = 206, kNotFoundCode = 209, kGroupFullCode = 214,
+        kParamSlot = 2,
+        kPutReportsAppended = 1,
+    };
+    static bool IsTotalFull();
+    static int AbsID(const Element& element);
+    static void DeleteRow(int id);
+    static int MaxRowID();
+    static void AfterDestroy(int, int) {}
+};
+
+template <class Traits>
+class CElementContainer
+{
+public:
+    typedef typename Traits::Element Element;
+    typedef typename Traits::Device Device;
+    typedef Base::CScopedRefptr<Element> ElementRef;
+
+    // Every limit of a kind: in one group, and in all groups together.
+    static const unsigned kMaxPerGroup = 64;
+
+    explicit CElementContainer(CGroup* group);
+    ~CElementContainer();
+
+    bool CanAdd() const;
+    bool Delete(int id);
+    bool DeleteAll();
+    ElementRef Get(int id) const;
+    // First element (in map order) with this device-side ID, whatever its PID.
+    ElementRef FindByAbsID(int absID) const;
+    // First element (in list order) with this device-side ID and PID.
+    ElementRef FindByAbsIDAndPID(int absID, const std::string& pid) const;
+    unsigned GetCount() const;
+    bool GetList(std::vector<ElementRef>& list) const;
+    ElementRef Take(int id);
+    bool Put(const ElementRef& element, int position);
+    bool MoveTo(int id, int position);
+    void SaveSequences() const;
+    void ReleaseAll();
+
+    CElementContainer(const CElementContainer&) = delete;
+    CElementContainer& operator=(const CElementContainer&) = delete;
+
+protected:
+    // Appends an element read from a row; before the container is shared.
+    void AppendLoaded(Element* element);
+    // The shared steps of an add: under the write lock, refuse a device object
+    // already bound to an element of this container, clamp the position, draw
+    // the new ID, make the element with make(id, position), insert it and
+    // renumber. Empty when refused: the duplicate code, or 1 when the table's
+    // largest ID cannot be read (a new ID could then collide with a row).
+    template <class Make>
+    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make);
+    // Takes a deleted element's binding, validity and row, and notifies.
+    void Destroy(const ElementRef& element);
+    void PostChange(int kind, int id, int position) const;
+    // Renumbers the list from 0; the caller holds the lock.
+    void RenumberLocked();
+
+    CGroup* const m_group;
+    std::map<int, ElementRef> m_byID;
+    std::list<ElementRef> m_inOrder;
+    CEntityLock m_lock;
+};
+
+class CCameraContainer : public CElementContainer<CameraContainerTraits>
+{
+public:
+    using CElementContainer::CElementContainer;
+
+    void Load();
+    Base::CScopedRefptr<CCamera> AddCamera(IAbstractChannel* channel, int position);
+    Base::CScopedRefptr<CSubsystemCamera> AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position);
+    bool AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels);
+    bool DeleteCamera(int id) { return Delete(id); }
+    Base::CScopedRefptr<CCamera> GetCamera(int id) const { return Get(id); }
+    Base::CScopedRefptr<CCamera> FindCamera(int channelID, const std::string& pid) const
+    {
+        return FindByAbsIDAndPID(channelID, pid);
+    }
+    Base::CScopedRefptr<CCamera> FindCameraByChannelID(int channelID) const { return FindByAbsID(channelID); }
+    bool GetCameraList(std::vector<Base::CScopedRefptr<CCamera>>& list) const { return GetList(list); }
+    void ClearSMS(int smsID);
+    void RefreshStorageServer(int storageServerID);
+    Base::CScopedRefptr<CCamera> TakeCamera(int id) { return Take(id); }
+    bool PutCamera(const Base::CScopedRefptr<CCamera>& camera, int position) { return Put(camera, position); }
+    bool MoveCameraTo(int id, int position) { return MoveTo(id, position); }
+};
+
+class CAlarmInputNodeContainer : public CElementContainer<AlarmInputContainerTraits>
+{
+public:
+    using CElementContainer::CElementContainer;
+
+    void Load();
+    Base::CScopedRefptr<CAlarmInputNode> AddAlarmInput(IAbstractAlarmInput* device, int position);
+    bool AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices);
+    bool DeleteAlarmInput(int id) { return Delete(id); }
+    Base::CScopedRefptr<CAlarmInputNode> GetAlarmInput(int id) const { return Get(id); }
+    Base::CScopedRefptr<CAlarmInputNode> FindAlarmInput(int absID, const std::string& pid) const
+    {
+        return FindByAbsIDAndPID(absID, pid);
+    }
+    Base::CScopedRefptr<CAlarmInputNode> FindAlarmInputByAbsID(int absID) const { return FindByAbsID(absID); }
+    bool GetAlarmInputList(std::vector<Base::CScopedRefptr<CAlarmInputNode>>& list) const { return GetList(list); }
+    Base::CScopedRefptr<CAlarmInputNode> TakeAlarmInput(int id) { return Take(id); }
+    bool PutAlarmInput(const Base::CScopedRefptr<CAlarmInputNode>& element, int position)
+    {
+        return Put(element, position);
+    }
+    bool MoveAlarmInputTo(int id, int position) { return MoveTo(id, position); }
+};
+
+class CDecodeOutputNodeContainer : public CElementContainer<DecodeOutputContainerTraits>
+{
+public:
+    using CElementContainer::CElementContainer;
+
+    void Load();
+    Base::CScopedRefptr<CDecodeOutputNode> AddDecodeOutput(IAbstractDecodeOutput* device, int position);
+    Base::CScopedRefptr<CSubsystemDecodeOutputNode> AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device,
+                                                                              int position);
+    bool AddDecodeOutputs(std::vector<int>& newIDs, const std::vector<IAbstractDecodeOutput*>& devices);
+    bool DeleteDecodeOutput(int id) { return Delete(id); }
+    Base::CScopedRefptr<CDecodeOutputNode> GetDecodeOutput(int id) const { return Get(id); }
+    Base::CScopedRefptr<CDecodeOutputNode> FindDecodeOutputByAbsID(int absID) const { return FindByAbsID(absID); }
+    bool GetDecodeOutputList(std::vector<Base::CScopedRefptr<CDecodeOutputNode>>& list) const
+    {
+        return GetList(list);
+    }
+    Base::CScopedRefptr<CDecodeOutputNode> TakeDecodeOutput(int id) { return Take(id); }
+    bool PutDecodeOutput(const Base::CScopedRefptr<CDecodeOutputNode>& element, int position)
+    {
+        return Put(element, position);
+    }
+    bool MoveDecodeOutputTo(int id, int position) { return MoveTo(id, position); }
+};
+
+} // namespace orka6300

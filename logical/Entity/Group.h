@@ -1,0 +1,117 @@
+#pragma once
+
+// A group: a named folder of the installation holding ordered lists of
+// cameras, alarm inputs and decode outputs. Created only by the group manager.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Base/Noncopyable.h"
+#include "Base/Task.h"
+#include "logical/Entity/AlarmInputNode.h"
+#include "logical/Entity/Camera.h"
+#include "logical/Entity/DecodeOutputNode.h"
+#include "logical/Entity/ElementContainer.h"
+#include "logical/Entity/EntityObservers.h"
+#include "logical/Entity/ObserverList.h"
+
+namespace orka6300 {
+
+class CGroup : public CEntity, private Base::CNonThreadSafe
+{
+public:
+    typedef Base::CScopedRefptr<CCamera> CameraRef;
+    typedef Base::CScopedRefptr<CSubsystemCamera> SubsystemCameraRef;
+    typedef Base::CScopedRefptr<CAlarmInputNode> AlarmInputRef;
+    typedef Base::CScopedRefptr<CDecodeOutputNode> DecodeOutputRef;
+    typedef Base::CScopedRefptr<CSubsystemDecodeOutputNode> SubsystemDecodeOutputRef;
+
+    // Loads the group's elements from the database when loadElements is set.
+    CGroup(int id, const std::string& name, int sequence, bool loadElements);
+
+    std::string GetName() const { return m_name.Get(); }
+    GroupIdName GetIDAndName() const { return GroupIdName(GetID(), GetName()); }
+    bool SetName(const std::string& name);
+    int GetSequence() const;
+    bool SetSequence(int sequence);
+    void SaveSequence();
+    bool SaveElementSequences();
+    void ReleaseAllElements();
+
+    bool AddObserver(IGroupObserver* observer) { return m_observers.Add(observer); }
+    bool RemoveObserver(IGroupObserver* observer) { return m_observers.Remove(observer); }
+    bool RemoveObserverAndWait(IGroupObserver* observer) { return m_observers.RemoveAndWait(observer); }
+    void PostNotification(const IGroupObserver::Param& param);
+    void NotifyObservers(const IGroupObserver::Param& param);
+    void SyncToNetwork();
+
+    // Cameras
+    CameraRef AddCamera(IAbstractChannel* channel, int position);
+    SubsystemCameraRef AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position);
+    bool AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels);
+    bool DeleteCamera(int cameraID);
+    bool DeleteAllCameras(bool inOneTransaction);
+    // Deletes every camera of the group (the protocol handlers' name for it).
+    bool SetCamerasFlag(bool inOneTransaction) { return DeleteAllCameras(inOneTransaction); }
+    CameraRef GetCamera(int cameraID) const { return m_cameras.GetCamera(cameraID); }
+    CameraRef FindCamera(int channelID, const std::string& pid) const { return m_cameras.FindCamera(channelID, pid); }
+    CameraRef FindCameraByChannelID(int channelID) const { return m_cameras.FindCameraByChannelID(channelID); }
+    unsigned GetCameraCount() const { return m_cameras.GetCount(); }
+    bool GetCameraList(std::vector<CameraRef>& list) const;
+    void ClearCamerasSMS(int smsID);
+    void RefreshCamerasStorageServer(int storageServerID);
+    CameraRef TakeCamera(int cameraID);
+    bool PutCamera(const CameraRef& camera, int position);
+    bool MoveCameraTo(int cameraID, int position);
+
+    // Alarm inputs
+    AlarmInputRef AddAlarmInput(IAbstractAlarmInput* device, int position);
+    bool AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices);
+    bool DeleteAlarmInput(int alarmInputID);
+    bool DeleteAllAlarmInputs(bool inOneTransaction);
+    AlarmInputRef GetAlarmInput(int alarmInputID) const { return m_alarmInputs.GetAlarmInput(alarmInputID); }
+    AlarmInputRef FindAlarmInput(int absID, const std::string& pid) const
+    {
+        return m_alarmInputs.FindAlarmInput(absID, pid);
+    }
+    AlarmInputRef FindAlarmInputByAbsID(int absID) const { return m_alarmInputs.FindAlarmInputByAbsID(absID); }
+    unsigned GetAlarmInputCount() const { return m_alarmInputs.GetCount(); }
+    bool GetAlarmInputList(std::vector<AlarmInputRef>& list) const;
+    AlarmInputRef TakeAlarmInput(int alarmInputID);
+    bool PutAlarmInput(const AlarmInputRef& element, int position);
+    bool MoveAlarmInputTo(int alarmInputID, int position);
+
+    // Decode outputs
+    DecodeOutputRef AddDecodeOutput(IAbstractDecodeOutput* device, int position);
+    SubsystemDecodeOutputRef AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position);
+    bool AddDecodeOutputs(std::vector<int>& newIDs, const std::vector<IAbstractDecodeOutput*>& devices);
+    bool DeleteDecodeOutput(int decodeOutputID);
+    bool DeleteAllDecodeOutputs(bool inOneTransaction);
+    DecodeOutputRef GetDecodeOutput(int decodeOutputID) const { return m_decodeOutputs.GetDecodeOutput(decodeOutputID); }
+    DecodeOutputRef FindDecodeOutputByAbsID(int absID) const { return m_decodeOutputs.FindDecodeOutputByAbsID(absID); }
+    unsigned GetDecodeOutputCount() const { return m_decodeOutputs.GetCount(); }
+    bool GetDecodeOutputList(std::vector<DecodeOutputRef>& list) const;
+    DecodeOutputRef TakeDecodeOutput(int decodeOutputID);
+    bool PutDecodeOutput(const DecodeOutputRef& element, int position);
+    bool MoveDecodeOutputTo(int decodeOutputID, int position);
+
+protected:
+    ~CGroup() override;
+
+private:
+    // False (with code 2) once the group has been deleted.
+    bool CheckValid() const;
+
+    CGuardedText m_name;
+    std::atomic<int> m_sequence;
+    CCameraContainer m_cameras;
+    CAlarmInputNodeContainer m_alarmInputs;
+    CDecodeOutputNodeContainer m_decodeOutputs;
+    CObserverList<IGroupObserver> m_observers;
+    // Declared last, so that it goes first: its destruction waits for a
+    // notification that is running on another thread before the list goes.
+    Base::CScopedRunnableMethodFactory<CGroup> m_factory;
+};
+
+} // namespace orka6300

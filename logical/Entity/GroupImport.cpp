@@ -1,0 +1,332 @@
+// The import of one device's resources as a group.
+//
+// A resource fetched from a device manager belongs to the import until an
+// element keeps it or it is handed back; every resource that does not end up
+// in an element is handed back exactly once.
+
+#include <functional>
+
+#include "Base/Error.h"
+#include "logical/Entity/EntityServices.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/Entity/GroupingTransactionScope.h"
+
+namespace orka6300 {
+
+namespace {
+
+template <class Resource>
+void HandBackAll(std::vector<Resource*>& resources, const std::function<void(Resource*)>& handBack)
+{
+    for (Resource* resource : resources)
+        if (resource)
+            handBack(resource);
+    resources.clear();
+}
+
+// Adds the resources to the group at the end while the installation has room
+// for the kind; fills the record's imported and failed lists.
+template <class Resource, class ElementRef, class Failed>
+void AddResources(const std::vector<Resource*>& resources, unsigned count, unsigned max,
+                  const std::function<ElementRef(Resource*)>& add, const std::function<Failed(Resource*)>& describe,
+                  const std::function<void(Resource*)>& handBack, int alreadyPresentCode, bool storeCode,
+                  std::vector<int>& imported, std::vector<Failed>& failed, IGroupManagerObserver::Param& record)
+{
+    for (Resource* resource : resources) {
+        if (resource == nullptr)
+            continue;
+        if (count >= max) {
+            failed.push_back(describe(resource));
+            handBack(resource);
+            continue;
+        }
+        ElementRef element = add(resource);
+        if (element) {
+            imported.push_back(element->GetID());
+            ++count;
+            continue;
+        }
+        const Base::Error::ErrorCode error = Base::Error::GetLastError();
+        if (error.code != alreadyPresentCode) {
+            failed.push_back(describe(resource));
+            if (storeCode)
+                record.errorCode = error;
+        }
+        handBack(resource);
+    }
+}
+
+IGroupManagerObserver::Param FailedRecord(int deviceID, const std::string& pid)
+{
+    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFailed);
+    record.deviceID = deviceID;
+    record.devicePID = pid;
+    record.errorCode = Base::Error::GetLastError();
+    return record;
+}
+
+} // namespace
+
+CGroupManager::GroupRef CGroupManager::GroupForDevice(const std::string& deviceName,
+                                                      IGroupManagerObserver::Param& record)
+{
+    GroupRef group = FindGroupByName(deviceName);
+    if (group)
+        return group;
+    group = AddGroup(deviceName, -1);
+    if (!group) {
+        record.kind = IGroupManagerObserver::ImportFailed;
+        record.errorCode = Base::Error::GetLastError();
+        PostNotification(record);
+        return nullptr;
+    }
+    record.createdGroupName = group->GetName();
+    return group;
+}
+
+bool CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::DeviceCategory category, bool importFlag)
+{
+    IEntityDeviceRegistry* registry = GetEntityDeviceRegistry();
+    IBaseAbstractDeviceManager* manager = registry ? registry->FindDeviceManager(pid) : nullptr;
+    if (manager == nullptr) {
+        IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFailed);
+        record.deviceID = deviceID;
+        record.devicePID = pid;
+        record.errorCode = Base::Error::ErrorCode(0, 103);
+        PostNotification(record);
+        return false;
+    }
+    switch (manager->GetManagerKind()) {
+    case IBaseAbstractDeviceManager::EncodeDeviceManager:
+        if (auto* encode = dynamic_cast<IAbstractEncodeDeviceManager*>(manager))
+            return ImportEncodeDevice(encode, deviceID, pid, importFlag);
+        return false;
+    case IBaseAbstractDeviceManager::DecodeDeviceManager:
+        if (auto* decode = dynamic_cast<IAbstractDecodeDeviceManager*>(manager))
+            return ImportDecodeDevice(decode, deviceID, pid);
+        return false;
+    case IBaseAbstractDeviceManager::CascadingServerManager: {
+        auto* cascading = dynamic_cast<IAbstractCascadingServerManager*>(manager);
+        if (cascading == nullptr)
+            return false;
+        switch (category) {
+        case Device::CascadingServer:
+            return ImportCascadingServer(cascading, deviceID);
+        case Device::EncodeSubsystem:
+            return ImportSubsystemChannels(cascading, deviceID, pid);
+        case Device::DecodeSubsystem:
+            return ImportSubsystemDecodeOutputs(cascading, deviceID, pid);
+        default:
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
+}
+
+bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, int deviceID, const std::string& pid,
+                                       bool flag)
+{
+    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFinished);
+    record.deviceID = deviceID;
+    record.devicePID = pid;
+    GroupingTransactionScope transaction;
+
+    const std::function<void(IAbstractChannel*)> releaseChannel = [manager](IAbstractChannel* channel) {
+        manager->ReleaseChannel(channel);
+    };
+    const std::function<void(IAbstractAlarmInput*)> releaseAlarmInput = [manager](IAbstractAlarmInput* input) {
+        manager->ReleaseAlarmInput(input);
+    };
+
+    std::vector<IAbstractChannel*> channels;
+    const bool fetched = flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID);
+    if (!fetched) {
+        PostNotification(FailedRecord(deviceID, pid));
+        HandBackAll(channels, releaseChannel);
+        return false;
+    }
+    GroupRef group;
+    if (!channels.empty()) {
+        group = GroupForDevice(channels.front()->GetDeviceName(), record);
+        if (!group) {
+            HandBackAll(channels, releaseChannel);
+            return false;
+        }
+        AddResources<IAbstractChannel, CameraRef, AbstractChannelStruct>(
+            channels, GetCameraCount(), GetMaxCameraCount(),
+            [&group](IAbstractChannel* channel) { return group->AddCamera(channel, -1); },
+            [](IAbstractChannel* channel) { return channel->GetChannelInfo(); }, releaseChannel, 204, true,
+            record.importedCameras, record.failedCameras, record);
+    }
+
+    std::vector<IAbstractAlarmInput*> alarmInputs;
+    if (!manager->GetAlarmInputs(alarmInputs, deviceID)) {
+        PostNotification(FailedRecord(deviceID, pid));
+        HandBackAll(alarmInputs, releaseAlarmInput);
+        return false;
+    }
+    if (!alarmInputs.empty()) {
+        if (!group) {
+            group = GroupForDevice(alarmInputs.front()->GetDeviceName(), record);
+            if (!group) {
+                HandBackAll(alarmInputs, releaseAlarmInput);
+                return false;
+            }
+        }
+        AddResources<IAbstractAlarmInput, AlarmInputRef, AbstractAlarmInputStruct>(
+            alarmInputs, GetAlarmInputCount(), GetMaxAlarmInputCount(),
+            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); },
+            [](IAbstractAlarmInput* input) { return input->GetAlarmInputInfo(); }, releaseAlarmInput, 205, true,
+            record.importedAlarmInputs, record.failedAlarmInputs, record);
+    }
+    PostNotification(record);
+    return true;
+}
+
+bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, int deviceID, const std::string& pid)
+{
+    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFinished);
+    record.deviceID = deviceID;
+    record.devicePID = pid;
+    GroupingTransactionScope transaction;
+
+    const std::function<void(IAbstractDecodeOutput*)> releaseOutput = [manager](IAbstractDecodeOutput* output) {
+        manager->ReleaseDecodeOutput(output);
+    };
+    const std::function<void(IAbstractAlarmInput*)> releaseAlarmInput = [manager](IAbstractAlarmInput* input) {
+        manager->ReleaseAlarmInput(input);
+    };
+
+    std::vector<IAbstractDecodeOutput*> outputs;
+    if (!manager->GetDecodeOutputs(outputs, deviceID)) {
+        PostNotification(FailedRecord(deviceID, pid));
+        HandBackAll(outputs, releaseOutput);
+        return false;
+    }
+    GroupRef group;
+    if (!outputs.empty()) {
+        group = GroupForDevice(outputs.front()->GetDeviceName(), record);
+        if (!group) {
+            HandBackAll(outputs, releaseOutput);
+            return false;
+        }
+        AddResources<IAbstractDecodeOutput, DecodeOutputRef, AbstractDecodeOutputStruct>(
+            outputs, GetDecodeOutputCount(), GetMaxDecodeOutputCount(),
+            [&group](IAbstractDecodeOutput* output) { return group->AddDecodeOutput(output, -1); },
+            [](IAbstractDecodeOutput* output) { return output->GetDecodeOutputInfo(); }, releaseOutput, 206, false,
+            record.importedDecodeOutputs, record.failedDecodeOutputs, record);
+    }
+
+    std::vector<IAbstractAlarmInput*> alarmInputs;
+    if (!manager->GetAlarmInputs(alarmInputs, deviceID)) {
+        PostNotification(FailedRecord(deviceID, pid));
+        HandBackAll(alarmInputs, releaseAlarmInput);
+        return false;
+    }
+    if (!alarmInputs.empty()) {
+        if (!group) {
+            group = GroupForDevice(alarmInputs.front()->GetDeviceName(), record);
+            if (!group) {
+                HandBackAll(alarmInputs, releaseAlarmInput);
+                return false;
+            }
+        }
+        AddResources<IAbstractAlarmInput, AlarmInputRef, AbstractAlarmInputStruct>(
+            alarmInputs, GetAlarmInputCount(), GetMaxAlarmInputCount(),
+            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); },
+            [](IAbstractAlarmInput* input) { return input->GetAlarmInputInfo(); }, releaseAlarmInput, 205, false,
+            record.importedAlarmInputs, record.failedAlarmInputs, record);
+    }
+    PostNotification(record);
+    return true;
+}
+
+bool CGroupManager::ImportCascadingServer(IAbstractCascadingServerManager* manager, int serverID)
+{
+    GroupingTransactionScope transaction;
+    std::vector<IAbstractDeviceElement*> encodeSubsystems;
+    std::vector<IAbstractDeviceElement*> decodeSubsystems;
+    manager->GetEncodeSubsystems(encodeSubsystems, serverID);
+    manager->GetDecodeSubsystems(decodeSubsystems, serverID);
+    if (encodeSubsystems.empty() && decodeSubsystems.empty())
+        return false;
+    for (IAbstractDeviceElement* subsystem : encodeSubsystems)
+        if (subsystem)
+            ImportSubsystemChannels(manager, subsystem->GetDeviceID(), subsystem->GetPID());
+    for (IAbstractDeviceElement* subsystem : decodeSubsystems)
+        if (subsystem)
+            ImportSubsystemDecodeOutputs(manager, subsystem->GetDeviceID(), subsystem->GetPID());
+    return true;
+}
+
+bool CGroupManager::ImportSubsystemChannels(IAbstractCascadingServerManager* manager, int subsystemID,
+                                            const std::string& pid)
+{
+    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFinished);
+    record.deviceID = subsystemID;
+    record.devicePID = pid;
+    const std::function<void(IAbstractChannel*)> releaseChannel = [manager](IAbstractChannel* channel) {
+        manager->ReleaseChannel(channel);
+    };
+
+    std::vector<IAbstractChannel*> channels;
+    if (!manager->GetSubsystemChannels(channels, subsystemID)) {
+        PostNotification(FailedRecord(subsystemID, pid));
+        HandBackAll(channels, releaseChannel);
+        return false;
+    }
+    if (!channels.empty()) {
+        GroupRef group = GroupForDevice(channels.front()->GetDeviceName(), record);
+        if (!group) {
+            HandBackAll(channels, releaseChannel);
+            return false;
+        }
+        AddResources<IAbstractChannel, CGroup::SubsystemCameraRef, AbstractChannelStruct>(
+            channels, GetCameraCount(), GetMaxCameraCount(),
+            [&group](IAbstractChannel* channel) {
+                return group->AddSubsystemCamera(dynamic_cast<IAbstractSubsystemChannel*>(channel), -1);
+            },
+            [](IAbstractChannel* channel) { return channel->GetChannelInfo(); }, releaseChannel, 204, true,
+            record.importedCameras, record.failedCameras, record);
+    }
+    PostNotification(record);
+    return true;
+}
+
+bool CGroupManager::ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID,
+                                                 const std::string& pid)
+{
+    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFinished);
+    record.deviceID = subsystemID;
+    record.devicePID = pid;
+    const std::function<void(IAbstractDecodeOutput*)> releaseOutput = [manager](IAbstractDecodeOutput* output) {
+        manager->ReleaseDecodeOutput(output);
+    };
+
+    std::vector<IAbstractDecodeOutput*> outputs;
+    if (!manager->GetSubsystemDecodeOutputs(outputs, subsystemID)) {
+        PostNotification(FailedRecord(subsystemID, pid));
+        HandBackAll(outputs, releaseOutput);
+        return false;
+    }
+    if (!outputs.empty()) {
+        GroupRef group = GroupForDevice(outputs.front()->GetDeviceName(), record);
+        if (!group) {
+            HandBackAll(outputs, releaseOutput);
+            return false;
+        }
+        AddResources<IAbstractDecodeOutput, CGroup::SubsystemDecodeOutputRef, AbstractDecodeOutputStruct>(
+            outputs, GetDecodeOutputCount(), GetMaxDecodeOutputCount(),
+            [&group](IAbstractDecodeOutput* output) {
+                return group->AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(output), -1);
+            },
+            [](IAbstractDecodeOutput* output) { return output->GetDecodeOutputInfo(); }, releaseOutput, 206, false,
+            record.importedDecodeOutputs, record.failedDecodeOutputs, record);
+    }
+    PostNotification(record);
+    return true;
+}
+
+} // namespace orka6300

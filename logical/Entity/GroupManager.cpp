@@ -1,0 +1,630 @@
+#include "logical/Entity/GroupManager.h"
+
+#include <atomic>
+#include <memory>
+
+#include "Base/Error.h"
+#include "logical/Entity/DatabaseSession/CameraSession.h"
+#include "logical/Entity/DatabaseSession/GroupingSession.h"
+#include "logical/Entity/EntityServices.h"
+#include "logical/Entity/GroupingTransactionScope.h"
+
+namespace orka6300 {
+
+template <class Element>
+struct ElementKind
+{
+    typedef Base::CScopedRefptr<Element> Ref;
+
+    Ref (CGroup::*get)(int) const;
+    Ref (CGroup::*findByKey)(int) const;
+    int (Element::*key)() const;
+    unsigned (CGroup::*count)() const;
+    bool (CGroup::*moveTo)(int, int);
+    Ref (CGroup::*take)(int);
+    bool (CGroup::*put)(const Ref&, int);
+    bool (CGroup::*remove)(int);
+    int notFoundCode;
+    int duplicateCode;
+    int groupFullCode;
+};
+
+namespace {
+
+const ElementKind<CCamera> kCameraKind = {
+    &CGroup::GetCamera, &CGroup::FindCameraByChannelID, &CCamera::GetChannelID, &CGroup::GetCameraCount,
+    &CGroup::MoveCameraTo, &CGroup::TakeCamera, &CGroup::PutCamera, &CGroup::DeleteCamera,
+    207, 204, 212};
+
+const ElementKind<CAlarmInputNode> kAlarmInputKind = {
+    &CGroup::GetAlarmInput, &CGroup::FindAlarmInputByAbsID, &CAlarmInputNode::GetAbsAlarmInputID,
+    &CGroup::GetAlarmInputCount, &CGroup::MoveAlarmInputTo, &CGroup::TakeAlarmInput, &CGroup::PutAlarmInput,
+    &CGroup::DeleteAlarmInput, 208, 205, 213};
+
+const ElementKind<CDecodeOutputNode> kDecodeOutputKind = {
+    &CGroup::GetDecodeOutput, &CGroup::FindDecodeOutputByAbsID, &CDecodeOutputNode::GetAbsDecodeOutputID,
+    &CGroup::GetDecodeOutputCount, &CGroup::MoveDecodeOutputTo, &CGroup::TakeDecodeOutput, &CGroup::PutDecodeOutput,
+    &CGroup::DeleteDecodeOutput, 209, 206, 214};
+
+unsigned ClampPosition(int position, std::size_t count)
+{
+    return static_cast<unsigned>(position) < count ? static_cast<unsigned>(position) : static_cast<unsigned>(count);
+}
+
+void RenumberGroups(const std::list<CGroupManager::GroupRef>& groups)
+{
+    int n = 0;
+    for (const CGroupManager::GroupRef& group : groups)
+        group->SetSequence(n++);
+}
+
+} // namespace
+
+CGroupManager* GetGroupManager()
+{
+    static std::unique_ptr<CGroupManager> manager;
+    static std::mutex mutex;
+    static std::atomic<CGroupManager*> instance{nullptr};
+    CGroupManager* p = instance.load(std::memory_order_acquire);
+    if (p == nullptr) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!manager) {
+            manager.reset(new CGroupManager());
+            instance.store(manager.get(), std::memory_order_release);
+        }
+        p = manager.get();
+    }
+    return p;
+}
+
+CGroupManager::CGroupManager() : m_loaded(false), m_factory(this) {}
+
+CGroupManager::~CGroupManager() = default;
+
+void CGroupManager::Load()
+{
+    {
+        CEntityReadGuard guard(m_lock);
+        if (m_loaded)
+            return;
+    }
+    std::vector<GroupingInfo> rows;
+    GroupingSession::Query(rows);
+
+    CEntityWriteGuard guard(m_lock);
+    if (m_loaded)
+        return;
+    int n = 0;
+    for (const GroupingInfo& row : rows) {
+        GroupRef group(new CGroup(row.ID, FieldText(row.Name), row.Sequence, true));
+        if (m_byID.emplace(row.ID, group).second)
+            m_inOrder.push_back(group);
+        group->SetSequence(n++);
+    }
+    m_loaded = true;
+}
+
+void CGroupManager::Unload()
+{
+    CEntityWriteGuard guard(m_lock);
+    if (!m_loaded)
+        return;
+    m_inOrder.clear();
+    GroupingTransactionScope transaction;
+    for (auto& entry : m_byID) {
+        GroupRef group;
+        group.swap(entry.second);
+        group->SaveElementSequences();
+        group->ReleaseAllElements();
+        group->SaveSequence();
+    }
+    m_byID.clear();
+    m_loaded = false;
+}
+
+void CGroupManager::DetachAllDevices()
+{
+    CEntityReadGuard guard(m_lock);
+    GroupingTransactionScope transaction;
+    for (const auto& entry : m_byID) {
+        entry.second->SaveElementSequences();
+        entry.second->ReleaseAllElements();
+    }
+}
+
+CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& name, int position)
+{
+    std::lock_guard<std::mutex> serialise(m_addMutex);
+    if (FindGroupByName(name)) {
+        SetEntityError(210);
+        return nullptr;
+    }
+    if (GetGroupCount() >= kMaxGroupCount) {
+        SetEntityError(200);
+        return nullptr;
+    }
+    const int maxID = GroupingSession::GetMaxID();
+    if (maxID < 0) {
+        SetEntityError(1);
+        return nullptr;
+    }
+    GroupingInfo row;
+    row.ID = maxID + 1;
+    CopyToRowField(row.Name, name);
+    GroupingSession::Insert(row);
+
+    CEntityWriteGuard guard(m_lock);
+    const unsigned pos = ClampPosition(position, m_inOrder.size());
+    GroupRef group(new CGroup(row.ID, name, static_cast<int>(pos), false));
+    if (m_byID.emplace(row.ID, group).second) {
+        SyncPostGroup(group);
+        auto at = m_inOrder.begin();
+        std::advance(at, pos);
+        at = m_inOrder.insert(at, group);
+        int n = static_cast<int>(pos);
+        for (++at; at != m_inOrder.end(); ++at)
+            (*at)->SetSequence(++n);
+    }
+    IGroupManagerObserver::Param param(IGroupManagerObserver::GroupAdded);
+    param.groupID = row.ID;
+    PostNotification(param);
+    return group;
+}
+
+bool CGroupManager::DeleteGroup(int groupID)
+{
+    CEntityWriteGuard writeGuard(m_lock);
+    GroupingTransactionScope transaction;
+    auto found = m_byID.find(groupID);
+    if (found == m_byID.end()) {
+        SetEntityError(211);
+        return false;
+    }
+    GroupRef group = found->second;
+    m_byID.erase(found);
+    m_inOrder.remove(group);
+    writeGuard.Release();
+
+    group->DeleteAllCameras(false);
+    group->DeleteAllAlarmInputs(false);
+    group->DeleteAllDecodeOutputs(false);
+    SyncDeleteGroup(groupID);
+    {
+        CEntityReadGuard guard(m_lock);
+        RenumberGroups(m_inOrder);
+    }
+    CDestroyEntityTask::Post(group);
+    group = nullptr;
+    GroupingSession::Delete(groupID);
+    IGroupManagerObserver::Param param(IGroupManagerObserver::GroupDeleted);
+    param.groupID = groupID;
+    PostNotification(param);
+    return true;
+}
+
+bool CGroupManager::SetGroupSequence(int groupID, int position)
+{
+    CEntityWriteGuard guard(m_lock);
+    auto it = m_inOrder.begin();
+    while (it != m_inOrder.end() && (*it)->GetID() != groupID)
+        ++it;
+    if (it == m_inOrder.end()) {
+        SetEntityError(211);
+        return false;
+    }
+    GroupRef group = *it;
+    if (group->GetSequence() == position)
+        return true;
+    m_inOrder.erase(it);
+    auto at = m_inOrder.begin();
+    std::advance(at, ClampPosition(position, m_inOrder.size()));
+    m_inOrder.insert(at, group);
+    RenumberGroups(m_inOrder);
+    IGroupManagerObserver::Param param(IGroupManagerObserver::GroupMoved);
+    param.groupID = groupID;
+    param.sequence = group->GetSequence();
+    PostNotification(param);
+    return true;
+}
+
+bool CGroupManager::GetGroupList(std::vector<GroupRef>& groups) const
+{
+    CEntityReadGuard guard(m_lock);
+    groups.assign(m_inOrder.begin(), m_inOrder.end());
+    return true;
+}
+
+CGroupManager::GroupRef CGroupManager::GetGroup(int groupID) const
+{
+    CEntityReadGuard guard(m_lock);
+    auto found = m_byID.find(groupID);
+    return found == m_byID.end() ? GroupRef() : found->second;
+}
+
+CGroupManager::GroupRef CGroupManager::FindGroupByName(const std::string& name) const
+{
+    CEntityReadGuard guard(m_lock);
+    for (const auto& entry : m_byID) {
+        if (entry.second->GetName() == name)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+bool CGroupManager::IsGroupNameUsed(const std::string& name, int skipGroupID) const
+{
+    CEntityReadGuard guard(m_lock);
+    for (const auto& entry : m_byID) {
+        if (entry.first != skipGroupID && entry.second->GetName() == name)
+            return true;
+    }
+    return false;
+}
+
+unsigned CGroupManager::GetGroupCount() const
+{
+    CEntityReadGuard guard(m_lock);
+    return static_cast<unsigned>(m_byID.size());
+}
+
+template <class Count>
+unsigned CGroupManager::SumOverGroups(Count count) const
+{
+    CEntityReadGuard guard(m_lock);
+    unsigned sum = 0;
+    for (const auto& entry : m_byID)
+        sum += ((*entry.second).*count)();
+    return sum;
+}
+
+unsigned CGroupManager::GetCameraCount() const { return SumOverGroups(&CGroup::GetCameraCount); }
+unsigned CGroupManager::GetAlarmInputCount() const { return SumOverGroups(&CGroup::GetAlarmInputCount); }
+unsigned CGroupManager::GetDecodeOutputCount() const { return SumOverGroups(&CGroup::GetDecodeOutputCount); }
+
+void CGroupManager::PostNotification(const IGroupManagerObserver::Param& param)
+{
+    PostNotifyTask(m_factory, &CGroupManager::NotifyObservers, param);
+}
+
+void CGroupManager::NotifyObservers(const IGroupManagerObserver::Param& param)
+{
+    const IGroupManagerObserver::Param copy(param);
+    m_observers.Notify(&IGroupManagerObserver::GroupManagerStateChanged, copy);
+}
+
+// Elements
+
+CGroupManager::CameraRef CGroupManager::AddCamera(IAbstractChannel* channel, int groupID, int position)
+{
+    GroupRef group = GetGroup(groupID);
+    return group ? group->AddCamera(channel, position) : nullptr;
+}
+
+CGroup::SubsystemCameraRef CGroupManager::AddSubsystemCamera(IAbstractSubsystemChannel* channel, int groupID,
+                                                             int position)
+{
+    GroupRef group = GetGroup(groupID);
+    return group ? group->AddSubsystemCamera(channel, position) : nullptr;
+}
+
+CGroupManager::AlarmInputRef CGroupManager::AddAlarmInput(IAbstractAlarmInput* device, int groupID, int position)
+{
+    GroupRef group = GetGroup(groupID);
+    return group ? group->AddAlarmInput(device, position) : nullptr;
+}
+
+CGroupManager::DecodeOutputRef CGroupManager::AddDecodeOutput(IAbstractDecodeOutput* device, int groupID, int position)
+{
+    GroupRef group = GetGroup(groupID);
+    return group ? group->AddDecodeOutput(device, position) : nullptr;
+}
+
+CGroup::SubsystemDecodeOutputRef CGroupManager::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device,
+                                                                         int groupID, int position)
+{
+    GroupRef group = GetGroup(groupID);
+    return group ? group->AddSubsystemDecodeOutput(device, position) : nullptr;
+}
+
+template <class Element>
+Base::CScopedRefptr<Element> CGroupManager::FindElement(const ElementKind<Element>& kind, GroupRef* group,
+                                                        int elementID) const
+{
+    CEntityReadGuard guard(m_lock);
+    for (const auto& entry : m_byID) {
+        Base::CScopedRefptr<Element> element = ((*entry.second).*kind.get)(elementID);
+        if (element) {
+            if (group)
+                *group = entry.second;
+            return element;
+        }
+    }
+    return nullptr;
+}
+
+template <class Element>
+bool CGroupManager::GetGroupElement(const ElementKind<Element>& kind, GroupRef& group,
+                                    Base::CScopedRefptr<Element>& element, int groupID, int elementID) const
+{
+    CEntityReadGuard guard(m_lock);
+    auto found = m_byID.find(groupID);
+    if (found == m_byID.end())
+        return false;
+    group = found->second;
+    element = ((*group).*kind.get)(elementID);
+    return element != nullptr;
+}
+
+template <class Element>
+bool CGroupManager::DeleteElement(const ElementKind<Element>& kind, int elementID)
+{
+    GroupRef group;
+    if (!FindElement(kind, &group, elementID)) {
+        SetEntityError(kind.notFoundCode);
+        return false;
+    }
+    return ((*group).*kind.remove)(elementID);
+}
+
+template <class Element>
+bool CGroupManager::DeleteElementFromGroup(const ElementKind<Element>& kind, int groupID, int elementID)
+{
+    GroupRef group = GetGroup(groupID);
+    if (!group) {
+        SetEntityError(211);
+        return false;
+    }
+    return ((*group).*kind.remove)(elementID);
+}
+
+bool CGroupManager::DeleteCamera(int cameraID) { return DeleteElement(kCameraKind, cameraID); }
+bool CGroupManager::DeleteAlarmInput(int alarmInputID) { return DeleteElement(kAlarmInputKind, alarmInputID); }
+bool CGroupManager::DeleteDecodeOutput(int decodeOutputID) { return DeleteElement(kDecodeOutputKind, decodeOutputID); }
+
+bool CGroupManager::DeleteCameraFromGroup(int groupID, int cameraID)
+{
+    return DeleteElementFromGroup(kCameraKind, groupID, cameraID);
+}
+
+bool CGroupManager::DeleteAlarmInputFromGroup(int groupID, int alarmInputID)
+{
+    return DeleteElementFromGroup(kAlarmInputKind, groupID, alarmInputID);
+}
+
+bool CGroupManager::DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID)
+{
+    return DeleteElementFromGroup(kDecodeOutputKind, groupID, decodeOutputID);
+}
+
+CGroupManager::CameraRef CGroupManager::GetCamera(int cameraID) const
+{
+    return FindElement(kCameraKind, nullptr, cameraID);
+}
+
+CGroupManager::AlarmInputRef CGroupManager::GetAlarmInput(int alarmInputID) const
+{
+    return FindElement(kAlarmInputKind, nullptr, alarmInputID);
+}
+
+CGroupManager::DecodeOutputRef CGroupManager::GetDecodeOutput(int decodeOutputID) const
+{
+    return FindElement(kDecodeOutputKind, nullptr, decodeOutputID);
+}
+
+bool CGroupManager::FindCameraGroup(GroupRef& group, CameraRef& camera, int cameraID) const
+{
+    GroupRef found;
+    CameraRef element = FindElement(kCameraKind, &found, cameraID);
+    if (!element)
+        return false;
+    group = found;
+    camera = element;
+    return true;
+}
+
+bool CGroupManager::FindAlarmInputGroup(GroupRef& group, AlarmInputRef& alarmInput, int alarmInputID) const
+{
+    GroupRef found;
+    AlarmInputRef element = FindElement(kAlarmInputKind, &found, alarmInputID);
+    if (!element)
+        return false;
+    group = found;
+    alarmInput = element;
+    return true;
+}
+
+bool CGroupManager::FindDecodeOutputGroup(GroupRef& group, DecodeOutputRef& decodeOutput, int decodeOutputID) const
+{
+    GroupRef found;
+    DecodeOutputRef element = FindElement(kDecodeOutputKind, &found, decodeOutputID);
+    if (!element)
+        return false;
+    group = found;
+    decodeOutput = element;
+    return true;
+}
+
+bool CGroupManager::GetGroupCamera(GroupRef& group, CameraRef& camera, int groupID, int cameraID) const
+{
+    return GetGroupElement(kCameraKind, group, camera, groupID, cameraID);
+}
+
+bool CGroupManager::GetGroupAlarmInput(GroupRef& group, AlarmInputRef& alarmInput, int groupID,
+                                       int alarmInputID) const
+{
+    return GetGroupElement(kAlarmInputKind, group, alarmInput, groupID, alarmInputID);
+}
+
+bool CGroupManager::GetGroupDecodeOutput(GroupRef& group, DecodeOutputRef& decodeOutput, int groupID,
+                                         int decodeOutputID) const
+{
+    return GetGroupElement(kDecodeOutputKind, group, decodeOutput, groupID, decodeOutputID);
+}
+
+bool CGroupManager::GetGroupCameraList(std::vector<CameraRef>& list, int groupID) const
+{
+    GroupRef group = GetGroup(groupID);
+    return group && group->GetCameraList(list);
+}
+
+bool CGroupManager::GetGroupAlarmInputList(std::vector<AlarmInputRef>& list, int groupID) const
+{
+    GroupRef group = GetGroup(groupID);
+    return group && group->GetAlarmInputList(list);
+}
+
+bool CGroupManager::GetGroupDecodeOutputList(std::vector<DecodeOutputRef>& list, int groupID) const
+{
+    GroupRef group = GetGroup(groupID);
+    return group && group->GetDecodeOutputList(list);
+}
+
+bool CGroupManager::FindCameraByDevice(GroupRef& group, CameraRef& camera, int channelID, const std::string& pid) const
+{
+    CEntityReadGuard guard(m_lock);
+    for (const auto& entry : m_byID) {
+        CameraRef found = entry.second->FindCamera(channelID, pid);
+        if (found) {
+            group = entry.second;
+            camera = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CGroupManager::FindAlarmInputByDevice(GroupRef& group, AlarmInputRef& alarmInput, int absAlarmInputID,
+                                           const std::string& pid) const
+{
+    CEntityReadGuard guard(m_lock);
+    for (const auto& entry : m_byID) {
+        AlarmInputRef found = entry.second->FindAlarmInput(absAlarmInputID, pid);
+        if (found) {
+            group = entry.second;
+            alarmInput = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Element>
+bool CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source,
+                                      const GroupRef& target, int elementID, int position)
+{
+    Base::CScopedRefptr<Element> element = ((*source).*kind.get)(elementID);
+    const int oldPosition = element ? element->GetSequence() : -1;
+    element = ((*source).*kind.take)(elementID);
+    if (!element)
+        return false;
+    if (((*target).*kind.put)(element, position))
+        return true;
+
+    // Nothing may dangle after a failed put: the element goes back where it
+    // was, or, when that fails too, gives its device object back and goes.
+    const Base::Error::ErrorCode putError = Base::Error::GetLastError();
+    if (!((*source).*kind.put)(element, oldPosition)) {
+        element->DetachDevice();
+        CDestroyEntityTask::Post(element);
+    }
+    Base::Error::SetLastError(putError);
+    return false;
+}
+
+bool CGroupManager::MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position)
+{
+    return MoveBetweenGroups(kCameraKind, source, target, cameraID, position);
+}
+
+template <class Element>
+bool CGroupManager::MoveElement(const ElementKind<Element>& kind, int elementID, int sourceGroupID, int targetGroupID,
+                                int position)
+{
+    GroupRef source;
+    Base::CScopedRefptr<Element> element;
+    if (!GetGroupElement(kind, source, element, sourceGroupID, elementID)) {
+        SetEntityError(kind.notFoundCode);
+        return false;
+    }
+    if (sourceGroupID == targetGroupID)
+        return ((*source).*kind.moveTo)(elementID, position);
+    GroupRef target = GetGroup(targetGroupID);
+    if (!target) {
+        SetEntityError(211);
+        return false;
+    }
+    if (((*target).*kind.findByKey)(((*element).*kind.key)())) {
+        SetEntityError(kind.duplicateCode);
+        return false;
+    }
+    if (((*target).*kind.count)() == 64) {
+        SetEntityError(kind.groupFullCode);
+        return false;
+    }
+    return MoveBetweenGroups(kind, source, target, elementID, position);
+}
+
+bool CGroupManager::MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position)
+{
+    return MoveElement(kCameraKind, cameraID, sourceGroupID, targetGroupID, position);
+}
+
+bool CGroupManager::MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position)
+{
+    return MoveElement(kAlarmInputKind, alarmInputID, sourceGroupID, targetGroupID, position);
+}
+
+bool CGroupManager::MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position)
+{
+    return MoveElement(kDecodeOutputKind, decodeOutputID, sourceGroupID, targetGroupID, position);
+}
+
+bool CGroupManager::AttachCameraDevice(int cameraID, IAbstractChannel* channel)
+{
+    CameraRef camera = GetCamera(cameraID);
+    if (!camera) {
+        SetEntityError(207);
+        return false;
+    }
+    return camera->AttachDevice(channel);
+}
+
+bool CGroupManager::AttachAlarmInputDevice(int alarmInputID, IAbstractAlarmInput* device)
+{
+    AlarmInputRef element = GetAlarmInput(alarmInputID);
+    if (!element) {
+        SetEntityError(208);
+        return false;
+    }
+    return element->AttachDevice(device);
+}
+
+bool CGroupManager::AttachDecodeOutputDevice(int decodeOutputID, IAbstractDecodeOutput* device)
+{
+    DecodeOutputRef element = GetDecodeOutput(decodeOutputID);
+    if (!element) {
+        SetEntityError(209);
+        return false;
+    }
+    return element->AttachDevice(device);
+}
+
+void CGroupManager::ClearCamerasSMS(int smsID)
+{
+    CEntityReadGuard guard(m_lock);
+    CameraSession::BeginTransaction();
+    for (const auto& entry : m_byID)
+        entry.second->ClearCamerasSMS(smsID);
+    CameraSession::CommitTransaction();
+}
+
+void CGroupManager::RefreshCamerasStorageServer(int storageServerID)
+{
+    CEntityReadGuard guard(m_lock);
+    CameraSession::BeginTransaction();
+    for (const auto& entry : m_byID)
+        entry.second->RefreshCamerasStorageServer(storageServerID);
+    CameraSession::CommitTransaction();
+}
+
+} // namespace orka6300

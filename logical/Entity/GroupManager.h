@@ -1,0 +1,171 @@
+#pragma once
+
+// The group manager: the single owner of every group. Loads the groups from
+// the Entity database, adds, deletes and reorders them, finds groups and
+// elements, moves elements between groups, imports a device's resources as a
+// group, keeps the installation-wide limits and tells its observers.
+//
+// Lock order: the manager's lock, then a group container's lock, then an
+// element's lock.
+
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Base/Noncopyable.h"
+#include "Base/Task.h"
+#include "logical/Entity/EntityObservers.h"
+#include "logical/Entity/Group.h"
+#include "logical/Entity/ObserverList.h"
+#include "logical/Plugin/AbstractDeviceManager.h"
+
+namespace orka6300 {
+
+// What the element operations need to know of one element kind.
+template <class Element>
+struct ElementKind;
+
+class CGroupManager : private Base::CNoncopyable, private Base::CNonThreadSafe
+{
+public:
+    typedef Base::CScopedRefptr<CGroup> GroupRef;
+    typedef Base::CScopedRefptr<CCamera> CameraRef;
+    typedef Base::CScopedRefptr<CAlarmInputNode> AlarmInputRef;
+    typedef Base::CScopedRefptr<CDecodeOutputNode> DecodeOutputRef;
+
+    static const unsigned kMaxGroupCount = 256;
+    static const unsigned kMaxElementCount = 1024;
+
+    CGroupManager();
+    ~CGroupManager();
+
+    void Load();
+    void Unload();
+    void DetachAllDevices();
+
+    GroupRef AddGroup(const std::string& name, int position);
+    bool DeleteGroup(int groupID);
+    bool SetGroupSequence(int groupID, int position);
+    bool GetGroupList(std::vector<GroupRef>& groups) const;
+    GroupRef GetGroup(int groupID) const;
+    GroupRef FindGroupByName(const std::string& name) const;
+    bool IsGroupNameUsed(const std::string& name, int skipGroupID) const;
+    unsigned GetGroupCount() const;
+    unsigned GetMaxGroupCount() const { return kMaxGroupCount; }
+
+    unsigned GetCameraCount() const;
+    unsigned GetAlarmInputCount() const;
+    unsigned GetDecodeOutputCount() const;
+    unsigned GetMaxCameraCount() const { return kMaxElementCount; }
+    unsigned GetMaxAlarmInputCount() const { return kMaxElementCount; }
+    unsigned GetMaxDecodeOutputCount() const { return kMaxElementCount; }
+    bool IsCameraCountFull() const { return GetCameraCount() >= kMaxElementCount; }
+    bool IsAlarmInputCountFull() const { return GetAlarmInputCount() >= kMaxElementCount; }
+    bool IsDecodeOutputCountFull() const { return GetDecodeOutputCount() >= kMaxElementCount; }
+
+    bool AddObserver(IGroupManagerObserver* observer) { return m_observers.Add(observer); }
+    bool RemoveObserver(IGroupManagerObserver* observer) { return m_observers.Remove(observer); }
+    bool RemoveObserverAndWait(IGroupManagerObserver* observer) { return m_observers.RemoveAndWait(observer); }
+    void PostNotification(const IGroupManagerObserver::Param& param);
+    void NotifyObservers(const IGroupManagerObserver::Param& param);
+
+    // Elements, by the group that holds them
+    CameraRef AddCamera(IAbstractChannel* channel, int groupID, int position);
+    CGroup::SubsystemCameraRef AddSubsystemCamera(IAbstractSubsystemChannel* channel, int groupID, int position);
+    AlarmInputRef AddAlarmInput(IAbstractAlarmInput* device, int groupID, int position);
+    DecodeOutputRef AddDecodeOutput(IAbstractDecodeOutput* device, int groupID, int position);
+    CGroup::SubsystemDecodeOutputRef AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int groupID,
+                                                              int position);
+
+    bool DeleteCamera(int cameraID);
+    bool DeleteAlarmInput(int alarmInputID);
+    bool DeleteDecodeOutput(int decodeOutputID);
+    bool DeleteCameraFromGroup(int groupID, int cameraID);
+    bool DeleteAlarmInputFromGroup(int groupID, int alarmInputID);
+    bool DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID);
+
+    CameraRef GetCamera(int cameraID) const;
+    AlarmInputRef GetAlarmInput(int alarmInputID) const;
+    DecodeOutputRef GetDecodeOutput(int decodeOutputID) const;
+    bool FindCameraGroup(GroupRef& group, CameraRef& camera, int cameraID) const;
+    bool FindAlarmInputGroup(GroupRef& group, AlarmInputRef& alarmInput, int alarmInputID) const;
+    bool FindDecodeOutputGroup(GroupRef& group, DecodeOutputRef& decodeOutput, int decodeOutputID) const;
+    bool GetGroupCamera(GroupRef& group, CameraRef& camera, int groupID, int cameraID) const;
+    bool GetGroupAlarmInput(GroupRef& group, AlarmInputRef& alarmInput, int groupID, int alarmInputID) const;
+    bool GetGroupDecodeOutput(GroupRef& group, DecodeOutputRef& decodeOutput, int groupID, int decodeOutputID) const;
+    bool GetGroupCameraList(std::vector<CameraRef>& list, int groupID) const;
+    bool GetGroupAlarmInputList(std::vector<AlarmInputRef>& list, int groupID) const;
+    bool GetGroupDecodeOutputList(std::vector<DecodeOutputRef>& list, int groupID) const;
+    bool FindCameraByDevice(GroupRef& group, CameraRef& camera, int channelID, const std::string& pid) const;
+    bool FindAlarmInputByDevice(GroupRef& group, AlarmInputRef& alarmInput, int absAlarmInputID,
+                                const std::string& pid) const;
+
+    bool MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position);
+    bool MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position);
+    bool MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position);
+
+    bool AttachCameraDevice(int cameraID, IAbstractChannel* channel);
+    bool AttachAlarmInputDevice(int alarmInputID, IAbstractAlarmInput* device);
+    bool AttachDecodeOutputDevice(int decodeOutputID, IAbstractDecodeOutput* device);
+
+    void ClearCamerasSMS(int smsID);
+    void RefreshCamerasStorageServer(int storageServerID);
+
+    // Imports a device's channels, alarm inputs or decode outputs as a group
+    // named after the device; the outcome reaches the observers as one record.
+    bool ImportGroup(int deviceID, const std::string& pid, Device::DeviceCategory category, bool importFlag);
+
+private:
+    friend class CGroupManagerTestPeer;
+
+    // The take-and-put step of a move between two groups. When the put fails
+    // the element goes back into the source group at its old position.
+    template <class Element>
+    bool MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source, const GroupRef& target,
+                           int elementID, int position);
+    bool MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position);
+
+    template <class Element>
+    Base::CScopedRefptr<Element> FindElement(const ElementKind<Element>& kind, GroupRef* group,
+                                             int elementID) const;
+    template <class Element>
+    bool GetGroupElement(const ElementKind<Element>& kind, GroupRef& group,
+                         Base::CScopedRefptr<Element>& element, int groupID, int elementID) const;
+    template <class Element>
+    bool MoveElement(const ElementKind<Element>& kind, int elementID, int sourceGroupID, int targetGroupID,
+                     int position);
+    template <class Element>
+    bool DeleteElement(const ElementKind<Element>& kind, int elementID);
+    template <class Element>
+    bool DeleteElementFromGroup(const ElementKind<Element>& kind, int groupID, int elementID);
+    template <class Count>
+    unsigned SumOverGroups(Count count) const;
+
+    bool ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, int deviceID, const std::string& pid, bool flag);
+    bool ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, int deviceID, const std::string& pid);
+    bool ImportCascadingServer(IAbstractCascadingServerManager* manager, int serverID);
+    bool ImportSubsystemChannels(IAbstractCascadingServerManager* manager, int subsystemID, const std::string& pid);
+    bool ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID,
+                                      const std::string& pid);
+    // The group named after the device: found, or created (the record then
+    // names it). Null when it cannot be created; the record has been posted.
+    GroupRef GroupForDevice(const std::string& deviceName, IGroupManagerObserver::Param& record);
+
+    std::map<int, GroupRef> m_byID;
+    std::list<GroupRef> m_inOrder;
+    CEntityLock m_lock;
+    bool m_loaded;
+    // Keeps two adds from passing the name and count checks or drawing the same ID together.
+    std::mutex m_addMutex;
+    CObserverList<IGroupManagerObserver> m_observers;
+    // Declared last, so that it goes first: its destruction waits for a
+    // notification that is running on another thread before the list goes.
+    Base::CScopedRunnableMethodFactory<CGroupManager> m_factory;
+};
+
+// The one group manager, created on first use; never null.
+CGroupManager* GetGroupManager();
+
+} // namespace orka6300

@@ -1,0 +1,111 @@
+// One thread changes groups and cameras while another reads names and
+// observes, a third reports device events, and notifications run on the
+// notification loop. Meant for a ThreadSanitizer build.
+
+#include <atomic>
+
+#include "EntityTestSupport.h"
+
+namespace entitytest {
+namespace {
+
+typedef CGroupManager::GroupRef GroupRef;
+typedef CGroup::CameraRef CameraRef;
+
+class CountingGroupObserver : public IGroupObserver
+{
+public:
+    void UpdateGroupState(const Param& param) override { seen += param.name.size() + 1; }
+    std::atomic<std::size_t> seen{0};
+};
+
+class CountingCameraObserver : public ICameraObserver
+{
+public:
+    void UpdateCameraState(const Param& param) override { seen += param.name.size() + 1; }
+    std::atomic<std::size_t> seen{0};
+};
+
+TEST_F(EntityTest, GroupsChangeWhileOtherThreadsReadAndObserve)
+{
+    auto& device = encode.AddDevice(1, "D", 16, 0);
+    std::atomic<bool> done{false};
+
+    std::thread writer([&] {
+        for (int i = 0; i < 120; ++i) {
+            GroupRef group = Manager()->AddGroup("W" + std::to_string(i), i % 3 == 0 ? 0 : -1);
+            ASSERT_TRUE(group);
+            std::vector<CameraRef> cameras;
+            for (int c = 0; c < 3; ++c) {
+                FakeChannel* channel = device.channels[(i * 3 + c) % 16].get();
+                ++channel->handOuts;
+                CameraRef camera = group->AddCamera(channel, -1);
+                if (camera)
+                    cameras.push_back(camera);
+                else
+                    encode.ReleaseChannel(channel);
+            }
+            group->SetName("Renamed" + std::to_string(i));
+            for (const CameraRef& camera : cameras)
+                camera->SetName(camera->GetName() + "+");
+            if (!cameras.empty())
+                group->MoveCameraTo(cameras.front()->GetID(), -1);
+            if (i % 2 == 1) {
+                std::vector<GroupRef> groups;
+                Manager()->GetGroupList(groups);
+                Manager()->SetGroupSequence(group->GetID(), 0);
+                Manager()->DeleteGroup(groups.front()->GetID());
+            }
+        }
+        done = true;
+    });
+
+    CountingGroupObserver groupObserver;
+    CountingCameraObserver cameraObserver;
+    std::thread reader([&] {
+        std::size_t chars = 0;
+        while (!done) {
+            std::vector<GroupRef> groups;
+            Manager()->GetGroupList(groups);
+            for (const GroupRef& group : groups) {
+                chars += group->GetName().size() + static_cast<std::size_t>(group->GetSequence() + 1);
+                if (Manager()->FindGroupByName(group->GetName()))
+                    ++chars;
+                group->AddObserver(&groupObserver);
+                std::vector<CameraRef> cameras;
+                group->GetCameraList(cameras);
+                for (const CameraRef& camera : cameras) {
+                    chars += camera->GetName().size() + camera->GetGroupName().size();
+                    chars += camera->GetCameraInfo().cameraName.size();
+                    camera->AddObserver(&cameraObserver);
+                    camera->RemoveObserverAndWait(&cameraObserver);
+                }
+                group->RemoveObserverAndWait(&groupObserver);
+            }
+            chars += Manager()->GetCameraCount();
+        }
+        EXPECT_GT(chars, 0u);
+    });
+
+    std::thread plugin([&] {
+        int kind = 2;
+        while (!done) {
+            for (auto& channel : device.channels)
+                channel->Fire(kind);
+            kind = kind == 2 ? 3 : 2;
+        }
+    });
+
+    writer.join();
+    reader.join();
+    plugin.join();
+    EXPECT_TRUE(Drain());
+    Manager()->Unload();
+    for (const auto& channel : device.channels) {
+        EXPECT_TRUE(channel->Balanced());
+        EXPECT_EQ(channel->ObserverCount(), 0);
+    }
+}
+
+} // namespace
+} // namespace entitytest

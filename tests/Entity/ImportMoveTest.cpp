@@ -1,0 +1,366 @@
+// The group manager's element operations: moves between groups, deletions by
+// ID, lookups by device, detaching every device, and the import of a device.
+
+#include "EntityTestSupport.h"
+
+namespace orka6300 {
+// Reaches the take-and-put step of a move, so that a put can be made to fail.
+class CGroupManagerTestPeer
+{
+public:
+    static bool MoveCameraBetween(const CGroupManager::GroupRef& source, const CGroupManager::GroupRef& target,
+                                  int cameraID, int position)
+    {
+        return GetGroupManager()->MoveCameraBetween(source, target, cameraID, position);
+    }
+};
+} // namespace orka6300
+
+namespace entitytest {
+namespace {
+
+typedef CGroupManager::GroupRef GroupRef;
+typedef CGroup::CameraRef CameraRef;
+
+class ImportMoveTest : public EntityTest
+{
+protected:
+    // Imports and waits for the record.
+    IGroupManagerObserver::Param Import(int deviceID, const std::string& pid, int category = 0, bool* result = nullptr)
+    {
+        managerRecorder.Clear();
+        const bool ok = Manager()->ImportGroup(deviceID, pid, static_cast<Device::DeviceCategory>(category), false);
+        if (result)
+            *result = ok;
+        EXPECT_TRUE(Drain());
+        const auto notes = managerRecorder.Params();
+        EXPECT_FALSE(notes.empty());
+        return notes.empty() ? IGroupManagerObserver::Param(-1) : notes.back();
+    }
+
+    template <class Objects>
+    static void ExpectHandedBackOnce(const Objects& objects, std::size_t kept)
+    {
+        std::size_t bound = 0;
+        for (const auto& object : objects) {
+            EXPECT_TRUE(object->Balanced());
+            bound += object->ObserverCount();
+        }
+        EXPECT_EQ(bound, kept);
+    }
+};
+
+TEST_F(ImportMoveTest, ImportOfAnUnknownPluginFailsWith103)
+{
+    bool result = true;
+    const auto record = Import(1, "NoSuchPlugin", 0, &result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(record.kind, IGroupManagerObserver::ImportFailed);
+    EXPECT_EQ(record.deviceID, 1);
+    EXPECT_EQ(record.devicePID, "NoSuchPlugin");
+    EXPECT_EQ(record.errorCode, Base::Error::ErrorCode(0, 103));
+}
+
+TEST_F(ImportMoveTest, ImportOfTooManyChannelsKeeps64AndHandsTheRestBackOnce)
+{
+    auto& device = encode.AddDevice(3, "NVR", 70, 2);
+    bool result = false;
+    const auto record = Import(3, "EncodeDevicePlugin", 0, &result);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(record.kind, IGroupManagerObserver::ImportFinished);
+    EXPECT_EQ(record.deviceID, 3);
+    EXPECT_EQ(record.createdGroupName, "NVR");
+    EXPECT_EQ(record.importedCameras.size(), 64u);
+    ASSERT_EQ(record.failedCameras.size(), 6u);
+    EXPECT_EQ(record.failedCameras[0].channelID, 3064);
+    EXPECT_EQ(record.importedAlarmInputs.size(), 2u);
+    EXPECT_EQ(record.errorCode, Base::Error::ErrorCode(0, 212));
+
+    GroupRef group = Manager()->FindGroupByName("NVR");
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetCameraCount(), 64u);
+    EXPECT_EQ(RowCount("Camera"), 64);
+    std::vector<CameraRef> list;
+    group->GetCameraList(list);
+    std::vector<int> ids;
+    for (const CameraRef& camera : list)
+        ids.push_back(camera->GetID());
+    EXPECT_EQ(ids, record.importedCameras);
+    ExpectHandedBackOnce(device.channels, 64);
+    ExpectHandedBackOnce(device.alarmInputs, 2);
+
+    Manager()->Unload();
+    ExpectHandedBackOnce(device.channels, 0);
+    ExpectHandedBackOnce(device.alarmInputs, 0);
+}
+
+TEST_F(ImportMoveTest, ImportingADeviceTwiceAddsNothingAndReportsNoDuplicates)
+{
+    auto& device = encode.AddDevice(4, "DVR", 8, 2);
+    const auto first = Import(4, "EncodeDevicePlugin");
+    EXPECT_EQ(first.importedCameras.size(), 8u);
+
+    const auto again = Import(4, "EncodeDevicePlugin");
+    EXPECT_EQ(again.kind, IGroupManagerObserver::ImportFinished);
+    EXPECT_TRUE(again.createdGroupName.empty());
+    EXPECT_TRUE(again.importedCameras.empty());
+    EXPECT_TRUE(again.importedAlarmInputs.empty());
+    EXPECT_TRUE(again.failedCameras.empty());
+    EXPECT_TRUE(again.failedAlarmInputs.empty());
+    EXPECT_EQ(again.errorCode, Base::Error::ErrorCode(0, 0));
+    EXPECT_EQ(Manager()->GetGroupCount(), 1u);
+    ExpectHandedBackOnce(device.channels, 8);
+    ExpectHandedBackOnce(device.alarmInputs, 2);
+}
+
+TEST_F(ImportMoveTest, ImportWithoutRoomForAGroupHandsEverythingBack)
+{
+    GroupingSession::BeginTransaction();
+    for (int i = 0; i < 256; ++i)
+        ASSERT_TRUE(Manager()->AddGroup("G" + std::to_string(i), -1));
+    GroupingSession::CommitTransaction();
+    auto& device = encode.AddDevice(6, "New", 5, 3);
+    bool result = true;
+    const auto record = Import(6, "EncodeDevicePlugin", 0, &result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(record.kind, IGroupManagerObserver::ImportFailed);
+    EXPECT_EQ(record.errorCode, Base::Error::ErrorCode(0, 200));
+    ExpectHandedBackOnce(device.channels, 0);
+    for (const auto& input : device.alarmInputs)
+        EXPECT_EQ(input->handOuts, 0) << "the import ended before the alarm inputs";
+}
+
+TEST_F(ImportMoveTest, ImportStopsAtTheInstallationLimit)
+{
+    GroupingSession::BeginTransaction();
+    for (int g = 0; g < 16; ++g) {
+        const int count = g < 15 ? 64 : 60;
+        auto& filler = encode.AddDevice(100 + g, "Filler" + std::to_string(g), count, 0);
+        GroupRef group = Manager()->AddGroup("F" + std::to_string(g), -1);
+        for (auto& channel : filler.channels) {
+            ++channel->handOuts;
+            ASSERT_TRUE(group->AddCamera(channel.get(), -1));
+        }
+    }
+    GroupingSession::CommitTransaction();
+    ASSERT_EQ(Manager()->GetCameraCount(), 1020u);
+
+    auto& device = encode.AddDevice(5, "Cam", 10, 0);
+    const auto record = Import(5, "EncodeDevicePlugin");
+    EXPECT_EQ(record.importedCameras.size(), 4u);
+    EXPECT_EQ(record.failedCameras.size(), 6u);
+    EXPECT_EQ(record.errorCode, Base::Error::ErrorCode(0, 0));
+    ExpectHandedBackOnce(device.channels, 4);
+}
+
+TEST_F(ImportMoveTest, ImportFailuresAndTheOtherDeviceKinds)
+{
+    // A decode device with alarm inputs and no outputs gets its group from the alarm inputs.
+    auto& decoder = decode.AddDevice(8, "Decoder", 0, 2);
+    auto record = Import(8, "DecodeDevicePlugin", 1);
+    EXPECT_EQ(record.createdGroupName, "Decoder");
+    EXPECT_EQ(record.importedAlarmInputs.size(), 2u);
+    ExpectHandedBackOnce(decoder.alarmInputs, 2);
+
+    // A failed fetch reports the plug-in's error.
+    encode.AddDevice(9, "Broken", 2, 0);
+    encode.failChannelFetch = true;
+    Base::Error::SetLastError(1, 47);
+    managerRecorder.Clear();
+    EXPECT_FALSE(Manager()->ImportGroup(9, "EncodeDevicePlugin", Device::EncodeDevice, false));
+    ASSERT_TRUE(Drain());
+    ASSERT_EQ(managerRecorder.Params().size(), 1u);
+    EXPECT_EQ(managerRecorder.Params()[0].kind, IGroupManagerObserver::ImportFailed);
+    EXPECT_EQ(managerRecorder.Params()[0].errorCode, Base::Error::ErrorCode(1, 47));
+
+    // A cascading server without sub-systems: false, nothing posted.
+    managerRecorder.Clear();
+    EXPECT_FALSE(Manager()->ImportGroup(20, "CascadingServerPlugin", Device::CascadingServer, false));
+    ASSERT_TRUE(Drain());
+    EXPECT_TRUE(managerRecorder.Params().empty());
+
+    // With sub-systems: one record per sub-system, sub-system elements made.
+    auto& encoder = cascading.AddEncodeSubsystem(21, 31, "Matrix-E", 3);
+    auto& outputs = cascading.AddDecodeSubsystem(21, 32, "Matrix-D", 2);
+    managerRecorder.Clear();
+    EXPECT_TRUE(Manager()->ImportGroup(21, "CascadingServerPlugin", Device::CascadingServer, false));
+    ASSERT_TRUE(Drain());
+    const auto notes = managerRecorder.Params();
+    ASSERT_EQ(notes.size(), 4u) << "two added groups, two import records";
+    EXPECT_EQ(notes[1].deviceID, 31);
+    EXPECT_EQ(notes[1].importedCameras.size(), 3u);
+    EXPECT_EQ(notes[3].importedDecodeOutputs.size(), 2u);
+    CameraRef camera = Manager()->GetCamera(notes[1].importedCameras[0]);
+    ASSERT_TRUE(camera);
+    EXPECT_TRUE(camera->IsSubsystemElement());
+    EXPECT_EQ(camera->GetName(), "Matrix-E_Ch1");
+    EXPECT_EQ(Manager()->GetDecodeOutput(notes[3].importedDecodeOutputs[0])->GetName(), "Out1");
+    camera = nullptr;
+    Manager()->Unload();
+    ExpectHandedBackOnce(encoder.channels, 0);
+    ExpectHandedBackOnce(outputs.outputs, 0);
+}
+
+class MoveTest : public ImportMoveTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportMoveTest::SetUp();
+        device = &encode.AddDevice(1, "D", 70, 2);
+        a = Manager()->AddGroup("A", -1);
+        b = Manager()->AddGroup("B", -1);
+        for (int i = 0; i < 3; ++i)
+            cameras.push_back(a->AddCamera(Hand(device->channels[i].get()), -1));
+    }
+    void TearDown() override
+    {
+        a = b = nullptr;
+        cameras.clear();
+        ImportMoveTest::TearDown();
+        ExpectHandedBackOnce(device->channels, 0);
+    }
+    template <class T>
+    static T* Hand(T* object)
+    {
+        ++object->handOuts;
+        return object;
+    }
+
+    FakeEncodeManager::Device* device = nullptr;
+    GroupRef a, b;
+    std::vector<CameraRef> cameras;
+};
+
+TEST_F(MoveTest, MoveBetweenGroupsChangesTheRowAndNotifiesBoth)
+{
+    GroupRecorder fromA, toB;
+    ASSERT_TRUE(Drain()); // the adds of the fixture are told before the observers come
+    a->AddObserver(&fromA);
+    b->AddObserver(&toB);
+    const int id = cameras[0]->GetID();
+    EXPECT_TRUE(Manager()->MoveCamera(id, a->GetID(), b->GetID(), -1));
+    EXPECT_EQ(cameras[0]->GetGroupID(), b->GetID());
+    EXPECT_EQ(cameras[0]->GetGroupName(), "B");
+    EXPECT_EQ(cameras[1]->GetSequence(), 0);
+    EXPECT_EQ(cameras[0]->GetSequence(), 0);
+    EXPECT_EQ(RowInt("SELECT GroupID FROM Camera WHERE ID = " + std::to_string(id)), b->GetID());
+    EXPECT_TRUE(device->channels[0]->HasObserver(cameras[0].get()));
+
+    // An alarm input put at the end is reported with its real position.
+    CGroup::AlarmInputRef input = a->AddAlarmInput(Hand(device->alarmInputs[0].get()), -1);
+    EXPECT_TRUE(Manager()->MoveAlarmInput(input->GetID(), a->GetID(), b->GetID(), -1));
+
+    ASSERT_TRUE(Drain());
+    a->RemoveObserverAndWait(&fromA);
+    b->RemoveObserverAndWait(&toB);
+    const auto left = fromA.Params();
+    const auto arrived = toB.Params();
+    ASSERT_EQ(arrived.size(), 2u);
+    EXPECT_EQ(left[0].kind, IGroupObserver::CameraRemoved);
+    EXPECT_EQ(arrived[0].kind, IGroupObserver::CameraAdded);
+    EXPECT_EQ(arrived[0].position, -1);
+    EXPECT_EQ(arrived[1].kind, IGroupObserver::AlarmInputAdded);
+    EXPECT_EQ(arrived[1].position, 0);
+}
+
+TEST_F(MoveTest, MoveRefusalsLeaveTheCameraWhereItWas)
+{
+    const int id = cameras[1]->GetID();
+    // Within the group it is a move-within.
+    EXPECT_TRUE(Manager()->MoveCamera(id, a->GetID(), a->GetID(), 0));
+    EXPECT_EQ(cameras[1]->GetSequence(), 0);
+
+    EXPECT_FALSE(Manager()->MoveCamera(id, b->GetID(), a->GetID(), 0));
+    EXPECT_EQ(LastCode(), 207);
+    EXPECT_FALSE(Manager()->MoveCamera(id, a->GetID(), 777, 0));
+    EXPECT_EQ(LastCode(), 211);
+
+    // The same channel is already in B.
+    ASSERT_TRUE(b->AddCamera(Hand(device->channels[1].get()), -1));
+    EXPECT_FALSE(Manager()->MoveCamera(id, a->GetID(), b->GetID(), 0));
+    EXPECT_EQ(LastCode(), 204);
+
+    // B is full.
+    GroupingSession::BeginTransaction();
+    for (int i = 3; i < 66; ++i)
+        ASSERT_TRUE(b->AddCamera(Hand(device->channels[i].get()), -1));
+    GroupingSession::CommitTransaction();
+    EXPECT_FALSE(Manager()->MoveCamera(cameras[2]->GetID(), a->GetID(), b->GetID(), 0));
+    EXPECT_EQ(LastCode(), 212);
+    EXPECT_EQ(cameras[2]->GetGroupID(), a->GetID());
+    EXPECT_EQ(a->GetCameraCount(), 3u);
+}
+
+TEST_F(MoveTest, AFailedPutPutsTheCameraBackIntoItsSourceGroup)
+{
+    CameraRef moved = cameras[1];
+    const int id = moved->GetID();
+    ASSERT_TRUE(Manager()->DeleteGroup(b->GetID())); // b is still held, but no longer valid
+
+    EXPECT_FALSE(CGroupManagerTestPeer::MoveCameraBetween(a, b, id, 0));
+    EXPECT_EQ(LastCode(), 2) << "the put's error is the one reported";
+    EXPECT_TRUE(moved->IsValid());
+    EXPECT_EQ(a->GetCamera(id), moved);
+    EXPECT_EQ(moved->GetSequence(), 1) << "back at its old position";
+    EXPECT_EQ(moved->GetGroupID(), a->GetID());
+    EXPECT_TRUE(device->channels[1]->HasObserver(moved.get()));
+    EXPECT_EQ(device->channels[1]->releases, 0);
+
+}
+
+TEST_F(MoveTest, DeletionsByIDAndLookupsByDevice)
+{
+    const int id = cameras[2]->GetID();
+    GroupRef group;
+    CameraRef camera;
+    EXPECT_TRUE(Manager()->FindCameraByDevice(group, camera, 1002, "EncodeDevicePlugin"));
+    EXPECT_EQ(camera, cameras[2]);
+    EXPECT_EQ(group, a);
+    EXPECT_FALSE(Manager()->FindCameraByDevice(group, camera, 1002, "Other"));
+    EXPECT_TRUE(Manager()->GetGroupCamera(group, camera, a->GetID(), id));
+    EXPECT_FALSE(Manager()->GetGroupCamera(group, camera, b->GetID(), id));
+    std::vector<CameraRef> list;
+    EXPECT_FALSE(Manager()->GetGroupCameraList(list, 999));
+    EXPECT_TRUE(Manager()->GetGroupCameraList(list, a->GetID()));
+    EXPECT_EQ(list.size(), 3u);
+
+    // As the network data hub does it: the wrong group fails, the ID alone works.
+    EXPECT_FALSE(Manager()->DeleteCameraFromGroup(b->GetID(), id));
+    EXPECT_EQ(LastCode(), 207);
+    EXPECT_FALSE(Manager()->DeleteCameraFromGroup(999, id));
+    EXPECT_EQ(LastCode(), 211);
+    EXPECT_TRUE(Manager()->DeleteCamera(id));
+    EXPECT_FALSE(Manager()->DeleteCamera(id));
+    EXPECT_EQ(LastCode(), 207);
+    EXPECT_EQ(device->channels[2]->releases, 1);
+    EXPECT_EQ(device->channels[2]->ObserverCount(), 0);
+}
+
+TEST_F(MoveTest, DeleteGroupDeletesItsElementsAndHandsTheirObjectsBack)
+{
+    a->AddAlarmInput(Hand(device->alarmInputs[0].get()), -1);
+    ASSERT_TRUE(Manager()->DeleteGroup(a->GetID()));
+    ExpectHandedBackOnce(device->channels, 0);
+    ExpectHandedBackOnce(device->alarmInputs, 0);
+    EXPECT_EQ(RowCount("Camera"), 0);
+    EXPECT_EQ(RowCount("AlarmInputNode"), 0);
+    EXPECT_EQ(registry.deletedCameras.size(), 3u);
+    for (const CameraRef& camera : cameras)
+        EXPECT_FALSE(camera->IsValid());
+}
+
+TEST_F(MoveTest, DetachAllDevicesHandsEveryObjectBackAndKeepsTheRows)
+{
+    ASSERT_TRUE(Manager()->MoveCamera(cameras[2]->GetID(), a->GetID(), a->GetID(), 0));
+    Manager()->DetachAllDevices();
+    ExpectHandedBackOnce(device->channels, 0);
+    EXPECT_EQ(a->GetCameraCount(), 0u);
+    EXPECT_EQ(Manager()->GetGroupCount(), 2u);
+    EXPECT_EQ(RowCount("Camera"), 3);
+    EXPECT_EQ(RowInt("SELECT Sequence FROM Camera WHERE ID = " + std::to_string(cameras[2]->GetID())), 0);
+    EXPECT_EQ(cameras[0]->GetGroupID(), -1);
+}
+
+} // namespace
+} // namespace entitytest
