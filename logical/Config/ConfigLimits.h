@@ -1,0 +1,17 @@
+#pragma once
+
+// Length limits of the setting texts, counted in characters (UTF-8 code points).
+
+#include <cstddef>
+#include <string>
+
+#include "Base/StringUtil.h"
+
+namespace orka6300 {
+
+inline bool FitsChars(const std::string& text, std::size_t maxChars)
+{
+    return text.size() <= maxChars || Base::StringUtil::Utf8Truncate(text, maxChars).size() == text.size();
+}
+
+} // namespace orka6300

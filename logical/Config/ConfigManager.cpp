@@ -1,0 +1,51 @@
+#include "logical/Config/ConfigManager.h"
+
+#include "Base/Singleton.h"
+
+CConfigManager::CConfigManager()
+    : m_userConfig(new orka6300::CUserConfig), m_systemConfig(new orka6300::CSystemConfig),
+      m_emailConfig(new orka6300::CEmailConfig), m_joystickConfig(new orka6300::CJoystickConfig),
+      m_keyboardConfig(new orka6300::CKeyboardConfig), m_planTemplateStore(new CPlanTemplateStore)
+{
+}
+
+CConfigManager::~CConfigManager()
+{
+    delete m_userConfig;
+    m_userConfig = nullptr;
+    delete m_systemConfig;
+    m_systemConfig = nullptr;
+    delete m_emailConfig;
+    m_emailConfig = nullptr;
+    delete m_joystickConfig;
+    m_joystickConfig = nullptr;
+    delete m_keyboardConfig;
+    m_keyboardConfig = nullptr;
+    delete m_planTemplateStore;
+    m_planTemplateStore = nullptr;
+}
+
+void CConfigManager::Init()
+{
+    m_userConfig->Load();
+    m_systemConfig->Load();
+    m_emailConfig->Load();
+    m_joystickConfig->Load();
+    m_keyboardConfig->Load();
+    m_planTemplateStore->Load();
+}
+
+void CConfigManager::UnInit()
+{
+    m_planTemplateStore->UnLoad();
+    m_keyboardConfig->UnLoad();
+    m_joystickConfig->UnLoad();
+    m_emailConfig->UnLoad();
+    m_systemConfig->UnLoad();
+    m_userConfig->UnLoad();
+}
+
+CConfigManager* GetConfigManager()
+{
+    return &Base::CSingleton<CConfigManager>::Instance();
+}

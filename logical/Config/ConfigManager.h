@@ -1,0 +1,41 @@
+#pragma once
+
+// The one holder of the local settings: users, system, e-mail, the two key
+// maps and the schedule templates.
+
+#include "Base/Noncopyable.h"
+#include "logical/Config/EmailConfig.h"
+#include "logical/Config/KeyMapConfig.h"
+#include "logical/Config/PlanTemplateStore.h"
+#include "logical/Config/SystemConfig.h"
+#include "logical/Config/UserConfig.h"
+
+class CConfigManager : private Base::CNoncopyable
+{
+public:
+    // Every object with its defaults; nothing is read yet.
+    CConfigManager();
+    ~CConfigManager();
+
+    // Loads every object from the System database.
+    void Init();
+    void UnInit();
+
+    orka6300::CUserConfig* GetUserConfig() const { return m_userConfig; }
+    orka6300::CSystemConfig* GetSystemConfig() const { return m_systemConfig; }
+    orka6300::CEmailConfig* GetEmailConfig() const { return m_emailConfig; }
+    orka6300::CJoystickConfig* GetJoystickConfig() const { return m_joystickConfig; }
+    orka6300::CKeyboardConfig* GetKeyboardConfig() const { return m_keyboardConfig; }
+    CPlanTemplateStore* GetPlanTemplateStore() const { return m_planTemplateStore; }
+
+private:
+    orka6300::CUserConfig* m_userConfig;
+    orka6300::CSystemConfig* m_systemConfig;
+    orka6300::CEmailConfig* m_emailConfig;
+    orka6300::CJoystickConfig* m_joystickConfig;
+    orka6300::CKeyboardConfig* m_keyboardConfig;
+    CPlanTemplateStore* m_planTemplateStore;
+};
+
+// The process-wide holder, created on first call; never null.
+CConfigManager* GetConfigManager();

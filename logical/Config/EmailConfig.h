@@ -1,0 +1,70 @@
+#pragma once
+
+// The SMTP account of alarm and test e-mail (the one row of table Email).
+
+#include <cstdint>
+#include <string>
+
+#include "logical/Common/SystemDBStruct.h"
+
+namespace orka6300 {
+
+class IEmailConfig
+{
+public:
+    virtual ~IEmailConfig() = default;
+    virtual std::string GetSMTPAddr() const = 0;
+    virtual std::uint16_t GetSMTPPort() const = 0;
+    virtual std::string GetSMTPUserName() const = 0;
+    virtual std::string GetSMTPPwd() const = 0;
+    virtual std::string GetEmailFrom() const = 0;
+    virtual std::string GetEmailTo() const = 0;
+    virtual bool GetEnableSSL() const = 0;
+    virtual bool GetEnableSmtpServerVerify() const = 0;
+};
+
+class CEmailConfig : public IEmailConfig
+{
+public:
+    static constexpr std::size_t kMaxAddrChars = 256;
+    static constexpr std::size_t kMaxUserNameChars = 64;
+    static constexpr std::size_t kMaxPwdChars = 64;
+    static constexpr std::size_t kMaxFromChars = 256;
+    static constexpr std::size_t kMaxToChars = 512;
+
+    CEmailConfig() = default;
+    CEmailConfig(const CEmailConfig&) = delete;
+    CEmailConfig& operator=(const CEmailConfig&) = delete;
+
+    std::string GetSMTPAddr() const override { return m_param.SMTPAddr; }
+    std::uint16_t GetSMTPPort() const override { return m_param.SMTPPort; }
+    std::string GetSMTPUserName() const override { return m_param.SMTPUserName; }
+    std::string GetSMTPPwd() const override { return m_param.SMTPPwd; }
+    std::string GetEmailFrom() const override { return m_param.EmailFrom; }
+    std::string GetEmailTo() const override { return m_param.EmailTo; }
+    bool GetEnableSSL() const override { return m_param.EnableSSL; }
+    bool GetEnableSmtpServerVerify() const override { return m_param.EnableSmtpServerVerify; }
+
+    // Texts over their limit are refused (false, field unchanged).
+    bool SetSMTPAddr(const std::string& value);
+    bool SetSMTPPort(std::uint16_t value);
+    bool SetSMTPUserName(const std::string& value);
+    bool SetSMTPPwd(const std::string& value);
+    bool SetEmailFrom(const std::string& value);
+    bool SetEmailTo(const std::string& value);
+    bool SetEnableSSL(bool value);
+    bool SetEnableSmtpServerVerify(bool value);
+
+    // False when there is no row or it cannot be read; the defaults are then in place.
+    bool Load();
+    // Settings equal to the defaults empty the table; others replace the row.
+    // False when the write failed.
+    bool Save();
+    void RestoreDefault();
+    void UnLoad() {}
+
+private:
+    EmailParamStruct m_param;
+};
+
+} // namespace orka6300

@@ -1,0 +1,170 @@
+#include "logical/Config/PlanTemplateStore.h"
+
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "logical/System/DatabaseSession/PlanTemplateSession.h"
+
+using namespace orka6300;
+
+namespace {
+
+// Only the time of day counts, as the table stores it.
+bool SamePeriod(const TemplatePeriodInfo& a, const TemplatePeriodInfo& b)
+{
+    return a.PeriodType == b.PeriodType &&
+           Base::TimeUtil::TimeT2StrTime(a.BeginTime) == Base::TimeUtil::TimeT2StrTime(b.BeginTime) &&
+           Base::TimeUtil::TimeT2StrTime(a.EndTime) == Base::TimeUtil::TimeT2StrTime(b.EndTime);
+}
+
+bool SameDay(const TemplateDayInfo& a, const TemplateDayInfo& b)
+{
+    if (a.DayIndex != b.DayIndex || a.Periods.size() != b.Periods.size())
+        return false;
+    for (std::size_t i = 0; i < a.Periods.size(); ++i)
+        if (!SamePeriod(a.Periods[i], b.Periods[i]))
+            return false;
+    return true;
+}
+
+// The stored day's first `count` periods (all when it has fewer) equal the
+// given day's; a stored day shorter than `count` must not be shorter than the given one.
+bool DayStartsWith(const TemplateDayInfo& stored, const TemplateDayInfo& given, int count)
+{
+    if (stored.DayIndex != given.DayIndex)
+        return false;
+    const std::size_t limit = count < 0 ? 0 : static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < limit && i < stored.Periods.size(); ++i) {
+        if (i >= given.Periods.size() || !SamePeriod(stored.Periods[i], given.Periods[i]))
+            return false;
+    }
+    return !(stored.Periods.size() < limit && stored.Periods.size() < given.Periods.size());
+}
+
+// A stored template may hold one day more (the holiday) than the given one.
+bool TemplateStartsWith(const PlanTemplateInfo& stored, const PlanTemplateInfo& given, int count)
+{
+    const std::size_t days = given.Days.size();
+    if (stored.Days.size() != days && stored.Days.size() != days + 1)
+        return false;
+    for (std::size_t i = 0; i < days; ++i)
+        if (!DayStartsWith(stored.Days[i], given.Days[i], count))
+            return false;
+    return true;
+}
+
+bool SameTemplateDays(const PlanTemplateInfo& stored, const PlanTemplateInfo& given)
+{
+    if (stored.Days.size() != given.Days.size())
+        return false;
+    for (std::size_t i = 0; i < given.Days.size(); ++i)
+        if (!SameDay(stored.Days[i], given.Days[i]))
+            return false;
+    return true;
+}
+
+// Replaces the stored day's periods by the given ones, in the table and in
+// memory; false (nothing changed) when no new period IDs can be had.
+bool RewriteDay(TemplateDayInfo& stored, const TemplateDayInfo& given)
+{
+    const int maxID = TemplatePeriodSession::GetMaxID();
+    if (maxID < 0) {
+        ORKA_LOG_ERROR("jw", "Template day %d not saved: the period table cannot be read.", stored.ID);
+        return false;
+    }
+    TemplatePeriodSession::DeleteByTemplateDay(stored.ID);
+    std::vector<TemplatePeriodInfo> periods;
+    periods.reserve(given.Periods.size());
+    int nextID = maxID;
+    for (const TemplatePeriodInfo& period : given.Periods) {
+        TemplatePeriodInfo row = period;
+        row.ID = ++nextID;
+        row.TemplateDayID = stored.ID;
+        TemplatePeriodSession::Insert(row);
+        periods.push_back(row);
+    }
+    stored.Periods.swap(periods);
+    return true;
+}
+
+} // namespace
+
+void CPlanTemplateStore::Load()
+{
+    std::map<int, std::vector<PlanTemplateInfo>> loaded;
+    PlanTemplateSession::Query(loaded);
+    for (auto& category : loaded) {
+        for (PlanTemplateInfo& plan : category.second) {
+            TemplateDaySession::Query(plan.Days, plan.ID);
+            for (TemplateDayInfo& day : plan.Days)
+                TemplatePeriodSession::Query(day.Periods, day.ID);
+        }
+    }
+    m_templates.clear();
+    const int count = static_cast<int>(loaded.size());
+    for (int i = 1; i <= count; ++i) {
+        auto it = loaded.find(i);
+        m_templates[i] = it != loaded.end() ? std::move(it->second) : std::vector<PlanTemplateInfo>();
+    }
+}
+
+bool CPlanTemplateStore::GetTemplate(std::vector<PlanTemplateInfo>* templates, int category) const
+{
+    auto it = m_templates.find(category);
+    if (templates == nullptr || it == m_templates.end())
+        return false;
+    *templates = it->second;
+    return true;
+}
+
+bool CPlanTemplateStore::ModifyTemplate(const std::vector<PlanTemplateInfo>& templates, int category)
+{
+    auto it = m_templates.find(category);
+    if (it == m_templates.end())
+        return false;
+    std::vector<PlanTemplateInfo>& stored = it->second;
+    if (templates.size() != stored.size())
+        return false;
+
+    bool result = true;
+    PlanTemplateSession::BeginTransaction();
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        PlanTemplateInfo& target = stored[i];
+        const PlanTemplateInfo& source = templates[i];
+        if (target.TemplateNo != source.TemplateNo || target.Days.size() != source.Days.size()) {
+            result = false;
+            break;
+        }
+        if (target.TemplateName != source.TemplateName) {
+            target.TemplateName = source.TemplateName;
+            PlanTemplateSession::UpdateTemplateName(target.TemplateName, target.ID);
+        }
+        for (std::size_t d = 0; d < target.Days.size(); ++d) {
+            if (!SameDay(target.Days[d], source.Days[d]) && !RewriteDay(target.Days[d], source.Days[d]))
+                result = false;
+        }
+    }
+    PlanTemplateSession::CommitTransaction();
+    return result;
+}
+
+int CPlanTemplateStore::GetTemplateDayID(const PlanTemplateInfo& given, int category, int periodCount) const
+{
+    auto it = m_templates.find(category);
+    if (it == m_templates.end())
+        return -1;
+    for (const PlanTemplateInfo& stored : it->second)
+        if (TemplateStartsWith(stored, given, periodCount))
+            return stored.TemplateNo;
+    return -1;
+}
+
+int CPlanTemplateStore::FindTemplate(const PlanTemplateInfo& given, int category) const
+{
+    auto it = m_templates.find(category);
+    if (it == m_templates.end())
+        return -1;
+    for (const PlanTemplateInfo& stored : it->second)
+        if (SameTemplateDays(stored, given))
+            return stored.TemplateNo;
+    return -1;
+}

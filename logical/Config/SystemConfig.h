@@ -1,0 +1,149 @@
+#pragma once
+
+// The client's general settings (the one row of table System).
+
+#include <string>
+
+#include "Base/Task.h"
+#include "logical/Common/SystemDBStruct.h"
+#include "logical/Entity/ObserverList.h"
+#include "logical/Plugin/AbstractDevice.h"
+
+namespace orka6300 {
+
+class ISystemConfigObserver : public IBaseObserver
+{
+public:
+    enum Kind
+    {
+        DisplayScaleChanged = 0,
+        COMJoystickChanged = 1,
+        ToolBarChanged = 2,
+    };
+
+    struct Param
+    {
+        explicit Param(int kind) : kind(kind) {}
+        int kind;
+    };
+
+    virtual void OnSystemConfigChanged(const Param& param) = 0;
+};
+
+class ISystemConfig
+{
+public:
+    virtual ~ISystemConfig() = default;
+    virtual int GetLogRetentionTime() const = 0;
+    virtual int GetDisplayScale() const = 0;
+    virtual int GetInstantPlaybackTime() const = 0;
+    virtual int GetNetworkPerformance() const = 0;
+    virtual int GetPlayPerformance() const = 0;
+    virtual bool GetEnableToolBar() const = 0;
+    virtual bool GetEnableAutoLogin() const = 0;
+    virtual int GetPlaybackPriority() const = 0;
+    virtual bool GetEnableResumePreview() const = 0;
+    virtual bool GetEnableAutoChangeStreamType() const = 0;
+    virtual bool GetEnableAutoSyncTime() const = 0;
+    virtual std::string GetSyncTime() const = 0;
+    virtual int GetCOMJoystick() const = 0;
+    virtual std::string GetVideoSavedPath() const = 0;
+    virtual std::string GetPictureSavedPath() const = 0;
+    virtual std::string GetProfileSavedPath() const = 0;
+    virtual std::string GetMotionSoundFile() const = 0;
+    virtual std::string GetVideoAbnormalSoundFile() const = 0;
+    virtual std::string GetAlarmInputSoundFile() const = 0;
+    virtual std::string GetDeviceAbnormalSoundFile() const = 0;
+    virtual std::string GetOtherAlarmSoundFile() const = 0;
+    virtual bool AddObserver(ISystemConfigObserver* observer) = 0;
+    virtual bool RemoveObserver(ISystemConfigObserver* observer) = 0;
+    virtual bool RemoveObserverAndWait(ISystemConfigObserver* observer) = 0;
+};
+
+// Setters change the edited record only; Save writes it and announces the
+// display scale, joystick port and tool bar changes on the notification loop.
+class CSystemConfig : public ISystemConfig
+{
+public:
+    static constexpr std::size_t kMaxSyncTimeChars = 8;
+    static constexpr std::size_t kMaxPathChars = 260;
+
+    CSystemConfig();
+    ~CSystemConfig() override;
+    CSystemConfig(const CSystemConfig&) = delete;
+    CSystemConfig& operator=(const CSystemConfig&) = delete;
+
+    // The built-in settings; the save folders lie under the user's home.
+    static SystemParamStruct Defaults();
+
+    int GetLogRetentionTime() const override { return m_edited.LogRetentionTime; }
+    int GetDisplayScale() const override { return m_edited.DisplayScale; }
+    int GetInstantPlaybackTime() const override { return m_edited.InstantPlaybackTime; }
+    int GetNetworkPerformance() const override { return m_edited.NetworkPerformance; }
+    int GetPlayPerformance() const override { return m_edited.PlayPerformance; }
+    bool GetEnableToolBar() const override { return m_edited.EnableToolBar; }
+    bool GetEnableAutoLogin() const override { return m_edited.EnableAutoLogin; }
+    int GetPlaybackPriority() const override { return m_edited.PlaybackPriority; }
+    bool GetEnableResumePreview() const override { return m_edited.EnableResumePreview; }
+    bool GetEnableAutoChangeStreamType() const override { return m_edited.EnableAutoChangeStreamType; }
+    bool GetEnableAutoSyncTime() const override { return m_edited.EnableAutoSyncTime; }
+    std::string GetSyncTime() const override { return m_edited.SyncTime; }
+    int GetCOMJoystick() const override { return m_edited.COMJoystick; }
+    std::string GetVideoSavedPath() const override { return m_edited.VideoSavedPath; }
+    std::string GetPictureSavedPath() const override { return m_edited.PictureSavedPath; }
+    std::string GetProfileSavedPath() const override { return m_edited.ProfileSavedPath; }
+    std::string GetMotionSoundFile() const override { return m_edited.MotionSoundFile; }
+    std::string GetVideoAbnormalSoundFile() const override { return m_edited.VideoAbnormalSoundFile; }
+    std::string GetAlarmInputSoundFile() const override { return m_edited.AlarmInputSoundFile; }
+    std::string GetDeviceAbnormalSoundFile() const override { return m_edited.DeviceAbnormalSoundFile; }
+    std::string GetOtherAlarmSoundFile() const override { return m_edited.OtherAlarmSoundFile; }
+    bool AddObserver(ISystemConfigObserver* observer) override { return m_observers.Add(observer); }
+    bool RemoveObserver(ISystemConfigObserver* observer) override { return m_observers.Remove(observer); }
+    bool RemoveObserverAndWait(ISystemConfigObserver* observer) override { return m_observers.RemoveAndWait(observer); }
+
+    bool SetLogRetentionTime(int value);
+    bool SetDisplayScale(int value);
+    bool SetInstantPlaybackTime(int value);
+    bool SetNetworkPerformance(int value);
+    bool SetPlayPerformance(int value);
+    bool SetEnableToolBar(bool value);
+    bool SetEnableAutoLogin(bool value);
+    bool SetPlaybackPriority(int value);
+    bool SetEnableResumePreview(bool value);
+    bool SetEnableAutoChangeStreamType(bool value);
+    bool SetEnableAutoSyncTime(bool value);
+    // Exactly 8 characters ("hh:mm:ss").
+    bool SetSyncTime(const std::string& value);
+    bool SetCOMJoystick(int value);
+    // The folders and sound files: at most 260 characters.
+    bool SetVideoSavedPath(const std::string& value);
+    bool SetPictureSavedPath(const std::string& value);
+    bool SetProfileSavedPath(const std::string& value);
+    bool SetMotionSoundFile(const std::string& value);
+    bool SetVideoAbnormalSoundFile(const std::string& value);
+    bool SetAlarmInputSoundFile(const std::string& value);
+    bool SetDeviceAbnormalSoundFile(const std::string& value);
+    bool SetOtherAlarmSoundFile(const std::string& value);
+
+    // Reads the row; without one the defaults stay. False when there was no row.
+    bool Load();
+    // Writes the edited record when it differs from the saved one. False when
+    // the write failed: the saved record then stays as it was.
+    bool Save();
+    // Back to the defaults; the table is emptied.
+    void RestoreDefault();
+    void UnLoad() {}
+
+private:
+    void Announce(const SystemParamStruct& before, const SystemParamStruct& after);
+    void NotifyObservers(const ISystemConfigObserver::Param& param);
+    bool SetPath(std::string& field, const std::string& value);
+
+    SystemParamStruct m_edited;
+    SystemParamStruct m_saved;
+    CObserverList<ISystemConfigObserver> m_observers;
+    // Destroyed first: a notice still queued on the notification loop then does nothing.
+    Base::CScopedRunnableMethodFactory<CSystemConfig> m_factory;
+};
+
+} // namespace orka6300

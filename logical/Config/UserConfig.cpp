@@ -1,0 +1,455 @@
+#include "logical/Config/UserConfig.h"
+
+#include <algorithm>
+
+#include "Base/Error.h"
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/UserChangeHooks.h"
+#include "logical/System/DatabaseSession/UserSession.h"
+
+namespace orka6300 {
+
+namespace {
+
+void SetUserError(int code)
+{
+    Base::Error::SetLastError(0, code);
+}
+
+// Names are kept as the table keeps them, so a reload finds the same text.
+std::string StoredName(const std::string& name)
+{
+    return CutUtf8Bytes(name, CUserConfig::kMaxNameBytes);
+}
+
+bool IsValidRole(int role)
+{
+    return role >= UserRole::SuperUser && role <= UserRole::Operator;
+}
+
+} // namespace
+
+// ---- CUser -----------------------------------------------------------------
+
+CUser::CUser(int id, const std::string& name, int role, int loginTimes, std::int64_t lastLoginTime)
+    : m_id(id), m_name(name), m_role(role), m_loginTimes(loginTimes), m_lastLoginTime(lastLoginTime)
+{
+}
+
+std::string CUser::GetName() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_name;
+}
+
+int CUser::GetRole() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_role;
+}
+
+int CUser::GetLoginTimes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loginTimes;
+}
+
+std::int64_t CUser::GetLastLoginTime() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastLoginTime;
+}
+
+bool CUser::CheckPassword(const std::string& password) const
+{
+    return UserSession::CheckPassword(m_id, password);
+}
+
+bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password, int role)
+{
+    if (!IsValidRole(role)) {
+        SetUserError(UserError::RoleRefused);
+        return false;
+    }
+    const std::string newName = StoredName(name);
+    // Hash checks are slow: compare outside the lock.
+    const bool passwordChanged = !password.empty() && !UserSession::CheckPassword(m_id, password);
+
+    std::string storedName;
+    int storedRole;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const bool nameChanged = newName != m_name;
+        const bool roleChanged = role != m_role && m_role != UserRole::SuperUser && role != UserRole::SuperUser;
+        if (!nameChanged && !passwordChanged && !roleChanged)
+            return true;
+        m_name = newName;
+        if (roleChanged)
+            m_role = role;
+        storedName = m_name;
+        storedRole = m_role;
+    }
+    if (passwordChanged)
+        UserSession::UpdateBasicInfo(storedName, password, static_cast<UserRole::Type>(storedRole), m_id);
+    else
+        UserSession::UpdateNameAndRole(storedName, static_cast<UserRole::Type>(storedRole), m_id);
+    SyncPutUser(this);
+    return true;
+}
+
+void CUser::Login()
+{
+    int loginTimes;
+    std::int64_t now = Base::TimeUtil::Now();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        loginTimes = ++m_loginTimes;
+        m_lastLoginTime = now;
+    }
+    UserSession::UpdateLoginInfo(loginTimes, now, m_id);
+}
+
+bool CUser::HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam) const
+{
+    if (GetRole() == UserRole::SuperUser)
+        return true;
+    return UserPermissionSession::Exists(permissionType, iParam, iParam2, sParam, m_id);
+}
+
+bool CUser::GetPermissions(std::vector<UserPermissionInfo>& permissions) const
+{
+    if (GetRole() == UserRole::SuperUser)
+        return true;
+    UserPermissionSession::QueryByUser(permissions, m_id);
+    return true;
+}
+
+bool CUser::SetPermissions(const std::vector<UserPermissionInfo>& permissions)
+{
+    if (GetRole() == UserRole::SuperUser)
+        return true;
+    UserPermissionSession::BeginTransaction();
+    UserPermissionSession::DeleteByUser(m_id);
+    UserPermissionSession::Insert(permissions, m_id);
+    UserPermissionSession::CommitTransaction();
+    SyncPutUser(this);
+    return true;
+}
+
+UserInfo CUser::ToUserInfo() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return UserInfo(m_id, m_name, std::string(), static_cast<UserRole::Type>(m_role), m_loginTimes,
+                    m_lastLoginTime);
+}
+
+// ---- CUserConfig -------------------------------------------------------------
+
+CUserConfig::CUserConfig() : m_currentUser(nullptr), m_factory(this) {}
+
+CUserConfig::~CUserConfig()
+{
+    m_factory.RevokeAll();
+    UnLoad();
+}
+
+bool CUserConfig::HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam)
+{
+    std::lock_guard<std::mutex> lock(m_currentMutex);
+    return m_currentUser != nullptr && m_currentUser->HasPermission(permissionType, iParam, iParam2, sParam);
+}
+
+bool CUserConfig::GetCurrentUserInfo(int& id, std::string& name, int& role)
+{
+    std::lock_guard<std::mutex> lock(m_currentMutex);
+    if (m_currentUser == nullptr) {
+        SetUserError(UserError::NoSuchUser);
+        return false;
+    }
+    id = m_currentUser->GetID();
+    name = m_currentUser->GetName();
+    role = m_currentUser->GetRole();
+    return true;
+}
+
+void CUserConfig::Load()
+{
+    std::vector<UserInfo> rows;
+    UserSession::Query(rows);
+    CEntityWriteGuard guard(m_lock);
+    for (const UserInfo& row : rows)
+        m_users.push_back(new CUser(row.ID, FieldText(row.Name), row.Role, row.LoginTimes, row.LastLoginTime));
+}
+
+void CUserConfig::UnLoad()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_currentMutex);
+        m_currentUser = nullptr;
+    }
+    CEntityWriteGuard guard(m_lock);
+    for (CUser* user : m_users)
+        delete user;
+    m_users.clear();
+}
+
+CUser* CUserConfig::FindByNameLocked(const std::string& name) const
+{
+    for (CUser* user : m_users)
+        if (user->GetName() == name)
+            return user;
+    return nullptr;
+}
+
+CUser* CUserConfig::FindByIDLocked(int userID) const
+{
+    for (CUser* user : m_users)
+        if (user->GetID() == userID)
+            return user;
+    return nullptr;
+}
+
+bool CUserConfig::Login(const std::string& name, const std::string& password)
+{
+    CEntityReadGuard guard(m_lock);
+    CUser* user = FindByNameLocked(name);
+    if (user == nullptr || !user->CheckPassword(password)) {
+        SetUserError(UserError::LoginRefused);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_currentMutex);
+    m_currentUser = user;
+    user->Login();
+    return true;
+}
+
+bool CUserConfig::AutoLogin()
+{
+    if (!GetConfigManager()->GetSystemConfig()->GetEnableAutoLogin()) {
+        SetUserError(UserError::LoginRefused);
+        return false;
+    }
+    CEntityReadGuard guard(m_lock);
+    CUser* last = FindLastLoginLocked();
+    if (last == nullptr) {
+        SetUserError(UserError::LoginRefused);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_currentMutex);
+    m_currentUser = last;
+    last->Login();
+    return true;
+}
+
+bool CUserConfig::Logout()
+{
+    std::lock_guard<std::mutex> lock(m_currentMutex);
+    m_currentUser = nullptr;
+    return true;
+}
+
+CUser* CUserConfig::GetCurrentUser()
+{
+    std::lock_guard<std::mutex> lock(m_currentMutex);
+    return m_currentUser;
+}
+
+CUser* CUserConfig::AddUser(const std::string& name, const std::string& password, int role)
+{
+    const std::string storedName = StoredName(name);
+    CUser* user = nullptr;
+    {
+        // Checks and append under one write lock, so two adds cannot both pass.
+        CEntityWriteGuard guard(m_lock);
+        if (static_cast<int>(m_users.size()) >= kMaxUsers) {
+            SetUserError(UserError::TooManyUsers);
+            return nullptr;
+        }
+        if (FindByNameLocked(storedName) != nullptr) {
+            SetUserError(UserError::NameExists);
+            return nullptr;
+        }
+        if (role != UserRole::SuperUser) {
+            if (!IsValidRole(role)) {
+                SetUserError(UserError::BadRole);
+                return nullptr;
+            }
+            if (m_users.empty()) {
+                SetUserError(UserError::RoleRefused);
+                return nullptr;
+            }
+        } else if (!m_users.empty()) {
+            SetUserError(UserError::RoleRefused);
+            return nullptr;
+        }
+
+        const int maxID = UserSession::GetMaxID();
+        if (maxID < 0) {
+            ORKA_LOG_ERROR("jw", "%s", "AddUser: the User table cannot be read.");
+            SetUserError(UserError::StoreFailed);
+            return nullptr;
+        }
+        const int id = maxID + 1;
+        UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0));
+        if (UserSession::GetMaxID() != id) {
+            ORKA_LOG_ERROR("jw", "AddUser: the User row %d was not written.", id);
+            SetUserError(UserError::StoreFailed);
+            return nullptr;
+        }
+        user = new CUser(id, storedName, role, 0, -1);
+        m_users.push_back(user);
+    }
+    PostNotifyTask(m_factory, &CUserConfig::NotifyObservers,
+                   CUserConfigObserver::Param(CUserConfigObserver::UserAdded, user->GetID()));
+    SyncPostUser(user);
+    return user;
+}
+
+bool CUserConfig::DeleteUser(int userID)
+{
+    CUser* user = nullptr;
+    {
+        CEntityWriteGuard guard(m_lock);
+        auto it = std::find_if(m_users.begin(), m_users.end(), [userID](CUser* u) { return u->GetID() == userID; });
+        if (it == m_users.end()) {
+            SetUserError(UserError::NoSuchUser);
+            return false;
+        }
+        user = *it;
+        m_users.erase(it);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_currentMutex);
+        if (m_currentUser == user)
+            m_currentUser = nullptr;
+    }
+    delete user;
+    UserSession::Delete(userID);
+    PostNotifyTask(m_factory, &CUserConfig::NotifyObservers,
+                   CUserConfigObserver::Param(CUserConfigObserver::UserDeleted, userID));
+    SyncDeleteUser(userID);
+    return true;
+}
+
+CUser* CUserConfig::GetUserByID(int userID)
+{
+    CEntityReadGuard guard(m_lock);
+    return FindByIDLocked(userID);
+}
+
+CUser* CUserConfig::GetUserByName(const std::string& name)
+{
+    CEntityReadGuard guard(m_lock);
+    return FindByNameLocked(name);
+}
+
+CUser* CUserConfig::GetLastLoginUser()
+{
+    CEntityReadGuard guard(m_lock);
+    return FindLastLoginLocked();
+}
+
+CUser* CUserConfig::FindLastLoginLocked() const
+{
+    CUser* last = nullptr;
+    std::int64_t latest = -1;
+    for (CUser* user : m_users) {
+        const std::int64_t time = user->GetLastLoginTime();
+        if (time > latest) {
+            latest = time;
+            last = user;
+        }
+    }
+    return last;
+}
+
+bool CUserConfig::CheckPassword(int& userID, const std::string& name, const std::string& password)
+{
+    CEntityReadGuard guard(m_lock);
+    CUser* user = FindByNameLocked(name);
+    if (user == nullptr || !user->CheckPassword(password))
+        return false;
+    userID = user->GetID();
+    return true;
+}
+
+bool CUserConfig::GetUserList(std::vector<CUser*>& users)
+{
+    CEntityReadGuard guard(m_lock);
+    users = m_users;
+    return true;
+}
+
+void CUserConfig::GetUserInfoList(std::vector<UserInfo>& users)
+{
+    CEntityReadGuard guard(m_lock);
+    users.clear();
+    users.reserve(m_users.size());
+    for (CUser* user : m_users)
+        users.push_back(user->ToUserInfo());
+}
+
+void CUserConfig::GetUserInfoListWithPermissions(std::vector<UserInfo>& users,
+                                                 std::vector<std::vector<UserPermissionInfo>>& permissions)
+{
+    CEntityReadGuard guard(m_lock);
+    users.clear();
+    permissions.clear();
+    for (CUser* user : m_users) {
+        users.push_back(user->ToUserInfo());
+        permissions.emplace_back();
+        user->GetPermissions(permissions.back());
+    }
+}
+
+bool CUserConfig::GetUserInfo(UserInfo& user, int userID)
+{
+    CEntityReadGuard guard(m_lock);
+    CUser* found = FindByIDLocked(userID);
+    if (found == nullptr)
+        return false;
+    user = found->ToUserInfo();
+    return true;
+}
+
+bool CUserConfig::GetUserInfoWithPermissions(UserInfo& user, std::vector<UserPermissionInfo>& permissions,
+                                             int userID)
+{
+    CEntityReadGuard guard(m_lock);
+    CUser* found = FindByIDLocked(userID);
+    if (found == nullptr)
+        return false;
+    user = found->ToUserInfo();
+    permissions.clear();
+    found->GetPermissions(permissions);
+    return true;
+}
+
+void CUserConfig::GrantCameraToAdministrators(int cameraID)
+{
+    UserPermissionSession::GrantChannelToAdministrators(cameraID);
+}
+
+void CUserConfig::RevokeCameraPermissions(int cameraID)
+{
+    UserPermissionSession::DeleteChannelPermissions(cameraID);
+}
+
+void CUserConfig::GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam)
+{
+    UserPermissionSession::GrantDeviceToAdministrators(iParam, iParam2, sParam);
+}
+
+void CUserConfig::RevokeDevicePermissions(int iParam, int iParam2, const std::string& sParam)
+{
+    UserPermissionSession::DeleteDevicePermissions(iParam, iParam2, sParam);
+}
+
+void CUserConfig::NotifyObservers(const CUserConfigObserver::Param& param)
+{
+    m_observers.Notify(&CUserConfigObserver::OnUserConfigChanged, param);
+}
+
+} // namespace orka6300

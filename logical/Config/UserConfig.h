@@ -1,0 +1,177 @@
+#pragma once
+
+// The client's user accounts, the logged-in user and the permission questions.
+//
+// Passwords never stay in memory and are never handed out: they are stored
+// as salted hashes and every comparison goes through the table.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Base/Task.h"
+#include "logical/Common/SystemDBStruct.h"
+#include "logical/Entity/Entity.h"
+#include "logical/Entity/ObserverList.h"
+#include "logical/Plugin/AbstractDevice.h"
+
+namespace orka6300 {
+
+// Error codes (kind 0) of the user operations.
+namespace UserError {
+enum Code
+{
+    BadRole = 1,          // AddUser: role outside 0 to 2
+    StoreFailed = 1,      // AddUser: the account could not be stored
+    RoleRefused = 523,    // super user only first and only once; ModifyBasicInfo: role outside 0 to 2
+    NoSuchUser = 525,     // nobody logged in, or no user with that ID
+    LoginRefused = 526,   // unknown name or wrong password
+    TooManyUsers = 527,   // the list already holds kMaxUsers
+    NameExists = 528,     // AddUser: the name is taken
+};
+} // namespace UserError
+
+class CUserConfigObserver : public IBaseObserver
+{
+public:
+    enum Kind
+    {
+        UserAdded = 0,
+        UserDeleted = 1,
+    };
+
+    struct Param
+    {
+        Param(int kind, int userID) : kind(kind), userID(userID) {}
+        int kind;
+        int userID;
+    };
+
+    virtual void OnUserConfigChanged(const Param& param) = 0;
+};
+
+// One account; owned by the user list.
+class CUser
+{
+public:
+    CUser(int id, const std::string& name, int role, int loginTimes, std::int64_t lastLoginTime);
+    CUser(const CUser&) = delete;
+    CUser& operator=(const CUser&) = delete;
+
+    int GetID() const { return m_id; }
+    std::string GetName() const;
+    int GetRole() const;
+    int GetLoginTimes() const;
+    std::int64_t GetLastLoginTime() const;
+
+    // True when the password is this user's (an account still in the form of
+    // earlier versions is rewritten as a hash on a match).
+    bool CheckPassword(const std::string& password) const;
+
+    // An empty password keeps the stored one. The super user keeps role 0 and
+    // nobody becomes super user here. Role outside 0 to 2: 523, nothing changes.
+    bool ModifyBasicInfo(const std::string& name, const std::string& password, int role);
+    // Counts a login now and stores it.
+    void Login();
+
+    bool HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam) const;
+    bool GetPermissions(std::vector<UserPermissionInfo>& permissions) const;
+    bool SetPermissions(const std::vector<UserPermissionInfo>& permissions);
+
+    // The row record; the password field stays empty.
+    UserInfo ToUserInfo() const;
+
+private:
+    const int m_id;
+    mutable std::mutex m_mutex; // guards the fields below
+    std::string m_name;
+    int m_role;
+    int m_loginTimes;
+    std::int64_t m_lastLoginTime;
+};
+
+class IUserConfig
+{
+public:
+    virtual ~IUserConfig() = default;
+    // The current user's permission; false when nobody is logged in.
+    virtual bool HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam) = 0;
+    // False and 525 when nobody is logged in.
+    virtual bool GetCurrentUserInfo(int& id, std::string& name, int& role) = 0;
+    virtual bool AddObserver(CUserConfigObserver* observer) = 0;
+    virtual bool RemoveObserver(CUserConfigObserver* observer) = 0;
+    virtual bool RemoveObserverAndWait(CUserConfigObserver* observer) = 0;
+};
+
+class CUserConfig : public IUserConfig, private Base::CNonThreadSafe
+{
+public:
+    static constexpr int kMaxUsers = 51;
+    static constexpr std::size_t kMaxNameBytes = 256;
+
+    CUserConfig();
+    ~CUserConfig() override;
+    CUserConfig(const CUserConfig&) = delete;
+    CUserConfig& operator=(const CUserConfig&) = delete;
+
+    bool HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam) override;
+    bool GetCurrentUserInfo(int& id, std::string& name, int& role) override;
+    bool AddObserver(CUserConfigObserver* observer) override { return m_observers.Add(observer); }
+    bool RemoveObserver(CUserConfigObserver* observer) override { return m_observers.Remove(observer); }
+    bool RemoveObserverAndWait(CUserConfigObserver* observer) override { return m_observers.RemoveAndWait(observer); }
+
+    void Load();
+    void UnLoad();
+
+    // 526 for an unknown name or a wrong password; the current user then stays.
+    bool Login(const std::string& name, const std::string& password);
+    // The automatic login at start: logs in the user who logged in last, when
+    // the system settings enable it. 526 when they do not or there is nobody.
+    bool AutoLogin();
+    bool Logout();
+    CUser* GetCurrentUser();
+
+    // Null with 527, 528, 1 or 523 (see UserError); the password is stored hashed.
+    CUser* AddUser(const std::string& name, const std::string& password, int role);
+    // The user's rights go with it. 525 when no user has the ID.
+    bool DeleteUser(int userID);
+
+    CUser* GetUserByID(int userID);
+    CUser* GetUserByName(const std::string& name);
+    // The user with the latest login (the first of equal ones); null when
+    // nobody has logged in.
+    CUser* GetLastLoginUser();
+    CUser* GetSuperAdministrator() { return GetLastLoginUser(); }
+    // The first user of that name, when the password is its own.
+    bool CheckPassword(int& userID, const std::string& name, const std::string& password);
+
+    bool GetUserList(std::vector<CUser*>& users);
+    void GetUserInfoList(std::vector<UserInfo>& users);
+    void GetUserInfoListWithPermissions(std::vector<UserInfo>& users,
+                                        std::vector<std::vector<UserPermissionInfo>>& permissions);
+    bool GetUserInfo(UserInfo& user, int userID);
+    bool GetUserInfoWithPermissions(UserInfo& user, std::vector<UserPermissionInfo>& permissions, int userID);
+
+    // Table-only changes of the administrators' and everybody's rights.
+    void GrantCameraToAdministrators(int cameraID);
+    void RevokeCameraPermissions(int cameraID);
+    void GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam);
+    void RevokeDevicePermissions(int iParam, int iParam2, const std::string& sParam);
+
+private:
+    CUser* FindByNameLocked(const std::string& name) const;
+    CUser* FindByIDLocked(int userID) const;
+    CUser* FindLastLoginLocked() const;
+    void NotifyObservers(const CUserConfigObserver::Param& param);
+
+    CUser* m_currentUser;
+    std::mutex m_currentMutex;
+    std::vector<CUser*> m_users;
+    CEntityLock m_lock;
+    CObserverList<CUserConfigObserver> m_observers;
+    // Destroyed first: a notice still queued on the notification loop then does nothing.
+    Base::CScopedRunnableMethodFactory<CUserConfig> m_factory;
+};
+
+} // namespace orka6300

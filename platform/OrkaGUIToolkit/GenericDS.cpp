@@ -1,0 +1,175 @@
+#include "OrkaGUIToolkit/GenericDS.h"
+
+#include <QFile>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+namespace OrkaGUIToolkit {
+
+namespace {
+
+const xmlChar* ToXml(const QByteArray& utf8)
+{
+    return reinterpret_cast<const xmlChar*>(utf8.constData());
+}
+
+QString FromXml(const xmlChar* text)
+{
+    return text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+bool IsElement(const xmlNode* node)
+{
+    return node != nullptr && node->type == XML_ELEMENT_NODE;
+}
+
+} // namespace
+
+CGenericDS::CGenericDS() : m_doc(nullptr) {}
+
+CGenericDS::~CGenericDS()
+{
+    Clear();
+}
+
+void CGenericDS::Clear()
+{
+    if (m_doc != nullptr) {
+        xmlFreeDoc(m_doc);
+        m_doc = nullptr;
+    }
+}
+
+bool CGenericDS::LoadXML(const QString& path)
+{
+    Clear();
+    if (path.isEmpty())
+        return false;
+    // Entities are left unexpanded and nothing is fetched from outside the file.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const QByteArray file = QFile::encodeName(path);
+    xmlDoc* doc = xmlReadFile(file.constData(), nullptr, options);
+    if (doc == nullptr)
+        return false;
+    if (xmlDocGetRootElement(doc) == nullptr) {
+        xmlFreeDoc(doc);
+        return false;
+    }
+    m_doc = doc;
+    return true;
+}
+
+bool CGenericDS::SaveXML(const QString& path) const
+{
+    if (m_doc == nullptr || path.isEmpty())
+        return false;
+    const QByteArray file = QFile::encodeName(path);
+    return xmlSaveFormatFileEnc(file.constData(), m_doc, "UTF-8", 1) >= 0;
+}
+
+CGenericDS::Node CGenericDS::GetRoot() const
+{
+    return m_doc == nullptr ? nullptr : xmlDocGetRootElement(m_doc);
+}
+
+int CGenericDS::GetChildCount(Node parent) const
+{
+    if (!IsElement(parent))
+        return 0;
+    int count = 0;
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next)
+        if (IsElement(child))
+            ++count;
+    return count;
+}
+
+CGenericDS::Node CGenericDS::GetChild(Node parent, int index) const
+{
+    if (!IsElement(parent) || index < 0)
+        return nullptr;
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
+        if (!IsElement(child))
+            continue;
+        if (index-- == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+CGenericDS::Node CGenericDS::GetChild(Node parent, const QString& name) const
+{
+    if (!IsElement(parent))
+        return nullptr;
+    const QByteArray wanted = name.toUtf8();
+    for (xmlNode* child = parent->children; child != nullptr; child = child->next)
+        if (IsElement(child) && xmlStrcmp(child->name, ToXml(wanted)) == 0)
+            return child;
+    return nullptr;
+}
+
+QString CGenericDS::GetName(Node node) const
+{
+    return IsElement(node) ? FromXml(node->name) : QString();
+}
+
+bool CGenericDS::GetValue(Node node, QString& value) const
+{
+    if (!IsElement(node))
+        return false;
+    QByteArray text;
+    bool found = false;
+    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content != nullptr) {
+            text += reinterpret_cast<const char*>(child->content);
+            found = true;
+        }
+    }
+    if (!found)
+        return false;
+    value = QString::fromUtf8(text);
+    return true;
+}
+
+QString CGenericDS::GetValue(Node node) const
+{
+    QString value;
+    GetValue(node, value);
+    return value;
+}
+
+bool CGenericDS::SetValue(Node node, const QString& value)
+{
+    if (!IsElement(node))
+        return false;
+    xmlNodeSetContent(node, nullptr);
+    const QByteArray utf8 = value.toUtf8();
+    // A text node keeps the characters as they are; they are escaped on save.
+    xmlNode* text = xmlNewDocTextLen(m_doc, ToXml(utf8), utf8.size());
+    if (text == nullptr)
+        return false;
+    xmlAddChild(node, text);
+    return true;
+}
+
+bool CGenericDS::GetAttribute(Node node, const QString& name, QString& value) const
+{
+    if (!IsElement(node))
+        return false;
+    const QByteArray attr = name.toUtf8();
+    xmlChar* text = xmlGetNoNsProp(node, ToXml(attr));
+    if (text == nullptr)
+        return false;
+    value = FromXml(text);
+    xmlFree(text);
+    return true;
+}
+
+QString CGenericDS::GetAttribute(Node node, const QString& name) const
+{
+    QString value;
+    GetAttribute(node, name, value);
+    return value;
+}
+
+} // namespace OrkaGUIToolkit

@@ -1,0 +1,392 @@
+// Users: the add rules and codes, IDs, login, deletion, roles, rights, and
+// passwords kept only as hashes.
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "Base/Encrypt.h"
+#include "Base/Error.h"
+#include "Base/TimeUtil.h"
+#include "ConfigTestSupport.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/Permission.h"
+
+using namespace orka6300;
+using configtest::Count;
+using configtest::Db;
+
+namespace {
+
+class CUserRecorder : public configtest::CRecorder<CUserConfigObserver, std::pair<int, int>>
+{
+public:
+    void OnUserConfigChanged(const Param& param) override { Record({param.kind, param.userID}); }
+};
+
+int LastError()
+{
+    return Base::Error::GetLastError().code;
+}
+
+std::string StoredPassword(int id)
+{
+    return dbtest::Scalar(Db(), "SELECT Password FROM User WHERE ID = " + std::to_string(id));
+}
+
+class UserConfigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dbtest::ClearTables(Db(), {"User", "UserPermission"});
+        m_users.Load();
+    }
+
+    // A super user "admin" and n - 1 operators "op1" ...
+    void AddUsers(int n)
+    {
+        ASSERT_NE(nullptr, m_users.AddUser("admin", "pw0", UserRole::SuperUser));
+        for (int i = 1; i < n; ++i)
+            ASSERT_NE(nullptr, m_users.AddUser("op" + std::to_string(i), "pw", UserRole::Operator)) << i;
+    }
+
+    CUserConfig m_users;
+};
+
+TEST_F(UserConfigTest, AddRulesAndCodes)
+{
+    const struct
+    {
+        const char* name;
+        int role;
+        int expectedCode; // 0: added
+    } cases[] = {
+        {"first admin", 1, 523}, // the first user must be the super user
+        {"first op", 2, 523},
+        {"root", 0, 0},
+        {"second root", 0, 523}, // only one super user
+        {"bad role", 3, 1},
+        {"negative role", -1, 1},
+        {"root", 2, 528},         // a taken name, before the role is looked at
+        {"root", 7, 528},
+        {"Root", 1, 0},           // names are case-sensitive
+        {"op", 2, 0},
+    };
+    for (const auto& c : cases) {
+        Base::Error::ClearLastError();
+        CUser* user = m_users.AddUser(c.name, "secret", c.role);
+        if (c.expectedCode == 0) {
+            ASSERT_NE(nullptr, user) << c.name;
+            EXPECT_EQ(c.role, user->GetRole());
+        } else {
+            EXPECT_EQ(nullptr, user) << c.name;
+            EXPECT_EQ(c.expectedCode, LastError()) << c.name;
+        }
+    }
+    EXPECT_EQ(3, Count("User"));
+}
+
+TEST_F(UserConfigTest, IDsFollowTheLargestStoredID)
+{
+    CUser* root = m_users.AddUser("root", "pw", 0);
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(1, root->GetID());
+    EXPECT_EQ(-1, root->GetLastLoginTime());
+    EXPECT_EQ(0, root->GetLoginTimes());
+    CUser* second = m_users.AddUser("second", "pw", 1);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(2, second->GetID());
+    ASSERT_TRUE(m_users.DeleteUser(2));
+    CUser* third = m_users.AddUser("third", "pw", 2);
+    ASSERT_NE(nullptr, third);
+    EXPECT_EQ(2, third->GetID());
+
+    CUserConfig reloaded;
+    reloaded.Load();
+    std::vector<UserInfo> infos;
+    reloaded.GetUserInfoList(infos);
+    ASSERT_EQ(2u, infos.size());
+    EXPECT_EQ("root", FieldText(infos[0].Name));
+    EXPECT_EQ(UserRole::SuperUser, infos[0].Role);
+    EXPECT_EQ("third", FieldText(infos[1].Name));
+    EXPECT_EQ(2, infos[1].ID);
+}
+
+TEST_F(UserConfigTest, AtMost51Users)
+{
+    AddUsers(50);
+    ASSERT_NE(nullptr, m_users.AddUser("number 51", "pw", UserRole::Administrator));
+    EXPECT_EQ(nullptr, m_users.AddUser("number 52", "pw", UserRole::Administrator));
+    EXPECT_EQ(527, LastError());
+    // The limit is looked at before the name.
+    EXPECT_EQ(nullptr, m_users.AddUser("admin", "pw", UserRole::Administrator));
+    EXPECT_EQ(527, LastError());
+    EXPECT_EQ(51, Count("User"));
+}
+
+TEST_F(UserConfigTest, PasswordsAreStoredAsHashesAndNeverHandedOut)
+{
+    CUser* root = m_users.AddUser("root", "top secret", 0);
+    ASSERT_NE(nullptr, root);
+    const std::string stored = StoredPassword(root->GetID());
+    EXPECT_EQ(0u, stored.find("$argon2id$")) << stored;
+    std::string encoded;
+    Base::Encrypt::Base64Encode(encoded, "top secret");
+    EXPECT_EQ(std::string::npos, stored.find(encoded));
+
+    UserInfo info;
+    ASSERT_TRUE(m_users.GetUserInfo(info, root->GetID()));
+    EXPECT_TRUE(info.Password.empty());
+    std::vector<UserInfo> list;
+    std::vector<std::vector<UserPermissionInfo>> rights;
+    m_users.GetUserInfoListWithPermissions(list, rights);
+    ASSERT_EQ(1u, list.size());
+    EXPECT_TRUE(list[0].Password.empty());
+    EXPECT_TRUE(rights[0].empty());
+
+    EXPECT_TRUE(root->CheckPassword("top secret"));
+    EXPECT_FALSE(root->CheckPassword("top secreT"));
+}
+
+TEST_F(UserConfigTest, LoginAndWrongPasswords)
+{
+    AddUsers(2);
+    EXPECT_TRUE(m_users.Login("admin", "pw0"));
+    CUser* admin = m_users.GetCurrentUser();
+    ASSERT_NE(nullptr, admin);
+    EXPECT_EQ(1, admin->GetLoginTimes());
+    EXPECT_GT(admin->GetLastLoginTime(), 0);
+
+    EXPECT_FALSE(m_users.Login("op1", "wrong"));
+    EXPECT_EQ(526, LastError());
+    EXPECT_FALSE(m_users.Login("nobody", "pw"));
+    EXPECT_EQ(526, LastError());
+    EXPECT_FALSE(m_users.Login("ADMIN", "pw0"));
+    EXPECT_EQ(admin, m_users.GetCurrentUser());
+
+    int id = -1;
+    std::string name;
+    int role = -1;
+    ASSERT_TRUE(m_users.GetCurrentUserInfo(id, name, role));
+    EXPECT_EQ(1, id);
+    EXPECT_EQ("admin", name);
+    EXPECT_EQ(0, role);
+
+    int checkedID = -1;
+    EXPECT_TRUE(m_users.CheckPassword(checkedID, "op1", "pw"));
+    EXPECT_EQ(2, checkedID);
+    EXPECT_FALSE(m_users.CheckPassword(checkedID, "op1", "pw0"));
+
+    // The login count and time are stored.
+    CUserConfig reloaded;
+    reloaded.Load();
+    CUser* again = reloaded.GetUserByName("admin");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(1, again->GetLoginTimes());
+    EXPECT_EQ(admin->GetLastLoginTime(), again->GetLastLoginTime());
+}
+
+TEST_F(UserConfigTest, LegacyBase64PasswordIsAcceptedOnceAndRewritten)
+{
+    std::string name, password;
+    Base::Encrypt::Base64Encode(name, "old admin");
+    Base::Encrypt::Base64Encode(password, "old pass");
+    ASSERT_TRUE(Db()->Execute("INSERT INTO User VALUES (4, '" + name + "', '" + password +
+                              "', 0, 3, '2013-05-01 10:00:00')"));
+    CUserConfig users;
+    users.Load();
+    EXPECT_FALSE(users.Login("old admin", "wrong"));
+    EXPECT_EQ(password, StoredPassword(4));
+    ASSERT_TRUE(users.Login("old admin", "old pass"));
+    EXPECT_EQ(0u, StoredPassword(4).find("$argon2id$"));
+    EXPECT_TRUE(users.Login("old admin", "old pass"));
+    EXPECT_EQ(5, users.GetCurrentUser()->GetLoginTimes());
+}
+
+TEST_F(UserConfigTest, DeletingTheCurrentUserLogsOut)
+{
+    CUserRecorder recorder;
+    m_users.AddObserver(&recorder);
+    AddUsers(2);
+    ASSERT_TRUE(m_users.Login("op1", "pw"));
+    ASSERT_TRUE(m_users.DeleteUser(2));
+    EXPECT_EQ(nullptr, m_users.GetCurrentUser());
+    int id, role;
+    std::string name;
+    EXPECT_FALSE(m_users.GetCurrentUserInfo(id, name, role));
+    EXPECT_EQ(525, LastError());
+    EXPECT_FALSE(m_users.HasPermission(Permission::Preview, 1, -1, ""));
+    EXPECT_EQ(nullptr, m_users.GetUserByID(2));
+    EXPECT_EQ(1, Count("User"));
+
+    EXPECT_FALSE(m_users.DeleteUser(2));
+    EXPECT_EQ(525, LastError());
+
+    configtest::DrainNotices();
+    m_users.RemoveObserverAndWait(&recorder);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 2}}), recorder.Received());
+}
+
+TEST_F(UserConfigTest, RightsAreAskedOfTheTableAndGoWithTheUser)
+{
+    AddUsers(2);
+    CUser* op = m_users.GetUserByName("op1");
+    ASSERT_NE(nullptr, op);
+    const std::vector<UserPermissionInfo> rights = {
+        {Permission::Preview, 7, -1, ""},
+        {Permission::DeviceParamConfig, 3, 0, "Encode'Plugin"},
+        {Permission::SendEmail, -1, -1, ""},
+    };
+    ASSERT_TRUE(op->SetPermissions(rights));
+    std::vector<UserPermissionInfo> read{{1, 1, 1, "stale"}};
+    ASSERT_TRUE(op->GetPermissions(read));
+    EXPECT_EQ(rights, read);
+
+    ASSERT_TRUE(m_users.Login("op1", "pw"));
+    EXPECT_TRUE(m_users.HasPermission(Permission::Preview, 7, -1, ""));
+    EXPECT_TRUE(m_users.HasPermission(Permission::DeviceParamConfig, 3, 0, "Encode'Plugin"));
+    EXPECT_FALSE(m_users.HasPermission(Permission::Preview, 8, -1, ""));
+    EXPECT_FALSE(m_users.HasPermission(Permission::DeviceParamConfig, 3, 0, "Encode"));
+
+    // The super user may do anything and stores no rights.
+    CUser* admin = m_users.GetUserByName("admin");
+    EXPECT_TRUE(admin->HasPermission(Permission::CloseSoftware, -1, -1, ""));
+    EXPECT_TRUE(admin->SetPermissions(rights));
+    EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM UserPermission WHERE UserID = 1"));
+
+    // A deleted user's rights are deleted with it; a new user with its ID starts without them.
+    ASSERT_TRUE(m_users.DeleteUser(op->GetID()));
+    EXPECT_EQ(0, Count("UserPermission"));
+    CUser* next = m_users.AddUser("next", "pw", UserRole::Operator);
+    ASSERT_NE(nullptr, next);
+    EXPECT_EQ(2, next->GetID());
+    EXPECT_FALSE(next->HasPermission(Permission::Preview, 7, -1, ""));
+}
+
+TEST_F(UserConfigTest, ModifyBasicInfoKeepsTheSuperUser)
+{
+    AddUsers(2);
+    CUser* admin = m_users.GetUserByName("admin");
+    ASSERT_TRUE(admin->ModifyBasicInfo("boss", "new pw", UserRole::Operator));
+    EXPECT_EQ("boss", admin->GetName());
+    EXPECT_EQ(0, admin->GetRole());
+    EXPECT_TRUE(admin->CheckPassword("new pw"));
+    EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT Role FROM User WHERE ID = 1"));
+
+    CUser* op = m_users.GetUserByName("op1");
+    // Nobody becomes super user this way.
+    ASSERT_TRUE(op->ModifyBasicInfo("op1", "", UserRole::SuperUser));
+    EXPECT_EQ(2, op->GetRole());
+    // An empty password leaves the stored one.
+    const std::string before = StoredPassword(2);
+    ASSERT_TRUE(op->ModifyBasicInfo("operator one", "", UserRole::Administrator));
+    EXPECT_EQ(1, op->GetRole());
+    EXPECT_EQ(before, StoredPassword(2));
+    EXPECT_TRUE(op->CheckPassword("pw"));
+
+    EXPECT_FALSE(op->ModifyBasicInfo("renamed", "other", 5));
+    EXPECT_EQ(523, LastError());
+    EXPECT_EQ("operator one", op->GetName());
+    EXPECT_TRUE(op->CheckPassword("pw"));
+
+    CUserConfig reloaded;
+    reloaded.Load();
+    ASSERT_NE(nullptr, reloaded.GetUserByName("boss"));
+    ASSERT_NE(nullptr, reloaded.GetUserByName("operator one"));
+    EXPECT_EQ(1, reloaded.GetUserByName("operator one")->GetRole());
+    EXPECT_TRUE(reloaded.Login("boss", "new pw"));
+}
+
+TEST_F(UserConfigTest, LastLoginUserAndAutomaticLogin)
+{
+    AddUsers(3);
+    EXPECT_EQ(nullptr, m_users.GetLastLoginUser());
+    Base::TimeUtil::CTestClock clock(1500000000);
+    ASSERT_TRUE(m_users.Login("op1", "pw"));
+    clock.AdvanceSeconds(10);
+    ASSERT_TRUE(m_users.Login("op2", "pw"));
+    clock.AdvanceSeconds(10);
+    ASSERT_TRUE(m_users.Login("op1", "pw"));
+    EXPECT_EQ(m_users.GetUserByName("op1"), m_users.GetLastLoginUser());
+    EXPECT_EQ(m_users.GetLastLoginUser(), m_users.GetSuperAdministrator());
+    m_users.Logout();
+
+    CSystemConfig* system = GetConfigManager()->GetSystemConfig();
+    system->SetEnableAutoLogin(false);
+    EXPECT_FALSE(m_users.AutoLogin());
+    EXPECT_EQ(526, LastError());
+    EXPECT_EQ(nullptr, m_users.GetCurrentUser());
+
+    system->SetEnableAutoLogin(true);
+    EXPECT_TRUE(m_users.AutoLogin());
+    EXPECT_EQ(m_users.GetUserByName("op1"), m_users.GetCurrentUser());
+    system->SetEnableAutoLogin(false);
+}
+
+TEST_F(UserConfigTest, GrantsReachOnlyAdministrators)
+{
+    AddUsers(2);
+    CUser* administrator = m_users.AddUser("adm", "pw", UserRole::Administrator);
+    ASSERT_NE(nullptr, administrator);
+    m_users.GrantCameraToAdministrators(40);
+    m_users.GrantDeviceToAdministrators(5, 0, "EncodeDevicePlugin");
+    EXPECT_TRUE(administrator->HasPermission(Permission::Preview, 40, -1, ""));
+    EXPECT_FALSE(administrator->HasPermission(11, 40, -1, ""));
+    EXPECT_TRUE(administrator->HasPermission(Permission::Broadcast, 5, 0, "EncodeDevicePlugin"));
+    EXPECT_FALSE(m_users.GetUserByName("op1")->HasPermission(Permission::Preview, 40, -1, ""));
+
+    m_users.RevokeCameraPermissions(40);
+    m_users.RevokeDevicePermissions(5, 0, "EncodeDevicePlugin");
+    EXPECT_EQ(0, Count("UserPermission"));
+}
+
+TEST_F(UserConfigTest, ConcurrentPermissionQuestionsWhileUsersChange)
+{
+    AddUsers(2);
+    ASSERT_TRUE(m_users.Login("op1", "pw"));
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            m_users.HasPermission(Permission::Preview, 1, -1, "");
+            std::vector<UserInfo> list;
+            m_users.GetUserInfoList(list);
+        }
+    });
+    for (int i = 0; i < 3; ++i) {
+        CUser* user = m_users.AddUser("temp" + std::to_string(i), "pw", UserRole::Operator);
+        ASSERT_NE(nullptr, user);
+        ASSERT_TRUE(m_users.DeleteUser(user->GetID()));
+    }
+    ASSERT_TRUE(m_users.DeleteUser(2));
+    stop = true;
+    reader.join();
+    EXPECT_EQ(nullptr, m_users.GetCurrentUser());
+}
+
+TEST(ConfigManagerTest, OneHolderThatLoadsEverything)
+{
+    dbtest::ClearTables(Db(), {"User", "UserPermission", "System"});
+    CConfigManager* seen[2] = {nullptr, nullptr};
+    std::thread a([&] { seen[0] = GetConfigManager(); });
+    std::thread b([&] { seen[1] = GetConfigManager(); });
+    a.join();
+    b.join();
+    ASSERT_NE(nullptr, seen[0]);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], GetConfigManager());
+
+    CConfigManager manager;
+    manager.Init();
+    std::vector<orka6300::PlanTemplateInfo> templates;
+    EXPECT_TRUE(manager.GetPlanTemplateStore()->GetTemplate(&templates, 1));
+    EXPECT_EQ(11u, templates.size());
+    EXPECT_NE(nullptr, manager.GetUserConfig()->AddUser("root", "pw", 0));
+    EXPECT_TRUE(manager.GetUserConfig()->Login("root", "pw"));
+    manager.UnInit();
+    EXPECT_EQ(nullptr, manager.GetUserConfig()->GetCurrentUser());
+    EXPECT_EQ(nullptr, manager.GetUserConfig()->GetUserByName("root"));
+    EXPECT_FALSE(manager.GetPlanTemplateStore()->GetTemplate(&templates, 1));
+}
+
+} // namespace
