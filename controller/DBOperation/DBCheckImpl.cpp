@@ -1,0 +1,32 @@
+#include "controller/DBOperation/DBCheckImpl.h"
+
+#include "Base/FileUtil.h"
+#include "DatabaseUpdate/DBUpdate.h"
+#include "controller/DBOperation/EarlierVersion.h"
+
+namespace orka6300 {
+
+bool CDBCheckImpl::Check()
+{
+    const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
+    if (!CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, dir + "NetSys.db", true))
+        return false;
+    for (const char* name : {"Entity", "System", "Local"}) {
+        if (!CheckSingleDBExisted(m_error, name))
+            return false;
+    }
+    // A failed conversion of the resource database fails the start as well,
+    // so its data is not silently left behind.
+    return CDBUpdateEarlierVersion::UpgradeResourceSysDB(m_error, dir + "ResourceSys.db", true);
+}
+
+bool CDBCheckImpl::ImportData(QString& error, const std::string& source, const std::string& target)
+{
+    DatabaseUpdate::CDBUpdate update;
+    if (update.ImportData(source, target))
+        return true;
+    error = QString::fromStdString(update.GetLastErrorMsg());
+    return false;
+}
+
+} // namespace orka6300

@@ -1,0 +1,21 @@
+#pragma once
+
+// The database check at start: converts the earlier version's databases and
+// makes sure "Entity", "System" and "Local" exist.
+
+#include "UiDataController/DBOperation.h"
+
+namespace orka6300 {
+
+class CDBCheckImpl : public UiDataController::CBaseDBCheckImpl, public UiDataController::CDBCheckImplHelper
+{
+public:
+    bool Check() override;
+    QString GetErrorMsg() override { return m_error; }
+    bool ImportData(QString& error, const std::string& source, const std::string& target) override;
+
+private:
+    QString m_error;
+};
+
+} // namespace orka6300

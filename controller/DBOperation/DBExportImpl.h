@@ -1,0 +1,41 @@
+#pragma once
+
+// Export of the client's configuration into one zip file and its import.
+
+#include "UiDataController/DBOperation.h"
+
+namespace orka6300 {
+
+class CDBExportImpl : public UiDataController::CBaseDBExportImpl
+{
+public:
+    void SetPath(const QString& path) override { m_path = path; }
+    // Zips "Entity", "System", "Setup.xml" and the plug-ins' database files
+    // of the program folder (those that exist); never "Local".
+    bool Export() override;
+    QString GetErrorMsg() override { return m_error; }
+
+private:
+    QString m_path;
+    QString m_error;
+};
+
+class CDBImportImpl : public UiDataController::CBaseDBImportImpl,
+                      public UiDataController::CDBImportImplHelper,
+                      public UiDataController::CProfileImportImplHelper
+{
+public:
+    void SetPath(const QString& path) override { m_path = path; }
+    // A zip of exported files, or one database file of this or an earlier version.
+    bool Import() override;
+    QString GetErrorMsg() override { return m_error; }
+
+    // 1 imported, 0 failed, -1 not a known file.
+    int ImportCurrentVersionFile(const QString& file);
+
+private:
+    QString m_path;
+    QString m_error;
+};
+
+} // namespace orka6300

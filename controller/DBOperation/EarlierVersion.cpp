@@ -1,0 +1,333 @@
+#include "controller/DBOperation/EarlierVersion.h"
+
+#include <algorithm>
+#include <string>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "Base/FileUtil.h"
+#include "Base/Log.h"
+#include "DatabaseUpdate/DBUpdate.h"
+#include "DatabaseUpdate/DBVersion.h"
+#include "controller/DBOperation/PluginFiles.h"
+#include "zut/zut.h"
+
+namespace orka6300 {
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CDBCheckImpl", text);
+}
+
+const char kNoBenchmark[] = "Failed to copy benchmark database, benchmark database is not existed.";
+const char kCannotCopy[] = "Failed to replace database, unable to copy database.";
+const char kImportFailed[] = "Failed to import database, error code:";
+
+bool IsFile(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Maintain(const std::string& name)
+{
+    return Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + name;
+}
+
+// Replaces target with a copy of source.
+bool ReplaceWith(const std::string& source, const std::string& target)
+{
+    ZUT_DeleteFile(target.c_str());
+    return ZUT_CopyFile(source.c_str(), target.c_str(), 0) == 0;
+}
+
+void RemoveFiles(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files) {
+        ZUT_DeleteFile(file.c_str());
+        DatabaseUpdate::ClearPendingImport(file);
+    }
+}
+
+// The targets wait for the database check (live databases) or their plug-in.
+void MarkPending(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files)
+        DatabaseUpdate::MarkPendingImport(file);
+}
+
+template <class Conversion, class Call>
+bool Convert(QString& error, std::vector<std::string>& created, const std::string& target, const char* name,
+             const char* logger, Call call)
+{
+    if (!CDBUpdateEarlierVersion::CopyBenchmarkDB(error, target))
+        return false;
+    if (std::find(created.begin(), created.end(), target) == created.end())
+        created.push_back(target);
+    Conversion conversion;
+    if (call(conversion))
+        return true;
+    const std::string text = conversion.GetLastErrorMsg();
+    ORKA_LOG_ERROR(logger, "Faile to %s, error code: %s", name, text.c_str());
+    error = QString::fromStdString(text);
+    return false;
+}
+
+// Brings the input into the working copy in the reference copy's format.
+template <class Parser, class Version, class Update>
+bool PrepareWorkingCopy(QString& error, const std::string& input, const std::string& benchmark,
+                        const std::string& copy, Version& inputVersion)
+{
+    Parser parser;
+    Version benchmarkVersion;
+    if (!parser.GetVersion(input, inputVersion) || !parser.GetVersion(benchmark, benchmarkVersion)) {
+        error = Tr(kImportFailed) + QString::fromStdString(parser.GetLastErrorMsg());
+        return false;
+    }
+    if (inputVersion.Compare(benchmarkVersion) < 0) {
+        if (!ReplaceWith(benchmark, copy)) {
+            error = Tr(kCannotCopy);
+            return false;
+        }
+        Update update;
+        if (!update.ImportData(input, copy, 0)) {
+            error = Tr(kImportFailed) + QString::fromStdString(update.GetLastErrorMsg());
+            ZUT_DeleteFile(copy.c_str());
+            return false;
+        }
+        return true;
+    }
+    if (!ReplaceWith(input, copy)) {
+        error = Tr(kNoBenchmark);
+        return false;
+    }
+    return true;
+}
+
+// With keep backup the input goes out of the way under its backup name, so
+// the next start does not convert it again over newer data.
+bool BackUpInput(QString& error, const std::string& path)
+{
+    const std::string backup = path + ".bak." + std::to_string(ZUT_GetTickCount());
+    if (ZUT_RenameFile(path.c_str(), backup.c_str()) == 0)
+        return true;
+    error = Tr("Failed to back up the earlier database, unable to rename it.") + " " + QString::fromStdString(path);
+    return false;
+}
+
+} // namespace
+
+bool CDBUpdateEarlierVersion::CopyBenchmarkDB(QString& error, const std::string& target)
+{
+    const std::string benchmark = target + ".benchmark";
+    if (!IsFile(benchmark)) {
+        error = Tr(kNoBenchmark);
+        return false;
+    }
+    DatabaseUpdate::ClearPendingImport(target);
+    if (!ReplaceWith(benchmark, target)) {
+        error = Tr(kCannotCopy);
+        return false;
+    }
+    return true;
+}
+
+bool CDBUpdateEarlierVersion::UpdateNetSysDB(QString& error, std::vector<std::string>& created,
+                                             const std::string& copy, const std::string& target, bool keepBackup)
+{
+    using namespace DatabaseUpdate;
+    if (EndsWith(target, "Entity"))
+        return Convert<CDBConversionToEntity>(error, created, target, "FromNetSysToEntity", "jw",
+                                              [&](CDBConversionToEntity& c) { return c.FromNetSysToEntity(copy, target); });
+    if (EndsWith(target, "System"))
+        return Convert<CDBConversionToSystem>(error, created, target, "FromNetSysToSystem", "jw",
+                                              [&](CDBConversionToSystem& c) { return c.FromNetSysToSystem(copy, target); });
+    if (EndsWith(target, "Local")) {
+        if (!keepBackup)
+            return true;
+        return Convert<CDBConversionToLocal>(error, created, target, "FromNetSysToLocal", "jw",
+                                             [&](CDBConversionToLocal& c) { return c.FromNetSysToLocal(copy, target); });
+    }
+    if (EndsWith(target, "EncodeDevice"))
+        return Convert<CDBConversionToEncodeDevice>(
+            error, created, target, "FromNetSysToEncodeDevice", "jw",
+            [&](CDBConversionToEncodeDevice& c) { return c.FromNetSysToEncodeDevice(copy, target); });
+    if (EndsWith(target, "DecodeDevice"))
+        return Convert<CDBConversionToDecodeDevice>(
+            error, created, target, "FromNetSysToDecodeDevice", "jw",
+            [&](CDBConversionToDecodeDevice& c) { return c.FromNetSysToDecodeDevice(copy, target, true); });
+    if (EndsWith(target, "Emap"))
+        return Convert<CDBConversionToEmap>(error, created, target, "FromNetSysToEmap", "jw",
+                                            [&](CDBConversionToEmap& c) { return c.FromNetSysToEmap(copy, target); });
+    if (EndsWith(target, "MainView"))
+        return Convert<CDBConversionToMainView>(
+            error, created, target, "FromNetSysToMainView", "jw",
+            [&](CDBConversionToMainView& c) { return c.FromNetSysToMainView(copy, target); });
+    return true;
+}
+
+bool CDBUpdateEarlierVersion::UpdateResourceSysDB(QString& error, std::vector<std::string>& created,
+                                                  const std::string& copy, const std::string& target)
+{
+    using namespace DatabaseUpdate;
+    if (EndsWith(target, "DecodeDevice"))
+        return Convert<CDBConversionToDecodeDevice>(
+            error, created, target, "FromNetSysToDecodeDevice", "jw",
+            [&](CDBConversionToDecodeDevice& c) { return c.FromNetSysToDecodeDevice(copy, target, false); });
+    if (EndsWith(target, "TVWall"))
+        return Convert<CDBConversionToTVWall>(
+            error, created, target, "FromResourceSysToTVWall", "pmv",
+            [&](CDBConversionToTVWall& c) { return c.FromResourceSysToTVWall(copy, target); });
+    return true;
+}
+
+bool CDBUpdateEarlierVersion::UpgradeNetSysDB(QString& error, const std::string& path, bool keepBackup)
+{
+    if (!IsFile(path))
+        return true;
+    const std::string benchmark = Maintain("NetSys.db.benchmark");
+    if (!IsFile(benchmark)) {
+        error = Tr(kNoBenchmark) + " File path: " + QString::fromStdString(benchmark);
+        return false;
+    }
+    const std::string copy = Maintain("NetSys.db");
+    DatabaseUpdate::CNetSysDBVersion version;
+    if (!PrepareWorkingCopy<DatabaseUpdate::CNetSysDBParser, DatabaseUpdate::CNetSysDBVersion,
+                            DatabaseUpdate::CNetSysUpdate>(error, path, benchmark, copy, version))
+        return false;
+
+    const DatabaseUpdate::CNetSysDBVersion v1030("1.0.3.0");
+    std::vector<std::string> targets = {"Entity", "System", "Local"};
+    if (keepBackup) {
+        targets.push_back("EncodeDevice");
+        if (DatabaseUpdate::IsNetSysVersionLessOrEqual(version, v1030))
+            targets.push_back("DecodeDevice");
+        targets.push_back("Emap");
+        targets.push_back("MainView");
+    } else {
+        std::vector<std::string> pluginFiles;
+        GetManagerPluginFileList(pluginFiles);
+        for (const std::string& name : pluginFiles) {
+            if (!(EndsWith(name, "DecodeDevice") && DatabaseUpdate::IsNetSysVersionGreaterOrEqual(version, v1030)))
+                targets.push_back(name);
+        }
+    }
+
+    std::vector<std::string> created;
+    bool ok = true;
+    for (const std::string& target : targets) {
+        if (!UpdateNetSysDB(error, created, copy, Maintain(target), keepBackup)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok && keepBackup)
+        ok = BackUpInput(error, path);
+    if (ok)
+        MarkPending(created);
+    else
+        RemoveFiles(created);
+    ZUT_DeleteFile(copy.c_str());
+    return ok;
+}
+
+bool CDBUpdateEarlierVersion::UpgradeResourceSysDB(QString& error, const std::string& path, bool keepBackup)
+{
+    if (!IsFile(path))
+        return true;
+    const std::string benchmark = Maintain("ResourceSys.db.benchmark");
+    if (!IsFile(benchmark)) {
+        error = Tr(kNoBenchmark);
+        return false;
+    }
+    const std::string copy = Maintain("ResourceSys.db");
+    DatabaseUpdate::CResourceSysDBVersion version;
+    if (!PrepareWorkingCopy<DatabaseUpdate::CResourceSysParser, DatabaseUpdate::CResourceSysDBVersion,
+                            DatabaseUpdate::CResourceSysUpdate>(error, path, benchmark, copy, version))
+        return false;
+
+    std::vector<std::string> targets;
+    if (keepBackup)
+        targets = {"DecodeDevice", "TVWall"};
+    else
+        GetManagerPluginFileList(targets);
+
+    std::vector<std::string> created;
+    bool ok = true;
+    for (const std::string& target : targets) {
+        if (!UpdateResourceSysDB(error, created, copy, Maintain(target))) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok && keepBackup)
+        ok = BackUpInput(error, path);
+    if (ok)
+        MarkPending(created);
+    else
+        RemoveFiles(created);
+    ZUT_DeleteFile(copy.c_str());
+    return ok;
+}
+
+bool CDBUpdateEarlierVersion::ImportAccessNetSysDB(QString& error, const std::string& path)
+{
+    if (!IsFile(path))
+        return true;
+    const std::string benchmark = Maintain("NetSys.db.benchmark");
+    if (!IsFile(benchmark)) {
+        error = Tr(kNoBenchmark);
+        return false;
+    }
+    const std::string copy = Maintain("NetSys.db");
+    if (!ReplaceWith(benchmark, copy)) {
+        error = Tr(kCannotCopy);
+        return false;
+    }
+    DatabaseUpdate::CAccessConversion access;
+    if (access.FromAccessToSqlite(path, copy) != 1) {
+        error = Tr(kImportFailed) + QString::fromStdString(access.GetLastErrorMsg());
+        ZUT_DeleteFile(copy.c_str());
+        return false;
+    }
+
+    std::vector<std::string> targets = {"Entity", "System", "Local"};
+    std::vector<std::string> pluginFiles;
+    GetManagerPluginFileList(pluginFiles);
+    targets.insert(targets.end(), pluginFiles.begin(), pluginFiles.end());
+
+    std::vector<std::string> created;
+    bool ok = true;
+    for (const std::string& name : targets) {
+        const std::string target = Maintain(name);
+        if (!CopyBenchmarkDB(error, target)) {
+            ok = false;
+            break;
+        }
+        created.push_back(target);
+        if (!UpdateNetSysDB(error, created, copy, target, false)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        // "Local" was only reset, not converted: the live logs stay.
+        created.erase(std::remove_if(created.begin(), created.end(),
+                                     [](const std::string& file) { return EndsWith(file, "/Local"); }),
+                      created.end());
+        MarkPending(created);
+    } else {
+        RemoveFiles(created);
+    }
+    ZUT_DeleteFile(copy.c_str());
+    return ok;
+}
+
+} // namespace orka6300

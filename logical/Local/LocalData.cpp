@@ -1,0 +1,67 @@
+#include "logical/Local/LocalData.h"
+
+#include <memory>
+#include <mutex>
+
+#include "logical/Local/LocalFile.h"
+#include "logical/Local/LocalLog.h"
+
+namespace orka6300 {
+
+void CLocalData::Init()
+{
+    m_localFile = new CLocalFile;
+    m_localLog = new CLocalLog;
+    GetLocalDBWorkThread()->Start();
+    m_localLog->CleanExpiredLogs();
+}
+
+void CLocalData::Uninit()
+{
+    // The loop deletes waiting tasks unrun when it stops: write them first.
+    if (m_localLog)
+        m_localLog->Flush();
+    GetLocalDBWorkThread()->Stop();
+    delete m_localFile;
+    delete m_localLog;
+    m_localFile = nullptr;
+    m_localLog = nullptr;
+}
+
+CLocalData* GetLocalDataHolder()
+{
+    static std::unique_ptr<CLocalData> holder;
+    static std::mutex mutex;
+    static std::atomic<CLocalData*> instance{nullptr};
+    CLocalData* p = instance.load(std::memory_order_acquire);
+    if (!p) {
+        std::lock_guard<std::mutex> lock(mutex);
+        p = instance.load(std::memory_order_relaxed);
+        if (!p) {
+            holder.reset(new CLocalData);
+            p = holder.get();
+            instance.store(p, std::memory_order_release);
+        }
+    }
+    return p;
+}
+
+CLocalDBWorkThread* GetLocalDBWorkThread()
+{
+    static std::unique_ptr<CLocalDBWorkThread> thread;
+    static std::mutex mutex;
+    static std::atomic<CLocalDBWorkThread*> instance{nullptr};
+    CLocalDBWorkThread* p = instance.load(std::memory_order_acquire);
+    if (!p) {
+        std::lock_guard<std::mutex> lock(mutex);
+        p = instance.load(std::memory_order_relaxed);
+        if (!p) {
+            thread.reset(new CLocalDBWorkThread);
+            p = thread.get();
+            instance.store(p, std::memory_order_release);
+        }
+    }
+    return p;
+}
+
+} // namespace orka6300

@@ -1,0 +1,131 @@
+#include "logical/Local/LocalFile.h"
+
+#include "Base/TimeUtil.h"
+#include "logical/Common/BaseDBConn.h"
+#include "logical/Local/DatabaseSession/FileSession.h"
+#include "logical/Entity/Camera.h"
+#include "logical/Entity/GroupManager.h"
+
+namespace orka6300 {
+
+namespace {
+
+// The IDs of the group's cameras in the group's order; false for an unknown group.
+bool GetGroupCameraIDs(int groupID, std::vector<int>& cameraIDs)
+{
+    std::vector<CGroupManager::CameraRef> cameras;
+    if (!GetGroupManager()->GetGroupCameraList(cameras, groupID))
+        return false;
+    for (const CGroupManager::CameraRef& camera : cameras)
+        cameraIDs.push_back(camera->GetID());
+    return true;
+}
+
+} // namespace
+
+int CLocalFile::AddVideoFile(int cameraID, const std::string& fileName, const std::string& filePath,
+                             const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
+                             std::int64_t endTime, int fileSize)
+{
+    ZUT_Guard guard(m_videoMutex);
+    VideoFileSession::Insert(cameraID, fileName, filePath, picturePath, occurTime, beginTime, endTime, fileSize);
+    return VideoFileSession::GetMaxID();
+}
+
+void CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string& filePath,
+                                 const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
+                                 std::int64_t endTime, int fileSize, int cameraID)
+{
+    // The table session only offers a rewrite of every clip of the camera,
+    // which would overwrite the camera's other clips: update the one row.
+    ZUT_Guard guard(m_videoMutex);
+    GetLocalDBConn()->Execute("UPDATE VideoFile SET FileName = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
+                              "EndTime = ?, FileSize = ? WHERE CameraID = ? AND FilePath = ?",
+                              {fileName, picturePath, Base::TimeUtil::TimeT2StrDatetime(occurTime),
+                               Base::TimeUtil::TimeT2StrDatetime(beginTime),
+                               Base::TimeUtil::TimeT2StrDatetime(endTime), fileSize, cameraID, filePath});
+}
+
+void CLocalFile::DeleteVideoFile(int id)
+{
+    ZUT_Guard guard(m_videoMutex);
+    VideoFileSession::Delete(id);
+}
+
+void CLocalFile::DeleteVideoFileByPath(const std::string& filePath)
+{
+    ZUT_Guard guard(m_videoMutex);
+    VideoFileSession::DeleteByPath(filePath);
+}
+
+bool CLocalFile::GetVideoFile(VideoFileInfo& video, int id)
+{
+    return VideoFileSession::QueryByID(video, id);
+}
+
+bool CLocalFile::GetVideoFileByPath(VideoFileInfo& video, const std::string& filePath)
+{
+    return VideoFileSession::QueryByPath(video, filePath);
+}
+
+bool CLocalFile::QueryCameraVideoFiles(std::vector<VideoFileInfo>& videos, int cameraID, std::int64_t begin,
+                                       std::int64_t end)
+{
+    VideoFileSession::QueryByCamerasAndTime(videos, {cameraID}, begin, end);
+    return true;
+}
+
+bool CLocalFile::QueryGroupVideoFiles(std::vector<VideoFileInfo>& videos, int groupID, std::int64_t begin,
+                                      std::int64_t end)
+{
+    std::vector<int> cameraIDs;
+    if (!GetGroupCameraIDs(groupID, cameraIDs))
+        return false;
+    if (!cameraIDs.empty())
+        VideoFileSession::QueryByCamerasAndTime(videos, cameraIDs, begin, end);
+    return true;
+}
+
+int CLocalFile::AddPictureFile(int cameraID, const std::string& fileName, const std::string& filePath,
+                               std::int64_t occurTime, int fileSize)
+{
+    ZUT_Guard guard(m_pictureMutex);
+    PictureFileSession::Insert(cameraID, fileName, filePath, occurTime, fileSize);
+    return PictureFileSession::GetMaxID();
+}
+
+void CLocalFile::DeletePictureFile(int id)
+{
+    ZUT_Guard guard(m_pictureMutex);
+    PictureFileSession::Delete(id);
+}
+
+bool CLocalFile::GetPictureFile(PictureFileStruct& picture, int id)
+{
+    return PictureFileSession::QueryByID(picture, id);
+}
+
+bool CLocalFile::GetPictureFileByPath(PictureFileStruct& picture, const std::string& filePath)
+{
+    return PictureFileSession::QueryByPath(picture, filePath);
+}
+
+bool CLocalFile::QueryCameraPictureFiles(std::vector<PictureFileStruct>& pictures, int cameraID, std::int64_t begin,
+                                         std::int64_t end)
+{
+    PictureFileSession::QueryByCamerasAndTime(pictures, {cameraID}, begin, end);
+    return true;
+}
+
+bool CLocalFile::QueryGroupPictureFiles(std::vector<PictureFileStruct>& pictures, int groupID, std::int64_t begin,
+                                        std::int64_t end)
+{
+    std::vector<int> cameraIDs;
+    if (!GetGroupCameraIDs(groupID, cameraIDs))
+        return false;
+    if (!cameraIDs.empty())
+        PictureFileSession::QueryByCamerasAndTime(pictures, cameraIDs, begin, end);
+    return true;
+}
+
+} // namespace orka6300

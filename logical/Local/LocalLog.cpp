@@ -1,0 +1,240 @@
+#include "logical/Local/LocalLog.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <future>
+#include <mutex>
+
+#include "Base/Log.h"
+#include "Base/Task.h"
+#include "Base/TimeUtil.h"
+#include "logical/Local/DatabaseSession/LogSession.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Config/ConfigManager.h"
+
+namespace orka6300 {
+
+namespace {
+
+// A batch starts once more than this many writes wait.
+const int kBatchThreshold = 20;
+
+std::atomic<int> g_beginCount{0};
+std::atomic<int> g_commitCount{0};
+std::atomic<std::int64_t> g_nextCleanTime{0};
+// One batching decision at a time, so two posting threads never open two batches.
+std::mutex g_batchMutex;
+
+void CheckCleanUp()
+{
+    if (Base::TimeUtil::Now() > g_nextCleanTime.load())
+        GetLocalDataHolder()->GetLocalLog()->CleanExpiredLogs();
+}
+
+class CInsertAlarmLogTask : public Base::CTask
+{
+public:
+    explicit CInsertAlarmLogTask(const CAlarmLogRecord& log) : m_log(log) {}
+    void Run() override
+    {
+        AlarmLogSession::Insert(m_log);
+        CheckCleanUp();
+    }
+
+private:
+    CAlarmLogRecord m_log;
+};
+
+class CInsertOperationLogTask : public Base::CTask
+{
+public:
+    explicit CInsertOperationLogTask(const COperationLogRecord& log) : m_log(log) {}
+    void Run() override
+    {
+        OperationLogSession::Insert(m_log);
+        CheckCleanUp();
+    }
+
+private:
+    COperationLogRecord m_log;
+};
+
+class CInsertSystemLogTask : public Base::CTask
+{
+public:
+    explicit CInsertSystemLogTask(const CSystemLogRecord& log) : m_log(log) {}
+    void Run() override
+    {
+        SystemLogSession::Insert(m_log);
+        CheckCleanUp();
+    }
+
+private:
+    CSystemLogRecord m_log;
+};
+
+class CUpdateCommentTask : public Base::CTask
+{
+public:
+    CUpdateCommentTask(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
+                       int deviceCategory, int elementType, int elementID)
+        : m_comment(comment), m_logType(logType), m_occurTime(occurTime), m_deviceID(deviceID),
+          m_deviceCategory(deviceCategory), m_elementType(elementType), m_elementID(elementID)
+    {
+    }
+    void Run() override
+    {
+        AlarmLogSession::UpdateComment(m_comment, m_logType, m_occurTime, m_deviceID, m_deviceCategory,
+                                       m_elementType, m_elementID);
+    }
+
+private:
+    std::string m_comment;
+    int m_logType;
+    std::int64_t m_occurTime;
+    int m_deviceID;
+    int m_deviceCategory;
+    int m_elementType;
+    int m_elementID;
+};
+
+// The counts live as long as the tasks: a batch stays pending until both
+// its begin and its commit task have run and been destroyed.
+class CLocalDBBeginTask : public Base::CTask
+{
+public:
+    CLocalDBBeginTask() { ++g_beginCount; }
+    ~CLocalDBBeginTask() override { --g_beginCount; }
+    void Run() override { OperationLogSession::BeginTransaction(); }
+};
+
+class CLocalDBCommitTask : public Base::CTask
+{
+public:
+    CLocalDBCommitTask() { ++g_commitCount; }
+    ~CLocalDBCommitTask() override { --g_commitCount; }
+    void Run() override { OperationLogSession::CommitTransaction(); }
+};
+
+class CFlushTask : public Base::CTask
+{
+public:
+    explicit CFlushTask(std::promise<void>& done) : m_done(done) {}
+    ~CFlushTask() override { m_done.set_value(); }
+    void Run() override {}
+
+private:
+    std::promise<void>& m_done;
+};
+
+void OptimizationLog()
+{
+    CLocalDBWorkThread* thread = GetLocalDBWorkThread();
+    if (thread->GetWorkTaskCount() <= kBatchThreshold)
+        return;
+    std::lock_guard<std::mutex> lock(g_batchMutex);
+    const int begins = g_beginCount.load();
+    const int commits = g_commitCount.load();
+    if (begins > 0 || commits > 0) {
+        ORKA_LOG_INFO("jw", "Log db transaction fails, already started a transaction. Begin count: %d, Commit count: %d",
+                      begins, commits);
+        return;
+    }
+    thread->PostPriorityTask(new CLocalDBBeginTask);
+    thread->PostTask(new CLocalDBCommitTask);
+}
+
+void Post(Base::CTask* task)
+{
+    GetLocalDBWorkThread()->PostTask(task);
+    OptimizationLog();
+}
+
+} // namespace
+
+void CLocalLog::InsertAlarmLog(const CAlarmLogRecord& log)
+{
+    Post(new CInsertAlarmLogTask(log));
+}
+
+void CLocalLog::InsertOperationLog(const COperationLogRecord& log)
+{
+    Post(new CInsertOperationLogTask(log));
+}
+
+void CLocalLog::InsertSystemLog(const CSystemLogRecord& log)
+{
+    Post(new CInsertSystemLogTask(log));
+}
+
+void CLocalLog::UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
+                                      int deviceCategory, int elementType, int elementID)
+{
+    Post(new CUpdateCommentTask(comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID));
+}
+
+bool CLocalLog::QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                               const std::vector<int>& userIDs, int limit)
+{
+    if (begin == -1 || end == -1)
+        return false;
+    AlarmLogSession::Query(logs, begin, end, userIDs, limit);
+    return true;
+}
+
+bool CLocalLog::QueryOperationLogs(std::vector<COperationLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                                   const std::vector<int>& userIDs, int limit)
+{
+    if (begin == -1 || end == -1)
+        return false;
+    OperationLogSession::Query(logs, begin, end, userIDs, limit);
+    return true;
+}
+
+bool CLocalLog::QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                                const std::vector<int>& userIDs, int limit)
+{
+    if (begin == -1 || end == -1)
+        return false;
+    SystemLogSession::Query(logs, begin, end, userIDs, limit);
+    return true;
+}
+
+void CLocalLog::CleanExpiredLogs()
+{
+    const int days = GetConfigManager()->GetSystemConfig()->GetLogRetentionTime();
+    const std::int64_t limit = Base::TimeUtil::GotoDay(-days);
+    AlarmLogSession::DeleteBefore(limit);
+    OperationLogSession::DeleteBefore(limit);
+    SystemLogSession::DeleteBefore(limit);
+    g_nextCleanTime = Base::TimeUtil::GotoDay(1);
+}
+
+void CLocalLog::Flush()
+{
+    CLocalDBWorkThread* thread = GetLocalDBWorkThread();
+    if (thread->IsCurrentThread())
+        return;
+    // Writes posted while we wait are waited for too.
+    do {
+        // Let a pending batch end, then put everything still waiting into
+        // one more, so the last writes do not each commit on their own.
+        while (thread->IsRunning() && (g_beginCount.load() > 0 || g_commitCount.load() > 0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            std::lock_guard<std::mutex> lock(g_batchMutex);
+            if (g_beginCount.load() == 0 && g_commitCount.load() == 0 && thread->GetWorkTaskCount() > 1) {
+                thread->PostPriorityTask(new CLocalDBBeginTask);
+                thread->PostTask(new CLocalDBCommitTask);
+            }
+        }
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        if (!thread->PostTask(new CFlushTask(done)))
+            return;
+        finished.wait();
+    } while (thread->GetWorkTaskCount() > 0);
+}
+
+} // namespace orka6300

@@ -1,0 +1,200 @@
+#include "DatabaseUpdate/ZipAndUnzip.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace DatabaseUpdate {
+
+namespace {
+
+struct ZipCloser
+{
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// An entry name that stays inside the destination: relative, forward
+// slashes only, no empty, "." or ".." part.
+bool IsSafeEntryName(std::string name)
+{
+    if (!name.empty() && name.back() == '/')
+        name.pop_back(); // a folder entry
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
+        (name.size() > 1 && name[1] == ':'))
+        return false;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t end = name.find('/', pos);
+        const std::string part = name.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (end == std::string::npos)
+            return true;
+        pos = end + 1;
+    }
+}
+
+bool IsLinkEntry(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0)
+        return true;
+    if (opsys != ZIP_OPSYS_UNIX)
+        return false;
+    const mode_t mode = static_cast<mode_t>(attributes >> 16);
+    return S_ISLNK(mode) || ((mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode));
+}
+
+bool MakeDirs(const std::string& dir)
+{
+    std::size_t pos = 1;
+    while (pos <= dir.size()) {
+        std::size_t end = dir.find('/', pos);
+        if (end == std::string::npos)
+            end = dir.size();
+        const std::string part = dir.substr(0, end);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        pos = end + 1;
+    }
+    struct stat st;
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+int CZipAndUnzip::CompressFromFilesToZip(const std::string& zipPath, const std::vector<std::string>& files, int level,
+                                         const std::string& password)
+{
+    if (!password.empty())
+        return Fail("encrypted archives are not supported");
+    int error = 0;
+    ZipPtr archive(zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!archive)
+        return Fail("cannot create " + zipPath);
+    for (const std::string& file : files) {
+        zip_source_t* source = zip_source_file(archive.get(), file.c_str(), 0, -1);
+        if (!source)
+            return Fail("cannot read " + file + ": " + zip_strerror(archive.get()));
+        const zip_int64_t index =
+            zip_file_add(archive.get(), BaseName(file).c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return Fail("cannot add " + file + ": " + zip_strerror(archive.get()));
+        }
+        zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                 level < 1 || level > 9 ? 0 : static_cast<zip_uint32_t>(level));
+    }
+    // libzip writes a temporary file and renames it over the target at close.
+    zip_t* raw = archive.release();
+    if (zip_close(raw) != 0) {
+        const std::string reason = zip_strerror(raw);
+        zip_discard(raw);
+        return Fail("cannot write " + zipPath + ": " + reason);
+    }
+    if (files.empty()) {
+        // libzip writes no file for an empty archive: write the bare end record.
+        static const unsigned char kEmptyZip[22] = {0x50, 0x4b, 0x05, 0x06};
+        FILE* out = std::fopen(zipPath.c_str(), "wb");
+        if (!out || std::fwrite(kEmptyZip, 1, sizeof kEmptyZip, out) != sizeof kEmptyZip) {
+            if (out)
+                std::fclose(out);
+            return Fail("cannot write " + zipPath);
+        }
+        if (std::fclose(out) != 0)
+            return Fail("cannot write " + zipPath);
+    }
+    return 1;
+}
+
+int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std::string& destDir,
+                                           const std::string& password)
+{
+    if (!password.empty())
+        return Fail("encrypted archives are not supported");
+    int error = 0;
+    ZipPtr archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive)
+        return Fail("cannot open " + zipPath + " as a zip file");
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+
+    // Check every entry before writing anything.
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const std::string name = raw ? raw : "";
+        if (!IsSafeEntryName(name))
+            return Fail("refused entry outside the destination: " + name);
+        if (IsLinkEntry(archive.get(), static_cast<zip_uint64_t>(i)))
+            return Fail("refused link entry: " + name);
+    }
+
+    std::string dest = destDir;
+    while (dest.size() > 1 && dest.back() == '/')
+        dest.pop_back();
+    if (!MakeDirs(dest))
+        return Fail("cannot create " + dest);
+
+    std::vector<char> buffer(64 * 1024);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const zip_uint64_t index = static_cast<zip_uint64_t>(i);
+        const std::string name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
+        const std::string path = dest + "/" + name;
+        if (name.back() == '/') {
+            if (!MakeDirs(path.substr(0, path.size() - 1)))
+                return Fail("cannot create " + path);
+            continue;
+        }
+        const std::size_t slash = path.find_last_of('/');
+        if (!MakeDirs(path.substr(0, slash)))
+            return Fail("cannot create folder for " + path);
+
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return Fail("cannot read entry " + name);
+        zip_file_t* in = zip_fopen_index(archive.get(), index, 0);
+        if (!in)
+            return Fail("cannot read entry " + name + ": " + zip_strerror(archive.get()));
+        const std::string part = path + ".part";
+        ::unlink(part.c_str());
+        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            zip_fclose(in);
+            return Fail("cannot write " + part);
+        }
+        zip_uint64_t total = 0;
+        bool ok = true;
+        zip_int64_t n;
+        while ((n = zip_fread(in, buffer.data(), buffer.size())) > 0) {
+            total += static_cast<zip_uint64_t>(n);
+            if (total > st.size || ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n) {
+                ok = false;
+                break;
+            }
+        }
+        ok = ok && n == 0 && total == st.size;
+        zip_fclose(in);
+        ok = (::close(fd) == 0) && ok;
+        if (!ok || ::rename(part.c_str(), path.c_str()) != 0) {
+            ::unlink(part.c_str());
+            return Fail("entry " + name + " did not arrive whole");
+        }
+    }
+    return 1;
+}
+
+} // namespace DatabaseUpdate

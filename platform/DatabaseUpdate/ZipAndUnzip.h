@@ -1,0 +1,39 @@
+#pragma once
+
+// Zip files of the export and import, over libzip.
+
+#include <string>
+#include <vector>
+
+namespace DatabaseUpdate {
+
+class CZipAndUnzip
+{
+public:
+    // Writes a zip holding each listed file under its own file name (no
+    // folders). level: compression level 1 to 9, -1 for the default.
+    // password must be empty (encrypted archives are not made). 1 on success;
+    // an existing zip is replaced only when the new one is complete.
+    int CompressFromFilesToZip(const std::string& zipPath, const std::vector<std::string>& files, int level,
+                               const std::string& password);
+
+    // Unpacks every entry into destDir (created when missing). An archive
+    // with an entry that would land outside destDir (absolute path, ".."
+    // part, drive letter, backslash) or with a link entry is refused whole,
+    // before anything is written. Each file appears under its name only once
+    // all of it has arrived. password must be empty. 1 on success.
+    int UnCompressFromZipToFiles(const std::string& zipPath, const std::string& destDir,
+                                 const std::string& password);
+
+    std::string GetLastErrorMsg() const { return m_error; }
+
+private:
+    int Fail(const std::string& error)
+    {
+        m_error = error;
+        return 0;
+    }
+    std::string m_error;
+};
+
+} // namespace DatabaseUpdate

@@ -1,0 +1,27 @@
+-- The earlier version's resource database "ResourceSys.db", newest format (1.0.1.0).
+BEGIN;
+CREATE TABLE DBVersion (Version TEXT NOT NULL);
+INSERT INTO DBVersion (Version) VALUES ('1.0.1.0');
+
+CREATE TABLE DecodeDeviceInfo (
+  DeviceID INTEGER PRIMARY KEY,
+  DeviceName TEXT NOT NULL DEFAULT '',
+  Address TEXT NOT NULL DEFAULT '',
+  Port INTEGER NOT NULL DEFAULT 8000,
+  UserName TEXT NOT NULL DEFAULT '',
+  UserPwd TEXT NOT NULL DEFAULT '',
+  OutputCount INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE TVWallInfo (
+  WallID INTEGER PRIMARY KEY,
+  WallName TEXT NOT NULL DEFAULT '',
+  RowCount INTEGER NOT NULL DEFAULT 1,
+  ColumnCount INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE TVWallScreen (
+  ScreenID INTEGER PRIMARY KEY,
+  WallID INTEGER NOT NULL,
+  DecodeOutputID INTEGER NOT NULL DEFAULT -1,
+  ScreenIndex INTEGER NOT NULL DEFAULT 0
+);
+COMMIT;

@@ -1,0 +1,162 @@
+#include "UiDataController/DBOperation.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include "Base/FileUtil.h"
+#include "DatabaseUpdate/DBUpdate.h"
+#include "zut/zut.h"
+
+namespace UiDataController {
+
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("UiDataController", text);
+}
+
+bool IsFile(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+// Copies through a temporary file so the target is either the whole copy or untouched.
+bool CopyWhole(const std::string& source, const std::string& target)
+{
+    const std::string part = target + ".part";
+    if (ZUT_CopyFile(source.c_str(), part.c_str(), 0) != 0)
+        return false;
+    if (ZUT_RenameFile(part.c_str(), target.c_str()) != 0) {
+        ZUT_DeleteFile(part.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CDBCheckImplHelper::CheckSingleDBExisted(QString& error, const std::string& name)
+{
+    const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
+    const std::string live = dir + name;
+    const std::string waiting = dir + "maintain/" + name;
+    const std::string benchmark = waiting + ".benchmark";
+
+    bool pending = DatabaseUpdate::IsPendingImport(waiting);
+    if (pending && !IsFile(waiting)) {
+        DatabaseUpdate::ClearPendingImport(waiting);
+        pending = false;
+    }
+    if (!IsFile(live)) {
+        const std::string& source = IsFile(benchmark) ? benchmark : waiting;
+        if (!IsFile(benchmark) && !pending) {
+            error = Tr("Failed to copy benchmark database, benchmark database is not existed.");
+            return false;
+        }
+        if (!CopyWhole(source, live)) {
+            error = Tr("Failed to replace database, unable to copy database.");
+            return false;
+        }
+        if (&source == &waiting) {
+            DatabaseUpdate::ClearPendingImport(waiting);
+            return true;
+        }
+    }
+    if (!pending)
+        return true;
+    if (!ImportData(error, waiting, live))
+        return false;
+    DatabaseUpdate::ClearPendingImport(waiting);
+    return true;
+}
+
+bool CDBImportImplHelper::ImportSingleDB2x(QString& error, const QString& file, const QString& name)
+{
+    const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
+    const std::string waiting = dir + "maintain/" + name.toStdString();
+    std::string reference = waiting + ".benchmark";
+    if (!IsFile(reference))
+        reference = dir + name.toStdString();
+
+    DatabaseUpdate::CDBUpdate update;
+    if (!update.IsSameKind(file.toStdString(), reference)) {
+        error = Tr("Failed to import database, the file is not a valid database:") + " " + name + ", " +
+                QString::fromStdString(update.GetLastErrorMsg());
+        return false;
+    }
+    if (!CopyWhole(file.toStdString(), waiting) || !DatabaseUpdate::MarkPendingImport(waiting)) {
+        error = Tr("Failed to replace database, unable to copy database.");
+        return false;
+    }
+    return true;
+}
+
+bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QString& file, const QString& name)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = Tr("Failed to import profile, unable to read the file:") + " " + file;
+        return false;
+    }
+    const QByteArray content = in.readAll();
+    QXmlStreamReader reader(content);
+    bool hasRoot = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            hasRoot = true;
+    }
+    if (reader.hasError() || !hasRoot) {
+        error = Tr("Failed to import profile, the file is not a valid profile:") + " " + name;
+        return false;
+    }
+    QSaveFile out(QString::fromStdString(Base::FileUtil::GetCurExeDirUtf8()) + name);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
+        error = Tr("Failed to import profile, unable to write the file:") + " " + name;
+        return false;
+    }
+    return true;
+}
+
+int CDBBaseOperation::Exec()
+{
+    m_error.clear();
+    return Run(m_error) ? 0 : 1;
+}
+
+bool CDBCheckOperation::Run(QString& error)
+{
+    if (!m_impl)
+        return false;
+    if (m_impl->Check())
+        return true;
+    error = m_impl->GetErrorMsg();
+    return false;
+}
+
+bool CDBExportOperation::Run(QString& error)
+{
+    if (!m_impl)
+        return false;
+    m_impl->SetPath(m_file);
+    if (m_impl->Export())
+        return true;
+    error = m_impl->GetErrorMsg();
+    return false;
+}
+
+bool CDBImportOperation::Run(QString& error)
+{
+    if (!m_impl)
+        return false;
+    m_impl->SetPath(m_file);
+    if (m_impl->Import())
+        return true;
+    error = m_impl->GetErrorMsg();
+    return false;
+}
+
+} // namespace UiDataController

@@ -1,0 +1,135 @@
+#pragma once
+
+// The data-controller library's database operations: the check at start,
+// the export and the import. The application implements the Impl
+// interfaces; an operation owns the Impl object it is built over and drives
+// it when Exec runs.
+
+#include <string>
+
+#include <QString>
+
+namespace UiDataController {
+
+class CBaseDBCheckImpl
+{
+public:
+    virtual ~CBaseDBCheckImpl() = default;
+    virtual bool Check() = 0;
+    virtual QString GetErrorMsg() = 0;
+};
+
+// Makes sure one live database of the program folder exists and carries the
+// data a conversion or an import left for it under "maintain/".
+class CDBCheckImplHelper
+{
+public:
+    virtual ~CDBCheckImplHelper() = default;
+    // Imports source into target (both UTF-8 paths); false with the error text set.
+    virtual bool ImportData(QString& error, const std::string& source, const std::string& target) = 0;
+
+protected:
+    // name is "Entity", "System" or "Local". A missing live file is made from
+    // "maintain/<name>.benchmark" (or, without one, from a waiting
+    // "maintain/<name>"); a "maintain/<name>" that waits to be imported is
+    // then imported over it through ImportData. False, with the error text
+    // set, when neither a live file nor a way to make one exists, or when
+    // the copy or the import fails; a waiting file then stays waiting.
+    bool CheckSingleDBExisted(QString& error, const std::string& name);
+};
+
+class CBaseDBExportImpl
+{
+public:
+    virtual ~CBaseDBExportImpl() = default;
+    virtual void SetPath(const QString& path) = 0;
+    virtual bool Export() = 0;
+    virtual QString GetErrorMsg() = 0;
+};
+
+class CBaseDBImportImpl
+{
+public:
+    virtual ~CBaseDBImportImpl() = default;
+    virtual void SetPath(const QString& path) = 0;
+    virtual bool Import() = 0;
+    virtual QString GetErrorMsg() = 0;
+};
+
+class CDBImportImplHelper
+{
+public:
+    // Takes a current-version database file ("Entity" or "System") for the
+    // program folder: it must be an undamaged database of that kind. It is
+    // laid under "maintain/<name>" and imported into the live database by
+    // the check at the next start. False with the error text set.
+    bool ImportSingleDB2x(QString& error, const QString& file, const QString& name);
+};
+
+class CProfileImportImplHelper
+{
+public:
+    // Replaces the program folder's profile (name: "Setup.xml") with file
+    // when file is a well-formed XML document; the old profile stays on failure.
+    bool ImportSingleProfile2x(QString& error, const QString& file, const QString& name);
+};
+
+class CDBBaseOperation
+{
+public:
+    virtual ~CDBBaseOperation() = default;
+    // 0 on success, any other value on failure (text in GetLastErrorMsg).
+    int Exec();
+    QString GetLastErrorMsg() const { return m_error; }
+
+protected:
+    virtual bool Run(QString& error) = 0;
+
+private:
+    QString m_error;
+};
+
+class CDBCheckOperation : public CDBBaseOperation
+{
+public:
+    explicit CDBCheckOperation(CBaseDBCheckImpl* impl) : m_impl(impl) {}
+    ~CDBCheckOperation() override { delete m_impl; }
+
+protected:
+    bool Run(QString& error) override;
+
+private:
+    CBaseDBCheckImpl* m_impl;
+};
+
+class CDBExportOperation : public CDBBaseOperation
+{
+public:
+    explicit CDBExportOperation(CBaseDBExportImpl* impl) : m_impl(impl) {}
+    ~CDBExportOperation() override { delete m_impl; }
+    void SetExportedFile(const QString& file) { m_file = file; }
+
+protected:
+    bool Run(QString& error) override;
+
+private:
+    CBaseDBExportImpl* m_impl;
+    QString m_file;
+};
+
+class CDBImportOperation : public CDBBaseOperation
+{
+public:
+    explicit CDBImportOperation(CBaseDBImportImpl* impl) : m_impl(impl) {}
+    ~CDBImportOperation() override { delete m_impl; }
+    void SetImportedFile(const QString& file) { m_file = file; }
+
+protected:
+    bool Run(QString& error) override;
+
+private:
+    CBaseDBImportImpl* m_impl;
+    QString m_file;
+};
+
+} // namespace UiDataController

@@ -1,0 +1,445 @@
+// The database check at start (conversion of earlier versions), export and
+// import, and the zip layer under them.
+
+#include <QString>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "DatabaseUpdate/DBVersion.h"
+#include "DatabaseUpdate/ZipAndUnzip.h"
+#include "TestFolder.h"
+#include "UiDataController/DBOperation.h"
+#include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/DBOperation/DBExportImpl.h"
+#include "controller/DBOperation/PluginFiles.h"
+
+using namespace localdata_test;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::int64_t kLogTime = 1400000000;
+
+// Reference copies of the plug-in stores the start-up conversion fills.
+void MakeAllPluginBenchmarks(const CProgramFolder& folder)
+{
+    const char* device = "CREATE TABLE %s (DeviceID INTEGER PRIMARY KEY, DeviceName TEXT NOT NULL DEFAULT '');";
+    auto table = [&](const char* name) { return Base::details::FormatLog(device, name); };
+    MakePluginBenchmark(folder, "EncodeDevice", table("EncodeDeviceInfo"));
+    MakePluginBenchmark(folder, "DecodeDevice", table("DecodeDeviceInfo"));
+    MakePluginBenchmark(folder, "Emap", "CREATE TABLE EmapInfo (MapID INTEGER PRIMARY KEY, MapName TEXT);");
+    MakePluginBenchmark(folder, "MainView", "CREATE TABLE MainViewInfo (ViewID INTEGER PRIMARY KEY, ViewName TEXT);");
+    MakePluginBenchmark(folder, "TVWall", "CREATE TABLE TVWallInfo (WallID INTEGER PRIMARY KEY, WallName TEXT);");
+}
+
+// An earlier-version "NetSys.db" in the program folder. Versions before
+// 1.0.3.0 lack CameraInfo.ProtocolType and UserInfo.LoginCount.
+std::string MakeNetSys(const CProgramFolder& folder, const std::string& version)
+{
+    const std::string path = folder.Path("NetSys.db");
+    WriteFile(path, ReadFile(folder.Path("maintain/NetSys.db.benchmark")));
+    Exec(path, "INSERT INTO GroupInfo VALUES (1, 'Lobby', 0), (2, 'Yard''s', 1);"
+               "INSERT INTO CameraInfo VALUES (1, 1, 'Door', 33, 'enc', 0, 1, 0), (2, 2, 'Gate', 34, 'enc', 1, 1, 0);"
+               "INSERT INTO AlarmInInfo VALUES (1, 1, 'Smoke', 5, 'enc', 0);"
+               "INSERT INTO UserInfo VALUES (1, 'YWRtaW4=', 'cGFzcw==', 1, 7);"
+               "INSERT INTO UserRight VALUES (1, 404, -1, -1, '');"
+               "INSERT INTO SysParam (LogKeepDays, VideoPath) VALUES (45, '/video');"
+               "INSERT INTO SysLogInfo VALUES (1, 3, 1400000000, 'admin', 1);"
+               "INSERT INTO AlarmLogInfo (LogID, LogType, OccurTime, DeviceName) VALUES (1, 2, 1400000000, 'dvr');"
+               "INSERT INTO EncodeDeviceInfo (DeviceID, DeviceName) VALUES (1, 'dvr');"
+               "INSERT INTO DecodeDeviceInfo (DeviceID, DeviceName) VALUES (1, 'decoder-netsys');"
+               "UPDATE DBVersion SET Version = '" + version + "';");
+    if (version == "1.0.2.0")
+        Exec(path, "ALTER TABLE CameraInfo DROP COLUMN ProtocolType; ALTER TABLE UserInfo DROP COLUMN LoginCount;");
+    return path;
+}
+
+std::string MakeResourceSys(const CProgramFolder& folder)
+{
+    const std::string path = folder.Path("ResourceSys.db");
+    WriteFile(path, ReadFile(folder.Path("maintain/ResourceSys.db.benchmark")));
+    Exec(path, "INSERT INTO DecodeDeviceInfo (DeviceID, DeviceName) VALUES (7, 'decoder-rs');"
+               "INSERT INTO TVWallInfo (WallID, WallName) VALUES (1, 'Main wall');");
+    return path;
+}
+
+std::vector<std::string> Matching(const std::string& dir, const std::string& part)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : List(dir))
+        if (name.find(part) != std::string::npos)
+            found.push_back(name);
+    return found;
+}
+
+int RunCheck(QString* error = nullptr)
+{
+    UiDataController::CDBCheckOperation operation(new orka6300::CDBCheckImpl);
+    const int result = operation.Exec();
+    if (error)
+        *error = operation.GetLastErrorMsg();
+    return result;
+}
+
+int RunExport(const std::string& zip)
+{
+    UiDataController::CDBExportOperation operation(new orka6300::CDBExportImpl);
+    operation.SetExportedFile(QString::fromStdString(zip));
+    return operation.Exec();
+}
+
+int RunImport(const std::string& file, QString* error = nullptr)
+{
+    UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
+    operation.SetImportedFile(QString::fromStdString(file));
+    const int result = operation.Exec();
+    if (error)
+        *error = operation.GetLastErrorMsg();
+    return result;
+}
+
+struct ZipEntry
+{
+    std::string name;
+    std::string content;
+    bool link;
+};
+
+void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const ZipEntry& entry : entries) {
+        char* data = static_cast<char*>(malloc(entry.content.size() + 1));
+        memcpy(data, entry.content.data(), entry.content.size());
+        zip_source_t* source = zip_source_buffer(archive, data, entry.content.size(), 1);
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << entry.name;
+        if (entry.link)
+            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+} // namespace
+
+TEST(DBVersionTest, ComparesPartByPartFromTheFirst)
+{
+    using DatabaseUpdate::CNetSysDBVersion;
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int compare;
+    } cases[] = {
+        {"1.0.3.0", "1.0.3.0", 0}, {"1.0.2.9", "1.0.3.0", -1}, {"2.0.0.0", "1.9.9.9", 1},
+        {"1.0.10.0", "1.0.9.0", 1}, {"0.0.0.1", "0.0.0.0", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CNetSysDBVersion(c.a).Compare(CNetSysDBVersion(c.b)), c.compare) << c.a << " vs " << c.b;
+        EXPECT_EQ(DatabaseUpdate::IsNetSysVersionLess(CNetSysDBVersion(c.a), CNetSysDBVersion(c.b)), c.compare < 0);
+    }
+    for (const char* bad : {"", "1.0.3", "1.0.3.0.1", "1.a.3.0", "1.0.3.70000", "1..3.0"})
+        EXPECT_FALSE(CNetSysDBVersion(bad).IsValid()) << bad;
+}
+
+TEST(DBCheckTest, FolderWithoutEarlierDatabasesPassesAndRecreatesAMissingDatabase)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    ASSERT_EQ(::unlink(folder.Path("Local").c_str()), 0);
+    EXPECT_EQ(RunCheck(), 0);
+    EXPECT_EQ(Scalar(folder.Path("Local"), "SELECT count(*) FROM sqlite_master WHERE name = 'AlarmLog'"), 1);
+
+    ASSERT_EQ(::unlink(folder.Path("System").c_str()), 0);
+    ASSERT_EQ(::unlink(folder.Path("maintain/System.benchmark").c_str()), 0);
+    QString error;
+    EXPECT_NE(RunCheck(&error), 0);
+    EXPECT_EQ(error, "Failed to copy benchmark database, benchmark database is not existed.");
+}
+
+// Both the upgrade path (older than the reference copy) and the direct copy.
+class EarlierVersionStartTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(EarlierVersionStartTest, ConvertsIntoTheLiveDatabasesAndKeepsTheBackup)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    MakeAllPluginBenchmarks(folder);
+    const bool older = std::string(GetParam()) == "1.0.2.0";
+    const std::string netSys = MakeNetSys(folder, GetParam());
+    const std::string original = ReadFile(netSys);
+    MakeResourceSys(folder);
+
+    QString error;
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+
+    const std::string entity = folder.Path("Entity");
+    EXPECT_THAT(Column(entity, "SELECT Name FROM Grouping ORDER BY Sequence"), ElementsAre("Lobby", "Yard's"));
+    EXPECT_THAT(Column(entity, "SELECT Name || ',' || ChannelID || ',' || PID || ',' || ProtocolType FROM Camera ORDER BY ID"),
+                ElementsAre(older ? "Door,33,enc,0" : "Door,33,enc,1", older ? "Gate,34,enc,0" : "Gate,34,enc,1"));
+    EXPECT_THAT(Column(entity, "SELECT Name FROM AlarmInputNode"), ElementsAre("Smoke"));
+    const std::string system = folder.Path("System");
+    EXPECT_THAT(Column(system, "SELECT Name || ',' || Password || ',' || LoginTimes FROM User"),
+                ElementsAre(older ? "YWRtaW4=,cGFzcw==,0" : "YWRtaW4=,cGFzcw==,7"));
+    EXPECT_EQ(Scalar(system, "SELECT LogRetentionTime FROM System"), 45);
+    EXPECT_EQ(Scalar(system, "SELECT count(*) FROM UserPermission WHERE PermissionType = 404"), 1);
+    EXPECT_THAT(Column(folder.Path("Local"), "SELECT OccurTime FROM SystemLog"),
+                ElementsAre(Base::TimeUtil::TimeT2StrDatetime(kLogTime)));
+    EXPECT_THAT(Column(folder.Path("maintain/EncodeDevice"), "SELECT DeviceName FROM EncodeDeviceInfo"),
+                ElementsAre("dvr"));
+    // The resource database converts after the installation database and wins.
+    EXPECT_THAT(Column(folder.Path("maintain/DecodeDevice"), "SELECT DeviceName FROM DecodeDeviceInfo"),
+                ElementsAre("decoder-rs"));
+
+    EXPECT_FALSE(Exists(netSys));
+    const std::vector<std::string> backups = Matching(folder.Path(), "NetSys.db.bak.");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadFile(folder.Path(backups[0])), original);
+    EXPECT_EQ(Matching(folder.Path(), "ResourceSys.db.bak.").size(), 1u);
+    EXPECT_FALSE(Exists(folder.Path("maintain/NetSys.db")));
+    for (const char* live : {"Entity", "System", "Local"})
+        EXPECT_FALSE(Exists(folder.Path(std::string("maintain/") + live + ".pending"))) << live;
+    // The plug-ins' stores wait for their plug-in.
+    EXPECT_TRUE(Exists(folder.Path("maintain/EncodeDevice.pending")));
+
+    // The next start finds nothing to convert and keeps what changed since.
+    Exec(entity, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (3, 'New', 2)");
+    ASSERT_EQ(RunCheck(), 0);
+    EXPECT_EQ(Scalar(entity, "SELECT count(*) FROM Grouping"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, EarlierVersionStartTest, ::testing::Values("1.0.2.0", "1.0.4.0"));
+
+TEST(DBCheckTest, FailedConversionReportsFailureAndLeavesTheOriginalIntact)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    MakeAllPluginBenchmarks(folder);
+    const std::string netSys = MakeNetSys(folder, "1.0.4.0");
+    Exec(netSys, "ALTER TABLE CameraInfo DROP COLUMN CameraIndex;"); // damaged: the Entity conversion fails
+    const std::string original = ReadFile(netSys);
+    const std::string liveEntity = ReadFile(folder.Path("Entity"));
+
+    Base::details::CLogCapture log;
+    QString error;
+    EXPECT_NE(RunCheck(&error), 0);
+    EXPECT_THAT(error.toStdString(), HasSubstr("CameraIndex"));
+    EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error, "Faile to FromNetSysToEntity, error code: ", "jw"));
+
+    EXPECT_EQ(ReadFile(netSys), original);
+    EXPECT_TRUE(Matching(folder.Path(), ".bak.").empty());
+    EXPECT_EQ(ReadFile(folder.Path("Entity")), liveEntity);
+    for (const char* target : {"Entity", "System", "Local", "NetSys.db"})
+        EXPECT_FALSE(Exists(folder.Path(std::string("maintain/") + target))) << target;
+    EXPECT_TRUE(Matching(folder.Path("maintain"), ".pending").empty());
+}
+
+TEST(DBCheckTest, MissingReferenceCopyOfATargetStopsTheUpgrade)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string netSys = MakeNetSys(folder, "1.0.4.0"); // no plug-in reference copies
+    QString error;
+    EXPECT_NE(RunCheck(&error), 0);
+    EXPECT_EQ(error, "Failed to copy benchmark database, benchmark database is not existed.");
+    EXPECT_TRUE(Exists(netSys));
+    EXPECT_FALSE(Exists(folder.Path("maintain/Entity")));
+    EXPECT_EQ(Scalar(folder.Path("Entity"), "SELECT count(*) FROM Grouping"), 0);
+}
+
+TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration)
+{
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    const char* groups = "SELECT ID || ',' || Name || ',' || Sequence FROM Grouping ORDER BY ID";
+    const char* cameras = "SELECT ID || ',' || GroupID || ',' || Name || ',' || ChannelID FROM Camera ORDER BY ID";
+    const char* users = "SELECT ID || ',' || Name || ',' || Role FROM User ORDER BY ID";
+    const char* settings = "SELECT LogRetentionTime || ',' || VideoSavedPath FROM System";
+    std::vector<std::string> expected[4];
+    {
+        CProgramFolder source;
+        ASSERT_TRUE(source.IsValid());
+        Exec(source.Path("Entity"), "INSERT INTO Grouping VALUES (1, 'Hall', 0), (2, 'Roof', 1);"
+                                    "INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID) VALUES (5, 2, 'Cam', 9, 'enc');");
+        Exec(source.Path("System"),
+             "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'YWRtaW4=', 'hash', 1);"
+             "INSERT INTO System VALUES (14, 1, 30, 0, 0, 1, 0, 0, 0, 0, 0, '00:00:00', 0, '/clips', '/pics', '/p', "
+             "'', '', '', '', '');");
+        Exec(source.Path("Local"), "INSERT INTO SystemLog (LogType, OccurTime) VALUES (1, '2024-01-01 00:00:00')");
+        WriteFile(source.Path("Setup.xml"), "<Setup><Language>en</Language></Setup>");
+        const char* queries[] = {groups, cameras, users};
+        for (int i = 0; i < 3; ++i)
+            expected[i] = Column(source.Path(i == 2 ? "System" : "Entity"), queries[i]);
+        expected[3] = Column(source.Path("System"), settings);
+        ASSERT_EQ(RunExport(zip), 0);
+
+        // The zip holds the configuration, never the logs.
+        DatabaseUpdate::CZipAndUnzip unzip;
+        const std::string listed = out.path().toStdString() + "/listed";
+        ASSERT_EQ(unzip.UnCompressFromZipToFiles(zip, listed, ""), 1);
+        EXPECT_THAT(List(listed), ElementsAre("Entity", "Setup.xml", "System"));
+    }
+
+    CProgramFolder target;
+    ASSERT_TRUE(target.IsValid());
+    QString error;
+    ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(target.Path("Setup.xml")), "<Setup><Language>en</Language></Setup>");
+    EXPECT_EQ(List(out.path().toStdString()), (std::vector<std::string>{"config.zip", "listed"}));
+    // The databases arrive with the check of the next start.
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_EQ(Column(target.Path("Entity"), groups), expected[0]);
+    EXPECT_EQ(Column(target.Path("Entity"), cameras), expected[1]);
+    EXPECT_EQ(Column(target.Path("System"), users), expected[2]);
+    EXPECT_EQ(Column(target.Path("System"), settings), expected[3]);
+    EXPECT_EQ(Scalar(target.Path("Local"), "SELECT count(*) FROM SystemLog"), 0);
+}
+
+TEST(DBImportTest, ExportReplacesAnExistingZip)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    WriteFile(zip, "old");
+    ASSERT_EQ(RunExport(zip), 0);
+    EXPECT_NE(ReadFile(zip), "old");
+    EXPECT_EQ(List(out.path().toStdString()), std::vector<std::string>{"config.zip"});
+}
+
+TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const std::string dir = out.path().toStdString();
+    QString error;
+
+    // Only the logs: nothing the import knows.
+    MakeZip(dir + "/logs.zip", {{"Local", ReadFile(folder.Path("Local")), false}});
+    EXPECT_NE(RunImport(dir + "/logs.zip", &error), 0);
+    EXPECT_EQ(error, "Failed to import database, no valid databasees.");
+    EXPECT_EQ(List(dir), std::vector<std::string>{"logs.zip"});
+
+    // "Entity" comes first and is taken; the damaged "System" then fails.
+    MakeZip(dir + "/mixed.zip", {{"System", "not a database at all, just text", false},
+                                 {"Entity", ReadFile(folder.Path("Entity")), false}});
+    EXPECT_NE(RunImport(dir + "/mixed.zip", &error), 0);
+    EXPECT_THAT(error.toStdString(), HasSubstr("System"));
+    EXPECT_TRUE(Exists(folder.Path("maintain/Entity.pending")));
+    EXPECT_FALSE(Exists(folder.Path("maintain/System.pending")));
+
+    EXPECT_NE(RunImport(dir + "/broken.zip", &error), 0); // no such file
+    EXPECT_EQ(error, "Failed to import database, no valid databasees.");
+}
+
+TEST(DBImportTest, AccessDatabaseFailsWithAClearMessage)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    WriteFile(folder.Path("NetSys.mdb"), "Standard Jet DB");
+    QString error;
+    EXPECT_NE(RunImport(folder.Path("NetSys.mdb"), &error), 0);
+    EXPECT_THAT(error.toStdString(), HasSubstr("Failed to import database, error code:"));
+    EXPECT_THAT(error.toStdString(), HasSubstr("no Access database driver"));
+    EXPECT_FALSE(Exists(folder.Path("maintain/NetSys.db")));
+}
+
+TEST(DBImportTest, SingleEarlierDatabaseIsConvertedWithoutBackupAndArrivesAtTheNextStart)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string netSys = MakeNetSys(folder, "1.0.2.0");
+    ASSERT_EQ(::rename(netSys.c_str(), folder.Path("old-install.db").c_str()), 0);
+    Exec(folder.Path("Local"), "INSERT INTO SystemLog (LogType, OccurTime) VALUES (1, '2024-01-01 00:00:00')");
+
+    QString error;
+    ASSERT_EQ(RunImport(folder.Path("old-install.db"), &error), 0) << error.toStdString();
+    EXPECT_TRUE(Exists(folder.Path("old-install.db")));
+    EXPECT_TRUE(Matching(folder.Path(), ".bak.").empty());
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_THAT(Column(folder.Path("Entity"), "SELECT Name FROM Grouping ORDER BY ID"), ElementsAre("Lobby", "Yard's"));
+    // Logs are never carried over by an import.
+    EXPECT_EQ(Scalar(folder.Path("Local"), "SELECT count(*) FROM SystemLog"), 1);
+}
+
+TEST(DBImportTest, HostileZipChangesNothingOutsideItsFolder)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<ZipEntry> entries;
+    };
+    const std::vector<Case> cases = {
+        {"parent", {{"../evil", "x", false}}},
+        {"nested parent", {{"sub/../../evil", "x", false}}},
+        {"absolute", {{"/tmp/orka-evil-absolute", "x", false}}},
+        {"backslash", {{"..\\evil", "x", false}}},
+        {"drive", {{"C:evil", "x", false}}},
+        {"link", {{"link", "..", true}, {"link/evil", "x", false}}},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        QTemporaryDir out;
+        const std::string dir = out.path().toStdString();
+        std::vector<ZipEntry> entries = c.entries;
+        entries.insert(entries.begin(), {"Entity", ReadFile(folder.Path("Entity")), false});
+        MakeZip(dir + "/hostile.zip", entries);
+        const std::vector<std::string> programBefore = List(folder.Path());
+
+        // Refused whole, before the harmless first entry is written.
+        DatabaseUpdate::CZipAndUnzip unzip;
+        EXPECT_NE(unzip.UnCompressFromZipToFiles(dir + "/hostile.zip", dir + "/direct", ""), 1) << c.label;
+        EXPECT_FALSE(Exists(dir + "/direct")) << c.label;
+
+        QString error;
+        EXPECT_NE(RunImport(dir + "/hostile.zip", &error), 0) << c.label;
+        EXPECT_EQ(error, "Failed to import database, no valid databasees.") << c.label;
+        EXPECT_EQ(List(dir), std::vector<std::string>{"hostile.zip"}) << c.label;
+        EXPECT_EQ(List(folder.Path()), programBefore) << c.label;
+        EXPECT_TRUE(Matching(folder.Path("maintain"), ".pending").empty()) << c.label;
+        EXPECT_FALSE(Exists("/tmp/orka-evil-absolute")) << c.label;
+    }
+}
+
+// A plug-in's file in an exported zip goes to that plug-in's store.
+TEST(DBImportTest, PluginFilesTravelWithTheExport)
+{
+    class CDatabase : public orka6300::IManagerPluginDatabase
+    {
+    public:
+        bool ImportFile(const QString& path) override
+        {
+            imported = ReadFile(path.toStdString());
+            return true;
+        }
+        void GetFileNames(std::vector<std::string>& names) override { names = {"EncodeDevice"}; }
+        std::string imported;
+    } database;
+    orka6300::SetManagerPluginFileSource(
+        [&](orka6300::ManagerPluginFileMap& files) { files["EncodeDevice"] = &database; });
+
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    {
+        CProgramFolder source;
+        ASSERT_TRUE(source.IsValid());
+        WriteFile(source.Path("EncodeDevice"), "plug-in store");
+        ASSERT_EQ(RunExport(zip), 0);
+    }
+    CProgramFolder target;
+    ASSERT_TRUE(target.IsValid());
+    EXPECT_EQ(RunImport(zip), 0);
+    EXPECT_EQ(database.imported, "plug-in store");
+    orka6300::SetManagerPluginFileSource(nullptr);
+}

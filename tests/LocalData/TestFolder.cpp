@@ -1,0 +1,130 @@
+#include "TestFolder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "Base/FileUtil.h"
+
+namespace localdata_test {
+
+namespace {
+
+bool CopyTree(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& info : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + "/" + info.fileName();
+        if (info.isDir() ? !CopyTree(info.filePath(), target) : !QFile::copy(info.filePath(), target))
+            return false;
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return true;
+}
+
+struct Db
+{
+    explicit Db(const std::string& file)
+    {
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << "cannot open " << file;
+        sqlite3_busy_timeout(db, 5000);
+    }
+    ~Db() { sqlite3_close_v2(db); }
+    sqlite3* db = nullptr;
+};
+
+} // namespace
+
+CProgramFolder::CProgramFolder()
+{
+    const QByteArray tmpl = qgetenv("ORKA6300_PROGRAM_TEMPLATE");
+    m_valid = m_dir.isValid() && !tmpl.isEmpty() && CopyTree(QString::fromLocal8Bit(tmpl), m_dir.path());
+    if (m_valid)
+        Base::FileUtil::InitCurExeDirUtf8(m_dir.path().toStdString() + "/");
+}
+
+CProgramFolder::~CProgramFolder() = default;
+
+std::string CProgramFolder::Path(const std::string& name) const
+{
+    return m_dir.path().toStdString() + "/" + name;
+}
+
+void Exec(const std::string& file, const std::string& sql)
+{
+    Db db(file);
+    char* message = nullptr;
+    if (sqlite3_exec(db.db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+        ADD_FAILURE() << file << ": " << (message ? message : "?") << "\n" << sql;
+    sqlite3_free(message);
+}
+
+std::vector<std::string> Column(const std::string& file, const std::string& sql)
+{
+    Db db(file);
+    std::vector<std::string> values;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << file << ": " << sqlite3_errmsg(db.db) << "\n" << sql;
+        return values;
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        values.push_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    sqlite3_finalize(stmt);
+    return values;
+}
+
+std::int64_t Scalar(const std::string& file, const std::string& sql)
+{
+    const std::vector<std::string> values = Column(file, sql);
+    return values.empty() ? -1 : std::stoll(values.front());
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> List(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const QString& name :
+         QDir(QString::fromStdString(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        names.push_back(name.toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void MakePluginBenchmark(const CProgramFolder& folder, const std::string& target, const std::string& schema)
+{
+    const std::string path = folder.Path("maintain/" + target + ".benchmark");
+    WriteFile(path, "");
+    Exec(path, schema);
+}
+
+} // namespace localdata_test
