@@ -130,6 +130,23 @@ TEST_F(ElementTest, AddCameraRefusesNullTheSameChannelAndAFullGroup)
     EXPECT_EQ(RowCount("Camera", "GroupID = " + std::to_string(group->GetID())), 64);
 }
 
+TEST_F(ElementTest, AddsFailWhenTheLargestIDCannotBeRead)
+{
+    // A new ID drawn from a failed read would collide with an existing row.
+    ASSERT_TRUE(GetEntityDBConn()->Execute("ALTER TABLE Camera RENAME TO CameraAside"));
+    FakeChannel* channel = Channel(0);
+    EXPECT_FALSE(group->AddCamera(channel, -1));
+    EXPECT_EQ(LastCode(), 1);
+    EXPECT_EQ(channel->ObserverCount(), 0);
+    ASSERT_TRUE(GetEntityDBConn()->Execute("ALTER TABLE CameraAside RENAME TO Camera"));
+    EXPECT_TRUE(group->AddCamera(channel, -1));
+
+    ASSERT_TRUE(GetEntityDBConn()->Execute("ALTER TABLE Grouping RENAME TO GroupingAside"));
+    EXPECT_FALSE(Manager()->AddGroup("Unnumbered", -1));
+    EXPECT_EQ(LastCode(), 1);
+    ASSERT_TRUE(GetEntityDBConn()->Execute("ALTER TABLE GroupingAside RENAME TO Grouping"));
+}
+
 TEST_F(ElementTest, AllGroupsTogetherHoldAtMost1024OfAKind)
 {
     GroupingSession::BeginTransaction();
