@@ -29,14 +29,13 @@ bool InitSodium()
     return ok;
 }
 
-bool ReadKey(int fd, Key &key)
+// read() and write() may move fewer bytes than asked: repeats io until the whole key is moved.
+template <class Io>
+bool MoveWholeKey(Key &key, Io io)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(key.size()))
-        return false;
     size_t done = 0;
     while (done < key.size()) {
-        const ssize_t n = ::read(fd, key.data() + done, key.size() - done);
+        const ssize_t n = io(key.data() + done, key.size() - done);
         if (n <= 0)
             return false;
         done += static_cast<size_t>(n);
@@ -44,16 +43,19 @@ bool ReadKey(int fd, Key &key)
     return true;
 }
 
+bool ReadKey(int fd, Key &key)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(key.size()))
+        return false;
+    return MoveWholeKey(key, [fd](unsigned char *at, size_t n) { return ::read(fd, at, n); });
+}
+
 bool WriteNewKey(int fd, Key &key)
 {
     randombytes_buf(key.data(), key.size());
-    size_t done = 0;
-    while (done < key.size()) {
-        const ssize_t n = ::write(fd, key.data() + done, key.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
+    if (!MoveWholeKey(key, [fd](unsigned char *at, size_t n) { return ::write(fd, at, n); }))
+        return false;
     return ::fsync(fd) == 0;
 }
 

@@ -77,13 +77,7 @@ void Dispatcher::PostMessage(int command, const VEX_ALARMER &alarmer, const void
     if (length > 0 && record)
         std::memcpy(event.record.get(), record, length);
     event.length = length;
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (!m_running)
-            return;
-        m_queue.push_back(std::move(event));
-    }
-    m_wake.notify_all();
+    Enqueue(std::move(event));
 }
 
 void Dispatcher::PostException(unsigned long type, long loginID, long handle)
@@ -93,10 +87,15 @@ void Dispatcher::PostException(unsigned long type, long loginID, long handle)
     event.type = type;
     event.loginID = loginID;
     event.handle = handle;
+    Enqueue(std::move(event));
+}
+
+void Dispatcher::Enqueue(Event &&event)
+{
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (!m_running)
-            return;
+            return; // dropped: nothing is delivered while stopped
         m_queue.push_back(std::move(event));
     }
     m_wake.notify_all();

@@ -108,6 +108,7 @@ private:
         long handle = -1;
     };
 
+    void Enqueue(Event &&event);
     void Run();
     void Deliver(Event &event);
 

@@ -90,6 +90,22 @@ DeviceState *Reach(Network &net, int loginID)
     return device;
 }
 
+// Enter, then Reach: the calls that act on a logged-in device start so.
+DeviceState *EnterDevice(Network &net, const char *function, int loginID, long long arg1 = 0,
+                         long long arg2 = 0)
+{
+    return Enter(net, function, loginID, arg1, arg2) ? Reach(net, loginID) : nullptr;
+}
+
+// Enter, then the layer must be initialized; false with the error set otherwise.
+bool EnterStarted(Network &net, const char *function, int loginID, long long arg1 = 0,
+                  long long arg2 = 0)
+{
+    if (!Enter(net, function, loginID, arg1, arg2))
+        return false;
+    return net.initialized || Fail(VEX_NOINIT);
+}
+
 void CopyText(char *field, size_t fieldSize, const std::string &text)
 {
     std::memset(field, 0, fieldSize);
@@ -185,19 +201,6 @@ bool CaptureResolutionAbility(const DeviceState &device, char *out, unsigned int
     return Succeed();
 }
 
-void FillLog(const LogEntry &entry, VEX_TIME &time, uint32_t &major, uint32_t &minor,
-             char *panelUser, char *netUser, char *host, size_t hostSize, uint32_t &channel)
-{
-    time = entry.time;
-    major = entry.major;
-    minor = entry.minor;
-    // Operator names may use all 16 bytes without a terminating zero.
-    std::memcpy(panelUser, entry.localUser.data(), std::min<size_t>(entry.localUser.size(), 16));
-    std::memcpy(netUser, entry.remoteUser.data(), std::min<size_t>(entry.remoteUser.size(), 16));
-    CopyText(host, hostSize, entry.remoteHost);
-    channel = entry.channel;
-}
-
 bool InTimeRange(const LogEntry &entry, const VEX_TIME *start, const VEX_TIME *stop)
 {
     return !CompareTime(entry.time, *start) && !CompareTime(*stop, entry.time);
@@ -263,15 +266,66 @@ int NextLog(Network &net, int handle, bool matrix, const void *out, const LogEnt
     return VEX_FILE_SUCCESS;
 }
 
+// The next record of a find, in either record kind (both lay out the same fields).
+template <typename Record>
+int FindNextRecord(const char *function, int handle, bool matrix, Record *out)
+{
+    Network &net = Net();
+    std::lock_guard<std::mutex> lock(net.mutex);
+    if (!Enter(net, function, -1, handle))
+        return -1;
+    const LogEntry *entry = nullptr;
+    const int status = NextLog(net, handle, matrix, out, &entry);
+    if (status == VEX_FILE_SUCCESS) {
+        std::memset(out, 0, sizeof(*out));
+        out->strLogTime = entry->time;
+        out->dwMajorType = entry->major;
+        out->dwMinorType = entry->minor;
+        // Operator names may use all 16 bytes without a terminating zero.
+        std::memcpy(out->sPanelUser, entry->localUser.data(),
+                    std::min<size_t>(entry->localUser.size(), 16));
+        std::memcpy(out->sNetUser, entry->remoteUser.data(),
+                    std::min<size_t>(entry->remoteUser.size(), 16));
+        CopyText(out->sRemoteHostAddr, sizeof(out->sRemoteHostAddr), entry->remoteHost);
+        out->dwChannel = entry->channel;
+        CopyText(out->sInfo, sizeof(out->sInfo), entry->info);
+    }
+    return status;
+}
+
+// Releases an alarm channel, broadcast member or log find by its handle.
+template <typename Value>
+bool CloseHandle(const char *function, int handle, std::map<int, Value> Network::*handles)
+{
+    Network &net = Net();
+    std::lock_guard<std::mutex> lock(net.mutex);
+    if (!EnterStarted(net, function, -1, handle))
+        return false;
+    if ((net.*handles).erase(handle) == 0)
+        return Fail(VEX_PARAMETER_ERROR);
+    return Succeed();
+}
+
+// Starts or stops the client's audio; each only from the other state.
+bool SwitchAudio(const char *function, bool start)
+{
+    Network &net = Net();
+    std::lock_guard<std::mutex> lock(net.mutex);
+    if (!EnterStarted(net, function, -1))
+        return false;
+    if (net.audioStarted == start)
+        return Fail(VEX_ORDER_ERROR);
+    net.audioStarted = start;
+    return Succeed();
+}
+
 template <typename Record>
 bool GetFixedBlock(const char *function, int loginID, unsigned int key, Record *out,
                    unsigned int size = sizeof(Record))
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, function, loginID))
-        return false;
-    DeviceState *device = Reach(net, loginID);
+    DeviceState *device = EnterDevice(net, function, loginID);
     if (!device)
         return false;
     if (!out || size < sizeof(Record))
@@ -287,9 +341,7 @@ bool SetFixedBlock(const char *function, int loginID, unsigned int key, const Re
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, function, loginID))
-        return false;
-    DeviceState *device = Reach(net, loginID);
+    DeviceState *device = EnterDevice(net, function, loginID);
     if (!device)
         return false;
     if (!in || size < sizeof(Record))
@@ -306,9 +358,7 @@ bool GetSizedList(const char *function, int loginID, unsigned int key, Record *o
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, function, loginID))
-        return false;
-    DeviceState *device = Reach(net, loginID);
+    DeviceState *device = EnterDevice(net, function, loginID);
     if (!device)
         return false;
     if (!out || out->dwSize != sizeof(Record))
@@ -363,10 +413,8 @@ bool VEX_Cleanup()
     {
         Network &net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
-        if (!Enter(net, "VEX_Cleanup", -1))
+        if (!EnterStarted(net, "VEX_Cleanup", -1))
             return false;
-        if (!net.initialized)
-            return Fail(VEX_NOINIT);
         net.initialized = false;
         net.logins.clear();
         net.alarmChannels.clear();
@@ -390,10 +438,8 @@ bool VEX_GetSDKLocalConfig(VEX_LOCAL_CONFIG *lpConfig)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_GetSDKLocalConfig", -1))
+    if (!EnterStarted(net, "VEX_GetSDKLocalConfig", -1))
         return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
     if (!lpConfig)
         return Fail(VEX_PARAMETER_ERROR);
     *lpConfig = net.localConfig;
@@ -404,10 +450,8 @@ bool VEX_SetSDKLocalConfig(const VEX_LOCAL_CONFIG *lpConfig)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_SetSDKLocalConfig", -1))
+    if (!EnterStarted(net, "VEX_SetSDKLocalConfig", -1))
         return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
     if (!lpConfig)
         return Fail(VEX_PARAMETER_ERROR);
     net.localConfig = *lpConfig;
@@ -418,10 +462,8 @@ bool VEX_SetConnectTime(unsigned int dwWaitTime, unsigned int dwTryTimes)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_SetConnectTime", -1, dwWaitTime, dwTryTimes))
+    if (!EnterStarted(net, "VEX_SetConnectTime", -1, dwWaitTime, dwTryTimes))
         return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
     net.connectWaitMs = dwWaitTime;
     net.connectTries = dwTryTimes;
     return Succeed();
@@ -453,10 +495,8 @@ int VEX_Login_V30(const char *sDVRIP, unsigned short wDVRPort, const char *sUser
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_Login_V30", -1, wDVRPort))
+    if (!EnterStarted(net, "VEX_Login_V30", -1, wDVRPort))
         return -1;
-    if (!net.initialized)
-        return FailHandle(VEX_NOINIT);
     if (!sDVRIP || !sUserName || !sPassword || !lpDeviceInfo)
         return FailHandle(VEX_PARAMETER_ERROR);
     auto it = net.devices.find(DeviceKey(sDVRIP, wDVRPort));
@@ -491,10 +531,8 @@ bool VEX_Logout_V30(int lUserID)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_Logout_V30", lUserID))
+    if (!EnterStarted(net, "VEX_Logout_V30", lUserID))
         return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
     // An offline device's login is still released locally.
     if (net.logins.erase(lUserID) == 0)
         return Fail(VEX_USERNOTEXIST);
@@ -509,10 +547,8 @@ bool VEX_GetDVRIPByResolveSvr_EX(const char *sServerIP, unsigned short wServerPo
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_GetDVRIPByResolveSvr_EX", -1, wServerPort))
+    if (!EnterStarted(net, "VEX_GetDVRIPByResolveSvr_EX", -1, wServerPort))
         return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
     if (!sServerIP || !sGetIP || !dwPort || (wDVRNameLen && !sDVRName) ||
         (wDVRSerialLen && !sDVRSerialNumber))
         return Fail(VEX_PARAMETER_ERROR);
@@ -548,9 +584,8 @@ bool VEX_GetDeviceAbility(int lUserID, unsigned int dwAbilityType, const char *p
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_GetDeviceAbility", lUserID, dwAbilityType, dwOutLength))
-        return false;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device =
+        EnterDevice(net, "VEX_GetDeviceAbility", lUserID, dwAbilityType, dwOutLength);
     if (!device)
         return false;
     if (!pOutBuf || dwOutLength == 0 || (dwInLength > 0 && !pInBuf))
@@ -601,9 +636,7 @@ bool VEX_GetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, void *l
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_GetDVRConfig", lUserID, dwCommand, lChannel))
-        return false;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device = EnterDevice(net, "VEX_GetDVRConfig", lUserID, dwCommand, lChannel);
     if (!device)
         return false;
     const CommandSpec *spec = FindCommand(dwCommand);
@@ -629,9 +662,7 @@ bool VEX_SetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel,
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_SetDVRConfig", lUserID, dwCommand, lChannel))
-        return false;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device = EnterDevice(net, "VEX_SetDVRConfig", lUserID, dwCommand, lChannel);
     if (!device)
         return false;
     const CommandSpec *spec = FindCommand(dwCommand);
@@ -672,9 +703,7 @@ bool VEX_GetDVRWorkState_V30(int lUserID, VEX_WORKSTATE_V30 *lpWorkState)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_GetDVRWorkState_V30", lUserID))
-        return false;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device = EnterDevice(net, "VEX_GetDVRWorkState_V30", lUserID);
     if (!device)
         return false;
     if (!lpWorkState)
@@ -764,9 +793,7 @@ bool VEX_RemoteControl(int lUserID, unsigned int dwCommand, const void *lpInBuff
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_RemoteControl", lUserID, dwCommand, dwInBufferSize))
-        return false;
-    if (!Reach(net, lUserID))
+    if (!EnterDevice(net, "VEX_RemoteControl", lUserID, dwCommand, dwInBufferSize))
         return false;
     if (dwInBufferSize > 0 && !lpInBuffer)
         return Fail(VEX_PARAMETER_ERROR);
@@ -777,9 +804,7 @@ bool VEX_RebootDVR(int lUserID)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_RebootDVR", lUserID))
-        return false;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device = EnterDevice(net, "VEX_RebootDVR", lUserID);
     if (!device)
         return false;
     ++device->rebootCount;
@@ -790,9 +815,7 @@ bool VEX_RestoreConfig(int lUserID)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_RestoreConfig", lUserID))
-        return false;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device = EnterDevice(net, "VEX_RestoreConfig", lUserID);
     if (!device)
         return false;
     device->blocks.clear();
@@ -805,9 +828,7 @@ int VEX_SetupAlarmChan_V41(int lUserID, const VEX_SETUPALARM_PARAM *lpSetupParam
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_SetupAlarmChan_V41", lUserID))
-        return -1;
-    if (!Reach(net, lUserID))
+    if (!EnterDevice(net, "VEX_SetupAlarmChan_V41", lUserID))
         return -1;
     if (!lpSetupParam)
         return FailHandle(VEX_PARAMETER_ERROR);
@@ -823,15 +844,7 @@ int VEX_SetupAlarmChan_V41(int lUserID, const VEX_SETUPALARM_PARAM *lpSetupParam
 
 bool VEX_CloseAlarmChan_V30(int lAlarmHandle)
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_CloseAlarmChan_V30", -1, lAlarmHandle))
-        return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
-    if (net.alarmChannels.erase(lAlarmHandle) == 0)
-        return Fail(VEX_PARAMETER_ERROR);
-    return Succeed();
+    return CloseHandle("VEX_CloseAlarmChan_V30", lAlarmHandle, &Network::alarmChannels);
 }
 
 bool VEX_SetDVRMessageCallBack_V30(VEX_MSGCallBack fMessageCallBack, void *pUser)
@@ -839,10 +852,8 @@ bool VEX_SetDVRMessageCallBack_V30(VEX_MSGCallBack fMessageCallBack, void *pUser
     {
         Network &net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
-        if (!Enter(net, "VEX_SetDVRMessageCallBack_V30", -1))
+        if (!EnterStarted(net, "VEX_SetDVRMessageCallBack_V30", -1))
             return false;
-        if (!net.initialized)
-            return Fail(VEX_NOINIT);
     }
     Dispatcher::Instance().SetMessageCallback(fMessageCallBack, pUser);
     return Succeed();
@@ -854,10 +865,8 @@ bool VEX_SetExceptionCallBack_V30(unsigned int nMessage, void *hWnd,
     {
         Network &net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
-        if (!Enter(net, "VEX_SetExceptionCallBack_V30", -1, nMessage))
+        if (!EnterStarted(net, "VEX_SetExceptionCallBack_V30", -1, nMessage))
             return false;
-        if (!net.initialized)
-            return Fail(VEX_NOINIT);
         if (nMessage != 0 || hWnd)
             return Fail(VEX_PARAMETER_ERROR);
     }
@@ -869,9 +878,7 @@ bool VEX_GetAlarmOut_V30(int lUserID, VEX_ALARMOUTSTATUS_V30 *lpAlarmOutState)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_GetAlarmOut_V30", lUserID))
-        return false;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device = EnterDevice(net, "VEX_GetAlarmOut_V30", lUserID);
     if (!device)
         return false;
     if (!lpAlarmOutState)
@@ -884,9 +891,8 @@ bool VEX_SetAlarmOut(int lUserID, int lAlarmOutPort, int lAlarmOutStatic)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_SetAlarmOut", lUserID, lAlarmOutPort, lAlarmOutStatic))
-        return false;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device =
+        EnterDevice(net, "VEX_SetAlarmOut", lUserID, lAlarmOutPort, lAlarmOutStatic);
     if (!device)
         return false;
     if (lAlarmOutStatic != 0 && lAlarmOutStatic != 1)
@@ -901,39 +907,19 @@ bool VEX_SetAlarmOut(int lUserID, int lAlarmOutPort, int lAlarmOutStatic)
 
 bool VEX_ClientAudioStart_V30(VEX_VoiceDataCallBack fVoiceDataCallBack, void *pUser)
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_ClientAudioStart_V30", -1))
-        return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
-    if (net.audioStarted)
-        return Fail(VEX_ORDER_ERROR);
-    net.audioStarted = true;
-    return Succeed();
+    return SwitchAudio("VEX_ClientAudioStart_V30", true);
 }
 
 bool VEX_ClientAudioStop()
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_ClientAudioStop", -1))
-        return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
-    if (!net.audioStarted)
-        return Fail(VEX_ORDER_ERROR);
-    net.audioStarted = false;
-    return Succeed();
+    return SwitchAudio("VEX_ClientAudioStop", false);
 }
 
 int VEX_AddDVR_V30(int lUserID, unsigned int dwVoiceChan)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_AddDVR_V30", lUserID, dwVoiceChan))
-        return -1;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device = EnterDevice(net, "VEX_AddDVR_V30", lUserID, dwVoiceChan);
     if (!device)
         return -1;
     if (!net.audioStarted)
@@ -952,15 +938,7 @@ int VEX_AddDVR_V30(int lUserID, unsigned int dwVoiceChan)
 
 bool VEX_DelDVR_V30(int lVoiceHandle)
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_DelDVR_V30", -1, lVoiceHandle))
-        return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
-    if (net.broadcasts.erase(lVoiceHandle) == 0)
-        return Fail(VEX_PARAMETER_ERROR);
-    return Succeed();
+    return CloseHandle("VEX_DelDVR_V30", lVoiceHandle, &Network::broadcasts);
 }
 
 // ---------------------------------------------------------------- logs
@@ -971,9 +949,7 @@ int VEX_FindDVRLog_V30(int lUserID, int lSelectMode, unsigned int dwMajorType,
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_FindDVRLog_V30", lUserID, lSelectMode, bOnlySmart))
-        return -1;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device = EnterDevice(net, "VEX_FindDVRLog_V30", lUserID, lSelectMode, bOnlySmart);
     if (!device)
         return -1;
     return OpenFind(net, lUserID, *device, false, lSelectMode, dwMajorType, dwMinorType,
@@ -982,20 +958,7 @@ int VEX_FindDVRLog_V30(int lUserID, int lSelectMode, unsigned int dwMajorType,
 
 int VEX_FindNextLog_V30(int lLogHandle, VEX_LOG_V30 *lpLogData)
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_FindNextLog_V30", -1, lLogHandle))
-        return -1;
-    const LogEntry *entry = nullptr;
-    const int status = NextLog(net, lLogHandle, false, lpLogData, &entry);
-    if (status == VEX_FILE_SUCCESS) {
-        std::memset(lpLogData, 0, sizeof(*lpLogData));
-        FillLog(*entry, lpLogData->strLogTime, lpLogData->dwMajorType, lpLogData->dwMinorType,
-                lpLogData->sPanelUser, lpLogData->sNetUser, lpLogData->sRemoteHostAddr,
-                sizeof(lpLogData->sRemoteHostAddr), lpLogData->dwChannel);
-        CopyText(lpLogData->sInfo, sizeof(lpLogData->sInfo), entry->info);
-    }
-    return status;
+    return FindNextRecord("VEX_FindNextLog_V30", lLogHandle, false, lpLogData);
 }
 
 int VEX_FindDVRLog_Matrix(int lUserID, int lSelectMode, unsigned int dwMajorType,
@@ -1004,9 +967,7 @@ int VEX_FindDVRLog_Matrix(int lUserID, int lSelectMode, unsigned int dwMajorType
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_FindDVRLog_Matrix", lUserID, lSelectMode))
-        return -1;
-    DeviceState *device = Reach(net, lUserID);
+    DeviceState *device = EnterDevice(net, "VEX_FindDVRLog_Matrix", lUserID, lSelectMode);
     if (!device)
         return -1;
     if (!device->cfg.matrix)
@@ -1019,31 +980,10 @@ int VEX_FindDVRLog_Matrix(int lUserID, int lSelectMode, unsigned int dwMajorType
 
 int VEX_FindNextLog_MATRIX(int lLogHandle, VEX_LOG_MATRIX *lpLogData)
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_FindNextLog_MATRIX", -1, lLogHandle))
-        return -1;
-    const LogEntry *entry = nullptr;
-    const int status = NextLog(net, lLogHandle, true, lpLogData, &entry);
-    if (status == VEX_FILE_SUCCESS) {
-        std::memset(lpLogData, 0, sizeof(*lpLogData));
-        FillLog(*entry, lpLogData->strLogTime, lpLogData->dwMajorType, lpLogData->dwMinorType,
-                lpLogData->sPanelUser, lpLogData->sNetUser, lpLogData->sRemoteHostAddr,
-                sizeof(lpLogData->sRemoteHostAddr), lpLogData->dwChannel);
-        CopyText(lpLogData->sInfo, sizeof(lpLogData->sInfo), entry->info);
-    }
-    return status;
+    return FindNextRecord("VEX_FindNextLog_MATRIX", lLogHandle, true, lpLogData);
 }
 
 bool VEX_FindLogClose_V30(int lLogHandle)
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    if (!Enter(net, "VEX_FindLogClose_V30", -1, lLogHandle))
-        return false;
-    if (!net.initialized)
-        return Fail(VEX_NOINIT);
-    if (net.finds.erase(lLogHandle) == 0)
-        return Fail(VEX_PARAMETER_ERROR);
-    return Succeed();
+    return CloseHandle("VEX_FindLogClose_V30", lLogHandle, &Network::finds);
 }

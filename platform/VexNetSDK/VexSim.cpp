@@ -141,6 +141,15 @@ void RaiseExchangeExceptions(Network &net, const DeviceState *device)
     }
 }
 
+// Entries of one of the network's handle tables.
+template <typename Value>
+int OpenCount(std::map<int, Value> Network::*handles)
+{
+    Network &net = Net();
+    std::lock_guard<std::mutex> lock(net.mutex);
+    return static_cast<int>((net.*handles).size());
+}
+
 } // namespace
 
 bool AddDevice(const Device &device)
@@ -366,30 +375,22 @@ void ClearCallLog()
 
 int OpenLoginCount()
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    return static_cast<int>(net.logins.size());
+    return OpenCount(&Network::logins);
 }
 
 int OpenAlarmChannelCount()
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    return static_cast<int>(net.alarmChannels.size());
+    return OpenCount(&Network::alarmChannels);
 }
 
 int OpenBroadcastCount()
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    return static_cast<int>(net.broadcasts.size());
+    return OpenCount(&Network::broadcasts);
 }
 
 int OpenLogFindCount()
 {
-    Network &net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    return static_cast<int>(net.finds.size());
+    return OpenCount(&Network::finds);
 }
 
 bool LoadDevicesFile(const std::string &path)

@@ -1,61 +1,48 @@
 #include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
 
-#include "logical/Common/SessionUtil.h"
+#include "logical/Entity/DatabaseSession/NodeTable.h"
 
 namespace orka6300 {
 namespace AlarmInputNodeSession {
 
-using namespace SessionUtil;
+namespace {
+const NodeTable<AlarmInputNodeInfo> kTable{"AlarmInputNode", "AbsAlarmInputID",
+                                           &AlarmInputNodeInfo::AbsAlarmInputID};
+} // namespace
 
 void Query(std::vector<AlarmInputNodeInfo> &nodes, int groupID)
 {
-    Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM AlarmInputNode WHERE GroupID = ? ORDER BY Sequence ", rs, Params{groupID});
-    while (!rs.IsEOF()) {
-        AlarmInputNodeInfo info;
-        info.ID = rs.GetIntField(0);
-        info.GroupID = rs.GetIntField(1);
-        CopyToFixed129(info.Name, rs.GetStringField(2));
-        info.AbsAlarmInputID = rs.GetIntField(3);
-        CopyToFixed513(info.PID, rs.GetStringField(4));
-        info.IsSubsystem = rs.GetIntField(5) != 0;
-        info.Sequence = rs.GetIntField(6);
-        nodes.push_back(info);
-        rs.MoveNext();
-    }
+    kTable.Query(nodes, groupID);
 }
 
 int GetMaxID()
 {
-    return SessionUtil::GetMaxID(GetEntityDBConn(), "AlarmInputNode");
+    return kTable.GetMaxID();
 }
 
 void Insert(const AlarmInputNodeInfo &node)
 {
-    GetEntityDBConn()->Execute(
-        "INSERT INTO AlarmInputNode (ID, GroupID, Name, AbsAlarmInputID, PID, IsSubsystem) VALUES (?, ?, ?, ?, ?, ?) ",
-        Params{node.ID, node.GroupID, FieldText(node.Name), node.AbsAlarmInputID, FieldText(node.PID),
-               node.IsSubsystem ? 1 : 0});
+    kTable.Insert(node);
 }
 
 void UpdateName(const std::string &name, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE AlarmInputNode Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 128), id});
+    kTable.UpdateName(name, id);
 }
 
 void UpdateGroupID(int groupID, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE AlarmInputNode Set GroupID = ? WHERE ID = ? ", Params{groupID, id});
+    kTable.UpdateGroupID(groupID, id);
 }
 
 void UpdateSequence(int sequence, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE AlarmInputNode Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
+    kTable.UpdateSequence(sequence, id);
 }
 
 void Delete(int id)
 {
-    GetEntityDBConn()->Execute("DELETE FROM AlarmInputNode WHERE ID = ? ", Params{id});
+    kTable.Delete(id);
 }
 
 void BeginTransaction()
