@@ -1,8 +1,11 @@
 #include "controller/DBOperation/DBCheckImpl.h"
 
+#include <QCoreApplication>
+
 #include "Base/FileUtil.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "controller/DBOperation/EarlierVersion.h"
+#include "controller/DBOperation/PendingKey.h"
 
 namespace orka6300 {
 
@@ -14,6 +17,11 @@ bool CDBCheckImpl::Check()
     for (const char* name : {"Entity", "System", "Local"}) {
         if (!CheckSingleDBExisted(m_error, name))
             return false;
+    }
+    // After the databases it seals, and before anything opens them.
+    if (!PendingKey::Install()) {
+        m_error = QCoreApplication::translate("CDBCheckImpl", "Failed to install the imported secret key file.");
+        return false;
     }
     // A failed conversion of the resource database fails the start as well,
     // so its data is not silently left behind.

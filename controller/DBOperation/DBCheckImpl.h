@@ -1,7 +1,8 @@
 #pragma once
 
-// The database check at start: converts the earlier version's databases and
-// makes sure "Entity", "System" and "Local" exist.
+// The database check at start: converts the earlier version's databases,
+// makes sure "Entity", "System" and "Local" exist and installs an imported
+// secret key once its databases are in place.
 
 #include "UiDataController/DBOperation.h"
 

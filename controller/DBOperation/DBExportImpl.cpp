@@ -4,12 +4,19 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Base/FileUtil.h"
+#include "DatabaseUpdate/DBUpdate.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
 #include "controller/DBOperation/EarlierVersion.h"
+#include "controller/DBOperation/PendingKey.h"
 #include "controller/DBOperation/PluginFiles.h"
+#include "logical/Common/SecretStore.h"
 #include "zut/zut.h"
 
 namespace orka6300 {
@@ -17,6 +24,8 @@ namespace orka6300 {
 namespace {
 
 const char kNoValidDatabase[] = "Failed to import database, no valid databasees.";
+const char kInvalidKey[] = "Failed to import database, the secret key file is not valid.";
+const char kKeyNotCopied[] = "Failed to import database, unable to copy the secret key file.";
 
 QString Tr(const char* text)
 {
@@ -39,6 +48,22 @@ bool EndsWith(const QString& text, const char* end)
     return text.endsWith(QLatin1String(end), Qt::CaseSensitive);
 }
 
+// An empty file of mode 0600 for the zip: libzip keeps an existing file's
+// mode, and the zip holds the secret key with the databases it opens.
+bool MakePrivateFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+// Takes back a database this import left waiting under "maintain/".
+void WithdrawWaiting(const std::string& name)
+{
+    const std::string waiting = Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + name;
+    DatabaseUpdate::ClearPendingImport(waiting);
+    std::remove(waiting.c_str());
+}
+
 } // namespace
 
 bool CDBExportImpl::Export()
@@ -57,7 +82,7 @@ bool CDBExportImpl::Export()
 
     std::vector<std::string> names;
     GetManagerPluginFileList(names);
-    names.insert(names.end(), {"Entity", "System", "Setup.xml"});
+    names.insert(names.end(), {"Entity", "System", "Setup.xml", PendingKey::kFileName});
     const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
     std::vector<std::string> copies;
     for (const std::string& name : names) {
@@ -71,9 +96,11 @@ bool CDBExportImpl::Export()
     }
 
     DatabaseUpdate::CZipAndUnzip zipper;
-    const int result = zipper.CompressFromFilesToZip(zip, copies, -1, std::string());
+    const bool ok = MakePrivateFile(zip) && zipper.CompressFromFilesToZip(zip, copies, -1, std::string()) == 1;
     Base::FileUtil::DeleteDir(folder);
-    return result == 1;
+    if (!ok)
+        ZUT_DeleteFile(zip.c_str());
+    return ok;
 }
 
 bool CDBImportImpl::Import()
@@ -83,6 +110,7 @@ bool CDBImportImpl::Import()
 
     QStringList files;
     std::string folder;
+    std::string key; // the zip's key file, if it holds one
     if (EndsWith(m_path, ".zip")) {
         folder = m_path.toStdString() + "." + Tick();
         if (Base::FileUtil::PathExists(folder))
@@ -96,14 +124,25 @@ bool CDBImportImpl::Import()
             return false;
         }
         const QDir unpacked(QString::fromStdString(folder));
-        for (const QString& name : unpacked.entryList(QStringList() << "*", QDir::Files, QDir::Name | QDir::IgnoreCase))
-            files << unpacked.filePath(name);
+        for (const QString& name : unpacked.entryList(QStringList() << "*", QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+            if (name == QLatin1String(PendingKey::kFileName))
+                key = unpacked.filePath(name).toStdString();
+            else
+                files << unpacked.filePath(name);
+        }
+        // Refused before anything is imported.
+        if (!key.empty() && !SecretStore::IsKeyFile(key)) {
+            Base::FileUtil::DeleteDir(folder);
+            m_error = Tr(kInvalidKey);
+            return false;
+        }
     } else {
         files << m_path;
     }
 
     bool imported = false;
     bool failed = false;
+    std::vector<std::string> sealed; // "Entity"/"System" now waiting: their secrets are sealed with the zip's key
     for (const QString& file : files) {
         const std::string path = file.toStdString();
         bool ok = true;
@@ -120,6 +159,8 @@ bool CDBImportImpl::Import()
             ok = result != 0;
             if (result == 1)
                 imported = true;
+            if (result == 1 && (EndsWith(file, "Entity") || EndsWith(file, "System")))
+                sealed.push_back(EndsWith(file, "Entity") ? "Entity" : "System");
             if (!ok) {
                 failed = true;
                 break;
@@ -131,6 +172,20 @@ bool CDBImportImpl::Import()
             break;
         }
         imported = true;
+    }
+
+    // The key waits exactly when databases from its zip wait: databases
+    // without their key, or a key without them, lose the secrets.
+    if (key.empty()) {
+        if (!sealed.empty())
+            PendingKey::Withdraw(); // one from an earlier import no longer fits
+    } else if (!failed && !sealed.empty() && !PendingKey::Lay(key)) {
+        m_error = Tr(kKeyNotCopied);
+        failed = true;
+    }
+    if (failed && !key.empty()) {
+        for (const std::string& name : sealed)
+            WithdrawWaiting(name);
     }
 
     if (!folder.empty())

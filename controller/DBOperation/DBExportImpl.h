@@ -10,8 +10,9 @@ class CDBExportImpl : public UiDataController::CBaseDBExportImpl
 {
 public:
     void SetPath(const QString& path) override { m_path = path; }
-    // Zips "Entity", "System", "Setup.xml" and the plug-ins' database files
-    // of the program folder (those that exist); never "Local".
+    // Zips "Entity", "System", "Setup.xml", the secret key file and the
+    // plug-ins' database files of the program folder (those that exist);
+    // never "Local". The zip gets mode 0600.
     bool Export() override;
     QString GetErrorMsg() override { return m_error; }
 
@@ -26,7 +27,9 @@ class CDBImportImpl : public UiDataController::CBaseDBImportImpl,
 {
 public:
     void SetPath(const QString& path) override { m_path = path; }
-    // A zip of exported files, or one database file of this or an earlier version.
+    // A zip of exported files, or one database file of this or an earlier
+    // version. A zip's secret key waits with its "Entity"/"System" for the
+    // next start, never alone; a damaged key fails the import untouched.
     bool Import() override;
     QString GetErrorMsg() override { return m_error; }
 

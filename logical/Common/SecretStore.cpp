@@ -22,6 +22,7 @@ const char kSealedPrefix[] = "$sb1$";
 const char kHashPrefix[] = "$argon2id$";
 
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
+static_assert(kKeyFileSize == crypto_secretbox_KEYBYTES, "a key file holds one secretbox key");
 
 bool InitSodium()
 {
@@ -51,12 +52,58 @@ bool ReadKey(int fd, Key &key)
     return MoveWholeKey(key, [fd](unsigned char *at, size_t n) { return ::read(fd, at, n); });
 }
 
-bool WriteNewKey(int fd, Key &key)
+bool WriteKey(int fd, Key &key)
 {
-    randombytes_buf(key.data(), key.size());
     if (!MoveWholeKey(key, [fd](unsigned char *at, size_t n) { return ::write(fd, at, n); }))
         return false;
     return ::fsync(fd) == 0;
+}
+
+bool WriteNewKey(int fd, Key &key)
+{
+    randombytes_buf(key.data(), key.size());
+    return WriteKey(fd, key);
+}
+
+bool ReadKeyFile(const std::string &path, Key &key)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ReadKey(fd, key);
+    ::close(fd);
+    return ok;
+}
+
+// Through a temporary file, so target is either the whole key or untouched.
+bool WriteKeyFile(const std::string &target, Key &key)
+{
+    const std::string part = target + ".part";
+    ::unlink(part.c_str());
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // open() leaves out what the umask takes; the key file is 0600 exactly.
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteKey(fd, key);
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(part.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(part.c_str());
+    return false;
+}
+
+// The key last read, and its file.
+struct KeyCache
+{
+    std::mutex mutex;
+    std::string path;
+    Key key;
+};
+
+KeyCache &Cache()
+{
+    static KeyCache cache;
+    return cache;
 }
 
 // Loads the installation key, creating the key file when there is none. A
@@ -64,13 +111,11 @@ bool WriteNewKey(int fd, Key &key)
 // every secret sealed with it.
 bool LoadKey(Key &key)
 {
-    static std::mutex mutex;
-    static std::string cachedPath;
-    static Key cachedKey;
+    KeyCache &cache = Cache();
     const std::string path = KeyFilePath();
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!cachedPath.empty() && cachedPath == path) {
-        key = cachedKey;
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (!cache.path.empty() && cache.path == path) {
+        key = cache.key;
         return true;
     }
     bool ok = false;
@@ -92,8 +137,8 @@ bool LoadKey(Key &key)
         sodium_memzero(key.data(), key.size());
         return false;
     }
-    cachedPath = path;
-    cachedKey = key;
+    cache.path = path;
+    cache.key = key;
     return true;
 }
 
@@ -107,6 +152,30 @@ bool StartsWith(const std::string &text, const char *prefix)
 std::string KeyFilePath()
 {
     return Base::FileUtil::GetCurExeDirUtf8() + "SecretKey";
+}
+
+bool IsKeyFile(const std::string &path)
+{
+    Key key;
+    const bool ok = ReadKeyFile(path, key);
+    sodium_memzero(key.data(), key.size());
+    return ok;
+}
+
+bool CopyKeyFile(const std::string &source, const std::string &target)
+{
+    Key key;
+    const bool ok = ReadKeyFile(source, key) && WriteKeyFile(target, key);
+    sodium_memzero(key.data(), key.size());
+    return ok;
+}
+
+void ForgetKey()
+{
+    KeyCache &cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.path.clear();
+    sodium_memzero(cache.key.data(), cache.key.size());
 }
 
 bool HashPassword(const std::string &password, std::string &hash)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace orka6300 {
@@ -22,6 +23,17 @@ bool IsSealed(const std::string &stored);
 
 // The key file: program folder + "SecretKey".
 std::string KeyFilePath();
+
+// Bytes of a key file: the key alone.
+constexpr std::size_t kKeyFileSize = 32;
+// True for a regular file of exactly one key (a link is refused).
+bool IsKeyFile(const std::string &path);
+// Replaces target whole with a copy of the key file source (mode 0600);
+// false, with target untouched, when source is no key file or the write fails.
+bool CopyKeyFile(const std::string &source, const std::string &target);
+// Drops the key read so far, so the next use reads the key file again
+// (after the key file was replaced).
+void ForgetKey();
 
 } // namespace SecretStore
 } // namespace orka6300

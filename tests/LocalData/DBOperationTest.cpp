@@ -16,6 +16,10 @@
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/DBOperation/DBExportImpl.h"
 #include "controller/DBOperation/PluginFiles.h"
+#include "logical/Common/RowField.h"
+#include "logical/Common/SecretStore.h"
+#include "logical/Entity/DatabaseSession/StorageServerSession.h"
+#include "logical/System/DatabaseSession/EmailSession.h"
 
 using namespace localdata_test;
 using ::testing::ElementsAre;
@@ -125,6 +129,30 @@ void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries)
             zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
     }
     ASSERT_EQ(zip_close(archive), 0);
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// The one sealed text a query gives, opened with the program folder's key.
+std::string Unsealed(const std::string& file, const std::string& sql)
+{
+    const std::vector<std::string> stored = Column(file, sql);
+    std::string clear;
+    if (stored.size() != 1 || !orka6300::SecretStore::Unseal(stored[0], clear))
+        return "<unreadable>";
+    return clear;
+}
+
+// The program folder's own key, made as the first sealed secret makes it.
+std::string MakeOwnKey(const CProgramFolder& folder)
+{
+    std::string sealed;
+    EXPECT_TRUE(orka6300::SecretStore::Seal("own", sealed));
+    return ReadFile(folder.Path("SecretKey"));
 }
 
 } // namespace
@@ -442,4 +470,140 @@ TEST(DBImportTest, PluginFilesTravelWithTheExport)
     EXPECT_EQ(RunImport(zip), 0);
     EXPECT_EQ(database.imported, "plug-in store");
     orka6300::SetManagerPluginFileSource(nullptr);
+}
+
+// Credentials sealed with the exporting installation's key open on a fresh
+// installation (own key) once the next start has installed the zip's key.
+TEST(DBImportTest, SecretKeyTravelsWithItsDatabases)
+{
+    struct Secret
+    {
+        const char* file;
+        const char* query;
+        const char* clear;
+    } const secrets[] = {
+        {"System", "SELECT SMTPUserName FROM Email", "alarm@example.com"},
+        {"System", "SELECT SMTPPwd FROM Email", "mail-P\xc3\xa4sswort"},
+        {"Entity", "SELECT UserName FROM StorageServer", "nvr-admin"},
+        {"Entity", "SELECT UserPwd FROM StorageServer", "s3cr3t"},
+    };
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    std::string sourceKey;
+    {
+        CProgramFolder source;
+        ASSERT_TRUE(source.IsValid());
+        // The sessions' connections stay on this folder's files for the
+        // process: no other test here uses them.
+        orka6300::EmailParamStruct mail;
+        mail.SMTPAddr = "smtp.example.com";
+        mail.SMTPUserName = secrets[0].clear;
+        mail.SMTPPwd = secrets[1].clear;
+        ASSERT_TRUE(orka6300::EmailSession::ClearAndInsert(mail));
+        orka6300::StorageServerInfo server;
+        server.ID = 1;
+        orka6300::CopyToRowField(server.Name, "NVR");
+        orka6300::CopyToRowField(server.UserName, secrets[2].clear);
+        orka6300::CopyToRowField(server.UserPwd, secrets[3].clear);
+        orka6300::StorageServerSession::Insert(server);
+        sourceKey = ReadFile(source.Path("SecretKey"));
+        ASSERT_EQ(sourceKey.size(), orka6300::SecretStore::kKeyFileSize);
+        ASSERT_EQ(RunExport(zip), 0);
+    }
+    EXPECT_EQ(Mode(zip), 0600u);
+    DatabaseUpdate::CZipAndUnzip unzip;
+    const std::string listed = out.path().toStdString() + "/listed";
+    ASSERT_EQ(unzip.UnCompressFromZipToFiles(zip, listed, ""), 1);
+    EXPECT_THAT(List(listed), ElementsAre("Entity", "SecretKey", "System"));
+    EXPECT_EQ(ReadFile(listed + "/SecretKey"), sourceKey);
+
+    CProgramFolder target;
+    ASSERT_TRUE(target.IsValid());
+    const std::string ownKey = MakeOwnKey(target);
+    ASSERT_NE(ownKey, sourceKey);
+    QString error;
+    ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
+    // The running program keeps its key until its databases change.
+    EXPECT_EQ(ReadFile(target.Path("SecretKey")), ownKey);
+    EXPECT_EQ(ReadFile(target.Path("maintain/SecretKey")), sourceKey);
+    EXPECT_EQ(Mode(target.Path("maintain/SecretKey")), 0600u);
+    EXPECT_TRUE(Exists(target.Path("maintain/SecretKey.pending")));
+    EXPECT_TRUE(Exists(target.Path("maintain/Entity.pending")));
+    EXPECT_TRUE(Exists(target.Path("maintain/System.pending")));
+
+    // The next start; this process had read the old key already.
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(target.Path("SecretKey")), sourceKey);
+    EXPECT_EQ(Mode(target.Path("SecretKey")), 0600u);
+    EXPECT_TRUE(Matching(target.Path("maintain"), "SecretKey").empty());
+    for (const Secret& secret : secrets)
+        EXPECT_EQ(Unsealed(target.Path(secret.file), secret.query), secret.clear) << secret.query;
+}
+
+// The key waits exactly when databases from its zip wait; a damaged key
+// fails the import with nothing changed.
+TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
+{
+    const std::string zipKey(orka6300::SecretStore::kKeyFileSize, 'k');
+    struct Case
+    {
+        const char* label;
+        std::string key; // "" for none
+        bool entity;
+        const char* system; // nullptr for none, "db" for a valid one, else its (damaged) content
+        bool profile;
+        bool earlierKeyWaits; // a key of an earlier import waits already
+        bool ok;
+        bool keyWaits;
+    };
+    const std::vector<Case> cases = {
+        {"with its databases", zipKey, true, "db", false, false, true, true},
+        {"with Entity only", zipKey, true, nullptr, false, false, true, true},
+        {"short key", zipKey.substr(1), true, "db", false, false, false, false},
+        {"long key", zipKey + "k", true, "db", false, false, false, false},
+        {"key alone", zipKey, false, nullptr, false, false, false, false},
+        {"key with the profile only", zipKey, false, nullptr, true, false, true, false},
+        {"damaged System after Entity", zipKey, true, "not a database", false, false, false, false},
+        {"databases without a key", "", true, "db", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        const std::string ownKey = MakeOwnKey(folder);
+        QTemporaryDir out;
+        const std::string dir = out.path().toStdString();
+        QString error;
+        if (c.earlierKeyWaits) {
+            MakeZip(dir + "/earlier.zip", {{"Entity", ReadFile(folder.Path("Entity")), false},
+                                           {"SecretKey", std::string(zipKey.size(), 'e'), false}});
+            ASSERT_EQ(RunImport(dir + "/earlier.zip", &error), 0) << c.label << error.toStdString();
+            ASSERT_TRUE(Exists(folder.Path("maintain/SecretKey.pending"))) << c.label;
+        }
+        std::vector<ZipEntry> entries;
+        if (!c.key.empty())
+            entries.push_back({"SecretKey", c.key, false});
+        if (c.entity)
+            entries.push_back({"Entity", ReadFile(folder.Path("Entity")), false});
+        if (c.system)
+            entries.push_back({"System", c.system == std::string("db") ? ReadFile(folder.Path("System")) : c.system, false});
+        if (c.profile)
+            entries.push_back({"Setup.xml", "<Setup/>", false});
+        MakeZip(dir + "/config.zip", entries);
+        const std::vector<std::string> before = List(folder.Path()), maintainBefore = List(folder.Path("maintain"));
+
+        EXPECT_EQ(RunImport(dir + "/config.zip", &error) == 0, c.ok) << c.label << error.toStdString();
+        EXPECT_EQ(ReadFile(folder.Path("SecretKey")), ownKey) << c.label;
+        EXPECT_EQ(Exists(folder.Path("maintain/SecretKey.pending")), c.keyWaits) << c.label;
+        if (!c.ok) {
+            EXPECT_EQ(List(folder.Path()), before) << c.label;
+            EXPECT_EQ(List(folder.Path("maintain")), maintainBefore) << c.label;
+        }
+        if (!c.key.empty() && c.key.size() != zipKey.size()) {
+            EXPECT_EQ(error, "Failed to import database, the secret key file is not valid.") << c.label;
+        }
+
+        ASSERT_EQ(RunCheck(&error), 0) << c.label << error.toStdString();
+        EXPECT_EQ(ReadFile(folder.Path("SecretKey")), c.keyWaits ? zipKey : ownKey) << c.label;
+        EXPECT_TRUE(Matching(folder.Path("maintain"), ".pending").empty()) << c.label;
+    }
 }

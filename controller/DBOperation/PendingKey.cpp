@@ -1,0 +1,56 @@
+#include "controller/DBOperation/PendingKey.h"
+
+#include <cstdio>
+
+#include "Base/FileUtil.h"
+#include "DatabaseUpdate/DBUpdate.h"
+#include "logical/Common/SecretStore.h"
+
+namespace orka6300 {
+namespace PendingKey {
+
+namespace {
+
+std::string WaitingPath()
+{
+    return Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + kFileName;
+}
+
+} // namespace
+
+bool Lay(const std::string& keyFile)
+{
+    const std::string waiting = WaitingPath();
+    if (SecretStore::CopyKeyFile(keyFile, waiting) && DatabaseUpdate::MarkPendingImport(waiting))
+        return true;
+    Withdraw();
+    return false;
+}
+
+void Withdraw()
+{
+    const std::string waiting = WaitingPath();
+    DatabaseUpdate::ClearPendingImport(waiting);
+    std::remove(waiting.c_str());
+}
+
+bool Install()
+{
+    const std::string waiting = WaitingPath();
+    if (!DatabaseUpdate::IsPendingImport(waiting))
+        return true;
+    if (!Base::FileUtil::PathExists(waiting)) {
+        // Moved already; the start before ended ahead of clearing the mark.
+        DatabaseUpdate::ClearPendingImport(waiting);
+        return true;
+    }
+    if (!SecretStore::IsKeyFile(waiting) || std::rename(waiting.c_str(), SecretStore::KeyFilePath().c_str()) != 0)
+        return false;
+    DatabaseUpdate::ClearPendingImport(waiting);
+    // This process may have read the old key already.
+    SecretStore::ForgetKey();
+    return true;
+}
+
+} // namespace PendingKey
+} // namespace orka6300
