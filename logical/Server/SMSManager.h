@@ -1,0 +1,84 @@
+#pragma once
+
+// The stream media servers of the installation: at most 16, each address and
+// port pair used once. Loaded from the SMS table at the logic layer's start;
+// every change is written back and posted to the observers.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Base/Noncopyable.h"
+#include "Base/Task.h"
+#include "logical/Server/StreamMediaServer.h"
+
+namespace orka6300 {
+
+class ISMSManagerObserver : public IBaseObserver
+{
+public:
+    enum Kind
+    {
+        ServerAdded = 0,
+        ServerDeleted = 1,
+    };
+
+    struct Param
+    {
+        Param(int kind, int serverID) : kind(kind), serverID(serverID) {}
+        int kind;
+        int serverID;
+    };
+
+    virtual void OnSMSManagerChanged(const Param& param) = 0;
+};
+
+class CSMSManager : private Base::CNoncopyable, private Base::CNonThreadSafe
+{
+public:
+    typedef Base::CScopedRefptr<CStreamMediaServer> ServerRef;
+
+    static const unsigned kMaxServerCount = 16;
+
+    CSMSManager();
+    ~CSMSManager();
+
+    void Load();
+    void Unload();
+
+    // Null with error 118 (16 servers exist), 3 (empty name or address, port
+    // 0) or 108 (address and port in use).
+    ServerRef AddStreamMediaServer(const std::string& name, const std::string& address, std::uint16_t port);
+    // False for an absent ID. The caller then clears the server from the
+    // cameras (CGroupManager::ClearCamerasSMS).
+    bool DeleteStreamMediaServer(int serverID);
+    ServerRef GetStreamMediaServer(int serverID) const;
+    bool GetStreamMediaServerList(std::vector<ServerRef>& servers) const;
+    unsigned GetStreamMediaServerCount() const;
+    // Whether a server other than excludedID (-1: none) has this address and port.
+    bool IsAddressUsed(const std::string& name, const std::string& address, std::uint16_t port,
+                       int excludedID) const;
+
+    bool AddObserver(ISMSManagerObserver* observer) { return m_observers.Add(observer); }
+    bool RemoveObserver(ISMSManagerObserver* observer) { return m_observers.Remove(observer); }
+    bool RemoveObserverAndWait(ISMSManagerObserver* observer)
+    {
+        return observer != nullptr && m_observers.RemoveAndWait(observer);
+    }
+    void PostNotification(const ISMSManagerObserver::Param& param);
+    void NotifyObservers(const ISMSManagerObserver::Param& param);
+
+private:
+    std::map<int, ServerRef> m_servers;
+    CEntityLock m_lock;
+    CObserverList<ISMSManagerObserver> m_observers;
+    // Destroyed first: waits for a notification running on the loop.
+    Base::CScopedRunnableMethodFactory<CSMSManager> m_factory;
+    bool m_loaded;
+};
+
+// The one manager, created on first use; never null.
+CSMSManager* GetSMSManager();
+
+} // namespace orka6300

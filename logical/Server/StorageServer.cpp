@@ -1,0 +1,402 @@
+#include "logical/Server/StorageServer.h"
+
+#include "VexNetSDK/VexNetSDK.h"
+#include "logical/Common/BaseDBConn.h"
+#include "logical/Common/RowField.h"
+#include "logical/Entity/DatabaseSession/StorageServerSession.h"
+#include "logical/Entity/EntityServices.h"
+#include "logical/Server/LogicalWorkThread.h"
+#include "logical/Server/StorageServerManager.h"
+#include "logical/Server/StorageServerTasks.h"
+
+namespace orka6300 {
+
+// ---- Event settings ----------------------------------------------------------
+
+CStorageServerEventSettings::CStorageServerEventSettings(int serverID, const EntryMap& entries)
+    : m_serverID(serverID), m_entries(entries)
+{
+}
+
+CameraConfigFlags CStorageServerEventSettings::Get(int type) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_entries.find(type);
+    return it == m_entries.end() ? CameraConfigFlags() : it->second.flags;
+}
+
+void CStorageServerEventSettings::Set(int type, const CameraConfigFlags& flags)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_entries.find(type);
+    const bool hasEntry = it != m_entries.end();
+    StorageServerEventEntry entry = hasEntry ? it->second : StorageServerEventEntry();
+    const bool differs =
+        entry.flags.AudioWarning != flags.AudioWarning || entry.flags.EmailLinkage != flags.EmailLinkage;
+    if (hasEntry && entry.rowID != -1 && !differs)
+        return;
+    entry.flags.AudioWarning = flags.AudioWarning;
+    entry.flags.EmailLinkage = flags.EmailLinkage;
+
+    StorageServerEventInfo row;
+    row.ID = entry.rowID;
+    row.StorageServerID = m_serverID;
+    row.EventType = type;
+    row.TriggerAlarmSound = entry.flags.AudioWarning;
+    row.TriggerSendEmail = entry.flags.EmailLinkage;
+    if (entry.rowID != -1) {
+        StorageServerEventSession::Update(row);
+    } else {
+        // A type without a row gets one, so the setting survives a restart.
+        const int maxID = StorageServerEventSession::GetMaxID();
+        if (maxID >= 0) {
+            row.ID = maxID + 1;
+            StorageServerEventSession::Insert({row});
+            entry.rowID = row.ID;
+        }
+    }
+    m_entries[type] = entry;
+}
+
+void CStorageServerEventSettings::DeleteRows()
+{
+    GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE StorageServerID = ?",
+                               Sqlite3DO::CSQLite3Params{m_serverID});
+}
+
+// ---- Guard -------------------------------------------------------------------
+
+CStorageServerGuard::CStorageServerGuard(int serverID)
+    : m_serverID(serverID), m_autoGuard(false), m_handle(-1), m_queuedTasks(0)
+{
+    bool autoGuard = false;
+    if (StorageServerGuardSession::Query(autoGuard, serverID))
+        m_autoGuard = autoGuard;
+    else
+        StorageServerGuardSession::Insert(false, serverID);
+}
+
+bool CStorageServerGuard::SetAutoGuard(bool on, int loginID)
+{
+    if (m_autoGuard.load() == on)
+        return true;
+    m_autoGuard = on;
+    StorageServerGuardSession::Update(on, m_serverID);
+    if (!on)
+        CloseAlarmChannel();
+    else if (m_queuedTasks < kMaxQueuedTasks)
+        PostGuardTask(loginID);
+    return true;
+}
+
+bool CStorageServerGuard::Guard(int loginID)
+{
+    if (!m_autoGuard.load() || IsGuarded())
+        return false;
+    if (m_queuedTasks >= kMaxQueuedTasks)
+        return true;
+    PostGuardTask(loginID);
+    return true;
+}
+
+void CStorageServerGuard::PostGuardTask(int loginID)
+{
+    if (GetLogicalWorkThread()->PostTask(new details::CStorageServerGuardTask(m_serverID, loginID)))
+        ++m_queuedTasks;
+}
+
+void CStorageServerGuard::CloseAlarmChannel()
+{
+    const int handle = m_handle.exchange(-1);
+    if (handle != -1)
+        VEX_CloseAlarmChan_V30(handle);
+}
+
+void CStorageServerGuard::OnGuardResult(int handle, bool loggedIn)
+{
+    if (m_queuedTasks > 0)
+        --m_queuedTasks;
+    if (handle == -1)
+        return;
+    // A channel nobody keeps is closed at once: guard switched off, or the
+    // login it belonged to has ended meanwhile.
+    if (!m_autoGuard.load() || !loggedIn) {
+        VEX_CloseAlarmChan_V30(handle);
+        return;
+    }
+    const int replaced = m_handle.exchange(handle);
+    if (replaced != -1 && replaced != handle)
+        VEX_CloseAlarmChan_V30(replaced);
+}
+
+void CStorageServerGuard::DeleteRow()
+{
+    GetEntityDBConn()->Execute("DELETE FROM StorageServerGuard WHERE StorageServerID = ?",
+                               Sqlite3DO::CSQLite3Params{m_serverID});
+}
+
+// ---- Storage server ------------------------------------------------------------
+
+CStorageServer::CStorageServer(int id, const std::string& name, const DeviceLoginInfo& loginInfo,
+                               const std::string& serialNo, const CStorageServerEventSettings::EntryMap& events)
+    : CEntity(id), m_loginID(-1), m_name(name), m_loginInfo(loginInfo), m_serialNo(serialNo),
+      m_deviceTypeCode(-1), m_startChannel(0), m_events(id, events), m_guard(id), m_queuedLogins(0),
+      m_factory(this)
+{
+}
+
+CStorageServer::CStorageServer(int id, const std::string& name, const DeviceLoginInfo& loginInfo,
+                               const CStorageServerEventSettings::EntryMap& events)
+    : CStorageServer(id, name, loginInfo, std::string(), events)
+{
+}
+
+CStorageServer::~CStorageServer() = default;
+
+bool CStorageServer::Login(bool forced)
+{
+    if (!IsValid()) {
+        SetEntityError(2);
+        return false;
+    }
+    if (IsLogin()) {
+        SetEntityError(112);
+        return false;
+    }
+    if (!forced && m_queuedLogins >= kMaxQueuedLogins) {
+        SetEntityError(114);
+        return false;
+    }
+    details::CLoginTask* task = new details::CLoginTask(Base::CScopedRefptr<CStorageServer>(this), forced);
+    const bool posted =
+        forced ? GetLogicalWorkThread()->PostPriorityTask(task) : GetLogicalWorkThread()->PostTask(task);
+    if (!posted) {
+        SetEntityError(2);
+        return false;
+    }
+    if (!forced)
+        ++m_queuedLogins;
+    return true;
+}
+
+bool CStorageServer::CheckLogin(bool /*forced*/)
+{
+    if (IsLogin())
+        return true;
+    SetEntityError(113);
+    return false;
+}
+
+void CStorageServer::Logout(bool post)
+{
+    if (!IsValid())
+        return;
+    m_guard.CloseAlarmChannel();
+    const int loginID = m_loginID.exchange(-1);
+    if (loginID != -1) {
+        if (post)
+            CloseSurplusLogin(loginID);
+        else
+            VEX_Logout_V30(loginID);
+    }
+    PostNotification(IStorageServerObserver::Param(GetID(), IStorageServerObserver::LoggedOut));
+}
+
+bool CStorageServer::Modify(const std::string& name, const DeviceLoginInfo& loginInfo)
+{
+    const bool infoChanged = GetLoginInfo() != loginInfo;
+    if (infoChanged && GetStorageServerManager()->IsLoginInfoUsed(loginInfo, GetID())) {
+        SetEntityError(108);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!infoChanged && m_name == name)
+            return true;
+        m_name = name;
+        m_loginInfo = loginInfo;
+    }
+    StorageServerSession::UpdateBasicInfo(name, loginInfo.loginMode, loginInfo.address, loginInfo.port,
+                                          loginInfo.userName, loginInfo.password, loginInfo.resolveID,
+                                          static_cast<unsigned>(GetID()));
+    IStorageServerObserver::Param param(GetID(), IStorageServerObserver::InfoChanged);
+    param.name = name;
+    param.loginInfo = loginInfo;
+    PostNotification(param);
+    return true;
+}
+
+std::string CStorageServer::GetName() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_name;
+}
+
+DeviceLoginInfo CStorageServer::GetLoginInfo() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loginInfo;
+}
+
+std::string CStorageServer::GetSerialNo() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_serialNo;
+}
+
+int CStorageServer::GetDeviceTypeCode() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_deviceTypeCode;
+}
+
+int CStorageServer::GetStartChannel() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_startChannel;
+}
+
+std::string CStorageServer::GetDeviceIP() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_deviceIP;
+}
+
+StorageServerStateData CStorageServer::GetWorkState() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_workState;
+}
+
+AbstractDeviceStruct CStorageServer::GetDeviceInfo() const
+{
+    AbstractDeviceStruct info;
+    info.deviceID = GetID();
+    info.deviceCategory = GetDeviceType();
+    info.deviceSubType = GetDeviceSubType();
+    info.loginID = GetLoginID();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    info.deviceName = m_name;
+    info.loginInfo = m_loginInfo;
+    info.serialNumber = m_serialNo;
+    info.deviceTypeCode = m_deviceTypeCode;
+    info.startChannel = m_startChannel;
+    return info;
+}
+
+bool CStorageServer::GetEventSetting(CameraConfigFlags& flags, int eventType) const
+{
+    if (!CStorageServerEventSettings::IsEventType(eventType)) {
+        SetEntityError(3);
+        return false;
+    }
+    flags = m_events.Get(eventType);
+    return true;
+}
+
+bool CStorageServer::SetEventSetting(int eventType, const CameraConfigFlags& flags)
+{
+    if (!IsValid()) {
+        SetEntityError(2);
+        return false;
+    }
+    if (!CStorageServerEventSettings::IsEventType(eventType)) {
+        SetEntityError(3);
+        return false;
+    }
+    m_events.Set(eventType, flags);
+    return true;
+}
+
+void CStorageServer::OnLoginResult(const StorageServerLoginData& result, bool forced)
+{
+    if (!forced && m_queuedLogins > 0)
+        --m_queuedLogins;
+    if (result.IsFailed()) {
+        IStorageServerObserver::Param param(GetID(), IStorageServerObserver::LoginFailed);
+        param.code1 = result.code1;
+        param.code2 = result.code2;
+        PostNotification(param);
+        return;
+    }
+    if (!IsValid()) {
+        CloseSurplusLogin(result.loginID);
+        return;
+    }
+    if (IsLogin()) {
+        // A second login made before the first result arrived: nobody keeps it.
+        if (result.loginID != GetLoginID())
+            CloseSurplusLogin(result.loginID);
+        PostNotification(IStorageServerObserver::Param(GetID(), IStorageServerObserver::LoggedIn));
+        return;
+    }
+    if (result.loginID == -1)
+        return; // an empty answer: the task found nothing to do
+
+    bool serialChanged = false;
+    StorageServerInfo row;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        serialChanged = m_serialNo != result.serialNumber;
+        m_serialNo = result.serialNumber;
+        m_deviceTypeCode = result.deviceTypeCode;
+        m_startChannel = result.startChannel;
+        m_deviceIP = result.deviceIP;
+        if (serialChanged) {
+            row.ID = GetID();
+            CopyToRowField(row.Name, m_name);
+            row.LoginMode = m_loginInfo.loginMode;
+            CopyToRowField(row.LoginAddress, m_loginInfo.address);
+            row.LoginPort = m_loginInfo.port;
+            CopyToRowField(row.UserName, m_loginInfo.userName);
+            CopyToRowField(row.UserPwd, m_loginInfo.password);
+            CopyToRowField2(row.LoginServerID, m_loginInfo.resolveID);
+            CopyToRowField2(row.SN, m_serialNo);
+        }
+    }
+    m_loginID = result.loginID;
+    if (serialChanged)
+        StorageServerSession::Update(row);
+    PostNotification(IStorageServerObserver::Param(GetID(), IStorageServerObserver::LoggedIn));
+}
+
+void CStorageServer::OnStateData(const StorageServerStateData& result, bool /*forced*/)
+{
+    if (!IsLogin())
+        return;
+    if (result.code2 != 0) {
+        IStorageServerObserver::Param param(GetID(), IStorageServerObserver::StateFailed);
+        param.code1 = result.code1;
+        param.code2 = result.code2;
+        PostNotification(param);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_workState = result;
+    }
+    PostNotification(IStorageServerObserver::Param(GetID(), IStorageServerObserver::StateStored));
+}
+
+void CStorageServer::OnGuardResult(int alarmHandle)
+{
+    m_guard.OnGuardResult(alarmHandle, IsValid() && IsLogin());
+}
+
+void CStorageServer::DeleteSettingRows()
+{
+    m_events.DeleteRows();
+    m_guard.DeleteRow();
+}
+
+void CStorageServer::PostNotification(const IStorageServerObserver::Param& param)
+{
+    PostNotifyTask(m_factory, &CStorageServer::NotifyObservers, param);
+}
+
+void CStorageServer::NotifyObservers(const IStorageServerObserver::Param& param)
+{
+    m_observers.Notify(&IStorageServerObserver::OnStorageServerChanged, param);
+}
+
+} // namespace orka6300

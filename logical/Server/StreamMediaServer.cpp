@@ -1,0 +1,115 @@
+#include "logical/Server/StreamMediaServer.h"
+
+#include "logical/Entity/DatabaseSession/SMSSession.h"
+#include "logical/Entity/EntityServices.h"
+#include "logical/Server/SMSManager.h"
+
+namespace orka6300 {
+
+CStreamMediaServer::CStreamMediaServer(int id, const std::string& name, const std::string& address,
+                                       std::uint16_t port, int protocol)
+    : CEntity(id), m_factory(this)
+{
+    m_values.ID = id;
+    m_values.name = name;
+    m_values.address = address;
+    m_values.port = port;
+    m_values.protocol = protocol;
+}
+
+CStreamMediaServer::~CStreamMediaServer() = default;
+
+bool CStreamMediaServer::Modify(const std::string& name, const std::string& address, std::uint16_t port)
+{
+    ZUT_Guard change(m_changeMutex);
+    if (name.empty() || address.empty() || port == 0) {
+        SetEntityError(3);
+        return false;
+    }
+    StreamMediaServerStruct values = GetServerInfo();
+    if ((values.address != address || values.port != port)
+        && GetSMSManager()->IsAddressUsed(name, address, port, GetID())) {
+        SetEntityError(108);
+        return false;
+    }
+    if (values.name == name && values.address == address && values.port == port)
+        return true;
+    values.name = name;
+    values.address = address;
+    values.port = port;
+    {
+        std::lock_guard<std::mutex> lock(m_valueMutex);
+        m_values = values;
+    }
+    WriteRow(values);
+    PostNotification(IStreamMediaServerObserver::Param(GetID(), IStreamMediaServerObserver::AddressChanged));
+    return true;
+}
+
+void CStreamMediaServer::SetProtocol(int protocol)
+{
+    ZUT_Guard change(m_changeMutex);
+    StreamMediaServerStruct values = GetServerInfo();
+    if (values.protocol == protocol)
+        return;
+    values.protocol = protocol;
+    {
+        std::lock_guard<std::mutex> lock(m_valueMutex);
+        m_values.protocol = protocol;
+    }
+    WriteRow(values);
+    PostNotification(IStreamMediaServerObserver::Param(GetID(), IStreamMediaServerObserver::ProtocolChanged));
+}
+
+void CStreamMediaServer::WriteRow(const StreamMediaServerStruct& values)
+{
+    SMSSession::Update(values.name, values.address, values.port, values.protocol, GetID());
+}
+
+std::string CStreamMediaServer::GetName() const
+{
+    std::lock_guard<std::mutex> lock(m_valueMutex);
+    return m_values.name;
+}
+
+std::string CStreamMediaServer::GetAddress() const
+{
+    std::lock_guard<std::mutex> lock(m_valueMutex);
+    return m_values.address;
+}
+
+std::uint16_t CStreamMediaServer::GetPort() const
+{
+    std::lock_guard<std::mutex> lock(m_valueMutex);
+    return m_values.port;
+}
+
+int CStreamMediaServer::GetProtocol() const
+{
+    std::lock_guard<std::mutex> lock(m_valueMutex);
+    return m_values.protocol;
+}
+
+StreamMediaServerStruct CStreamMediaServer::GetServerInfo() const
+{
+    std::lock_guard<std::mutex> lock(m_valueMutex);
+    return m_values;
+}
+
+bool CStreamMediaServer::HasAddress(const std::string& address, std::uint16_t port) const
+{
+    std::lock_guard<std::mutex> lock(m_valueMutex);
+    return m_values.port == port && m_values.address == address;
+}
+
+void CStreamMediaServer::PostNotification(const IStreamMediaServerObserver::Param& param)
+{
+    PostNotifyTask(m_factory, &CStreamMediaServer::NotifyObservers, param);
+}
+
+void CStreamMediaServer::NotifyObservers(const IStreamMediaServerObserver::Param& param)
+{
+    m_observers.Notify(&IStreamMediaServerObserver::OnStreamMediaServerChanged, param);
+}
+
+} // namespace orka6300

@@ -1,0 +1,195 @@
+#include "logical/View/View.h"
+
+#include <algorithm>
+
+#include "logical/Entity/DatabaseSession/ViewInfoSession.h"
+#include "logical/Entity/GroupManager.h"
+
+namespace orka6300 {
+
+int GetSplitWindowCount(int splitType)
+{
+    static const int kWindows[] = {1, 4, 6, 8, 9, 13, 16, 25, 32, 36, 64};
+    static const int kOtherWindows[] = {4, 6, 7, 9, 12, 16, 24, 36, 48};
+    if (splitType >= 0 && splitType <= 10)
+        return kWindows[splitType];
+    if (splitType >= 100 && splitType <= 108)
+        return kOtherWindows[splitType - 100];
+    return 0;
+}
+
+namespace {
+
+// The first count entries, with -1 for positions the list does not reach.
+std::vector<int> FirstWindows(const std::vector<int>& cameraIDs, int count)
+{
+    std::vector<int> windows(static_cast<std::size_t>(count), -1);
+    std::copy_n(cameraIDs.begin(), std::min<std::size_t>(cameraIDs.size(), windows.size()), windows.begin());
+    return windows;
+}
+
+} // namespace
+
+CView::CView(int id, const std::string& name, int viewType, int splitType, const std::vector<int>& cameraIDs)
+    : CEntity(id), m_name(name), m_viewType(viewType), m_splitType(splitType), m_cameraIDs(cameraIDs),
+      m_factory(this)
+{
+}
+
+CView::~CView() = default;
+
+std::string CView::GetName() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_name;
+}
+
+int CView::GetSplitType() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_splitType;
+}
+
+ViewInfoStruct CView::GetViewInfo() const
+{
+    ViewInfoStruct info;
+    info.ID = GetID();
+    info.ViewType = m_viewType;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    info.Name = m_name;
+    info.SplitType = m_splitType;
+    info.CameraIDs = m_cameraIDs;
+    return info;
+}
+
+bool CView::GetCameraList(std::vector<int>& cameraIDs) const
+{
+    const int count = GetSplitWindowCount(GetSplitType());
+    if (!IsDefaultView()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        cameraIDs = FirstWindows(m_cameraIDs, count);
+        return true;
+    }
+    cameraIDs.clear();
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    for (const CGroupManager::GroupRef& group : groups) {
+        std::vector<CGroup::CameraRef> cameras;
+        group->GetCameraList(cameras);
+        for (const CGroup::CameraRef& camera : cameras) {
+            if (static_cast<int>(cameraIDs.size()) >= count)
+                break;
+            cameraIDs.push_back(camera->GetID());
+        }
+    }
+    cameraIDs.resize(static_cast<std::size_t>(count), -1);
+    return true;
+}
+
+bool CView::HasCamera(int cameraID) const
+{
+    if (!IsValid())
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::find(m_cameraIDs.begin(), m_cameraIDs.end(), cameraID) != m_cameraIDs.end();
+}
+
+IViewObserver::Param CView::MakeParam(int kind) const
+{
+    IViewObserver::Param param;
+    param.viewID = GetID();
+    param.kind = kind;
+    param.name = m_name;
+    param.splitType = m_splitType;
+    param.cameraIDs = FirstWindows(m_cameraIDs, GetSplitWindowCount(m_splitType));
+    return param;
+}
+
+bool CView::SetName(const std::string& name)
+{
+    if (!IsValid() || IsDefaultView())
+        return false;
+    IViewObserver::Param param;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_name == name)
+            return true;
+        m_name = name;
+        param = MakeParam(IViewObserver::NameChanged);
+    }
+    ViewInfoSession::UpdateName(name, GetID());
+    PostNotification(param);
+    return true;
+}
+
+bool CView::SetSplitType(int splitType)
+{
+    if (!IsValid() || IsDefaultView())
+        return false;
+    IViewObserver::Param param;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_splitType == splitType)
+            return true;
+        m_splitType = splitType;
+        param = MakeParam(IViewObserver::SplitTypeChanged);
+    }
+    ViewInfoSession::UpdateSplitType(splitType, GetID());
+    PostNotification(param);
+    return true;
+}
+
+bool CView::SetCameraList(const std::vector<int>& cameraIDs)
+{
+    if (!IsValid() || IsDefaultView())
+        return false;
+    IViewObserver::Param param;
+    std::vector<int> stored;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::size_t count = static_cast<std::size_t>(GetSplitWindowCount(m_splitType));
+        if (cameraIDs.size() != count)
+            return false;
+        std::vector<int> updated(std::max<std::size_t>(m_cameraIDs.size(), ViewInfoStruct::kCameraCount), -1);
+        std::copy(cameraIDs.begin(), cameraIDs.end(), updated.begin());
+        if (updated == m_cameraIDs)
+            return true;
+        m_cameraIDs = updated;
+        stored = m_cameraIDs;
+        param = MakeParam(IViewObserver::CamerasChanged);
+    }
+    ViewInfoSession::UpdateCameraIDs(stored, GetID());
+    PostNotification(param);
+    return true;
+}
+
+void CView::RemoveCamera(int cameraID)
+{
+    if (!IsValid())
+        return;
+    IViewObserver::Param param;
+    std::vector<int> stored;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = std::find(m_cameraIDs.begin(), m_cameraIDs.end(), cameraID);
+        if (it == m_cameraIDs.end())
+            return;
+        *it = -1;
+        stored = m_cameraIDs;
+        param = MakeParam(IViewObserver::CamerasChanged);
+    }
+    ViewInfoSession::UpdateCameraIDs(stored, GetID());
+    PostNotification(param);
+}
+
+void CView::PostNotification(const IViewObserver::Param& param)
+{
+    PostNotifyTask(m_factory, &CView::NotifyObservers, param);
+}
+
+void CView::NotifyObservers(const IViewObserver::Param& param)
+{
+    m_observers.Notify(&IViewObserver::OnViewChanged, param);
+}
+
+} // namespace orka6300

@@ -1,0 +1,164 @@
+#include "logical/View/ViewManager.h"
+
+#include "logical/Entity/DatabaseSession/ViewInfoSession.h"
+#include "zut/zut.h"
+
+namespace orka6300 {
+
+CViewManager::CViewManager() : m_factory(this) {}
+
+CViewManager::~CViewManager()
+{
+    // Posted notifications still hold the factory's references.
+    while (m_factory.HasRefs())
+        ZUT_Sleep(1);
+}
+
+void CViewManager::Load()
+{
+    std::vector<ViewInfoStruct> rows;
+    ViewInfoSession::Query(rows);
+    bool empty = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (ViewInfoStruct& row : rows) {
+            // A short stored list still gets a position for every window.
+            if (row.CameraIDs.size() < static_cast<std::size_t>(ViewInfoStruct::kCameraCount))
+                row.CameraIDs.resize(ViewInfoStruct::kCameraCount, -1);
+            m_views[row.ID] = new CView(row.ID, row.Name, row.ViewType, row.SplitType, row.CameraIDs);
+        }
+        empty = m_views.empty();
+    }
+    if (empty) {
+        for (int splitType : {0, 1, 4, 6})
+            CreateView(std::string(), CView::DefaultView, splitType, std::vector<int>());
+    }
+}
+
+CViewManager::ViewRef CViewManager::AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs)
+{
+    if (!cameraIDs.empty() && cameraIDs.size() != static_cast<std::size_t>(GetSplitWindowCount(splitType)))
+        return nullptr;
+    return CreateView(name, CView::CustomView, splitType, cameraIDs);
+}
+
+CViewManager::ViewRef CViewManager::CreateView(const std::string& name, int viewType, int splitType,
+                                               const std::vector<int>& cameraIDs)
+{
+    std::vector<int> positions = cameraIDs;
+    positions.resize(ViewInfoStruct::kCameraCount, -1);
+    ViewRef view;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int id = ViewInfoSession::GetMaxID();
+        // A failed query must not hand out an ID that is taken.
+        if (!m_views.empty() && m_views.rbegin()->first > id)
+            id = m_views.rbegin()->first;
+        id = (id < 0 ? 0 : id) + 1;
+
+        ViewInfoStruct row;
+        row.ID = id;
+        row.Name = name;
+        row.ViewType = viewType;
+        row.SplitType = splitType;
+        row.CameraIDs = positions;
+        ViewInfoSession::Insert(row);
+        view = new CView(id, name, viewType, splitType, positions);
+        m_views[id] = view;
+    }
+    PostNotification(IViewManagerObserver::Param(IViewManagerObserver::ViewAdded, view->GetID()));
+    return view;
+}
+
+bool CViewManager::DeleteView(int viewID)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_views.find(viewID);
+        if (it == m_views.end() || it->second->IsDefaultView())
+            return false;
+        CDestroyEntityTask::Post(Base::CScopedRefptr<CEntity>(it->second.get()));
+        m_views.erase(it);
+    }
+    ViewInfoSession::Delete(viewID);
+    PostNotification(IViewManagerObserver::Param(IViewManagerObserver::ViewDeleted, viewID));
+    return true;
+}
+
+CViewManager::ViewRef CViewManager::GetView(int viewID) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_views.find(viewID);
+    return it == m_views.end() ? nullptr : it->second;
+}
+
+void CViewManager::CopyViews(std::vector<ViewRef>& views, int viewType) const
+{
+    views.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_views) {
+        const int type = entry.second->IsDefaultView() ? CView::DefaultView : CView::CustomView;
+        if (viewType == -1 || viewType == type)
+            views.push_back(entry.second);
+    }
+}
+
+bool CViewManager::GetViewList(std::vector<ViewRef>& views) const
+{
+    CopyViews(views, -1);
+    return true;
+}
+
+bool CViewManager::GetDefaultViewList(std::vector<ViewRef>& views) const
+{
+    CopyViews(views, CView::DefaultView);
+    return true;
+}
+
+bool CViewManager::GetCustomViewList(std::vector<ViewRef>& views) const
+{
+    CopyViews(views, CView::CustomView);
+    return true;
+}
+
+bool CViewManager::RemoveCameraFromViews(int cameraID)
+{
+    std::vector<ViewRef> views;
+    CopyViews(views, -1);
+    for (const ViewRef& view : views)
+        view->RemoveCamera(cameraID);
+    return true;
+}
+
+CViewManager::ViewRef CViewManager::GetAdjacentView(int viewID, int offset) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_views.find(viewID);
+    if (found == m_views.end())
+        return nullptr;
+    const int count = static_cast<int>(m_views.size());
+    const int index = static_cast<int>(std::distance(m_views.begin(), found));
+    const int target = (index + count + offset % count) % count;
+    auto it = m_views.begin();
+    std::advance(it, target);
+    return it->second;
+}
+
+void CViewManager::PostNotification(const IViewManagerObserver::Param& param)
+{
+    PostNotifyTask(m_factory, &CViewManager::NotifyObservers, param);
+}
+
+void CViewManager::NotifyObservers(const IViewManagerObserver::Param& param)
+{
+    m_observers.Notify(&IViewManagerObserver::OnViewManagerChanged, param);
+}
+
+CViewManager* GetViewManager()
+{
+    // Created once under the compiler's initialisation guard, destroyed at exit.
+    static CViewManager manager;
+    return &manager;
+}
+
+} // namespace orka6300
