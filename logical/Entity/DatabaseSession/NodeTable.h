@@ -23,7 +23,7 @@ struct NodeTable
     {
         SessionUtil::Recordset rs;
         GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " WHERE GroupID = ? ORDER BY Sequence ",
-                                   rs, SessionUtil::Params{groupID});
+                                   rs, SessionUtil::Params{Sqlite3DO::CSQLite3Param(groupID)});
         while (!rs.IsEOF()) {
             Info info;
             info.ID = rs.GetIntField(0);
@@ -60,7 +60,7 @@ struct NodeTable
 
     void Delete(int id) const
     {
-        GetEntityDBConn()->Execute(std::string("DELETE FROM ") + table + " WHERE ID = ? ", SessionUtil::Params{id});
+        GetEntityDBConn()->Execute(std::string("DELETE FROM ") + table + " WHERE ID = ? ", SessionUtil::Params{Sqlite3DO::CSQLite3Param(id)});
     }
 
 private:
