@@ -1,0 +1,152 @@
+// Feeds raw alarm messages of every command code and any length through the
+// alarm center's dispatch to the four factories, their parse tasks and a pass.
+// The first byte picks the command, the second the sending login; the rest is
+// the record as the SDK would hand it over.
+#include "Base/Log.h"
+#include "VexNetSDK/VexNetSDK.h"
+#include "logical/Alarm/AlarmCenter.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+
+#include <log4cxx/level.h>
+#include <log4cxx/logger.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using namespace orka6300;
+
+namespace {
+
+const int kCommands[] = {VEX_COMM_ALARM, VEX_COMM_ALARM_V30, VEX_COMM_IPC_AUXALARM_RESULT, VEX_COMM_MATRIX_ALARM,
+                         0x1234};
+
+// Login 0: a plain recorder; 1: channels numbered from 33 with a gap and a
+// channel of type 2 in the middle; 2: channel numbers below the start channel
+// and far beyond the flag tables; 3: no channels and no alarm inputs.
+class CFuzzManager : public IAbstractEncodeDeviceManager, public IEncodeDeviceLookups
+{
+public:
+    CFuzzManager()
+    {
+        const int numbers[4][8] = {{1, 2, 3, 4, 5, 6, 7, 8},
+                                   {33, 34, 36, 37, 40, 41, 64, 96},
+                                   {-5, 0, 1, 17, 65, 1000, 2147483647, -2147483647 - 1},
+                                   {}};
+        const int starts[4] = {1, 33, 1, 1};
+        for (int login = 0; login < 4; ++login) {
+            AbstractEncodeDeviceStruct& d = m_devices[login];
+            d.pid = "{fuzz}";
+            d.deviceID = login;
+            d.deviceName = "Device " + std::to_string(login);
+            for (int c = 0; login < 3 && c < 8; ++c) {
+                AbstractChannelStruct channel;
+                channel.pid = d.pid;
+                channel.deviceID = login;
+                channel.deviceOption = starts[login];
+                channel.channelID = login * 100 + c;
+                channel.channelNo = numbers[login][c];
+                channel.channelType = (login == 1 && c == 5) ? 2 : 0;
+                channel.channelName = "Ch" + std::to_string(c);
+                m_channels[login].push_back(channel);
+                AbstractAlarmInputStruct input;
+                input.pid = d.pid;
+                input.deviceID = login;
+                input.absAlarmInputID = login * 100 + 50 + c;
+                input.alarmInputNo = c;
+                input.alarmInputName = "In" + std::to_string(c);
+                m_inputs[login].push_back(input);
+            }
+        }
+    }
+
+    int GetManagerKind() const override { return EncodeDeviceManager; }
+    std::string GetPID() const override { return "{fuzz}"; }
+    IAbstractChannel* GetChannel(int) override { return nullptr; }
+    bool GetImportChannels(std::vector<IAbstractChannel*>&, int) override { return false; }
+    bool GetChannels(std::vector<IAbstractChannel*>&, int) override { return false; }
+    bool ReleaseChannel(IAbstractChannel*) override { return false; }
+    IAbstractAlarmInput* GetAlarmInput(int) override { return nullptr; }
+    bool GetAlarmInputs(std::vector<IAbstractAlarmInput*>&, int) override { return false; }
+    bool ReleaseAlarmInput(IAbstractAlarmInput*) override { return false; }
+
+    bool GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int login) override
+    {
+        return Known(login) && (device = m_devices[login], true);
+    }
+    IAbstractLoginDevice* GetDevice(int) override { return nullptr; }
+    void ReleaseDevice(IAbstractLoginDevice*) override {}
+    bool GetChannelByLoginID(AbstractChannelStruct& channel, int number, int login) override
+    {
+        if (!Known(login))
+            return false;
+        for (const AbstractChannelStruct& c : m_channels[login])
+            if (c.channelNo == number)
+                return (channel = c, true);
+        return false;
+    }
+    bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID) override
+    {
+        return Known(deviceID) && (channels = m_channels[deviceID], true);
+    }
+    bool GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int login) override
+    {
+        return Known(login) && (channels = m_channels[login], true);
+    }
+    bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& input, int number, int login) override
+    {
+        if (!Known(login))
+            return false;
+        for (const AbstractAlarmInputStruct& a : m_inputs[login])
+            if (a.alarmInputNo == number)
+                return (input = a, true);
+        return false;
+    }
+    bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& inputs, int login) override
+    {
+        return Known(login) && (inputs = m_inputs[login], true);
+    }
+    bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& inputs, int login) override
+    {
+        return Known(login) && (inputs = m_inputs[login], true);
+    }
+
+private:
+    static bool Known(int login) { return login >= 0 && login < 4; }
+
+    AbstractEncodeDeviceStruct m_devices[4];
+    std::vector<AbstractChannelStruct> m_channels[4];
+    std::vector<AbstractAlarmInputStruct> m_inputs[4];
+};
+
+CFuzzManager g_manager;
+
+CAlarmCenter& Center() { return Base::CSingleton<CAlarmCenter>::Instance(); }
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Base::details::CLog::InitLog(std::string("/nonexistent/log4cxx.properties"));
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+    GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(&g_manager);
+    Center().InitCenter();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const int command = kCommands[data[0] % (sizeof(kCommands) / sizeof(kCommands[0]))];
+    VEX_ALARMER alarmer = {};
+    alarmer.lUserID = static_cast<int8_t>(data[1]) % 6; // logins -5..5; 0..3 are known
+    // An exact-size heap copy, so that a read past the reported length shows.
+    std::vector<char> record(data + 2, data + size);
+    Center().DispatchDeviceMessage(command, &alarmer, record.empty() ? nullptr : record.data(),
+                                   static_cast<unsigned>(record.size()));
+    GetAlarmWorkThread()->WaitForIdle(10000);
+    Center().Run();
+    Center().ClearActiveAlarms();
+    return 0;
+}

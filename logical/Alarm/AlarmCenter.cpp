@@ -1,0 +1,321 @@
+#include "logical/Alarm/AlarmCenter.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "VexNetSDK/VexNetSDK.h"
+#include "logical/Alarm/Alarm.h"
+#include "logical/Alarm/AlarmFactory.h"
+#include "logical/Alarm/AlarmListener.h"
+
+namespace orka6300 {
+
+CAlarmWorkThread* GetAlarmWorkThread()
+{
+    return &Base::CSingleton<CAlarmWorkThread>::Instance();
+}
+
+bool IsSameAlarmDetail(const IAlarm* a, const IAlarm* b)
+{
+    return a->GetAlarmType() == b->GetAlarmType() && a->GetSourceID() == b->GetSourceID() &&
+           a->GetSourceKey() == b->GetSourceKey() && a->GetObjectType() == b->GetObjectType() &&
+           a->GetObjectID() == b->GetObjectID();
+}
+
+CAlarmCenter::CAlarmCenter()
+    : m_inited(false), m_alarmFactory(nullptr), m_alarmV30Factory(nullptr), m_auxAlarmFactory(nullptr),
+      m_matrixAlarmFactory(nullptr), m_alarmCounter(0)
+{
+}
+
+CAlarmCenter::~CAlarmCenter()
+{
+    // At program exit: the SDK may already be gone, so it is not called; the
+    // logic layer's stop has unregistered the callback before.
+    EndThread();
+    if (m_inited) {
+        // The parse tasks hold the factories: stop them first.
+        if (Base::CSingleton<CAlarmWorkThread>::HasInstance())
+            GetAlarmWorkThread()->Stop();
+        DestroyFactories();
+    }
+    for (const Entry& entry : m_pendingAlarms)
+        delete entry.alarm;
+    for (const Entry& entry : m_activeAlarms)
+        delete entry.alarm;
+}
+
+void CAlarmCenter::InitCenter()
+{
+    std::lock_guard<std::mutex> control(m_controlMutex);
+    if (m_inited)
+        return;
+    {
+        ZUT_Guard guard(m_alarmMutex);
+        m_alarmFactory = new CAlarmFactory;
+        m_alarmV30Factory = new CAlarmV30Factory;
+        m_auxAlarmFactory = new CAUXAlarmResultFactory;
+        m_matrixAlarmFactory = new CMatrixAlarmResultFactory;
+    }
+    GetAlarmWorkThread()->Start();
+    BeginThread(kPassIntervalMs);
+    if (!VEX_SetDVRMessageCallBack_V30(&CAlarmCenter::OnDeviceMessage, this))
+        ORKA_LOG_DEBUG("jw", "Failed to VEX_SetDVRMessageCallBack_V30, error code: %d",
+                       static_cast<int>(VEX_GetLastError()));
+    m_inited = true;
+}
+
+void CAlarmCenter::UnInitCenter()
+{
+    std::lock_guard<std::mutex> control(m_controlMutex);
+    if (!m_inited)
+        return;
+    VEX_SetDVRMessageCallBack_V30(nullptr, nullptr);
+    EndThread();
+    GetAlarmWorkThread()->Stop();
+    DestroyFactories();
+    m_inited = false;
+}
+
+void CAlarmCenter::DestroyFactories()
+{
+    // Under the alarm mutex: a callback still on its way finds no factory.
+    ZUT_Guard guard(m_alarmMutex);
+    for (CBaseAlarmFactory** factory :
+         {&m_alarmFactory, &m_alarmV30Factory, &m_auxAlarmFactory, &m_matrixAlarmFactory}) {
+        delete *factory;
+        *factory = nullptr;
+    }
+}
+
+bool CAlarmCenter::IsInited() const
+{
+    std::lock_guard<std::mutex> control(m_controlMutex);
+    return m_inited;
+}
+
+std::size_t CAlarmCenter::GetActiveAlarmCount() const
+{
+    ZUT_Guard guard(m_alarmMutex);
+    return m_activeAlarms.size();
+}
+
+std::size_t CAlarmCenter::GetPendingAlarmCount() const
+{
+    ZUT_Guard guard(m_alarmMutex);
+    return m_pendingAlarms.size();
+}
+
+bool CAlarmCenter::AddListener(IAlarmListener* listener)
+{
+    if (listener == nullptr)
+        return false;
+    ZUT_Guard guard(m_listenerMutex);
+    m_newListeners.push_back(listener);
+    return true;
+}
+
+bool CAlarmCenter::RemoveListener(IAlarmListener* listener)
+{
+    if (listener == nullptr)
+        return false;
+    ZUT_Guard guard(m_listenerMutex);
+    for (std::vector<IAlarmListener*>* list : {&m_listeners, &m_newListeners}) {
+        auto it = std::find(list->begin(), list->end(), listener);
+        if (it != list->end()) {
+            list->erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CAlarmCenter::OnDeviceMessage(int command, VEX_ALARMER* alarmer, char* buffer, unsigned int length, void* user)
+{
+    if (user != nullptr)
+        static_cast<CAlarmCenter*>(user)->DispatchDeviceMessage(command, alarmer, buffer, length);
+}
+
+void CAlarmCenter::DispatchDeviceMessage(int command, const VEX_ALARMER* alarmer, const char* buffer,
+                                         unsigned int length)
+{
+    ZUT_Guard guard(m_alarmMutex);
+    CBaseAlarmFactory* factory = nullptr;
+    switch (command) {
+    case VEX_COMM_ALARM:
+        factory = m_alarmFactory;
+        break;
+    case VEX_COMM_ALARM_V30:
+        factory = m_alarmV30Factory;
+        break;
+    case VEX_COMM_IPC_AUXALARM_RESULT:
+        factory = m_auxAlarmFactory;
+        break;
+    case VEX_COMM_MATRIX_ALARM:
+        factory = m_matrixAlarmFactory;
+        break;
+    default:
+        return;
+    }
+    if (factory != nullptr)
+        factory->OnMessage(command, alarmer, buffer, length);
+}
+
+std::size_t CAlarmCenter::AlarmKeyHash::operator()(const AlarmKey& k) const
+{
+    std::size_t h = std::hash<std::string>()(k.sourceKey);
+    for (int v : {k.alarmType, k.sourceID, k.objectType, k.objectID})
+        h = h * 1000003u ^ static_cast<std::size_t>(static_cast<unsigned>(v));
+    return h;
+}
+
+CAlarmCenter::Entry CAlarmCenter::MakeEntry(IAlarm* alarm)
+{
+    const int objectType = alarm->GetObjectType();
+    const bool keyed = objectType >= 0 && objectType <= 6;
+    const CBaseAlarm* base = dynamic_cast<const CBaseAlarm*>(alarm);
+    return Entry{alarm,
+                 keyed,
+                 AlarmKey{alarm->GetAlarmType(), alarm->GetSourceID(), objectType, alarm->GetObjectID(),
+                          keyed ? (base != nullptr ? base->SourceKeyRef() : alarm->GetSourceKey()) : std::string()},
+                 0};
+}
+
+bool CAlarmCenter::IsAlarmPending(const Entry& entry) const
+{
+    return entry.keyed && m_pendingKeys.count(entry.key) != 0;
+}
+
+void CAlarmCenter::PushAlarm(IAlarm* alarm)
+{
+    if (alarm == nullptr)
+        return;
+    Entry entry = MakeEntry(alarm);
+    ZUT_Guard guard(m_alarmMutex);
+    if (IsAlarmPending(entry)) {
+        delete alarm;
+        return;
+    }
+    if (entry.keyed)
+        m_pendingKeys.insert(entry.key);
+    m_pendingAlarms.push_back(std::move(entry));
+}
+
+bool CAlarmCenter::TakeActiveAlarm(EntryList& arrived, const Entry& entry)
+{
+    if (!entry.keyed)
+        return false;
+    auto found = m_activeIndex.find(entry.key);
+    if (found == m_activeIndex.end())
+        return false;
+    // The node keeps its place in the index while it is away from the list.
+    arrived.splice(arrived.end(), m_activeAlarms, found->second);
+    return true;
+}
+
+void CAlarmCenter::NotifyListeners(IAlarm* alarm, const std::vector<IAlarmListener*>& listeners, bool start)
+{
+    const int alarmType = alarm->GetAlarmType();
+    const int sourceID = alarm->GetSourceID();
+    const std::string sourceKey = alarm->GetSourceKey();
+    const int objectType = alarm->GetObjectType();
+    const int objectID = alarm->GetObjectID();
+    for (IAlarmListener* listener : listeners) {
+        if (listener->IsAlarmTypeFiltered(alarmType))
+            continue;
+        if (listener->IsDeviceFiltered(sourceID, sourceKey))
+            continue;
+        if (objectType == IAlarm::ChannelObject && listener->IsChannelFiltered(objectID))
+            continue;
+        if (objectType == IAlarm::AlarmInputObject && listener->IsAlarmInputFiltered(objectID))
+            continue;
+        if (start)
+            listener->OnAlarmStart(alarm);
+        else
+            listener->OnAlarmStop(alarm);
+    }
+}
+
+// Caller holds the alarm mutex.
+void CAlarmCenter::RetireFront()
+{
+    IAlarm* alarm = m_activeAlarms.front().alarm;
+    if (m_activeAlarms.front().keyed)
+        m_activeIndex.erase(m_activeAlarms.front().key);
+    m_activeAlarms.pop_front();
+    {
+        ZUT_Guard listeners(m_listenerMutex);
+        NotifyListeners(alarm, m_listeners, false);
+    }
+    delete alarm;
+}
+
+bool CAlarmCenter::Run()
+{
+    std::lock_guard<std::mutex> pass(m_passMutex);
+    EntryList arrived;
+    std::vector<IAlarm*> fresh;
+
+    // Merge the pushed alarms: a repeat refreshes the active one.
+    {
+        ZUT_Guard guard(m_alarmMutex);
+        for (Entry& pending : m_pendingAlarms) {
+            if (TakeActiveAlarm(arrived, pending)) {
+                delete pending.alarm;
+                continue;
+            }
+            ++m_alarmCounter;
+            if (CBaseAlarm* base = dynamic_cast<CBaseAlarm*>(pending.alarm))
+                base->SetAlarmID(m_alarmCounter);
+            fresh.push_back(pending.alarm);
+            arrived.push_back(std::move(pending));
+        }
+        m_pendingAlarms.clear();
+        m_pendingKeys.clear();
+    }
+
+    // Replay the active alarms to the listeners registered since the last pass.
+    {
+        ZUT_Guard guard(m_alarmMutex);
+        ZUT_Guard listeners(m_listenerMutex);
+        if (!m_newListeners.empty()) {
+            for (const Entry& active : m_activeAlarms)
+                NotifyListeners(active.alarm, m_newListeners, true);
+            m_listeners.insert(m_listeners.end(), m_newListeners.begin(), m_newListeners.end());
+            m_newListeners.clear();
+        }
+    }
+
+    for (IAlarm* alarm : fresh) {
+        ZUT_Guard listeners(m_listenerMutex);
+        NotifyListeners(alarm, m_listeners, true);
+    }
+
+    if (!arrived.empty()) {
+        const std::int64_t stamp = Base::TimeUtil::SteadyMs();
+        ZUT_Guard guard(m_alarmMutex);
+        for (auto it = arrived.begin(); it != arrived.end(); ++it) {
+            it->stamp = stamp;
+            if (it->keyed)
+                m_activeIndex[it->key] = it; // stays valid through the splice
+        }
+        m_activeAlarms.splice(m_activeAlarms.end(), arrived);
+    }
+
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    ZUT_Guard guard(m_alarmMutex);
+    while (!m_activeAlarms.empty() && now - m_activeAlarms.front().stamp >= kAlarmLifeMs)
+        RetireFront();
+    return true;
+}
+
+void CAlarmCenter::ClearActiveAlarms()
+{
+    ZUT_Guard guard(m_alarmMutex);
+    while (!m_activeAlarms.empty())
+        RetireFront();
+}
+
+} // namespace orka6300

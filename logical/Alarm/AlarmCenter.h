@@ -1,0 +1,144 @@
+#pragma once
+
+// The alarm center: the one place where device alarms become the system's
+// alarms. The SDK's alarm messages go to the factory of their command; the
+// parse tasks push alarm objects back here. Every 500 ms a pass on the
+// center's own thread drops an alarm that repeats an active one (refreshing
+// it instead), numbers the new ones, announces them to the listeners (after
+// replaying the active alarms to a listener that registered since the last
+// pass) and retires an active alarm 10 s after it last arrived.
+//
+// Ages are measured on the steady clock, so setting the wall clock changes
+// nothing; the alarms' own times are wall-clock times, for display and logs.
+//
+// Lock order: the alarm mutex before the listener mutex. Listeners are called
+// with the listener mutex held (and both during a replay, a retirement and a
+// clear).
+
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Base/MessageLoop.h"
+#include "Base/Singleton.h"
+#include "Base/Thread.h"
+#include "zut/zut.h"
+
+struct VEX_ALARMER;
+
+namespace orka6300 {
+
+class IAlarm;
+class IAlarmListener;
+class CBaseAlarmFactory;
+
+// The thread the alarm parse tasks run on.
+class CAlarmWorkThread : public Base::CMessageLoopWorkThread
+{
+};
+
+// Created on first use; lives until program exit.
+CAlarmWorkThread* GetAlarmWorkThread();
+
+// The center's rule for "the same alarm" (for alarms of a known object type):
+// same alarm type, source device and key, object type and object ID.
+bool IsSameAlarmDetail(const IAlarm* a, const IAlarm* b);
+
+class CAlarmCenter : public Base::CSingleton<CAlarmCenter>, public Base::CSingleBaseThread
+{
+    friend class Base::CSingleton<CAlarmCenter>;
+
+public:
+    // Time after its last arrival at which an active alarm stops.
+    static constexpr std::int64_t kAlarmLifeMs = 10000;
+    static constexpr int kPassIntervalMs = 500;
+
+    // Creates the factories, starts the work thread and the passes and
+    // registers the SDK's message callback. A second call does nothing.
+    void InitCenter();
+    // Unregisters the callback, ends the passes and the work thread and
+    // destroys the factories. Alarms, listeners and the counter stay.
+    void UnInitCenter();
+
+    bool AddListener(IAlarmListener* listener);
+    bool RemoveListener(IAlarmListener* listener);
+    // Ends every active alarm at once, on the caller's thread.
+    void ClearActiveAlarms();
+    // Takes a new alarm over (a repeat of a pending one is destroyed at once).
+    void PushAlarm(IAlarm* alarm);
+    // One pass.
+    bool Run() override;
+
+    // The SDK's alarm message callback; the user pointer is the center.
+    static void OnDeviceMessage(int command, VEX_ALARMER* alarmer, char* buffer, unsigned int length, void* user);
+    void DispatchDeviceMessage(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length);
+
+    bool IsInited() const;
+    std::size_t GetActiveAlarmCount() const;
+    std::size_t GetPendingAlarmCount() const;
+
+private:
+    CAlarmCenter();
+    ~CAlarmCenter() override;
+
+    // What makes two alarms the same alarm (see IsSameAlarmDetail); alarms
+    // whose object type is not a known one have no key and equal no other.
+    struct AlarmKey
+    {
+        int alarmType;
+        int sourceID;
+        int objectType;
+        int objectID;
+        std::string sourceKey;
+        bool operator==(const AlarmKey& o) const
+        {
+            return alarmType == o.alarmType && sourceID == o.sourceID && objectType == o.objectType &&
+                   objectID == o.objectID && sourceKey == o.sourceKey;
+        }
+    };
+    struct AlarmKeyHash
+    {
+        std::size_t operator()(const AlarmKey& k) const;
+    };
+    struct Entry
+    {
+        IAlarm* alarm;
+        bool keyed;
+        AlarmKey key;
+        std::int64_t stamp; // active alarms: steady ms of the pass that took it in or refreshed it
+    };
+    typedef std::list<Entry> EntryList;
+
+    static Entry MakeEntry(IAlarm* alarm);
+    bool IsAlarmPending(const Entry& entry) const;
+    // Moves the active alarm equal to the entry's to the end of `arrived`.
+    bool TakeActiveAlarm(EntryList& arrived, const Entry& entry);
+    static void NotifyListeners(IAlarm* alarm, const std::vector<IAlarmListener*>& listeners, bool start);
+    void RetireFront();
+    void DestroyFactories();
+
+    mutable std::mutex m_controlMutex; // InitCenter and UnInitCenter
+    std::mutex m_passMutex;            // one pass at a time, whoever calls Run
+    bool m_inited;
+    CBaseAlarmFactory* m_alarmFactory;
+    CBaseAlarmFactory* m_alarmV30Factory;
+    CBaseAlarmFactory* m_auxAlarmFactory;
+    CBaseAlarmFactory* m_matrixAlarmFactory;
+    // Pushed since the last pass, in push order, with the keys for the repeat test.
+    std::vector<Entry> m_pendingAlarms;
+    std::unordered_set<AlarmKey, AlarmKeyHash> m_pendingKeys;
+    // Announced and not yet retired, oldest stamp first; indexed by key.
+    EntryList m_activeAlarms;
+    std::unordered_map<AlarmKey, EntryList::iterator, AlarmKeyHash> m_activeIndex;
+    mutable ZUT_Mutex m_alarmMutex;
+    std::vector<IAlarmListener*> m_newListeners;
+    std::vector<IAlarmListener*> m_listeners;
+    ZUT_Mutex m_listenerMutex;
+    int m_alarmCounter; // touched by the passes only, under the alarm mutex
+};
+
+} // namespace orka6300

@@ -1,0 +1,390 @@
+#include "logical/Alarm/AlarmFactory.h"
+
+#include <mutex>
+#include <sstream>
+
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "logical/Alarm/Alarm.h"
+#include "logical/Alarm/AlarmCenter.h"
+#include "logical/Alarm/AlarmType.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+
+namespace orka6300 {
+
+namespace details {
+
+bool IsAlarmMessageComplete(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length,
+                            unsigned recordSize)
+{
+    if (alarmer != nullptr && buffer != nullptr && length >= recordSize)
+        return true;
+    ORKA_LOG_WARN("jw", "Alarm message 0x%x dropped: %u bytes, its record needs %u", static_cast<unsigned>(command),
+                  buffer != nullptr && alarmer != nullptr ? length : 0u, recordSize);
+    return false;
+}
+
+void PostAlarmTask(Base::CTask* task)
+{
+    GetAlarmWorkThread()->PostTask(task);
+}
+
+} // namespace details
+
+namespace {
+
+// Channel flag tables: 16 for 0x1100, 64 for 0x4000.
+constexpr unsigned kFlags1100 = 16;
+constexpr unsigned kFlagsV30 = 64;
+constexpr unsigned kDisksV30 = 33;
+// The manager plug-ins' channel type at which a channel walk ends.
+constexpr int kEndOfChannelsType = 2;
+
+typedef std::vector<IAlarm*> AlarmList;
+
+std::mutex g_wordsMutex;
+MatrixNameWords g_words;
+
+CDeviceManagerPluginRegistry* Registry() { return GetDeviceManagerPluginRegistry(); }
+
+std::int64_t AlarmTime() { return Base::TimeUtil::Now(); }
+
+// The alarms one message gives; pushed to the center together at the end, or
+// destroyed when building fails half-way (no memory for the next one).
+class CAlarmBatch
+{
+public:
+    CAlarmBatch() = default;
+    CAlarmBatch(const CAlarmBatch&) = delete;
+    CAlarmBatch& operator=(const CAlarmBatch&) = delete;
+    ~CAlarmBatch()
+    {
+        for (IAlarm* alarm : alarms)
+            delete alarm;
+    }
+
+    void PushAll()
+    {
+        CAlarmCenter& center = Base::CSingleton<CAlarmCenter>::Instance();
+        for (IAlarm*& alarm : alarms) {
+            IAlarm* pushed = alarm;
+            alarm = nullptr; // the center's from here
+            center.PushAlarm(pushed);
+        }
+        alarms.clear();
+    }
+
+    AlarmList alarms;
+};
+
+// Index of a channel in the flag tables; the walk ends at -1.
+long FlagIndex(const AbstractChannelStruct& channel, unsigned flagCount)
+{
+    if (channel.channelType == kEndOfChannelsType)
+        return -1;
+    // deviceOption carries the device's start channel number.
+    const unsigned index = static_cast<unsigned>(channel.channelNo - channel.deviceOption);
+    return index < flagCount ? static_cast<long>(index) : -1;
+}
+
+template <class Record>
+CChannelAlarm* NewChannelAlarm(int alarmType, const Record& r)
+{
+    return new CChannelAlarm(alarmType, r.deviceID, r.deviceName, r.deviceCategory, r.pid, AlarmTime(), r.channelID,
+                             r.channelName);
+}
+
+CAlarmInputAlarm* NewAlarmInputAlarm(int alarmType, const AbstractAlarmInputStruct& r)
+{
+    return new CAlarmInputAlarm(alarmType, r.deviceID, r.deviceName, r.deviceCategory, r.pid, AlarmTime(),
+                                r.absAlarmInputID, r.alarmInputName);
+}
+
+CNoneObjectAlarm* NewDeviceAlarm(int alarmType, const AbstractDeviceStruct& d)
+{
+    return new CNoneObjectAlarm(alarmType, d.deviceID, d.deviceName, d.deviceCategory, d.pid, AlarmTime());
+}
+
+bool BuildAlarmInputAlarm(AlarmList& alarms, int alarmInputNumber, const int* relatedFlags, unsigned flagCount,
+                          int loginID)
+{
+    AbstractAlarmInputStruct input;
+    if (!Registry()->GetAlarmInputByLoginID(input, alarmInputNumber, loginID))
+        return false;
+    std::vector<AbstractChannelStruct> channels;
+    if (!Registry()->GetChannelsByDeviceID(channels, input.deviceID, input.pid))
+        return false;
+    std::vector<int> relatedIDs;
+    std::string relatedNames;
+    for (const AbstractChannelStruct& channel : channels) {
+        const long index = FlagIndex(channel, flagCount);
+        if (index < 0)
+            break;
+        if (relatedFlags[index] != 1)
+            continue;
+        relatedIDs.push_back(channel.channelID);
+        if (!relatedNames.empty())
+            relatedNames += ' ';
+        relatedNames += channel.channelName;
+    }
+    CAlarmInputAlarm* alarm = NewAlarmInputAlarm(Alarm::SensorAlarm, input);
+    alarm->SetRelatedChannels(relatedIDs, relatedNames);
+    alarms.push_back(alarm);
+    return true;
+}
+
+bool BuildChannelAlarms(AlarmList& alarms, const int* channelFlags, unsigned flagCount, int loginID, int alarmType)
+{
+    std::vector<AbstractChannelStruct> channels;
+    if (!Registry()->GetChannelsByLoginID(channels, loginID) || channels.empty())
+        return false;
+    for (const AbstractChannelStruct& channel : channels) {
+        const long index = FlagIndex(channel, flagCount);
+        if (index < 0)
+            break;
+        if (channelFlags[index] == 1)
+            alarms.push_back(NewChannelAlarm(alarmType, channel));
+    }
+    return true;
+}
+
+bool BuildDeviceAlarm(AlarmList& alarms, int loginID, int alarmType)
+{
+    AbstractDeviceStruct device;
+    if (!Registry()->GetDeviceByLoginID(device, loginID))
+        return false;
+    alarms.push_back(NewDeviceAlarm(alarmType, device));
+    return true;
+}
+
+bool BuildDiskAlarm(AlarmList& alarms, const int* diskFlags, unsigned diskCount, int loginID, int alarmType)
+{
+    AbstractDeviceStruct device;
+    if (!Registry()->GetDeviceByLoginID(device, loginID))
+        return false;
+    CNoneObjectAlarm* alarm = NewDeviceAlarm(alarmType, device);
+    alarm->SetExtraText(FormatDiskList(diskFlags, diskCount));
+    alarms.push_back(alarm);
+    return true;
+}
+
+// The alarm records of 0x1100 and 0x4000 differ only in their flag tables.
+void ParseDeviceAlarm(AlarmList& alarms, int loginID, int alarmType, int alarmInputNumber, const int* related,
+                      const int* channels, unsigned channelCount, const int* disks, unsigned diskCount, bool v30)
+{
+    switch (alarmType) {
+    case Alarm::SensorAlarm:
+        BuildAlarmInputAlarm(alarms, alarmInputNumber, related, channelCount, loginID);
+        break;
+    case Alarm::HddFull:
+    case Alarm::HddUnformatted:
+    case Alarm::HddReadWriteError:
+        BuildDiskAlarm(alarms, disks, diskCount, loginID, alarmType);
+        break;
+    case Alarm::VideoLost:
+    case Alarm::MotionDetection:
+    case Alarm::VideoTampering:
+    case Alarm::VideoSignalError:
+    case Alarm::RecordError:
+        BuildChannelAlarms(alarms, channels, channelCount, loginID, alarmType);
+        break;
+    case Alarm::VideoStandardMismatch:
+    case Alarm::IllegalAccess:
+        BuildDeviceAlarm(alarms, loginID, alarmType);
+        break;
+    case Alarm::RaidException:
+        if (v30)
+            BuildDiskAlarm(alarms, disks, diskCount, loginID, alarmType);
+        break;
+    case Alarm::ResolutionMismatch:
+        if (v30)
+            BuildChannelAlarms(alarms, channels, channelCount, loginID, alarmType);
+        break;
+    default:
+        break;
+    }
+}
+
+// Matrix objects. Each first needs the device.
+bool MatrixDevice(AbstractDeviceStruct& device, int loginID) { return Registry()->GetDeviceByLoginID(device, loginID); }
+
+template <class AlarmClass>
+void AddMatrixAlarm(AlarmList& alarms, const AbstractDeviceStruct& d, int alarmType, int number,
+                    const std::string& name)
+{
+    alarms.push_back(
+        new AlarmClass(alarmType, d.deviceID, d.deviceName, d.deviceCategory, d.pid, AlarmTime(), number, name));
+}
+
+void BuildSubBoardAlarm(AlarmList& alarms, int loginID, int alarmType, int board)
+{
+    AbstractDeviceStruct device;
+    if (MatrixDevice(device, loginID))
+        AddMatrixAlarm<CSubBoardAlarm>(alarms, device, alarmType, board,
+                                       GetMatrixNameWords().board + std::to_string(board));
+}
+
+void BuildBoardTemperatureAlarm(AlarmList& alarms, int loginID, int alarmType, bool mainBoard, int board,
+                                int temperature)
+{
+    AbstractDeviceStruct device;
+    if (!MatrixDevice(device, loginID))
+        return;
+    const MatrixNameWords words = GetMatrixNameWords();
+    const std::string degrees = "(" + FloatToText(static_cast<float>(temperature / 100.0)) + ")";
+    const std::string name = mainBoard ? words.mainBoard + degrees : words.board + std::to_string(board) + degrees;
+    AddMatrixAlarm<CSubBoardAlarm>(alarms, device, alarmType, board, name);
+}
+
+void BuildFanAlarm(AlarmList& alarms, int loginID, int alarmType, int fan)
+{
+    AbstractDeviceStruct device;
+    if (MatrixDevice(device, loginID))
+        AddMatrixAlarm<CFanAlarm>(alarms, device, alarmType, fan, GetMatrixNameWords().fan + std::to_string(fan));
+}
+
+void BuildSubSystemAlarm(AlarmList& alarms, int loginID, int alarmType, int subSystem)
+{
+    AbstractDeviceStruct device;
+    if (MatrixDevice(device, loginID))
+        AddMatrixAlarm<CSubSystemAlarm>(alarms, device, alarmType, subSystem,
+                                        GetMatrixNameWords().subSystem + std::to_string(subSystem));
+}
+
+} // namespace
+
+MatrixNameWords GetMatrixNameWords()
+{
+    std::lock_guard<std::mutex> lock(g_wordsMutex);
+    return g_words;
+}
+
+void SetMatrixNameWords(const MatrixNameWords& words)
+{
+    std::lock_guard<std::mutex> lock(g_wordsMutex);
+    g_words = words;
+}
+
+std::string FormatDiskList(const int* flags, unsigned count)
+{
+    std::string text;
+    for (unsigned i = 0; i < count; ++i) {
+        if (flags[i] != 1)
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += "HDD" + std::to_string(i + 1);
+    }
+    return text;
+}
+
+std::string FloatToText(float value)
+{
+    std::ostringstream stream;
+    stream << value;
+    return stream.str();
+}
+
+void CAlarmFactory::ParseAlarm(const RawAlarm& raw)
+{
+    int related[kFlags1100], channels[kFlags1100], disks[kFlags1100];
+    for (unsigned i = 0; i < kFlags1100; ++i) {
+        related[i] = raw.Int32(24 + 4 * i);
+        channels[i] = raw.Int32(88 + 4 * i);
+        disks[i] = raw.Int32(152 + 4 * i);
+    }
+    CAlarmBatch batch;
+    ParseDeviceAlarm(batch.alarms, raw.LoginID(), raw.Int32(0), raw.Int32(4), related, channels, kFlags1100, disks,
+                     kFlags1100, false);
+    batch.PushAll();
+}
+
+void CAlarmV30Factory::ParseAlarm(const RawAlarmV30& raw)
+{
+    int related[kFlagsV30], channels[kFlagsV30], disks[kDisksV30];
+    for (unsigned i = 0; i < kFlagsV30; ++i) {
+        related[i] = raw.Byte(104 + i);
+        channels[i] = raw.Byte(168 + i);
+    }
+    for (unsigned i = 0; i < kDisksV30; ++i)
+        disks[i] = raw.Byte(232 + i);
+    CAlarmBatch batch;
+    ParseDeviceAlarm(batch.alarms, raw.LoginID(), raw.Int32(0), raw.Int32(4), related, channels, kFlagsV30, disks,
+                     kDisksV30, true);
+    batch.PushAll();
+}
+
+void CAUXAlarmResultFactory::ParseAlarm(const RawAUXAlarm& raw)
+{
+    const int loginID = raw.LoginID();
+    CAlarmBatch batch;
+    AlarmList& alarms = batch.alarms;
+    switch (raw.Byte(8)) {
+    case 1: {
+        AbstractChannelStruct channel;
+        if (Registry()->GetChannelByLoginID(channel, raw.Int32(4), loginID))
+            alarms.push_back(NewChannelAlarm(Alarm::AuxPir, channel));
+        break;
+    }
+    case 2: {
+        std::vector<AbstractAlarmInputStruct> inputs;
+        if (!Registry()->GetAlarmInputsByLoginID(inputs, loginID))
+            break;
+        const int number = raw.Byte(45);
+        for (const AbstractAlarmInputStruct& input : inputs) {
+            if (input.alarmInputNo == number) {
+                alarms.push_back(NewAlarmInputAlarm(Alarm::AuxWireless, input));
+                break;
+            }
+        }
+        break;
+    }
+    case 3: {
+        AbstractAlarmInputStruct input;
+        if (Registry()->GetLoginAlarmInput(input, loginID))
+            alarms.push_back(NewAlarmInputAlarm(Alarm::AuxHelp, input));
+        break;
+    }
+    default:
+        break;
+    }
+    batch.PushAll();
+}
+
+void CMatrixAlarmResultFactory::ParseAlarm(const RawMatrixAlarm& raw)
+{
+    const int loginID = raw.LoginID();
+    const int type = raw.Byte(4);
+    const int code = Alarm::SubBoardPulledOut + type;
+    CAlarmBatch batch;
+    AlarmList& alarms = batch.alarms;
+    switch (type) {
+    case 0:
+    case 1:
+        BuildSubBoardAlarm(alarms, loginID, code, raw.Byte(5));
+        break;
+    case 2:
+    case 3:
+        BuildBoardTemperatureAlarm(alarms, loginID, code, raw.Byte(20) != 0, raw.Byte(5), raw.Int32(16));
+        break;
+    case 4:
+        for (int j = 0; j < 32; ++j)
+            if (raw.Byte(24 + j) != 0)
+                BuildFanAlarm(alarms, loginID, code, j + 1);
+        break;
+    case 5:
+        for (int i = 0; i < 8; ++i)
+            if (raw.Byte(8 + i) != 0)
+                BuildSubSystemAlarm(alarms, loginID, code, raw.Byte(8 + i));
+        break;
+    case 6:
+    case 8:
+        BuildDeviceAlarm(alarms, loginID, code);
+        break;
+    default:
+        break;
+    }
+    batch.PushAll();
+}
+
+} // namespace orka6300

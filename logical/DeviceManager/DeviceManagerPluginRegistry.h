@@ -1,0 +1,84 @@
+#pragma once
+
+// The one place through which the logic layer reaches the devices of the
+// manager plug-ins: at most one encode, one decode and one cascading server
+// manager, the plug-ins' camera-deletion observers and the network data hub.
+// Look-ups by SDK login ID for the alarm intake and the SDK exception
+// handling, hand-back of device objects, logout, and the manager of a PID.
+//
+// The look-ups and setters exclude each other through the registry's mutex;
+// the getters, FindDeviceManager, the releases, NotifyPluginObjects and
+// LogoutDevice run unlocked while the managers are set (between plug-in load
+// and unload).
+
+#include <string>
+#include <vector>
+
+#include "Base/Noncopyable.h"
+#include "logical/DeviceManager/DeviceManagerLookups.h"
+#include "logical/Plugin/AbstractDeviceManager.h"
+#include "zut/zut.h"
+
+namespace orka6300 {
+
+class INetworkDataHub;
+
+class CDeviceManagerPluginRegistry : private Base::CNoncopyable, private Base::CNonThreadSafe
+{
+public:
+    CDeviceManagerPluginRegistry() = default;
+
+    void SetEncodeDeviceManager(IAbstractEncodeDeviceManager* manager);
+    void SetDecodeDeviceManager(IAbstractDecodeDeviceManager* manager);
+    void SetCascadingServerManager(IAbstractCascadingServerManager* manager);
+    void SetPluginObjects(const std::vector<IPluginCameraObserver*>& observers);
+    void SetNetworkDataHub(INetworkDataHub* hub);
+    void SetStorageServerDirectory(IStorageServerDirectory* directory);
+
+    IAbstractEncodeDeviceManager* GetEncodeDeviceManager() const { return m_encode; }
+    IAbstractDecodeDeviceManager* GetDecodeDeviceManager() const { return m_decode; }
+    IAbstractCascadingServerManager* GetCascadingServerManager() const { return m_cascading; }
+    INetworkDataHub* GetNetworkDataHub() const { return m_hub; }
+
+    IBaseAbstractDeviceManager* FindDeviceManager(const std::string& pid) const;
+
+    bool ReleaseChannel(IAbstractChannel* channel);
+    bool ReleaseAlarmInput(IAbstractAlarmInput* alarmInput);
+    bool ReleaseDecodeOutput(IAbstractDecodeOutput* decodeOutput);
+    void NotifyPluginObjects(int cameraID);
+    bool LogoutDevice(int deviceID, int category, const std::string& pid);
+
+    IAbstractChannel* GetChannel(int channelID, const std::string& pid);
+
+    bool GetDeviceByLoginID(AbstractDeviceStruct& device, int loginID);
+    bool GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID);
+    bool GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID);
+    bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID, const std::string& pid);
+    bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber, int loginID);
+    bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID);
+    // The first alarm input of the encode manager's second list for the login ID.
+    bool GetLoginAlarmInput(AbstractAlarmInputStruct& alarmInput, int loginID);
+
+private:
+    static bool Owns(const IBaseAbstractDeviceManager* manager, const std::string& pid)
+    {
+        return manager != nullptr && manager->GetPID() == pid;
+    }
+
+    IAbstractEncodeDeviceManager* m_encode = nullptr;
+    IAbstractDecodeDeviceManager* m_decode = nullptr;
+    IAbstractCascadingServerManager* m_cascading = nullptr;
+    std::vector<IPluginCameraObserver*> m_observers;
+    INetworkDataHub* m_hub = nullptr;
+    // The look-up faces of the three managers (null when a manager offers none).
+    IEncodeDeviceLookups* m_encodeLookups = nullptr;
+    IDecodeDeviceLookups* m_decodeLookups = nullptr;
+    ICascadingServerLookups* m_cascadingLookups = nullptr;
+    IStorageServerDirectory* m_storageServers = nullptr;
+    mutable ZUT_Mutex m_mutex;
+};
+
+// The one registry, created on first use; never null.
+CDeviceManagerPluginRegistry* GetDeviceManagerPluginRegistry();
+
+} // namespace orka6300

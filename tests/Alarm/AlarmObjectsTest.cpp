@@ -1,0 +1,111 @@
+// Alarm objects and their per-class pools.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "logical/Alarm/Alarm.h"
+
+using namespace orka6300;
+
+namespace {
+
+TEST(AlarmObjects, FreshAlarmCarriesItsDataAndNoNumber)
+{
+    CChannelAlarm channel(3, 7, "NVR", 0, "{pid}", 1400000000, 701, "Lobby");
+    EXPECT_EQ(channel.GetAlarmID(), -1);
+    EXPECT_EQ(channel.GetObjectType(), IAlarm::ChannelObject);
+    EXPECT_EQ(channel.GetObjectID(), 701);
+    EXPECT_EQ(channel.GetObjectName(), "Lobby");
+    EXPECT_EQ(channel.GetAlarmType(), 3);
+    EXPECT_EQ(channel.GetSourceID(), 7);
+    EXPECT_EQ(channel.GetSourceName(), "NVR");
+    EXPECT_EQ(channel.GetSourceKey(), "{pid}");
+    EXPECT_EQ(channel.GetAlarmTime(), 1400000000);
+    EXPECT_TRUE(channel.GetRelatedChannels().empty());
+    channel.SetAlarmID(12);
+    EXPECT_EQ(channel.GetAlarmID(), 12);
+
+    CNoneObjectAlarm device(1, 7, "NVR", 0, "{pid}", 1400000000);
+    EXPECT_EQ(device.GetObjectType(), IAlarm::NoObject);
+    EXPECT_EQ(device.GetObjectID(), -1);
+    EXPECT_EQ(device.GetObjectName(), "");
+    device.SetExtraText("HDD1 HDD3");
+    EXPECT_EQ(device.GetExtraText(), "HDD1 HDD3");
+
+    CAlarmInputAlarm input(0, 7, "NVR", 0, "{pid}", 1400000000, 750, "Door");
+    input.SetRelatedChannels({701, 702}, "Lobby Hall");
+    EXPECT_EQ(input.GetRelatedChannels(), (std::vector<int>{701, 702}));
+    EXPECT_EQ(input.GetRelatedNames(), "Lobby Hall");
+}
+
+TEST(AlarmObjects, ObjectTypesOfTheSixClasses)
+{
+    std::vector<std::unique_ptr<IAlarm>> alarms;
+    alarms.emplace_back(new CNoneObjectAlarm(8, 1, "d", 0, "k", 0));
+    alarms.emplace_back(new CChannelAlarm(3, 1, "d", 0, "k", 0, 1, "c"));
+    alarms.emplace_back(new CAlarmInputAlarm(0, 1, "d", 0, "k", 0, 2, "i"));
+    alarms.emplace_back(new CSubBoardAlarm(300, 1, "d", 4, "k", 0, 3, "Board3"));
+    alarms.emplace_back(new CFanAlarm(304, 1, "d", 4, "k", 0, 4, "Fan4"));
+    alarms.emplace_back(new CSubSystemAlarm(305, 1, "d", 4, "k", 0, 5, "Sub System5"));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(alarms[i]->GetObjectType(), i);
+}
+
+// A block freed through IAlarm* goes back to its own class's pool: the next
+// allocation of that class gets it again, another class does not.
+template <class T, class... Args>
+void ExpectBlockReused(Args... args)
+{
+    IAlarm* first = new T(args...);
+    void* block = first;
+    delete first;
+    IAlarm* again = new T(args...);
+    EXPECT_EQ(static_cast<void*>(again), block);
+    delete again;
+}
+
+TEST(AlarmObjects, DestroyingThroughTheInterfaceReturnsTheBlockToItsClassPool)
+{
+    ExpectBlockReused<CNoneObjectAlarm>(1, 1, std::string("d"), 0, std::string("k"), std::int64_t(0));
+    ExpectBlockReused<CChannelAlarm>(3, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1, std::string());
+    ExpectBlockReused<CAlarmInputAlarm>(0, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1,
+                                        std::string());
+    ExpectBlockReused<CSubBoardAlarm>(300, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1,
+                                      std::string());
+    ExpectBlockReused<CFanAlarm>(304, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1, std::string());
+    ExpectBlockReused<CSubSystemAlarm>(305, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1,
+                                       std::string());
+
+    // Different classes never share a block while both live.
+    std::unique_ptr<IAlarm> fan(new CFanAlarm(304, 1, "d", 0, "k", 0, 1, ""));
+    std::unique_ptr<IAlarm> board(new CSubBoardAlarm(300, 1, "d", 0, "k", 0, 1, ""));
+    EXPECT_NE(static_cast<void*>(fan.get()), static_cast<void*>(board.get()));
+}
+
+TEST(AlarmObjects, PoolGrowsByDoublingChunks)
+{
+    typedef details::CObjectPool<CSubSystemAlarm> Pool;
+    std::vector<std::unique_ptr<IAlarm>> alive;
+    auto add = [&] { alive.emplace_back(new CSubSystemAlarm(305, 1, "d", 4, "k", 0, 1, "")); };
+    add(); // the first chunk exists now
+    const std::size_t before = Pool::NextChunkSize();
+    while (Pool::NextChunkSize() == before)
+        add();
+    const std::size_t grown = Pool::NextChunkSize();
+    EXPECT_EQ(grown, before * 2);
+    std::set<void*> blocks;
+    for (const auto& a : alive)
+        blocks.insert(a.get());
+    EXPECT_EQ(blocks.size(), alive.size());
+    // Freed blocks are reused: churning a chunk's worth does not grow the pool.
+    alive.clear();
+    for (std::size_t i = 0; i < before; ++i)
+        add();
+    alive.clear();
+    EXPECT_EQ(Pool::NextChunkSize(), grown);
+}
+
+} // namespace

@@ -1,0 +1,392 @@
+#pragma once
+
+// Shared helpers of the alarm intake tests: a test encode device manager
+// registered in the plug-in registry, a listener that records what the alarm
+// center tells it, and a simulated device network with logged-in devices.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VexNetSDK/VexNetSDK.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Alarm/Alarm.h"
+#include "logical/Alarm/AlarmCenter.h"
+#include "logical/Alarm/AlarmListener.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+
+namespace alarm_test {
+
+using namespace orka6300;
+
+inline const char* const kPID = "{encode-test-manager}";
+
+// One device the test manager knows, under its SDK login ID.
+struct TestDevice
+{
+    AbstractEncodeDeviceStruct device;
+    std::vector<AbstractChannelStruct> channels;
+    std::vector<AbstractAlarmInputStruct> alarmInputs;
+    std::vector<AbstractAlarmInputStruct> loginAlarmInputs; // the second list
+};
+
+inline TestDevice MakeDevice(int deviceID, const std::string& name, int loginID, int channelCount,
+                             int alarmInputCount, int startChannel = 1)
+{
+    TestDevice d;
+    d.device.pid = kPID;
+    d.device.deviceID = deviceID;
+    d.device.deviceName = name;
+    d.device.deviceCategory = Device::EncodeDevice;
+    d.device.loginID = loginID;
+    d.device.startChannel = startChannel;
+    for (int i = 0; i < channelCount; ++i) {
+        AbstractChannelStruct c;
+        c.pid = kPID;
+        c.deviceID = deviceID;
+        c.deviceName = name;
+        c.deviceCategory = Device::EncodeDevice;
+        c.loginID = loginID;
+        c.deviceOption = startChannel;
+        c.channelID = deviceID * 100 + i;
+        c.channelNo = startChannel + i;
+        c.channelName = name + "-Camera" + std::to_string(i + 1);
+        d.channels.push_back(c);
+    }
+    for (int i = 0; i < alarmInputCount; ++i) {
+        AbstractAlarmInputStruct a;
+        a.pid = kPID;
+        a.deviceID = deviceID;
+        a.deviceName = name;
+        a.deviceCategory = Device::EncodeDevice;
+        a.loginID = loginID;
+        a.absAlarmInputID = deviceID * 100 + 50 + i;
+        a.alarmInputNo = i;
+        a.alarmInputName = name + "-Input" + std::to_string(i + 1);
+        d.alarmInputs.push_back(a);
+    }
+    return d;
+}
+
+// A device object that counts its logouts.
+class CTestLoginDevice : public IAbstractLoginDevice
+{
+public:
+    explicit CTestLoginDevice(int id) : id(id) {}
+    bool Logout() override
+    {
+        ++logouts;
+        return true;
+    }
+    int id;
+    int logouts = 0;
+};
+
+class CTestEncodeManager : public IAbstractEncodeDeviceManager, public IEncodeDeviceLookups
+{
+public:
+    explicit CTestEncodeManager(std::string pid = kPID) : m_pid(std::move(pid)) {}
+
+    void AddDevice(const TestDevice& device)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_devices[device.device.loginID] = device;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_devices.clear();
+    }
+    // Makes every look-up wait until Open (a slow plug-in).
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = true;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = false;
+        }
+        m_cv.notify_all();
+    }
+    int LookupCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lookups;
+    }
+
+    // IBaseAbstractDeviceManager
+    int GetManagerKind() const override { return EncodeDeviceManager; }
+    std::string GetPID() const override { return m_pid; }
+    // The element operations are not used by the alarm intake.
+    IAbstractChannel* GetChannel(int) override { return nullptr; }
+    bool GetImportChannels(std::vector<IAbstractChannel*>&, int) override { return false; }
+    bool GetChannels(std::vector<IAbstractChannel*>&, int) override { return false; }
+    bool ReleaseChannel(IAbstractChannel*) override { return false; }
+    IAbstractAlarmInput* GetAlarmInput(int) override { return nullptr; }
+    bool GetAlarmInputs(std::vector<IAbstractAlarmInput*>&, int) override { return false; }
+    bool ReleaseAlarmInput(IAbstractAlarmInput*) override { return false; }
+
+    // IEncodeDeviceLookups
+    bool GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int loginID) override
+    {
+        return Find(loginID, [&](const TestDevice& d) {
+            device = d.device;
+            return true;
+        });
+    }
+    IAbstractLoginDevice* GetDevice(int deviceID) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_devices)
+            if (entry.second.device.deviceID == deviceID)
+                return new CTestLoginDevice(deviceID);
+        return nullptr;
+    }
+    void ReleaseDevice(IAbstractLoginDevice* device) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        CTestLoginDevice* d = static_cast<CTestLoginDevice*>(device);
+        loggedOut[d->id] += d->logouts;
+        delete d;
+    }
+    bool GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID) override
+    {
+        return Find(loginID, [&](const TestDevice& d) {
+            for (const AbstractChannelStruct& c : d.channels)
+                if (c.channelNo == channelNumber) {
+                    channel = c;
+                    return true;
+                }
+            return false;
+        });
+    }
+    bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_devices)
+            if (entry.second.device.deviceID == deviceID) {
+                channels = entry.second.channels;
+                return true;
+            }
+        return false;
+    }
+    bool GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID) override
+    {
+        return Find(loginID, [&](const TestDevice& d) {
+            channels = d.channels;
+            return true;
+        });
+    }
+    bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& input, int number, int loginID) override
+    {
+        return Find(loginID, [&](const TestDevice& d) {
+            for (const AbstractAlarmInputStruct& a : d.alarmInputs)
+                if (a.alarmInputNo == number) {
+                    input = a;
+                    return true;
+                }
+            return false;
+        });
+    }
+    bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& inputs, int loginID) override
+    {
+        return Find(loginID, [&](const TestDevice& d) {
+            inputs = d.alarmInputs;
+            return true;
+        });
+    }
+    bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& inputs, int loginID) override
+    {
+        return Find(loginID, [&](const TestDevice& d) {
+            inputs = d.loginAlarmInputs;
+            return true;
+        });
+    }
+
+    std::map<int, int> loggedOut; // device ID -> logouts
+
+private:
+    bool Find(int loginID, const std::function<bool(const TestDevice&)>& use)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return !m_closed; });
+        ++m_lookups;
+        auto it = m_devices.find(loginID);
+        return it != m_devices.end() && use(it->second);
+    }
+
+    std::string m_pid;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_closed = false;
+    int m_lookups = 0;
+    std::map<int, TestDevice> m_devices;
+};
+
+// What a listener was told, copied out of the alarm.
+struct Heard
+{
+    bool start;
+    int alarmID;
+    int alarmType;
+    int objectType;
+    int objectID;
+    std::string objectName;
+    int sourceID;
+    std::string sourceName;
+    std::string sourceKey;
+    std::vector<int> relatedChannels;
+    std::string relatedNames;
+    std::string extraText;
+};
+
+class CRecordingListener : public IAlarmListener
+{
+public:
+    bool IsAlarmTypeFiltered(int alarmType) override { return filteredType == alarmType; }
+    bool IsDeviceFiltered(int sourceID, const std::string&) override { return filteredDevice == sourceID; }
+    bool IsChannelFiltered(int objectID) override { return filteredChannel == objectID; }
+    bool IsAlarmInputFiltered(int objectID) override { return filteredAlarmInput == objectID; }
+    void OnAlarmStart(IAlarm* alarm) override { Record(true, alarm); }
+    void OnAlarmStop(IAlarm* alarm) override { Record(false, alarm); }
+
+    std::vector<Heard> Events() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    std::size_t Count() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events.size();
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.clear();
+    }
+    // Waits until at least `count` events were heard.
+    bool WaitFor(std::size_t count, int timeoutMs = 5000) const
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_events.size() >= count; });
+    }
+
+    int filteredType = -1000;
+    int filteredDevice = -1000;
+    int filteredChannel = -1000;
+    int filteredAlarmInput = -1000;
+
+private:
+    void Record(bool start, IAlarm* alarm)
+    {
+        Heard h{start,
+                alarm->GetAlarmID(),
+                alarm->GetAlarmType(),
+                alarm->GetObjectType(),
+                alarm->GetObjectID(),
+                alarm->GetObjectName(),
+                alarm->GetSourceID(),
+                alarm->GetSourceName(),
+                alarm->GetSourceKey(),
+                alarm->GetRelatedChannels(),
+                alarm->GetRelatedNames(),
+                alarm->GetExtraText()};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_events.push_back(h);
+        }
+        m_cv.notify_all();
+    }
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_cv;
+    std::vector<Heard> m_events;
+};
+
+inline CAlarmCenter& Center() { return Base::CSingleton<CAlarmCenter>::Instance(); }
+
+// Leaves the center as a fresh one (but for its counter): stopped, no
+// alarms, no listeners left by a test.
+inline void ResetCenter(std::initializer_list<IAlarmListener*> listeners)
+{
+    Center().UnInitCenter();
+    for (IAlarmListener* l : listeners)
+        while (Center().RemoveListener(l)) {
+        }
+    Center().Run(); // pending alarms become active ...
+    Center().ClearActiveAlarms(); // ... and end here
+}
+
+// A simulated device network with the alarm center started and the test
+// manager registered; devices are logged in through the SDK.
+class SimAlarmTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VexSim::Reset();
+        ASSERT_TRUE(VEX_Init());
+        GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(&manager);
+        Center().AddListener(&listener);
+        Center().InitCenter();
+    }
+
+    void TearDown() override
+    {
+        ResetCenter({&listener});
+        GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(nullptr);
+        VexSim::Reset();
+    }
+
+    // Adds a simulated device, logs in and tells the manager about it.
+    int AddLoggedInDevice(TestDevice device, const std::string& address)
+    {
+        VexSim::Device sim;
+        sim.name = device.device.deviceName;
+        sim.address = address;
+        sim.password = "pw-" + address;
+        sim.channels = static_cast<int>(device.channels.size());
+        sim.startChannel = device.device.startChannel;
+        EXPECT_TRUE(VexSim::AddDevice(sim));
+        VEX_DEVICEINFO_V30 info = {};
+        const int login = VEX_Login_V30(address.c_str(), sim.port, sim.userName.c_str(), sim.password.c_str(), &info);
+        EXPECT_GE(login, 0);
+        device.device.loginID = login;
+        for (auto& c : device.channels)
+            c.loginID = login;
+        for (auto& a : device.alarmInputs)
+            a.loginID = login;
+        manager.AddDevice(device);
+        return login;
+    }
+
+    template <class Record>
+    static void Fire(int loginID, int command, const Record& record, unsigned length = sizeof(Record))
+    {
+        ASSERT_TRUE(VexSim::FireAlarmToLogin(loginID, command, &record, length));
+    }
+
+    // Every fired record parsed and pushed, then one pass.
+    static void Settle()
+    {
+        ASSERT_TRUE(VexSim::WaitIdle(5000));
+        ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(5000));
+        Center().Run();
+    }
+
+    CTestEncodeManager manager;
+    CRecordingListener listener;
+};
+
+} // namespace alarm_test
