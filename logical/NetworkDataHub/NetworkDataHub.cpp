@@ -1,0 +1,480 @@
+#include "logical/NetworkDataHub/NetworkDataHub.h"
+
+#include <string>
+
+#include "Base/Error.h"
+#include "Base/QtMetaType.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/Entity/GroupingTransactionScope.h"
+#include "logical/Server/SMSManager.h"
+#include "logical/Server/StorageServerManager.h"
+
+namespace orka6300 {
+
+void RegisterIDMetaType()
+{
+    qRegisterMetaType<int>("ID");
+}
+
+namespace {
+
+template <class T>
+using Ref = Base::CScopedRefptr<T>;
+
+// Each request: skipped (only woken) when its waiter gave up; otherwise the
+// work runs with a clean last error, and the request is woken on every path.
+template <class Request, class Work>
+void Perform(const Ref<Request>& request, Work work)
+{
+    if (request->BeginPerform()) {
+        Base::Error::ClearLastError();
+        work(*request);
+    }
+    request->Wakeup();
+}
+
+template <class Request>
+void FailWithLastError(Request& request)
+{
+    const Base::Error::ErrorCode error = Base::Error::GetLastError();
+    request.SetError(error.kind, error.code);
+}
+
+template <class Request>
+void FailWithCode(Request& request, int code)
+{
+    request.SetError(0, code);
+}
+
+} // namespace
+
+CNetworkDataHub::CNetworkDataHub(QObject* parent) : QObject(parent)
+{
+    RegisterIDMetaType();
+    Base::RegisterMetaType<Ref<CStorageServer>>("Base::CScopedRefptr<orka6300::CStorageServer>");
+    qRegisterMetaType<StorageServerLoginData>("StorageServerLoginData");
+    qRegisterMetaType<StorageServerStateData>("StorageServerStateData");
+    qRegisterMetaType<StorageServerGuard>("StorageServerGuard");
+    qRegisterMetaType<std::string>("std::string");
+    qRegisterMetaType<AbstractDeviceStruct>("orka6300::AbstractDeviceStruct");
+#define ORKA_REGISTER(T) Base::RegisterMetaType<Ref<T>>("Base::CScopedRefptr<orka6300::" #T ">")
+    ORKA_REGISTER(CDeleteCameraInterrupted);
+    ORKA_REGISTER(CDeleteCameraListInterrupted);
+    ORKA_REGISTER(CCreateCameraInterrupted);
+    ORKA_REGISTER(CModifyCameraInterrupted);
+    ORKA_REGISTER(CModifyCameraIndexInterrupted);
+    ORKA_REGISTER(CDeleteGroupInterrupted);
+    ORKA_REGISTER(CCreateGroupInterrupted);
+    ORKA_REGISTER(CModifyGroupInterrupted);
+    ORKA_REGISTER(CModifyGroupIndexInterrupted);
+    ORKA_REGISTER(CCreateStorageServerInterrupted);
+    ORKA_REGISTER(CModifyStorageServerInterrupted);
+    ORKA_REGISTER(CDeleteStorageServerInterrupted);
+    ORKA_REGISTER(CCreateSMSInterrupted);
+    ORKA_REGISTER(CModifySMSInterrupted);
+    ORKA_REGISTER(CDeleteSMSInterrupted);
+    ORKA_REGISTER(CCreateUserInterrupted);
+    ORKA_REGISTER(CDeleteUserInterrupted);
+    ORKA_REGISTER(CModifyUserInterrupted);
+#undef ORKA_REGISTER
+
+    typedef CNetworkDataHub H;
+    connect(this, &H::SignalStorageServerLogin, this, &H::OnStorageServerLogin);
+    connect(this, &H::SignalStorageServerStateData, this, &H::OnStorageServerStateData);
+    connect(this, &H::SignalStorageServerGuard, this, &H::OnStorageServerGuard);
+    connect(this, &H::SignalLogoutDevice, this, &H::OnLogoutDevice);
+    connect(this, QOverload<ID, ID>::of(&H::SignalDeleteCamera), this, QOverload<ID, ID>::of(&H::OnDeleteCamera));
+    connect(this, &H::SignalDeleteAlarmInput, this, &H::OnDeleteAlarmInput);
+    connect(this, &H::SignalDeleteDecodeOutput, this, &H::OnDeleteDecodeOutput);
+    connect(this, QOverload<const Ref<CDeleteCameraInterrupted>&>::of(&H::SignalDeleteCamera), this,
+            QOverload<const Ref<CDeleteCameraInterrupted>&>::of(&H::OnDeleteCamera));
+    connect(this, &H::SignalDeleteCameraList, this, &H::OnDeleteCameraList);
+    connect(this, &H::SignalCreateCamera, this, &H::OnCreateCamera);
+    connect(this, &H::SignalModifyCamera, this, &H::OnModifyCamera);
+    connect(this, &H::SignalModifyCameraIndex, this, &H::OnModifyCameraIndex);
+    connect(this, &H::SignalDeleteGroup, this, &H::OnDeleteGroup);
+    connect(this, &H::SignalCreateGroup, this, &H::OnCreateGroup);
+    connect(this, &H::SignalModifyGroup, this, &H::OnModifyGroup);
+    connect(this, &H::SignalModifyGroupIndex, this, &H::OnModifyGroupIndex);
+    connect(this, &H::SignalCreateStorageServer, this, &H::OnCreateStorageServer);
+    connect(this, &H::SignalDeleteStorageServer, this, &H::OnDeleteStorageServer);
+    connect(this, &H::SignalModifyStorageServer, this, &H::OnModifyStorageServer);
+    connect(this, &H::SignalCreateSMS, this, &H::OnCreateSMS);
+    connect(this, &H::SignalDeleteSMS, this, &H::OnDeleteSMS);
+    connect(this, &H::SignalModifySMS, this, &H::OnModifySMS);
+    connect(this, &H::SignalCreateUser, this, &H::OnCreateUser);
+    connect(this, &H::SignalDeleteUser, this, &H::OnDeleteUser);
+    connect(this, &H::SignalModifyUser, this, &H::OnModifyUser);
+
+    SetStorageServerResultSink(this);
+    SetEntityNetworkHub(this);
+    CSDKException::SetLogoutHub(this);
+}
+
+CNetworkDataHub::~CNetworkDataHub()
+{
+    CSDKException::SetLogoutHub(nullptr);
+    if (GetEntityNetworkHub() == this)
+        SetEntityNetworkHub(nullptr);
+    SetStorageServerResultSink(nullptr);
+}
+
+// ---- operations (any thread) -------------------------------------------------------
+
+void CNetworkDataHub::DeliverStorageServerLogin(const Ref<CStorageServer>& server,
+                                                const StorageServerLoginData& result, bool forced)
+{
+    emit SignalStorageServerLogin(server, result, forced);
+}
+
+void CNetworkDataHub::DeliverStorageServerStateData(int serverID, const StorageServerStateData& result, bool forced)
+{
+    emit SignalStorageServerStateData(serverID, result, forced);
+}
+
+void CNetworkDataHub::DeliverStorageServerGuard(int serverID, const StorageServerGuard& result)
+{
+    emit SignalStorageServerGuard(serverID, result);
+}
+
+void CNetworkDataHub::DeleteCamera(const Ref<CDeleteCameraInterrupted>& request)
+{
+    emit SignalDeleteCamera(request);
+}
+
+void CNetworkDataHub::DeleteCamera(int groupID, int cameraID)
+{
+    emit SignalDeleteCamera(groupID, cameraID);
+}
+
+void CNetworkDataHub::DeleteAlarmInput(int groupID, int alarmInputID)
+{
+    emit SignalDeleteAlarmInput(groupID, alarmInputID);
+}
+
+void CNetworkDataHub::DeleteDecodeOutput(int groupID, int decodeOutputID)
+{
+    emit SignalDeleteDecodeOutput(groupID, decodeOutputID);
+}
+
+#define ORKA_EMITTER(Name)                                                 \
+    void CNetworkDataHub::Name(const Ref<C##Name##Interrupted>& request) \
+    {                                                                      \
+        emit Signal##Name(request);                                        \
+    }
+ORKA_EMITTER(DeleteCameraList)
+ORKA_EMITTER(CreateCamera)
+ORKA_EMITTER(ModifyCamera)
+ORKA_EMITTER(ModifyCameraIndex)
+ORKA_EMITTER(DeleteGroup)
+ORKA_EMITTER(CreateGroup)
+ORKA_EMITTER(ModifyGroup)
+ORKA_EMITTER(ModifyGroupIndex)
+ORKA_EMITTER(CreateStorageServer)
+ORKA_EMITTER(ModifyStorageServer)
+ORKA_EMITTER(DeleteStorageServer)
+ORKA_EMITTER(CreateSMS)
+ORKA_EMITTER(ModifySMS)
+ORKA_EMITTER(DeleteSMS)
+ORKA_EMITTER(CreateUser)
+ORKA_EMITTER(DeleteUser)
+ORKA_EMITTER(ModifyUser)
+#undef ORKA_EMITTER
+
+void CNetworkDataHub::LogoutDevice(const AbstractDeviceStruct& device)
+{
+    emit SignalLogoutDevice(device);
+}
+
+// ---- slots (GUI thread) ----------------------------------------------------------------
+
+void CNetworkDataHub::OnStorageServerLogin(const Ref<CStorageServer>& server, const StorageServerLoginData& result,
+                                           bool forced)
+{
+    ApplyStorageServerLogin(server, result, forced);
+}
+
+void CNetworkDataHub::OnStorageServerStateData(ID serverID, const StorageServerStateData& result, bool forced)
+{
+    ApplyStorageServerStateData(serverID, result, forced);
+}
+
+void CNetworkDataHub::OnStorageServerGuard(ID serverID, const StorageServerGuard& result)
+{
+    ApplyStorageServerGuard(serverID, result);
+}
+
+void CNetworkDataHub::OnLogoutDevice(const AbstractDeviceStruct& device)
+{
+    GetDeviceManagerPluginRegistry()->LogoutDevice(device.deviceID, device.deviceCategory, device.pid);
+}
+
+void CNetworkDataHub::OnDeleteCamera(ID groupID, ID cameraID)
+{
+    if (!GetGroupManager()->DeleteCameraFromGroup(groupID, cameraID))
+        GetGroupManager()->DeleteCamera(cameraID);
+}
+
+void CNetworkDataHub::OnDeleteAlarmInput(ID groupID, ID alarmInputID)
+{
+    if (!GetGroupManager()->DeleteAlarmInputFromGroup(groupID, alarmInputID))
+        GetGroupManager()->DeleteAlarmInput(alarmInputID);
+}
+
+void CNetworkDataHub::OnDeleteDecodeOutput(ID groupID, ID decodeOutputID)
+{
+    if (!GetGroupManager()->DeleteDecodeOutputFromGroup(groupID, decodeOutputID))
+        GetGroupManager()->DeleteDecodeOutput(decodeOutputID);
+}
+
+void CNetworkDataHub::OnDeleteCamera(const Ref<CDeleteCameraInterrupted>& request)
+{
+    Perform(request, [](CDeleteCameraInterrupted& r) {
+        CGroupManager::GroupRef group = GetGroupManager()->GetGroup(r.groupID);
+        if (!group)
+            return FailWithCode(r, 211);
+        if (group->DeleteCamera(r.cameraID))
+            r.SetSuccess(true);
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnDeleteCameraList(const Ref<CDeleteCameraListInterrupted>& request)
+{
+    Perform(request, [](CDeleteCameraListInterrupted& r) {
+        CGroupManager::GroupRef group = GetGroupManager()->GetGroup(r.groupID);
+        if (!group)
+            return FailWithCode(r, 211);
+        if (group->SetCamerasFlag(true))
+            r.SetSuccess(true);
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnCreateCamera(const Ref<CCreateCameraInterrupted>& request)
+{
+    Perform(request, [](CCreateCameraInterrupted& r) {
+        CGroupManager::GroupRef group = GetGroupManager()->GetGroup(r.groupID);
+        if (!group)
+            return FailWithCode(r, 211);
+        CDeviceManagerPluginRegistry* registry = GetDeviceManagerPluginRegistry();
+        IAbstractChannel* channel = registry->GetChannel(r.channelID, r.pid);
+        if (channel == nullptr)
+            return FailWithCode(r, 115);
+        CGroup::CameraRef camera = group->AddCamera(channel, r.index);
+        if (camera) {
+            r.SetNewID(camera->GetID());
+            return;
+        }
+        FailWithLastError(r);
+        registry->ReleaseChannel(channel);
+    });
+}
+
+void CNetworkDataHub::OnModifyCamera(const Ref<CModifyCameraInterrupted>& request)
+{
+    Perform(request, [](CModifyCameraInterrupted& r) {
+        CGroupManager::GroupRef group;
+        CGroupManager::CameraRef camera;
+        if (!GetGroupManager()->GetGroupCamera(group, camera, r.groupID, r.cameraID))
+            return FailWithCode(r, 207);
+        r.SetSuccess(true);
+        // Every setting is tried; the last failure is the one reported.
+        auto check = [&r](bool ok) {
+            if (!ok) {
+                r.SetSuccess(false);
+                FailWithLastError(r);
+            }
+        };
+        GroupingTransactionScope transaction;
+        check(camera->SetName(r.name));
+        check(camera->SetStreamType(r.streamType));
+        check(camera->SetProtocolType(r.protocolType));
+        check(camera->SetSMSID(r.smsID));
+    });
+}
+
+void CNetworkDataHub::OnModifyCameraIndex(const Ref<CModifyCameraIndexInterrupted>& request)
+{
+    Perform(request, [](CModifyCameraIndexInterrupted& r) {
+        CGroupManager::GroupRef group = GetGroupManager()->GetGroup(r.groupID);
+        if (!group)
+            return FailWithCode(r, 211);
+        if (group->MoveCameraTo(r.cameraID, r.index))
+            r.SetSuccess(true);
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnDeleteGroup(const Ref<CDeleteGroupInterrupted>& request)
+{
+    Perform(request, [](CDeleteGroupInterrupted& r) {
+        if (GetGroupManager()->DeleteGroup(r.groupID))
+            r.SetSuccess(true);
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnCreateGroup(const Ref<CCreateGroupInterrupted>& request)
+{
+    Perform(request, [](CCreateGroupInterrupted& r) {
+        if (GetGroupManager()->FindGroupByName(r.name))
+            return FailWithCode(r, 210);
+        CGroupManager::GroupRef group = GetGroupManager()->AddGroup(r.name, r.index);
+        if (group)
+            r.SetNewID(group->GetID());
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnModifyGroup(const Ref<CModifyGroupInterrupted>& request)
+{
+    Perform(request, [](CModifyGroupInterrupted& r) {
+        CGroupManager::GroupRef group = GetGroupManager()->GetGroup(r.groupID);
+        if (!group)
+            return FailWithCode(r, 211);
+        if (group->SetName(r.name))
+            r.SetSuccess(true);
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnModifyGroupIndex(const Ref<CModifyGroupIndexInterrupted>& request)
+{
+    Perform(request, [](CModifyGroupIndexInterrupted& r) {
+        if (GetGroupManager()->SetGroupSequence(r.groupID, r.index))
+            r.SetSuccess(true);
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnCreateStorageServer(const Ref<CCreateStorageServerInterrupted>& request)
+{
+    Perform(request, [](CCreateStorageServerInterrupted& r) {
+        CStorageServerManager::ServerRef server = GetStorageServerManager()->AddStorageServer(r.name, r.loginInfo);
+        if (!server)
+            return FailWithLastError(r);
+        r.SetNewID(server->GetID());
+        server->Login(false);
+    });
+}
+
+void CNetworkDataHub::OnModifyStorageServer(const Ref<CModifyStorageServerInterrupted>& request)
+{
+    Perform(request, [](CModifyStorageServerInterrupted& r) {
+        CStorageServerManager::ServerRef server = GetStorageServerManager()->GetStorageServer(r.serverID);
+        if (!server)
+            return FailWithCode(r, 105);
+        const DeviceLoginInfo current = server->GetLoginInfo();
+        DeviceLoginInfo login = r.loginInfo;
+        if (login.password.empty())
+            login.password = current.password; // passwords are never read out, so empty means unchanged
+        const bool loginChanged = login != current;
+        if (!server->Modify(r.name, login))
+            return FailWithLastError(r);
+        if (loginChanged) {
+            server->Logout(false);
+            server->Login(false);
+        }
+        r.SetSuccess(true);
+    });
+}
+
+void CNetworkDataHub::OnDeleteStorageServer(const Ref<CDeleteStorageServerInterrupted>& request)
+{
+    Perform(request, [](CDeleteStorageServerInterrupted& r) {
+        if (GetStorageServerManager()->DeleteStorageServer(r.serverID))
+            r.SetSuccess(true);
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnCreateSMS(const Ref<CCreateSMSInterrupted>& request)
+{
+    Perform(request, [](CCreateSMSInterrupted& r) {
+        CSMSManager::ServerRef server = GetSMSManager()->AddStreamMediaServer(r.name, r.address, r.port);
+        if (server)
+            r.SetNewID(server->GetID());
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnModifySMS(const Ref<CModifySMSInterrupted>& request)
+{
+    Perform(request, [](CModifySMSInterrupted& r) {
+        CSMSManager::ServerRef server = GetSMSManager()->GetStreamMediaServer(r.serverID);
+        if (!server)
+            return FailWithCode(r, 104);
+        if (server->Modify(r.name, r.address, r.port))
+            r.SetSuccess(true);
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnDeleteSMS(const Ref<CDeleteSMSInterrupted>& request)
+{
+    Perform(request, [](CDeleteSMSInterrupted& r) {
+        if (!GetSMSManager()->DeleteStreamMediaServer(r.serverID))
+            return FailWithLastError(r);
+        GetGroupManager()->ClearCamerasSMS(r.serverID);
+        r.SetSuccess(true);
+    });
+}
+
+void CNetworkDataHub::OnCreateUser(const Ref<CCreateUserInterrupted>& request)
+{
+    Perform(request, [](CCreateUserInterrupted& r) {
+        CUserConfig* users = GetConfigManager()->GetUserConfig();
+        CUser* user = users->AddUser(r.name, r.password, r.role);
+        if (user == nullptr)
+            return FailWithLastError(r);
+        const int id = user->GetID();
+        if (!user->SetPermissions(r.permissions)) {
+            // Told it failed, the caller must not find the account anyway.
+            FailWithLastError(r);
+            users->DeleteUser(id);
+            return;
+        }
+        r.SetNewID(id);
+    });
+}
+
+void CNetworkDataHub::OnDeleteUser(const Ref<CDeleteUserInterrupted>& request)
+{
+    Perform(request, [](CDeleteUserInterrupted& r) {
+        if (GetConfigManager()->GetUserConfig()->DeleteUser(r.userID))
+            r.SetSuccess(true);
+        else
+            FailWithLastError(r);
+    });
+}
+
+void CNetworkDataHub::OnModifyUser(const Ref<CModifyUserInterrupted>& request)
+{
+    Perform(request, [](CModifyUserInterrupted& r) {
+        CUserConfig* users = GetConfigManager()->GetUserConfig();
+        CUser* user = users->GetUserByID(r.userID);
+        if (user == nullptr)
+            return FailWithCode(r, 525);
+        CUser* named = users->GetUserByName(r.name);
+        if (named != nullptr && named != user)
+            return FailWithCode(r, 528);
+        if (!user->ModifyBasicInfo(r.name, r.password, r.role) || !user->SetPermissions(r.permissions))
+            return FailWithLastError(r);
+        r.SetSuccess(true);
+    });
+}
+
+} // namespace orka6300

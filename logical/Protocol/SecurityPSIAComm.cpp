@@ -1,0 +1,402 @@
+#include "logical/Protocol/SecurityPSIAComm.h"
+
+#include <algorithm>
+#include <climits>
+#include <tuple>
+#include <thread>
+
+#include "NetworkComm/PsiaID.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/Permission.h"
+#include "logical/Protocol/ProtocolCommon.h"
+
+namespace orka6300 {
+
+using namespace networkcomm::security;
+using networkcomm::userpermission::XmlCameraIdList;
+using networkcomm::userpermission::XmlDevice;
+using networkcomm::userpermission::XmlDeviceList;
+using networkcomm::userpermission::XmlUserPermission;
+
+// ---- login throttle ------------------------------------------------------------
+
+namespace {
+const std::size_t kPruneAbove = 4096;
+const auto kForgetAfter = std::chrono::minutes(15);
+} // namespace
+
+CLoginThrottle::CLoginThrottle(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay)
+    : m_firstDelay(firstDelay), m_maxDelay(maxDelay)
+{
+}
+
+void CLoginThrottle::SetDelays(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_firstDelay = firstDelay;
+    m_maxDelay = maxDelay;
+    m_entries.clear();
+}
+
+namespace {
+std::chrono::milliseconds DelayFor(int failures, std::chrono::milliseconds first, std::chrono::milliseconds max)
+{
+    std::chrono::milliseconds delay = first;
+    for (int i = 1; i < failures && delay < max; ++i)
+        delay *= 2;
+    return delay < max ? delay : max;
+}
+} // namespace
+
+void CLoginThrottle::WaitTurn(const std::string& name)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        auto it = m_entries.find(name);
+        if (it == m_entries.end())
+            return;
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point allowed = it->second.nextAllowed;
+        if (now >= allowed) {
+            // Attempts racing for the same name go one delay apart.
+            it->second.nextAllowed = now + DelayFor(it->second.failures, m_firstDelay, m_maxDelay);
+            return;
+        }
+        lock.unlock();
+        std::this_thread::sleep_until(allowed);
+        lock.lock();
+    }
+}
+
+void CLoginThrottle::Failed(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Clock::time_point now = Clock::now();
+    if (m_entries.size() > kPruneAbove)
+        PruneLocked(now);
+    Entry& entry = m_entries[name];
+    if (entry.failures < 64)
+        ++entry.failures;
+    entry.nextAllowed = now + DelayFor(entry.failures, m_firstDelay, m_maxDelay);
+}
+
+void CLoginThrottle::Succeeded(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.erase(name);
+}
+
+std::chrono::milliseconds CLoginThrottle::PendingDelay(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_entries.find(name);
+    if (it == m_entries.end())
+        return std::chrono::milliseconds(0);
+    const Clock::time_point now = Clock::now();
+    if (it->second.nextAllowed <= now)
+        return std::chrono::milliseconds(0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(it->second.nextAllowed - now);
+}
+
+void CLoginThrottle::PruneLocked(Clock::time_point now)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->second.nextAllowed + kForgetAfter < now)
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+}
+
+CLoginThrottle& GetLoginThrottle()
+{
+    static CLoginThrottle throttle(std::chrono::milliseconds(500), std::chrono::seconds(30));
+    return throttle;
+}
+
+// ---- permission XML ---------------------------------------------------------------
+
+namespace {
+
+struct CameraListPlace
+{
+    int type;
+    XmlCameraIdList XmlUserPermission::*list;
+};
+
+const CameraListPlace kCameraLists[] = {
+    {Permission::Preview, &XmlUserPermission::preview},
+    {Permission::PTZControl, &XmlUserPermission::ptzControl},
+    {Permission::Snapshot, &XmlUserPermission::snapshot},
+    {Permission::Record, &XmlUserPermission::record},
+    {Permission::CameraConfig, &XmlUserPermission::cameraConfig},
+    {Permission::RemotePlayback, &XmlUserPermission::remotePlayback},
+    {Permission::RemoteDownload, &XmlUserPermission::remoteDownload},
+    {Permission::RemoteRecord, &XmlUserPermission::remoteRecord},
+    {Permission::VoiceTalk, &XmlUserPermission::voiceTalk},
+    {Permission::SyncTime, &XmlUserPermission::syncTime},
+    {Permission::BackupLocalSnapshot, &XmlUserPermission::backupLocalSnapshot},
+    {Permission::BackupLocalRecord, &XmlUserPermission::backupLocalRecord},
+};
+
+struct FlagPlace
+{
+    int type;
+    networkcomm::XmlIntegerElement XmlUserPermission::*flag;
+};
+
+const FlagPlace kFlags[] = {
+    {Permission::SendEmail, &XmlUserPermission::sendEmail},
+    {Permission::OperateTVWall, &XmlUserPermission::operateTVWall},
+    {Permission::DeviceManagement, &XmlUserPermission::deviceManagement},
+    {Permission::GroupManagement, &XmlUserPermission::groupManagement},
+    {Permission::StreamMediaServerManagement, &XmlUserPermission::streamMediaManagement},
+    {Permission::NVRManagement, &XmlUserPermission::nvrManagement},
+    {Permission::DecoderManagement, &XmlUserPermission::decoderManagement},
+    {Permission::MatrixManagement, &XmlUserPermission::matrixManagement},
+    {Permission::AlarmHostManagement, &XmlUserPermission::alarmHostManagement},
+    {Permission::CloseSoftware, &XmlUserPermission::closeSoftware},
+    {Permission::LocalParamSettings, &XmlUserPermission::localParamSettings},
+    {Permission::EMapConfig, &XmlUserPermission::emapConfig},
+    {Permission::TVWallConfig, &XmlUserPermission::tvWallConfig},
+    {Permission::ImportExportConfig, &XmlUserPermission::importExportConfig},
+    {Permission::SetRecordSchedule, &XmlUserPermission::recordSchedule},
+    {Permission::UserManagement, &XmlUserPermission::userManagement},
+    {Permission::EventConfig, &XmlUserPermission::eventConfig},
+    {Permission::Reserved500, &XmlUserPermission::reserved500},
+    {Permission::Reserved501, &XmlUserPermission::reserved501},
+};
+
+// A PsiaID number that fits an int; -1 otherwise.
+int IDNumber(const networkcomm::PsiaID& id)
+{
+    return id.IsValid() && id.Number() <= static_cast<unsigned>(INT_MAX) ? static_cast<int>(id.Number()) : -1;
+}
+
+void ReadDevices(const XmlDeviceList& list, int type, std::vector<UserPermissionInfo>& permissions)
+{
+    std::vector<const XmlDevice*> devices;
+    list.Get(devices);
+    for (const XmlDevice* device : devices) {
+        const networkcomm::PsiaID id(device->device.Data());
+        const long long value = device->value.Data();
+        if (IDNumber(id) != -1 && value >= INT_MIN && value <= INT_MAX)
+            permissions.emplace_back(type, IDNumber(id), static_cast<int>(value), id.Text());
+    }
+}
+
+void FillUser(XmlUser& xml, const UserInfo& user, const std::vector<UserPermissionInfo>& permissions)
+{
+    xml.userID.SetData(EntityIDString(user.ID));
+    xml.name.SetData(user.Name);
+    xml.password.SetData(std::string()); // never handed out
+    xml.role.SetData(user.Role);
+    PermissionsToXml(permissions, xml.permission);
+}
+
+bool Allowed(const networkcomm::RequestContext& context, int* pair, UserInfo* caller = nullptr)
+{
+    return CheckCaller(context, Permission::UserManagement, pair, caller);
+}
+
+CUserConfig* Users()
+{
+    return GetConfigManager()->GetUserConfig();
+}
+
+bool NoRight(int* pair)
+{
+    FailWith(pair, ProtocolError::kNoRightCategory, ProtocolError::kNoRightCode);
+    return false;
+}
+
+// As on the account pages, a caller manages only users of a lower role than
+// its own and gives out only such roles; on its own account it may change
+// its name and password but not its role or rights.
+bool MayCreate(const UserInfo& caller, int role, int* pair)
+{
+    return role > caller.Role || NoRight(pair);
+}
+
+std::vector<UserPermissionInfo> Normalized(std::vector<UserPermissionInfo> permissions)
+{
+    XmlUserPermission xml;
+    PermissionsToXml(permissions, xml);
+    PermissionsFromXml(xml, permissions);
+    std::sort(permissions.begin(), permissions.end(), [](const UserPermissionInfo& a, const UserPermissionInfo& b) {
+        return std::tie(a.PermissionType, a.IParam, a.IParam2, a.SParam) <
+               std::tie(b.PermissionType, b.IParam, b.IParam2, b.SParam);
+    });
+    return permissions;
+}
+
+bool MayModify(const UserInfo& caller, int targetID, int role, const std::vector<UserPermissionInfo>& permissions,
+               int* pair)
+{
+    UserInfo target;
+    std::vector<UserPermissionInfo> stored;
+    if (!Users()->GetUserInfoWithPermissions(target, stored, targetID))
+        return true; // answered as not found on the GUI thread
+    if (target.ID == caller.ID) {
+        if (caller.Role == UserRole::SuperUser)
+            return true; // its role and rights never change
+        return (role == target.Role && Normalized(permissions) == Normalized(stored)) || NoRight(pair);
+    }
+    return (target.Role > caller.Role && role > caller.Role) || NoRight(pair);
+}
+
+bool MayDelete(const UserInfo& caller, int targetID, int* pair)
+{
+    UserInfo target;
+    if (!Users()->GetUserInfo(target, targetID))
+        return true;
+    return target.Role > caller.Role || NoRight(pair);
+}
+
+} // namespace
+
+void PermissionsToXml(const std::vector<UserPermissionInfo>& permissions, XmlUserPermission& xml)
+{
+    for (const UserPermissionInfo& p : permissions) {
+        bool placed = false;
+        for (const CameraListPlace& place : kCameraLists) {
+            if (place.type == p.PermissionType) {
+                (xml.*place.list).Add(networkcomm::PsiaID(static_cast<unsigned>(p.IParam)).ToString());
+                placed = true;
+                break;
+            }
+        }
+        if (placed)
+            continue;
+        if (p.PermissionType == Permission::DeviceParamConfig || p.PermissionType == Permission::Broadcast) {
+            XmlDeviceList& list = p.PermissionType == Permission::DeviceParamConfig
+                                      ? static_cast<XmlDeviceList&>(xml.deviceParamConfig)
+                                      : static_cast<XmlDeviceList&>(xml.broadcast);
+            list.Add(p.IParam2, networkcomm::PsiaID(static_cast<unsigned>(p.IParam), p.SParam).ToString());
+            continue;
+        }
+        for (const FlagPlace& place : kFlags) {
+            if (place.type == p.PermissionType) {
+                (xml.*place.flag).SetData(1);
+                break;
+            }
+        }
+    }
+}
+
+void PermissionsFromXml(const XmlUserPermission& xml, std::vector<UserPermissionInfo>& permissions)
+{
+    permissions.clear();
+    for (const CameraListPlace& place : kCameraLists) {
+        std::vector<std::string> ids;
+        (xml.*place.list).Get(ids);
+        for (const std::string& text : ids) {
+            const networkcomm::PsiaID id(text);
+            if (IDNumber(id) != -1)
+                permissions.emplace_back(place.type, IDNumber(id), -1, id.Text());
+        }
+    }
+    ReadDevices(xml.deviceParamConfig, Permission::DeviceParamConfig, permissions);
+    ReadDevices(xml.broadcast, Permission::Broadcast, permissions);
+    for (const FlagPlace& place : kFlags)
+        if ((xml.*place.flag).Data() != 0)
+            permissions.emplace_back(place.type, -1, -1, std::string());
+}
+
+// ---- requests ---------------------------------------------------------------------
+
+int CSecurityPSIAComm::Login(const std::string& name, const std::string& password, XmlLoginResult* result,
+                             int* pair)
+{
+    CLoginThrottle& throttle = GetLoginThrottle();
+    throttle.WaitTurn(name);
+    int userID = -1;
+    if (Users()->CheckPassword(userID, name, password)) {
+        throttle.Succeeded(name);
+        result->statusCode.SetData(200);
+        result->statusText.SetData("OK");
+        result->userID.SetData(userID);
+        return 0;
+    }
+    throttle.Failed(name);
+    result->statusCode.SetData(401);
+    result->statusText.SetData("Unauthorized");
+    return FailWith(pair, 0, 526);
+}
+
+int CSecurityPSIAComm::GetUserList(Ctx context, Path, XmlUserList* users, int* pair)
+{
+    if (!Allowed(context, pair))
+        return -1;
+    std::vector<UserInfo> infos;
+    std::vector<std::vector<UserPermissionInfo>> permissions;
+    Users()->GetUserInfoListWithPermissions(infos, permissions);
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        XmlUser xml;
+        FillUser(xml, infos[i], i < permissions.size() ? permissions[i] : std::vector<UserPermissionInfo>());
+        users->Add(xml);
+    }
+    return 0;
+}
+
+int CSecurityPSIAComm::PutUserList(Ctx, Path, const XmlUserList&, int* pair)
+{
+    return Unsupported(pair);
+}
+
+int CSecurityPSIAComm::PostUser(Ctx context, Path, const XmlUser& user, std::string* newID, int* pair)
+{
+    UserInfo caller;
+    int role;
+    if (!Allowed(context, pair, &caller) || !ReadRanged(user.role.Data(), INT_MIN, INT_MAX, role, pair) ||
+        !MayCreate(caller, role, pair))
+        return -1;
+    std::vector<UserPermissionInfo> permissions;
+    PermissionsFromXml(user.permission, permissions);
+    Base::CScopedRefptr<CCreateUserInterrupted> request(
+        new CCreateUserInterrupted(user.name.Data(), user.password.Data(), role, permissions));
+    return PerformCreate(request, &INetworkDataHub::CreateUser, newID, pair);
+}
+
+int CSecurityPSIAComm::DeleteUserList(Ctx, Path, int* pair)
+{
+    return Unsupported(pair);
+}
+
+int CSecurityPSIAComm::GetUser(Ctx context, Path, const std::string& userID, XmlUser* user, int* pair)
+{
+    if (!Allowed(context, pair))
+        return -1;
+    UserInfo info;
+    std::vector<UserPermissionInfo> permissions;
+    if (!Users()->GetUserInfoWithPermissions(info, permissions, PsiaNumber(userID)))
+        return FailWith(pair, 0, 525);
+    FillUser(*user, info, permissions);
+    return 0;
+}
+
+int CSecurityPSIAComm::PutUser(Ctx context, Path, const std::string& userID, const XmlUser& user, int* pair)
+{
+    UserInfo caller;
+    int role;
+    if (!Allowed(context, pair, &caller) || !ReadRanged(user.role.Data(), INT_MIN, INT_MAX, role, pair))
+        return -1;
+    std::vector<UserPermissionInfo> permissions;
+    PermissionsFromXml(user.permission, permissions);
+    if (!MayModify(caller, PsiaNumber(userID), role, permissions, pair))
+        return -1;
+    Base::CScopedRefptr<CModifyUserInterrupted> request(new CModifyUserInterrupted(
+        PsiaNumber(userID), user.name.Data(), user.password.Data(), role, permissions));
+    return PerformChange(request, &INetworkDataHub::ModifyUser, pair);
+}
+
+int CSecurityPSIAComm::DeleteUser(Ctx context, Path, const std::string& userID, int* pair)
+{
+    UserInfo caller;
+    if (!Allowed(context, pair, &caller) || !MayDelete(caller, PsiaNumber(userID), pair))
+        return -1;
+    Base::CScopedRefptr<CDeleteUserInterrupted> request(new CDeleteUserInterrupted(PsiaNumber(userID)));
+    return PerformChange(request, &INetworkDataHub::DeleteUser, pair);
+}
+
+} // namespace orka6300

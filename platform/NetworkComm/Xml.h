@@ -1,0 +1,45 @@
+#pragma once
+
+// The element types the protocol's XML objects are made of, and a list of
+// objects of one kind.
+
+#include <string>
+#include <vector>
+
+namespace networkcomm {
+
+class XmlStringElement
+{
+public:
+    const std::string& Data() const { return m_data; }
+    void SetData(const std::string& data) { m_data = data; }
+
+private:
+    std::string m_data;
+};
+
+class XmlIntegerElement
+{
+public:
+    // Wide enough to carry any number a peer sends; the handlers range-check it.
+    long long Data() const { return m_data; }
+    void SetData(long long data) { m_data = data; }
+
+private:
+    long long m_data = 0;
+};
+
+template <class T>
+class XmlList
+{
+public:
+    void Add(const T& item) { m_items.push_back(item); }
+    const std::vector<T>& Items() const { return m_items; }
+    std::size_t Size() const { return m_items.size(); }
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<T> m_items;
+};
+
+} // namespace networkcomm
