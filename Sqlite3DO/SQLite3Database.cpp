@@ -94,7 +94,7 @@ bool CSQLite3Database::ExecDML(const std::string &sql, const CSQLite3Params &par
     };
     int rc;
     try {
-        Bind(stmt, params);
+        Bind(stmt, params, false);
     } catch (...) {
         release();
         throw;
@@ -142,7 +142,7 @@ sqlite3_stmt *CSQLite3Database::Prepare(const std::string &sql, const CSQLite3Pa
     if (!stmt)
         return nullptr;
     try {
-        Bind(stmt, params);
+        Bind(stmt, params, true);
     } catch (...) {
         sqlite3_finalize(stmt);
         throw;
@@ -150,7 +150,7 @@ sqlite3_stmt *CSQLite3Database::Prepare(const std::string &sql, const CSQLite3Pa
     return stmt;
 }
 
-void CSQLite3Database::Bind(sqlite3_stmt *stmt, const CSQLite3Params &params)
+void CSQLite3Database::Bind(sqlite3_stmt *stmt, const CSQLite3Params &params, bool copyTexts)
 {
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
         throw CSQlite3Error(SQLITE_RANGE, "bound value count does not match the statement");
@@ -163,7 +163,7 @@ void CSQLite3Database::Bind(sqlite3_stmt *stmt, const CSQLite3Params &params)
         case CSQLite3Param::Real: rc = sqlite3_bind_double(stmt, i + 1, p.GetReal()); break;
         case CSQLite3Param::Text:
             rc = sqlite3_bind_text(stmt, i + 1, p.GetText().data(), static_cast<int>(p.GetText().size()),
-                                   SQLITE_STATIC);
+                                   copyTexts ? SQLITE_TRANSIENT : SQLITE_STATIC);
             break;
         }
     }

@@ -43,7 +43,9 @@ public:
 
 private:
     sqlite3_stmt *Prepare(const std::string &sql, const CSQLite3Params &params);
-    void Bind(sqlite3_stmt *stmt, const CSQLite3Params &params);
+    // copyTexts: the statement outlives params (a query steps on after
+    // ExecQuery returns), so SQLite must keep its own copy of each text.
+    void Bind(sqlite3_stmt *stmt, const CSQLite3Params &params, bool copyTexts);
     void ClearStatementCache();
     [[noreturn]] void ThrowLastError() const;
 

@@ -154,6 +154,25 @@ TEST_F(WrapperTest, BoundTextsRoundTripUnchanged)
     EXPECT_THROW(m_db.ExecDML("INSERT INTO T (Name) VALUES (?)", CSQLite3Params{}), CSQlite3Error);
 }
 
+TEST_F(WrapperTest, QueryKeepsItsBoundTextsForLaterRows)
+{
+    // The values passed to a query are gone when ExecQuery returns, but the
+    // statement compares with them again on every later step.
+    for (int i = 0; i < 5; ++i)
+        m_db.ExecDML("INSERT INTO T (At) VALUES (?)", CSQLite3Params{"2014-05-19 08:30:0" + std::to_string(i)});
+    CSQLite3Recordset rs;
+    m_db.ExecQuery("SELECT At FROM T WHERE At >= ? AND At <= ? ORDER BY ID", rs,
+                   CSQLite3Params{"2014-05-19 08:30:00", "2014-05-19 08:30:09"});
+    // Reuse the freed memory of those texts with values that match nothing.
+    std::vector<std::string> reuse;
+    for (int i = 0; i < 16; ++i)
+        reuse.emplace_back(19, '!');
+    int rows = 0;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        ++rows;
+    EXPECT_EQ(5, rows);
+}
+
 TEST_F(WrapperTest, TransactionsBelongToTheConnection)
 {
     EXPECT_FALSE(m_db.CommitTransaction());
