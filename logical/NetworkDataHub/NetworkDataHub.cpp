@@ -4,6 +4,7 @@
 
 #include "Base/Error.h"
 #include "Base/QtMetaType.h"
+#include "logical/Common/RowField.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
@@ -468,7 +469,8 @@ void CNetworkDataHub::OnModifyUser(const Ref<CModifyUserInterrupted>& request)
         CUser* user = users->GetUserByID(r.userID);
         if (user == nullptr)
             return FailWithCode(r, 525);
-        CUser* named = users->GetUserByName(r.name);
+        // The name is stored cut to its byte limit: check what would be stored.
+        CUser* named = users->GetUserByName(CutUtf8Bytes(r.name, CUserConfig::kMaxNameBytes));
         if (named != nullptr && named != user)
             return FailWithCode(r, 528);
         if (!user->ModifyBasicInfo(r.name, r.password, r.role) || !user->SetPermissions(r.permissions))

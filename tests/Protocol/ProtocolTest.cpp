@@ -690,6 +690,51 @@ TEST_F(ProtocolTest, UserKeepsItsOwnNameOnChange)
     }), -1, 0, 525));
 }
 
+TEST_F(ProtocolTest, UserNameIsCheckedAsItWouldBeStored)
+{
+    // Names are stored cut to their byte limit; a longer one that cuts to
+    // another user's name is that name.
+    CUserConfig* users = GetConfigManager()->GetUserConfig();
+    const std::string longName(CUserConfig::kMaxNameBytes, 'n');
+    CUser* holder = users->AddUser(longName, kOperatorPassword, UserRole::Operator);
+    CUser* target = users->AddUser("renamed-target", kOperatorPassword, UserRole::Operator);
+    ASSERT_NE(nullptr, holder);
+    ASSERT_NE(nullptr, target);
+    const int holderID = holder->GetID();
+    const int targetID = target->GetID();
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        int rc;
+        int code;
+        std::string storedAfter;
+    };
+    const Case cases[] = {
+        {"another user's name past the limit", longName + "tail", -1, 528, "renamed-target"},
+        {"its own name past the limit", std::string(CUserConfig::kMaxNameBytes, 'm') + "x", 0, 0,
+         std::string(CUserConfig::kMaxNameBytes, 'm')},
+        {"the same again", std::string(CUserConfig::kMaxNameBytes, 'm') + "y", 0, 0,
+         std::string(CUserConfig::kMaxNameBytes, 'm')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        security::XmlUser change;
+        change.name.SetData(c.name);
+        change.role.SetData(UserRole::Operator);
+        EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+            return s.Call(&SecurityInter::PutUser, p, std::to_string(targetID), change);
+        }), c.rc, 0, c.code));
+        UserInfo info;
+        ASSERT_TRUE(users->GetUserInfo(info, targetID));
+        EXPECT_EQ(c.storedAfter, info.Name);
+    }
+    EXPECT_TRUE(users->DeleteUser(targetID));
+    EXPECT_TRUE(users->DeleteUser(holderID));
+}
+
 // ---- the library's own answers ------------------------------------------------------------------------
 
 TEST_F(ProtocolTest, StoppedServerOrMissingHandlerAnswersAtOnce)
