@@ -22,6 +22,15 @@ using networkcomm::userpermission::XmlUserPermission;
 
 namespace {
 const std::size_t kPruneAbove = 4096;
+// A flood of made-up names must not grow the table without bound.
+const std::size_t kMaxTrackedNames = 16384;
+// Stored user names are cut to this length, so longer texts name the same user.
+const std::size_t kMaxNameKey = 256;
+
+std::string ThrottleKey(const std::string& name)
+{
+    return name.size() > kMaxNameKey ? name.substr(0, kMaxNameKey) : name;
+}
 const auto kForgetAfter = std::chrono::minutes(15);
 } // namespace
 
@@ -52,7 +61,7 @@ void CLoginThrottle::WaitTurn(const std::string& name)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        auto it = m_entries.find(name);
+        auto it = m_entries.find(ThrottleKey(name));
         if (it == m_entries.end())
             return;
         const Clock::time_point now = Clock::now();
@@ -74,7 +83,16 @@ void CLoginThrottle::Failed(const std::string& name)
     const Clock::time_point now = Clock::now();
     if (m_entries.size() > kPruneAbove)
         PruneLocked(now);
-    Entry& entry = m_entries[name];
+    const std::string key = ThrottleKey(name);
+    if (m_entries.size() >= kMaxTrackedNames && m_entries.find(key) == m_entries.end()) {
+        // Forget the name whose delay ran out longest ago.
+        auto oldest = m_entries.begin();
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->second.nextAllowed < oldest->second.nextAllowed)
+                oldest = it;
+        m_entries.erase(oldest);
+    }
+    Entry& entry = m_entries[key];
     if (entry.failures < 64)
         ++entry.failures;
     entry.nextAllowed = now + DelayFor(entry.failures, m_firstDelay, m_maxDelay);
@@ -83,13 +101,19 @@ void CLoginThrottle::Failed(const std::string& name)
 void CLoginThrottle::Succeeded(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.erase(name);
+    m_entries.erase(ThrottleKey(name));
+}
+
+std::size_t CLoginThrottle::TrackedNames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entries.size();
 }
 
 std::chrono::milliseconds CLoginThrottle::PendingDelay(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_entries.find(name);
+    auto it = m_entries.find(ThrottleKey(name));
     if (it == m_entries.end())
         return std::chrono::milliseconds(0);
     const Clock::time_point now = Clock::now();

@@ -28,6 +28,8 @@ public:
     std::chrono::milliseconds PendingDelay(const std::string& name) const;
 
     void SetDelays(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay);
+    // Number of names with a pending delay record.
+    std::size_t TrackedNames() const;
 
 private:
     struct Entry

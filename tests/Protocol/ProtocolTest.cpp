@@ -596,6 +596,20 @@ TEST_F(ProtocolTest, FailedLoginsSlowDownAndAnswer526)
     EXPECT_EQ(0, throttle.PendingDelay("viewer").count());
 }
 
+TEST(LoginThrottleTable, FloodOfNamesStaysBoundedAndLongNamesShareTheStoredForm)
+{
+    CLoginThrottle throttle(std::chrono::milliseconds(1), std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000; ++i)
+        throttle.Failed("guess" + std::to_string(i));
+    EXPECT_LE(throttle.TrackedNames(), 16384u);
+
+    CLoginThrottle slow(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+    const std::string stored(256, 'a');
+    slow.Failed(stored + "tail");
+    EXPECT_GT(slow.PendingDelay(stored).count(), 0) << "a longer text names the same stored user";
+    EXPECT_EQ(1u, slow.TrackedNames());
+}
+
 // ---- time-out ------------------------------------------------------------------------------------------
 
 TEST_F(ProtocolTest, TimedOutRequestIsNeverApplied)
