@@ -216,9 +216,11 @@ bool CStorageServer::Modify(const std::string& name, const DeviceLoginInfo& logi
         m_name = name;
         m_loginInfo = loginInfo;
     }
-    StorageServerSession::UpdateBasicInfo(name, loginInfo.loginMode, loginInfo.address, loginInfo.port,
-                                          loginInfo.userName, loginInfo.password, loginInfo.resolveID,
-                                          static_cast<unsigned>(GetID()));
+    // A deleted server's ID may already belong to a new server.
+    if (IsValid())
+        StorageServerSession::UpdateBasicInfo(name, loginInfo.loginMode, loginInfo.address, loginInfo.port,
+                                              loginInfo.userName, loginInfo.password, loginInfo.resolveID,
+                                              static_cast<unsigned>(GetID()));
     IStorageServerObserver::Param param(GetID(), IStorageServerObserver::InfoChanged);
     param.name = name;
     param.loginInfo = loginInfo;

@@ -159,7 +159,8 @@ public:
     bool SetEventSetting(int eventType, const CameraConfigFlags& flags);
 
     bool IsAutoGuard() const { return m_guard.IsAutoGuard(); }
-    bool SetAutoGuard(bool on) { return m_guard.SetAutoGuard(on, GetLoginID()); }
+    // A deleted server neither writes the guard row its ID may now share nor guards.
+    bool SetAutoGuard(bool on) { return IsValid() ? m_guard.SetAutoGuard(on, GetLoginID()) : true; }
     bool Guard() { return m_guard.Guard(GetLoginID()); }
     bool IsGuarded() const { return m_guard.IsGuarded(); }
     int GetQueuedGuardCount() const { return m_guard.GetQueuedTaskCount(); }

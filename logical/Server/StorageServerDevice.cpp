@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "Base/Error.h"
-#include "Base/Log.h"
 #include "VexNetSDK/VexNetSDK.h"
 #include "zut/zut.h"
 
@@ -121,10 +120,6 @@ bool StorageServerSDKLogin(StorageServerLoginData& result, const DeviceLoginInfo
     }
     const int typeCode = deviceInfo.wDevType;
     if (typeCode != kStorageServerTypeCodes[0] && typeCode != kStorageServerTypeCodes[1]) {
-        ZUT_OutputDebug("The device at %s is not a storage server (device type %d).\n", result.deviceIP.c_str(),
-                        typeCode);
-        ORKA_LOG_ERROR("Kelm", "The device at %s is not a storage server (device type %d).", result.deviceIP.c_str(),
-                       typeCode);
         VEX_Logout_V30(loginID);
         SetCodes(result, 0, 100);
         return false;

@@ -63,6 +63,9 @@ void CStreamMediaServer::SetProtocol(int protocol)
 
 void CStreamMediaServer::WriteRow(const StreamMediaServerStruct& values)
 {
+    // A deleted server's ID may already belong to a new server.
+    if (!IsValid())
+        return;
     SMSSession::Update(values.name, values.address, values.port, values.protocol, GetID());
 }
 

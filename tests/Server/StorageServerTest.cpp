@@ -1,5 +1,6 @@
 #include <random>
 
+#include "Base/Log.h"
 #include "ServerTestSupport.h"
 #include "logical/Server/GlobalTimer.h"
 #include "logical/Server/StorageServerDevice.h"
@@ -260,6 +261,27 @@ TEST_F(StorageServerTest, FailedLoginsReportTheirCodes)
     EXPECT_EQ(1, VexSim::CallCount("VEX_Logout_V30"));
 }
 
+// The device operations report only through their records: a refused or
+// failed call writes no log line.
+TEST_F(StorageServerTest, DeviceOperationsLogNothing)
+{
+    ASSERT_TRUE(VexSim::AddDevice(Nvr("10.0.0.7", 101)));
+    DeviceLoginInfo modeOne = Direct("10.0.0.1");
+    modeOne.loginMode = 1;
+    Base::details::CLogCapture capture;
+    for (const DeviceLoginInfo& info : {Direct("10.0.0.7"), Direct(""), Direct("10.0.0.99"), modeOne}) {
+        StorageServerLoginData result;
+        EXPECT_FALSE(StorageServerSDKLogin(result, info)) << info.address;
+    }
+    StorageServerStateData state;
+    EXPECT_FALSE(StorageServerGetWorkState(state, 4242));
+    StorageServerGuard guard;
+    EXPECT_FALSE(StorageServerSetupAlarmChan(guard, 4242));
+    for (const Base::details::CLogLine& line : capture.Lines())
+        ADD_FAILURE() << line.logger << ": " << line.message;
+    EXPECT_EQ(0, VexSim::OpenLoginCount());
+}
+
 TEST_F(StorageServerTest, LoginThroughTheResolveServer)
 {
     ASSERT_TRUE(VexSim::AddResolveEntry("10.5.0.1", 7071, "nvr-east", "SN-EAST", "10.0.0.2", 8000));
@@ -319,6 +341,7 @@ TEST_F(StorageServerTest, WorkStateSumsTheDisks)
     EXPECT_EQ(1000u, state.totalFree);
     EXPECT_EQ(0, state.code2);
 
+    ASSERT_TRUE(DrainNotifications()); // the login's own notification
     ServerRecorder recorder;
     server->AddObserver(&recorder);
     server->OnStateData(state, false);
@@ -509,6 +532,30 @@ TEST_F(StorageServerTest, DeleteRemovesEveryRowOfTheServer)
     second = nullptr; // the destroy task waits for the last holder
     ASSERT_TRUE(DrainNotifications());
     EXPECT_EQ((std::vector<int>{0, 0, 1, 0}), managerRecorder.Kinds());
+}
+
+// A holder of a deleted server must not change the rows of the server that
+// takes its ID next.
+TEST_F(StorageServerTest, ADeletedServerLeavesTheRowsOfItsIDAlone)
+{
+    Add("10.0.0.1");
+    CStorageServerManager::ServerRef deleted = Add("10.0.0.2");
+    ASSERT_TRUE(Manager()->DeleteStorageServer(2));
+    CStorageServerManager::ServerRef again = Add("10.0.0.3");
+    ASSERT_EQ(2, again->GetID());
+
+    EXPECT_TRUE(deleted->Modify("stale", Direct("10.0.0.4")));
+    EXPECT_TRUE(deleted->SetAutoGuard(true));
+    Settle();
+    EXPECT_EQ("nvr 10.0.0.3", RowText("SELECT Name FROM StorageServer WHERE ID = 2"));
+    EXPECT_EQ("10.0.0.3", RowText("SELECT LoginAddress FROM StorageServer WHERE ID = 2"));
+    EXPECT_EQ(0, RowInt("SELECT AutoGuard FROM StorageServerGuard WHERE StorageServerID = 2"));
+    EXPECT_EQ(0, again->GetQueuedGuardCount());
+    Reload();
+    CStorageServerManager::ServerRef loaded = Manager()->GetStorageServer(2);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Direct("10.0.0.3"), loaded->GetLoginInfo());
+    EXPECT_FALSE(loaded->IsAutoGuard());
 }
 
 TEST_F(StorageServerTest, FindByLoginIDOfNoLoginFindsNothing)

@@ -194,6 +194,26 @@ TEST_F(StreamMediaServerTest, DeletionInvalidatesAndNotifies)
     EXPECT_EQ(id, params[1].serverID);
 }
 
+// A holder of a deleted server must not change the row of the server that
+// takes its ID next.
+TEST_F(StreamMediaServerTest, ADeletedServerLeavesTheRowOfItsIDAlone)
+{
+    ASSERT_TRUE(Add("a", "10.1.0.1", 554));
+    CSMSManager::ServerRef deleted = Add("b", "10.1.0.2", 554);
+    ASSERT_TRUE(deleted);
+    ASSERT_TRUE(Manager()->DeleteStreamMediaServer(2));
+    CSMSManager::ServerRef again = Add("c", "10.1.0.3", 554);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(2, again->GetID());
+
+    deleted->Modify("stale", "10.1.0.4", 555);
+    deleted->SetProtocol(3);
+    EXPECT_EQ("c", RowText("SELECT Name FROM SMS WHERE ID = 2"));
+    EXPECT_EQ("10.1.0.3", RowText("SELECT Address FROM SMS WHERE ID = 2"));
+    EXPECT_EQ(554, RowInt("SELECT Port FROM SMS WHERE ID = 2"));
+    EXPECT_EQ(0, RowInt("SELECT Protocol FROM SMS WHERE ID = 2"));
+}
+
 TEST_F(StreamMediaServerTest, LoadKeepsAscendingIDOrderAndLoadsOnce)
 {
     ASSERT_TRUE(EntityDB()->Execute("INSERT INTO SMS (ID, Name, Address, Port, Protocol) VALUES "
