@@ -175,6 +175,17 @@ struct AbstractDecodeOutputStruct : ElementStructBase
 // A device as the device-manager plug-ins (and the storage servers) describe it.
 struct AbstractDeviceStruct
 {
+    AbstractDeviceStruct() = default;
+    // Every value in field order but the sub-system flag, which stays false.
+    AbstractDeviceStruct(const std::string& pid, int deviceID, const std::string& deviceName, int deviceCategory,
+                         int deviceSubType, const DeviceLoginInfo& loginInfo, int loginID,
+                         const std::string& serialNumber, int deviceTypeCode, int startChannel, bool flag)
+        : pid(pid), deviceID(deviceID), deviceName(deviceName), deviceCategory(deviceCategory),
+          deviceSubType(deviceSubType), loginInfo(loginInfo), loginID(loginID), serialNumber(serialNumber),
+          deviceTypeCode(deviceTypeCode), startChannel(startChannel), flag(flag)
+    {
+    }
+
     std::string pid;
     bool isSubsystem = false;
     int deviceID = -1;

@@ -1,5 +1,7 @@
 #include "logical/Entity/ElementContainer.h"
 
+#include <mutex>
+
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
@@ -13,6 +15,16 @@
 namespace orka6300 {
 
 namespace {
+// Adds of one kind run one at a time across all groups (callers may be the GUI
+// thread and a plug-in's import): the limit check, the new ID (largest + 1)
+// and the row belong together. Recursive for the sub-system branch of an add.
+template <class Traits>
+std::recursive_mutex& AddMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 // A position counts from 0; -1 and every value beyond the end mean the end.
 unsigned ClampPosition(int position, std::size_t count)
 {
@@ -363,6 +375,7 @@ Base::CScopedRefptr<CameraClass> InsertCameraRow(CGroup* group, const Base::CSco
 
 Base::CScopedRefptr<CCamera> CCameraContainer::AddCamera(IAbstractChannel* channel, int position)
 {
+    std::lock_guard<std::recursive_mutex> serialise(AddMutex<CameraContainerTraits>());
     if (channel == nullptr) {
         SetEntityError(3);
         return nullptr;
@@ -388,6 +401,7 @@ Base::CScopedRefptr<CCamera> CCameraContainer::AddCamera(IAbstractChannel* chann
 Base::CScopedRefptr<CSubsystemCamera> CCameraContainer::AddSubsystemCamera(IAbstractSubsystemChannel* channel,
                                                                           int position)
 {
+    std::lock_guard<std::recursive_mutex> serialise(AddMutex<CameraContainerTraits>());
     if (channel == nullptr) {
         SetEntityError(3);
         return nullptr;
@@ -454,6 +468,7 @@ void CAlarmInputNodeContainer::Load()
 
 Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAbstractAlarmInput* device, int position)
 {
+    std::lock_guard<std::recursive_mutex> serialise(AddMutex<AlarmInputContainerTraits>());
     if (device == nullptr || !CanAdd())
         return nullptr;
     int pos = -1;
@@ -503,6 +518,7 @@ void CDecodeOutputNodeContainer::Load()
 Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutput(IAbstractDecodeOutput* device,
                                                                                  int position)
 {
+    std::lock_guard<std::recursive_mutex> serialise(AddMutex<DecodeOutputContainerTraits>());
     if (device == nullptr || !CanAdd())
         return nullptr;
     if (device->IsSubsystemElement())
@@ -524,6 +540,7 @@ Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutp
 Base::CScopedRefptr<CSubsystemDecodeOutputNode> CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(
     IAbstractSubsystemDecodeOutput* device, int position)
 {
+    std::lock_guard<std::recursive_mutex> serialise(AddMutex<DecodeOutputContainerTraits>());
     if (device == nullptr || !CanAdd())
         return nullptr;
     int pos = -1;

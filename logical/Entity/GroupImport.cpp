@@ -4,6 +4,7 @@
 // element keeps it or it is handed back; every resource that does not end up
 // in an element is handed back exactly once.
 
+#include <algorithm>
 #include <functional>
 
 #include "Base/Error.h"
@@ -14,6 +15,14 @@
 namespace orka6300 {
 
 namespace {
+
+// A plug-in's list may hold null entries: there is nothing to name a group
+// after or to hand back in them.
+template <class Resource>
+void DropNulls(std::vector<Resource*>& resources)
+{
+    resources.erase(std::remove(resources.begin(), resources.end(), nullptr), resources.end());
+}
 
 template <class Resource>
 void HandBackAll(std::vector<Resource*>& resources, const std::function<void(Resource*)>& handBack)
@@ -147,6 +156,7 @@ bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, in
         HandBackAll(channels, releaseChannel);
         return false;
     }
+    DropNulls(channels);
     GroupRef group;
     if (!channels.empty()) {
         group = GroupForDevice(channels.front()->GetDeviceName(), record);
@@ -167,6 +177,7 @@ bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, in
         HandBackAll(alarmInputs, releaseAlarmInput);
         return false;
     }
+    DropNulls(alarmInputs);
     if (!alarmInputs.empty()) {
         if (!group) {
             group = GroupForDevice(alarmInputs.front()->GetDeviceName(), record);
@@ -205,6 +216,7 @@ bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, in
         HandBackAll(outputs, releaseOutput);
         return false;
     }
+    DropNulls(outputs);
     GroupRef group;
     if (!outputs.empty()) {
         group = GroupForDevice(outputs.front()->GetDeviceName(), record);
@@ -225,6 +237,7 @@ bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, in
         HandBackAll(alarmInputs, releaseAlarmInput);
         return false;
     }
+    DropNulls(alarmInputs);
     if (!alarmInputs.empty()) {
         if (!group) {
             group = GroupForDevice(alarmInputs.front()->GetDeviceName(), record);
@@ -277,6 +290,7 @@ bool CGroupManager::ImportSubsystemChannels(IAbstractCascadingServerManager* man
         HandBackAll(channels, releaseChannel);
         return false;
     }
+    DropNulls(channels);
     if (!channels.empty()) {
         GroupRef group = GroupForDevice(channels.front()->GetDeviceName(), record);
         if (!group) {
@@ -311,6 +325,7 @@ bool CGroupManager::ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager
         HandBackAll(outputs, releaseOutput);
         return false;
     }
+    DropNulls(outputs);
     if (!outputs.empty()) {
         GroupRef group = GroupForDevice(outputs.front()->GetDeviceName(), record);
         if (!group) {

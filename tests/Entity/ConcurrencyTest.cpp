@@ -3,6 +3,7 @@
 // notification loop. Meant for a ThreadSanitizer build.
 
 #include <atomic>
+#include <set>
 
 #include "EntityTestSupport.h"
 
@@ -105,6 +106,52 @@ TEST_F(EntityTest, GroupsChangeWhileOtherThreadsReadAndObserve)
         EXPECT_TRUE(channel->Balanced());
         EXPECT_EQ(channel->ObserverCount(), 0);
     }
+}
+
+// An import on a plug-in thread adds elements while the GUI thread adds
+// others: every new element must get an ID of its own and a row.
+TEST_F(EntityTest, ConcurrentAddsDrawDistinctIDs)
+{
+    const int perThread = 60;
+    auto& first = encode.AddDevice(1, "First", perThread, perThread);
+    auto& second = encode.AddDevice(2, "Second", perThread, perThread);
+    GroupRef a = Manager()->AddGroup("A", -1);
+    GroupRef b = Manager()->AddGroup("B", -1);
+    ASSERT_TRUE(a && b);
+
+    auto addAll = [perThread](GroupRef group, FakeEncodeManager::Device* device) {
+        for (int i = 0; i < perThread; ++i) {
+            ++device->channels[i]->handOuts;
+            EXPECT_TRUE(group->AddCamera(device->channels[i].get(), -1));
+            ++device->alarmInputs[i]->handOuts;
+            EXPECT_TRUE(group->AddAlarmInput(device->alarmInputs[i].get(), -1));
+        }
+    };
+    std::thread plugin(addAll, a, &first);
+    std::thread gui(addAll, b, &second);
+    plugin.join();
+    gui.join();
+
+    std::set<int> cameraIDs, inputIDs;
+    for (const GroupRef& group : {a, b}) {
+        std::vector<CameraRef> cameras;
+        group->GetCameraList(cameras);
+        for (const CameraRef& camera : cameras)
+            cameraIDs.insert(camera->GetID());
+        std::vector<CGroup::AlarmInputRef> inputs;
+        group->GetAlarmInputList(inputs);
+        for (const auto& input : inputs)
+            inputIDs.insert(input->GetID());
+    }
+    EXPECT_EQ(cameraIDs.size(), 2u * perThread);
+    EXPECT_EQ(inputIDs.size(), 2u * perThread);
+    EXPECT_EQ(RowCount("Camera"), 2 * perThread);
+    EXPECT_EQ(RowCount("AlarmInputNode"), 2 * perThread);
+    a = b = nullptr;
+    Manager()->Unload();
+    for (auto* device : {&first, &second})
+        for (const auto& channel : device->channels)
+            EXPECT_TRUE(channel->Balanced() && channel->ObserverCount() == 0);
 }
 
 } // namespace

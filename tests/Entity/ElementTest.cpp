@@ -527,5 +527,32 @@ TEST_F(ElementTest, LoadRenumbersRowsAndPicksTheClassByIsSubsystem)
     EXPECT_EQ(CameraRow("SMSID", 1), "-1");
 }
 
+TEST(ElementRecordTest, DeviceRecordTakesItsValuesInFieldOrder)
+{
+    const AbstractDeviceStruct empty;
+    EXPECT_EQ(empty.deviceID, -1);
+    EXPECT_EQ(empty.deviceCategory, -1);
+    EXPECT_EQ(empty.loginID, -1);
+    EXPECT_EQ(empty.deviceTypeCode, -1);
+    EXPECT_EQ(empty.startChannel, 0);
+
+    DeviceLoginInfo login;
+    login.address = "10.0.0.9";
+    login.port = 8000;
+    const AbstractDeviceStruct record("P", 3, "NVR", 2, 4, login, 11, "SN", 16, 33, true);
+    EXPECT_EQ(record.pid, "P");
+    EXPECT_FALSE(record.isSubsystem);
+    EXPECT_EQ(record.deviceID, 3);
+    EXPECT_EQ(record.deviceName, "NVR");
+    EXPECT_EQ(record.deviceCategory, 2);
+    EXPECT_EQ(record.deviceSubType, 4);
+    EXPECT_EQ(record.loginInfo, login);
+    EXPECT_EQ(record.loginID, 11);
+    EXPECT_EQ(record.serialNumber, "SN");
+    EXPECT_EQ(record.deviceTypeCode, 16);
+    EXPECT_EQ(record.startChannel, 33);
+    EXPECT_TRUE(record.flag);
+}
+
 } // namespace
 } // namespace entitytest

@@ -341,6 +341,8 @@ public:
         std::vector<FakeChannel*> channels;
         HandOut(channels, device->channels);
         out.assign(channels.begin(), channels.end());
+        if (leadingNull)
+            out.insert(out.begin(), nullptr);
         return true;
     }
     bool ReleaseChannel(IAbstractChannel* channel) override
@@ -384,6 +386,7 @@ public:
 
     std::vector<std::unique_ptr<Device>> devices;
     bool failChannelFetch = false;
+    bool leadingNull = false; // a null entry heads each channel list
 };
 
 class FakeDecodeManager : public FakeManagerBase<IAbstractDecodeDeviceManager>

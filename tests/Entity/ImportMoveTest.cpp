@@ -201,6 +201,18 @@ TEST_F(ImportMoveTest, ImportFailuresAndTheOtherDeviceKinds)
     ExpectHandedBackOnce(outputs.outputs, 0);
 }
 
+TEST_F(ImportMoveTest, ImportSkipsNullEntriesOfAPluginList)
+{
+    auto& device = encode.AddDevice(7, "Gappy", 2, 0);
+    encode.leadingNull = true;
+    const auto record = Import(7, "EncodeDevicePlugin");
+    EXPECT_EQ(record.kind, IGroupManagerObserver::ImportFinished);
+    EXPECT_EQ(record.createdGroupName, "Gappy");
+    EXPECT_EQ(record.importedCameras.size(), 2u);
+    EXPECT_TRUE(record.failedCameras.empty());
+    ExpectHandedBackOnce(device.channels, 2);
+}
+
 class MoveTest : public ImportMoveTest
 {
 protected:
