@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "Base/Error.h"
+#include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
 #include "logical/Entity/DatabaseSession/CameraSession.h"
+#include "logical/Entity/DatabaseSession/DecodeOutputNodeSession.h"
 #include "logical/Entity/DatabaseSession/GroupingSession.h"
 #include "logical/Entity/EntityServices.h"
 #include "logical/Entity/GroupingTransactionScope.h"
@@ -24,6 +26,7 @@ struct ElementKind
     Ref (CGroup::*take)(int);
     bool (CGroup::*put)(const Ref&, int);
     bool (CGroup::*remove)(int);
+    void (*deleteRow)(int);
     int notFoundCode;
     int duplicateCode;
     int groupFullCode;
@@ -34,17 +37,17 @@ namespace {
 const ElementKind<CCamera> kCameraKind = {
     &CGroup::GetCamera, &CGroup::FindCameraByChannelID, &CCamera::GetChannelID, &CGroup::GetCameraCount,
     &CGroup::MoveCameraTo, &CGroup::TakeCamera, &CGroup::PutCamera, &CGroup::DeleteCamera,
-    207, 204, 212};
+    &CameraSession::Delete, 207, 204, 212};
 
 const ElementKind<CAlarmInputNode> kAlarmInputKind = {
     &CGroup::GetAlarmInput, &CGroup::FindAlarmInputByAbsID, &CAlarmInputNode::GetAbsAlarmInputID,
     &CGroup::GetAlarmInputCount, &CGroup::MoveAlarmInputTo, &CGroup::TakeAlarmInput, &CGroup::PutAlarmInput,
-    &CGroup::DeleteAlarmInput, 208, 205, 213};
+    &CGroup::DeleteAlarmInput, &AlarmInputNodeSession::Delete, 208, 205, 213};
 
 const ElementKind<CDecodeOutputNode> kDecodeOutputKind = {
     &CGroup::GetDecodeOutput, &CGroup::FindDecodeOutputByAbsID, &CDecodeOutputNode::GetAbsDecodeOutputID,
     &CGroup::GetDecodeOutputCount, &CGroup::MoveDecodeOutputTo, &CGroup::TakeDecodeOutput, &CGroup::PutDecodeOutput,
-    &CGroup::DeleteDecodeOutput, 209, 206, 214};
+    &CGroup::DeleteDecodeOutput, &DecodeOutputNodeSession::Delete, 209, 206, 214};
 
 unsigned ClampPosition(int position, std::size_t count)
 {
@@ -524,8 +527,11 @@ bool CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const Gr
     // was, or, when that fails too, gives its device object back and goes.
     const Base::Error::ErrorCode putError = Base::Error::GetLastError();
     if (!((*source).*kind.put)(element, oldPosition)) {
+        // Its row would otherwise come back under a later group with the same ID.
+        const int id = element->GetID();
         element->DetachDevice();
         CDestroyEntityTask::Post(element);
+        kind.deleteRow(id);
     }
     Base::Error::SetLastError(putError);
     return false;
