@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
@@ -11,6 +13,32 @@
 #include "logical/Alarm/AlarmListener.h"
 
 namespace orka6300 {
+
+namespace {
+
+// Runs a step once: when asked, or else when the scope is left.
+template <class Fn>
+class CScopeExitT
+{
+public:
+    explicit CScopeExitT(Fn fn) : m_fn(std::move(fn)) {}
+    CScopeExitT(const CScopeExitT&) = delete;
+    CScopeExitT& operator=(const CScopeExitT&) = delete;
+    ~CScopeExitT() { Run(); }
+    void Run()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_fn();
+    }
+
+private:
+    Fn m_fn;
+    bool m_done = false;
+};
+
+} // namespace
 
 CAlarmWorkThread* GetAlarmWorkThread()
 {
@@ -241,15 +269,13 @@ void CAlarmCenter::NotifyListeners(IAlarm* alarm, const std::vector<IAlarmListen
 // Caller holds the alarm mutex.
 void CAlarmCenter::RetireFront()
 {
-    IAlarm* alarm = m_activeAlarms.front().alarm;
+    // Destroyed even when a listener throws.
+    std::unique_ptr<IAlarm> alarm(m_activeAlarms.front().alarm);
     if (m_activeAlarms.front().keyed)
         m_activeIndex.erase(m_activeAlarms.front().key);
     m_activeAlarms.pop_front();
-    {
-        ZUT_Guard listeners(m_listenerMutex);
-        NotifyListeners(alarm, m_listeners, false);
-    }
-    delete alarm;
+    ZUT_Guard listeners(m_listenerMutex);
+    NotifyListeners(alarm.get(), m_listeners, false);
 }
 
 bool CAlarmCenter::Run()
@@ -257,6 +283,20 @@ bool CAlarmCenter::Run()
     std::lock_guard<std::mutex> pass(m_passMutex);
     EntryList arrived;
     std::vector<IAlarm*> fresh;
+    // The alarms taken in (or off the active list) by this pass go (back) on
+    // it even when a listener throws: the index points into `arrived`.
+    CScopeExitT activate([this, &arrived] {
+        if (arrived.empty())
+            return;
+        const std::int64_t stamp = Base::TimeUtil::SteadyMs();
+        ZUT_Guard guard(m_alarmMutex);
+        for (auto it = arrived.begin(); it != arrived.end(); ++it) {
+            it->stamp = stamp;
+            if (it->keyed)
+                m_activeIndex[it->key] = it; // stays valid through the splice
+        }
+        m_activeAlarms.splice(m_activeAlarms.end(), arrived);
+    });
 
     // Merge the pushed alarms: a repeat refreshes the active one.
     {
@@ -293,16 +333,7 @@ bool CAlarmCenter::Run()
         NotifyListeners(alarm, m_listeners, true);
     }
 
-    if (!arrived.empty()) {
-        const std::int64_t stamp = Base::TimeUtil::SteadyMs();
-        ZUT_Guard guard(m_alarmMutex);
-        for (auto it = arrived.begin(); it != arrived.end(); ++it) {
-            it->stamp = stamp;
-            if (it->keyed)
-                m_activeIndex[it->key] = it; // stays valid through the splice
-        }
-        m_activeAlarms.splice(m_activeAlarms.end(), arrived);
-    }
+    activate.Run();
 
     const std::int64_t now = Base::TimeUtil::SteadyMs();
     ZUT_Guard guard(m_alarmMutex);

@@ -45,7 +45,8 @@ public:
 
     static void SDKExceptionCallBack(unsigned long exceptionType, long loginID, long handle, void* user);
 
-    // Installed by the logic layer's start (null: the action is skipped).
+    // Installed by the logic layer's start (null: the action is skipped). The
+    // logout goes to the registry's network data hub when it holds one.
     static void SetLogoutHub(IDeviceLogoutHub* hub);
     static void SetVoiceTalkStopper(IVoiceTalkStopper* stopper);
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "tests/Alarm/AlarmTestSupport.h"
@@ -196,6 +198,34 @@ TEST_F(AlarmCenterTest, ClearStopsActiveAlarmsAndLeavesPendingOnesForTheNextPass
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_TRUE(heard[2].start);
     EXPECT_EQ(heard[2].alarmID, heard[0].alarmID + 1); // a new alarm now
+}
+
+// A listener that throws out of a pass (no memory for its log row, say) must
+// not cost the alarms of that pass their place on the active list.
+TEST_F(AlarmCenterTest, ListenerThatThrowsLeavesTheAlarmsOfThePassActive)
+{
+    struct CThrowing : CRecordingListener
+    {
+        void OnAlarmStart(IAlarm*) override { throw std::runtime_error("listener"); }
+    } thrower;
+    Center().PushAlarm(Motion(1));
+    Center().Run();
+    ASSERT_TRUE(Center().AddListener(&thrower));
+    Center().PushAlarm(Motion(1)); // a repeat
+    Center().PushAlarm(Motion(2)); // new: the thrower throws at its start
+    EXPECT_THROW(Center().Run(), std::runtime_error);
+    ASSERT_TRUE(Center().RemoveListener(&thrower));
+    ASSERT_EQ(Center().GetActiveAlarmCount(), 2u);
+
+    Center().PushAlarm(Motion(1)); // still a repeat
+    Center().Run();
+    EXPECT_EQ(listener.Count(), 2u);
+    PassAfter(10);
+    const std::vector<Heard> heard = listener.Events();
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_FALSE(heard[2].start);
+    EXPECT_FALSE(heard[3].start);
+    EXPECT_EQ(Center().GetActiveAlarmCount(), 0u);
 }
 
 TEST_F(AlarmCenterTest, ListenerRegistration)

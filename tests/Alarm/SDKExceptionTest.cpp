@@ -9,6 +9,7 @@
 
 #include "Base/Log.h"
 #include "Base/MessageLoop.h"
+#include "logical/NetworkDataHub/INetworkDataHub.h"
 #include "logical/Remote/SDKException.h"
 #include "tests/Alarm/AlarmTestSupport.h"
 
@@ -56,6 +57,45 @@ private:
     std::vector<AbstractDeviceStruct> m_queue;
     const std::thread::id m_guiThread = std::this_thread::get_id();
     bool m_fromGuiThread = false;
+};
+
+// The network data hub as the registry holds it; only its logout is used.
+class CRegistryHub : public INetworkDataHub
+{
+public:
+    void LogoutDevice(const AbstractDeviceStruct& device) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        deviceIDs.push_back(device.deviceID);
+    }
+    void DeliverStorageServerLogin(const Base::CScopedRefptr<CStorageServer>&, const StorageServerLoginData&,
+                                   bool) override {}
+    void DeliverStorageServerStateData(int, const StorageServerStateData&, bool) override {}
+    void DeliverStorageServerGuard(int, const StorageServerGuard&) override {}
+    void DeleteCamera(int, int) override {}
+    void DeleteAlarmInput(int, int) override {}
+    void DeleteDecodeOutput(int, int) override {}
+    void DeleteCamera(const Base::CScopedRefptr<CDeleteCameraInterrupted>&) override {}
+    void DeleteCameraList(const Base::CScopedRefptr<CDeleteCameraListInterrupted>&) override {}
+    void CreateCamera(const Base::CScopedRefptr<CCreateCameraInterrupted>&) override {}
+    void ModifyCamera(const Base::CScopedRefptr<CModifyCameraInterrupted>&) override {}
+    void ModifyCameraIndex(const Base::CScopedRefptr<CModifyCameraIndexInterrupted>&) override {}
+    void DeleteGroup(const Base::CScopedRefptr<CDeleteGroupInterrupted>&) override {}
+    void CreateGroup(const Base::CScopedRefptr<CCreateGroupInterrupted>&) override {}
+    void ModifyGroup(const Base::CScopedRefptr<CModifyGroupInterrupted>&) override {}
+    void ModifyGroupIndex(const Base::CScopedRefptr<CModifyGroupIndexInterrupted>&) override {}
+    void CreateStorageServer(const Base::CScopedRefptr<CCreateStorageServerInterrupted>&) override {}
+    void ModifyStorageServer(const Base::CScopedRefptr<CModifyStorageServerInterrupted>&) override {}
+    void DeleteStorageServer(const Base::CScopedRefptr<CDeleteStorageServerInterrupted>&) override {}
+    void CreateSMS(const Base::CScopedRefptr<CCreateSMSInterrupted>&) override {}
+    void ModifySMS(const Base::CScopedRefptr<CModifySMSInterrupted>&) override {}
+    void DeleteSMS(const Base::CScopedRefptr<CDeleteSMSInterrupted>&) override {}
+    void CreateUser(const Base::CScopedRefptr<CCreateUserInterrupted>&) override {}
+    void DeleteUser(const Base::CScopedRefptr<CDeleteUserInterrupted>&) override {}
+    void ModifyUser(const Base::CScopedRefptr<CModifyUserInterrupted>&) override {}
+
+    std::mutex mutex;
+    std::vector<int> deviceIDs;
 };
 
 class CVoiceTalk : public IVoiceTalkStopper
@@ -168,6 +208,22 @@ TEST_F(SDKExceptionTest, BrokenVoiceTalkStopsTheTalkAtOnceAndNothingElse)
     EXPECT_TRUE(voice.onCallbackThread);
     EXPECT_TRUE(hub.deviceIDs.empty());
     EXPECT_FALSE(capture.Contains("SDKExceptionCallBack"));
+}
+
+// The logic layer's start gives the registry the network data hub and
+// installs nothing here: the logout must reach that hub.
+TEST_F(SDKExceptionTest, BrokenExchangeReachesTheHubTheRegistryHolds)
+{
+    CRegistryHub registryHub;
+    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&registryHub);
+    const int login = Login(7);
+    CSDKException::SDKExceptionCallBack(VEX_EXCEPTION_EXCHANGE, login, 0, &exception);
+    const bool idle = NetSdkLoop().WaitForIdle(5000);
+    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(registryHub.deviceIDs, std::vector<int>{7});
+    hub.Deliver();
+    EXPECT_TRUE(hub.deviceIDs.empty());
 }
 
 TEST_F(SDKExceptionTest, UnknownLoginEndsTheTaskWithoutEffect)
