@@ -6,59 +6,51 @@
 
 namespace orka6300 {
 
-namespace {
-
-bool SetText(std::string& field, const std::string& value, std::size_t maxChars)
+bool CEmailConfig::SetText(std::string EmailParamStruct::*field, const std::string& value, std::size_t maxChars)
 {
     if (!FitsChars(value, maxChars))
         return false;
-    field = value;
-    return true;
+    return Write(field, value);
 }
-
-} // namespace
 
 bool CEmailConfig::SetSMTPAddr(const std::string& value)
 {
-    return SetText(m_param.SMTPAddr, value, kMaxAddrChars);
+    return SetText(&EmailParamStruct::SMTPAddr, value, kMaxAddrChars);
 }
 
 bool CEmailConfig::SetSMTPPort(std::uint16_t value)
 {
-    m_param.SMTPPort = value;
-    return true;
+    return Write(&EmailParamStruct::SMTPPort, value);
 }
 
 bool CEmailConfig::SetSMTPUserName(const std::string& value)
 {
-    return SetText(m_param.SMTPUserName, value, kMaxUserNameChars);
+    return SetText(&EmailParamStruct::SMTPUserName, value, kMaxUserNameChars);
 }
 
 bool CEmailConfig::SetSMTPPwd(const std::string& value)
 {
-    return SetText(m_param.SMTPPwd, value, kMaxPwdChars);
+    return SetText(&EmailParamStruct::SMTPPwd, value, kMaxPwdChars);
 }
 
 bool CEmailConfig::SetEmailFrom(const std::string& value)
 {
-    return SetText(m_param.EmailFrom, value, kMaxFromChars);
+    return SetText(&EmailParamStruct::EmailFrom, value, kMaxFromChars);
 }
 
 bool CEmailConfig::SetEmailTo(const std::string& value)
 {
-    return SetText(m_param.EmailTo, value, kMaxToChars);
+    return SetText(&EmailParamStruct::EmailTo, value, kMaxToChars);
 }
 
 bool CEmailConfig::SetEnableSSL(bool value)
 {
-    m_param.EnableSSL = value;
-    return true;
+    return Write(&EmailParamStruct::EnableSSL, value);
 }
 
 bool CEmailConfig::SetEnableSmtpServerVerify(bool value)
 {
-    m_param.EnableSmtpServerVerify = value;
-    return true;
+    return Write(&EmailParamStruct::EnableSmtpServerVerify, value);
 }
 
 bool CEmailConfig::Load()
@@ -66,19 +58,25 @@ bool CEmailConfig::Load()
     EmailParamStruct stored;
     const bool ok = EmailSession::Query(stored);
     // A row whose account cannot be opened gives no half-read settings.
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_param = ok ? stored : EmailParamStruct();
     return ok;
 }
 
 bool CEmailConfig::Save()
 {
-    if (m_param == EmailParamStruct()) {
+    EmailParamStruct param;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        param = m_param;
+    }
+    if (param == EmailParamStruct()) {
         // An older row (with its account) must not come back at the next load.
         EmailSession::Clear();
         return true;
     }
     EmailSession::BeginTransaction();
-    const bool written = EmailSession::ClearAndInsert(m_param);
+    const bool written = EmailSession::ClearAndInsert(param);
     EmailSession::CommitTransaction();
     if (!written)
         ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
@@ -87,7 +85,10 @@ bool CEmailConfig::Save()
 
 void CEmailConfig::RestoreDefault()
 {
-    m_param = EmailParamStruct();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_param = EmailParamStruct();
+    }
     EmailSession::Clear();
 }
 

@@ -3,6 +3,7 @@
 // The SMTP account of alarm and test e-mail (the one row of table Email).
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "logical/Common/SystemDBStruct.h"
@@ -23,6 +24,8 @@ public:
     virtual bool GetEnableSmtpServerVerify() const = 0;
 };
 
+// The getters are called from any thread (the platform engines) while the
+// GUI thread edits the settings, so every access to them is locked.
 class CEmailConfig : public IEmailConfig
 {
 public:
@@ -36,14 +39,14 @@ public:
     CEmailConfig(const CEmailConfig&) = delete;
     CEmailConfig& operator=(const CEmailConfig&) = delete;
 
-    std::string GetSMTPAddr() const override { return m_param.SMTPAddr; }
-    std::uint16_t GetSMTPPort() const override { return m_param.SMTPPort; }
-    std::string GetSMTPUserName() const override { return m_param.SMTPUserName; }
-    std::string GetSMTPPwd() const override { return m_param.SMTPPwd; }
-    std::string GetEmailFrom() const override { return m_param.EmailFrom; }
-    std::string GetEmailTo() const override { return m_param.EmailTo; }
-    bool GetEnableSSL() const override { return m_param.EnableSSL; }
-    bool GetEnableSmtpServerVerify() const override { return m_param.EnableSmtpServerVerify; }
+    std::string GetSMTPAddr() const override { return Read(&EmailParamStruct::SMTPAddr); }
+    std::uint16_t GetSMTPPort() const override { return Read(&EmailParamStruct::SMTPPort); }
+    std::string GetSMTPUserName() const override { return Read(&EmailParamStruct::SMTPUserName); }
+    std::string GetSMTPPwd() const override { return Read(&EmailParamStruct::SMTPPwd); }
+    std::string GetEmailFrom() const override { return Read(&EmailParamStruct::EmailFrom); }
+    std::string GetEmailTo() const override { return Read(&EmailParamStruct::EmailTo); }
+    bool GetEnableSSL() const override { return Read(&EmailParamStruct::EnableSSL); }
+    bool GetEnableSmtpServerVerify() const override { return Read(&EmailParamStruct::EnableSmtpServerVerify); }
 
     // Texts over their limit are refused (false, field unchanged).
     bool SetSMTPAddr(const std::string& value);
@@ -64,6 +67,22 @@ public:
     void UnLoad() {}
 
 private:
+    template <class T>
+    T Read(T EmailParamStruct::*field) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_param.*field;
+    }
+    template <class T>
+    bool Write(T EmailParamStruct::*field, const T& value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_param.*field = value;
+        return true;
+    }
+    bool SetText(std::string EmailParamStruct::*field, const std::string& value, std::size_t maxChars);
+
+    mutable std::mutex m_mutex; // guards m_param
     EmailParamStruct m_param;
 };
 

@@ -42,160 +42,163 @@ SystemParamStruct CSystemConfig::Defaults()
 
 bool CSystemConfig::SetLogRetentionTime(int value)
 {
-    m_edited.LogRetentionTime = value;
-    return true;
+    return Write(&SystemParamStruct::LogRetentionTime, value);
 }
 
 bool CSystemConfig::SetDisplayScale(int value)
 {
-    m_edited.DisplayScale = value;
-    return true;
+    return Write(&SystemParamStruct::DisplayScale, value);
 }
 
 bool CSystemConfig::SetInstantPlaybackTime(int value)
 {
-    m_edited.InstantPlaybackTime = value;
-    return true;
+    return Write(&SystemParamStruct::InstantPlaybackTime, value);
 }
 
 bool CSystemConfig::SetNetworkPerformance(int value)
 {
-    m_edited.NetworkPerformance = value;
-    return true;
+    return Write(&SystemParamStruct::NetworkPerformance, value);
 }
 
 bool CSystemConfig::SetPlayPerformance(int value)
 {
-    m_edited.PlayPerformance = value;
-    return true;
+    return Write(&SystemParamStruct::PlayPerformance, value);
 }
 
 bool CSystemConfig::SetEnableToolBar(bool value)
 {
-    m_edited.EnableToolBar = value;
-    return true;
+    return Write(&SystemParamStruct::EnableToolBar, value);
 }
 
 bool CSystemConfig::SetEnableAutoLogin(bool value)
 {
-    m_edited.EnableAutoLogin = value;
-    return true;
+    return Write(&SystemParamStruct::EnableAutoLogin, value);
 }
 
 bool CSystemConfig::SetPlaybackPriority(int value)
 {
-    m_edited.PlaybackPriority = value;
-    return true;
+    return Write(&SystemParamStruct::PlaybackPriority, value);
 }
 
 bool CSystemConfig::SetEnableResumePreview(bool value)
 {
-    m_edited.EnableResumePreview = value;
-    return true;
+    return Write(&SystemParamStruct::EnableResumePreview, value);
 }
 
 bool CSystemConfig::SetEnableAutoChangeStreamType(bool value)
 {
-    m_edited.EnableAutoChangeStreamType = value;
-    return true;
+    return Write(&SystemParamStruct::EnableAutoChangeStreamType, value);
 }
 
 bool CSystemConfig::SetEnableAutoSyncTime(bool value)
 {
-    m_edited.EnableAutoSyncTime = value;
-    return true;
+    return Write(&SystemParamStruct::EnableAutoSyncTime, value);
 }
 
 bool CSystemConfig::SetSyncTime(const std::string& value)
 {
-    if (value.size() != kMaxSyncTimeChars)
+    if (!HasExactChars(value, kMaxSyncTimeChars))
         return false;
-    m_edited.SyncTime = value;
-    return true;
+    return Write(&SystemParamStruct::SyncTime, value);
 }
 
 bool CSystemConfig::SetCOMJoystick(int value)
 {
-    m_edited.COMJoystick = value;
-    return true;
+    return Write(&SystemParamStruct::COMJoystick, value);
 }
 
-bool CSystemConfig::SetPath(std::string& field, const std::string& value)
+bool CSystemConfig::SetPath(std::string SystemParamStruct::*field, const std::string& value)
 {
     if (!FitsChars(value, kMaxPathChars))
         return false;
-    field = value;
-    return true;
+    return Write(field, value);
 }
 
 bool CSystemConfig::SetVideoSavedPath(const std::string& value)
 {
-    return SetPath(m_edited.VideoSavedPath, value);
+    return SetPath(&SystemParamStruct::VideoSavedPath, value);
 }
 
 bool CSystemConfig::SetPictureSavedPath(const std::string& value)
 {
-    return SetPath(m_edited.PictureSavedPath, value);
+    return SetPath(&SystemParamStruct::PictureSavedPath, value);
 }
 
 bool CSystemConfig::SetProfileSavedPath(const std::string& value)
 {
-    return SetPath(m_edited.ProfileSavedPath, value);
+    return SetPath(&SystemParamStruct::ProfileSavedPath, value);
 }
 
 bool CSystemConfig::SetMotionSoundFile(const std::string& value)
 {
-    return SetPath(m_edited.MotionSoundFile, value);
+    return SetPath(&SystemParamStruct::MotionSoundFile, value);
 }
 
 bool CSystemConfig::SetVideoAbnormalSoundFile(const std::string& value)
 {
-    return SetPath(m_edited.VideoAbnormalSoundFile, value);
+    return SetPath(&SystemParamStruct::VideoAbnormalSoundFile, value);
 }
 
 bool CSystemConfig::SetAlarmInputSoundFile(const std::string& value)
 {
-    return SetPath(m_edited.AlarmInputSoundFile, value);
+    return SetPath(&SystemParamStruct::AlarmInputSoundFile, value);
 }
 
 bool CSystemConfig::SetDeviceAbnormalSoundFile(const std::string& value)
 {
-    return SetPath(m_edited.DeviceAbnormalSoundFile, value);
+    return SetPath(&SystemParamStruct::DeviceAbnormalSoundFile, value);
 }
 
 bool CSystemConfig::SetOtherAlarmSoundFile(const std::string& value)
 {
-    return SetPath(m_edited.OtherAlarmSoundFile, value);
+    return SetPath(&SystemParamStruct::OtherAlarmSoundFile, value);
 }
 
+SystemParamStruct CSystemConfig::Edited() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_edited;
+}
+
+// The saved record is used on the GUI thread only.
 bool CSystemConfig::Load()
 {
-    const bool found = SystemSession::Query(m_edited);
-    m_saved = m_edited;
+    SystemParamStruct loaded = Edited();
+    const bool found = SystemSession::Query(loaded);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_edited = loaded;
+    }
+    m_saved = loaded;
     return found;
 }
 
 bool CSystemConfig::Save()
 {
-    if (m_edited == m_saved)
+    const SystemParamStruct edited = Edited();
+    if (edited == m_saved)
         return true;
-    Announce(m_saved, m_edited);
+    Announce(m_saved, edited);
     SystemSession::BeginTransaction();
-    const bool written = SystemSession::ClearAndInsert(m_edited);
+    const bool written = SystemSession::ClearAndInsert(edited);
     SystemSession::CommitTransaction();
     if (!written) {
         ORKA_LOG_ERROR("jw", "%s", "Saving the system settings failed.");
         return false;
     }
-    m_saved = m_edited;
+    m_saved = edited;
     return true;
 }
 
 void CSystemConfig::RestoreDefault()
 {
-    m_edited = Defaults();
-    Announce(m_saved, m_edited);
-    m_saved = m_edited;
+    const SystemParamStruct defaults = Defaults();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_edited = defaults;
+    }
+    Announce(m_saved, defaults);
+    m_saved = defaults;
     SystemSession::Clear();
 }
 

@@ -2,6 +2,7 @@
 
 // The client's general settings (the one row of table System).
 
+#include <mutex>
 #include <string>
 
 #include "Base/Task.h"
@@ -62,6 +63,8 @@ public:
 
 // Setters change the edited record only; Save writes it and announces the
 // display scale, joystick port and tool bar changes on the notification loop.
+// The edited record is read from any thread (the platform engines) while the
+// GUI thread edits it, so every access to it is locked.
 class CSystemConfig : public ISystemConfig
 {
 public:
@@ -76,27 +79,27 @@ public:
     // The built-in settings; the save folders lie under the user's home.
     static SystemParamStruct Defaults();
 
-    int GetLogRetentionTime() const override { return m_edited.LogRetentionTime; }
-    int GetDisplayScale() const override { return m_edited.DisplayScale; }
-    int GetInstantPlaybackTime() const override { return m_edited.InstantPlaybackTime; }
-    int GetNetworkPerformance() const override { return m_edited.NetworkPerformance; }
-    int GetPlayPerformance() const override { return m_edited.PlayPerformance; }
-    bool GetEnableToolBar() const override { return m_edited.EnableToolBar; }
-    bool GetEnableAutoLogin() const override { return m_edited.EnableAutoLogin; }
-    int GetPlaybackPriority() const override { return m_edited.PlaybackPriority; }
-    bool GetEnableResumePreview() const override { return m_edited.EnableResumePreview; }
-    bool GetEnableAutoChangeStreamType() const override { return m_edited.EnableAutoChangeStreamType; }
-    bool GetEnableAutoSyncTime() const override { return m_edited.EnableAutoSyncTime; }
-    std::string GetSyncTime() const override { return m_edited.SyncTime; }
-    int GetCOMJoystick() const override { return m_edited.COMJoystick; }
-    std::string GetVideoSavedPath() const override { return m_edited.VideoSavedPath; }
-    std::string GetPictureSavedPath() const override { return m_edited.PictureSavedPath; }
-    std::string GetProfileSavedPath() const override { return m_edited.ProfileSavedPath; }
-    std::string GetMotionSoundFile() const override { return m_edited.MotionSoundFile; }
-    std::string GetVideoAbnormalSoundFile() const override { return m_edited.VideoAbnormalSoundFile; }
-    std::string GetAlarmInputSoundFile() const override { return m_edited.AlarmInputSoundFile; }
-    std::string GetDeviceAbnormalSoundFile() const override { return m_edited.DeviceAbnormalSoundFile; }
-    std::string GetOtherAlarmSoundFile() const override { return m_edited.OtherAlarmSoundFile; }
+    int GetLogRetentionTime() const override { return Read(&SystemParamStruct::LogRetentionTime); }
+    int GetDisplayScale() const override { return Read(&SystemParamStruct::DisplayScale); }
+    int GetInstantPlaybackTime() const override { return Read(&SystemParamStruct::InstantPlaybackTime); }
+    int GetNetworkPerformance() const override { return Read(&SystemParamStruct::NetworkPerformance); }
+    int GetPlayPerformance() const override { return Read(&SystemParamStruct::PlayPerformance); }
+    bool GetEnableToolBar() const override { return Read(&SystemParamStruct::EnableToolBar); }
+    bool GetEnableAutoLogin() const override { return Read(&SystemParamStruct::EnableAutoLogin); }
+    int GetPlaybackPriority() const override { return Read(&SystemParamStruct::PlaybackPriority); }
+    bool GetEnableResumePreview() const override { return Read(&SystemParamStruct::EnableResumePreview); }
+    bool GetEnableAutoChangeStreamType() const override { return Read(&SystemParamStruct::EnableAutoChangeStreamType); }
+    bool GetEnableAutoSyncTime() const override { return Read(&SystemParamStruct::EnableAutoSyncTime); }
+    std::string GetSyncTime() const override { return Read(&SystemParamStruct::SyncTime); }
+    int GetCOMJoystick() const override { return Read(&SystemParamStruct::COMJoystick); }
+    std::string GetVideoSavedPath() const override { return Read(&SystemParamStruct::VideoSavedPath); }
+    std::string GetPictureSavedPath() const override { return Read(&SystemParamStruct::PictureSavedPath); }
+    std::string GetProfileSavedPath() const override { return Read(&SystemParamStruct::ProfileSavedPath); }
+    std::string GetMotionSoundFile() const override { return Read(&SystemParamStruct::MotionSoundFile); }
+    std::string GetVideoAbnormalSoundFile() const override { return Read(&SystemParamStruct::VideoAbnormalSoundFile); }
+    std::string GetAlarmInputSoundFile() const override { return Read(&SystemParamStruct::AlarmInputSoundFile); }
+    std::string GetDeviceAbnormalSoundFile() const override { return Read(&SystemParamStruct::DeviceAbnormalSoundFile); }
+    std::string GetOtherAlarmSoundFile() const override { return Read(&SystemParamStruct::OtherAlarmSoundFile); }
     bool AddObserver(ISystemConfigObserver* observer) override { return m_observers.Add(observer); }
     bool RemoveObserver(ISystemConfigObserver* observer) override { return m_observers.Remove(observer); }
     bool RemoveObserverAndWait(ISystemConfigObserver* observer) override { return m_observers.RemoveAndWait(observer); }
@@ -135,10 +138,26 @@ public:
     void UnLoad() {}
 
 private:
+    template <class T>
+    T Read(T SystemParamStruct::*field) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_edited.*field;
+    }
+    template <class T>
+    bool Write(T SystemParamStruct::*field, const T& value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_edited.*field = value;
+        return true;
+    }
+    SystemParamStruct Edited() const;
+
     void Announce(const SystemParamStruct& before, const SystemParamStruct& after);
     void NotifyObservers(const ISystemConfigObserver::Param& param);
-    bool SetPath(std::string& field, const std::string& value);
+    bool SetPath(std::string SystemParamStruct::*field, const std::string& value);
 
+    mutable std::mutex m_mutex; // guards m_edited
     SystemParamStruct m_edited;
     SystemParamStruct m_saved;
     CObserverList<ISystemConfigObserver> m_observers;

@@ -260,6 +260,7 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
 {
     const std::string storedName = StoredName(name);
     CUser* user = nullptr;
+    int id = -1;
     {
         // Checks and append under one write lock, so two adds cannot both pass.
         CEntityWriteGuard guard(m_lock);
@@ -291,7 +292,7 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
             SetUserError(UserError::StoreFailed);
             return nullptr;
         }
-        const int id = maxID + 1;
+        id = maxID + 1;
         UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0));
         if (UserSession::GetMaxID() != id) {
             ORKA_LOG_ERROR("jw", "AddUser: the User row %d was not written.", id);
@@ -301,8 +302,9 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
         user = new CUser(id, storedName, role, 0, -1);
         m_users.push_back(user);
     }
+    // The user may already be deleted by another thread: only its ID is used here.
     PostNotifyTask(m_factory, &CUserConfig::NotifyObservers,
-                   CUserConfigObserver::Param(CUserConfigObserver::UserAdded, user->GetID()));
+                   CUserConfigObserver::Param(CUserConfigObserver::UserAdded, id));
     SyncPostUser(user);
     return user;
 }

@@ -1,7 +1,9 @@
 // System settings, e-mail account and key maps: defaults, limits, save,
 // reload, restore, notices.
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "Base/Log.h"
 #include "ConfigTestSupport.h"
@@ -63,12 +65,25 @@ TEST_F(SystemConfigTest, EmptyTableLoadsDefaults)
 
 TEST_F(SystemConfigTest, SyncTimeMustHoldEightCharacters)
 {
-    EXPECT_FALSE(m_config.SetSyncTime("1:02:03"));
-    EXPECT_FALSE(m_config.SetSyncTime("01:02:034"));
-    EXPECT_FALSE(m_config.SetSyncTime(""));
-    EXPECT_EQ("00:00:00", m_config.GetSyncTime());
-    EXPECT_TRUE(m_config.SetSyncTime("23:59:59"));
-    EXPECT_EQ("23:59:59", m_config.GetSyncTime());
+    const struct
+    {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"1:02:03", false},
+        {"01:02:034", false},
+        {"", false},
+        {"1:02:0\xc3\xa9", false},  // 7 characters in 8 bytes
+        {"01:02:0\xc3\xa9", true},  // 8 characters in 9 bytes: only the length is checked
+        {"23:59:59", true},
+    };
+    std::string expected = "00:00:00";
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.accepted, m_config.SetSyncTime(c.text)) << c.text;
+        if (c.accepted)
+            expected = c.text;
+        EXPECT_EQ(expected, m_config.GetSyncTime()) << c.text;
+    }
 }
 
 TEST_F(SystemConfigTest, PathAndSoundFileLimitIs260Characters)
@@ -228,6 +243,34 @@ TEST_F(SystemConfigTest, QueuedNoticeOfADestroyedConfigDoesNothing)
     EXPECT_LE(recorder.Received().size(), 1u);
 }
 
+// The platform engines read the settings on their own threads while the
+// options dialog edits them (a race is caught by the thread sanitizer).
+template <class Config>
+void ReadWhileEditing(Config& config, bool (Config::*set)(const std::string&), std::string (Config::*get)() const)
+{
+    const std::string values[2] = {std::string(200, 'a'), std::string(100, 'b')};
+    ASSERT_TRUE((config.*set)(values[0]));
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const std::string read = (config.*get)();
+            if (read != values[0] && read != values[1])
+                ++torn;
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+        (config.*set)(values[i % 2]);
+    stop = true;
+    reader.join();
+    EXPECT_EQ(0, torn.load());
+}
+
+TEST_F(SystemConfigTest, EngineThreadsReadWhileTheOptionsAreEdited)
+{
+    ReadWhileEditing(m_config, &CSystemConfig::SetVideoSavedPath, &CSystemConfig::GetVideoSavedPath);
+}
+
 // ---- E-mail --------------------------------------------------------------------
 
 class EmailConfigTest : public ::testing::Test
@@ -331,6 +374,12 @@ TEST_F(EmailConfigTest, UnreadableAccountLoadsTheDefaults)
     EXPECT_FALSE(config.Load());
     EXPECT_EQ("", config.GetSMTPAddr());
     EXPECT_EQ(25, config.GetSMTPPort());
+}
+
+TEST_F(EmailConfigTest, EngineThreadsReadWhileTheOptionsAreEdited)
+{
+    CEmailConfig config;
+    ReadWhileEditing(config, &CEmailConfig::SetEmailTo, &CEmailConfig::GetEmailTo);
 }
 
 // ---- Key maps --------------------------------------------------------------------

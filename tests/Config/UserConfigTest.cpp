@@ -1,6 +1,7 @@
 // Users: the add rules and codes, IDs, login, deletion, roles, rights, and
 // passwords kept only as hashes.
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -362,6 +363,40 @@ TEST_F(UserConfigTest, ConcurrentPermissionQuestionsWhileUsersChange)
     stop = true;
     reader.join();
     EXPECT_EQ(nullptr, m_users.GetCurrentUser());
+}
+
+// Another thread may delete a user as soon as AddUser lets go of the list;
+// the add must not touch that user afterwards (caught by the thread sanitizer).
+TEST_F(UserConfigTest, UserDeletedRightAfterItsAdd)
+{
+    AddUsers(1);
+    configtest::DrainNotices();
+    CUserRecorder recorder;
+    m_users.AddObserver(&recorder);
+    const int rounds = 3;
+    std::atomic<int> deleted{0};
+    std::thread deleter([&] {
+        while (deleted < rounds)
+            if (m_users.DeleteUser(2))
+                ++deleted;
+    });
+    for (int i = 0; i < rounds; ++i) {
+        if (m_users.AddUser("temp", "pw", UserRole::Operator) == nullptr) {
+            ADD_FAILURE() << "add " << i << " failed with " << LastError();
+            deleted = rounds;
+            break;
+        }
+        while (deleted <= i)
+            std::this_thread::yield();
+    }
+    deleter.join();
+    configtest::DrainNotices();
+    m_users.RemoveObserverAndWait(&recorder);
+    // An add and the delete that follows it may be announced in either order.
+    const std::vector<std::pair<int, int>> received = recorder.Received();
+    EXPECT_EQ(rounds, std::count(received.begin(), received.end(), std::make_pair(0, 2)));
+    EXPECT_EQ(rounds, std::count(received.begin(), received.end(), std::make_pair(1, 2)));
+    EXPECT_EQ(2u * rounds, received.size());
 }
 
 TEST(ConfigManagerTest, OneHolderThatLoadsEverything)
