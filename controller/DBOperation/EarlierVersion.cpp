@@ -56,13 +56,6 @@ void RemoveFiles(const std::vector<std::string>& files)
     }
 }
 
-// The targets wait for the database check (live databases) or their plug-in.
-void MarkPending(const std::vector<std::string>& files)
-{
-    for (const std::string& file : files)
-        DatabaseUpdate::MarkPendingImport(file);
-}
-
 template <class Conversion, class Call>
 bool Convert(QString& error, std::vector<std::string>& created, const std::string& target, const char* name,
              const char* logger, Call call)
@@ -119,6 +112,34 @@ bool BackUpInput(QString& error, const std::string& path)
     if (ZUT_RenameFile(path.c_str(), backup.c_str()) == 0)
         return true;
     error = Tr("Failed to back up the earlier database, unable to rename it.") + " " + QString::fromStdString(path);
+    return false;
+}
+
+// The targets wait for the database check (live databases) or their plug-in.
+// False, with no mark left, when one cannot be written: the target would
+// never arrive.
+bool MarkPending(QString& error, const std::vector<std::string>& files)
+{
+    for (const std::string& file : files) {
+        if (!DatabaseUpdate::MarkPendingImport(file)) {
+            for (const std::string& marked : files)
+                DatabaseUpdate::ClearPendingImport(marked);
+            error = Tr(kCannotCopy);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Marks the converted targets, then (with keep backup) moves the input out of
+// the way: marked first, so a stop in between converts again rather than
+// leaving the targets unmarked behind a renamed input. Removes the targets
+// on failure.
+bool Finish(QString& error, const std::vector<std::string>& created, const std::string& path, bool keepBackup)
+{
+    if (MarkPending(error, created) && (!keepBackup || BackUpInput(error, path)))
+        return true;
+    RemoveFiles(created);
     return false;
 }
 
@@ -228,10 +249,8 @@ bool CDBUpdateEarlierVersion::UpgradeNetSysDB(QString& error, const std::string&
             break;
         }
     }
-    if (ok && keepBackup)
-        ok = BackUpInput(error, path);
     if (ok)
-        MarkPending(created);
+        ok = Finish(error, created, path, keepBackup);
     else
         RemoveFiles(created);
     ZUT_DeleteFile(copy.c_str());
@@ -267,10 +286,8 @@ bool CDBUpdateEarlierVersion::UpgradeResourceSysDB(QString& error, const std::st
             break;
         }
     }
-    if (ok && keepBackup)
-        ok = BackUpInput(error, path);
     if (ok)
-        MarkPending(created);
+        ok = Finish(error, created, path, keepBackup);
     else
         RemoveFiles(created);
     ZUT_DeleteFile(copy.c_str());
@@ -322,7 +339,7 @@ bool CDBUpdateEarlierVersion::ImportAccessNetSysDB(QString& error, const std::st
         created.erase(std::remove_if(created.begin(), created.end(),
                                      [](const std::string& file) { return EndsWith(file, "/Local"); }),
                       created.end());
-        MarkPending(created);
+        ok = Finish(error, created, path, false);
     } else {
         RemoveFiles(created);
     }

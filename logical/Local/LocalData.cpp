@@ -19,9 +19,7 @@ void CLocalData::Init()
 void CLocalData::Uninit()
 {
     // The loop deletes waiting tasks unrun when it stops: write them first.
-    if (m_localLog)
-        m_localLog->Flush();
-    GetLocalDBWorkThread()->Stop();
+    FlushAndStopLocalLogThread();
     delete m_localFile;
     delete m_localLog;
     m_localFile = nullptr;

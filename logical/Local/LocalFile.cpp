@@ -2,6 +2,7 @@
 
 #include "Base/TimeUtil.h"
 #include "logical/Common/BaseDBConn.h"
+#include "logical/Common/SessionUtil.h"
 #include "logical/Local/DatabaseSession/FileSession.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
@@ -9,6 +10,11 @@
 namespace orka6300 {
 
 namespace {
+
+// The clip columns keep at most this many characters (as the table's insert
+// cuts them), so a clip is matched by the path as it was stored.
+const std::size_t kClipNameChars = 64;
+const std::size_t kClipPathChars = 260;
 
 // The IDs of the group's cameras in the group's order; false for an unknown group.
 bool GetGroupCameraIDs(int groupID, std::vector<int>& cameraIDs)
@@ -38,12 +44,15 @@ void CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string&
 {
     // The table session only offers a rewrite of every clip of the camera,
     // which would overwrite the camera's other clips: update the one row.
+    using SessionUtil::Bounded;
     ZUT_Guard guard(m_videoMutex);
     GetLocalDBConn()->Execute("UPDATE VideoFile SET FileName = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
                               "EndTime = ?, FileSize = ? WHERE CameraID = ? AND FilePath = ?",
-                              {fileName, picturePath, Base::TimeUtil::TimeT2StrDatetime(occurTime),
+                              {Bounded(fileName, kClipNameChars), Bounded(picturePath, kClipPathChars),
+                               Base::TimeUtil::TimeT2StrDatetime(occurTime),
                                Base::TimeUtil::TimeT2StrDatetime(beginTime),
-                               Base::TimeUtil::TimeT2StrDatetime(endTime), fileSize, cameraID, filePath});
+                               Base::TimeUtil::TimeT2StrDatetime(endTime), fileSize, cameraID,
+                               Bounded(filePath, kClipPathChars)});
 }
 
 void CLocalFile::DeleteVideoFile(int id)
@@ -65,7 +74,7 @@ bool CLocalFile::GetVideoFile(VideoFileInfo& video, int id)
 
 bool CLocalFile::GetVideoFileByPath(VideoFileInfo& video, const std::string& filePath)
 {
-    return VideoFileSession::QueryByPath(video, filePath);
+    return VideoFileSession::QueryByPath(video, SessionUtil::Bounded(filePath, kClipPathChars));
 }
 
 bool CLocalFile::QueryCameraVideoFiles(std::vector<VideoFileInfo>& videos, int cameraID, std::int64_t begin,

@@ -25,6 +25,9 @@ std::atomic<int> g_commitCount{0};
 std::atomic<std::int64_t> g_nextCleanTime{0};
 // One batching decision at a time, so two posting threads never open two batches.
 std::mutex g_batchMutex;
+// Held by every post and across the final flush and stop: no post is
+// accepted and then dropped by the stop, and the flush is not outrun.
+std::mutex g_postMutex;
 
 void CheckCleanUp()
 {
@@ -147,6 +150,7 @@ void OptimizationLog()
 
 void Post(Base::CTask* task)
 {
+    std::lock_guard<std::mutex> lock(g_postMutex);
     GetLocalDBWorkThread()->PostTask(task);
     OptimizationLog();
 }
@@ -211,12 +215,12 @@ void CLocalLog::CleanExpiredLogs()
     g_nextCleanTime = Base::TimeUtil::GotoDay(1);
 }
 
-void CLocalLog::Flush()
+namespace {
+
+// Runs every write waiting on the local log thread; posts are held back.
+void FlushWaiting()
 {
     CLocalDBWorkThread* thread = GetLocalDBWorkThread();
-    if (thread->IsCurrentThread())
-        return;
-    // Writes posted while we wait are waited for too.
     do {
         // Let a pending batch end, then put everything still waiting into
         // one more, so the last writes do not each commit on their own.
@@ -235,6 +239,28 @@ void CLocalLog::Flush()
             return;
         finished.wait();
     } while (thread->GetWorkTaskCount() > 0);
+}
+
+} // namespace
+
+void CLocalLog::Flush()
+{
+    if (GetLocalDBWorkThread()->IsCurrentThread())
+        return;
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    FlushWaiting();
+}
+
+void FlushAndStopLocalLogThread()
+{
+    CLocalDBWorkThread* thread = GetLocalDBWorkThread();
+    if (thread->IsCurrentThread()) {
+        thread->Stop();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    FlushWaiting();
+    thread->Stop();
 }
 
 } // namespace orka6300

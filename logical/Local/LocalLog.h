@@ -42,9 +42,13 @@ public:
     // Deletes the rows older than the retention time now, on the calling thread.
     void CleanExpiredLogs();
 
-    // Writes every write still waiting on the local log thread, then returns.
-    // Called before the thread stops.
+    // Writes every write still waiting on the local log thread, then returns;
+    // posts from other threads wait meanwhile.
     void Flush();
 };
+
+// Writes every waiting write and stops the local log thread; posts from other
+// threads wait meanwhile and then find the thread stopped. For CLocalData::Uninit.
+void FlushAndStopLocalLogThread();
 
 } // namespace orka6300

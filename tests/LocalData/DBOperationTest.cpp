@@ -271,6 +271,39 @@ TEST(DBCheckTest, FailedConversionReportsFailureAndLeavesTheOriginalIntact)
     EXPECT_TRUE(Matching(folder.Path("maintain"), ".pending").empty());
 }
 
+// A converted database that cannot be marked to wait for its live database
+// would never arrive while the input already carries its backup name.
+TEST(DBCheckTest, ConvertedDatabaseThatCannotWaitFailsTheCheckAndKeepsTheInput)
+{
+    struct Case
+    {
+        const char* label;
+        const char* blocked; // the waiting mark that cannot be written
+        bool resourceSys;
+    } const cases[] = {
+        {"NetSys, live database", "maintain/Entity.pending", false},
+        {"NetSys, plug-in store", "maintain/MainView.pending", false},
+        {"ResourceSys", "maintain/TVWall.pending", true},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        MakeAllPluginBenchmarks(folder);
+        const std::string input = c.resourceSys ? MakeResourceSys(folder) : MakeNetSys(folder, "1.0.4.0");
+        const std::string original = ReadFile(input);
+        // A non-empty folder under the mark's name: neither written nor removed.
+        ASSERT_EQ(::mkdir(folder.Path(c.blocked).c_str(), 0700), 0);
+        WriteFile(folder.Path(c.blocked) + "/x", "");
+
+        QString error;
+        EXPECT_NE(RunCheck(&error), 0) << c.label;
+        EXPECT_EQ(error, "Failed to replace database, unable to copy database.") << c.label;
+        EXPECT_TRUE(ReadFile(input) == original) << c.label;
+        EXPECT_TRUE(Matching(folder.Path(), ".bak.").empty()) << c.label;
+        EXPECT_EQ(Matching(folder.Path("maintain"), ".pending").size(), 1u) << c.label; // the blocking folder
+    }
+}
+
 TEST(DBCheckTest, MissingReferenceCopyOfATargetStopsTheUpgrade)
 {
     CProgramFolder folder;

@@ -3,8 +3,10 @@
 // Local connection is opened once per process.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -257,6 +259,46 @@ TEST_F(LocalStoreTest, StopWritesEveryWaitingInsert)
     GetLocalDataHolder()->Init();
 }
 
+// Other threads keep inserting while the store stops: the stop ends at once
+// and writes every insert the thread accepted (it still ran once the insert
+// returned).
+TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInsert)
+{
+    typedef std::chrono::steady_clock Clock;
+    CLocalLog poster; // the holder's object goes away during the stop
+    for (int round = 0; round < 3; ++round) {
+        Exec(Local(), "DELETE FROM SystemLog");
+        const int kThreads = 4;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(4);
+        std::vector<int> accepted(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; Clock::now() < deadline; ++i) {
+                    poster.InsertSystemLog(CSystemLogRecord(-1, 1, Base::TimeUtil::Now(), "", t * 1000000 + i));
+                    if (!GetLocalDBWorkThread()->IsRunning())
+                        break;
+                    accepted[t] = i + 1;
+                    if (i % 8 == 0)
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Clock::time_point stopping = Clock::now();
+        GetLocalDataHolder()->Uninit();
+        const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopping).count();
+        for (std::thread& thread : threads)
+            thread.join();
+        GetLocalDataHolder()->Init();
+        EXPECT_LT(stopMs, 2000) << "round " << round;
+        int expected = 0;
+        for (int n : accepted)
+            expected += n;
+        EXPECT_GE(Scalar(Local(), "SELECT count(*) FROM SystemLog"), expected) << "round " << round;
+    }
+}
+
 TEST_F(LocalStoreTest, SearchWithoutATimeRangeTouchesNothing)
 {
     std::vector<CSystemLogRecord> logs(1);
@@ -300,6 +342,24 @@ TEST_F(LocalStoreTest, UpdateVideoFileRewritesOnlyTheClipOfThatPath)
     EXPECT_EQ(video.FilePath, "/v/2.mp4");
     EXPECT_EQ(video.EndTime, 400);
     EXPECT_EQ(video.FileSize, 20);
+}
+
+// The index keeps at most 260 characters of a clip path (64 of its name):
+// the clip stays reachable by the path it was added with.
+TEST_F(LocalStoreTest, ClipWithALongPathIsFoundAndUpdatedByThatPath)
+{
+    const std::string path = "/v/" + std::string(300, 'p') + ".mp4";
+    const std::string name = std::string(100, 'n') + ".mp4";
+    const int id = Files()->AddVideoFile(4, name, path, "", 100, 100, 200, 10);
+    Files()->UpdateVideoFile(name, path, "/p/new.jpg", 100, 100, 250, 15, 4);
+
+    VideoFileInfo video;
+    ASSERT_TRUE(Files()->GetVideoFileByPath(video, path));
+    EXPECT_EQ(video.ID, id);
+    EXPECT_EQ(video.PicturePath, "/p/new.jpg");
+    EXPECT_EQ(video.EndTime, 250);
+    EXPECT_EQ(video.FileName.size(), 64u);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM VideoFile"), 1);
 }
 
 TEST_F(LocalStoreTest, GroupQueriesFollowTheGroupManager)
