@@ -40,12 +40,8 @@ AlarmInputStruct CAlarmInputNode::GetAlarmInputInfo() const
     CEntityReadGuard guard(m_lock);
     info.group = GetGroupIdName();
     info.alarmInputID = GetID();
-    if (!m_device) {
-        info.pid = m_pid;
-        info.deviceName = m_name.Get();
+    if (!FillDevicePart(info, m_pid, m_name))
         return info;
-    }
-    FillDevicePart(info, m_pid);
     info.name = m_name.Get();
     info.absAlarmInputID = m_device->GetAlarmInputID();
     info.alarmInputType = m_device->GetAlarmInputType();
@@ -105,41 +101,23 @@ bool CAlarmInputNode::SetGroup(CGroup* group)
 
 bool CAlarmInputNode::AttachDevice(IAbstractAlarmInput* device)
 {
-    if (device == nullptr) {
-        SetEntityError(3);
-        return false;
-    }
-    CEntityWriteGuard guard(m_lock);
-    if (m_device) {
-        SetEntityError(3);
-        return false;
-    }
-    m_device = device;
-    device->AddObserver(this);
-    m_online = device->IsOnline();
-    return true;
+    return AttachUnbound(device, [this](IAbstractAlarmInput* bound) {
+        m_device = bound;
+        bound->AddObserver(this);
+        m_online = bound->IsOnline();
+    });
 }
 
 void CAlarmInputNode::DetachDevice()
 {
     ClearGroup();
     CEntityWriteGuard guard(m_lock);
-    if (!m_device)
-        return;
-    IAbstractAlarmInput* device = m_device;
-    device->RemoveObserver(this);
-    m_device = nullptr;
-    if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
-        registry->ReleaseAlarmInput(device);
+    ReleaseDeviceLocked(this, &IEntityDeviceRegistry::ReleaseAlarmInput);
 }
 
 bool CAlarmInputNode::IsBoundTo(IAbstractAlarmInput* device) const
 {
-    if (device == nullptr)
-        return false;
-    CEntityReadGuard guard(m_lock);
-    return m_device && m_device->GetAlarmInputID() == device->GetAlarmInputID()
-        && m_device->GetPID() == device->GetPID();
+    return IsBoundToDevice(device, &IAbstractAlarmInput::GetAlarmInputID);
 }
 
 void CAlarmInputNode::PostNotification(const IAlarmInputObserver::Param& param)

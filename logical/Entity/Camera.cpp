@@ -38,30 +38,11 @@ void CCamera::BindLocked(IAbstractChannel* channel)
     m_online = channel->IsOnline();
 }
 
-void CCamera::UnbindLocked()
-{
-    if (!m_device)
-        return;
-    IAbstractChannel* channel = m_device;
-    channel->RemoveObserver(this);
-    m_device = nullptr;
-    if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
-        registry->ReleaseChannel(channel);
-}
+void CCamera::UnbindLocked() { ReleaseDeviceLocked(this, &IEntityDeviceRegistry::ReleaseChannel); }
 
 bool CCamera::AttachDevice(IAbstractChannel* channel)
 {
-    if (channel == nullptr) {
-        SetEntityError(3);
-        return false;
-    }
-    CEntityWriteGuard guard(m_lock);
-    if (m_device) {
-        SetEntityError(3);
-        return false;
-    }
-    BindLocked(channel);
-    return true;
+    return AttachUnbound(channel, [this](IAbstractChannel* bound) { BindLocked(bound); });
 }
 
 void CCamera::DetachDevice()
@@ -73,22 +54,15 @@ void CCamera::DetachDevice()
 
 bool CCamera::IsBoundTo(IAbstractChannel* channel) const
 {
-    if (channel == nullptr)
-        return false;
-    CEntityReadGuard guard(m_lock);
-    return m_device && m_device->GetChannelID() == channel->GetChannelID() && m_device->GetPID() == channel->GetPID();
+    return IsBoundToDevice(channel, &IAbstractChannel::GetChannelID);
 }
 
 void CCamera::FillInfoLocked(CameraStruct& info) const
 {
     info.group = GetGroupIdName();
     info.cameraID = GetID();
-    if (!m_device) {
-        info.pid = m_pid;
-        info.deviceName = m_name.Get();
+    if (!FillDevicePart(info, m_pid, m_name))
         return;
-    }
-    FillDevicePart(info, m_pid);
     info.cameraName = m_name.Get();
     info.channelID = m_device->GetChannelID();
     info.channelType = m_device->GetChannelType();
@@ -274,33 +248,18 @@ CSubsystemCamera::CSubsystemCamera(int id, const std::string& name, CGroup* grou
 
 bool CSubsystemCamera::AttachDevice(IAbstractChannel* channel)
 {
-    IAbstractSubsystemChannel* subsystem = dynamic_cast<IAbstractSubsystemChannel*>(channel);
-    if (subsystem == nullptr)
-        return false;
-    CEntityWriteGuard guard(m_lock);
-    if (m_device)
-        return false;
-    m_subsystem = subsystem;
-    BindLocked(channel);
-    return true;
+    return AttachSubsystem(channel, m_device, [this](IAbstractChannel* bound) { BindLocked(bound); });
 }
 
 void CSubsystemCamera::DetachDevice()
 {
     ClearGroup();
-    CEntityWriteGuard guard(m_lock);
-    m_subsystem = nullptr;
-    UnbindLocked();
+    DetachSubsystem([this] { UnbindLocked(); });
 }
 
 SubsystemCameraStruct CSubsystemCamera::GetSubsystemCameraInfo() const
 {
-    SubsystemCameraStruct info;
-    CEntityReadGuard guard(m_lock);
-    FillInfoLocked(info);
-    info.isSubsystem = true;
-    FillLocation(info.location);
-    return info;
+    return SubsystemInfo<SubsystemCameraStruct>([this](CameraStruct& info) { FillInfoLocked(info); });
 }
 
 CameraStruct CSubsystemCamera::GetCameraInfo() const { return GetSubsystemCameraInfo(); }

@@ -26,12 +26,8 @@ void CDecodeOutputNode::FillInfoLocked(DecodeOutputStruct& info) const
 {
     info.group = GetGroupIdName();
     info.decodeOutputID = GetID();
-    if (!m_device) {
-        info.pid = m_pid;
-        info.deviceName = m_name.Get();
+    if (!FillDevicePart(info, m_pid, m_name))
         return;
-    }
-    FillDevicePart(info, m_pid);
     info.name = m_name.Get();
     info.decodeOutputNo = m_device->GetDecodeOutputNo();
     info.decodeOutputType = m_device->GetDecodeOutputType();
@@ -55,30 +51,11 @@ void CDecodeOutputNode::BindLocked(IAbstractDecodeOutput* device)
     m_online = device->IsOnline();
 }
 
-void CDecodeOutputNode::UnbindLocked()
-{
-    if (!m_device)
-        return;
-    IAbstractDecodeOutput* device = m_device;
-    device->RemoveObserver(this);
-    m_device = nullptr;
-    if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
-        registry->ReleaseDecodeOutput(device);
-}
+void CDecodeOutputNode::UnbindLocked() { ReleaseDeviceLocked(this, &IEntityDeviceRegistry::ReleaseDecodeOutput); }
 
 bool CDecodeOutputNode::AttachDevice(IAbstractDecodeOutput* device)
 {
-    if (device == nullptr) {
-        SetEntityError(3);
-        return false;
-    }
-    CEntityWriteGuard guard(m_lock);
-    if (m_device) {
-        SetEntityError(3);
-        return false;
-    }
-    BindLocked(device);
-    return true;
+    return AttachUnbound(device, [this](IAbstractDecodeOutput* bound) { BindLocked(bound); });
 }
 
 void CDecodeOutputNode::DetachDevice()
@@ -90,11 +67,7 @@ void CDecodeOutputNode::DetachDevice()
 
 bool CDecodeOutputNode::IsBoundTo(IAbstractDecodeOutput* device) const
 {
-    if (device == nullptr)
-        return false;
-    CEntityReadGuard guard(m_lock);
-    return m_device && m_device->GetDecodeOutputID() == device->GetDecodeOutputID()
-        && m_device->GetPID() == device->GetPID();
+    return IsBoundToDevice(device, &IAbstractDecodeOutput::GetDecodeOutputID);
 }
 
 bool CDecodeOutputNode::SetDecodeOutputParam(int value)
@@ -185,33 +158,18 @@ CSubsystemDecodeOutputNode::CSubsystemDecodeOutputNode(int id, const std::string
 
 bool CSubsystemDecodeOutputNode::AttachDevice(IAbstractDecodeOutput* device)
 {
-    IAbstractSubsystemDecodeOutput* subsystem = dynamic_cast<IAbstractSubsystemDecodeOutput*>(device);
-    if (subsystem == nullptr)
-        return false;
-    CEntityWriteGuard guard(m_lock);
-    if (m_device)
-        return false;
-    m_subsystem = subsystem;
-    BindLocked(device);
-    return true;
+    return AttachSubsystem(device, m_device, [this](IAbstractDecodeOutput* bound) { BindLocked(bound); });
 }
 
 void CSubsystemDecodeOutputNode::DetachDevice()
 {
     ClearGroup();
-    CEntityWriteGuard guard(m_lock);
-    m_subsystem = nullptr;
-    UnbindLocked();
+    DetachSubsystem([this] { UnbindLocked(); });
 }
 
 SubsystemDecodeOutputInfo CSubsystemDecodeOutputNode::GetSubsystemDecodeOutputInfo() const
 {
-    SubsystemDecodeOutputInfo info;
-    CEntityReadGuard guard(m_lock);
-    FillInfoLocked(info);
-    info.isSubsystem = true;
-    FillLocation(info.location);
-    return info;
+    return SubsystemInfo<SubsystemDecodeOutputInfo>([this](DecodeOutputStruct& info) { FillInfoLocked(info); });
 }
 
 DecodeOutputStruct CSubsystemDecodeOutputNode::GetDecodeOutputInfo() const { return GetSubsystemDecodeOutputInfo(); }

@@ -426,15 +426,7 @@ Base::CScopedRefptr<CSubsystemCamera> CCameraContainer::AddSubsystemCamera(IAbst
 
 bool CCameraContainer::AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels)
 {
-    newIDs.assign(channels.size(), -1);
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        if (channels[i] == nullptr)
-            continue;
-        Base::CScopedRefptr<CCamera> camera = AddCamera(channels[i], -1);
-        if (camera)
-            newIDs[i] = camera->GetID();
-    }
-    return true;
+    return AddEach(newIDs, channels, [this](IAbstractChannel* channel) { return AddCamera(channel, -1); });
 }
 
 void CCameraContainer::ClearSMS(int smsID)
@@ -487,15 +479,7 @@ Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAb
 
 bool CAlarmInputNodeContainer::AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices)
 {
-    newIDs.assign(devices.size(), -1);
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        if (devices[i] == nullptr)
-            continue;
-        Base::CScopedRefptr<CAlarmInputNode> element = AddAlarmInput(devices[i], -1);
-        if (element)
-            newIDs[i] = element->GetID();
-    }
-    return true;
+    return AddEach(newIDs, devices, [this](IAbstractAlarmInput* device) { return AddAlarmInput(device, -1); });
 }
 
 // Decode outputs
@@ -563,15 +547,7 @@ Base::CScopedRefptr<CSubsystemDecodeOutputNode> CDecodeOutputNodeContainer::AddS
 bool CDecodeOutputNodeContainer::AddDecodeOutputs(std::vector<int>& newIDs,
                                                   const std::vector<IAbstractDecodeOutput*>& devices)
 {
-    newIDs.assign(devices.size(), -1);
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        if (devices[i] == nullptr)
-            continue;
-        Base::CScopedRefptr<CDecodeOutputNode> element = AddDecodeOutput(devices[i], -1);
-        if (element)
-            newIDs[i] = element->GetID();
-    }
-    return true;
+    return AddEach(newIDs, devices, [this](IAbstractDecodeOutput* device) { return AddDecodeOutput(device, -1); });
 }
 
 } // namespace orka6300

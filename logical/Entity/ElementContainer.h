@@ -130,6 +130,21 @@ protected:
     // largest ID cannot be read (a new ID could then collide with a row).
     template <class Make>
     ElementRef InsertNew(Device* device, int position, int& newPosition, Make make);
+    // Adds each non-null device with add(device); newIDs gets the new IDs in
+    // the devices' order, -1 where nothing was added.
+    template <class Add>
+    bool AddEach(std::vector<int>& newIDs, const std::vector<Device*>& devices, Add add)
+    {
+        newIDs.assign(devices.size(), -1);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i] == nullptr)
+                continue;
+            ElementRef element = add(devices[i]);
+            if (element)
+                newIDs[i] = element->GetID();
+        }
+        return true;
+    }
     // Takes a deleted element's binding, validity and row, and notifies.
     void Destroy(const ElementRef& element);
     void PostChange(int kind, int id, int position) const;

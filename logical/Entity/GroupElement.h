@@ -8,6 +8,7 @@
 #include <string>
 
 #include "logical/Entity/Entity.h"
+#include "logical/Entity/EntityServices.h"
 #include "logical/Plugin/AbstractDevice.h"
 
 namespace orka6300 {
@@ -63,10 +64,15 @@ protected:
     }
 
     // Fills the device part of an element record; the caller holds the read
-    // lock and a device is bound.
-    void FillDevicePart(ElementStructBase& info, const std::string& pid) const
+    // lock. Unbound, only the PID and (as the device name) the element's own
+    // name are known, and the answer is false.
+    bool FillDevicePart(ElementStructBase& info, const std::string& pid, const CGuardedText& name) const
     {
         info.pid = pid;
+        if (!m_device) {
+            info.deviceName = name.Get();
+            return false;
+        }
         info.deviceID = m_device->GetDeviceID();
         info.loginID = m_device->GetLoginID();
         info.deviceName = m_device->GetDeviceName();
@@ -78,6 +84,49 @@ protected:
         info.deviceWord = m_device->GetDeviceWord();
         info.deviceOption = m_device->GetDeviceOption();
         info.loginInfo = m_device->GetLoginInfo();
+        return true;
+    }
+
+    // The attach of every element kind: refused (entity error 3) without a
+    // device or while one is bound; otherwise bound under the write lock.
+    template <class BindLocked>
+    bool AttachUnbound(Device* device, BindLocked bindLocked)
+    {
+        if (device == nullptr) {
+            SetEntityError(3);
+            return false;
+        }
+        CEntityWriteGuard guard(m_lock);
+        if (m_device) {
+            SetEntityError(3);
+            return false;
+        }
+        bindLocked(device);
+        return true;
+    }
+
+    // Unbinds the device and hands it back to the registry; the caller holds
+    // the write lock.
+    template <class Observer>
+    void ReleaseDeviceLocked(Observer* observer, bool (IEntityDeviceRegistry::*release)(Device*))
+    {
+        if (!m_device)
+            return;
+        Device* device = m_device;
+        device->RemoveObserver(observer);
+        m_device = nullptr;
+        if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
+            (registry->*release)(device);
+    }
+
+    // Whether the bound device is the given one: same ID and PID.
+    template <class R, class D>
+    bool IsBoundToDevice(Device* device, R (D::*id)() const) const
+    {
+        if (device == nullptr)
+            return false;
+        CEntityReadGuard guard(m_lock);
+        return m_device && (m_device->*id)() == (device->*id)() && m_device->GetPID() == device->GetPID();
     }
 
     Device* m_device;
@@ -107,6 +156,45 @@ protected:
     {
         CEntityReadGuard guard(m_ownerLock);
         return m_subsystem ? (m_subsystem->*getter)() : -1;
+    }
+
+    // The attach of a sub-system element: only a sub-system object, and only
+    // while the owner has no device (bound is its pointer); no entity error.
+    // bindLocked is the owner's bind, run under its write lock.
+    template <class Face, class BindLocked>
+    bool AttachSubsystem(Face* device, Face* const& bound, BindLocked bindLocked)
+    {
+        SubsystemDevice* subsystem = dynamic_cast<SubsystemDevice*>(device);
+        if (subsystem == nullptr)
+            return false;
+        CEntityWriteGuard guard(m_ownerLock);
+        if (bound)
+            return false;
+        m_subsystem = subsystem;
+        bindLocked(device);
+        return true;
+    }
+
+    // Forgets the sub-system object, then runs the owner's unbind, under its write lock.
+    template <class UnbindLocked>
+    void DetachSubsystem(UnbindLocked unbindLocked)
+    {
+        CEntityWriteGuard guard(m_ownerLock);
+        m_subsystem = nullptr;
+        unbindLocked();
+    }
+
+    // The owner's record (fillLocked, under its read lock) marked as a
+    // sub-system element, with the location.
+    template <class Info, class FillLocked>
+    Info SubsystemInfo(FillLocked fillLocked) const
+    {
+        Info info;
+        CEntityReadGuard guard(m_ownerLock);
+        fillLocked(info);
+        info.isSubsystem = true;
+        FillLocation(info.location);
+        return info;
     }
 
     // The caller holds the lock.

@@ -65,11 +65,17 @@ void AddResources(const std::vector<Resource*>& resources, unsigned count, unsig
     }
 }
 
-IGroupManagerObserver::Param FailedRecord(int deviceID, const std::string& pid)
+IGroupManagerObserver::Param DeviceRecord(int kind, int deviceID, const std::string& pid)
 {
-    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFailed);
+    IGroupManagerObserver::Param record(kind);
     record.deviceID = deviceID;
     record.devicePID = pid;
+    return record;
+}
+
+IGroupManagerObserver::Param FailedRecord(int deviceID, const std::string& pid)
+{
+    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFailed, deviceID, pid);
     record.errorCode = Base::Error::GetLastError();
     return record;
 }
@@ -98,9 +104,7 @@ bool CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::De
     IEntityDeviceRegistry* registry = GetEntityDeviceRegistry();
     IBaseAbstractDeviceManager* manager = registry ? registry->FindDeviceManager(pid) : nullptr;
     if (manager == nullptr) {
-        IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFailed);
-        record.deviceID = deviceID;
-        record.devicePID = pid;
+        IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFailed, deviceID, pid);
         record.errorCode = Base::Error::ErrorCode(0, 103);
         PostNotification(record);
         return false;
@@ -134,12 +138,38 @@ bool CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::De
     }
 }
 
+template <class Resource, class ElementRef, class Failed>
+bool CGroupManager::ImportKind(bool fetched, std::vector<Resource*>& resources, GroupRef& group,
+                               IGroupManagerObserver::Param& record, unsigned (CGroupManager::*count)() const,
+                               unsigned max, const std::function<ElementRef(Resource*)>& add,
+                               const std::function<Failed(Resource*)>& describe,
+                               const std::function<void(Resource*)>& handBack, int alreadyPresentCode,
+                               bool storeCode, std::vector<int>& imported, std::vector<Failed>& failed)
+{
+    if (!fetched) {
+        PostNotification(FailedRecord(record.deviceID, record.devicePID));
+        HandBackAll(resources, handBack);
+        return false;
+    }
+    DropNulls(resources);
+    if (resources.empty())
+        return true;
+    if (!group) {
+        group = GroupForDevice(resources.front()->GetDeviceName(), record);
+        if (!group) {
+            HandBackAll(resources, handBack);
+            return false;
+        }
+    }
+    AddResources<Resource, ElementRef, Failed>(resources, (this->*count)(), max, add, describe, handBack,
+                                               alreadyPresentCode, storeCode, imported, failed, record);
+    return true;
+}
+
 bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, int deviceID, const std::string& pid,
                                        bool flag)
 {
-    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFinished);
-    record.deviceID = deviceID;
-    record.devicePID = pid;
+    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, deviceID, pid);
     GroupingTransactionScope transaction;
 
     const std::function<void(IAbstractChannel*)> releaseChannel = [manager](IAbstractChannel* channel) {
@@ -149,58 +179,31 @@ bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, in
         manager->ReleaseAlarmInput(input);
     };
 
+    GroupRef group;
     std::vector<IAbstractChannel*> channels;
     const bool fetched = flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID);
-    if (!fetched) {
-        PostNotification(FailedRecord(deviceID, pid));
-        HandBackAll(channels, releaseChannel);
-        return false;
-    }
-    DropNulls(channels);
-    GroupRef group;
-    if (!channels.empty()) {
-        group = GroupForDevice(channels.front()->GetDeviceName(), record);
-        if (!group) {
-            HandBackAll(channels, releaseChannel);
-            return false;
-        }
-        AddResources<IAbstractChannel, CameraRef, AbstractChannelStruct>(
-            channels, GetCameraCount(), GetMaxCameraCount(),
+    if (!ImportKind<IAbstractChannel, CameraRef, AbstractChannelStruct>(
+            fetched, channels, group, record, &CGroupManager::GetCameraCount, GetMaxCameraCount(),
             [&group](IAbstractChannel* channel) { return group->AddCamera(channel, -1); },
             [](IAbstractChannel* channel) { return channel->GetChannelInfo(); }, releaseChannel, 204, true,
-            record.importedCameras, record.failedCameras, record);
-    }
+            record.importedCameras, record.failedCameras))
+        return false;
 
     std::vector<IAbstractAlarmInput*> alarmInputs;
-    if (!manager->GetAlarmInputs(alarmInputs, deviceID)) {
-        PostNotification(FailedRecord(deviceID, pid));
-        HandBackAll(alarmInputs, releaseAlarmInput);
-        return false;
-    }
-    DropNulls(alarmInputs);
-    if (!alarmInputs.empty()) {
-        if (!group) {
-            group = GroupForDevice(alarmInputs.front()->GetDeviceName(), record);
-            if (!group) {
-                HandBackAll(alarmInputs, releaseAlarmInput);
-                return false;
-            }
-        }
-        AddResources<IAbstractAlarmInput, AlarmInputRef, AbstractAlarmInputStruct>(
-            alarmInputs, GetAlarmInputCount(), GetMaxAlarmInputCount(),
+    if (!ImportKind<IAbstractAlarmInput, AlarmInputRef, AbstractAlarmInputStruct>(
+            manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record,
+            &CGroupManager::GetAlarmInputCount, GetMaxAlarmInputCount(),
             [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); },
             [](IAbstractAlarmInput* input) { return input->GetAlarmInputInfo(); }, releaseAlarmInput, 205, true,
-            record.importedAlarmInputs, record.failedAlarmInputs, record);
-    }
+            record.importedAlarmInputs, record.failedAlarmInputs))
+        return false;
     PostNotification(record);
     return true;
 }
 
 bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, int deviceID, const std::string& pid)
 {
-    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFinished);
-    record.deviceID = deviceID;
-    record.devicePID = pid;
+    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, deviceID, pid);
     GroupingTransactionScope transaction;
 
     const std::function<void(IAbstractDecodeOutput*)> releaseOutput = [manager](IAbstractDecodeOutput* output) {
@@ -210,48 +213,24 @@ bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, in
         manager->ReleaseAlarmInput(input);
     };
 
-    std::vector<IAbstractDecodeOutput*> outputs;
-    if (!manager->GetDecodeOutputs(outputs, deviceID)) {
-        PostNotification(FailedRecord(deviceID, pid));
-        HandBackAll(outputs, releaseOutput);
-        return false;
-    }
-    DropNulls(outputs);
     GroupRef group;
-    if (!outputs.empty()) {
-        group = GroupForDevice(outputs.front()->GetDeviceName(), record);
-        if (!group) {
-            HandBackAll(outputs, releaseOutput);
-            return false;
-        }
-        AddResources<IAbstractDecodeOutput, DecodeOutputRef, AbstractDecodeOutputStruct>(
-            outputs, GetDecodeOutputCount(), GetMaxDecodeOutputCount(),
+    std::vector<IAbstractDecodeOutput*> outputs;
+    if (!ImportKind<IAbstractDecodeOutput, DecodeOutputRef, AbstractDecodeOutputStruct>(
+            manager->GetDecodeOutputs(outputs, deviceID), outputs, group, record,
+            &CGroupManager::GetDecodeOutputCount, GetMaxDecodeOutputCount(),
             [&group](IAbstractDecodeOutput* output) { return group->AddDecodeOutput(output, -1); },
             [](IAbstractDecodeOutput* output) { return output->GetDecodeOutputInfo(); }, releaseOutput, 206, false,
-            record.importedDecodeOutputs, record.failedDecodeOutputs, record);
-    }
+            record.importedDecodeOutputs, record.failedDecodeOutputs))
+        return false;
 
     std::vector<IAbstractAlarmInput*> alarmInputs;
-    if (!manager->GetAlarmInputs(alarmInputs, deviceID)) {
-        PostNotification(FailedRecord(deviceID, pid));
-        HandBackAll(alarmInputs, releaseAlarmInput);
-        return false;
-    }
-    DropNulls(alarmInputs);
-    if (!alarmInputs.empty()) {
-        if (!group) {
-            group = GroupForDevice(alarmInputs.front()->GetDeviceName(), record);
-            if (!group) {
-                HandBackAll(alarmInputs, releaseAlarmInput);
-                return false;
-            }
-        }
-        AddResources<IAbstractAlarmInput, AlarmInputRef, AbstractAlarmInputStruct>(
-            alarmInputs, GetAlarmInputCount(), GetMaxAlarmInputCount(),
+    if (!ImportKind<IAbstractAlarmInput, AlarmInputRef, AbstractAlarmInputStruct>(
+            manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record,
+            &CGroupManager::GetAlarmInputCount, GetMaxAlarmInputCount(),
             [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); },
             [](IAbstractAlarmInput* input) { return input->GetAlarmInputInfo(); }, releaseAlarmInput, 205, false,
-            record.importedAlarmInputs, record.failedAlarmInputs, record);
-    }
+            record.importedAlarmInputs, record.failedAlarmInputs))
+        return false;
     PostNotification(record);
     return true;
 }
@@ -277,34 +256,22 @@ bool CGroupManager::ImportCascadingServer(IAbstractCascadingServerManager* manag
 bool CGroupManager::ImportSubsystemChannels(IAbstractCascadingServerManager* manager, int subsystemID,
                                             const std::string& pid)
 {
-    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFinished);
-    record.deviceID = subsystemID;
-    record.devicePID = pid;
+    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, subsystemID, pid);
     const std::function<void(IAbstractChannel*)> releaseChannel = [manager](IAbstractChannel* channel) {
         manager->ReleaseChannel(channel);
     };
 
+    GroupRef group;
     std::vector<IAbstractChannel*> channels;
-    if (!manager->GetSubsystemChannels(channels, subsystemID)) {
-        PostNotification(FailedRecord(subsystemID, pid));
-        HandBackAll(channels, releaseChannel);
-        return false;
-    }
-    DropNulls(channels);
-    if (!channels.empty()) {
-        GroupRef group = GroupForDevice(channels.front()->GetDeviceName(), record);
-        if (!group) {
-            HandBackAll(channels, releaseChannel);
-            return false;
-        }
-        AddResources<IAbstractChannel, CGroup::SubsystemCameraRef, AbstractChannelStruct>(
-            channels, GetCameraCount(), GetMaxCameraCount(),
+    if (!ImportKind<IAbstractChannel, CGroup::SubsystemCameraRef, AbstractChannelStruct>(
+            manager->GetSubsystemChannels(channels, subsystemID), channels, group, record,
+            &CGroupManager::GetCameraCount, GetMaxCameraCount(),
             [&group](IAbstractChannel* channel) {
                 return group->AddSubsystemCamera(dynamic_cast<IAbstractSubsystemChannel*>(channel), -1);
             },
             [](IAbstractChannel* channel) { return channel->GetChannelInfo(); }, releaseChannel, 204, true,
-            record.importedCameras, record.failedCameras, record);
-    }
+            record.importedCameras, record.failedCameras))
+        return false;
     PostNotification(record);
     return true;
 }
@@ -312,34 +279,22 @@ bool CGroupManager::ImportSubsystemChannels(IAbstractCascadingServerManager* man
 bool CGroupManager::ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID,
                                                  const std::string& pid)
 {
-    IGroupManagerObserver::Param record(IGroupManagerObserver::ImportFinished);
-    record.deviceID = subsystemID;
-    record.devicePID = pid;
+    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, subsystemID, pid);
     const std::function<void(IAbstractDecodeOutput*)> releaseOutput = [manager](IAbstractDecodeOutput* output) {
         manager->ReleaseDecodeOutput(output);
     };
 
+    GroupRef group;
     std::vector<IAbstractDecodeOutput*> outputs;
-    if (!manager->GetSubsystemDecodeOutputs(outputs, subsystemID)) {
-        PostNotification(FailedRecord(subsystemID, pid));
-        HandBackAll(outputs, releaseOutput);
-        return false;
-    }
-    DropNulls(outputs);
-    if (!outputs.empty()) {
-        GroupRef group = GroupForDevice(outputs.front()->GetDeviceName(), record);
-        if (!group) {
-            HandBackAll(outputs, releaseOutput);
-            return false;
-        }
-        AddResources<IAbstractDecodeOutput, CGroup::SubsystemDecodeOutputRef, AbstractDecodeOutputStruct>(
-            outputs, GetDecodeOutputCount(), GetMaxDecodeOutputCount(),
+    if (!ImportKind<IAbstractDecodeOutput, CGroup::SubsystemDecodeOutputRef, AbstractDecodeOutputStruct>(
+            manager->GetSubsystemDecodeOutputs(outputs, subsystemID), outputs, group, record,
+            &CGroupManager::GetDecodeOutputCount, GetMaxDecodeOutputCount(),
             [&group](IAbstractDecodeOutput* output) {
                 return group->AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(output), -1);
             },
             [](IAbstractDecodeOutput* output) { return output->GetDecodeOutputInfo(); }, releaseOutput, 206, false,
-            record.importedDecodeOutputs, record.failedDecodeOutputs, record);
-    }
+            record.importedDecodeOutputs, record.failedDecodeOutputs))
+        return false;
     PostNotification(record);
     return true;
 }

@@ -8,6 +8,7 @@
 // Lock order: the manager's lock, then a group container's lock, then an
 // element's lock.
 
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -149,6 +150,15 @@ private:
     bool ImportSubsystemChannels(IAbstractCascadingServerManager* manager, int subsystemID, const std::string& pid);
     bool ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID,
                                       const std::string& pid);
+    // One kind of resource in an import. A failed fetch is posted as the
+    // import's failure; otherwise the resources go to the device's group,
+    // found or made when the import has none yet. False ends the import.
+    template <class Resource, class ElementRef, class Failed>
+    bool ImportKind(bool fetched, std::vector<Resource*>& resources, GroupRef& group,
+                    IGroupManagerObserver::Param& record, unsigned (CGroupManager::*count)() const, unsigned max,
+                    const std::function<ElementRef(Resource*)>& add, const std::function<Failed(Resource*)>& describe,
+                    const std::function<void(Resource*)>& handBack, int alreadyPresentCode, bool storeCode,
+                    std::vector<int>& imported, std::vector<Failed>& failed);
     // The group named after the device: found, or created (the record then
     // names it). Null when it cannot be created; the record has been posted.
     GroupRef GroupForDevice(const std::string& deviceName, IGroupManagerObserver::Param& record);

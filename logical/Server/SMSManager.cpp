@@ -24,13 +24,14 @@ void CSMSManager::Load()
         return;
     std::vector<SMSInfo> rows;
     SMSSession::Query(rows);
-    CEntityWriteGuard guard(m_lock);
-    for (const SMSInfo& row : rows) {
-        if (m_servers.count(row.ID))
-            continue;
-        m_servers[row.ID] = new CStreamMediaServer(row.ID, FieldText(row.Name), FieldText(row.Address), row.Port,
-                                                   row.Protocol);
-    }
+    m_servers.Load([&rows](CServerTable<CStreamMediaServer>::Map& servers) {
+        for (const SMSInfo& row : rows) {
+            if (servers.count(row.ID))
+                continue;
+            servers[row.ID] = new CStreamMediaServer(row.ID, FieldText(row.Name), FieldText(row.Address), row.Port,
+                                                     row.Protocol);
+        }
+    });
     m_loaded = true;
 }
 
@@ -38,12 +39,7 @@ void CSMSManager::Unload()
 {
     if (!m_loaded)
         return;
-    std::map<int, ServerRef> servers;
-    {
-        CEntityWriteGuard guard(m_lock);
-        servers.swap(m_servers);
-    }
-    servers.clear();
+    m_servers.Clear();
     m_loaded = false;
 }
 
@@ -65,14 +61,7 @@ CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& name
         SetEntityError(108);
         return nullptr;
     }
-    int id = SMSSession::GetMaxID();
-    {
-        // A failed query must not hand out an ID that is taken.
-        CEntityReadGuard guard(m_lock);
-        if (!m_servers.empty())
-            id = std::max(id, m_servers.rbegin()->first);
-    }
-    id = std::max(id, 0) + 1;
+    const int id = m_servers.NextID(SMSSession::GetMaxID());
 
     SMSInfo row;
     row.ID = id;
@@ -82,60 +71,35 @@ CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& name
     SMSSession::Insert(row);
 
     ServerRef server(new CStreamMediaServer(id, name, address, port, 0));
-    {
-        CEntityWriteGuard guard(m_lock);
-        m_servers[id] = server;
-    }
+    m_servers.Put(id, server);
     PostNotification(ISMSManagerObserver::Param(ISMSManagerObserver::ServerAdded, id));
     return server;
 }
 
 bool CSMSManager::DeleteStreamMediaServer(int serverID)
 {
-    {
-        CEntityWriteGuard guard(m_lock);
-        auto it = m_servers.find(serverID);
-        if (it == m_servers.end())
-            return false;
-        CDestroyEntityTask::Post(Base::CScopedRefptr<CEntity>(it->second.get()));
-        m_servers.erase(it);
-    }
+    if (!m_servers.Remove(serverID, [](const ServerRef&) {}))
+        return false;
     SMSSession::Delete(serverID);
     PostNotification(ISMSManagerObserver::Param(ISMSManagerObserver::ServerDeleted, serverID));
     return true;
 }
 
-CSMSManager::ServerRef CSMSManager::GetStreamMediaServer(int serverID) const
-{
-    CEntityReadGuard guard(m_lock);
-    auto it = m_servers.find(serverID);
-    return it == m_servers.end() ? nullptr : it->second;
-}
+CSMSManager::ServerRef CSMSManager::GetStreamMediaServer(int serverID) const { return m_servers.Get(serverID); }
 
 bool CSMSManager::GetStreamMediaServerList(std::vector<ServerRef>& servers) const
 {
-    servers.clear();
-    CEntityReadGuard guard(m_lock);
-    for (const auto& entry : m_servers)
-        servers.push_back(entry.second);
-    return true;
+    return m_servers.GetList(servers);
 }
 
-unsigned CSMSManager::GetStreamMediaServerCount() const
-{
-    CEntityReadGuard guard(m_lock);
-    return static_cast<unsigned>(m_servers.size());
-}
+unsigned CSMSManager::GetStreamMediaServerCount() const { return m_servers.GetCount(); }
 
 bool CSMSManager::IsAddressUsed(const std::string& /*name*/, const std::string& address, std::uint16_t port,
                                 int excludedID) const
 {
-    CEntityReadGuard guard(m_lock);
-    for (const auto& entry : m_servers) {
-        if (entry.first != excludedID && entry.second->HasAddress(address, port))
-            return true;
-    }
-    return false;
+    return m_servers.Find([&](int id, const ServerRef& server) {
+        return id != excludedID && server->HasAddress(address, port);
+    }) != nullptr;
 }
 
 void CSMSManager::PostNotification(const ISMSManagerObserver::Param& param)

@@ -11,6 +11,7 @@
 
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
+#include "logical/Server/ServerTable.h"
 #include "logical/Server/StreamMediaServer.h"
 
 namespace orka6300 {
@@ -70,8 +71,7 @@ public:
     void NotifyObservers(const ISMSManagerObserver::Param& param);
 
 private:
-    std::map<int, ServerRef> m_servers;
-    CEntityLock m_lock;
+    CServerTable<CStreamMediaServer> m_servers;
     CObserverList<ISMSManagerObserver> m_observers;
     // Destroyed first: waits for a notification running on the loop.
     Base::CScopedRunnableMethodFactory<CSMSManager> m_factory;

@@ -345,14 +345,7 @@ void CStorageServer::OnLoginResult(const StorageServerLoginData& result, bool fo
         m_startChannel = result.startChannel;
         m_deviceIP = result.deviceIP;
         if (serialChanged) {
-            row.ID = GetID();
-            CopyToRowField(row.Name, m_name);
-            row.LoginMode = m_loginInfo.loginMode;
-            CopyToRowField(row.LoginAddress, m_loginInfo.address);
-            row.LoginPort = m_loginInfo.port;
-            CopyToRowField(row.UserName, m_loginInfo.userName);
-            CopyToRowField(row.UserPwd, m_loginInfo.password);
-            CopyToRowField2(row.LoginServerID, m_loginInfo.resolveID);
+            row = MakeStorageServerRow(GetID(), m_name, m_loginInfo);
             CopyToRowField2(row.SN, m_serialNo);
         }
     }
@@ -399,6 +392,20 @@ void CStorageServer::PostNotification(const IStorageServerObserver::Param& param
 void CStorageServer::NotifyObservers(const IStorageServerObserver::Param& param)
 {
     m_observers.Notify(&IStorageServerObserver::OnStorageServerChanged, param);
+}
+
+StorageServerInfo MakeStorageServerRow(int serverID, const std::string& name, const DeviceLoginInfo& loginInfo)
+{
+    StorageServerInfo row;
+    row.ID = serverID;
+    CopyToRowField(row.Name, name);
+    row.LoginMode = loginInfo.loginMode;
+    CopyToRowField(row.LoginAddress, loginInfo.address);
+    row.LoginPort = loginInfo.port;
+    CopyToRowField(row.UserName, loginInfo.userName);
+    CopyToRowField(row.UserPwd, loginInfo.password);
+    CopyToRowField2(row.LoginServerID, loginInfo.resolveID);
+    return row;
 }
 
 } // namespace orka6300

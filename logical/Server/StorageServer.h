@@ -203,4 +203,9 @@ private:
     Base::CScopedRunnableMethodFactory<CStorageServer> m_factory;
 };
 
+struct StorageServerInfo;
+
+// A server's StorageServer row: its ID, name and login data; no serial number.
+StorageServerInfo MakeStorageServerRow(int serverID, const std::string& name, const DeviceLoginInfo& loginInfo);
+
 } // namespace orka6300

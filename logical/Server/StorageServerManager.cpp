@@ -56,21 +56,22 @@ void CStorageServerManager::Load()
         return;
     std::vector<StorageServerInfo> rows;
     StorageServerSession::Query(rows);
-    CEntityWriteGuard guard(m_lock);
-    for (const StorageServerInfo& row : rows) {
-        std::vector<StorageServerEventInfo> eventRows;
-        StorageServerEventSession::Query(eventRows, row.ID);
-        CStorageServerEventSettings::EntryMap events;
-        for (const StorageServerEventInfo& eventRow : eventRows) {
-            StorageServerEventEntry entry;
-            entry.flags = CameraConfigFlags(eventRow.TriggerAlarmSound, eventRow.TriggerSendEmail, false, false,
-                                            false, -1);
-            entry.rowID = eventRow.ID;
-            events[eventRow.EventType] = entry;
+    m_servers.Load([&rows](CServerTable<CStorageServer>::Map& servers) {
+        for (const StorageServerInfo& row : rows) {
+            std::vector<StorageServerEventInfo> eventRows;
+            StorageServerEventSession::Query(eventRows, row.ID);
+            CStorageServerEventSettings::EntryMap events;
+            for (const StorageServerEventInfo& eventRow : eventRows) {
+                StorageServerEventEntry entry;
+                entry.flags = CameraConfigFlags(eventRow.TriggerAlarmSound, eventRow.TriggerSendEmail, false, false,
+                                                false, -1);
+                entry.rowID = eventRow.ID;
+                events[eventRow.EventType] = entry;
+            }
+            servers[row.ID] = new CStorageServer(row.ID, FieldText(row.Name), LoginInfoOf(row), FieldText(row.SN),
+                                                 events);
         }
-        m_servers[row.ID] = new CStorageServer(row.ID, FieldText(row.Name), LoginInfoOf(row), FieldText(row.SN),
-                                               events);
-    }
+    });
     m_loaded = true;
 }
 
@@ -78,12 +79,7 @@ void CStorageServerManager::Unload()
 {
     if (!m_loaded)
         return;
-    std::map<int, ServerRef> servers;
-    {
-        CEntityWriteGuard guard(m_lock);
-        servers.swap(m_servers);
-    }
-    servers.clear();
+    m_servers.Clear();
     m_loaded = false;
 }
 
@@ -123,24 +119,9 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
         SetEntityError(108);
         return nullptr;
     }
-    int id = StorageServerSession::GetMaxID();
-    {
-        // A failed query must not hand out an ID that is taken.
-        CEntityReadGuard guard(m_lock);
-        if (!m_servers.empty())
-            id = std::max(id, m_servers.rbegin()->first);
-    }
-    id = std::max(id, 0) + 1;
+    const int id = m_servers.NextID(StorageServerSession::GetMaxID());
 
-    StorageServerInfo row;
-    row.ID = id;
-    CopyToRowField(row.Name, name);
-    row.LoginMode = loginInfo.loginMode;
-    CopyToRowField(row.LoginAddress, loginInfo.address);
-    row.LoginPort = loginInfo.port;
-    CopyToRowField(row.UserName, loginInfo.userName);
-    CopyToRowField(row.UserPwd, loginInfo.password);
-    CopyToRowField2(row.LoginServerID, loginInfo.resolveID);
+    const StorageServerInfo row = MakeStorageServerRow(id, name, loginInfo);
 
     CStorageServerEventSettings::EntryMap events;
     StorageServerSession::BeginTransaction();
@@ -149,10 +130,7 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
     StorageServerSession::CommitTransaction();
 
     ServerRef server(new CStorageServer(id, name, loginInfo, events));
-    {
-        CEntityWriteGuard guard(m_lock);
-        m_servers[id] = server;
-    }
+    m_servers.Put(id, server);
     PostNotification(IStorageServerManagerObserver::Param(IStorageServerManagerObserver::ServerAdded, id));
     return server;
 }
@@ -160,16 +138,11 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
 bool CStorageServerManager::DeleteStorageServer(int serverID)
 {
     ServerRef server;
-    {
-        CEntityWriteGuard guard(m_lock);
-        auto it = m_servers.find(serverID);
-        if (it == m_servers.end())
-            return false;
-        server = it->second;
-        server->Logout(false);
-        CDestroyEntityTask::Post(Base::CScopedRefptr<CEntity>(server.get()));
-        m_servers.erase(it);
-    }
+    if (!m_servers.Remove(serverID, [&server](const ServerRef& removed) {
+            server = removed;
+            server->Logout(false);
+        }))
+        return false;
     StorageServerSession::BeginTransaction();
     StorageServerSession::Delete(serverID);
     server->DeleteSettingRows();
@@ -181,46 +154,28 @@ bool CStorageServerManager::DeleteStorageServer(int serverID)
 
 bool CStorageServerManager::GetStorageServerList(std::vector<ServerRef>& servers) const
 {
-    servers.clear();
-    CEntityReadGuard guard(m_lock);
-    for (const auto& entry : m_servers)
-        servers.push_back(entry.second);
-    return true;
+    return m_servers.GetList(servers);
 }
 
-unsigned CStorageServerManager::GetStorageServerCount() const
-{
-    CEntityReadGuard guard(m_lock);
-    return static_cast<unsigned>(m_servers.size());
-}
+unsigned CStorageServerManager::GetStorageServerCount() const { return m_servers.GetCount(); }
 
 CStorageServerManager::ServerRef CStorageServerManager::GetStorageServer(int serverID) const
 {
-    CEntityReadGuard guard(m_lock);
-    auto it = m_servers.find(serverID);
-    return it == m_servers.end() ? nullptr : it->second;
+    return m_servers.Get(serverID);
 }
 
 CStorageServerManager::ServerRef CStorageServerManager::FindByLoginID(int loginID) const
 {
     if (loginID == -1)
         return nullptr;
-    CEntityReadGuard guard(m_lock);
-    for (const auto& entry : m_servers) {
-        if (entry.second->GetLoginID() == loginID)
-            return entry.second;
-    }
-    return nullptr;
+    return m_servers.Find([loginID](int, const ServerRef& server) { return server->GetLoginID() == loginID; });
 }
 
 bool CStorageServerManager::IsLoginInfoUsed(const DeviceLoginInfo& loginInfo, int excludedID) const
 {
-    CEntityReadGuard guard(m_lock);
-    for (const auto& entry : m_servers) {
-        if (entry.first != excludedID && SameDevice(entry.second->GetLoginInfo(), loginInfo))
-            return true;
-    }
-    return false;
+    return m_servers.Find([&](int id, const ServerRef& server) {
+        return id != excludedID && SameDevice(server->GetLoginInfo(), loginInfo);
+    }) != nullptr;
 }
 
 void CStorageServerManager::PostNotification(const IStorageServerManagerObserver::Param& param)

@@ -11,6 +11,7 @@
 
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
+#include "logical/Server/ServerTable.h"
 #include "logical/Server/StorageServer.h"
 
 namespace orka6300 {
@@ -75,8 +76,7 @@ private:
     // The ten event rows (types 20 to 29, sound and e-mail on) of a new server.
     void CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID);
 
-    std::map<int, ServerRef> m_servers;
-    CEntityLock m_lock;
+    CServerTable<CStorageServer> m_servers;
     CObserverList<IStorageServerManagerObserver> m_observers;
     // Destroyed first: waits for a notification running on the loop.
     Base::CScopedRunnableMethodFactory<CStorageServerManager> m_factory;

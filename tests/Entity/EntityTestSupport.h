@@ -4,75 +4,28 @@
 // shipped Entity database, the notification loop running, the fake device
 // registry and network hub installed, and a freshly loaded group manager.
 
-#include <mutex>
-#include <thread>
-#include <vector>
-
 #include <gtest/gtest.h>
 
 #include "Base/Error.h"
-#include "Base/MessageLoop.h"
-#include "DBTestSupport.h"
 #include "FakeDevices.h"
-#include "logical/Common/BaseDBConn.h"
+#include "NotifyTestSupport.h"
 #include "logical/Entity/DatabaseSession/GroupingSession.h"
 #include "logical/Entity/GroupManager.h"
 
 namespace entitytest {
 
-inline Base::CMessageLoopForNotify& NotifyLoop() { return Base::CSingleton<Base::CMessageLoopForNotify>::Instance(); }
+using notifytest::EntityDB;
+using notifytest::NotifyLoop;
+using notifytest::NotifyLoopEnvironment;
+using notifytest::Recorder;
+using notifytest::RowCount;
+using notifytest::RowInt;
 
 // Waits until every posted notification has run and every deleted entity
 // has been destroyed.
 inline bool Drain() { return NotifyLoop().WaitForIdle(10000); }
 
 inline int LastCode() { return Base::Error::GetLastError().code; }
-
-class NotifyLoopEnvironment : public dbtest::ProgramDirEnvironment
-{
-public:
-    void SetUp() override
-    {
-        dbtest::ProgramDirEnvironment::SetUp();
-        NotifyLoop().SetDelayInterval(1);
-        NotifyLoop().Start();
-    }
-    void TearDown() override { NotifyLoop().Stop(); }
-};
-
-// Records what an observer receives, with the thread it ran on.
-template <class Param>
-class Recorder
-{
-public:
-    void Record(const Param& param)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_params.push_back(param);
-        m_threads.push_back(std::this_thread::get_id());
-    }
-    std::vector<Param> Params() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_params;
-    }
-    std::vector<std::thread::id> Threads() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_threads;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_params.clear();
-        m_threads.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Param> m_params;
-    std::vector<std::thread::id> m_threads;
-};
 
 class GroupRecorder : public IGroupObserver, public Recorder<IGroupObserver::Param>
 {
@@ -97,15 +50,6 @@ class AlarmInputRecorder : public IAlarmInputObserver, public Recorder<IAlarmInp
 public:
     void UpdateAlarmInputState(const Param& param) override { Record(param); }
 };
-
-inline orka6300::CBaseDBConn* EntityDB() { return orka6300::GetEntityDBConn(); }
-
-inline int RowCount(const std::string& table, const std::string& where = std::string())
-{
-    return dbtest::ScalarInt(EntityDB(), "SELECT COUNT(*) FROM " + table + (where.empty() ? "" : " WHERE " + where));
-}
-
-inline int RowInt(const std::string& sql) { return dbtest::ScalarInt(EntityDB(), sql); }
 
 class EntityTest : public ::testing::Test
 {

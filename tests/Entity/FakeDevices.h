@@ -285,6 +285,37 @@ bool HandOut(std::vector<T*>& out, const std::vector<std::unique_ptr<T>>& object
     return true;
 }
 
+// Hands the objects out through their plug-in interface; out holds them alone.
+template <class Face, class T>
+bool HandOutAs(std::vector<Face*>& out, const std::vector<std::unique_ptr<T>>& objects)
+{
+    std::vector<T*> handed;
+    HandOut(handed, objects);
+    out.assign(handed.begin(), handed.end());
+    return true;
+}
+
+// A new device of the manager with this PID, without resources.
+template <class Device>
+std::unique_ptr<Device> NewDevice(const std::string& pid, int deviceID, const std::string& name)
+{
+    auto device = std::make_unique<Device>();
+    device->data.pid = pid;
+    device->data.deviceID = deviceID;
+    device->data.deviceName = name;
+    return device;
+}
+
+// The device with this ID in a manager's list; null when there is none.
+template <class Device>
+Device* FindDevice(const std::vector<std::unique_ptr<Device>>& devices, int deviceID)
+{
+    for (auto& device : devices)
+        if (device->data.deviceID == deviceID)
+            return device.get();
+    return nullptr;
+}
+
 template <class Face>
 class FakeManagerBase : public Face
 {
@@ -307,10 +338,7 @@ public:
 
     Device& AddDevice(int deviceID, const std::string& name, int channels, int alarmInputs)
     {
-        auto device = std::make_unique<Device>();
-        device->data.pid = m_pid;
-        device->data.deviceID = deviceID;
-        device->data.deviceName = name;
+        auto device = NewDevice<Device>(m_pid, deviceID, name);
         for (int i = 0; i < channels; ++i)
             device->channels.push_back(std::make_unique<FakeChannel>(device->data, deviceID * 1000 + i, i + 1));
         for (int i = 0; i < alarmInputs; ++i)
@@ -338,9 +366,7 @@ public:
         Device* device = Find(deviceID);
         if (!device || failChannelFetch)
             return false;
-        std::vector<FakeChannel*> channels;
-        HandOut(channels, device->channels);
-        out.assign(channels.begin(), channels.end());
+        HandOutAs(out, device->channels);
         if (leadingNull)
             out.insert(out.begin(), nullptr);
         return true;
@@ -363,12 +389,7 @@ public:
     bool GetAlarmInputs(std::vector<IAbstractAlarmInput*>& out, int deviceID) override
     {
         Device* device = Find(deviceID);
-        if (!device)
-            return false;
-        std::vector<FakeAlarmInput*> inputs;
-        HandOut(inputs, device->alarmInputs);
-        out.assign(inputs.begin(), inputs.end());
-        return true;
+        return device && HandOutAs(out, device->alarmInputs);
     }
     bool ReleaseAlarmInput(IAbstractAlarmInput* input) override
     {
@@ -376,13 +397,7 @@ public:
         return true;
     }
 
-    Device* Find(int deviceID)
-    {
-        for (auto& device : devices)
-            if (device->data.deviceID == deviceID)
-                return device.get();
-        return nullptr;
-    }
+    Device* Find(int deviceID) { return FindDevice(devices, deviceID); }
 
     std::vector<std::unique_ptr<Device>> devices;
     bool failChannelFetch = false;
@@ -398,10 +413,7 @@ public:
 
     Device& AddDevice(int deviceID, const std::string& name, int outputs, int alarmInputs)
     {
-        auto device = std::make_unique<Device>();
-        device->data.pid = m_pid;
-        device->data.deviceID = deviceID;
-        device->data.deviceName = name;
+        auto device = NewDevice<Device>(m_pid, deviceID, name);
         device->data.category = 1;
         for (int i = 0; i < outputs; ++i)
             device->outputs.push_back(std::make_unique<FakeDecodeOutput>(device->data, deviceID * 1000 + i, i + 1));
@@ -414,14 +426,8 @@ public:
     IAbstractDecodeOutput* GetDecodeOutput(int) override { return nullptr; }
     bool GetDecodeOutputs(std::vector<IAbstractDecodeOutput*>& out, int deviceID) override
     {
-        for (auto& device : devices)
-            if (device->data.deviceID == deviceID) {
-                std::vector<FakeDecodeOutput*> outputs;
-                HandOut(outputs, device->outputs);
-                out.assign(outputs.begin(), outputs.end());
-                return true;
-            }
-        return false;
+        Device* device = FindDevice(devices, deviceID);
+        return device && HandOutAs(out, device->outputs);
     }
     bool ReleaseDecodeOutput(IAbstractDecodeOutput* output) override
     {
@@ -431,14 +437,8 @@ public:
     IAbstractAlarmInput* GetAlarmInput(int) override { return nullptr; }
     bool GetAlarmInputs(std::vector<IAbstractAlarmInput*>& out, int deviceID) override
     {
-        for (auto& device : devices)
-            if (device->data.deviceID == deviceID) {
-                std::vector<FakeAlarmInput*> inputs;
-                HandOut(inputs, device->alarmInputs);
-                out.assign(inputs.begin(), inputs.end());
-                return true;
-            }
-        return false;
+        Device* device = FindDevice(devices, deviceID);
+        return device && HandOutAs(out, device->alarmInputs);
     }
     bool ReleaseAlarmInput(IAbstractAlarmInput* input) override
     {
@@ -490,14 +490,8 @@ public:
     IAbstractChannel* GetChannel(int) override { return nullptr; }
     bool GetSubsystemChannels(std::vector<IAbstractChannel*>& out, int subsystemID) override
     {
-        for (auto& subsystem : encodeSubsystems)
-            if (subsystem.second->data.deviceID == subsystemID) {
-                std::vector<FakeSubsystemChannel*> channels;
-                HandOut(channels, subsystem.second->channels);
-                out.assign(channels.begin(), channels.end());
-                return true;
-            }
-        return false;
+        Subsystem* subsystem = Find(encodeSubsystems, subsystemID);
+        return subsystem && HandOutAs(out, subsystem->channels);
     }
     bool ReleaseChannel(IAbstractChannel* channel) override
     {
@@ -507,14 +501,8 @@ public:
     IAbstractDecodeOutput* GetDecodeOutput(int) override { return nullptr; }
     bool GetSubsystemDecodeOutputs(std::vector<IAbstractDecodeOutput*>& out, int subsystemID) override
     {
-        for (auto& subsystem : decodeSubsystems)
-            if (subsystem.second->data.deviceID == subsystemID) {
-                std::vector<FakeSubsystemDecodeOutput*> outputs;
-                HandOut(outputs, subsystem.second->outputs);
-                out.assign(outputs.begin(), outputs.end());
-                return true;
-            }
-        return false;
+        Subsystem* subsystem = Find(decodeSubsystems, subsystemID);
+        return subsystem && HandOutAs(out, subsystem->outputs);
     }
     bool ReleaseDecodeOutput(IAbstractDecodeOutput* output) override
     {
@@ -527,12 +515,16 @@ public:
     SubsystemList decodeSubsystems;
 
 private:
+    static Subsystem* Find(const SubsystemList& list, int subsystemID)
+    {
+        for (auto& subsystem : list)
+            if (subsystem.second->data.deviceID == subsystemID)
+                return subsystem.second.get();
+        return nullptr;
+    }
     Subsystem& Add(int serverID, int subsystemID, const std::string& name, SubsystemList& list)
     {
-        auto subsystem = std::make_unique<Subsystem>();
-        subsystem->data.pid = m_pid;
-        subsystem->data.deviceID = subsystemID;
-        subsystem->data.deviceName = name;
+        auto subsystem = NewDevice<Subsystem>(m_pid, subsystemID, name);
         list.emplace_back(serverID, std::move(subsystem));
         m_objects.push_back(std::make_unique<FakeSubsystemObject>(list.back().second->data));
         m_objectServers.push_back(serverID);

@@ -17,6 +17,7 @@
 #include "Base/Error.h"
 #include "Base/MessageLoop.h"
 #include "DBTestSupport.h"
+#include "NotifyTestSupport.h"
 #include "VexNetSDK/VexNetSDK.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Server/LogicalWorkThread.h"
@@ -25,34 +26,29 @@
 
 namespace servertest {
 
-inline Base::CMessageLoopForNotify& NotifyLoop() { return Base::CSingleton<Base::CMessageLoopForNotify>::Instance(); }
+using notifytest::EntityDB;
+using notifytest::NotifyLoop;
+using notifytest::Recorder;
+using notifytest::RowCount;
+using notifytest::RowInt;
 
 inline int LastCode() { return Base::Error::GetLastError().code; }
 
-inline orka6300::CBaseDBConn* EntityDB() { return orka6300::GetEntityDBConn(); }
-
-inline int RowCount(const std::string& table, const std::string& where = std::string())
-{
-    return dbtest::ScalarInt(EntityDB(), "SELECT COUNT(*) FROM " + table + (where.empty() ? "" : " WHERE " + where));
-}
-
-inline int RowInt(const std::string& sql) { return dbtest::ScalarInt(EntityDB(), sql); }
 inline std::string RowText(const std::string& sql) { return dbtest::Scalar(EntityDB(), sql); }
 
-class ServerEnvironment : public dbtest::ProgramDirEnvironment
+// The logic work loop runs while the notification loop does.
+class ServerEnvironment : public notifytest::NotifyLoopEnvironment
 {
 public:
     void SetUp() override
     {
-        dbtest::ProgramDirEnvironment::SetUp();
-        NotifyLoop().SetDelayInterval(1);
-        NotifyLoop().Start();
+        notifytest::NotifyLoopEnvironment::SetUp();
         orka6300::GetLogicalWorkThread()->Start();
     }
     void TearDown() override
     {
         orka6300::GetLogicalWorkThread()->Stop();
-        NotifyLoop().Stop();
+        notifytest::NotifyLoopEnvironment::TearDown();
     }
 };
 
@@ -123,39 +119,6 @@ public:
 private:
     std::promise<void> m_promise;
     bool m_released = false;
-};
-
-template <class Param>
-class Recorder
-{
-public:
-    void Record(const Param& param)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_params.push_back(param);
-    }
-    std::vector<Param> Params() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_params;
-    }
-    std::vector<int> Kinds() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<int> kinds;
-        for (const Param& p : m_params)
-            kinds.push_back(p.kind);
-        return kinds;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_params.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Param> m_params;
 };
 
 } // namespace servertest

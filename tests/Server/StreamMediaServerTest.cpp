@@ -1,7 +1,7 @@
 #include <future>
 #include <thread>
 
-#include "FakeDevices.h"
+#include "FakeEncodeGroups.h"
 #include "ServerTestSupport.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/SMSManager.h"
@@ -235,14 +235,9 @@ TEST_F(StreamMediaServerTest, LoadKeepsAscendingIDOrderAndLoadsOnce)
 // The callers clear a deleted server from every camera.
 TEST_F(StreamMediaServerTest, NoCameraKeepsADeletedServer)
 {
-    entitytest::FakeEncodeManager encode;
-    entitytest::FakeRegistry registry;
-    registry.encode = &encode;
-    SetEntityDeviceRegistry(&registry);
-    dbtest::ClearTables(EntityDB(), {"Grouping", "Camera", "AlarmInputNode", "DecodeOutputNode"});
-    CGroupManager* groups = GetGroupManager();
-    groups->Load();
-    auto& device = encode.AddDevice(1, "dvr", 3, 0);
+    entitytest::FakeEncodeGroups fake;
+    CGroupManager* groups = fake.groups;
+    auto& device = fake.encode.AddDevice(1, "dvr", 3, 0);
     CGroupManager::GroupRef group = groups->AddGroup("g", -1);
     ASSERT_TRUE(group);
     CSMSManager::ServerRef kept = Add("kept", "10.1.0.1", 554);
@@ -266,8 +261,6 @@ TEST_F(StreamMediaServerTest, NoCameraKeepsADeletedServer)
 
     cameras.clear();
     group = nullptr;
-    groups->Unload();
-    SetEntityDeviceRegistry(nullptr);
 }
 
 } // namespace

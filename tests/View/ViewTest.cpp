@@ -1,10 +1,9 @@
-#include <mutex>
-
 #include <gtest/gtest.h>
 
 #include "Base/MessageLoop.h"
 #include "DBTestSupport.h"
-#include "FakeDevices.h"
+#include "FakeEncodeGroups.h"
+#include "NotifyTestSupport.h"
 #include "logical/Entity/DatabaseSession/ViewInfoSession.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/View/ViewManager.h"
@@ -13,48 +12,12 @@ using namespace orka6300;
 
 namespace {
 
-Base::CMessageLoopForNotify& NotifyLoop() { return Base::CSingleton<Base::CMessageLoopForNotify>::Instance(); }
+using notifytest::EntityDB;
+using notifytest::NotifyLoop;
+using notifytest::Recorder;
 
-class ViewEnvironment : public dbtest::ProgramDirEnvironment
-{
-public:
-    void SetUp() override
-    {
-        dbtest::ProgramDirEnvironment::SetUp();
-        NotifyLoop().SetDelayInterval(1);
-        NotifyLoop().Start();
-    }
-    void TearDown() override { NotifyLoop().Stop(); }
-};
-
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ViewEnvironment);
-
-CBaseDBConn* EntityDB() { return GetEntityDBConn(); }
-
-template <class Param>
-class Recorder
-{
-public:
-    void Record(const Param& param)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_params.push_back(param);
-    }
-    std::vector<Param> Params() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_params;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_params.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Param> m_params;
-};
+::testing::Environment* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new notifytest::NotifyLoopEnvironment);
 
 class ViewRecorder : public IViewObserver, public Recorder<IViewObserver::Param>
 {
@@ -267,14 +230,9 @@ TEST_F(ViewTest, AShortStoredListStillHasAPositionPerWindow)
 
 TEST_F(ViewTest, DefaultViewsShowTheCamerasOfTheGroups)
 {
-    entitytest::FakeEncodeManager encode;
-    entitytest::FakeRegistry registry;
-    registry.encode = &encode;
-    SetEntityDeviceRegistry(&registry);
-    dbtest::ClearTables(EntityDB(), {"Grouping", "Camera", "AlarmInputNode", "DecodeOutputNode"});
-    CGroupManager* groups = GetGroupManager();
-    groups->Load();
-    auto& device = encode.AddDevice(1, "dvr", 20, 0);
+    entitytest::FakeEncodeGroups fake;
+    CGroupManager* groups = fake.groups;
+    auto& device = fake.encode.AddDevice(1, "dvr", 20, 0);
     CGroupManager::GroupRef first = groups->AddGroup("first", -1);
     CGroupManager::GroupRef second = groups->AddGroup("second", -1);
     ASSERT_TRUE(first && second);
@@ -298,8 +256,6 @@ TEST_F(ViewTest, DefaultViewsShowTheCamerasOfTheGroups)
     EXPECT_EQ(five, cameras);
 
     first = second = nullptr;
-    groups->Unload();
-    SetEntityDeviceRegistry(nullptr);
 }
 
 } // namespace
