@@ -83,8 +83,11 @@ bool IsPresent(int number, int analogCount, const std::vector<unsigned char>& ip
         return true;
     if (number < kFirstIpAlarm)
         return false;
-    const unsigned int at = kIpTableHead + (number - kFirstIpAlarm) * kIpTableEntrySize;
-    return at < ipTable.size() && ipTable[at] != 0;
+    // Compare entry numbers, not offsets: the offset of a huge number wraps.
+    const unsigned int entry = static_cast<unsigned int>(number - kFirstIpAlarm);
+    if (entry >= (ipTable.size() - kIpTableHead) / kIpTableEntrySize)
+        return false;
+    return ipTable[kIpTableHead + entry * kIpTableEntrySize] != 0;
 }
 
 // The device configuration and the IP alarm table that the alarm input and
@@ -294,7 +297,7 @@ int CDeviceParamAccessor::GetVideoOutConfig(int loginID, void* block) const
 {
     const int result = Read(loginID, VEX_GET_VIDEOOUTCFG_V30, kWholeDevice, block, 1372);
     if (result != 0 && loginID >= 0 && block != nullptr)
-        ZUT_OutputDebug("---ZQ--- VEX_GET_VIDEOOUTCFG_V30 false\n");
+        ZUT_OutputDebug("---ZQ--- VEX_GET_VIDEOOUTCFG_V30 false");
     return result;
 }
 
@@ -302,7 +305,7 @@ int CDeviceParamAccessor::GetAuxAlarmConfig(int loginID, void* block) const
 {
     const int result = Read(loginID, VEX_IPC_GET_AUX_ALARMCFG, 1, block, 15332);
     if (result != 0 && loginID >= 0 && block != nullptr)
-        ZUT_OutputDebug("---ZQ---  VEX_IPC_GET_AUX_ALARMCFG失败。\n");
+        ZUT_OutputDebug("---ZQ---  VEX_IPC_GET_AUX_ALARMCFG失败。");
     return result;
 }
 
@@ -310,7 +313,7 @@ int CDeviceParamAccessor::SetAuxAlarmConfig(int loginID, const void* block) cons
 {
     const int result = Write(loginID, VEX_IPC_SET_AUX_ALARMCFG, 1, block, 15332);
     if (result != 0 && loginID >= 0 && block != nullptr)
-        ZUT_OutputDebug("---ZQ---  VEX_IPC_SET_AUX_ALARMCFG失败。\n");
+        ZUT_OutputDebug("---ZQ---  VEX_IPC_SET_AUX_ALARMCFG失败。");
     return result;
 }
 
@@ -379,10 +382,10 @@ int CDeviceParamAccessor::SetAlarmInConfigLogged(int loginID, const void* config
         return -1;
     if (SizeWord(config) == 0)
         return 0;
-    OutputWithClock("--ZQ--  VEX_SET_ALARMINCFG_V30 Begin: No.%d:    %d:%d:%d.\n", input);
+    OutputWithClock("--ZQ--  VEX_SET_ALARMINCFG_V30 Begin: No.%d:    %d:%d:%d.", input);
     const int result = Write(loginID, VEX_SET_ALARMINCFG_V30, input, config, kAlarmInConfigSize);
-    OutputWithClock(result == 0 ? "--ZQ--  VEX_SET_ALARMINCFG_V30 succeed end: No.%d:    %d:%d:%d.\n"
-                                : "--ZQ--  VEX_SET_ALARMINCFG_V30 false  end: No.%d:    %d:%d:%d.\n",
+    OutputWithClock(result == 0 ? "--ZQ--  VEX_SET_ALARMINCFG_V30 succeed end: No.%d:    %d:%d:%d."
+                                : "--ZQ--  VEX_SET_ALARMINCFG_V30 false  end: No.%d:    %d:%d:%d.",
                     input);
     return result;
 }

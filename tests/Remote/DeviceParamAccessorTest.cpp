@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <regex>
+#include <string>
 
 #include "logical/Remote/DeviceParamAccessor.h"
 #include "tests/Remote/SimDevice.h"
@@ -395,6 +397,26 @@ TEST_F(IpDeviceParamAccessorTest, PresentIpInputsAreReadBesideTheAnalogOnes)
     EXPECT_EQ(DeviceBlock(1024, 32), std::vector<unsigned char>(configs.begin() + 32 * 1020, configs.begin() + 33 * 1020));
 }
 
+TEST_F(IpDeviceParamAccessorTest, InputsBeyondTheIpTableAreAbsent)
+{
+    // Numbers whose IP table offset wraps round onto a present entry or into the head.
+    const int kWrapping[] = {32 + (1 << 30), 32 + 214748365, 200};
+    for (int input : kWrapping) {
+        SCOPED_TRACE(input);
+        std::vector<unsigned char> config(1020, kUntouched);
+        std::vector<unsigned char> table(2564, kUntouched);
+        VexSim::ClearCallLog();
+        ASSERT_EQ(0, m_accessor.GetAlarmInConfigs(m_login, input, config.data(), table.data()));
+        EXPECT_EQ((std::vector<std::string>{Get(100, -1), Get(1050, 0)}), Calls());
+        EXPECT_EQ(std::vector<unsigned char>(1020, 0), config);
+
+        std::vector<unsigned char> link(276, kUntouched);
+        VexSim::ClearCallLog();
+        ASSERT_EQ(0, m_accessor.GetAlarmInLinkConfigs(m_login, input, link.data()));
+        EXPECT_EQ((std::vector<std::string>{Get(100, -1), Get(1050, 0)}), Calls());
+    }
+}
+
 TEST_F(IpDeviceParamAccessorTest, AlarmOutputsWithoutLinkBufferReadOnlyConfigurations)
 {
     std::vector<unsigned char> configs(96 * 280, kUntouched);
@@ -468,6 +490,45 @@ TEST_F(DeviceParamAccessorTest, RebootGivesTheSdksResult)
     EXPECT_EQ(0, m_accessor.RebootDevice(m_login));
     VexSim::FailNext("VEX_RestoreConfig", 1, VEX_NOSUPPORT);
     EXPECT_EQ(0, m_accessor.RestoreDeviceConfig(m_login));
+}
+
+// Debug output lines carry exactly their texts: no line ends are added.
+TEST_F(DeviceParamAccessorTest, DebugLinesAreWrittenExactly)
+{
+    struct Case
+    {
+        const char* name;
+        const char* failing; // SDK function refused once; null: none
+        std::function<void(const Accessor&, int, void*)> call;
+        const char* pattern; // the whole debug output
+    };
+    const char* const clock = R"(\d+:\d+:\d+\.)";
+    const std::string begin = std::string(R"(--ZQ--  VEX_SET_ALARMINCFG_V30 Begin: No\.3:    )") + clock;
+    const std::string succeed = begin + R"(--ZQ--  VEX_SET_ALARMINCFG_V30 succeed end: No\.3:    )" + clock;
+    const std::string failed = begin + R"(--ZQ--  VEX_SET_ALARMINCFG_V30 false  end: No\.3:    )" + clock;
+    const Case cases[] = {
+        {"video out refused", "VEX_GetDVRConfig", [](const Accessor& a, int l, void* b) { a.GetVideoOutConfig(l, b); },
+         "---ZQ--- VEX_GET_VIDEOOUTCFG_V30 false"},
+        {"video out read", nullptr, [](const Accessor& a, int l, void* b) { a.GetVideoOutConfig(l, b); }, ""},
+        {"aux get refused", "VEX_GetDVRConfig", [](const Accessor& a, int l, void* b) { a.GetAuxAlarmConfig(l, b); },
+         "---ZQ---  VEX_IPC_GET_AUX_ALARMCFG失败。"},
+        {"aux set refused", "VEX_SetDVRConfig", [](const Accessor& a, int l, void* b) { a.SetAuxAlarmConfig(l, b); },
+         "---ZQ---  VEX_IPC_SET_AUX_ALARMCFG失败。"},
+        {"logged write", nullptr, [](const Accessor& a, int l, void* b) { a.SetAlarmInConfigLogged(l, b, 3); },
+         succeed.c_str()},
+        {"logged write refused", "VEX_SetDVRConfig",
+         [](const Accessor& a, int l, void* b) { a.SetAlarmInConfigLogged(l, b, 3); }, failed.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto block = Pattern(15332, 1);
+        if (c.failing != nullptr)
+            VexSim::FailNext(c.failing, 1, VEX_NOSUPPORT);
+        ::testing::internal::CaptureStderr();
+        c.call(m_accessor, m_login, block.data());
+        const std::string output = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(std::regex_match(output, std::regex(c.pattern))) << output;
+    }
 }
 
 TEST(DeviceParamAccessorFormat, VersionTexts)
