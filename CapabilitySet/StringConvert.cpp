@@ -6,12 +6,12 @@ namespace CapabilitySet {
 
 unsigned int StringToInt(const std::string &text)
 {
-    // Read through a signed 64-bit value so that "-1" wraps the way an unsigned
-    // read does, without relying on the stream's own wrap of negative input.
+    // An unsigned read: "-1" wraps to the largest value, a number beyond 32
+    // bits stops at the largest value instead of wrapping.
     std::istringstream in(text);
-    long long value = 0;
+    unsigned int value = 0;
     in >> value;
-    return static_cast<unsigned int>(value);
+    return value;
 }
 
 std::string IntToString(const int &value)

@@ -275,6 +275,16 @@ bool HasAttribute(_xmlNode *node, const char *name)
     return xmlHasProp(node, reinterpret_cast<const xmlChar *>(name)) != nullptr;
 }
 
+// Stream extraction into an int: a number beyond its range stops at the
+// nearest bound.
+int ReadInt(const std::string &text)
+{
+    std::istringstream in(text);
+    int value = 0;
+    in >> value;
+    return value;
+}
+
 bool IsBlank(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -315,7 +325,7 @@ void SplitIntList(std::vector<int> &numbers, const std::string &text)
 {
     numbers.clear();
     ForEachPiece(text, [&numbers](const std::string &piece) {
-        numbers.push_back(static_cast<int>(StringToInt(piece)));
+        numbers.push_back(ReadInt(piece));
     });
 }
 
@@ -429,7 +439,7 @@ unsigned int ReadUnsigned(_xmlNode *node)
 
 int ReadSigned(_xmlNode *node)
 {
-    return static_cast<int>(StringToInt(NodeText(node)));
+    return ReadInt(NodeText(node));
 }
 
 void ReadFlag(_xmlNode *node, bool &value)

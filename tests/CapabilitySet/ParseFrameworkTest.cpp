@@ -67,6 +67,7 @@ TEST(CapabilitySplit, NumberListsReadSignedPieces)
         {" 4, -5,", {4, -5}},
         {"", {}},
         {"7abc", {7}},
+        {"2147483648,-2147483649,4294967295", {2147483647, -2147483647 - 1, 2147483647}},
     };
     for (const auto &c : cases) {
         Numbers numbers = {99};
@@ -189,6 +190,20 @@ TEST(CapabilityReaders, ScalarKinds)
     EXPECT_EQ(ReadUnsigned(Snippet("<e> 42abc</e>").Root()), 42u);
     EXPECT_EQ(ReadUnsigned(Snippet("<e>4294967295</e>").Root()), 4294967295u);
     EXPECT_EQ(ReadSigned(Snippet("<e>-3</e>").Root()), -3);
+    // Out-of-range texts stop at the bound of their kind instead of wrapping.
+    const struct {
+        const char *xml;
+        unsigned int asUnsigned;
+        int asSigned;
+    } bounds[] = {
+        {"<e>4294967296</e>", 4294967295u, 2147483647},
+        {"<e>2147483648</e>", 2147483648u, 2147483647},
+        {"<e>-2147483649</e>", 2147483647u, -2147483647 - 1},
+    };
+    for (const auto &b : bounds) {
+        EXPECT_EQ(ReadUnsigned(Snippet(b.xml).Root()), b.asUnsigned) << b.xml;
+        EXPECT_EQ(ReadSigned(Snippet(b.xml).Root()), b.asSigned) << b.xml;
+    }
     EXPECT_EQ(NodeText(Snippet("<e>a<b>c</b>d</e>").Root()), "acd");
 
     // Flags read the numbers 0 and 1 only; other texts leave the value alone.
