@@ -2,7 +2,11 @@
 #include "Base/Log.h"
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
-#include "VexNetSDK/VexNetSDK.h"
+#include "controller/DBOperation/DBCheckImpl.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/InitLogical/InitLogicalObject.h"
+#include "logical/NetworkDataHub/NetworkDataHub.h"
+#include "UiDataController/DBOperation.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -48,8 +52,24 @@ int main(int argc, char **argv)
     LoopOf<Base::CMessageLoopForNetSDK>().Start();
     LoopOf<Base::CMessageLoopForCleanup>().Start();
     LoopOf<Base::CMessageLoopForNotify>().Start();
-    const bool sdk = VEX_Init();
-    ORKA_LOG_INFO("Kelm", "InitNetSDK %s", sdk ? "Success." : "Failed.");
+    ORKA_LOG_INFO("Kelm", "InitMessageLoop Success.");
+
+    UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
+    if (check.Exec() != 0) {
+        ORKA_LOG_INFO("Kelm", "InitDatabase Failed.");
+        return -1;
+    }
+    ORKA_LOG_INFO("Kelm", "InitDatabase Success.");
+
+    // The hub performs protocol requests and device logouts on this thread.
+    orka6300::CNetworkDataHub hub;
+    orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&hub);
+    auto *logic = new Orka6300::CInitLogicalObject;
+    if (!logic->InitLogical()) {
+        delete logic;
+        return -1;
+    }
+    logic->LoadPlugins();
 
     // Run until SIGINT/SIGTERM; the handler only writes to a pipe the event loop reads.
     if (pipe(g_signalPipe) == 0) {
@@ -60,7 +80,8 @@ int main(int argc, char **argv)
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     const int rc = app.exec();
 
-    VEX_Cleanup();
+    delete logic; // unloads the plug-ins, then stops the logic layer
+    orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
     LoopOf<Base::CMessageLoopForNotify>().Stop();
     LoopOf<Base::CMessageLoopForCleanup>().Stop();
     LoopOf<Base::CMessageLoopForNetSDK>().Stop();

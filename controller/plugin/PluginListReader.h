@@ -1,0 +1,30 @@
+#pragma once
+
+// Reads the plug-in list "Plugin.xml":
+//
+//   <PluginList>
+//     <Plugin id="..." type="manager">libEncodeDeviceManager.so</Plugin>
+//     <Plugin id="..." type="application" drag="1">libMainView.so</Plugin>
+//   </PluginList>
+//
+// An element counts only when it is named Plugin, its first attribute is id,
+// its second is type ("application" or "manager") and it names a file; any
+// other element is skipped alone. An application is draggable when its third
+// attribute is drag with a value other than "0". The file is never fetched
+// from the network and its entities are not expanded.
+
+#include <string>
+#include <vector>
+
+namespace orka6300 {
+
+class PluginListReader
+{
+public:
+    // Clears the three lists and fills them in document order. A missing or
+    // unreadable file, or a root other than PluginList, leaves them empty.
+    static void Read(const std::string& path, std::vector<std::string>& appFiles, std::vector<int>& dragFlags,
+                     std::vector<std::string>& managerFiles);
+};
+
+} // namespace orka6300

@@ -1,0 +1,164 @@
+#pragma once
+
+// Delegates of the stream media servers, storage servers, views,
+// configuration, local data and alarm center. Entity delegates hold one
+// reference to their entity; manager delegates hold nothing and take their
+// singleton at the time of each call.
+
+#include "Base/RefCounted.h"
+#include "logical/Delegate/ServerInterfaces.h"
+
+namespace orka6300 {
+
+class CStreamMediaServer;
+class CStorageServer;
+class CView;
+
+class CStreamMediaServerDelegate : public IStreamMediaServer
+{
+public:
+    explicit CStreamMediaServerDelegate(const Base::CScopedRefptr<CStreamMediaServer>& server);
+    ~CStreamMediaServerDelegate() override;
+
+    int GetID() const override;
+    std::string GetName() const override;
+    std::string GetAddress() const override;
+    std::uint16_t GetPort() const override;
+    int GetProtocol() const override;
+    StreamMediaServerStruct GetServerInfo() const override;
+    bool AddObserver(IStreamMediaServerObserver* observer) override;
+    bool RemoveObserver(IStreamMediaServerObserver* observer) override;
+    bool RemoveObserverAndWait(IStreamMediaServerObserver* observer) override;
+
+private:
+    const Base::CScopedRefptr<CStreamMediaServer> m_entity;
+};
+
+class CSMSManagerDeletage : public ISMSManager
+{
+public:
+    bool GetServerInfo(StreamMediaServerStruct& info, int serverID) override;
+    bool GetServerInfoList(std::vector<StreamMediaServerStruct>& infos) override;
+    IStreamMediaServer* GetServer(int serverID) override;
+    bool GetServerList(std::vector<IStreamMediaServer*>& servers) override;
+    bool ReleaseServer(IStreamMediaServer* server) override;
+    bool AddObserver(ISMSManagerObserver* observer) override;
+    bool RemoveObserver(ISMSManagerObserver* observer) override;
+    bool RemoveObserverAndWait(ISMSManagerObserver* observer) override;
+};
+
+class CStorageServerDelegate : public IStorageServer
+{
+public:
+    explicit CStorageServerDelegate(const Base::CScopedRefptr<CStorageServer>& server);
+    ~CStorageServerDelegate() override;
+
+    // Storage servers belong to no plug-in.
+    std::string GetPID() const override { return std::string(); }
+    int GetID() const override;
+    std::string GetName() const override;
+    int GetDeviceType() const override;
+    int GetDeviceSubType() const override;
+    DeviceLoginInfo GetLoginInfo() const override;
+    int GetLoginID() const override;
+    std::string GetSerialNo() const override;
+    int GetChannelCount() const override;
+    int GetStartChannel() const override;
+    bool Login() override;
+    void Logout() override;
+    bool IsLogin() const override;
+    bool GetDeviceFlag() const override { return false; }
+    // `out` receives a CameraConfigFlags record; `value` is one.
+    bool GetRecordParam(void* out, int eventType) override;
+    bool SetRecordParam(int eventType, const void* value) override;
+    bool IsAutoGuard() const override;
+    bool SetAutoGuard(bool on) override;
+    bool AddObserver(IStorageServerObserver* observer) override;
+    bool RemoveObserver(IStorageServerObserver* observer) override;
+    bool RemoveObserverAndWait(IStorageServerObserver* observer) override;
+
+private:
+    const Base::CScopedRefptr<CStorageServer> m_entity;
+};
+
+class CStorageServerManagerDeletage : public IStorageServerManager
+{
+public:
+    bool GetServerInfo(AbstractDeviceStruct& info, int serverID) override;
+    bool GetServerInfoList(std::vector<AbstractDeviceStruct>& infos) override;
+    IStorageServer* GetServer(int serverID) override;
+    bool GetServerList(std::vector<IStorageServer*>& servers) override;
+    bool ReleaseServer(IStorageServer* server) override;
+    bool AddObserver(IStorageServerManagerObserver* observer) override;
+    bool RemoveObserver(IStorageServerManagerObserver* observer) override;
+    bool RemoveObserverAndWait(IStorageServerManagerObserver* observer) override;
+};
+
+class CViewDelegate : public IView
+{
+public:
+    explicit CViewDelegate(const Base::CScopedRefptr<CView>& view);
+    ~CViewDelegate() override;
+
+    int GetID() const override;
+    std::string GetName() const override;
+    bool IsDefaultView() const override;
+    int GetSplitType() const override;
+    bool GetCameraList(std::vector<int>& cameraIDs) override;
+    ViewInfoRecord GetViewInfo() const override;
+    bool HasCamera(int cameraID) const override;
+    bool SetName(const std::string& name) override;
+    bool SetSplitType(int splitType) override;
+    bool SetCameraList(const std::vector<int>& cameraIDs) override;
+    bool AddObserver(IViewObserver* observer) override;
+    bool RemoveObserver(IViewObserver* observer) override;
+    bool RemoveObserverAndWait(IViewObserver* observer) override;
+
+private:
+    const Base::CScopedRefptr<CView> m_entity;
+};
+
+class CViewManagerDelegate : public IViewManager
+{
+public:
+    int AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs) override;
+    bool DeleteView(int viewID) override;
+    bool GetViewInfoList(std::vector<ViewInfoRecord>& views) override;
+    bool GetDefaultViewInfoList(std::vector<ViewInfoRecord>& views) override;
+    bool GetCustomViewInfoList(std::vector<ViewInfoRecord>& views) override;
+    bool RemoveCameraFromViews(int cameraID) override;
+    IView* GetView(int viewID) override;
+    bool GetViewList(std::vector<IView*>& views) override;
+    bool GetDefaultViewList(std::vector<IView*>& views) override;
+    bool GetCustomViewList(std::vector<IView*>& views) override;
+    bool ReleaseView(IView* view) override;
+    bool AddObserver(IViewManagerObserver* observer) override;
+    bool RemoveObserver(IViewManagerObserver* observer) override;
+    bool RemoveObserverAndWait(IViewManagerObserver* observer) override;
+};
+
+class CSystemManagerDelegate : public ISystemManager
+{
+public:
+    IUserConfig* GetUserConfig() override;
+    ISystemConfig* GetSystemConfig() override;
+    IEmailConfig* GetEmailConfig() override;
+    IJoystickConfig* GetJoystickConfig() override;
+    IKeyboardConfig* GetKeyboardConfig() override;
+};
+
+class CLocalDataManagerDelegate : public ILocalDataManager
+{
+public:
+    ILocalFile* GetLocalFile() override;
+    ILogcalLog* GetLocalLog() override;
+};
+
+class CAlarmCenterDelegate final : public IAlarmCenter
+{
+public:
+    bool AddAlarmListener(IAlarmListener* listener) override;
+    bool RemoveAlarmListener(IAlarmListener* listener) override;
+};
+
+} // namespace orka6300

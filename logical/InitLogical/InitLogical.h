@@ -1,0 +1,19 @@
+#pragma once
+
+// The logic layer's start and stop, in their fixed order, on the GUI thread.
+
+namespace orka6300 {
+
+class CSDKException;
+
+// Starts the logic layer. False when it already runs, when the device SDK
+// does not start, or when the stream client library does not start (the
+// device SDK is then cleaned up again and "InitLogical Failed." logged).
+bool InitLogical();
+// Stops the logic layer; false when it was not started.
+bool UninitLogical();
+
+// The one SDK exception holder, created on first use; never null.
+CSDKException* GetSDKException();
+
+} // namespace orka6300

@@ -1,0 +1,37 @@
+#pragma once
+
+// Starts and stops the logic layer, and loads and unloads the plug-ins with
+// the alarm log listener, each once; every call is allowed in every state.
+// GUI thread only.
+
+#include <QObject>
+
+namespace orka6300 {
+class CAlarmLogsSave;
+}
+
+namespace Orka6300 {
+
+class CInitLogicalObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CInitLogicalObject(QObject* parent = nullptr);
+    // Unloads the plug-ins, then stops the logic layer.
+    ~CInitLogicalObject() override;
+
+    // True when the layer runs through this object; a false start can be retried.
+    bool InitLogical();
+    // False only when the logic layer refuses to stop.
+    bool UninitLogical();
+    void LoadPlugins();
+    void UnloadPlugins();
+
+private:
+    bool m_logicStarted = false;
+    bool m_pluginsLoaded = false;
+    orka6300::CAlarmLogsSave* m_alarmLogsSave = nullptr;
+};
+
+} // namespace Orka6300

@@ -1,0 +1,571 @@
+#include "EncodeDeviceManager.h"
+
+#include <cstring>
+
+#include "Base/Log.h"
+#include "VexNetSDK/VexNetSDK.h"
+
+namespace orka6300 {
+namespace EncodeDevice {
+
+namespace {
+
+const char kLogger[] = "EncodeDeviceManager";
+
+// The device face every object of a device shares.
+template <class Interface>
+class CDeviceObject : public Interface
+{
+public:
+    CDeviceObject(CManager* manager, int deviceID) : m_manager(manager), m_deviceID(deviceID) {}
+
+    std::string GetPID() const override { return m_manager->GetPID(); }
+    int GetDeviceID() const override { return m_deviceID; }
+    int GetLoginID() const override { return State().loginID; }
+    std::string GetDeviceName() const override { return State().row.name; }
+    int GetDeviceCategory() const override { return Device::EncodeDevice; }
+    int GetDeviceSubValue() const override { return 0; }
+    DeviceLoginInfo GetLoginInfo() const override { return State().row.loginInfo; }
+    int GetDeviceNumber() const override { return State().typeCode; }
+    std::string GetDeviceText() const override { return State().serialNo; }
+    std::string GetDeviceAddress() const override { return State().row.loginInfo.address; }
+    std::uint16_t GetDeviceWord() const override { return State().row.loginInfo.port; }
+    // The device's first channel number.
+    int GetDeviceOption() const override { return State().startChannel; }
+
+protected:
+    DeviceState State() const { return m_manager->GetDeviceState(m_deviceID); }
+
+    CManager* const m_manager;
+    const int m_deviceID;
+};
+
+class CChannelObject : public CDeviceObject<IAbstractChannel>
+{
+public:
+    CChannelObject(CManager* manager, const ChannelRow& row) : CDeviceObject(manager, row.deviceID), m_row(row) {}
+
+    int GetChannelID() const override { return m_row.id; }
+    std::string GetChannelName() const override { return m_row.name; }
+    int GetChannelType() const override { return 0; }
+    int GetChannelNo() const override { return m_row.channelNo; }
+    int GetStorageServerID() const override { return m_manager->GetStorageServerID(m_row.id); }
+    bool IsEnabled() const override { return true; }
+    bool IsOnline() const override { return GetLoginID() != -1; }
+    AbstractChannelStruct GetChannelInfo() const override { return m_manager->ChannelInfo(m_row); }
+    bool SetStorageServerID(int storageServerID) override
+    {
+        m_manager->SetStorageServerID(m_row.id, storageServerID);
+        return true;
+    }
+    bool HasChannelName() const override { return !m_row.name.empty(); }
+    // The plug-in keeps no parameter blocks of its own.
+    bool GetParam(void*, int) override { return false; }
+    bool SetParam(void*, int) override { return false; }
+    int GetState() const override { return 0; }
+    void AddObserver(IAbstractChannelObserver* observer) override { m_manager->AddChannelObserver(m_row.id, observer); }
+    void RemoveObserver(IAbstractChannelObserver* observer) override
+    {
+        m_manager->RemoveChannelObserver(m_row.id, observer);
+    }
+
+private:
+    const ChannelRow m_row;
+};
+
+class CAlarmInputObject : public CDeviceObject<IAbstractAlarmInput>
+{
+public:
+    CAlarmInputObject(CManager* manager, const AlarmInputRow& row) : CDeviceObject(manager, row.deviceID), m_row(row) {}
+
+    int GetAlarmInputID() const override { return m_row.id; }
+    int GetAlarmInputNo() const override { return m_row.number; }
+    std::string GetAlarmInputName() const override { return m_row.name; }
+    int GetAlarmInputType() const override { return 0; }
+    bool IsOnline() const override { return GetLoginID() != -1; }
+    int GetAlarmInputStatus() const override { return 0; }
+    AbstractAlarmInputStruct GetAlarmInputInfo() const override { return m_manager->AlarmInputInfo(m_row); }
+    bool HasAlarmInputName() const override { return !m_row.name.empty(); }
+    bool GetParam(void*, int) override { return false; }
+    bool SetParam(void*, int) override { return false; }
+    void AddObserver(IAbstractAlarmInputObserver* observer) override
+    {
+        m_manager->AddAlarmInputObserver(m_row.id, observer);
+    }
+    void RemoveObserver(IAbstractAlarmInputObserver* observer) override
+    {
+        m_manager->RemoveAlarmInputObserver(m_row.id, observer);
+    }
+
+private:
+    const AlarmInputRow m_row;
+};
+
+class CLoginDeviceObject : public IAbstractLoginDevice
+{
+public:
+    CLoginDeviceObject(CManager* manager, int deviceID) : m_manager(manager), m_deviceID(deviceID) {}
+    bool Logout() override { return m_manager->LogoutDevice(m_deviceID); }
+
+private:
+    CManager* const m_manager;
+    const int m_deviceID;
+};
+
+template <class Map>
+void EraseEntry(Map& map, int key, typename Map::mapped_type value)
+{
+    auto range = map.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == value) {
+            map.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+CManager::CManager(const std::string& pid, const std::vector<DeviceRow>& devices,
+                   const std::vector<ChannelRow>& channels, const std::vector<AlarmInputRow>& alarmInputs)
+    : m_pid(pid)
+{
+    for (const DeviceRow& row : devices)
+        m_devices[row.id].row = row;
+    for (const ChannelRow& row : channels)
+        if (m_devices.count(row.deviceID))
+            m_channels[row.id] = row;
+    for (const AlarmInputRow& row : alarmInputs)
+        if (m_devices.count(row.deviceID))
+            m_alarmInputs[row.id] = row;
+}
+
+CManager::~CManager()
+{
+    LogoutAll();
+}
+
+template <class Object>
+Object* CManager::Track(Object* object)
+{
+    m_handedOut.insert(object);
+    return object;
+}
+
+int CManager::GetOutstandingCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_handedOut.size());
+}
+
+std::vector<int> CManager::GetDeviceIDs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<int> ids;
+    for (const auto& entry : m_devices)
+        ids.push_back(entry.first);
+    return ids;
+}
+
+bool CManager::Login(DeviceState& device)
+{
+    const DeviceLoginInfo& login = device.row.loginInfo;
+    if (login.loginMode != 0)
+        return false; // resolve-server logins are not offered by this plug-in
+    VEX_DEVICEINFO_V30 info;
+    std::memset(&info, 0, sizeof info);
+    const int loginID =
+        VEX_Login_V30(login.address.c_str(), login.port, login.userName.c_str(), login.password.c_str(), &info);
+    if (loginID < 0) {
+        ORKA_LOG_WARN(kLogger, "Login to %s failed, error %u", device.row.name.c_str(), VEX_GetLastError());
+        return false;
+    }
+    device.loginID = loginID;
+    device.serialNo.assign(reinterpret_cast<const char*>(info.sSerialNumber),
+                           strnlen(reinterpret_cast<const char*>(info.sSerialNumber), sizeof info.sSerialNumber));
+    device.typeCode = info.wDevType;
+    device.startChannel = info.byStartChan;
+
+    VEX_SETUPALARM_PARAM setup;
+    std::memset(&setup, 0, sizeof setup);
+    setup.dwSize = sizeof setup;
+    device.alarmHandle = VEX_SetupAlarmChan_V41(loginID, &setup);
+    if (device.alarmHandle < 0)
+        ORKA_LOG_WARN(kLogger, "No alarm channel for %s, error %u", device.row.name.c_str(), VEX_GetLastError());
+    return true;
+}
+
+void CManager::Logout(DeviceState& device)
+{
+    if (device.alarmHandle >= 0)
+        VEX_CloseAlarmChan_V30(device.alarmHandle);
+    device.alarmHandle = -1;
+    if (device.loginID >= 0)
+        VEX_Logout_V30(device.loginID);
+    device.loginID = -1;
+}
+
+void CManager::LoginAll()
+{
+    std::vector<int> loggedIn;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& entry : m_devices) {
+            if (entry.second.loginID == -1 && Login(entry.second))
+                loggedIn.push_back(entry.first);
+        }
+    }
+    for (int id : loggedIn)
+        NotifyOnline(id, true);
+}
+
+void CManager::LogoutAll()
+{
+    for (int id : GetDeviceIDs())
+        LogoutDevice(id);
+}
+
+bool CManager::LogoutDevice(int deviceID)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_devices.find(deviceID);
+        if (it == m_devices.end())
+            return false;
+        if (it->second.loginID == -1)
+            return true;
+        Logout(it->second);
+    }
+    NotifyOnline(deviceID, false);
+    return true;
+}
+
+void CManager::NotifyOnline(int deviceID, bool online)
+{
+    std::vector<int> channelIDs;
+    std::vector<int> alarmInputIDs;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_channels)
+            if (entry.second.deviceID == deviceID)
+                channelIDs.push_back(entry.first);
+        for (const auto& entry : m_alarmInputs)
+            if (entry.second.deviceID == deviceID)
+                alarmInputIDs.push_back(entry.first);
+    }
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    AbstractChannelEvent channelEvent;
+    channelEvent.kind = online ? 2 : 3;
+    for (int id : channelIDs) {
+        auto range = m_channelObservers.equal_range(id);
+        for (auto it = range.first; it != range.second; ++it)
+            it->second->OnChannelChanged(channelEvent);
+    }
+    AbstractAlarmInputEvent inputEvent;
+    inputEvent.kind = online ? 0 : 1;
+    for (int id : alarmInputIDs) {
+        auto range = m_alarmInputObservers.equal_range(id);
+        for (auto it = range.first; it != range.second; ++it)
+            it->second->OnAlarmInputChanged(inputEvent);
+    }
+}
+
+// Objects handed out
+
+IAbstractChannel* CManager::GetChannel(int channelID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_channels.find(channelID);
+    if (it == m_channels.end())
+        return nullptr;
+    return Track<IAbstractChannel>(new CChannelObject(this, it->second));
+}
+
+bool CManager::GetChannels(std::vector<IAbstractChannel*>& channels, int deviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_devices.count(deviceID))
+        return false;
+    channels.clear();
+    for (const auto& entry : m_channels)
+        if (entry.second.deviceID == deviceID)
+            channels.push_back(Track<IAbstractChannel>(new CChannelObject(this, entry.second)));
+    return true;
+}
+
+// Both lists are the same for this plug-in: every channel it knows.
+bool CManager::GetImportChannels(std::vector<IAbstractChannel*>& channels, int deviceID)
+{
+    return GetChannels(channels, deviceID);
+}
+
+bool CManager::ReleaseChannel(IAbstractChannel* channel)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_handedOut.erase(channel) == 0)
+            return false;
+    }
+    delete channel;
+    return true;
+}
+
+IAbstractAlarmInput* CManager::GetAlarmInput(int alarmInputID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_alarmInputs.find(alarmInputID);
+    if (it == m_alarmInputs.end())
+        return nullptr;
+    return Track<IAbstractAlarmInput>(new CAlarmInputObject(this, it->second));
+}
+
+bool CManager::GetAlarmInputs(std::vector<IAbstractAlarmInput*>& alarmInputs, int deviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_devices.count(deviceID))
+        return false;
+    alarmInputs.clear();
+    for (const auto& entry : m_alarmInputs)
+        if (entry.second.deviceID == deviceID)
+            alarmInputs.push_back(Track<IAbstractAlarmInput>(new CAlarmInputObject(this, entry.second)));
+    return true;
+}
+
+bool CManager::ReleaseAlarmInput(IAbstractAlarmInput* alarmInput)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_handedOut.erase(alarmInput) == 0)
+            return false;
+    }
+    delete alarmInput;
+    return true;
+}
+
+IAbstractLoginDevice* CManager::GetDevice(int deviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_devices.count(deviceID))
+        return nullptr;
+    return Track<IAbstractLoginDevice>(new CLoginDeviceObject(this, deviceID));
+}
+
+void CManager::ReleaseDevice(IAbstractLoginDevice* device)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_handedOut.erase(device) == 0)
+            return;
+    }
+    delete device;
+}
+
+// Look-ups by login ID
+
+const DeviceState* CManager::FindByLoginLocked(int loginID) const
+{
+    if (loginID < 0)
+        return nullptr;
+    for (const auto& entry : m_devices)
+        if (entry.second.loginID == loginID)
+            return &entry.second;
+    return nullptr;
+}
+
+void CManager::FillDevicePartLocked(ElementStructBase& info, const DeviceState& device) const
+{
+    info.pid = m_pid;
+    info.deviceID = device.row.id;
+    info.loginID = device.loginID;
+    info.deviceName = device.row.name;
+    info.deviceCategory = Device::EncodeDevice;
+    info.deviceSubValue = 0;
+    info.deviceNumber = device.typeCode;
+    info.deviceText = device.serialNo;
+    info.deviceAddress = device.row.loginInfo.address;
+    info.deviceWord = device.row.loginInfo.port;
+    info.deviceOption = device.startChannel;
+    info.loginInfo = device.row.loginInfo;
+}
+
+void CManager::FillDevicePart(ElementStructBase& info, int deviceID) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_devices.find(deviceID);
+    if (it != m_devices.end())
+        FillDevicePartLocked(info, it->second);
+}
+
+AbstractChannelStruct CManager::ChannelInfo(const ChannelRow& row) const
+{
+    AbstractChannelStruct info;
+    FillDevicePart(info, row.deviceID);
+    info.channelID = row.id;
+    info.channelType = 0;
+    info.channelNo = row.channelNo;
+    info.channelName = row.name;
+    info.enabled = true;
+    info.online = info.loginID != -1;
+    return info;
+}
+
+AbstractAlarmInputStruct CManager::AlarmInputInfo(const AlarmInputRow& row) const
+{
+    AbstractAlarmInputStruct info;
+    FillDevicePart(info, row.deviceID);
+    info.absAlarmInputID = row.id;
+    info.alarmInputNo = row.number;
+    info.alarmInputName = row.name;
+    info.alarmInputStatus = 0;
+    return info;
+}
+
+bool CManager::GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int loginID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const DeviceState* state = FindByLoginLocked(loginID);
+    if (state == nullptr)
+        return false;
+    device.pid = m_pid;
+    device.deviceID = state->row.id;
+    device.deviceName = state->row.name;
+    device.deviceCategory = Device::EncodeDevice;
+    device.deviceSubType = 0;
+    device.loginInfo = state->row.loginInfo;
+    device.loginID = state->loginID;
+    device.serialNumber = state->serialNo;
+    device.deviceTypeCode = state->typeCode;
+    device.startChannel = state->startChannel;
+    return true;
+}
+
+bool CManager::GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID)
+{
+    std::vector<ChannelRow> rows;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_devices.count(deviceID))
+            return false;
+        for (const auto& entry : m_channels)
+            if (entry.second.deviceID == deviceID)
+                rows.push_back(entry.second);
+    }
+    channels.clear();
+    for (const ChannelRow& row : rows)
+        channels.push_back(ChannelInfo(row));
+    return true;
+}
+
+bool CManager::GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID)
+{
+    int deviceID = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const DeviceState* state = FindByLoginLocked(loginID);
+        if (state == nullptr)
+            return false;
+        deviceID = state->row.id;
+    }
+    return GetChannelsByDeviceID(channels, deviceID);
+}
+
+bool CManager::GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID)
+{
+    std::vector<AbstractChannelStruct> channels;
+    if (!GetChannelsByLoginID(channels, loginID))
+        return false;
+    for (const AbstractChannelStruct& candidate : channels) {
+        if (candidate.channelNo == channelNumber) {
+            channel = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CManager::GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID)
+{
+    std::vector<AlarmInputRow> rows;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const DeviceState* state = FindByLoginLocked(loginID);
+        if (state == nullptr)
+            return false;
+        for (const auto& entry : m_alarmInputs)
+            if (entry.second.deviceID == state->row.id)
+                rows.push_back(entry.second);
+    }
+    alarmInputs.clear();
+    for (const AlarmInputRow& row : rows)
+        alarmInputs.push_back(AlarmInputInfo(row));
+    return true;
+}
+
+bool CManager::GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber, int loginID)
+{
+    std::vector<AbstractAlarmInputStruct> inputs;
+    if (!GetAlarmInputsByLoginID(inputs, loginID))
+        return false;
+    for (const AbstractAlarmInputStruct& candidate : inputs) {
+        if (candidate.alarmInputNo == alarmInputNumber) {
+            alarmInput = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The plug-in keeps one list of alarm inputs per device.
+bool CManager::GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID)
+{
+    return GetAlarmInputsByLoginID(alarmInputs, loginID);
+}
+
+// State for the device objects
+
+DeviceState CManager::GetDeviceState(int deviceID) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_devices.find(deviceID);
+    return it == m_devices.end() ? DeviceState() : it->second;
+}
+
+int CManager::GetStorageServerID(int channelID) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_storageServerIDs.find(channelID);
+    return it == m_storageServerIDs.end() ? -1 : it->second;
+}
+
+void CManager::SetStorageServerID(int channelID, int storageServerID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_storageServerIDs[channelID] = storageServerID;
+}
+
+void CManager::AddChannelObserver(int channelID, IAbstractChannelObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    m_channelObservers.insert(std::make_pair(channelID, observer));
+}
+
+void CManager::RemoveChannelObserver(int channelID, IAbstractChannelObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    EraseEntry(m_channelObservers, channelID, observer);
+}
+
+void CManager::AddAlarmInputObserver(int alarmInputID, IAbstractAlarmInputObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    m_alarmInputObservers.insert(std::make_pair(alarmInputID, observer));
+}
+
+void CManager::RemoveAlarmInputObserver(int alarmInputID, IAbstractAlarmInputObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    EraseEntry(m_alarmInputObservers, alarmInputID, observer);
+}
+
+} // namespace EncodeDevice
+} // namespace orka6300

@@ -1,0 +1,134 @@
+#pragma once
+
+// The encoding devices of the plug-in: logged in through the device SDK at
+// the plug-in's start, handed out as channel and alarm-input objects the
+// caller gives back through the matching Release operation, and looked up
+// by SDK login ID for the alarm intake and the exception handling.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "logical/DeviceManager/DeviceManagerLookups.h"
+#include "logical/Plugin/AbstractDeviceManager.h"
+
+namespace orka6300 {
+namespace EncodeDevice {
+
+struct DeviceRow
+{
+    int id = -1;
+    std::string name;
+    DeviceLoginInfo loginInfo; // password in clear, in memory only
+};
+
+struct ChannelRow
+{
+    int id = -1;
+    int deviceID = -1;
+    int channelNo = -1;
+    std::string name;
+};
+
+struct AlarmInputRow
+{
+    int id = -1;
+    int deviceID = -1;
+    int number = -1;
+    std::string name;
+};
+
+class CManager;
+
+// What a logged-in device reports; read under the manager's lock.
+struct DeviceState
+{
+    DeviceRow row;
+    int loginID = -1;
+    int alarmHandle = -1;
+    std::string serialNo;
+    int typeCode = -1;
+    int startChannel = 1;
+};
+
+class CManager : public IAbstractEncodeDeviceManager, public IEncodeDeviceLookups
+{
+public:
+    CManager(const std::string& pid, const std::vector<DeviceRow>& devices, const std::vector<ChannelRow>& channels,
+             const std::vector<AlarmInputRow>& alarmInputs);
+    ~CManager() override;
+
+    // Logs every device in and opens its alarm channel; tells the observers.
+    void LoginAll();
+    void LogoutAll();
+    bool LogoutDevice(int deviceID);
+    // The device IDs, ascending.
+    std::vector<int> GetDeviceIDs() const;
+    // Objects handed out and not yet given back.
+    int GetOutstandingCount() const;
+
+    // IBaseAbstractDeviceManager
+    int GetManagerKind() const override { return EncodeDeviceManager; }
+    std::string GetPID() const override { return m_pid; }
+
+    // IAbstractEncodeDeviceManager
+    IAbstractChannel* GetChannel(int channelID) override;
+    bool GetImportChannels(std::vector<IAbstractChannel*>& channels, int deviceID) override;
+    bool GetChannels(std::vector<IAbstractChannel*>& channels, int deviceID) override;
+    bool ReleaseChannel(IAbstractChannel* channel) override;
+    IAbstractAlarmInput* GetAlarmInput(int alarmInputID) override;
+    bool GetAlarmInputs(std::vector<IAbstractAlarmInput*>& alarmInputs, int deviceID) override;
+    bool ReleaseAlarmInput(IAbstractAlarmInput* alarmInput) override;
+
+    // IEncodeDeviceLookups
+    bool GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int loginID) override;
+    IAbstractLoginDevice* GetDevice(int deviceID) override;
+    void ReleaseDevice(IAbstractLoginDevice* device) override;
+    bool GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID) override;
+    bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID) override;
+    bool GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID) override;
+    bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber, int loginID) override;
+    bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID) override;
+    bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID) override;
+
+    // For the device objects: the device's state, under the lock.
+    DeviceState GetDeviceState(int deviceID) const;
+    void FillDevicePart(ElementStructBase& info, int deviceID) const;
+    AbstractChannelStruct ChannelInfo(const ChannelRow& row) const;
+    AbstractAlarmInputStruct AlarmInputInfo(const AlarmInputRow& row) const;
+    int GetStorageServerID(int channelID) const;
+    void SetStorageServerID(int channelID, int storageServerID);
+    void AddChannelObserver(int channelID, IAbstractChannelObserver* observer);
+    void RemoveChannelObserver(int channelID, IAbstractChannelObserver* observer);
+    void AddAlarmInputObserver(int alarmInputID, IAbstractAlarmInputObserver* observer);
+    void RemoveAlarmInputObserver(int alarmInputID, IAbstractAlarmInputObserver* observer);
+
+private:
+    const DeviceState* FindByLoginLocked(int loginID) const;
+    void FillDevicePartLocked(ElementStructBase& info, const DeviceState& device) const;
+    bool Login(DeviceState& device);
+    void Logout(DeviceState& device);
+    // Tells the observers of the device's channels and alarm inputs.
+    void NotifyOnline(int deviceID, bool online);
+    template <class Object>
+    Object* Track(Object* object);
+
+    const std::string m_pid;
+    mutable std::mutex m_mutex;
+    std::map<int, DeviceState> m_devices;
+    std::map<int, ChannelRow> m_channels;
+    std::map<int, AlarmInputRow> m_alarmInputs;
+    std::map<int, int> m_storageServerIDs;
+    std::set<const void*> m_handedOut;
+
+    // Held while observers are told, so that a removed observer is never called.
+    mutable std::mutex m_observerMutex;
+    std::multimap<int, IAbstractChannelObserver*> m_channelObservers;
+    std::multimap<int, IAbstractAlarmInputObserver*> m_alarmInputObservers;
+};
+
+} // namespace EncodeDevice
+} // namespace orka6300

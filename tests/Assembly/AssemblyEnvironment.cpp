@@ -1,0 +1,119 @@
+#include "AssemblyEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "Base/FileUtil.h"
+#include "Base/MessageLoop.h"
+#include "logical/Common/BaseDBConn.h"
+
+namespace assembly {
+
+namespace {
+
+std::string g_dir;
+QByteArray g_shippedPluginList;
+
+bool CopyTree(const QString& from, const QString& to)
+{
+    QDir target(to);
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = QDir(from).relativeFilePath(source);
+        if (!target.mkpath(QFileInfo(relative).path()) || !QFile::copy(source, target.filePath(relative)))
+            return false;
+        QFile::setPermissions(target.filePath(relative), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return true;
+}
+
+class CProgramDirEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString templateDir = qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE");
+        ASSERT_FALSE(templateDir.isEmpty());
+        ASSERT_TRUE(CopyTree(templateDir, m_dir.path()));
+        g_dir = m_dir.path().toStdString() + "/";
+        Base::FileUtil::InitCurExeDirUtf8(g_dir);
+        QFile list(QString::fromStdString(g_dir + "Plugin.xml"));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        g_shippedPluginList = list.readAll();
+        // The platform loops the application starts before the logic layer.
+        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
+        Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Start();
+        Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Start();
+    }
+
+    void TearDown() override
+    {
+        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
+        Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
+        Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new CProgramDirEnvironment);
+
+} // namespace
+
+std::string ProgramDir() { return g_dir; }
+
+void WritePluginList(const std::string& xml)
+{
+    QFile list(QString::fromStdString(g_dir + "Plugin.xml"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write(xml.data(), static_cast<qint64>(xml.size()));
+}
+
+void RestorePluginList() { WritePluginList(g_shippedPluginList.toStdString()); }
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+std::string QueryText(const std::string& database, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    std::string result;
+    if (sqlite3_open_v2((g_dir + database).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+std::string QueryLocal(const std::string& sql)
+{
+    Sqlite3DO::CSQLite3Recordset rows;
+    if (!orka6300::GetLocalDBConn()->Execute(sql, rows) || rows.IsEOF())
+        return std::string();
+    return rows.GetStringField(0);
+}
+
+} // namespace assembly

@@ -1,0 +1,25 @@
+#pragma once
+
+// One copy of the demo program folder for the whole test program (the
+// database connections live as long as the process), and small helpers.
+
+#include <functional>
+#include <string>
+
+namespace assembly {
+
+// The program folder copy, ending with "/".
+std::string ProgramDir();
+// Replaces the copy's "Plugin.xml".
+void WritePluginList(const std::string& xml);
+// The demo "Plugin.xml" as shipped.
+void RestorePluginList();
+// Processes events until `done` answers true or `timeoutMs` passes.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+// Column 0 of the first row of a query on the plug-in's store file, as text.
+std::string QueryText(const std::string& database, const std::string& sql);
+// The same on the client's Local database, through its own connection (a
+// second reader could make the log thread's inserts meet a locked file).
+std::string QueryLocal(const std::string& sql);
+
+} // namespace assembly
