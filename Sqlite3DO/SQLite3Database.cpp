@@ -5,6 +5,10 @@
 namespace Sqlite3DO {
 
 namespace {
+const int kBusyTimeoutMs = 5000;
+}
+
+namespace {
 
 const std::size_t kStatementCacheSize = 64;
 
@@ -36,6 +40,9 @@ void CSQLite3Database::Open(const std::string &pathUtf8)
         throw CSQlite3Error(code, message);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // Another connection (an export copying the file, a second reader) may hold
+    // the file briefly: wait for it instead of losing the statement.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
 }
 
 bool CSQLite3Database::Close()

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 
 #include <sys/stat.h>
@@ -200,6 +201,23 @@ TEST_F(WrapperTest, TransactionsBelongToTheConnection)
     m_db.ExecQuery("SELECT Name FROM T", kept);
     ASSERT_FALSE(kept.IsEOF());
     EXPECT_EQ("kept", kept.GetStringField(0));
+}
+
+TEST_F(WrapperTest, WriteWaitsForAnotherConnectionsBriefLock)
+{
+    // A second connection (an export copying the file) holds the write lock a moment.
+    CSQLite3Database other;
+    other.Open(m_path);
+    ASSERT_TRUE(other.ExecDML("BEGIN IMMEDIATE;"));
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.ExecDML("COMMIT;");
+    });
+    EXPECT_TRUE(m_db.ExecDML("INSERT INTO T (Name) VALUES ('waited')"));
+    release.join();
+    CSQLite3Recordset rs;
+    m_db.ExecQuery("SELECT COUNT(*) FROM T WHERE Name = 'waited'", rs);
+    EXPECT_EQ(1, rs.GetIntField(0));
 }
 
 TEST_F(WrapperTest, ReusedStatementsRecoverFromErrorsAndServeManyThreads)
