@@ -6,6 +6,7 @@
 // holds it and answers as the entity defines.
 
 #include "Base/RefCounted.h"
+#include "logical/Delegate/EntityDelegate.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
@@ -17,9 +18,12 @@ namespace orka6300 {
 namespace detail {
 
 // The group-element and device-element faces, shared by every element delegate.
-template <class Interface, class Entity>
-class CElementDelegate : public Interface
+template <class Interface, class Entity, class Observer>
+class CElementDelegate : public CEntityDelegate<Interface, Entity, Observer>
 {
+protected:
+    using CEntityDelegate<Interface, Entity, Observer>::m_entity;
+
 public:
     int GetGroupID() const override { return m_entity->GetGroupID(); }
     std::string GetGroupName() const override { return m_entity->GetGroupName(); }
@@ -39,20 +43,35 @@ public:
     int GetDeviceOption() const override { return m_entity->GetDeviceOption(); }
 
 protected:
-    explicit CElementDelegate(const Base::CScopedRefptr<Entity>& entity) : m_entity(entity) {}
+    explicit CElementDelegate(const Base::CScopedRefptr<Entity>& entity)
+        : CEntityDelegate<Interface, Entity, Observer>(entity)
+    {
+    }
+};
 
-    const Base::CScopedRefptr<Entity> m_entity;
+// The location face an element adds when it belongs to a subsystem.
+template <class Delegate>
+class CSubsystemElementDelegate : public Delegate
+{
+public:
+    bool IsSubsystemElement() const override { return true; }
+    int GetLocation1() const override { return this->m_entity->GetLocation1(); }
+    int GetLocation2() const override { return this->m_entity->GetLocation2(); }
+    int GetLocation3() const override { return this->m_entity->GetLocation3(); }
+    int GetLocation4() const override { return this->m_entity->GetLocation4(); }
+    int GetLocation5() const override { return this->m_entity->GetLocation5(); }
+
+protected:
+    using Delegate::Delegate;
 };
 
 template <class Interface, class Entity>
-class CCameraDelegateBase : public CElementDelegate<Interface, Entity>
+class CCameraDelegateBase : public CElementDelegate<Interface, Entity, ICameraObserver>
 {
 protected:
-    using CElementDelegate<Interface, Entity>::m_entity;
+    using CElementDelegate<Interface, Entity, ICameraObserver>::m_entity;
 
 public:
-    int GetID() const override { return m_entity->GetID(); }
-    std::string GetName() const override { return m_entity->GetName(); }
     int GetChannelID() const override { return m_entity->GetChannelID(); }
     int GetChannelType() const override { return m_entity->GetChannelType(); }
     int GetChannelNo() const override { return m_entity->GetChannelNo(); }
@@ -68,23 +87,18 @@ public:
     bool GetChannelParam(void* buffer, int kind) override { return m_entity->GetChannelParam(buffer, kind); }
     bool SetChannelParam(void* buffer, int kind) override { return m_entity->SetChannelParam(buffer, kind); }
     int GetChannelState() const override { return m_entity->GetChannelState(); }
-    bool AddObserver(ICameraObserver* observer) override { return m_entity->AddObserver(observer); }
-    bool RemoveObserver(ICameraObserver* observer) override { return m_entity->RemoveObserver(observer); }
-    bool RemoveObserverAndWait(ICameraObserver* observer) override { return m_entity->RemoveObserverAndWait(observer); }
 
 protected:
-    using CElementDelegate<Interface, Entity>::CElementDelegate;
+    using CElementDelegate<Interface, Entity, ICameraObserver>::CElementDelegate;
 };
 
 template <class Interface, class Entity>
-class CDecodeOutputDelegateBase : public CElementDelegate<Interface, Entity>
+class CDecodeOutputDelegateBase : public CElementDelegate<Interface, Entity, IDecodeOutputObserver>
 {
 protected:
-    using CElementDelegate<Interface, Entity>::m_entity;
+    using CElementDelegate<Interface, Entity, IDecodeOutputObserver>::m_entity;
 
 public:
-    int GetID() const override { return m_entity->GetID(); }
-    std::string GetName() const override { return m_entity->GetName(); }
     int GetDecodeOutputNo() const override { return m_entity->GetDecodeOutputNo(); }
     int GetDecodeOutputType() const override { return m_entity->GetDecodeOutputType(); }
     int GetDecodeChannelNo() const override { return m_entity->GetDecodeChannelNo(); }
@@ -92,15 +106,9 @@ public:
     bool IsSubsystem() const override { return m_entity->IsSubsystem(); }
     DecodeOutputStruct GetDecodeOutputInfo() const override { return m_entity->GetDecodeOutputInfo(); }
     bool SetDecodeOutputParam(int value) override { return m_entity->SetDecodeOutputParam(value); }
-    bool AddObserver(IDecodeOutputObserver* observer) override { return m_entity->AddObserver(observer); }
-    bool RemoveObserver(IDecodeOutputObserver* observer) override { return m_entity->RemoveObserver(observer); }
-    bool RemoveObserverAndWait(IDecodeOutputObserver* observer) override
-    {
-        return m_entity->RemoveObserverAndWait(observer);
-    }
 
 protected:
-    using CElementDelegate<Interface, Entity>::CElementDelegate;
+    using CElementDelegate<Interface, Entity, IDecodeOutputObserver>::CElementDelegate;
 };
 
 } // namespace detail
@@ -111,24 +119,19 @@ public:
     explicit CCameraDelegate(const Base::CScopedRefptr<CCamera>& camera) : CCameraDelegateBase(camera) {}
 };
 
-class CSubsystemCameraDelegate : public detail::CCameraDelegateBase<ISubsystemCamera, CSubsystemCamera>
+class CSubsystemCameraDelegate
+    : public detail::CSubsystemElementDelegate<detail::CCameraDelegateBase<ISubsystemCamera, CSubsystemCamera>>
 {
 public:
     explicit CSubsystemCameraDelegate(const Base::CScopedRefptr<CSubsystemCamera>& camera)
-        : CCameraDelegateBase(camera)
+        : CSubsystemElementDelegate(camera)
     {
     }
 
-    bool IsSubsystemElement() const override { return true; }
-    int GetLocation1() const override { return m_entity->GetLocation1(); }
-    int GetLocation2() const override { return m_entity->GetLocation2(); }
-    int GetLocation3() const override { return m_entity->GetLocation3(); }
-    int GetLocation4() const override { return m_entity->GetLocation4(); }
-    int GetLocation5() const override { return m_entity->GetLocation5(); }
     SubsystemCameraStruct GetSubsystemCameraInfo() const override { return m_entity->GetSubsystemCameraInfo(); }
 };
 
-class CAlarmInputDelegate : public detail::CElementDelegate<IAlarmInput, CAlarmInputNode>
+class CAlarmInputDelegate : public detail::CElementDelegate<IAlarmInput, CAlarmInputNode, IAlarmInputObserver>
 {
 public:
     explicit CAlarmInputDelegate(const Base::CScopedRefptr<CAlarmInputNode>& alarmInput)
@@ -136,8 +139,6 @@ public:
     {
     }
 
-    int GetID() const override { return m_entity->GetID(); }
-    std::string GetName() const override { return m_entity->GetName(); }
     int GetAbsAlarmInputID() const override { return m_entity->GetAbsAlarmInputID(); }
     int GetAlarmInputState() const override { return m_entity->GetAlarmInputState(); }
     int GetAlarmInputNo() const override { return m_entity->GetAlarmInputNo(); }
@@ -147,12 +148,6 @@ public:
     std::string GetDeviceDefinedName() const override { return m_entity->GetDeviceDefinedName(); }
     bool GetAlarmInputParam(void* buffer, int kind) override { return m_entity->GetAlarmInputParam(buffer, kind); }
     bool SetAlarmInputParam(void* buffer, int kind) override { return m_entity->SetAlarmInputParam(buffer, kind); }
-    bool AddObserver(IAlarmInputObserver* observer) override { return m_entity->AddObserver(observer); }
-    bool RemoveObserver(IAlarmInputObserver* observer) override { return m_entity->RemoveObserver(observer); }
-    bool RemoveObserverAndWait(IAlarmInputObserver* observer) override
-    {
-        return m_entity->RemoveObserverAndWait(observer);
-    }
 };
 
 class CDecodeOutputDelegate : public detail::CDecodeOutputDelegateBase<IDecodeOutput, CDecodeOutputNode>
@@ -165,40 +160,27 @@ public:
 };
 
 class CSubsystemDecodeOutputDelegate
-    : public detail::CDecodeOutputDelegateBase<ISubsystemDecodeOutput, CSubsystemDecodeOutputNode>
+    : public detail::CSubsystemElementDelegate<
+          detail::CDecodeOutputDelegateBase<ISubsystemDecodeOutput, CSubsystemDecodeOutputNode>>
 {
 public:
     explicit CSubsystemDecodeOutputDelegate(const Base::CScopedRefptr<CSubsystemDecodeOutputNode>& decodeOutput)
-        : CDecodeOutputDelegateBase(decodeOutput)
+        : CSubsystemElementDelegate(decodeOutput)
     {
     }
 
-    bool IsSubsystemElement() const override { return true; }
-    int GetLocation1() const override { return m_entity->GetLocation1(); }
-    int GetLocation2() const override { return m_entity->GetLocation2(); }
-    int GetLocation3() const override { return m_entity->GetLocation3(); }
-    int GetLocation4() const override { return m_entity->GetLocation4(); }
-    int GetLocation5() const override { return m_entity->GetLocation5(); }
     SubsystemDecodeOutputInfo GetSubsystemDecodeOutputInfo() const override
     {
         return m_entity->GetSubsystemDecodeOutputInfo();
     }
 };
 
-class CGroupDelegate : public IGroup
+class CGroupDelegate : public detail::CEntityDelegate<IGroup, CGroup, IGroupObserver>
 {
 public:
-    explicit CGroupDelegate(const Base::CScopedRefptr<CGroup>& group) : m_entity(group) {}
+    explicit CGroupDelegate(const Base::CScopedRefptr<CGroup>& group) : CEntityDelegate(group) {}
 
-    int GetID() const override { return m_entity->GetID(); }
-    std::string GetName() const override { return m_entity->GetName(); }
     GroupIdName GetIDAndName() const override { return m_entity->GetIDAndName(); }
-    bool AddObserver(IGroupObserver* observer) override { return m_entity->AddObserver(observer); }
-    bool RemoveObserver(IGroupObserver* observer) override { return m_entity->RemoveObserver(observer); }
-    bool RemoveObserverAndWait(IGroupObserver* observer) override { return m_entity->RemoveObserverAndWait(observer); }
-
-private:
-    const Base::CScopedRefptr<CGroup> m_entity;
 };
 
 } // namespace orka6300

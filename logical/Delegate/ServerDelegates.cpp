@@ -12,33 +12,16 @@ namespace orka6300 {
 // Stream media servers
 
 CStreamMediaServerDelegate::CStreamMediaServerDelegate(const Base::CScopedRefptr<CStreamMediaServer>& server)
-    : m_entity(server)
+    : CEntityDelegate(server)
 {
 }
 
 CStreamMediaServerDelegate::~CStreamMediaServerDelegate() = default;
 
-int CStreamMediaServerDelegate::GetID() const { return m_entity->GetID(); }
-std::string CStreamMediaServerDelegate::GetName() const { return m_entity->GetName(); }
 std::string CStreamMediaServerDelegate::GetAddress() const { return m_entity->GetAddress(); }
 std::uint16_t CStreamMediaServerDelegate::GetPort() const { return m_entity->GetPort(); }
 int CStreamMediaServerDelegate::GetProtocol() const { return m_entity->GetProtocol(); }
 StreamMediaServerStruct CStreamMediaServerDelegate::GetServerInfo() const { return m_entity->GetServerInfo(); }
-
-bool CStreamMediaServerDelegate::AddObserver(IStreamMediaServerObserver* observer)
-{
-    return m_entity->AddObserver(observer);
-}
-
-bool CStreamMediaServerDelegate::RemoveObserver(IStreamMediaServerObserver* observer)
-{
-    return m_entity->RemoveObserver(observer);
-}
-
-bool CStreamMediaServerDelegate::RemoveObserverAndWait(IStreamMediaServerObserver* observer)
-{
-    return m_entity->RemoveObserverAndWait(observer);
-}
 
 bool CSMSManagerDeletage::GetServerInfo(StreamMediaServerStruct& info, int serverID)
 {
@@ -91,14 +74,13 @@ bool CSMSManagerDeletage::RemoveObserverAndWait(ISMSManagerObserver* observer)
 
 // Storage servers
 
-CStorageServerDelegate::CStorageServerDelegate(const Base::CScopedRefptr<CStorageServer>& server) : m_entity(server)
+CStorageServerDelegate::CStorageServerDelegate(const Base::CScopedRefptr<CStorageServer>& server)
+    : CEntityDelegate(server)
 {
 }
 
 CStorageServerDelegate::~CStorageServerDelegate() = default;
 
-int CStorageServerDelegate::GetID() const { return m_entity->GetID(); }
-std::string CStorageServerDelegate::GetName() const { return m_entity->GetName(); }
 int CStorageServerDelegate::GetDeviceType() const { return m_entity->GetDeviceType(); }
 int CStorageServerDelegate::GetDeviceSubType() const { return m_entity->GetDeviceSubType(); }
 DeviceLoginInfo CStorageServerDelegate::GetLoginInfo() const { return m_entity->GetLoginInfo(); }
@@ -129,18 +111,6 @@ bool CStorageServerDelegate::SetRecordParam(int eventType, const void* value)
 
 bool CStorageServerDelegate::IsAutoGuard() const { return m_entity->IsAutoGuard(); }
 bool CStorageServerDelegate::SetAutoGuard(bool on) { return m_entity->SetAutoGuard(on); }
-
-bool CStorageServerDelegate::AddObserver(IStorageServerObserver* observer) { return m_entity->AddObserver(observer); }
-
-bool CStorageServerDelegate::RemoveObserver(IStorageServerObserver* observer)
-{
-    return m_entity->RemoveObserver(observer);
-}
-
-bool CStorageServerDelegate::RemoveObserverAndWait(IStorageServerObserver* observer)
-{
-    return m_entity->RemoveObserverAndWait(observer);
-}
 
 bool CStorageServerManagerDeletage::GetServerInfo(AbstractDeviceStruct& info, int serverID)
 {
@@ -197,12 +167,10 @@ bool CStorageServerManagerDeletage::RemoveObserverAndWait(IStorageServerManagerO
 
 // Views
 
-CViewDelegate::CViewDelegate(const Base::CScopedRefptr<CView>& view) : m_entity(view) {}
+CViewDelegate::CViewDelegate(const Base::CScopedRefptr<CView>& view) : CEntityDelegate(view) {}
 
 CViewDelegate::~CViewDelegate() = default;
 
-int CViewDelegate::GetID() const { return m_entity->GetID(); }
-std::string CViewDelegate::GetName() const { return m_entity->GetName(); }
 bool CViewDelegate::IsDefaultView() const { return m_entity->IsDefaultView(); }
 int CViewDelegate::GetSplitType() const { return m_entity->GetSplitType(); }
 bool CViewDelegate::GetCameraList(std::vector<int>& cameraIDs) { return m_entity->GetCameraList(cameraIDs); }
@@ -211,9 +179,6 @@ bool CViewDelegate::HasCamera(int cameraID) const { return m_entity->HasCamera(c
 bool CViewDelegate::SetName(const std::string& name) { return m_entity->SetName(name); }
 bool CViewDelegate::SetSplitType(int splitType) { return m_entity->SetSplitType(splitType); }
 bool CViewDelegate::SetCameraList(const std::vector<int>& cameraIDs) { return m_entity->SetCameraList(cameraIDs); }
-bool CViewDelegate::AddObserver(IViewObserver* observer) { return m_entity->AddObserver(observer); }
-bool CViewDelegate::RemoveObserver(IViewObserver* observer) { return m_entity->RemoveObserver(observer); }
-bool CViewDelegate::RemoveObserverAndWait(IViewObserver* observer) { return m_entity->RemoveObserverAndWait(observer); }
 
 namespace {
 

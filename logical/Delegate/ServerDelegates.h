@@ -6,6 +6,7 @@
 // singleton at the time of each call.
 
 #include "Base/RefCounted.h"
+#include "logical/Delegate/EntityDelegate.h"
 #include "logical/Delegate/ServerInterfaces.h"
 
 namespace orka6300 {
@@ -14,24 +15,17 @@ class CStreamMediaServer;
 class CStorageServer;
 class CView;
 
-class CStreamMediaServerDelegate : public IStreamMediaServer
+class CStreamMediaServerDelegate
+    : public detail::CEntityDelegate<IStreamMediaServer, CStreamMediaServer, IStreamMediaServerObserver>
 {
 public:
     explicit CStreamMediaServerDelegate(const Base::CScopedRefptr<CStreamMediaServer>& server);
     ~CStreamMediaServerDelegate() override;
 
-    int GetID() const override;
-    std::string GetName() const override;
     std::string GetAddress() const override;
     std::uint16_t GetPort() const override;
     int GetProtocol() const override;
     StreamMediaServerStruct GetServerInfo() const override;
-    bool AddObserver(IStreamMediaServerObserver* observer) override;
-    bool RemoveObserver(IStreamMediaServerObserver* observer) override;
-    bool RemoveObserverAndWait(IStreamMediaServerObserver* observer) override;
-
-private:
-    const Base::CScopedRefptr<CStreamMediaServer> m_entity;
 };
 
 class CSMSManagerDeletage : public ISMSManager
@@ -47,7 +41,7 @@ public:
     bool RemoveObserverAndWait(ISMSManagerObserver* observer) override;
 };
 
-class CStorageServerDelegate : public IStorageServer
+class CStorageServerDelegate : public detail::CEntityDelegate<IStorageServer, CStorageServer, IStorageServerObserver>
 {
 public:
     explicit CStorageServerDelegate(const Base::CScopedRefptr<CStorageServer>& server);
@@ -55,8 +49,6 @@ public:
 
     // Storage servers belong to no plug-in.
     std::string GetPID() const override { return std::string(); }
-    int GetID() const override;
-    std::string GetName() const override;
     int GetDeviceType() const override;
     int GetDeviceSubType() const override;
     DeviceLoginInfo GetLoginInfo() const override;
@@ -73,12 +65,6 @@ public:
     bool SetRecordParam(int eventType, const void* value) override;
     bool IsAutoGuard() const override;
     bool SetAutoGuard(bool on) override;
-    bool AddObserver(IStorageServerObserver* observer) override;
-    bool RemoveObserver(IStorageServerObserver* observer) override;
-    bool RemoveObserverAndWait(IStorageServerObserver* observer) override;
-
-private:
-    const Base::CScopedRefptr<CStorageServer> m_entity;
 };
 
 class CStorageServerManagerDeletage : public IStorageServerManager
@@ -94,14 +80,12 @@ public:
     bool RemoveObserverAndWait(IStorageServerManagerObserver* observer) override;
 };
 
-class CViewDelegate : public IView
+class CViewDelegate : public detail::CEntityDelegate<IView, CView, IViewObserver>
 {
 public:
     explicit CViewDelegate(const Base::CScopedRefptr<CView>& view);
     ~CViewDelegate() override;
 
-    int GetID() const override;
-    std::string GetName() const override;
     bool IsDefaultView() const override;
     int GetSplitType() const override;
     bool GetCameraList(std::vector<int>& cameraIDs) override;
@@ -110,12 +94,6 @@ public:
     bool SetName(const std::string& name) override;
     bool SetSplitType(int splitType) override;
     bool SetCameraList(const std::vector<int>& cameraIDs) override;
-    bool AddObserver(IViewObserver* observer) override;
-    bool RemoveObserver(IViewObserver* observer) override;
-    bool RemoveObserverAndWait(IViewObserver* observer) override;
-
-private:
-    const Base::CScopedRefptr<CView> m_entity;
 };
 
 class CViewManagerDelegate : public IViewManager
