@@ -1,7 +1,7 @@
 #include "logical/Config/CustomConfig.h"
 
 #include "Base/Singleton.h"
-#include "OrkaGUIToolkit/GenericDS.h"
+#include "OrkaGUIToolkit/Core/GenericDS.h"
 
 QString GetCustomConfigKeyName(int key)
 {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "OrkaGUIToolkit/GenericDS.h"
+#include "OrkaGUIToolkit/Core/GenericDS.h"
 #include "logical/Config/CustomConfig.h"
 
 using OrkaGUIToolkit::CGenericDS;

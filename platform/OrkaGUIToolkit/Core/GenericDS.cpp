@@ -1,4 +1,4 @@
-#include "OrkaGUIToolkit/GenericDS.h"
+#include "OrkaGUIToolkit/Core/GenericDS.h"
 
 #include <QFile>
 

@@ -1,0 +1,103 @@
+#include "OrkaGUIToolkit/GuiUtil.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+
+namespace OrkaGUIToolkit {
+
+namespace {
+
+QScreen* ScreenAt(const QPoint& globalPos)
+{
+    QScreen* screen = QGuiApplication::screenAt(globalPos);
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+QWidget* NearestWidget(QObject* object)
+{
+    while (object != nullptr && !object->isWidgetType())
+        object = object->parent();
+    return static_cast<QWidget*>(object);
+}
+
+} // namespace
+
+void qWait(int ms)
+{
+    QDeadlineTimer deadline(ms < 0 ? 0 : ms);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMax<qint64>(1, deadline.remainingTime())));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(qMin<qint64>(10, deadline.remainingTime()));
+    } while (!deadline.hasExpired());
+}
+
+QWidget* GetParentWindow(QObject* object)
+{
+    QWidget* widget = NearestWidget(object);
+    return widget != nullptr ? widget->window() : nullptr;
+}
+
+QWidget* GetIndependentWindow(QObject* object, const char* skipClassName)
+{
+    QWidget* widget = NearestWidget(object);
+    while (widget != nullptr) {
+        QWidget* window = widget->window();
+        const bool skip = skipClassName != nullptr && *skipClassName != '\0' && window->inherits(skipClassName);
+        if (!skip)
+            return window;
+        widget = window->parentWidget();
+    }
+    return nullptr;
+}
+
+void MoveToScreenCenter(QWidget* widget)
+{
+    if (widget == nullptr)
+        return;
+    QScreen* screen = widget->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    QRect frame = widget->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    widget->move(frame.topLeft());
+}
+
+QPoint GetAvailablePoint(const QPoint& globalPos)
+{
+    QScreen* screen = ScreenAt(globalPos);
+    if (screen == nullptr)
+        return globalPos;
+    const QRect area = screen->availableGeometry();
+    return QPoint(qBound(area.left(), globalPos.x(), area.right()), qBound(area.top(), globalPos.y(), area.bottom()));
+}
+
+QRect GetAvailableGeometry(const QRect& globalRect, QWidget* widget)
+{
+    QScreen* screen = widget != nullptr ? widget->screen() : ScreenAt(globalRect.center());
+    if (screen == nullptr)
+        return globalRect;
+    const QRect area = screen->availableGeometry();
+    QRect rect = globalRect;
+    rect.setWidth(qMin(rect.width(), area.width()));
+    rect.setHeight(qMin(rect.height(), area.height()));
+    if (rect.right() > area.right())
+        rect.moveRight(area.right());
+    if (rect.bottom() > area.bottom())
+        rect.moveBottom(area.bottom());
+    if (rect.left() < area.left())
+        rect.moveLeft(area.left());
+    if (rect.top() < area.top())
+        rect.moveTop(area.top());
+    return rect;
+}
+
+} // namespace OrkaGUIToolkit
