@@ -37,8 +37,6 @@ namespace {
 constexpr unsigned kFlags1100 = 16;
 constexpr unsigned kFlagsV30 = 64;
 constexpr unsigned kDisksV30 = 33;
-// The manager plug-ins' channel type at which a channel walk ends.
-constexpr int kEndOfChannelsType = 2;
 
 typedef std::vector<IAlarm*> AlarmList;
 
@@ -77,16 +75,6 @@ public:
     AlarmList alarms;
 };
 
-// Index of a channel in the flag tables; the walk ends at -1.
-long FlagIndex(const AbstractChannelStruct& channel, unsigned flagCount)
-{
-    if (channel.channelType == kEndOfChannelsType)
-        return -1;
-    // deviceOption carries the device's start channel number.
-    const unsigned index = static_cast<unsigned>(channel.channelNo - channel.deviceOption);
-    return index < flagCount ? static_cast<long>(index) : -1;
-}
-
 template <class Record>
 CChannelAlarm* NewChannelAlarm(int alarmType, const Record& r)
 {
@@ -117,7 +105,7 @@ bool BuildAlarmInputAlarm(AlarmList& alarms, int alarmInputNumber, const int* re
     std::vector<int> relatedIDs;
     std::string relatedNames;
     for (const AbstractChannelStruct& channel : channels) {
-        const long index = FlagIndex(channel, flagCount);
+        const long index = ChannelFlagIndex(channel, flagCount);
         if (index < 0)
             break;
         if (relatedFlags[index] != 1)
@@ -136,15 +124,10 @@ bool BuildAlarmInputAlarm(AlarmList& alarms, int alarmInputNumber, const int* re
 bool BuildChannelAlarms(AlarmList& alarms, const int* channelFlags, unsigned flagCount, int loginID, int alarmType)
 {
     std::vector<AbstractChannelStruct> channels;
-    if (!Registry()->GetChannelsByLoginID(channels, loginID) || channels.empty())
+    if (!Registry()->GetFlaggedChannelsByLoginID(channels, channelFlags, flagCount, loginID))
         return false;
-    for (const AbstractChannelStruct& channel : channels) {
-        const long index = FlagIndex(channel, flagCount);
-        if (index < 0)
-            break;
-        if (channelFlags[index] == 1)
-            alarms.push_back(NewChannelAlarm(alarmType, channel));
-    }
+    for (const AbstractChannelStruct& channel : channels)
+        alarms.push_back(NewChannelAlarm(alarmType, channel));
     return true;
 }
 

@@ -6,6 +6,8 @@
 // implements the matching interface next to its manager interface; the
 // registry finds it there when the manager is set.
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "logical/Common/ElementStruct.h"
@@ -51,6 +53,37 @@ public:
     virtual bool Logout() = 0;
 };
 
+// The manager plug-ins' channel type at which a channel walk ends.
+constexpr int kEndOfChannelsType = 2;
+
+// The index of a channel in a device alarm's flag table (channel number minus
+// the device's start channel, which deviceOption carries); -1 ends the walk.
+inline long ChannelFlagIndex(const AbstractChannelStruct& channel, unsigned flagCount)
+{
+    if (channel.channelType == kEndOfChannelsType)
+        return -1;
+    const unsigned index = static_cast<unsigned>(channel.channelNo - channel.deviceOption);
+    return index < flagCount ? static_cast<long>(index) : -1;
+}
+
+// Keeps the channels whose flag is 1, walking in list order until the walk ends.
+template <class Channel>
+void KeepFlaggedChannels(std::vector<Channel>& channels, const int* flags, unsigned flagCount)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const long index = ChannelFlagIndex(channels[i], flagCount);
+        if (index < 0)
+            break;
+        if (flags[index] == 1) {
+            if (kept != i)
+                channels[kept] = std::move(channels[i]);
+            ++kept;
+        }
+    }
+    channels.resize(kept);
+}
+
 // An observer a manager plug-in supplies to hear of deleted cameras.
 class IPluginCameraObserver
 {
@@ -75,6 +108,19 @@ public:
     virtual bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID) = 0;
     // The device's second alarm-input list.
     virtual bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID) = 0;
+    // Only the channels a device alarm flags (see KeepFlaggedChannels), for
+    // the alarm intake: a manager with a channel index answers this without
+    // building every channel of the device. The login info stays empty.
+    virtual bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
+                                             unsigned flagCount, int loginID)
+    {
+        if (!GetChannelsByLoginID(channels, loginID))
+            return false;
+        KeepFlaggedChannels(channels, flags, flagCount);
+        for (AbstractChannelStruct& channel : channels)
+            channel.loginInfo = DeviceLoginInfo();
+        return true;
+    }
 };
 
 class IDecodeDeviceLookups

@@ -142,57 +142,58 @@ bool CDeviceManagerPluginRegistry::LogoutDevice(int deviceID, int category, cons
     return false;
 }
 
-IAbstractChannel* CDeviceManagerPluginRegistry::GetChannel(int channelID, const std::string& pid)
+CDeviceManagerPluginRegistry::Managers CDeviceManagerPluginRegistry::Snapshot() const
 {
     ZUT_Guard guard(m_mutex);
-    if (Owns(m_encode, pid))
-        return m_encode->GetChannel(channelID);
-    if (Owns(m_cascading, pid))
-        return m_cascading->GetChannel(channelID);
+    return Managers{m_encode, m_cascading, m_encodeLookups, m_decodeLookups, m_cascadingLookups, m_storageServers};
+}
+
+IAbstractChannel* CDeviceManagerPluginRegistry::GetChannel(int channelID, const std::string& pid)
+{
+    const Managers m = Snapshot();
+    if (Owns(m.encode, pid))
+        return m.encode->GetChannel(channelID);
+    if (Owns(m.cascading, pid))
+        return m.cascading->GetChannel(channelID);
     return nullptr;
 }
 
 bool CDeviceManagerPluginRegistry::GetDeviceByLoginID(AbstractDeviceStruct& device, int loginID)
 {
-    IStorageServerDirectory* storageServers;
-    {
-        ZUT_Guard guard(m_mutex);
-        if (m_encodeLookups != nullptr) {
-            AbstractEncodeDeviceStruct record;
-            if (m_encodeLookups->GetDeviceByLoginID(record, loginID)) {
-                device = record;
-                return true;
-            }
+    const Managers m = Snapshot();
+    if (m.encodeLookups != nullptr) {
+        AbstractEncodeDeviceStruct record;
+        if (m.encodeLookups->GetDeviceByLoginID(record, loginID)) {
+            device = record;
+            return true;
         }
-        if (m_decodeLookups != nullptr) {
-            AbstractDecodeDeviceStruct record;
-            if (m_decodeLookups->GetDeviceByLoginID(record, loginID)) {
-                device = record;
-                return true;
-            }
-        }
-        if (m_cascadingLookups != nullptr) {
-            AbstractDeviceStruct server;
-            if (m_cascadingLookups->GetServerByLoginID(server, loginID)) {
-                device = server;
-                return true;
-            }
-            AbstractEncodeSubsystemStruct encoder;
-            if (m_cascadingLookups->GetEncodeSubsystemByLoginID(encoder, loginID)) {
-                device = encoder;
-                return true;
-            }
-            AbstractDecodeSubsystemStruct decoder;
-            if (m_cascadingLookups->GetDecodeSubsystemByLoginID(decoder, loginID)) {
-                device = decoder;
-                return true;
-            }
-        }
-        storageServers = m_storageServers;
     }
-    // Storage servers keep their own lock; asked outside ours.
+    if (m.decodeLookups != nullptr) {
+        AbstractDecodeDeviceStruct record;
+        if (m.decodeLookups->GetDeviceByLoginID(record, loginID)) {
+            device = record;
+            return true;
+        }
+    }
+    if (m.cascadingLookups != nullptr) {
+        AbstractDeviceStruct server;
+        if (m.cascadingLookups->GetServerByLoginID(server, loginID)) {
+            device = server;
+            return true;
+        }
+        AbstractEncodeSubsystemStruct encoder;
+        if (m.cascadingLookups->GetEncodeSubsystemByLoginID(encoder, loginID)) {
+            device = encoder;
+            return true;
+        }
+        AbstractDecodeSubsystemStruct decoder;
+        if (m.cascadingLookups->GetDecodeSubsystemByLoginID(decoder, loginID)) {
+            device = decoder;
+            return true;
+        }
+    }
     AbstractDeviceStruct server;
-    if (storageServers != nullptr && storageServers->FindDeviceByLoginID(server, loginID)) {
+    if (m.storageServers != nullptr && m.storageServers->FindDeviceByLoginID(server, loginID)) {
         device = server;
         return true;
     }
@@ -201,12 +202,12 @@ bool CDeviceManagerPluginRegistry::GetDeviceByLoginID(AbstractDeviceStruct& devi
 
 bool CDeviceManagerPluginRegistry::GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID)
 {
-    ZUT_Guard guard(m_mutex);
-    if (m_encodeLookups != nullptr && m_encodeLookups->GetChannelByLoginID(channel, channelNumber, loginID))
+    const Managers m = Snapshot();
+    if (m.encodeLookups != nullptr && m.encodeLookups->GetChannelByLoginID(channel, channelNumber, loginID))
         return true;
-    if (m_cascadingLookups != nullptr) {
+    if (m.cascadingLookups != nullptr) {
         AbstractSubsystemChannelStruct record;
-        if (m_cascadingLookups->GetChannelByLoginID(record, channelNumber, loginID)) {
+        if (m.cascadingLookups->GetChannelByLoginID(record, channelNumber, loginID)) {
             channel = record;
             return true;
         }
@@ -227,12 +228,29 @@ void AppendChannelParts(std::vector<AbstractChannelStruct>& out, const std::vect
 
 bool CDeviceManagerPluginRegistry::GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID)
 {
-    ZUT_Guard guard(m_mutex);
-    if (m_encodeLookups != nullptr && m_encodeLookups->GetChannelsByLoginID(channels, loginID))
+    const Managers m = Snapshot();
+    if (m.encodeLookups != nullptr && m.encodeLookups->GetChannelsByLoginID(channels, loginID))
         return true;
-    if (m_cascadingLookups != nullptr) {
+    if (m.cascadingLookups != nullptr) {
         std::vector<AbstractSubsystemChannelStruct> records;
-        if (m_cascadingLookups->GetChannelsByLoginID(records, loginID)) {
+        if (m.cascadingLookups->GetChannelsByLoginID(records, loginID)) {
+            AppendChannelParts(channels, records);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDeviceManagerPluginRegistry::GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels,
+                                                               const int* flags, unsigned flagCount, int loginID)
+{
+    const Managers m = Snapshot();
+    if (m.encodeLookups != nullptr && m.encodeLookups->GetFlaggedChannelsByLoginID(channels, flags, flagCount, loginID))
+        return true;
+    if (m.cascadingLookups != nullptr) {
+        std::vector<AbstractSubsystemChannelStruct> records;
+        if (m.cascadingLookups->GetChannelsByLoginID(records, loginID)) {
+            KeepFlaggedChannels(records, flags, flagCount);
             AppendChannelParts(channels, records);
             return true;
         }
@@ -243,13 +261,12 @@ bool CDeviceManagerPluginRegistry::GetChannelsByLoginID(std::vector<AbstractChan
 bool CDeviceManagerPluginRegistry::GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID,
                                                          const std::string& pid)
 {
-    ZUT_Guard guard(m_mutex);
-    if (Owns(m_encode, pid) && m_encodeLookups != nullptr &&
-        m_encodeLookups->GetChannelsByDeviceID(channels, deviceID))
+    const Managers m = Snapshot();
+    if (Owns(m.encode, pid) && m.encodeLookups != nullptr && m.encodeLookups->GetChannelsByDeviceID(channels, deviceID))
         return true;
-    if (Owns(m_cascading, pid) && m_cascadingLookups != nullptr) {
+    if (Owns(m.cascading, pid) && m.cascadingLookups != nullptr) {
         std::vector<AbstractSubsystemChannelStruct> records;
-        if (m_cascadingLookups->GetChannelsByDeviceID(records, deviceID)) {
+        if (m.cascadingLookups->GetChannelsByDeviceID(records, deviceID)) {
             AppendChannelParts(channels, records);
             return true;
         }
@@ -260,26 +277,26 @@ bool CDeviceManagerPluginRegistry::GetChannelsByDeviceID(std::vector<AbstractCha
 bool CDeviceManagerPluginRegistry::GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber,
                                                           int loginID)
 {
-    ZUT_Guard guard(m_mutex);
-    if (m_encodeLookups != nullptr && m_encodeLookups->GetAlarmInputByLoginID(alarmInput, alarmInputNumber, loginID))
+    const Managers m = Snapshot();
+    if (m.encodeLookups != nullptr && m.encodeLookups->GetAlarmInputByLoginID(alarmInput, alarmInputNumber, loginID))
         return true;
-    return m_decodeLookups != nullptr && m_decodeLookups->GetAlarmInputByLoginID(alarmInput, alarmInputNumber, loginID);
+    return m.decodeLookups != nullptr && m.decodeLookups->GetAlarmInputByLoginID(alarmInput, alarmInputNumber, loginID);
 }
 
 bool CDeviceManagerPluginRegistry::GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs,
                                                            int loginID)
 {
-    ZUT_Guard guard(m_mutex);
-    return m_encodeLookups != nullptr && m_encodeLookups->GetAlarmInputsByLoginID(alarmInputs, loginID);
+    const Managers m = Snapshot();
+    return m.encodeLookups != nullptr && m.encodeLookups->GetAlarmInputsByLoginID(alarmInputs, loginID);
 }
 
 bool CDeviceManagerPluginRegistry::GetLoginAlarmInput(AbstractAlarmInputStruct& alarmInput, int loginID)
 {
-    ZUT_Guard guard(m_mutex);
-    if (m_encodeLookups == nullptr)
+    const Managers m = Snapshot();
+    if (m.encodeLookups == nullptr)
         return false;
     std::vector<AbstractAlarmInputStruct> records;
-    if (!m_encodeLookups->GetLoginAlarmInputs(records, loginID) || records.empty())
+    if (!m.encodeLookups->GetLoginAlarmInputs(records, loginID) || records.empty())
         return false;
     alarmInput = records.front();
     return true;

@@ -6,10 +6,12 @@
 // Look-ups by SDK login ID for the alarm intake and the SDK exception
 // handling, hand-back of device objects, logout, and the manager of a PID.
 //
-// The look-ups and setters exclude each other through the registry's mutex;
-// the getters, FindDeviceManager, the releases, NotifyPluginObjects and
-// LogoutDevice run unlocked while the managers are set (between plug-in load
-// and unload).
+// The setters and the look-ups' reading of the managers exclude each other
+// through the registry's mutex; the plug-ins themselves are called outside it,
+// so look-ups from several threads (alarm intake, exceptions, pages) run side
+// by side. The getters, FindDeviceManager, the releases, NotifyPluginObjects
+// and LogoutDevice run unlocked; all of them rely on the managers staying set
+// while they are in use (between plug-in load and unload).
 
 #include <string>
 #include <vector>
@@ -53,6 +55,9 @@ public:
     bool GetDeviceByLoginID(AbstractDeviceStruct& device, int loginID);
     bool GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID);
     bool GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID);
+    // The channels a device alarm's flag table names (see KeepFlaggedChannels).
+    bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
+                                     unsigned flagCount, int loginID);
     bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID, const std::string& pid);
     bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber, int loginID);
     bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID);
@@ -60,6 +65,18 @@ public:
     bool GetLoginAlarmInput(AbstractAlarmInputStruct& alarmInput, int loginID);
 
 private:
+    // What one look-up uses, read under the mutex.
+    struct Managers
+    {
+        IAbstractEncodeDeviceManager* encode;
+        IAbstractCascadingServerManager* cascading;
+        IEncodeDeviceLookups* encodeLookups;
+        IDecodeDeviceLookups* decodeLookups;
+        ICascadingServerLookups* cascadingLookups;
+        IStorageServerDirectory* storageServers;
+    };
+    Managers Snapshot() const;
+
     static bool Owns(const IBaseAbstractDeviceManager* manager, const std::string& pid)
     {
         return manager != nullptr && manager->GetPID() == pid;

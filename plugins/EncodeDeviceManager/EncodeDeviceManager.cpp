@@ -138,6 +138,10 @@ CManager::CManager(const std::string& pid, const std::vector<DeviceRow>& devices
     for (const AlarmInputRow& row : alarmInputs)
         if (m_devices.count(row.deviceID))
             m_alarmInputs[row.id] = row;
+    for (const auto& entry : m_channels)
+        m_deviceChannels[entry.second.deviceID].push_back(&entry.second);
+    for (const auto& entry : m_alarmInputs)
+        m_deviceAlarmInputs[entry.second.deviceID].push_back(&entry.second);
 }
 
 CManager::~CManager()
@@ -181,6 +185,7 @@ bool CManager::Login(DeviceState& device)
         return false;
     }
     device.loginID = loginID;
+    m_loginDevices[loginID] = device.row.id;
     device.serialNo.assign(reinterpret_cast<const char*>(info.sSerialNumber),
                            strnlen(reinterpret_cast<const char*>(info.sSerialNumber), sizeof info.sSerialNumber));
     device.typeCode = info.wDevType;
@@ -200,8 +205,10 @@ void CManager::Logout(DeviceState& device)
     if (device.alarmHandle >= 0)
         VEX_CloseAlarmChan_V30(device.alarmHandle);
     device.alarmHandle = -1;
-    if (device.loginID >= 0)
+    if (device.loginID >= 0) {
         VEX_Logout_V30(device.loginID);
+        m_loginDevices.erase(device.loginID);
+    }
     device.loginID = -1;
 }
 
@@ -246,12 +253,14 @@ void CManager::NotifyOnline(int deviceID, bool online)
     std::vector<int> alarmInputIDs;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& entry : m_channels)
-            if (entry.second.deviceID == deviceID)
-                channelIDs.push_back(entry.first);
-        for (const auto& entry : m_alarmInputs)
-            if (entry.second.deviceID == deviceID)
-                alarmInputIDs.push_back(entry.first);
+        auto channels = m_deviceChannels.find(deviceID);
+        if (channels != m_deviceChannels.end())
+            for (const ChannelRow* row : channels->second)
+                channelIDs.push_back(row->id);
+        auto inputs = m_deviceAlarmInputs.find(deviceID);
+        if (inputs != m_deviceAlarmInputs.end())
+            for (const AlarmInputRow* row : inputs->second)
+                alarmInputIDs.push_back(row->id);
     }
     std::lock_guard<std::mutex> lock(m_observerMutex);
     AbstractChannelEvent channelEvent;
@@ -287,9 +296,10 @@ bool CManager::GetChannels(std::vector<IAbstractChannel*>& channels, int deviceI
     if (!m_devices.count(deviceID))
         return false;
     channels.clear();
-    for (const auto& entry : m_channels)
-        if (entry.second.deviceID == deviceID)
-            channels.push_back(Track<IAbstractChannel>(new CChannelObject(this, entry.second)));
+    auto rows = m_deviceChannels.find(deviceID);
+    if (rows != m_deviceChannels.end())
+        for (const ChannelRow* row : rows->second)
+            channels.push_back(Track<IAbstractChannel>(new CChannelObject(this, *row)));
     return true;
 }
 
@@ -325,9 +335,10 @@ bool CManager::GetAlarmInputs(std::vector<IAbstractAlarmInput*>& alarmInputs, in
     if (!m_devices.count(deviceID))
         return false;
     alarmInputs.clear();
-    for (const auto& entry : m_alarmInputs)
-        if (entry.second.deviceID == deviceID)
-            alarmInputs.push_back(Track<IAbstractAlarmInput>(new CAlarmInputObject(this, entry.second)));
+    auto rows = m_deviceAlarmInputs.find(deviceID);
+    if (rows != m_deviceAlarmInputs.end())
+        for (const AlarmInputRow* row : rows->second)
+            alarmInputs.push_back(Track<IAbstractAlarmInput>(new CAlarmInputObject(this, *row)));
     return true;
 }
 
@@ -364,12 +375,11 @@ void CManager::ReleaseDevice(IAbstractLoginDevice* device)
 
 const DeviceState* CManager::FindByLoginLocked(int loginID) const
 {
-    if (loginID < 0)
+    auto login = m_loginDevices.find(loginID);
+    if (login == m_loginDevices.end())
         return nullptr;
-    for (const auto& entry : m_devices)
-        if (entry.second.loginID == loginID)
-            return &entry.second;
-    return nullptr;
+    auto device = m_devices.find(login->second);
+    return device == m_devices.end() ? nullptr : &device->second;
 }
 
 void CManager::FillDevicePartLocked(ElementStructBase& info, const DeviceState& device) const
@@ -396,10 +406,10 @@ void CManager::FillDevicePart(ElementStructBase& info, int deviceID) const
         FillDevicePartLocked(info, it->second);
 }
 
-AbstractChannelStruct CManager::ChannelInfo(const ChannelRow& row) const
+AbstractChannelStruct CManager::ChannelRecord(const ChannelRow& row, const ElementStructBase& devicePart)
 {
     AbstractChannelStruct info;
-    FillDevicePart(info, row.deviceID);
+    static_cast<ElementStructBase&>(info) = devicePart;
     info.channelID = row.id;
     info.channelType = 0;
     info.channelNo = row.channelNo;
@@ -409,15 +419,29 @@ AbstractChannelStruct CManager::ChannelInfo(const ChannelRow& row) const
     return info;
 }
 
-AbstractAlarmInputStruct CManager::AlarmInputInfo(const AlarmInputRow& row) const
+AbstractAlarmInputStruct CManager::AlarmInputRecord(const AlarmInputRow& row, const ElementStructBase& devicePart)
 {
     AbstractAlarmInputStruct info;
-    FillDevicePart(info, row.deviceID);
+    static_cast<ElementStructBase&>(info) = devicePart;
     info.absAlarmInputID = row.id;
     info.alarmInputNo = row.number;
     info.alarmInputName = row.name;
     info.alarmInputStatus = 0;
     return info;
+}
+
+AbstractChannelStruct CManager::ChannelInfo(const ChannelRow& row) const
+{
+    ElementStructBase devicePart;
+    FillDevicePart(devicePart, row.deviceID);
+    return ChannelRecord(row, devicePart);
+}
+
+AbstractAlarmInputStruct CManager::AlarmInputInfo(const AlarmInputRow& row) const
+{
+    ElementStructBase devicePart;
+    FillDevicePart(devicePart, row.deviceID);
+    return AlarmInputRecord(row, devicePart);
 }
 
 bool CManager::GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int loginID)
@@ -441,18 +465,17 @@ bool CManager::GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int loginI
 
 bool CManager::GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID)
 {
-    std::vector<ChannelRow> rows;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_devices.count(deviceID))
-            return false;
-        for (const auto& entry : m_channels)
-            if (entry.second.deviceID == deviceID)
-                rows.push_back(entry.second);
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto device = m_devices.find(deviceID);
+    if (device == m_devices.end())
+        return false;
+    ElementStructBase devicePart;
+    FillDevicePartLocked(devicePart, device->second);
     channels.clear();
-    for (const ChannelRow& row : rows)
-        channels.push_back(ChannelInfo(row));
+    auto rows = m_deviceChannels.find(deviceID);
+    if (rows != m_deviceChannels.end())
+        for (const ChannelRow* row : rows->second)
+            channels.push_back(ChannelRecord(*row, devicePart));
     return true;
 }
 
@@ -469,14 +492,50 @@ bool CManager::GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels
     return GetChannelsByDeviceID(channels, deviceID);
 }
 
+bool CManager::GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
+                                           unsigned flagCount, int loginID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const DeviceState* state = FindByLoginLocked(loginID);
+    if (state == nullptr)
+        return false;
+    channels.clear();
+    auto rows = m_deviceChannels.find(state->row.id);
+    if (rows == m_deviceChannels.end())
+        return true;
+    ElementStructBase devicePart;
+    bool filled = false;
+    for (const ChannelRow* row : rows->second) {
+        // The plug-in's channels are all of type 0: the walk ends only outside the table.
+        const unsigned index = static_cast<unsigned>(row->channelNo - state->startChannel);
+        if (index >= flagCount)
+            break;
+        if (flags[index] != 1)
+            continue;
+        if (!filled) {
+            FillDevicePartLocked(devicePart, *state);
+            devicePart.loginInfo = DeviceLoginInfo(); // the intake needs no login
+            filled = true;
+        }
+        channels.push_back(ChannelRecord(*row, devicePart));
+    }
+    return true;
+}
+
 bool CManager::GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID)
 {
-    std::vector<AbstractChannelStruct> channels;
-    if (!GetChannelsByLoginID(channels, loginID))
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const DeviceState* state = FindByLoginLocked(loginID);
+    if (state == nullptr)
         return false;
-    for (const AbstractChannelStruct& candidate : channels) {
-        if (candidate.channelNo == channelNumber) {
-            channel = candidate;
+    auto rows = m_deviceChannels.find(state->row.id);
+    if (rows == m_deviceChannels.end())
+        return false;
+    for (const ChannelRow* row : rows->second) {
+        if (row->channelNo == channelNumber) {
+            ElementStructBase devicePart;
+            FillDevicePartLocked(devicePart, *state);
+            channel = ChannelRecord(*row, devicePart);
             return true;
         }
     }
@@ -485,30 +544,34 @@ bool CManager::GetChannelByLoginID(AbstractChannelStruct& channel, int channelNu
 
 bool CManager::GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID)
 {
-    std::vector<AlarmInputRow> rows;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const DeviceState* state = FindByLoginLocked(loginID);
-        if (state == nullptr)
-            return false;
-        for (const auto& entry : m_alarmInputs)
-            if (entry.second.deviceID == state->row.id)
-                rows.push_back(entry.second);
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const DeviceState* state = FindByLoginLocked(loginID);
+    if (state == nullptr)
+        return false;
+    ElementStructBase devicePart;
+    FillDevicePartLocked(devicePart, *state);
     alarmInputs.clear();
-    for (const AlarmInputRow& row : rows)
-        alarmInputs.push_back(AlarmInputInfo(row));
+    auto rows = m_deviceAlarmInputs.find(state->row.id);
+    if (rows != m_deviceAlarmInputs.end())
+        for (const AlarmInputRow* row : rows->second)
+            alarmInputs.push_back(AlarmInputRecord(*row, devicePart));
     return true;
 }
 
 bool CManager::GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber, int loginID)
 {
-    std::vector<AbstractAlarmInputStruct> inputs;
-    if (!GetAlarmInputsByLoginID(inputs, loginID))
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const DeviceState* state = FindByLoginLocked(loginID);
+    if (state == nullptr)
         return false;
-    for (const AbstractAlarmInputStruct& candidate : inputs) {
-        if (candidate.alarmInputNo == alarmInputNumber) {
-            alarmInput = candidate;
+    auto rows = m_deviceAlarmInputs.find(state->row.id);
+    if (rows == m_deviceAlarmInputs.end())
+        return false;
+    for (const AlarmInputRow* row : rows->second) {
+        if (row->number == alarmInputNumber) {
+            ElementStructBase devicePart;
+            FillDevicePartLocked(devicePart, *state);
+            alarmInput = AlarmInputRecord(*row, devicePart);
             return true;
         }
     }

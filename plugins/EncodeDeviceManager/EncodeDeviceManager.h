@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "logical/DeviceManager/DeviceManagerLookups.h"
@@ -93,6 +94,8 @@ public:
     bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber, int loginID) override;
     bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID) override;
     bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID) override;
+    bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
+                                     unsigned flagCount, int loginID) override;
 
     // For the device objects: the device's state, under the lock.
     DeviceState GetDeviceState(int deviceID) const;
@@ -109,6 +112,8 @@ public:
 private:
     const DeviceState* FindByLoginLocked(int loginID) const;
     void FillDevicePartLocked(ElementStructBase& info, const DeviceState& device) const;
+    static AbstractChannelStruct ChannelRecord(const ChannelRow& row, const ElementStructBase& devicePart);
+    static AbstractAlarmInputStruct AlarmInputRecord(const AlarmInputRow& row, const ElementStructBase& devicePart);
     bool Login(DeviceState& device);
     void Logout(DeviceState& device);
     // Tells the observers of the device's channels and alarm inputs.
@@ -121,6 +126,11 @@ private:
     std::map<int, DeviceState> m_devices;
     std::map<int, ChannelRow> m_channels;
     std::map<int, AlarmInputRow> m_alarmInputs;
+    // Per device, its channels and alarm inputs in ID order (nodes of the maps
+    // above, which never change after construction); and the device of each login.
+    std::map<int, std::vector<const ChannelRow*>> m_deviceChannels;
+    std::map<int, std::vector<const AlarmInputRow*>> m_deviceAlarmInputs;
+    std::unordered_map<int, int> m_loginDevices;
     std::map<int, int> m_storageServerIDs;
     std::set<const void*> m_handedOut;
 
