@@ -9,7 +9,30 @@
 
 namespace Sqlite3DO {
 
-CSQLite3Recordset::CSQLite3Recordset() : m_db(nullptr), m_stmt(nullptr), m_columnCount(0), m_eof(true) {}
+namespace {
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
+{
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+int64_t FloorDiv(int64_t value, int64_t by)
+{
+    return value / by - (value % by < 0);
+}
+
+} // namespace
+
+CSQLite3Recordset::CSQLite3Recordset()
+    : m_db(nullptr), m_stmt(nullptr), m_columnCount(0), m_eof(true), m_zoneHour(INT64_MIN), m_zoneOffset(0)
+{
+}
 
 CSQLite3Recordset::~CSQLite3Recordset()
 {
@@ -142,10 +165,29 @@ int64_t CSQLite3Recordset::GetDateTimeField(int index) const
     if (std::sscanf(reinterpret_cast<const char *>(text), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon,
                     &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec) < 1)
         return -1;
+    const bool plain = tm.tm_mon >= 1 && tm.tm_mon <= 12 && tm.tm_mday >= 1 && tm.tm_mday <= 31 && tm.tm_hour >= 0 &&
+                       tm.tm_hour <= 23 && tm.tm_min >= 0 && tm.tm_min <= 59 && tm.tm_sec >= 0 && tm.tm_sec <= 59;
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
     tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
+    if (!plain)
+        return static_cast<int64_t>(std::mktime(&tm)); // the C library's normalisation
+    // The wall-clock reading as seconds, less the zone's offset for its hour.
+    const int64_t local = DaysFromCivil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) * 86400 + tm.tm_hour * 3600 +
+                          tm.tm_min * 60 + tm.tm_sec;
+    const int64_t hour = FloorDiv(local, 3600);
+    if (hour != m_zoneHour) {
+        std::tm start = tm;
+        start.tm_min = 0;
+        start.tm_sec = 0;
+        start.tm_isdst = -1;
+        const std::time_t at = std::mktime(&start);
+        if (at == static_cast<std::time_t>(-1))
+            return -1;
+        m_zoneHour = hour;
+        m_zoneOffset = hour * 3600 - static_cast<int64_t>(at);
+    }
+    return local - m_zoneOffset;
 }
 
 int64_t CSQLite3Recordset::GetTimeField(int index) const

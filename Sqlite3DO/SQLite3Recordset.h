@@ -58,6 +58,11 @@ private:
     sqlite3_stmt *m_stmt;
     int m_columnCount;
     bool m_eof;
+    // The local zone's offset for the local hour last read by GetDateTimeField:
+    // the rows of one query mostly share their hours, and asking the C library
+    // for every row costs it a reload of the zone.
+    mutable int64_t m_zoneHour;
+    mutable int64_t m_zoneOffset;
 };
 
 } // namespace Sqlite3DO

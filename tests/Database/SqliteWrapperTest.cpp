@@ -1,5 +1,7 @@
 // The SQLite access wrapper and the database connections.
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <chrono>
@@ -137,6 +139,39 @@ TEST_F(WrapperTest, ReadsDateTimeAndTimeTexts)
     CSQLite3Recordset null;
     m_db.ExecQuery("SELECT NULL", null);
     EXPECT_EQ(0, null.GetDateTimeField(0));
+}
+
+// One recordset reads rows across both daylight-saving changes of a zone
+// (and a day past the month's end) as the C library's mktime reads each.
+TEST_F(WrapperTest, DateTimesOfOneQueryFollowTheZoneAcrossDaylightSavingChanges)
+{
+    const char *oldZone = std::getenv("TZ");
+    const std::string saved = oldZone ? oldZone : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    const int times[][6] = {
+        {2024, 3, 31, 1, 59, 59}, {2024, 3, 31, 2, 30, 0}, {2024, 3, 31, 3, 0, 0},  {2024, 3, 31, 3, 0, 1},
+        {2024, 6, 1, 12, 0, 0},   {2024, 10, 27, 1, 0, 0}, {2024, 10, 27, 3, 0, 0}, {2024, 10, 27, 3, 59, 59},
+        {2024, 2, 30, 10, 0, 0},  {1969, 12, 31, 23, 0, 0}, {2038, 7, 1, 8, 0, 0},
+    };
+    m_db.ExecDML("DELETE FROM T");
+    for (const auto &t : times) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t[0], t[1], t[2], t[3], t[4], t[5]);
+        m_db.ExecDML("INSERT INTO T (At) VALUES (?)", CSQLite3Params{std::string(text)});
+    }
+    CSQLite3Recordset rs;
+    ASSERT_TRUE(m_db.ExecQuery("SELECT At FROM T ORDER BY ID", rs));
+    for (const auto &t : times) {
+        ASSERT_FALSE(rs.IsEOF());
+        EXPECT_EQ(LocalTime(t[0], t[1], t[2], t[3], t[4], t[5]), rs.GetDateTimeField(0)) << rs.GetStringField(0);
+        rs.MoveNext();
+    }
+    if (oldZone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(WrapperTest, BoundTextsRoundTripUnchanged)
