@@ -120,6 +120,9 @@ bool ReadStore(const std::string& path, StoreContents& contents, bool seal)
     if (!ok)
         return false;
 
+    // All passwords still in the earlier form are sealed in one transaction
+    // (one disk sync), begun only when there is one.
+    bool sealing = false;
     for (std::size_t i = 0; i < contents.devices.size(); ++i) {
         const std::string& stored = storedPasswords[i].second;
         std::string clear;
@@ -129,8 +132,15 @@ bool ReadStore(const std::string& path, StoreContents& contents, bool seal)
         }
         contents.devices[i].loginInfo.password = clear;
         std::string sealed;
-        if (seal && !SecretStore::IsSealed(stored) && SecretStore::Seal(clear, sealed))
-            db.Exec("UPDATE Device SET Password = ?1 WHERE ID = ?2", sealed, storedPasswords[i].first);
+        if (!seal || SecretStore::IsSealed(stored) || !SecretStore::Seal(clear, sealed))
+            continue;
+        if (!sealing)
+            sealing = db.Query("BEGIN", [](sqlite3_stmt*) {});
+        db.Exec("UPDATE Device SET Password = ?1 WHERE ID = ?2", sealed, storedPasswords[i].first);
+    }
+    if (sealing && !db.Query("COMMIT", [](sqlite3_stmt*) {})) {
+        ORKA_LOG_WARN(kLogger, "The device passwords could not be sealed; they stay in their earlier form");
+        db.Query("ROLLBACK", [](sqlite3_stmt*) {});
     }
     return true;
 }
