@@ -1,0 +1,45 @@
+#pragma once
+
+// A large installation generated into a program folder, for tests and
+// benchmarks: recorders of the simulated device network in
+// devices/devices.json, the same recorders with their channels in the
+// encoding-device plug-in's store, and groups holding the cameras in Entity.
+// The folder must already hold the databases (a copy of the built program
+// folder); the plug-in's and the groups' earlier rows are replaced, the other
+// simulated devices of the folder stay.
+
+#include <string>
+
+namespace orka6300 {
+namespace Installation {
+
+struct Shape
+{
+    int recorders = 64;
+    int channelsPerRecorder = 16;
+    int alarmInputsPerRecorder = 0;
+    // Groups the cameras are dealt into, in channel order; 0 puts none in Entity.
+    int groups = 256;
+    // Stored as sealed passwords (false: the Base64 form of earlier versions,
+    // which the plug-in seals on its first start).
+    bool sealedPasswords = false;
+};
+
+// The plug-in's identifier, as the cameras in Entity name it.
+extern const char kEncodePluginID[];
+
+// The simulated address of recorder `index` (0-based); all use port 8000.
+std::string RecorderAddress(int index);
+// The plug-in's IDs: recorder i (0-based) is device i + 1, its channel c
+// (0-based) channel i * channelsPerRecorder + c + 1.
+inline int DeviceID(int recorder) { return recorder + 1; }
+inline int ChannelID(const Shape& shape, int recorder, int channel)
+{
+    return recorder * shape.channelsPerRecorder + channel + 1;
+}
+
+// Writes the installation; false with the reason in `error`.
+bool Generate(const std::string& programDir, const Shape& shape, std::string& error);
+
+} // namespace Installation
+} // namespace orka6300
