@@ -7,7 +7,7 @@ namespace Sqlite3DO {
 CSQlite3Error::CSQlite3Error(int errorCode, const std::string &message)
     : m_errorCode(errorCode), m_message(message)
 {
-    ZUT_OutputDebug(" ======= sqlite error, code[%d], message[%s] ======= ", m_errorCode, m_message.c_str());
+    ZUT_OutputDebug(" ======= sqlite error, code[%d], message[%s] ======= \n", m_errorCode, m_message.c_str());
 }
 
 CSQlite3Error::~CSQlite3Error() = default;

@@ -64,7 +64,9 @@ TEST(SqliteWrapper, OpenInMissingFolderThrowsCannotOpen)
         EXPECT_FALSE(std::string(e.what()).empty());
     }
     const std::string debug = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, debug.find(" ======= sqlite error, code[14], message["));
+    EXPECT_EQ(0u, debug.find(" ======= sqlite error, code[14], message["));
+    // A line of its own: whatever is written next starts on a new line.
+    EXPECT_EQ(" ======= \n", debug.substr(debug.size() - 10));
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(db.ExecDML("SELECT 1"));
     CSQLite3Recordset rs;

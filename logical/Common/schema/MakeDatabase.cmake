@@ -2,6 +2,9 @@
 # -DOUTPUTS="a;b" -P MakeDatabase.cmake. Each output is made owner-only.
 list(GET OUTPUTS 0 first)
 set(tmp "${first}.tmp")
+# Not every generator makes an output's folder before running its command.
+get_filename_component(tmp_dir "${tmp}" DIRECTORY)
+file(MAKE_DIRECTORY "${tmp_dir}")
 file(REMOVE "${tmp}")
 execute_process(COMMAND "${SQLITE3}" -bail "${tmp}" INPUT_FILE "${SCHEMA}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
