@@ -1,6 +1,8 @@
 #include "logical/Config/UserConfig.h"
 
 #include <algorithm>
+#include <atomic>
+#include <tuple>
 
 #include "Base/Error.h"
 #include "Base/Log.h"
@@ -29,12 +31,86 @@ bool IsValidRole(int role)
     return role >= UserRole::SuperUser && role <= UserRole::Operator;
 }
 
+// Stamps come from one counter, so no two accounts ever share one.
+std::uint64_t NextSessionStamp()
+{
+    static std::atomic<std::uint64_t> counter(0);
+    return ++counter;
+}
+
+bool RightLess(const UserPermissionInfo& a, const UserPermissionInfo& b)
+{
+    return std::tie(a.PermissionType, a.IParam, a.IParam2, a.SParam) <
+           std::tie(b.PermissionType, b.IParam, b.IParam2, b.SParam);
+}
+
+bool SameRight(const UserPermissionInfo& a, const UserPermissionInfo& b)
+{
+    return !RightLess(a, b) && !RightLess(b, a);
+}
+
+std::vector<UserPermissionInfo> SortedRights(std::vector<UserPermissionInfo> rights)
+{
+    std::sort(rights.begin(), rights.end(), RightLess);
+    rights.erase(std::unique(rights.begin(), rights.end(), SameRight), rights.end());
+    return rights;
+}
+
+// The rights in one list and not in the other.
+std::vector<UserPermissionInfo> ChangedRights(const std::vector<UserPermissionInfo>& before,
+                                              const std::vector<UserPermissionInfo>& after)
+{
+    const std::vector<UserPermissionInfo> a = SortedRights(before);
+    const std::vector<UserPermissionInfo> b = SortedRights(after);
+    std::vector<UserPermissionInfo> changed;
+    std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(changed), RightLess);
+    return changed;
+}
+
+bool HoldsAll(const UserInfo& caller, const std::vector<UserPermissionInfo>& rights)
+{
+    for (const UserPermissionInfo& p : rights)
+        if (!HoldsPermission(caller, p.PermissionType, p.IParam, p.IParam2, p.SParam))
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool HoldsPermission(const UserInfo& user, int permissionType, int iParam, int iParam2, const std::string& sParam)
+{
+    if (user.Role == UserRole::SuperUser)
+        return true;
+    return UserPermissionSession::Exists(permissionType, iParam, iParam2, sParam, user.ID);
+}
+
+bool MayCreateUser(const UserInfo& caller, int role, const std::vector<UserPermissionInfo>& rights)
+{
+    if (caller.Role == UserRole::SuperUser)
+        return true;
+    return role > caller.Role && HoldsAll(caller, rights);
+}
+
+bool MayModifyUser(const UserInfo& caller, const UserInfo& target, const std::vector<UserPermissionInfo>& storedRights,
+                   int role, const std::vector<UserPermissionInfo>& rights)
+{
+    if (caller.Role == UserRole::SuperUser)
+        return true; // its own role and rights never change
+    const std::vector<UserPermissionInfo> changed = ChangedRights(storedRights, rights);
+    if (target.ID == caller.ID)
+        return role == target.Role && changed.empty();
+    return target.Role > caller.Role && role > caller.Role && HoldsAll(caller, changed);
+}
+
+bool MayDeleteUser(const UserInfo& caller, const UserInfo& target)
+{
+    return caller.Role == UserRole::SuperUser || target.Role > caller.Role;
+}
 
 // ---- CUser -----------------------------------------------------------------
 
 CUser::CUser(int id, const std::string& name, int role, int loginTimes, std::int64_t lastLoginTime)
-    : m_id(id), m_name(name), m_role(role), m_loginTimes(loginTimes), m_lastLoginTime(lastLoginTime)
+    : m_id(id), m_sessionStamp(NextSessionStamp()), m_name(name), m_role(role), m_loginTimes(loginTimes), m_lastLoginTime(lastLoginTime)
 {
 }
 
@@ -88,6 +164,8 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
         m_name = newName;
         if (roleChanged)
             m_role = role;
+        if (roleChanged || passwordChanged)
+            m_sessionStamp = NextSessionStamp();
         storedName = m_name;
         storedRole = m_role;
     }
@@ -113,9 +191,7 @@ void CUser::Login()
 
 bool CUser::HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam) const
 {
-    if (GetRole() == UserRole::SuperUser)
-        return true;
-    return UserPermissionSession::Exists(permissionType, iParam, iParam2, sParam, m_id);
+    return HoldsPermission(ToUserInfo(), permissionType, iParam, iParam2, sParam);
 }
 
 bool CUser::GetPermissions(std::vector<UserPermissionInfo>& permissions) const
@@ -130,6 +206,10 @@ bool CUser::SetPermissions(const std::vector<UserPermissionInfo>& permissions)
 {
     if (GetRole() == UserRole::SuperUser)
         return true;
+    std::vector<UserPermissionInfo> stored;
+    UserPermissionSession::QueryByUser(stored, m_id);
+    if (!ChangedRights(stored, permissions).empty())
+        RenewSessionStamp();
     UserPermissionSession::BeginTransaction();
     UserPermissionSession::DeleteByUser(m_id);
     UserPermissionSession::Insert(permissions, m_id);
@@ -143,6 +223,18 @@ UserInfo CUser::ToUserInfo() const
     std::lock_guard<std::mutex> lock(m_mutex);
     return UserInfo(m_id, m_name, std::string(), static_cast<UserRole::Type>(m_role), m_loginTimes,
                     m_lastLoginTime);
+}
+
+std::uint64_t CUser::GetSessionStamp() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sessionStamp;
+}
+
+void CUser::RenewSessionStamp()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sessionStamp = NextSessionStamp();
 }
 
 // ---- CUserConfig -------------------------------------------------------------
@@ -367,13 +459,30 @@ CUser* CUserConfig::FindLastLoginLocked() const
     return last;
 }
 
-bool CUserConfig::CheckPassword(int& userID, const std::string& name, const std::string& password)
+bool CUserConfig::CheckPassword(int& userID, const std::string& name, const std::string& password,
+                                std::uint64_t* stamp)
 {
     CEntityReadGuard guard(m_lock);
     CUser* user = FindByNameLocked(name);
-    if (user == nullptr || !user->CheckPassword(password))
+    if (user == nullptr)
+        return false;
+    // Read before the check: a password changed meanwhile then ends the session.
+    const std::uint64_t before = user->GetSessionStamp();
+    if (!user->CheckPassword(password))
         return false;
     userID = user->GetID();
+    if (stamp != nullptr)
+        *stamp = before;
+    return true;
+}
+
+bool CUserConfig::GetSessionUser(UserInfo& user, int userID, std::uint64_t stamp)
+{
+    CEntityReadGuard guard(m_lock);
+    CUser* found = FindByIDLocked(userID);
+    if (found == nullptr || found->GetSessionStamp() != stamp)
+        return false;
+    user = found->ToUserInfo();
     return true;
 }
 

@@ -51,6 +51,21 @@ public:
     virtual void OnUserConfigChanged(const Param& param) = 0;
 };
 
+// The one right check: the super user holds every right, anybody else the
+// rights stored for it. Works on a copy of the user record.
+bool HoldsPermission(const UserInfo& user, int permissionType, int iParam, int iParam2, const std::string& sParam);
+
+// Who may manage which account, for every caller (the protocol and the
+// account pages alike): a caller manages only users of a lower role than its
+// own and gives out only such roles; it grants or takes away only rights it
+// holds itself; on its own account it may change its name and password but
+// not its role or rights. The super user is bound by none of this. The lists
+// are compared as sets.
+bool MayCreateUser(const UserInfo& caller, int role, const std::vector<UserPermissionInfo>& rights);
+bool MayModifyUser(const UserInfo& caller, const UserInfo& target, const std::vector<UserPermissionInfo>& storedRights,
+                   int role, const std::vector<UserPermissionInfo>& rights);
+bool MayDeleteUser(const UserInfo& caller, const UserInfo& target);
+
 // One account; owned by the user list.
 class CUser
 {
@@ -82,9 +97,17 @@ public:
     // The row record; the password field stays empty.
     UserInfo ToUserInfo() const;
 
+    // Changes whenever the password, the role or the rights change, and is
+    // never given to another account: a session that logged in under one
+    // stamp ends when it changes.
+    std::uint64_t GetSessionStamp() const;
+
 private:
+    void RenewSessionStamp();
+
     const int m_id;
     mutable std::mutex m_mutex; // guards the fields below
+    std::uint64_t m_sessionStamp;
     std::string m_name;
     int m_role;
     int m_loginTimes;
@@ -143,8 +166,13 @@ public:
     // nobody has logged in.
     CUser* GetLastLoginUser();
     CUser* GetSuperAdministrator() { return GetLastLoginUser(); }
-    // The first user of that name, when the password is its own.
-    bool CheckPassword(int& userID, const std::string& name, const std::string& password);
+    // The first user of that name, when the password is its own; stamp, when
+    // given, receives the session stamp the password was checked under.
+    bool CheckPassword(int& userID, const std::string& name, const std::string& password,
+                       std::uint64_t* stamp = nullptr);
+    // The record of a session's user: false when the user is gone or its
+    // session stamp is no longer the given one.
+    bool GetSessionUser(UserInfo& user, int userID, std::uint64_t stamp);
 
     bool GetUserList(std::vector<CUser*>& users);
     void GetUserInfoList(std::vector<UserInfo>& users);

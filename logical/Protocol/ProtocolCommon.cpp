@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 
 #include "NetworkComm/PsiaID.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
-#include "logical/System/DatabaseSession/UserSession.h"
 
 namespace orka6300 {
 
@@ -81,13 +81,14 @@ bool CheckCaller(const networkcomm::RequestContext& context, int right, int* pai
 {
     const networkcomm::CallerIdentity& caller = context.caller;
     UserInfo user;
-    // The name must still match: a deleted user's ID can be given to a new one.
-    if (!caller.loggedIn || !GetConfigManager()->GetUserConfig()->GetUserInfo(user, caller.userID) ||
-        caller.userName != user.Name) {
+    // The session holds only as long as what it authenticated: the same
+    // account (IDs are given out again) with the same password, role and rights.
+    if (!caller.loggedIn || !GetConfigManager()->GetUserConfig()->GetSessionUser(
+                                user, caller.userID, static_cast<std::uint64_t>(caller.sessionStamp))) {
         FailWith(pair, ProtocolError::kNotLoggedInCategory, ProtocolError::kNotLoggedInCode);
         return false;
     }
-    if (user.Role != UserRole::SuperUser && !UserPermissionSession::Exists(right, -1, -1, std::string(), user.ID)) {
+    if (!HoldsPermission(user, right, -1, -1, std::string())) {
         FailWith(pair, ProtocolError::kNoRightCategory, ProtocolError::kNoRightCode);
         return false;
     }

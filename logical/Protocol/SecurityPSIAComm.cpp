@@ -1,8 +1,7 @@
 #include "logical/Protocol/SecurityPSIAComm.h"
 
-#include <algorithm>
 #include <climits>
-#include <tuple>
+#include <cstdint>
 #include <thread>
 
 #include "NetworkComm/PsiaID.h"
@@ -234,24 +233,15 @@ bool NoRight(int* pair)
     return false;
 }
 
-// As on the account pages, a caller manages only users of a lower role than
-// its own and gives out only such roles; on its own account it may change
-// its name and password but not its role or rights.
-bool MayCreate(const UserInfo& caller, int role, int* pair)
-{
-    return role > caller.Role || NoRight(pair);
-}
-
-std::vector<UserPermissionInfo> Normalized(std::vector<UserPermissionInfo> permissions)
+// The rights as they come back through the XML: those without a place in
+// it are dropped, as a change through the protocol drops them.
+std::vector<UserPermissionInfo> AsInXml(const std::vector<UserPermissionInfo>& permissions)
 {
     XmlUserPermission xml;
     PermissionsToXml(permissions, xml);
-    PermissionsFromXml(xml, permissions);
-    std::sort(permissions.begin(), permissions.end(), [](const UserPermissionInfo& a, const UserPermissionInfo& b) {
-        return std::tie(a.PermissionType, a.IParam, a.IParam2, a.SParam) <
-               std::tie(b.PermissionType, b.IParam, b.IParam2, b.SParam);
-    });
-    return permissions;
+    std::vector<UserPermissionInfo> read;
+    PermissionsFromXml(xml, read);
+    return read;
 }
 
 bool MayModify(const UserInfo& caller, int targetID, int role, const std::vector<UserPermissionInfo>& permissions,
@@ -261,12 +251,7 @@ bool MayModify(const UserInfo& caller, int targetID, int role, const std::vector
     std::vector<UserPermissionInfo> stored;
     if (!Users()->GetUserInfoWithPermissions(target, stored, targetID))
         return true; // answered as not found on the GUI thread
-    if (target.ID == caller.ID) {
-        if (caller.Role == UserRole::SuperUser)
-            return true; // its role and rights never change
-        return (role == target.Role && Normalized(permissions) == Normalized(stored)) || NoRight(pair);
-    }
-    return (target.Role > caller.Role && role > caller.Role) || NoRight(pair);
+    return MayModifyUser(caller, target, AsInXml(stored), role, permissions) || NoRight(pair);
 }
 
 bool MayDelete(const UserInfo& caller, int targetID, int* pair)
@@ -274,7 +259,7 @@ bool MayDelete(const UserInfo& caller, int targetID, int* pair)
     UserInfo target;
     if (!Users()->GetUserInfo(target, targetID))
         return true;
-    return target.Role > caller.Role || NoRight(pair);
+    return MayDeleteUser(caller, target) || NoRight(pair);
 }
 
 } // namespace
@@ -335,11 +320,13 @@ int CSecurityPSIAComm::Login(const std::string& name, const std::string& passwor
     CLoginThrottle& throttle = GetLoginThrottle();
     throttle.WaitTurn(name);
     int userID = -1;
-    if (Users()->CheckPassword(userID, name, password)) {
+    std::uint64_t stamp = 0;
+    if (Users()->CheckPassword(userID, name, password, &stamp)) {
         throttle.Succeeded(name);
         result->statusCode.SetData(200);
         result->statusText.SetData("OK");
         result->userID.SetData(userID);
+        result->sessionStamp.SetData(static_cast<long long>(stamp));
         return 0;
     }
     throttle.Failed(name);
@@ -372,11 +359,12 @@ int CSecurityPSIAComm::PostUser(Ctx context, Path, const XmlUser& user, std::str
 {
     UserInfo caller;
     int role;
-    if (!Allowed(context, pair, &caller) || !ReadRanged(user.role.Data(), INT_MIN, INT_MAX, role, pair) ||
-        !MayCreate(caller, role, pair))
+    if (!Allowed(context, pair, &caller) || !ReadRanged(user.role.Data(), INT_MIN, INT_MAX, role, pair))
         return -1;
     std::vector<UserPermissionInfo> permissions;
     PermissionsFromXml(user.permission, permissions);
+    if (!MayCreateUser(caller, role, permissions))
+        return FailWith(pair, ProtocolError::kNoRightCategory, ProtocolError::kNoRightCode);
     Base::CScopedRefptr<CCreateUserInterrupted> request(
         new CCreateUserInterrupted(user.name.Data(), user.password.Data(), role, permissions));
     return PerformCreate(request, &INetworkDataHub::CreateUser, newID, pair);

@@ -89,6 +89,7 @@ int CClientSession::Login(const std::string& name, const std::string& password, 
         m_context.caller.loggedIn = true;
         m_context.caller.userID = static_cast<int>(result->userID.Data());
         m_context.caller.userName = name;
+        m_context.caller.sessionStamp = result->sessionStamp.Data();
     }
     return rc;
 }

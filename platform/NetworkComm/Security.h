@@ -102,6 +102,9 @@ struct XmlLoginResult
     XmlIntegerElement statusCode;
     XmlStringElement statusText;
     XmlIntegerElement userID;
+    // Kept by the library with the session and handed back with each request
+    // (CallerIdentity); never sent to the peer.
+    XmlIntegerElement sessionStamp;
 };
 
 class SecurityInter

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -263,6 +264,119 @@ TEST_F(UserConfigTest, RightsAreAskedOfTheTableAndGoWithTheUser)
     ASSERT_NE(nullptr, next);
     EXPECT_EQ(2, next->GetID());
     EXPECT_FALSE(next->HasPermission(Permission::Preview, 7, -1, ""));
+}
+
+TEST_F(UserConfigTest, RightsAreGivenOnlyByThoseWhoHoldThem)
+{
+    AddUsers(1);
+    const UserPermissionInfo users(Permission::UserManagement, -1, -1, "");
+    const UserPermissionInfo groups(Permission::GroupManagement, -1, -1, "");
+    const UserPermissionInfo servers(Permission::StreamMediaServerManagement, -1, -1, "");
+    const UserPermissionInfo camera7(Permission::Preview, 7, -1, "");
+    const UserPermissionInfo camera8(Permission::Preview, 8, -1, "");
+    auto add = [&](const std::string& name, int role, const std::vector<UserPermissionInfo>& rights) {
+        CUser* user = m_users.AddUser(name, "pw", role);
+        EXPECT_NE(nullptr, user) << name;
+        EXPECT_TRUE(user->SetPermissions(rights));
+        return user->ToUserInfo();
+    };
+    const UserInfo root = m_users.GetUserByName("admin")->ToUserInfo();
+    const UserInfo userManager = add("um", UserRole::Administrator, {users});
+    const UserInfo groupManager = add("gm", UserRole::Administrator, {users, groups, camera7});
+    const UserInfo operatorManager = add("om", UserRole::Operator, {users});
+    const UserInfo target = add("target", UserRole::Operator, {camera8});
+    const UserInfo peer = add("peer", UserRole::Administrator, {});
+
+    typedef std::vector<UserPermissionInfo> Rights;
+    auto create = [](int role, Rights rights) {
+        return [=](const UserInfo& caller) { return MayCreateUser(caller, role, rights); };
+    };
+    auto modify = [this](const UserInfo* who, int role, Rights rights) {
+        return [=](const UserInfo& caller) {
+            const UserInfo& t = who != nullptr ? *who : caller;
+            UserInfo stored;
+            Rights storedRights;
+            EXPECT_TRUE(m_users.GetUserInfoWithPermissions(stored, storedRights, t.ID));
+            return MayModifyUser(caller, stored, storedRights, role, rights);
+        };
+    };
+    auto remove = [](const UserInfo& who) { return [=](const UserInfo& caller) { return MayDeleteUser(caller, who); }; };
+    const int admin = UserRole::Administrator;
+    const int op = UserRole::Operator;
+
+    const struct
+    {
+        const char* what;
+        const UserInfo& caller;
+        std::function<bool(const UserInfo&)> action;
+        bool allowed;
+    } cases[] = {
+        {"user manager creates a plain operator", userManager, create(op, {}), true},
+        {"user manager passes on its own right", userManager, create(op, {users}), true},
+        {"user manager creates a group manager", userManager, create(op, {users, groups, servers}), false},
+        {"user manager grants a camera", userManager, create(op, {camera7}), false},
+        {"group manager passes on groups and its camera", groupManager, create(op, {groups, camera7}), true},
+        {"group manager grants another camera", groupManager, create(op, {camera8}), false},
+        {"administrator creates an administrator", groupManager, create(admin, {}), false},
+        {"operator creates an operator", operatorManager, create(op, {}), false},
+        {"super user grants anything", root, create(admin, {groups, servers, camera8}), true},
+        {"user manager keeps a right it lacks", userManager, modify(&target, op, {camera8}), true},
+        {"user manager takes away a right it lacks", userManager, modify(&target, op, {}), false},
+        {"user manager adds group management", userManager, modify(&target, op, {camera8, groups}), false},
+        {"group manager adds group management", groupManager, modify(&target, op, {camera8, groups}), true},
+        {"group manager raises the role", groupManager, modify(&target, admin, {camera8}), false},
+        {"administrator changes an administrator", groupManager, modify(&peer, admin, {}), false},
+        {"own account unchanged", groupManager, modify(nullptr, admin, {camera7, groups, users}), true},
+        {"own account with more rights", userManager, modify(nullptr, admin, {users, groups}), false},
+        {"own account with fewer rights", groupManager, modify(nullptr, admin, {users, groups}), false},
+        {"own account with another role", groupManager, modify(nullptr, op, {users, groups, camera7}), false},
+        {"super user changes anybody", root, modify(&peer, op, {servers}), true},
+        {"user manager deletes an operator", userManager, remove(target), true},
+        {"user manager deletes an administrator", userManager, remove(peer), false},
+        {"super user deletes an administrator", root, remove(peer), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.allowed, c.action(c.caller)) << c.what;
+}
+
+TEST_F(UserConfigTest, SessionStampChangesWithPasswordRoleAndRights)
+{
+    AddUsers(2);
+    CUser* op = m_users.GetUserByName("op1");
+    const int id = op->GetID();
+    int checkedID = -1;
+    std::uint64_t stamp = 0;
+    ASSERT_TRUE(m_users.CheckPassword(checkedID, "op1", "pw", &stamp));
+    UserInfo info;
+    EXPECT_TRUE(m_users.GetSessionUser(info, id, stamp));
+
+    // What keeps the session: a new name, the same password again, the same rights.
+    ASSERT_TRUE(op->ModifyBasicInfo("renamed", "pw", UserRole::Operator));
+    ASSERT_TRUE(op->SetPermissions({}));
+    EXPECT_TRUE(m_users.GetSessionUser(info, id, stamp));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"password", [&] { ASSERT_TRUE(op->ModifyBasicInfo("renamed", "other", UserRole::Operator)); }},
+        {"role", [&] { ASSERT_TRUE(op->ModifyBasicInfo("renamed", "", UserRole::Administrator)); }},
+        {"rights", [&] { ASSERT_TRUE(op->SetPermissions({{Permission::SendEmail, -1, -1, ""}})); }},
+        {"account deleted and its ID given out again", [&] {
+             ASSERT_TRUE(m_users.DeleteUser(id));
+             op = m_users.AddUser("renamed", "other", UserRole::Operator);
+             ASSERT_NE(nullptr, op);
+             ASSERT_EQ(id, op->GetID());
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        stamp = op->GetSessionStamp();
+        ASSERT_TRUE(m_users.GetSessionUser(info, id, stamp));
+        c.change();
+        EXPECT_FALSE(m_users.GetSessionUser(info, id, stamp));
+    }
 }
 
 TEST_F(UserConfigTest, ModifyBasicInfoKeepsTheSuperUser)

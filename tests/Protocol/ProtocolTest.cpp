@@ -415,8 +415,19 @@ TEST_F(ProtocolTest, UserManagersOnlyManageLowerRoles)
         return s.Call(&SecurityInter::DeleteUser, p, std::to_string(adminID));
     }), -1, -400, -403));
 
-    // On its own account: a new password, yes; more rights, no.
-    security::XmlUser self = userXml("boss", UserRole::Administrator);
+    // No rights by proxy: an operator with rights the manager lacks is refused.
+    security::XmlUser proxy = userXml("proxy", UserRole::Operator);
+    proxy.permission.groupManagement.SetData(1);
+    proxy.permission.streamMediaManagement.SetData(1);
+    proxy.permission.userManagement.SetData(1);
+    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PostUser, p, proxy, &id);
+    }), -1, -400, -403));
+    EXPECT_EQ(0, SystemCount("User", "Name = 'proxy'"));
+
+    // On its own account: a new name, yes; more rights, no.
+    security::XmlUser self = userXml("boss2", UserRole::Administrator);
+    self.password.SetData("");
     self.permission.userManagement.SetData(1);
     EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, bossID, self); }), 0));
     self.permission.groupManagement.SetData(1);
@@ -430,6 +441,78 @@ TEST_F(ProtocolTest, UserManagersOnlyManageLowerRoles)
     }), 0));
     EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, id); }), 0));
     EXPECT_TRUE(users->DeleteUser(boss->GetID()));
+}
+
+TEST_F(ProtocolTest, SessionEndsWhenWhatItAuthenticatedChanges)
+{
+    CUserConfig* users = GetConfigManager()->GetUserConfig();
+    const std::vector<UserPermissionInfo> groupRight = {UserPermissionInfo(Permission::GroupManagement, -1, -1, "")};
+    struct Case
+    {
+        const char* what;
+        std::function<void(int id)> change;
+        bool sessionHolds;
+    };
+    const Case cases[] = {
+        {"renamed, same password and rights",
+         [&](int id) {
+             ASSERT_TRUE(users->GetUserByID(id)->ModifyBasicInfo("session-renamed", "", UserRole::Operator));
+             ASSERT_TRUE(users->GetUserByID(id)->SetPermissions(groupRight));
+         },
+         true},
+        {"password changed",
+         [&](int id) { ASSERT_TRUE(users->GetUserByID(id)->ModifyBasicInfo("session", "N3w-pass", UserRole::Operator)); },
+         false},
+        {"role changed",
+         [&](int id) { ASSERT_TRUE(users->GetUserByID(id)->ModifyBasicInfo("session", "", UserRole::Administrator)); },
+         false},
+        {"rights changed",
+         [&](int id) {
+             ASSERT_TRUE(users->GetUserByID(id)->SetPermissions(
+                 {groupRight[0], UserPermissionInfo(Permission::Preview, 5, -1, "")}));
+         },
+         false},
+        {"deleted", [&](int id) { ASSERT_TRUE(users->DeleteUser(id)); }, false},
+        {"deleted, and a new user of the same name gets its ID",
+         [&](int id) {
+             ASSERT_TRUE(users->DeleteUser(id));
+             CUser* again = users->AddUser("session", "0ther-pass", UserRole::Operator);
+             ASSERT_NE(nullptr, again);
+             ASSERT_EQ(id, again->GetID());
+             ASSERT_TRUE(again->SetPermissions(groupRight));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUser* user = users->AddUser("session", kOperatorPassword, UserRole::Operator);
+        ASSERT_NE(nullptr, user);
+        const int id = user->GetID();
+        ASSERT_TRUE(user->SetPermissions(groupRight));
+        CClientSession session = LoggedIn("session", kOperatorPassword);
+        std::string groupID;
+        ASSERT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
+            return s.Call(&GroupsInter::PostGroup, p, Group("Before", 0), &groupID);
+        }), 0));
+
+        c.change(id);
+        std::string afterID;
+        const Answer after = Send(session, [&](CClientSession& s, int* p) {
+            return s.Call(&GroupsInter::PostGroup, p, Group("After", 0), &afterID);
+        });
+        if (c.sessionHolds) {
+            EXPECT_TRUE(Is(after, 0));
+        } else {
+            EXPECT_TRUE(Is(after, -1, -400, -401));
+        }
+        EXPECT_EQ(c.sessionHolds ? 1 : 0, EntityCount("Grouping", "Name = 'After'"));
+
+        for (const std::string& g : {groupID, afterID})
+            if (!g.empty())
+                EXPECT_TRUE(GetGroupManager()->DeleteGroup(std::stoi(g)));
+        if (users->GetUserByID(id) != nullptr)
+            EXPECT_TRUE(users->DeleteUser(id));
+    }
 }
 
 // Lets queued login tasks run and their results reach this thread.
