@@ -1,6 +1,7 @@
 #include "logical/Alarm/AlarmCenter.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -100,9 +101,24 @@ void CAlarmCenter::UnInitCenter()
     std::lock_guard<std::mutex> control(m_controlMutex);
     if (!m_inited)
         return;
+    // No new records once this returns: the SDK waits for a callback in progress.
     VEX_SetDVRMessageCallBack_V30(nullptr, nullptr);
+    // Every record taken so far reaches the listeners: the parse tasks run,
+    // then one last pass. A device that holds a parse task up does not hold
+    // the stop beyond the bound.
+    CAlarmWorkThread* workThread = GetAlarmWorkThread();
+    if (!workThread->WaitForIdle(kStopDrainMs))
+        ORKA_LOG_WARN("jw", "Alarm center stop: %d alarm records still waiting after %d ms are dropped",
+                      workThread->GetWorkTaskCount(), kStopDrainMs);
     EndThread();
-    GetAlarmWorkThread()->Stop();
+    try {
+        Run();
+    } catch (const std::exception& e) {
+        ORKA_LOG_ERROR("jw", "Alarm center stop: a listener failed in the last pass: %s", e.what());
+    } catch (...) {
+        ORKA_LOG_ERROR("jw", "Alarm center stop: a listener failed in the last pass");
+    }
+    workThread->Stop();
     DestroyFactories();
     m_inited = false;
 }

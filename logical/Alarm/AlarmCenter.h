@@ -56,12 +56,15 @@ public:
     // Time after its last arrival at which an active alarm stops.
     static constexpr std::int64_t kAlarmLifeMs = 10000;
     static constexpr int kPassIntervalMs = 500;
+    // Longest wait of a stop for the parse tasks still waiting.
+    static constexpr int kStopDrainMs = 3000;
 
     // Creates the factories, starts the work thread and the passes and
     // registers the SDK's message callback. A second call does nothing.
     void InitCenter();
-    // Unregisters the callback, ends the passes and the work thread and
-    // destroys the factories. Alarms, listeners and the counter stay.
+    // Unregisters the callback, runs the waiting parse tasks (for at most
+    // kStopDrainMs) and one last pass, ends the passes and the work thread
+    // and destroys the factories. Active alarms, listeners and the counter stay.
     void UnInitCenter();
 
     bool AddListener(IAlarmListener* listener);

@@ -12,7 +12,7 @@ void CLocalData::Init()
 {
     m_localFile = new CLocalFile;
     m_localLog = new CLocalLog;
-    GetLocalDBWorkThread()->Start();
+    StartLocalLogThread();
     m_localLog->CleanExpiredLogs();
 }
 

@@ -25,9 +25,14 @@ std::atomic<int> g_commitCount{0};
 std::atomic<std::int64_t> g_nextCleanTime{0};
 // One batching decision at a time, so two posting threads never open two batches.
 std::mutex g_batchMutex;
-// Held by every post and across the final flush and stop: no post is
-// accepted and then dropped by the stop, and the flush is not outrun.
+// Held by every post and by a flush: the flush is not outrun. The stop
+// closes the store for posts under it, so no post is accepted and then
+// dropped by the stop.
 std::mutex g_postMutex;
+// Under g_postMutex: set from the start of a stop to the next start; the
+// posts refused since the last start.
+bool g_closed = false;
+int g_refusedPosts = 0;
 
 void CheckCleanUp()
 {
@@ -148,28 +153,38 @@ void OptimizationLog()
     thread->PostTask(new CLocalDBCommitTask);
 }
 
-void Post(Base::CTask* task)
+// False, with the task deleted, once the stop has begun (or before the start).
+bool Post(Base::CTask* task)
 {
     std::lock_guard<std::mutex> lock(g_postMutex);
-    GetLocalDBWorkThread()->PostTask(task);
+    if (g_closed) {
+        delete task;
+        ++g_refusedPosts;
+        return false;
+    }
+    if (!GetLocalDBWorkThread()->PostTask(task)) { // the loop deleted the task
+        ++g_refusedPosts;
+        return false;
+    }
     OptimizationLog();
+    return true;
 }
 
 } // namespace
 
-void CLocalLog::InsertAlarmLog(const CAlarmLogRecord& log)
+bool CLocalLog::InsertAlarmLog(const CAlarmLogRecord& log)
 {
-    Post(new CInsertAlarmLogTask(log));
+    return Post(new CInsertAlarmLogTask(log));
 }
 
-void CLocalLog::InsertOperationLog(const COperationLogRecord& log)
+bool CLocalLog::InsertOperationLog(const COperationLogRecord& log)
 {
-    Post(new CInsertOperationLogTask(log));
+    return Post(new CInsertOperationLogTask(log));
 }
 
-void CLocalLog::InsertSystemLog(const CSystemLogRecord& log)
+bool CLocalLog::InsertSystemLog(const CSystemLogRecord& log)
 {
-    Post(new CInsertSystemLogTask(log));
+    return Post(new CInsertSystemLogTask(log));
 }
 
 void CLocalLog::UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
@@ -251,16 +266,28 @@ void CLocalLog::Flush()
     FlushWaiting();
 }
 
+bool StartLocalLogThread()
+{
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    g_closed = false;
+    g_refusedPosts = 0;
+    return GetLocalDBWorkThread()->Start();
+}
+
 void FlushAndStopLocalLogThread()
 {
     CLocalDBWorkThread* thread = GetLocalDBWorkThread();
-    if (thread->IsCurrentThread()) {
-        thread->Stop();
-        return;
+    {
+        std::lock_guard<std::mutex> lock(g_postMutex);
+        g_closed = true;
     }
-    std::lock_guard<std::mutex> lock(g_postMutex);
-    FlushWaiting();
+    // Closed: later posts are refused at once instead of waiting here, and
+    // the writes accepted before are all in the queue.
+    if (!thread->IsCurrentThread())
+        FlushWaiting();
     thread->Stop();
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    ORKA_LOG_INFO("jw", "Local log stopped; %d log writes posted after the stop began were refused", g_refusedPosts);
 }
 
 } // namespace orka6300

@@ -16,18 +16,20 @@ class ILogcalLog
 {
 public:
     virtual ~ILogcalLog() = default;
-    virtual void InsertAlarmLog(const CAlarmLogRecord& log) = 0;
-    virtual void InsertOperationLog(const COperationLogRecord& log) = 0;
-    virtual void InsertSystemLog(const CSystemLogRecord& log) = 0;
+    // False when the store refused the row: its stop has begun, or it has not started.
+    virtual bool InsertAlarmLog(const CAlarmLogRecord& log) = 0;
+    virtual bool InsertOperationLog(const COperationLogRecord& log) = 0;
+    virtual bool InsertSystemLog(const CSystemLogRecord& log) = 0;
 };
 
 class CLocalLog : public ILogcalLog
 {
 public:
-    // Each posts the write to the local log thread and returns at once.
-    void InsertAlarmLog(const CAlarmLogRecord& log) override;
-    void InsertOperationLog(const COperationLogRecord& log) override;
-    void InsertSystemLog(const CSystemLogRecord& log) override;
+    // Each posts the write to the local log thread and returns at once; a
+    // write it accepts is written, even when the stop comes right after.
+    bool InsertAlarmLog(const CAlarmLogRecord& log) override;
+    bool InsertOperationLog(const COperationLogRecord& log) override;
+    bool InsertSystemLog(const CSystemLogRecord& log) override;
     virtual void UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                        int deviceCategory, int elementType, int elementID);
 
@@ -47,8 +49,11 @@ public:
     void Flush();
 };
 
-// Writes every waiting write and stops the local log thread; posts from other
-// threads wait meanwhile and then find the thread stopped. For CLocalData::Uninit.
+// Opens the store for posts and starts the local log thread. For CLocalData::Init.
+bool StartLocalLogThread();
+// Closes the store for posts (later ones are refused at once and counted),
+// writes every accepted write, stops the local log thread and logs how many
+// posts it refused. For CLocalData::Uninit.
 void FlushAndStopLocalLogThread();
 
 } // namespace orka6300

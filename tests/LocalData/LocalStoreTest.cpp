@@ -259,9 +259,9 @@ TEST_F(LocalStoreTest, StopWritesEveryWaitingInsert)
     GetLocalDataHolder()->Init();
 }
 
-// Other threads keep inserting while the store stops: the stop ends at once
-// and writes every insert the thread accepted (it still ran once the insert
-// returned).
+// Other threads keep inserting while the store stops: the stop ends at once,
+// writes every insert it accepted, refuses the later ones where the caller
+// sees it, and says once how many it refused.
 TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInsert)
 {
     typedef std::chrono::steady_clock Clock;
@@ -271,13 +271,15 @@ TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInser
         const int kThreads = 4;
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(4);
         std::vector<int> accepted(kThreads, 0);
+        std::vector<int> refused(kThreads, 0);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {
                 for (int i = 0; Clock::now() < deadline; ++i) {
-                    poster.InsertSystemLog(CSystemLogRecord(-1, 1, Base::TimeUtil::Now(), "", t * 1000000 + i));
-                    if (!GetLocalDBWorkThread()->IsRunning())
+                    if (!poster.InsertSystemLog(CSystemLogRecord(-1, 1, Base::TimeUtil::Now(), "", t * 1000000 + i))) {
+                        ++refused[t];
                         break;
+                    }
                     accepted[t] = i + 1;
                     if (i % 8 == 0)
                         std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -295,8 +297,39 @@ TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInser
         int expected = 0;
         for (int n : accepted)
             expected += n;
-        EXPECT_GE(Scalar(Local(), "SELECT count(*) FROM SystemLog"), expected) << "round " << round;
+        EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM SystemLog"), expected) << "round " << round;
+        EXPECT_EQ(Scalar(Local(), "SELECT count(DISTINCT UserID) FROM SystemLog"), expected) << "round " << round;
     }
+}
+
+// Posts while the stop writes what waits are refused at once, not held up
+// behind the writes, and the stop counts them in one line.
+TEST_F(LocalStoreTest, PostsAfterTheStopBeganAreRefusedAndCountedOnce)
+{
+    CLocalLog poster;
+    CGate gate;
+    GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
+    gate.WaitEntered();
+    ASSERT_TRUE(poster.InsertSystemLog(SystemLog(1)));
+    Base::details::CLogCapture log;
+    std::thread stop([] { GetLocalDataHolder()->Uninit(); });
+    int refused = 0;
+    while (poster.InsertSystemLog(SystemLog(2))) // accepted until the stop closes the store
+        std::this_thread::yield();
+    ++refused;
+    EXPECT_FALSE(poster.InsertAlarmLog(CAlarmLogRecord(-1, 1, 1, "", -1, -1, "", "", -1, -1, "", 1, "", "", "")));
+    EXPECT_FALSE(poster.InsertOperationLog(COperationLogRecord(-1, 1, 1, "", -1, "", "", -1, -1, "", 3, -1, -1)));
+    refused += 2;
+    gate.Release();
+    stop.join();
+    GetLocalDataHolder()->Init();
+    EXPECT_EQ(log.Count("Local log stopped; " + std::to_string(refused) +
+                        " log writes posted after the stop began were refused"),
+              1);
+    EXPECT_EQ(log.Count("were refused"), 1);
+    EXPECT_GE(Scalar(Local(), "SELECT count(*) FROM SystemLog WHERE UserID = 1"), 1);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM AlarmLog") + Scalar(Local(), "SELECT count(*) FROM OperationLog"),
+              0);
 }
 
 TEST_F(LocalStoreTest, SearchWithoutATimeRangeTouchesNothing)
