@@ -2,7 +2,8 @@
 
 // One process-wide pool of fixed blocks per class: objects that come and go
 // in bursts (alarms, alarm parse tasks) reuse the blocks of the last burst.
-// The memory stays with the pool until program exit.
+// Once a burst has grown the pool past kKeptBlocks, its memory goes back when
+// the last of its objects is freed; a smaller pool keeps its blocks.
 
 #include <cstddef>
 #include <new>
@@ -18,6 +19,9 @@ template <class T>
 class CObjectPool
 {
 public:
+    static constexpr std::size_t kFirstChunk = 32;
+    static constexpr std::size_t kKeptBlocks = 1024;
+
     // One block whatever the size asked (a derived class brings its own pool).
     static void* Allocate()
     {
@@ -25,6 +29,8 @@ public:
         {
             boost::lock_guard<boost::mutex> lock(s_mutex);
             block = s_pool.malloc();
+            if (block != nullptr)
+                ++s_live;
         }
         if (block == nullptr)
             throw std::bad_alloc();
@@ -37,6 +43,8 @@ public:
             return;
         boost::lock_guard<boost::mutex> lock(s_mutex);
         s_pool.free(block);
+        if (--s_live == 0 && s_pool.get_next_size() > kKeptBlocks)
+            s_pool.purge_memory(); // also starts the next growth at the first chunk again
     }
 
     // Blocks the next growth of the pool adds (32, then doubling).
@@ -47,8 +55,9 @@ public:
     }
 
 private:
-    static inline boost::pool<> s_pool{sizeof(T), 32, 0};
+    static inline boost::pool<> s_pool{sizeof(T), kFirstChunk, 0};
     static inline boost::mutex s_mutex;
+    static inline std::size_t s_live = 0;
 };
 
 } // namespace details

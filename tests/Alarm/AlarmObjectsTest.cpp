@@ -108,4 +108,19 @@ TEST(AlarmObjects, PoolGrowsByDoublingChunks)
     EXPECT_EQ(Pool::NextChunkSize(), grown);
 }
 
+TEST(AlarmObjects, PoolGrownByABurstGivesItsMemoryBackWhenTheBurstIsGone)
+{
+    typedef details::CObjectPool<CFanAlarm> Pool;
+    std::vector<std::unique_ptr<IAlarm>> alive;
+    while (Pool::NextChunkSize() <= Pool::kKeptBlocks)
+        alive.emplace_back(new CFanAlarm(304, 1, "d", 0, "k", 0, 1, ""));
+    alive.pop_back();
+    EXPECT_GT(Pool::NextChunkSize(), Pool::kKeptBlocks) << "kept while any object of the burst lives";
+    alive.clear();
+    EXPECT_EQ(Pool::NextChunkSize(), Pool::kFirstChunk);
+    // And the pool serves again from a fresh first chunk.
+    std::unique_ptr<IAlarm> again(new CFanAlarm(304, 1, "d", 0, "k", 0, 1, "name"));
+    EXPECT_EQ(again->GetObjectName(), "name");
+}
+
 } // namespace
