@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -26,6 +27,8 @@ namespace {
 const char kNoValidDatabase[] = "Failed to import database, no valid databasees.";
 const char kInvalidKey[] = "Failed to import database, the secret key file is not valid.";
 const char kKeyNotCopied[] = "Failed to import database, unable to copy the secret key file.";
+const char kKeyWithoutStores[] =
+    "Failed to import database, the secret key file comes without these databases whose secrets it would replace:";
 
 QString Tr(const char* text)
 {
@@ -62,6 +65,31 @@ void WithdrawWaiting(const std::string& name)
     const std::string waiting = Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + name;
     DatabaseUpdate::ClearPendingImport(waiting);
     std::remove(waiting.c_str());
+}
+
+// A key alone is harmless (it is dropped), and so are stores that arrive
+// with their key in full. A key with only some of the stores that hold
+// sealed secrets would lock away those of the stores left in place: refused.
+QString KeyWithoutItsStores(const QStringList& files)
+{
+    std::vector<std::string> sealing;
+    GetManagerPluginFileList(sealing);
+    sealing.insert(sealing.begin(), {"Entity", "System"});
+    const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
+    QStringList missing;
+    bool carried = false;
+    for (const std::string& name : sealing) {
+        if (!QFileInfo(QString::fromStdString(dir + name)).isFile())
+            continue; // nothing sealed is left in place
+        const bool inZip = std::any_of(files.begin(), files.end(),
+                                       [&](const QString& file) { return EndsWith(file, name.c_str()); });
+        carried = carried || inZip;
+        if (!inZip)
+            missing << QString::fromStdString(name);
+    }
+    if (!carried || missing.isEmpty())
+        return QString();
+    return Tr(kKeyWithoutStores) + " " + missing.join(", ");
 }
 
 } // namespace
@@ -112,15 +140,16 @@ bool CDBImportImpl::Import()
     std::string folder;
     std::string key; // the zip's key file, if it holds one
     if (EndsWith(m_path, ".zip")) {
-        folder = m_path.toStdString() + "." + Tick();
-        if (Base::FileUtil::PathExists(folder))
-            folder = m_path.toStdString() + "." + Tick();
+        // Unpacked on the program folder's volume, where the files go.
+        const std::string base = Base::FileUtil::GetCurExeDirUtf8() + "maintain/import.";
+        folder = base + Tick();
+        for (int n = 0; Base::FileUtil::PathExists(folder); ++n)
+            folder = base + Tick() + "." + std::to_string(n);
         DatabaseUpdate::CZipAndUnzip zipper;
-        if (Base::FileUtil::PathExists(folder) || !MakeNewDir(folder) ||
-            zipper.UnCompressFromZipToFiles(m_path.toStdString(), folder, std::string()) != 1) {
+        if (zipper.UnCompressFromZipToFiles(m_path.toStdString(), folder, std::string()) != 1) {
             if (Base::FileUtil::PathExists(folder))
                 Base::FileUtil::DeleteDir(folder);
-            m_error = Tr(kNoValidDatabase);
+            m_error = Tr(kNoValidDatabase) + " " + QString::fromStdString(zipper.GetLastErrorMsg());
             return false;
         }
         const QDir unpacked(QString::fromStdString(folder));
@@ -131,9 +160,14 @@ bool CDBImportImpl::Import()
                 files << unpacked.filePath(name);
         }
         // Refused before anything is imported.
-        if (!key.empty() && !SecretStore::IsKeyFile(key)) {
+        QString refused;
+        if (!key.empty() && !SecretStore::IsKeyFile(key))
+            refused = Tr(kInvalidKey);
+        else if (!key.empty())
+            refused = KeyWithoutItsStores(files);
+        if (!refused.isEmpty()) {
             Base::FileUtil::DeleteDir(folder);
-            m_error = Tr(kInvalidKey);
+            m_error = refused;
             return false;
         }
     } else {
@@ -142,6 +176,7 @@ bool CDBImportImpl::Import()
 
     bool imported = false;
     bool failed = false;
+    QStringList unknown;
     std::vector<std::string> sealed; // "Entity"/"System" now waiting: their secrets are sealed with the zip's key
     for (const QString& file : files) {
         const std::string path = file.toStdString();
@@ -159,6 +194,8 @@ bool CDBImportImpl::Import()
             ok = result != 0;
             if (result == 1)
                 imported = true;
+            if (result < 0)
+                unknown << QFileInfo(file).fileName();
             if (result == 1 && (EndsWith(file, "Entity") || EndsWith(file, "System")))
                 sealed.push_back(EndsWith(file, "Entity") ? "Entity" : "System");
             if (!ok) {
@@ -194,7 +231,9 @@ bool CDBImportImpl::Import()
         return false;
     if (imported)
         return true;
-    m_error = Tr(kNoValidDatabase);
+    m_error = Tr(kNoValidDatabase) + " " +
+              (unknown.isEmpty() ? Tr("The file holds nothing to import.")
+                                 : Tr("Not a database or profile this program knows:") + " " + unknown.join(", "));
     return false;
 }
 

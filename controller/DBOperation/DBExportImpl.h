@@ -29,7 +29,10 @@ public:
     void SetPath(const QString& path) override { m_path = path; }
     // A zip of exported files, or one database file of this or an earlier
     // version. A zip's secret key waits with its "Entity"/"System" for the
-    // next start, never alone; a damaged key fails the import untouched.
+    // next start, never alone; a damaged key, or a key that comes with only
+    // some of the present stores holding sealed secrets ("Entity", "System",
+    // the plug-ins' stores), fails the import untouched. A zip is unpacked
+    // within bounds under "maintain/"; a failure says why.
     bool Import() override;
     QString GetErrorMsg() override { return m_error; }
 

@@ -143,6 +143,29 @@ bool Finish(QString& error, const std::vector<std::string>& created, const std::
     return false;
 }
 
+// Fills every target from the working copy in turn, then marks them all
+// (and backs up the input); on a failure removes what was made. The working
+// copy goes in either case.
+template <class Step>
+bool ConvertAll(QString& error, const std::vector<std::string>& targets, const std::string& copy,
+                const std::string& path, bool keepBackup, Step step)
+{
+    std::vector<std::string> created;
+    bool ok = true;
+    for (const std::string& target : targets) {
+        if (!step(created, Maintain(target))) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok)
+        ok = Finish(error, created, path, keepBackup);
+    else
+        RemoveFiles(created);
+    ZUT_DeleteFile(copy.c_str());
+    return ok;
+}
+
 } // namespace
 
 bool CDBUpdateEarlierVersion::CopyBenchmarkDB(QString& error, const std::string& target)
@@ -241,20 +264,10 @@ bool CDBUpdateEarlierVersion::UpgradeNetSysDB(QString& error, const std::string&
         }
     }
 
-    std::vector<std::string> created;
-    bool ok = true;
-    for (const std::string& target : targets) {
-        if (!UpdateNetSysDB(error, created, copy, Maintain(target), keepBackup)) {
-            ok = false;
-            break;
-        }
-    }
-    if (ok)
-        ok = Finish(error, created, path, keepBackup);
-    else
-        RemoveFiles(created);
-    ZUT_DeleteFile(copy.c_str());
-    return ok;
+    return ConvertAll(error, targets, copy, path, keepBackup,
+                      [&](std::vector<std::string>& created, const std::string& target) {
+                          return UpdateNetSysDB(error, created, copy, target, keepBackup);
+                      });
 }
 
 bool CDBUpdateEarlierVersion::UpgradeResourceSysDB(QString& error, const std::string& path, bool keepBackup)
@@ -278,20 +291,10 @@ bool CDBUpdateEarlierVersion::UpgradeResourceSysDB(QString& error, const std::st
     else
         GetManagerPluginFileList(targets);
 
-    std::vector<std::string> created;
-    bool ok = true;
-    for (const std::string& target : targets) {
-        if (!UpdateResourceSysDB(error, created, copy, Maintain(target))) {
-            ok = false;
-            break;
-        }
-    }
-    if (ok)
-        ok = Finish(error, created, path, keepBackup);
-    else
-        RemoveFiles(created);
-    ZUT_DeleteFile(copy.c_str());
-    return ok;
+    return ConvertAll(error, targets, copy, path, keepBackup,
+                      [&](std::vector<std::string>& created, const std::string& target) {
+                          return UpdateResourceSysDB(error, created, copy, target);
+                      });
 }
 
 bool CDBUpdateEarlierVersion::ImportAccessNetSysDB(QString& error, const std::string& path)
@@ -315,36 +318,15 @@ bool CDBUpdateEarlierVersion::ImportAccessNetSysDB(QString& error, const std::st
         return false;
     }
 
-    std::vector<std::string> targets = {"Entity", "System", "Local"};
+    // "Local" is left out: an import never carries logs over.
+    std::vector<std::string> targets = {"Entity", "System"};
     std::vector<std::string> pluginFiles;
     GetManagerPluginFileList(pluginFiles);
     targets.insert(targets.end(), pluginFiles.begin(), pluginFiles.end());
-
-    std::vector<std::string> created;
-    bool ok = true;
-    for (const std::string& name : targets) {
-        const std::string target = Maintain(name);
-        if (!CopyBenchmarkDB(error, target)) {
-            ok = false;
-            break;
-        }
-        created.push_back(target);
-        if (!UpdateNetSysDB(error, created, copy, target, false)) {
-            ok = false;
-            break;
-        }
-    }
-    if (ok) {
-        // "Local" was only reset, not converted: the live logs stay.
-        created.erase(std::remove_if(created.begin(), created.end(),
-                                     [](const std::string& file) { return EndsWith(file, "/Local"); }),
-                      created.end());
-        ok = Finish(error, created, path, false);
-    } else {
-        RemoveFiles(created);
-    }
-    ZUT_DeleteFile(copy.c_str());
-    return ok;
+    return ConvertAll(error, targets, copy, path, false,
+                      [&](std::vector<std::string>& created, const std::string& target) {
+                          return UpdateNetSysDB(error, created, copy, target, false);
+                      });
 }
 
 } // namespace orka6300

@@ -44,7 +44,13 @@ bool Install()
         DatabaseUpdate::ClearPendingImport(waiting);
         return true;
     }
-    if (!SecretStore::IsKeyFile(waiting) || std::rename(waiting.c_str(), SecretStore::KeyFilePath().c_str()) != 0)
+    if (!SecretStore::IsKeyFile(waiting))
+        return false;
+    // The replaced key stays at hand: whatever it sealed can still be opened.
+    const std::string live = SecretStore::KeyFilePath();
+    if (Base::FileUtil::PathExists(live) && !SecretStore::CopyKeyFile(live, waiting + ".old"))
+        return false;
+    if (std::rename(waiting.c_str(), live.c_str()) != 0)
         return false;
     DatabaseUpdate::ClearPendingImport(waiting);
     // This process may have read the old key already.

@@ -18,8 +18,9 @@ constexpr char kFileName[] = "SecretKey";
 bool Lay(const std::string& keyFile);
 // Drops a waiting key.
 void Withdraw();
-// Moves a waiting key over the live key file; true when none waits. False
-// leaves the key waiting.
+// Moves a waiting key over the live key file, keeping the replaced one as
+// "maintain/SecretKey.old" (mode 0600); true when none waits. False leaves
+// the key waiting.
 bool Install();
 
 } // namespace PendingKey

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -75,6 +76,23 @@ bool MakeDirs(const std::string& dir)
     return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Free bytes for us on the volume of path, or of its nearest existing parent.
+bool FreeSpace(std::string path, std::uint64_t& available)
+{
+    struct statvfs vfs;
+    while (::statvfs(path.c_str(), &vfs) != 0) {
+        if (errno != ENOENT || path == ".")
+            return false;
+        const std::size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            path = ".";
+        else
+            path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+    available = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    return true;
+}
+
 } // namespace
 
 int CZipAndUnzip::CompressFromFilesToZip(const std::string& zipPath, const std::vector<std::string>& files, int level,
@@ -131,20 +149,40 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
     if (!archive)
         return Fail("cannot open " + zipPath + " as a zip file");
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries)
+        return Fail("too many entries: " + std::to_string(count) + " (at most " + std::to_string(kMaxEntries) + ")");
 
     // Check every entry before writing anything.
+    std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const zip_uint64_t index = static_cast<zip_uint64_t>(i);
+        const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
         const std::string name = raw ? raw : "";
         if (!IsSafeEntryName(name))
             return Fail("refused entry outside the destination: " + name);
-        if (IsLinkEntry(archive.get(), static_cast<zip_uint64_t>(i)))
+        if (IsLinkEntry(archive.get(), index))
             return Fail("refused link entry: " + name);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return Fail("cannot read entry " + name);
+        if (st.size > kMaxEntrySize)
+            return Fail("entry too large: " + name + ", " + std::to_string(st.size) + " bytes (at most " +
+                        std::to_string(kMaxEntrySize) + ")");
+        total += st.size;
+        if (total > kMaxTotalSize)
+            return Fail("archive too large: more than " + std::to_string(kMaxTotalSize) + " bytes unpacked");
     }
 
     std::string dest = destDir;
     while (dest.size() > 1 && dest.back() == '/')
         dest.pop_back();
+    std::uint64_t available = 0;
+    if (!FreeSpace(dest, available))
+        return Fail("cannot read the free space of " + dest);
+    if (total + kFreeSpaceReserve > available)
+        return Fail("not enough free space: " + std::to_string(total) + " bytes to unpack, " +
+                    std::to_string(available) + " bytes free in " + dest);
     if (!MakeDirs(dest))
         return Fail("cannot create " + dest);
 
@@ -176,17 +214,17 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
             zip_fclose(in);
             return Fail("cannot write " + part);
         }
-        zip_uint64_t total = 0;
+        zip_uint64_t written = 0;
         bool ok = true;
         zip_int64_t n;
         while ((n = zip_fread(in, buffer.data(), buffer.size())) > 0) {
-            total += static_cast<zip_uint64_t>(n);
-            if (total > st.size || ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n) {
+            written += static_cast<zip_uint64_t>(n);
+            if (written > st.size || ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n) {
                 ok = false;
                 break;
             }
         }
-        ok = ok && n == 0 && total == st.size;
+        ok = ok && n == 0 && written == st.size;
         zip_fclose(in);
         ok = (::close(fd) == 0) && ok;
         if (!ok || ::rename(part.c_str(), path.c_str()) != 0) {

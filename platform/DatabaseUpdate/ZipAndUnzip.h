@@ -2,6 +2,7 @@
 
 // Zip files of the export and import, over libzip.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,22 @@ public:
     int CompressFromFilesToZip(const std::string& zipPath, const std::vector<std::string>& files, int level,
                                const std::string& password);
 
+    // Bounds of an archive that is unpacked: far above the largest real
+    // store, far below what fills a disk.
+    static constexpr std::uint64_t kMaxEntries = 256;
+    static constexpr std::uint64_t kMaxEntrySize = 256ull << 20;
+    static constexpr std::uint64_t kMaxTotalSize = 512ull << 20;
+    // Kept free on the target volume besides what an archive unpacks to.
+    static constexpr std::uint64_t kFreeSpaceReserve = 64ull << 20;
+
     // Unpacks every entry into destDir (created when missing). An archive
     // with an entry that would land outside destDir (absolute path, ".."
-    // part, drive letter, backslash) or with a link entry is refused whole,
-    // before anything is written. Each file appears under its name only once
-    // all of it has arrived. password must be empty. 1 on success.
+    // part, drive letter, backslash), with a link entry, with more entries
+    // or bytes than the bounds above, or that would not fit in the free
+    // space of destDir's volume is refused whole, before anything is
+    // written. An entry that unpacks to more than it declares fails it
+    // where it overruns. Each file appears under its name only once all of
+    // it has arrived. password must be empty. 1 on success.
     int UnCompressFromZipToFiles(const std::string& zipPath, const std::string& destDir,
                                  const std::string& password);
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -129,6 +130,24 @@ void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries)
             zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
     }
     ASSERT_EQ(zip_close(archive), 0);
+}
+
+// Rewrites the unpacked size every header of a zip declares: a zip bomb's
+// headers without its gigabytes.
+void DeclareSize(const std::string& zip, std::uint32_t size)
+{
+    std::string bytes = ReadFile(zip);
+    auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    };
+    for (std::size_t at = 0; at + 30 < bytes.size(); ++at) {
+        if (bytes.compare(at, 4, "PK\x03\x04") == 0)
+            put(at + 22);
+        else if (bytes.compare(at, 4, "PK\x01\x02") == 0)
+            put(at + 24);
+    }
+    WriteFile(zip, bytes);
 }
 
 unsigned Mode(const std::string& path)
@@ -388,7 +407,8 @@ TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
     // Only the logs: nothing the import knows.
     MakeZip(dir + "/logs.zip", {{"Local", ReadFile(folder.Path("Local")), false}});
     EXPECT_NE(RunImport(dir + "/logs.zip", &error), 0);
-    EXPECT_EQ(error, "Failed to import database, no valid databasees.");
+    EXPECT_EQ(error, "Failed to import database, no valid databasees. Not a database or profile this program knows: "
+                     "Local");
     EXPECT_EQ(List(dir), std::vector<std::string>{"logs.zip"});
 
     // "Entity" comes first and is taken; the damaged "System" then fails.
@@ -400,7 +420,8 @@ TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
     EXPECT_FALSE(Exists(folder.Path("maintain/System.pending")));
 
     EXPECT_NE(RunImport(dir + "/broken.zip", &error), 0); // no such file
-    EXPECT_EQ(error, "Failed to import database, no valid databasees.");
+    EXPECT_EQ(error.toStdString(),
+              "Failed to import database, no valid databasees. cannot open " + dir + "/broken.zip as a zip file");
 }
 
 TEST(DBImportTest, AccessDatabaseFailsWithAClearMessage)
@@ -465,12 +486,95 @@ TEST(DBImportTest, HostileZipChangesNothingOutsideItsFolder)
 
         QString error;
         EXPECT_NE(RunImport(dir + "/hostile.zip", &error), 0) << c.label;
-        EXPECT_EQ(error, "Failed to import database, no valid databasees.") << c.label;
+        EXPECT_THAT(error.toStdString(), ::testing::StartsWith("Failed to import database, no valid databasees. refused "))
+            << c.label;
         EXPECT_EQ(List(dir), std::vector<std::string>{"hostile.zip"}) << c.label;
         EXPECT_EQ(List(folder.Path()), programBefore) << c.label;
         EXPECT_TRUE(Matching(folder.Path("maintain"), ".pending").empty()) << c.label;
         EXPECT_FALSE(Exists("/tmp/orka-evil-absolute")) << c.label;
     }
+}
+
+// Archives that would unpack to more than any real configuration are refused
+// from their headers alone: nothing is written, and the answer says why.
+TEST(DBImportTest, OversizedZipIsRefusedBeforeAnythingIsWritten)
+{
+    using DatabaseUpdate::CZipAndUnzip;
+    struct Case
+    {
+        const char* label;
+        int entries;
+        std::uint32_t declared; // every entry's declared unpacked size, 0 to keep the real one
+        const char* reason;
+    } const cases[] = {
+        {"entry too large", 1, static_cast<std::uint32_t>(CZipAndUnzip::kMaxEntrySize + 1), "entry too large: e0"},
+        {"total too large", 3, static_cast<std::uint32_t>(CZipAndUnzip::kMaxEntrySize), "archive too large"},
+        {"too many entries", static_cast<int>(CZipAndUnzip::kMaxEntries) + 1, 0, "too many entries: 257"},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        QTemporaryDir out;
+        const std::string dir = out.path().toStdString();
+        std::vector<ZipEntry> entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries.push_back({"e" + std::to_string(i), std::string(1000, 'z'), false});
+        MakeZip(dir + "/bomb.zip", entries);
+        if (c.declared)
+            DeclareSize(dir + "/bomb.zip", c.declared);
+        const std::vector<std::string> before = List(folder.Path()), maintainBefore = List(folder.Path("maintain"));
+
+        CZipAndUnzip unzip;
+        EXPECT_NE(unzip.UnCompressFromZipToFiles(dir + "/bomb.zip", dir + "/direct", ""), 1) << c.label;
+        EXPECT_THAT(unzip.GetLastErrorMsg(), HasSubstr(c.reason)) << c.label;
+        EXPECT_FALSE(Exists(dir + "/direct")) << c.label;
+
+        QString error;
+        EXPECT_NE(RunImport(dir + "/bomb.zip", &error), 0) << c.label;
+        EXPECT_THAT(error.toStdString(), ::testing::StartsWith("Failed to import database, no valid databasees. "))
+            << c.label;
+        EXPECT_THAT(error.toStdString(), HasSubstr(c.reason)) << c.label;
+        EXPECT_EQ(List(folder.Path()), before) << c.label;
+        EXPECT_EQ(List(folder.Path("maintain")), maintainBefore) << c.label;
+    }
+}
+
+// A size-limited folder (tmpfs); skipped where this process may not mount.
+class CSmallVolume
+{
+public:
+    explicit CSmallVolume(const char* size)
+    {
+        m_mounted = m_dir.isValid() &&
+                    ::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0,
+                            (std::string("size=") + size + ",mode=0700").c_str()) == 0;
+    }
+    ~CSmallVolume()
+    {
+        if (m_mounted)
+            ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+    std::string Path() const { return m_dir.path().toStdString(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+TEST(DBImportTest, ZipThatDoesNotFitTheVolumeIsRefusedBeforeAnythingIsWritten)
+{
+    CSmallVolume volume("16m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "no size-limited folder: mounting needs privileges";
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/big.zip";
+    MakeZip(zip, {{"Entity", std::string(1000, 'z'), false}});
+    DeclareSize(zip, 20u << 20); // within the bounds, beyond the volume
+    DatabaseUpdate::CZipAndUnzip unzip;
+    EXPECT_NE(unzip.UnCompressFromZipToFiles(zip, volume.Path() + "/dest", ""), 1);
+    EXPECT_THAT(unzip.GetLastErrorMsg(), HasSubstr("not enough free space"));
+    EXPECT_TRUE(List(volume.Path()).empty());
 }
 
 // A plug-in's file in an exported zip goes to that plug-in's store.
@@ -568,15 +672,26 @@ TEST(DBImportTest, SecretKeyTravelsWithItsDatabases)
     ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
     EXPECT_EQ(ReadFile(target.Path("SecretKey")), sourceKey);
     EXPECT_EQ(Mode(target.Path("SecretKey")), 0600u);
-    EXPECT_TRUE(Matching(target.Path("maintain"), "SecretKey").empty());
+    EXPECT_THAT(Matching(target.Path("maintain"), "SecretKey"), ElementsAre("SecretKey.old"));
+    EXPECT_EQ(ReadFile(target.Path("maintain/SecretKey.old")), ownKey);
     for (const Secret& secret : secrets)
         EXPECT_EQ(Unsealed(target.Path(secret.file), secret.query), secret.clear) << secret.query;
 }
 
-// The key waits exactly when databases from its zip wait; a damaged key
-// fails the import with nothing changed.
+// The key waits exactly when databases from its zip wait, and only with
+// every present store that holds sealed secrets: a key that replaced the
+// one of a store left in place would lock that store's secrets away. A
+// damaged key fails the import with nothing changed. The replaced key is
+// kept.
 TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
 {
+    class CDatabase : public orka6300::IManagerPluginDatabase
+    {
+    public:
+        bool ImportFile(const QString&) override { return true; }
+        void GetFileNames(std::vector<std::string>& names) override { names = {"EncodeDevice"}; }
+    } pluginDatabase;
+
     const std::string zipKey(orka6300::SecretStore::kKeyFileSize, 'k');
     struct Case
     {
@@ -586,28 +701,45 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
         const char* system; // nullptr for none, "db" for a valid one, else its (damaged) content
         bool profile;
         bool earlierKeyWaits; // a key of an earlier import waits already
+        bool plugin;         // the folder holds the plug-in's store
+        bool pluginInZip;
         bool ok;
         bool keyWaits;
+        const char* error; // part of the answer of a failure, or nullptr
     };
+    const char* noKey = "Failed to import database, the secret key file is not valid.";
+    const char* partial =
+        "Failed to import database, the secret key file comes without these databases whose secrets it would replace:";
     const std::vector<Case> cases = {
-        {"with its databases", zipKey, true, "db", false, false, true, true},
-        {"with Entity only", zipKey, true, nullptr, false, false, true, true},
-        {"short key", zipKey.substr(1), true, "db", false, false, false, false},
-        {"long key", zipKey + "k", true, "db", false, false, false, false},
-        {"key alone", zipKey, false, nullptr, false, false, false, false},
-        {"key with the profile only", zipKey, false, nullptr, true, false, true, false},
-        {"damaged System after Entity", zipKey, true, "not a database", false, false, false, false},
-        {"databases without a key", "", true, "db", false, true, true, false},
+        {"with its databases", zipKey, true, "db", false, false, false, false, true, true, nullptr},
+        {"with Entity only", zipKey, true, nullptr, false, false, false, false, false, false, partial},
+        {"with System only", zipKey, false, "db", false, false, false, false, false, false, partial},
+        {"without the plug-in store", zipKey, true, "db", false, false, true, false, false, false, partial},
+        {"with every store", zipKey, true, "db", false, false, true, true, true, true, nullptr},
+        {"short key", zipKey.substr(1), true, "db", false, false, false, false, false, false, noKey},
+        {"long key", zipKey + "k", true, "db", false, false, false, false, false, false, noKey},
+        {"key alone", zipKey, false, nullptr, false, false, false, false, false, false, nullptr},
+        {"key with the profile only", zipKey, false, nullptr, true, false, false, false, true, false, nullptr},
+        {"damaged System after Entity", zipKey, true, "not a database", false, false, false, false, false, false,
+         nullptr},
+        {"databases without a key", "", true, "db", false, true, false, false, true, false, nullptr},
     };
     for (const Case& c : cases) {
         CProgramFolder folder;
         ASSERT_TRUE(folder.IsValid());
         const std::string ownKey = MakeOwnKey(folder);
+        orka6300::SetManagerPluginFileSource(nullptr);
+        if (c.plugin) {
+            WriteFile(folder.Path("EncodeDevice"), "plug-in store");
+            orka6300::SetManagerPluginFileSource(
+                [&](orka6300::ManagerPluginFileMap& files) { files["EncodeDevice"] = &pluginDatabase; });
+        }
         QTemporaryDir out;
         const std::string dir = out.path().toStdString();
         QString error;
         if (c.earlierKeyWaits) {
             MakeZip(dir + "/earlier.zip", {{"Entity", ReadFile(folder.Path("Entity")), false},
+                                           {"System", ReadFile(folder.Path("System")), false},
                                            {"SecretKey", std::string(zipKey.size(), 'e'), false}});
             ASSERT_EQ(RunImport(dir + "/earlier.zip", &error), 0) << c.label << error.toStdString();
             ASSERT_TRUE(Exists(folder.Path("maintain/SecretKey.pending"))) << c.label;
@@ -621,6 +753,8 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
             entries.push_back({"System", c.system == std::string("db") ? ReadFile(folder.Path("System")) : c.system, false});
         if (c.profile)
             entries.push_back({"Setup.xml", "<Setup/>", false});
+        if (c.pluginInZip)
+            entries.push_back({"EncodeDevice", "plug-in store", false});
         MakeZip(dir + "/config.zip", entries);
         const std::vector<std::string> before = List(folder.Path()), maintainBefore = List(folder.Path("maintain"));
 
@@ -631,12 +765,18 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
             EXPECT_EQ(List(folder.Path()), before) << c.label;
             EXPECT_EQ(List(folder.Path("maintain")), maintainBefore) << c.label;
         }
-        if (!c.key.empty() && c.key.size() != zipKey.size()) {
-            EXPECT_EQ(error, "Failed to import database, the secret key file is not valid.") << c.label;
+        if (c.error) {
+            EXPECT_THAT(error.toStdString(), ::testing::StartsWith(c.error)) << c.label;
         }
 
         ASSERT_EQ(RunCheck(&error), 0) << c.label << error.toStdString();
         EXPECT_EQ(ReadFile(folder.Path("SecretKey")), c.keyWaits ? zipKey : ownKey) << c.label;
         EXPECT_TRUE(Matching(folder.Path("maintain"), ".pending").empty()) << c.label;
+        EXPECT_EQ(Exists(folder.Path("maintain/SecretKey.old")), c.keyWaits) << c.label;
+        if (c.keyWaits) {
+            EXPECT_EQ(ReadFile(folder.Path("maintain/SecretKey.old")), ownKey) << c.label;
+            EXPECT_EQ(Mode(folder.Path("maintain/SecretKey.old")), 0600u) << c.label;
+        }
     }
+    orka6300::SetManagerPluginFileSource(nullptr);
 }
