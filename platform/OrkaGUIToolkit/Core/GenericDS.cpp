@@ -24,6 +24,12 @@ bool IsElement(const xmlNode* node)
     return node != nullptr && node->type == XML_ELEMENT_NODE;
 }
 
+// A name the saved file can read back as one element or attribute name.
+bool IsXmlName(const QByteArray& utf8)
+{
+    return !utf8.isEmpty() && xmlValidateNameValue(ToXml(utf8)) != 0;
+}
+
 } // namespace
 
 CGenericDS::CGenericDS() : m_doc(nullptr) {}
@@ -66,6 +72,25 @@ bool CGenericDS::SaveXML(const QString& path) const
         return false;
     const QByteArray file = QFile::encodeName(path);
     return xmlSaveFormatFileEnc(file.constData(), m_doc, "UTF-8", 1) >= 0;
+}
+
+CGenericDS::Node CGenericDS::CreateDocument(const QString& rootName)
+{
+    Clear();
+    const QByteArray name = rootName.toUtf8();
+    if (!IsXmlName(name))
+        return nullptr;
+    xmlDoc* doc = xmlNewDoc(ToXml("1.0"));
+    if (doc == nullptr)
+        return nullptr;
+    xmlNode* root = xmlNewDocNode(doc, nullptr, ToXml(name), nullptr);
+    if (root == nullptr) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    xmlDocSetRootElement(doc, root);
+    m_doc = doc;
+    return root;
 }
 
 CGenericDS::Node CGenericDS::GetRoot() const
@@ -150,6 +175,23 @@ bool CGenericDS::SetValue(Node node, const QString& value)
         return false;
     xmlAddChild(node, text);
     return true;
+}
+
+CGenericDS::Node CGenericDS::AddChild(Node parent, const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    if (!IsElement(parent) || !IsXmlName(utf8))
+        return nullptr;
+    return xmlNewChild(parent, nullptr, ToXml(utf8), nullptr);
+}
+
+bool CGenericDS::SetAttribute(Node node, const QString& name, const QString& value)
+{
+    const QByteArray attr = name.toUtf8();
+    if (!IsElement(node) || !IsXmlName(attr))
+        return false;
+    // xmlSetProp takes the value as text and escapes it on save.
+    return xmlSetProp(node, ToXml(attr), ToXml(value.toUtf8())) != nullptr;
 }
 
 bool CGenericDS::GetAttribute(Node node, const QString& name, QString& value) const

@@ -29,6 +29,9 @@ public:
     // the file cannot be read or is not well-formed XML. No DTD, external
     // entity or network access is ever made.
     bool LoadXML(const QString& path);
+    // Replaces the document by a new one holding only a root element of that
+    // name; the root, or null when the name is no valid element name.
+    Node CreateDocument(const QString& rootName);
     // Writes the document (UTF-8, indented); false without a document or
     // when the file cannot be written.
     bool SaveXML(const QString& path) const;
@@ -50,10 +53,15 @@ public:
     QString GetValue(Node node) const;
     // Replaces the element's content by the text (escaped when saved).
     bool SetValue(Node node, const QString& value);
+    // Appends a new element child; the child, or null when the parent is
+    // null or the name is no valid element name.
+    Node AddChild(Node parent, const QString& name);
 
     // The attribute's text; false when the element has no such attribute.
     bool GetAttribute(Node node, const QString& name, QString& value) const;
     QString GetAttribute(Node node, const QString& name) const;
+    // Sets (adds or replaces) the attribute; the value is escaped when saved.
+    bool SetAttribute(Node node, const QString& name, const QString& value);
 
 private:
     _xmlDoc* m_doc;

@@ -1,0 +1,120 @@
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+
+#include <QAtomicPointer>
+#include <QStringList>
+#include <QTextCodec>
+
+#include <arpa/inet.h>
+
+namespace OrkaGUIToolkit {
+
+namespace {
+
+QAtomicPointer<QTextCodec> g_codec;
+
+QTextCodec* CodecOrDefault(QTextCodec* codec)
+{
+    return codec != nullptr ? codec : GetGuiTextCodec();
+}
+
+// The four parts of a dotted IPv4 address, false when it is none.
+bool SplitIp4(const QString& text, quint32 parts[4])
+{
+    const QStringList list = text.split(QLatin1Char('.'));
+    if (list.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const QString& part = list.at(i);
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        parts[i] = part.toUInt();
+        if (parts[i] > 255)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void InitGuiTextCodec(QTextCodec* codec)
+{
+    g_codec.storeRelease(codec);
+}
+
+QTextCodec* GetGuiTextCodec()
+{
+    QTextCodec* codec = g_codec.loadAcquire();
+    return codec != nullptr ? codec : QTextCodec::codecForLocale();
+}
+
+void InitGuiLocale(const QLocale& locale)
+{
+    QLocale::setDefault(locale);
+}
+
+QString ConvertToUnicode(const char* text, QTextCodec* codec)
+{
+    if (text == nullptr)
+        return QString();
+    return CodecOrDefault(codec)->toUnicode(text, int(qstrlen(text)));
+}
+
+QString ConvertToUnicode(const QByteArray& text, QTextCodec* codec)
+{
+    const int end = text.indexOf('\0');
+    return CodecOrDefault(codec)->toUnicode(text.constData(), end < 0 ? text.size() : end);
+}
+
+QByteArray ConvertFromUnicode(const QString& text, QTextCodec* codec)
+{
+    return CodecOrDefault(codec)->fromUnicode(text);
+}
+
+bool ParseIp4(const QString& text)
+{
+    quint32 parts[4];
+    return SplitIp4(text, parts);
+}
+
+bool ParseIpv6(const QString& text)
+{
+    const QByteArray latin = text.toLatin1();
+    if (latin.isEmpty() || latin.contains('\0') || text.contains(QLatin1Char('%')))
+        return false;
+    in6_addr address;
+    return inet_pton(AF_INET6, latin.constData(), &address) == 1;
+}
+
+bool IsNetMask(const QString& text)
+{
+    quint32 parts[4];
+    if (!SplitIp4(text, parts))
+        return false;
+    const quint32 mask = (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
+    // Ones then zeros: the inverted mask plus one is a power of two (or 0).
+    const quint32 inverted = ~mask;
+    return (inverted & (inverted + 1)) == 0;
+}
+
+QString IPToFullString(const QString& text)
+{
+    quint32 parts[4];
+    if (!SplitIp4(text, parts))
+        return text;
+    return QString::asprintf("%03u.%03u.%03u.%03u", parts[0], parts[1], parts[2], parts[3]);
+}
+
+bool IsInputValid(const QString& text)
+{
+    return !text.contains(QLatin1Char('\''));
+}
+
+bool IsInputValidV2(const QString& text)
+{
+    return !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\'));
+}
+
+} // namespace OrkaGUIToolkit

@@ -1,0 +1,44 @@
+#pragma once
+
+// 8-bit text, locale and address texts.
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+
+class QTextCodec;
+
+namespace OrkaGUIToolkit {
+
+// Sets the codec that ConvertToUnicode and ConvertFromUnicode use when given
+// none; start-up passes the locale's. A null codec restores the locale's.
+void InitGuiTextCodec(QTextCodec* codec);
+QTextCodec* GetGuiTextCodec();
+
+// Makes the locale the default one of every QLocale built afterwards.
+void InitGuiLocale(const QLocale& locale);
+
+// 8-bit text to QString with the codec, or with the default codec when the
+// codec is null. A null pointer gives an empty text; both forms stop at the
+// first NUL. Device parameter blocks pass the GBK codec for their
+// 32-byte names.
+QString ConvertToUnicode(const char* text, QTextCodec* codec = nullptr);
+QString ConvertToUnicode(const QByteArray& text, QTextCodec* codec = nullptr);
+// QString to 8-bit text, with the codec or the default one.
+QByteArray ConvertFromUnicode(const QString& text, QTextCodec* codec = nullptr);
+
+// Four dot-separated decimal parts of 0 to 255, nothing else.
+bool ParseIp4(const QString& text);
+bool ParseIpv6(const QString& text);
+// A dotted IPv4 mask: ones followed by zeros (0.0.0.0 and 255.255.255.255 too).
+bool IsNetMask(const QString& text);
+// The address with every part padded to three digits, so that addresses sort
+// as texts in their numeric order; a text ParseIp4 refuses comes back as is.
+QString IPToFullString(const QString& text);
+
+// False when the text holds the single quote.
+bool IsInputValid(const QString& text);
+// False when the text holds a slash or a backslash (names used in paths).
+bool IsInputValidV2(const QString& text);
+
+} // namespace OrkaGUIToolkit

@@ -1,0 +1,371 @@
+#include "OrkaGUIToolkit/Models/CombinationModel.h"
+
+namespace OrkaGUIToolkit {
+
+namespace {
+
+// A cell standing for a sub-model's cell: it holds no data of its own.
+class CMirrorItem : public QStandardItem
+{
+public:
+    enum { Type = QStandardItem::UserType + 0x4f52 };
+
+    explicit CMirrorItem(const QModelIndex& source) : m_source(source) {}
+    int type() const override { return Type; }
+    const QPersistentModelIndex& Source() const { return m_source; }
+
+private:
+    QPersistentModelIndex m_source;
+};
+
+const CMirrorItem* AsMirror(const QStandardItem* item)
+{
+    return item != nullptr && item->type() == CMirrorItem::Type ? static_cast<const CMirrorItem*>(item) : nullptr;
+}
+
+} // namespace
+
+struct CCombinationModel::Block
+{
+    QAbstractItemModel* model = nullptr;
+    bool topLevel = true;
+    QPersistentModelIndex root;
+    int start = 0;
+    int size = 0;
+    QList<QMetaObject::Connection> connections;
+};
+
+CCombinationModel::CCombinationModel(QObject* parent) : QStandardItemModel(parent)
+{
+    // Connected first, so that the blocks are placed before any other slot
+    // sees the change.
+    connect(this, &QAbstractItemModel::rowsInserted, this, &CCombinationModel::OnOwnRowsInserted);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &CCombinationModel::OnOwnRowsRemoved);
+}
+
+CCombinationModel::~CCombinationModel()
+{
+    // Sub-models that are children of this model die after it: stop
+    // listening to them first.
+    for (Block* block : qAsConst(m_blocks)) {
+        for (const QMetaObject::Connection& c : qAsConst(block->connections))
+            disconnect(c);
+        delete block;
+    }
+    m_blocks.clear();
+}
+
+bool CCombinationModel::AddModel(QAbstractItemModel* model)
+{
+    if (model == nullptr || model == this || FindBlock(model) != nullptr)
+        return false;
+    Block* block = new Block;
+    block->model = model;
+    block->topLevel = !m_root.isValid();
+    block->root = m_root;
+    QStandardItem* container = RootItem(*block);
+    block->start = container != nullptr ? container->rowCount() : 0;
+    m_blocks.append(block);
+    Connect(*block);
+    FillBlock(*block);
+    return true;
+}
+
+void CCombinationModel::RemoveModel(QAbstractItemModel* model)
+{
+    Detach(FindBlock(model), true);
+}
+
+void CCombinationModel::RemoveAllModels()
+{
+    while (!m_blocks.isEmpty())
+        Detach(m_blocks.last(), true);
+}
+
+QAbstractItemModel* CCombinationModel::GetModel(int position) const
+{
+    return position >= 0 && position < m_blocks.size() ? m_blocks.at(position)->model : nullptr;
+}
+
+QList<QAbstractItemModel*> CCombinationModel::GetAllModels() const
+{
+    QList<QAbstractItemModel*> models;
+    for (const Block* block : m_blocks)
+        models.append(block->model);
+    return models;
+}
+
+void CCombinationModel::SetRootIndex(const QModelIndex& root)
+{
+    m_root = root.isValid() && root.model() == this ? QPersistentModelIndex(root) : QPersistentModelIndex();
+}
+
+QModelIndex CCombinationModel::GetRootIndex() const
+{
+    return m_root;
+}
+
+QAbstractItemModel* CCombinationModel::GetSourceModel(const QModelIndex& index) const
+{
+    const CMirrorItem* mirror = AsMirror(itemFromIndex(index));
+    return mirror != nullptr && mirror->Source().isValid() ? const_cast<QAbstractItemModel*>(mirror->Source().model())
+                                                           : nullptr;
+}
+
+QModelIndex CCombinationModel::MapToSource(const QModelIndex& index) const
+{
+    const CMirrorItem* mirror = AsMirror(itemFromIndex(index));
+    return mirror != nullptr ? QModelIndex(mirror->Source()) : QModelIndex();
+}
+
+QModelIndex CCombinationModel::MapFromSource(const QModelIndex& sourceIndex) const
+{
+    const Block* block = FindBlock(sourceIndex.model());
+    if (block == nullptr || !sourceIndex.isValid())
+        return QModelIndex();
+    QStandardItem* item = ItemForSource(*block, sourceIndex);
+    return item != nullptr ? indexFromItem(item) : QModelIndex();
+}
+
+QVariant CCombinationModel::data(const QModelIndex& index, int role) const
+{
+    if (const CMirrorItem* mirror = AsMirror(itemFromIndex(index)))
+        return mirror->Source().data(role);
+    return QStandardItemModel::data(index, role);
+}
+
+bool CCombinationModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (const CMirrorItem* mirror = AsMirror(itemFromIndex(index))) {
+        if (!mirror->Source().isValid())
+            return false;
+        return const_cast<QAbstractItemModel*>(mirror->Source().model())->setData(mirror->Source(), value, role);
+    }
+    return QStandardItemModel::setData(index, value, role);
+}
+
+Qt::ItemFlags CCombinationModel::flags(const QModelIndex& index) const
+{
+    if (const CMirrorItem* mirror = AsMirror(itemFromIndex(index)))
+        return mirror->Source().flags();
+    return QStandardItemModel::flags(index);
+}
+
+QMap<int, QVariant> CCombinationModel::itemData(const QModelIndex& index) const
+{
+    if (const CMirrorItem* mirror = AsMirror(itemFromIndex(index)))
+        return mirror->Source().isValid() ? mirror->Source().model()->itemData(mirror->Source()) : QMap<int, QVariant>();
+    return QStandardItemModel::itemData(index);
+}
+
+CCombinationModel::Block* CCombinationModel::FindBlock(const QAbstractItemModel* model) const
+{
+    for (Block* block : m_blocks)
+        if (block->model == model)
+            return block;
+    return nullptr;
+}
+
+QStandardItem* CCombinationModel::RootItem(const Block& block) const
+{
+    if (block.topLevel)
+        return invisibleRootItem();
+    // A root that was removed leaves the block without a place.
+    return block.root.isValid() ? itemFromIndex(block.root) : nullptr;
+}
+
+QStandardItem* CCombinationModel::ItemForSource(const Block& block, const QModelIndex& sourceIndex) const
+{
+    QList<int> rows;
+    for (QModelIndex i = sourceIndex; i.isValid(); i = i.parent())
+        rows.prepend(i.row());
+    QStandardItem* item = RootItem(block);
+    for (int level = 0; item != nullptr && level < rows.size(); ++level) {
+        const int row = rows.at(level) + (level == 0 ? block.start : 0);
+        const int column = level + 1 == rows.size() ? sourceIndex.column() : 0;
+        item = item->child(row, column);
+    }
+    return item;
+}
+
+QStandardItem* CCombinationModel::ParentFor(const Block& block, const QModelIndex& sourceParent, int& offset) const
+{
+    offset = sourceParent.isValid() ? 0 : block.start;
+    return sourceParent.isValid() ? ItemForSource(block, sourceParent.sibling(sourceParent.row(), 0)) : RootItem(block);
+}
+
+QList<QStandardItem*> CCombinationModel::MirrorRow(const Block& block, const QModelIndex& sourceParent, int row) const
+{
+    QAbstractItemModel* model = block.model;
+    const int columns = qMax(1, model->columnCount(sourceParent));
+    QList<QStandardItem*> items;
+    for (int column = 0; column < columns; ++column)
+        items.append(new CMirrorItem(model->index(row, column, sourceParent)));
+    const QModelIndex first = model->index(row, 0, sourceParent);
+    const int children = model->rowCount(first);
+    for (int child = 0; child < children; ++child)
+        items.first()->appendRow(MirrorRow(block, first, child));
+    return items;
+}
+
+void CCombinationModel::InsertMirrored(Block& block, const QModelIndex& sourceParent, int first, int last)
+{
+    int offset = 0;
+    QStandardItem* parent = ParentFor(block, sourceParent, offset);
+    if (parent == nullptr)
+        return;
+    Block* outer = m_changing;
+    m_changing = &block;
+    // Row by row, so that each insert signal finds its row complete.
+    for (int row = first; row <= last; ++row)
+        parent->insertRow(offset + row, MirrorRow(block, sourceParent, row));
+    m_changing = outer;
+}
+
+void CCombinationModel::RemoveMirrored(Block& block, const QModelIndex& sourceParent, int first, int last)
+{
+    int offset = 0;
+    QStandardItem* parent = ParentFor(block, sourceParent, offset);
+    if (parent == nullptr)
+        return;
+    const int count = qMin(last, parent->rowCount() - offset - 1) - first + 1;
+    if (count <= 0)
+        return;
+    Block* outer = m_changing;
+    m_changing = &block;
+    parent->removeRows(offset + first, count);
+    m_changing = outer;
+}
+
+void CCombinationModel::ClearBlock(Block& block)
+{
+    QStandardItem* container = RootItem(block);
+    if (container == nullptr || block.size <= 0) {
+        block.size = 0;
+        return;
+    }
+    Block* outer = m_changing;
+    m_changing = &block;
+    container->removeRows(block.start, qMin(block.size, container->rowCount() - block.start));
+    m_changing = outer;
+    block.size = 0;
+}
+
+bool CCombinationModel::Matches(const Block& block, QStandardItem* parent, int offset, int count,
+                                const QModelIndex& sourceParent) const
+{
+    QAbstractItemModel* model = block.model;
+    if (model->rowCount(sourceParent) != count || parent->rowCount() < offset + count)
+        return false;
+    for (int row = 0; row < count; ++row) {
+        QStandardItem* item = parent->child(offset + row, 0);
+        const CMirrorItem* mirror = AsMirror(item);
+        const QModelIndex source = model->index(row, 0, sourceParent);
+        if (mirror == nullptr || mirror->Source() != source)
+            return false;
+        if (!Matches(block, item, 0, model->rowCount(source), source))
+            return false;
+    }
+    return true;
+}
+
+void CCombinationModel::FillBlock(Block& block)
+{
+    const int rows = block.model->rowCount();
+    if (rows > 0)
+        InsertMirrored(block, QModelIndex(), 0, rows - 1);
+}
+
+void CCombinationModel::Connect(Block& block)
+{
+    QAbstractItemModel* model = block.model;
+    Block* b = &block;
+    auto rebuild = [this, b]() {
+        ClearBlock(*b);
+        FillBlock(*b);
+    };
+    block.connections
+        << connect(model, &QAbstractItemModel::rowsInserted, this,
+                   [this, b](const QModelIndex& parent, int first, int last) { InsertMirrored(*b, parent, first, last); })
+        << connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                   [this, b](const QModelIndex& parent, int first, int last) { RemoveMirrored(*b, parent, first, last); })
+        << connect(model, &QAbstractItemModel::dataChanged, this,
+                   [this, b](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles) {
+                       QStandardItem* from = ItemForSource(*b, topLeft);
+                       QStandardItem* to = ItemForSource(*b, bottomRight);
+                       if (from != nullptr && to != nullptr)
+                           emit dataChanged(indexFromItem(from), indexFromItem(to), roles);
+                   })
+        << connect(model, &QAbstractItemModel::modelReset, this, rebuild)
+        << connect(model, &QAbstractItemModel::layoutChanged, this,
+                   [this, b, rebuild]() {
+                       // Replacing an item also reports a layout change: only
+                       // a real reordering needs the block rebuilt.
+                       QStandardItem* container = RootItem(*b);
+                       if (container == nullptr)
+                           return;
+                       if (!Matches(*b, container, b->start, b->size, QModelIndex()))
+                           return rebuild();
+                       if (b->size > 0)
+                           emit dataChanged(indexFromItem(container->child(b->start, 0)),
+                                            indexFromItem(container->child(b->start + b->size - 1,
+                                                                           container->columnCount() - 1)));
+                   })
+        << connect(model, &QAbstractItemModel::rowsMoved, this, rebuild)
+        << connect(model, &QAbstractItemModel::columnsInserted, this, rebuild)
+        << connect(model, &QAbstractItemModel::columnsRemoved, this, rebuild)
+        << connect(model, &QObject::destroyed, this, [this, b]() {
+               // The model's indexes are gone already: only our rows remain.
+               for (const QMetaObject::Connection& c : qAsConst(b->connections))
+                   disconnect(c);
+               b->connections.clear();
+               Detach(b, true);
+           });
+}
+
+void CCombinationModel::Detach(Block* block, bool clearRows)
+{
+    if (block == nullptr)
+        return;
+    for (const QMetaObject::Connection& c : qAsConst(block->connections))
+        disconnect(c);
+    block->connections.clear();
+    if (clearRows)
+        ClearBlock(*block);
+    m_blocks.removeOne(block);
+    delete block;
+}
+
+void CCombinationModel::OnOwnRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    const int count = last - first + 1;
+    bool afterChanging = m_changing == nullptr;
+    for (Block* block : qAsConst(m_blocks)) {
+        const bool sameParent = block->topLevel ? !parent.isValid() : (block->root.isValid() && block->root == parent);
+        if (block == m_changing) {
+            afterChanging = true;
+            if (sameParent)
+                block->size += count;
+            continue;
+        }
+        // Blocks before the one that grew keep their place.
+        if (sameParent && afterChanging && block->start >= first)
+            block->start += count;
+    }
+}
+
+void CCombinationModel::OnOwnRowsRemoved(const QModelIndex& parent, int first, int last)
+{
+    const int count = last - first + 1;
+    for (Block* block : qAsConst(m_blocks)) {
+        const bool sameParent = block->topLevel ? !parent.isValid() : (block->root.isValid() && block->root == parent);
+        if (!sameParent)
+            continue;
+        if (block == m_changing)
+            block->size -= count;
+        else if (block->start > last)
+            block->start -= count;
+    }
+}
+
+} // namespace OrkaGUIToolkit

@@ -1,0 +1,90 @@
+#pragma once
+
+// CCombinationModel: a standard item model that also shows the rows of
+// sub-models, one block after another.
+//
+// Each added sub-model shows its top-level rows (with their children) under
+// the root index that was set when it was added (SetRootIndex; the invisible
+// root by default), after the rows already there. Its block keeps its place as
+// rows are inserted into or removed from it, from blocks before it or from the
+// model's own items, and the combination model emits its own insert and
+// remove signals at the shifted rows. The root of a later sub-model may be
+// any item of this model, also a row of an earlier sub-model, so sub-models
+// nest.
+//
+// Data, flags and edits of a sub-model's row go to the sub-model; own items
+// behave as in QStandardItemModel. A sub-model's reset, layout change or
+// move rebuilds its block (a layout change only when the order changed).
+
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QStandardItemModel>
+
+namespace OrkaGUIToolkit {
+
+class CCombinationModel : public QStandardItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit CCombinationModel(QObject* parent = nullptr);
+    ~CCombinationModel() override;
+
+    // Appends the sub-model's block under the current root index. A model
+    // already added, this model itself or null is refused (false).
+    bool AddModel(QAbstractItemModel* model);
+    // Takes the sub-model's block out; the sub-model itself is not deleted.
+    void RemoveModel(QAbstractItemModel* model);
+    void RemoveAllModels();
+    // The sub-model at the position (insertion order), or null.
+    QAbstractItemModel* GetModel(int position) const;
+    QList<QAbstractItemModel*> GetAllModels() const;
+
+    // The parent under which later sub-models appear (an index of this
+    // model; invalid for the top level).
+    void SetRootIndex(const QModelIndex& root);
+    QModelIndex GetRootIndex() const;
+
+    // The sub-model behind the index and the index there; null and an
+    // invalid index for the model's own items.
+    QAbstractItemModel* GetSourceModel(const QModelIndex& index) const;
+    QModelIndex MapToSource(const QModelIndex& index) const;
+    // The combination's index of a sub-model's index; invalid when the model
+    // is not a sub-model or its block is not shown.
+    QModelIndex MapFromSource(const QModelIndex& sourceIndex) const;
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QMap<int, QVariant> itemData(const QModelIndex& index) const override;
+
+private:
+    struct Block;
+
+    Block* FindBlock(const QAbstractItemModel* model) const;
+    QStandardItem* RootItem(const Block& block) const;
+    QStandardItem* ItemForSource(const Block& block, const QModelIndex& sourceIndex) const;
+    // The item under which the sub-model's rows below sourceParent stand, and
+    // the row of the first of them there.
+    QStandardItem* ParentFor(const Block& block, const QModelIndex& sourceParent, int& offset) const;
+    QList<QStandardItem*> MirrorRow(const Block& block, const QModelIndex& sourceParent, int row) const;
+    void InsertMirrored(Block& block, const QModelIndex& sourceParent, int first, int last);
+    void RemoveMirrored(Block& block, const QModelIndex& sourceParent, int first, int last);
+    void ClearBlock(Block& block);
+    void FillBlock(Block& block);
+    // Whether the mirrored rows under the parent still stand for the
+    // sub-model's rows in order.
+    bool Matches(const Block& block, QStandardItem* parent, int offset, int count, const QModelIndex& sourceParent) const;
+    void Connect(Block& block);
+    void Detach(Block* block, bool clearRows);
+    void OnOwnRowsInserted(const QModelIndex& parent, int first, int last);
+    void OnOwnRowsRemoved(const QModelIndex& parent, int first, int last);
+
+    QList<Block*> m_blocks;
+    QPersistentModelIndex m_root;
+    // The block whose rows are being mirrored in or out, so that its own
+    // insertions do not shift it.
+    Block* m_changing = nullptr;
+};
+
+} // namespace OrkaGUIToolkit

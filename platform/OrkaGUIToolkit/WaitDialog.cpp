@@ -1,0 +1,131 @@
+#include "OrkaGUIToolkit/WaitDialog.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMovie>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace OrkaGUIToolkit {
+
+namespace {
+
+// The stand-in animation: an arc that turns.
+class CSpinner : public QWidget
+{
+public:
+    explicit CSpinner(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(40, 40);
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this]() {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+        timer->start(80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor(0xc8, 0x32, 0x32), 4, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawArc(rect().adjusted(4, 4, -4, -4), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    int m_angle = 0;
+};
+
+} // namespace
+
+ChaseDialog::ChaseDialog(QWidget* parent, const QString& picture, const QString& text, bool hideCancel)
+    : CBaseDialog(parent, false, !hideCancel, true, false, true)
+{
+    setObjectName(QStringLiteral("ChaseDialog"));
+    GetCloseBtn()->show();
+    auto* layout = new QVBoxLayout(GetSetUpUiWidget());
+    layout->setContentsMargins(24, 16, 24, 8);
+    layout->setSpacing(10);
+    QWidget* animation = nullptr;
+    if (QFileInfo::exists(picture)) {
+        m_pMovie = new QMovie(picture, QByteArray(), this);
+        if (m_pMovie->isValid()) {
+            auto* label = new QLabel(GetSetUpUiWidget());
+            label->setMovie(m_pMovie);
+            m_pMovie->start();
+            animation = label;
+        }
+    }
+    if (animation == nullptr)
+        animation = new CSpinner(GetSetUpUiWidget());
+    layout->addWidget(animation, 0, Qt::AlignHCenter);
+    m_pText = new QLabel(text, GetSetUpUiWidget());
+    m_pText->setObjectName(QStringLiteral("m_pText"));
+    m_pText->setAlignment(Qt::AlignCenter);
+    m_pText->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_pText);
+    setMinimumWidth(260);
+}
+
+ChaseDialog::~ChaseDialog() = default;
+
+QString ChaseDialog::GetText() const
+{
+    return m_pText->text();
+}
+
+void ChaseDialog::OnStopChaseByAccept()
+{
+    m_stopped = true;
+    accept();
+}
+
+void ChaseDialog::OnImmediatelyStopChase()
+{
+    m_stopped = true;
+    reject();
+}
+
+void ChaseDialog::done(int result)
+{
+    // Escape, the close button and Cancel all end here: refused while the
+    // work runs, since the caller reads the work's results after the wait.
+    if (!m_stopped)
+        return;
+    CBaseDialog::done(result);
+}
+
+void ChaseDialog::closeEvent(QCloseEvent* event)
+{
+    if (!m_stopped) {
+        event->ignore();
+        return;
+    }
+    CBaseDialog::closeEvent(event);
+}
+
+CWaitWatcher::CWaitWatcher() = default;
+
+void CWaitWatcher::OnCancelWait()
+{
+    m_bCancel = true;
+    emit SignalCancelRequested();
+}
+
+void CWaitWatcher::WaitFor(QFutureWatcherBase* watcher)
+{
+    if (watcher->isFinished())
+        return;
+    QEventLoop loop;
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    if (!watcher->isFinished())
+        loop.exec();
+}
+
+} // namespace OrkaGUIToolkit

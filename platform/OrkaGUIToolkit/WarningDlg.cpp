@@ -1,0 +1,85 @@
+#include "OrkaGUIToolkit/WarningDlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStyle>
+#include <QToolButton>
+
+#include "OrkaGUIToolkit/GuiUtil.h"
+
+namespace OrkaGUIToolkit {
+
+namespace {
+
+CWarningDlgScript* g_script = nullptr;
+
+} // namespace
+
+CWarningDlg::CWarningDlg(Kind kind, const QString& title, const QString& text, QWidget* parent)
+    : CBaseDialog(parent, true, kind == Question, true, false, true)
+{
+    setObjectName(QStringLiteral("CWarningDlg"));
+    SetTitle(title);
+    GetCloseBtn()->show();
+    auto* layout = new QHBoxLayout(GetSetUpUiWidget());
+    layout->setContentsMargins(16, 16, 16, 8);
+    layout->setSpacing(12);
+    auto* icon = new QLabel(GetSetUpUiWidget());
+    const QStyle::StandardPixmap pixmap =
+        kind == Question ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation;
+    icon->setPixmap(style()->standardIcon(pixmap).pixmap(32, 32));
+    icon->setAlignment(Qt::AlignTop);
+    layout->addWidget(icon);
+    m_pText = new QLabel(text, GetSetUpUiWidget());
+    m_pText->setObjectName(QStringLiteral("m_pText"));
+    m_pText->setWordWrap(true);
+    m_pText->setTextFormat(Qt::PlainText);
+    m_pText->setMinimumWidth(240);
+    layout->addWidget(m_pText, 1);
+    setMinimumWidth(320);
+}
+
+QString CWarningDlg::GetText() const
+{
+    return m_pText->text();
+}
+
+int CWarningDlg::CheckMessageInfo(const QString& title, const QString& text, QWidget* parent)
+{
+    return Run(Question, title, text, parent);
+}
+
+int CWarningDlg::ShowMessageInfo(const QString& title, const QString& text, QWidget* parent)
+{
+    return Run(Information, title, text, parent);
+}
+
+int CWarningDlg::Run(Kind kind, const QString& title, const QString& text, QWidget* parent)
+{
+    if (g_script != nullptr) {
+        g_script->m_asked.append(qMakePair(title, text));
+        return g_script->m_answers.isEmpty() ? 0 : g_script->m_answers.takeFirst();
+    }
+    QPointer<CWarningDlg> dialog = new CWarningDlg(kind, title, text, parent);
+    dialog->adjustSize();
+    if (parent == nullptr)
+        MoveToScreenCenter(dialog);
+    const int result = dialog->exec() == QDialog::Accepted ? 1 : 0;
+    // The parent may have gone while the box was open.
+    delete dialog.data();
+    return result;
+}
+
+CWarningDlgScript::CWarningDlgScript(const QList<int>& answers) : m_answers(answers)
+{
+    g_script = this;
+}
+
+CWarningDlgScript::~CWarningDlgScript()
+{
+    if (g_script == this)
+        g_script = nullptr;
+}
+
+} // namespace OrkaGUIToolkit

@@ -1,0 +1,60 @@
+#pragma once
+
+// CWarningDlg: the message and question box.
+//
+// Tests script its answers with CWarningDlgScript: while one lives, the
+// static calls show nothing, take the next scripted answer (0 when none is
+// left) and record what they were asked.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "OrkaGUIToolkit/BaseDialog.h"
+
+class QLabel;
+
+namespace OrkaGUIToolkit {
+
+class CWarningDlg : public CBaseDialog
+{
+    Q_OBJECT
+
+public:
+    enum Kind { Information, Question };
+
+    CWarningDlg(Kind kind, const QString& title, const QString& text, QWidget* parent = nullptr);
+
+    QString GetText() const;
+
+    // Asks with confirm and cancel buttons; 1 when confirmed, 0 otherwise.
+    static int CheckMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
+    // Tells, with a confirm button only; 1 when confirmed, 0 when closed.
+    static int ShowMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
+
+private:
+    static int Run(Kind kind, const QString& title, const QString& text, QWidget* parent);
+
+    QLabel* m_pText = nullptr;
+};
+
+// Scripted answers for tests (GUI thread; one script at a time).
+class CWarningDlgScript
+{
+public:
+    explicit CWarningDlgScript(const QList<int>& answers);
+    ~CWarningDlgScript();
+    CWarningDlgScript(const CWarningDlgScript&) = delete;
+    CWarningDlgScript& operator=(const CWarningDlgScript&) = delete;
+
+    // (title, text) of every call, in order.
+    QList<QPair<QString, QString>> Asked() const { return m_asked; }
+    int Remaining() const { return m_answers.size(); }
+
+private:
+    friend class CWarningDlg;
+    QList<int> m_answers;
+    QList<QPair<QString, QString>> m_asked;
+};
+
+} // namespace OrkaGUIToolkit

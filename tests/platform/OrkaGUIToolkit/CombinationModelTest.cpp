@@ -1,0 +1,300 @@
+// Rows of sub-models inside the combination model: where they appear as the
+// sub-models and the model's own items change, and nesting under roots.
+
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "OrkaGUIToolkit/Models/CombinationModel.h"
+
+using OrkaGUIToolkit::CCombinationModel;
+
+namespace {
+
+QList<QStandardItem*> Row(const QString& text)
+{
+    return {new QStandardItem(text), new QStandardItem(text + "/1")};
+}
+
+QStandardItemModel* MakeModel(const QStringList& texts, QObject* parent)
+{
+    auto* model = new QStandardItemModel(parent);
+    for (const QString& text : texts)
+        model->appendRow(Row(text));
+    return model;
+}
+
+// "a(b,c),d": texts of the rows under the parent, children in brackets.
+QString Dump(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex())
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        QString text = index.data().toString();
+        if (model.rowCount(index) > 0)
+            text += "(" + Dump(model, index) + ")";
+        rows << text;
+    }
+    return rows.join(",");
+}
+
+// Every row maps back to the sub-model row showing the same text (own rows
+// map to nothing), in both columns, and the way back agrees.
+void ExpectMappingConsistent(const CCombinationModel& model, const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+            const QModelIndex index = model.index(row, column, parent);
+            const QModelIndex source = model.MapToSource(index);
+            if (!source.isValid()) {
+                EXPECT_EQ(model.GetSourceModel(index), nullptr);
+                continue;
+            }
+            EXPECT_EQ(model.GetSourceModel(index), source.model());
+            EXPECT_EQ(source.data(), index.data()) << index.data().toString().toStdString();
+            EXPECT_EQ(model.MapFromSource(source), index);
+        }
+        ExpectMappingConsistent(model, model.index(row, 0, parent));
+    }
+}
+
+struct Op
+{
+    char target; // 'A', 'B' (sub-models) or 'o' (own items of the combination)
+    char kind;   // 'i' insert, 'r' remove
+    int row;
+    int count;
+};
+
+struct Case
+{
+    const char* name;
+    QList<Op> ops;
+    const char* rows;
+    // The combination's own insert/remove signals for the last op, as
+    // "i first-last" / "r first-last", one per signal.
+    QStringList signalsOfLastOp;
+};
+
+class CombinationRows : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(CombinationRows, SubModelChangesAppearAtTheShiftedRows)
+{
+    const Case& c = GetParam();
+    CCombinationModel model;
+    model.appendRow(Row("own0"));
+    QStandardItemModel* a = MakeModel({"a0", "a1"}, &model);
+    QStandardItemModel* b = MakeModel({"b0", "b1", "b2"}, &model);
+    ASSERT_TRUE(model.AddModel(a));
+    ASSERT_TRUE(model.AddModel(b));
+    model.appendRow(Row("own1"));
+    ASSERT_EQ(Dump(model), "own0,a0,a1,b0,b1,b2,own1");
+
+    int serial = 0;
+    QStringList seen;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent, int first, int last) {
+        EXPECT_FALSE(parent.isValid());
+        seen << QString("i %1-%2").arg(first).arg(last);
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+        seen << QString("r %1-%2").arg(first).arg(last);
+    });
+    for (const Op& op : c.ops) {
+        seen.clear();
+        if (op.target == 'o') {
+            if (op.kind == 'i')
+                for (int i = 0; i < op.count; ++i)
+                    model.insertRow(op.row + i, Row(QString("n%1").arg(serial++)));
+            else
+                model.removeRows(op.row, op.count);
+            continue;
+        }
+        QStandardItemModel* source = op.target == 'A' ? a : b;
+        if (op.kind == 'i') {
+            source->insertRows(op.row, op.count);
+            for (int i = 0; i < op.count; ++i) {
+                source->setItem(op.row + i, 0, new QStandardItem(QString("n%1").arg(serial)));
+                source->setItem(op.row + i, 1, new QStandardItem(QString("n%1/1").arg(serial++)));
+            }
+        } else {
+            source->removeRows(op.row, op.count);
+        }
+    }
+    EXPECT_EQ(Dump(model), c.rows);
+    EXPECT_EQ(seen, c.signalsOfLastOp);
+    ExpectMappingConsistent(model);
+}
+
+const Case kCases[] = {
+    {"InsertAtTheFirstRowOfA", {{'A', 'i', 0, 1}}, "own0,n0,a0,a1,b0,b1,b2,own1", {"i 1-1"}},
+    {"InsertInsideA", {{'A', 'i', 1, 1}}, "own0,a0,n0,a1,b0,b1,b2,own1", {"i 2-2"}},
+    {"InsertAtTheEndOfABeforeB", {{'A', 'i', 2, 1}}, "own0,a0,a1,n0,b0,b1,b2,own1", {"i 3-3"}},
+    {"InsertTwoRowsAtOnce", {{'A', 'i', 1, 2}}, "own0,a0,n0,n1,a1,b0,b1,b2,own1", {"i 2-2", "i 3-3"}},
+    {"InsertAtTheFirstRowOfB", {{'B', 'i', 0, 1}}, "own0,a0,a1,n0,b0,b1,b2,own1", {"i 3-3"}},
+    {"InsertAtTheEndOfBBeforeTheOwnRow", {{'B', 'i', 3, 1}}, "own0,a0,a1,b0,b1,b2,n0,own1", {"i 6-6"}},
+    {"RemoveTheFirstRowOfA", {{'A', 'r', 0, 1}}, "own0,a1,b0,b1,b2,own1", {"r 1-1"}},
+    {"RemoveTheLastRowOfA", {{'A', 'r', 1, 1}}, "own0,a0,b0,b1,b2,own1", {"r 2-2"}},
+    {"RemoveInsideB", {{'B', 'r', 1, 1}}, "own0,a0,a1,b0,b2,own1", {"r 4-4"}},
+    {"RemoveTheLastRowsOfB", {{'B', 'r', 1, 2}}, "own0,a0,a1,b0,own1", {"r 4-5"}},
+    {"ShrunkABlockMovesB", {{'A', 'r', 0, 1}, {'B', 'i', 1, 1}}, "own0,a1,b0,n0,b1,b2,own1", {"i 3-3"}},
+    {"EmptiedAKeepsItsPlace", {{'A', 'r', 0, 2}, {'A', 'i', 0, 1}}, "own0,n0,b0,b1,b2,own1", {"i 1-1"}},
+    {"EmptiedAThenB", {{'A', 'r', 0, 2}, {'B', 'i', 0, 1}}, "own0,n0,b0,b1,b2,own1", {"i 1-1"}},
+    {"OwnRowBeforeTheBlocksMovesThem", {{'o', 'i', 0, 1}, {'A', 'i', 0, 1}}, "n0,own0,n1,a0,a1,b0,b1,b2,own1",
+     {"i 2-2"}},
+    {"OwnRowRemovedBeforeTheBlocks", {{'o', 'r', 0, 1}, {'B', 'i', 3, 1}}, "a0,a1,b0,b1,b2,n0,own1", {"i 5-5"}},
+    {"OwnRowAfterTheBlocksLeavesThem", {{'o', 'i', 7, 1}, {'B', 'r', 2, 1}}, "own0,a0,a1,b0,b1,own1,n0", {"r 5-5"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Positions, CombinationRows, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// root
+//   heading          (own row of the inner combination)
+//     l0 (l0c)       (the leaf model, nested twice)
+//     l1
+// top                (a model added at the top level after the nesting)
+struct Nested
+{
+    Nested()
+    {
+        outer.appendRow(Row("root"));
+        outer.SetRootIndex(outer.index(0, 0));
+        inner = new CCombinationModel(&outer);
+        inner->appendRow(Row("heading"));
+        inner->SetRootIndex(inner->index(0, 0));
+        leaf = MakeModel({"l0", "l1"}, inner);
+        leaf->item(0)->appendRow(Row("l0c"));
+        inner->AddModel(leaf);
+        outer.AddModel(inner);
+        outer.SetRootIndex(QModelIndex());
+        top = MakeModel({"t0"}, &outer);
+        outer.AddModel(top);
+    }
+
+    CCombinationModel outer;
+    CCombinationModel* inner;
+    QStandardItemModel* leaf;
+    QStandardItemModel* top;
+};
+
+TEST(CombinationNesting, LaterModelsAppearUnderTheRootAndFollowTheLeaf)
+{
+    Nested n;
+    EXPECT_EQ(Dump(*n.inner), "heading(l0(l0c),l1)");
+    EXPECT_EQ(Dump(n.outer), "root(heading(l0(l0c),l1)),t0");
+    EXPECT_EQ(n.outer.GetAllModels(), (QList<QAbstractItemModel*>{n.inner, n.top}));
+    EXPECT_EQ(n.outer.GetModel(1), n.top);
+    EXPECT_EQ(n.outer.GetModel(2), nullptr);
+    ExpectMappingConsistent(n.outer);
+
+    struct Step
+    {
+        std::function<void()> change;
+        const char* dump;
+    };
+    const Step steps[] = {
+        {[&] { n.leaf->insertRow(1, Row("x")); }, "root(heading(l0(l0c),x,l1)),t0"},
+        {[&] { n.leaf->item(0)->appendRow(Row("l0d")); }, "root(heading(l0(l0c,l0d),x,l1)),t0"},
+        {[&] { n.leaf->item(0)->removeRow(0); }, "root(heading(l0(l0d),x,l1)),t0"},
+        {[&] { n.leaf->removeRow(0); }, "root(heading(x,l1)),t0"},
+        {[&] { n.inner->appendRow(Row("second")); }, "root(heading(x,l1),second),t0"},
+        {[&] { n.top->insertRow(0, Row("t")); }, "root(heading(x,l1),second),t,t0"},
+        {[&] { n.outer.insertRow(0, Row("first")); }, "first,root(heading(x,l1),second),t,t0"},
+        {[&] { n.leaf->appendRow(Row("l2")); }, "first,root(heading(x,l1,l2),second),t,t0"},
+        {[&] { n.leaf->item(1)->setText("L1"); }, "first,root(heading(x,L1,l2),second),t,t0"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(Dump(n.outer), step.dump);
+        ExpectMappingConsistent(n.outer);
+    }
+}
+
+TEST(CombinationNesting, ARootInsideAnEarlierSubModelHoldsTheLaterOne)
+{
+    CCombinationModel model;
+    QStandardItemModel* groups = MakeModel({"g0", "g1"}, &model);
+    groups->item(1)->appendRow(Row("g1c"));
+    model.AddModel(groups);
+    model.SetRootIndex(model.index(1, 0));
+    QStandardItemModel* members = MakeModel({"m0"}, &model);
+    model.AddModel(members);
+    EXPECT_EQ(Dump(model), "g0,g1(g1c,m0)");
+
+    groups->item(1)->insertRow(0, Row("g1b"));
+    members->appendRow(Row("m1"));
+    groups->insertRow(0, Row("g"));
+    EXPECT_EQ(Dump(model), "g,g0,g1(g1b,g1c,m0,m1)");
+    ExpectMappingConsistent(model);
+
+    // The root goes with its row: the nested rows go too, later changes of
+    // the nested model find no place and change nothing.
+    groups->removeRow(2);
+    EXPECT_EQ(Dump(model), "g,g0");
+    members->appendRow(Row("m2"));
+    EXPECT_EQ(Dump(model), "g,g0");
+}
+
+TEST(CombinationEdits, DataFlagsAndEditsGoToTheSubModel)
+{
+    CCombinationModel model;
+    QStandardItemModel* source = MakeModel({"a0", "a1"}, &model);
+    source->item(1)->setData(1131, Qt::UserRole + 7);
+    source->item(1)->setFlags(Qt::ItemIsEnabled);
+    model.AddModel(source);
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    source->item(0)->setText("A0");
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>(), model.index(0, 0));
+    EXPECT_EQ(model.index(0, 0).data().toString(), "A0");
+
+    EXPECT_TRUE(model.setData(model.index(0, 1), "edited"));
+    EXPECT_EQ(source->item(0, 1)->text(), "edited");
+    EXPECT_EQ(model.index(1, 0).data(Qt::UserRole + 7).toInt(), 1131);
+    EXPECT_EQ(model.itemData(model.index(1, 0)).value(Qt::UserRole + 7).toInt(), 1131);
+    EXPECT_EQ(model.flags(model.index(1, 0)), Qt::ItemIsEnabled);
+}
+
+TEST(CombinationLife, RemovedResetAndDeletedModelsTakeTheirRows)
+{
+    CCombinationModel model;
+    model.appendRow(Row("own"));
+    QStandardItemModel* a = MakeModel({"a0", "a1"}, &model);
+    QStandardItemModel* b = MakeModel({"b0"}, &model);
+    QStandardItemModel* c = MakeModel({"c0"}, &model);
+    EXPECT_TRUE(model.AddModel(a));
+    EXPECT_TRUE(model.AddModel(b));
+    EXPECT_TRUE(model.AddModel(c));
+    EXPECT_FALSE(model.AddModel(a));
+    EXPECT_FALSE(model.AddModel(&model));
+    EXPECT_FALSE(model.AddModel(nullptr));
+
+    model.RemoveModel(b);
+    EXPECT_EQ(Dump(model), "own,a0,a1,c0");
+    EXPECT_EQ(model.GetAllModels(), (QList<QAbstractItemModel*>{a, c}));
+
+    a->clear(); // a reset
+    a->appendRow(Row("fresh"));
+    EXPECT_EQ(Dump(model), "own,fresh,c0");
+    a->sort(0, Qt::DescendingOrder); // a layout change
+    EXPECT_EQ(Dump(model), "own,fresh,c0");
+
+    delete a;
+    EXPECT_EQ(Dump(model), "own,c0");
+    c->appendRow(Row("c1"));
+    EXPECT_EQ(Dump(model), "own,c0,c1");
+    ExpectMappingConsistent(model);
+
+    model.RemoveAllModels();
+    EXPECT_EQ(Dump(model), "own");
+    EXPECT_TRUE(model.GetAllModels().isEmpty());
+    c->appendRow(Row("c2"));
+    EXPECT_EQ(Dump(model), "own");
+}
+
+} // namespace
