@@ -1,0 +1,36 @@
+// The toolkit's dialogs.
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "OrkaGUIToolkit/BaseDialog.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "ScreenRegistry.h"
+
+using namespace OrkaGUIToolkit;
+
+ORKA_SCREEN("base-dialog")
+{
+    auto* dialog = new CBaseDialog(nullptr, true, true, true, false, true);
+    dialog->SetTitle("Add Group");
+    dialog->GetCloseBtn()->show();
+    auto* form = new QFormLayout(dialog->GetSetUpUiWidget());
+    form->addRow("Group Name", new QLineEdit("Entrance"));
+    form->addRow("Description", new QLineEdit);
+    dialog->resize(324, 160);
+    return dialog;
+}
+
+ORKA_SCREEN("warning-dialog")
+{
+    return new CWarningDlg(CWarningDlg::Question, "Information",
+                           "Record schedule config parameters have been modified, do you want to save?");
+}
+
+ORKA_SCREEN("wait-dialog")
+{
+    return new ChaseDialog(nullptr, ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif", "Processing...",
+                           false);
+}
