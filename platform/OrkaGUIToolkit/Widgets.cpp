@@ -1,0 +1,424 @@
+#include "OrkaGUIToolkit/Widgets.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolTip>
+
+namespace OrkaGUIToolkit {
+
+namespace {
+
+QRegularExpression PatternForKind(int kind)
+{
+    const int length = qMax(0, kind);
+    QString pattern;
+    switch (kind) {
+    case 16:
+        pattern = QStringLiteral("[^'\\s\\x00-\\x1f\\x7f]{0,%1}");
+        break;
+    case 39:
+        pattern = QStringLiteral("[0-9A-Fa-f.:]{0,%1}");
+        break;
+    case 48:
+        pattern = QStringLiteral("[A-Za-z0-9._%+\\-@]{0,%1}");
+        break;
+    default:
+        pattern = QStringLiteral("[^'\\x00-\\x1f\\x7f]{0,%1}");
+        break;
+    }
+    return QRegularExpression(pattern.arg(length));
+}
+
+} // namespace
+
+CSplashScreen::CSplashScreen(const QPixmap& pixmap) : QSplashScreen(pixmap) {}
+
+void CSplashScreen::SetMessageInfo(const QString& text, int alignment, const QColor& color)
+{
+    showMessage(text, alignment, color);
+}
+
+CRegExpValidator::CRegExpValidator(int kind, QObject* parent)
+    : QRegularExpressionValidator(PatternForKind(kind), parent), m_kind(kind)
+{
+}
+
+CIntValidator::CIntValidator(int bottom, int top, QObject* parent) : QIntValidator(bottom, top, parent) {}
+
+CPasswordLineEdit::CPasswordLineEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setEchoMode(QLineEdit::Password);
+    setDragEnabled(false);
+}
+
+void CPasswordLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    // The text is a secret: it never reaches the clipboard.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CPasswordLineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->ignore();
+}
+
+CWidgetItem::CWidgetItem(QWidget* widget, Qt::Alignment alignment) : QWidgetItem(widget)
+{
+    setAlignment(alignment);
+}
+
+CHBoxLayout::CHBoxLayout(QWidget* parent) : QHBoxLayout(parent) {}
+
+void CHBoxLayout::SetLayoutContentsMargins(int left, int top, int right, int bottom)
+{
+    setContentsMargins(left, top, right, bottom);
+}
+
+void CHBoxLayout::SetLayoutSpacing(int spacing)
+{
+    setSpacing(spacing);
+}
+
+void CHBoxLayout::AddItem(QLayoutItem* item, int stretch)
+{
+    if (item == nullptr)
+        return;
+    if (QWidget* widget = item->widget())
+        addChildWidget(widget);
+    addItem(item);
+    setStretch(count() - 1, stretch);
+}
+
+CMenuBar::CMenuBar(QWidget* parent) : QMenuBar(parent)
+{
+    setNativeMenuBar(false);
+}
+
+CScrollArea::CScrollArea(QWidget* parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+CSlider::CSlider(QWidget* parent) : QSlider(parent) {}
+
+CSlider::CSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {}
+
+void CSlider::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        if (!handle.contains(event->pos())) {
+            const bool horizontal = orientation() == Qt::Horizontal;
+            const int span = horizontal ? width() - handle.width() : height() - handle.height();
+            const int pos = horizontal ? event->pos().x() - handle.width() / 2 : event->pos().y() - handle.height() / 2;
+            setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), pos, qMax(1, span), option.upsideDown));
+            event->accept();
+            return;
+        }
+    }
+    QSlider::mousePressEvent(event);
+}
+
+CRankSlider::CRankSlider(QWidget* parent) : CSlider(Qt::Horizontal, parent)
+{
+    setPageStep(1);
+    setSingleStep(1);
+    setTickPosition(QSlider::TicksBelow);
+    setTickInterval(1);
+    connect(this, &QSlider::valueChanged, this, [this](int rank) {
+        if (!m_settingRank)
+            emit SignalRankChanged(rank);
+    });
+}
+
+void CRankSlider::SetTickTexts(const QStringList& texts)
+{
+    m_texts = texts;
+    setRange(0, qMax(0, texts.size() - 1));
+    updateGeometry();
+    update();
+}
+
+void CRankSlider::SetTextPosition(int position)
+{
+    m_textPosition = position;
+    update();
+}
+
+void CRankSlider::SetRank(int rank)
+{
+    m_settingRank = true;
+    setValue(rank);
+    m_settingRank = false;
+}
+
+QSize CRankSlider::sizeHint() const
+{
+    QSize size = QSlider::sizeHint();
+    if (!m_texts.isEmpty())
+        size.rheight() += fontMetrics().height();
+    return size;
+}
+
+void CRankSlider::paintEvent(QPaintEvent* event)
+{
+    if (m_texts.isEmpty()) {
+        QSlider::paintEvent(event);
+        return;
+    }
+    // The groove in the slider's own band, the texts in the band beside it.
+    const int textHeight = fontMetrics().height();
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    if (m_textPosition == 0)
+        option.rect.setBottom(option.rect.bottom() - textHeight);
+    else
+        option.rect.setTop(option.rect.top() + textHeight);
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const int span = option.rect.width() - handle.width();
+    const int y = m_textPosition == 0 ? height() - textHeight : 0;
+    for (int rank = 0; rank < m_texts.size(); ++rank) {
+        const int x = QStyle::sliderPositionFromValue(minimum(), maximum(), rank, span) + handle.width() / 2;
+        const int w = fontMetrics().horizontalAdvance(m_texts.at(rank));
+        painter.drawText(QRect(qBound(0, x - w / 2, qMax(0, width() - w)), y, w, textHeight), Qt::AlignCenter,
+                         m_texts.at(rank));
+    }
+}
+
+CDateTimeEdit::CDateTimeEdit(QWidget* parent) : QDateTimeEdit(parent)
+{
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+CDateTimeEdit::CDateTimeEdit(const QDateTime& dateTime, QWidget* parent) : QDateTimeEdit(dateTime, parent)
+{
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+CTableWidget::CTableWidget(QWidget* parent) : QTableWidget(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    connect(this, &QTableWidget::itemChanged, this, &CTableWidget::OnItemChanged);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CTableWidget::OnHeaderClicked);
+}
+
+QTableWidgetItem* CTableWidget::Cell(int row, int column)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return nullptr;
+    QTableWidgetItem* cell = item(row, column);
+    if (cell == nullptr) {
+        m_updating = true;
+        cell = new QTableWidgetItem;
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(row, column, cell);
+        m_updating = false;
+    }
+    return cell;
+}
+
+void CTableWidget::SetHeaderLabel(int column, const QString& text)
+{
+    if (column < 0)
+        return;
+    if (column >= columnCount())
+        setColumnCount(column + 1);
+    m_headerTexts[column] = text;
+    UpdateHeaderText(column);
+}
+
+void CTableWidget::Clear()
+{
+    m_updating = true;
+    setRowCount(0);
+    m_updating = false;
+}
+
+int CTableWidget::AddBottomLevelItem()
+{
+    const int row = rowCount();
+    insertRow(row);
+    return row;
+}
+
+void CTableWidget::SetText(int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* cell = Cell(row, column)) {
+        m_updating = true;
+        cell->setText(text);
+        m_updating = false;
+    }
+}
+
+QString CTableWidget::GetText(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell != nullptr ? cell->text() : QString();
+}
+
+void CTableWidget::SetUserDefineData(int row, int column, const QVariant& value)
+{
+    if (QTableWidgetItem* cell = Cell(row, column)) {
+        m_updating = true;
+        cell->setData(Qt::UserRole, value);
+        m_updating = false;
+    }
+}
+
+QVariant CTableWidget::GetUserDefineData(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell != nullptr ? cell->data(Qt::UserRole) : QVariant();
+}
+
+void CTableWidget::SetCheckState(int row, int column, bool checked)
+{
+    if (QTableWidgetItem* cell = Cell(row, column)) {
+        m_updating = true;
+        cell->setFlags(cell->flags() | Qt::ItemIsUserCheckable);
+        cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        m_updating = false;
+    }
+}
+
+bool CTableWidget::GetCheckState(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell != nullptr && cell->checkState() == Qt::Checked;
+}
+
+QModelIndex CTableWidget::GetIndex(int row, int column) const
+{
+    return model()->index(row, column);
+}
+
+void CTableWidget::SetHeaderCheckable(int column, bool checkable)
+{
+    if (checkable)
+        m_headerChecks.insert(column, m_headerChecks.value(column, false));
+    else
+        m_headerChecks.remove(column);
+    UpdateHeaderText(column);
+}
+
+void CTableWidget::SetHeaderCheckState(int column, bool checked)
+{
+    if (!m_headerChecks.contains(column))
+        return;
+    m_headerChecks[column] = checked;
+    UpdateHeaderText(column);
+}
+
+bool CTableWidget::GetHeaderCheckState(int column) const
+{
+    return m_headerChecks.value(column, false);
+}
+
+void CTableWidget::UpdateHeaderText(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    QTableWidgetItem* header = horizontalHeaderItem(column);
+    if (header == nullptr) {
+        header = new QTableWidgetItem;
+        setHorizontalHeaderItem(column, header);
+    }
+    QString text = m_headerTexts.value(column);
+    if (m_headerChecks.contains(column))
+        text = (m_headerChecks.value(column) ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ")) + text;
+    header->setText(text);
+}
+
+void CTableWidget::OnHeaderClicked(int column)
+{
+    if (!m_headerChecks.contains(column))
+        return;
+    const bool checked = !m_headerChecks.value(column);
+    SetHeaderCheckState(column, checked);
+    for (int row = 0; row < rowCount(); ++row) {
+        if (GetCheckState(row, column) == checked)
+            continue;
+        SetCheckState(row, column, checked);
+        emit SignalCheckStateChanged(row, column, checked);
+    }
+}
+
+void CTableWidget::OnItemChanged(QTableWidgetItem* item)
+{
+    if (m_updating || item == nullptr || !(item->flags() & Qt::ItemIsUserCheckable))
+        return;
+    const int column = item->column();
+    const bool checked = item->checkState() == Qt::Checked;
+    emit SignalCheckStateChanged(item->row(), column, checked);
+    if (m_headerChecks.contains(column)) {
+        // The header box is checked while every row is.
+        bool all = rowCount() > 0;
+        for (int row = 0; all && row < rowCount(); ++row)
+            all = GetCheckState(row, column);
+        SetHeaderCheckState(column, all);
+    }
+}
+
+CPathComboBox::CPathComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    m_pBrowse = lineEdit()->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    m_pBrowse->setObjectName(QStringLiteral("m_pBrowse"));
+    m_pBrowse->setToolTip(tr("Browse..."));
+    connect(m_pBrowse, &QAction::triggered, this, [this]() { SetPath(Choose()); });
+}
+
+QString CPathComboBox::Choose()
+{
+    QFileDialog dialog(this, m_title, QFileInfo(currentText()).path(), m_filter);
+    dialog.setFileMode(m_mode);
+    if (m_mode == QFileDialog::AnyFile)
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+void CPathComboBox::SetPath(const QString& path)
+{
+    if (path.isEmpty() || path == currentText())
+        return;
+    int index = findText(path);
+    if (index < 0) {
+        insertItem(0, path);
+        index = 0;
+    }
+    setCurrentIndex(index);
+    emit SignalPathChanged(path);
+}
+
+CLanguageMenu::CLanguageMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
+
+QAction* CLanguageMenu::AddLanguageAction(const QIcon& flag, const QString& text)
+{
+    QAction* action = addAction(flag, text);
+    action->setCheckable(true);
+    return action;
+}
+
+void CToolTip::ShowText(const QPoint& globalPos, const QString& text, QWidget* widget)
+{
+    QToolTip::showText(globalPos, text, widget);
+}
+
+} // namespace OrkaGUIToolkit
