@@ -113,6 +113,50 @@ std::vector<LogEntry> GeneratedLogs(const QJsonObject &o, const Device &device)
     return logs;
 }
 
+// "WIDTHxHEIGHT"; even sizes from 64 x 64 to 3840 x 2160, else the default stays.
+void ReadSize(const QJsonObject &o, const char *key, int &width, int &height)
+{
+    const QStringList parts = QString::fromStdString(Text(o, key)).split('x');
+    if (parts.size() != 2)
+        return;
+    bool okW = false;
+    bool okH = false;
+    const int w = parts[0].toInt(&okW);
+    const int h = parts[1].toInt(&okH);
+    if (!okW || !okH || w < 64 || h < 64 || w > 3840 || h > 2160 || w % 2 || h % 2) {
+        std::fprintf(stderr, "VexNetSDK: %s \"%s\" is no stream size\n", key,
+                     Text(o, key).c_str());
+        return;
+    }
+    width = w;
+    height = h;
+}
+
+// "recording": {"days": D, "fileMinutes": M, "labelEveryHours": H}: every
+// channel records continuously from D days ago, with a label every H hours.
+void ReadRecording(const QJsonObject &o, const Device &d)
+{
+    const QJsonObject r = o.value(QLatin1String("recording")).toObject();
+    if (r.isEmpty())
+        return;
+    const long long now = static_cast<long long>(QDateTime::currentSecsSinceEpoch());
+    const int days = std::max(0, Number(r, "days", 1));
+    const int fileSeconds = std::max(1, Number(r, "fileMinutes", 10)) * 60;
+    const int labelHours = Number(r, "labelEveryHours", 0);
+    const long long since = (now - days * 86400LL) / fileSeconds * fileSeconds;
+    std::vector<int> channels;
+    for (int i = 0; i < d.channels; ++i)
+        channels.push_back(d.startChannel + i);
+    for (int i = 0; i < d.ipChannels; ++i)
+        channels.push_back(d.startIpChannel + i);
+    for (int channel : channels) {
+        SetContinuousRecording(d.address, d.port, channel, since, fileSeconds);
+        for (long long t = since + 1800; labelHours > 0 && t < now; t += labelHours * 3600LL)
+            AddLabel(d.address, d.port, channel, t,
+                     QDateTime::fromSecsSinceEpoch(t).toString("'Round' hh:mm").toStdString());
+    }
+}
+
 Device ReadDevice(const QJsonObject &o)
 {
     Device d;
@@ -149,6 +193,10 @@ Device ReadDevice(const QJsonObject &o)
     }
     for (const QJsonValue &v : o.value(QLatin1String("auxAlarmEntries")).toArray())
         d.auxAlarmEntries.push_back(v.toInt());
+    ReadSize(o, "mainStream", d.mainWidth, d.mainHeight);
+    ReadSize(o, "subStream", d.subWidth, d.subHeight);
+    for (const QJsonValue &v : o.value(QLatin1String("ptzChannels")).toArray())
+        d.ptzChannels.push_back(v.toInt());
     return d;
 }
 
@@ -205,6 +253,7 @@ bool LoadDevicesFileImpl(const std::string &path)
         if (!AddDevice(device))
             continue;
         LoadAbilities(devicesDir, Text(o, "abilities", device.name), device);
+        ReadRecording(o, device);
         for (const QJsonValue &log : o.value(QLatin1String("logs")).toArray()) {
             LogEntry entry;
             if (ReadLog(log.toObject(), entry))

@@ -18,6 +18,23 @@ namespace VexSim
 namespace detail
 {
 
+// A recorder channel's recordings.
+struct Timeline
+{
+    std::vector<RecordSegment> segments;
+    bool continuous = false;
+    long long since = 0;
+    int fileSeconds = 600;
+};
+
+struct LabelEntry
+{
+    uint32_t id = 0;
+    int channel = 0;
+    long long time = 0;
+    std::string name;
+};
+
 struct DeviceState
 {
     Device cfg;
@@ -30,6 +47,9 @@ struct DeviceState
     int rebootCount = 0;
     std::chrono::steady_clock::time_point nextAlarm{};
     unsigned int alarmSeq = 0;
+    std::map<int, Timeline> timelines;
+    std::vector<LabelEntry> labels;
+    uint32_t nextLabel = 1;
 };
 using DevicePtr = std::shared_ptr<DeviceState>;
 
@@ -51,6 +71,16 @@ struct LogFind
     int busyLeft = 0;
 };
 
+// An open record, label, smart or event find: its answers, handed out in turn.
+struct MediaFind
+{
+    int loginID = -1;
+    std::vector<VEX_RECORD_FILE> files;
+    std::vector<VEX_LABEL> labels;
+    std::vector<VEX_SMART_RESULT> smart;
+    size_t pos = 0;
+};
+
 struct Network
 {
     std::mutex mutex;
@@ -61,6 +91,8 @@ struct Network
     std::map<int, int> alarmChannels; // handle -> login ID
     std::map<int, int> broadcasts;    // handle -> login ID
     std::map<int, LogFind> finds;
+    std::map<int, MediaFind> mediaFinds;
+    int nextMediaFind = 0;
     int nextLogin = 0;
     int nextAlarmHandle = 0;
     int nextBroadcast = 0;
@@ -158,6 +190,21 @@ void RaiseDueDemoAlarms();
 // Adds a device under the caller's lock.
 void AddDeviceLocked(Network &net, const Device &device);
 bool CompareTime(const VEX_TIME &a, const VEX_TIME &b); // a < b
+
+// Call entry shared by the VEX_ functions (VexNetSDK.cpp); all set the
+// calling thread's last error. Called with the network lock held.
+bool Fail(unsigned int code);
+int FailHandle(unsigned int code);
+bool Succeed();
+// Records the call; false with the error set when a failure was injected for it.
+bool Enter(Network &net, const char *function, int loginID, long long arg1 = 0,
+           long long arg2 = 0);
+// The device behind a login, or null with the error set.
+DeviceState *Reach(Network &net, int loginID);
+DeviceState *EnterDevice(Network &net, const char *function, int loginID, long long arg1 = 0,
+                         long long arg2 = 0);
+bool EnterStarted(Network &net, const char *function, int loginID, long long arg1 = 0,
+                  long long arg2 = 0);
 
 } // namespace detail
 } // namespace VexSim

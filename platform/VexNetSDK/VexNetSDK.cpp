@@ -1,5 +1,5 @@
 // The VEX_ functions, answered by the simulated device network.
-#include "SimState.h"
+#include "Media.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,9 @@ using namespace VexSim::detail;
 using VexSim::Call;
 using VexSim::LogEntry;
 
-namespace
+namespace VexSim
+{
+namespace detail
 {
 
 thread_local unsigned int t_lastError = VEX_NOERROR;
@@ -53,8 +55,8 @@ void WriteLogLine(const Network &net, const Call &call)
 
 // Records the call; false with the error set when a failure was injected for it.
 // Called with the network lock held.
-bool Enter(Network &net, const char *function, int loginID, long long arg1 = 0,
-           long long arg2 = 0)
+bool Enter(Network &net, const char *function, int loginID, long long arg1,
+           long long arg2)
 {
     if (net.calls.size() >= kMaxCalls)
         net.calls.erase(net.calls.begin(), net.calls.begin() + kMaxCalls / 2);
@@ -91,20 +93,26 @@ DeviceState *Reach(Network &net, int loginID)
 }
 
 // Enter, then Reach: the calls that act on a logged-in device start so.
-DeviceState *EnterDevice(Network &net, const char *function, int loginID, long long arg1 = 0,
-                         long long arg2 = 0)
+DeviceState *EnterDevice(Network &net, const char *function, int loginID, long long arg1,
+                         long long arg2)
 {
     return Enter(net, function, loginID, arg1, arg2) ? Reach(net, loginID) : nullptr;
 }
 
 // Enter, then the layer must be initialized; false with the error set otherwise.
-bool EnterStarted(Network &net, const char *function, int loginID, long long arg1 = 0,
-                  long long arg2 = 0)
+bool EnterStarted(Network &net, const char *function, int loginID, long long arg1,
+                  long long arg2)
 {
     if (!Enter(net, function, loginID, arg1, arg2))
         return false;
     return net.initialized || Fail(VEX_NOINIT);
 }
+
+} // namespace detail
+} // namespace VexSim
+
+namespace
+{
 
 void CopyText(char *field, size_t fieldSize, const std::string &text)
 {
@@ -420,8 +428,10 @@ bool VEX_Cleanup()
         net.alarmChannels.clear();
         net.broadcasts.clear();
         net.finds.clear();
+        net.mediaFinds.clear();
         net.audioStarted = false;
     }
+    StopAllStreams();
     // Outside the network lock: the callback thread may be waiting for it.
     Dispatcher::Instance().Stop();
     Dispatcher::Instance().SetMessageCallback(nullptr, nullptr);
@@ -527,7 +537,10 @@ int VEX_Login_V30(const char *sDVRIP, unsigned short wDVRPort, const char *sUser
     return loginID;
 }
 
-bool VEX_Logout_V30(int lUserID)
+namespace
+{
+
+bool ReleaseLogin(int lUserID)
 {
     Network &net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
@@ -536,6 +549,17 @@ bool VEX_Logout_V30(int lUserID)
     // An offline device's login is still released locally.
     if (net.logins.erase(lUserID) == 0)
         return Fail(VEX_USERNOTEXIST);
+    return Succeed();
+}
+
+} // namespace
+
+bool VEX_Logout_V30(int lUserID)
+{
+    if (!ReleaseLogin(lUserID))
+        return false;
+    // The login's streams end with it; joined outside the network lock.
+    StopStreamsOfLogin(lUserID);
     return Succeed();
 }
 

@@ -1,5 +1,5 @@
 // Control of the simulated device network.
-#include "SimState.h"
+#include "Media.h"
 
 #include "Base/FileUtil.h"
 
@@ -30,6 +30,7 @@ void AddDeviceLocked(Network &net, const Device &device)
     if (slot)
         slot->removed = true; // logins to the replaced device lose it
     slot = state;
+    CutDeviceStreams(DeviceKey(device.address, device.port), !device.online);
 }
 
 VEX_ALARMER MakeAlarmer(const DeviceState &device, int loginID)
@@ -173,6 +174,7 @@ bool RemoveDevice(const std::string &address, unsigned short port)
     if (it->second->cfg.online)
         RaiseExchangeExceptions(net, it->second.get());
     net.devices.erase(it);
+    CutDeviceStreams(DeviceKey(address, port), true);
     return true;
 }
 
@@ -186,6 +188,7 @@ bool SetOnline(const std::string &address, unsigned short port, bool online)
     if (device->cfg.online && !online)
         RaiseExchangeExceptions(net, device);
     device->cfg.online = online;
+    CutDeviceStreams(DeviceKey(address, port), !online);
     return true;
 }
 
@@ -405,6 +408,9 @@ std::string DevicesFilePath()
 
 void Reset()
 {
+    StopAllStreams();
+    ResetPtz();
+    ResetRecords();
     Dispatcher::Instance().Stop();
     Dispatcher::Instance().SetMessageCallback(nullptr, nullptr);
     Dispatcher::Instance().SetExceptionCallback(nullptr, nullptr);
@@ -417,6 +423,8 @@ void Reset()
     net.alarmChannels.clear();
     net.broadcasts.clear();
     net.finds.clear();
+    net.mediaFinds.clear();
+    net.nextMediaFind = 0;
     net.resolve.clear();
     net.calls.clear();
     net.failures.clear();

@@ -4,7 +4,7 @@
 #ifndef VEXNETSDK_VEXSIM_H
 #define VEXNETSDK_VEXSIM_H
 
-#include "VexNetSDK/VexNetSDK.h"
+#include "VexNetSDK/VexMedia.h"
 
 #include <string>
 #include <utility>
@@ -57,6 +57,37 @@ struct Device
     std::vector<std::pair<int, std::string>> captureResolutions; // ability type 1026
     // Entry types of the auxiliary alarm block: 1 PIR, 2 wireless, 3 call for help.
     std::vector<int> auxAlarmEntries;
+    // Stream sizes of every channel; even numbers.
+    int mainWidth = 1280;
+    int mainHeight = 720;
+    int subWidth = 352;
+    int subHeight = 288;
+    std::vector<int> ptzChannels; // channels with a PTZ head
+};
+
+// A span a recorder channel recorded, seconds since 1970.
+struct RecordSegment
+{
+    long long start = 0;
+    long long stop = 0;
+    int type = VEX_RECORD_TIMED;
+    int alarmInput = -1; // alarm segments: the input (0 or more) that raised it
+};
+
+// What a PTZ channel shows now.
+struct PtzView
+{
+    double pan = 0;
+    double tilt = 0;
+    double zoom = 1;
+    double focus = 0;
+    double iris = 0;
+    bool light = false;
+    bool wiper = false;
+    bool autoPan = false;
+    bool patternRecording = false;
+    bool patternRunning = false;
+    int patrolRunning = 0; // patrol number, 0: none
 };
 
 struct LogEntry
@@ -128,6 +159,42 @@ int OpenLogFindCount();
 // Adds the devices of a devices file; VEX_Init loads DevicesFilePath() once.
 bool LoadDevicesFile(const std::string &path);
 std::string DevicesFilePath();
+
+// Recordings. A channel's timeline is its segments, in any order; a
+// continuous channel also records from `since` on, in files of
+// `fileSeconds`, with every 7th file a motion file and every 11th an alarm
+// file of alarm input 0 (the first), up to now.
+bool SetTimeline(const std::string &address, unsigned short port, int channel,
+                 const std::vector<RecordSegment> &segments);
+bool SetContinuousRecording(const std::string &address, unsigned short port, int channel,
+                            long long since, int fileSeconds);
+bool AddLabel(const std::string &address, unsigned short port, int channel, long long time,
+              const std::string &name);
+// The folder VEX_RecordOpen makes its MP4 files in and the most bytes it keeps
+// there; the default is cache/records/ in the program folder, 512 MB.
+void SetRecordCache(const std::string &folder, unsigned long long maxBytes);
+std::string RecordCacheFolder();
+int OpenMediaFindCount();
+
+// Live streams, by device, channel and stream type. Frames encoded by the
+// running encoder (-1: none runs); its thread CPU time in nanoseconds.
+long long StreamFrames(const std::string &address, unsigned short port, int channel,
+                       int streamType);
+long long StreamEncodeNs(const std::string &address, unsigned short port, int channel,
+                         int streamType);
+int RunningEncoderCount();
+int OpenStreamCount(); // stream handles
+// Cuts the stream once its encoder has made `atFrame` frames (now, when it
+// has made more); false when no encoder runs. ResumeStream undoes it.
+bool CutStream(const std::string &address, unsigned short port, int channel, int streamType,
+               long long atFrame);
+bool ResumeStream(const std::string &address, unsigned short port, int channel, int streamType);
+// The "yyyy-mm-dd hh:mm:ss" line of a decoded picture ("" when unreadable).
+std::string ReadPictureTime(const unsigned char *luma, int stride, int width, int height);
+
+// The view of a PTZ channel after its running motions; false for a channel
+// without PTZ.
+bool GetPtzView(const std::string &address, unsigned short port, int channel, PtzView &view);
 
 // Back to a fresh process: not initialised, no devices, logins, callbacks or log.
 void Reset();
