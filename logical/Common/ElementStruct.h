@@ -23,7 +23,27 @@ struct DeviceLoginInfo
             && userName == o.userName && password == o.password && resolveID == o.resolveID;
     }
     bool operator!=(const DeviceLoginInfo& o) const { return !(*this == o); }
+
+    // Everything but the password: where the password goes.
+    bool SameDestination(const DeviceLoginInfo& o) const
+    {
+        return loginMode == o.loginMode && address == o.address && port == o.port && userName == o.userName &&
+               resolveID == o.resolveID;
+    }
 };
+
+// A change whose password is empty keeps the stored password, but only while
+// it goes to the same destination: false (nothing taken) otherwise, so that a
+// stored password is never sent to another host, port or account.
+inline bool TakeStoredPassword(DeviceLoginInfo& change, const DeviceLoginInfo& stored)
+{
+    if (!change.password.empty())
+        return true;
+    if (!change.SameDestination(stored))
+        return false;
+    change.password = stored.password;
+    return true;
+}
 
 // The common first part of the element records: what the element's device reports.
 struct ElementStructBase

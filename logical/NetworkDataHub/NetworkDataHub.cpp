@@ -377,8 +377,9 @@ void CNetworkDataHub::OnModifyStorageServer(const Ref<CModifyStorageServerInterr
             return FailWithCode(r, 105);
         const DeviceLoginInfo current = server->GetLoginInfo();
         DeviceLoginInfo login = r.loginInfo;
-        if (login.password.empty())
-            login.password = current.password; // passwords are never read out, so empty means unchanged
+        // Passwords are never read out, so empty means unchanged: for the same destination only.
+        if (!TakeStoredPassword(login, current))
+            return FailWithCode(r, 3);
         const bool loginChanged = login != current;
         if (!server->Modify(r.name, login))
             return FailWithLastError(r);

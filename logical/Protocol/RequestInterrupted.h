@@ -171,7 +171,8 @@ public:
     const DeviceLoginInfo loginInfo;
 };
 
-// An empty password in loginInfo keeps the stored one.
+// An empty password in loginInfo keeps the stored one while the login
+// goes to the same destination; otherwise the change is refused with 3.
 ORKA_REQUEST_CLASS(CModifyStorageServerInterrupted, CChangeRequest)
 {
 public:

@@ -386,6 +386,50 @@ TEST_F(ProtocolTest, StorageServerPasswordStaysInside)
     EXPECT_EQ(0, EntityCount("StorageServer"));
 }
 
+TEST_F(ProtocolTest, StoredPasswordGoesOnlyToItsDestination)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    devices::storage::XmlStorage nvr;
+    nvr.name.SetData("nvr-dest");
+    nvr.address.SetData("10.9.9.7");
+    nvr.port.SetData(8000);
+    nvr.userName.SetData("admin");
+    nvr.password.SetData("nvr-pass");
+    std::string id;
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Post, p, nvr, &id); }), 0));
+    auto server = GetStorageServerManager()->GetStorageServer(std::stoi(id));
+    ASSERT_TRUE(server);
+    const DeviceLoginInfo stored = server->GetLoginInfo();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(devices::storage::XmlStorage&)> change;
+    };
+    const Case cases[] = {
+        {"address", [](devices::storage::XmlStorage& x) { x.address.SetData("10.66.66.66"); }},
+        {"port", [](devices::storage::XmlStorage& x) { x.port.SetData(8100); }},
+        {"user name", [](devices::storage::XmlStorage& x) { x.userName.SetData("other"); }},
+        {"login mode", [](devices::storage::XmlStorage& x) { x.loginMode.SetData(2); }},
+        {"resolve name", [](devices::storage::XmlStorage& x) { x.resolveName.SetData("elsewhere"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        devices::storage::XmlStorage changed = nvr;
+        changed.password.SetData("");
+        c.change(changed);
+        EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, changed); }),
+                       -1, 0, 3));
+        EXPECT_TRUE(stored == server->GetLoginInfo());
+    }
+    // With the password given again, the change is made.
+    devices::storage::XmlStorage moved = nvr;
+    moved.address.SetData("10.66.66.66");
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, moved); }), 0));
+    EXPECT_EQ("10.66.66.66", server->GetLoginInfo().address);
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Delete, p, id); }), 0));
+}
+
 TEST_F(ProtocolTest, UserManagersOnlyManageLowerRoles)
 {
     CUserConfig* users = GetConfigManager()->GetUserConfig();
@@ -578,6 +622,7 @@ TEST_F(ProtocolTest, StorageServerLogsInAgainOnlyWhenItsLoginChanges)
     EXPECT_EQ(0u, server->GetQueuedLoginCount());
 
     nvr.port.SetData(8001);
+    nvr.password.SetData("nvr-pass");
     EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, nvr); }), 0));
     EXPECT_EQ(1u, server->GetQueuedLoginCount());
     EXPECT_EQ("nvr-pass", server->GetLoginInfo().password);
@@ -649,6 +694,12 @@ TEST_F(ProtocolTest, CallersWithoutLoginOrRightChangeNothing)
 
 TEST_F(ProtocolTest, FailedLoginsSlowDownAndAnswer526)
 {
+    // Delays long enough to be seen on a loaded machine; the short ones of the other tests afterwards.
+    GetLoginThrottle().SetDelays(std::chrono::milliseconds(200), std::chrono::milliseconds(800));
+    struct Restore
+    {
+        ~Restore() { GetLoginThrottle().SetDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80)); }
+    } restore;
     CClientSession session;
     security::XmlLoginResult result;
     int pair[2] = {0, 0};
