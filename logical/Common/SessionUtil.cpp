@@ -1,5 +1,7 @@
 #include "logical/Common/SessionUtil.h"
 
+#include <climits>
+
 #include "Base/StringUtil.h"
 
 namespace orka6300 {
@@ -11,6 +13,14 @@ int GetMaxID(CBaseDBConn *conn, const std::string &table)
     if (!conn->Execute("SELECT MAX(ID) FROM " + table + " ", rs) || rs.IsEOF())
         return -1;
     return rs.GetIntField(0);
+}
+
+bool NextID(int maxID, int &id)
+{
+    if (maxID == INT_MAX)
+        return false;
+    id = (maxID < 0 ? 0 : maxID) + 1;
+    return true;
 }
 
 std::string Bounded(const std::string &text, std::size_t maxChars)

@@ -16,6 +16,10 @@ using Recordset = Sqlite3DO::CSQLite3Recordset;
 // caller must not add a row then).
 int GetMaxID(CBaseDBConn *conn, const std::string &table);
 
+// The ID after maxID (a negative one counts as 0); false when it would pass
+// the largest int: no new row fits then.
+bool NextID(int maxID, int &id);
+
 // A text column with a bound of maxChars characters: cut on a character boundary.
 std::string Bounded(const std::string &text, std::size_t maxChars);
 

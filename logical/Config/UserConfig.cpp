@@ -6,6 +6,7 @@
 
 #include "Base/Error.h"
 #include "Base/Log.h"
+#include "logical/Common/SessionUtil.h"
 #include "Base/TimeUtil.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserChangeHooks.h"
@@ -384,7 +385,10 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
             SetUserError(UserError::StoreFailed);
             return nullptr;
         }
-        id = maxID + 1;
+        if (!SessionUtil::NextID(maxID, id)) {
+            SetUserError(UserError::TooManyUsers);
+            return nullptr;
+        }
         UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0));
         if (UserSession::GetMaxID() != id) {
             ORKA_LOG_ERROR("jw", "AddUser: the User row %d was not written.", id);

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "logical/Common/SessionUtil.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
@@ -133,8 +134,13 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Insert
         SetEntityError(1);
         return ElementRef();
     }
+    int id;
+    if (!SessionUtil::NextID(maxID, id)) {
+        SetEntityError(Traits::kTotalFullCode);
+        return ElementRef();
+    }
     const unsigned pos = ClampPosition(position, m_inOrder.size());
-    ElementRef element(make(maxID + 1, pos));
+    ElementRef element(make(id, pos));
     m_byID[element->GetID()] = element;
     auto at = m_inOrder.begin();
     std::advance(at, pos);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Base/Error.h"
+#include "logical/Common/SessionUtil.h"
 #include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
 #include "logical/Entity/DatabaseSession/CameraSession.h"
 #include "logical/Entity/DatabaseSession/DecodeOutputNodeSession.h"
@@ -152,7 +153,10 @@ CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& name, int pos
         return nullptr;
     }
     GroupingInfo row;
-    row.ID = maxID + 1;
+    if (!SessionUtil::NextID(maxID, row.ID)) {
+        SetEntityError(200);
+        return nullptr;
+    }
     CopyToRowField(row.Name, name);
     GroupingSession::Insert(row);
 

@@ -62,6 +62,10 @@ CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& name
         return nullptr;
     }
     const int id = m_servers.NextID(SMSSession::GetMaxID());
+    if (id < 0) {
+        SetEntityError(118);
+        return nullptr;
+    }
 
     SMSInfo row;
     row.ID = id;

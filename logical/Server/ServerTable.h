@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/RefCounted.h"
+#include "logical/Common/SessionUtil.h"
 #include "logical/Entity/Entity.h"
 
 namespace orka6300 {
@@ -54,7 +55,7 @@ public:
     }
 
     // Above both the stored highest ID and the table's: a failed query must
-    // not hand out an ID that is taken.
+    // not hand out an ID that is taken. -1 when no ID is left.
     int NextID(int storedMaxID) const
     {
         int id = storedMaxID;
@@ -63,7 +64,7 @@ public:
             if (!m_servers.empty())
                 id = std::max(id, m_servers.rbegin()->first);
         }
-        return std::max(id, 0) + 1;
+        return SessionUtil::NextID(id, id) ? id : -1;
     }
 
     void Put(int serverID, const ServerRef& server)

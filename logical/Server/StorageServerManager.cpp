@@ -1,9 +1,11 @@
 #include "logical/Server/StorageServerManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
 
 #include "logical/Common/RowField.h"
+#include "logical/Common/SessionUtil.h"
 #include "logical/Entity/DatabaseSession/StorageServerSession.h"
 #include "logical/Entity/EntityServices.h"
 #include "zut/zut.h"
@@ -120,6 +122,11 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
         return nullptr;
     }
     const int id = m_servers.NextID(StorageServerSession::GetMaxID());
+    const int eventCount = CStorageServerEventSettings::kLastEventType - CStorageServerEventSettings::kFirstEventType + 1;
+    if (id < 0 || StorageServerEventSession::GetMaxID() > INT_MAX - eventCount) {
+        SetEntityError(118);
+        return nullptr;
+    }
 
     const StorageServerInfo row = MakeStorageServerRow(id, name, loginInfo);
 

@@ -1,5 +1,6 @@
 #include "logical/View/ViewManager.h"
 
+#include "logical/Common/SessionUtil.h"
 #include "logical/Entity/DatabaseSession/ViewInfoSession.h"
 #include "zut/zut.h"
 
@@ -54,7 +55,8 @@ CViewManager::ViewRef CViewManager::CreateView(const std::string& name, int view
         // A failed query must not hand out an ID that is taken.
         if (!m_views.empty() && m_views.rbegin()->first > id)
             id = m_views.rbegin()->first;
-        id = (id < 0 ? 0 : id) + 1;
+        if (!SessionUtil::NextID(id, id))
+            return nullptr;
 
         ViewInfoStruct row;
         row.ID = id;

@@ -113,6 +113,12 @@ TEST_F(UserConfigTest, IDsFollowTheLargestStoredID)
     EXPECT_EQ(UserRole::SuperUser, infos[0].Role);
     EXPECT_EQ("third", FieldText(infos[1].Name));
     EXPECT_EQ(2, infos[1].ID);
+
+    // A row at the largest ID leaves no ID to give out.
+    ASSERT_TRUE(Db()->Execute("UPDATE User SET ID = 2147483647 WHERE ID = 2"));
+    EXPECT_EQ(nullptr, m_users.AddUser("fourth", "pw", 2));
+    EXPECT_EQ(527, LastError());
+    EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM User WHERE ID < 0"));
 }
 
 TEST_F(UserConfigTest, AtMost51Users)

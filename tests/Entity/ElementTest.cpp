@@ -1,5 +1,7 @@
 // Group elements and the element containers of a group.
 
+#include <functional>
+
 #include "EntityTestSupport.h"
 
 namespace entitytest {
@@ -145,6 +147,64 @@ TEST_F(ElementTest, AddsFailWhenTheLargestIDCannotBeRead)
     EXPECT_FALSE(Manager()->AddGroup("Unnumbered", -1));
     EXPECT_EQ(LastCode(), 1);
     ASSERT_TRUE(GetEntityDBConn()->Execute("ALTER TABLE GroupingAside RENAME TO Grouping"));
+}
+
+TEST_F(ElementTest, AddsFailWhenTheNextIDWouldPassTheLargestInt)
+{
+    // Rows at the largest ID, in a group the manager has not loaded.
+    const char* const rows[] = {
+        "INSERT INTO Grouping (ID, Name) VALUES (2147483647, 'Last')",
+        "INSERT INTO Camera (ID, GroupID) VALUES (2147483647, 2147483647)",
+        "INSERT INTO AlarmInputNode (ID, GroupID) VALUES (2147483647, 2147483647)",
+        "INSERT INTO DecodeOutputNode (ID, GroupID) VALUES (2147483647, 2147483647)",
+    };
+    for (const char* row : rows)
+        ASSERT_TRUE(EntityDB()->Execute(row)) << row;
+    FakeDecodeOutput* output = decode.AddDevice(60, "Dec", 1, 0).outputs[0].get();
+
+    const struct
+    {
+        const char* table;
+        std::function<bool()> add;
+        int code;
+    } cases[] = {
+        {"Grouping", [&] { return bool(Manager()->AddGroup("Next", -1)); }, 200},
+        {"Camera",
+         [&] {
+             FakeChannel* channel = Channel(0);
+             const bool added = bool(group->AddCamera(channel, -1));
+             if (!added)
+                 Refused(channel);
+             return added;
+         },
+         201},
+        {"AlarmInputNode",
+         [&] {
+             FakeAlarmInput* input = AlarmInput(0);
+             const bool added = bool(group->AddAlarmInput(input, -1));
+             if (!added)
+                 encode.ReleaseAlarmInput(input);
+             return added;
+         },
+         202},
+        {"DecodeOutputNode",
+         [&] {
+             ++output->handOuts;
+             const bool added = bool(group->AddDecodeOutput(output, -1));
+             if (!added)
+                 decode.ReleaseDecodeOutput(output);
+             return added;
+         },
+         203},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const int before = RowCount(c.table);
+        EXPECT_FALSE(c.add());
+        EXPECT_EQ(LastCode(), c.code);
+        EXPECT_EQ(RowCount(c.table), before);
+        EXPECT_EQ(RowCount(c.table, "ID < 0"), 0);
+    }
 }
 
 TEST_F(ElementTest, AllGroupsTogetherHoldAtMost1024OfAKind)

@@ -176,6 +176,24 @@ TEST_F(StorageServerTest, LimitAndDuplicateLoginData)
     }
 }
 
+TEST_F(StorageServerTest, AddFailsWhenAnIDItNeedsWouldPassTheLargestInt)
+{
+    // The server's own ID, and the IDs of its ten event rows.
+    const char* const rows[] = {
+        "INSERT INTO StorageServer (ID, Name) VALUES (2147483647, 'last')",
+        "INSERT INTO StorageServerEvent (ID, StorageServerID) VALUES (2147483640, 2147483647)",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        dbtest::ClearTables(EntityDB(), {"StorageServer", "StorageServerEvent"});
+        ASSERT_TRUE(EntityDB()->Execute(row));
+        EXPECT_FALSE(Manager()->AddStorageServer("next", Direct("10.0.0.1")));
+        EXPECT_EQ(118, LastCode());
+        EXPECT_EQ(0, RowCount("StorageServer", "ID < 0") + RowCount("StorageServerEvent", "ID < 0"));
+        EXPECT_EQ(1, RowCount("StorageServer") + RowCount("StorageServerEvent"));
+    }
+}
+
 TEST_F(StorageServerTest, DuplicateRulesPerLoginMode)
 {
     DeviceLoginInfo resolve = Direct("10.8.0.1", 7071);

@@ -70,6 +70,14 @@ TEST_F(StreamMediaServerTest, SixteenServersAtMostAndTheCountIsTestedFirst)
     EXPECT_EQ(16u, Manager()->GetStreamMediaServerCount());
 }
 
+TEST_F(StreamMediaServerTest, AddFailsWhenTheNextIDWouldPassTheLargestInt)
+{
+    ASSERT_TRUE(EntityDB()->Execute("INSERT INTO SMS (ID, Name, Address, Port) VALUES (2147483647, 'last', 'x', 1)"));
+    EXPECT_FALSE(Add("next", "10.1.0.9", 554));
+    EXPECT_EQ(118, LastCode());
+    EXPECT_EQ(1, RowCount("SMS"));
+}
+
 TEST_F(StreamMediaServerTest, AdditionChecksArgumentsAndAddressPortPairs)
 {
     ASSERT_TRUE(Add("main", "10.1.0.1", 554));

@@ -128,6 +128,15 @@ TEST_F(ViewTest, AddViewTakesAnEmptyListOrOneEntryPerWindow)
     EXPECT_TRUE(manager->AddView("", 1, {})); // names may repeat
 }
 
+TEST_F(ViewTest, AddViewFailsWhenTheNextIDWouldPassTheLargestInt)
+{
+    manager->Load();
+    ASSERT_TRUE(EntityDB()->Execute("INSERT INTO ViewInfo (ID, Name, ViewType) VALUES (2147483647, 'Last', 1)"));
+    EXPECT_FALSE(manager->AddView("Next", 1, {}));
+    EXPECT_EQ(5, dbtest::ScalarInt(EntityDB(), "SELECT COUNT(*) FROM ViewInfo"));
+    EXPECT_EQ(0, dbtest::ScalarInt(EntityDB(), "SELECT COUNT(*) FROM ViewInfo WHERE ID < 0"));
+}
+
 TEST_F(ViewTest, SetCameraListNeedsOneEntryPerWindowAndSkipsNoChange)
 {
     CViewManager::ViewRef view = manager->AddView("v", 1, {});
