@@ -195,6 +195,18 @@ devices::streammedia::XmlStreamMedia Sms(const std::string& name, const std::str
     return s;
 }
 
+// A storage server at port 8000 with the user "admin" and the password "nvr-pass".
+devices::storage::XmlStorage Nvr(const std::string& name, const std::string& address)
+{
+    devices::storage::XmlStorage nvr;
+    nvr.name.SetData(name);
+    nvr.address.SetData(address);
+    nvr.port.SetData(8000);
+    nvr.userName.SetData("admin");
+    nvr.password.SetData("nvr-pass");
+    return nvr;
+}
+
 TEST_F(ProtocolTest, RequestTableChangesTheRows)
 {
     CClientSession admin = LoggedIn("admin", kAdminPassword);
@@ -352,12 +364,7 @@ TEST_F(ProtocolTest, UsersAreManagedWithoutHandingOutPasswords)
 TEST_F(ProtocolTest, StorageServerPasswordStaysInside)
 {
     CClientSession admin = LoggedIn("admin", kAdminPassword);
-    devices::storage::XmlStorage nvr;
-    nvr.name.SetData("nvr");
-    nvr.address.SetData("10.9.9.9");
-    nvr.port.SetData(8000);
-    nvr.userName.SetData("admin");
-    nvr.password.SetData("nvr-pass");
+    devices::storage::XmlStorage nvr = Nvr("nvr", "10.9.9.9");
     std::string id;
     ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Post, p, nvr, &id); }), 0));
     EXPECT_EQ(1, EntityCount("StorageServer"));
@@ -389,12 +396,7 @@ TEST_F(ProtocolTest, StorageServerPasswordStaysInside)
 TEST_F(ProtocolTest, StoredPasswordGoesOnlyToItsDestination)
 {
     CClientSession admin = LoggedIn("admin", kAdminPassword);
-    devices::storage::XmlStorage nvr;
-    nvr.name.SetData("nvr-dest");
-    nvr.address.SetData("10.9.9.7");
-    nvr.port.SetData(8000);
-    nvr.userName.SetData("admin");
-    nvr.password.SetData("nvr-pass");
+    devices::storage::XmlStorage nvr = Nvr("nvr-dest", "10.9.9.7");
     std::string id;
     ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Post, p, nvr, &id); }), 0));
     auto server = GetStorageServerManager()->GetStorageServer(std::stoi(id));
@@ -600,12 +602,7 @@ TEST_F(ProtocolTest, StorageServerLogsInAgainOnlyWhenItsLoginChanges)
 {
     CClientSession admin = LoggedIn("admin", kAdminPassword);
     WorkLoopHold hold;
-    devices::storage::XmlStorage nvr;
-    nvr.name.SetData("nvr-login");
-    nvr.address.SetData("10.9.9.8");
-    nvr.port.SetData(8000);
-    nvr.userName.SetData("admin");
-    nvr.password.SetData("nvr-pass");
+    devices::storage::XmlStorage nvr = Nvr("nvr-login", "10.9.9.8");
     std::string id;
     ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Post, p, nvr, &id); }), 0));
     auto server = GetStorageServerManager()->GetStorageServer(std::stoi(id));
