@@ -12,6 +12,7 @@
 #include "logical/Entity/EntityServices.h"
 #include "logical/Entity/Group.h"
 #include "logical/Entity/GroupManager.h"
+#include "logical/System/DatabaseSession/UserSession.h"
 
 namespace orka6300 {
 
@@ -33,10 +34,19 @@ unsigned ClampPosition(int position, std::size_t count)
 }
 } // namespace
 
+void DeleteCameraRow(int id)
+{
+    // The camera's rights go with it, first: the next camera may get its ID.
+    // They live in another database; an add clears what a crash in between leaves.
+    UserPermissionSession::DeleteChannelPermissions(id);
+    CameraSession::Delete(id);
+}
+
 bool CameraContainerTraits::IsTotalFull() { return GetGroupManager()->IsCameraCountFull(); }
 int CameraContainerTraits::AbsID(const Element& element) { return element.GetChannelID(); }
-void CameraContainerTraits::DeleteRow(int id) { CameraSession::Delete(id); }
+void CameraContainerTraits::DeleteRow(int id) { DeleteCameraRow(id); }
 int CameraContainerTraits::MaxRowID() { return CameraSession::GetMaxID(); }
+void CameraContainerTraits::ForgetRights(int id) { UserPermissionSession::DeleteChannelPermissions(id); }
 void CameraContainerTraits::AfterDestroy(int groupID, int id)
 {
     if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
@@ -139,6 +149,8 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Insert
         SetEntityError(Traits::kTotalFullCode);
         return ElementRef();
     }
+    // Rights left behind for this ID (by an earlier version or a crash) are not the new element's.
+    Traits::ForgetRights(id);
     const unsigned pos = ClampPosition(position, m_inOrder.size());
     ElementRef element(make(id, pos));
     m_byID[element->GetID()] = element;

@@ -32,6 +32,9 @@ class IAbstractAlarmInput;
 class IAbstractDecodeOutput;
 class IAbstractSubsystemDecodeOutput;
 
+// Deletes a camera's row and the users' rights on it.
+void DeleteCameraRow(int id);
+
 // What sets the three element kinds apart.
 struct CameraContainerTraits
 {
@@ -48,6 +51,7 @@ struct CameraContainerTraits
     static int AbsID(const Element& element);
     static void DeleteRow(int id);
     static int MaxRowID();
+    static void ForgetRights(int id);
     static void AfterDestroy(int groupID, int id);
 };
 
@@ -66,6 +70,7 @@ struct AlarmInputContainerTraits
     static int AbsID(const Element& element);
     static void DeleteRow(int id);
     static int MaxRowID();
+    static void ForgetRights(int) {}
     static void AfterDestroy(int, int) {}
 };
 
@@ -84,6 +89,7 @@ struct DecodeOutputContainerTraits
     static int AbsID(const Element& element);
     static void DeleteRow(int id);
     static int MaxRowID();
+    static void ForgetRights(int) {}
     static void AfterDestroy(int, int) {}
 };
 

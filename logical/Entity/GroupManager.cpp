@@ -38,7 +38,7 @@ namespace {
 const ElementKind<CCamera> kCameraKind = {
     &CGroup::GetCamera, &CGroup::FindCameraByChannelID, &CCamera::GetChannelID, &CGroup::GetCameraCount,
     &CGroup::MoveCameraTo, &CGroup::TakeCamera, &CGroup::PutCamera, &CGroup::DeleteCamera,
-    &CameraSession::Delete, 207, 204, 212};
+    &DeleteCameraRow, 207, 204, 212};
 
 const ElementKind<CAlarmInputNode> kAlarmInputKind = {
     &CGroup::GetAlarmInput, &CGroup::FindAlarmInputByAbsID, &CAlarmInputNode::GetAbsAlarmInputID,

@@ -1,7 +1,12 @@
 // The group manager's element operations: moves between groups, deletions by
 // ID, lookups by device, detaching every device, and the import of a device.
 
+#include <functional>
+
 #include "EntityTestSupport.h"
+#include "logical/Common/BaseDBConn.h"
+#include "logical/Config/Permission.h"
+#include "logical/System/DatabaseSession/UserSession.h"
 
 namespace orka6300 {
 // Reaches the take-and-put step of a move, so that a put can be made to fail.
@@ -49,6 +54,57 @@ protected:
         EXPECT_EQ(bound, kept);
     }
 };
+
+TEST_F(ImportMoveTest, RightsOnACameraGoWithItOnEveryPath)
+{
+    auto& device = encode.AddDevice(1, "Cams", 4, 0);
+    dbtest::ClearTables(GetSystemDBConn(), {"UserPermission"});
+    auto grant = [](int cameraID) {
+        UserPermissionSession::Insert({UserPermissionInfo(Permission::Preview, cameraID, -1, ""),
+                                       UserPermissionInfo(Permission::Record, cameraID, -1, "")},
+                                      9);
+    };
+    auto rights = [](int cameraID) {
+        return dbtest::ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE IParam = " +
+                                                        std::to_string(cameraID));
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(const GroupRef&, int cameraID)> remove;
+    };
+    const Case cases[] = {
+        {"deleted from its group", [](const GroupRef& g, int id) { EXPECT_TRUE(g->DeleteCamera(id)); }},
+        {"its channel removed",
+         [](const GroupRef& g, int id) { EXPECT_TRUE(Manager()->DeleteCameraFromGroup(g->GetID(), id)); }},
+        {"deleted by ID", [](const GroupRef&, int id) { EXPECT_TRUE(Manager()->DeleteCamera(id)); }},
+        {"its group deleted", [](const GroupRef& g, int) { EXPECT_TRUE(Manager()->DeleteGroup(g->GetID())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupRef group = Manager()->AddGroup(c.what, -1);
+        ASSERT_TRUE(group);
+        FakeChannel* channel = device.channels[0].get();
+        ++channel->handOuts;
+        CameraRef camera = group->AddCamera(channel, -1);
+        ASSERT_TRUE(camera);
+        const int id = camera->GetID();
+        camera = nullptr;
+        grant(id);
+        c.remove(group, id);
+        EXPECT_EQ(0, rights(id));
+        if (Manager()->GetGroup(group->GetID()))
+            EXPECT_TRUE(Manager()->DeleteGroup(group->GetID()));
+    }
+
+    // Rights left behind for the next ID (a crash between the two databases)
+    // are not given to the camera an import makes there.
+    const int next = RowInt("SELECT COALESCE(MAX(ID), 0) + 1 FROM Camera");
+    grant(next);
+    Import(1, "EncodeDevicePlugin");
+    EXPECT_EQ(1, RowCount("Camera", "ID = " + std::to_string(next)));
+    EXPECT_EQ(0, rights(next));
+}
 
 TEST_F(ImportMoveTest, ImportOfAnUnknownPluginFailsWith103)
 {
