@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
+#include "OrkaGUIToolkit/ScheduleWidget.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "ScreenRegistry.h"
@@ -33,4 +34,19 @@ ORKA_SCREEN("wait-dialog")
 {
     return new ChaseDialog(nullptr, ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif", "Processing...",
                            false);
+}
+
+ORKA_SCREEN("schedule-editor")
+{
+    auto* editor = new ScheduleWidget(18, true);
+    ScheduleTemplate weekdays;
+    for (int day = 0; day < 5; ++day) {
+        PaintSchedule(weekdays[day], QTime(0, 0), QTime(23, 59, 59), 1, 8);
+        PaintSchedule(weekdays[day], QTime(8, 0), QTime(18, 0), 2, 8);
+    }
+    PaintSchedule(weekdays[7], QTime(10, 0), QTime(14, 30), 3, 8);
+    editor->AddScheduleTemplate({weekdays, ScheduleTemplate()});
+    editor->SetCurrentTemplate(0);
+    editor->resize(760, 330);
+    return editor;
 }
