@@ -144,3 +144,57 @@ TEST(PathComboBox, AChosenPathBecomesTheCurrentEntry)
 }
 
 } // namespace
+
+#include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/Core/TemporaryData.h"
+
+namespace {
+
+TEST(ValidateLineEdit, RefusedTextIsReportedAndNotTaken)
+{
+    CValidateLineEdit edit;
+    edit.setValidator(new CRegExpValidator(16, &edit));
+    QSignalSpy invalid(&edit, &CValidateLineEdit::SignalInvalidInput);
+    edit.show();
+    QTest::keyClicks(&edit, "ad");
+    QTest::keyClick(&edit, Qt::Key_Apostrophe);
+    QTest::keyClicks(&edit, "min");
+    EXPECT_EQ(edit.text(), "admin");
+    EXPECT_EQ(invalid.count(), 1);
+    EXPECT_FALSE(edit.SetValidatedText("a b"));
+    EXPECT_EQ(edit.text(), "admin");
+    EXPECT_TRUE(edit.SetValidatedText("operator"));
+    EXPECT_EQ(invalid.count(), 2);
+
+    CFilterLineEdit filter;
+    QSignalSpy changed(&filter, &CFilterLineEdit::SignalFilterChanged);
+    filter.show();
+    QTest::keyClicks(&filter, "ab");
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(1).at(0).toString(), "ab");
+}
+
+TEST(TemporaryData, KeptForTheRunWithADefault)
+{
+    CTemporaryDataManager* data = CTemporaryDataManager::Instance();
+    EXPECT_EQ(data->GetValue("EventPage/LastTab", 2).toInt(), 2);
+    data->SetValue("EventPage/LastTab", 4);
+    EXPECT_EQ(CTemporaryDataManager::Instance()->GetValue("EventPage/LastTab", 2).toInt(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlainWidgets, CarryTheToolkitsClassNamesForTheSkin)
+{
+    CPushButton button("OK");
+    CComboBox combo;
+    CAction action(nullptr);
+    EXPECT_STREQ(button.metaObject()->className(), "OrkaGUIToolkit::CPushButton");
+    EXPECT_STREQ(combo.metaObject()->className(), "OrkaGUIToolkit::CComboBox");
+    EXPECT_TRUE(button.inherits("QPushButton"));
+    EXPECT_STREQ(action.metaObject()->className(), "OrkaGUIToolkit::CAction");
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "OrkaGUIToolkit/BasicWidgets.h"
+
+#include <QKeyEvent>
+#include <QValidator>
+
+namespace OrkaGUIToolkit {
+
+CValidateLineEdit::CValidateLineEdit(QWidget* parent) : QLineEdit(parent) {}
+
+bool CValidateLineEdit::SetValidatedText(const QString& text)
+{
+    if (const QValidator* v = validator()) {
+        QString copy = text;
+        int pos = 0;
+        if (v->validate(copy, pos) == QValidator::Invalid) {
+            emit SignalInvalidInput();
+            return false;
+        }
+    }
+    setText(text);
+    return true;
+}
+
+void CValidateLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString before = text();
+    QLineEdit::keyPressEvent(event);
+    // QLineEdit drops refused input silently; the page may want to say why.
+    if (!event->text().isEmpty() && text() == before && validator() != nullptr && event->text().at(0).isPrint())
+        emit SignalInvalidInput();
+}
+
+CFilterLineEdit::CFilterLineEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setClearButtonEnabled(true);
+    connect(this, &QLineEdit::textChanged, this, &CFilterLineEdit::SignalFilterChanged);
+}
+
+} // namespace OrkaGUIToolkit

@@ -1,0 +1,76 @@
+#pragma once
+
+// The toolkit's plain widgets: Qt's own under the toolkit's names, so that
+// the skin can dress them by class.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#define ORKA_PLAIN_WIDGET(Name, Base)                                                                              \
+    class Name : public Base                                                                                       \
+    {                                                                                                              \
+        Q_OBJECT                                                                                                   \
+    public:                                                                                                        \
+        using Base::Base;                                                                                          \
+    };
+
+namespace OrkaGUIToolkit {
+
+ORKA_PLAIN_WIDGET(CLabel, QLabel)
+ORKA_PLAIN_WIDGET(CPushButton, QPushButton)
+ORKA_PLAIN_WIDGET(CToolButton, QToolButton)
+ORKA_PLAIN_WIDGET(CCheckBox, QCheckBox)
+ORKA_PLAIN_WIDGET(CRadioButton, QRadioButton)
+ORKA_PLAIN_WIDGET(CComboBox, QComboBox)
+ORKA_PLAIN_WIDGET(CLineEdit, QLineEdit)
+ORKA_PLAIN_WIDGET(CTextEdit, QTextEdit)
+ORKA_PLAIN_WIDGET(CSpinBox, QSpinBox)
+ORKA_PLAIN_WIDGET(CTimeEdit, QTimeEdit)
+ORKA_PLAIN_WIDGET(CFrame, QFrame)
+ORKA_PLAIN_WIDGET(CMenu, QMenu)
+ORKA_PLAIN_WIDGET(CTabWidget, QTabWidget)
+ORKA_PLAIN_WIDGET(CAction, QAction)
+
+// A line edit whose validator also guards pasted and set text: text the
+// validator refuses is not taken, and SignalInvalidInput reports it.
+class CValidateLineEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CValidateLineEdit(QWidget* parent = nullptr);
+    // Sets the text when the validator accepts it; false otherwise.
+    bool SetValidatedText(const QString& text);
+
+signals:
+    void SignalInvalidInput();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A line edit that reports its text as a filter while the operator types.
+class CFilterLineEdit : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CFilterLineEdit(QWidget* parent = nullptr);
+
+signals:
+    void SignalFilterChanged(const QString& text);
+};
+
+} // namespace OrkaGUIToolkit

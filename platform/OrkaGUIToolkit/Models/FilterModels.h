@@ -1,0 +1,66 @@
+#pragma once
+
+// Item models of the toolkit's look: the standard model, the role type the
+// views report, and two filter proxies.
+
+#include <QMetaType>
+#include <QRegExp>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+
+namespace OrkaGUIToolkit {
+
+// The item data role a view reports with a click on a row's button.
+enum CItemDataRole : int
+{
+};
+
+class CStandardItemModel : public QStandardItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit CStandardItemModel(QObject* parent = nullptr) : QStandardItemModel(parent) {}
+};
+
+// A sort and filter proxy whose filter either keeps (mode 0) or hides
+// (mode 1) the rows that match.
+class CSortFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit CSortFilterModel(QObject* parent = nullptr);
+    void SetFilterMode(int mode);
+    int GetFilterMode() const { return m_mode; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    int m_mode = 0;
+};
+
+// Keeps the rows where any column's text matches the custom filter (an
+// empty pattern keeps all); a parent stays while one of its children does.
+class CMutilColumnFilterProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit CMutilColumnFilterProxyModel(QObject* parent = nullptr);
+    void SetCoustomFilter(const QRegExp& filter);
+    QRegExp GetCoustomFilter() const { return m_filter; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    bool RowMatches(int sourceRow, const QModelIndex& sourceParent) const;
+
+    QRegExp m_filter;
+};
+
+} // namespace OrkaGUIToolkit
+
+Q_DECLARE_METATYPE(OrkaGUIToolkit::CItemDataRole)
