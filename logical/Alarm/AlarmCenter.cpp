@@ -1,6 +1,8 @@
 #include "logical/Alarm/AlarmCenter.h"
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -82,7 +84,7 @@ void CAlarmCenter::InitCenter()
     if (m_inited)
         return;
     {
-        ZUT_Guard guard(m_alarmMutex);
+        std::unique_lock<std::shared_mutex> factories(m_factoryMutex);
         m_alarmFactory = new CAlarmFactory;
         m_alarmV30Factory = new CAlarmV30Factory;
         m_auxAlarmFactory = new CAUXAlarmResultFactory;
@@ -125,8 +127,8 @@ void CAlarmCenter::UnInitCenter()
 
 void CAlarmCenter::DestroyFactories()
 {
-    // Under the alarm mutex: a callback still on its way finds no factory.
-    ZUT_Guard guard(m_alarmMutex);
+    // Exclusive: a callback still on its way finds no factory.
+    std::unique_lock<std::shared_mutex> factories(m_factoryMutex);
     for (CBaseAlarmFactory** factory :
          {&m_alarmFactory, &m_alarmV30Factory, &m_auxAlarmFactory, &m_matrixAlarmFactory}) {
         delete *factory;
@@ -185,7 +187,7 @@ void CAlarmCenter::OnDeviceMessage(int command, VEX_ALARMER* alarmer, char* buff
 void CAlarmCenter::DispatchDeviceMessage(int command, const VEX_ALARMER* alarmer, const char* buffer,
                                          unsigned int length)
 {
-    ZUT_Guard guard(m_alarmMutex);
+    std::shared_lock<std::shared_mutex> factories(m_factoryMutex);
     CBaseAlarmFactory* factory = nullptr;
     switch (command) {
     case VEX_COMM_ALARM:
@@ -205,6 +207,54 @@ void CAlarmCenter::DispatchDeviceMessage(int command, const VEX_ALARMER* alarmer
     }
     if (factory != nullptr)
         factory->OnMessage(command, alarmer, buffer, length);
+}
+
+CAlarmCenter::IntakeCounters CAlarmCenter::GetIntakeCounters() const
+{
+    IntakeCounters counters;
+    counters.received = m_received.load();
+    counters.parsed = m_parsed.load();
+    counters.dropped = m_dropped.load();
+    counters.passes = m_passes.load();
+    return counters;
+}
+
+bool CAlarmCenter::AdmitRecord()
+{
+    ++m_received;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_dropping.load() ? 0 : kIntakeWaitMs);
+    for (;;) {
+        int queued = m_queued.load();
+        while (queued < kIntakeBound) {
+            if (m_queued.compare_exchange_weak(queued, queued + 1)) {
+                m_dropping = false;
+                return true;
+            }
+        }
+        std::unique_lock<std::mutex> lock(m_roomMutex);
+        if (!m_room.wait_until(lock, deadline, [this] { return m_queued.load() < kIntakeBound; }))
+            break;
+    }
+    m_dropping = true;
+    const std::uint64_t dropped = ++m_dropped;
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    std::int64_t logged = m_dropLoggedMs.load();
+    if (now - logged >= 1000 && m_dropLoggedMs.compare_exchange_strong(logged, now))
+        ORKA_LOG_WARN("jw", "Alarm intake full (%d records waiting): alarm records dropped, %llu since the start",
+                      kIntakeBound, static_cast<unsigned long long>(dropped));
+    return false;
+}
+
+void CAlarmCenter::RecordDone(bool parsed)
+{
+    if (parsed)
+        ++m_parsed;
+    if (m_queued.fetch_sub(1) >= kIntakeBound) {
+        // A waiting SDK thread checks under this mutex: it cannot miss the room.
+        { std::lock_guard<std::mutex> lock(m_roomMutex); }
+        m_room.notify_all();
+    }
 }
 
 std::size_t CAlarmCenter::AlarmKeyHash::operator()(const AlarmKey& k) const
@@ -330,6 +380,7 @@ bool CAlarmCenter::Run()
         }
         m_pendingAlarms.clear();
         m_pendingKeys.clear();
+        ++m_passes;
     }
 
     // Replay the active alarms to the listeners registered since the last pass.

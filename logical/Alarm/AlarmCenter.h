@@ -11,13 +11,22 @@
 // Ages are measured on the steady clock, so setting the wall clock changes
 // nothing; the alarms' own times are wall-clock times, for display and logs.
 //
+// The intake is bounded: at most kIntakeBound records wait for the parse
+// thread. Beyond, the SDK's thread waits up to kIntakeWaitMs for room and
+// then drops the record, counted, with a log line at most once a second; a
+// drop right after a drop does not wait again (the device raises the alarm
+// again while it lasts, and an SDK thread is never held for long).
+//
 // Lock order: the alarm mutex before the listener mutex. Listeners are called
 // with the listener mutex held (and both during a replay, a retirement and a
 // clear).
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,6 +67,23 @@ public:
     static constexpr int kPassIntervalMs = 500;
     // Longest wait of a stop for the parse tasks still waiting.
     static constexpr int kStopDrainMs = 3000;
+    static constexpr int kIntakeBound = 16384;
+    static constexpr int kIntakeWaitMs = 2;
+
+    // Since program start: records offered to the intake, parsed, dropped
+    // at the bound; passes that merged the pushed alarms.
+    struct IntakeCounters
+    {
+        std::uint64_t received = 0;
+        std::uint64_t parsed = 0;
+        std::uint64_t dropped = 0;
+        std::uint64_t passes = 0;
+    };
+    IntakeCounters GetIntakeCounters() const;
+    // For the factories, on the SDK's thread: room for one more record
+    // (false: dropped and counted). Each admitted record ends with RecordDone.
+    bool AdmitRecord();
+    void RecordDone(bool parsed);
 
     // Creates the factories, starts the work thread and the passes and
     // registers the SDK's message callback. A second call does nothing.
@@ -127,6 +153,10 @@ private:
     mutable std::mutex m_controlMutex; // InitCenter and UnInitCenter
     std::mutex m_passMutex;            // one pass at a time, whoever calls Run
     bool m_inited;
+    // Guards the factory pointers: shared by the callbacks, exclusive to
+    // create and destroy them; never the alarm mutex, so that copying and
+    // posting a record holds up neither the parse thread nor the passes.
+    mutable std::shared_mutex m_factoryMutex;
     CBaseAlarmFactory* m_alarmFactory;
     CBaseAlarmFactory* m_alarmV30Factory;
     CBaseAlarmFactory* m_auxAlarmFactory;
@@ -142,6 +172,16 @@ private:
     std::vector<IAlarmListener*> m_listeners;
     ZUT_Mutex m_listenerMutex;
     int m_alarmCounter; // touched by the passes only, under the alarm mutex
+
+    std::atomic<std::uint64_t> m_received{0};
+    std::atomic<std::uint64_t> m_parsed{0};
+    std::atomic<std::uint64_t> m_dropped{0};
+    std::atomic<std::uint64_t> m_passes{0};
+    std::atomic<int> m_queued{0}; // admitted and not yet done
+    std::atomic<bool> m_dropping{false};
+    std::atomic<std::int64_t> m_dropLoggedMs{INT64_MIN / 2};
+    std::mutex m_roomMutex;
+    std::condition_variable m_room;
 };
 
 } // namespace orka6300

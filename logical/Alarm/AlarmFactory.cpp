@@ -24,6 +24,16 @@ bool IsAlarmMessageComplete(int command, const VEX_ALARMER* alarmer, const char*
     return false;
 }
 
+bool AdmitAlarmRecord()
+{
+    return Base::CSingleton<CAlarmCenter>::Instance().AdmitRecord();
+}
+
+void AlarmRecordDone(bool parsed)
+{
+    Base::CSingleton<CAlarmCenter>::Instance().RecordDone(parsed);
+}
+
 void PostAlarmTask(Base::CTask* task)
 {
     GetAlarmWorkThread()->PostTask(task);

@@ -56,10 +56,23 @@ class CBaseAlarmFactory
 {
 public:
     virtual ~CBaseAlarmFactory() = default;
-    // On the SDK's thread (the center holds its alarm mutex): copy and post.
+    // On the SDK's thread: copy and post, within the center's intake bound.
     // A record shorter than the command's layout is dropped with a log line.
     virtual void OnMessage(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length) = 0;
 };
+
+namespace details {
+// False, with a log line, for a message the factory cannot take: no record,
+// or a record shorter than the command's layout.
+bool IsAlarmMessageComplete(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length,
+                            unsigned recordSize);
+// The alarm center's bounded intake: room for one more record (false: dropped
+// and counted), and the end of an admitted one.
+bool AdmitAlarmRecord();
+void AlarmRecordDone(bool parsed);
+// Hands a filled parse task to the alarm work thread.
+void PostAlarmTask(Base::CTask* task);
+} // namespace details
 
 // A parse task: the message copy and the factory that parses it.
 template <class Factory, class Raw>
@@ -69,22 +82,21 @@ class CRawAlarmTask : public Base::CTask
 
 public:
     explicit CRawAlarmTask(Factory* factory) : m_factory(factory) {}
-    void Run() override { m_factory->ParseAlarm(m_raw); }
+    // Ends the record's place in the intake, parsed or not (a stop drops waiting tasks).
+    ~CRawAlarmTask() override { details::AlarmRecordDone(m_parsed); }
+    void Run() override
+    {
+        m_factory->ParseAlarm(m_raw);
+        m_parsed = true;
+    }
     Raw& Message() { return m_raw; }
 
 private:
     Factory* m_factory;
+    bool m_parsed = false;
     Raw m_raw;
 };
 
-namespace details {
-// False, with a log line, for a message the factory cannot take: no record,
-// or a record shorter than the command's layout.
-bool IsAlarmMessageComplete(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length,
-                            unsigned recordSize);
-// Hands a filled parse task to the alarm work thread.
-void PostAlarmTask(Base::CTask* task);
-} // namespace details
 
 template <class Derived, unsigned RecordSize>
 class CRecordAlarmFactory : public CBaseAlarmFactory
@@ -95,7 +107,8 @@ public:
 
     void OnMessage(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length) override
     {
-        if (!details::IsAlarmMessageComplete(command, alarmer, buffer, length, RecordSize))
+        if (!details::IsAlarmMessageComplete(command, alarmer, buffer, length, RecordSize) ||
+            !details::AdmitAlarmRecord())
             return;
         Task* task = new Task(static_cast<Derived*>(this));
         Raw& raw = task->Message();
