@@ -1,9 +1,9 @@
 #include "logical/Local/LocalLog.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 #include <future>
+#include <memory>
+#include <vector>
 #include <mutex>
 
 #include "Base/Log.h"
@@ -17,14 +17,7 @@ namespace orka6300 {
 
 namespace {
 
-// A batch starts once more than this many writes wait.
-const int kBatchThreshold = 20;
-
-std::atomic<int> g_beginCount{0};
-std::atomic<int> g_commitCount{0};
 std::atomic<std::int64_t> g_nextCleanTime{0};
-// One batching decision at a time, so two posting threads never open two batches.
-std::mutex g_batchMutex;
 // Held by every post and by a flush: the flush is not outrun. The stop
 // closes the store for posts under it, so no post is accepted and then
 // dropped by the stop.
@@ -33,6 +26,17 @@ std::mutex g_postMutex;
 // posts refused since the last start.
 bool g_closed = false;
 int g_refusedPosts = 0;
+// The writes waiting for the log thread, in post order. Each time the thread
+// wakes it takes all of them and writes them in one transaction (one disk
+// sync), so a burst is in the file one commit after its last post.
+std::mutex g_waitingMutex;
+struct WaitingWrite
+{
+    std::unique_ptr<Base::CTask> task;
+    bool insert; // inserts are followed by the retention check, comment updates are not
+};
+std::vector<WaitingWrite> g_waiting;
+bool g_wakePosted = false; // a CWriteWaitingTask is on its way
 
 void CheckCleanUp()
 {
@@ -47,7 +51,6 @@ public:
     void Run() override
     {
         AlarmLogSession::Insert(m_log);
-        CheckCleanUp();
     }
 
 private:
@@ -61,7 +64,6 @@ public:
     void Run() override
     {
         OperationLogSession::Insert(m_log);
-        CheckCleanUp();
     }
 
 private:
@@ -75,7 +77,6 @@ public:
     void Run() override
     {
         SystemLogSession::Insert(m_log);
-        CheckCleanUp();
     }
 
 private:
@@ -107,22 +108,35 @@ private:
     int m_elementID;
 };
 
-// The counts live as long as the tasks: a batch stays pending until both
-// its begin and its commit task have run and been destroyed.
-class CLocalDBBeginTask : public Base::CTask
+// On the log thread: everything waiting, in one transaction.
+void WriteWaiting()
 {
-public:
-    CLocalDBBeginTask() { ++g_beginCount; }
-    ~CLocalDBBeginTask() override { --g_beginCount; }
-    void Run() override { OperationLogSession::BeginTransaction(); }
-};
+    std::vector<WaitingWrite> batch;
+    {
+        std::lock_guard<std::mutex> lock(g_waitingMutex);
+        batch.swap(g_waiting);
+        g_wakePosted = false;
+    }
+    if (batch.empty())
+        return;
+    const bool transaction = batch.size() > 1;
+    if (transaction)
+        OperationLogSession::BeginTransaction();
+    bool inserted = false;
+    for (const WaitingWrite& write : batch) {
+        write.task->Run();
+        inserted |= write.insert;
+    }
+    if (transaction)
+        OperationLogSession::CommitTransaction();
+    if (inserted)
+        CheckCleanUp();
+}
 
-class CLocalDBCommitTask : public Base::CTask
+class CWriteWaitingTask : public Base::CTask
 {
 public:
-    CLocalDBCommitTask() { ++g_commitCount; }
-    ~CLocalDBCommitTask() override { --g_commitCount; }
-    void Run() override { OperationLogSession::CommitTransaction(); }
+    void Run() override { WriteWaiting(); }
 };
 
 class CFlushTask : public Base::CTask
@@ -136,37 +150,31 @@ private:
     std::promise<void>& m_done;
 };
 
-void OptimizationLog()
-{
-    CLocalDBWorkThread* thread = GetLocalDBWorkThread();
-    if (thread->GetWorkTaskCount() <= kBatchThreshold)
-        return;
-    std::lock_guard<std::mutex> lock(g_batchMutex);
-    const int begins = g_beginCount.load();
-    const int commits = g_commitCount.load();
-    if (begins > 0 || commits > 0) {
-        ORKA_LOG_INFO("jw", "Log db transaction fails, already started a transaction. Begin count: %d, Commit count: %d",
-                      begins, commits);
-        return;
-    }
-    thread->PostPriorityTask(new CLocalDBBeginTask);
-    thread->PostTask(new CLocalDBCommitTask);
-}
-
 // False, with the task deleted, once the stop has begun (or before the start).
-bool Post(Base::CTask* task)
+bool Post(Base::CTask* task, bool insert = true)
 {
+    std::unique_ptr<Base::CTask> write(task);
     std::lock_guard<std::mutex> lock(g_postMutex);
     if (g_closed) {
-        delete task;
         ++g_refusedPosts;
         return false;
     }
-    if (!GetLocalDBWorkThread()->PostTask(task)) { // the loop deleted the task
+    bool wake;
+    {
+        std::lock_guard<std::mutex> waiting(g_waitingMutex);
+        g_waiting.push_back(WaitingWrite{std::move(write), insert});
+        wake = !g_wakePosted;
+        g_wakePosted = true;
+    }
+    if (wake && !GetLocalDBWorkThread()->PostTask(new CWriteWaitingTask)) {
+        // Not running: nothing else waits (the wake was not posted), so the
+        // write just added is the only one.
+        std::lock_guard<std::mutex> waiting(g_waitingMutex);
+        g_waiting.clear();
+        g_wakePosted = false;
         ++g_refusedPosts;
         return false;
     }
-    OptimizationLog();
     return true;
 }
 
@@ -190,7 +198,7 @@ bool CLocalLog::InsertSystemLog(const CSystemLogRecord& log)
 void CLocalLog::UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                       int deviceCategory, int elementType, int elementID)
 {
-    Post(new CUpdateCommentTask(comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID));
+    Post(new CUpdateCommentTask(comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID), false);
 }
 
 bool CLocalLog::QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,
@@ -232,28 +240,15 @@ void CLocalLog::CleanExpiredLogs()
 
 namespace {
 
-// Runs every write waiting on the local log thread; posts are held back.
+// Returns once every write waiting on the local log thread is written; posts
+// are held back. The thread runs tasks in order, so a task posted behind the
+// waiting writes' wake-up runs after them.
 void FlushWaiting()
 {
-    CLocalDBWorkThread* thread = GetLocalDBWorkThread();
-    do {
-        // Let a pending batch end, then put everything still waiting into
-        // one more, so the last writes do not each commit on their own.
-        while (thread->IsRunning() && (g_beginCount.load() > 0 || g_commitCount.load() > 0))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        {
-            std::lock_guard<std::mutex> lock(g_batchMutex);
-            if (g_beginCount.load() == 0 && g_commitCount.load() == 0 && thread->GetWorkTaskCount() > 1) {
-                thread->PostPriorityTask(new CLocalDBBeginTask);
-                thread->PostTask(new CLocalDBCommitTask);
-            }
-        }
-        std::promise<void> done;
-        std::future<void> finished = done.get_future();
-        if (!thread->PostTask(new CFlushTask(done)))
-            return;
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    if (GetLocalDBWorkThread()->PostTask(new CFlushTask(done)))
         finished.wait();
-    } while (thread->GetWorkTaskCount() > 0);
 }
 
 } // namespace
@@ -283,7 +278,9 @@ void FlushAndStopLocalLogThread()
     }
     // Closed: later posts are refused at once instead of waiting here, and
     // the writes accepted before are all in the queue.
-    if (!thread->IsCurrentThread())
+    if (thread->IsCurrentThread())
+        WriteWaiting();
+    else
         FlushWaiting();
     thread->Stop();
     std::lock_guard<std::mutex> lock(g_postMutex);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The local log store: alarm, operation and system log rows are taken from
-// any thread and written on the local log thread, batched into one
-// transaction whenever more than 20 writes wait.
+// any thread and written on the local log thread; each time it wakes it
+// writes everything waiting in one transaction, so rows reach the file one
+// commit after they were posted, without a flush.
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,11 @@
-// The local log store (batching on the local log thread, retention, stop)
+// The local log store (one transaction per wake of the local log thread, retention, stop)
 // and the picture and clip index. One program folder for the whole run: the
 // Local connection is opened once per process.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -99,6 +100,16 @@ private:
     std::atomic<int>& m_seen;
 };
 
+// SQLite's file change counter: one more for each committed write transaction.
+std::uint32_t FileChangeCounter(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[28] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return static_cast<std::uint32_t>(header[24]) << 24 | static_cast<std::uint32_t>(header[25]) << 16 |
+           static_cast<std::uint32_t>(header[26]) << 8 | header[27];
+}
+
 class LocalStoreTest : public ::testing::Test
 {
 protected:
@@ -148,7 +159,7 @@ protected:
         for (int i = before; i < before + after; ++i)
             Log()->InsertSystemLog(SystemLog(i));
         gate.Release();
-        // Not Flush: it would batch what waits.
+        // Not Flush: the rows must arrive on their own.
         EXPECT_TRUE(GetLocalDBWorkThread()->WaitForIdle(30000));
         return seen;
     }
@@ -158,46 +169,41 @@ protected:
 
 CProgramFolder* LocalStoreTest::s_folder = nullptr;
 
-TEST_F(LocalStoreTest, WritesWaitingBeyondTwentyRunInOneTransactionInOrder)
+TEST_F(LocalStoreTest, WritesWaitingWhenTheThreadWakesGoInOneTransactionInOrder)
 {
-    // 10 + probe + 10: 21 waiting, so the rows before the probe are not yet committed.
-    EXPECT_EQ(ProbeWhileBusy(10, 10), 0);
+    const std::uint32_t commitsBefore = FileChangeCounter(Local());
+    Base::details::CLogCapture log;
+    // 10 + probe + 10: the first post's wake-up runs before the probe and
+    // takes all 20 waiting writes, mixed kinds among them.
+    EXPECT_EQ(ProbeWhileBusy(10, 10), 20);
+    EXPECT_EQ(FileChangeCounter(Local()) - commitsBefore, 1u) << "one transaction for the 20 rows";
     std::vector<std::string> expected;
     for (int i = 0; i < 20; ++i)
         expected.push_back(std::to_string(i));
     EXPECT_EQ(Column(Local(), "SELECT UserID FROM SystemLog ORDER BY ID"), expected);
+    EXPECT_EQ(log.Count("transaction"), 0) << "no log line per row";
 }
 
-TEST_F(LocalStoreTest, TwentyWaitingWritesStartNoBatch)
+TEST_F(LocalStoreTest, BurstPostedAndLeftAloneIsInTheFileWithoutAFlush)
 {
-    // 10 + probe + 9: 20 waiting, every row commits on its own.
-    EXPECT_EQ(ProbeWhileBusy(10, 9), 10);
-    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM SystemLog"), 19);
-}
-
-TEST_F(LocalStoreTest, SecondBurstWhileABatchIsPendingLogsTheCountsAndLosesNothing)
-{
-    Base::details::CLogCapture log;
-    CGate gate;
-    GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
-    gate.WaitEntered();
-    for (int i = 0; i < 21; ++i)
-        Log()->InsertSystemLog(SystemLog(i));
-    for (int i = 21; i < 26; ++i)
-        Log()->InsertOperationLog(COperationLogRecord(-1, 1, Base::TimeUtil::Now(), "", -1, "", "", -1, -1, "", i, -1, -1));
-    gate.Release();
-    Log()->Flush();
-
-    EXPECT_EQ(log.Count("Log db transaction fails, already started a transaction. Begin count: 1, Commit count: 1"), 5);
-    EXPECT_TRUE(log.Contains(Base::details::LogLevel::Info, "Begin count: 1, Commit count: 1", "jw"));
-    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM SystemLog"), 21);
-    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM OperationLog"), 5);
-
-    // The batch is over: the next burst opens a new one without a message.
-    log.Clear();
-    Exec(Local(), "DELETE FROM SystemLog");
-    EXPECT_EQ(ProbeWhileBusy(10, 10), 0);
-    EXPECT_EQ(log.Count("Log db transaction fails"), 0);
+    constexpr int kRows = 3000;
+    for (int i = 0; i < kRows; ++i) {
+        if (i % 3 == 0)
+            Log()->InsertSystemLog(SystemLog(i));
+        else if (i % 3 == 1)
+            Log()->InsertOperationLog(
+                COperationLogRecord(-1, 1, Base::TimeUtil::Now(), "", -1, "", "", -1, -1, "", i, -1, -1));
+        else
+            Log()->InsertAlarmLog(
+                CAlarmLogRecord(-1, 1, Base::TimeUtil::Now(), "", -1, -1, "", "", -1, -1, "", i, "", "", ""));
+    }
+    // No flush, no stop: the rows arrive on their own.
+    const char* count = "SELECT (SELECT count(*) FROM SystemLog) + (SELECT count(*) FROM OperationLog) + "
+                        "(SELECT count(*) FROM AlarmLog)";
+    for (int waited = 0; waited < 30000 && Scalar(Local(), count) < kRows; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Scalar(Local(), count), kRows);
+    EXPECT_EQ(Scalar(Local(), "SELECT max(UserID) FROM AlarmLog"), kRows - 1);
 }
 
 TEST_F(LocalStoreTest, CleanUpDeletesExactlyTheRowsOlderThanTheRetentionTime)
