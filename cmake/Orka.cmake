@@ -17,13 +17,17 @@ function(orka_add_library name)
   endif()
 endfunction()
 
-# orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT])
-# One executable, one CTest entry. GUI tests run on the offscreen platform.
+# orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT] [NO_GTEST_MAIN] [TIMEOUT s])
+# One executable, one CTest entry. The gtest main starts a QCoreApplication;
+# GUI tests (the only ones that may make widgets) get a QApplication on the
+# offscreen platform.
 function(orka_add_test name)
   cmake_parse_arguments(A "GUI;QT;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_NO_GTEST_MAIN)
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
+  elseif(A_GUI)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} orka_test_main_gui GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} orka_test_main GTest::gtest GTest::gmock)
   endif()

@@ -1,13 +1,11 @@
-#include <QApplication>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
-// Every test binary gets a QApplication so that queued connections, timers and
-// widgets work; GUI tests run on the offscreen platform set by CTest.
-int main(int argc, char **argv)
+// Logic tests get a QCoreApplication, so that queued connections, timers and
+// event loops work; nothing here can open a widget.
+int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,782 @@
+// The database check at start (conversion of earlier versions), export and
+// import, and the zip layer under them.
+
+#include <QString>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "DatabaseUpdate/DBVersion.h"
+#include "DatabaseUpdate/ZipAndUnzip.h"
+#include "tests/support/TestFolder.h"
+#include "UiDataController/DBOperation.h"
+#include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/DBOperation/DBExportImpl.h"
+#include "controller/DBOperation/PluginFiles.h"
+#include "logical/Common/RowField.h"
+#include "logical/Common/SecretStore.h"
+#include "logical/Entity/DatabaseSession/StorageServerSession.h"
+#include "logical/System/DatabaseSession/EmailSession.h"
+
+using namespace localdata_test;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::int64_t kLogTime = 1400000000;
+
+// Reference copies of the plug-in stores the start-up conversion fills.
+void MakeAllPluginBenchmarks(const CProgramFolder& folder)
+{
+    const char* device = "CREATE TABLE %s (DeviceID INTEGER PRIMARY KEY, DeviceName TEXT NOT NULL DEFAULT '');";
+    auto table = [&](const char* name) { return Base::details::FormatLog(device, name); };
+    MakePluginBenchmark(folder, "EncodeDevice", table("EncodeDeviceInfo"));
+    MakePluginBenchmark(folder, "DecodeDevice", table("DecodeDeviceInfo"));
+    MakePluginBenchmark(folder, "Emap", "CREATE TABLE EmapInfo (MapID INTEGER PRIMARY KEY, MapName TEXT);");
+    MakePluginBenchmark(folder, "MainView", "CREATE TABLE MainViewInfo (ViewID INTEGER PRIMARY KEY, ViewName TEXT);");
+    MakePluginBenchmark(folder, "TVWall", "CREATE TABLE TVWallInfo (WallID INTEGER PRIMARY KEY, WallName TEXT);");
+}
+
+// An earlier-version "NetSys.db" in the program folder. Versions before
+// 1.0.3.0 lack CameraInfo.ProtocolType and UserInfo.LoginCount.
+std::string MakeNetSys(const CProgramFolder& folder, const std::string& version)
+{
+    const std::string path = folder.Path("NetSys.db");
+    WriteFile(path, ReadFile(folder.Path("maintain/NetSys.db.benchmark")));
+    Exec(path, "INSERT INTO GroupInfo VALUES (1, 'Lobby', 0), (2, 'Yard''s', 1);"
+               "INSERT INTO CameraInfo VALUES (1, 1, 'Door', 33, 'enc', 0, 1, 0), (2, 2, 'Gate', 34, 'enc', 1, 1, 0);"
+               "INSERT INTO AlarmInInfo VALUES (1, 1, 'Smoke', 5, 'enc', 0);"
+               "INSERT INTO UserInfo VALUES (1, 'YWRtaW4=', 'cGFzcw==', 1, 7);"
+               "INSERT INTO UserRight VALUES (1, 404, -1, -1, '');"
+               "INSERT INTO SysParam (LogKeepDays, VideoPath) VALUES (45, '/video');"
+               "INSERT INTO SysLogInfo VALUES (1, 3, 1400000000, 'admin', 1);"
+               "INSERT INTO AlarmLogInfo (LogID, LogType, OccurTime, DeviceName) VALUES (1, 2, 1400000000, 'dvr');"
+               "INSERT INTO EncodeDeviceInfo (DeviceID, DeviceName) VALUES (1, 'dvr');"
+               "INSERT INTO DecodeDeviceInfo (DeviceID, DeviceName) VALUES (1, 'decoder-netsys');"
+               "UPDATE DBVersion SET Version = '" + version + "';");
+    if (version == "1.0.2.0")
+        Exec(path, "ALTER TABLE CameraInfo DROP COLUMN ProtocolType; ALTER TABLE UserInfo DROP COLUMN LoginCount;");
+    return path;
+}
+
+std::string MakeResourceSys(const CProgramFolder& folder)
+{
+    const std::string path = folder.Path("ResourceSys.db");
+    WriteFile(path, ReadFile(folder.Path("maintain/ResourceSys.db.benchmark")));
+    Exec(path, "INSERT INTO DecodeDeviceInfo (DeviceID, DeviceName) VALUES (7, 'decoder-rs');"
+               "INSERT INTO TVWallInfo (WallID, WallName) VALUES (1, 'Main wall');");
+    return path;
+}
+
+std::vector<std::string> Matching(const std::string& dir, const std::string& part)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : List(dir))
+        if (name.find(part) != std::string::npos)
+            found.push_back(name);
+    return found;
+}
+
+int RunCheck(QString* error = nullptr)
+{
+    UiDataController::CDBCheckOperation operation(new orka6300::CDBCheckImpl);
+    const int result = operation.Exec();
+    if (error)
+        *error = operation.GetLastErrorMsg();
+    return result;
+}
+
+int RunExport(const std::string& zip)
+{
+    UiDataController::CDBExportOperation operation(new orka6300::CDBExportImpl);
+    operation.SetExportedFile(QString::fromStdString(zip));
+    return operation.Exec();
+}
+
+int RunImport(const std::string& file, QString* error = nullptr)
+{
+    UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
+    operation.SetImportedFile(QString::fromStdString(file));
+    const int result = operation.Exec();
+    if (error)
+        *error = operation.GetLastErrorMsg();
+    return result;
+}
+
+struct ZipEntry
+{
+    std::string name;
+    std::string content;
+    bool link;
+};
+
+void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const ZipEntry& entry : entries) {
+        char* data = static_cast<char*>(malloc(entry.content.size() + 1));
+        memcpy(data, entry.content.data(), entry.content.size());
+        zip_source_t* source = zip_source_buffer(archive, data, entry.content.size(), 1);
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << entry.name;
+        if (entry.link)
+            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// Rewrites the unpacked size every header of a zip declares: a zip bomb's
+// headers without its gigabytes.
+void DeclareSize(const std::string& zip, std::uint32_t size)
+{
+    std::string bytes = ReadFile(zip);
+    auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    };
+    for (std::size_t at = 0; at + 30 < bytes.size(); ++at) {
+        if (bytes.compare(at, 4, "PK\x03\x04") == 0)
+            put(at + 22);
+        else if (bytes.compare(at, 4, "PK\x01\x02") == 0)
+            put(at + 24);
+    }
+    WriteFile(zip, bytes);
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// The one sealed text a query gives, opened with the program folder's key.
+std::string Unsealed(const std::string& file, const std::string& sql)
+{
+    const std::vector<std::string> stored = Column(file, sql);
+    std::string clear;
+    if (stored.size() != 1 || !orka6300::SecretStore::Unseal(stored[0], clear))
+        return "<unreadable>";
+    return clear;
+}
+
+// The program folder's own key, made as the first sealed secret makes it.
+std::string MakeOwnKey(const CProgramFolder& folder)
+{
+    std::string sealed;
+    EXPECT_TRUE(orka6300::SecretStore::Seal("own", sealed));
+    return ReadFile(folder.Path("SecretKey"));
+}
+
+} // namespace
+
+TEST(DBVersionTest, ComparesPartByPartFromTheFirst)
+{
+    using DatabaseUpdate::CNetSysDBVersion;
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int compare;
+    } cases[] = {
+        {"1.0.3.0", "1.0.3.0", 0}, {"1.0.2.9", "1.0.3.0", -1}, {"2.0.0.0", "1.9.9.9", 1},
+        {"1.0.10.0", "1.0.9.0", 1}, {"0.0.0.1", "0.0.0.0", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CNetSysDBVersion(c.a).Compare(CNetSysDBVersion(c.b)), c.compare) << c.a << " vs " << c.b;
+        EXPECT_EQ(DatabaseUpdate::IsNetSysVersionLess(CNetSysDBVersion(c.a), CNetSysDBVersion(c.b)), c.compare < 0);
+    }
+    for (const char* bad : {"", "1.0.3", "1.0.3.0.1", "1.a.3.0", "1.0.3.70000", "1..3.0"})
+        EXPECT_FALSE(CNetSysDBVersion(bad).IsValid()) << bad;
+}
+
+TEST(DBCheckTest, FolderWithoutEarlierDatabasesPassesAndRecreatesAMissingDatabase)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    ASSERT_EQ(::unlink(folder.Path("Local").c_str()), 0);
+    EXPECT_EQ(RunCheck(), 0);
+    EXPECT_EQ(Scalar(folder.Path("Local"), "SELECT count(*) FROM sqlite_master WHERE name = 'AlarmLog'"), 1);
+
+    ASSERT_EQ(::unlink(folder.Path("System").c_str()), 0);
+    ASSERT_EQ(::unlink(folder.Path("maintain/System.benchmark").c_str()), 0);
+    QString error;
+    EXPECT_NE(RunCheck(&error), 0);
+    EXPECT_EQ(error, "Failed to copy benchmark database, benchmark database is not existed.");
+}
+
+// Both the upgrade path (older than the reference copy) and the direct copy.
+class EarlierVersionStartTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(EarlierVersionStartTest, ConvertsIntoTheLiveDatabasesAndKeepsTheBackup)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    MakeAllPluginBenchmarks(folder);
+    const bool older = std::string(GetParam()) == "1.0.2.0";
+    const std::string netSys = MakeNetSys(folder, GetParam());
+    const std::string original = ReadFile(netSys);
+    MakeResourceSys(folder);
+
+    QString error;
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+
+    const std::string entity = folder.Path("Entity");
+    EXPECT_THAT(Column(entity, "SELECT Name FROM Grouping ORDER BY Sequence"), ElementsAre("Lobby", "Yard's"));
+    EXPECT_THAT(Column(entity, "SELECT Name || ',' || ChannelID || ',' || PID || ',' || ProtocolType FROM Camera ORDER BY ID"),
+                ElementsAre(older ? "Door,33,enc,0" : "Door,33,enc,1", older ? "Gate,34,enc,0" : "Gate,34,enc,1"));
+    EXPECT_THAT(Column(entity, "SELECT Name FROM AlarmInputNode"), ElementsAre("Smoke"));
+    const std::string system = folder.Path("System");
+    EXPECT_THAT(Column(system, "SELECT Name || ',' || Password || ',' || LoginTimes FROM User"),
+                ElementsAre(older ? "YWRtaW4=,cGFzcw==,0" : "YWRtaW4=,cGFzcw==,7"));
+    EXPECT_EQ(Scalar(system, "SELECT LogRetentionTime FROM System"), 45);
+    EXPECT_EQ(Scalar(system, "SELECT count(*) FROM UserPermission WHERE PermissionType = 404"), 1);
+    EXPECT_THAT(Column(folder.Path("Local"), "SELECT OccurTime FROM SystemLog"),
+                ElementsAre(Base::TimeUtil::TimeT2StrDatetime(kLogTime)));
+    EXPECT_THAT(Column(folder.Path("maintain/EncodeDevice"), "SELECT DeviceName FROM EncodeDeviceInfo"),
+                ElementsAre("dvr"));
+    // The resource database converts after the installation database and wins.
+    EXPECT_THAT(Column(folder.Path("maintain/DecodeDevice"), "SELECT DeviceName FROM DecodeDeviceInfo"),
+                ElementsAre("decoder-rs"));
+
+    EXPECT_FALSE(Exists(netSys));
+    const std::vector<std::string> backups = Matching(folder.Path(), "NetSys.db.bak.");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(ReadFile(folder.Path(backups[0])), original);
+    EXPECT_EQ(Matching(folder.Path(), "ResourceSys.db.bak.").size(), 1u);
+    EXPECT_FALSE(Exists(folder.Path("maintain/NetSys.db")));
+    for (const char* live : {"Entity", "System", "Local"})
+        EXPECT_FALSE(Exists(folder.Path(std::string("maintain/") + live + ".pending"))) << live;
+    // The plug-ins' stores wait for their plug-in.
+    EXPECT_TRUE(Exists(folder.Path("maintain/EncodeDevice.pending")));
+
+    // The next start finds nothing to convert and keeps what changed since.
+    Exec(entity, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (3, 'New', 2)");
+    ASSERT_EQ(RunCheck(), 0);
+    EXPECT_EQ(Scalar(entity, "SELECT count(*) FROM Grouping"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, EarlierVersionStartTest, ::testing::Values("1.0.2.0", "1.0.4.0"));
+
+TEST(DBCheckTest, FailedConversionReportsFailureAndLeavesTheOriginalIntact)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    MakeAllPluginBenchmarks(folder);
+    const std::string netSys = MakeNetSys(folder, "1.0.4.0");
+    Exec(netSys, "ALTER TABLE CameraInfo DROP COLUMN CameraIndex;"); // damaged: the Entity conversion fails
+    const std::string original = ReadFile(netSys);
+    const std::string liveEntity = ReadFile(folder.Path("Entity"));
+
+    Base::details::CLogCapture log;
+    QString error;
+    EXPECT_NE(RunCheck(&error), 0);
+    EXPECT_THAT(error.toStdString(), HasSubstr("CameraIndex"));
+    EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error, "Faile to FromNetSysToEntity, error code: ", "jw"));
+
+    EXPECT_EQ(ReadFile(netSys), original);
+    EXPECT_TRUE(Matching(folder.Path(), ".bak.").empty());
+    EXPECT_EQ(ReadFile(folder.Path("Entity")), liveEntity);
+    for (const char* target : {"Entity", "System", "Local", "NetSys.db"})
+        EXPECT_FALSE(Exists(folder.Path(std::string("maintain/") + target))) << target;
+    EXPECT_TRUE(Matching(folder.Path("maintain"), ".pending").empty());
+}
+
+// A converted database that cannot be marked to wait for its live database
+// would never arrive while the input already carries its backup name.
+TEST(DBCheckTest, ConvertedDatabaseThatCannotWaitFailsTheCheckAndKeepsTheInput)
+{
+    struct Case
+    {
+        const char* label;
+        const char* blocked; // the waiting mark that cannot be written
+        bool resourceSys;
+    } const cases[] = {
+        {"NetSys, live database", "maintain/Entity.pending", false},
+        {"NetSys, plug-in store", "maintain/MainView.pending", false},
+        {"ResourceSys", "maintain/TVWall.pending", true},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        MakeAllPluginBenchmarks(folder);
+        const std::string input = c.resourceSys ? MakeResourceSys(folder) : MakeNetSys(folder, "1.0.4.0");
+        const std::string original = ReadFile(input);
+        // A non-empty folder under the mark's name: neither written nor removed.
+        ASSERT_EQ(::mkdir(folder.Path(c.blocked).c_str(), 0700), 0);
+        WriteFile(folder.Path(c.blocked) + "/x", "");
+
+        QString error;
+        EXPECT_NE(RunCheck(&error), 0) << c.label;
+        EXPECT_EQ(error, "Failed to replace database, unable to copy database.") << c.label;
+        EXPECT_TRUE(ReadFile(input) == original) << c.label;
+        EXPECT_TRUE(Matching(folder.Path(), ".bak.").empty()) << c.label;
+        EXPECT_EQ(Matching(folder.Path("maintain"), ".pending").size(), 1u) << c.label; // the blocking folder
+    }
+}
+
+TEST(DBCheckTest, MissingReferenceCopyOfATargetStopsTheUpgrade)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string netSys = MakeNetSys(folder, "1.0.4.0"); // no plug-in reference copies
+    QString error;
+    EXPECT_NE(RunCheck(&error), 0);
+    EXPECT_EQ(error, "Failed to copy benchmark database, benchmark database is not existed.");
+    EXPECT_TRUE(Exists(netSys));
+    EXPECT_FALSE(Exists(folder.Path("maintain/Entity")));
+    EXPECT_EQ(Scalar(folder.Path("Entity"), "SELECT count(*) FROM Grouping"), 0);
+}
+
+TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration)
+{
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    const char* groups = "SELECT ID || ',' || Name || ',' || Sequence FROM Grouping ORDER BY ID";
+    const char* cameras = "SELECT ID || ',' || GroupID || ',' || Name || ',' || ChannelID FROM Camera ORDER BY ID";
+    const char* users = "SELECT ID || ',' || Name || ',' || Role FROM User ORDER BY ID";
+    const char* settings = "SELECT LogRetentionTime || ',' || VideoSavedPath FROM System";
+    std::vector<std::string> expected[4];
+    {
+        CProgramFolder source;
+        ASSERT_TRUE(source.IsValid());
+        Exec(source.Path("Entity"), "INSERT INTO Grouping VALUES (1, 'Hall', 0), (2, 'Roof', 1);"
+                                    "INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID) VALUES (5, 2, 'Cam', 9, 'enc');");
+        Exec(source.Path("System"),
+             "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'YWRtaW4=', 'hash', 1);"
+             "INSERT INTO System VALUES (14, 1, 30, 0, 0, 1, 0, 0, 0, 0, 0, '00:00:00', 0, '/clips', '/pics', '/p', "
+             "'', '', '', '', '');");
+        Exec(source.Path("Local"), "INSERT INTO SystemLog (LogType, OccurTime) VALUES (1, '2024-01-01 00:00:00')");
+        WriteFile(source.Path("Setup.xml"), "<Setup><Language>en</Language></Setup>");
+        const char* queries[] = {groups, cameras, users};
+        for (int i = 0; i < 3; ++i)
+            expected[i] = Column(source.Path(i == 2 ? "System" : "Entity"), queries[i]);
+        expected[3] = Column(source.Path("System"), settings);
+        ASSERT_EQ(RunExport(zip), 0);
+
+        // The zip holds the configuration, never the logs.
+        DatabaseUpdate::CZipAndUnzip unzip;
+        const std::string listed = out.path().toStdString() + "/listed";
+        ASSERT_EQ(unzip.UnCompressFromZipToFiles(zip, listed, ""), 1);
+        EXPECT_THAT(List(listed), ElementsAre("Entity", "Setup.xml", "System"));
+    }
+
+    CProgramFolder target;
+    ASSERT_TRUE(target.IsValid());
+    QString error;
+    ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(target.Path("Setup.xml")), "<Setup><Language>en</Language></Setup>");
+    EXPECT_EQ(List(out.path().toStdString()), (std::vector<std::string>{"config.zip", "listed"}));
+    // The databases arrive with the check of the next start.
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_EQ(Column(target.Path("Entity"), groups), expected[0]);
+    EXPECT_EQ(Column(target.Path("Entity"), cameras), expected[1]);
+    EXPECT_EQ(Column(target.Path("System"), users), expected[2]);
+    EXPECT_EQ(Column(target.Path("System"), settings), expected[3]);
+    EXPECT_EQ(Scalar(target.Path("Local"), "SELECT count(*) FROM SystemLog"), 0);
+}
+
+TEST(DBImportTest, ExportReplacesAnExistingZip)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    WriteFile(zip, "old");
+    ASSERT_EQ(RunExport(zip), 0);
+    EXPECT_NE(ReadFile(zip), "old");
+    EXPECT_EQ(List(out.path().toStdString()), std::vector<std::string>{"config.zip"});
+}
+
+TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const std::string dir = out.path().toStdString();
+    QString error;
+
+    // Only the logs: nothing the import knows.
+    MakeZip(dir + "/logs.zip", {{"Local", ReadFile(folder.Path("Local")), false}});
+    EXPECT_NE(RunImport(dir + "/logs.zip", &error), 0);
+    EXPECT_EQ(error, "Failed to import database, no valid databasees. Not a database or profile this program knows: "
+                     "Local");
+    EXPECT_EQ(List(dir), std::vector<std::string>{"logs.zip"});
+
+    // "Entity" comes first and is taken; the damaged "System" then fails.
+    MakeZip(dir + "/mixed.zip", {{"System", "not a database at all, just text", false},
+                                 {"Entity", ReadFile(folder.Path("Entity")), false}});
+    EXPECT_NE(RunImport(dir + "/mixed.zip", &error), 0);
+    EXPECT_THAT(error.toStdString(), HasSubstr("System"));
+    EXPECT_TRUE(Exists(folder.Path("maintain/Entity.pending")));
+    EXPECT_FALSE(Exists(folder.Path("maintain/System.pending")));
+
+    EXPECT_NE(RunImport(dir + "/broken.zip", &error), 0); // no such file
+    EXPECT_EQ(error.toStdString(),
+              "Failed to import database, no valid databasees. cannot open " + dir + "/broken.zip as a zip file");
+}
+
+TEST(DBImportTest, AccessDatabaseFailsWithAClearMessage)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    WriteFile(folder.Path("NetSys.mdb"), "Standard Jet DB");
+    QString error;
+    EXPECT_NE(RunImport(folder.Path("NetSys.mdb"), &error), 0);
+    EXPECT_THAT(error.toStdString(), HasSubstr("Failed to import database, error code:"));
+    EXPECT_THAT(error.toStdString(), HasSubstr("no Access database driver"));
+    EXPECT_FALSE(Exists(folder.Path("maintain/NetSys.db")));
+}
+
+TEST(DBImportTest, SingleEarlierDatabaseIsConvertedWithoutBackupAndArrivesAtTheNextStart)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string netSys = MakeNetSys(folder, "1.0.2.0");
+    ASSERT_EQ(::rename(netSys.c_str(), folder.Path("old-install.db").c_str()), 0);
+    Exec(folder.Path("Local"), "INSERT INTO SystemLog (LogType, OccurTime) VALUES (1, '2024-01-01 00:00:00')");
+
+    QString error;
+    ASSERT_EQ(RunImport(folder.Path("old-install.db"), &error), 0) << error.toStdString();
+    EXPECT_TRUE(Exists(folder.Path("old-install.db")));
+    EXPECT_TRUE(Matching(folder.Path(), ".bak.").empty());
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_THAT(Column(folder.Path("Entity"), "SELECT Name FROM Grouping ORDER BY ID"), ElementsAre("Lobby", "Yard's"));
+    // Logs are never carried over by an import.
+    EXPECT_EQ(Scalar(folder.Path("Local"), "SELECT count(*) FROM SystemLog"), 1);
+}
+
+TEST(DBImportTest, HostileZipChangesNothingOutsideItsFolder)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<ZipEntry> entries;
+    };
+    const std::vector<Case> cases = {
+        {"parent", {{"../evil", "x", false}}},
+        {"nested parent", {{"sub/../../evil", "x", false}}},
+        {"absolute", {{"/tmp/orka-evil-absolute", "x", false}}},
+        {"backslash", {{"..\\evil", "x", false}}},
+        {"drive", {{"C:evil", "x", false}}},
+        {"link", {{"link", "..", true}, {"link/evil", "x", false}}},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        QTemporaryDir out;
+        const std::string dir = out.path().toStdString();
+        std::vector<ZipEntry> entries = c.entries;
+        entries.insert(entries.begin(), {"Entity", ReadFile(folder.Path("Entity")), false});
+        MakeZip(dir + "/hostile.zip", entries);
+        const std::vector<std::string> programBefore = List(folder.Path());
+
+        // Refused whole, before the harmless first entry is written.
+        DatabaseUpdate::CZipAndUnzip unzip;
+        EXPECT_NE(unzip.UnCompressFromZipToFiles(dir + "/hostile.zip", dir + "/direct", ""), 1) << c.label;
+        EXPECT_FALSE(Exists(dir + "/direct")) << c.label;
+
+        QString error;
+        EXPECT_NE(RunImport(dir + "/hostile.zip", &error), 0) << c.label;
+        EXPECT_THAT(error.toStdString(), ::testing::StartsWith("Failed to import database, no valid databasees. refused "))
+            << c.label;
+        EXPECT_EQ(List(dir), std::vector<std::string>{"hostile.zip"}) << c.label;
+        EXPECT_EQ(List(folder.Path()), programBefore) << c.label;
+        EXPECT_TRUE(Matching(folder.Path("maintain"), ".pending").empty()) << c.label;
+        EXPECT_FALSE(Exists("/tmp/orka-evil-absolute")) << c.label;
+    }
+}
+
+// Archives that would unpack to more than any real configuration are refused
+// from their headers alone: nothing is written, and the answer says why.
+TEST(DBImportTest, OversizedZipIsRefusedBeforeAnythingIsWritten)
+{
+    using DatabaseUpdate::CZipAndUnzip;
+    struct Case
+    {
+        const char* label;
+        int entries;
+        std::uint32_t declared; // every entry's declared unpacked size, 0 to keep the real one
+        const char* reason;
+    } const cases[] = {
+        {"entry too large", 1, static_cast<std::uint32_t>(CZipAndUnzip::kMaxEntrySize + 1), "entry too large: e0"},
+        {"total too large", 3, static_cast<std::uint32_t>(CZipAndUnzip::kMaxEntrySize), "archive too large"},
+        {"too many entries", static_cast<int>(CZipAndUnzip::kMaxEntries) + 1, 0, "too many entries: 257"},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        QTemporaryDir out;
+        const std::string dir = out.path().toStdString();
+        std::vector<ZipEntry> entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries.push_back({"e" + std::to_string(i), std::string(1000, 'z'), false});
+        MakeZip(dir + "/bomb.zip", entries);
+        if (c.declared)
+            DeclareSize(dir + "/bomb.zip", c.declared);
+        const std::vector<std::string> before = List(folder.Path()), maintainBefore = List(folder.Path("maintain"));
+
+        CZipAndUnzip unzip;
+        EXPECT_NE(unzip.UnCompressFromZipToFiles(dir + "/bomb.zip", dir + "/direct", ""), 1) << c.label;
+        EXPECT_THAT(unzip.GetLastErrorMsg(), HasSubstr(c.reason)) << c.label;
+        EXPECT_FALSE(Exists(dir + "/direct")) << c.label;
+
+        QString error;
+        EXPECT_NE(RunImport(dir + "/bomb.zip", &error), 0) << c.label;
+        EXPECT_THAT(error.toStdString(), ::testing::StartsWith("Failed to import database, no valid databasees. "))
+            << c.label;
+        EXPECT_THAT(error.toStdString(), HasSubstr(c.reason)) << c.label;
+        EXPECT_EQ(List(folder.Path()), before) << c.label;
+        EXPECT_EQ(List(folder.Path("maintain")), maintainBefore) << c.label;
+    }
+}
+
+// A size-limited folder (tmpfs); skipped where this process may not mount.
+class CSmallVolume
+{
+public:
+    explicit CSmallVolume(const char* size)
+    {
+        m_mounted = m_dir.isValid() &&
+                    ::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0,
+                            (std::string("size=") + size + ",mode=0700").c_str()) == 0;
+    }
+    ~CSmallVolume()
+    {
+        if (m_mounted)
+            ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+    std::string Path() const { return m_dir.path().toStdString(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+TEST(DBImportTest, ZipThatDoesNotFitTheVolumeIsRefusedBeforeAnythingIsWritten)
+{
+    CSmallVolume volume("16m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "no size-limited folder: mounting needs privileges";
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/big.zip";
+    MakeZip(zip, {{"Entity", std::string(1000, 'z'), false}});
+    DeclareSize(zip, 20u << 20); // within the bounds, beyond the volume
+    DatabaseUpdate::CZipAndUnzip unzip;
+    EXPECT_NE(unzip.UnCompressFromZipToFiles(zip, volume.Path() + "/dest", ""), 1);
+    EXPECT_THAT(unzip.GetLastErrorMsg(), HasSubstr("not enough free space"));
+    EXPECT_TRUE(List(volume.Path()).empty());
+}
+
+// A plug-in's file in an exported zip goes to that plug-in's store.
+TEST(DBImportTest, PluginFilesTravelWithTheExport)
+{
+    class CDatabase : public orka6300::IManagerPluginDatabase
+    {
+    public:
+        bool ImportFile(const QString& path) override
+        {
+            imported = ReadFile(path.toStdString());
+            return true;
+        }
+        void GetFileNames(std::vector<std::string>& names) override { names = {"EncodeDevice"}; }
+        std::string imported;
+    } database;
+    orka6300::SetManagerPluginFileSource(
+        [&](orka6300::ManagerPluginFileMap& files) { files["EncodeDevice"] = &database; });
+
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    {
+        CProgramFolder source;
+        ASSERT_TRUE(source.IsValid());
+        WriteFile(source.Path("EncodeDevice"), "plug-in store");
+        ASSERT_EQ(RunExport(zip), 0);
+    }
+    CProgramFolder target;
+    ASSERT_TRUE(target.IsValid());
+    EXPECT_EQ(RunImport(zip), 0);
+    EXPECT_EQ(database.imported, "plug-in store");
+    orka6300::SetManagerPluginFileSource(nullptr);
+}
+
+// Credentials sealed with the exporting installation's key open on a fresh
+// installation (own key) once the next start has installed the zip's key.
+TEST(DBImportTest, SecretKeyTravelsWithItsDatabases)
+{
+    struct Secret
+    {
+        const char* file;
+        const char* query;
+        const char* clear;
+    } const secrets[] = {
+        {"System", "SELECT SMTPUserName FROM Email", "alarm@example.com"},
+        {"System", "SELECT SMTPPwd FROM Email", "mail-P\xc3\xa4sswort"},
+        {"Entity", "SELECT UserName FROM StorageServer", "nvr-admin"},
+        {"Entity", "SELECT UserPwd FROM StorageServer", "s3cr3t"},
+    };
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    std::string sourceKey;
+    {
+        CProgramFolder source;
+        ASSERT_TRUE(source.IsValid());
+        // The sessions' connections stay on this folder's files for the
+        // process: no other test here uses them.
+        orka6300::EmailParamStruct mail;
+        mail.SMTPAddr = "smtp.example.com";
+        mail.SMTPUserName = secrets[0].clear;
+        mail.SMTPPwd = secrets[1].clear;
+        ASSERT_TRUE(orka6300::EmailSession::ClearAndInsert(mail));
+        orka6300::StorageServerInfo server;
+        server.ID = 1;
+        orka6300::CopyToRowField(server.Name, "NVR");
+        orka6300::CopyToRowField(server.UserName, secrets[2].clear);
+        orka6300::CopyToRowField(server.UserPwd, secrets[3].clear);
+        orka6300::StorageServerSession::Insert(server);
+        sourceKey = ReadFile(source.Path("SecretKey"));
+        ASSERT_EQ(sourceKey.size(), orka6300::SecretStore::kKeyFileSize);
+        ASSERT_EQ(RunExport(zip), 0);
+    }
+    EXPECT_EQ(Mode(zip), 0600u);
+    DatabaseUpdate::CZipAndUnzip unzip;
+    const std::string listed = out.path().toStdString() + "/listed";
+    ASSERT_EQ(unzip.UnCompressFromZipToFiles(zip, listed, ""), 1);
+    EXPECT_THAT(List(listed), ElementsAre("Entity", "SecretKey", "System"));
+    EXPECT_EQ(ReadFile(listed + "/SecretKey"), sourceKey);
+
+    CProgramFolder target;
+    ASSERT_TRUE(target.IsValid());
+    const std::string ownKey = MakeOwnKey(target);
+    ASSERT_NE(ownKey, sourceKey);
+    QString error;
+    ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
+    // The running program keeps its key until its databases change.
+    EXPECT_EQ(ReadFile(target.Path("SecretKey")), ownKey);
+    EXPECT_EQ(ReadFile(target.Path("maintain/SecretKey")), sourceKey);
+    EXPECT_EQ(Mode(target.Path("maintain/SecretKey")), 0600u);
+    EXPECT_TRUE(Exists(target.Path("maintain/SecretKey.pending")));
+    EXPECT_TRUE(Exists(target.Path("maintain/Entity.pending")));
+    EXPECT_TRUE(Exists(target.Path("maintain/System.pending")));
+
+    // The next start; this process had read the old key already.
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(target.Path("SecretKey")), sourceKey);
+    EXPECT_EQ(Mode(target.Path("SecretKey")), 0600u);
+    EXPECT_THAT(Matching(target.Path("maintain"), "SecretKey"), ElementsAre("SecretKey.old"));
+    EXPECT_EQ(ReadFile(target.Path("maintain/SecretKey.old")), ownKey);
+    for (const Secret& secret : secrets)
+        EXPECT_EQ(Unsealed(target.Path(secret.file), secret.query), secret.clear) << secret.query;
+}
+
+// The key waits exactly when databases from its zip wait, and only with
+// every present store that holds sealed secrets: a key that replaced the
+// one of a store left in place would lock that store's secrets away. A
+// damaged key fails the import with nothing changed. The replaced key is
+// kept.
+TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
+{
+    class CDatabase : public orka6300::IManagerPluginDatabase
+    {
+    public:
+        bool ImportFile(const QString&) override { return true; }
+        void GetFileNames(std::vector<std::string>& names) override { names = {"EncodeDevice"}; }
+    } pluginDatabase;
+
+    const std::string zipKey(orka6300::SecretStore::kKeyFileSize, 'k');
+    struct Case
+    {
+        const char* label;
+        std::string key; // "" for none
+        bool entity;
+        const char* system; // nullptr for none, "db" for a valid one, else its (damaged) content
+        bool profile;
+        bool earlierKeyWaits; // a key of an earlier import waits already
+        bool plugin;         // the folder holds the plug-in's store
+        bool pluginInZip;
+        bool ok;
+        bool keyWaits;
+        const char* error; // part of the answer of a failure, or nullptr
+    };
+    const char* noKey = "Failed to import database, the secret key file is not valid.";
+    const char* partial =
+        "Failed to import database, the secret key file comes without these databases whose secrets it would replace:";
+    const std::vector<Case> cases = {
+        {"with its databases", zipKey, true, "db", false, false, false, false, true, true, nullptr},
+        {"with Entity only", zipKey, true, nullptr, false, false, false, false, false, false, partial},
+        {"with System only", zipKey, false, "db", false, false, false, false, false, false, partial},
+        {"without the plug-in store", zipKey, true, "db", false, false, true, false, false, false, partial},
+        {"with every store", zipKey, true, "db", false, false, true, true, true, true, nullptr},
+        {"short key", zipKey.substr(1), true, "db", false, false, false, false, false, false, noKey},
+        {"long key", zipKey + "k", true, "db", false, false, false, false, false, false, noKey},
+        {"key alone", zipKey, false, nullptr, false, false, false, false, false, false, nullptr},
+        {"key with the profile only", zipKey, false, nullptr, true, false, false, false, true, false, nullptr},
+        {"damaged System after Entity", zipKey, true, "not a database", false, false, false, false, false, false,
+         nullptr},
+        {"databases without a key", "", true, "db", false, true, false, false, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        const std::string ownKey = MakeOwnKey(folder);
+        orka6300::SetManagerPluginFileSource(nullptr);
+        if (c.plugin) {
+            WriteFile(folder.Path("EncodeDevice"), "plug-in store");
+            orka6300::SetManagerPluginFileSource(
+                [&](orka6300::ManagerPluginFileMap& files) { files["EncodeDevice"] = &pluginDatabase; });
+        }
+        QTemporaryDir out;
+        const std::string dir = out.path().toStdString();
+        QString error;
+        if (c.earlierKeyWaits) {
+            MakeZip(dir + "/earlier.zip", {{"Entity", ReadFile(folder.Path("Entity")), false},
+                                           {"System", ReadFile(folder.Path("System")), false},
+                                           {"SecretKey", std::string(zipKey.size(), 'e'), false}});
+            ASSERT_EQ(RunImport(dir + "/earlier.zip", &error), 0) << c.label << error.toStdString();
+            ASSERT_TRUE(Exists(folder.Path("maintain/SecretKey.pending"))) << c.label;
+        }
+        std::vector<ZipEntry> entries;
+        if (!c.key.empty())
+            entries.push_back({"SecretKey", c.key, false});
+        if (c.entity)
+            entries.push_back({"Entity", ReadFile(folder.Path("Entity")), false});
+        if (c.system)
+            entries.push_back({"System", c.system == std::string("db") ? ReadFile(folder.Path("System")) : c.system, false});
+        if (c.profile)
+            entries.push_back({"Setup.xml", "<Setup/>", false});
+        if (c.pluginInZip)
+            entries.push_back({"EncodeDevice", "plug-in store", false});
+        MakeZip(dir + "/config.zip", entries);
+        const std::vector<std::string> before = List(folder.Path()), maintainBefore = List(folder.Path("maintain"));
+
+        EXPECT_EQ(RunImport(dir + "/config.zip", &error) == 0, c.ok) << c.label << error.toStdString();
+        EXPECT_EQ(ReadFile(folder.Path("SecretKey")), ownKey) << c.label;
+        EXPECT_EQ(Exists(folder.Path("maintain/SecretKey.pending")), c.keyWaits) << c.label;
+        if (!c.ok) {
+            EXPECT_EQ(List(folder.Path()), before) << c.label;
+            EXPECT_EQ(List(folder.Path("maintain")), maintainBefore) << c.label;
+        }
+        if (c.error) {
+            EXPECT_THAT(error.toStdString(), ::testing::StartsWith(c.error)) << c.label;
+        }
+
+        ASSERT_EQ(RunCheck(&error), 0) << c.label << error.toStdString();
+        EXPECT_EQ(ReadFile(folder.Path("SecretKey")), c.keyWaits ? zipKey : ownKey) << c.label;
+        EXPECT_TRUE(Matching(folder.Path("maintain"), ".pending").empty()) << c.label;
+        EXPECT_EQ(Exists(folder.Path("maintain/SecretKey.old")), c.keyWaits) << c.label;
+        if (c.keyWaits) {
+            EXPECT_EQ(ReadFile(folder.Path("maintain/SecretKey.old")), ownKey) << c.label;
+            EXPECT_EQ(Mode(folder.Path("maintain/SecretKey.old")), 0600u) << c.label;
+        }
+    }
+    orka6300::SetManagerPluginFileSource(nullptr);
+}

@@ -1,0 +1,101 @@
+// The center's stop: records the device layer handed over before the
+// callback went are parsed and announced, but a parse task held up by a
+// slow plug-in holds the stop only up to its bound.
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Base/Log.h"
+#include "tests/support/AlarmTestSupport.h"
+
+using namespace alarm_test;
+
+namespace {
+
+class AlarmCenterStopTest : public SimAlarmTest
+{
+protected:
+    void SetUp() override
+    {
+        SimAlarmTest::SetUp();
+        m_login = AddLoggedInDevice(MakeDevice(4, "NVR", -1, 16, 0), "10.0.0.4");
+    }
+
+    void TearDown() override
+    {
+        manager.Open();
+        if (m_opener.joinable())
+            m_opener.join();
+        SimAlarmTest::TearDown();
+    }
+
+    // Every record reaches the work thread and waits there: the plug-in's
+    // look-ups hold the first parse task until OpenAfter.
+    void FireHeldMotions(int count)
+    {
+        manager.Close();
+        for (int channel = 0; channel < count; ++channel) {
+            VEX_ALARMINFO_V30 record = {};
+            record.dwAlarmType = 3;
+            record.byChannel[channel] = 1;
+            Fire(m_login, VEX_COMM_ALARM_V30, record);
+        }
+        ASSERT_TRUE(VexSim::WaitIdle(5000));
+    }
+
+    void OpenAfter(int ms)
+    {
+        m_opener = std::thread([this, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            manager.Open();
+        });
+    }
+
+    std::size_t Starts() const
+    {
+        std::size_t starts = 0;
+        for (const Heard& h : listener.Events())
+            starts += h.start ? 1 : 0;
+        return starts;
+    }
+
+    int m_login = -1;
+    std::thread m_opener;
+};
+
+TEST_F(AlarmCenterStopTest, StopParsesAndAnnouncesEveryRecordHandedOver)
+{
+    FireHeldMotions(16);
+    OpenAfter(100);
+    Base::details::CLogCapture log;
+    Center().UnInitCenter();
+    EXPECT_EQ(Starts(), 16u);
+    EXPECT_EQ(Center().GetPendingAlarmCount(), 0u);
+    EXPECT_EQ(Center().GetActiveAlarmCount(), 16u); // active alarms outlive the stop
+    EXPECT_FALSE(log.Contains("still waiting"));
+    EXPECT_EQ(GetAlarmWorkThread()->GetWorkTaskCount(), 0);
+}
+
+TEST_F(AlarmCenterStopTest, HeldParseTaskHoldsTheStopOnlyUpToTheBound)
+{
+    typedef std::chrono::steady_clock Clock;
+    FireHeldMotions(5);
+    // Opened only well after the bound: the running task ends then, the
+    // four behind it are dropped and counted.
+    OpenAfter(CAlarmCenter::kStopDrainMs + 300);
+    Base::details::CLogCapture log;
+    const Clock::time_point begin = Clock::now();
+    Center().UnInitCenter();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+    EXPECT_GE(ms, CAlarmCenter::kStopDrainMs);
+    EXPECT_LT(ms, CAlarmCenter::kStopDrainMs + 2000);
+    EXPECT_EQ(log.Count("Alarm center stop: 4 alarm records still waiting after " +
+                        std::to_string(CAlarmCenter::kStopDrainMs) + " ms are dropped"),
+              1);
+    EXPECT_FALSE(Center().IsInited());
+    EXPECT_EQ(GetAlarmWorkThread()->GetWorkTaskCount(), 0);
+}
+
+} // namespace

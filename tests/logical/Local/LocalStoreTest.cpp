@@ -1,0 +1,428 @@
+// The local log store (one transaction per wake of the local log thread, retention, stop)
+// and the picture and clip index. One program folder for the whole run: the
+// Local connection is opened once per process.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "tests/support/TestFolder.h"
+#include "logical/Local/DatabaseSession/LogSession.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalFile.h"
+#include "logical/Local/LocalLog.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Entity/GroupManager.h"
+
+using namespace localdata_test;
+using namespace orka6300;
+using ::testing::ElementsAre;
+
+namespace {
+
+// Holds the local log thread busy until released.
+class CGate
+{
+public:
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_open; });
+    }
+    void WaitEntered()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_entered; });
+    }
+    void Enter()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_open = false;
+    bool m_entered = false;
+};
+
+class CBlockTask : public Base::CTask
+{
+public:
+    explicit CBlockTask(CGate& gate) : m_gate(gate) {}
+    void Run() override
+    {
+        m_gate.Enter();
+        m_gate.Wait();
+    }
+
+private:
+    CGate& m_gate;
+};
+
+// Counts SystemLog rows through a second connection: rows of an open
+// transaction are not visible to it.
+class CProbeTask : public Base::CTask
+{
+public:
+    CProbeTask(std::string file, std::atomic<int>& seen) : m_file(std::move(file)), m_seen(seen) {}
+    void Run() override
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM SystemLog", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            m_seen = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close_v2(db);
+    }
+
+private:
+    std::string m_file;
+    std::atomic<int>& m_seen;
+};
+
+// SQLite's file change counter: one more for each committed write transaction.
+std::uint32_t FileChangeCounter(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[28] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return static_cast<std::uint32_t>(header[24]) << 24 | static_cast<std::uint32_t>(header[25]) << 16 |
+           static_cast<std::uint32_t>(header[26]) << 8 | header[27];
+}
+
+class LocalStoreTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new CProgramFolder;
+        ASSERT_TRUE(s_folder->IsValid());
+        // Group 1 holds cameras 7 and 8 in this order, group 2 none.
+        Exec(s_folder->Path("Entity"), "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, 'A', 0), (2, 'B', 1);"
+                                       "INSERT INTO Camera (ID, GroupID, Name, Sequence) VALUES (8, 1, 'c8', 1),"
+                                       " (7, 1, 'c7', 0), (9, 3, 'c9', 0);");
+        GetGroupManager()->Load();
+        GetConfigManager()->GetSystemConfig()->SetLogRetentionTime(30);
+        GetLocalDataHolder()->Init();
+    }
+    static void TearDownTestSuite()
+    {
+        GetLocalDataHolder()->Uninit();
+        GetGroupManager()->Unload();
+    }
+
+    void SetUp() override
+    {
+        Exec(Local(), "DELETE FROM SystemLog; DELETE FROM AlarmLog; DELETE FROM OperationLog;"
+                      "DELETE FROM VideoFile; DELETE FROM PictureFile;");
+    }
+
+    static std::string Local() { return s_folder->Path("Local"); }
+    static CLocalLog* Log() { return GetLocalDataHolder()->GetLocalLog(); }
+    static CLocalFile* Files() { return GetLocalDataHolder()->GetLocalFile(); }
+
+    static CSystemLogRecord SystemLog(int n)
+    {
+        return CSystemLogRecord(-1, 1, Base::TimeUtil::Now(), "user" + std::to_string(n), n);
+    }
+
+    // Blocks the thread, posts `before` inserts, a probe, then `after` inserts.
+    static int ProbeWhileBusy(int before, int after)
+    {
+        CGate gate;
+        std::atomic<int> seen{-1};
+        GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
+        gate.WaitEntered();
+        for (int i = 0; i < before; ++i)
+            Log()->InsertSystemLog(SystemLog(i));
+        GetLocalDBWorkThread()->PostTask(new CProbeTask(Local(), seen));
+        for (int i = before; i < before + after; ++i)
+            Log()->InsertSystemLog(SystemLog(i));
+        gate.Release();
+        // Not Flush: the rows must arrive on their own.
+        EXPECT_TRUE(GetLocalDBWorkThread()->WaitForIdle(30000));
+        return seen;
+    }
+
+    static CProgramFolder* s_folder;
+};
+
+CProgramFolder* LocalStoreTest::s_folder = nullptr;
+
+TEST_F(LocalStoreTest, WritesWaitingWhenTheThreadWakesGoInOneTransactionInOrder)
+{
+    const std::uint32_t commitsBefore = FileChangeCounter(Local());
+    Base::details::CLogCapture log;
+    // 10 + probe + 10: the first post's wake-up runs before the probe and
+    // takes all 20 waiting writes, mixed kinds among them.
+    EXPECT_EQ(ProbeWhileBusy(10, 10), 20);
+    EXPECT_EQ(FileChangeCounter(Local()) - commitsBefore, 1u) << "one transaction for the 20 rows";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i)
+        expected.push_back(std::to_string(i));
+    EXPECT_EQ(Column(Local(), "SELECT UserID FROM SystemLog ORDER BY ID"), expected);
+    EXPECT_EQ(log.Count("transaction"), 0) << "no log line per row";
+}
+
+TEST_F(LocalStoreTest, BurstPostedAndLeftAloneIsInTheFileWithoutAFlush)
+{
+    constexpr int kRows = 3000;
+    for (int i = 0; i < kRows; ++i) {
+        if (i % 3 == 0)
+            Log()->InsertSystemLog(SystemLog(i));
+        else if (i % 3 == 1)
+            Log()->InsertOperationLog(
+                COperationLogRecord(-1, 1, Base::TimeUtil::Now(), "", -1, "", "", -1, -1, "", i, -1, -1));
+        else
+            Log()->InsertAlarmLog(
+                CAlarmLogRecord(-1, 1, Base::TimeUtil::Now(), "", -1, -1, "", "", -1, -1, "", i, "", "", ""));
+    }
+    // No flush, no stop: the rows arrive on their own.
+    const char* count = "SELECT (SELECT count(*) FROM SystemLog) + (SELECT count(*) FROM OperationLog) + "
+                        "(SELECT count(*) FROM AlarmLog)";
+    for (int waited = 0; waited < 30000 && Scalar(Local(), count) < kRows; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Scalar(Local(), count), kRows);
+    EXPECT_EQ(Scalar(Local(), "SELECT max(UserID) FROM AlarmLog"), kRows - 1);
+}
+
+TEST_F(LocalStoreTest, CleanUpDeletesExactlyTheRowsOlderThanTheRetentionTime)
+{
+    const std::int64_t limit = Base::TimeUtil::GotoDay(-30);
+    for (std::int64_t t : {limit - 86400, limit - 1, limit, limit + 1}) {
+        AlarmLogSession::Insert(CAlarmLogRecord(-1, 1, t, "", -1, -1, "", "", -1, -1, "", 1, "", "", ""));
+        OperationLogSession::Insert(COperationLogRecord(-1, 1, t, "", -1, "", "", -1, -1, "", 1, -1, -1));
+        SystemLogSession::Insert(CSystemLogRecord(-1, 1, t, "", 1));
+    }
+    Log()->CleanExpiredLogs();
+    const std::vector<std::string> kept = {Base::TimeUtil::TimeT2StrDatetime(limit),
+                                           Base::TimeUtil::TimeT2StrDatetime(limit + 1)};
+    for (const char* table : {"AlarmLog", "OperationLog", "SystemLog"})
+        EXPECT_EQ(Column(Local(), std::string("SELECT OccurTime FROM ") + table + " ORDER BY OccurTime"), kept)
+            << table;
+}
+
+TEST_F(LocalStoreTest, InsertCleansOnlyAfterTheNextCleanUpTime)
+{
+    Base::TimeUtil::CTestClock clock(1700000000);
+    Log()->CleanExpiredLogs(); // next clean-up: tomorrow's midnight
+    const std::int64_t next = Base::TimeUtil::GotoDay(1);
+    auto old = [] { SystemLogSession::Insert(CSystemLogRecord(-1, 9, 1000000000, "old", 1)); };
+    auto oldRows = [this] { return Scalar(Local(), "SELECT count(*) FROM SystemLog WHERE LogType = 9"); };
+
+    old();
+    clock.SetNow(next);
+    Log()->InsertSystemLog(SystemLog(1));
+    Log()->Flush();
+    EXPECT_EQ(oldRows(), 1);
+
+    clock.SetNow(next + 1);
+    Log()->InsertSystemLog(SystemLog(2));
+    Log()->Flush();
+    EXPECT_EQ(oldRows(), 0);
+
+    // A comment update never cleans.
+    old();
+    clock.SetNow(next + 2 * 86400);
+    Log()->UpdateAlarmLogComment("seen", 1, 0, -1, -1, -1, -1);
+    Log()->Flush();
+    EXPECT_EQ(oldRows(), 1);
+    Log()->CleanExpiredLogs();
+}
+
+TEST_F(LocalStoreTest, StopWritesEveryWaitingInsert)
+{
+    CGate gate;
+    GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
+    gate.WaitEntered();
+    for (int i = 0; i < 500; ++i)
+        Log()->InsertSystemLog(SystemLog(i));
+    gate.Release();
+    GetLocalDataHolder()->Uninit();
+    EXPECT_EQ(GetLocalDataHolder()->GetLocalLog(), nullptr);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM SystemLog"), 500);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(DISTINCT UserID) FROM SystemLog"), 500);
+    GetLocalDataHolder()->Init();
+}
+
+// Other threads keep inserting while the store stops: the stop ends at once,
+// writes every insert it accepted, refuses the later ones where the caller
+// sees it, and says once how many it refused.
+TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInsert)
+{
+    typedef std::chrono::steady_clock Clock;
+    CLocalLog poster; // the holder's object goes away during the stop
+    for (int round = 0; round < 3; ++round) {
+        Exec(Local(), "DELETE FROM SystemLog");
+        const int kThreads = 4;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(4);
+        std::vector<int> accepted(kThreads, 0);
+        std::vector<int> refused(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; Clock::now() < deadline; ++i) {
+                    if (!poster.InsertSystemLog(CSystemLogRecord(-1, 1, Base::TimeUtil::Now(), "", t * 1000000 + i))) {
+                        ++refused[t];
+                        break;
+                    }
+                    accepted[t] = i + 1;
+                    if (i % 8 == 0)
+                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Clock::time_point stopping = Clock::now();
+        GetLocalDataHolder()->Uninit();
+        const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopping).count();
+        for (std::thread& thread : threads)
+            thread.join();
+        GetLocalDataHolder()->Init();
+        EXPECT_LT(stopMs, 2000) << "round " << round;
+        int expected = 0;
+        for (int n : accepted)
+            expected += n;
+        EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM SystemLog"), expected) << "round " << round;
+        EXPECT_EQ(Scalar(Local(), "SELECT count(DISTINCT UserID) FROM SystemLog"), expected) << "round " << round;
+    }
+}
+
+// Posts while the stop writes what waits are refused at once, not held up
+// behind the writes, and the stop counts them in one line.
+TEST_F(LocalStoreTest, PostsAfterTheStopBeganAreRefusedAndCountedOnce)
+{
+    CLocalLog poster;
+    CGate gate;
+    GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
+    gate.WaitEntered();
+    ASSERT_TRUE(poster.InsertSystemLog(SystemLog(1)));
+    Base::details::CLogCapture log;
+    std::thread stop([] { GetLocalDataHolder()->Uninit(); });
+    int refused = 0;
+    while (poster.InsertSystemLog(SystemLog(2))) // accepted until the stop closes the store
+        std::this_thread::yield();
+    ++refused;
+    EXPECT_FALSE(poster.InsertAlarmLog(CAlarmLogRecord(-1, 1, 1, "", -1, -1, "", "", -1, -1, "", 1, "", "", "")));
+    EXPECT_FALSE(poster.InsertOperationLog(COperationLogRecord(-1, 1, 1, "", -1, "", "", -1, -1, "", 3, -1, -1)));
+    refused += 2;
+    gate.Release();
+    stop.join();
+    GetLocalDataHolder()->Init();
+    EXPECT_EQ(log.Count("Local log stopped; " + std::to_string(refused) +
+                        " log writes posted after the stop began were refused"),
+              1);
+    EXPECT_EQ(log.Count("were refused"), 1);
+    EXPECT_GE(Scalar(Local(), "SELECT count(*) FROM SystemLog WHERE UserID = 1"), 1);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM AlarmLog") + Scalar(Local(), "SELECT count(*) FROM OperationLog"),
+              0);
+}
+
+TEST_F(LocalStoreTest, SearchWithoutATimeRangeTouchesNothing)
+{
+    std::vector<CSystemLogRecord> logs(1);
+    EXPECT_FALSE(Log()->QuerySystemLogs(logs, -1, 100, {1}, 10));
+    EXPECT_FALSE(Log()->QuerySystemLogs(logs, 0, -1, {1}, 10));
+    EXPECT_EQ(logs.size(), 1u);
+
+    SystemLogSession::Insert(CSystemLogRecord(-1, 1, 500, "a", 1));
+    logs.clear();
+    EXPECT_TRUE(Log()->QuerySystemLogs(logs, 0, 1000, {1}, 10));
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].UserName, "a");
+}
+
+TEST_F(LocalStoreTest, AddedFilesReturnTheirNewIDs)
+{
+    EXPECT_EQ(Files()->AddPictureFile(3, "a.jpg", "/p/a.jpg", 100, 10), 1);
+    EXPECT_EQ(Files()->AddPictureFile(3, "b.jpg", "/p/b.jpg", 101, 10), 2);
+    PictureFileStruct picture;
+    ASSERT_TRUE(Files()->GetPictureFileByPath(picture, "/p/b.jpg"));
+    EXPECT_EQ(picture.ID, 2);
+    const int clip = Files()->AddVideoFile(3, "c.mp4", "/v/c.mp4", "", 100, 100, 200, 5);
+    VideoFileInfo video;
+    ASSERT_TRUE(Files()->GetVideoFile(video, clip));
+    EXPECT_EQ(video.FilePath, "/v/c.mp4");
+}
+
+TEST_F(LocalStoreTest, UpdateVideoFileRewritesOnlyTheClipOfThatPath)
+{
+    const int first = Files()->AddVideoFile(4, "1.mp4", "/v/1.mp4", "/p/1.jpg", 100, 100, 200, 10);
+    const int second = Files()->AddVideoFile(4, "2.mp4", "/v/2.mp4", "/p/2.jpg", 300, 300, 400, 20);
+    Files()->UpdateVideoFile("1.mp4", "/v/1.mp4", "/p/1b.jpg", 100, 100, 250, 15, 4);
+
+    VideoFileInfo video;
+    ASSERT_TRUE(Files()->GetVideoFile(video, first));
+    EXPECT_EQ(video.PicturePath, "/p/1b.jpg");
+    EXPECT_EQ(video.EndTime, 250);
+    EXPECT_EQ(video.FileSize, 15);
+    ASSERT_TRUE(Files()->GetVideoFile(video, second));
+    EXPECT_EQ(video.FileName, "2.mp4");
+    EXPECT_EQ(video.FilePath, "/v/2.mp4");
+    EXPECT_EQ(video.EndTime, 400);
+    EXPECT_EQ(video.FileSize, 20);
+}
+
+// The index keeps at most 260 characters of a clip path (64 of its name):
+// the clip stays reachable by the path it was added with.
+TEST_F(LocalStoreTest, ClipWithALongPathIsFoundAndUpdatedByThatPath)
+{
+    const std::string path = "/v/" + std::string(300, 'p') + ".mp4";
+    const std::string name = std::string(100, 'n') + ".mp4";
+    const int id = Files()->AddVideoFile(4, name, path, "", 100, 100, 200, 10);
+    Files()->UpdateVideoFile(name, path, "/p/new.jpg", 100, 100, 250, 15, 4);
+
+    VideoFileInfo video;
+    ASSERT_TRUE(Files()->GetVideoFileByPath(video, path));
+    EXPECT_EQ(video.ID, id);
+    EXPECT_EQ(video.PicturePath, "/p/new.jpg");
+    EXPECT_EQ(video.EndTime, 250);
+    EXPECT_EQ(video.FileName.size(), 64u);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM VideoFile"), 1);
+}
+
+TEST_F(LocalStoreTest, GroupQueriesFollowTheGroupManager)
+{
+    Files()->AddPictureFile(7, "a.jpg", "/p/a.jpg", 100, 1);
+    Files()->AddPictureFile(8, "b.jpg", "/p/b.jpg", 110, 1);
+    Files()->AddPictureFile(9, "c.jpg", "/p/c.jpg", 120, 1);
+    Files()->AddVideoFile(8, "v.mp4", "/v/v.mp4", "", 100, 100, 200, 1);
+
+    std::vector<PictureFileStruct> pictures(1);
+    EXPECT_TRUE(Files()->QueryGroupPictureFiles(pictures, 1, 0, 1000));
+    std::vector<std::string> paths;
+    for (const PictureFileStruct& p : pictures)
+        paths.push_back(p.FilePath);
+    EXPECT_THAT(paths, ElementsAre("/p/a.jpg", "/p/b.jpg"));
+
+    std::vector<VideoFileInfo> videos(1);
+    EXPECT_TRUE(Files()->QueryGroupVideoFiles(videos, 2, 0, 1000));
+    EXPECT_EQ(videos.size(), 1u); // untouched
+    EXPECT_FALSE(Files()->QueryGroupVideoFiles(videos, 3, 0, 1000));
+    videos.clear();
+    EXPECT_TRUE(Files()->QueryGroupVideoFiles(videos, 1, 0, 1000));
+    ASSERT_EQ(videos.size(), 1u);
+    EXPECT_EQ(videos[0].CameraID, 8);
+}
+
+} // namespace

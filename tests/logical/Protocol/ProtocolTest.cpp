@@ -1,0 +1,953 @@
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QtCore/QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "Base/MessageLoop.h"
+#include "Base/Singleton.h"
+#include "Base/Task.h"
+#include "tests/support/DBTestSupport.h"
+#include "NetworkComm/NetworkCommSvr.h"
+#include "NetworkComm/PsiaID.h"
+#include "logical/Common/BaseDBConn.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/Permission.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/NetworkDataHub/NetworkDataHub.h"
+#include "logical/Protocol/PSIACommSet.h"
+#include "logical/Protocol/ProtocolCommon.h"
+#include "logical/Server/LogicalWorkThread.h"
+#include "logical/Server/SMSManager.h"
+#include "logical/Server/StorageServerManager.h"
+#include "tests/support/FakeDevices.h"
+
+using namespace orka6300;
+using namespace networkcomm;
+using groups::GroupsInter;
+using security::SecurityInter;
+using Storage = devices::ServerInter<devices::storage::XmlStorage>;
+using StreamMedia = devices::ServerInter<devices::streammedia::XmlStreamMedia>;
+
+namespace {
+
+const char kPid[] = "EncodeDevicePlugin";
+const char kAdminPassword[] = "Adm1n-Secret";
+const char kOperatorPassword[] = "0perator-Secret";
+
+entitytest::FakeEncodeManager* g_encode = nullptr;
+
+class ProtocolEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_dir.SetUp();
+        ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start());
+        GetLogicalWorkThread()->Start();
+        GetConfigManager()->Init();
+        GetGroupManager()->Load();
+        GetSMSManager()->Load();
+        GetStorageServerManager()->Load();
+
+        g_encode = new entitytest::FakeEncodeManager(kPid);
+        g_encode->AddDevice(1, "Gate", 4, 0);
+        GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(g_encode);
+
+        CUserConfig* users = GetConfigManager()->GetUserConfig();
+        ASSERT_NE(nullptr, users->AddUser("admin", kAdminPassword, UserRole::SuperUser));
+        ASSERT_NE(nullptr, users->AddUser("viewer", kOperatorPassword, UserRole::Operator));
+        CUser* grouper = users->AddUser("grouper", kOperatorPassword, UserRole::Operator);
+        ASSERT_NE(nullptr, grouper);
+        ASSERT_TRUE(grouper->SetPermissions({UserPermissionInfo(Permission::GroupManagement, -1, -1, "")}));
+
+        // Failed logins of the tests should not slow the whole run down.
+        GetLoginThrottle().SetDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80));
+        GetPSIACommSet().Register();
+        int port = -1;
+        ASSERT_TRUE(NetworkCommSvr::Start(port));
+    }
+
+    void TearDown() override
+    {
+        NetworkCommSvr::Stop();
+        GetPSIACommSet().Unregister();
+        GetStorageServerManager()->Unload();
+        GetGroupManager()->Unload();
+        GetSMSManager()->Unload();
+        GetConfigManager()->UnInit();
+        GetLogicalWorkThread()->Stop();
+        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
+    }
+
+private:
+    dbtest::ProgramDirEnvironment m_dir;
+};
+
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ProtocolEnvironment);
+
+int EntityCount(const std::string& table, const std::string& where = "1")
+{
+    return dbtest::ScalarInt(GetEntityDBConn(), "SELECT COUNT(*) FROM " + table + " WHERE " + where);
+}
+
+int SystemCount(const std::string& table, const std::string& where = "1")
+{
+    return dbtest::ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM " + table + " WHERE " + where);
+}
+
+// Runs fn on a thread of its own, as the protocol library does, while this
+// (the GUI) thread keeps its event loop going.
+template <class Fn>
+auto FromPeerThread(Fn fn) -> decltype(fn())
+{
+    auto result = std::async(std::launch::async, fn);
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return result.get();
+}
+
+struct Answer
+{
+    int rc;
+    int pair[2];
+};
+
+::testing::AssertionResult Is(const Answer& a, int rc, int category = 0, int code = 0)
+{
+    if (a.rc == rc && (rc == 0 || (a.pair[0] == category && a.pair[1] == code)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "answer " << a.rc << " (" << a.pair[0] << ", " << a.pair[1]
+                                         << "), expected " << rc << " (" << category << ", " << code << ")";
+}
+
+CClientSession LoggedIn(const std::string& name, const std::string& password)
+{
+    CClientSession session;
+    security::XmlLoginResult result;
+    int pair[2] = {0, 0};
+    EXPECT_EQ(0, FromPeerThread([&] { return session.Login(name, password, &result, pair); }));
+    return session;
+}
+
+class ProtocolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
+        SetRequestTimeout(30000);
+    }
+
+    void TearDown() override { GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr); }
+
+    // One request from a peer thread of the session.
+    template <class Fn>
+    Answer Send(CClientSession& session, Fn fn)
+    {
+        Answer a{0, {0, 0}};
+        a.rc = FromPeerThread([&] { return fn(session, a.pair); });
+        return a;
+    }
+
+    CNetworkDataHub m_hub;
+};
+
+// ---- a table of requests from the super user ------------------------------------------------
+
+struct Step
+{
+    const char* what;
+    std::function<int(CClientSession&, int*)> request;
+    int rc;
+    int category;
+    int code;
+    std::function<bool()> check; // the rows afterwards
+};
+
+groups::XmlGroup Group(const std::string& name, int index)
+{
+    groups::XmlGroup g;
+    g.name.SetData(name);
+    g.index.SetData(index);
+    return g;
+}
+
+groups::XmlCamera Camera(const std::string& channel, int index)
+{
+    groups::XmlCamera c;
+    c.channel.SetData(channel);
+    c.index.SetData(index);
+    return c;
+}
+
+devices::streammedia::XmlStreamMedia Sms(const std::string& name, const std::string& address, long long port)
+{
+    devices::streammedia::XmlStreamMedia s;
+    s.name.SetData(name);
+    s.address.SetData(address);
+    s.port.SetData(port);
+    return s;
+}
+
+// A storage server at port 8000 with the user "admin" and the password "nvr-pass".
+devices::storage::XmlStorage Nvr(const std::string& name, const std::string& address)
+{
+    devices::storage::XmlStorage nvr;
+    nvr.name.SetData(name);
+    nvr.address.SetData(address);
+    nvr.port.SetData(8000);
+    nvr.userName.SetData("admin");
+    nvr.password.SetData("nvr-pass");
+    return nvr;
+}
+
+TEST_F(ProtocolTest, RequestTableChangesTheRows)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    std::string groupID, cameraID, smsID, otherID;
+    const std::string channel = PsiaID(1000, kPid).ToString();
+
+    const std::vector<Step> steps = {
+        {"create a group",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Lobby", 0), &groupID); },
+         0, 0, 0, [] { return EntityCount("Grouping") == 1; }},
+        {"create a group whose name exists",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Lobby", 0), &otherID); },
+         -1, 0, 210, [&] { return EntityCount("Grouping") == 1 && otherID.empty(); }},
+        {"rename the group",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroup, p, groupID, Group("Hall", 0)); }, 0,
+         0, 0, [] { return EntityCount("Grouping", "Name = 'Hall'") == 1; }},
+        {"group id in device form",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PutGroup, p, groupID + ":" + kPid, Group("X", 0));
+         },
+         -1, -500, -501, [] { return EntityCount("Grouping", "Name = 'Hall'") == 1; }},
+        {"cameras of a missing group",
+         [&](CClientSession& s, int* p) {
+             groups::XmlCameraList list;
+             return s.Call(&GroupsInter::GetCameraList, p, std::string("999"), &list);
+         },
+         -1, 0, 211, nullptr},
+        {"create a camera on a plug-in channel",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PostCamera, p, groupID, Camera(channel, 0), &cameraID);
+         },
+         0, 0, 0, [] { return EntityCount("Camera", "ChannelID = 1000") == 1; }},
+        {"create a camera on a channel nobody has",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PostCamera, p, groupID, Camera(PsiaID(77, kPid).ToString(), 0), &otherID);
+         },
+         -1, 0, 115, [] { return EntityCount("Camera") == 1; }},
+        {"a camera asked for in the wrong group",
+         [&](CClientSession& s, int* p) {
+             groups::XmlCamera c;
+             return s.Call(&GroupsInter::GetCamera, p, std::string("999"), cameraID, &c);
+         },
+         -1, 0, 207, nullptr},
+        {"create a stream media server",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&StreamMedia::Post, p, Sms("sms", "10.0.0.5", 554), &smsID);
+         },
+         0, 0, 0, [] { return EntityCount("SMS", "Port = 554") == 1; }},
+        {"a port above 65535 is refused",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&StreamMedia::Post, p, Sms("wide", "10.0.0.6", 65536 + 554), &otherID);
+         },
+         -1, 0, 3, [] { return EntityCount("SMS") == 1; }},
+        {"change the camera",
+         [&](CClientSession& s, int* p) {
+             groups::XmlCamera c;
+             c.name.SetData("Door");
+             c.streamType.SetData(1);
+             c.protocolType.SetData(1);
+             c.streamMediaServer.SetData(smsID);
+             return s.Call(&GroupsInter::PutCamera, p, groupID, cameraID, c);
+         },
+         0, 0, 0,
+         [&] { return EntityCount("Camera", "Name = 'Door' AND SMSID = " + smsID) == 1; }},
+        {"deleting the server clears it from the camera",
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Delete, p, smsID); }, 0, 0, 0,
+         [] { return EntityCount("SMS") == 0 && EntityCount("Camera", "SMSID = -1") == 1; }},
+        {"a missing stream media server",
+         [&](CClientSession& s, int* p) {
+             devices::streammedia::XmlStreamMedia m;
+             return s.Call(&StreamMedia::Get, p, smsID, &m);
+         },
+         -1, 0, 103, nullptr},
+        {"delete all cameras of the group",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteCameraList, p, groupID); }, 0, 0, 0,
+         [] { return EntityCount("Camera") == 0; }},
+        {"delete the group",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, groupID); }, 0, 0, 0,
+         [] { return EntityCount("Grouping") == 0; }},
+        {"unsupported", [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroupList, p); }, -1,
+         -300, -301, nullptr},
+        {"unsupported with arguments",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PutCameraList, p, std::string("junk"), groups::XmlCameraList());
+         },
+         -1, -300, -301, nullptr},
+    };
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_TRUE(Is(Send(admin, step.request), step.rc, step.category, step.code));
+        if (step.check) {
+            EXPECT_TRUE(step.check());
+        }
+    }
+}
+
+// ---- users ---------------------------------------------------------------------------------------
+
+TEST_F(ProtocolTest, UsersAreManagedWithoutHandingOutPasswords)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    const int usersBefore = SystemCount("User");
+
+    security::XmlUser user;
+    user.name.SetData("remote");
+    user.password.SetData("R3mote-pass");
+    user.role.SetData(UserRole::Operator);
+    user.permission.preview.Add("5");
+    user.permission.groupManagement.SetData(1);
+    std::string userID;
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PostUser, p, user, &userID);
+    }), 0));
+    EXPECT_EQ(usersBefore + 1, SystemCount("User"));
+    EXPECT_EQ(2, SystemCount("UserPermission", "UserID = " + userID));
+
+    std::string again;
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PostUser, p, user, &again);
+    }), -1, 0, 528));
+    EXPECT_EQ(usersBefore + 1, SystemCount("User"));
+
+    security::XmlUserList list;
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::GetUserList, p, &list); }), 0));
+    ASSERT_EQ(static_cast<std::size_t>(usersBefore + 1), list.Size());
+    for (const security::XmlUser& u : list.Items())
+        EXPECT_EQ("", u.password.Data()) << u.name.Data();
+
+    // An empty password on change keeps the stored one; the name changes.
+    security::XmlUser changed = user;
+    changed.name.SetData("remote2");
+    changed.password.SetData("");
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PutUser, p, userID, changed);
+    }), 0));
+    LoggedIn("remote2", "R3mote-pass");
+
+    // Another user's name is refused.
+    changed.name.SetData("viewer");
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PutUser, p, userID, changed);
+    }), -1, 0, 528));
+
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, userID); }), 0));
+    EXPECT_EQ(usersBefore, SystemCount("User"));
+    security::XmlUser gone;
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::GetUser, p, userID, &gone);
+    }), -1, 0, 525));
+}
+
+// ---- storage servers ------------------------------------------------------------------------------
+
+TEST_F(ProtocolTest, StorageServerPasswordStaysInside)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    devices::storage::XmlStorage nvr = Nvr("nvr", "10.9.9.9");
+    std::string id;
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Post, p, nvr, &id); }), 0));
+    EXPECT_EQ(1, EntityCount("StorageServer"));
+
+    devices::storage::XmlStorage read;
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Get, p, id, &read); }), 0));
+    EXPECT_EQ("nvr", read.name.Data());
+    EXPECT_EQ("", read.password.Data());
+
+    // Writing back what was read keeps the stored password.
+    read.name.SetData("nvr2");
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, read); }), 0));
+    auto server = GetStorageServerManager()->GetStorageServer(std::stoi(id));
+    ASSERT_TRUE(server);
+    EXPECT_EQ("nvr2", server->GetName());
+    EXPECT_EQ("nvr-pass", server->GetLoginInfo().password);
+
+    read.port.SetData(70000);
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, read); }), -1, 0, 3));
+    EXPECT_EQ(8000, server->GetLoginInfo().port);
+
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&Storage::Get, p, id + ":x", &read);
+    }), -1, -500, -501));
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Delete, p, id); }), 0));
+    EXPECT_EQ(0, EntityCount("StorageServer"));
+}
+
+TEST_F(ProtocolTest, StoredPasswordGoesOnlyToItsDestination)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    devices::storage::XmlStorage nvr = Nvr("nvr-dest", "10.9.9.7");
+    std::string id;
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Post, p, nvr, &id); }), 0));
+    auto server = GetStorageServerManager()->GetStorageServer(std::stoi(id));
+    ASSERT_TRUE(server);
+    const DeviceLoginInfo stored = server->GetLoginInfo();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(devices::storage::XmlStorage&)> change;
+    };
+    const Case cases[] = {
+        {"address", [](devices::storage::XmlStorage& x) { x.address.SetData("10.66.66.66"); }},
+        {"port", [](devices::storage::XmlStorage& x) { x.port.SetData(8100); }},
+        {"user name", [](devices::storage::XmlStorage& x) { x.userName.SetData("other"); }},
+        {"login mode", [](devices::storage::XmlStorage& x) { x.loginMode.SetData(2); }},
+        {"resolve name", [](devices::storage::XmlStorage& x) { x.resolveName.SetData("elsewhere"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        devices::storage::XmlStorage changed = nvr;
+        changed.password.SetData("");
+        c.change(changed);
+        EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, changed); }),
+                       -1, 0, 3));
+        EXPECT_TRUE(stored == server->GetLoginInfo());
+    }
+    // With the password given again, the change is made.
+    devices::storage::XmlStorage moved = nvr;
+    moved.address.SetData("10.66.66.66");
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, moved); }), 0));
+    EXPECT_EQ("10.66.66.66", server->GetLoginInfo().address);
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Delete, p, id); }), 0));
+}
+
+TEST_F(ProtocolTest, UserManagersOnlyManageLowerRoles)
+{
+    CUserConfig* users = GetConfigManager()->GetUserConfig();
+    CUser* boss = users->AddUser("boss", kAdminPassword, UserRole::Administrator);
+    ASSERT_NE(nullptr, boss);
+    ASSERT_TRUE(boss->SetPermissions({UserPermissionInfo(Permission::UserManagement, -1, -1, "")}));
+    const std::string bossID = std::to_string(boss->GetID());
+    int adminID = -1;
+    ASSERT_TRUE(users->CheckPassword(adminID, "admin", kAdminPassword));
+    CClientSession session = LoggedIn("boss", kAdminPassword);
+
+    auto userXml = [](const std::string& name, int role) {
+        security::XmlUser u;
+        u.name.SetData(name);
+        u.password.SetData("Pass-123456");
+        u.role.SetData(role);
+        return u;
+    };
+    std::string id;
+    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PostUser, p, userXml("peer", UserRole::Administrator), &id);
+    }), -1, -400, -403));
+    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PutUser, p, std::to_string(adminID), userXml("admin", UserRole::Operator));
+    }), -1, -400, -403));
+    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::DeleteUser, p, std::to_string(adminID));
+    }), -1, -400, -403));
+
+    // No rights by proxy: an operator with rights the manager lacks is refused.
+    security::XmlUser proxy = userXml("proxy", UserRole::Operator);
+    proxy.permission.groupManagement.SetData(1);
+    proxy.permission.streamMediaManagement.SetData(1);
+    proxy.permission.userManagement.SetData(1);
+    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PostUser, p, proxy, &id);
+    }), -1, -400, -403));
+    EXPECT_EQ(0, SystemCount("User", "Name = 'proxy'"));
+
+    // On its own account: a new name, yes; more rights, no.
+    security::XmlUser self = userXml("boss2", UserRole::Administrator);
+    self.password.SetData("");
+    self.permission.userManagement.SetData(1);
+    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, bossID, self); }), 0));
+    self.permission.groupManagement.SetData(1);
+    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, bossID, self); }),
+                   -1, -400, -403));
+    EXPECT_EQ(0, SystemCount("UserPermission", "UserID = " + bossID + " AND PermissionType = 301"));
+
+    // Operators are its to manage.
+    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PostUser, p, userXml("helper", UserRole::Operator), &id);
+    }), 0));
+    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, id); }), 0));
+    EXPECT_TRUE(users->DeleteUser(boss->GetID()));
+}
+
+TEST_F(ProtocolTest, SessionEndsWhenWhatItAuthenticatedChanges)
+{
+    CUserConfig* users = GetConfigManager()->GetUserConfig();
+    const std::vector<UserPermissionInfo> groupRight = {UserPermissionInfo(Permission::GroupManagement, -1, -1, "")};
+    struct Case
+    {
+        const char* what;
+        std::function<void(int id)> change;
+        bool sessionHolds;
+    };
+    const Case cases[] = {
+        {"renamed, same password and rights",
+         [&](int id) {
+             ASSERT_TRUE(users->GetUserByID(id)->ModifyBasicInfo("session-renamed", "", UserRole::Operator));
+             ASSERT_TRUE(users->GetUserByID(id)->SetPermissions(groupRight));
+         },
+         true},
+        {"password changed",
+         [&](int id) { ASSERT_TRUE(users->GetUserByID(id)->ModifyBasicInfo("session", "N3w-pass", UserRole::Operator)); },
+         false},
+        {"role changed",
+         [&](int id) { ASSERT_TRUE(users->GetUserByID(id)->ModifyBasicInfo("session", "", UserRole::Administrator)); },
+         false},
+        {"rights changed",
+         [&](int id) {
+             ASSERT_TRUE(users->GetUserByID(id)->SetPermissions(
+                 {groupRight[0], UserPermissionInfo(Permission::Preview, 5, -1, "")}));
+         },
+         false},
+        {"deleted", [&](int id) { ASSERT_TRUE(users->DeleteUser(id)); }, false},
+        {"deleted, and a new user of the same name gets its ID",
+         [&](int id) {
+             ASSERT_TRUE(users->DeleteUser(id));
+             CUser* again = users->AddUser("session", "0ther-pass", UserRole::Operator);
+             ASSERT_NE(nullptr, again);
+             ASSERT_EQ(id, again->GetID());
+             ASSERT_TRUE(again->SetPermissions(groupRight));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUser* user = users->AddUser("session", kOperatorPassword, UserRole::Operator);
+        ASSERT_NE(nullptr, user);
+        const int id = user->GetID();
+        ASSERT_TRUE(user->SetPermissions(groupRight));
+        CClientSession session = LoggedIn("session", kOperatorPassword);
+        std::string groupID;
+        ASSERT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
+            return s.Call(&GroupsInter::PostGroup, p, Group("Before", 0), &groupID);
+        }), 0));
+
+        c.change(id);
+        std::string afterID;
+        const Answer after = Send(session, [&](CClientSession& s, int* p) {
+            return s.Call(&GroupsInter::PostGroup, p, Group("After", 0), &afterID);
+        });
+        if (c.sessionHolds) {
+            EXPECT_TRUE(Is(after, 0));
+        } else {
+            EXPECT_TRUE(Is(after, -1, -400, -401));
+        }
+        EXPECT_EQ(c.sessionHolds ? 1 : 0, EntityCount("Grouping", "Name = 'After'"));
+
+        for (const std::string& g : {groupID, afterID})
+            if (!g.empty())
+                EXPECT_TRUE(GetGroupManager()->DeleteGroup(std::stoi(g)));
+        if (users->GetUserByID(id) != nullptr)
+            EXPECT_TRUE(users->DeleteUser(id));
+    }
+}
+
+// Lets queued login tasks run and their results reach this thread.
+void SettleLogins()
+{
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(GetLogicalWorkThread()->WaitForIdle(10000));
+        QCoreApplication::processEvents();
+    }
+}
+
+// Holds the logic work loop, so that login tasks stay queued until Release.
+class WorkLoopHold
+{
+public:
+    WorkLoopHold()
+    {
+        struct Hold : Base::CTask
+        {
+            explicit Hold(std::shared_future<void> f) : released(f) {}
+            void Run() override { released.wait(); }
+            std::shared_future<void> released;
+        };
+        GetLogicalWorkThread()->PostTask(new Hold(m_release.get_future().share()));
+    }
+    ~WorkLoopHold() { Release(); }
+    void Release()
+    {
+        if (!m_done) {
+            m_done = true;
+            m_release.set_value();
+        }
+    }
+
+private:
+    std::promise<void> m_release;
+    bool m_done = false;
+};
+
+TEST_F(ProtocolTest, StorageServerLogsInAgainOnlyWhenItsLoginChanges)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    WorkLoopHold hold;
+    devices::storage::XmlStorage nvr = Nvr("nvr-login", "10.9.9.8");
+    std::string id;
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Post, p, nvr, &id); }), 0));
+    auto server = GetStorageServerManager()->GetStorageServer(std::stoi(id));
+    ASSERT_TRUE(server);
+    EXPECT_EQ(1u, server->GetQueuedLoginCount()); // the new server's login
+    hold.Release();
+    SettleLogins();
+    ASSERT_EQ(0u, server->GetQueuedLoginCount());
+    WorkLoopHold again;
+
+    nvr.name.SetData("renamed"); // login data as before
+    nvr.password.SetData("");
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, nvr); }), 0));
+    EXPECT_EQ(0u, server->GetQueuedLoginCount());
+
+    nvr.port.SetData(8001);
+    nvr.password.SetData("nvr-pass");
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, nvr); }), 0));
+    EXPECT_EQ(1u, server->GetQueuedLoginCount());
+    EXPECT_EQ("nvr-pass", server->GetLoginInfo().password);
+    again.Release();
+    SettleLogins();
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Delete, p, id); }), 0));
+}
+
+// ---- callers ----------------------------------------------------------------------------------------
+
+TEST_F(ProtocolTest, CallersWithoutLoginOrRightChangeNothing)
+{
+    CClientSession anonymous;
+    CClientSession failed;
+    security::XmlLoginResult result;
+    int pair[2] = {0, 0};
+    EXPECT_EQ(-1, FromPeerThread([&] { return failed.Login("admin", "wrong", &result, pair); }));
+    CClientSession viewer = LoggedIn("viewer", kOperatorPassword);
+    CClientSession grouper = LoggedIn("grouper", kOperatorPassword);
+
+    const int users = SystemCount("User");
+    struct Case
+    {
+        const char* what;
+        CClientSession* session;
+        int category;
+        int code;
+    };
+    const Case cases[] = {
+        {"no login", &anonymous, -400, -401},
+        {"failed login", &failed, -400, -401},
+        {"no right", &viewer, -400, -403},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string id;
+        EXPECT_TRUE(Is(Send(*c.session, [&](CClientSession& s, int* p) {
+            return s.Call(&GroupsInter::PostGroup, p, Group("Intruder", 0), &id);
+        }), -1, c.category, c.code));
+        groups::XmlGroupList groupsRead;
+        EXPECT_TRUE(Is(Send(*c.session, [&](CClientSession& s, int* p) {
+            return s.Call(&GroupsInter::GetGroupList, p, &groupsRead);
+        }), -1, c.category, c.code));
+        security::XmlUser user;
+        user.name.SetData("intruder");
+        user.password.SetData("x");
+        user.role.SetData(UserRole::Administrator);
+        EXPECT_TRUE(Is(Send(*c.session, [&](CClientSession& s, int* p) {
+            return s.Call(&SecurityInter::PostUser, p, user, &id);
+        }), -1, c.category, c.code));
+        EXPECT_TRUE(Is(Send(*c.session, [&](CClientSession& s, int* p) {
+            return s.Call(&StreamMedia::Post, p, Sms("s", "10.1.1.1", 554), &id);
+        }), -1, c.category, c.code));
+        EXPECT_TRUE(id.empty());
+    }
+    EXPECT_EQ(0, EntityCount("Grouping"));
+    EXPECT_EQ(0, EntityCount("SMS"));
+    EXPECT_EQ(users, SystemCount("User"));
+
+    // The group right opens the groups only.
+    std::string id;
+    EXPECT_TRUE(Is(Send(grouper, [&](CClientSession& s, int* p) {
+        return s.Call(&GroupsInter::PostGroup, p, Group("Permitted", 0), &id);
+    }), 0));
+    EXPECT_TRUE(Is(Send(grouper, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, std::string("1")); }),
+                   -1, -400, -403));
+    EXPECT_TRUE(Is(Send(grouper, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, id); }), 0));
+}
+
+TEST_F(ProtocolTest, FailedLoginsSlowDownAndAnswer526)
+{
+    // Delays long enough to be seen on a loaded machine; the short ones of the other tests afterwards.
+    GetLoginThrottle().SetDelays(std::chrono::milliseconds(200), std::chrono::milliseconds(800));
+    struct Restore
+    {
+        ~Restore() { GetLoginThrottle().SetDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80)); }
+    } restore;
+    CClientSession session;
+    security::XmlLoginResult result;
+    int pair[2] = {0, 0};
+    EXPECT_EQ(-1, FromPeerThread([&] { return session.Login("viewer", "bad", &result, pair); }));
+    EXPECT_EQ(401, result.statusCode.Data());
+    EXPECT_EQ("Unauthorized", result.statusText.Data());
+    EXPECT_EQ(0, pair[0]);
+    EXPECT_EQ(526, pair[1]);
+    EXPECT_FALSE(session.Caller().loggedIn);
+
+    // Each failure makes the next attempt for the name wait longer, up to the cap.
+    CLoginThrottle& throttle = GetLoginThrottle();
+    const auto first = throttle.PendingDelay("viewer");
+    EXPECT_GT(first.count(), 0);
+    FromPeerThread([&] { return session.Login("viewer", "bad", &result, pair); });
+    const auto second = throttle.PendingDelay("viewer");
+    EXPECT_GT(second, first);
+    const auto start = std::chrono::steady_clock::now();
+    FromPeerThread([&] { return session.Login("viewer", "bad", &result, pair); });
+    EXPECT_GE(std::chrono::steady_clock::now() - start, second - std::chrono::milliseconds(5));
+    EXPECT_EQ(0, throttle.PendingDelay("nobody").count());
+
+    // The right password still gets in (after the wait) and clears the count.
+    EXPECT_EQ(0, FromPeerThread([&] { return session.Login("viewer", kOperatorPassword, &result, pair); }));
+    EXPECT_EQ(200, result.statusCode.Data());
+    EXPECT_EQ("OK", result.statusText.Data());
+    EXPECT_TRUE(session.Caller().loggedIn);
+    EXPECT_EQ(0, throttle.PendingDelay("viewer").count());
+}
+
+TEST(LoginThrottleTable, FloodOfNamesStaysBoundedAndLongNamesShareTheStoredForm)
+{
+    CLoginThrottle throttle(std::chrono::milliseconds(1), std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000; ++i)
+        throttle.Failed("guess" + std::to_string(i));
+    EXPECT_LE(throttle.TrackedNames(), 16384u);
+
+    CLoginThrottle slow(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+    const std::string stored(256, 'a');
+    slow.Failed(stored + "tail");
+    EXPECT_GT(slow.PendingDelay(stored).count(), 0) << "a longer text names the same stored user";
+    EXPECT_EQ(1u, slow.TrackedNames());
+}
+
+// ---- time-out ------------------------------------------------------------------------------------------
+
+TEST_F(ProtocolTest, TimedOutRequestIsNeverApplied)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    SetRequestTimeout(100);
+    Answer a{0, {0, 0}};
+    std::string id;
+    // The GUI thread is busy (not running its event loop) past the time-out.
+    std::thread peer([&] {
+        a.rc = admin.Call(&GroupsInter::PostGroup, a.pair, Group("Late", 0), &id);
+    });
+    peer.join();
+    EXPECT_TRUE(Is(a, -1, -100, -104));
+    EXPECT_TRUE(id.empty());
+
+    // The queued request reaches the GUI thread now and changes nothing.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(0, EntityCount("Grouping"));
+    EXPECT_FALSE(GetGroupManager()->FindGroupByName("Late"));
+}
+
+TEST_F(ProtocolTest, RequestTakenByTheGuiThreadIsAnsweredInFull)
+{
+    // A request the GUI thread has begun cannot be abandoned any more.
+    Base::CScopedRefptr<CCreateGroupInterrupted> request(new CCreateGroupInterrupted("x", 0));
+    EXPECT_TRUE(request->BeginPerform());
+    EXPECT_FALSE(request->Abandon());
+    Base::CScopedRefptr<CCreateGroupInterrupted> abandoned(new CCreateGroupInterrupted("y", 0));
+    EXPECT_TRUE(abandoned->Abandon());
+    EXPECT_FALSE(abandoned->BeginPerform());
+}
+
+// ---- hub slots -----------------------------------------------------------------------------------------
+
+TEST_F(ProtocolTest, CameraChangeAppliesEverySettingAndReportsTheFailure)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    std::string groupID, cameraID;
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&GroupsInter::PostGroup, p, Group("Yard", 0), &groupID);
+    }), 0));
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&GroupsInter::PostCamera, p, groupID, Camera(PsiaID(1001, kPid).ToString(), 0), &cameraID);
+    }), 0));
+
+    groups::XmlCamera change;
+    change.name.SetData("Fence");
+    change.streamType.SetData(7); // no such stream type
+    change.protocolType.SetData(1);
+    change.streamMediaServer.SetData("42");
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&GroupsInter::PutCamera, p, groupID, cameraID, change);
+    }), -1, 0, 3));
+    EXPECT_EQ(1, EntityCount("Camera", "Name = 'Fence' AND StreamType = 0 AND ProtocolType = 1 AND SMSID = 42"));
+
+    groups::XmlCamera read;
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&GroupsInter::GetCamera, p, groupID, cameraID, &read);
+    }), 0));
+    EXPECT_EQ("Fence", read.name.Data());
+    EXPECT_EQ(PsiaID(1001, kPid).ToString(), read.channel.Data());
+    EXPECT_EQ(PsiaID(1, kPid).ToString(), read.device.Data());
+    EXPECT_EQ("42", read.streamMediaServer.Data());
+
+    // A plug-in thread asks for the camera to go (group and camera IDs).
+    std::thread([&] { m_hub.DeleteCamera(std::stoi(groupID), std::stoi(cameraID)); }).join();
+    EXPECT_EQ(1, EntityCount("Camera"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(0, EntityCount("Camera"));
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, groupID); }), 0));
+}
+
+TEST_F(ProtocolTest, UserKeepsItsOwnNameOnChange)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    int viewerID = -1;
+    ASSERT_TRUE(GetConfigManager()->GetUserConfig()->CheckPassword(viewerID, "viewer", kOperatorPassword));
+    security::XmlUser same;
+    same.name.SetData("viewer");
+    same.role.SetData(UserRole::Operator);
+    same.permission.preview.Add("3");
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PutUser, p, std::to_string(viewerID), same);
+    }), 0));
+    EXPECT_EQ(1, SystemCount("UserPermission", "UserID = " + std::to_string(viewerID) + " AND PermissionType = 1"));
+    LoggedIn("viewer", kOperatorPassword); // the password was kept
+
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PutUser, p, std::string("9999"), same);
+    }), -1, 0, 525));
+}
+
+TEST_F(ProtocolTest, UserNameIsCheckedAsItWouldBeStored)
+{
+    // Names are stored cut to their byte limit; a longer one that cuts to
+    // another user's name is that name.
+    CUserConfig* users = GetConfigManager()->GetUserConfig();
+    const std::string longName(CUserConfig::kMaxNameBytes, 'n');
+    CUser* holder = users->AddUser(longName, kOperatorPassword, UserRole::Operator);
+    CUser* target = users->AddUser("renamed-target", kOperatorPassword, UserRole::Operator);
+    ASSERT_NE(nullptr, holder);
+    ASSERT_NE(nullptr, target);
+    const int holderID = holder->GetID();
+    const int targetID = target->GetID();
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        int rc;
+        int code;
+        std::string storedAfter;
+    };
+    const Case cases[] = {
+        {"another user's name past the limit", longName + "tail", -1, 528, "renamed-target"},
+        {"its own name past the limit", std::string(CUserConfig::kMaxNameBytes, 'm') + "x", 0, 0,
+         std::string(CUserConfig::kMaxNameBytes, 'm')},
+        {"the same again", std::string(CUserConfig::kMaxNameBytes, 'm') + "y", 0, 0,
+         std::string(CUserConfig::kMaxNameBytes, 'm')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        security::XmlUser change;
+        change.name.SetData(c.name);
+        change.role.SetData(UserRole::Operator);
+        EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+            return s.Call(&SecurityInter::PutUser, p, std::to_string(targetID), change);
+        }), c.rc, 0, c.code));
+        UserInfo info;
+        ASSERT_TRUE(users->GetUserInfo(info, targetID));
+        EXPECT_EQ(c.storedAfter, info.Name);
+    }
+    EXPECT_TRUE(users->DeleteUser(targetID));
+    EXPECT_TRUE(users->DeleteUser(holderID));
+}
+
+// ---- the library's own answers ------------------------------------------------------------------------
+
+TEST_F(ProtocolTest, StoppedServerOrMissingHandlerAnswersAtOnce)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    groups::XmlGroupList list;
+    auto listGroups = [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::GetGroupList, p, &list); };
+
+    NetworkCommSvr::Stop();
+    EXPECT_TRUE(Is(Send(admin, listGroups), -1, kNotRunningCategory, kNotRunningCode));
+    int port = -1;
+    ASSERT_TRUE(NetworkCommSvr::Start(port));
+
+    groups::RegisterGroupsInter(nullptr);
+    EXPECT_TRUE(Is(Send(admin, listGroups), -1, -300, -301));
+    GetPSIACommSet().Register();
+    EXPECT_TRUE(Is(Send(admin, listGroups), 0));
+}
+
+// ---- identifiers and permission XML -------------------------------------------------------------------
+
+TEST(PsiaIDTest, StringFormRoundTrips)
+{
+    EXPECT_EQ("12", PsiaID(12).ToString());
+    EXPECT_EQ("12:Enc", PsiaID(12, "Enc").ToString());
+    const PsiaID parsed("34:Enc:x");
+    EXPECT_EQ(34u, parsed.Number());
+    EXPECT_EQ("Enc:x", parsed.Text());
+    for (const char* bad : {"", "x1", "1:", "-1", "99999999999", "1 "})
+        EXPECT_FALSE(PsiaID(std::string(bad)).IsValid()) << bad;
+    EXPECT_EQ(-1, static_cast<int>(PsiaID(PsiaID(static_cast<unsigned>(-1)).ToString()).Number()));
+}
+
+TEST(PermissionXmlTest, RoundTripDropsUnplacedTypesInFixedOrder)
+{
+    const std::vector<UserPermissionInfo> written = {
+        {Permission::UserManagement, -1, -1, ""},
+        {Permission::Broadcast, 3, 0, "Enc"},
+        {6, 9, -1, ""},
+        {Permission::BackupLocalRecord, 8, 5, "ignored"},
+        {11, 9, -1, ""},
+        {Permission::Preview, 7, -1, ""},
+        {Permission::DeviceParamConfig, 4, 1, "Dec"},
+        {Permission::SendEmail, -1, -1, ""},
+        {Permission::Preview, 2, -1, ""},
+        {999, 1, 1, ""},
+    };
+    security::XmlUser xml;
+    PermissionsToXml(written, xml.permission);
+    std::vector<UserPermissionInfo> read;
+    PermissionsFromXml(xml.permission, read);
+    const std::vector<UserPermissionInfo> expected = {
+        {Permission::Preview, 7, -1, ""},
+        {Permission::Preview, 2, -1, ""},
+        {Permission::BackupLocalRecord, 8, -1, ""},
+        {Permission::DeviceParamConfig, 4, 1, "Dec"},
+        {Permission::Broadcast, 3, 0, "Enc"},
+        {Permission::SendEmail, -1, -1, ""},
+        {Permission::UserManagement, -1, -1, ""},
+    };
+    EXPECT_EQ(expected, read);
+
+    // Malformed identifiers are dropped.
+    security::XmlUser odd;
+    odd.permission.preview.Add("abc");
+    odd.permission.broadcast.Add(1, "");
+    PermissionsFromXml(odd.permission, read);
+    EXPECT_TRUE(read.empty());
+}
+
+} // namespace

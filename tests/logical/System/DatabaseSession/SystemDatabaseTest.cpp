@@ -1,0 +1,347 @@
+// Table sessions of the System database against a copy of the shipped file.
+
+#include <set>
+
+#include "Base/Encrypt.h"
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "tests/support/DBTestSupport.h"
+#include "logical/Common/SecretStore.h"
+#include "logical/Common/SessionUtil.h"
+#include "logical/System/DatabaseSession/EmailSession.h"
+#include "logical/System/DatabaseSession/JoystickSession.h"
+#include "logical/System/DatabaseSession/KeyboardSession.h"
+#include "logical/System/DatabaseSession/PlanTemplateSession.h"
+#include "logical/System/DatabaseSession/SystemSession.h"
+#include "logical/System/DatabaseSession/UserSession.h"
+
+using namespace orka6300;
+using dbtest::Scalar;
+using dbtest::ScalarInt;
+using Params = SessionUtil::Params;
+
+namespace {
+
+::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
+
+class SystemDB : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dbtest::ClearTables(GetSystemDBConn(), {"Email", "Joystick", "Keyboard", "System", "User", "UserPermission"});
+    }
+    void TearDown() override { GetSystemDBConn()->Execute("DROP TRIGGER IF EXISTS temp.FailInsert"); }
+};
+
+std::string Base64(const std::string &text)
+{
+    std::string out;
+    Base::Encrypt::Base64Encode(out, text);
+    return out;
+}
+
+TEST_F(SystemDB, EmailAccountIsSealedAndUpdatedInPlace)
+{
+    EmailParamStruct p;
+    p.SMTPAddr = "junk";
+    EXPECT_FALSE(EmailSession::Query(p));
+    EXPECT_EQ(EmailParamStruct(), p);
+
+    p.SMTPAddr = "smtp.example.com";
+    p.SMTPPort = 465;
+    p.SMTPUserName = "alarm@example.com";
+    p.SMTPPwd = "mail-Pässwort";
+    p.EmailFrom = "O'Neil <alarm@example.com>";
+    p.EmailTo = std::string(600, 't');
+    p.EnableSSL = true;
+    Base::details::CLogCapture capture;
+    EXPECT_TRUE(EmailSession::ClearAndInsert(p));
+    p.EmailTo = "ops@example.com";
+    EXPECT_TRUE(EmailSession::ClearAndInsert(p));
+    EXPECT_EQ(1, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM Email"));
+
+    const std::string stored = Scalar(GetSystemDBConn(), "SELECT SMTPPwd FROM Email");
+    EXPECT_TRUE(SecretStore::IsSealed(stored));
+    EXPECT_EQ(std::string::npos, stored.find(Base64(p.SMTPPwd)));
+
+    EmailParamStruct r;
+    ASSERT_TRUE(EmailSession::Query(r));
+    EXPECT_EQ(p, r);
+    EXPECT_TRUE(capture.Lines().empty());
+
+    // A longer receiver list is cut to its 512 characters.
+    p.EmailTo = std::string(600, 't');
+    EmailSession::ClearAndInsert(p);
+    EmailSession::Query(r);
+    EXPECT_EQ(512u, r.EmailTo.size());
+
+    EmailSession::Clear();
+    EXPECT_FALSE(EmailSession::Query(r));
+}
+
+TEST_F(SystemDB, EmailReadsLegacyBase64AndNeverLogsTheSecret)
+{
+    GetSystemDBConn()->Execute("INSERT INTO Email VALUES ('smtp', 25, ?, ?, 'a', 'b', 0, 1)",
+                               Params{Base64("legacy-user"), Base64("legacy-pass")});
+    EmailParamStruct r;
+    ASSERT_TRUE(EmailSession::Query(r));
+    EXPECT_EQ("legacy-user", r.SMTPUserName);
+    EXPECT_EQ("legacy-pass", r.SMTPPwd);
+    EXPECT_TRUE(r.EnableSmtpServerVerify);
+
+    GetSystemDBConn()->Execute("UPDATE Email SET SMTPPwd = 'leaked pass!'");
+    Base::details::CLogCapture capture;
+    EXPECT_FALSE(EmailSession::Query(r));
+    EXPECT_TRUE(capture.Contains(Base::details::LogLevel::Error, "Base64Decode error, [Email.SMTPPwd]", "jw"));
+    EXPECT_FALSE(capture.Contains("leaked"));
+}
+
+TEST_F(SystemDB, KeyMapsOverlayTheDefaults)
+{
+    JoystickKeyMap joystick;
+    joystick.KeyCode[3] = 0;
+    EXPECT_FALSE(JoystickSession::Query(joystick));
+    EXPECT_EQ(JoystickKeyMap(), joystick);
+
+    GetSystemDBConn()->Execute("INSERT INTO Joystick VALUES (20, 1), (-1, 2)");
+    EXPECT_FALSE(JoystickSession::Query(joystick)) << "out-of-range indexes are ignored";
+    GetSystemDBConn()->Execute("INSERT INTO Joystick VALUES (19, 7), (19, 8)");
+    EXPECT_TRUE(JoystickSession::Query(joystick));
+    EXPECT_EQ(8, joystick.KeyCode[19]) << "the later row wins";
+    EXPECT_EQ(14, joystick.KeyCode[0]);
+
+    KeyboardKeyMap keyboard;
+    keyboard.KeyCode[20] = 0;
+    EXPECT_TRUE(KeyboardSession::ClearAndInsert(keyboard));
+    EXPECT_EQ(21, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM Keyboard"));
+    EXPECT_EQ(20, ScalarInt(GetSystemDBConn(), "SELECT MAX(FunctionIndex) FROM Keyboard"));
+    KeyboardKeyMap read;
+    EXPECT_TRUE(KeyboardSession::Query(read));
+    EXPECT_EQ(keyboard, read);
+
+    // A failed rewrite keeps the stored map whole.
+    GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON Keyboard WHEN NEW.FunctionIndex = 10 "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_FALSE(KeyboardSession::ClearAndInsert(KeyboardKeyMap()));
+    KeyboardSession::Query(read);
+    EXPECT_EQ(keyboard, read);
+}
+
+TEST_F(SystemDB, SystemSettingsRoundTripAndSurviveAFailedSave)
+{
+    SystemParamStruct untouched;
+    untouched.DisplayScale = 77;
+    EXPECT_FALSE(SystemSession::Query(untouched));
+    EXPECT_EQ(77, untouched.DisplayScale);
+
+    SystemParamStruct p;
+    p.LogRetentionTime = 7;
+    p.EnableToolBar = false;
+    p.EnableAutoSyncTime = true;
+    p.SyncTime = "12:30:00";
+    p.VideoSavedPath = "/home/o'neil/vidéo/";
+    p.OtherAlarmSoundFile = "x'); DELETE FROM User; --";
+    SystemSession::BeginTransaction();
+    EXPECT_TRUE(SystemSession::ClearAndInsert(p));
+    SystemSession::CommitTransaction();
+    SystemParamStruct r;
+    ASSERT_TRUE(SystemSession::Query(r));
+    EXPECT_EQ(p, r);
+
+    GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON System "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    SystemParamStruct changed = p;
+    changed.LogRetentionTime = 99;
+    Base::details::CLogCapture capture;
+    SystemSession::BeginTransaction();
+    EXPECT_FALSE(SystemSession::ClearAndInsert(changed));
+    SystemSession::CommitTransaction();
+    EXPECT_EQ(1, capture.Count("data base error"));
+    ASSERT_TRUE(SystemSession::Query(r));
+    EXPECT_EQ(p, r) << "the old settings are kept";
+
+    SystemSession::Clear();
+    EXPECT_FALSE(SystemSession::Query(r));
+}
+
+TEST(ScheduleTemplates, ShippedTemplatesCoverEveryCategory)
+{
+    std::map<int, std::vector<PlanTemplateInfo>> templates{{42, {}}};
+    PlanTemplateSession::Query(templates);
+    ASSERT_EQ(6u, templates.size());
+    int category = 1;
+    for (const auto &entry : templates) {
+        EXPECT_EQ(category++, entry.first);
+        ASSERT_EQ(11u, entry.second.size());
+        for (int i = 0; i < 11; ++i) {
+            const PlanTemplateInfo &t = entry.second[i];
+            EXPECT_EQ(i + 1, t.TemplateNo);
+            std::vector<TemplateDayInfo> days;
+            TemplateDaySession::Query(days, t.ID);
+            ASSERT_EQ(8u, days.size()) << t.ID;
+            for (int d = 0; d < 8; ++d) {
+                EXPECT_EQ(d, days[d].DayIndex);
+                EXPECT_EQ(t.ID, days[d].PlanTemplateID);
+            }
+        }
+    }
+    const PlanTemplateInfo &allDay = templates[1][0];
+    EXPECT_EQ("All Day", allDay.TemplateName);
+    std::vector<TemplateDayInfo> days;
+    TemplateDaySession::Query(days, allDay.ID);
+    std::vector<TemplatePeriodInfo> periods;
+    TemplatePeriodSession::Query(periods, days[7].ID);
+    ASSERT_EQ(1u, periods.size());
+    EXPECT_EQ("00:00:00", Base::TimeUtil::TimeT2StrTime(periods[0].BeginTime));
+    EXPECT_EQ("23:59:59", Base::TimeUtil::TimeT2StrTime(periods[0].EndTime));
+    EXPECT_EQ(0, periods[0].PeriodType);
+}
+
+TEST(ScheduleTemplates, PeriodsOfADayAreRewritten)
+{
+    const int dayID = 100;
+    const int maxID = TemplatePeriodSession::GetMaxID();
+    ASSERT_GT(maxID, 0);
+    PlanTemplateSession::BeginTransaction();
+    TemplatePeriodSession::DeleteByTemplateDay(dayID);
+    TemplatePeriodInfo p;
+    p.ID = maxID + 1;
+    p.TemplateDayID = dayID;
+    p.BeginTime = Base::TimeUtil::StrDatetime2TimeT("2010-01-02 08:00:00");
+    p.EndTime = Base::TimeUtil::StrDatetime2TimeT("2010-01-02 11:59:59");
+    p.PeriodType = 3;
+    TemplatePeriodSession::Insert(p);
+    PlanTemplateSession::UpdateTemplateName("Plan 'B' " + std::string(80, 'x'), 5);
+    PlanTemplateSession::CommitTransaction();
+
+    std::vector<TemplatePeriodInfo> periods{TemplatePeriodInfo()};
+    TemplatePeriodSession::Query(periods, dayID);
+    ASSERT_EQ(1u, periods.size());
+    EXPECT_EQ("08:00:00", Base::TimeUtil::TimeT2StrTime(periods[0].BeginTime));
+    EXPECT_EQ("11:59:59", Base::TimeUtil::TimeT2StrTime(periods[0].EndTime));
+    EXPECT_EQ(maxID + 1, TemplatePeriodSession::GetMaxID());
+    EXPECT_EQ("Plan 'B' " + std::string(55, 'x'),
+              Scalar(GetSystemDBConn(), "SELECT TemplateName FROM PlanTemplate WHERE ID = 5"));
+
+    // A period text of another length reads as 0.
+    GetSystemDBConn()->Execute("UPDATE TemplatePeriod SET BeginTime = '8:00:00' WHERE TemplateDayID = 100");
+    TemplatePeriodSession::Query(periods, dayID);
+    EXPECT_EQ(0, periods[0].BeginTime);
+}
+
+TEST_F(SystemDB, UsersStorePasswordHashesOnly)
+{
+    EXPECT_EQ(0, UserSession::GetMaxID());
+    UserSession::Insert(UserInfo(1, "admin", "Sup3r'Secret", UserRole::SuperUser, 0, -1));
+    UserSession::Insert(UserInfo(2, std::string(300, 'u'), "op-pass", UserRole::Operator, 3,
+                                 Base::TimeUtil::StrDatetime2TimeT("2014-05-19 08:30:00")));
+    EXPECT_EQ(2, UserSession::GetMaxID());
+
+    const std::string stored = Scalar(GetSystemDBConn(), "SELECT Password FROM User WHERE ID = 1");
+    EXPECT_TRUE(SecretStore::IsPasswordHash(stored)) << stored;
+    EXPECT_EQ(Base64("admin"), Scalar(GetSystemDBConn(), "SELECT Name FROM User WHERE ID = 1"));
+    EXPECT_EQ(Base64(std::string(256, 'u')), Scalar(GetSystemDBConn(), "SELECT Name FROM User WHERE ID = 2"));
+
+    std::vector<UserInfo> users;
+    UserSession::Query(users);
+    ASSERT_EQ(2u, users.size());
+    EXPECT_STREQ("admin", users[0].Name);
+    EXPECT_EQ(stored, users[0].Password) << "the hash, never the password";
+    EXPECT_EQ(UserRole::Operator, users[1].Role);
+    EXPECT_EQ(3, users[1].LoginTimes);
+    EXPECT_EQ(Base::TimeUtil::StrDatetime2TimeT("2014-05-19 08:30:00"), users[1].LastLoginTime);
+
+    EXPECT_TRUE(UserSession::CheckPassword(1, "Sup3r'Secret"));
+    EXPECT_FALSE(UserSession::CheckPassword(1, "sup3r'secret"));
+    EXPECT_FALSE(UserSession::CheckPassword(2, "Sup3r'Secret"));
+    EXPECT_FALSE(UserSession::CheckPassword(9, "Sup3r'Secret"));
+
+    UserSession::UpdateBasicInfo("admin2", "n3w", UserRole::SuperUser, 1);
+    EXPECT_TRUE(UserSession::CheckPassword(1, "n3w"));
+    UserSession::UpdateNameAndRole("boss", UserRole::Administrator, 1);
+    EXPECT_TRUE(UserSession::CheckPassword(1, "n3w"));
+    UserSession::UpdateLoginInfo(4, Base::TimeUtil::StrDatetime2TimeT("2020-01-02 03:04:05"), 1);
+    GetSystemDBConn()->Execute("UPDATE User SET LastLoginTime = '2020-1-2 03:04:05' WHERE ID = 2");
+    users.clear();
+    UserSession::Query(users);
+    EXPECT_STREQ("boss", users[0].Name);
+    EXPECT_EQ(UserRole::Administrator, users[0].Role);
+    EXPECT_EQ(4, users[0].LoginTimes);
+    EXPECT_EQ(0, users[1].LastLoginTime) << "a time text not 19 bytes long reads as 0";
+}
+
+TEST_F(SystemDB, LegacyPasswordIsAcceptedOnceThenRehashed)
+{
+    GetSystemDBConn()->Execute("INSERT INTO User VALUES (1, ?, ?, 1, 0, '')", Params{Base64("old"), Base64("pa'ss")});
+    GetSystemDBConn()->Execute("INSERT INTO User VALUES (2, ?, 'not base64!', 2, 0, '')", Params{Base64("bad")});
+    Base::details::CLogCapture capture;
+    std::vector<UserInfo> users;
+    UserSession::Query(users);
+    ASSERT_EQ(1u, users.size());
+    EXPECT_TRUE(capture.Contains(Base::details::LogLevel::Error, "Base64Decode error, [User.Password, ID 2]", "jw"));
+    EXPECT_FALSE(capture.Contains("not base64"));
+
+    EXPECT_FALSE(UserSession::CheckPassword(1, "wrong"));
+    EXPECT_EQ(Base64("pa'ss"), Scalar(GetSystemDBConn(), "SELECT Password FROM User WHERE ID = 1"));
+    EXPECT_TRUE(UserSession::CheckPassword(1, "pa'ss"));
+    EXPECT_TRUE(SecretStore::IsPasswordHash(Scalar(GetSystemDBConn(), "SELECT Password FROM User WHERE ID = 1")));
+    EXPECT_TRUE(UserSession::CheckPassword(1, "pa'ss"));
+    // The old Base64 text is no longer a password.
+    EXPECT_FALSE(UserSession::CheckPassword(1, Base64("pa'ss")));
+}
+
+TEST_F(SystemDB, DeletingAUserRemovesItsRights)
+{
+    UserSession::Insert(UserInfo(1, "a", "x", UserRole::Administrator, 0, -1));
+    UserSession::Insert(UserInfo(2, "b", "y", UserRole::Operator, 0, -1));
+    UserPermissionSession::Insert({{1, 7, -1, ""}, {100, 1, 2, "dev'1"}}, 1);
+    UserPermissionSession::Insert({{1, 7, -1, ""}}, 2);
+    UserSession::Delete(1);
+    EXPECT_EQ(0, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE UserID = 1"));
+    EXPECT_EQ(1, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE UserID = 2"));
+    EXPECT_EQ(1, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM User"));
+    // A new account with the freed ID starts without rights.
+    UserSession::Insert(UserInfo(1, "c", "z", UserRole::Operator, 0, -1));
+    std::vector<UserPermissionInfo> rights{UserPermissionInfo()};
+    UserPermissionSession::QueryByUser(rights, 1);
+    EXPECT_TRUE(rights.empty());
+}
+
+TEST_F(SystemDB, PermissionsGrantedToAdministrators)
+{
+    UserSession::Insert(UserInfo(1, "super", "x", UserRole::SuperUser, 0, -1));
+    UserSession::Insert(UserInfo(2, "admin", "x", UserRole::Administrator, 0, -1));
+    UserSession::Insert(UserInfo(3, "admin2", "x", UserRole::Administrator, 0, -1));
+    UserSession::Insert(UserInfo(4, "oper", "x", UserRole::Operator, 0, -1));
+
+    UserPermissionSession::GrantChannelToAdministrators(17);
+    EXPECT_EQ(24, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE IParam = 17"));
+    EXPECT_TRUE(UserPermissionSession::Exists(14, 17, -1, "", 3));
+    EXPECT_FALSE(UserPermissionSession::Exists(6, 17, -1, "", 3));
+    EXPECT_FALSE(UserPermissionSession::Exists(1, 17, -1, "", 4));
+
+    UserPermissionSession::GrantDeviceToAdministrators(5, 6, "dev'ice");
+    EXPECT_TRUE(UserPermissionSession::Exists(101, 5, 6, "dev'ice", 2));
+    EXPECT_FALSE(UserPermissionSession::Exists(101, 5, 6, "device", 2));
+
+    UserPermissionSession::BeginTransaction();
+    UserPermissionSession::DeleteByUser(4);
+    UserPermissionSession::Insert({{1, 17, -1, ""}, {200, -1, -1, ""}}, 4);
+    UserPermissionSession::CommitTransaction();
+    std::vector<UserPermissionInfo> rights;
+    UserPermissionSession::QueryByUser(rights, 4);
+    EXPECT_EQ((std::vector<UserPermissionInfo>{{1, 17, -1, ""}, {200, -1, -1, ""}}), rights);
+
+    UserPermissionSession::DeleteChannelPermissions(17);
+    EXPECT_EQ(0, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE IParam = 17 AND "
+                                              "PermissionType <= 14"));
+    UserPermissionSession::DeleteDevicePermissions(5, 6, "other");
+    EXPECT_EQ(4, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE PermissionType >= 100 "
+                                              "AND PermissionType <= 101"));
+    UserPermissionSession::DeleteDevicePermissions(5, 6, "dev'ice");
+    EXPECT_EQ(0, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE PermissionType >= 100 "
+                                              "AND PermissionType <= 101"));
+}
+
+} // namespace
