@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AlarmTestSupport.h"
+#include "tests/support/AlarmTestSupport.h"
 #include "EncodeDeviceManager.h"
 
 namespace {
