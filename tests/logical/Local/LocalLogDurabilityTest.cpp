@@ -14,7 +14,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 using localdata_test::CProgramFolder;
 
