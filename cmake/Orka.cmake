@@ -131,3 +131,20 @@ function(orka_write_link_graph file)
   endwhile()
   file(WRITE ${file} "${lines}")
 endfunction()
+
+# orka_add_ui_state(<Module> SOURCES ...) in ui/<Module>/State/: a page's state
+# as plain values and functions. The target ui_<Module>_state links QtCore and
+# the logic interfaces only, and its users include it as
+# "ui/<Module>/State/X.h" from a folder that holds nothing else.
+function(orka_add_ui_state module)
+  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
+  set(name ui_${module}_state)
+  add_library(${name} STATIC ${A_SOURCES})
+  set(staged ${CMAKE_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${staged}/ui/${module})
+  if(NOT EXISTS ${staged}/ui/${module}/State)
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${staged}/ui/${module}/State SYMBOLIC)
+  endif()
+  target_include_directories(${name} PUBLIC ${staged})
+  target_link_libraries(${name} PUBLIC Qt5::Core orka_logic_api)
+endfunction()

@@ -220,6 +220,16 @@ struct AbstractDeviceStruct
     bool flag = false;
 };
 
+// A stream media server of the installation as the lists hand it out.
+struct StreamMediaServerStruct
+{
+    int ID = -1;
+    std::string name;
+    std::string address;
+    std::uint16_t port = 0;
+    int protocol = 0;
+};
+
 } // namespace orka6300
 
 struct SubsystemCameraStruct : orka6300::CameraStruct

@@ -12,7 +12,6 @@
 #include "logical/Common/ElementStruct.h"
 #include "logical/Common/EntityDBStruct.h"
 #include "logical/Plugin/AbstractDevice.h"
-#include "logical/Server/StreamMediaServer.h"
 
 namespace orka6300 {
 

@@ -10,21 +10,13 @@
 
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
+#include "logical/Common/ElementStruct.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/ObserverList.h"
 #include "logical/Plugin/AbstractDevice.h"
 #include "zut/zut.h"
 
 namespace orka6300 {
-
-struct StreamMediaServerStruct
-{
-    int ID = -1;
-    std::string name;
-    std::string address;
-    std::uint16_t port = 0;
-    int protocol = 0;
-};
 
 class IStreamMediaServerObserver : public IBaseObserver
 {
