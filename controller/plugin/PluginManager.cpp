@@ -163,19 +163,17 @@ void CPluginManager::BindGroupElements()
     const char alarmInputKind[] = "IAbstractAlarmInput";
     const char decodeOutputKind[] = "IAbstractDecodeOutput";
 
+    for (const CGroup::CameraRef& camera : GetGroupManager()->GetAllCameras()) {
+        const int id = camera->GetChannelID();
+        const std::string pid = camera->GetPID();
+        TryAttach(*camera, id, pid, m_encodeManager, &Encode::GetChannel, &Encode::ReleaseChannel, channelKind) ||
+            TryAttach(*camera, id, pid, m_cascadingManager, &Cascading::GetChannel, &Cascading::ReleaseChannel,
+                      channelKind);
+    }
+
     std::vector<CGroupManager::GroupRef> groups;
     GetGroupManager()->GetGroupList(groups);
     for (const CGroupManager::GroupRef& group : groups) {
-        std::vector<CGroup::CameraRef> cameras;
-        group->GetCameraList(cameras);
-        for (const CGroup::CameraRef& camera : cameras) {
-            const int id = camera->GetChannelID();
-            const std::string pid = camera->GetPID();
-            TryAttach(*camera, id, pid, m_encodeManager, &Encode::GetChannel, &Encode::ReleaseChannel, channelKind) ||
-                TryAttach(*camera, id, pid, m_cascadingManager, &Cascading::GetChannel, &Cascading::ReleaseChannel,
-                          channelKind);
-        }
-
         std::vector<CGroup::AlarmInputRef> alarmInputs;
         group->GetAlarmInputList(alarmInputs);
         for (const CGroup::AlarmInputRef& input : alarmInputs) {

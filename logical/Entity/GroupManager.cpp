@@ -241,6 +241,19 @@ bool CGroupManager::GetGroupList(std::vector<GroupRef>& groups) const
     return true;
 }
 
+std::vector<CGroup::CameraRef> CGroupManager::GetAllCameras() const
+{
+    std::vector<GroupRef> groups;
+    GetGroupList(groups);
+    std::vector<CGroup::CameraRef> all;
+    for (const GroupRef& group : groups) {
+        std::vector<CGroup::CameraRef> cameras;
+        group->GetCameraList(cameras);
+        all.insert(all.end(), cameras.begin(), cameras.end());
+    }
+    return all;
+}
+
 CGroupManager::GroupRef CGroupManager::GetGroup(int groupID) const
 {
     CEntityReadGuard guard(m_lock);

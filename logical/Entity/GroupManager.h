@@ -50,6 +50,8 @@ public:
     bool DeleteGroup(int groupID);
     bool SetGroupSequence(int groupID, int position);
     bool GetGroupList(std::vector<GroupRef>& groups) const;
+    // Every camera of every group, groups in their order.
+    std::vector<CGroup::CameraRef> GetAllCameras() const;
     GroupRef GetGroup(int groupID) const;
     GroupRef FindGroupByName(const std::string& name) const;
     bool IsGroupNameUsed(const std::string& name, int skipGroupID) const;

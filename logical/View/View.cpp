@@ -71,16 +71,10 @@ bool CView::GetCameraList(std::vector<int>& cameraIDs) const
         return true;
     }
     cameraIDs.clear();
-    std::vector<CGroupManager::GroupRef> groups;
-    GetGroupManager()->GetGroupList(groups);
-    for (const CGroupManager::GroupRef& group : groups) {
-        std::vector<CGroup::CameraRef> cameras;
-        group->GetCameraList(cameras);
-        for (const CGroup::CameraRef& camera : cameras) {
-            if (static_cast<int>(cameraIDs.size()) >= count)
-                break;
-            cameraIDs.push_back(camera->GetID());
-        }
+    for (const CGroup::CameraRef& camera : GetGroupManager()->GetAllCameras()) {
+        if (static_cast<int>(cameraIDs.size()) >= count)
+            break;
+        cameraIDs.push_back(camera->GetID());
     }
     cameraIDs.resize(static_cast<std::size_t>(count), -1);
     return true;

@@ -34,18 +34,7 @@ const char kRecorderAddress[] = "127.0.0.11";
 
 CPluginManager& Plugins() { return Base::CSingleton<CPluginManager>::Instance(); }
 
-std::vector<CGroup::CameraRef> AllCameras()
-{
-    std::vector<CGroup::CameraRef> all;
-    std::vector<CGroupManager::GroupRef> groups;
-    GetGroupManager()->GetGroupList(groups);
-    for (const auto& group : groups) {
-        std::vector<CGroup::CameraRef> cameras;
-        group->GetCameraList(cameras);
-        all.insert(all.end(), cameras.begin(), cameras.end());
-    }
-    return all;
-}
+std::vector<CGroup::CameraRef> AllCameras() { return GetGroupManager()->GetAllCameras(); }
 
 int BoundOnlineCameras()
 {

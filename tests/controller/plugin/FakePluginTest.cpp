@@ -129,14 +129,8 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
                              "EncodeDeviceManager",
                              "jw"));
     EXPECT_EQ(log.Count("Failed to find IAbstractAlarmInput from plugin"), 5);
-    std::vector<orka6300::CGroupManager::GroupRef> groups;
-    orka6300::GetGroupManager()->GetGroupList(groups);
-    for (const auto& group : groups) {
-        std::vector<orka6300::CGroup::CameraRef> cameras;
-        group->GetCameraList(cameras);
-        for (const auto& camera : cameras)
-            EXPECT_EQ(camera->GetLoginID(), -1);
-    }
+    for (const auto& camera : orka6300::GetGroupManager()->GetAllCameras())
+        EXPECT_EQ(camera->GetLoginID(), -1);
 
     // Unload: applications, then managers, each stopped then released, in load order.
     const size_t before = AllEvents().size();
