@@ -1,23 +1,17 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "logical/Common/EntityDBStruct.h"
+#include "logical/Entity/DatabaseSession/NodeTable.h"
 
 namespace orka6300 {
-namespace DecodeOutputNodeSession {
 
-void Query(std::vector<DecodeOutputNodeInfo> &nodes, int groupID);
-// 0 for an empty table, -1 when the query failed.
-int GetMaxID();
-void Insert(const DecodeOutputNodeInfo &node);
-void UpdateName(const std::string &name, int id);
-void UpdateGroupID(int groupID, int id);
-void UpdateSequence(int sequence, int id);
-void Delete(int id);
-void BeginTransaction();
-void CommitTransaction();
+template <>
+struct NodeColumns<DecodeOutputNodeInfo>
+{
+    static constexpr const char *table = "DecodeOutputNode";
+    static constexpr const char *absIDColumn = "AbsDecodeOutputID";
+    static constexpr int DecodeOutputNodeInfo::*absID = &DecodeOutputNodeInfo::AbsDecodeOutputID;
+};
 
-} // namespace DecodeOutputNodeSession
+using DecodeOutputNodeSession = NodeSession<DecodeOutputNodeInfo>;
+
 } // namespace orka6300

@@ -2,24 +2,31 @@
 
 // The AlarmInputNode and DecodeOutputNode tables have the same columns but for
 // the name of the absolute ID (ID, GroupID, Name, Abs...ID, PID, IsSubsystem,
-// Sequence), so their sessions share these statements.
+// Sequence), so their sessions are one template, NodeSession<Info>, over the
+// table's NodeColumns<Info>.
 
 #include <string>
 #include <vector>
 
+#include "logical/Common/EntityDBStruct.h"
 #include "logical/Common/RowField.h"
 #include "logical/Common/SessionUtil.h"
 
 namespace orka6300 {
 
+// Specialised by each node table: its name, the name of its absolute ID
+// column and the record's member for it.
 template <class Info>
-struct NodeTable
-{
-    const char *table;
-    const char *absIDColumn;
-    int Info::*absID;
+struct NodeColumns;
 
-    void Query(std::vector<Info> &nodes, int groupID) const
+template <class Info>
+struct NodeSession
+{
+    static constexpr const char *table = NodeColumns<Info>::table;
+    static constexpr const char *absIDColumn = NodeColumns<Info>::absIDColumn;
+    static constexpr int Info::*absID = NodeColumns<Info>::absID;
+
+    static void Query(std::vector<Info> &nodes, int groupID)
     {
         SessionUtil::Recordset rs;
         GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " WHERE GroupID = ? ORDER BY Sequence ",
@@ -38,10 +45,11 @@ struct NodeTable
         }
     }
 
-    int GetMaxID() const { return SessionUtil::GetMaxID(GetEntityDBConn(), table); }
+    // 0 for an empty table, -1 when the query failed.
+    static int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), table); }
 
     // Sequence is left to the column's default.
-    void Insert(const Info &node) const
+    static void Insert(const Info &node)
     {
         GetEntityDBConn()->Execute(std::string("INSERT INTO ") + table + " (ID, GroupID, Name, " + absIDColumn +
                                        ", PID, IsSubsystem) VALUES (?, ?, ?, ?, ?, ?) ",
@@ -49,22 +57,25 @@ struct NodeTable
                                                        FieldText(node.PID), node.IsSubsystem ? 1 : 0});
     }
 
-    void UpdateName(const std::string &name, int id) const
+    static void UpdateName(const std::string &name, int id)
     {
         UpdateColumn("Name", CutUtf8Bytes(name, 128), id);
     }
 
-    void UpdateGroupID(int groupID, int id) const { UpdateColumn("GroupID", groupID, id); }
+    static void UpdateGroupID(int groupID, int id) { UpdateColumn("GroupID", groupID, id); }
 
-    void UpdateSequence(int sequence, int id) const { UpdateColumn("Sequence", sequence, id); }
+    static void UpdateSequence(int sequence, int id) { UpdateColumn("Sequence", sequence, id); }
 
-    void Delete(int id) const
+    static void Delete(int id)
     {
         GetEntityDBConn()->Execute(std::string("DELETE FROM ") + table + " WHERE ID = ? ", SessionUtil::Params{Sqlite3DO::CSQLite3Param(id)});
     }
 
+    static void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
+    static void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
+
 private:
-    void UpdateColumn(const char *column, Sqlite3DO::CSQLite3Param value, int id) const
+    static void UpdateColumn(const char *column, Sqlite3DO::CSQLite3Param value, int id)
     {
         GetEntityDBConn()->Execute(std::string("UPDATE ") + table + " Set " + column + " = ? WHERE ID = ? ",
                                    SessionUtil::Params{std::move(value), id});
