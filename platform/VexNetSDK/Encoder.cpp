@@ -124,60 +124,82 @@ void AdtsHeader(uint8_t *h, size_t payload)
 
 } // namespace
 
-ToneEncoder::~ToneEncoder()
+namespace
 {
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
-    avcodec_free_context(&m_ctx);
+
+constexpr int kToneFrame = 1024;                        // samples per AAC packet
+constexpr int kLoopPackets = 8 * kSampleRate / kToneFrame; // 8 s: whole packets and whole beeps
+
+// Two rounds of the tone encoded; the second, whose start overlaps the end of
+// the first, is the loop that repeats seamlessly.
+std::vector<std::vector<uint8_t>> EncodeToneLoop()
+{
+    std::vector<std::vector<uint8_t>> packets;
+    AVCodecContext *ctx = nullptr;
+    AVFrame *frame = nullptr;
+    AVPacket *packet = nullptr;
+    bool ok = Allocate(avcodec_find_encoder(AV_CODEC_ID_AAC), ctx, frame, packet);
+    if (ok) {
+        ctx->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        ctx->sample_rate = kSampleRate;
+        av_channel_layout_default(&ctx->ch_layout, 1);
+        ctx->bit_rate = 32000;
+        ctx->time_base = AVRational{1, kSampleRate};
+        ok = avcodec_open2(ctx, ctx->codec, nullptr) >= 0 && ctx->frame_size == kToneFrame;
+    }
+    if (ok) {
+        frame->format = AV_SAMPLE_FMT_FLTP;
+        frame->nb_samples = kToneFrame;
+        frame->sample_rate = kSampleRate;
+        av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
+        ok = av_frame_get_buffer(frame, 0) >= 0;
+    }
+    for (int64_t samples = 0; ok && packets.size() < 2u * kLoopPackets; samples += kToneFrame) {
+        ok = av_frame_make_writable(frame) >= 0;
+        auto *out = reinterpret_cast<float *>(frame->data[0]);
+        for (int i = 0; ok && i < kToneFrame; ++i) {
+            // 440 Hz, beeping half of every second.
+            const int64_t k = samples + i;
+            const bool on = (k % kSampleRate) < kSampleRate / 2;
+            out[i] = on ? 0.2f * static_cast<float>(std::sin(2 * 3.14159265358979 * 440.0 * k / kSampleRate))
+                        : 0.0f;
+        }
+        frame->pts = samples;
+        ok = ok && avcodec_send_frame(ctx, frame) >= 0;
+        while (ok && avcodec_receive_packet(ctx, packet) == 0) {
+            std::vector<uint8_t> adts(7 + static_cast<size_t>(packet->size));
+            AdtsHeader(adts.data(), static_cast<size_t>(packet->size));
+            std::copy(packet->data, packet->data + packet->size, adts.begin() + 7);
+            packets.push_back(std::move(adts));
+            av_packet_unref(packet);
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    if (!ok || packets.size() < 2u * kLoopPackets)
+        return {};
+    return std::vector<std::vector<uint8_t>>(packets.end() - kLoopPackets, packets.end());
 }
+
+} // namespace
 
 bool ToneEncoder::Open()
 {
-    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!Allocate(codec, m_ctx, m_frame, m_packet))
-        return false;
-    m_ctx->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    m_ctx->sample_rate = kSampleRate;
-    av_channel_layout_default(&m_ctx->ch_layout, 1);
-    m_ctx->bit_rate = 32000;
-    m_ctx->time_base = AVRational{1, kSampleRate};
-    if (avcodec_open2(m_ctx, codec, nullptr) < 0)
-        return false;
-    m_frame->format = AV_SAMPLE_FMT_FLTP;
-    m_frame->nb_samples = m_ctx->frame_size;
-    m_frame->sample_rate = kSampleRate;
-    av_channel_layout_copy(&m_frame->ch_layout, &m_ctx->ch_layout);
-    return av_frame_get_buffer(m_frame, 0) >= 0;
+    static const std::vector<std::vector<uint8_t>> loop = EncodeToneLoop();
+    m_loop = &loop;
+    return !loop.empty();
 }
 
 bool ToneEncoder::EncodeUntil(
     int64_t untilMs, const std::function<void(const std::vector<uint8_t> &, int64_t)> &sink)
 {
-    if (!m_ctx)
+    if (!m_loop || m_loop->empty())
         return false;
-    const int n = m_ctx->frame_size;
-    while ((m_samples + n) * 1000 / kSampleRate <= untilMs) {
-        if (av_frame_make_writable(m_frame) < 0)
-            return false;
-        auto *out = reinterpret_cast<float *>(m_frame->data[0]);
-        for (int i = 0; i < n; ++i) {
-            // 440 Hz, beeping half a second in every second.
-            const int64_t k = m_samples + i;
-            const bool on = (k % kSampleRate) < kSampleRate / 2;
-            out[i] = on ? 0.2f * static_cast<float>(std::sin(2 * 3.14159265 * 440.0 * k / kSampleRate))
-                        : 0.0f;
-        }
-        m_frame->pts = m_samples;
-        m_samples += n;
-        if (avcodec_send_frame(m_ctx, m_frame) < 0)
-            return false;
-        while (avcodec_receive_packet(m_ctx, m_packet) == 0) {
-            std::vector<uint8_t> adts(7 + static_cast<size_t>(m_packet->size));
-            AdtsHeader(adts.data(), static_cast<size_t>(m_packet->size));
-            std::copy(m_packet->data, m_packet->data + m_packet->size, adts.begin() + 7);
-            sink(adts, m_packet->pts * 1000 / kSampleRate);
-            av_packet_unref(m_packet);
-        }
+    while ((m_next + 1) * kToneFrame * 1000 / kSampleRate <= untilMs) {
+        sink((*m_loop)[static_cast<size_t>(m_next % kLoopPackets)],
+             m_next * kToneFrame * 1000 / kSampleRate);
+        ++m_next;
     }
     return true;
 }

@@ -105,25 +105,19 @@ private:
     SwsContext *m_sws = nullptr;
 };
 
-// A 16 kHz AAC tone; packets carry an ADTS header.
+// A 16 kHz AAC tone; packets carry an ADTS header. The tone repeats every
+// 8 s, so it is encoded once for the process and its packets replayed.
 class ToneEncoder
 {
 public:
-    ToneEncoder() = default;
-    ~ToneEncoder();
-    ToneEncoder(const ToneEncoder &) = delete;
-    ToneEncoder &operator=(const ToneEncoder &) = delete;
-
     bool Open();
-    // Encodes the tone up to `untilMs` of stream time; each packet with its pts in ms.
+    // The tone's packets up to `untilMs` of stream time, each with its pts in ms.
     bool EncodeUntil(int64_t untilMs,
                      const std::function<void(const std::vector<uint8_t> &, int64_t)> &sink);
 
 private:
-    AVCodecContext *m_ctx = nullptr;
-    AVFrame *m_frame = nullptr;
-    AVPacket *m_packet = nullptr;
-    int64_t m_samples = 0;
+    const std::vector<std::vector<uint8_t>> *m_loop = nullptr;
+    int64_t m_next = 0; // packets handed out
 };
 
 // PTZ (Ptz.cpp). The view of a channel now, after its running motions moved it.
