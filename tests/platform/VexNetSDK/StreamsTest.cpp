@@ -77,6 +77,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_latest;
     }
+    AVRational FrameRate()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frameRate;
+    }
     long long Pictures()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -87,7 +92,6 @@ public:
     std::atomic<int> audioPackets{0};
     std::atomic<bool> firstWasKey{false};
     std::atomic<bool> badPtsStep{false};
-    AVRational frameRate{0, 1};
 
 private:
     static void OnPacket(int, const VEX_STREAM_PACKET *p, void *user)
@@ -125,7 +129,7 @@ private:
                           m_frame->data[0] + y * m_frame->linesize[0] + pic.width,
                           pic.luma.begin() + y * pic.width);
             std::lock_guard<std::mutex> lock(m_mutex);
-            frameRate = m_ctx->framerate;
+            m_frameRate = m_ctx->framerate;
             m_latest = std::move(pic);
             ++m_pictures;
             m_changed.notify_all();
@@ -141,6 +145,7 @@ private:
     std::condition_variable m_changed;
     Watcher::Picture m_latest;
     long long m_pictures = 0;
+    AVRational m_frameRate{0, 1};
 };
 
 // Mean absolute luma difference below the text box (the upper 20 % is skipped).
@@ -226,7 +231,7 @@ TEST(DemoStreamTest, DecodesAtTheStreamSizeAndFrameRateWithTheClockOnScreen)
         const Watcher::Picture pic = w.Latest();
         EXPECT_EQ(c.width, pic.width);
         EXPECT_EQ(c.height, pic.height);
-        EXPECT_EQ(25, w.frameRate.num / std::max(1, w.frameRate.den));
+        EXPECT_EQ(25, w.FrameRate().num / std::max(1, w.FrameRate().den));
         EXPECT_TRUE(w.firstWasKey);
         EXPECT_FALSE(w.badPtsStep);
         EXPECT_GT(w.audioPackets.load(), 0); // the camera has audio
