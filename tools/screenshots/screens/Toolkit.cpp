@@ -5,6 +5,8 @@
 #include <QToolButton>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
+#include "OrkaGUIToolkit/Core/FileUtil.h"
+#include "OrkaGUIToolkit/PictureGroup.h"
 #include "OrkaGUIToolkit/ScheduleWidget.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -49,4 +51,17 @@ ORKA_SCREEN("schedule-editor")
     editor->SetCurrentTemplate(0);
     editor->resize(760, 330);
     return editor;
+}
+
+ORKA_SCREEN("picture-group")
+{
+    auto* group = new CPictureGroup;
+    group->Init(28, 95, 75, 0);
+    group->AddButtoninTitle({{0, "Refresh", QIcon()}, {1, "Import to Group", QIcon()}});
+    // The placeholder picture of the program folder, where the demo has one.
+    const QString placeholder = GetTargetPathFile("ChannelCapture/example_pic.png");
+    group->AddPicGroup("NVR-Entrance", QStringList{placeholder, placeholder, placeholder, placeholder});
+    group->AddPicGroup("IPC-Yard", QStringList{placeholder});
+    group->resize(430, 300);
+    return group;
 }
