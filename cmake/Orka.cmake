@@ -18,6 +18,7 @@ function(orka_add_library name)
 endfunction()
 
 # orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT] [NO_GTEST_MAIN] [TIMEOUT s])
+# NAME is what it tests, in CamelCase, ending in "Test" (AlarmTest, ProtocolTest).
 # One executable, one CTest entry. The gtest main starts a QCoreApplication;
 # GUI tests (the only ones that may make widgets) get a QApplication on the
 # offscreen platform.

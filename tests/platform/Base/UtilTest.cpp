@@ -239,7 +239,7 @@ TEST(FileUtil, ProgramFolderEndsWithSlash)
     EXPECT_EQ(Base::FileUtil::GetExeDirUtf8(), Base::FileUtil::GetCurExeDirUtf8());
     const std::string exeDir = Base::FileUtil::GetExeDirUtf8();
     EXPECT_EQ('/', exeDir.back());
-    EXPECT_TRUE(Base::FileUtil::PathExists(exeDir + "base_tests"));
+    EXPECT_TRUE(Base::FileUtil::PathExists(exeDir + "BaseTest"));
 }
 
 TEST(FileUtil, CreateAndDeleteDir)
