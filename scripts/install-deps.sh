@@ -9,7 +9,7 @@ PACKAGES=(
   liblog4cxx-dev libsodium-dev libsqlite3-dev sqlite3 libxml2-dev libzip-dev libboost-dev
   libgtest-dev libgmock-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth
 )
 
