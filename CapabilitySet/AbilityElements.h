@@ -9,12 +9,14 @@ struct _xmlNode;
 namespace CapabilitySet {
 
 template <typename T>
-struct OptElement {
+struct OptElement
+{
     bool present = false;
     std::vector<T> values;
 };
 
-struct RangeElement {
+struct RangeElement
+{
     bool present = false;
     unsigned int min = 0;
     unsigned int max = 0;
@@ -22,20 +24,23 @@ struct RangeElement {
     unsigned int defaultValue = 0;
 };
 
-struct RangeList {
+struct RangeList
+{
     bool present = false;
     std::vector<int> values;
     bool hasDefault = false;
     unsigned int defaultValue = 0;
 };
 
-struct EnabledFlag {
+struct EnabledFlag
+{
     bool present = false;
     bool enabled = false;
 };
 
 namespace AlarmHandleType {
-enum HandleType : unsigned int {
+enum HandleType : unsigned int
+{
     Monitor = 1,
     Audio = 2,
     Center = 4,
@@ -47,7 +52,8 @@ enum HandleType : unsigned int {
 } // namespace AlarmHandleType
 
 namespace RecordType {
-enum Type : unsigned int {
+enum Type : unsigned int
+{
     Timing = 0,
     Motion = 1,
     Alarm = 2,
@@ -59,7 +65,8 @@ enum Type : unsigned int {
 } // namespace RecordType
 
 namespace CaptureType {
-enum Type : unsigned int {
+enum Type : unsigned int
+{
     Timing = 0,
     Motion = 1,
     Alarm = 2,
@@ -73,13 +80,10 @@ enum Type : unsigned int {
 // list holds no word. Unknown words are logged and skipped (resolutions: 255).
 // With a login ID other than -1 the handle-type conversion also offers FTP
 // upload when the device's basic capability says it supports it.
-bool ConvertHandleTypeFromXmlStr(std::vector<AlarmHandleType::HandleType> &types,
-                                 const OptElement<std::string> &options, int userID);
-bool ConvertResolutionTypeFromXmlStr(std::vector<unsigned int> &codes,
-                                     const OptElement<std::string> &options);
-bool ConvertRecordTypeFromXmlStr(std::vector<RecordType::Type> &types,
-                                 const OptElement<std::string> &options);
-bool ConvertCaptureTypeFromXmlStr(std::vector<CaptureType::Type> &types,
-                                  const OptElement<std::string> &options);
+bool ConvertHandleTypeFromXmlStr(std::vector<AlarmHandleType::HandleType>& types,
+                                 const OptElement<std::string>& options, int userID);
+bool ConvertResolutionTypeFromXmlStr(std::vector<unsigned int>& codes, const OptElement<std::string>& options);
+bool ConvertRecordTypeFromXmlStr(std::vector<RecordType::Type>& types, const OptElement<std::string>& options);
+bool ConvertCaptureTypeFromXmlStr(std::vector<CaptureType::Type>& types, const OptElement<std::string>& options);
 
 } // namespace CapabilitySet

@@ -11,15 +11,14 @@ namespace {
 const unsigned int kNotSupported = VEX_NOSUPPORT;
 
 // "enabled" switches on only with the single word true.
-void ReadEnabled(CSectionReader &r, bool &enabled)
+void ReadEnabled(CSectionReader& r, bool& enabled)
 {
     OptElement<std::string> options;
     if (r.Options("enabled", options))
         enabled = options.values.size() == 1 && options.values.front() == "true";
 }
 
-void ReadHandleTypes(CSectionReader &r, std::vector<AlarmHandleType::HandleType> &handleTypes,
-                     int userID)
+void ReadHandleTypes(CSectionReader& r, std::vector<AlarmHandleType::HandleType>& handleTypes, int userID)
 {
     OptElement<std::string> options;
     if (r.Options("alarmHandleType", options))
@@ -27,9 +26,9 @@ void ReadHandleTypes(CSectionReader &r, std::vector<AlarmHandleType::HandleType>
 }
 
 template <typename S>
-void ReadAlarmSection(CSectionReader &r, const char *name, S &section, int userID)
+void ReadAlarmSection(CSectionReader& r, const char* name, S& section, int userID)
 {
-    if (_xmlNode *node = r.Take(name)) {
+    if (_xmlNode* node = r.Take(name)) {
         section.Parse(node->children, userID);
         if (section.present)
             r.Mark();
@@ -38,7 +37,7 @@ void ReadAlarmSection(CSectionReader &r, const char *name, S &section, int userI
 
 } // namespace
 
-void PIRAlarm::Parse(_xmlNode *node, int userID)
+void PIRAlarm::Parse(_xmlNode* node, int userID)
 {
     if (!node)
         return;
@@ -47,7 +46,7 @@ void PIRAlarm::Parse(_xmlNode *node, int userID)
     ReadHandleTypes(r, handleTypes, userID);
 }
 
-void WirelessAlarm::Parse(_xmlNode *node, int userID)
+void WirelessAlarm::Parse(_xmlNode* node, int userID)
 {
     if (!node)
         return;
@@ -57,7 +56,7 @@ void WirelessAlarm::Parse(_xmlNode *node, int userID)
     ReadHandleTypes(r, handleTypes, userID);
 }
 
-void CallHelpAlarm::Parse(_xmlNode *node, int userID)
+void CallHelpAlarm::Parse(_xmlNode* node, int userID)
 {
     if (!node)
         return;
@@ -66,24 +65,21 @@ void CallHelpAlarm::Parse(_xmlNode *node, int userID)
     ReadHandleTypes(r, handleTypes, userID);
 }
 
-void AlarmChannelEntry::Parse(_xmlNode *node, int userID)
+void AlarmChannelEntry::Parse(_xmlNode* node, int userID)
 {
     if (!node)
         return;
     CSectionReader r(node, present);
-    if (_xmlNode *id = r.Take("channelID"))
+    if (_xmlNode* id = r.Take("channelID"))
         channelID = ReadUnsigned(id);
     ReadAlarmSection(r, "PIRAlarm", pirAlarm, userID);
     ReadAlarmSection(r, "wirelessAlarm", wirelessAlarm, userID);
     ReadAlarmSection(r, "CallHelpAlarm", callHelpAlarm, userID);
 }
 
-AlarmAbility::AlarmAbility(const std::string &xml)
-{
-    Parse(xml);
-}
+AlarmAbility::AlarmAbility(const std::string& xml) { Parse(xml); }
 
-void AlarmAbility::Parse(const std::string &xml, int userID)
+void AlarmAbility::Parse(const std::string& xml, int userID)
 {
     CAnswerDocument doc(xml, "AlarmAbility", CAPABILITY_LOG_SITE);
     if (!doc.Usable())
@@ -92,13 +88,16 @@ void AlarmAbility::Parse(const std::string &xml, int userID)
     ReadAlarmSection(r, "channelEntry", channelEntry, userID);
 }
 
-bool AlarmAbility::GetAlarmAbility(AlarmAbility &ability, unsigned int &error, const int userID,
+bool AlarmAbility::GetAlarmAbility(AlarmAbility& ability, unsigned int& error, const int userID,
                                    const unsigned int channel)
 {
     // Only an answer that never fits is logged here; other SDK failures go
     // back to the caller through the error code alone.
     static const AbilityKind kind = {
-        VEX_DEVICE_ALARM_ABILITY, 8192, 8192, 81920,
+        VEX_DEVICE_ALARM_ABILITY,
+        8192,
+        8192,
+        81920,
         "[RWD]failure to CCapabilityApp::GetAlarmAbility, userID = [%d], error code = [%d]",
         nullptr,
         "failure to CCapabilityApp::GetAlarmAbility, userID = [%d], error code = [%d]",

@@ -8,49 +8,54 @@
 
 namespace CapabilitySet {
 
-struct PIRAlarm {
+struct PIRAlarm
+{
     bool present = false;
     bool enabled = false;
     std::vector<AlarmHandleType::HandleType> handleTypes;
-    void Parse(struct _xmlNode *node, int userID = -1);
+    void Parse(struct _xmlNode* node, int userID = -1);
 };
 
-struct WirelessAlarm {
+struct WirelessAlarm
+{
     bool present = false;
     bool enabled = false;
     RangeElement wirelessAlarmID;
     std::vector<AlarmHandleType::HandleType> handleTypes;
-    void Parse(struct _xmlNode *node, int userID = -1);
+    void Parse(struct _xmlNode* node, int userID = -1);
 };
 
-struct CallHelpAlarm {
+struct CallHelpAlarm
+{
     bool present = false;
     bool enabled = false;
     std::vector<AlarmHandleType::HandleType> handleTypes;
-    void Parse(struct _xmlNode *node, int userID = -1);
+    void Parse(struct _xmlNode* node, int userID = -1);
 };
 
-struct AlarmChannelEntry {
+struct AlarmChannelEntry
+{
     bool present = false;
     unsigned int channelID = 0;
     PIRAlarm pirAlarm;
     WirelessAlarm wirelessAlarm;
     CallHelpAlarm callHelpAlarm;
-    void Parse(struct _xmlNode *node, int userID = -1);
+    void Parse(struct _xmlNode* node, int userID = -1);
 };
 
-struct AlarmAbility {
+struct AlarmAbility
+{
     bool present = false;
     AlarmChannelEntry channelEntry;
 
     AlarmAbility() = default;
     // Parses without a login ID: no basic-capability look-up.
-    AlarmAbility(const std::string &xml);
+    AlarmAbility(const std::string& xml);
 
-    void Parse(const std::string &xml, int userID = -1);
+    void Parse(const std::string& xml, int userID = -1);
 
     // False with error 23 also when the answer yields no alarm section.
-    static bool GetAlarmAbility(AlarmAbility &ability, unsigned int &error, const int userID,
+    static bool GetAlarmAbility(AlarmAbility& ability, unsigned int& error, const int userID,
                                 const unsigned int channel);
 };
 

@@ -5,7 +5,7 @@
 
 namespace CapabilitySet {
 
-void RS485Ports::Parse(_xmlNode *node)
+void RS485Ports::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -17,7 +17,7 @@ void RS485Ports::Parse(_xmlNode *node)
     r.Range("485SlotNo", rs485SlotNo);
 }
 
-void ZoneNum::Parse(_xmlNode *node)
+void ZoneNum::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -26,7 +26,7 @@ void ZoneNum::Parse(_xmlNode *node)
     r.Range("extendZoneNo", extendZoneNo);
 }
 
-void TriggerNum::Parse(_xmlNode *node)
+void TriggerNum::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -35,7 +35,7 @@ void TriggerNum::Parse(_xmlNode *node)
     r.Range("extendTriggerNo", extendTriggerNo);
 }
 
-void Sensor::Parse(_xmlNode *node)
+void Sensor::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -45,7 +45,7 @@ void Sensor::Parse(_xmlNode *node)
     r.Range("expandSensorNo", expandSensorNo);
 }
 
-void HardwareCapability::Parse(_xmlNode *node)
+void HardwareCapability::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -95,7 +95,7 @@ void HardwareCapability::Parse(_xmlNode *node)
     r.Section("Sensor", sensor);
 }
 
-void LocalVout::Parse(_xmlNode *node)
+void LocalVout::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -103,7 +103,7 @@ void LocalVout::Parse(_xmlNode *node)
     r.Options("mainVoutType", mainVoutType);
 }
 
-void NeedReboot::Parse(_xmlNode *node)
+void NeedReboot::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -131,7 +131,7 @@ void NeedReboot::Parse(_xmlNode *node)
     r.Flag("LocalMainVoutTypeChange", LocalMainVoutTypeChange);
 }
 
-void SoftwareCapability::Parse(_xmlNode *node)
+void SoftwareCapability::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -198,12 +198,9 @@ void SoftwareCapability::Parse(_xmlNode *node)
     r.Section("NeedReboot", needReboot);
 }
 
-BasicCapability::BasicCapability(const std::string &xml)
-{
-    Parse(xml);
-}
+BasicCapability::BasicCapability(const std::string& xml) { Parse(xml); }
 
-void BasicCapability::Parse(const std::string &xml)
+void BasicCapability::Parse(const std::string& xml)
 {
     CAnswerDocument doc(xml, "BasicCapability", CAPABILITY_LOG_SITE);
     if (!doc.Usable())
@@ -213,11 +210,13 @@ void BasicCapability::Parse(const std::string &xml)
     r.Section("SoftwareCapability", softwareCapability);
 }
 
-bool BasicCapability::GetBasicCapability(BasicCapability &capability, unsigned int &error,
-                                         const int userID)
+bool BasicCapability::GetBasicCapability(BasicCapability& capability, unsigned int& error, const int userID)
 {
     static const AbilityKind kind = {
-        VEX_DEVICE_SOFTHARDWARE_ABILITY, 8192, 8192, 81920,
+        VEX_DEVICE_SOFTHARDWARE_ABILITY,
+        8192,
+        8192,
+        81920,
         "[rwd]failure to CCapabilityApp::GetBasicCapability, userID = [%d], error code = [%d]",
         "[rwd]failure to CCapabilityApp::GetBasicCapability, userID = [%d], error code = [%d]",
         "failure to CCapabilityApp::GetBasicCapability, userID = [%d], error code = [%d]",

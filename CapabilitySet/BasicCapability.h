@@ -5,39 +5,44 @@
 
 namespace CapabilitySet {
 
-struct RS485Ports {
+struct RS485Ports
+{
     bool present = false;
     RangeElement localRs485No;
     RangeElement expandRS485No;
     RangeElement fullDuplexRS485No;
     RangeElement semiDuplexRS485No;
     RangeElement rs485SlotNo;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct ZoneNum {
+struct ZoneNum
+{
     bool present = false;
     RangeElement localZoneNo;
     RangeElement extendZoneNo;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct TriggerNum {
+struct TriggerNum
+{
     bool present = false;
     RangeElement localTriggerNo;
     RangeElement extendTriggerNo;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct Sensor {
+struct Sensor
+{
     bool present = false;
     unsigned int totalSensorNum = 0;
     RangeElement localSensorNo;
     RangeElement expandSensorNo;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct HardwareCapability {
+struct HardwareCapability
+{
     bool present = false;
     unsigned int HardwareVersion = 0;
     unsigned int AlarmInPortNum = 0;
@@ -82,16 +87,18 @@ struct HardwareCapability {
     RangeElement mobileGateNo;
     TriggerNum triggerNum;
     Sensor sensor;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct LocalVout {
+struct LocalVout
+{
     bool present = false;
     OptElement<std::string> mainVoutType;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct NeedReboot {
+struct NeedReboot
+{
     bool present = false;
     bool ImportConfigurationFileReboot = false;
     bool EsataUseageChange = false;
@@ -114,10 +121,11 @@ struct NeedReboot {
     bool LineCodingEnableChange = false;
     bool LocalOutputEnableChange = false;
     bool LocalMainVoutTypeChange = false;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct SoftwareCapability {
+struct SoftwareCapability
+{
     bool present = false;
     bool NewHdNo = false;
     unsigned int MaxNetworkHDNum = 0;
@@ -179,21 +187,22 @@ struct SoftwareCapability {
     bool NotSupportInputOutputConfigFile = false;
     bool NotSupportLogSearch = false;
     NeedReboot needReboot;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct BasicCapability {
+struct BasicCapability
+{
     bool present = false;
     HardwareCapability hardwareCapability;
     SoftwareCapability softwareCapability;
 
     BasicCapability() = default;
-    BasicCapability(const std::string &xml);
+    BasicCapability(const std::string& xml);
 
-    void Parse(const std::string &xml);
+    void Parse(const std::string& xml);
 
     // Reads the set from the device (no request body).
-    static bool GetBasicCapability(BasicCapability &capability, unsigned int &error, const int userID);
+    static bool GetBasicCapability(BasicCapability& capability, unsigned int& error, const int userID);
 };
 
 } // namespace CapabilitySet

@@ -10,9 +10,8 @@ namespace {
 const unsigned int kNoValue = static_cast<unsigned int>(-1);
 
 const WordCode kExceptionTypes[] = {
-    {"diskFull", 0},      {"diskError", 1},        {"nicBroken", 2}, {"ipConflict", 3},
-    {"illAccess", 4},     {"videoMismatch", 5},    {"badVideo", 6},  {"recordingFailure", 7},
-    {"raid", 8},          {"resolutionMismatch", 9},
+    {"diskFull", 0},      {"diskError", 1}, {"nicBroken", 2},        {"ipConflict", 3}, {"illAccess", 4},
+    {"videoMismatch", 5}, {"badVideo", 6},  {"recordingFailure", 7}, {"raid", 8},       {"resolutionMismatch", 9},
 };
 
 const WordCode kPulseDurations[] = {
@@ -20,16 +19,16 @@ const WordCode kPulseDurations[] = {
 };
 
 // "alarmTime" counts only when it holds a value other than -1.
-void ReadAlarmTime(CSectionReader &r, unsigned int &alarmTime)
+void ReadAlarmTime(CSectionReader& r, unsigned int& alarmTime)
 {
-    if (_xmlNode *node = r.Take("alarmTime")) {
+    if (_xmlNode* node = r.Take("alarmTime")) {
         alarmTime = ReadUnsigned(node);
         if (alarmTime != kNoValue)
             r.Mark();
     }
 }
 
-void ReadHandleTypes(CSectionReader &r, std::vector<AlarmHandleType::HandleType> &handleTypes)
+void ReadHandleTypes(CSectionReader& r, std::vector<AlarmHandleType::HandleType>& handleTypes)
 {
     OptElement<std::string> options;
     if (r.Options("alarmHandleType", options))
@@ -37,7 +36,7 @@ void ReadHandleTypes(CSectionReader &r, std::vector<AlarmHandleType::HandleType>
 }
 
 // An options element whose first word switches a feature on.
-void ReadEnableOption(CSectionReader &r, const char *name, bool &enabled)
+void ReadEnableOption(CSectionReader& r, const char* name, bool& enabled)
 {
     OptElement<std::string> options;
     if (r.Options(name, options))
@@ -46,19 +45,18 @@ void ReadEnableOption(CSectionReader &r, const char *name, bool &enabled)
 
 } // namespace
 
-void ExceptionAlarm::Parse(_xmlNode *node)
+void ExceptionAlarm::Parse(_xmlNode* node)
 {
     if (!node)
         return;
     CSectionReader r(node, present);
     OptElement<std::string> options;
     if (r.Options("exceptionType", options))
-        AppendWordCodes(exceptionTypes, options.values, kExceptionTypes, "ExceptionType",
-                        CAPABILITY_LOG_SITE);
+        AppendWordCodes(exceptionTypes, options.values, kExceptionTypes, "ExceptionType", CAPABILITY_LOG_SITE);
     ReadHandleTypes(r, handleTypes);
 }
 
-void AlarmIn::Parse(_xmlNode *node)
+void AlarmIn::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -67,7 +65,7 @@ void AlarmIn::Parse(_xmlNode *node)
     ReadHandleTypes(r, handleTypes);
 }
 
-void AlarmOut::Parse(_xmlNode *node)
+void AlarmOut::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -75,11 +73,10 @@ void AlarmOut::Parse(_xmlNode *node)
     ReadAlarmTime(r, alarmTime);
     OptElement<std::string> options;
     if (r.Options("pulseDuration", options))
-        AppendWordCodes(pulseDurations, options.values, kPulseDurations, "PulseDuration",
-                        CAPABILITY_LOG_SITE);
+        AppendWordCodes(pulseDurations, options.values, kPulseDurations, "PulseDuration", CAPABILITY_LOG_SITE);
 }
 
-void FaceDetection::Parse(_xmlNode *node)
+void FaceDetection::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -89,7 +86,7 @@ void FaceDetection::Parse(_xmlNode *node)
     ReadHandleTypes(r, handleTypes);
 }
 
-void Track::Parse(_xmlNode *node)
+void Track::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -98,18 +95,15 @@ void Track::Parse(_xmlNode *node)
     r.EnabledChild("ManualTrace", manualTrace);
 }
 
-EventAbility::EventAbility(const std::string &xml)
-{
-    Parse(xml);
-}
+EventAbility::EventAbility(const std::string& xml) { Parse(xml); }
 
-void EventAbility::Parse(const std::string &xml)
+void EventAbility::Parse(const std::string& xml)
 {
     CAnswerDocument doc(xml, "EventAbility", CAPABILITY_LOG_SITE);
     if (!doc.Usable())
         return;
     CSectionReader r(doc.FirstChild(), present);
-    if (_xmlNode *node = r.Take("channelNO")) {
+    if (_xmlNode* node = r.Take("channelNO")) {
         channelNO = ReadUnsigned(node);
         if (channelNO != kNoValue)
             r.Mark();
@@ -121,11 +115,14 @@ void EventAbility::Parse(const std::string &xml)
     r.Section("Track", track);
 }
 
-bool EventAbility::GetEventAbility(EventAbility &ability, unsigned int &error, const int userID,
+bool EventAbility::GetEventAbility(EventAbility& ability, unsigned int& error, const int userID,
                                    const unsigned int channel)
 {
     static const AbilityKind kind = {
-        VEX_DEVICE_ABILITY_INFO, 8192, 8192, 81920,
+        VEX_DEVICE_ABILITY_INFO,
+        8192,
+        8192,
+        81920,
         "[RWD]failure to CCapabilityApp::GetEventAbility, userID = [%d], error code = [%d]",
         "[RWD]failure to CCapabilityApp::GetEventAbility, userID = [%d], error code = [%d]",
         "failure to CCapabilityApp::GetEventAbility, userID = [%d], error code = [%d]",

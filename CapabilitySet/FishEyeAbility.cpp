@@ -5,7 +5,7 @@
 
 namespace CapabilitySet {
 
-void DisplayModeEntry::Parse(_xmlNode *node)
+void DisplayModeEntry::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -15,7 +15,7 @@ void DisplayModeEntry::Parse(_xmlNode *node)
     r.OptionNumbers("mode", mode);
 }
 
-void DisplayMode::Parse(_xmlNode *node)
+void DisplayMode::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -23,7 +23,7 @@ void DisplayMode::Parse(_xmlNode *node)
     r.Entries("DisplayModeEntry", entries);
 }
 
-void ChipCorrect::Parse(_xmlNode *node)
+void ChipCorrect::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -31,7 +31,7 @@ void ChipCorrect::Parse(_xmlNode *node)
     r.Section("DisplayMode", displayMode);
 }
 
-void MotionDetectTrack::Parse(_xmlNode *node)
+void MotionDetectTrack::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -39,12 +39,9 @@ void MotionDetectTrack::Parse(_xmlNode *node)
     r.Options("trackMode", trackMode);
 }
 
-FishEyeAbility::FishEyeAbility(const std::string &xml)
-{
-    Parse(xml);
-}
+FishEyeAbility::FishEyeAbility(const std::string& xml) { Parse(xml); }
 
-void FishEyeAbility::Parse(const std::string &xml)
+void FishEyeAbility::Parse(const std::string& xml)
 {
     CAnswerDocument doc(xml, "FishEyeAbility", CAPABILITY_LOG_SITE);
     if (!doc.Usable())
@@ -57,18 +54,19 @@ void FishEyeAbility::Parse(const std::string &xml)
     r.Section("MotionDetectTrack", motionDetectTrack);
 }
 
-bool FishEyeAbility::GetFishEyeAbility(FishEyeAbility &ability, unsigned int &error,
-                                       const int userID, const unsigned int channel,
-                                       const std::string &name)
+bool FishEyeAbility::GetFishEyeAbility(FishEyeAbility& ability, unsigned int& error, const int userID,
+                                       const unsigned int channel, const std::string& name)
 {
     static const AbilityKind kind = {
-        VEX_FISHEYE_ABILITY, 16384, 16384, 16384000,
+        VEX_FISHEYE_ABILITY,
+        16384,
+        16384,
+        16384000,
         "[rwd]failure to CCapabilityApp::GetFishEyeAbility, userID = [%d], error code = [%d]",
         "[rwd]failure to CCapabilityApp::GetFishEyeAbility, userID = [%d], error code = [%d]",
         "Failure to CCapabilityApp::GetFishEyeAbility, userID = [%d], error code = [%d]",
     };
-    const std::string request =
-        ChannelRequest("FishEyeIPCAbility", "channelNO", static_cast<int>(channel), name);
+    const std::string request = ChannelRequest("FishEyeIPCAbility", "channelNO", static_cast<int>(channel), name);
     return GetAbility(ability, error, kind, userID, &request, CAPABILITY_LOG_SITE);
 }
 

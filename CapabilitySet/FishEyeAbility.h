@@ -4,33 +4,38 @@
 
 namespace CapabilitySet {
 
-struct DisplayModeEntry {
+struct DisplayModeEntry
+{
     bool present = false;
     unsigned int id = 0;
     std::string mountMode;
     OptElement<int> mode;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct DisplayMode {
+struct DisplayMode
+{
     bool present = false;
     std::vector<DisplayModeEntry> entries;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct ChipCorrect {
+struct ChipCorrect
+{
     bool present = false;
     DisplayMode displayMode;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct MotionDetectTrack {
+struct MotionDetectTrack
+{
     bool present = false;
     OptElement<std::string> trackMode;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct FishEyeAbility {
+struct FishEyeAbility
+{
     bool present = false;
     unsigned int channelNO = 0;
     OptElement<std::string> correctMode;
@@ -39,13 +44,13 @@ struct FishEyeAbility {
     MotionDetectTrack motionDetectTrack;
 
     FishEyeAbility() = default;
-    FishEyeAbility(const std::string &xml);
+    FishEyeAbility(const std::string& xml);
 
-    void Parse(const std::string &xml);
+    void Parse(const std::string& xml);
 
     // `name`, when not empty, asks for that one section only.
-    static bool GetFishEyeAbility(FishEyeAbility &ability, unsigned int &error, const int userID,
-                                  const unsigned int channel, const std::string &name);
+    static bool GetFishEyeAbility(FishEyeAbility& ability, unsigned int& error, const int userID,
+                                  const unsigned int channel, const std::string& name);
 };
 
 } // namespace CapabilitySet

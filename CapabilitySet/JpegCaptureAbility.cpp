@@ -13,9 +13,9 @@ const WordCode kEventTypes[] = {
 
 // "interval" carries a range in its min and max attributes and a choice in
 // its opt attribute.
-bool ReadInterval(CSectionReader &r, IntervalElement &interval)
+bool ReadInterval(CSectionReader& r, IntervalElement& interval)
 {
-    _xmlNode *node = r.Take("interval");
+    _xmlNode* node = r.Take("interval");
     if (!node)
         return false;
     ReadMinMaxAttributes(node, interval.range);
@@ -26,7 +26,7 @@ bool ReadInterval(CSectionReader &r, IntervalElement &interval)
     return interval.present;
 }
 
-void ReadCaptureTypes(CSectionReader &r, std::vector<CaptureType::Type> &captureTypes)
+void ReadCaptureTypes(CSectionReader& r, std::vector<CaptureType::Type>& captureTypes)
 {
     OptElement<std::string> options;
     if (r.Options("captureType", options))
@@ -35,7 +35,7 @@ void ReadCaptureTypes(CSectionReader &r, std::vector<CaptureType::Type> &capture
 
 } // namespace
 
-void ResolutionEntry::Parse(_xmlNode *node)
+void ResolutionEntry::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -44,7 +44,7 @@ void ResolutionEntry::Parse(_xmlNode *node)
     r.Signed("index", index);
 }
 
-void DayCapture::Parse(_xmlNode *node)
+void DayCapture::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -52,19 +52,19 @@ void DayCapture::Parse(_xmlNode *node)
     ReadCaptureTypes(r, captureTypes);
 }
 
-void TimeSlotCapture::Parse(_xmlNode *node)
+void TimeSlotCapture::Parse(_xmlNode* node)
 {
     if (!node)
         return;
     CSectionReader r(node, present);
-    if (_xmlNode *slots = r.Take("slotNum")) {
+    if (_xmlNode* slots = r.Take("slotNum")) {
         slotNum = static_cast<int>(ReadUnsigned(slots));
         r.Mark();
     }
     ReadCaptureTypes(r, captureTypes);
 }
 
-void ManualCapture::Parse(_xmlNode *node)
+void ManualCapture::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -72,7 +72,7 @@ void ManualCapture::Parse(_xmlNode *node)
     r.Entries("ResolutionEntry", resolutionEntries);
 }
 
-void TimingCap::Parse(_xmlNode *node)
+void TimingCap::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -95,7 +95,7 @@ void TimingCap::Parse(_xmlNode *node)
         hasScheduleParam = true;
 }
 
-void EventCap::Parse(_xmlNode *node)
+void EventCap::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -111,7 +111,7 @@ void EventCap::Parse(_xmlNode *node)
     r.OptionNumbers("alarmInCapChan", alarmInCapChan);
 }
 
-void SchedCapture::Parse(_xmlNode *node)
+void SchedCapture::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -124,18 +124,15 @@ void SchedCapture::Parse(_xmlNode *node)
         hasCaptureParam = true;
 }
 
-JpegCaptureAbility::JpegCaptureAbility(const std::string &xml)
-{
-    Parse(xml);
-}
+JpegCaptureAbility::JpegCaptureAbility(const std::string& xml) { Parse(xml); }
 
-void JpegCaptureAbility::Parse(const std::string &xml)
+void JpegCaptureAbility::Parse(const std::string& xml)
 {
     CAnswerDocument doc(xml, "JpegCaptureAbility", CAPABILITY_LOG_SITE);
     if (!doc.Usable())
         return;
     CSectionReader r(doc.FirstChild(), present);
-    if (_xmlNode *node = r.Take("channelNO")) {
+    if (_xmlNode* node = r.Take("channelNO")) {
         channelNO = static_cast<int>(ReadUnsigned(node));
         r.Mark();
     }
@@ -143,11 +140,14 @@ void JpegCaptureAbility::Parse(const std::string &xml)
     r.Section("SchedCapture", schedCapture);
 }
 
-bool JpegCaptureAbility::GetJpegCaptureAbility(JpegCaptureAbility &ability, unsigned int &error,
-                                               int userID, int channel, const std::string &name)
+bool JpegCaptureAbility::GetJpegCaptureAbility(JpegCaptureAbility& ability, unsigned int& error, int userID,
+                                               int channel, const std::string& name)
 {
     static const AbilityKind kind = {
-        VEX_DEVICE_JPEG_CAP_ABILITY, 8192, 8192, 81920,
+        VEX_DEVICE_JPEG_CAP_ABILITY,
+        8192,
+        8192,
+        81920,
         "[RWD]failure to CCapabilityApp::GetJpegCaptureAbility, userID = [%d], error code = [%d]",
         "[rwd]failure to CCapabilityApp::GetJpegCaptureAbility, userID = [%d], error code = [%d]",
         "failure to CCapabilityApp::GetJpegCaptureAbility, userID = [%d], error code = [%d]",

@@ -13,7 +13,7 @@ const WordCode kCrossDirections[] = {
     {"rightToLeft", 2},
 };
 
-void ReadHandleTypes(CSectionReader &r, std::vector<AlarmHandleType::HandleType> &handleTypes)
+void ReadHandleTypes(CSectionReader& r, std::vector<AlarmHandleType::HandleType>& handleTypes)
 {
     OptElement<std::string> options;
     if (r.Options("alarmHandleType", options))
@@ -22,7 +22,7 @@ void ReadHandleTypes(CSectionReader &r, std::vector<AlarmHandleType::HandleType>
 
 } // namespace
 
-void VideoBitrate::Parse(_xmlNode *node)
+void VideoBitrate::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -32,7 +32,7 @@ void VideoBitrate::Parse(_xmlNode *node)
     present = range.present || rangeList.present;
 }
 
-void VideoResolutionEntry::Parse(_xmlNode *node)
+void VideoResolutionEntry::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -45,7 +45,7 @@ void VideoResolutionEntry::Parse(_xmlNode *node)
     r.Section("VideoBitrate", videoBitrate);
 }
 
-void PlayConvert::Parse(_xmlNode *node)
+void PlayConvert::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -53,7 +53,7 @@ void PlayConvert::Parse(_xmlNode *node)
     r.RangeListOf("VideoEncodeType", VideoEncodeType);
     r.RangeListOf("VideoEncodeEfficiency", VideoEncodeEfficiency);
     r.Flag("VideoCabac", VideoCabac);
-    if (_xmlNode *list = r.Take("VideoResolutionList")) {
+    if (_xmlNode* list = r.Take("VideoResolutionList")) {
         bool listPresent = false;
         CSectionReader entries(list->children, listPresent);
         if (entries.Entries("VideoResolutionEntry", videoResolutionList, true))
@@ -63,7 +63,7 @@ void PlayConvert::Parse(_xmlNode *node)
     r.Unsigned("EFrame", EFrame);
 }
 
-void AlertLineOfRA::Parse(_xmlNode *node)
+void AlertLineOfRA::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -71,12 +71,11 @@ void AlertLineOfRA::Parse(_xmlNode *node)
     r.Signed("id", id);
     OptElement<std::string> options;
     if (r.Options("crossDirection", options))
-        AppendWordCodes(crossDirections, options.values, kCrossDirections, "crossDirection",
-                        CAPABILITY_LOG_SITE);
+        AppendWordCodes(crossDirections, options.values, kCrossDirections, "crossDirection", CAPABILITY_LOG_SITE);
     r.Range("sensitivityLevel", sensitivityLevel);
 }
 
-void TraversingVirtualPlane::Parse(_xmlNode *node)
+void TraversingVirtualPlane::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -86,7 +85,7 @@ void TraversingVirtualPlane::Parse(_xmlNode *node)
     ReadHandleTypes(r, handleTypes);
 }
 
-void IntrusionRegion::Parse(_xmlNode *node)
+void IntrusionRegion::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -98,7 +97,7 @@ void IntrusionRegion::Parse(_xmlNode *node)
     r.Range("rate", rate);
 }
 
-void FieldDetection::Parse(_xmlNode *node)
+void FieldDetection::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -108,7 +107,7 @@ void FieldDetection::Parse(_xmlNode *node)
     ReadHandleTypes(r, handleTypes);
 }
 
-void PlayBack::Parse(_xmlNode *node)
+void PlayBack::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -124,12 +123,9 @@ void PlayBack::Parse(_xmlNode *node)
     r.Section("FieldDetection", fieldDetection);
 }
 
-RecordAbility::RecordAbility(const std::string &xml)
-{
-    Parse(xml);
-}
+RecordAbility::RecordAbility(const std::string& xml) { Parse(xml); }
 
-void RecordAbility::Parse(const std::string &xml)
+void RecordAbility::Parse(const std::string& xml)
 {
     CAnswerDocument doc(xml, "RecordAbility", CAPABILITY_LOG_SITE);
     if (!doc.Usable())
@@ -146,10 +142,13 @@ void RecordAbility::Parse(const std::string &xml)
     r.Section("PlayBack", playBack);
 }
 
-bool RecordAbility::GetRecordAbility(RecordAbility &ability, unsigned int &error, const int userID)
+bool RecordAbility::GetRecordAbility(RecordAbility& ability, unsigned int& error, const int userID)
 {
     static const AbilityKind kind = {
-        VEX_DEVICE_ABILITY_INFO, 8192, 8192, 8192000,
+        VEX_DEVICE_ABILITY_INFO,
+        8192,
+        8192,
+        8192000,
         "[RWD]failure to CCapabilityApp::GetRecordAbility, userID = [%d], error code = [%d]",
         "[RWD]failure to CCapabilityApp::GetRecordAbility, userID = [%d], error code = [%d]",
         "failure to CCapabilityApp::GetRecordAbility, userID = [%d], error code = [%d]",

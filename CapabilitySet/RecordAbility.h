@@ -5,14 +5,16 @@
 
 namespace CapabilitySet {
 
-struct VideoBitrate {
+struct VideoBitrate
+{
     bool present = false;
     RangeElement range;
     RangeList rangeList;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct VideoResolutionEntry {
+struct VideoResolutionEntry
+{
     bool present = false;
     unsigned int Index = static_cast<unsigned int>(-1);
     std::string Name;
@@ -20,10 +22,11 @@ struct VideoResolutionEntry {
     std::vector<int> VideoFrameRate;
     std::vector<int> VideoFrameRateN;
     VideoBitrate videoBitrate;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct PlayConvert {
+struct PlayConvert
+{
     bool present = false;
     RangeList VideoEncodeType;
     RangeList VideoEncodeEfficiency;
@@ -31,44 +34,49 @@ struct PlayConvert {
     std::vector<VideoResolutionEntry> videoResolutionList;
     RangeList IntervalBPFrame;
     unsigned int EFrame = 0;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct AlertLineOfRA {
+struct AlertLineOfRA
+{
     bool present = false;
     int id = 0;
-    std::vector<unsigned int> crossDirections;  // 0 bothway, 1 leftToRight, 2 rightToLeft
+    std::vector<unsigned int> crossDirections; // 0 bothway, 1 leftToRight, 2 rightToLeft
     RangeElement sensitivityLevel;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct TraversingVirtualPlane {
+struct TraversingVirtualPlane
+{
     bool present = false;
     unsigned int alertlineNum = 0;
     std::vector<AlertLineOfRA> alertLines;
     std::vector<AlarmHandleType::HandleType> handleTypes;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct IntrusionRegion {
+struct IntrusionRegion
+{
     bool present = false;
     int id = 0;
     RangeElement regionNum;
     RangeElement duration;
     RangeElement sensitivityLevel;
     RangeElement rate;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct FieldDetection {
+struct FieldDetection
+{
     bool present = false;
     unsigned int intrusiongionNum = 0;
     std::vector<IntrusionRegion> intrusionRegions;
     std::vector<AlarmHandleType::HandleType> handleTypes;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct PlayBack {
+struct PlayBack
+{
     bool present = false;
     RangeElement controlSpeed;
     bool playBackReverseByName = false;
@@ -79,10 +87,11 @@ struct PlayBack {
     PlayConvert playConvert;
     TraversingVirtualPlane traversingVirtualPlane;
     FieldDetection fieldDetection;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct RecordAbility {
+struct RecordAbility
+{
     bool present = false;
     bool Label = false;
     bool CmdTriggerRecord = false;
@@ -95,11 +104,11 @@ struct RecordAbility {
     PlayBack playBack;
 
     RecordAbility() = default;
-    RecordAbility(const std::string &xml);
+    RecordAbility(const std::string& xml);
 
-    void Parse(const std::string &xml);
+    void Parse(const std::string& xml);
 
-    static bool GetRecordAbility(RecordAbility &ability, unsigned int &error, const int userID);
+    static bool GetRecordAbility(RecordAbility& ability, unsigned int& error, const int userID);
 };
 
 } // namespace CapabilitySet

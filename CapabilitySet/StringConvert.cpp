@@ -4,7 +4,7 @@
 
 namespace CapabilitySet {
 
-unsigned int StringToInt(const std::string &text)
+unsigned int StringToInt(const std::string& text)
 {
     // An unsigned read: "-1" wraps to the largest value, a number beyond 32
     // bits stops at the largest value instead of wrapping.
@@ -14,9 +14,6 @@ unsigned int StringToInt(const std::string &text)
     return value;
 }
 
-std::string IntToString(const int &value)
-{
-    return std::to_string(value);
-}
+std::string IntToString(const int& value) { return std::to_string(value); }
 
 } // namespace CapabilitySet

@@ -5,7 +5,7 @@
 
 namespace CapabilitySet {
 
-void OSD::Parse(_xmlNode *node)
+void OSD::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -18,7 +18,7 @@ void OSD::Parse(_xmlNode *node)
     r.Options("FontSize", FontSize);
 }
 
-void VideoFormat::Parse(_xmlNode *node)
+void VideoFormat::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -27,7 +27,7 @@ void VideoFormat::Parse(_xmlNode *node)
     r.Unsigned("columnGranularity", columnGranularity);
 }
 
-void Grid::Parse(_xmlNode *node)
+void Grid::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -36,7 +36,7 @@ void Grid::Parse(_xmlNode *node)
     r.Section("VideoFormatN", videoFormatN);
 }
 
-void MotionDetection::Parse(_xmlNode *node)
+void MotionDetection::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -51,7 +51,7 @@ void MotionDetection::Parse(_xmlNode *node)
     r.Options("displayMotion", displayMotion);
 }
 
-void VILostDetection::Parse(_xmlNode *node)
+void VILostDetection::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -61,7 +61,7 @@ void VILostDetection::Parse(_xmlNode *node)
     r.OptionNumbers("trigAlarmOut", trigAlarmOut);
 }
 
-void AreaRange::Parse(_xmlNode *node)
+void AreaRange::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -70,7 +70,7 @@ void AreaRange::Parse(_xmlNode *node)
     r.Range("AreaY", AreaY);
 }
 
-void DetectionArea::Parse(_xmlNode *node)
+void DetectionArea::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -80,7 +80,7 @@ void DetectionArea::Parse(_xmlNode *node)
     r.Section("NTSC", ntsc);
 }
 
-void HideDetection::Parse(_xmlNode *node)
+void HideDetection::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -93,7 +93,7 @@ void HideDetection::Parse(_xmlNode *node)
     r.OptionNumbers("trigAlarmOut", trigAlarmOut);
 }
 
-void PrivacyMask::Parse(_xmlNode *node)
+void PrivacyMask::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -102,7 +102,7 @@ void PrivacyMask::Parse(_xmlNode *node)
     r.Section("PrivacyMaskArea", privacyMaskArea);
 }
 
-void VideoInputEffect::Parse(_xmlNode *node)
+void VideoInputEffect::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -117,7 +117,7 @@ void VideoInputEffect::Parse(_xmlNode *node)
     r.Options("NotSupport", NotSupport);
 }
 
-void LogoOverlay::Parse(_xmlNode *node)
+void LogoOverlay::Parse(_xmlNode* node)
 {
     if (!node)
         return;
@@ -127,12 +127,9 @@ void LogoOverlay::Parse(_xmlNode *node)
     r.Range("logoHeight", logoHeight);
 }
 
-VideoPicAbility::VideoPicAbility(const std::string &xml)
-{
-    Parse(xml);
-}
+VideoPicAbility::VideoPicAbility(const std::string& xml) { Parse(xml); }
 
-void VideoPicAbility::Parse(const std::string &xml)
+void VideoPicAbility::Parse(const std::string& xml)
 {
     CAnswerDocument doc(xml, "VideoPicAbility", CAPABILITY_LOG_SITE);
     if (!doc.Usable())
@@ -148,12 +145,14 @@ void VideoPicAbility::Parse(const std::string &xml)
     r.Section("LogoOverlay", logoOverlay);
 }
 
-bool VideoPicAbility::GetVideoPicAbility(VideoPicAbility &ability, unsigned int &error,
-                                         const int userID, const int channel,
-                                         const std::string &name)
+bool VideoPicAbility::GetVideoPicAbility(VideoPicAbility& ability, unsigned int& error, const int userID,
+                                         const int channel, const std::string& name)
 {
     static const AbilityKind kind = {
-        VEX_DEVICE_VIDEOPIC_ABILITY, 8192, 8192, 81920,
+        VEX_DEVICE_VIDEOPIC_ABILITY,
+        8192,
+        8192,
+        81920,
         "[rwd]failure to CCapabilityApp::GetVideoPicAbility, userID = [%d], error code = [%d]",
         "[rwd]failure to CCapabilityApp::GetVideoPicAbility, userID = [%d], error code = [%d]",
         "failure to CCapabilityApp::GetVideoPicAbility, userID = [%d], error code = [%d]",

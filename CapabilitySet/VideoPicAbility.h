@@ -5,7 +5,8 @@
 
 namespace CapabilitySet {
 
-struct OSD {
+struct OSD
+{
     bool present = false;
     EnabledFlag channelName;
     EnabledFlag week;
@@ -13,24 +14,27 @@ struct OSD {
     OptElement<int> OSDAttrib;
     OptElement<std::string> OSDHourType;
     OptElement<std::string> FontSize;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct VideoFormat {
+struct VideoFormat
+{
     bool present = false;
     unsigned int rowGranularity = 0;
     unsigned int columnGranularity = 0;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct Grid {
+struct Grid
+{
     bool present = false;
     VideoFormat videoFormatP;
     VideoFormat videoFormatN;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct MotionDetection {
+struct MotionDetection
+{
     bool present = false;
     OptElement<std::string> regionType;
     Grid grid;
@@ -40,33 +44,37 @@ struct MotionDetection {
     OptElement<int> trigAlarmOut;
     OptElement<int> trigRecordChan;
     OptElement<std::string> displayMotion;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct VILostDetection {
+struct VILostDetection
+{
     bool present = false;
     unsigned int alarmTime = 0;
     OptElement<std::string> alarmHandleType;
     OptElement<int> trigAlarmOut;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct AreaRange {
+struct AreaRange
+{
     bool present = false;
     RangeElement AreaX;
     RangeElement AreaY;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct DetectionArea {
+struct DetectionArea
+{
     bool present = false;
     unsigned int id = 0;
     AreaRange pal;
     AreaRange ntsc;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct HideDetection {
+struct HideDetection
+{
     bool present = false;
     unsigned int HideAreaNum = 0;
     DetectionArea hideArea;
@@ -74,17 +82,19 @@ struct HideDetection {
     unsigned int alarmTime = 0;
     OptElement<std::string> alarmHandleType;
     OptElement<int> trigAlarmOut;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct PrivacyMask {
+struct PrivacyMask
+{
     bool present = false;
     unsigned int PrivacyMaskAreaNum = 0;
     DetectionArea privacyMaskArea;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct VideoInputEffect {
+struct VideoInputEffect
+{
     bool present = false;
     OptElement<std::string> mode;
     RangeElement bright;
@@ -94,18 +104,20 @@ struct VideoInputEffect {
     RangeElement sharpness;
     RangeElement denoising;
     OptElement<std::string> NotSupport;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct LogoOverlay {
+struct LogoOverlay
+{
     bool present = false;
     OptElement<std::string> logoFormat;
     RangeElement logoWidth;
     RangeElement logoHeight;
-    void Parse(struct _xmlNode *node);
+    void Parse(struct _xmlNode* node);
 };
 
-struct VideoPicAbility {
+struct VideoPicAbility
+{
     bool present = false;
     unsigned int channelNO = 0;
     OSD osd;
@@ -117,13 +129,13 @@ struct VideoPicAbility {
     LogoOverlay logoOverlay;
 
     VideoPicAbility() = default;
-    VideoPicAbility(const std::string &xml);
+    VideoPicAbility(const std::string& xml);
 
-    void Parse(const std::string &xml);
+    void Parse(const std::string& xml);
 
     // `name`, when not empty, asks for that one section only.
-    static bool GetVideoPicAbility(VideoPicAbility &ability, unsigned int &error, const int userID,
-                                   const int channel, const std::string &name);
+    static bool GetVideoPicAbility(VideoPicAbility& ability, unsigned int& error, const int userID, const int channel,
+                                   const std::string& name);
 };
 
 } // namespace CapabilitySet

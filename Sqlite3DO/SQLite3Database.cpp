@@ -12,21 +12,15 @@ namespace {
 
 const std::size_t kStatementCacheSize = 64;
 
-int Run(sqlite3 *db, const char *sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
+int Run(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 } // namespace
 
 CSQLite3Database::CSQLite3Database() : m_db(nullptr) {}
 
-CSQLite3Database::~CSQLite3Database()
-{
-    Close();
-}
+CSQLite3Database::~CSQLite3Database() { Close(); }
 
-void CSQLite3Database::Open(const std::string &pathUtf8)
+void CSQLite3Database::Open(const std::string& pathUtf8)
 {
     if (m_db)
         Close();
@@ -57,11 +51,11 @@ bool CSQLite3Database::Close()
     return true;
 }
 
-bool CSQLite3Database::ExecDML(const std::string &sql)
+bool CSQLite3Database::ExecDML(const std::string& sql)
 {
     if (!m_db)
         return false;
-    char *errorText = nullptr;
+    char* errorText = nullptr;
     const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &errorText);
     if (rc == SQLITE_OK)
         return true;
@@ -70,12 +64,12 @@ bool CSQLite3Database::ExecDML(const std::string &sql)
     throw CSQlite3Error(rc, message);
 }
 
-bool CSQLite3Database::ExecDML(const std::string &sql, const CSQLite3Params &params)
+bool CSQLite3Database::ExecDML(const std::string& sql, const CSQLite3Params& params)
 {
     if (!m_db)
         return false;
     std::lock_guard<std::mutex> lock(m_cacheMutex);
-    sqlite3_stmt *stmt = nullptr;
+    sqlite3_stmt* stmt = nullptr;
     bool cached = false;
     auto found = m_statementCache.find(sql);
     if (found != m_statementCache.end()) {
@@ -123,17 +117,17 @@ bool CSQLite3Database::ExecDML(const std::string &sql, const CSQLite3Params &par
 void CSQLite3Database::ClearStatementCache()
 {
     std::lock_guard<std::mutex> lock(m_cacheMutex);
-    for (auto &entry : m_statementCache)
+    for (auto& entry : m_statementCache)
         sqlite3_finalize(entry.second);
     m_statementCache.clear();
 }
 
-bool CSQLite3Database::ExecQuery(const std::string &sql, CSQLite3Recordset &recordset)
+bool CSQLite3Database::ExecQuery(const std::string& sql, CSQLite3Recordset& recordset)
 {
     return ExecQuery(sql, recordset, CSQLite3Params());
 }
 
-bool CSQLite3Database::ExecQuery(const std::string &sql, CSQLite3Recordset &recordset, const CSQLite3Params &params)
+bool CSQLite3Database::ExecQuery(const std::string& sql, CSQLite3Recordset& recordset, const CSQLite3Params& params)
 {
     if (!m_db)
         return false;
@@ -141,9 +135,9 @@ bool CSQLite3Database::ExecQuery(const std::string &sql, CSQLite3Recordset &reco
     return true;
 }
 
-sqlite3_stmt *CSQLite3Database::Prepare(const std::string &sql, const CSQLite3Params &params)
+sqlite3_stmt* CSQLite3Database::Prepare(const std::string& sql, const CSQLite3Params& params)
 {
-    sqlite3_stmt *stmt = nullptr;
+    sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
         ThrowLastError();
     if (!stmt)
@@ -157,17 +151,23 @@ sqlite3_stmt *CSQLite3Database::Prepare(const std::string &sql, const CSQLite3Pa
     return stmt;
 }
 
-void CSQLite3Database::Bind(sqlite3_stmt *stmt, const CSQLite3Params &params, bool copyTexts)
+void CSQLite3Database::Bind(sqlite3_stmt* stmt, const CSQLite3Params& params, bool copyTexts)
 {
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
         throw CSQlite3Error(SQLITE_RANGE, "bound value count does not match the statement");
     int rc = SQLITE_OK;
     for (int i = 0; i < static_cast<int>(params.size()) && rc == SQLITE_OK; ++i) {
-        const CSQLite3Param &p = params[i];
+        const CSQLite3Param& p = params[i];
         switch (p.GetKind()) {
-        case CSQLite3Param::Null: rc = sqlite3_bind_null(stmt, i + 1); break;
-        case CSQLite3Param::Integer: rc = sqlite3_bind_int64(stmt, i + 1, p.GetInteger()); break;
-        case CSQLite3Param::Real: rc = sqlite3_bind_double(stmt, i + 1, p.GetReal()); break;
+        case CSQLite3Param::Null:
+            rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case CSQLite3Param::Integer:
+            rc = sqlite3_bind_int64(stmt, i + 1, p.GetInteger());
+            break;
+        case CSQLite3Param::Real:
+            rc = sqlite3_bind_double(stmt, i + 1, p.GetReal());
+            break;
         case CSQLite3Param::Text:
             rc = sqlite3_bind_text(stmt, i + 1, p.GetText().data(), static_cast<int>(p.GetText().size()),
                                    copyTexts ? SQLITE_TRANSIENT : SQLITE_STATIC);
@@ -183,22 +183,13 @@ void CSQLite3Database::ThrowLastError() const
     throw CSQlite3Error(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
 }
 
-bool CSQLite3Database::BeginTransaction()
-{
-    return m_db && Run(m_db, "begin immediate;") == SQLITE_OK;
-}
+bool CSQLite3Database::BeginTransaction() { return m_db && Run(m_db, "begin immediate;") == SQLITE_OK; }
 
-bool CSQLite3Database::CommitTransaction()
-{
-    return m_db && Run(m_db, "commit") == SQLITE_OK;
-}
+bool CSQLite3Database::CommitTransaction() { return m_db && Run(m_db, "commit") == SQLITE_OK; }
 
-bool CSQLite3Database::RollbackTransaction()
-{
-    return m_db && Run(m_db, "rollback") == SQLITE_OK;
-}
+bool CSQLite3Database::RollbackTransaction() { return m_db && Run(m_db, "rollback") == SQLITE_OK; }
 
-bool CSQLite3Database::GetLastError(int &code, std::string &message) const
+bool CSQLite3Database::GetLastError(int& code, std::string& message) const
 {
     if (!m_db)
         return false;
@@ -207,9 +198,6 @@ bool CSQLite3Database::GetLastError(int &code, std::string &message) const
     return true;
 }
 
-std::string CSQLite3Database::GetVersion()
-{
-    return "2.1.0.0";
-}
+std::string CSQLite3Database::GetVersion() { return "2.1.0.0"; }
 
 } // namespace Sqlite3DO

@@ -18,43 +18,43 @@ class CSQLite3Database
 public:
     CSQLite3Database();
     ~CSQLite3Database();
-    CSQLite3Database(const CSQLite3Database &) = delete;
-    CSQLite3Database &operator=(const CSQLite3Database &) = delete;
+    CSQLite3Database(const CSQLite3Database&) = delete;
+    CSQLite3Database& operator=(const CSQLite3Database&) = delete;
 
     // Throws CSQlite3Error when the file cannot be opened.
-    void Open(const std::string &pathUtf8);
+    void Open(const std::string& pathUtf8);
     bool Close();
     bool IsOpen() const { return m_db != nullptr; }
 
     // One or more statements; false when not open, throws on an SQLite error.
-    bool ExecDML(const std::string &sql);
+    bool ExecDML(const std::string& sql);
     // One statement whose "?" placeholders take the values in order.
-    bool ExecDML(const std::string &sql, const CSQLite3Params &params);
+    bool ExecDML(const std::string& sql, const CSQLite3Params& params);
     // Prepares one query into the record set and moves to its first row.
-    bool ExecQuery(const std::string &sql, CSQLite3Recordset &recordset);
-    bool ExecQuery(const std::string &sql, CSQLite3Recordset &recordset, const CSQLite3Params &params);
+    bool ExecQuery(const std::string& sql, CSQLite3Recordset& recordset);
+    bool ExecQuery(const std::string& sql, CSQLite3Recordset& recordset, const CSQLite3Params& params);
 
     bool BeginTransaction();
     bool CommitTransaction();
     bool RollbackTransaction();
 
-    bool GetLastError(int &code, std::string &message) const;
+    bool GetLastError(int& code, std::string& message) const;
     static std::string GetVersion();
 
 private:
-    sqlite3_stmt *Prepare(const std::string &sql, const CSQLite3Params &params);
+    sqlite3_stmt* Prepare(const std::string& sql, const CSQLite3Params& params);
     // copyTexts: the statement outlives params (a query steps on after
     // ExecQuery returns), so SQLite must keep its own copy of each text.
-    void Bind(sqlite3_stmt *stmt, const CSQLite3Params &params, bool copyTexts);
+    void Bind(sqlite3_stmt* stmt, const CSQLite3Params& params, bool copyTexts);
     void ClearStatementCache();
     [[noreturn]] void ThrowLastError() const;
 
-    sqlite3 *m_db;
+    sqlite3* m_db;
     // Prepared bound statements by text, reused by ExecDML: parsing costs
     // more than the work of a one-row insert. Guarded by m_cacheMutex, since
     // a statement is bound, stepped and reset as one unit.
     std::mutex m_cacheMutex;
-    std::unordered_map<std::string, sqlite3_stmt *> m_statementCache;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statementCache;
 };
 
 } // namespace Sqlite3DO

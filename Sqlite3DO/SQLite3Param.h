@@ -11,19 +11,26 @@ namespace Sqlite3DO {
 class CSQLite3Param
 {
 public:
-    enum Kind { Null, Integer, Real, Text };
+    enum Kind
+    {
+        Null,
+        Integer,
+        Real,
+        Text
+    };
 
     CSQLite3Param() : m_kind(Null) {}
     template <class T, typename std::enable_if<std::is_integral<T>::value, int>::type = 0>
-    CSQLite3Param(T value) : m_kind(Integer), m_integer(static_cast<long long>(value)) {}
+    CSQLite3Param(T value) : m_kind(Integer), m_integer(static_cast<long long>(value))
+    {}
     CSQLite3Param(double value) : m_kind(Real), m_real(value) {}
     CSQLite3Param(std::string value) : m_kind(Text), m_text(std::move(value)) {}
-    CSQLite3Param(const char *value) : m_kind(Text), m_text(value ? value : "") {}
+    CSQLite3Param(const char* value) : m_kind(Text), m_text(value ? value : "") {}
 
     Kind GetKind() const { return m_kind; }
     long long GetInteger() const { return m_integer; }
     double GetReal() const { return m_real; }
-    const std::string &GetText() const { return m_text; }
+    const std::string& GetText() const { return m_text; }
 
 private:
     Kind m_kind;

@@ -22,24 +22,17 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
     return era * 146097 + dayOfEra - 719468;
 }
 
-int64_t FloorDiv(int64_t value, int64_t by)
-{
-    return value / by - (value % by < 0);
-}
+int64_t FloorDiv(int64_t value, int64_t by) { return value / by - (value % by < 0); }
 
 } // namespace
 
 CSQLite3Recordset::CSQLite3Recordset()
     : m_db(nullptr), m_stmt(nullptr), m_columnCount(0), m_eof(true), m_zoneHour(INT64_MIN), m_zoneOffset(0)
-{
-}
+{}
 
-CSQLite3Recordset::~CSQLite3Recordset()
-{
-    Finalize();
-}
+CSQLite3Recordset::~CSQLite3Recordset() { Finalize(); }
 
-void CSQLite3Recordset::Attach(sqlite3 *db, sqlite3_stmt *stmt)
+void CSQLite3Recordset::Attach(sqlite3* db, sqlite3_stmt* stmt)
 {
     if (!db || !stmt)
         return;
@@ -84,7 +77,7 @@ void CSQLite3Recordset::CheckIndex(int index) const
         throw std::out_of_range("CSQLite3Recordset, iIndex out of range");
 }
 
-bool CSQLite3Recordset::GetColumnNames(std::vector<std::string> &names) const
+bool CSQLite3Recordset::GetColumnNames(std::vector<std::string>& names) const
 {
     if (!IsValid())
         return false;
@@ -97,23 +90,23 @@ bool CSQLite3Recordset::GetColumnNames(std::vector<std::string> &names) const
 std::string CSQLite3Recordset::GetColumnName(int index) const
 {
     CheckIndex(index);
-    const char *name = sqlite3_column_name(m_stmt, index);
+    const char* name = sqlite3_column_name(m_stmt, index);
     return name ? name : std::string();
 }
 
-int CSQLite3Recordset::GetColumnIndex(const std::string &name) const
+int CSQLite3Recordset::GetColumnIndex(const std::string& name) const
 {
     if (!IsValid() || name.empty())
         return -1;
     for (int i = 0; i < m_columnCount; ++i) {
-        const char *columnName = sqlite3_column_name(m_stmt, i);
+        const char* columnName = sqlite3_column_name(m_stmt, i);
         if (columnName && name == columnName)
             return i;
     }
     return -1;
 }
 
-int CSQLite3Recordset::IndexOrThrow(const std::string &name) const
+int CSQLite3Recordset::IndexOrThrow(const std::string& name) const
 {
     const int index = GetColumnIndex(name);
     if (index < 0)
@@ -130,10 +123,10 @@ int CSQLite3Recordset::GetColumnType(int index) const
 std::string CSQLite3Recordset::GetStringField(int index) const
 {
     CheckIndex(index);
-    const unsigned char *text = sqlite3_column_text(m_stmt, index);
+    const unsigned char* text = sqlite3_column_text(m_stmt, index);
     if (!text)
         return std::string();
-    return std::string(reinterpret_cast<const char *>(text), sqlite3_column_bytes(m_stmt, index));
+    return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(m_stmt, index));
 }
 
 int CSQLite3Recordset::GetIntField(int index) const
@@ -157,13 +150,13 @@ double CSQLite3Recordset::GetDoubleField(int index) const
 int64_t CSQLite3Recordset::GetDateTimeField(int index) const
 {
     CheckIndex(index);
-    const unsigned char *text = sqlite3_column_text(m_stmt, index);
+    const unsigned char* text = sqlite3_column_text(m_stmt, index);
     if (!text || sqlite3_column_bytes(m_stmt, index) != 19)
         return 0;
     std::tm tm;
     std::memset(&tm, 0, sizeof tm);
-    if (std::sscanf(reinterpret_cast<const char *>(text), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon,
-                    &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec) < 1)
+    if (std::sscanf(reinterpret_cast<const char*>(text), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec) < 1)
         return -1;
     const bool plain = tm.tm_mon >= 1 && tm.tm_mon <= 12 && tm.tm_mday >= 1 && tm.tm_mday <= 31 && tm.tm_hour >= 0 &&
                        tm.tm_hour <= 23 && tm.tm_min >= 0 && tm.tm_min <= 59 && tm.tm_sec >= 0 && tm.tm_sec <= 59;
@@ -193,12 +186,12 @@ int64_t CSQLite3Recordset::GetDateTimeField(int index) const
 int64_t CSQLite3Recordset::GetTimeField(int index) const
 {
     CheckIndex(index);
-    const unsigned char *text = sqlite3_column_text(m_stmt, index);
+    const unsigned char* text = sqlite3_column_text(m_stmt, index);
     if (!text || sqlite3_column_bytes(m_stmt, index) != 8)
         return 0;
     std::tm tm;
     std::memset(&tm, 0, sizeof tm);
-    if (std::sscanf(reinterpret_cast<const char *>(text), "%02d:%02d:%02d", &tm.tm_hour, &tm.tm_min, &tm.tm_sec) < 1)
+    if (std::sscanf(reinterpret_cast<const char*>(text), "%02d:%02d:%02d", &tm.tm_hour, &tm.tm_min, &tm.tm_sec) < 1)
         return -1;
     tm.tm_year = 70;
     tm.tm_mon = 0;
@@ -207,11 +200,17 @@ int64_t CSQLite3Recordset::GetTimeField(int index) const
     return static_cast<int64_t>(std::mktime(&tm));
 }
 
-std::string CSQLite3Recordset::GetStringField(const std::string &name) const { return GetStringField(IndexOrThrow(name)); }
-int CSQLite3Recordset::GetIntField(const std::string &name) const { return GetIntField(IndexOrThrow(name)); }
-int64_t CSQLite3Recordset::GetInt64Field(const std::string &name) const { return GetInt64Field(IndexOrThrow(name)); }
-double CSQLite3Recordset::GetDoubleField(const std::string &name) const { return GetDoubleField(IndexOrThrow(name)); }
-int64_t CSQLite3Recordset::GetDateTimeField(const std::string &name) const { return GetDateTimeField(IndexOrThrow(name)); }
-int64_t CSQLite3Recordset::GetTimeField(const std::string &name) const { return GetTimeField(IndexOrThrow(name)); }
+std::string CSQLite3Recordset::GetStringField(const std::string& name) const
+{
+    return GetStringField(IndexOrThrow(name));
+}
+int CSQLite3Recordset::GetIntField(const std::string& name) const { return GetIntField(IndexOrThrow(name)); }
+int64_t CSQLite3Recordset::GetInt64Field(const std::string& name) const { return GetInt64Field(IndexOrThrow(name)); }
+double CSQLite3Recordset::GetDoubleField(const std::string& name) const { return GetDoubleField(IndexOrThrow(name)); }
+int64_t CSQLite3Recordset::GetDateTimeField(const std::string& name) const
+{
+    return GetDateTimeField(IndexOrThrow(name));
+}
+int64_t CSQLite3Recordset::GetTimeField(const std::string& name) const { return GetTimeField(IndexOrThrow(name)); }
 
 } // namespace Sqlite3DO

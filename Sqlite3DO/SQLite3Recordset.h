@@ -18,8 +18,8 @@ class CSQLite3Recordset
 public:
     CSQLite3Recordset();
     ~CSQLite3Recordset();
-    CSQLite3Recordset(const CSQLite3Recordset &) = delete;
-    CSQLite3Recordset &operator=(const CSQLite3Recordset &) = delete;
+    CSQLite3Recordset(const CSQLite3Recordset&) = delete;
+    CSQLite3Recordset& operator=(const CSQLite3Recordset&) = delete;
 
     void Finalize();
     bool IsValid() const { return m_db != nullptr && m_stmt != nullptr; }
@@ -27,35 +27,35 @@ public:
     bool MoveNext();
     bool Requery();
 
-    bool GetColumnNames(std::vector<std::string> &names) const;
+    bool GetColumnNames(std::vector<std::string>& names) const;
     std::string GetColumnName(int index) const;
-    int GetColumnIndex(const std::string &name) const;
+    int GetColumnIndex(const std::string& name) const;
     int GetColumnType(int index) const;
 
     std::string GetStringField(int index) const;
-    std::string GetStringField(const std::string &name) const;
+    std::string GetStringField(const std::string& name) const;
     int GetIntField(int index) const;
-    int GetIntField(const std::string &name) const;
+    int GetIntField(const std::string& name) const;
     int64_t GetInt64Field(int index) const;
-    int64_t GetInt64Field(const std::string &name) const;
+    int64_t GetInt64Field(const std::string& name) const;
     double GetDoubleField(int index) const;
-    double GetDoubleField(const std::string &name) const;
+    double GetDoubleField(const std::string& name) const;
     // 'yyyy-mm-dd hh:mm:ss' as local time; 0 unless the text is 19 bytes,
     // -1 when it does not start with a number.
     int64_t GetDateTimeField(int index) const;
-    int64_t GetDateTimeField(const std::string &name) const;
+    int64_t GetDateTimeField(const std::string& name) const;
     // 'hh:mm:ss' as local time on 4 January 1970; 0 unless the text is 8 bytes.
     int64_t GetTimeField(int index) const;
-    int64_t GetTimeField(const std::string &name) const;
+    int64_t GetTimeField(const std::string& name) const;
 
 private:
     friend class CSQLite3Database;
-    void Attach(sqlite3 *db, sqlite3_stmt *stmt);
+    void Attach(sqlite3* db, sqlite3_stmt* stmt);
     void CheckIndex(int index) const;
-    int IndexOrThrow(const std::string &name) const;
+    int IndexOrThrow(const std::string& name) const;
 
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt;
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
     int m_columnCount;
     bool m_eof;
     // The local zone's offset for the local hour last read by GetDateTimeField:

@@ -10,10 +10,10 @@ namespace Sqlite3DO {
 class CSQlite3Error : public std::exception
 {
 public:
-    CSQlite3Error(int errorCode, const std::string &message);
+    CSQlite3Error(int errorCode, const std::string& message);
     ~CSQlite3Error() override;
 
-    const char *what() const noexcept override;
+    const char* what() const noexcept override;
     int GetErrorCode() const { return m_errorCode; }
 
 private:

@@ -26,10 +26,10 @@ void OnSignal(int)
 }
 
 // --data-dir DIR (or --data-dir=DIR) names the program folder; empty when absent.
-std::string DataDirArgument(const QStringList &args)
+std::string DataDirArgument(const QStringList& args)
 {
     for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
+        const QString& a = args.at(i);
         if (a == QLatin1String("--data-dir") && i + 1 < args.size())
             return args.at(i + 1).toStdString();
         if (a.startsWith(QLatin1String("--data-dir=")))
@@ -38,11 +38,15 @@ std::string DataDirArgument(const QStringList &args)
     return std::string();
 }
 
-template <class Loop> Loop &LoopOf() { return Base::CSingleton<Loop>::Instance(); }
+template <class Loop>
+Loop& LoopOf()
+{
+    return Base::CSingleton<Loop>::Instance();
+}
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Base::FileUtil::InitCurExeDirUtf8(DataDirArgument(app.arguments()));
@@ -64,7 +68,7 @@ int main(int argc, char **argv)
     // The hub performs protocol requests and device logouts on this thread.
     orka6300::CNetworkDataHub hub;
     orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&hub);
-    auto *logic = new Orka6300::CInitLogicalObject;
+    auto* logic = new Orka6300::CInitLogicalObject;
     if (!logic->InitLogical()) {
         delete logic;
         return -1;

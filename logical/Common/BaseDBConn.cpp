@@ -15,7 +15,7 @@ namespace orka6300 {
 
 namespace {
 
-void LogDatabaseError(const Sqlite3DO::CSQlite3Error &error, const log4cxx::spi::LocationInfo &location)
+void LogDatabaseError(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location)
 {
     const std::string text = Base::details::FormatLog("data base error, error code: %d, error message: %s",
                                                       error.GetErrorCode(), error.what());
@@ -24,7 +24,7 @@ void LogDatabaseError(const Sqlite3DO::CSQlite3Error &error, const log4cxx::spi:
 
 // SQLite would create a missing file with the umask's mode; the databases
 // hold the installation's users and credentials, so only the owner reads them.
-void CreatePrivateFileIfMissing(const std::string &path)
+void CreatePrivateFileIfMissing(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
@@ -32,9 +32,9 @@ void CreatePrivateFileIfMissing(const std::string &path)
 }
 
 template <class Conn>
-CBaseDBConn *Accessor(std::atomic<CBaseDBConn *> &instance, std::unique_ptr<Conn> &owner, std::mutex &mutex)
+CBaseDBConn* Accessor(std::atomic<CBaseDBConn*>& instance, std::unique_ptr<Conn>& owner, std::mutex& mutex)
 {
-    CBaseDBConn *conn = instance.load(std::memory_order_acquire);
+    CBaseDBConn* conn = instance.load(std::memory_order_acquire);
     if (conn)
         return conn;
     std::lock_guard<std::mutex> lock(mutex);
@@ -49,94 +49,85 @@ CBaseDBConn *Accessor(std::atomic<CBaseDBConn *> &instance, std::unique_ptr<Conn
 
 } // namespace
 
-CBaseDBConn::CBaseDBConn(const std::string &fileName)
+CBaseDBConn::CBaseDBConn(const std::string& fileName)
 {
     const std::string path = Base::FileUtil::GetCurExeDirUtf8() + fileName;
     try {
         CreatePrivateFileIfMissing(path);
         m_db.Open(path);
-    } catch (const Sqlite3DO::CSQlite3Error &error) {
+    } catch (const Sqlite3DO::CSQlite3Error& error) {
         LogDatabaseError(error, LOG4CXX_LOCATION);
     }
 }
 
 CBaseDBConn::~CBaseDBConn() = default;
 
-bool CBaseDBConn::Execute(const std::string &sql)
+bool CBaseDBConn::Execute(const std::string& sql)
 {
     try {
         return m_db.ExecDML(sql);
-    } catch (const Sqlite3DO::CSQlite3Error &error) {
+    } catch (const Sqlite3DO::CSQlite3Error& error) {
         LogDatabaseError(error, LOG4CXX_LOCATION);
         return false;
     }
 }
 
-bool CBaseDBConn::Execute(const std::string &sql, Sqlite3DO::CSQLite3Recordset &recordset)
+bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset)
 {
     try {
         return m_db.ExecQuery(sql, recordset);
-    } catch (const Sqlite3DO::CSQlite3Error &error) {
+    } catch (const Sqlite3DO::CSQlite3Error& error) {
         LogDatabaseError(error, LOG4CXX_LOCATION);
         return false;
     }
 }
 
-bool CBaseDBConn::Execute(const std::string &sql, const Sqlite3DO::CSQLite3Params &params)
+bool CBaseDBConn::Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params)
 {
     try {
         return m_db.ExecDML(sql, params);
-    } catch (const Sqlite3DO::CSQlite3Error &error) {
+    } catch (const Sqlite3DO::CSQlite3Error& error) {
         LogDatabaseError(error, LOG4CXX_LOCATION);
         return false;
     }
 }
 
-bool CBaseDBConn::Execute(const std::string &sql, Sqlite3DO::CSQLite3Recordset &recordset,
-                          const Sqlite3DO::CSQLite3Params &params)
+bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
+                          const Sqlite3DO::CSQLite3Params& params)
 {
     try {
         return m_db.ExecQuery(sql, recordset, params);
-    } catch (const Sqlite3DO::CSQlite3Error &error) {
+    } catch (const Sqlite3DO::CSQlite3Error& error) {
         LogDatabaseError(error, LOG4CXX_LOCATION);
         return false;
     }
 }
 
-bool CBaseDBConn::BeginTransaction()
-{
-    return m_db.BeginTransaction();
-}
+bool CBaseDBConn::BeginTransaction() { return m_db.BeginTransaction(); }
 
-bool CBaseDBConn::CommitTransaction()
-{
-    return m_db.CommitTransaction();
-}
+bool CBaseDBConn::CommitTransaction() { return m_db.CommitTransaction(); }
 
-bool CBaseDBConn::RollbackTransaction()
-{
-    return m_db.RollbackTransaction();
-}
+bool CBaseDBConn::RollbackTransaction() { return m_db.RollbackTransaction(); }
 
-CBaseDBConn *GetEntityDBConn()
+CBaseDBConn* GetEntityDBConn()
 {
-    static std::atomic<CBaseDBConn *> instance{nullptr};
+    static std::atomic<CBaseDBConn*> instance{nullptr};
     static std::unique_ptr<CEntityDBConn> owner;
     static std::mutex mutex;
     return Accessor(instance, owner, mutex);
 }
 
-CBaseDBConn *GetSystemDBConn()
+CBaseDBConn* GetSystemDBConn()
 {
-    static std::atomic<CBaseDBConn *> instance{nullptr};
+    static std::atomic<CBaseDBConn*> instance{nullptr};
     static std::unique_ptr<CSystemDBConn> owner;
     static std::mutex mutex;
     return Accessor(instance, owner, mutex);
 }
 
-CBaseDBConn *GetLocalDBConn()
+CBaseDBConn* GetLocalDBConn()
 {
-    static std::atomic<CBaseDBConn *> instance{nullptr};
+    static std::atomic<CBaseDBConn*> instance{nullptr};
     static std::unique_ptr<CLocalDBConn> owner;
     static std::mutex mutex;
     return Accessor(instance, owner, mutex);

@@ -14,17 +14,17 @@ class CBaseDBConn
 {
 public:
     // Opens program folder + fileName; a file it has to create gets mode 0600.
-    explicit CBaseDBConn(const std::string &fileName);
+    explicit CBaseDBConn(const std::string& fileName);
     ~CBaseDBConn();
-    CBaseDBConn(const CBaseDBConn &) = delete;
-    CBaseDBConn &operator=(const CBaseDBConn &) = delete;
+    CBaseDBConn(const CBaseDBConn&) = delete;
+    CBaseDBConn& operator=(const CBaseDBConn&) = delete;
 
-    bool Execute(const std::string &sql);
-    bool Execute(const std::string &sql, Sqlite3DO::CSQLite3Recordset &recordset);
+    bool Execute(const std::string& sql);
+    bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset);
     // Statements with "?" placeholders, filled with the values in order.
-    bool Execute(const std::string &sql, const Sqlite3DO::CSQLite3Params &params);
-    bool Execute(const std::string &sql, Sqlite3DO::CSQLite3Recordset &recordset,
-                 const Sqlite3DO::CSQLite3Params &params);
+    bool Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params);
+    bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
+                 const Sqlite3DO::CSQLite3Params& params);
 
     // The transaction belongs to the connection: statements of every thread
     // join it until the commit (or rollback).
@@ -58,8 +58,8 @@ public:
 
 // The one connection of each database, opened on first call and kept until
 // the process exits. Never null.
-CBaseDBConn *GetEntityDBConn();
-CBaseDBConn *GetSystemDBConn();
-CBaseDBConn *GetLocalDBConn();
+CBaseDBConn* GetEntityDBConn();
+CBaseDBConn* GetSystemDBConn();
+CBaseDBConn* GetLocalDBConn();
 
 } // namespace orka6300

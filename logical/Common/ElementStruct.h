@@ -10,17 +10,17 @@
 // How a device (or a storage server) is reached.
 struct DeviceLoginInfo
 {
-    int loginMode = 0;        // 0 by address and port; 2, 3 through a resolve server
-    std::string address;      // the device's address, or the resolve server's
+    int loginMode = 0;   // 0 by address and port; 2, 3 through a resolve server
+    std::string address; // the device's address, or the resolve server's
     std::uint16_t port = 0;
     std::string userName;
     std::string password;
-    std::string resolveID;    // the device's name or serial number at the resolve server
+    std::string resolveID; // the device's name or serial number at the resolve server
 
     bool operator==(const DeviceLoginInfo& o) const
     {
-        return loginMode == o.loginMode && address == o.address && port == o.port
-            && userName == o.userName && password == o.password && resolveID == o.resolveID;
+        return loginMode == o.loginMode && address == o.address && port == o.port && userName == o.userName &&
+               password == o.password && resolveID == o.resolveID;
     }
     bool operator!=(const DeviceLoginInfo& o) const { return !(*this == o); }
 
@@ -50,15 +50,13 @@ struct ElementStructBase
 {
     ElementStructBase() = default;
     ElementStructBase(const std::string& pid, int deviceID, int loginID, const std::string& deviceName,
-                      int deviceCategory, int deviceSubValue, const DeviceLoginInfo& loginInfo,
-                      int deviceNumber, const std::string& deviceText, const std::string& deviceAddress,
-                      std::uint16_t deviceWord, int deviceOption)
-        : pid(pid), deviceID(deviceID), loginID(loginID), deviceName(deviceName),
-          deviceCategory(deviceCategory), deviceSubValue(deviceSubValue), deviceNumber(deviceNumber),
-          deviceText(deviceText), deviceAddress(deviceAddress), deviceWord(deviceWord),
-          deviceOption(deviceOption), loginInfo(loginInfo)
-    {
-    }
+                      int deviceCategory, int deviceSubValue, const DeviceLoginInfo& loginInfo, int deviceNumber,
+                      const std::string& deviceText, const std::string& deviceAddress, std::uint16_t deviceWord,
+                      int deviceOption)
+        : pid(pid), deviceID(deviceID), loginID(loginID), deviceName(deviceName), deviceCategory(deviceCategory),
+          deviceSubValue(deviceSubValue), deviceNumber(deviceNumber), deviceText(deviceText),
+          deviceAddress(deviceAddress), deviceWord(deviceWord), deviceOption(deviceOption), loginInfo(loginInfo)
+    {}
 
     std::string pid;
     bool isSubsystem = false;
@@ -68,7 +66,7 @@ struct ElementStructBase
     int deviceCategory = -1;
     int deviceSubValue = 0;
     int deviceNumber = -1;
-    std::string deviceText;     // the device's serial number as the plug-in gives it
+    std::string deviceText; // the device's serial number as the plug-in gives it
     std::string deviceAddress;
     std::uint16_t deviceWord = 0;
     int deviceOption = 1;
@@ -101,8 +99,7 @@ struct CameraStruct : ElementStructBase
         : ElementStructBase(base), group(group), cameraID(cameraID), cameraName(cameraName), channelID(channelID),
           channelType(channelType), channelNo(channelNo), streamType(streamType), protocolType(protocolType),
           enabled(enabled), online(online)
-    {
-    }
+    {}
 
     GroupIdName group;
     int cameraID = -1;
@@ -124,8 +121,7 @@ struct AlarmInputStruct : ElementStructBase
         : ElementStructBase(base), group(group), alarmInputID(alarmInputID), name(name),
           absAlarmInputID(absAlarmInputID), alarmInputType(alarmInputType), alarmInputNo(alarmInputNo), online(online),
           alarmInputStatus(alarmInputStatus)
-    {
-    }
+    {}
 
     GroupIdName group;
     int alarmInputID = -1;
@@ -146,8 +142,7 @@ struct DecodeOutputStruct : ElementStructBase
         : ElementStructBase(base), group(group), decodeOutputID(decodeOutputID), name(name),
           decodeOutputNo(decodeOutputNo), decodeOutputType(decodeOutputType), decodeChannelNo(decodeChannelNo),
           decodeOutputState(decodeOutputState), online(online)
-    {
-    }
+    {}
 
     GroupIdName group;
     int decodeOutputID = -1;
@@ -203,8 +198,7 @@ struct AbstractDeviceStruct
         : pid(pid), deviceID(deviceID), deviceName(deviceName), deviceCategory(deviceCategory),
           deviceSubType(deviceSubType), loginInfo(loginInfo), loginID(loginID), serialNumber(serialNumber),
           deviceTypeCode(deviceTypeCode), startChannel(startChannel), flag(flag)
-    {
-    }
+    {}
 
     std::string pid;
     bool isSubsystem = false;

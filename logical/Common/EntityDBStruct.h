@@ -34,7 +34,7 @@ struct CameraInfo
 struct AlarmInputNodeInfo
 {
     AlarmInputNodeInfo() = default;
-    AlarmInputNodeInfo(int id, int groupID, const std::string &name, int absAlarmInputID, const std::string &pid)
+    AlarmInputNodeInfo(int id, int groupID, const std::string& name, int absAlarmInputID, const std::string& pid)
         : ID(id), GroupID(groupID), AbsAlarmInputID(absAlarmInputID)
     {
         CopyToFixed129(Name, name);
@@ -53,7 +53,7 @@ struct AlarmInputNodeInfo
 struct DecodeOutputNodeInfo
 {
     DecodeOutputNodeInfo() = default;
-    DecodeOutputNodeInfo(int id, int groupID, const std::string &name, int absDecodeOutputID, const std::string &pid)
+    DecodeOutputNodeInfo(int id, int groupID, const std::string& name, int absDecodeOutputID, const std::string& pid)
         : ID(id), GroupID(groupID), AbsDecodeOutputID(absDecodeOutputID)
     {
         CopyToFixed129(Name, name);

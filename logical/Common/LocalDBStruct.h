@@ -9,17 +9,15 @@ class CAlarmLogRecord
 {
 public:
     CAlarmLogRecord() = default;
-    CAlarmLogRecord(int id, int logType, std::int64_t occurTime, const std::string &deviceName, int deviceID,
-                    int deviceCategory, const std::string &groupName, const std::string &elementName,
-                    int elementType, int elementID, const std::string &userName, int userID,
-                    const std::string &relatedChannelNames, const std::string &relatedHDDNames,
-                    const std::string &comment)
+    CAlarmLogRecord(int id, int logType, std::int64_t occurTime, const std::string& deviceName, int deviceID,
+                    int deviceCategory, const std::string& groupName, const std::string& elementName, int elementType,
+                    int elementID, const std::string& userName, int userID, const std::string& relatedChannelNames,
+                    const std::string& relatedHDDNames, const std::string& comment)
         : ID(id), LogType(logType), OccurTime(occurTime), DeviceName(deviceName), DeviceID(deviceID),
-          DeviceCategory(deviceCategory), GroupName(groupName), ElementName(elementName),
-          ElementType(elementType), ElementID(elementID), UserName(userName), UserID(userID),
-          RelatedChannelNames(relatedChannelNames), RelatedHDDNames(relatedHDDNames), Comment(comment)
-    {
-    }
+          DeviceCategory(deviceCategory), GroupName(groupName), ElementName(elementName), ElementType(elementType),
+          ElementID(elementID), UserName(userName), UserID(userID), RelatedChannelNames(relatedChannelNames),
+          RelatedHDDNames(relatedHDDNames), Comment(comment)
+    {}
 
     int ID = -1;
     int LogType = 0;
@@ -42,15 +40,13 @@ class COperationLogRecord
 {
 public:
     COperationLogRecord() = default;
-    COperationLogRecord(int id, int logType, std::int64_t occurTime, const std::string &deviceName,
-                        int deviceCategory, const std::string &groupName, const std::string &elementName,
-                        int elementType, int elementID, const std::string &userName, int userID, int videoFileID,
-                        int pictureFileID)
+    COperationLogRecord(int id, int logType, std::int64_t occurTime, const std::string& deviceName, int deviceCategory,
+                        const std::string& groupName, const std::string& elementName, int elementType, int elementID,
+                        const std::string& userName, int userID, int videoFileID, int pictureFileID)
         : ID(id), LogType(logType), OccurTime(occurTime), DeviceName(deviceName), DeviceCategory(deviceCategory),
           GroupName(groupName), ElementName(elementName), ElementType(elementType), ElementID(elementID),
           UserName(userName), UserID(userID), VideoFileID(videoFileID), PictureFileID(pictureFileID)
-    {
-    }
+    {}
 
     int ID = -1;
     int LogType = 0;
@@ -71,10 +67,9 @@ class CSystemLogRecord
 {
 public:
     CSystemLogRecord() = default;
-    CSystemLogRecord(int id, int logType, std::int64_t occurTime, const std::string &userName, int userID)
+    CSystemLogRecord(int id, int logType, std::int64_t occurTime, const std::string& userName, int userID)
         : ID(id), LogType(logType), OccurTime(occurTime), UserName(userName), UserID(userID)
-    {
-    }
+    {}
 
     int ID = -1;
     int LogType = 0;

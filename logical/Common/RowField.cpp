@@ -2,7 +2,7 @@
 
 namespace orka6300 {
 
-std::size_t Utf8PrefixBytes(const std::string &text, std::size_t maxBytes)
+std::size_t Utf8PrefixBytes(const std::string& text, std::size_t maxBytes)
 {
     if (text.size() <= maxBytes)
         return text.size();

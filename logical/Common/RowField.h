@@ -8,10 +8,10 @@ namespace orka6300 {
 
 // Length of the longest prefix of text that holds at most maxBytes bytes and
 // does not end inside a UTF-8 character (bytes that are not UTF-8 count alone).
-std::size_t Utf8PrefixBytes(const std::string &text, std::size_t maxBytes);
+std::size_t Utf8PrefixBytes(const std::string& text, std::size_t maxBytes);
 
 // Text cut to at most maxBytes bytes on a character boundary.
-inline std::string CutUtf8Bytes(const std::string &text, std::size_t maxBytes)
+inline std::string CutUtf8Bytes(const std::string& text, std::size_t maxBytes)
 {
     return text.substr(0, Utf8PrefixBytes(text, maxBytes));
 }
@@ -19,7 +19,7 @@ inline std::string CutUtf8Bytes(const std::string &text, std::size_t maxBytes)
 // Copies text into a zero-terminated field of N bytes: the field is zero-filled
 // and holds at most N - 1 bytes, cut on a character boundary.
 template <std::size_t N>
-void CopyToField(char (&field)[N], const std::string &text)
+void CopyToField(char (&field)[N], const std::string& text)
 {
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), Utf8PrefixBytes(text, N - 1));
@@ -31,9 +31,9 @@ std::string FieldText(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
-inline void CopyToRowField(char (&field)[65], const std::string &text) { CopyToField(field, text); }
-inline void CopyToFixed129(char (&field)[129], const std::string &text) { CopyToField(field, text); }
-inline void CopyToRowField2(char (&field)[256], const std::string &text) { CopyToField(field, text); }
-inline void CopyToFixed513(char (&field)[513], const std::string &text) { CopyToField(field, text); }
+inline void CopyToRowField(char (&field)[65], const std::string& text) { CopyToField(field, text); }
+inline void CopyToFixed129(char (&field)[129], const std::string& text) { CopyToField(field, text); }
+inline void CopyToRowField2(char (&field)[256], const std::string& text) { CopyToField(field, text); }
+inline void CopyToFixed513(char (&field)[513], const std::string& text) { CopyToField(field, text); }
 
 } // namespace orka6300

@@ -32,7 +32,7 @@ bool InitSodium()
 
 // read() and write() may move fewer bytes than asked: repeats io until the whole key is moved.
 template <class Io>
-bool MoveWholeKey(Key &key, Io io)
+bool MoveWholeKey(Key& key, Io io)
 {
     size_t done = 0;
     while (done < key.size()) {
@@ -44,28 +44,28 @@ bool MoveWholeKey(Key &key, Io io)
     return true;
 }
 
-bool ReadKey(int fd, Key &key)
+bool ReadKey(int fd, Key& key)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(key.size()))
         return false;
-    return MoveWholeKey(key, [fd](unsigned char *at, size_t n) { return ::read(fd, at, n); });
+    return MoveWholeKey(key, [fd](unsigned char* at, size_t n) { return ::read(fd, at, n); });
 }
 
-bool WriteKey(int fd, Key &key)
+bool WriteKey(int fd, Key& key)
 {
-    if (!MoveWholeKey(key, [fd](unsigned char *at, size_t n) { return ::write(fd, at, n); }))
+    if (!MoveWholeKey(key, [fd](unsigned char* at, size_t n) { return ::write(fd, at, n); }))
         return false;
     return ::fsync(fd) == 0;
 }
 
-bool WriteNewKey(int fd, Key &key)
+bool WriteNewKey(int fd, Key& key)
 {
     randombytes_buf(key.data(), key.size());
     return WriteKey(fd, key);
 }
 
-bool ReadKeyFile(const std::string &path, Key &key)
+bool ReadKeyFile(const std::string& path, Key& key)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -76,7 +76,7 @@ bool ReadKeyFile(const std::string &path, Key &key)
 }
 
 // Through a temporary file, so target is either the whole key or untouched.
-bool WriteKeyFile(const std::string &target, Key &key)
+bool WriteKeyFile(const std::string& target, Key& key)
 {
     const std::string part = target + ".part";
     ::unlink(part.c_str());
@@ -100,7 +100,7 @@ struct KeyCache
     Key key;
 };
 
-KeyCache &Cache()
+KeyCache& Cache()
 {
     static KeyCache cache;
     return cache;
@@ -109,9 +109,9 @@ KeyCache &Cache()
 // Loads the installation key, creating the key file when there is none. A
 // key file that exists but cannot be read is never replaced: that would lose
 // every secret sealed with it.
-bool LoadKey(Key &key)
+bool LoadKey(Key& key)
 {
-    KeyCache &cache = Cache();
+    KeyCache& cache = Cache();
     const std::string path = KeyFilePath();
     std::lock_guard<std::mutex> lock(cache.mutex);
     if (!cache.path.empty() && cache.path == path) {
@@ -142,19 +142,16 @@ bool LoadKey(Key &key)
     return true;
 }
 
-bool StartsWith(const std::string &text, const char *prefix)
+bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
 } // namespace
 
-std::string KeyFilePath()
-{
-    return Base::FileUtil::GetCurExeDirUtf8() + "SecretKey";
-}
+std::string KeyFilePath() { return Base::FileUtil::GetCurExeDirUtf8() + "SecretKey"; }
 
-bool IsKeyFile(const std::string &path)
+bool IsKeyFile(const std::string& path)
 {
     Key key;
     const bool ok = ReadKeyFile(path, key);
@@ -162,7 +159,7 @@ bool IsKeyFile(const std::string &path)
     return ok;
 }
 
-bool CopyKeyFile(const std::string &source, const std::string &target)
+bool CopyKeyFile(const std::string& source, const std::string& target)
 {
     Key key;
     const bool ok = ReadKeyFile(source, key) && WriteKeyFile(target, key);
@@ -172,13 +169,13 @@ bool CopyKeyFile(const std::string &source, const std::string &target)
 
 void ForgetKey()
 {
-    KeyCache &cache = Cache();
+    KeyCache& cache = Cache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.path.clear();
     sodium_memzero(cache.key.data(), cache.key.size());
 }
 
-bool HashPassword(const std::string &password, std::string &hash)
+bool HashPassword(const std::string& password, std::string& hash)
 {
     if (!InitSodium())
         return false;
@@ -190,32 +187,29 @@ bool HashPassword(const std::string &password, std::string &hash)
     return true;
 }
 
-bool IsPasswordHash(const std::string &stored)
+bool IsPasswordHash(const std::string& stored)
 {
     return StartsWith(stored, kHashPrefix) && stored.size() < crypto_pwhash_STRBYTES;
 }
 
-bool VerifyPasswordHash(const std::string &hash, const std::string &password)
+bool VerifyPasswordHash(const std::string& hash, const std::string& password)
 {
     if (!InitSodium() || !IsPasswordHash(hash))
         return false;
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-bool IsSealed(const std::string &stored)
-{
-    return StartsWith(stored, kSealedPrefix);
-}
+bool IsSealed(const std::string& stored) { return StartsWith(stored, kSealedPrefix); }
 
-bool Seal(const std::string &clear, std::string &sealed)
+bool Seal(const std::string& clear, std::string& sealed)
 {
     Key key;
     if (!InitSodium() || !LoadKey(key))
         return false;
     std::string box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size(), '\0');
-    unsigned char *nonce = reinterpret_cast<unsigned char *>(&box[0]);
+    unsigned char* nonce = reinterpret_cast<unsigned char*>(&box[0]);
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(clear.data()),
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(clear.data()),
                           clear.size(), nonce, key.data());
     sodium_memzero(key.data(), key.size());
     std::string encoded;
@@ -224,7 +218,7 @@ bool Seal(const std::string &clear, std::string &sealed)
     return true;
 }
 
-bool Unseal(const std::string &stored, std::string &clear)
+bool Unseal(const std::string& stored, std::string& clear)
 {
     if (!IsSealed(stored))
         return Base::Encrypt::Base64Decode(clear, stored);
@@ -235,11 +229,11 @@ bool Unseal(const std::string &stored, std::string &clear)
     Key key;
     if (!InitSodium() || !LoadKey(key))
         return false;
-    const unsigned char *nonce = reinterpret_cast<const unsigned char *>(box.data());
+    const unsigned char* nonce = reinterpret_cast<const unsigned char*>(box.data());
     std::string out(box.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-    const bool ok = crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(&out[0]),
-                                               nonce + crypto_secretbox_NONCEBYTES,
-                                               box.size() - crypto_secretbox_NONCEBYTES, nonce, key.data()) == 0;
+    const bool ok =
+        crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(&out[0]), nonce + crypto_secretbox_NONCEBYTES,
+                                   box.size() - crypto_secretbox_NONCEBYTES, nonce, key.data()) == 0;
     sodium_memzero(key.data(), key.size());
     if (!ok)
         return false;

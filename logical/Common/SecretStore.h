@@ -7,19 +7,19 @@ namespace orka6300 {
 namespace SecretStore {
 
 // Client user passwords: salted slow hashes (Argon2id).
-bool HashPassword(const std::string &password, std::string &hash);
+bool HashPassword(const std::string& password, std::string& hash);
 // True for a text HashPassword made (whatever its cost settings).
-bool IsPasswordHash(const std::string &stored);
-bool VerifyPasswordHash(const std::string &hash, const std::string &password);
+bool IsPasswordHash(const std::string& stored);
+bool VerifyPasswordHash(const std::string& hash, const std::string& password);
 
 // Secrets the client must use again (storage server and e-mail logins):
 // sealed with a secret key of this installation, kept in the key file beside
 // the databases (created on first use, mode 0600).
-bool Seal(const std::string &clear, std::string &sealed);
+bool Seal(const std::string& clear, std::string& sealed);
 // Opens a sealed text; a text without the sealed form's prefix is read as
 // the Base64 text that earlier versions stored.
-bool Unseal(const std::string &stored, std::string &clear);
-bool IsSealed(const std::string &stored);
+bool Unseal(const std::string& stored, std::string& clear);
+bool IsSealed(const std::string& stored);
 
 // The key file: program folder + "SecretKey".
 std::string KeyFilePath();
@@ -27,10 +27,10 @@ std::string KeyFilePath();
 // Bytes of a key file: the key alone.
 constexpr std::size_t kKeyFileSize = 32;
 // True for a regular file of exactly one key (a link is refused).
-bool IsKeyFile(const std::string &path);
+bool IsKeyFile(const std::string& path);
 // Replaces target whole with a copy of the key file source (mode 0600);
 // false, with target untouched, when source is no key file or the write fails.
-bool CopyKeyFile(const std::string &source, const std::string &target);
+bool CopyKeyFile(const std::string& source, const std::string& target);
 // Drops the key read so far, so the next use reads the key file again
 // (after the key file was replaced).
 void ForgetKey();

@@ -7,7 +7,7 @@
 namespace orka6300 {
 namespace SessionUtil {
 
-int GetMaxID(CBaseDBConn *conn, const std::string &table)
+int GetMaxID(CBaseDBConn* conn, const std::string& table)
 {
     Recordset rs;
     if (!conn->Execute("SELECT MAX(ID) FROM " + table + " ", rs) || rs.IsEOF())
@@ -15,7 +15,7 @@ int GetMaxID(CBaseDBConn *conn, const std::string &table)
     return rs.GetIntField(0);
 }
 
-bool NextID(int maxID, int &id)
+bool NextID(int maxID, int& id)
 {
     if (maxID == INT_MAX)
         return false;
@@ -23,7 +23,7 @@ bool NextID(int maxID, int &id)
     return true;
 }
 
-std::string Bounded(const std::string &text, std::size_t maxChars)
+std::string Bounded(const std::string& text, std::size_t maxChars)
 {
     return Base::StringUtil::Utf8Truncate(text, maxChars);
 }

@@ -14,18 +14,18 @@ using Recordset = Sqlite3DO::CSQLite3Recordset;
 
 // MAX(ID) of a table: 0 when it has no rows, -1 when the query failed (the
 // caller must not add a row then).
-int GetMaxID(CBaseDBConn *conn, const std::string &table);
+int GetMaxID(CBaseDBConn* conn, const std::string& table);
 
 // The ID after maxID (a negative one counts as 0); false when it would pass
 // the largest int: no new row fits then.
-bool NextID(int maxID, int &id);
+bool NextID(int maxID, int& id);
 
 // A text column with a bound of maxChars characters: cut on a character boundary.
-std::string Bounded(const std::string &text, std::size_t maxChars);
+std::string Bounded(const std::string& text, std::size_t maxChars);
 
 // "(1 != 1 OR <column> = ? ...)" for every ID, with the IDs appended to params.
 template <class Container>
-std::string InList(const char *column, const Container &ids, Params &params)
+std::string InList(const char* column, const Container& ids, Params& params)
 {
     std::string text = "(1 != 1";
     for (int id : ids) {

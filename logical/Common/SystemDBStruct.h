@@ -36,8 +36,8 @@ struct SystemParamStruct
     std::string DeviceAbnormalSoundFile = "device_abnormal.wav";
     std::string OtherAlarmSoundFile = "other_alarm.wav";
 
-    bool operator==(const SystemParamStruct &o) const;
-    bool operator!=(const SystemParamStruct &o) const { return !(*this == o); }
+    bool operator==(const SystemParamStruct& o) const;
+    bool operator!=(const SystemParamStruct& o) const { return !(*this == o); }
 };
 
 // The e-mail account; every text in clear (the table keeps the account sealed).
@@ -52,8 +52,8 @@ struct EmailParamStruct
     bool EnableSSL = false;
     bool EnableSmtpServerVerify = false;
 
-    bool operator==(const EmailParamStruct &o) const;
-    bool operator!=(const EmailParamStruct &o) const { return !(*this == o); }
+    bool operator==(const EmailParamStruct& o) const;
+    bool operator!=(const EmailParamStruct& o) const { return !(*this == o); }
 };
 
 // N function indices (function i at index i) followed by the N key codes.
@@ -64,14 +64,14 @@ struct KeyMap
     int FunctionIndex[N];
     int KeyCode[N];
 
-    bool operator==(const KeyMap &o) const
+    bool operator==(const KeyMap& o) const
     {
         for (int i = 0; i < N; ++i)
             if (FunctionIndex[i] != o.FunctionIndex[i] || KeyCode[i] != o.KeyCode[i])
                 return false;
         return true;
     }
-    bool operator!=(const KeyMap &o) const { return !(*this == o); }
+    bool operator!=(const KeyMap& o) const { return !(*this == o); }
 
 protected:
     explicit KeyMap(const int (&defaultKeys)[N])
@@ -114,7 +114,7 @@ enum Type
 struct UserInfo
 {
     UserInfo() = default;
-    UserInfo(int id, const std::string &name, const std::string &password, UserRole::Type role, int loginTimes,
+    UserInfo(int id, const std::string& name, const std::string& password, UserRole::Type role, int loginTimes,
              std::int64_t lastLoginTime)
         : ID(id), Password(CutUtf8Bytes(password, 256)), Role(role), LoginTimes(loginTimes),
           LastLoginTime(lastLoginTime)
@@ -133,12 +133,11 @@ struct UserInfo
 struct UserPermissionInfo
 {
     UserPermissionInfo() = default;
-    UserPermissionInfo(int permissionType, int iParam, int iParam2, const std::string &sParam)
+    UserPermissionInfo(int permissionType, int iParam, int iParam2, const std::string& sParam)
         : PermissionType(permissionType), IParam(iParam), IParam2(iParam2), SParam(sParam)
-    {
-    }
+    {}
 
-    bool operator==(const UserPermissionInfo &o) const
+    bool operator==(const UserPermissionInfo& o) const
     {
         return PermissionType == o.PermissionType && IParam == o.IParam && IParam2 == o.IParam2 && SParam == o.SParam;
     }

@@ -13,21 +13,18 @@
 
 #include <cstdio>
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
-namespace
-{
+namespace {
 
-std::string Text(const QJsonObject &o, const char *key, const std::string &fallback = {})
+std::string Text(const QJsonObject& o, const char* key, const std::string& fallback = {})
 {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isString() ? v.toString().toStdString() : fallback;
 }
 
-int Number(const QJsonObject &o, const char *key, int fallback)
+int Number(const QJsonObject& o, const char* key, int fallback)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isString()) {
@@ -38,7 +35,7 @@ int Number(const QJsonObject &o, const char *key, int fallback)
     return v.isDouble() ? v.toInt(fallback) : fallback;
 }
 
-VEX_TIME ToSdkTime(const QDateTime &t)
+VEX_TIME ToSdkTime(const QDateTime& t)
 {
     VEX_TIME time{};
     time.dwYear = static_cast<uint32_t>(t.date().year());
@@ -50,10 +47,9 @@ VEX_TIME ToSdkTime(const QDateTime &t)
     return time;
 }
 
-bool ReadLog(const QJsonObject &o, LogEntry &entry)
+bool ReadLog(const QJsonObject& o, LogEntry& entry)
 {
-    const QDateTime time =
-        QDateTime::fromString(QString::fromStdString(Text(o, "time")), "yyyy-MM-dd HH:mm:ss");
+    const QDateTime time = QDateTime::fromString(QString::fromStdString(Text(o, "time")), "yyyy-MM-dd HH:mm:ss");
     if (!time.isValid())
         return false;
     entry.time = ToSdkTime(time);
@@ -71,14 +67,14 @@ bool ReadLog(const QJsonObject &o, LogEntry &entry)
 
 // A run of ordinary device log records ending now, newest last, so that a
 // search over the last days finds them.
-std::vector<LogEntry> GeneratedLogs(const QJsonObject &o, const Device &device)
+std::vector<LogEntry> GeneratedLogs(const QJsonObject& o, const Device& device)
 {
     struct Kind
     {
         unsigned int major;
         unsigned int minor;
         bool channel;
-        const char *info;
+        const char* info;
     };
     static const Kind kinds[] = {
         {3, 0x70, false, "Remote login"},
@@ -96,7 +92,7 @@ std::vector<LogEntry> GeneratedLogs(const QJsonObject &o, const Device &device)
     std::vector<LogEntry> logs;
     logs.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const Kind &kind = kinds[i % (sizeof(kinds) / sizeof(kinds[0]))];
+        const Kind& kind = kinds[i % (sizeof(kinds) / sizeof(kinds[0]))];
         LogEntry entry;
         entry.time = ToSdkTime(now.addSecs(-static_cast<qint64>(count - 1 - i) * interval));
         entry.major = kind.major;
@@ -114,7 +110,7 @@ std::vector<LogEntry> GeneratedLogs(const QJsonObject &o, const Device &device)
 }
 
 // "WIDTHxHEIGHT"; even sizes from 64 x 64 to 3840 x 2160, else the default stays.
-void ReadSize(const QJsonObject &o, const char *key, int &width, int &height)
+void ReadSize(const QJsonObject& o, const char* key, int& width, int& height)
 {
     const QStringList parts = QString::fromStdString(Text(o, key)).split('x');
     if (parts.size() != 2)
@@ -124,8 +120,7 @@ void ReadSize(const QJsonObject &o, const char *key, int &width, int &height)
     const int w = parts[0].toInt(&okW);
     const int h = parts[1].toInt(&okH);
     if (!okW || !okH || w < 64 || h < 64 || w > 3840 || h > 2160 || w % 2 || h % 2) {
-        std::fprintf(stderr, "VexNetSDK: %s \"%s\" is no stream size\n", key,
-                     Text(o, key).c_str());
+        std::fprintf(stderr, "VexNetSDK: %s \"%s\" is no stream size\n", key, Text(o, key).c_str());
         return;
     }
     width = w;
@@ -134,7 +129,7 @@ void ReadSize(const QJsonObject &o, const char *key, int &width, int &height)
 
 // "recording": {"days": D, "fileMinutes": M, "labelEveryHours": H}: every
 // channel records continuously from D days ago, with a label every H hours.
-void ReadRecording(const QJsonObject &o, const Device &d)
+void ReadRecording(const QJsonObject& o, const Device& d)
 {
     const QJsonObject r = o.value(QLatin1String("recording")).toObject();
     if (r.isEmpty())
@@ -157,7 +152,7 @@ void ReadRecording(const QJsonObject &o, const Device &d)
     }
 }
 
-Device ReadDevice(const QJsonObject &o)
+Device ReadDevice(const QJsonObject& o)
 {
     Device d;
     d.name = Text(o, "name");
@@ -181,27 +176,27 @@ Device ReadDevice(const QJsonObject &o)
     d.alarmEverySeconds = Number(o, "alarmEverySeconds", 0);
     d.logsPerFind = Number(o, "logsPerFind", 0);
     d.busyPollsPerFind = Number(o, "busyPollsPerFind", 0);
-    for (const QJsonValue &v : o.value(QLatin1String("disks")).toArray()) {
+    for (const QJsonValue& v : o.value(QLatin1String("disks")).toArray()) {
         const QJsonObject disk = v.toObject();
         d.disks.push_back({static_cast<unsigned int>(Number(disk, "capacityMB", 0)),
                            static_cast<unsigned int>(Number(disk, "freeMB", 0)),
                            static_cast<unsigned int>(Number(disk, "state", 0))});
     }
-    for (const QJsonValue &v : o.value(QLatin1String("captureResolutions")).toArray()) {
+    for (const QJsonValue& v : o.value(QLatin1String("captureResolutions")).toArray()) {
         const QJsonObject r = v.toObject();
         d.captureResolutions.emplace_back(Number(r, "value", 0), Text(r, "name"));
     }
-    for (const QJsonValue &v : o.value(QLatin1String("auxAlarmEntries")).toArray())
+    for (const QJsonValue& v : o.value(QLatin1String("auxAlarmEntries")).toArray())
         d.auxAlarmEntries.push_back(v.toInt());
     ReadSize(o, "mainStream", d.mainWidth, d.mainHeight);
     ReadSize(o, "subStream", d.subWidth, d.subHeight);
-    for (const QJsonValue &v : o.value(QLatin1String("ptzChannels")).toArray())
+    for (const QJsonValue& v : o.value(QLatin1String("ptzChannels")).toArray())
         d.ptzChannels.push_back(v.toInt());
     return d;
 }
 
 // abilities/<folder>/<kind>.xml and <kind>-<channel>.xml
-void LoadAbilities(const QDir &devicesDir, const std::string &folder, const Device &d)
+void LoadAbilities(const QDir& devicesDir, const std::string& folder, const Device& d)
 {
     if (folder.empty())
         return;
@@ -210,7 +205,7 @@ void LoadAbilities(const QDir &devicesDir, const std::string &folder, const Devi
     if (name.contains('/') || name.contains('\\') || name == ".." || name == ".")
         return;
     const QDir dir(devicesDir.filePath("abilities/" + name));
-    for (const QFileInfo &file : dir.entryInfoList({"*.xml"}, QDir::Files)) {
+    for (const QFileInfo& file : dir.entryInfoList({"*.xml"}, QDir::Files)) {
         const QString base = file.completeBaseName();
         const int dash = base.lastIndexOf('-');
         int channel = -1;
@@ -231,7 +226,7 @@ void LoadAbilities(const QDir &devicesDir, const std::string &folder, const Devi
 
 } // namespace
 
-bool LoadDevicesFileImpl(const std::string &path)
+bool LoadDevicesFileImpl(const std::string& path)
 {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -247,37 +242,34 @@ bool LoadDevicesFileImpl(const std::string &path)
     }
     const QDir devicesDir = QFileInfo(file).absoluteDir();
     const QJsonObject root = doc.object();
-    for (const QJsonValue &v : root.value(QLatin1String("devices")).toArray()) {
+    for (const QJsonValue& v : root.value(QLatin1String("devices")).toArray()) {
         const QJsonObject o = v.toObject();
         const Device device = ReadDevice(o);
         if (!AddDevice(device))
             continue;
         LoadAbilities(devicesDir, Text(o, "abilities", device.name), device);
         ReadRecording(o, device);
-        for (const QJsonValue &log : o.value(QLatin1String("logs")).toArray()) {
+        for (const QJsonValue& log : o.value(QLatin1String("logs")).toArray()) {
             LogEntry entry;
             if (ReadLog(log.toObject(), entry))
                 AddLog(device.address, device.port, entry);
         }
-        for (const QJsonValue &log : o.value(QLatin1String("matrixLogs")).toArray()) {
+        for (const QJsonValue& log : o.value(QLatin1String("matrixLogs")).toArray()) {
             LogEntry entry;
             if (ReadLog(log.toObject(), entry))
                 AddMatrixLog(device.address, device.port, entry);
         }
-        for (const LogEntry &entry :
-             GeneratedLogs(o.value(QLatin1String("generatedLogs")).toObject(), device))
+        for (const LogEntry& entry : GeneratedLogs(o.value(QLatin1String("generatedLogs")).toObject(), device))
             AddLog(device.address, device.port, entry);
-        for (const QJsonValue &out : o.value(QLatin1String("alarmOutputsOn")).toArray())
+        for (const QJsonValue& out : o.value(QLatin1String("alarmOutputsOn")).toArray())
             SetAlarmOutState(device.address, device.port, out.toInt(-1), true);
     }
-    for (const QJsonValue &v : root.value(QLatin1String("resolveServers")).toArray()) {
+    for (const QJsonValue& v : root.value(QLatin1String("resolveServers")).toArray()) {
         const QJsonObject server = v.toObject();
-        for (const QJsonValue &e : server.value(QLatin1String("entries")).toArray()) {
+        for (const QJsonValue& e : server.value(QLatin1String("entries")).toArray()) {
             const QJsonObject entry = e.toObject();
-            AddResolveEntry(Text(server, "address"),
-                            static_cast<unsigned short>(Number(server, "port", 7071)),
-                            Text(entry, "name"), Text(entry, "serial"),
-                            Text(entry, "deviceAddress"),
+            AddResolveEntry(Text(server, "address"), static_cast<unsigned short>(Number(server, "port", 7071)),
+                            Text(entry, "name"), Text(entry, "serial"), Text(entry, "deviceAddress"),
                             static_cast<unsigned short>(Number(entry, "devicePort", 8000)));
         }
     }

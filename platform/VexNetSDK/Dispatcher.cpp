@@ -4,18 +4,15 @@
 
 #include <cstring>
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
-namespace
-{
+namespace {
 // Demo alarms are checked about this often.
 constexpr auto kTickPeriod = std::chrono::milliseconds(250);
 } // namespace
 
-Dispatcher &Dispatcher::Instance()
+Dispatcher& Dispatcher::Instance()
 {
     static Dispatcher dispatcher;
     return dispatcher;
@@ -64,8 +61,7 @@ void Dispatcher::Stop()
     m_idle.notify_all();
 }
 
-void Dispatcher::PostMessage(int command, const VEX_ALARMER &alarmer, const void *record,
-                             unsigned int length)
+void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length)
 {
     Event event;
     event.isMessage = true;
@@ -90,7 +86,7 @@ void Dispatcher::PostException(unsigned long type, long loginID, long handle)
     Enqueue(std::move(event));
 }
 
-void Dispatcher::Enqueue(Event &&event)
+void Dispatcher::Enqueue(Event&& event)
 {
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
@@ -104,18 +100,17 @@ void Dispatcher::Enqueue(Event &&event)
 bool Dispatcher::WaitIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [this] { return m_queue.empty() && !m_busy; });
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_queue.empty() && !m_busy; });
 }
 
-void Dispatcher::SetMessageCallback(VEX_MSGCallBack callback, void *user)
+void Dispatcher::SetMessageCallback(VEX_MSGCallBack callback, void* user)
 {
     std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
     m_message = callback;
     m_messageUser = user;
 }
 
-void Dispatcher::SetExceptionCallback(VEX_ExceptionCallBack callback, void *user)
+void Dispatcher::SetExceptionCallback(VEX_ExceptionCallBack callback, void* user)
 {
     std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
     m_exception = callback;
@@ -156,13 +151,12 @@ void Dispatcher::Run()
     m_idle.notify_all();
 }
 
-void Dispatcher::Deliver(Event &event)
+void Dispatcher::Deliver(Event& event)
 {
     std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
     if (event.isMessage) {
         if (m_message)
-            m_message(event.command, &event.alarmer, event.record.get(), event.length,
-                      m_messageUser);
+            m_message(event.command, &event.alarmer, event.record.get(), event.length, m_messageUser);
     } else if (m_exception) {
         m_exception(event.type, event.loginID, event.handle, m_exceptionUser);
     }

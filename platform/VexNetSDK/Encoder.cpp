@@ -10,10 +10,8 @@ extern "C" {
 #include <cmath>
 #include <mutex>
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
 VideoEncoder::~VideoEncoder()
 {
@@ -24,8 +22,7 @@ VideoEncoder::~VideoEncoder()
 }
 
 // A codec context with a frame and a packet; false when any is missing.
-static bool Allocate(const AVCodec *codec, AVCodecContext *&ctx, AVFrame *&frame,
-                     AVPacket *&packet)
+static bool Allocate(const AVCodec* codec, AVCodecContext*& ctx, AVFrame*& frame, AVPacket*& packet)
 {
     // The encoders' statistics would fill the program's error output.
     static std::once_flag once;
@@ -40,9 +37,8 @@ static bool Allocate(const AVCodec *codec, AVCodecContext *&ctx, AVFrame *&frame
 
 bool VideoEncoder::Open(int width, int height, bool globalHeader)
 {
-    const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
-    if (width <= 0 || height <= 0 || width % 2 || height % 2 ||
-        !Allocate(codec, m_ctx, m_frame, m_packet))
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (width <= 0 || height <= 0 || width % 2 || height % 2 || !Allocate(codec, m_ctx, m_frame, m_packet))
         return false;
     m_ctx->width = width;
     m_ctx->height = height;
@@ -64,17 +60,16 @@ bool VideoEncoder::Open(int width, int height, bool globalHeader)
     m_frame->height = height;
     if (av_frame_get_buffer(m_frame, 0) < 0)
         return false;
-    m_sws = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
-                           SWS_POINT, nullptr, nullptr, nullptr);
+    m_sws = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
+                           nullptr, nullptr);
     return m_sws != nullptr;
 }
 
-bool VideoEncoder::Encode(const QImage &picture, int64_t frameIndex, bool keyFrame,
-                          const Sink &sink)
+bool VideoEncoder::Encode(const QImage& picture, int64_t frameIndex, bool keyFrame, const Sink& sink)
 {
     if (!m_ctx || av_frame_make_writable(m_frame) < 0)
         return false;
-    const uint8_t *src[1] = {picture.constBits()};
+    const uint8_t* src[1] = {picture.constBits()};
     const int srcStride[1] = {static_cast<int>(picture.bytesPerLine())};
     sws_scale(m_sws, src, srcStride, 0, picture.height(), m_frame->data, m_frame->linesize);
     m_frame->pts = frameIndex;
@@ -84,14 +79,14 @@ bool VideoEncoder::Encode(const QImage &picture, int64_t frameIndex, bool keyFra
     return Drain(sink);
 }
 
-bool VideoEncoder::Flush(const Sink &sink)
+bool VideoEncoder::Flush(const Sink& sink)
 {
     if (!m_ctx || avcodec_send_frame(m_ctx, nullptr) < 0)
         return false;
     return Drain(sink);
 }
 
-bool VideoEncoder::Drain(const Sink &sink)
+bool VideoEncoder::Drain(const Sink& sink)
 {
     while (true) {
         const int r = avcodec_receive_packet(m_ctx, m_packet);
@@ -104,17 +99,16 @@ bool VideoEncoder::Drain(const Sink &sink)
     }
 }
 
-namespace
-{
+namespace {
 
 constexpr int kSampleRate = 16000;
 constexpr int kSampleRateIndex = 8; // ADTS index of 16 kHz
 
-void AdtsHeader(uint8_t *h, size_t payload)
+void AdtsHeader(uint8_t* h, size_t payload)
 {
     const size_t length = payload + 7;
     h[0] = 0xFF;
-    h[1] = 0xF1; // MPEG-4, no CRC
+    h[1] = 0xF1;                                                     // MPEG-4, no CRC
     h[2] = static_cast<uint8_t>((1 << 6) | (kSampleRateIndex << 2)); // AAC-LC, mono (high bit 0)
     h[3] = static_cast<uint8_t>((1 << 6) | ((length >> 11) & 0x03));
     h[4] = static_cast<uint8_t>((length >> 3) & 0xFF);
@@ -124,10 +118,9 @@ void AdtsHeader(uint8_t *h, size_t payload)
 
 } // namespace
 
-namespace
-{
+namespace {
 
-constexpr int kToneFrame = 1024;                        // samples per AAC packet
+constexpr int kToneFrame = 1024;                           // samples per AAC packet
 constexpr int kLoopPackets = 8 * kSampleRate / kToneFrame; // 8 s: whole packets and whole beeps
 
 // Two rounds of the tone encoded; the second, whose start overlaps the end of
@@ -135,9 +128,9 @@ constexpr int kLoopPackets = 8 * kSampleRate / kToneFrame; // 8 s: whole packets
 std::vector<std::vector<uint8_t>> EncodeToneLoop()
 {
     std::vector<std::vector<uint8_t>> packets;
-    AVCodecContext *ctx = nullptr;
-    AVFrame *frame = nullptr;
-    AVPacket *packet = nullptr;
+    AVCodecContext* ctx = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
     bool ok = Allocate(avcodec_find_encoder(AV_CODEC_ID_AAC), ctx, frame, packet);
     if (ok) {
         ctx->sample_fmt = AV_SAMPLE_FMT_FLTP;
@@ -156,13 +149,12 @@ std::vector<std::vector<uint8_t>> EncodeToneLoop()
     }
     for (int64_t samples = 0; ok && packets.size() < 2u * kLoopPackets; samples += kToneFrame) {
         ok = av_frame_make_writable(frame) >= 0;
-        auto *out = reinterpret_cast<float *>(frame->data[0]);
+        auto* out = reinterpret_cast<float*>(frame->data[0]);
         for (int i = 0; ok && i < kToneFrame; ++i) {
             // 440 Hz, beeping half of every second.
             const int64_t k = samples + i;
             const bool on = (k % kSampleRate) < kSampleRate / 2;
-            out[i] = on ? 0.2f * static_cast<float>(std::sin(2 * 3.14159265358979 * 440.0 * k / kSampleRate))
-                        : 0.0f;
+            out[i] = on ? 0.2f * static_cast<float>(std::sin(2 * 3.14159265358979 * 440.0 * k / kSampleRate)) : 0.0f;
         }
         frame->pts = samples;
         ok = ok && avcodec_send_frame(ctx, frame) >= 0;
@@ -191,14 +183,12 @@ bool ToneEncoder::Open()
     return !loop.empty();
 }
 
-bool ToneEncoder::EncodeUntil(
-    int64_t untilMs, const std::function<void(const std::vector<uint8_t> &, int64_t)> &sink)
+bool ToneEncoder::EncodeUntil(int64_t untilMs, const std::function<void(const std::vector<uint8_t>&, int64_t)>& sink)
 {
     if (!m_loop || m_loop->empty())
         return false;
     while ((m_next + 1) * kToneFrame * 1000 / kSampleRate <= untilMs) {
-        sink((*m_loop)[static_cast<size_t>(m_next % kLoopPackets)],
-             m_next * kToneFrame * 1000 / kSampleRate);
+        sink((*m_loop)[static_cast<size_t>(m_next % kLoopPackets)], m_next * kToneFrame * 1000 / kSampleRate);
         ++m_next;
     }
     return true;

@@ -19,10 +19,8 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
 constexpr int kFrameRate = 25;
 constexpr int kFrameMs = 1000 / kFrameRate;
@@ -30,11 +28,11 @@ constexpr int kFrameMs = 1000 / kFrameRate;
 // Where a PTZ channel looks and what its lens and lamps do.
 struct ViewState
 {
-    double pan = 0;    // degrees, 0 to 360
-    double tilt = 20;  // degrees below the horizon, -10 to 90
-    double zoom = 1;   // 1 to 30
-    double focus = 0;  // 0 sharp; -1 to 1
-    double iris = 0;   // -1 closed to 1 open
+    double pan = 0;   // degrees, 0 to 360
+    double tilt = 20; // degrees below the horizon, -10 to 90
+    double zoom = 1;  // 1 to 30
+    double focus = 0; // 0 sharp; -1 to 1
+    double iris = 0;  // -1 closed to 1 open
     bool light = false;
     bool wiper = false;
     bool autoPan = false;
@@ -52,7 +50,7 @@ struct ChannelSpec
 };
 
 // The channel of a device, or false when it has none with that number.
-bool ChannelOf(const DeviceState &device, int channel, int streamType, ChannelSpec &spec);
+bool ChannelOf(const DeviceState& device, int channel, int streamType, ChannelSpec& spec);
 
 // The moving mark's rectangle at a time, as parts (0 to 1) of the picture.
 struct MarkRect
@@ -66,43 +64,43 @@ class Painter
 {
 public:
     Painter(int width, int height);
-    const QImage &Draw(const ChannelSpec &spec, const ViewState &view, int64_t timeMs);
+    const QImage& Draw(const ChannelSpec& spec, const ViewState& view, int64_t timeMs);
     static int TextScale(int height);
 
 private:
-    void DrawScene(QImage &target, const ViewState &view);
-    void DrawText(int x, int y, const std::string &text);
+    void DrawScene(QImage& target, const ViewState& view);
+    void DrawText(int x, int y, const std::string& text);
 
     QImage m_image;
     QImage m_small;
 };
 
 // Reads the "yyyy-mm-dd hh:mm:ss" line of a picture's luma plane; "" when unreadable.
-std::string ReadTimeLine(const uint8_t *luma, int stride, int width, int height);
+std::string ReadTimeLine(const uint8_t* luma, int stride, int width, int height);
 
 // H.264 through libx264 at 25 pictures a second.
 class VideoEncoder
 {
 public:
-    using Sink = std::function<void(const AVPacket &)>;
+    using Sink = std::function<void(const AVPacket&)>;
     VideoEncoder() = default;
     ~VideoEncoder();
-    VideoEncoder(const VideoEncoder &) = delete;
-    VideoEncoder &operator=(const VideoEncoder &) = delete;
+    VideoEncoder(const VideoEncoder&) = delete;
+    VideoEncoder& operator=(const VideoEncoder&) = delete;
 
     // globalHeader: parameter sets in the extradata (files) rather than in the stream.
     bool Open(int width, int height, bool globalHeader);
-    bool Encode(const QImage &picture, int64_t frameIndex, bool keyFrame, const Sink &sink);
-    bool Flush(const Sink &sink);
-    AVCodecContext *Context() const { return m_ctx; }
+    bool Encode(const QImage& picture, int64_t frameIndex, bool keyFrame, const Sink& sink);
+    bool Flush(const Sink& sink);
+    AVCodecContext* Context() const { return m_ctx; }
 
 private:
-    bool Drain(const Sink &sink);
+    bool Drain(const Sink& sink);
 
-    AVCodecContext *m_ctx = nullptr;
-    AVFrame *m_frame = nullptr;
-    AVPacket *m_packet = nullptr;
-    SwsContext *m_sws = nullptr;
+    AVCodecContext* m_ctx = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    SwsContext* m_sws = nullptr;
 };
 
 // A 16 kHz AAC tone; packets carry an ADTS header. The tone repeats every
@@ -112,20 +110,19 @@ class ToneEncoder
 public:
     bool Open();
     // The tone's packets up to `untilMs` of stream time, each with its pts in ms.
-    bool EncodeUntil(int64_t untilMs,
-                     const std::function<void(const std::vector<uint8_t> &, int64_t)> &sink);
+    bool EncodeUntil(int64_t untilMs, const std::function<void(const std::vector<uint8_t>&, int64_t)>& sink);
 
 private:
-    const std::vector<std::vector<uint8_t>> *m_loop = nullptr;
+    const std::vector<std::vector<uint8_t>>* m_loop = nullptr;
     int64_t m_next = 0; // packets handed out
 };
 
 // PTZ (Ptz.cpp). The view of a channel now, after its running motions moved it.
-ViewState CurrentView(const std::string &deviceKey, int channel);
+ViewState CurrentView(const std::string& deviceKey, int channel);
 void ResetPtz();
 
 // Live streams (Streams.cpp).
-void CutDeviceStreams(const std::string &deviceKey, bool cut);
+void CutDeviceStreams(const std::string& deviceKey, bool cut);
 void StopStreamsOfLogin(int loginID);
 void StopAllStreams();
 

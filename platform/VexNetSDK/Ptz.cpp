@@ -14,8 +14,7 @@
 
 using namespace VexSim::detail;
 
-namespace
-{
+namespace {
 
 constexpr int kPresets = 255;
 constexpr int kPatrols = 16;
@@ -61,18 +60,15 @@ struct PtzHeads
     std::map<std::pair<std::string, int>, PtzState> heads;
 };
 
-PtzHeads &Heads()
+PtzHeads& Heads()
 {
     static PtzHeads heads;
     return heads;
 }
 
-Position PositionOf(const ViewState &v)
-{
-    return {v.pan, v.tilt, v.zoom, v.focus, v.iris};
-}
+Position PositionOf(const ViewState& v) { return {v.pan, v.tilt, v.zoom, v.focus, v.iris}; }
 
-void Apply(ViewState &v, const Position &p)
+void Apply(ViewState& v, const Position& p)
 {
     v.pan = p.pan;
     v.tilt = p.tilt;
@@ -81,7 +77,7 @@ void Apply(ViewState &v, const Position &p)
     v.iris = p.iris;
 }
 
-void Clamp(ViewState &v)
+void Clamp(ViewState& v)
 {
     v.pan = std::fmod(std::fmod(v.pan, 360.0) + 360.0, 360.0);
     v.tilt = std::clamp(v.tilt, -10.0, 90.0);
@@ -91,40 +87,73 @@ void Clamp(ViewState &v)
 }
 
 // Moves the head as its running motion says for `ms` milliseconds.
-void Integrate(PtzState &s, int64_t ms)
+void Integrate(PtzState& s, int64_t ms)
 {
     if (ms <= 0)
         return;
     const double dt = static_cast<double>(ms) / 1000.0;
-    ViewState &v = s.view;
+    ViewState& v = s.view;
     const double step = 6.0 * s.moveSpeed * dt / v.zoom; // degrees: slower when zoomed in
     switch (s.moveCode) {
-    case VEX_PTZ_ZOOM_IN: v.zoom *= std::pow(1.0 + 0.3 * s.moveSpeed, dt); break;
-    case VEX_PTZ_ZOOM_OUT: v.zoom /= std::pow(1.0 + 0.3 * s.moveSpeed, dt); break;
-    case VEX_PTZ_FOCUS_NEAR: v.focus -= 0.1 * s.moveSpeed * dt; break;
-    case VEX_PTZ_FOCUS_FAR: v.focus += 0.1 * s.moveSpeed * dt; break;
-    case VEX_PTZ_IRIS_OPEN: v.iris += 0.1 * s.moveSpeed * dt; break;
-    case VEX_PTZ_IRIS_CLOSE: v.iris -= 0.1 * s.moveSpeed * dt; break;
-    case VEX_PTZ_TILT_UP: v.tilt -= step; break;
-    case VEX_PTZ_TILT_DOWN: v.tilt += step; break;
-    case VEX_PTZ_PAN_LEFT: v.pan -= step; break;
-    case VEX_PTZ_PAN_RIGHT: v.pan += step; break;
-    case VEX_PTZ_UP_LEFT: v.tilt -= step; v.pan -= step; break;
-    case VEX_PTZ_UP_RIGHT: v.tilt -= step; v.pan += step; break;
-    case VEX_PTZ_DOWN_LEFT: v.tilt += step; v.pan -= step; break;
-    case VEX_PTZ_DOWN_RIGHT: v.tilt += step; v.pan += step; break;
-    default: break;
+    case VEX_PTZ_ZOOM_IN:
+        v.zoom *= std::pow(1.0 + 0.3 * s.moveSpeed, dt);
+        break;
+    case VEX_PTZ_ZOOM_OUT:
+        v.zoom /= std::pow(1.0 + 0.3 * s.moveSpeed, dt);
+        break;
+    case VEX_PTZ_FOCUS_NEAR:
+        v.focus -= 0.1 * s.moveSpeed * dt;
+        break;
+    case VEX_PTZ_FOCUS_FAR:
+        v.focus += 0.1 * s.moveSpeed * dt;
+        break;
+    case VEX_PTZ_IRIS_OPEN:
+        v.iris += 0.1 * s.moveSpeed * dt;
+        break;
+    case VEX_PTZ_IRIS_CLOSE:
+        v.iris -= 0.1 * s.moveSpeed * dt;
+        break;
+    case VEX_PTZ_TILT_UP:
+        v.tilt -= step;
+        break;
+    case VEX_PTZ_TILT_DOWN:
+        v.tilt += step;
+        break;
+    case VEX_PTZ_PAN_LEFT:
+        v.pan -= step;
+        break;
+    case VEX_PTZ_PAN_RIGHT:
+        v.pan += step;
+        break;
+    case VEX_PTZ_UP_LEFT:
+        v.tilt -= step;
+        v.pan -= step;
+        break;
+    case VEX_PTZ_UP_RIGHT:
+        v.tilt -= step;
+        v.pan += step;
+        break;
+    case VEX_PTZ_DOWN_LEFT:
+        v.tilt += step;
+        v.pan -= step;
+        break;
+    case VEX_PTZ_DOWN_RIGHT:
+        v.tilt += step;
+        v.pan += step;
+        break;
+    default:
+        break;
     }
     if (v.autoPan)
         v.pan += 6.0 * s.autoPanSpeed * dt;
     Clamp(v);
 }
 
-void RunPatrol(PtzState &s, int64_t now)
+void RunPatrol(PtzState& s, int64_t now)
 {
-    const VEX_CRUISE_RET &patrol = s.patrols[s.patrolRunning - 1];
+    const VEX_CRUISE_RET& patrol = s.patrols[s.patrolRunning - 1];
     int64_t total = 0;
-    for (const VEX_CRUISE_POINT &p : patrol.struCruisePoint) {
+    for (const VEX_CRUISE_POINT& p : patrol.struCruisePoint) {
         if (!p.PresetNum)
             break;
         total += std::max<int64_t>(1, p.Dwell) * 1000;
@@ -132,7 +161,7 @@ void RunPatrol(PtzState &s, int64_t now)
     if (total == 0)
         return;
     int64_t phase = (now - s.patrolStart) % total;
-    for (const VEX_CRUISE_POINT &p : patrol.struCruisePoint) {
+    for (const VEX_CRUISE_POINT& p : patrol.struCruisePoint) {
         phase -= std::max<int64_t>(1, p.Dwell) * 1000;
         if (phase < 0) {
             if (s.presets[p.PresetNum])
@@ -143,7 +172,7 @@ void RunPatrol(PtzState &s, int64_t now)
 }
 
 // Brings the head up to `now`: motions, the running pattern and patrol.
-void Advance(PtzState &s, int64_t now)
+void Advance(PtzState& s, int64_t now)
 {
     if (s.lastMs == 0 || now < s.lastMs)
         s.lastMs = now;
@@ -156,7 +185,7 @@ void Advance(PtzState &s, int64_t now)
         }
         while (true) {
             if (s.patternNext < s.pattern.size()) {
-                const PatternStep &step = s.pattern[s.patternNext];
+                const PatternStep& step = s.pattern[s.patternNext];
                 const int64_t at = s.patternRunStart + step.atMs;
                 if (at > now)
                     break;
@@ -183,7 +212,7 @@ void Advance(PtzState &s, int64_t now)
         RunPatrol(s, now);
 }
 
-void StopRunning(PtzState &s)
+void StopRunning(PtzState& s)
 {
     s.patrolRunning = 0;
     if (s.patternRunning) {
@@ -199,10 +228,10 @@ bool IsMotion(unsigned int code)
 }
 
 // The PTZ head of a login's channel, brought up to now; null with the error set.
-PtzState *ReachHead(Network &net, const char *function, int loginID, int channel,
-                    std::unique_lock<std::mutex> &headsLock, long long arg = 0)
+PtzState* ReachHead(Network& net, const char* function, int loginID, int channel,
+                    std::unique_lock<std::mutex>& headsLock, long long arg = 0)
 {
-    DeviceState *device = EnterDevice(net, function, loginID, channel, arg);
+    DeviceState* device = EnterDevice(net, function, loginID, channel, arg);
     if (!device)
         return nullptr;
     ChannelSpec spec;
@@ -215,21 +244,19 @@ PtzState *ReachHead(Network &net, const char *function, int loginID, int channel
         return nullptr;
     }
     headsLock = std::unique_lock<std::mutex>(Heads().mutex);
-    PtzState &s = Heads().heads[{spec.deviceKey, channel}];
+    PtzState& s = Heads().heads[{spec.deviceKey, channel}];
     Advance(s, Base::TimeUtil::SteadyMs());
     return &s;
 }
 
 } // namespace
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
-ViewState CurrentView(const std::string &deviceKey, int channel)
+ViewState CurrentView(const std::string& deviceKey, int channel)
 {
-    PtzHeads &heads = Heads();
+    PtzHeads& heads = Heads();
     std::lock_guard<std::mutex> lock(heads.mutex);
     auto it = heads.heads.find({deviceKey, channel});
     if (it == heads.heads.end())
@@ -246,20 +273,19 @@ void ResetPtz()
 
 } // namespace detail
 
-bool GetPtzView(const std::string &address, unsigned short port, int channel, PtzView &view)
+bool GetPtzView(const std::string& address, unsigned short port, int channel, PtzView& view)
 {
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
         auto it = net.devices.find(DeviceKey(address, port));
         ChannelSpec spec;
-        if (it == net.devices.end() || !ChannelOf(*it->second, channel, VEX_STREAM_MAIN, spec) ||
-            !spec.ptz)
+        if (it == net.devices.end() || !ChannelOf(*it->second, channel, VEX_STREAM_MAIN, spec) || !spec.ptz)
             return false;
     }
-    PtzHeads &heads = Heads();
+    PtzHeads& heads = Heads();
     std::lock_guard<std::mutex> lock(heads.mutex);
-    PtzState &s = heads.heads[{DeviceKey(address, port), channel}];
+    PtzState& s = heads.heads[{DeviceKey(address, port), channel}];
     Advance(s, Base::TimeUtil::SteadyMs());
     view.pan = s.view.pan;
     view.tilt = s.view.tilt;
@@ -277,13 +303,12 @@ bool GetPtzView(const std::string &address, unsigned short port, int channel, Pt
 
 } // namespace VexSim
 
-bool VEX_PtzControl(int lUserID, int lChannel, unsigned int dwCommand, unsigned int dwStop,
-                    unsigned int dwSpeed)
+bool VEX_PtzControl(int lUserID, int lChannel, unsigned int dwCommand, unsigned int dwStop, unsigned int dwSpeed)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     std::unique_lock<std::mutex> headsLock;
-    PtzState *s = ReachHead(net, "VEX_PtzControl", lUserID, lChannel, headsLock, dwCommand);
+    PtzState* s = ReachHead(net, "VEX_PtzControl", lUserID, lChannel, headsLock, dwCommand);
     if (!s)
         return false;
     if (dwStop > 1)
@@ -300,37 +325,45 @@ bool VEX_PtzControl(int lUserID, int lChannel, unsigned int dwCommand, unsigned 
             s->moveSpeed = speed;
         }
         if (s->patternRecording)
-            s->pattern.push_back(
-                {Base::TimeUtil::SteadyMs() - s->patternRecordStart, dwCommand, stop, speed});
+            s->pattern.push_back({Base::TimeUtil::SteadyMs() - s->patternRecordStart, dwCommand, stop, speed});
         return Succeed();
     }
     switch (dwCommand) {
-    case VEX_PTZ_LIGHT: s->view.light = !stop; break;
-    case VEX_PTZ_WIPER: s->view.wiper = !stop; break;
+    case VEX_PTZ_LIGHT:
+        s->view.light = !stop;
+        break;
+    case VEX_PTZ_WIPER:
+        s->view.wiper = !stop;
+        break;
     case VEX_PTZ_AUTO_PAN:
         if (!stop)
             StopRunning(*s);
         s->view.autoPan = !stop;
         s->autoPanSpeed = speed;
         break;
-    default: return Fail(VEX_PARAMETER_ERROR);
+    default:
+        return Fail(VEX_PARAMETER_ERROR);
     }
     return Succeed();
 }
 
 bool VEX_PtzPreset(int lUserID, int lChannel, unsigned int dwCommand, unsigned int dwPreset)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     std::unique_lock<std::mutex> headsLock;
-    PtzState *s = ReachHead(net, "VEX_PtzPreset", lUserID, lChannel, headsLock, dwCommand);
+    PtzState* s = ReachHead(net, "VEX_PtzPreset", lUserID, lChannel, headsLock, dwCommand);
     if (!s)
         return false;
     if (dwPreset < 1 || dwPreset > static_cast<unsigned int>(kPresets))
         return Fail(VEX_PARAMETER_ERROR);
     switch (dwCommand) {
-    case VEX_PTZ_SET_PRESET: s->presets[dwPreset] = PositionOf(s->view); break;
-    case VEX_PTZ_CLEAR_PRESET: s->presets[dwPreset].reset(); break;
+    case VEX_PTZ_SET_PRESET:
+        s->presets[dwPreset] = PositionOf(s->view);
+        break;
+    case VEX_PTZ_CLEAR_PRESET:
+        s->presets[dwPreset].reset();
+        break;
     case VEX_PTZ_GOTO_PRESET:
         if (!s->presets[dwPreset])
             return Fail(VEX_PARAMETER_ERROR);
@@ -339,17 +372,18 @@ bool VEX_PtzPreset(int lUserID, int lChannel, unsigned int dwCommand, unsigned i
         s->moveCode = 0;
         Apply(s->view, *s->presets[dwPreset]);
         break;
-    default: return Fail(VEX_PARAMETER_ERROR);
+    default:
+        return Fail(VEX_PARAMETER_ERROR);
     }
     return Succeed();
 }
 
 bool VEX_PtzPattern(int lUserID, int lChannel, unsigned int dwCommand)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     std::unique_lock<std::mutex> headsLock;
-    PtzState *s = ReachHead(net, "VEX_PtzPattern", lUserID, lChannel, headsLock, dwCommand);
+    PtzState* s = ReachHead(net, "VEX_PtzPattern", lUserID, lChannel, headsLock, dwCommand);
     if (!s)
         return false;
     const int64_t now = Base::TimeUtil::SteadyMs();
@@ -384,27 +418,28 @@ bool VEX_PtzPattern(int lUserID, int lChannel, unsigned int dwCommand)
         s->moveCode = 0;
         Apply(s->view, s->patternStart);
         break;
-    default: return Fail(VEX_PARAMETER_ERROR);
+    default:
+        return Fail(VEX_PARAMETER_ERROR);
     }
     return Succeed();
 }
 
-bool VEX_PtzPatrol(int lUserID, int lChannel, unsigned int dwCommand, uint8_t byPatrol,
-                   uint8_t byPoint, uint16_t wValue)
+bool VEX_PtzPatrol(int lUserID, int lChannel, unsigned int dwCommand, uint8_t byPatrol, uint8_t byPoint,
+                   uint16_t wValue)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     std::unique_lock<std::mutex> headsLock;
-    PtzState *s = ReachHead(net, "VEX_PtzPatrol", lUserID, lChannel, headsLock, dwCommand);
+    PtzState* s = ReachHead(net, "VEX_PtzPatrol", lUserID, lChannel, headsLock, dwCommand);
     if (!s)
         return false;
     if (byPatrol < 1 || byPatrol > kPatrols)
         return Fail(VEX_PARAMETER_ERROR);
-    VEX_CRUISE_RET &patrol = s->patrols[byPatrol - 1];
+    VEX_CRUISE_RET& patrol = s->patrols[byPatrol - 1];
     const bool pointCommand = dwCommand != VEX_PTZ_PATROL_RUN && dwCommand != VEX_PTZ_PATROL_STOP;
     if (pointCommand && (byPoint < 1 || byPoint > kPatrolPoints))
         return Fail(VEX_PARAMETER_ERROR);
-    VEX_CRUISE_POINT *point = pointCommand ? &patrol.struCruisePoint[byPoint - 1] : nullptr;
+    VEX_CRUISE_POINT* point = pointCommand ? &patrol.struCruisePoint[byPoint - 1] : nullptr;
     switch (dwCommand) {
     case VEX_PTZ_PATROL_PRESET:
         if (wValue < 1 || wValue > kPresets)
@@ -421,9 +456,12 @@ bool VEX_PtzPatrol(int lUserID, int lChannel, unsigned int dwCommand, uint8_t by
             return Fail(VEX_PARAMETER_ERROR);
         point->Speed = static_cast<uint8_t>(wValue);
         break;
-    case VEX_PTZ_PATROL_REMOVE: *point = VEX_CRUISE_POINT{}; break;
+    case VEX_PTZ_PATROL_REMOVE:
+        *point = VEX_CRUISE_POINT{};
+        break;
     case VEX_PTZ_PATROL_OPEN:
-    case VEX_PTZ_PATROL_CLOSE: break;
+    case VEX_PTZ_PATROL_CLOSE:
+        break;
     case VEX_PTZ_PATROL_RUN:
         if (!patrol.struCruisePoint[0].PresetNum)
             return Fail(VEX_ORDER_ERROR);
@@ -438,17 +476,18 @@ bool VEX_PtzPatrol(int lUserID, int lChannel, unsigned int dwCommand, uint8_t by
         if (s->patrolRunning == byPatrol)
             s->patrolRunning = 0;
         break;
-    default: return Fail(VEX_PARAMETER_ERROR);
+    default:
+        return Fail(VEX_PARAMETER_ERROR);
     }
     return Succeed();
 }
 
-bool VEX_PtzGetPatrol(int lUserID, int lChannel, int lPatrol, VEX_CRUISE_RET *lpPatrol)
+bool VEX_PtzGetPatrol(int lUserID, int lChannel, int lPatrol, VEX_CRUISE_RET* lpPatrol)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     std::unique_lock<std::mutex> headsLock;
-    PtzState *s = ReachHead(net, "VEX_PtzGetPatrol", lUserID, lChannel, headsLock, lPatrol);
+    PtzState* s = ReachHead(net, "VEX_PtzGetPatrol", lUserID, lChannel, headsLock, lPatrol);
     if (!s)
         return false;
     if (!lpPatrol || lPatrol < 1 || lPatrol > kPatrols)
@@ -457,24 +496,24 @@ bool VEX_PtzGetPatrol(int lUserID, int lChannel, int lPatrol, VEX_CRUISE_RET *lp
     return Succeed();
 }
 
-bool VEX_PtzZoomToFrame(int lUserID, int lChannel, const VEX_POINT_FRAME *lpFrame)
+bool VEX_PtzZoomToFrame(int lUserID, int lChannel, const VEX_POINT_FRAME* lpFrame)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     std::unique_lock<std::mutex> headsLock;
-    PtzState *s = ReachHead(net, "VEX_PtzZoomToFrame", lUserID, lChannel, headsLock);
+    PtzState* s = ReachHead(net, "VEX_PtzZoomToFrame", lUserID, lChannel, headsLock);
     if (!s)
         return false;
     if (!lpFrame)
         return Fail(VEX_PARAMETER_ERROR);
-    const VEX_POINT_FRAME &f = *lpFrame;
+    const VEX_POINT_FRAME& f = *lpFrame;
     for (int v : {f.xTop, f.yTop, f.xBottom, f.yBottom})
         if (v < 0 || v > 255)
             return Fail(VEX_PARAMETER_ERROR);
     StopRunning(*s);
     s->view.autoPan = false;
     s->moveCode = 0;
-    ViewState &v = s->view;
+    ViewState& v = s->view;
     const double fovH = 60.0 / v.zoom;
     const double fovV = fovH * 9.0 / 16.0;
     const double cx = (f.xTop + f.xBottom) / 2.0 / 255.0 - 0.5;
@@ -490,16 +529,15 @@ bool VEX_PtzZoomToFrame(int lUserID, int lChannel, const VEX_POINT_FRAME *lpFram
     return Succeed();
 }
 
-namespace
-{
+namespace {
 
 // Sharp focus again; with `iris`, the iris back to its middle as well.
-bool ResetLens(const char *function, int loginID, int channel, bool iris)
+bool ResetLens(const char* function, int loginID, int channel, bool iris)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     std::unique_lock<std::mutex> headsLock;
-    PtzState *s = ReachHead(net, function, loginID, channel, headsLock);
+    PtzState* s = ReachHead(net, function, loginID, channel, headsLock);
     if (!s)
         return false;
     s->view.focus = 0;
@@ -515,7 +553,4 @@ bool VEX_PtzFocusOnePush(int lUserID, int lChannel)
     return ResetLens("VEX_PtzFocusOnePush", lUserID, lChannel, false);
 }
 
-bool VEX_PtzResetLens(int lUserID, int lChannel)
-{
-    return ResetLens("VEX_PtzResetLens", lUserID, lChannel, true);
-}
+bool VEX_PtzResetLens(int lUserID, int lChannel) { return ResetLens("VEX_PtzResetLens", lUserID, lChannel, true); }

@@ -25,18 +25,17 @@ namespace fs = std::filesystem;
 using namespace VexSim::detail;
 using VexSim::RecordSegment;
 
-namespace
-{
+namespace {
 
 constexpr size_t kMaxFindAnswers = 20000;
 constexpr uint32_t kBytesPerSecond = 64 * 1024; // the size a device reports for a file
 constexpr int64_t kSmartStepMs = 200;
 
 // Local calendar time to seconds since 1970; -1 for a time that is no date.
-long long ToSeconds(const VEX_TIME &t)
+long long ToSeconds(const VEX_TIME& t)
 {
-    if (t.dwYear < 1970 || t.dwYear > 2100 || t.dwMonth < 1 || t.dwMonth > 12 || t.dwDay < 1 ||
-        t.dwDay > 31 || t.dwHour > 23 || t.dwMinute > 59 || t.dwSecond > 59)
+    if (t.dwYear < 1970 || t.dwYear > 2100 || t.dwMonth < 1 || t.dwMonth > 12 || t.dwDay < 1 || t.dwDay > 31 ||
+        t.dwHour > 23 || t.dwMinute > 59 || t.dwSecond > 59)
         return -1;
     std::tm tm{};
     tm.tm_year = static_cast<int>(t.dwYear) - 1900;
@@ -55,12 +54,12 @@ VEX_TIME ToVexTime(long long seconds)
     std::tm tm{};
     localtime_r(&t, &tm);
     return VEX_TIME{static_cast<uint32_t>(tm.tm_year + 1900), static_cast<uint32_t>(tm.tm_mon + 1),
-                    static_cast<uint32_t>(tm.tm_mday), static_cast<uint32_t>(tm.tm_hour),
-                    static_cast<uint32_t>(tm.tm_min), static_cast<uint32_t>(tm.tm_sec)};
+                    static_cast<uint32_t>(tm.tm_mday),        static_cast<uint32_t>(tm.tm_hour),
+                    static_cast<uint32_t>(tm.tm_min),         static_cast<uint32_t>(tm.tm_sec)};
 }
 
 // The span of a find; false for a missing, bad or reversed span.
-bool Span(const VEX_TIME &start, const VEX_TIME &stop, long long &a, long long &b)
+bool Span(const VEX_TIME& start, const VEX_TIME& stop, long long& a, long long& b)
 {
     a = ToSeconds(start);
     b = ToSeconds(stop);
@@ -68,15 +67,14 @@ bool Span(const VEX_TIME &start, const VEX_TIME &stop, long long &a, long long &
 }
 
 // The channel's recorded segments that overlap [a, b], in time order.
-std::vector<RecordSegment> SegmentsIn(const DeviceState &device, int channel, long long a,
-                                      long long b)
+std::vector<RecordSegment> SegmentsIn(const DeviceState& device, int channel, long long a, long long b)
 {
     std::vector<RecordSegment> out;
     auto it = device.timelines.find(channel);
     if (it == device.timelines.end())
         return out;
-    const Timeline &line = it->second;
-    for (const RecordSegment &s : line.segments)
+    const Timeline& line = it->second;
+    for (const RecordSegment& s : line.segments)
         if (s.stop > a && s.start <= b)
             out.push_back(s);
     if (line.continuous && line.fileSeconds > 0) {
@@ -99,29 +97,27 @@ std::vector<RecordSegment> SegmentsIn(const DeviceState &device, int channel, lo
             out.push_back(s);
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const RecordSegment &x, const RecordSegment &y) { return x.start < y.start; });
+    std::sort(out.begin(), out.end(), [](const RecordSegment& x, const RecordSegment& y) { return x.start < y.start; });
     if (out.size() > kMaxFindAnswers)
         out.resize(kMaxFindAnswers);
     return out;
 }
 
-std::string FileName(int channel, const RecordSegment &s)
+std::string FileName(int channel, const RecordSegment& s)
 {
     char name[64];
     std::snprintf(name, sizeof(name), "ch%02d_%lld_%lld_%d", channel, s.start, s.stop, s.type);
     return name;
 }
 
-VEX_RECORD_FILE FileRecord(int channel, const RecordSegment &s)
+VEX_RECORD_FILE FileRecord(int channel, const RecordSegment& s)
 {
     VEX_RECORD_FILE f{};
     const std::string name = FileName(channel, s);
     std::memcpy(f.sFileName, name.data(), std::min(name.size(), sizeof(f.sFileName) - 1));
     f.struStartTime = ToVexTime(s.start);
     f.struStopTime = ToVexTime(s.stop);
-    f.dwFileSize = static_cast<uint32_t>(
-        std::min<long long>(0xffffffffLL, (s.stop - s.start) * kBytesPerSecond));
+    f.dwFileSize = static_cast<uint32_t>(std::min<long long>(0xffffffffLL, (s.stop - s.start) * kBytesPerSecond));
     f.lChannel = channel;
     f.byFileType = static_cast<uint8_t>(s.type);
     f.lAlarmInput = s.alarmInput;
@@ -129,17 +125,16 @@ VEX_RECORD_FILE FileRecord(int channel, const RecordSegment &s)
 }
 
 // The segment a file name stands for, when the channel recorded it.
-bool SegmentOfName(const DeviceState &device, const char *name, int &channel, RecordSegment &out)
+bool SegmentOfName(const DeviceState& device, const char* name, int& channel, RecordSegment& out)
 {
     int ch = 0;
     long long start = 0;
     long long stop = 0;
     int type = 0;
     int used = 0;
-    if (std::sscanf(name, "ch%d_%lld_%lld_%d%n", &ch, &start, &stop, &type, &used) != 4 ||
-        name[used] != '\0')
+    if (std::sscanf(name, "ch%d_%lld_%lld_%d%n", &ch, &start, &stop, &type, &used) != 4 || name[used] != '\0')
         return false;
-    for (const RecordSegment &s : SegmentsIn(device, ch, start, start)) {
+    for (const RecordSegment& s : SegmentsIn(device, ch, start, start)) {
         if (s.start == start && s.stop == stop && s.type == type) {
             channel = ch;
             out = s;
@@ -150,10 +145,10 @@ bool SegmentOfName(const DeviceState &device, const char *name, int &channel, Re
 }
 
 // Enter for a find over [start, stop]: the device, or null with the error set.
-DeviceState *EnterFind(Network &net, const char *function, int loginID, long long arg,
-                       const VEX_TIME *start, const VEX_TIME *stop, long long &a, long long &b)
+DeviceState* EnterFind(Network& net, const char* function, int loginID, long long arg, const VEX_TIME* start,
+                       const VEX_TIME* stop, long long& a, long long& b)
 {
-    DeviceState *device = EnterDevice(net, function, loginID, arg);
+    DeviceState* device = EnterDevice(net, function, loginID, arg);
     if (device && (!start || !stop || !Span(*start, *stop, a, b))) {
         Fail(VEX_PARAMETER_ERROR);
         return nullptr;
@@ -161,7 +156,7 @@ DeviceState *EnterFind(Network &net, const char *function, int loginID, long lon
     return device;
 }
 
-int OpenMediaFind(Network &net, int loginID, MediaFind &&find)
+int OpenMediaFind(Network& net, int loginID, MediaFind&& find)
 {
     find.loginID = loginID;
     const int handle = net.nextMediaFind++;
@@ -172,18 +167,17 @@ int OpenMediaFind(Network &net, int loginID, MediaFind &&find)
 
 // The next answer of a find of the kind `list` selects.
 template <typename Record>
-int NextAnswer(const char *function, int handle, std::vector<Record> MediaFind::*list,
-               Record *out)
+int NextAnswer(const char* function, int handle, std::vector<Record> MediaFind::*list, Record* out)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, function, -1, handle))
         return -1;
     auto it = net.mediaFinds.find(handle);
     if (it == net.mediaFinds.end() || !out)
         return FailHandle(VEX_PARAMETER_ERROR);
-    MediaFind &find = it->second;
-    const std::vector<Record> &records = find.*list;
+    MediaFind& find = it->second;
+    const std::vector<Record>& records = find.*list;
     Succeed();
     if (records.empty())
         return VEX_FILE_NOFIND;
@@ -193,7 +187,7 @@ int NextAnswer(const char *function, int handle, std::vector<Record> MediaFind::
     return VEX_FILE_SUCCESS;
 }
 
-bool ChannelExists(const DeviceState &device, int channel)
+bool ChannelExists(const DeviceState& device, int channel)
 {
     ChannelSpec spec;
     return ChannelOf(device, channel, VEX_STREAM_SUB, spec);
@@ -210,19 +204,18 @@ struct RecordCache
     unsigned long long maxBytes = 512ULL * 1024 * 1024;
 };
 
-RecordCache &Cache()
+RecordCache& Cache()
 {
     static RecordCache cache;
     return cache;
 }
 
-std::string CacheFolderLocked(const RecordCache &cache)
+std::string CacheFolderLocked(const RecordCache& cache)
 {
-    return cache.folder.empty() ? Base::FileUtil::GetCurExeDirUtf8() + "cache/records"
-                                : cache.folder;
+    return cache.folder.empty() ? Base::FileUtil::GetCurExeDirUtf8() + "cache/records" : cache.folder;
 }
 
-std::string SafePart(const std::string &text)
+std::string SafePart(const std::string& text)
 {
     std::string out;
     for (char c : text)
@@ -231,15 +224,15 @@ std::string SafePart(const std::string &text)
 }
 
 // Writes the span as an MP4 to `path`; false on any failure.
-bool WriteMp4(const std::string &path, const ChannelSpec &spec, const RecordSegment &segment)
+bool WriteMp4(const std::string& path, const ChannelSpec& spec, const RecordSegment& segment)
 {
-    AVFormatContext *oc = nullptr;
+    AVFormatContext* oc = nullptr;
     if (avformat_alloc_output_context2(&oc, nullptr, "mp4", path.c_str()) < 0 || !oc)
         return false;
     VideoEncoder encoder;
-    AVPacket *packet = av_packet_alloc();
+    AVPacket* packet = av_packet_alloc();
     bool ok = packet && encoder.Open(spec.width, spec.height, true);
-    AVStream *stream = ok ? avformat_new_stream(oc, nullptr) : nullptr;
+    AVStream* stream = ok ? avformat_new_stream(oc, nullptr) : nullptr;
     ok = ok && stream && avcodec_parameters_from_context(stream->codecpar, encoder.Context()) >= 0;
     if (ok) {
         stream->time_base = AVRational{1, kFrameRate};
@@ -250,7 +243,7 @@ bool WriteMp4(const std::string &path, const ChannelSpec &spec, const RecordSegm
     const bool opened = ok;
     ok = ok && avformat_write_header(oc, nullptr) >= 0;
     bool written = ok;
-    const auto sink = [&](const AVPacket &p) {
+    const auto sink = [&](const AVPacket& p) {
         if (!written || av_packet_ref(packet, &p) < 0) {
             written = false;
             return;
@@ -266,8 +259,7 @@ bool WriteMp4(const std::string &path, const ChannelSpec &spec, const RecordSegm
         const int64_t frames = (segment.stop - segment.start) * kFrameRate;
         for (int64_t i = 0; i < frames && written; ++i) {
             const int64_t timeMs = segment.start * 1000 + i * kFrameMs;
-            written = encoder.Encode(painter.Draw(spec, ViewState(), timeMs), i, i == 0, sink) &&
-                      written;
+            written = encoder.Encode(painter.Draw(spec, ViewState(), timeMs), i, i == 0, sink) && written;
         }
         written = written && encoder.Flush(sink);
         ok = written && av_write_trailer(oc) >= 0;
@@ -281,7 +273,7 @@ bool WriteMp4(const std::string &path, const ChannelSpec &spec, const RecordSegm
 
 // Drops the least recently used files until the folder holds at most
 // `maxBytes`, keeping `keep`.
-void Trim(const std::string &folder, unsigned long long maxBytes, const std::string &keep)
+void Trim(const std::string& folder, unsigned long long maxBytes, const std::string& keep)
 {
     struct Entry
     {
@@ -292,7 +284,7 @@ void Trim(const std::string &folder, unsigned long long maxBytes, const std::str
     std::vector<Entry> entries;
     unsigned long long total = 0;
     std::error_code ec;
-    for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
         if (!e.is_regular_file(ec) || e.path().extension() != ".mp4")
             continue;
         const unsigned long long size = e.file_size(ec);
@@ -300,9 +292,8 @@ void Trim(const std::string &folder, unsigned long long maxBytes, const std::str
         if (e.path() != fs::path(keep))
             entries.push_back({e.last_write_time(ec), size, e.path()});
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry &x, const Entry &y) { return x.used < y.used; });
-    for (const Entry &e : entries) {
+    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.used < y.used; });
+    for (const Entry& e : entries) {
         if (total <= maxBytes)
             break;
         if (fs::remove(e.path, ec))
@@ -312,14 +303,12 @@ void Trim(const std::string &folder, unsigned long long maxBytes, const std::str
 
 } // namespace
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
 void ResetRecords()
 {
-    RecordCache &cache = Cache();
+    RecordCache& cache = Cache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.folder.clear();
     cache.maxBytes = 512ULL * 1024 * 1024;
@@ -327,51 +316,50 @@ void ResetRecords()
 
 } // namespace detail
 
-bool SetTimeline(const std::string &address, unsigned short port, int channel,
-                 const std::vector<RecordSegment> &segments)
+bool SetTimeline(const std::string& address, unsigned short port, int channel,
+                 const std::vector<RecordSegment>& segments)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     auto it = net.devices.find(DeviceKey(address, port));
     if (it == net.devices.end() || !ChannelExists(*it->second, channel))
         return false;
-    Timeline &line = it->second->timelines[channel];
+    Timeline& line = it->second->timelines[channel];
     line.segments = segments;
     line.continuous = false;
     return true;
 }
 
-bool SetContinuousRecording(const std::string &address, unsigned short port, int channel,
-                            long long since, int fileSeconds)
+bool SetContinuousRecording(const std::string& address, unsigned short port, int channel, long long since,
+                            int fileSeconds)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     auto it = net.devices.find(DeviceKey(address, port));
     if (it == net.devices.end() || !ChannelExists(*it->second, channel) || fileSeconds < 10)
         return false;
-    Timeline &line = it->second->timelines[channel];
+    Timeline& line = it->second->timelines[channel];
     line.continuous = true;
     line.since = since;
     line.fileSeconds = fileSeconds;
     return true;
 }
 
-bool AddLabel(const std::string &address, unsigned short port, int channel, long long time,
-              const std::string &name)
+bool AddLabel(const std::string& address, unsigned short port, int channel, long long time, const std::string& name)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     auto it = net.devices.find(DeviceKey(address, port));
     if (it == net.devices.end() || !ChannelExists(*it->second, channel))
         return false;
-    DeviceState &device = *it->second;
+    DeviceState& device = *it->second;
     device.labels.push_back({device.nextLabel++, channel, time, name.substr(0, 63)});
     return true;
 }
 
-void SetRecordCache(const std::string &folder, unsigned long long maxBytes)
+void SetRecordCache(const std::string& folder, unsigned long long maxBytes)
 {
-    RecordCache &cache = Cache();
+    RecordCache& cache = Cache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.folder = folder;
     cache.maxBytes = maxBytes;
@@ -379,29 +367,29 @@ void SetRecordCache(const std::string &folder, unsigned long long maxBytes)
 
 std::string RecordCacheFolder()
 {
-    RecordCache &cache = Cache();
+    RecordCache& cache = Cache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     return CacheFolderLocked(cache);
 }
 
 int OpenMediaFindCount()
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     return static_cast<int>(net.mediaFinds.size());
 }
 
 } // namespace VexSim
 
-int VEX_RecordFindStart(int lUserID, const VEX_RECORD_COND *lpCond)
+int VEX_RecordFindStart(int lUserID, const VEX_RECORD_COND* lpCond)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     long long a = 0;
     long long b = 0;
-    DeviceState *device = EnterFind(net, "VEX_RecordFindStart", lUserID, lpCond ? lpCond->lChannel : -1,
-                                    lpCond ? &lpCond->struStartTime : nullptr,
-                                    lpCond ? &lpCond->struStopTime : nullptr, a, b);
+    DeviceState* device =
+        EnterFind(net, "VEX_RecordFindStart", lUserID, lpCond ? lpCond->lChannel : -1,
+                  lpCond ? &lpCond->struStartTime : nullptr, lpCond ? &lpCond->struStopTime : nullptr, a, b);
     if (!device)
         return -1;
     if (lpCond->dwFileType > VEX_RECORD_MANUAL && lpCond->dwFileType != VEX_RECORD_ANY)
@@ -409,35 +397,35 @@ int VEX_RecordFindStart(int lUserID, const VEX_RECORD_COND *lpCond)
     if (!ChannelExists(*device, lpCond->lChannel))
         return FailHandle(VEX_CHANNEL_ERROR);
     MediaFind find;
-    for (const RecordSegment &s : SegmentsIn(*device, lpCond->lChannel, a, b))
+    for (const RecordSegment& s : SegmentsIn(*device, lpCond->lChannel, a, b))
         if (lpCond->dwFileType == VEX_RECORD_ANY || static_cast<uint32_t>(s.type) == lpCond->dwFileType)
             find.files.push_back(FileRecord(lpCond->lChannel, s));
     return OpenMediaFind(net, lUserID, std::move(find));
 }
 
-int VEX_RecordFindNext(int lFindHandle, VEX_RECORD_FILE *lpFile)
+int VEX_RecordFindNext(int lFindHandle, VEX_RECORD_FILE* lpFile)
 {
     return NextAnswer("VEX_RecordFindNext", lFindHandle, &MediaFind::files, lpFile);
 }
 
-int VEX_EventFindNext(int lFindHandle, VEX_RECORD_FILE *lpFile)
+int VEX_EventFindNext(int lFindHandle, VEX_RECORD_FILE* lpFile)
 {
     return NextAnswer("VEX_EventFindNext", lFindHandle, &MediaFind::files, lpFile);
 }
 
-int VEX_LabelFindNext(int lFindHandle, VEX_LABEL *lpLabel)
+int VEX_LabelFindNext(int lFindHandle, VEX_LABEL* lpLabel)
 {
     return NextAnswer("VEX_LabelFindNext", lFindHandle, &MediaFind::labels, lpLabel);
 }
 
-int VEX_SmartFindNext(int lFindHandle, VEX_SMART_RESULT *lpResult)
+int VEX_SmartFindNext(int lFindHandle, VEX_SMART_RESULT* lpResult)
 {
     return NextAnswer("VEX_SmartFindNext", lFindHandle, &MediaFind::smart, lpResult);
 }
 
 bool VEX_MediaFindClose(int lFindHandle)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, "VEX_MediaFindClose", -1, lFindHandle))
         return false;
@@ -446,15 +434,15 @@ bool VEX_MediaFindClose(int lFindHandle)
     return Succeed();
 }
 
-bool VEX_RecordOpen(int lUserID, const char *sFileName, char *sPath, unsigned int dwPathSize)
+bool VEX_RecordOpen(int lUserID, const char* sFileName, char* sPath, unsigned int dwPathSize)
 {
     ChannelSpec spec;
     RecordSegment segment;
     std::string cacheName;
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
-        DeviceState *device = EnterDevice(net, "VEX_RecordOpen", lUserID);
+        DeviceState* device = EnterDevice(net, "VEX_RecordOpen", lUserID);
         if (!device)
             return false;
         if (!sFileName || !sPath || dwPathSize == 0)
@@ -463,11 +451,11 @@ bool VEX_RecordOpen(int lUserID, const char *sFileName, char *sPath, unsigned in
         if (!SegmentOfName(*device, sFileName, channel, segment))
             return Fail(VEX_PARAMETER_ERROR);
         ChannelOf(*device, channel, VEX_STREAM_SUB, spec);
-        cacheName = SafePart(device->cfg.serial.empty() ? spec.deviceKey : device->cfg.serial) +
-                    "_" + FileName(channel, segment) + ".mp4";
+        cacheName = SafePart(device->cfg.serial.empty() ? spec.deviceKey : device->cfg.serial) + "_" +
+                    FileName(channel, segment) + ".mp4";
     }
 
-    RecordCache &cache = Cache();
+    RecordCache& cache = Cache();
     std::unique_lock<std::mutex> lock(cache.mutex);
     const std::string folder = CacheFolderLocked(cache);
     const std::string path = folder + "/" + cacheName;
@@ -504,26 +492,25 @@ bool VEX_RecordOpen(int lUserID, const char *sFileName, char *sPath, unsigned in
     return Succeed();
 }
 
-int VEX_LabelFindStart(int lUserID, int lChannel, const VEX_TIME *lpStart, const VEX_TIME *lpStop)
+int VEX_LabelFindStart(int lUserID, int lChannel, const VEX_TIME* lpStart, const VEX_TIME* lpStop)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     long long a = 0;
     long long b = 0;
-    DeviceState *device =
-        EnterFind(net, "VEX_LabelFindStart", lUserID, lChannel, lpStart, lpStop, a, b);
+    DeviceState* device = EnterFind(net, "VEX_LabelFindStart", lUserID, lChannel, lpStart, lpStop, a, b);
     if (!device)
         return -1;
     if (!ChannelExists(*device, lChannel))
         return FailHandle(VEX_CHANNEL_ERROR);
     std::vector<LabelEntry> found;
-    for (const LabelEntry &l : device->labels)
+    for (const LabelEntry& l : device->labels)
         if (l.channel == lChannel && l.time >= a && l.time <= b)
             found.push_back(l);
     std::stable_sort(found.begin(), found.end(),
-                     [](const LabelEntry &x, const LabelEntry &y) { return x.time < y.time; });
+                     [](const LabelEntry& x, const LabelEntry& y) { return x.time < y.time; });
     MediaFind find;
-    for (const LabelEntry &l : found) {
+    for (const LabelEntry& l : found) {
         VEX_LABEL label{};
         label.dwLabelID = l.id;
         label.lChannel = l.channel;
@@ -534,10 +521,9 @@ int VEX_LabelFindStart(int lUserID, int lChannel, const VEX_TIME *lpStart, const
     return OpenMediaFind(net, lUserID, std::move(find));
 }
 
-namespace
-{
+namespace {
 
-bool GoodLabelName(const char *name)
+bool GoodLabelName(const char* name)
 {
     if (!name)
         return false;
@@ -545,9 +531,9 @@ bool GoodLabelName(const char *name)
     return length > 0 && length < 64;
 }
 
-LabelEntry *FindLabel(DeviceState &device, int channel, uint32_t id)
+LabelEntry* FindLabel(DeviceState& device, int channel, uint32_t id)
 {
-    for (LabelEntry &l : device.labels)
+    for (LabelEntry& l : device.labels)
         if (l.id == id && l.channel == channel)
             return &l;
     return nullptr;
@@ -555,12 +541,11 @@ LabelEntry *FindLabel(DeviceState &device, int channel, uint32_t id)
 
 } // namespace
 
-bool VEX_LabelAdd(int lUserID, int lChannel, const VEX_TIME *lpTime, const char *sName,
-                  uint32_t *lpLabelID)
+bool VEX_LabelAdd(int lUserID, int lChannel, const VEX_TIME* lpTime, const char* sName, uint32_t* lpLabelID)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_LabelAdd", lUserID, lChannel);
+    DeviceState* device = EnterDevice(net, "VEX_LabelAdd", lUserID, lChannel);
     if (!device)
         return false;
     if (!lpTime || !GoodLabelName(sName))
@@ -577,14 +562,14 @@ bool VEX_LabelAdd(int lUserID, int lChannel, const VEX_TIME *lpTime, const char 
     return Succeed();
 }
 
-bool VEX_LabelRename(int lUserID, int lChannel, uint32_t dwLabelID, const char *sName)
+bool VEX_LabelRename(int lUserID, int lChannel, uint32_t dwLabelID, const char* sName)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_LabelRename", lUserID, lChannel, dwLabelID);
+    DeviceState* device = EnterDevice(net, "VEX_LabelRename", lUserID, lChannel, dwLabelID);
     if (!device)
         return false;
-    LabelEntry *label = FindLabel(*device, lChannel, dwLabelID);
+    LabelEntry* label = FindLabel(*device, lChannel, dwLabelID);
     if (!label || !GoodLabelName(sName))
         return Fail(VEX_PARAMETER_ERROR);
     label->name = sName;
@@ -593,31 +578,31 @@ bool VEX_LabelRename(int lUserID, int lChannel, uint32_t dwLabelID, const char *
 
 bool VEX_LabelDelete(int lUserID, int lChannel, uint32_t dwLabelID)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_LabelDelete", lUserID, lChannel, dwLabelID);
+    DeviceState* device = EnterDevice(net, "VEX_LabelDelete", lUserID, lChannel, dwLabelID);
     if (!device)
         return false;
-    LabelEntry *label = FindLabel(*device, lChannel, dwLabelID);
+    LabelEntry* label = FindLabel(*device, lChannel, dwLabelID);
     if (!label)
         return Fail(VEX_PARAMETER_ERROR);
     device->labels.erase(device->labels.begin() + (label - device->labels.data()));
     return Succeed();
 }
 
-int VEX_SmartFindStart(int lUserID, const VEX_SMART_COND *lpCond)
+int VEX_SmartFindStart(int lUserID, const VEX_SMART_COND* lpCond)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     long long a = 0;
     long long b = 0;
-    DeviceState *device = EnterFind(net, "VEX_SmartFindStart", lUserID, lpCond ? lpCond->lChannel : -1,
-                                    lpCond ? &lpCond->struStartTime : nullptr,
-                                    lpCond ? &lpCond->struStopTime : nullptr, a, b);
+    DeviceState* device =
+        EnterFind(net, "VEX_SmartFindStart", lUserID, lpCond ? lpCond->lChannel : -1,
+                  lpCond ? &lpCond->struStartTime : nullptr, lpCond ? &lpCond->struStopTime : nullptr, a, b);
     if (!device)
         return -1;
     bool anyCell = false;
-    for (const auto &row : lpCond->byArea)
+    for (const auto& row : lpCond->byArea)
         for (uint8_t cell : row)
             anyCell = anyCell || cell != 0;
     if (!anyCell)
@@ -629,11 +614,10 @@ int VEX_SmartFindStart(int lUserID, const VEX_SMART_COND *lpCond)
     const auto hit = [&](int64_t ms) {
         const MarkRect m = MarkAt(ms);
         const int c0 = std::clamp(static_cast<int>(m.x * VEX_SMART_COLUMNS), 0, VEX_SMART_COLUMNS - 1);
-        const int c1 = std::clamp(static_cast<int>(std::ceil((m.x + m.w) * VEX_SMART_COLUMNS)) - 1,
-                                  0, VEX_SMART_COLUMNS - 1);
+        const int c1 =
+            std::clamp(static_cast<int>(std::ceil((m.x + m.w) * VEX_SMART_COLUMNS)) - 1, 0, VEX_SMART_COLUMNS - 1);
         const int r0 = std::clamp(static_cast<int>(m.y * VEX_SMART_ROWS), 0, VEX_SMART_ROWS - 1);
-        const int r1 = std::clamp(static_cast<int>(std::ceil((m.y + m.h) * VEX_SMART_ROWS)) - 1, 0,
-                                  VEX_SMART_ROWS - 1);
+        const int r1 = std::clamp(static_cast<int>(std::ceil((m.y + m.h) * VEX_SMART_ROWS)) - 1, 0, VEX_SMART_ROWS - 1);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
                 if (lpCond->byArea[r][c])
@@ -641,12 +625,11 @@ int VEX_SmartFindStart(int lUserID, const VEX_SMART_COND *lpCond)
         return false;
     };
     MediaFind find;
-    for (const RecordSegment &s : SegmentsIn(*device, lpCond->lChannel, a, b)) {
+    for (const RecordSegment& s : SegmentsIn(*device, lpCond->lChannel, a, b)) {
         const int64_t from = std::max(s.start, a) * 1000;
         const int64_t to = std::min(s.stop, b + 1) * 1000;
         int64_t runStart = -1;
-        for (int64_t ms = from; ms <= to && find.smart.size() < kMaxFindAnswers;
-             ms += kSmartStepMs) {
+        for (int64_t ms = from; ms <= to && find.smart.size() < kMaxFindAnswers; ms += kSmartStepMs) {
             const bool in = ms < to && hit(ms);
             if (in && runStart < 0)
                 runStart = ms;
@@ -659,15 +642,15 @@ int VEX_SmartFindStart(int lUserID, const VEX_SMART_COND *lpCond)
     return OpenMediaFind(net, lUserID, std::move(find));
 }
 
-int VEX_EventFindStart(int lUserID, const VEX_EVENT_COND *lpCond)
+int VEX_EventFindStart(int lUserID, const VEX_EVENT_COND* lpCond)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     long long a = 0;
     long long b = 0;
-    DeviceState *device = EnterFind(net, "VEX_EventFindStart", lUserID, lpCond ? lpCond->lNumber : -1,
-                                    lpCond ? &lpCond->struStartTime : nullptr,
-                                    lpCond ? &lpCond->struStopTime : nullptr, a, b);
+    DeviceState* device =
+        EnterFind(net, "VEX_EventFindStart", lUserID, lpCond ? lpCond->lNumber : -1,
+                  lpCond ? &lpCond->struStartTime : nullptr, lpCond ? &lpCond->struStopTime : nullptr, a, b);
     if (!device)
         return -1;
     if (lpCond->dwKind > VEX_EVENT_BY_ALARM_INPUT)
@@ -676,20 +659,19 @@ int VEX_EventFindStart(int lUserID, const VEX_EVENT_COND *lpCond)
     if (lpCond->dwKind == VEX_EVENT_BY_CAMERA) {
         if (!ChannelExists(*device, lpCond->lNumber))
             return FailHandle(VEX_CHANNEL_ERROR);
-        for (const RecordSegment &s : SegmentsIn(*device, lpCond->lNumber, a, b))
+        for (const RecordSegment& s : SegmentsIn(*device, lpCond->lNumber, a, b))
             if (s.type == VEX_RECORD_MOTION || s.type == VEX_RECORD_ALARM)
                 find.files.push_back(FileRecord(lpCond->lNumber, s));
     } else {
         if (!AlarmInputExists(*device, lpCond->lNumber))
             return FailHandle(VEX_CHANNEL_ERROR);
-        for (const auto &line : device->timelines)
-            for (const RecordSegment &s : SegmentsIn(*device, line.first, a, b))
+        for (const auto& line : device->timelines)
+            for (const RecordSegment& s : SegmentsIn(*device, line.first, a, b))
                 if (s.type == VEX_RECORD_ALARM && s.alarmInput == lpCond->lNumber)
                     find.files.push_back(FileRecord(line.first, s));
-        std::stable_sort(find.files.begin(), find.files.end(),
-                         [](const VEX_RECORD_FILE &x, const VEX_RECORD_FILE &y) {
-                             return CompareTime(x.struStartTime, y.struStartTime);
-                         });
+        std::stable_sort(find.files.begin(), find.files.end(), [](const VEX_RECORD_FILE& x, const VEX_RECORD_FILE& y) {
+            return CompareTime(x.struStartTime, y.struStartTime);
+        });
     }
     return OpenMediaFind(net, lUserID, std::move(find));
 }

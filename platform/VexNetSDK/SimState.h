@@ -13,10 +13,8 @@
 #include <mutex>
 #include <thread>
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
 // A recorder channel's recordings.
 struct Timeline
@@ -108,24 +106,23 @@ struct Network
     std::map<std::string, std::pair<int, unsigned int>> failures;
 };
 
-Network &Net();
-std::string DeviceKey(const std::string &address, unsigned short port);
+Network& Net();
+std::string DeviceKey(const std::string& address, unsigned short port);
 
 // Calls the callbacks on the layer's own thread, one event at a time.
 class Dispatcher
 {
 public:
-    static Dispatcher &Instance();
+    static Dispatcher& Instance();
     ~Dispatcher();
 
     void Start(std::function<void()> tick);
     void Stop();
-    void PostMessage(int command, const VEX_ALARMER &alarmer, const void *record,
-                     unsigned int length);
+    void PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length);
     void PostException(unsigned long type, long loginID, long handle);
     bool WaitIdle(int timeoutMs);
-    void SetMessageCallback(VEX_MSGCallBack callback, void *user);
-    void SetExceptionCallback(VEX_ExceptionCallBack callback, void *user);
+    void SetMessageCallback(VEX_MSGCallBack callback, void* user);
+    void SetExceptionCallback(VEX_ExceptionCallBack callback, void* user);
 
 private:
     struct Event
@@ -140,17 +137,17 @@ private:
         long handle = -1;
     };
 
-    void Enqueue(Event &&event);
+    void Enqueue(Event&& event);
     void Run();
-    void Deliver(Event &event);
+    void Deliver(Event& event);
 
     // Held while a callback runs, so that after a callback is replaced the old
     // one is never called again. Recursive: a callback may replace itself.
     std::recursive_mutex m_callbackMutex;
     VEX_MSGCallBack m_message = nullptr;
-    void *m_messageUser = nullptr;
+    void* m_messageUser = nullptr;
     VEX_ExceptionCallBack m_exception = nullptr;
-    void *m_exceptionUser = nullptr;
+    void* m_exceptionUser = nullptr;
 
     std::mutex m_queueMutex;
     std::condition_variable m_wake;
@@ -169,27 +166,25 @@ struct CommandSpec
     unsigned int set; // 0: read only
     unsigned int size;
 };
-const CommandSpec *FindCommand(unsigned int command);
+const CommandSpec* FindCommand(unsigned int command);
 // Storage key of a command: the reading command, or the command itself when write-only.
-inline unsigned int BlockKey(const CommandSpec &spec) { return spec.get ? spec.get : spec.set; }
-std::vector<unsigned char> DefaultBlock(const DeviceState &device, unsigned int key, int channel,
-                                        unsigned int size);
-std::vector<unsigned char> CurrentBlock(const DeviceState &device, unsigned int key, int channel,
-                                        unsigned int size);
-bool AlarmInputExists(const DeviceState &device, int input);
-bool AlarmOutputExists(const DeviceState &device, int output);
+inline unsigned int BlockKey(const CommandSpec& spec) { return spec.get ? spec.get : spec.set; }
+std::vector<unsigned char> DefaultBlock(const DeviceState& device, unsigned int key, int channel, unsigned int size);
+std::vector<unsigned char> CurrentBlock(const DeviceState& device, unsigned int key, int channel, unsigned int size);
+bool AlarmInputExists(const DeviceState& device, int input);
+bool AlarmOutputExists(const DeviceState& device, int output);
 
 // Devices file (DevicesFile.cpp); called with the network mutex not held.
-bool LoadDevicesFileImpl(const std::string &path);
+bool LoadDevicesFileImpl(const std::string& path);
 
 // The alarmer record of a login, as sent with its alarm messages.
-VEX_ALARMER MakeAlarmer(const DeviceState &device, int loginID);
+VEX_ALARMER MakeAlarmer(const DeviceState& device, int loginID);
 // Sends the demo alarms that are due to the armed logins; the callback thread's tick.
 void RaiseDueDemoAlarms();
 
 // Adds a device under the caller's lock.
-void AddDeviceLocked(Network &net, const Device &device);
-bool CompareTime(const VEX_TIME &a, const VEX_TIME &b); // a < b
+void AddDeviceLocked(Network& net, const Device& device);
+bool CompareTime(const VEX_TIME& a, const VEX_TIME& b); // a < b
 
 // Call entry shared by the VEX_ functions (VexNetSDK.cpp); all set the
 // calling thread's last error. Called with the network lock held.
@@ -197,14 +192,11 @@ bool Fail(unsigned int code);
 int FailHandle(unsigned int code);
 bool Succeed();
 // Records the call; false with the error set when a failure was injected for it.
-bool Enter(Network &net, const char *function, int loginID, long long arg1 = 0,
-           long long arg2 = 0);
+bool Enter(Network& net, const char* function, int loginID, long long arg1 = 0, long long arg2 = 0);
 // The device behind a login, or null with the error set.
-DeviceState *Reach(Network &net, int loginID);
-DeviceState *EnterDevice(Network &net, const char *function, int loginID, long long arg1 = 0,
-                         long long arg2 = 0);
-bool EnterStarted(Network &net, const char *function, int loginID, long long arg1 = 0,
-                  long long arg2 = 0);
+DeviceState* Reach(Network& net, int loginID);
+DeviceState* EnterDevice(Network& net, const char* function, int loginID, long long arg1 = 0, long long arg2 = 0);
+bool EnterStarted(Network& net, const char* function, int loginID, long long arg1 = 0, long long arg2 = 0);
 
 } // namespace detail
 } // namespace VexSim

@@ -17,8 +17,7 @@ extern "C" {
 
 using namespace VexSim::detail;
 
-namespace
-{
+namespace {
 
 thread_local bool t_inStreamCallback = false;
 
@@ -29,7 +28,7 @@ struct Viewer
     int handle;
     int loginID;
     VEX_StreamCallBack callback;
-    void *user;
+    void* user;
     bool needKey;
 };
 
@@ -38,7 +37,7 @@ struct StreamKey
     std::string deviceKey;
     int channel;
     int type;
-    bool operator<(const StreamKey &o) const
+    bool operator<(const StreamKey& o) const
     {
         return std::tie(deviceKey, channel, type) < std::tie(o.deviceKey, o.channel, o.type);
     }
@@ -47,7 +46,7 @@ struct StreamKey
 class LiveStream
 {
 public:
-    LiveStream(const ChannelSpec &spec, bool deviceCut) : m_spec(spec), m_deviceCut(deviceCut) {}
+    LiveStream(const ChannelSpec& spec, bool deviceCut) : m_spec(spec), m_deviceCut(deviceCut) {}
     ~LiveStream() { Join(); }
 
     void Start()
@@ -62,7 +61,7 @@ public:
     }
 
     // False when the stream is already stopping: the caller makes a new one.
-    bool AddViewer(const Viewer &viewer)
+    bool AddViewer(const Viewer& viewer)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopping)
@@ -75,9 +74,9 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_viewers.erase(std::remove_if(m_viewers.begin(), m_viewers.end(),
-                                           [&](const Viewer &v) { return v.handle == handle; }),
-                            m_viewers.end());
+            m_viewers.erase(
+                std::remove_if(m_viewers.begin(), m_viewers.end(), [&](const Viewer& v) { return v.handle == handle; }),
+                m_viewers.end());
             if (!m_viewers.empty())
                 return false;
             m_stopping = true;
@@ -88,7 +87,7 @@ public:
     void RequestKey(int handle)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (Viewer &v : m_viewers)
+        for (Viewer& v : m_viewers)
             if (v.handle == handle)
                 v.needKey = true;
     }
@@ -113,7 +112,7 @@ private:
         return m_deviceCut || (at >= 0 && m_frames >= at);
     }
     void Run();
-    void Deliver(const VEX_STREAM_PACKET &packet);
+    void Deliver(const VEX_STREAM_PACKET& packet);
     void Notify(unsigned long type);
 
     const ChannelSpec m_spec;
@@ -135,11 +134,11 @@ long long ThreadCpuNs()
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-void LiveStream::Deliver(const VEX_STREAM_PACKET &packet)
+void LiveStream::Deliver(const VEX_STREAM_PACKET& packet)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     t_inStreamCallback = true;
-    for (Viewer &v : m_viewers) {
+    for (Viewer& v : m_viewers) {
         if (packet.nType == VEX_PACKET_VIDEO_H264) {
             if (v.needKey && !packet.bKeyFrame)
                 continue;
@@ -155,7 +154,7 @@ void LiveStream::Deliver(const VEX_STREAM_PACKET &packet)
 void LiveStream::Notify(unsigned long type)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const Viewer &v : m_viewers)
+    for (const Viewer& v : m_viewers)
         Dispatcher::Instance().PostException(type, v.loginID, v.handle);
 }
 
@@ -171,7 +170,7 @@ void LiveStream::Run()
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point next = Clock::now();
-    int64_t frame = 0;      // pictures made, their pts in frames
+    int64_t frame = 0; // pictures made, their pts in frames
     int64_t lastSecond = -1;
     int64_t secondStartMs = 0;
     bool wasCut = false;
@@ -191,12 +190,11 @@ void LiveStream::Run()
                 forceKey = true;
             }
             if (cut) {
-                m_wake.wait_for(lock, std::chrono::milliseconds(kFrameMs * 5),
-                                [&] { return m_stopping || !Cut(); });
+                m_wake.wait_for(lock, std::chrono::milliseconds(kFrameMs * 5), [&] { return m_stopping || !Cut(); });
                 next = Clock::now();
                 continue;
             }
-            for (const Viewer &v : m_viewers)
+            for (const Viewer& v : m_viewers)
                 forceKey = forceKey || v.needKey;
         }
         if (!videoOk) {
@@ -207,19 +205,18 @@ void LiveStream::Run()
         // The on-screen time: the system clock's second, with the part of a
         // second measured on the steady clock so the mark moves smoothly.
         const int64_t second = Base::TimeUtil::Now();
-        const int64_t steady = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   Clock::now().time_since_epoch())
-                                   .count();
+        const int64_t steady =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
         if (second != lastSecond) {
             lastSecond = second;
             secondStartMs = steady;
         }
         const int64_t timeMs = second * 1000 + std::min<int64_t>(999, steady - secondStartMs);
         const ViewState view = m_spec.ptz ? CurrentView(m_spec.deviceKey, m_spec.channel) : ViewState();
-        const QImage &picture = painter.Draw(m_spec, view, timeMs);
+        const QImage& picture = painter.Draw(m_spec, view, timeMs);
         std::vector<VEX_STREAM_PACKET> packets;
         std::vector<std::vector<uint8_t>> payloads;
-        video.Encode(picture, frame, forceKey, [&](const AVPacket &p) {
+        video.Encode(picture, frame, forceKey, [&](const AVPacket& p) {
             payloads.emplace_back(p.data, p.data + p.size);
             VEX_STREAM_PACKET packet{};
             packet.nType = VEX_PACKET_VIDEO_H264;
@@ -231,15 +228,14 @@ void LiveStream::Run()
             packets.push_back(packet);
         });
         if (audioOk)
-            tone.EncodeUntil((frame + 1) * kFrameMs,
-                             [&](const std::vector<uint8_t> &data, int64_t pts) {
-                                 payloads.push_back(data);
-                                 VEX_STREAM_PACKET packet{};
-                                 packet.nType = VEX_PACKET_AUDIO_AAC;
-                                 packet.llPts = pts;
-                                 packet.llWallTime = second;
-                                 packets.push_back(packet);
-                             });
+            tone.EncodeUntil((frame + 1) * kFrameMs, [&](const std::vector<uint8_t>& data, int64_t pts) {
+                payloads.push_back(data);
+                VEX_STREAM_PACKET packet{};
+                packet.nType = VEX_PACKET_AUDIO_AAC;
+                packet.llPts = pts;
+                packet.llWallTime = second;
+                packets.push_back(packet);
+            });
         m_encodeNs += ThreadCpuNs() - cpu0;
         forceKey = false;
         ++frame;
@@ -271,16 +267,15 @@ struct Hub
     int nextHandle = 0;
 };
 
-Hub &TheHub()
+Hub& TheHub()
 {
     static Hub hub;
     return hub;
 }
 
-std::shared_ptr<LiveStream> FindStream(const std::string &address, unsigned short port,
-                                       int channel, int type)
+std::shared_ptr<LiveStream> FindStream(const std::string& address, unsigned short port, int channel, int type)
 {
-    Hub &hub = TheHub();
+    Hub& hub = TheHub();
     std::lock_guard<std::mutex> lock(hub.mutex);
     auto it = hub.streams.find({DeviceKey(address, port), channel, type});
     return it == hub.streams.end() ? nullptr : it->second;
@@ -289,7 +284,7 @@ std::shared_ptr<LiveStream> FindStream(const std::string &address, unsigned shor
 // Removes a handle; the stream's thread is joined outside every lock.
 bool StopHandle(int handle)
 {
-    Hub &hub = TheHub();
+    Hub& hub = TheHub();
     std::shared_ptr<LiveStream> stream;
     StreamKey key;
     {
@@ -316,20 +311,18 @@ bool StopHandle(int handle)
 
 } // namespace
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
-void CutDeviceStreams(const std::string &deviceKey, bool cut)
+void CutDeviceStreams(const std::string& deviceKey, bool cut)
 {
-    Hub &hub = TheHub();
+    Hub& hub = TheHub();
     std::lock_guard<std::mutex> lock(hub.mutex);
     if (cut)
         hub.cutDevices.insert(deviceKey);
     else
         hub.cutDevices.erase(deviceKey);
-    for (auto &entry : hub.streams)
+    for (auto& entry : hub.streams)
         if (entry.first.deviceKey == deviceKey)
             entry.second->SetDeviceCut(cut);
 }
@@ -338,9 +331,9 @@ void StopStreamsOfLogin(int loginID)
 {
     std::vector<int> handles;
     {
-        Hub &hub = TheHub();
+        Hub& hub = TheHub();
         std::lock_guard<std::mutex> lock(hub.mutex);
-        for (const auto &h : hub.handleLogins)
+        for (const auto& h : hub.handleLogins)
             if (h.second == loginID || loginID < 0)
                 handles.push_back(h.first);
     }
@@ -351,7 +344,7 @@ void StopStreamsOfLogin(int loginID)
 void StopAllStreams()
 {
     StopStreamsOfLogin(-1);
-    Hub &hub = TheHub();
+    Hub& hub = TheHub();
     std::lock_guard<std::mutex> lock(hub.mutex);
     hub.cutDevices.clear();
     hub.nextHandle = 0;
@@ -359,34 +352,28 @@ void StopAllStreams()
 
 } // namespace detail
 
-long long StreamFrames(const std::string &address, unsigned short port, int channel,
-                       int streamType)
+long long StreamFrames(const std::string& address, unsigned short port, int channel, int streamType)
 {
     auto stream = FindStream(address, port, channel, streamType);
     return stream ? stream->Frames() : -1;
 }
 
-long long StreamEncodeNs(const std::string &address, unsigned short port, int channel,
-                         int streamType)
+long long StreamEncodeNs(const std::string& address, unsigned short port, int channel, int streamType)
 {
     auto stream = FindStream(address, port, channel, streamType);
     return stream ? stream->EncodeNs() : -1;
 }
 
-int RunningEncoderCount()
-{
-    return g_runningEncoders;
-}
+int RunningEncoderCount() { return g_runningEncoders; }
 
 int OpenStreamCount()
 {
-    Hub &hub = TheHub();
+    Hub& hub = TheHub();
     std::lock_guard<std::mutex> lock(hub.mutex);
     return static_cast<int>(hub.handles.size());
 }
 
-bool CutStream(const std::string &address, unsigned short port, int channel, int streamType,
-               long long atFrame)
+bool CutStream(const std::string& address, unsigned short port, int channel, int streamType, long long atFrame)
 {
     auto stream = FindStream(address, port, channel, streamType);
     if (!stream)
@@ -395,7 +382,7 @@ bool CutStream(const std::string &address, unsigned short port, int channel, int
     return true;
 }
 
-bool ResumeStream(const std::string &address, unsigned short port, int channel, int streamType)
+bool ResumeStream(const std::string& address, unsigned short port, int channel, int streamType)
 {
     auto stream = FindStream(address, port, channel, streamType);
     if (!stream)
@@ -404,26 +391,25 @@ bool ResumeStream(const std::string &address, unsigned short port, int channel, 
     return true;
 }
 
-std::string ReadPictureTime(const unsigned char *luma, int stride, int width, int height)
+std::string ReadPictureTime(const unsigned char* luma, int stride, int width, int height)
 {
     return luma ? ReadTimeLine(luma, stride, width, height) : std::string();
 }
 
 } // namespace VexSim
 
-bool VEX_GetChannelMedia(int lUserID, int lChannel, VEX_CHANNEL_MEDIA *lpMedia)
+bool VEX_GetChannelMedia(int lUserID, int lChannel, VEX_CHANNEL_MEDIA* lpMedia)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_GetChannelMedia", lUserID, lChannel);
+    DeviceState* device = EnterDevice(net, "VEX_GetChannelMedia", lUserID, lChannel);
     if (!device)
         return false;
     if (!lpMedia)
         return Fail(VEX_PARAMETER_ERROR);
     ChannelSpec main;
     ChannelSpec sub;
-    if (!ChannelOf(*device, lChannel, VEX_STREAM_MAIN, main) ||
-        !ChannelOf(*device, lChannel, VEX_STREAM_SUB, sub))
+    if (!ChannelOf(*device, lChannel, VEX_STREAM_MAIN, main) || !ChannelOf(*device, lChannel, VEX_STREAM_SUB, sub))
         return Fail(VEX_CHANNEL_ERROR);
     VEX_CHANNEL_MEDIA media{};
     media.wMainWidth = static_cast<uint16_t>(main.width);
@@ -437,15 +423,13 @@ bool VEX_GetChannelMedia(int lUserID, int lChannel, VEX_CHANNEL_MEDIA *lpMedia)
     return Succeed();
 }
 
-int VEX_StreamStart(int lUserID, int lChannel, int lStreamType, VEX_StreamCallBack fCallBack,
-                    void *pUser)
+int VEX_StreamStart(int lUserID, int lChannel, int lStreamType, VEX_StreamCallBack fCallBack, void* pUser)
 {
     ChannelSpec spec;
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
-        DeviceState *device =
-            EnterDevice(net, "VEX_StreamStart", lUserID, lChannel, lStreamType);
+        DeviceState* device = EnterDevice(net, "VEX_StreamStart", lUserID, lChannel, lStreamType);
         if (!device)
             return -1;
         if (t_inStreamCallback)
@@ -455,7 +439,7 @@ int VEX_StreamStart(int lUserID, int lChannel, int lStreamType, VEX_StreamCallBa
         if (!ChannelOf(*device, lChannel, lStreamType, spec))
             return FailHandle(VEX_CHANNEL_ERROR);
     }
-    Hub &hub = TheHub();
+    Hub& hub = TheHub();
     const StreamKey key{spec.deviceKey, lChannel, lStreamType};
     while (true) {
         std::shared_ptr<LiveStream> stream;
@@ -499,7 +483,7 @@ int VEX_StreamStart(int lUserID, int lChannel, int lStreamType, VEX_StreamCallBa
 bool VEX_StreamStop(int lStreamHandle)
 {
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
         if (!EnterStarted(net, "VEX_StreamStop", -1, lStreamHandle))
             return false;
@@ -514,7 +498,7 @@ bool VEX_StreamStop(int lStreamHandle)
 bool VEX_StreamKeyFrame(int lStreamHandle)
 {
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
         if (!EnterStarted(net, "VEX_StreamKeyFrame", -1, lStreamHandle))
             return false;
@@ -523,7 +507,7 @@ bool VEX_StreamKeyFrame(int lStreamHandle)
         return Fail(VEX_ORDER_ERROR);
     std::shared_ptr<LiveStream> stream;
     {
-        Hub &hub = TheHub();
+        Hub& hub = TheHub();
         std::lock_guard<std::mutex> lock(hub.mutex);
         auto it = hub.handles.find(lStreamHandle);
         if (it == hub.handles.end())

@@ -22,20 +22,19 @@ constexpr int VEX_PACKET_AUDIO_AAC = 2;  // AAC-LC with an ADTS header, 16 kHz m
 
 struct VEX_STREAM_PACKET
 {
-    int32_t nType;       // VEX_PACKET_*
-    int32_t bKeyFrame;   // video: 1 for an IDR frame
-    int64_t llPts;       // milliseconds since the stream's start
-    int64_t llWallTime;  // seconds since 1970 of the picture (the on-screen time)
-    const uint8_t *pData;
+    int32_t nType;      // VEX_PACKET_*
+    int32_t bKeyFrame;  // video: 1 for an IDR frame
+    int64_t llPts;      // milliseconds since the stream's start
+    int64_t llWallTime; // seconds since 1970 of the picture (the on-screen time)
+    const uint8_t* pData;
     uint32_t dwSize;
-    uint16_t wWidth;     // video only
+    uint16_t wWidth; // video only
     uint16_t wHeight;
 };
 
 // Called on the stream's own thread for each packet. A viewer's first video
 // packet is a key frame. The callback must not start or stop streams.
-typedef void (*VEX_StreamCallBack)(int lStreamHandle, const VEX_STREAM_PACKET *pPacket,
-                                   void *pUser);
+typedef void (*VEX_StreamCallBack)(int lStreamHandle, const VEX_STREAM_PACKET* pPacket, void* pUser);
 
 struct VEX_CHANNEL_MEDIA
 {
@@ -50,11 +49,10 @@ struct VEX_CHANNEL_MEDIA
 };
 static_assert(sizeof(VEX_CHANNEL_MEDIA) == 20, "VEX_CHANNEL_MEDIA");
 
-bool VEX_GetChannelMedia(int lUserID, int lChannel, VEX_CHANNEL_MEDIA *lpMedia);
+bool VEX_GetChannelMedia(int lUserID, int lChannel, VEX_CHANNEL_MEDIA* lpMedia);
 // Starts watching a channel's main or sub stream; the stream handle (0 or more)
 // or -1. Every viewer of the same channel and stream type shares one encoder.
-int VEX_StreamStart(int lUserID, int lChannel, int lStreamType, VEX_StreamCallBack fCallBack,
-                    void *pUser);
+int VEX_StreamStart(int lUserID, int lChannel, int lStreamType, VEX_StreamCallBack fCallBack, void* pUser);
 // No callback for the handle runs after it returns.
 bool VEX_StreamStop(int lStreamHandle);
 // Asks for a key frame at the next picture of the handle's stream.
@@ -98,15 +96,14 @@ constexpr unsigned int VEX_PTZ_PATTERN_RECORD = 34;
 constexpr unsigned int VEX_PTZ_PATTERN_STOP = 35; // stops recording or running
 constexpr unsigned int VEX_PTZ_PATTERN_RUN = 36;
 
-bool VEX_PtzControl(int lUserID, int lChannel, unsigned int dwCommand, unsigned int dwStop,
-                    unsigned int dwSpeed);
+bool VEX_PtzControl(int lUserID, int lChannel, unsigned int dwCommand, unsigned int dwStop, unsigned int dwSpeed);
 bool VEX_PtzPreset(int lUserID, int lChannel, unsigned int dwCommand, unsigned int dwPreset);
 bool VEX_PtzPattern(int lUserID, int lChannel, unsigned int dwCommand);
-bool VEX_PtzPatrol(int lUserID, int lChannel, unsigned int dwCommand, uint8_t byPatrol,
-                   uint8_t byPoint, uint16_t wValue);
-bool VEX_PtzGetPatrol(int lUserID, int lChannel, int lPatrol, VEX_CRUISE_RET *lpPatrol);
+bool VEX_PtzPatrol(int lUserID, int lChannel, unsigned int dwCommand, uint8_t byPatrol, uint8_t byPoint,
+                   uint16_t wValue);
+bool VEX_PtzGetPatrol(int lUserID, int lChannel, int lPatrol, VEX_CRUISE_RET* lpPatrol);
 // 3D positioning: a frame drawn left to right zooms in on it, right to left out.
-bool VEX_PtzZoomToFrame(int lUserID, int lChannel, const VEX_POINT_FRAME *lpFrame);
+bool VEX_PtzZoomToFrame(int lUserID, int lChannel, const VEX_POINT_FRAME* lpFrame);
 bool VEX_PtzFocusOnePush(int lUserID, int lChannel);
 bool VEX_PtzResetLens(int lUserID, int lChannel);
 
@@ -141,13 +138,13 @@ struct VEX_RECORD_FILE
 
 // Find handles are 0 or more, -1 on failure; the next-functions answer
 // VEX_FILE_SUCCESS, VEX_FILE_NOFIND, VEX_NOMOREFILE or -1 (unknown handle).
-int VEX_RecordFindStart(int lUserID, const VEX_RECORD_COND *lpCond);
-int VEX_RecordFindNext(int lFindHandle, VEX_RECORD_FILE *lpFile);
+int VEX_RecordFindStart(int lUserID, const VEX_RECORD_COND* lpCond);
+int VEX_RecordFindNext(int lFindHandle, VEX_RECORD_FILE* lpFile);
 // Closes any media find (record, label, smart or event).
 bool VEX_MediaFindClose(int lFindHandle);
 // Makes the record file into a local MP4 of its span (kept in a bounded cache)
 // and writes its path, zero-terminated, into sPath.
-bool VEX_RecordOpen(int lUserID, const char *sFileName, char *sPath, unsigned int dwPathSize);
+bool VEX_RecordOpen(int lUserID, const char* sFileName, char* sPath, unsigned int dwPathSize);
 
 struct VEX_LABEL
 {
@@ -157,12 +154,11 @@ struct VEX_LABEL
     char sName[64]; // zero-terminated
 };
 
-int VEX_LabelFindStart(int lUserID, int lChannel, const VEX_TIME *lpStart, const VEX_TIME *lpStop);
-int VEX_LabelFindNext(int lFindHandle, VEX_LABEL *lpLabel);
+int VEX_LabelFindStart(int lUserID, int lChannel, const VEX_TIME* lpStart, const VEX_TIME* lpStop);
+int VEX_LabelFindNext(int lFindHandle, VEX_LABEL* lpLabel);
 // A label needs a recording at its time; names are 1 to 63 bytes.
-bool VEX_LabelAdd(int lUserID, int lChannel, const VEX_TIME *lpTime, const char *sName,
-                  uint32_t *lpLabelID);
-bool VEX_LabelRename(int lUserID, int lChannel, uint32_t dwLabelID, const char *sName);
+bool VEX_LabelAdd(int lUserID, int lChannel, const VEX_TIME* lpTime, const char* sName, uint32_t* lpLabelID);
+bool VEX_LabelRename(int lUserID, int lChannel, uint32_t dwLabelID, const char* sName);
 bool VEX_LabelDelete(int lUserID, int lChannel, uint32_t dwLabelID);
 
 // Smart search over the picture's 22 x 18 cells: where the moving mark went.
@@ -185,8 +181,8 @@ struct VEX_SMART_RESULT
     VEX_TIME struStopTime;
 };
 
-int VEX_SmartFindStart(int lUserID, const VEX_SMART_COND *lpCond);
-int VEX_SmartFindNext(int lFindHandle, VEX_SMART_RESULT *lpResult);
+int VEX_SmartFindStart(int lUserID, const VEX_SMART_COND* lpCond);
+int VEX_SmartFindNext(int lFindHandle, VEX_SMART_RESULT* lpResult);
 
 // Event files: the motion and alarm files of a camera, or the alarm files an
 // alarm input raised.
@@ -201,7 +197,7 @@ struct VEX_EVENT_COND
     VEX_TIME struStopTime;
 };
 
-int VEX_EventFindStart(int lUserID, const VEX_EVENT_COND *lpCond);
-int VEX_EventFindNext(int lFindHandle, VEX_RECORD_FILE *lpFile);
+int VEX_EventFindStart(int lUserID, const VEX_EVENT_COND* lpCond);
+int VEX_EventFindNext(int lFindHandle, VEX_RECORD_FILE* lpFile);
 
 #endif // VEXNETSDK_VEXMEDIA_H

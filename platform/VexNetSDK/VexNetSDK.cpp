@@ -11,10 +11,8 @@ using namespace VexSim::detail;
 using VexSim::Call;
 using VexSim::LogEntry;
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
 thread_local unsigned int t_lastError = VEX_NOERROR;
 
@@ -39,7 +37,7 @@ bool Succeed()
     return true;
 }
 
-void WriteLogLine(const Network &net, const Call &call)
+void WriteLogLine(const Network& net, const Call& call)
 {
     std::ofstream out(net.logDir + "/vexnetsdk.log", std::ios::app);
     if (!out)
@@ -49,14 +47,12 @@ void WriteLogLine(const Network &net, const Call &call)
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
-    out << stamp << ' ' << call.function << " login=" << call.loginID << ' ' << call.arg1 << ' '
-        << call.arg2 << '\n';
+    out << stamp << ' ' << call.function << " login=" << call.loginID << ' ' << call.arg1 << ' ' << call.arg2 << '\n';
 }
 
 // Records the call; false with the error set when a failure was injected for it.
 // Called with the network lock held.
-bool Enter(Network &net, const char *function, int loginID, long long arg1,
-           long long arg2)
+bool Enter(Network& net, const char* function, int loginID, long long arg1, long long arg2)
 {
     if (net.calls.size() >= kMaxCalls)
         net.calls.erase(net.calls.begin(), net.calls.begin() + kMaxCalls / 2);
@@ -73,7 +69,7 @@ bool Enter(Network &net, const char *function, int loginID, long long arg1,
 }
 
 // The device behind a login, or null with the error set.
-DeviceState *Reach(Network &net, int loginID)
+DeviceState* Reach(Network& net, int loginID)
 {
     if (!net.initialized) {
         Fail(VEX_NOINIT);
@@ -84,7 +80,7 @@ DeviceState *Reach(Network &net, int loginID)
         Fail(VEX_USERNOTEXIST);
         return nullptr;
     }
-    DeviceState *device = it->second.get();
+    DeviceState* device = it->second.get();
     if (device->removed || !device->cfg.online) {
         Fail(VEX_NETWORK_FAIL_CONNECT);
         return nullptr;
@@ -93,15 +89,13 @@ DeviceState *Reach(Network &net, int loginID)
 }
 
 // Enter, then Reach: the calls that act on a logged-in device start so.
-DeviceState *EnterDevice(Network &net, const char *function, int loginID, long long arg1,
-                         long long arg2)
+DeviceState* EnterDevice(Network& net, const char* function, int loginID, long long arg1, long long arg2)
 {
     return Enter(net, function, loginID, arg1, arg2) ? Reach(net, loginID) : nullptr;
 }
 
 // Enter, then the layer must be initialized; false with the error set otherwise.
-bool EnterStarted(Network &net, const char *function, int loginID, long long arg1,
-                  long long arg2)
+bool EnterStarted(Network& net, const char* function, int loginID, long long arg1, long long arg2)
 {
     if (!Enter(net, function, loginID, arg1, arg2))
         return false;
@@ -111,17 +105,16 @@ bool EnterStarted(Network &net, const char *function, int loginID, long long arg
 } // namespace detail
 } // namespace VexSim
 
-namespace
-{
+namespace {
 
-void CopyText(char *field, size_t fieldSize, const std::string &text)
+void CopyText(char* field, size_t fieldSize, const std::string& text)
 {
     std::memset(field, 0, fieldSize);
     std::memcpy(field, text.data(), std::min(text.size(), fieldSize - 1));
 }
 
 // Name of the request's root element ("" when there is none).
-std::string RootName(const std::string &request)
+std::string RootName(const std::string& request)
 {
     size_t at = 0;
     while (true) {
@@ -141,7 +134,7 @@ std::string RootName(const std::string &request)
 }
 
 // The number inside <tag>...</tag>, or -1.
-int ElementNumber(const std::string &request, const std::string &tag)
+int ElementNumber(const std::string& request, const std::string& tag)
 {
     const std::string open = "<" + tag + ">";
     const size_t at = request.find(open);
@@ -160,13 +153,13 @@ int ElementNumber(const std::string &request, const std::string &tag)
     return digits ? static_cast<int>(value) : -1;
 }
 
-bool AbilityKind(unsigned int type, const std::string &request, std::string &kind)
+bool AbilityKind(unsigned int type, const std::string& request, std::string& kind)
 {
     struct XmlKind
     {
         unsigned int type;
-        const char *root;
-        const char *kind;
+        const char* root;
+        const char* kind;
     };
     static const XmlKind kinds[] = {
         {VEX_DEVICE_ALARM_ABILITY, "AlarmAbility", VexSim::kAbilityAlarm},
@@ -177,7 +170,7 @@ bool AbilityKind(unsigned int type, const std::string &request, std::string &kin
         {VEX_FISHEYE_ABILITY, "FishEyeIPCAbility", VexSim::kAbilityFishEye},
     };
     const std::string root = RootName(request);
-    for (const XmlKind &k : kinds) {
+    for (const XmlKind& k : kinds) {
         if (k.type == type && root == k.root) {
             kind = k.kind;
             return true;
@@ -186,9 +179,9 @@ bool AbilityKind(unsigned int type, const std::string &request, std::string &kin
     return false;
 }
 
-bool CaptureResolutionAbility(const DeviceState &device, char *out, unsigned int outLength)
+bool CaptureResolutionAbility(const DeviceState& device, char* out, unsigned int outLength)
 {
-    const auto &resolutions = device.cfg.captureResolutions;
+    const auto& resolutions = device.cfg.captureResolutions;
     if (resolutions.empty())
         return Fail(VEX_NOSUPPORT);
     if (outLength < sizeof(VEX_COMPRESSION_ABILITY))
@@ -197,26 +190,25 @@ bool CaptureResolutionAbility(const DeviceState &device, char *out, unsigned int
     std::memset(answer.get(), 0, sizeof(VEX_COMPRESSION_ABILITY));
     answer->dwSize = sizeof(VEX_COMPRESSION_ABILITY);
     answer->dwAbilityNum = 1;
-    VEX_ABILITY_LIST &list = answer->struAbilityNode[0];
+    VEX_ABILITY_LIST& list = answer->struAbilityNode[0];
     list.dwAbilityType = 1;
     list.dwNodeNum = static_cast<uint32_t>(std::min<size_t>(resolutions.size(), 256));
     for (uint32_t i = 0; i < list.dwNodeNum; ++i) {
         list.struDescNode[i].iValue = resolutions[i].first;
-        CopyText(reinterpret_cast<char *>(list.struDescNode[i].byDescribe),
-                 sizeof(list.struDescNode[i].byDescribe), resolutions[i].second);
+        CopyText(reinterpret_cast<char*>(list.struDescNode[i].byDescribe), sizeof(list.struDescNode[i].byDescribe),
+                 resolutions[i].second);
     }
     std::memcpy(out, answer.get(), sizeof(VEX_COMPRESSION_ABILITY));
     return Succeed();
 }
 
-bool InTimeRange(const LogEntry &entry, const VEX_TIME *start, const VEX_TIME *stop)
+bool InTimeRange(const LogEntry& entry, const VEX_TIME* start, const VEX_TIME* stop)
 {
     return !CompareTime(entry.time, *start) && !CompareTime(*stop, entry.time);
 }
 
-int OpenFind(Network &net, int loginID, const DeviceState &device, bool matrix, int selectMode,
-             unsigned int major, unsigned int minor, const VEX_TIME *start,
-             const VEX_TIME *stop, bool onlySmart, int board)
+int OpenFind(Network& net, int loginID, const DeviceState& device, bool matrix, int selectMode, unsigned int major,
+             unsigned int minor, const VEX_TIME* start, const VEX_TIME* stop, bool onlySmart, int board)
 {
     if (selectMode < 0 || selectMode > 3)
         return FailHandle(VEX_PARAMETER_ERROR);
@@ -228,7 +220,7 @@ int OpenFind(Network &net, int loginID, const DeviceState &device, bool matrix, 
     find.loginID = loginID;
     find.matrix = matrix;
     find.busyLeft = device.cfg.busyPollsPerFind;
-    for (const LogEntry &entry : matrix ? device.matrixLogs : device.logs) {
+    for (const LogEntry& entry : matrix ? device.matrixLogs : device.logs) {
         if (byTime && !InTimeRange(entry, start, stop))
             continue;
         if (byType && ((major != 0 && entry.major != major) || (minor != 0 && entry.minor != minor)))
@@ -240,7 +232,7 @@ int OpenFind(Network &net, int loginID, const DeviceState &device, bool matrix, 
         find.records.push_back(entry);
     }
     std::stable_sort(find.records.begin(), find.records.end(),
-                     [](const LogEntry &a, const LogEntry &b) { return CompareTime(a.time, b.time); });
+                     [](const LogEntry& a, const LogEntry& b) { return CompareTime(a.time, b.time); });
     if (device.cfg.logsPerFind > 0 && find.records.size() > size_t(device.cfg.logsPerFind))
         find.records.resize(size_t(device.cfg.logsPerFind));
     const int handle = net.nextFind++;
@@ -250,14 +242,14 @@ int OpenFind(Network &net, int loginID, const DeviceState &device, bool matrix, 
 }
 
 // Next record of a find; the caller fills the record from the entry.
-int NextLog(Network &net, int handle, bool matrix, const void *out, const LogEntry **entry)
+int NextLog(Network& net, int handle, bool matrix, const void* out, const LogEntry** entry)
 {
     if (!net.initialized)
         return FailHandle(VEX_NOINIT);
     auto it = net.finds.find(handle);
     if (it == net.finds.end() || it->second.matrix != matrix || !out)
         return FailHandle(VEX_PARAMETER_ERROR);
-    LogFind &find = it->second;
+    LogFind& find = it->second;
     auto login = net.logins.find(find.loginID);
     if (login == net.logins.end() || login->second->removed || !login->second->cfg.online) {
         t_lastError = VEX_NETWORK_FAIL_CONNECT;
@@ -276,13 +268,13 @@ int NextLog(Network &net, int handle, bool matrix, const void *out, const LogEnt
 
 // The next record of a find, in either record kind (both lay out the same fields).
 template <typename Record>
-int FindNextRecord(const char *function, int handle, bool matrix, Record *out)
+int FindNextRecord(const char* function, int handle, bool matrix, Record* out)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!Enter(net, function, -1, handle))
         return -1;
-    const LogEntry *entry = nullptr;
+    const LogEntry* entry = nullptr;
     const int status = NextLog(net, handle, matrix, out, &entry);
     if (status == VEX_FILE_SUCCESS) {
         std::memset(out, 0, sizeof(*out));
@@ -290,10 +282,8 @@ int FindNextRecord(const char *function, int handle, bool matrix, Record *out)
         out->dwMajorType = entry->major;
         out->dwMinorType = entry->minor;
         // Operator names may use all 16 bytes without a terminating zero.
-        std::memcpy(out->sPanelUser, entry->localUser.data(),
-                    std::min<size_t>(entry->localUser.size(), 16));
-        std::memcpy(out->sNetUser, entry->remoteUser.data(),
-                    std::min<size_t>(entry->remoteUser.size(), 16));
+        std::memcpy(out->sPanelUser, entry->localUser.data(), std::min<size_t>(entry->localUser.size(), 16));
+        std::memcpy(out->sNetUser, entry->remoteUser.data(), std::min<size_t>(entry->remoteUser.size(), 16));
         CopyText(out->sRemoteHostAddr, sizeof(out->sRemoteHostAddr), entry->remoteHost);
         out->dwChannel = entry->channel;
         CopyText(out->sInfo, sizeof(out->sInfo), entry->info);
@@ -303,9 +293,9 @@ int FindNextRecord(const char *function, int handle, bool matrix, Record *out)
 
 // Releases an alarm channel, broadcast member or log find by its handle.
 template <typename Value>
-bool CloseHandle(const char *function, int handle, std::map<int, Value> Network::*handles)
+bool CloseHandle(const char* function, int handle, std::map<int, Value> Network::*handles)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, function, -1, handle))
         return false;
@@ -315,9 +305,9 @@ bool CloseHandle(const char *function, int handle, std::map<int, Value> Network:
 }
 
 // Starts or stops the client's audio; each only from the other state.
-bool SwitchAudio(const char *function, bool start)
+bool SwitchAudio(const char* function, bool start)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, function, -1))
         return false;
@@ -328,12 +318,11 @@ bool SwitchAudio(const char *function, bool start)
 }
 
 template <typename Record>
-bool GetFixedBlock(const char *function, int loginID, unsigned int key, Record *out,
-                   unsigned int size = sizeof(Record))
+bool GetFixedBlock(const char* function, int loginID, unsigned int key, Record* out, unsigned int size = sizeof(Record))
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, function, loginID);
+    DeviceState* device = EnterDevice(net, function, loginID);
     if (!device)
         return false;
     if (!out || size < sizeof(Record))
@@ -344,29 +333,28 @@ bool GetFixedBlock(const char *function, int loginID, unsigned int key, Record *
 }
 
 template <typename Record>
-bool SetFixedBlock(const char *function, int loginID, unsigned int key, const Record *in,
+bool SetFixedBlock(const char* function, int loginID, unsigned int key, const Record* in,
                    unsigned int size = sizeof(Record))
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, function, loginID);
+    DeviceState* device = EnterDevice(net, function, loginID);
     if (!device)
         return false;
     if (!in || size < sizeof(Record))
         return Fail(VEX_PARAMETER_ERROR);
-    const auto *bytes = reinterpret_cast<const unsigned char *>(in);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     device->blocks[{key, 0}] = std::vector<unsigned char>(bytes, bytes + sizeof(Record));
     return Succeed();
 }
 
 // Lists whose caller states the record size in the first word.
 template <typename Record>
-bool GetSizedList(const char *function, int loginID, unsigned int key, Record *out,
-                  uint32_t count)
+bool GetSizedList(const char* function, int loginID, unsigned int key, Record* out, uint32_t count)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, function, loginID);
+    DeviceState* device = EnterDevice(net, function, loginID);
     if (!device)
         return false;
     if (!out || out->dwSize != sizeof(Record))
@@ -396,7 +384,7 @@ bool VEX_Init()
 {
     bool loadFile = false;
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
         if (!Enter(net, "VEX_Init", -1))
             return false;
@@ -419,7 +407,7 @@ bool VEX_Init()
 bool VEX_Cleanup()
 {
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
         if (!EnterStarted(net, "VEX_Cleanup", -1))
             return false;
@@ -439,14 +427,11 @@ bool VEX_Cleanup()
     return Succeed();
 }
 
-unsigned int VEX_GetLastError()
-{
-    return t_lastError;
-}
+unsigned int VEX_GetLastError() { return t_lastError; }
 
-bool VEX_GetSDKLocalConfig(VEX_LOCAL_CONFIG *lpConfig)
+bool VEX_GetSDKLocalConfig(VEX_LOCAL_CONFIG* lpConfig)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, "VEX_GetSDKLocalConfig", -1))
         return false;
@@ -456,9 +441,9 @@ bool VEX_GetSDKLocalConfig(VEX_LOCAL_CONFIG *lpConfig)
     return Succeed();
 }
 
-bool VEX_SetSDKLocalConfig(const VEX_LOCAL_CONFIG *lpConfig)
+bool VEX_SetSDKLocalConfig(const VEX_LOCAL_CONFIG* lpConfig)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, "VEX_SetSDKLocalConfig", -1))
         return false;
@@ -470,7 +455,7 @@ bool VEX_SetSDKLocalConfig(const VEX_LOCAL_CONFIG *lpConfig)
 
 bool VEX_SetConnectTime(unsigned int dwWaitTime, unsigned int dwTryTimes)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, "VEX_SetConnectTime", -1, dwWaitTime, dwTryTimes))
         return false;
@@ -479,9 +464,9 @@ bool VEX_SetConnectTime(unsigned int dwWaitTime, unsigned int dwTryTimes)
     return Succeed();
 }
 
-bool VEX_SetLogToFile(unsigned int dwLogLevel, const char *strLogDir, bool bAutoDel)
+bool VEX_SetLogToFile(unsigned int dwLogLevel, const char* strLogDir, bool bAutoDel)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!Enter(net, "VEX_SetLogToFile", -1, dwLogLevel, bAutoDel))
         return false;
@@ -500,10 +485,10 @@ bool VEX_SetLogToFile(unsigned int dwLogLevel, const char *strLogDir, bool bAuto
 
 // ---------------------------------------------------------------- login
 
-int VEX_Login_V30(const char *sDVRIP, unsigned short wDVRPort, const char *sUserName,
-                  const char *sPassword, VEX_DEVICEINFO_V30 *lpDeviceInfo)
+int VEX_Login_V30(const char* sDVRIP, unsigned short wDVRPort, const char* sUserName, const char* sPassword,
+                  VEX_DEVICEINFO_V30* lpDeviceInfo)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, "VEX_Login_V30", -1, wDVRPort))
         return -1;
@@ -512,7 +497,7 @@ int VEX_Login_V30(const char *sDVRIP, unsigned short wDVRPort, const char *sUser
     auto it = net.devices.find(DeviceKey(sDVRIP, wDVRPort));
     if (it == net.devices.end() || !it->second->cfg.online)
         return FailHandle(VEX_NETWORK_FAIL_CONNECT);
-    const DeviceState &device = *it->second;
+    const DeviceState& device = *it->second;
     if (device.cfg.userName != sUserName || device.cfg.password != sPassword)
         return FailHandle(VEX_PASSWORD_ERROR);
 
@@ -537,12 +522,11 @@ int VEX_Login_V30(const char *sDVRIP, unsigned short wDVRPort, const char *sUser
     return loginID;
 }
 
-namespace
-{
+namespace {
 
 bool ReleaseLogin(int lUserID)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, "VEX_Logout_V30", lUserID))
         return false;
@@ -563,23 +547,20 @@ bool VEX_Logout_V30(int lUserID)
     return Succeed();
 }
 
-bool VEX_GetDVRIPByResolveSvr_EX(const char *sServerIP, unsigned short wServerPort,
-                                 const unsigned char *sDVRName, unsigned short wDVRNameLen,
-                                 const unsigned char *sDVRSerialNumber,
-                                 unsigned short wDVRSerialLen, char *sGetIP,
-                                 unsigned int *dwPort)
+bool VEX_GetDVRIPByResolveSvr_EX(const char* sServerIP, unsigned short wServerPort, const unsigned char* sDVRName,
+                                 unsigned short wDVRNameLen, const unsigned char* sDVRSerialNumber,
+                                 unsigned short wDVRSerialLen, char* sGetIP, unsigned int* dwPort)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterStarted(net, "VEX_GetDVRIPByResolveSvr_EX", -1, wServerPort))
         return false;
-    if (!sServerIP || !sGetIP || !dwPort || (wDVRNameLen && !sDVRName) ||
-        (wDVRSerialLen && !sDVRSerialNumber))
+    if (!sServerIP || !sGetIP || !dwPort || (wDVRNameLen && !sDVRName) || (wDVRSerialLen && !sDVRSerialNumber))
         return Fail(VEX_PARAMETER_ERROR);
     const std::string serverKey = DeviceKey(sServerIP, wServerPort);
     // Texts are taken up to their length or their first zero byte.
-    auto text = [](const unsigned char *p, unsigned short n) {
-        std::string s(reinterpret_cast<const char *>(p), n);
+    auto text = [](const unsigned char* p, unsigned short n) {
+        std::string s(reinterpret_cast<const char*>(p), n);
         return s.substr(0, s.find('\0'));
     };
     const std::string serial = wDVRSerialLen ? text(sDVRSerialNumber, wDVRSerialLen) : "";
@@ -587,7 +568,7 @@ bool VEX_GetDVRIPByResolveSvr_EX(const char *sServerIP, unsigned short wServerPo
     if (serial.empty() && name.empty())
         return Fail(VEX_PARAMETER_ERROR);
     bool serverKnown = false;
-    for (const ResolveEntry &entry : net.resolve) {
+    for (const ResolveEntry& entry : net.resolve) {
         if (entry.serverKey != serverKey)
             continue;
         serverKnown = true;
@@ -603,13 +584,12 @@ bool VEX_GetDVRIPByResolveSvr_EX(const char *sServerIP, unsigned short wServerPo
 
 // ---------------------------------------------------------------- abilities
 
-bool VEX_GetDeviceAbility(int lUserID, unsigned int dwAbilityType, const char *pInBuf,
-                          unsigned int dwInLength, char *pOutBuf, unsigned int dwOutLength)
+bool VEX_GetDeviceAbility(int lUserID, unsigned int dwAbilityType, const char* pInBuf, unsigned int dwInLength,
+                          char* pOutBuf, unsigned int dwOutLength)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device =
-        EnterDevice(net, "VEX_GetDeviceAbility", lUserID, dwAbilityType, dwOutLength);
+    DeviceState* device = EnterDevice(net, "VEX_GetDeviceAbility", lUserID, dwAbilityType, dwOutLength);
     if (!device)
         return false;
     if (!pOutBuf || dwOutLength == 0 || (dwInLength > 0 && !pInBuf))
@@ -632,8 +612,7 @@ bool VEX_GetDeviceAbility(int lUserID, unsigned int dwAbilityType, const char *p
             const bool known = dwAbilityType == VEX_DEVICE_ALARM_ABILITY ||
                                dwAbilityType == VEX_DEVICE_VIDEOPIC_ABILITY ||
                                dwAbilityType == VEX_DEVICE_JPEG_CAP_ABILITY ||
-                               dwAbilityType == VEX_DEVICE_ABILITY_INFO ||
-                               dwAbilityType == VEX_FISHEYE_ABILITY;
+                               dwAbilityType == VEX_DEVICE_ABILITY_INFO || dwAbilityType == VEX_FISHEYE_ABILITY;
             return Fail(known ? VEX_PARAMETER_ERROR : VEX_NOSUPPORT);
         }
         channel = ElementNumber(request, "channelNO");
@@ -646,7 +625,7 @@ bool VEX_GetDeviceAbility(int lUserID, unsigned int dwAbilityType, const char *p
         it = device->abilities.find({kind, -1});
     if (it == device->abilities.end())
         return Fail(VEX_NOSUPPORT);
-    const std::string &answer = it->second;
+    const std::string& answer = it->second;
     if (answer.size() + 1 > dwOutLength)
         return Fail(VEX_NOENOUGH_BUF);
     std::memcpy(pOutBuf, answer.c_str(), answer.size() + 1);
@@ -655,15 +634,15 @@ bool VEX_GetDeviceAbility(int lUserID, unsigned int dwAbilityType, const char *p
 
 // ---------------------------------------------------------------- blocks
 
-bool VEX_GetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, void *lpOutBuffer,
-                      unsigned int dwOutBufferSize, unsigned int *lpBytesReturned)
+bool VEX_GetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, void* lpOutBuffer,
+                      unsigned int dwOutBufferSize, unsigned int* lpBytesReturned)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_GetDVRConfig", lUserID, dwCommand, lChannel);
+    DeviceState* device = EnterDevice(net, "VEX_GetDVRConfig", lUserID, dwCommand, lChannel);
     if (!device)
         return false;
-    const CommandSpec *spec = FindCommand(dwCommand);
+    const CommandSpec* spec = FindCommand(dwCommand);
     if (!spec || spec->get != dwCommand)
         return Fail(VEX_NOSUPPORT);
     if (!lpOutBuffer)
@@ -681,15 +660,15 @@ bool VEX_GetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, void *l
     return Succeed();
 }
 
-bool VEX_SetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel,
-                      const void *lpInBuffer, unsigned int dwInBufferSize)
+bool VEX_SetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, const void* lpInBuffer,
+                      unsigned int dwInBufferSize)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_SetDVRConfig", lUserID, dwCommand, lChannel);
+    DeviceState* device = EnterDevice(net, "VEX_SetDVRConfig", lUserID, dwCommand, lChannel);
     if (!device)
         return false;
-    const CommandSpec *spec = FindCommand(dwCommand);
+    const CommandSpec* spec = FindCommand(dwCommand);
     if (!spec || spec->set != dwCommand)
         return Fail(VEX_NOSUPPORT);
     if (!lpInBuffer || dwInBufferSize < spec->size)
@@ -701,47 +680,44 @@ bool VEX_SetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel,
     if (dwCommand == VEX_SET_TIMECFG) {
         VEX_TIME time{};
         std::memcpy(&time, lpInBuffer, sizeof(time));
-        if (time.dwMonth < 1 || time.dwMonth > 12 || time.dwDay < 1 || time.dwDay > 31 ||
-            time.dwHour > 23 || time.dwMinute > 59 || time.dwSecond > 59)
+        if (time.dwMonth < 1 || time.dwMonth > 12 || time.dwDay < 1 || time.dwDay > 31 || time.dwHour > 23 ||
+            time.dwMinute > 59 || time.dwSecond > 59)
             return Fail(VEX_PARAMETER_ERROR);
     }
-    const auto *bytes = static_cast<const unsigned char *>(lpInBuffer);
-    device->blocks[{BlockKey(*spec), lChannel}] =
-        std::vector<unsigned char>(bytes, bytes + spec->size);
+    const auto* bytes = static_cast<const unsigned char*>(lpInBuffer);
+    device->blocks[{BlockKey(*spec), lChannel}] = std::vector<unsigned char>(bytes, bytes + spec->size);
     return Succeed();
 }
 
-bool VEX_GetRtspConfig(int lUserID, unsigned int dwCommand, VEX_RTSPCFG *lpOutBuffer,
-                       unsigned int dwOutBufferSize)
+bool VEX_GetRtspConfig(int lUserID, unsigned int dwCommand, VEX_RTSPCFG* lpOutBuffer, unsigned int dwOutBufferSize)
 {
     return GetFixedBlock("VEX_GetRtspConfig", lUserID, kRtspKey, lpOutBuffer, dwOutBufferSize);
 }
 
-bool VEX_SetRtspConfig(int lUserID, unsigned int dwCommand, const VEX_RTSPCFG *lpInBuffer,
-                       unsigned int dwInBufferSize)
+bool VEX_SetRtspConfig(int lUserID, unsigned int dwCommand, const VEX_RTSPCFG* lpInBuffer, unsigned int dwInBufferSize)
 {
     return SetFixedBlock("VEX_SetRtspConfig", lUserID, kRtspKey, lpInBuffer, dwInBufferSize);
 }
 
-bool VEX_GetDVRWorkState_V30(int lUserID, VEX_WORKSTATE_V30 *lpWorkState)
+bool VEX_GetDVRWorkState_V30(int lUserID, VEX_WORKSTATE_V30* lpWorkState)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_GetDVRWorkState_V30", lUserID);
+    DeviceState* device = EnterDevice(net, "VEX_GetDVRWorkState_V30", lUserID);
     if (!device)
         return false;
     if (!lpWorkState)
         return Fail(VEX_PARAMETER_ERROR);
     auto state = std::make_unique<VEX_WORKSTATE_V30>();
     std::memset(state.get(), 0, sizeof(VEX_WORKSTATE_V30));
-    const auto &disks = device->cfg.disks;
+    const auto& disks = device->cfg.disks;
     for (size_t i = 0; i < std::min<size_t>(disks.size(), 33); ++i) {
         state->struHardDiskStatic[i].dwVolume = disks[i].capacityMB;
         state->struHardDiskStatic[i].dwFreeSpace = disks[i].freeMB;
         state->struHardDiskStatic[i].dwHardDiskStatic = disks[i].state;
     }
     uint32_t links = 0;
-    for (const auto &login : net.logins)
+    for (const auto& login : net.logins)
         links += login.second.get() == device ? 1 : 0;
     const int channels = std::min(device->cfg.channels + device->cfg.ipChannels, 64);
     for (int i = 0; i < channels; ++i) {
@@ -753,42 +729,41 @@ bool VEX_GetDVRWorkState_V30(int lUserID, VEX_WORKSTATE_V30 *lpWorkState)
     return Succeed();
 }
 
-bool VEX_GetScaleCFG_V30(int lUserID, VEX_SCALECFG *pScaleCfg)
+bool VEX_GetScaleCFG_V30(int lUserID, VEX_SCALECFG* pScaleCfg)
 {
     return GetFixedBlock("VEX_GetScaleCFG_V30", lUserID, kScaleKey, pScaleCfg);
 }
 
-bool VEX_SetScaleCFG_V30(int lUserID, const VEX_SCALECFG *pScaleCfg)
+bool VEX_SetScaleCFG_V30(int lUserID, const VEX_SCALECFG* pScaleCfg)
 {
     return SetFixedBlock("VEX_SetScaleCFG_V30", lUserID, kScaleKey, pScaleCfg);
 }
 
-bool VEX_GetIPCProtoList(int lUserID, VEX_IPC_PROTO_LIST *pProtoList)
+bool VEX_GetIPCProtoList(int lUserID, VEX_IPC_PROTO_LIST* pProtoList)
 {
     return GetFixedBlock("VEX_GetIPCProtoList", lUserID, kProtoListKey, pProtoList);
 }
 
-bool VEX_GetAtmFrameFormat_V30(int lUserID, int lAtmChannel, VEX_ATM_FRAMEFORMAT_V30 *lpFrame)
+bool VEX_GetAtmFrameFormat_V30(int lUserID, int lAtmChannel, VEX_ATM_FRAMEFORMAT_V30* lpFrame)
 {
     return GetFixedBlock("VEX_GetAtmFrameFormat_V30", lUserID, kAtmFrameKey, lpFrame);
 }
 
-bool VEX_SetAtmFrameFormat_V30(int lUserID, int lAtmChannel,
-                               const VEX_ATM_FRAMEFORMAT_V30 *lpFrame)
+bool VEX_SetAtmFrameFormat_V30(int lUserID, int lAtmChannel, const VEX_ATM_FRAMEFORMAT_V30* lpFrame)
 {
     return SetFixedBlock("VEX_SetAtmFrameFormat_V30", lUserID, kAtmFrameKey, lpFrame);
 }
 
-bool VEX_GetAtmProtocol(int lUserID, VEX_ATM_PROTOCOL *lpProtocol)
+bool VEX_GetAtmProtocol(int lUserID, VEX_ATM_PROTOCOL* lpProtocol)
 {
     return GetFixedBlock("VEX_GetAtmProtocol", lUserID, kAtmProtocolKey, lpProtocol);
 }
 
-bool VEX_GetPDList(int lUserID, VEX_PHY_DISK_LIST *pList)
+bool VEX_GetPDList(int lUserID, VEX_PHY_DISK_LIST* pList)
 {
     uint32_t disks = 0;
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
         auto it = net.logins.find(lUserID);
         if (it != net.logins.end())
@@ -797,25 +772,24 @@ bool VEX_GetPDList(int lUserID, VEX_PHY_DISK_LIST *pList)
     return GetSizedList("VEX_GetPDList", lUserID, kPdListKey, pList, disks);
 }
 
-bool VEX_GetArrayList(int lUserID, VEX_ARRAY_LIST *pList)
+bool VEX_GetArrayList(int lUserID, VEX_ARRAY_LIST* pList)
 {
     return GetSizedList("VEX_GetArrayList", lUserID, kArrayListKey, pList, 0);
 }
 
-bool VEX_GetVDList(int lUserID, VEX_VD_LIST *pList)
+bool VEX_GetVDList(int lUserID, VEX_VD_LIST* pList)
 {
     return GetSizedList("VEX_GetVDList", lUserID, kVdListKey, pList, 0);
 }
 
-bool VEX_GetArraySpaceAlloc(int lUserID, unsigned int dwSlot, VEX_ARRAY_SPACE_ALLOC_INFO *pInfo)
+bool VEX_GetArraySpaceAlloc(int lUserID, unsigned int dwSlot, VEX_ARRAY_SPACE_ALLOC_INFO* pInfo)
 {
     return GetFixedBlock("VEX_GetArraySpaceAlloc", lUserID, kArraySpaceKey, pInfo);
 }
 
-bool VEX_RemoteControl(int lUserID, unsigned int dwCommand, const void *lpInBuffer,
-                       unsigned int dwInBufferSize)
+bool VEX_RemoteControl(int lUserID, unsigned int dwCommand, const void* lpInBuffer, unsigned int dwInBufferSize)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterDevice(net, "VEX_RemoteControl", lUserID, dwCommand, dwInBufferSize))
         return false;
@@ -826,9 +800,9 @@ bool VEX_RemoteControl(int lUserID, unsigned int dwCommand, const void *lpInBuff
 
 bool VEX_RebootDVR(int lUserID)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_RebootDVR", lUserID);
+    DeviceState* device = EnterDevice(net, "VEX_RebootDVR", lUserID);
     if (!device)
         return false;
     ++device->rebootCount;
@@ -837,9 +811,9 @@ bool VEX_RebootDVR(int lUserID)
 
 bool VEX_RestoreConfig(int lUserID)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_RestoreConfig", lUserID);
+    DeviceState* device = EnterDevice(net, "VEX_RestoreConfig", lUserID);
     if (!device)
         return false;
     device->blocks.clear();
@@ -848,15 +822,15 @@ bool VEX_RestoreConfig(int lUserID)
 
 // ---------------------------------------------------------------- alarms
 
-int VEX_SetupAlarmChan_V41(int lUserID, const VEX_SETUPALARM_PARAM *lpSetupParam)
+int VEX_SetupAlarmChan_V41(int lUserID, const VEX_SETUPALARM_PARAM* lpSetupParam)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!EnterDevice(net, "VEX_SetupAlarmChan_V41", lUserID))
         return -1;
     if (!lpSetupParam)
         return FailHandle(VEX_PARAMETER_ERROR);
-    for (const auto &channel : net.alarmChannels) {
+    for (const auto& channel : net.alarmChannels) {
         if (channel.second == lUserID)
             return FailHandle(VEX_ORDER_ERROR); // one alarm channel per login
     }
@@ -871,10 +845,10 @@ bool VEX_CloseAlarmChan_V30(int lAlarmHandle)
     return CloseHandle("VEX_CloseAlarmChan_V30", lAlarmHandle, &Network::alarmChannels);
 }
 
-bool VEX_SetDVRMessageCallBack_V30(VEX_MSGCallBack fMessageCallBack, void *pUser)
+bool VEX_SetDVRMessageCallBack_V30(VEX_MSGCallBack fMessageCallBack, void* pUser)
 {
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
         if (!EnterStarted(net, "VEX_SetDVRMessageCallBack_V30", -1))
             return false;
@@ -883,11 +857,11 @@ bool VEX_SetDVRMessageCallBack_V30(VEX_MSGCallBack fMessageCallBack, void *pUser
     return Succeed();
 }
 
-bool VEX_SetExceptionCallBack_V30(unsigned int nMessage, void *hWnd,
-                                  VEX_ExceptionCallBack fExceptionCallBack, void *pUser)
+bool VEX_SetExceptionCallBack_V30(unsigned int nMessage, void* hWnd, VEX_ExceptionCallBack fExceptionCallBack,
+                                  void* pUser)
 {
     {
-        Network &net = Net();
+        Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
         if (!EnterStarted(net, "VEX_SetExceptionCallBack_V30", -1, nMessage))
             return false;
@@ -898,11 +872,11 @@ bool VEX_SetExceptionCallBack_V30(unsigned int nMessage, void *hWnd,
     return Succeed();
 }
 
-bool VEX_GetAlarmOut_V30(int lUserID, VEX_ALARMOUTSTATUS_V30 *lpAlarmOutState)
+bool VEX_GetAlarmOut_V30(int lUserID, VEX_ALARMOUTSTATUS_V30* lpAlarmOutState)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_GetAlarmOut_V30", lUserID);
+    DeviceState* device = EnterDevice(net, "VEX_GetAlarmOut_V30", lUserID);
     if (!device)
         return false;
     if (!lpAlarmOutState)
@@ -913,10 +887,9 @@ bool VEX_GetAlarmOut_V30(int lUserID, VEX_ALARMOUTSTATUS_V30 *lpAlarmOutState)
 
 bool VEX_SetAlarmOut(int lUserID, int lAlarmOutPort, int lAlarmOutStatic)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device =
-        EnterDevice(net, "VEX_SetAlarmOut", lUserID, lAlarmOutPort, lAlarmOutStatic);
+    DeviceState* device = EnterDevice(net, "VEX_SetAlarmOut", lUserID, lAlarmOutPort, lAlarmOutStatic);
     if (!device)
         return false;
     if (lAlarmOutStatic != 0 && lAlarmOutStatic != 1)
@@ -929,28 +902,25 @@ bool VEX_SetAlarmOut(int lUserID, int lAlarmOutPort, int lAlarmOutStatic)
 
 // ---------------------------------------------------------------- voice broadcast
 
-bool VEX_ClientAudioStart_V30(VEX_VoiceDataCallBack fVoiceDataCallBack, void *pUser)
+bool VEX_ClientAudioStart_V30(VEX_VoiceDataCallBack fVoiceDataCallBack, void* pUser)
 {
     return SwitchAudio("VEX_ClientAudioStart_V30", true);
 }
 
-bool VEX_ClientAudioStop()
-{
-    return SwitchAudio("VEX_ClientAudioStop", false);
-}
+bool VEX_ClientAudioStop() { return SwitchAudio("VEX_ClientAudioStop", false); }
 
 int VEX_AddDVR_V30(int lUserID, unsigned int dwVoiceChan)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_AddDVR_V30", lUserID, dwVoiceChan);
+    DeviceState* device = EnterDevice(net, "VEX_AddDVR_V30", lUserID, dwVoiceChan);
     if (!device)
         return -1;
     if (!net.audioStarted)
         return FailHandle(VEX_ORDER_ERROR);
     if (device->cfg.audioChannels <= 0 || dwVoiceChan > unsigned(device->cfg.audioChannels))
         return FailHandle(VEX_CHANNEL_ERROR);
-    for (const auto &member : net.broadcasts) {
+    for (const auto& member : net.broadcasts) {
         if (member.second == lUserID)
             return FailHandle(VEX_ORDER_ERROR); // already in the broadcast
     }
@@ -960,54 +930,46 @@ int VEX_AddDVR_V30(int lUserID, unsigned int dwVoiceChan)
     return handle;
 }
 
-bool VEX_DelDVR_V30(int lVoiceHandle)
-{
-    return CloseHandle("VEX_DelDVR_V30", lVoiceHandle, &Network::broadcasts);
-}
+bool VEX_DelDVR_V30(int lVoiceHandle) { return CloseHandle("VEX_DelDVR_V30", lVoiceHandle, &Network::broadcasts); }
 
 // ---------------------------------------------------------------- logs
 
-int VEX_FindDVRLog_V30(int lUserID, int lSelectMode, unsigned int dwMajorType,
-                       unsigned int dwMinorType, const VEX_TIME *lpStartTime,
-                       const VEX_TIME *lpStopTime, bool bOnlySmart)
+int VEX_FindDVRLog_V30(int lUserID, int lSelectMode, unsigned int dwMajorType, unsigned int dwMinorType,
+                       const VEX_TIME* lpStartTime, const VEX_TIME* lpStopTime, bool bOnlySmart)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_FindDVRLog_V30", lUserID, lSelectMode, bOnlySmart);
+    DeviceState* device = EnterDevice(net, "VEX_FindDVRLog_V30", lUserID, lSelectMode, bOnlySmart);
     if (!device)
         return -1;
-    return OpenFind(net, lUserID, *device, false, lSelectMode, dwMajorType, dwMinorType,
-                    lpStartTime, lpStopTime, bOnlySmart, 255);
+    return OpenFind(net, lUserID, *device, false, lSelectMode, dwMajorType, dwMinorType, lpStartTime, lpStopTime,
+                    bOnlySmart, 255);
 }
 
-int VEX_FindNextLog_V30(int lLogHandle, VEX_LOG_V30 *lpLogData)
+int VEX_FindNextLog_V30(int lLogHandle, VEX_LOG_V30* lpLogData)
 {
     return FindNextRecord("VEX_FindNextLog_V30", lLogHandle, false, lpLogData);
 }
 
-int VEX_FindDVRLog_Matrix(int lUserID, int lSelectMode, unsigned int dwMajorType,
-                          unsigned int dwMinorType, const VEX_MATRIX_LOG_COND *lpCond,
-                          const VEX_TIME *lpStartTime, const VEX_TIME *lpStopTime)
+int VEX_FindDVRLog_Matrix(int lUserID, int lSelectMode, unsigned int dwMajorType, unsigned int dwMinorType,
+                          const VEX_MATRIX_LOG_COND* lpCond, const VEX_TIME* lpStartTime, const VEX_TIME* lpStopTime)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = EnterDevice(net, "VEX_FindDVRLog_Matrix", lUserID, lSelectMode);
+    DeviceState* device = EnterDevice(net, "VEX_FindDVRLog_Matrix", lUserID, lSelectMode);
     if (!device)
         return -1;
     if (!device->cfg.matrix)
         return FailHandle(VEX_NOSUPPORT);
     if (!lpCond)
         return FailHandle(VEX_PARAMETER_ERROR);
-    return OpenFind(net, lUserID, *device, true, lSelectMode, dwMajorType, dwMinorType,
-                    lpStartTime, lpStopTime, false, lpCond->bySlotNum);
+    return OpenFind(net, lUserID, *device, true, lSelectMode, dwMajorType, dwMinorType, lpStartTime, lpStopTime, false,
+                    lpCond->bySlotNum);
 }
 
-int VEX_FindNextLog_MATRIX(int lLogHandle, VEX_LOG_MATRIX *lpLogData)
+int VEX_FindNextLog_MATRIX(int lLogHandle, VEX_LOG_MATRIX* lpLogData)
 {
     return FindNextRecord("VEX_FindNextLog_MATRIX", lLogHandle, true, lpLogData);
 }
 
-bool VEX_FindLogClose_V30(int lLogHandle)
-{
-    return CloseHandle("VEX_FindLogClose_V30", lLogHandle, &Network::finds);
-}
+bool VEX_FindLogClose_V30(int lLogHandle) { return CloseHandle("VEX_FindLogClose_V30", lLogHandle, &Network::finds); }

@@ -14,16 +14,16 @@
 // ---------------------------------------------------------------- errors
 
 constexpr unsigned int VEX_NOERROR = 0;
-constexpr unsigned int VEX_PASSWORD_ERROR = 1;      // wrong user name or password
-constexpr unsigned int VEX_NOINIT = 3;              // VEX_Init not called
-constexpr unsigned int VEX_CHANNEL_ERROR = 4;       // no such channel, input or output
+constexpr unsigned int VEX_PASSWORD_ERROR = 1;       // wrong user name or password
+constexpr unsigned int VEX_NOINIT = 3;               // VEX_Init not called
+constexpr unsigned int VEX_CHANNEL_ERROR = 4;        // no such channel, input or output
 constexpr unsigned int VEX_NETWORK_FAIL_CONNECT = 7; // unknown address or device offline
-constexpr unsigned int VEX_ORDER_ERROR = 12;        // call out of order
-constexpr unsigned int VEX_PARAMETER_ERROR = 17;    // null or bad argument, unknown handle
-constexpr unsigned int VEX_NOSUPPORT = 23;          // command or ability not supported
-constexpr unsigned int VEX_NOENOUGH_BUF = 43;       // caller's buffer too small
-constexpr unsigned int VEX_USERNOTEXIST = 47;       // unknown login ID
-constexpr unsigned int VEX_RESOLVE_NOTFOUND = 91;   // resolve server has no such entry
+constexpr unsigned int VEX_ORDER_ERROR = 12;         // call out of order
+constexpr unsigned int VEX_PARAMETER_ERROR = 17;     // null or bad argument, unknown handle
+constexpr unsigned int VEX_NOSUPPORT = 23;           // command or ability not supported
+constexpr unsigned int VEX_NOENOUGH_BUF = 43;        // caller's buffer too small
+constexpr unsigned int VEX_USERNOTEXIST = 47;        // unknown login ID
+constexpr unsigned int VEX_RESOLVE_NOTFOUND = 91;    // resolve server has no such entry
 // Codes of the XML ability exchange.
 constexpr unsigned int VEX_XML_ABILITY_NOTSUPPORT = 1000;
 constexpr unsigned int VEX_XML_BUF_TOO_SMALL = 1001;
@@ -58,12 +58,12 @@ constexpr int VEX_FILE_EXCEPTION = 1004; // the find broke down
 
 // Commands of VEX_GetDVRConfig / VEX_SetDVRConfig named in client code.
 // Every other command the client uses is accepted by number.
-constexpr unsigned int VEX_GET_DEVICECFG = 100;        // 132 bytes
+constexpr unsigned int VEX_GET_DEVICECFG = 100; // 132 bytes
 constexpr unsigned int VEX_SET_DEVICECFG = 101;
-constexpr unsigned int VEX_SET_TIMECFG = 119;          // 24-byte VEX_TIME
-constexpr unsigned int VEX_GET_PICCFG_V30 = 1002;      // 7752 bytes per channel
+constexpr unsigned int VEX_SET_TIMECFG = 119;     // 24-byte VEX_TIME
+constexpr unsigned int VEX_GET_PICCFG_V30 = 1002; // 7752 bytes per channel
 constexpr unsigned int VEX_SET_PICCFG_V30 = 1003;
-constexpr unsigned int VEX_GET_ALARMINCFG_V30 = 1024;  // 1020 bytes per input
+constexpr unsigned int VEX_GET_ALARMINCFG_V30 = 1024; // 1020 bytes per input
 constexpr unsigned int VEX_SET_ALARMINCFG_V30 = 1025;
 constexpr unsigned int VEX_GET_ALARMOUTCFG_V30 = 1026; // VEX_ALARMOUTCFG_V30 per output
 constexpr unsigned int VEX_SET_ALARMOUTCFG_V30 = 1027;
@@ -73,9 +73,9 @@ constexpr unsigned int VEX_GET_IPALARMOUTCFG = 1052;   // 1284 bytes
 constexpr unsigned int VEX_GET_HDCFG = 1054;           // 4760 bytes
 constexpr unsigned int VEX_GET_IPPARACFG = 1062;       // 50792 bytes per group
 constexpr unsigned int VEX_SET_IPPARACFG = 1063;
-constexpr unsigned int VEX_GET_DEVICECFG_V40 = 1100;   // 180 bytes
+constexpr unsigned int VEX_GET_DEVICECFG_V40 = 1100; // 180 bytes
 constexpr unsigned int VEX_SET_DEVICECFG_V40 = 1101;
-constexpr unsigned int VEX_GET_ZEROCHAN_ZOOM = 1107;   // 76 bytes
+constexpr unsigned int VEX_GET_ZEROCHAN_ZOOM = 1107; // 76 bytes
 constexpr unsigned int VEX_SET_ZEROCHAN_ZOOM = 1106;
 constexpr unsigned int VEX_IPC_GET_AUX_ALARMCFG = 3209; // 15332 bytes per channel
 constexpr unsigned int VEX_IPC_SET_AUX_ALARMCFG = 3210;
@@ -388,12 +388,12 @@ struct VEX_COMPRESSION_ABILITY
 static_assert(sizeof(VEX_COMPRESSION_ABILITY) == 160232, "VEX_COMPRESSION_ABILITY");
 
 // Blocks whose contents only the pages interpret: a size word and the rest.
-#define VEX_OPAQUE_RECORD(name, bytes)                                  \
-    struct name                                                         \
-    {                                                                   \
-        uint32_t dwSize;                                                \
-        uint8_t byRes[(bytes) - 4];                                     \
-    };                                                                  \
+#define VEX_OPAQUE_RECORD(name, bytes)                                                                                 \
+    struct name                                                                                                        \
+    {                                                                                                                  \
+        uint32_t dwSize;                                                                                               \
+        uint8_t byRes[(bytes)-4];                                                                                      \
+    };                                                                                                                 \
     static_assert(sizeof(name) == (bytes), #name)
 
 VEX_OPAQUE_RECORD(VEX_RTSPCFG, 60);
@@ -401,9 +401,9 @@ VEX_OPAQUE_RECORD(VEX_SCALECFG, 20);
 VEX_OPAQUE_RECORD(VEX_IPC_PROTO_LIST, 1016);
 VEX_OPAQUE_RECORD(VEX_ATM_FRAMEFORMAT_V30, 2084);
 VEX_OPAQUE_RECORD(VEX_ATM_PROTOCOL, 36920);
-VEX_OPAQUE_RECORD(VEX_PHY_DISK_LIST, 2760);   // dwSize must be set by the caller
-VEX_OPAQUE_RECORD(VEX_ARRAY_LIST, 1544);      // dwSize must be set by the caller
-VEX_OPAQUE_RECORD(VEX_VD_LIST, 33800);        // dwSize must be set by the caller
+VEX_OPAQUE_RECORD(VEX_PHY_DISK_LIST, 2760); // dwSize must be set by the caller
+VEX_OPAQUE_RECORD(VEX_ARRAY_LIST, 1544);    // dwSize must be set by the caller
+VEX_OPAQUE_RECORD(VEX_VD_LIST, 33800);      // dwSize must be set by the caller
 VEX_OPAQUE_RECORD(VEX_ARRAY_SPACE_ALLOC_INFO, 2052);
 #undef VEX_OPAQUE_RECORD
 
@@ -412,12 +412,10 @@ constexpr unsigned int VEX_RESOLVE_IP_LEN = 65;
 
 // Callbacks are called on the SDK's own threads.
 // lCommand: VEX_COMM_*; pAlarmInfo/dwBufLen: the raw record and its length.
-typedef void (*VEX_MSGCallBack)(int lCommand, VEX_ALARMER *pAlarmer, char *pAlarmInfo,
-                                unsigned int dwBufLen, void *pUser);
-typedef void (*VEX_ExceptionCallBack)(unsigned long dwType, long lUserID, long lHandle,
-                                      void *pUser);
-typedef void (*VEX_VoiceDataCallBack)(char *pRecvDataBuffer, unsigned int dwBufSize,
-                                      uint8_t byAudioFlag, void *pUser);
+typedef void (*VEX_MSGCallBack)(int lCommand, VEX_ALARMER* pAlarmer, char* pAlarmInfo, unsigned int dwBufLen,
+                                void* pUser);
+typedef void (*VEX_ExceptionCallBack)(unsigned long dwType, long lUserID, long lHandle, void* pUser);
+typedef void (*VEX_VoiceDataCallBack)(char* pRecvDataBuffer, unsigned int dwBufSize, uint8_t byAudioFlag, void* pUser);
 
 // ---------------------------------------------------------------- functions
 
@@ -425,82 +423,74 @@ typedef void (*VEX_VoiceDataCallBack)(char *pRecvDataBuffer, unsigned int dwBufS
 bool VEX_Init();
 bool VEX_Cleanup();
 unsigned int VEX_GetLastError();
-bool VEX_GetSDKLocalConfig(VEX_LOCAL_CONFIG *lpConfig);
-bool VEX_SetSDKLocalConfig(const VEX_LOCAL_CONFIG *lpConfig);
+bool VEX_GetSDKLocalConfig(VEX_LOCAL_CONFIG* lpConfig);
+bool VEX_SetSDKLocalConfig(const VEX_LOCAL_CONFIG* lpConfig);
 bool VEX_SetConnectTime(unsigned int dwWaitTime, unsigned int dwTryTimes);
-bool VEX_SetLogToFile(unsigned int dwLogLevel, const char *strLogDir, bool bAutoDel);
+bool VEX_SetLogToFile(unsigned int dwLogLevel, const char* strLogDir, bool bAutoDel);
 
 // Login. VEX_Login_V30 returns the login ID (0 or more), -1 on failure.
-int VEX_Login_V30(const char *sDVRIP, unsigned short wDVRPort, const char *sUserName,
-                  const char *sPassword, VEX_DEVICEINFO_V30 *lpDeviceInfo);
+int VEX_Login_V30(const char* sDVRIP, unsigned short wDVRPort, const char* sUserName, const char* sPassword,
+                  VEX_DEVICEINFO_V30* lpDeviceInfo);
 bool VEX_Logout_V30(int lUserID);
 // Asks a resolve server for a device's address, by serial number when one is
 // given, else by name. sGetIP must hold VEX_RESOLVE_IP_LEN bytes.
-bool VEX_GetDVRIPByResolveSvr_EX(const char *sServerIP, unsigned short wServerPort,
-                                 const unsigned char *sDVRName, unsigned short wDVRNameLen,
-                                 const unsigned char *sDVRSerialNumber,
-                                 unsigned short wDVRSerialLen, char *sGetIP,
-                                 unsigned int *dwPort);
+bool VEX_GetDVRIPByResolveSvr_EX(const char* sServerIP, unsigned short wServerPort, const unsigned char* sDVRName,
+                                 unsigned short wDVRNameLen, const unsigned char* sDVRSerialNumber,
+                                 unsigned short wDVRSerialLen, char* sGetIP, unsigned int* dwPort);
 
 // Abilities: the device's answer (XML, zero-terminated) into lpOutBuf.
 // An answer that does not fit fails with VEX_NOENOUGH_BUF and writes nothing.
-bool VEX_GetDeviceAbility(int lUserID, unsigned int dwAbilityType, const char *pInBuf,
-                          unsigned int dwInLength, char *pOutBuf, unsigned int dwOutLength);
+bool VEX_GetDeviceAbility(int lUserID, unsigned int dwAbilityType, const char* pInBuf, unsigned int dwInLength,
+                          char* pOutBuf, unsigned int dwOutLength);
 
 // Parameter blocks by command and channel (-1 for device-wide blocks).
-bool VEX_GetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, void *lpOutBuffer,
-                      unsigned int dwOutBufferSize, unsigned int *lpBytesReturned);
-bool VEX_SetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel,
-                      const void *lpInBuffer, unsigned int dwInBufferSize);
-bool VEX_GetRtspConfig(int lUserID, unsigned int dwCommand, VEX_RTSPCFG *lpOutBuffer,
-                       unsigned int dwOutBufferSize);
-bool VEX_SetRtspConfig(int lUserID, unsigned int dwCommand, const VEX_RTSPCFG *lpInBuffer,
-                       unsigned int dwInBufferSize);
-bool VEX_GetDVRWorkState_V30(int lUserID, VEX_WORKSTATE_V30 *lpWorkState);
-bool VEX_GetScaleCFG_V30(int lUserID, VEX_SCALECFG *pScaleCfg);
-bool VEX_SetScaleCFG_V30(int lUserID, const VEX_SCALECFG *pScaleCfg);
-bool VEX_GetIPCProtoList(int lUserID, VEX_IPC_PROTO_LIST *pProtoList);
-bool VEX_GetAtmFrameFormat_V30(int lUserID, int lAtmChannel, VEX_ATM_FRAMEFORMAT_V30 *lpFrame);
-bool VEX_SetAtmFrameFormat_V30(int lUserID, int lAtmChannel,
-                               const VEX_ATM_FRAMEFORMAT_V30 *lpFrame);
-bool VEX_GetAtmProtocol(int lUserID, VEX_ATM_PROTOCOL *lpProtocol);
-bool VEX_GetPDList(int lUserID, VEX_PHY_DISK_LIST *pList);
-bool VEX_GetArrayList(int lUserID, VEX_ARRAY_LIST *pList);
-bool VEX_GetVDList(int lUserID, VEX_VD_LIST *pList);
-bool VEX_GetArraySpaceAlloc(int lUserID, unsigned int dwSlot, VEX_ARRAY_SPACE_ALLOC_INFO *pInfo);
-bool VEX_RemoteControl(int lUserID, unsigned int dwCommand, const void *lpInBuffer,
-                       unsigned int dwInBufferSize);
+bool VEX_GetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, void* lpOutBuffer,
+                      unsigned int dwOutBufferSize, unsigned int* lpBytesReturned);
+bool VEX_SetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, const void* lpInBuffer,
+                      unsigned int dwInBufferSize);
+bool VEX_GetRtspConfig(int lUserID, unsigned int dwCommand, VEX_RTSPCFG* lpOutBuffer, unsigned int dwOutBufferSize);
+bool VEX_SetRtspConfig(int lUserID, unsigned int dwCommand, const VEX_RTSPCFG* lpInBuffer, unsigned int dwInBufferSize);
+bool VEX_GetDVRWorkState_V30(int lUserID, VEX_WORKSTATE_V30* lpWorkState);
+bool VEX_GetScaleCFG_V30(int lUserID, VEX_SCALECFG* pScaleCfg);
+bool VEX_SetScaleCFG_V30(int lUserID, const VEX_SCALECFG* pScaleCfg);
+bool VEX_GetIPCProtoList(int lUserID, VEX_IPC_PROTO_LIST* pProtoList);
+bool VEX_GetAtmFrameFormat_V30(int lUserID, int lAtmChannel, VEX_ATM_FRAMEFORMAT_V30* lpFrame);
+bool VEX_SetAtmFrameFormat_V30(int lUserID, int lAtmChannel, const VEX_ATM_FRAMEFORMAT_V30* lpFrame);
+bool VEX_GetAtmProtocol(int lUserID, VEX_ATM_PROTOCOL* lpProtocol);
+bool VEX_GetPDList(int lUserID, VEX_PHY_DISK_LIST* pList);
+bool VEX_GetArrayList(int lUserID, VEX_ARRAY_LIST* pList);
+bool VEX_GetVDList(int lUserID, VEX_VD_LIST* pList);
+bool VEX_GetArraySpaceAlloc(int lUserID, unsigned int dwSlot, VEX_ARRAY_SPACE_ALLOC_INFO* pInfo);
+bool VEX_RemoteControl(int lUserID, unsigned int dwCommand, const void* lpInBuffer, unsigned int dwInBufferSize);
 bool VEX_RebootDVR(int lUserID);
 bool VEX_RestoreConfig(int lUserID);
 
 // Alarms and exceptions. The alarm channel handle is 0 or more, -1 on failure.
-int VEX_SetupAlarmChan_V41(int lUserID, const VEX_SETUPALARM_PARAM *lpSetupParam);
+int VEX_SetupAlarmChan_V41(int lUserID, const VEX_SETUPALARM_PARAM* lpSetupParam);
 bool VEX_CloseAlarmChan_V30(int lAlarmHandle);
-bool VEX_SetDVRMessageCallBack_V30(VEX_MSGCallBack fMessageCallBack, void *pUser);
+bool VEX_SetDVRMessageCallBack_V30(VEX_MSGCallBack fMessageCallBack, void* pUser);
 // nMessage and hWnd (window messages) are not supported and must be 0.
-bool VEX_SetExceptionCallBack_V30(unsigned int nMessage, void *hWnd,
-                                  VEX_ExceptionCallBack fExceptionCallBack, void *pUser);
+bool VEX_SetExceptionCallBack_V30(unsigned int nMessage, void* hWnd, VEX_ExceptionCallBack fExceptionCallBack,
+                                  void* pUser);
 
 // Alarm outputs 0 to 95 (32 and up: outputs of IP channels).
-bool VEX_GetAlarmOut_V30(int lUserID, VEX_ALARMOUTSTATUS_V30 *lpAlarmOutState);
+bool VEX_GetAlarmOut_V30(int lUserID, VEX_ALARMOUTSTATUS_V30* lpAlarmOutState);
 bool VEX_SetAlarmOut(int lUserID, int lAlarmOutPort, int lAlarmOutStatic);
 
 // Voice broadcast. VEX_AddDVR_V30 returns the broadcast handle, -1 on failure.
-bool VEX_ClientAudioStart_V30(VEX_VoiceDataCallBack fVoiceDataCallBack, void *pUser);
+bool VEX_ClientAudioStart_V30(VEX_VoiceDataCallBack fVoiceDataCallBack, void* pUser);
 bool VEX_ClientAudioStop();
 int VEX_AddDVR_V30(int lUserID, unsigned int dwVoiceChan);
 bool VEX_DelDVR_V30(int lVoiceHandle);
 
 // Device logs. A find handle is 0 or more, -1 when no find could be opened.
 // lSelectMode: 0 all, 1 by type, 2 by time, 3 by time and type; type 0: any.
-int VEX_FindDVRLog_V30(int lUserID, int lSelectMode, unsigned int dwMajorType,
-                       unsigned int dwMinorType, const VEX_TIME *lpStartTime,
-                       const VEX_TIME *lpStopTime, bool bOnlySmart);
-int VEX_FindNextLog_V30(int lLogHandle, VEX_LOG_V30 *lpLogData);
-int VEX_FindDVRLog_Matrix(int lUserID, int lSelectMode, unsigned int dwMajorType,
-                          unsigned int dwMinorType, const VEX_MATRIX_LOG_COND *lpCond,
-                          const VEX_TIME *lpStartTime, const VEX_TIME *lpStopTime);
-int VEX_FindNextLog_MATRIX(int lLogHandle, VEX_LOG_MATRIX *lpLogData);
+int VEX_FindDVRLog_V30(int lUserID, int lSelectMode, unsigned int dwMajorType, unsigned int dwMinorType,
+                       const VEX_TIME* lpStartTime, const VEX_TIME* lpStopTime, bool bOnlySmart);
+int VEX_FindNextLog_V30(int lLogHandle, VEX_LOG_V30* lpLogData);
+int VEX_FindDVRLog_Matrix(int lUserID, int lSelectMode, unsigned int dwMajorType, unsigned int dwMinorType,
+                          const VEX_MATRIX_LOG_COND* lpCond, const VEX_TIME* lpStartTime, const VEX_TIME* lpStopTime);
+int VEX_FindNextLog_MATRIX(int lLogHandle, VEX_LOG_MATRIX* lpLogData);
 bool VEX_FindLogClose_V30(int lLogHandle);
 
 #endif // VEXNETSDK_VEXNETSDK_H

@@ -6,34 +6,29 @@
 #include <algorithm>
 #include <cstring>
 
-namespace VexSim
-{
-namespace detail
-{
+namespace VexSim {
+namespace detail {
 
-Network &Net()
+Network& Net()
 {
     static Network network;
     return network;
 }
 
-std::string DeviceKey(const std::string &address, unsigned short port)
-{
-    return address + ":" + std::to_string(port);
-}
+std::string DeviceKey(const std::string& address, unsigned short port) { return address + ":" + std::to_string(port); }
 
-void AddDeviceLocked(Network &net, const Device &device)
+void AddDeviceLocked(Network& net, const Device& device)
 {
     auto state = std::make_shared<DeviceState>();
     state->cfg = device;
-    auto &slot = net.devices[DeviceKey(device.address, device.port)];
+    auto& slot = net.devices[DeviceKey(device.address, device.port)];
     if (slot)
         slot->removed = true; // logins to the replaced device lose it
     slot = state;
     CutDeviceStreams(DeviceKey(device.address, device.port), !device.online);
 }
 
-VEX_ALARMER MakeAlarmer(const DeviceState &device, int loginID)
+VEX_ALARMER MakeAlarmer(const DeviceState& device, int loginID)
 {
     VEX_ALARMER alarmer{};
     alarmer.byUserIDValid = 1;
@@ -42,24 +37,20 @@ VEX_ALARMER MakeAlarmer(const DeviceState &device, int loginID)
     alarmer.byLinkPortValid = 1;
     alarmer.byDeviceIPValid = 1;
     alarmer.lUserID = loginID;
-    const Device &d = device.cfg;
-    std::memcpy(alarmer.sSerialNumber, d.serial.data(),
-                std::min(d.serial.size(), sizeof(alarmer.sSerialNumber)));
-    std::memcpy(alarmer.sDeviceName, d.name.data(),
-                std::min(d.name.size(), sizeof(alarmer.sDeviceName) - 1));
-    std::memcpy(alarmer.sDeviceIP, d.address.data(),
-                std::min(d.address.size(), sizeof(alarmer.sDeviceIP) - 1));
+    const Device& d = device.cfg;
+    std::memcpy(alarmer.sSerialNumber, d.serial.data(), std::min(d.serial.size(), sizeof(alarmer.sSerialNumber)));
+    std::memcpy(alarmer.sDeviceName, d.name.data(), std::min(d.name.size(), sizeof(alarmer.sDeviceName) - 1));
+    std::memcpy(alarmer.sDeviceIP, d.address.data(), std::min(d.address.size(), sizeof(alarmer.sDeviceIP) - 1));
     alarmer.wLinkPort = d.port;
     return alarmer;
 }
 
-namespace
-{
+namespace {
 
-std::vector<int> ArmedLogins(const Network &net, const DeviceState *device)
+std::vector<int> ArmedLogins(const Network& net, const DeviceState* device)
 {
     std::vector<int> logins;
-    for (const auto &channel : net.alarmChannels) {
+    for (const auto& channel : net.alarmChannels) {
         auto login = net.logins.find(channel.second);
         if (login != net.logins.end() && login->second.get() == device)
             logins.push_back(channel.second);
@@ -69,10 +60,10 @@ std::vector<int> ArmedLogins(const Network &net, const DeviceState *device)
 
 // Alternates motion detection on the channels with the alarm inputs, so that
 // a running client sees both kinds.
-VEX_ALARMINFO_V30 NextDemoAlarm(DeviceState &device)
+VEX_ALARMINFO_V30 NextDemoAlarm(DeviceState& device)
 {
     VEX_ALARMINFO_V30 info{};
-    const Device &d = device.cfg;
+    const Device& d = device.cfg;
     const unsigned int seq = device.alarmSeq++;
     const bool input = d.alarmInputs > 0 && (seq % 2 == 1 || d.channels <= 0);
     if (input) {
@@ -91,13 +82,13 @@ VEX_ALARMINFO_V30 NextDemoAlarm(DeviceState &device)
 
 void RaiseDueDemoAlarms()
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!net.initialized)
         return;
     const auto now = std::chrono::steady_clock::now();
-    for (auto &entry : net.devices) {
-        DeviceState &device = *entry.second;
+    for (auto& entry : net.devices) {
+        DeviceState& device = *entry.second;
         if (device.cfg.alarmEverySeconds <= 0 || !device.cfg.online ||
             (device.cfg.channels <= 0 && device.cfg.alarmInputs <= 0))
             continue;
@@ -116,8 +107,7 @@ void RaiseDueDemoAlarms()
         device.nextAlarm = now + period;
         const VEX_ALARMINFO_V30 info = NextDemoAlarm(device);
         for (int loginID : armed)
-            Dispatcher::Instance().PostMessage(VEX_COMM_ALARM_V30, MakeAlarmer(device, loginID),
-                                               &info, sizeof(info));
+            Dispatcher::Instance().PostMessage(VEX_COMM_ALARM_V30, MakeAlarmer(device, loginID), &info, sizeof(info));
     }
 }
 
@@ -125,18 +115,17 @@ void RaiseDueDemoAlarms()
 
 using namespace detail;
 
-namespace
-{
+namespace {
 
-DeviceState *FindDevice(Network &net, const std::string &address, unsigned short port)
+DeviceState* FindDevice(Network& net, const std::string& address, unsigned short port)
 {
     auto it = net.devices.find(DeviceKey(address, port));
     return it == net.devices.end() ? nullptr : it->second.get();
 }
 
-void RaiseExchangeExceptions(Network &net, const DeviceState *device)
+void RaiseExchangeExceptions(Network& net, const DeviceState* device)
 {
-    for (const auto &login : net.logins) {
+    for (const auto& login : net.logins) {
         if (login.second.get() == device)
             Dispatcher::Instance().PostException(VEX_EXCEPTION_EXCHANGE, login.first, -1);
     }
@@ -146,26 +135,26 @@ void RaiseExchangeExceptions(Network &net, const DeviceState *device)
 template <typename Value>
 int OpenCount(std::map<int, Value> Network::*handles)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     return static_cast<int>((net.*handles).size());
 }
 
 } // namespace
 
-bool AddDevice(const Device &device)
+bool AddDevice(const Device& device)
 {
     if (device.address.empty())
         return false;
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     AddDeviceLocked(net, device);
     return true;
 }
 
-bool RemoveDevice(const std::string &address, unsigned short port)
+bool RemoveDevice(const std::string& address, unsigned short port)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     auto it = net.devices.find(DeviceKey(address, port));
     if (it == net.devices.end())
@@ -178,11 +167,11 @@ bool RemoveDevice(const std::string &address, unsigned short port)
     return true;
 }
 
-bool SetOnline(const std::string &address, unsigned short port, bool online)
+bool SetOnline(const std::string& address, unsigned short port, bool online)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     if (!device)
         return false;
     if (device->cfg.online && !online)
@@ -192,12 +181,12 @@ bool SetOnline(const std::string &address, unsigned short port, bool online)
     return true;
 }
 
-bool SetAbility(const std::string &address, unsigned short port, const std::string &kind,
-                const std::string &answer, int channel)
+bool SetAbility(const std::string& address, unsigned short port, const std::string& kind, const std::string& answer,
+                int channel)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     if (!device)
         return false;
     if (answer.empty())
@@ -207,15 +196,15 @@ bool SetAbility(const std::string &address, unsigned short port, const std::stri
     return true;
 }
 
-bool SetBlock(const std::string &address, unsigned short port, unsigned int command,
-              int channel, const std::vector<unsigned char> &block)
+bool SetBlock(const std::string& address, unsigned short port, unsigned int command, int channel,
+              const std::vector<unsigned char>& block)
 {
-    const CommandSpec *spec = FindCommand(command);
+    const CommandSpec* spec = FindCommand(command);
     if (!spec || (!block.empty() && block.size() != spec->size))
         return false;
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     if (!device)
         return false;
     if (block.empty())
@@ -225,90 +214,86 @@ bool SetBlock(const std::string &address, unsigned short port, unsigned int comm
     return true;
 }
 
-std::vector<unsigned char> GetBlock(const std::string &address, unsigned short port,
-                                    unsigned int command, int channel)
+std::vector<unsigned char> GetBlock(const std::string& address, unsigned short port, unsigned int command, int channel)
 {
-    const CommandSpec *spec = FindCommand(command);
+    const CommandSpec* spec = FindCommand(command);
     if (!spec)
         return {};
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     if (!device)
         return {};
     return CurrentBlock(*device, BlockKey(*spec), channel, spec->size);
 }
 
-bool AddLog(const std::string &address, unsigned short port, const LogEntry &entry)
+bool AddLog(const std::string& address, unsigned short port, const LogEntry& entry)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     if (!device)
         return false;
     device->logs.push_back(entry);
     return true;
 }
 
-bool AddMatrixLog(const std::string &address, unsigned short port, const LogEntry &entry)
+bool AddMatrixLog(const std::string& address, unsigned short port, const LogEntry& entry)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     if (!device)
         return false;
     device->matrixLogs.push_back(entry);
     return true;
 }
 
-bool SetAlarmOutState(const std::string &address, unsigned short port, int output, bool on)
+bool SetAlarmOutState(const std::string& address, unsigned short port, int output, bool on)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     if (!device || output < 0 || output >= 96)
         return false;
     device->alarmOut[output] = on ? 1 : 0;
     return true;
 }
 
-int GetAlarmOutState(const std::string &address, unsigned short port, int output)
+int GetAlarmOutState(const std::string& address, unsigned short port, int output)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     if (!device || output < 0 || output >= 96)
         return -1;
     return device->alarmOut[output];
 }
 
-bool AddResolveEntry(const std::string &serverAddress, unsigned short serverPort,
-                     const std::string &name, const std::string &serial,
-                     const std::string &deviceAddress, unsigned short devicePort)
+bool AddResolveEntry(const std::string& serverAddress, unsigned short serverPort, const std::string& name,
+                     const std::string& serial, const std::string& deviceAddress, unsigned short devicePort)
 {
     if (serverAddress.empty() || (name.empty() && serial.empty()) || deviceAddress.empty())
         return false;
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    net.resolve.push_back(
-        {DeviceKey(serverAddress, serverPort), name, serial, deviceAddress, devicePort});
+    net.resolve.push_back({DeviceKey(serverAddress, serverPort), name, serial, deviceAddress, devicePort});
     return true;
 }
 
-int RebootCount(const std::string &address, unsigned short port)
+int RebootCount(const std::string& address, unsigned short port)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     return device ? device->rebootCount : -1;
 }
 
-int FireAlarm(const std::string &address, unsigned short port, int command, const void *record,
-              unsigned int length)
+int FireAlarm(const std::string& address, unsigned short port, int command, const void* record, unsigned int length)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState *device = FindDevice(net, address, port);
+    DeviceState* device = FindDevice(net, address, port);
     if (!net.initialized || !device || (length > 0 && !record))
         return 0;
     const std::vector<int> armed = ArmedLogins(net, device);
@@ -317,21 +302,20 @@ int FireAlarm(const std::string &address, unsigned short port, int command, cons
     return static_cast<int>(armed.size());
 }
 
-bool FireAlarmToLogin(int loginID, int command, const void *record, unsigned int length)
+bool FireAlarmToLogin(int loginID, int command, const void* record, unsigned int length)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     auto login = net.logins.find(loginID);
     if (!net.initialized || login == net.logins.end() || (length > 0 && !record))
         return false;
-    Dispatcher::Instance().PostMessage(command, MakeAlarmer(*login->second, loginID), record,
-                                       length);
+    Dispatcher::Instance().PostMessage(command, MakeAlarmer(*login->second, loginID), record, length);
     return true;
 }
 
 bool FireException(int loginID, unsigned long type, long handle)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (!net.initialized)
         return false;
@@ -339,14 +323,11 @@ bool FireException(int loginID, unsigned long type, long handle)
     return true;
 }
 
-bool WaitIdle(int timeoutMs)
-{
-    return Dispatcher::Instance().WaitIdle(timeoutMs);
-}
+bool WaitIdle(int timeoutMs) { return Dispatcher::Instance().WaitIdle(timeoutMs); }
 
-void FailNext(const std::string &function, int count, unsigned int code)
+void FailNext(const std::string& function, int count, unsigned int code)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     if (count <= 0)
         net.failures.erase(function);
@@ -356,55 +337,37 @@ void FailNext(const std::string &function, int count, unsigned int code)
 
 std::vector<Call> CallLog()
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     return net.calls;
 }
 
-int CallCount(const std::string &function)
+int CallCount(const std::string& function)
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    return static_cast<int>(std::count_if(net.calls.begin(), net.calls.end(),
-                                          [&](const Call &c) { return c.function == function; }));
+    return static_cast<int>(
+        std::count_if(net.calls.begin(), net.calls.end(), [&](const Call& c) { return c.function == function; }));
 }
 
 void ClearCallLog()
 {
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     net.calls.clear();
 }
 
-int OpenLoginCount()
-{
-    return OpenCount(&Network::logins);
-}
+int OpenLoginCount() { return OpenCount(&Network::logins); }
 
-int OpenAlarmChannelCount()
-{
-    return OpenCount(&Network::alarmChannels);
-}
+int OpenAlarmChannelCount() { return OpenCount(&Network::alarmChannels); }
 
-int OpenBroadcastCount()
-{
-    return OpenCount(&Network::broadcasts);
-}
+int OpenBroadcastCount() { return OpenCount(&Network::broadcasts); }
 
-int OpenLogFindCount()
-{
-    return OpenCount(&Network::finds);
-}
+int OpenLogFindCount() { return OpenCount(&Network::finds); }
 
-bool LoadDevicesFile(const std::string &path)
-{
-    return LoadDevicesFileImpl(path);
-}
+bool LoadDevicesFile(const std::string& path) { return LoadDevicesFileImpl(path); }
 
-std::string DevicesFilePath()
-{
-    return Base::FileUtil::GetCurExeDirUtf8() + "devices/devices.json";
-}
+std::string DevicesFilePath() { return Base::FileUtil::GetCurExeDirUtf8() + "devices/devices.json"; }
 
 void Reset()
 {
@@ -414,9 +377,9 @@ void Reset()
     Dispatcher::Instance().Stop();
     Dispatcher::Instance().SetMessageCallback(nullptr, nullptr);
     Dispatcher::Instance().SetExceptionCallback(nullptr, nullptr);
-    Network &net = Net();
+    Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
-    for (auto &device : net.devices)
+    for (auto& device : net.devices)
         device.second->removed = true;
     net.devices.clear();
     net.logins.clear();

@@ -10,18 +10,17 @@
 #include <utility>
 #include <vector>
 
-namespace VexSim
-{
+namespace VexSim {
 
 // Ability kinds; the demo answer files are named "<kind>.xml" or
 // "<kind>-<channel>.xml".
-inline constexpr const char *kAbilityBasic = "basic";
-inline constexpr const char *kAbilityEvent = "event";
-inline constexpr const char *kAbilityRecord = "record";
-inline constexpr const char *kAbilityVideoPic = "videopic";
-inline constexpr const char *kAbilityAlarm = "alarm";
-inline constexpr const char *kAbilityJpeg = "jpeg";
-inline constexpr const char *kAbilityFishEye = "fisheye";
+inline constexpr const char* kAbilityBasic = "basic";
+inline constexpr const char* kAbilityEvent = "event";
+inline constexpr const char* kAbilityRecord = "record";
+inline constexpr const char* kAbilityVideoPic = "videopic";
+inline constexpr const char* kAbilityAlarm = "alarm";
+inline constexpr const char* kAbilityJpeg = "jpeg";
+inline constexpr const char* kAbilityFishEye = "fisheye";
 
 struct Disk
 {
@@ -51,9 +50,9 @@ struct Device
     bool matrix = false; // answers the matrix log search
     bool online = true;
     std::vector<Disk> disks;
-    int alarmEverySeconds = 0; // raise a demo alarm this often while armed; 0: never
-    int logsPerFind = 0;       // most records one log find returns; 0: all
-    int busyPollsPerFind = 0;  // VEX_ISFINDING answers before a find's first record
+    int alarmEverySeconds = 0;                                   // raise a demo alarm this often while armed; 0: never
+    int logsPerFind = 0;                                         // most records one log find returns; 0: all
+    int busyPollsPerFind = 0;                                    // VEX_ISFINDING answers before a find's first record
     std::vector<std::pair<int, std::string>> captureResolutions; // ability type 1026
     // Entry types of the auxiliary alarm block: 1 PIR, 2 wireless, 3 call for help.
     std::vector<int> auxAlarmEntries;
@@ -113,42 +112,39 @@ struct Call
 };
 
 // Devices are keyed by address and port; AddDevice replaces one with the same key.
-bool AddDevice(const Device &device);
-bool RemoveDevice(const std::string &address, unsigned short port);
+bool AddDevice(const Device& device);
+bool RemoveDevice(const std::string& address, unsigned short port);
 // Taking a device offline raises VEX_EXCEPTION_EXCHANGE for each of its logins.
-bool SetOnline(const std::string &address, unsigned short port, bool online);
-bool SetAbility(const std::string &address, unsigned short port, const std::string &kind,
-                const std::string &answer, int channel = -1);
+bool SetOnline(const std::string& address, unsigned short port, bool online);
+bool SetAbility(const std::string& address, unsigned short port, const std::string& kind, const std::string& answer,
+                int channel = -1);
 // Blocks are stored under the command that reads them; either command of a
 // get/set pair may be given. An empty block restores the device default.
-bool SetBlock(const std::string &address, unsigned short port, unsigned int command,
-              int channel, const std::vector<unsigned char> &block);
+bool SetBlock(const std::string& address, unsigned short port, unsigned int command, int channel,
+              const std::vector<unsigned char>& block);
 // The block as the device would answer it; empty for an unknown command or device.
-std::vector<unsigned char> GetBlock(const std::string &address, unsigned short port,
-                                    unsigned int command, int channel);
-bool AddLog(const std::string &address, unsigned short port, const LogEntry &entry);
-bool AddMatrixLog(const std::string &address, unsigned short port, const LogEntry &entry);
-bool SetAlarmOutState(const std::string &address, unsigned short port, int output, bool on);
-int GetAlarmOutState(const std::string &address, unsigned short port, int output); // -1: none
-bool AddResolveEntry(const std::string &serverAddress, unsigned short serverPort,
-                     const std::string &name, const std::string &serial,
-                     const std::string &deviceAddress, unsigned short devicePort);
-int RebootCount(const std::string &address, unsigned short port);
+std::vector<unsigned char> GetBlock(const std::string& address, unsigned short port, unsigned int command, int channel);
+bool AddLog(const std::string& address, unsigned short port, const LogEntry& entry);
+bool AddMatrixLog(const std::string& address, unsigned short port, const LogEntry& entry);
+bool SetAlarmOutState(const std::string& address, unsigned short port, int output, bool on);
+int GetAlarmOutState(const std::string& address, unsigned short port, int output); // -1: none
+bool AddResolveEntry(const std::string& serverAddress, unsigned short serverPort, const std::string& name,
+                     const std::string& serial, const std::string& deviceAddress, unsigned short devicePort);
+int RebootCount(const std::string& address, unsigned short port);
 
 // Raw alarm records reach the message callback on the SDK's thread with exactly
 // `length` bytes. FireAlarm sends to every armed login of the device and
 // returns how many; FireAlarmToLogin sends to one login, armed or not.
-int FireAlarm(const std::string &address, unsigned short port, int command,
-              const void *record, unsigned int length);
-bool FireAlarmToLogin(int loginID, int command, const void *record, unsigned int length);
+int FireAlarm(const std::string& address, unsigned short port, int command, const void* record, unsigned int length);
+bool FireAlarmToLogin(int loginID, int command, const void* record, unsigned int length);
 bool FireException(int loginID, unsigned long type, long handle);
 // Waits until every fired record and exception has been delivered.
 bool WaitIdle(int timeoutMs = 5000);
 
 // The next `count` calls of `function` (e.g. "VEX_GetDVRConfig") fail with `code`.
-void FailNext(const std::string &function, int count, unsigned int code);
+void FailNext(const std::string& function, int count, unsigned int code);
 std::vector<Call> CallLog();
-int CallCount(const std::string &function);
+int CallCount(const std::string& function);
 void ClearCallLog();
 
 int OpenLoginCount();
@@ -157,44 +153,40 @@ int OpenBroadcastCount();
 int OpenLogFindCount();
 
 // Adds the devices of a devices file; VEX_Init loads DevicesFilePath() once.
-bool LoadDevicesFile(const std::string &path);
+bool LoadDevicesFile(const std::string& path);
 std::string DevicesFilePath();
 
 // Recordings. A channel's timeline is its segments, in any order; a
 // continuous channel also records from `since` on, in files of
 // `fileSeconds`, with every 7th file a motion file and every 11th an alarm
 // file of alarm input 0 (the first), up to now.
-bool SetTimeline(const std::string &address, unsigned short port, int channel,
-                 const std::vector<RecordSegment> &segments);
-bool SetContinuousRecording(const std::string &address, unsigned short port, int channel,
-                            long long since, int fileSeconds);
-bool AddLabel(const std::string &address, unsigned short port, int channel, long long time,
-              const std::string &name);
+bool SetTimeline(const std::string& address, unsigned short port, int channel,
+                 const std::vector<RecordSegment>& segments);
+bool SetContinuousRecording(const std::string& address, unsigned short port, int channel, long long since,
+                            int fileSeconds);
+bool AddLabel(const std::string& address, unsigned short port, int channel, long long time, const std::string& name);
 // The folder VEX_RecordOpen makes its MP4 files in and the most bytes it keeps
 // there; the default is cache/records/ in the program folder, 512 MB.
-void SetRecordCache(const std::string &folder, unsigned long long maxBytes);
+void SetRecordCache(const std::string& folder, unsigned long long maxBytes);
 std::string RecordCacheFolder();
 int OpenMediaFindCount();
 
 // Live streams, by device, channel and stream type. Frames encoded by the
 // running encoder (-1: none runs); its thread CPU time in nanoseconds.
-long long StreamFrames(const std::string &address, unsigned short port, int channel,
-                       int streamType);
-long long StreamEncodeNs(const std::string &address, unsigned short port, int channel,
-                         int streamType);
+long long StreamFrames(const std::string& address, unsigned short port, int channel, int streamType);
+long long StreamEncodeNs(const std::string& address, unsigned short port, int channel, int streamType);
 int RunningEncoderCount();
 int OpenStreamCount(); // stream handles
 // Cuts the stream once its encoder has made `atFrame` frames (now, when it
 // has made more); false when no encoder runs. ResumeStream undoes it.
-bool CutStream(const std::string &address, unsigned short port, int channel, int streamType,
-               long long atFrame);
-bool ResumeStream(const std::string &address, unsigned short port, int channel, int streamType);
+bool CutStream(const std::string& address, unsigned short port, int channel, int streamType, long long atFrame);
+bool ResumeStream(const std::string& address, unsigned short port, int channel, int streamType);
 // The "yyyy-mm-dd hh:mm:ss" line of a decoded picture ("" when unreadable).
-std::string ReadPictureTime(const unsigned char *luma, int stride, int width, int height);
+std::string ReadPictureTime(const unsigned char* luma, int stride, int width, int height);
 
 // The view of a PTZ channel after its running motions; false for a channel
 // without PTZ.
-bool GetPtzView(const std::string &address, unsigned short port, int channel, PtzView &view);
+bool GetPtzView(const std::string& address, unsigned short port, int channel, PtzView& view);
 
 // Back to a fresh process: not initialised, no devices, logins, callbacks or log.
 void Reset();

@@ -29,19 +29,19 @@ namespace {
 
 using Handles = std::vector<AlarmHandleType::HandleType>;
 
-const char *const kAddress = "192.168.1.64";
-const char *const kOtherAddress = "192.168.1.65";
+const char* const kAddress = "192.168.1.64";
+const char* const kOtherAddress = "192.168.1.65";
 const unsigned short kPort = 8000;
 
 const std::string kBasicWithFtp =
     "<BasicCapability><SoftwareCapability><UploadFTP>1</UploadFTP></SoftwareCapability></BasicCapability>";
 const std::string kBasicWithoutFtp =
     "<BasicCapability><SoftwareCapability><UploadFTP>0</UploadFTP></SoftwareCapability></BasicCapability>";
-const std::string kPirAlarm =
-    "<AlarmAbility><channelEntry><channelID>1</channelID><PIRAlarm><enabled opt=\"true\"/>"
-    "<alarmHandleType opt=\"monitor,audio\"/></PIRAlarm></channelEntry></AlarmAbility>";
+const std::string kPirAlarm = "<AlarmAbility><channelEntry><channelID>1</channelID><PIRAlarm><enabled opt=\"true\"/>"
+                              "<alarmHandleType opt=\"monitor,audio\"/></PIRAlarm></channelEntry></AlarmAbility>";
 
-class CapabilityExchange : public ::testing::Test {
+class CapabilityExchange : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -53,7 +53,7 @@ protected:
     }
     void TearDown() override { VexSim::Reset(); }
 
-    static int AddDevice(const char *address)
+    static int AddDevice(const char* address)
     {
         VexSim::Device device;
         device.name = address;
@@ -67,8 +67,8 @@ protected:
         return VEX_Login_V30(address, kPort, "admin", "cam-pass-1", &info);
     }
 
-    static void SetAbility(const char *kind, const std::string &answer, int channel = -1,
-                           const char *address = kAddress)
+    static void SetAbility(const char* kind, const std::string& answer, int channel = -1,
+                           const char* address = kAddress)
     {
         ASSERT_TRUE(VexSim::SetAbility(address, kPort, kind, answer, channel));
     }
@@ -77,7 +77,7 @@ protected:
     static std::vector<long long> BufferSizes()
     {
         std::vector<long long> sizes;
-        for (const VexSim::Call &call : VexSim::CallLog())
+        for (const VexSim::Call& call : VexSim::CallLog())
             if (call.function == "VEX_GetDeviceAbility")
                 sizes.push_back(call.arg2);
         return sizes;
@@ -87,22 +87,23 @@ protected:
 };
 
 // One capability kind as the tables below drive it.
-struct Kind {
-    const char *name;
-    const char *simKind;
-    std::function<bool(int login, unsigned int &error, bool &present)> get;
+struct Kind
+{
+    const char* name;
+    const char* simKind;
+    std::function<bool(int login, unsigned int& error, bool& present)> get;
     long long abilityType;
     long long initialSize;
     int attempts;
-    const char *limitDebugPrefix;  // "[RWD]" or "[rwd]"
-    const char *otherDebugPrefix;  // null: other failures are not logged
-    const char *logText;           // without the formatted numbers
+    const char* limitDebugPrefix; // "[RWD]" or "[rwd]"
+    const char* otherDebugPrefix; // null: other failures are not logged
+    const char* logText;          // without the formatted numbers
 };
 
 template <typename Ability, typename F>
-std::function<bool(int, unsigned int &, bool &)> Getter(F call)
+std::function<bool(int, unsigned int&, bool&)> Getter(F call)
 {
-    return [call](int login, unsigned int &error, bool &present) {
+    return [call](int login, unsigned int& error, bool& present) {
         Ability ability;
         const bool ok = call(ability, error, login);
         present = ability.present;
@@ -113,55 +114,48 @@ std::function<bool(int, unsigned int &, bool &)> Getter(F call)
 std::vector<Kind> Kinds()
 {
     return {
-        {"basic", VexSim::kAbilityBasic,
-         Getter<BasicCapability>([](BasicCapability &a, unsigned int &e, int l) {
+        {"basic", VexSim::kAbilityBasic, Getter<BasicCapability>([](BasicCapability& a, unsigned int& e, int l) {
              return BasicCapability::GetBasicCapability(a, e, l);
          }),
          1, 8192, 10, "[rwd]", "[rwd]", "failure to CCapabilityApp::GetBasicCapability"},
-        {"event", VexSim::kAbilityEvent,
-         Getter<EventAbility>([](EventAbility &a, unsigned int &e, int l) {
+        {"event", VexSim::kAbilityEvent, Getter<EventAbility>([](EventAbility& a, unsigned int& e, int l) {
              return EventAbility::GetEventAbility(a, e, l, 1);
          }),
          17, 8192, 10, "[RWD]", "[RWD]", "failure to CCapabilityApp::GetEventAbility"},
-        {"videopic", VexSim::kAbilityVideoPic,
-         Getter<VideoPicAbility>([](VideoPicAbility &a, unsigned int &e, int l) {
+        {"videopic", VexSim::kAbilityVideoPic, Getter<VideoPicAbility>([](VideoPicAbility& a, unsigned int& e, int l) {
              return VideoPicAbility::GetVideoPicAbility(a, e, l, 1, "");
          }),
          14, 8192, 10, "[rwd]", "[rwd]", "failure to CCapabilityApp::GetVideoPicAbility"},
-        {"alarm", VexSim::kAbilityAlarm,
-         Getter<AlarmAbility>([](AlarmAbility &a, unsigned int &e, int l) {
+        {"alarm", VexSim::kAbilityAlarm, Getter<AlarmAbility>([](AlarmAbility& a, unsigned int& e, int l) {
              return AlarmAbility::GetAlarmAbility(a, e, l, 1);
          }),
          10, 8192, 10, "[RWD]", nullptr, "failure to CCapabilityApp::GetAlarmAbility"},
-        {"record", VexSim::kAbilityRecord,
-         Getter<RecordAbility>([](RecordAbility &a, unsigned int &e, int l) {
+        {"record", VexSim::kAbilityRecord, Getter<RecordAbility>([](RecordAbility& a, unsigned int& e, int l) {
              return RecordAbility::GetRecordAbility(a, e, l);
          }),
          17, 8192, 1000, "[RWD]", "[RWD]", "failure to CCapabilityApp::GetRecordAbility"},
-        {"fisheye", VexSim::kAbilityFishEye,
-         Getter<FishEyeAbility>([](FishEyeAbility &a, unsigned int &e, int l) {
+        {"fisheye", VexSim::kAbilityFishEye, Getter<FishEyeAbility>([](FishEyeAbility& a, unsigned int& e, int l) {
              return FishEyeAbility::GetFishEyeAbility(a, e, l, 1, "");
          }),
          0x700, 16384, 1000, "[rwd]", "[rwd]", "Failure to CCapabilityApp::GetFishEyeAbility"},
-        {"jpeg", VexSim::kAbilityJpeg,
-         Getter<JpegCaptureAbility>([](JpegCaptureAbility &a, unsigned int &e, int l) {
+        {"jpeg", VexSim::kAbilityJpeg, Getter<JpegCaptureAbility>([](JpegCaptureAbility& a, unsigned int& e, int l) {
              return JpegCaptureAbility::GetJpegCaptureAbility(a, e, l, 1, "");
          }),
          15, 8192, 10, "[RWD]", "[rwd]", "failure to CCapabilityApp::GetJpegCaptureAbility"},
     };
 }
 
-std::string Numbers(const char *text, int login, int error)
+std::string Numbers(const char* text, int login, int error)
 {
-    return std::string(text) + ", userID = [" + std::to_string(login) + "], error code = ["
-           + std::to_string(error) + "]";
+    return std::string(text) + ", userID = [" + std::to_string(login) + "], error code = [" + std::to_string(error) +
+           "]";
 }
 
 } // namespace
 
 TEST_F(CapabilityExchange, AnswerThatNeverFitsEndsAtTheLimitWithError43)
 {
-    for (const Kind &kind : Kinds()) {
+    for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
         VexSim::ClearCallLog();
         VexSim::FailNext("VEX_GetDeviceAbility", kind.attempts + 5, VEX_NOENOUGH_BUF);
@@ -179,7 +173,7 @@ TEST_F(CapabilityExchange, AnswerThatNeverFitsEndsAtTheLimitWithError43)
         ASSERT_EQ(sizes.size(), static_cast<size_t>(kind.attempts));
         for (int i = 0; i < kind.attempts; ++i)
             ASSERT_EQ(sizes[i], kind.initialSize * (i + 1)) << "attempt " << i;
-        for (const VexSim::Call &call : VexSim::CallLog())
+        for (const VexSim::Call& call : VexSim::CallLog())
             EXPECT_EQ(call.arg1, kind.abilityType);
 
         const std::string text = Numbers(kind.logText, m_login, 43);
@@ -193,7 +187,7 @@ TEST_F(CapabilityExchange, AnswerThatNeverFitsEndsAtTheLimitWithError43)
 TEST_F(CapabilityExchange, GrowingBufferSucceedsOnceTheAnswerFits)
 {
     // The second code for "does not fit" grows the buffer the same way.
-    for (const Kind &kind : Kinds()) {
+    for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
         SetAbility(kind.simKind, std::string("<Nothing/>"));
         VexSim::ClearCallLog();
@@ -205,19 +199,20 @@ TEST_F(CapabilityExchange, GrowingBufferSucceedsOnceTheAnswerFits)
         EXPECT_EQ(ok, std::string(kind.name) != "alarm");
         EXPECT_EQ(error, ok ? 0u : 23u);
         EXPECT_FALSE(present);
-        EXPECT_EQ(BufferSizes(), (std::vector<long long>{kind.initialSize, kind.initialSize * 2,
-                                                          kind.initialSize * 3}));
+        EXPECT_EQ(BufferSizes(),
+                  (std::vector<long long>{kind.initialSize, kind.initialSize * 2, kind.initialSize * 3}));
     }
 }
 
 TEST_F(CapabilityExchange, OtherSdkErrorsStopAtOnce)
 {
-    const struct {
+    const struct
+    {
         unsigned int sdkCode;
         unsigned int reported;
     } codes[] = {{VEX_XML_ABILITY_NOTSUPPORT, 23}, {VEX_NETWORK_FAIL_CONNECT, 7}};
-    for (const Kind &kind : Kinds()) {
-        for (const auto &code : codes) {
+    for (const Kind& kind : Kinds()) {
+        for (const auto& code : codes) {
             SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(code.sdkCode));
             VexSim::ClearCallLog();
             VexSim::FailNext("VEX_GetDeviceAbility", 1, code.sdkCode);
@@ -243,18 +238,19 @@ TEST_F(CapabilityExchange, OtherSdkErrorsStopAtOnce)
 
 TEST_F(CapabilityExchange, FixtureAnswersArriveWhole)
 {
-    const struct {
-        const char *simKind;
-        const char *fixture;
+    const struct
+    {
+        const char* simKind;
+        const char* fixture;
     } answers[] = {
-        {VexSim::kAbilityBasic, "basic.xml"},     {VexSim::kAbilityEvent, "event.xml"},
+        {VexSim::kAbilityBasic, "basic.xml"},       {VexSim::kAbilityEvent, "event.xml"},
         {VexSim::kAbilityVideoPic, "videopic.xml"}, {VexSim::kAbilityAlarm, "alarm.xml"},
-        {VexSim::kAbilityRecord, "record.xml"},   {VexSim::kAbilityFishEye, "fisheye.xml"},
+        {VexSim::kAbilityRecord, "record.xml"},     {VexSim::kAbilityFishEye, "fisheye.xml"},
         {VexSim::kAbilityJpeg, "jpeg.xml"},
     };
-    for (const auto &answer : answers)
+    for (const auto& answer : answers)
         SetAbility(answer.simKind, Fixture(answer.fixture));
-    for (const Kind &kind : Kinds()) {
+    for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
         unsigned int error = 99;
         bool present = false;
@@ -344,14 +340,15 @@ TEST_F(CapabilityExchange, UnparsedAnswerStillSucceedsExceptForAlarms)
     EXPECT_EQ(error, 23u);
     EXPECT_EQ(log.Count("Cann't parse the XML"), 2);
 
-    const struct {
-        const char *answer;
+    const struct
+    {
+        const char* answer;
     } empty[] = {
         {"<AlarmAbility><channelEntry/></AlarmAbility>"},
         {"<AlarmAbility><channelEntry><channelID>1</channelID></channelEntry></AlarmAbility>"},
         {"<EventAbility><channelNO>1</channelNO></EventAbility>"},
     };
-    for (const auto &e : empty) {
+    for (const auto& e : empty) {
         SetAbility(VexSim::kAbilityAlarm, e.answer);
         error = 0;
         EXPECT_FALSE(AlarmAbility::GetAlarmAbility(alarm, error, m_login, 1)) << e.answer;
@@ -375,8 +372,7 @@ TEST_F(CapabilityExchange, AlarmLinkageOffersFtpUploadFromTheBasicCapability)
     // Without a login ID there is nobody to ask.
     VexSim::ClearCallLog();
     const AlarmAbility offline(kPirAlarm);
-    EXPECT_EQ(offline.channelEntry.pirAlarm.handleTypes,
-              (Handles{AlarmHandleType::Monitor, AlarmHandleType::Audio}));
+    EXPECT_EQ(offline.channelEntry.pirAlarm.handleTypes, (Handles{AlarmHandleType::Monitor, AlarmHandleType::Audio}));
     EXPECT_TRUE(BufferSizes().empty());
 
     // A failed basic read adds nothing.
@@ -400,8 +396,8 @@ TEST_F(CapabilityExchange, ParallelAlarmReadsKeepTheirOwnDevice)
         for (int i = 0; i < 200; ++i) {
             AlarmAbility alarm;
             unsigned int error = 0;
-            if (!AlarmAbility::GetAlarmAbility(alarm, error, login, 1)
-                || alarm.channelEntry.pirAlarm.handleTypes.size() != expected)
+            if (!AlarmAbility::GetAlarmAbility(alarm, error, login, 1) ||
+                alarm.channelEntry.pirAlarm.handleTypes.size() != expected)
                 ++mixed;
         }
     };

@@ -10,9 +10,9 @@
 namespace CapabilityTest {
 
 // A fixture answer from tests/data/capability/.
-inline std::string Fixture(const std::string &name)
+inline std::string Fixture(const std::string& name)
 {
-    const char *root = std::getenv("ORKA6300_TEST_DATA");
+    const char* root = std::getenv("ORKA6300_TEST_DATA");
     std::ifstream in(std::string(root ? root : "tests/data") + "/capability/" + name);
     std::ostringstream text;
     text << in.rdbuf();

@@ -26,21 +26,23 @@ OptElement<std::string> Options(std::vector<std::string> words)
 
 TEST(CapabilityConversion, HandleTypesWithoutDevice)
 {
-    const struct {
+    const struct
+    {
         std::vector<std::string> words;
         Handles types;
         int logLines;
     } cases[] = {
         {{"monitor", "audio", "uploadftp"},
-         {AlarmHandleType::Monitor, AlarmHandleType::Audio, AlarmHandleType::UploadFtp}, 0},
+         {AlarmHandleType::Monitor, AlarmHandleType::Audio, AlarmHandleType::UploadFtp},
+         0},
         {{"center", "alarmout", "picture", "wirelesslight"},
-         {AlarmHandleType::Center, AlarmHandleType::AlarmOut, AlarmHandleType::Picture,
-          AlarmHandleType::WirelessLight}, 0},
+         {AlarmHandleType::Center, AlarmHandleType::AlarmOut, AlarmHandleType::Picture, AlarmHandleType::WirelessLight},
+         0},
         {{"monitor", "siren"}, {AlarmHandleType::Monitor}, 1},
         {{"monitor", "monitor"}, {AlarmHandleType::Monitor, AlarmHandleType::Monitor}, 0},
         {{"Monitor"}, {}, 1},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         CLogCapture log;
         Handles types = {AlarmHandleType::Center};
         EXPECT_TRUE(ConvertHandleTypeFromXmlStr(types, Options(c.words), -1));

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace CapabilitySet;
 using Base::details::CLogCapture;
 using Base::details::LogLevel;
@@ -18,18 +17,18 @@ using Base::details::LogLevel;
 namespace {
 
 // A parsed snippet whose root element feeds the readers.
-class Snippet {
+class Snippet
+{
 public:
-    explicit Snippet(const std::string &xml)
+    explicit Snippet(const std::string& xml)
         : m_doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0))
-    {
-    }
+    {}
     ~Snippet() { xmlFreeDoc(m_doc); }
-    xmlNode *Root() const { return xmlDocGetRootElement(m_doc); }
-    xmlNode *FirstChild() const { return Root()->children; }
+    xmlNode* Root() const { return xmlDocGetRootElement(m_doc); }
+    xmlNode* FirstChild() const { return Root()->children; }
 
 private:
-    xmlDoc *m_doc;
+    xmlDoc* m_doc;
 };
 
 using Words = std::vector<std::string>;
@@ -39,18 +38,15 @@ using Numbers = std::vector<int>;
 
 TEST(CapabilitySplit, OptWordsDropEmptyPiecesAndKeepFirstWord)
 {
-    const struct {
-        const char *text;
+    const struct
+    {
+        const char* text;
         Words words;
     } cases[] = {
-        {"a,,b, c,", {"a", "b", "c"}},
-        {"two words,x", {"two", "x"}},
-        {"  ,x", {"", "x"}},
-        {"", {}},
-        {",,,", {}},
+        {"a,,b, c,", {"a", "b", "c"}}, {"two words,x", {"two", "x"}}, {"  ,x", {"", "x"}}, {"", {}}, {",,,", {}},
         {"monitor", {"monitor"}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         Words words = {"stale"};
         SplitOptString(words, c.text);
         EXPECT_EQ(words, c.words) << c.text;
@@ -59,8 +55,9 @@ TEST(CapabilitySplit, OptWordsDropEmptyPiecesAndKeepFirstWord)
 
 TEST(CapabilitySplit, NumberListsReadSignedPieces)
 {
-    const struct {
-        const char *text;
+    const struct
+    {
+        const char* text;
         Numbers numbers;
     } cases[] = {
         {"1,2,,3", {1, 2, 3}},
@@ -69,7 +66,7 @@ TEST(CapabilitySplit, NumberListsReadSignedPieces)
         {"7abc", {7}},
         {"2147483648,-2147483649,4294967295", {2147483647, -2147483647 - 1, 2147483647}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         Numbers numbers = {99};
         SplitIntList(numbers, c.text);
         EXPECT_EQ(numbers, c.numbers) << c.text;
@@ -99,8 +96,9 @@ TEST(CapabilityReaders, OptAttribute)
 
 TEST(CapabilityReaders, RangeAttributesNeedBothBounds)
 {
-    const struct {
-        const char *xml;
+    const struct
+    {
+        const char* xml;
         bool present;
         unsigned int min, max;
     } cases[] = {
@@ -109,7 +107,7 @@ TEST(CapabilityReaders, RangeAttributesNeedBothBounds)
         {"<e min=\"1\" max=\"\"/>", false, 1, 0},
         {"<e/>", false, 0, 0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         RangeElement range;
         ReadMinMaxAttributes(Snippet(c.xml).Root(), range);
         EXPECT_EQ(range.present, c.present) << c.xml;
@@ -121,8 +119,9 @@ TEST(CapabilityReaders, RangeAttributesNeedBothBounds)
 
 TEST(CapabilityReaders, ChildRange)
 {
-    const struct {
-        const char *xml;
+    const struct
+    {
+        const char* xml;
         bool present, hasDefault;
         unsigned int min, max, defaultValue;
     } cases[] = {
@@ -133,7 +132,7 @@ TEST(CapabilityReaders, ChildRange)
         {"<e><Min></Min><Max>5</Max><Default>3</Default></e>", false, false, 0, 5, 0},
         {"<e><Min>1</Min><Default>3</Default></e>", false, false, 1, 0, 0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         RangeElement range;
         ReadMinMaxElements(Snippet(c.xml).FirstChild(), range);
         EXPECT_EQ(range.present, c.present) << c.xml;
@@ -146,8 +145,9 @@ TEST(CapabilityReaders, ChildRange)
 
 TEST(CapabilityReaders, RangeList)
 {
-    const struct {
-        const char *xml;
+    const struct
+    {
+        const char* xml;
         bool present, hasDefault;
         Numbers values;
         unsigned int defaultValue;
@@ -157,7 +157,7 @@ TEST(CapabilityReaders, RangeList)
         {"<e><Range></Range><Default>2</Default></e>", false, false, {}, 0},
         {"<e><Default>2</Default><Range>1</Range></e>", false, false, {}, 0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         RangeList list;
         ReadRangeDefault(list, Snippet(c.xml).FirstChild());
         EXPECT_EQ(list.present, c.present) << c.xml;
@@ -169,15 +169,16 @@ TEST(CapabilityReaders, RangeList)
 
 TEST(CapabilityReaders, EnabledChild)
 {
-    const struct {
-        const char *xml;
+    const struct
+    {
+        const char* xml;
         bool present, enabled;
     } cases[] = {
         {"<e> <enabled>true</enabled></e>", true, true},
         {"<e><enabled>1</enabled></e>", true, false},
         {"<e><other/><enabled>true</enabled></e>", false, false},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EnabledFlag flag;
         ReadEnabledChild(Snippet(c.xml).FirstChild(), flag);
         EXPECT_EQ(flag.present, c.present) << c.xml;
@@ -191,8 +192,9 @@ TEST(CapabilityReaders, ScalarKinds)
     EXPECT_EQ(ReadUnsigned(Snippet("<e>4294967295</e>").Root()), 4294967295u);
     EXPECT_EQ(ReadSigned(Snippet("<e>-3</e>").Root()), -3);
     // Out-of-range texts stop at the bound of their kind instead of wrapping.
-    const struct {
-        const char *xml;
+    const struct
+    {
+        const char* xml;
         unsigned int asUnsigned;
         int asSigned;
     } bounds[] = {
@@ -200,21 +202,22 @@ TEST(CapabilityReaders, ScalarKinds)
         {"<e>2147483648</e>", 2147483648u, 2147483647},
         {"<e>-2147483649</e>", 2147483647u, -2147483647 - 1},
     };
-    for (const auto &b : bounds) {
+    for (const auto& b : bounds) {
         EXPECT_EQ(ReadUnsigned(Snippet(b.xml).Root()), b.asUnsigned) << b.xml;
         EXPECT_EQ(ReadSigned(Snippet(b.xml).Root()), b.asSigned) << b.xml;
     }
     EXPECT_EQ(NodeText(Snippet("<e>a<b>c</b>d</e>").Root()), "acd");
 
     // Flags read the numbers 0 and 1 only; other texts leave the value alone.
-    const struct {
-        const char *xml;
+    const struct
+    {
+        const char* xml;
         bool before, after;
     } flags[] = {
-        {"<e>1</e>", false, true},  {"<e> 0</e>", true, false}, {"<e>true</e>", false, false},
+        {"<e>1</e>", false, true},   {"<e> 0</e>", true, false}, {"<e>true</e>", false, false},
         {"<e>true</e>", true, true}, {"<e>2</e>", false, false},
     };
-    for (const auto &f : flags) {
+    for (const auto& f : flags) {
         bool value = f.before;
         ReadFlag(Snippet(f.xml).Root(), value);
         EXPECT_EQ(value, f.after) << f.xml;
@@ -229,8 +232,9 @@ TEST(CapabilityReaders, ScalarKinds)
 // The first four hardware members stand for any section.
 TEST(CapabilityCursorRule, MembersAreReadInTheirFixedOrder)
 {
-    const struct {
-        const char *members;
+    const struct
+    {
+        const char* members;
         bool present;
         unsigned int version, alarmIn, alarmOut, rs232;
     } cases[] = {
@@ -241,18 +245,18 @@ TEST(CapabilityCursorRule, MembersAreReadInTheirFixedOrder)
         // a stranger before the second ends the section
         {"<Unknown/><AlarmInPortNum>2</AlarmInPortNum><RS232Num>4</RS232Num>", false, 0, 0, 0, 0},
         // a repeated element stops everything after it
-        {"<AlarmInPortNum>2</AlarmInPortNum><AlarmInPortNum>3</AlarmInPortNum><RS232Num>4</RS232Num>",
-         true, 0, 2, 0, 0},
+        {"<AlarmInPortNum>2</AlarmInPortNum><AlarmInPortNum>3</AlarmInPortNum><RS232Num>4</RS232Num>", true, 0, 2, 0,
+         0},
         // white space, comments and processing instructions are skipped
         {"\n  <HardwareVersion>1</HardwareVersion><!-- note -->\n <?pi x?>"
          "<AlarmInPortNum>2</AlarmInPortNum>\t<AlarmOutPortNum>3</AlarmOutPortNum> <RS232Num>4</RS232Num>\n",
          true, 1, 2, 3, 4},
     };
-    for (const auto &c : cases) {
-        const std::string xml = std::string("<BasicCapability><HardwareCapability>") + c.members
-                                + "</HardwareCapability></BasicCapability>";
+    for (const auto& c : cases) {
+        const std::string xml = std::string("<BasicCapability><HardwareCapability>") + c.members +
+                                "</HardwareCapability></BasicCapability>";
         const BasicCapability basic(xml);
-        const HardwareCapability &hw = basic.hardwareCapability;
+        const HardwareCapability& hw = basic.hardwareCapability;
         EXPECT_EQ(hw.present, c.present) << c.members;
         EXPECT_EQ(basic.present, c.present) << c.members;
         EXPECT_EQ(hw.HardwareVersion, c.version) << c.members;
@@ -264,12 +268,11 @@ TEST(CapabilityCursorRule, MembersAreReadInTheirFixedOrder)
 
 TEST(CapabilityCursorRule, EntryWithoutChildrenIsSkipped)
 {
-    const FishEyeAbility fishEye(
-        "<FishEyeAbility><ChipCorrect><DisplayMode>"
-        "<DisplayModeEntry><id>1</id></DisplayModeEntry>"
-        "<DisplayModeEntry></DisplayModeEntry>"
-        "<DisplayModeEntry><id>2</id></DisplayModeEntry>"
-        "</DisplayMode></ChipCorrect></FishEyeAbility>");
+    const FishEyeAbility fishEye("<FishEyeAbility><ChipCorrect><DisplayMode>"
+                                 "<DisplayModeEntry><id>1</id></DisplayModeEntry>"
+                                 "<DisplayModeEntry></DisplayModeEntry>"
+                                 "<DisplayModeEntry><id>2</id></DisplayModeEntry>"
+                                 "</DisplayMode></ChipCorrect></FishEyeAbility>");
     ASSERT_EQ(fishEye.chipCorrect.displayMode.entries.size(), 2u);
     EXPECT_EQ(fishEye.chipCorrect.displayMode.entries[1].id, 2u);
 }
@@ -285,8 +288,7 @@ TEST(CapabilityDocument, FrameMessages)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].level, LogLevel::Error);
         EXPECT_EQ(lines[0].logger, "RWD");
-        EXPECT_EQ(lines[0].message.rfind("Cann't parse the XML, The error is at line[", 0), 0u)
-            << lines[0].message;
+        EXPECT_EQ(lines[0].message.rfind("Cann't parse the XML, The error is at line[", 0), 0u) << lines[0].message;
         EXPECT_NE(lines[0].message.find("], the error message is ["), std::string::npos);
         EXPECT_EQ(lines[0].message.find('\n'), std::string::npos);
     }
@@ -338,10 +340,9 @@ TEST(CapabilityDocument, HostileAnswersReadAsNotParsing)
         "<!DOCTYPE BasicCapability [<!ENTITY f SYSTEM \"file:///etc/hostname\">]>"
         "<BasicCapability><SoftwareCapability><UploadFTP>&f;</UploadFTP></SoftwareCapability>"
         "</BasicCapability>";
-    const std::string externalDtd =
-        "<!DOCTYPE BasicCapability SYSTEM \"http://192.0.2.1/x.dtd\">"
-        "<BasicCapability><SoftwareCapability><UploadFTP>1</UploadFTP></SoftwareCapability>"
-        "</BasicCapability>";
+    const std::string externalDtd = "<!DOCTYPE BasicCapability SYSTEM \"http://192.0.2.1/x.dtd\">"
+                                    "<BasicCapability><SoftwareCapability><UploadFTP>1</UploadFTP></SoftwareCapability>"
+                                    "</BasicCapability>";
 
     std::string deep = "<BasicCapability><HardwareCapability>";
     for (int i = 0; i < 100000; ++i)
@@ -356,9 +357,10 @@ TEST(CapabilityDocument, HostileAnswersReadAsNotParsing)
     const std::string unterminated = "<BasicCapability><SoftwareCapability><UploadFTP>1</Upl";
     const std::string binary = std::string("<BasicCapability>") + "\x01\xff\xfe" + "</BasicCapability>";
 
-    const struct {
-        const char *name;
-        const std::string &xml;
+    const struct
+    {
+        const char* name;
+        const std::string& xml;
     } cases[] = {
         {"entity expansion", laughs},
         {"internal entity", smallEntity},
@@ -369,7 +371,7 @@ TEST(CapabilityDocument, HostileAnswersReadAsNotParsing)
         {"unterminated", unterminated},
         {"binary", binary},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         CLogCapture log;
         const BasicCapability basic(c.xml);
         EXPECT_FALSE(basic.present) << c.name;

@@ -4,20 +4,28 @@
 
 namespace {
 
-struct ReadCase {
-    const char *text;
+struct ReadCase
+{
+    const char* text;
     int expected;
 };
 
 TEST(StringConvert, ReadsLeadingNumber)
 {
     const ReadCase cases[] = {
-        {"12", 12}, {"  7", 7}, {"12abc", 12}, {"+5", 5}, {"-1", -1}, {"0", 0},
-        {"4294967295", -1}, {"2147483647", 2147483647},
+        {"12", 12},
+        {"  7", 7},
+        {"12abc", 12},
+        {"+5", 5},
+        {"-1", -1},
+        {"0", 0},
+        {"4294967295", -1},
+        {"2147483647", 2147483647},
         // beyond 32 bits an unsigned read stops at the largest value (-1 as int)
-        {"4294967296", -1}, {"99999999999", -1},
+        {"4294967296", -1},
+        {"99999999999", -1},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(static_cast<int>(CapabilitySet::StringToInt(c.text)), c.expected) << c.text;
 }
 

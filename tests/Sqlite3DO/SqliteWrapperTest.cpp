@@ -15,13 +15,13 @@
 #include "logical/Common/RowField.h"
 
 using Sqlite3DO::CSQLite3Database;
+using Sqlite3DO::CSQlite3Error;
 using Sqlite3DO::CSQLite3Params;
 using Sqlite3DO::CSQLite3Recordset;
-using Sqlite3DO::CSQlite3Error;
 
 namespace {
 
-::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
 
 class WrapperTest : public ::testing::Test
 {
@@ -59,7 +59,7 @@ TEST(SqliteWrapper, OpenInMissingFolderThrowsCannotOpen)
     try {
         db.Open("/nonexistent-folder/sub/test.db");
         FAIL() << "no exception";
-    } catch (const CSQlite3Error &e) {
+    } catch (const CSQlite3Error& e) {
         EXPECT_EQ(14, e.GetErrorCode());
         EXPECT_FALSE(std::string(e.what()).empty());
     }
@@ -119,7 +119,7 @@ TEST_F(WrapperTest, ReadsDateTimeAndTimeTexts)
 {
     struct Case
     {
-        const char *text;
+        const char* text;
         bool timeOnly;
         std::int64_t expected;
     } cases[] = {
@@ -131,7 +131,7 @@ TEST_F(WrapperTest, ReadsDateTimeAndTimeTexts)
         {"8:30:00", true, 0},
         {"ab:cd:ef", true, -1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         m_db.ExecDML("DELETE FROM T");
         m_db.ExecDML("INSERT INTO T (At) VALUES (?)", CSQLite3Params{c.text});
         CSQLite3Recordset rs;
@@ -147,24 +147,24 @@ TEST_F(WrapperTest, ReadsDateTimeAndTimeTexts)
 // (and a day past the month's end) as the C library's mktime reads each.
 TEST_F(WrapperTest, DateTimesOfOneQueryFollowTheZoneAcrossDaylightSavingChanges)
 {
-    const char *oldZone = std::getenv("TZ");
+    const char* oldZone = std::getenv("TZ");
     const std::string saved = oldZone ? oldZone : "";
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
     const int times[][6] = {
-        {2024, 3, 31, 1, 59, 59}, {2024, 3, 31, 2, 30, 0}, {2024, 3, 31, 3, 0, 0},  {2024, 3, 31, 3, 0, 1},
-        {2024, 6, 1, 12, 0, 0},   {2024, 10, 27, 1, 0, 0}, {2024, 10, 27, 3, 0, 0}, {2024, 10, 27, 3, 59, 59},
+        {2024, 3, 31, 1, 59, 59}, {2024, 3, 31, 2, 30, 0},  {2024, 3, 31, 3, 0, 0},  {2024, 3, 31, 3, 0, 1},
+        {2024, 6, 1, 12, 0, 0},   {2024, 10, 27, 1, 0, 0},  {2024, 10, 27, 3, 0, 0}, {2024, 10, 27, 3, 59, 59},
         {2024, 2, 30, 10, 0, 0},  {1969, 12, 31, 23, 0, 0}, {2038, 7, 1, 8, 0, 0},
     };
     m_db.ExecDML("DELETE FROM T");
-    for (const auto &t : times) {
+    for (const auto& t : times) {
         char text[32];
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t[0], t[1], t[2], t[3], t[4], t[5]);
         m_db.ExecDML("INSERT INTO T (At) VALUES (?)", CSQLite3Params{std::string(text)});
     }
     CSQLite3Recordset rs;
     ASSERT_TRUE(m_db.ExecQuery("SELECT At FROM T ORDER BY ID", rs));
-    for (const auto &t : times) {
+    for (const auto& t : times) {
         ASSERT_FALSE(rs.IsEOF());
         EXPECT_EQ(LocalTime(t[0], t[1], t[2], t[3], t[4], t[5]), rs.GetDateTimeField(0)) << rs.GetStringField(0);
         rs.MoveNext();
@@ -179,7 +179,7 @@ TEST_F(WrapperTest, DateTimesOfOneQueryFollowTheZoneAcrossDaylightSavingChanges)
 TEST_F(WrapperTest, BoundTextsRoundTripUnchanged)
 {
     const std::string texts[] = {"O'Brien", "x'); DROP TABLE T; --", "Kamera Süd 東京", std::string("a\0b", 3)};
-    for (const std::string &text : texts) {
+    for (const std::string& text : texts) {
         ASSERT_TRUE(m_db.ExecDML("INSERT INTO T (Name) VALUES (?)", CSQLite3Params{text}));
         CSQLite3Recordset rs;
         m_db.ExecQuery("SELECT Name FROM T WHERE Name = ?", rs, CSQLite3Params{text});
@@ -266,7 +266,7 @@ TEST_F(WrapperTest, ReusedStatementsRecoverFromErrorsAndServeManyThreads)
     try {
         m_db.ExecDML(insert, CSQLite3Params{"a"});
         FAIL() << "no exception";
-    } catch (const CSQlite3Error &e) {
+    } catch (const CSQlite3Error& e) {
         EXPECT_EQ(2067, e.GetErrorCode()); // SQLITE_CONSTRAINT_UNIQUE
     }
     ::testing::internal::GetCapturedStderr();
@@ -278,7 +278,7 @@ TEST_F(WrapperTest, ReusedStatementsRecoverFromErrorsAndServeManyThreads)
             for (int i = 0; i < 200; ++i)
                 m_db.ExecDML("INSERT INTO T (Name) VALUES (?)", CSQLite3Params{std::to_string(t * 1000 + i)});
         });
-    for (std::thread &t : threads)
+    for (std::thread& t : threads)
         t.join();
     {
         CSQLite3Recordset rs;
@@ -298,14 +298,14 @@ TEST(RowField, CutsOnCharacterBoundary)
     } cases[] = {
         {"abc", 5, "abc"},
         {"abc", 0, ""},
-        {"ab\xC3\xA9", 3, "ab"},              // 2-byte character cut in its middle
+        {"ab\xC3\xA9", 3, "ab"}, // 2-byte character cut in its middle
         {"ab\xC3\xA9", 4, "ab\xC3\xA9"},
-        {"a\xE6\x9D\xB1x", 3, "a"},           // 3-byte character
-        {"a\xF0\x9F\x98\x80x", 4, "a"},       // 4-byte character
+        {"a\xE6\x9D\xB1x", 3, "a"},     // 3-byte character
+        {"a\xF0\x9F\x98\x80x", 4, "a"}, // 4-byte character
         {"a\xF0\x9F\x98\x80x", 5, "a\xF0\x9F\x98\x80"},
         {"ab\x80\x80\x80\x80", 4, "ab\x80\x80"}, // stray continuation bytes count alone
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(c.expected, orka6300::CutUtf8Bytes(c.text, c.maxBytes)) << c.text << " " << c.maxBytes;
 
     char field[5];
@@ -316,7 +316,7 @@ TEST(RowField, CutsOnCharacterBoundary)
 
 TEST(DatabaseConnection, FailingStatementLogsOneFatalLine)
 {
-    orka6300::CBaseDBConn *conn = orka6300::GetLocalDBConn();
+    orka6300::CBaseDBConn* conn = orka6300::GetLocalDBConn();
     Base::details::CLogCapture capture;
     EXPECT_FALSE(conn->Execute("SELEC nonsense"));
     Sqlite3DO::CSQLite3Recordset rs;
@@ -324,7 +324,7 @@ TEST(DatabaseConnection, FailingStatementLogsOneFatalLine)
     EXPECT_TRUE(rs.IsEOF());
     const auto lines = capture.Lines();
     ASSERT_EQ(2u, lines.size());
-    for (const auto &line : lines) {
+    for (const auto& line : lines) {
         EXPECT_EQ(Base::details::LogLevel::Fatal, line.level);
         EXPECT_EQ("jw", line.logger);
     }
@@ -361,7 +361,7 @@ TEST(DatabaseConnection, CreatesMissingFilesOwnerOnly)
 
 TEST(DatabaseConnection, ShippedFilesAreOwnerOnly)
 {
-    for (const char *name : {"Entity", "System", "Local", "maintain/Entity.benchmark", "maintain/System.benchmark",
+    for (const char* name : {"Entity", "System", "Local", "maintain/Entity.benchmark", "maintain/System.benchmark",
                              "maintain/Local.benchmark"}) {
         struct stat st;
         const std::string path = qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE").toStdString() + "/" + name;

@@ -7,8 +7,8 @@ namespace orka6300 {
 template <>
 struct NodeColumns<AlarmInputNodeInfo>
 {
-    static constexpr const char *table = "AlarmInputNode";
-    static constexpr const char *absIDColumn = "AbsAlarmInputID";
+    static constexpr const char* table = "AlarmInputNode";
+    static constexpr const char* absIDColumn = "AbsAlarmInputID";
     static constexpr int AlarmInputNodeInfo::*absID = &AlarmInputNodeInfo::AbsAlarmInputID;
 };
 

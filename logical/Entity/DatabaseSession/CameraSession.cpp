@@ -7,7 +7,7 @@ namespace CameraSession {
 
 using namespace SessionUtil;
 
-void Query(std::vector<CameraInfo> &cameras, int groupID)
+void Query(std::vector<CameraInfo>& cameras, int groupID)
 {
     Recordset rs;
     GetEntityDBConn()->Execute("SELECT * FROM Camera WHERE GroupID = ? ORDER BY Sequence", rs, Params{groupID});
@@ -28,12 +28,9 @@ void Query(std::vector<CameraInfo> &cameras, int groupID)
     }
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetEntityDBConn(), "Camera");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "Camera"); }
 
-void Insert(const CameraInfo &camera)
+void Insert(const CameraInfo& camera)
 {
     GetEntityDBConn()->Execute(
         "INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID, IsSubsystem, StreamType, ProtocolType, SMSID, "
@@ -42,7 +39,7 @@ void Insert(const CameraInfo &camera)
                camera.IsSubsystem ? 1 : 0, camera.StreamType, camera.ProtocolType, camera.SMSID, camera.Sequence});
 }
 
-void UpdateName(const std::string &name, int id)
+void UpdateName(const std::string& name, int id)
 {
     GetEntityDBConn()->Execute("UPDATE Camera Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 128), id});
 }
@@ -72,20 +69,11 @@ void UpdateSequence(int sequence, int id)
     GetEntityDBConn()->Execute("UPDATE Camera Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
 }
 
-void Delete(int id)
-{
-    GetEntityDBConn()->Execute("DELETE FROM Camera WHERE ID = ? ", Params{id});
-}
+void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM Camera WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction()
-{
-    GetEntityDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetEntityDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
 
 } // namespace CameraSession
 } // namespace orka6300

@@ -8,11 +8,11 @@
 namespace orka6300 {
 namespace CameraSession {
 
-void Query(std::vector<CameraInfo> &cameras, int groupID);
+void Query(std::vector<CameraInfo>& cameras, int groupID);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(const CameraInfo &camera);
-void UpdateName(const std::string &name, int id);
+void Insert(const CameraInfo& camera);
+void UpdateName(const std::string& name, int id);
 void UpdateStreamType(int streamType, int id);
 void UpdateProtocolType(int protocolType, int id);
 void UpdateSMSID(int smsID, int id);

@@ -7,8 +7,8 @@ namespace orka6300 {
 template <>
 struct NodeColumns<DecodeOutputNodeInfo>
 {
-    static constexpr const char *table = "DecodeOutputNode";
-    static constexpr const char *absIDColumn = "AbsDecodeOutputID";
+    static constexpr const char* table = "DecodeOutputNode";
+    static constexpr const char* absIDColumn = "AbsDecodeOutputID";
     static constexpr int DecodeOutputNodeInfo::*absID = &DecodeOutputNodeInfo::AbsDecodeOutputID;
 };
 

@@ -7,7 +7,7 @@ namespace GroupingSession {
 
 using namespace SessionUtil;
 
-void Query(std::vector<GroupingInfo> &groups)
+void Query(std::vector<GroupingInfo>& groups)
 {
     Recordset rs;
     GetEntityDBConn()->Execute("SELECT * FROM Grouping ORDER BY Sequence", rs);
@@ -21,18 +21,15 @@ void Query(std::vector<GroupingInfo> &groups)
     }
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetEntityDBConn(), "Grouping");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "Grouping"); }
 
-void Insert(const GroupingInfo &group)
+void Insert(const GroupingInfo& group)
 {
     GetEntityDBConn()->Execute("INSERT INTO Grouping (ID, Name) VALUES (?, ?) ",
                                Params{group.ID, FieldText(group.Name)});
 }
 
-void UpdateName(const std::string &name, int id)
+void UpdateName(const std::string& name, int id)
 {
     GetEntityDBConn()->Execute("UPDATE Grouping Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 64), id});
 }
@@ -42,20 +39,11 @@ void UpdateSequence(int sequence, int id)
     GetEntityDBConn()->Execute("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
 }
 
-void Delete(int id)
-{
-    GetEntityDBConn()->Execute("DELETE FROM Grouping WHERE ID = ? ", Params{id});
-}
+void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM Grouping WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction()
-{
-    GetEntityDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetEntityDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
 
 } // namespace GroupingSession
 } // namespace orka6300

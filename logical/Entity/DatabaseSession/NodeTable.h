@@ -22,15 +22,15 @@ struct NodeColumns;
 template <class Info>
 struct NodeSession
 {
-    static constexpr const char *table = NodeColumns<Info>::table;
-    static constexpr const char *absIDColumn = NodeColumns<Info>::absIDColumn;
+    static constexpr const char* table = NodeColumns<Info>::table;
+    static constexpr const char* absIDColumn = NodeColumns<Info>::absIDColumn;
     static constexpr int Info::*absID = NodeColumns<Info>::absID;
 
-    static void Query(std::vector<Info> &nodes, int groupID)
+    static void Query(std::vector<Info>& nodes, int groupID)
     {
         SessionUtil::Recordset rs;
-        GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " WHERE GroupID = ? ORDER BY Sequence ",
-                                   rs, SessionUtil::Params{Sqlite3DO::CSQLite3Param(groupID)});
+        GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " WHERE GroupID = ? ORDER BY Sequence ", rs,
+                                   SessionUtil::Params{Sqlite3DO::CSQLite3Param(groupID)});
         while (!rs.IsEOF()) {
             Info info;
             info.ID = rs.GetIntField(0);
@@ -49,7 +49,7 @@ struct NodeSession
     static int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), table); }
 
     // Sequence is left to the column's default.
-    static void Insert(const Info &node)
+    static void Insert(const Info& node)
     {
         GetEntityDBConn()->Execute(std::string("INSERT INTO ") + table + " (ID, GroupID, Name, " + absIDColumn +
                                        ", PID, IsSubsystem) VALUES (?, ?, ?, ?, ?, ?) ",
@@ -57,10 +57,7 @@ struct NodeSession
                                                        FieldText(node.PID), node.IsSubsystem ? 1 : 0});
     }
 
-    static void UpdateName(const std::string &name, int id)
-    {
-        UpdateColumn("Name", CutUtf8Bytes(name, 128), id);
-    }
+    static void UpdateName(const std::string& name, int id) { UpdateColumn("Name", CutUtf8Bytes(name, 128), id); }
 
     static void UpdateGroupID(int groupID, int id) { UpdateColumn("GroupID", groupID, id); }
 
@@ -68,14 +65,15 @@ struct NodeSession
 
     static void Delete(int id)
     {
-        GetEntityDBConn()->Execute(std::string("DELETE FROM ") + table + " WHERE ID = ? ", SessionUtil::Params{Sqlite3DO::CSQLite3Param(id)});
+        GetEntityDBConn()->Execute(std::string("DELETE FROM ") + table + " WHERE ID = ? ",
+                                   SessionUtil::Params{Sqlite3DO::CSQLite3Param(id)});
     }
 
     static void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
     static void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
 
 private:
-    static void UpdateColumn(const char *column, Sqlite3DO::CSQLite3Param value, int id)
+    static void UpdateColumn(const char* column, Sqlite3DO::CSQLite3Param value, int id)
     {
         GetEntityDBConn()->Execute(std::string("UPDATE ") + table + " Set " + column + " = ? WHERE ID = ? ",
                                    SessionUtil::Params{std::move(value), id});

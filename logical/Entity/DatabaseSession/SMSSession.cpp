@@ -7,7 +7,7 @@ namespace SMSSession {
 
 using namespace SessionUtil;
 
-void Query(std::vector<SMSInfo> &servers)
+void Query(std::vector<SMSInfo>& servers)
 {
     Recordset rs;
     GetEntityDBConn()->Execute("SELECT * FROM SMS ", rs);
@@ -22,19 +22,16 @@ void Query(std::vector<SMSInfo> &servers)
     }
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetEntityDBConn(), "SMS");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "SMS"); }
 
-void Insert(const SMSInfo &server)
+void Insert(const SMSInfo& server)
 {
     GetEntityDBConn()->Execute("INSERT INTO SMS (ID, Name, Address, Port, Protocol) VALUES (?, ?, ?, ?, ?) ",
                                Params{server.ID, FieldText(server.Name), FieldText(server.Address),
                                       static_cast<int>(server.Port), server.Protocol});
 }
 
-void Update(const std::string &name, const std::string &address, std::uint16_t port, int protocol, int id)
+void Update(const std::string& name, const std::string& address, std::uint16_t port, int protocol, int id)
 {
     // The protocol goes in as the text of its digits, as it always has.
     GetEntityDBConn()->Execute("UPDATE SMS SET Name = ?, Address = ?, Port = ?, Protocol = ? WHERE ID = ? ",
@@ -42,15 +39,12 @@ void Update(const std::string &name, const std::string &address, std::uint16_t p
                                       std::to_string(protocol), id});
 }
 
-void Update(const SMSInfo &server)
+void Update(const SMSInfo& server)
 {
     Update(FieldText(server.Name), FieldText(server.Address), server.Port, server.Protocol, server.ID);
 }
 
-void Delete(int id)
-{
-    GetEntityDBConn()->Execute("DELETE FROM SMS WHERE ID = ? ", Params{id});
-}
+void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM SMS WHERE ID = ? ", Params{id}); }
 
 } // namespace SMSSession
 } // namespace orka6300

@@ -9,12 +9,12 @@
 namespace orka6300 {
 namespace SMSSession {
 
-void Query(std::vector<SMSInfo> &servers);
+void Query(std::vector<SMSInfo>& servers);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(const SMSInfo &server);
-void Update(const std::string &name, const std::string &address, std::uint16_t port, int protocol, int id);
-void Update(const SMSInfo &server);
+void Insert(const SMSInfo& server);
+void Update(const std::string& name, const std::string& address, std::uint16_t port, int protocol, int id);
+void Update(const SMSInfo& server);
 void Delete(int id);
 
 } // namespace SMSSession

@@ -11,8 +11,8 @@ using namespace SessionUtil;
 namespace {
 
 // Seals both login texts; false (logged, nothing to write) when one fails.
-bool SealLogin(const std::string &userName, const std::string &password, std::string &sealedName,
-               std::string &sealedPassword)
+bool SealLogin(const std::string& userName, const std::string& password, std::string& sealedName,
+               std::string& sealedPassword)
 {
     if (!SecretStore::Seal(userName, sealedName)) {
         ORKA_LOG_ERROR("RWD", "The storage server name encode is failed!");
@@ -25,9 +25,9 @@ bool SealLogin(const std::string &userName, const std::string &password, std::st
     return true;
 }
 
-void WriteServer(const std::string &name, int loginMode, const std::string &loginAddress, int loginPort,
-                 const std::string &userName, const std::string &password, const std::string &loginServerID,
-                 const std::string *sn, long long id)
+void WriteServer(const std::string& name, int loginMode, const std::string& loginAddress, int loginPort,
+                 const std::string& userName, const std::string& password, const std::string& loginServerID,
+                 const std::string* sn, long long id)
 {
     std::string sealedName, sealedPassword;
     if (!SealLogin(userName, password, sealedName, sealedPassword))
@@ -48,7 +48,7 @@ void WriteServer(const std::string &name, int loginMode, const std::string &logi
 
 namespace StorageServerSession {
 
-void Query(std::vector<StorageServerInfo> &servers)
+void Query(std::vector<StorageServerInfo>& servers)
 {
     Recordset rs;
     GetEntityDBConn()->Execute("SELECT * FROM StorageServer ", rs);
@@ -76,12 +76,9 @@ void Query(std::vector<StorageServerInfo> &servers)
     }
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServer");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServer"); }
 
-void Insert(const StorageServerInfo &server)
+void Insert(const StorageServerInfo& server)
 {
     std::string sealedName, sealedPassword;
     if (!SealLogin(FieldText(server.UserName), FieldText(server.UserPwd), sealedName, sealedPassword))
@@ -94,9 +91,9 @@ void Insert(const StorageServerInfo &server)
                FieldText(server.SN)});
 }
 
-void UpdateBasicInfo(const std::string &name, int loginMode, const std::string &loginAddress,
-                     std::uint16_t loginPort, const std::string &userName, const std::string &password,
-                     const std::string &loginServerID, unsigned int id)
+void UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
+                     const std::string& userName, const std::string& password, const std::string& loginServerID,
+                     unsigned int id)
 {
     // Every value is cut as the record's field would cut it.
     WriteServer(CutUtf8Bytes(name, 64), loginMode, CutUtf8Bytes(loginAddress, 64), loginPort,
@@ -104,38 +101,28 @@ void UpdateBasicInfo(const std::string &name, int loginMode, const std::string &
                 static_cast<int>(id));
 }
 
-void Update(const StorageServerInfo &server)
+void Update(const StorageServerInfo& server)
 {
     const std::string sn = FieldText(server.SN);
     WriteServer(FieldText(server.Name), server.LoginMode, FieldText(server.LoginAddress), server.LoginPort,
-                FieldText(server.UserName), FieldText(server.UserPwd), FieldText(server.LoginServerID), &sn,
-                server.ID);
+                FieldText(server.UserName), FieldText(server.UserPwd), FieldText(server.LoginServerID), &sn, server.ID);
 }
 
-void Delete(int id)
-{
-    GetEntityDBConn()->Execute("DELETE FROM StorageServer WHERE ID = ? ", Params{id});
-}
+void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM StorageServer WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction()
-{
-    GetEntityDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetEntityDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
 
 } // namespace StorageServerSession
 
 namespace StorageServerEventSession {
 
-void Query(std::vector<StorageServerEventInfo> &events, int storageServerID)
+void Query(std::vector<StorageServerEventInfo>& events, int storageServerID)
 {
     Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM StorageServerEvent WHERE StorageServerID = ? ORDER BY EventType ASC",
-                               rs, Params{storageServerID});
+    GetEntityDBConn()->Execute("SELECT * FROM StorageServerEvent WHERE StorageServerID = ? ORDER BY EventType ASC", rs,
+                               Params{storageServerID});
     for (; !rs.IsEOF(); rs.MoveNext()) {
         StorageServerEventInfo info;
         info.ID = rs.GetIntField(0);
@@ -147,47 +134,35 @@ void Query(std::vector<StorageServerEventInfo> &events, int storageServerID)
     }
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServerEvent");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServerEvent"); }
 
-void Insert(const std::vector<StorageServerEventInfo> &events)
+void Insert(const std::vector<StorageServerEventInfo>& events)
 {
-    for (const StorageServerEventInfo &e : events)
+    for (const StorageServerEventInfo& e : events)
         GetEntityDBConn()->Execute(
             "INSERT INTO StorageServerEvent (ID, StorageServerID, EventType, TriggerAlarmSound, TriggerSendEmail, "
             "TriggerEMap, TriggerVideo, TriggerTVWall) VALUES (?, ?, ?, ?, ?, 0, 0, 0) ",
             Params{e.ID, e.StorageServerID, e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0});
 }
 
-void Update(const StorageServerEventInfo &e)
+void Update(const StorageServerEventInfo& e)
 {
     GetEntityDBConn()->Execute(
         "UPDATE StorageServerEvent SET EventType = ?, TriggerAlarmSound = ?, TriggerSendEmail = ? WHERE ID = ?",
         Params{e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0, e.ID});
 }
 
-void Delete(int id)
-{
-    GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE ID = ? ", Params{id});
-}
+void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction()
-{
-    GetEntityDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetEntityDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
 
 } // namespace StorageServerEventSession
 
 namespace StorageServerGuardSession {
 
-bool Query(bool &autoGuard, int storageServerID)
+bool Query(bool& autoGuard, int storageServerID)
 {
     Recordset rs;
     GetEntityDBConn()->Execute("SELECT * FROM StorageServerGuard WHERE StorageServerID  = ?", rs,

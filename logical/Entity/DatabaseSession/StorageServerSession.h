@@ -12,14 +12,14 @@ namespace orka6300 {
 // the records carry them in clear.
 namespace StorageServerSession {
 
-void Query(std::vector<StorageServerInfo> &servers);
+void Query(std::vector<StorageServerInfo>& servers);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(const StorageServerInfo &server);
-void UpdateBasicInfo(const std::string &name, int loginMode, const std::string &loginAddress,
-                     std::uint16_t loginPort, const std::string &userName, const std::string &password,
-                     const std::string &loginServerID, unsigned int id);
-void Update(const StorageServerInfo &server);
+void Insert(const StorageServerInfo& server);
+void UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
+                     const std::string& userName, const std::string& password, const std::string& loginServerID,
+                     unsigned int id);
+void Update(const StorageServerInfo& server);
 void Delete(int id);
 void BeginTransaction();
 void CommitTransaction();
@@ -28,10 +28,10 @@ void CommitTransaction();
 
 namespace StorageServerEventSession {
 
-void Query(std::vector<StorageServerEventInfo> &events, int storageServerID);
+void Query(std::vector<StorageServerEventInfo>& events, int storageServerID);
 int GetMaxID();
-void Insert(const std::vector<StorageServerEventInfo> &events);
-void Update(const StorageServerEventInfo &event);
+void Insert(const std::vector<StorageServerEventInfo>& events);
+void Update(const StorageServerEventInfo& event);
 void Delete(int id);
 void BeginTransaction();
 void CommitTransaction();
@@ -41,7 +41,7 @@ void CommitTransaction();
 namespace StorageServerGuardSession {
 
 // False, with autoGuard untouched, when the server has no guard row.
-bool Query(bool &autoGuard, int storageServerID);
+bool Query(bool& autoGuard, int storageServerID);
 void Insert(bool autoGuard, int storageServerID);
 void Update(bool autoGuard, int storageServerID);
 

@@ -11,7 +11,7 @@ using namespace SessionUtil;
 namespace {
 
 // Entries 0 to 63 of the list; a shorter list is not read past its end.
-std::string JoinedPositions(const std::vector<int> &cameraIDs)
+std::string JoinedPositions(const std::vector<int>& cameraIDs)
 {
     const std::size_t count =
         cameraIDs.size() < ViewInfoStruct::kCameraCount ? cameraIDs.size() : ViewInfoStruct::kCameraCount;
@@ -22,7 +22,7 @@ std::string JoinedPositions(const std::vector<int> &cameraIDs)
 
 } // namespace
 
-void Query(std::vector<ViewInfoStruct> &views)
+void Query(std::vector<ViewInfoStruct>& views)
 {
     Recordset rs;
     GetEntityDBConn()->Execute("SELECT * FROM ViewInfo ", rs);
@@ -37,19 +37,16 @@ void Query(std::vector<ViewInfoStruct> &views)
     }
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetEntityDBConn(), "ViewInfo");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "ViewInfo"); }
 
-void Insert(const ViewInfoStruct &view)
+void Insert(const ViewInfoStruct& view)
 {
     GetEntityDBConn()->Execute(
         "INSERT INTO ViewInfo (ID, Name, ViewType, SplitType, CameraIDs) VALUES (?, ?, ?, ?, ?) ",
         Params{view.ID, Bounded(view.Name, 64), view.ViewType, view.SplitType, JoinedPositions(view.CameraIDs)});
 }
 
-void UpdateName(const std::string &name, int id)
+void UpdateName(const std::string& name, int id)
 {
     GetEntityDBConn()->Execute("UPDATE ViewInfo SET Name = ? WHERE ID = ?;", Params{Bounded(name, 64), id});
 }
@@ -64,28 +61,19 @@ void UpdateSplitType(int splitType, int id)
     GetEntityDBConn()->Execute("UPDATE ViewInfo SET SplitType = ? WHERE ID = ?;", Params{splitType, id});
 }
 
-void UpdateCameraIDs(const std::vector<int> &cameraIDs, int id)
+void UpdateCameraIDs(const std::vector<int>& cameraIDs, int id)
 {
     GetEntityDBConn()->Execute("UPDATE ViewInfo SET CameraIDs = ? WHERE ID = ?;",
                                Params{JoinedPositions(cameraIDs), id});
 }
 
-void Delete(int id)
-{
-    GetEntityDBConn()->Execute("DELETE FROM ViewInfo WHERE ID = ? ", Params{id});
-}
+void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM ViewInfo WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction()
-{
-    GetEntityDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetEntityDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
 
-void SplitCameraIDs(std::vector<int> &cameraIDs, const std::string &text, char separator)
+void SplitCameraIDs(std::vector<int>& cameraIDs, const std::string& text, char separator)
 {
     cameraIDs.clear();
     std::string::size_type start = 0;
@@ -99,7 +87,7 @@ void SplitCameraIDs(std::vector<int> &cameraIDs, const std::string &text, char s
     }
 }
 
-void JoinCameraIDs(std::string &text, const std::vector<int> &cameraIDs, char separator)
+void JoinCameraIDs(std::string& text, const std::vector<int>& cameraIDs, char separator)
 {
     text.clear();
     text.reserve(cameraIDs.size() * 3);

@@ -13,14 +13,18 @@ namespace {
 
 // Time columns are read either by the record set's strict 19-byte reader or
 // by the platform parser, depending on the query.
-enum class TimeReader { Strict, Parse };
+enum class TimeReader
+{
+    Strict,
+    Parse
+};
 
-std::int64_t ReadTime(const Recordset &rs, int column, TimeReader reader)
+std::int64_t ReadTime(const Recordset& rs, int column, TimeReader reader)
 {
     return reader == TimeReader::Strict ? rs.GetDateTimeField(column) : StrDatetime2TimeT(rs.GetStringField(column));
 }
 
-PictureFileStruct ReadPicture(const Recordset &rs, TimeReader reader)
+PictureFileStruct ReadPicture(const Recordset& rs, TimeReader reader)
 {
     PictureFileStruct p;
     p.ID = rs.GetIntField(0);
@@ -32,7 +36,7 @@ PictureFileStruct ReadPicture(const Recordset &rs, TimeReader reader)
     return p;
 }
 
-VideoFileInfo ReadVideo(const Recordset &rs, TimeReader reader)
+VideoFileInfo ReadVideo(const Recordset& rs, TimeReader reader)
 {
     VideoFileInfo v;
     v.ID = rs.GetIntField(0);
@@ -48,7 +52,7 @@ VideoFileInfo ReadVideo(const Recordset &rs, TimeReader reader)
 }
 
 template <class Record, class Read>
-bool QueryOne(const std::string &sql, const Params &params, Record &record, Read read, TimeReader reader)
+bool QueryOne(const std::string& sql, const Params& params, Record& record, Read read, TimeReader reader)
 {
     Recordset rs;
     GetLocalDBConn()->Execute(sql, rs, params);
@@ -59,8 +63,8 @@ bool QueryOne(const std::string &sql, const Params &params, Record &record, Read
 }
 
 template <class Record, class Read>
-void QueryList(const char *table, std::vector<Record> &records, const std::vector<int> &cameraIDs,
-               const std::int64_t *begin, const std::int64_t *end, Read read, TimeReader reader)
+void QueryList(const char* table, std::vector<Record>& records, const std::vector<int>& cameraIDs,
+               const std::int64_t* begin, const std::int64_t* end, Read read, TimeReader reader)
 {
     records.clear();
     Params params;
@@ -80,34 +84,31 @@ void QueryList(const char *table, std::vector<Record> &records, const std::vecto
 
 namespace PictureFileSession {
 
-bool QueryByID(PictureFileStruct &picture, int id)
+bool QueryByID(PictureFileStruct& picture, int id)
 {
     return QueryOne("SELECT * FROM PictureFile WHERE ID = ? ", Params{id}, picture, ReadPicture, TimeReader::Strict);
 }
 
-bool QueryByPath(PictureFileStruct &picture, const std::string &path)
+bool QueryByPath(PictureFileStruct& picture, const std::string& path)
 {
     return QueryOne("SELECT * FROM PictureFile WHERE FilePath = ? ", Params{path}, picture, ReadPicture,
                     TimeReader::Strict);
 }
 
-void QueryByCameras(std::vector<PictureFileStruct> &pictures, const std::vector<int> &cameraIDs)
+void QueryByCameras(std::vector<PictureFileStruct>& pictures, const std::vector<int>& cameraIDs)
 {
     QueryList("PictureFile", pictures, cameraIDs, nullptr, nullptr, ReadPicture, TimeReader::Strict);
 }
 
-void QueryByCamerasAndTime(std::vector<PictureFileStruct> &pictures, const std::vector<int> &cameraIDs,
+void QueryByCamerasAndTime(std::vector<PictureFileStruct>& pictures, const std::vector<int>& cameraIDs,
                            std::int64_t begin, std::int64_t end)
 {
     QueryList("PictureFile", pictures, cameraIDs, &begin, &end, ReadPicture, TimeReader::Parse);
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetLocalDBConn(), "PictureFile");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetLocalDBConn(), "PictureFile"); }
 
-void Insert(int cameraID, const std::string &fileName, const std::string &filePath, std::int64_t occurTime,
+void Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
             int fileSize)
 {
     GetLocalDBConn()->Execute(
@@ -115,53 +116,40 @@ void Insert(int cameraID, const std::string &fileName, const std::string &filePa
         Params{cameraID, fileName, filePath, TimeT2StrDatetime(occurTime), fileSize});
 }
 
-void Delete(int id)
-{
-    GetLocalDBConn()->Execute("DELETE FROM PictureFile WHERE ID = ? ", Params{id});
-}
+void Delete(int id) { GetLocalDBConn()->Execute("DELETE FROM PictureFile WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction()
-{
-    GetLocalDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetLocalDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetLocalDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetLocalDBConn()->CommitTransaction(); }
 
 } // namespace PictureFileSession
 
 namespace VideoFileSession {
 
-bool QueryByID(VideoFileInfo &video, int id)
+bool QueryByID(VideoFileInfo& video, int id)
 {
     return QueryOne("SELECT * FROM VideoFile WHERE ID = ? ", Params{id}, video, ReadVideo, TimeReader::Parse);
 }
 
-bool QueryByPath(VideoFileInfo &video, const std::string &path)
+bool QueryByPath(VideoFileInfo& video, const std::string& path)
 {
-    return QueryOne("SELECT * FROM VideoFile WHERE FilePath = ? ", Params{path}, video, ReadVideo,
-                    TimeReader::Parse);
+    return QueryOne("SELECT * FROM VideoFile WHERE FilePath = ? ", Params{path}, video, ReadVideo, TimeReader::Parse);
 }
 
-void QueryByCameras(std::vector<VideoFileInfo> &videos, const std::vector<int> &cameraIDs)
+void QueryByCameras(std::vector<VideoFileInfo>& videos, const std::vector<int>& cameraIDs)
 {
     QueryList("VideoFile", videos, cameraIDs, nullptr, nullptr, ReadVideo, TimeReader::Parse);
 }
 
-void QueryByCamerasAndTime(std::vector<VideoFileInfo> &videos, const std::vector<int> &cameraIDs,
-                           std::int64_t begin, std::int64_t end)
+void QueryByCamerasAndTime(std::vector<VideoFileInfo>& videos, const std::vector<int>& cameraIDs, std::int64_t begin,
+                           std::int64_t end)
 {
     QueryList("VideoFile", videos, cameraIDs, &begin, &end, ReadVideo, TimeReader::Strict);
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetLocalDBConn(), "VideoFile");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetLocalDBConn(), "VideoFile"); }
 
-void Insert(int cameraID, const std::string &fileName, const std::string &filePath, const std::string &picturePath,
+void Insert(int cameraID, const std::string& fileName, const std::string& filePath, const std::string& picturePath,
             std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize)
 {
     GetLocalDBConn()->Execute(
@@ -171,7 +159,7 @@ void Insert(int cameraID, const std::string &fileName, const std::string &filePa
                TimeT2StrDatetime(occurTime), TimeT2StrDatetime(beginTime), TimeT2StrDatetime(endTime), fileSize});
 }
 
-void UpdateByCamera(const std::string &fileName, const std::string &filePath, const std::string &picturePath,
+void UpdateByCamera(const std::string& fileName, const std::string& filePath, const std::string& picturePath,
                     std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize, int cameraID)
 {
     GetLocalDBConn()->Execute(
@@ -181,25 +169,16 @@ void UpdateByCamera(const std::string &fileName, const std::string &filePath, co
                TimeT2StrDatetime(beginTime), TimeT2StrDatetime(endTime), fileSize, cameraID});
 }
 
-void Delete(int id)
-{
-    GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE ID = ? ", Params{id});
-}
+void Delete(int id) { GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE ID = ? ", Params{id}); }
 
-void DeleteByPath(const std::string &path)
+void DeleteByPath(const std::string& path)
 {
     GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE FilePath = ? ", Params{Bounded(path, 260)});
 }
 
-void BeginTransaction()
-{
-    GetLocalDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetLocalDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetLocalDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetLocalDBConn()->CommitTransaction(); }
 
 } // namespace VideoFileSession
 } // namespace orka6300

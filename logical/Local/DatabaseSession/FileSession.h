@@ -13,14 +13,14 @@ namespace orka6300 {
 namespace PictureFileSession {
 
 // False, with the record untouched, when no row matches.
-bool QueryByID(PictureFileStruct &picture, int id);
-bool QueryByPath(PictureFileStruct &picture, const std::string &path);
-void QueryByCameras(std::vector<PictureFileStruct> &pictures, const std::vector<int> &cameraIDs);
-void QueryByCamerasAndTime(std::vector<PictureFileStruct> &pictures, const std::vector<int> &cameraIDs,
+bool QueryByID(PictureFileStruct& picture, int id);
+bool QueryByPath(PictureFileStruct& picture, const std::string& path);
+void QueryByCameras(std::vector<PictureFileStruct>& pictures, const std::vector<int>& cameraIDs);
+void QueryByCamerasAndTime(std::vector<PictureFileStruct>& pictures, const std::vector<int>& cameraIDs,
                            std::int64_t begin, std::int64_t end);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(int cameraID, const std::string &fileName, const std::string &filePath, std::int64_t occurTime,
+void Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
             int fileSize);
 void Delete(int id);
 void BeginTransaction();
@@ -30,20 +30,19 @@ void CommitTransaction();
 
 namespace VideoFileSession {
 
-bool QueryByID(VideoFileInfo &video, int id);
-bool QueryByPath(VideoFileInfo &video, const std::string &path);
-void QueryByCameras(std::vector<VideoFileInfo> &videos, const std::vector<int> &cameraIDs);
-void QueryByCamerasAndTime(std::vector<VideoFileInfo> &videos, const std::vector<int> &cameraIDs,
-                           std::int64_t begin, std::int64_t end);
+bool QueryByID(VideoFileInfo& video, int id);
+bool QueryByPath(VideoFileInfo& video, const std::string& path);
+void QueryByCameras(std::vector<VideoFileInfo>& videos, const std::vector<int>& cameraIDs);
+void QueryByCamerasAndTime(std::vector<VideoFileInfo>& videos, const std::vector<int>& cameraIDs, std::int64_t begin,
+                           std::int64_t end);
 int GetMaxID();
-void Insert(int cameraID, const std::string &fileName, const std::string &filePath, const std::string &picturePath,
+void Insert(int cameraID, const std::string& fileName, const std::string& filePath, const std::string& picturePath,
             std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize);
 // Rewrites every other column of every row of the camera.
-void UpdateByCamera(const std::string &fileName, const std::string &filePath, const std::string &picturePath,
-                    std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize,
-                    int cameraID);
+void UpdateByCamera(const std::string& fileName, const std::string& filePath, const std::string& picturePath,
+                    std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize, int cameraID);
 void Delete(int id);
-void DeleteByPath(const std::string &path);
+void DeleteByPath(const std::string& path);
 void BeginTransaction();
 void CommitTransaction();
 

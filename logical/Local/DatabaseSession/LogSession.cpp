@@ -17,8 +17,8 @@ struct LogTable;
 template <>
 struct LogTable<CAlarmLogRecord>
 {
-    static constexpr const char *kName = "AlarmLog";
-    static CAlarmLogRecord Read(const Recordset &rs)
+    static constexpr const char* kName = "AlarmLog";
+    static CAlarmLogRecord Read(const Recordset& rs)
     {
         return CAlarmLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
                                rs.GetIntField(4), rs.GetIntField(5), rs.GetStringField(6), rs.GetStringField(7),
@@ -30,21 +30,21 @@ struct LogTable<CAlarmLogRecord>
 template <>
 struct LogTable<COperationLogRecord>
 {
-    static constexpr const char *kName = "OperationLog";
-    static COperationLogRecord Read(const Recordset &rs)
+    static constexpr const char* kName = "OperationLog";
+    static COperationLogRecord Read(const Recordset& rs)
     {
-        return COperationLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2),
-                                   rs.GetStringField(3), rs.GetIntField(4), rs.GetStringField(5),
-                                   rs.GetStringField(6), rs.GetIntField(7), rs.GetIntField(8), rs.GetStringField(9),
-                                   rs.GetIntField(10), rs.GetIntField(11), rs.GetIntField(12));
+        return COperationLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
+                                   rs.GetIntField(4), rs.GetStringField(5), rs.GetStringField(6), rs.GetIntField(7),
+                                   rs.GetIntField(8), rs.GetStringField(9), rs.GetIntField(10), rs.GetIntField(11),
+                                   rs.GetIntField(12));
     }
 };
 
 template <>
 struct LogTable<CSystemLogRecord>
 {
-    static constexpr const char *kName = "SystemLog";
-    static CSystemLogRecord Read(const Recordset &rs)
+    static constexpr const char* kName = "SystemLog";
+    static CSystemLogRecord Read(const Recordset& rs)
     {
         return CSystemLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
                                 rs.GetIntField(4));
@@ -53,8 +53,8 @@ struct LogTable<CSystemLogRecord>
 
 // Runs a search of one log table and appends its rows.
 template <class Record>
-void Search(std::vector<Record> &logs, std::int64_t begin, std::int64_t end, const std::vector<int> &userIDs,
-            int limit, const LogPageKey *after)
+void Search(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs, int limit,
+            const LogPageKey* after)
 {
     // A continued search starts its time range at the last row received, so
     // the index walk starts there too.
@@ -78,15 +78,15 @@ void Search(std::vector<Record> &logs, std::int64_t begin, std::int64_t end, con
 } // namespace
 
 template <class Record>
-void CLogSession<Record>::Query(std::vector<Record> &logs, std::int64_t begin, std::int64_t end,
-                                const std::vector<int> &userIDs, int limit)
+void CLogSession<Record>::Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end,
+                                const std::vector<int>& userIDs, int limit)
 {
     Search(logs, begin, end, userIDs, limit, nullptr);
 }
 
 template <class Record>
-void CLogSession<Record>::Query(std::vector<Record> &logs, std::int64_t begin, std::int64_t end,
-                                const std::vector<int> &userIDs, int limit, const LogPageKey &after)
+void CLogSession<Record>::Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end,
+                                const std::vector<int>& userIDs, int limit, const LogPageKey& after)
 {
     Search(logs, begin, end, userIDs, limit, &after);
 }
@@ -99,7 +99,7 @@ void CLogSession<Record>::DeleteBefore(std::int64_t time)
 }
 
 template <class Record>
-std::string CLogSession<Record>::BuildUserFilter(const std::vector<int> &userIDs, Sqlite3DO::CSQLite3Params &params)
+std::string CLogSession<Record>::BuildUserFilter(const std::vector<int>& userIDs, Sqlite3DO::CSQLite3Params& params)
 {
     return InList("UserID", userIDs, params);
 }
@@ -117,7 +117,7 @@ void CLogSession<Record>::CommitTransaction()
 }
 
 template <>
-void CLogSession<CAlarmLogRecord>::Insert(const CAlarmLogRecord &l)
+void CLogSession<CAlarmLogRecord>::Insert(const CAlarmLogRecord& l)
 {
     GetLocalDBConn()->Execute(
         "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, ElementName, "
@@ -125,12 +125,11 @@ void CLogSession<CAlarmLogRecord>::Insert(const CAlarmLogRecord &l)
         " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ",
         Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.DeviceName, 64), l.DeviceID, l.DeviceCategory,
                Bounded(l.GroupName, 64), Bounded(l.ElementName, 64), l.ElementType, l.ElementID,
-               Bounded(l.UserName, 64), l.UserID, l.RelatedChannelNames, l.RelatedHDDNames,
-               Bounded(l.Comment, 256)});
+               Bounded(l.UserName, 64), l.UserID, l.RelatedChannelNames, l.RelatedHDDNames, Bounded(l.Comment, 256)});
 }
 
 template <>
-void CLogSession<COperationLogRecord>::Insert(const COperationLogRecord &l)
+void CLogSession<COperationLogRecord>::Insert(const COperationLogRecord& l)
 {
     GetLocalDBConn()->Execute(
         "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, ElementName, "
@@ -142,7 +141,7 @@ void CLogSession<COperationLogRecord>::Insert(const COperationLogRecord &l)
 }
 
 template <>
-void CLogSession<CSystemLogRecord>::Insert(const CSystemLogRecord &l)
+void CLogSession<CSystemLogRecord>::Insert(const CSystemLogRecord& l)
 {
     GetLocalDBConn()->Execute("INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (?, ?, ?, ?) ",
                               Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.UserName, 64), l.UserID});
@@ -152,7 +151,7 @@ template class CLogSession<CAlarmLogRecord>;
 template class CLogSession<COperationLogRecord>;
 template class CLogSession<CSystemLogRecord>;
 
-void AlarmLogSession::UpdateComment(const std::string &comment, int logType, std::int64_t occurTime, int deviceID,
+void AlarmLogSession::UpdateComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                     int deviceCategory, int elementType, int elementID)
 {
     GetLocalDBConn()->Execute("UPDATE AlarmLog SET Comment = ? WHERE LogType = ? AND OccurTime = ? AND DeviceID = ? "

@@ -18,17 +18,17 @@ template <class Record>
 class CLogSession
 {
 public:
-    static void Insert(const Record &log);
+    static void Insert(const Record& log);
     // Appends the rows with begin <= OccurTime <= end of the listed users.
-    static void Query(std::vector<Record> &logs, std::int64_t begin, std::int64_t end,
-                      const std::vector<int> &userIDs, int limit);
+    static void Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs,
+                      int limit);
     // The same for the rows after the given one.
-    static void Query(std::vector<Record> &logs, std::int64_t begin, std::int64_t end,
-                      const std::vector<int> &userIDs, int limit, const LogPageKey &after);
+    static void Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs,
+                      int limit, const LogPageKey& after);
     // Deletes the rows older than time; rows of that very second stay.
     static void DeleteBefore(std::int64_t time);
     // "(1 != 1 OR UserID = ? ...)", the IDs appended to params.
-    static std::string BuildUserFilter(const std::vector<int> &userIDs, Sqlite3DO::CSQLite3Params &params);
+    static std::string BuildUserFilter(const std::vector<int>& userIDs, Sqlite3DO::CSQLite3Params& params);
     // The transaction covers every table of the Local database (one connection).
     static void BeginTransaction();
     static void CommitTransaction();
@@ -37,7 +37,7 @@ public:
 class AlarmLogSession : public CLogSession<CAlarmLogRecord>
 {
 public:
-    static void UpdateComment(const std::string &comment, int logType, std::int64_t occurTime, int deviceID,
+    static void UpdateComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                               int deviceCategory, int elementType, int elementID);
 };
 

@@ -9,7 +9,7 @@ namespace EmailSession {
 
 using namespace SessionUtil;
 
-bool Query(EmailParamStruct &p)
+bool Query(EmailParamStruct& p)
 {
     Recordset rs;
     GetSystemDBConn()->Execute("SELECT * FROM Email;", rs);
@@ -34,7 +34,7 @@ bool Query(EmailParamStruct &p)
     return true;
 }
 
-bool ClearAndInsert(const EmailParamStruct &p)
+bool ClearAndInsert(const EmailParamStruct& p)
 {
     std::string userName, password;
     if (!SecretStore::Seal(p.SMTPUserName, userName)) {
@@ -45,13 +45,18 @@ bool ClearAndInsert(const EmailParamStruct &p)
         ORKA_LOG_ERROR("jw", "Base64Encode error, [%s]", "Email.SMTPPwd");
         return false;
     }
-    CBaseDBConn *conn = GetSystemDBConn();
+    CBaseDBConn* conn = GetSystemDBConn();
     Recordset rs;
     conn->Execute("SELECT * FROM Email;", rs);
     const bool hasRow = !rs.IsEOF();
     rs.Finalize();
-    const Params params{Bounded(p.SMTPAddr, 256), static_cast<int>(p.SMTPPort), userName, password,
-                        Bounded(p.EmailFrom, 256), Bounded(p.EmailTo, 512), p.EnableSSL ? 1 : 0,
+    const Params params{Bounded(p.SMTPAddr, 256),
+                        static_cast<int>(p.SMTPPort),
+                        userName,
+                        password,
+                        Bounded(p.EmailFrom, 256),
+                        Bounded(p.EmailTo, 512),
+                        p.EnableSSL ? 1 : 0,
                         p.EnableSmtpServerVerify ? 1 : 0};
     if (hasRow)
         return conn->Execute("UPDATE Email SET SMTPAddr = ?, SMTPPort = ?, SMTPUserName = ?, SMTPPwd = ?, "
@@ -62,20 +67,11 @@ bool ClearAndInsert(const EmailParamStruct &p)
                          params);
 }
 
-void Clear()
-{
-    GetSystemDBConn()->Execute("DELETE FROM Email");
-}
+void Clear() { GetSystemDBConn()->Execute("DELETE FROM Email"); }
 
-void BeginTransaction()
-{
-    GetSystemDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetSystemDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace EmailSession
 } // namespace orka6300

@@ -10,9 +10,9 @@ namespace EmailSession {
 
 // False when the table has no row (record reset to the defaults) or a login
 // text cannot be opened.
-bool Query(EmailParamStruct &param);
+bool Query(EmailParamStruct& param);
 // Updates the row, or inserts one when there is none; false when nothing was written.
-bool ClearAndInsert(const EmailParamStruct &param);
+bool ClearAndInsert(const EmailParamStruct& param);
 void Clear();
 void BeginTransaction();
 void CommitTransaction();

@@ -10,7 +10,7 @@ using namespace SessionUtil;
 namespace {
 
 template <class Map>
-bool QueryMap(const std::string &table, Map &keyMap)
+bool QueryMap(const std::string& table, Map& keyMap)
 {
     keyMap = Map();
     Recordset rs;
@@ -27,9 +27,9 @@ bool QueryMap(const std::string &table, Map &keyMap)
 }
 
 template <class Map>
-bool WriteMap(const std::string &table, const Map &keyMap)
+bool WriteMap(const std::string& table, const Map& keyMap)
 {
-    CBaseDBConn *conn = GetSystemDBConn();
+    CBaseDBConn* conn = GetSystemDBConn();
     if (!conn->Execute("SAVEPOINT KeyMapSave"))
         return false;
     bool ok = conn->Execute("DELETE FROM " + table);
@@ -45,8 +45,8 @@ bool WriteMap(const std::string &table, const Map &keyMap)
 
 namespace JoystickSession {
 
-bool Query(JoystickKeyMap &keyMap) { return QueryMap("Joystick", keyMap); }
-bool ClearAndInsert(const JoystickKeyMap &keyMap) { return WriteMap("Joystick", keyMap); }
+bool Query(JoystickKeyMap& keyMap) { return QueryMap("Joystick", keyMap); }
+bool ClearAndInsert(const JoystickKeyMap& keyMap) { return WriteMap("Joystick", keyMap); }
 void Clear() { GetSystemDBConn()->Execute("DELETE FROM Joystick"); }
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
@@ -55,8 +55,8 @@ void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
 
 namespace KeyboardSession {
 
-bool Query(KeyboardKeyMap &keyMap) { return QueryMap("Keyboard", keyMap); }
-bool ClearAndInsert(const KeyboardKeyMap &keyMap) { return WriteMap("Keyboard", keyMap); }
+bool Query(KeyboardKeyMap& keyMap) { return QueryMap("Keyboard", keyMap); }
+bool ClearAndInsert(const KeyboardKeyMap& keyMap) { return WriteMap("Keyboard", keyMap); }
 void Clear() { GetSystemDBConn()->Execute("DELETE FROM Keyboard"); }
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }

@@ -7,10 +7,10 @@ namespace KeyboardSession {
 
 // The default map with the stored key codes laid over it; true when at least
 // one row was taken.
-bool Query(KeyboardKeyMap &keyMap);
+bool Query(KeyboardKeyMap& keyMap);
 // Replaces every row by the map's key codes, all or nothing; false when the
 // rows could not be written (the table then keeps its old rows).
-bool ClearAndInsert(const KeyboardKeyMap &keyMap);
+bool ClearAndInsert(const KeyboardKeyMap& keyMap);
 void Clear();
 void BeginTransaction();
 void CommitTransaction();

@@ -9,7 +9,7 @@ using namespace SessionUtil;
 
 namespace PlanTemplateSession {
 
-void Query(std::map<int, std::vector<PlanTemplateInfo>> &templates)
+void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates)
 {
     templates.clear();
     Recordset rs;
@@ -19,33 +19,27 @@ void Query(std::map<int, std::vector<PlanTemplateInfo>> &templates)
         info.ID = rs.GetIntField(0);
         info.TemplateNo = rs.GetIntField(1);
         info.TemplateName = rs.GetStringField(2);
-        std::vector<PlanTemplateInfo> &list = templates[rs.GetIntField(3)];
+        std::vector<PlanTemplateInfo>& list = templates[rs.GetIntField(3)];
         if (list.empty())
             list.reserve(11);
         list.push_back(info);
     }
 }
 
-void UpdateTemplateName(const std::string &name, int id)
+void UpdateTemplateName(const std::string& name, int id)
 {
     GetSystemDBConn()->Execute("UPDATE PlanTemplate SET TemplateName = ? WHERE ID = ? ", Params{Bounded(name, 64), id});
 }
 
-void BeginTransaction()
-{
-    GetSystemDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetSystemDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace PlanTemplateSession
 
 namespace TemplateDaySession {
 
-void Query(std::vector<TemplateDayInfo> &days, int planTemplateID)
+void Query(std::vector<TemplateDayInfo>& days, int planTemplateID)
 {
     days.clear();
     days.reserve(8);
@@ -64,7 +58,7 @@ void Query(std::vector<TemplateDayInfo> &days, int planTemplateID)
 
 namespace TemplatePeriodSession {
 
-void Query(std::vector<TemplatePeriodInfo> &periods, int templateDayID)
+void Query(std::vector<TemplatePeriodInfo>& periods, int templateDayID)
 {
     periods.clear();
     Recordset rs;
@@ -80,17 +74,14 @@ void Query(std::vector<TemplatePeriodInfo> &periods, int templateDayID)
     }
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetSystemDBConn(), "TemplatePeriod");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetSystemDBConn(), "TemplatePeriod"); }
 
-void Insert(const TemplatePeriodInfo &p)
+void Insert(const TemplatePeriodInfo& p)
 {
     GetSystemDBConn()->Execute(
         "INSERT INTO TemplatePeriod (ID, BeginTime, EndTime, PeriodType, TemplateDayID) VALUES (?, ?, ?, ?, ?) ",
-        Params{p.ID, Base::TimeUtil::TimeT2StrTime(p.BeginTime), Base::TimeUtil::TimeT2StrTime(p.EndTime),
-               p.PeriodType, p.TemplateDayID});
+        Params{p.ID, Base::TimeUtil::TimeT2StrTime(p.BeginTime), Base::TimeUtil::TimeT2StrTime(p.EndTime), p.PeriodType,
+               p.TemplateDayID});
 }
 
 void DeleteByTemplateDay(int templateDayID)

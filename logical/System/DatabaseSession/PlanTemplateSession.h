@@ -12,8 +12,8 @@ namespace PlanTemplateSession {
 
 // Cleared, then every template under its category, in table order; the day
 // lists stay empty.
-void Query(std::map<int, std::vector<PlanTemplateInfo>> &templates);
-void UpdateTemplateName(const std::string &name, int id);
+void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates);
+void UpdateTemplateName(const std::string& name, int id);
 void BeginTransaction();
 void CommitTransaction();
 
@@ -22,16 +22,16 @@ void CommitTransaction();
 namespace TemplateDaySession {
 
 // Cleared, then the days of the template; their period lists stay empty.
-void Query(std::vector<TemplateDayInfo> &days, int planTemplateID);
+void Query(std::vector<TemplateDayInfo>& days, int planTemplateID);
 
 } // namespace TemplateDaySession
 
 namespace TemplatePeriodSession {
 
-void Query(std::vector<TemplatePeriodInfo> &periods, int templateDayID);
+void Query(std::vector<TemplatePeriodInfo>& periods, int templateDayID);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(const TemplatePeriodInfo &period);
+void Insert(const TemplatePeriodInfo& period);
 void DeleteByTemplateDay(int templateDayID);
 
 } // namespace TemplatePeriodSession

@@ -7,7 +7,7 @@ namespace SystemSession {
 
 using namespace SessionUtil;
 
-bool Query(SystemParamStruct &p)
+bool Query(SystemParamStruct& p)
 {
     Recordset rs;
     GetSystemDBConn()->Execute("SELECT * FROM System", rs);
@@ -37,11 +37,11 @@ bool Query(SystemParamStruct &p)
     return true;
 }
 
-bool ClearAndInsert(const SystemParamStruct &p)
+bool ClearAndInsert(const SystemParamStruct& p)
 {
     // A savepoint nests inside the caller's transaction, so a failed insert
     // never leaves the settings deleted.
-    CBaseDBConn *conn = GetSystemDBConn();
+    CBaseDBConn* conn = GetSystemDBConn();
     if (!conn->Execute("SAVEPOINT SystemSave"))
         return false;
     const bool ok =
@@ -53,37 +53,40 @@ bool ClearAndInsert(const SystemParamStruct &p)
             "PictureSavedPath, ProfileSavedPath, MotionSoundFile, VideoAbnormalSoundFile, AlarmInputSoundFile, "
             "DeviceAbnormalSoundFile,OtherAlarmSoundFile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "?, ?, ?, ?, ?) ",
-            Params{p.LogRetentionTime, p.DisplayScale, p.InstantPlaybackTime, p.NetworkPerformance,
-                   p.PlayPerformance, p.EnableToolBar ? 1 : 0, p.EnableAutoLogin ? 1 : 0, p.PlaybackPriority,
-                   p.EnableResumePreview ? 1 : 0, p.EnableAutoChangeStreamType ? 1 : 0,
-                   p.EnableAutoSyncTime ? 1 : 0, p.SyncTime, p.COMJoystick, p.VideoSavedPath, p.PictureSavedPath,
-                   p.ProfileSavedPath, p.MotionSoundFile, p.VideoAbnormalSoundFile, p.AlarmInputSoundFile,
-                   p.DeviceAbnormalSoundFile, p.OtherAlarmSoundFile});
+            Params{p.LogRetentionTime,
+                   p.DisplayScale,
+                   p.InstantPlaybackTime,
+                   p.NetworkPerformance,
+                   p.PlayPerformance,
+                   p.EnableToolBar ? 1 : 0,
+                   p.EnableAutoLogin ? 1 : 0,
+                   p.PlaybackPriority,
+                   p.EnableResumePreview ? 1 : 0,
+                   p.EnableAutoChangeStreamType ? 1 : 0,
+                   p.EnableAutoSyncTime ? 1 : 0,
+                   p.SyncTime,
+                   p.COMJoystick,
+                   p.VideoSavedPath,
+                   p.PictureSavedPath,
+                   p.ProfileSavedPath,
+                   p.MotionSoundFile,
+                   p.VideoAbnormalSoundFile,
+                   p.AlarmInputSoundFile,
+                   p.DeviceAbnormalSoundFile,
+                   p.OtherAlarmSoundFile});
     if (!ok)
         conn->Execute("ROLLBACK TO SystemSave");
     conn->Execute("RELEASE SystemSave");
     return ok;
 }
 
-void Clear()
-{
-    GetSystemDBConn()->Execute("DELETE FROM System");
-}
+void Clear() { GetSystemDBConn()->Execute("DELETE FROM System"); }
 
-void BeginTransaction()
-{
-    GetSystemDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetSystemDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
 
-void RollbackTransaction()
-{
-    GetSystemDBConn()->RollbackTransaction();
-}
+void RollbackTransaction() { GetSystemDBConn()->RollbackTransaction(); }
 
 } // namespace SystemSession
 } // namespace orka6300

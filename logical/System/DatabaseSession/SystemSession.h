@@ -6,10 +6,10 @@ namespace orka6300 {
 namespace SystemSession {
 
 // False, with the record untouched, when the table has no row.
-bool Query(SystemParamStruct &param);
+bool Query(SystemParamStruct& param);
 // Replaces the row. Delete and insert succeed or fail together: on failure
 // the old row stays and the result is false.
-bool ClearAndInsert(const SystemParamStruct &param);
+bool ClearAndInsert(const SystemParamStruct& param);
 void Clear();
 void BeginTransaction();
 void CommitTransaction();

@@ -14,14 +14,14 @@ using namespace SessionUtil;
 
 namespace {
 
-std::string EncodedName(const std::string &name)
+std::string EncodedName(const std::string& name)
 {
     std::string encoded;
     Base::Encrypt::Base64Encode(encoded, CutUtf8Bytes(name, 256));
     return encoded;
 }
 
-bool HashOrLog(const std::string &password, long long id, std::string &hash)
+bool HashOrLog(const std::string& password, long long id, std::string& hash)
 {
     if (SecretStore::HashPassword(CutUtf8Bytes(password, 256), hash))
         return true;
@@ -30,12 +30,13 @@ bool HashOrLog(const std::string &password, long long id, std::string &hash)
 }
 
 // Earlier versions kept the Base64 text of the password.
-bool LegacyMatches(const std::string &stored, const std::string &password)
+bool LegacyMatches(const std::string& stored, const std::string& password)
 {
     std::string clear;
     if (!Base::Encrypt::Base64Decode(clear, stored))
         return false;
-    const bool equal = clear.size() == password.size() && sodium_memcmp(clear.data(), password.data(), clear.size()) == 0;
+    const bool equal =
+        clear.size() == password.size() && sodium_memcmp(clear.data(), password.data(), clear.size()) == 0;
     sodium_memzero(&clear[0], clear.size());
     return equal;
 }
@@ -44,7 +45,7 @@ bool LegacyMatches(const std::string &stored, const std::string &password)
 
 namespace UserSession {
 
-void Query(std::vector<UserInfo> &users)
+void Query(std::vector<UserInfo>& users)
 {
     Recordset rs;
     GetSystemDBConn()->Execute("SELECT * FROM User", rs);
@@ -75,12 +76,9 @@ void Query(std::vector<UserInfo> &users)
     }
 }
 
-int GetMaxID()
-{
-    return SessionUtil::GetMaxID(GetSystemDBConn(), "User");
-}
+int GetMaxID() { return SessionUtil::GetMaxID(GetSystemDBConn(), "User"); }
 
-void Insert(const UserInfo &user)
+void Insert(const UserInfo& user)
 {
     std::string hash;
     if (!HashOrLog(user.Password, user.ID, hash))
@@ -91,7 +89,7 @@ void Insert(const UserInfo &user)
                Base::TimeUtil::TimeT2StrDatetime(user.LastLoginTime)});
 }
 
-void UpdateBasicInfo(const std::string &name, const std::string &password, UserRole::Type role, unsigned int id)
+void UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role, unsigned int id)
 {
     std::string hash;
     if (!HashOrLog(password, id, hash))
@@ -100,7 +98,7 @@ void UpdateBasicInfo(const std::string &name, const std::string &password, UserR
                                Params{EncodedName(name), hash, static_cast<int>(role), static_cast<int>(id)});
 }
 
-void UpdateNameAndRole(const std::string &name, UserRole::Type role, unsigned int id)
+void UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id)
 {
     GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Role = ? WHERE ID = ?",
                                Params{EncodedName(name), static_cast<int>(role), static_cast<int>(id)});
@@ -116,7 +114,7 @@ void Delete(int id)
 {
     // The rights go with the account: a later account that gets the same ID
     // must not inherit them.
-    CBaseDBConn *conn = GetSystemDBConn();
+    CBaseDBConn* conn = GetSystemDBConn();
     if (!conn->Execute("SAVEPOINT UserDelete"))
         return;
     const bool ok = conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) &&
@@ -126,7 +124,7 @@ void Delete(int id)
     conn->Execute("RELEASE UserDelete");
 }
 
-bool CheckPassword(int id, const std::string &password)
+bool CheckPassword(int id, const std::string& password)
 {
     std::string stored;
     {
@@ -147,21 +145,15 @@ bool CheckPassword(int id, const std::string &password)
     return true;
 }
 
-void BeginTransaction()
-{
-    GetSystemDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetSystemDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace UserSession
 
 namespace UserPermissionSession {
 
-void QueryByUser(std::vector<UserPermissionInfo> &permissions, int userID)
+void QueryByUser(std::vector<UserPermissionInfo>& permissions, int userID)
 {
     permissions.clear();
     permissions.reserve(256);
@@ -171,7 +163,7 @@ void QueryByUser(std::vector<UserPermissionInfo> &permissions, int userID)
         permissions.emplace_back(rs.GetIntField(1), rs.GetIntField(2), rs.GetIntField(3), rs.GetStringField(4));
 }
 
-bool Exists(int permissionType, int iParam, int iParam2, const std::string &sParam, int userID)
+bool Exists(int permissionType, int iParam, int iParam2, const std::string& sParam, int userID)
 {
     Recordset rs;
     GetSystemDBConn()->Execute("SELECT * FROM UserPermission WHERE (PermissionType = ? AND IParam = ? AND "
@@ -180,9 +172,9 @@ bool Exists(int permissionType, int iParam, int iParam2, const std::string &sPar
     return !rs.IsEOF() && rs.GetIntField(0) != 0;
 }
 
-void Insert(const std::vector<UserPermissionInfo> &permissions, int userID)
+void Insert(const std::vector<UserPermissionInfo>& permissions, int userID)
 {
-    for (const UserPermissionInfo &p : permissions)
+    for (const UserPermissionInfo& p : permissions)
         GetSystemDBConn()->Execute(
             "INSERT INTO UserPermission (UserID, PermissionType, IParam, IParam2, SParam) VALUES (?, ?, ?, ?, ?)",
             Params{userID, p.PermissionType, p.IParam, p.IParam2, p.SParam});
@@ -214,7 +206,7 @@ void DeleteChannelPermissions(int cameraID)
         Params{1, 14, cameraID});
 }
 
-void GrantDeviceToAdministrators(int iParam, int iParam2, const std::string &sParam)
+void GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam)
 {
     GetSystemDBConn()->Execute(
         "INSERT INTO UserPermission(UserID, PermissionType, IParam, IParam2, SParam) SELECT User.ID, 100, ?, ?, ? "
@@ -222,22 +214,16 @@ void GrantDeviceToAdministrators(int iParam, int iParam2, const std::string &sPa
         Params{iParam, iParam2, sParam, iParam, iParam2, sParam});
 }
 
-void DeleteDevicePermissions(int iParam, int iParam2, const std::string &sParam)
+void DeleteDevicePermissions(int iParam, int iParam2, const std::string& sParam)
 {
     GetSystemDBConn()->Execute("DELETE FROM UserPermission WHERE PermissionType >= ? AND PermissionType <= ? AND "
                                "IParam = ? AND IParam2 = ? AND SParam = ? ",
                                Params{100, 101, iParam, iParam2, sParam});
 }
 
-void BeginTransaction()
-{
-    GetSystemDBConn()->BeginTransaction();
-}
+void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction()
-{
-    GetSystemDBConn()->CommitTransaction();
-}
+void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace UserPermissionSession
 } // namespace orka6300

@@ -13,21 +13,21 @@ namespace orka6300 {
 namespace UserSession {
 
 // Appends every readable row in table order (Password: the stored credential).
-void Query(std::vector<UserInfo> &users);
+void Query(std::vector<UserInfo>& users);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
 // user.Password is the new clear password; it is stored hashed.
-void Insert(const UserInfo &user);
+void Insert(const UserInfo& user);
 // password is the new clear password; it is stored hashed.
-void UpdateBasicInfo(const std::string &name, const std::string &password, UserRole::Type role, unsigned int id);
+void UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role, unsigned int id);
 // The same with the stored password kept.
-void UpdateNameAndRole(const std::string &name, UserRole::Type role, unsigned int id);
+void UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id);
 void UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id);
 // Deletes the account together with its rights.
 void Delete(int id);
 // True when password is the account's password. An account still stored in
 // the form of earlier versions is rewritten as a hash on a match.
-bool CheckPassword(int id, const std::string &password);
+bool CheckPassword(int id, const std::string& password);
 void BeginTransaction();
 void CommitTransaction();
 
@@ -35,16 +35,16 @@ void CommitTransaction();
 
 namespace UserPermissionSession {
 
-void QueryByUser(std::vector<UserPermissionInfo> &permissions, int userID);
-bool Exists(int permissionType, int iParam, int iParam2, const std::string &sParam, int userID);
-void Insert(const std::vector<UserPermissionInfo> &permissions, int userID);
+void QueryByUser(std::vector<UserPermissionInfo>& permissions, int userID);
+bool Exists(int permissionType, int iParam, int iParam2, const std::string& sParam, int userID);
+void Insert(const std::vector<UserPermissionInfo>& permissions, int userID);
 void DeleteByUser(int userID);
 // Every administrator (role 1) gets the channel rights on the camera.
 void GrantChannelToAdministrators(int cameraID);
 void DeleteChannelPermissions(int cameraID);
 // Every administrator gets the device rights 100 and 101 on the device.
-void GrantDeviceToAdministrators(int iParam, int iParam2, const std::string &sParam);
-void DeleteDevicePermissions(int iParam, int iParam2, const std::string &sParam);
+void GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam);
+void DeleteDevicePermissions(int iParam, int iParam2, const std::string& sParam);
 void BeginTransaction();
 void CommitTransaction();
 

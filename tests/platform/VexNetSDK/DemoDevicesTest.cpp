@@ -17,10 +17,9 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 
-bool CopyTree(const QString &from, const QString &to)
+bool CopyTree(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -60,7 +59,7 @@ protected:
 
 TEST_F(DemoDevicesTest, EveryDeviceLogsInAndAnswersItsBasicAbility)
 {
-    for (const QJsonValue &value : m_devices) {
+    for (const QJsonValue& value : m_devices) {
         const QJsonObject d = value.toObject();
         const std::string name = d.value("name").toString().toStdString();
         VEX_DEVICEINFO_V30 info{};
@@ -75,8 +74,7 @@ TEST_F(DemoDevicesTest, EveryDeviceLogsInAndAnswersItsBasicAbility)
         std::string answer;
         for (unsigned int size = 8192; size <= 81920; size += 8192) {
             std::vector<char> out(size, 0);
-            if (VEX_GetDeviceAbility(id, VEX_DEVICE_SOFTHARDWARE_ABILITY, nullptr, 0, out.data(),
-                                     size)) {
+            if (VEX_GetDeviceAbility(id, VEX_DEVICE_SOFTHARDWARE_ABILITY, nullptr, 0, out.data(), size)) {
                 answer = out.data();
                 break;
             }
@@ -97,7 +95,7 @@ TEST_F(DemoDevicesTest, InstallationHasAStorageServerAlarmsAndLogs)
 {
     bool storageServer = false;
     bool alarming = false;
-    for (const QJsonValue &value : m_devices) {
+    for (const QJsonValue& value : m_devices) {
         const QJsonObject d = value.toObject();
         const int type = d.value("typeCode").toInt();
         storageServer = storageServer || type == 202 || type == 203;
@@ -115,8 +113,8 @@ TEST_F(DemoDevicesTest, InstallationHasAStorageServerAlarmsAndLogs)
                                  first.value("password").toString().toUtf8().constData(), &info);
     ASSERT_GE(id, 0);
     const QDateTime now = QDateTime::currentDateTime();
-    auto sdk = [](const QDateTime &t) {
-        return VEX_TIME{uint32_t(t.date().year()), uint32_t(t.date().month()), uint32_t(t.date().day()),
+    auto sdk = [](const QDateTime& t) {
+        return VEX_TIME{uint32_t(t.date().year()), uint32_t(t.date().month()),  uint32_t(t.date().day()),
                         uint32_t(t.time().hour()), uint32_t(t.time().minute()), uint32_t(t.time().second())};
     };
     const VEX_TIME start = sdk(now.addDays(-1)), end = sdk(now.addSecs(60));
@@ -124,8 +122,8 @@ TEST_F(DemoDevicesTest, InstallationHasAStorageServerAlarmsAndLogs)
     ASSERT_GE(handle, 0);
     auto record = std::make_unique<VEX_LOG_V30>();
     int found = 0;
-    for (int status; (status = VEX_FindNextLog_V30(handle, record.get())) == VEX_FILE_SUCCESS ||
-                     status == VEX_ISFINDING;)
+    for (int status;
+         (status = VEX_FindNextLog_V30(handle, record.get())) == VEX_FILE_SUCCESS || status == VEX_ISFINDING;)
         found += status == VEX_FILE_SUCCESS;
     EXPECT_GT(found, 0);
     EXPECT_TRUE(VEX_FindLogClose_V30(handle));

@@ -20,10 +20,9 @@ extern "C" {
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
-const char *const kAddr = "127.0.0.70";
+const char* const kAddr = "127.0.0.70";
 const unsigned short kPort = 8000;
 const long long kT = 1765000000; // the start of the scripted timeline
 
@@ -33,10 +32,10 @@ VEX_TIME At(long long seconds)
     std::tm tm{};
     localtime_r(&t, &tm);
     return VEX_TIME{uint32_t(tm.tm_year + 1900), uint32_t(tm.tm_mon + 1), uint32_t(tm.tm_mday),
-                    uint32_t(tm.tm_hour), uint32_t(tm.tm_min), uint32_t(tm.tm_sec)};
+                    uint32_t(tm.tm_hour),        uint32_t(tm.tm_min),     uint32_t(tm.tm_sec)};
 }
 
-long long Seconds(const VEX_TIME &t)
+long long Seconds(const VEX_TIME& t)
 {
     std::tm tm{};
     tm.tm_year = int(t.dwYear) - 1900;
@@ -59,25 +58,24 @@ struct Mp4Picture
     int height = 0;
 };
 
-bool ReadMp4(const std::string &path, std::vector<Mp4Picture> &pictures)
+bool ReadMp4(const std::string& path, std::vector<Mp4Picture>& pictures)
 {
-    AVFormatContext *fc = nullptr;
+    AVFormatContext* fc = nullptr;
     if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0)
         return false;
     bool ok = avformat_find_stream_info(fc, nullptr) >= 0;
     const int index = ok ? av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
-    AVCodecContext *ctx = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264));
+    AVCodecContext* ctx = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264));
     ok = index >= 0 && avcodec_parameters_to_context(ctx, fc->streams[index]->codecpar) >= 0 &&
          avcodec_open2(ctx, nullptr, nullptr) >= 0;
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
     const auto drain = [&] {
         while (avcodec_receive_frame(ctx, frame) == 0) {
             Mp4Picture pic;
             pic.width = frame->width;
             pic.height = frame->height;
-            pic.time = VexSim::ReadPictureTime(frame->data[0], frame->linesize[0], frame->width,
-                                               frame->height);
+            pic.time = VexSim::ReadPictureTime(frame->data[0], frame->linesize[0], frame->width, frame->height);
             long long sx = 0, sy = 0, n = 0;
             for (int y = 0; y < frame->height / 2; ++y)
                 for (int x = 0; x < frame->width / 2; ++x)
@@ -221,7 +219,7 @@ TEST_F(RecordsTest, ARecordFileOpensAsAWholeMp4WithItsTimesOnScreen)
     // Unknown or forged names, and a path buffer too small, leave nothing behind.
     struct Case
     {
-        const char *name;
+        const char* name;
         unsigned int size;
         unsigned int code;
     };
@@ -232,7 +230,7 @@ TEST_F(RecordsTest, ARecordFileOpensAsAWholeMp4WithItsTimesOnScreen)
         {"../../etc/passwd", sizeof(path), VEX_PARAMETER_ERROR},
         {files[0].sFileName, 8, VEX_NOENOUGH_BUF},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         char out[512] = {};
         EXPECT_FALSE(VEX_RecordOpen(m_login, c.name, out, c.size));
@@ -255,7 +253,7 @@ TEST_F(RecordsTest, TheCacheKeepsToItsBoundDroppingTheLeastRecentlyUsed)
     ASSERT_TRUE(VEX_RecordOpen(m_login, files[1].sFileName, path, sizeof(path)));
     ASSERT_TRUE(VEX_RecordOpen(m_login, files[2].sFileName, path, sizeof(path)));
     qint64 total = 0;
-    for (const QString &f : CacheFiles())
+    for (const QString& f : CacheFiles())
         total += QFileInfo(QDir(m_cache.path()).filePath(f)).size();
     EXPECT_LE(total, one * 2);
     EXPECT_TRUE(QFileInfo::exists(path)) << "the file just opened was dropped";
@@ -265,7 +263,7 @@ TEST_F(RecordsTest, TheCacheKeepsToItsBoundDroppingTheLeastRecentlyUsed)
     VexSim::SetRecordCache(m_cache.path().toStdString(), 1000);
     EXPECT_FALSE(VEX_RecordOpen(m_login, files[0].sFileName, path, sizeof(path)));
     EXPECT_EQ(VEX_NOENOUGH_BUF, VEX_GetLastError());
-    for (const QString &f : CacheFiles())
+    for (const QString& f : CacheFiles())
         EXPECT_FALSE(f.endsWith(".part")) << f.toStdString();
 }
 
@@ -294,9 +292,9 @@ TEST_F(RecordsTest, LabelsAreAddedRenamedAndDeletedPerChannel)
     const std::string tooLong(64, 'x');
     struct Case
     {
-        const char *what;
-        const VEX_TIME *time;
-        const char *name;
+        const char* what;
+        const VEX_TIME* time;
+        const char* name;
         unsigned int code;
     };
     const Case cases[] = {
@@ -305,7 +303,7 @@ TEST_F(RecordsTest, LabelsAreAddedRenamedAndDeletedPerChannel)
         {"name too long", &t, tooLong.c_str(), VEX_PARAMETER_ERROR},
         {"no name", &t, nullptr, VEX_PARAMETER_ERROR},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(VEX_LabelAdd(m_login, 1, c.time, c.name, &id));
         EXPECT_EQ(c.code, VEX_GetLastError());
@@ -323,7 +321,7 @@ TEST_F(RecordsTest, SmartSearchFindsACellTheMarkCrossesAndNotOneItNeverCrosses)
     std::vector<Mp4Picture> pictures;
     ASSERT_TRUE(ReadMp4(path, pictures));
     ASSERT_GT(pictures.size(), 50u);
-    const Mp4Picture &p = pictures[50];
+    const Mp4Picture& p = pictures[50];
     ASSERT_GE(p.markX, 0) << "no mark in the picture";
     const int column = p.markX * VEX_SMART_COLUMNS / p.width;
     const int row = p.markY * VEX_SMART_ROWS / p.height;
@@ -354,7 +352,7 @@ TEST_F(RecordsTest, SmartSearchFindsACellTheMarkCrossesAndNotOneItNeverCrosses)
             continue;
         }
         bool covers = false;
-        for (const VEX_SMART_RESULT &res : results)
+        for (const VEX_SMART_RESULT& res : results)
             covers = covers || (Seconds(res.struStartTime) <= kT + 2 && Seconds(res.struStopTime) >= kT + 2);
         EXPECT_TRUE(covers) << "no result holds the picture the mark was seen in";
     }
@@ -377,12 +375,12 @@ TEST_F(RecordsTest, EventFilesLinkToCamerasAndAlarmInputs)
         std::vector<int> channels; // of the files found, in order
     };
     const Case cases[] = {
-        {VEX_EVENT_BY_CAMERA, 1, {1, 1}},       // the motion and the alarm file
+        {VEX_EVENT_BY_CAMERA, 1, {1, 1}}, // the motion and the alarm file
         {VEX_EVENT_BY_CAMERA, 2, {2}},
-        {VEX_EVENT_BY_ALARM_INPUT, 1, {1, 2}},  // both channels the input recorded
+        {VEX_EVENT_BY_ALARM_INPUT, 1, {1, 2}}, // both channels the input recorded
         {VEX_EVENT_BY_ALARM_INPUT, 0, {}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         VEX_EVENT_COND cond{c.kind, c.number, At(kT - 60), At(kT + 60)};
         const int h = VEX_EventFindStart(m_login, &cond);

@@ -21,8 +21,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // Decodes one stream handle's H.264 packets as they arrive; keeps the latest
 // picture's luma and red-difference planes.
@@ -61,8 +60,7 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const long long target = m_pictures + count;
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [&] { return m_pictures >= target; });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pictures >= target; });
     }
 
     struct Picture
@@ -94,11 +92,8 @@ public:
     std::atomic<bool> badPtsStep{false};
 
 private:
-    static void OnPacket(int, const VEX_STREAM_PACKET *p, void *user)
-    {
-        static_cast<Watcher *>(user)->Take(*p);
-    }
-    void Take(const VEX_STREAM_PACKET &p)
+    static void OnPacket(int, const VEX_STREAM_PACKET* p, void* user) { static_cast<Watcher*>(user)->Take(*p); }
+    void Take(const VEX_STREAM_PACKET& p)
     {
         if (p.nType == VEX_PACKET_AUDIO_AAC) {
             // ADTS sync word, AAC-LC, 16 kHz
@@ -126,8 +121,7 @@ private:
             pic.luma.resize(static_cast<size_t>(pic.width * pic.height));
             for (int y = 0; y < pic.height; ++y)
                 std::copy(m_frame->data[0] + y * m_frame->linesize[0],
-                          m_frame->data[0] + y * m_frame->linesize[0] + pic.width,
-                          pic.luma.begin() + y * pic.width);
+                          m_frame->data[0] + y * m_frame->linesize[0] + pic.width, pic.luma.begin() + y * pic.width);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frameRate = m_ctx->framerate;
             m_latest = std::move(pic);
@@ -136,9 +130,9 @@ private:
         }
     }
 
-    AVCodecContext *m_ctx = nullptr;
-    AVFrame *m_frame = nullptr;
-    AVPacket *m_packet = nullptr;
+    AVCodecContext* m_ctx = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
     int m_handle = -1;
     long long m_lastPts = -1;
     std::mutex m_mutex;
@@ -149,7 +143,7 @@ private:
 };
 
 // Mean absolute luma difference below the text box (the upper 20 % is skipped).
-double Difference(const Watcher::Picture &a, const Watcher::Picture &b)
+double Difference(const Watcher::Picture& a, const Watcher::Picture& b)
 {
     if (a.width != b.width || a.height != b.height || a.luma.empty())
         return 1e9;
@@ -161,7 +155,7 @@ double Difference(const Watcher::Picture &a, const Watcher::Picture &b)
     return double(sum) / double(n);
 }
 
-const char *const kAddr = "127.0.0.60";
+const char* const kAddr = "127.0.0.60";
 const unsigned short kPort = 8000;
 
 VexSim::Device Camera(int channels = 2)
@@ -235,11 +229,9 @@ TEST(DemoStreamTest, DecodesAtTheStreamSizeAndFrameRateWithTheClockOnScreen)
         EXPECT_TRUE(w.firstWasKey);
         EXPECT_FALSE(w.badPtsStep);
         EXPECT_GT(w.audioPackets.load(), 0); // the camera has audio
-        const std::string shown = VexSim::ReadPictureTime(pic.luma.data(), pic.width, pic.width,
-                                                          pic.height);
+        const std::string shown = VexSim::ReadPictureTime(pic.luma.data(), pic.width, pic.width, pic.height);
         ASSERT_EQ(19u, shown.size()) << "no time on the picture";
-        EXPECT_LE(std::llabs(Base::TimeUtil::StrDatetime2TimeT(shown) - pic.receivedAt), 1)
-            << shown;
+        EXPECT_LE(std::llabs(Base::TimeUtil::StrDatetime2TimeT(shown) - pic.receivedAt), 1) << shown;
     }
     VexSim::Reset();
     EXPECT_EQ(0, VexSim::RunningEncoderCount());
@@ -279,10 +271,10 @@ TEST_F(StreamsTest, ViewersOfAChannelShareOneEncoderThatStopsWithTheLast)
 
 TEST_F(StreamsTest, BadRequestsFailWithTheLayersCodes)
 {
-    auto cb = [](int, const VEX_STREAM_PACKET *, void *) {};
+    auto cb = [](int, const VEX_STREAM_PACKET*, void*) {};
     struct Case
     {
-        const char *what;
+        const char* what;
         int login, channel, type;
         bool callback;
         unsigned int code;
@@ -293,7 +285,7 @@ TEST_F(StreamsTest, BadRequestsFailWithTheLayersCodes)
         {"no callback", m_login, 1, VEX_STREAM_SUB, false, VEX_PARAMETER_ERROR},
         {"unknown login", 77, 1, VEX_STREAM_SUB, true, VEX_USERNOTEXIST},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(-1, VEX_StreamStart(c.login, c.channel, c.type, c.callback ? +cb : nullptr, nullptr));
         EXPECT_EQ(c.code, VEX_GetLastError());
@@ -312,7 +304,7 @@ TEST_F(StreamsTest, BadRequestsFailWithTheLayersCodes)
 
 std::atomic<int> g_cuts{0};
 std::atomic<int> g_resumes{0};
-void CountExceptions(unsigned long type, long, long, void *)
+void CountExceptions(unsigned long type, long, long, void*)
 {
     if (type == VEX_EXCEPTION_STREAM_CUT)
         ++g_cuts;
@@ -357,7 +349,7 @@ class PtzTest : public StreamsTest
 {
 protected:
     // The next picture made after a change.
-    Watcher::Picture Fresh(Watcher &w)
+    Watcher::Picture Fresh(Watcher& w)
     {
         EXPECT_TRUE(w.WaitPictures(3));
         return w.Latest();
@@ -392,13 +384,11 @@ TEST_F(PtzTest, MovesChangeThePictureAndAPresetBringsItBack)
         int sign;
     };
     const Case cases[] = {
-        {VEX_PTZ_PAN_RIGHT, &VexSim::PtzView::pan, +1},
-        {VEX_PTZ_TILT_DOWN, &VexSim::PtzView::tilt, +1},
-        {VEX_PTZ_ZOOM_IN, &VexSim::PtzView::zoom, +1},
-        {VEX_PTZ_FOCUS_NEAR, &VexSim::PtzView::focus, -1},
+        {VEX_PTZ_PAN_RIGHT, &VexSim::PtzView::pan, +1},   {VEX_PTZ_TILT_DOWN, &VexSim::PtzView::tilt, +1},
+        {VEX_PTZ_ZOOM_IN, &VexSim::PtzView::zoom, +1},    {VEX_PTZ_FOCUS_NEAR, &VexSim::PtzView::focus, -1},
         {VEX_PTZ_IRIS_CLOSE, &VexSim::PtzView::iris, -1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const double before = View().*c.field;
         Hold(c.code, 1500);
@@ -435,7 +425,7 @@ TEST_F(PtzTest, PatrolsPatternAutoPanAndZoomToFrame)
         uint8_t point;
         uint16_t preset, dwell, speed;
     } points[] = {{1, 1, 2, 10}, {2, 2, 3, 20}};
-    for (const auto &p : points) {
+    for (const auto& p : points) {
         ASSERT_TRUE(VEX_PtzPatrol(m_login, 1, VEX_PTZ_PATROL_OPEN, 3, p.point, p.preset));
         ASSERT_TRUE(VEX_PtzPatrol(m_login, 1, VEX_PTZ_PATROL_PRESET, 3, p.point, p.preset));
         ASSERT_TRUE(VEX_PtzPatrol(m_login, 1, VEX_PTZ_PATROL_DWELL, 3, p.point, p.dwell));
@@ -507,7 +497,7 @@ TEST_F(PtzTest, RefusedCommandsChangeNothing)
     const VEX_POINT_FRAME badFrame{0, 0, 300, 10, 0};
     struct Case
     {
-        const char *what;
+        const char* what;
         std::function<bool()> call;
         unsigned int code;
     };
@@ -529,7 +519,7 @@ TEST_F(PtzTest, RefusedCommandsChangeNothing)
         {"unknown login", [&] { return VEX_PtzFocusOnePush(99, 1); }, VEX_USERNOTEXIST},
     };
     const VexSim::PtzView before = View();
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(c.call());
         EXPECT_EQ(c.code, VEX_GetLastError());
@@ -551,9 +541,7 @@ TEST(StreamCyclesTest, WatchAndUnwatchSixteenChannelsLeavesNoEncoderRunning)
     const int login = VEX_Login_V30(kAddr, kPort, "admin", "Sim.Pass1", &info);
     ASSERT_GE(login, 0);
     std::atomic<long long> packets{0};
-    auto count = [](int, const VEX_STREAM_PACKET *, void *user) {
-        ++*static_cast<std::atomic<long long> *>(user);
-    };
+    auto count = [](int, const VEX_STREAM_PACKET*, void* user) { ++*static_cast<std::atomic<long long>*>(user); };
     for (int cycle = 0; cycle < 100; ++cycle) {
         std::vector<int> handles;
         for (int channel = 1; channel <= 16; ++channel)

@@ -17,12 +17,11 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 
-const char *const kAddr = "127.0.0.50";
+const char* const kAddr = "127.0.0.50";
 const unsigned short kPort = 8000;
-const char *const kPass = "Sim.Pass1";
+const char* const kPass = "Sim.Pass1";
 
 VexSim::Device Recorder()
 {
@@ -76,7 +75,7 @@ TEST_F(VexNetSDKTest, LoginFillsDeviceInformationAndLogoutReleasesIt)
     ASSERT_GE(id, 0);
     EXPECT_EQ(VEX_NOERROR, VEX_GetLastError());
     EXPECT_EQ(0, std::memcmp(info.sSerialNumber, d.serial.data(), 48));
-    const auto *raw = reinterpret_cast<const unsigned char *>(&info);
+    const auto* raw = reinterpret_cast<const unsigned char*>(&info);
     EXPECT_EQ(3, raw[54]);
     EXPECT_EQ(96, raw[62] | raw[63] << 8);
     EXPECT_EQ(8, info.byChanNum);
@@ -103,11 +102,11 @@ TEST_F(VexNetSDKTest, LoginFailuresGiveDeviceErrorCodes)
 
     struct Case
     {
-        const char *what;
-        const char *address;
+        const char* what;
+        const char* address;
         unsigned short port;
-        const char *user;
-        const char *password;
+        const char* user;
+        const char* password;
         bool info;
         unsigned int error;
     };
@@ -121,10 +120,9 @@ TEST_F(VexNetSDKTest, LoginFailuresGiveDeviceErrorCodes)
         {"null password", kAddr, kPort, "admin", nullptr, true, VEX_PARAMETER_ERROR},
         {"null information", kAddr, kPort, "admin", kPass, false, VEX_PARAMETER_ERROR},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         VEX_DEVICEINFO_V30 info{};
-        EXPECT_EQ(-1, VEX_Login_V30(c.address, c.port, c.user, c.password, c.info ? &info : nullptr))
-            << c.what;
+        EXPECT_EQ(-1, VEX_Login_V30(c.address, c.port, c.user, c.password, c.info ? &info : nullptr)) << c.what;
         EXPECT_EQ(c.error, VEX_GetLastError()) << c.what;
     }
     EXPECT_EQ(0, VexSim::OpenLoginCount());
@@ -194,7 +192,7 @@ TEST_F(VexNetSDKTest, DeviceDefaultsDescribeTheDevice)
 
     unsigned char v40[180] = {};
     ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_DEVICECFG_V40, -1, v40, sizeof(v40), nullptr));
-    EXPECT_STREQ("Rec", reinterpret_cast<const char *>(v40 + 4));
+    EXPECT_STREQ("Rec", reinterpret_cast<const char*>(v40 + 4));
     EXPECT_EQ(8, v40[124]);
     EXPECT_EQ(96, v40[138] | v40[139] << 8);
 
@@ -221,14 +219,12 @@ TEST_F(VexNetSDKTest, DeviceDefaultsDescribeTheDevice)
     // existing ones answer a non-zero size word.
     for (int output : {0, 1, 32}) {
         VEX_ALARMOUTCFG_V30 out{};
-        EXPECT_TRUE(VEX_GetDVRConfig(id, VEX_GET_ALARMOUTCFG_V30, output, &out, sizeof(out), nullptr))
-            << output;
+        EXPECT_TRUE(VEX_GetDVRConfig(id, VEX_GET_ALARMOUTCFG_V30, output, &out, sizeof(out), nullptr)) << output;
         EXPECT_EQ(sizeof(out), out.dwSize) << output;
     }
     for (int output : {2, 31, 33, 96, -1}) {
         VEX_ALARMOUTCFG_V30 out{};
-        EXPECT_FALSE(VEX_GetDVRConfig(id, VEX_GET_ALARMOUTCFG_V30, output, &out, sizeof(out), nullptr))
-            << output;
+        EXPECT_FALSE(VEX_GetDVRConfig(id, VEX_GET_ALARMOUTCFG_V30, output, &out, sizeof(out), nullptr)) << output;
         EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError()) << output;
     }
 }
@@ -240,7 +236,7 @@ TEST_F(VexNetSDKTest, BlockCallsRefuseBadInputWithoutWriting)
     unsigned int returned = 99;
     struct Case
     {
-        const char *what;
+        const char* what;
         int login;
         unsigned int command;
         int channel;
@@ -256,13 +252,12 @@ TEST_F(VexNetSDKTest, BlockCallsRefuseBadInputWithoutWriting)
         {"null buffer", id, 1100, -1, true, 180, VEX_PARAMETER_ERROR},
         {"small buffer", id, 1100, -1, false, 179, VEX_NOENOUGH_BUF},
     };
-    for (const Case &c : gets) {
-        EXPECT_FALSE(VEX_GetDVRConfig(c.login, c.command, c.channel, c.null ? nullptr : buffer.data(),
-                                      c.size, &returned))
+    for (const Case& c : gets) {
+        EXPECT_FALSE(
+            VEX_GetDVRConfig(c.login, c.command, c.channel, c.null ? nullptr : buffer.data(), c.size, &returned))
             << c.what;
         EXPECT_EQ(c.error, VEX_GetLastError()) << c.what;
-        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0xAB; }))
-            << c.what;
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0xAB; })) << c.what;
         EXPECT_EQ(99u, returned) << c.what;
     }
     std::vector<unsigned char> alarmIn(1020);
@@ -275,9 +270,8 @@ TEST_F(VexNetSDKTest, BlockCallsRefuseBadInputWithoutWriting)
         {"null block", id, 1101, -1, true, 180, VEX_PARAMETER_ERROR},
         {"short block", id, 1101, -1, false, 100, VEX_PARAMETER_ERROR},
     };
-    for (const Case &c : sets) {
-        EXPECT_FALSE(VEX_SetDVRConfig(c.login, c.command, c.channel, c.null ? nullptr : buffer.data(),
-                                      c.size))
+    for (const Case& c : sets) {
+        EXPECT_FALSE(VEX_SetDVRConfig(c.login, c.command, c.channel, c.null ? nullptr : buffer.data(), c.size))
             << c.what;
         EXPECT_EQ(c.error, VEX_GetLastError()) << c.what;
     }
@@ -303,7 +297,7 @@ TEST_F(VexNetSDKTest, AbilityAnswersByKindAndChannel)
     struct Case
     {
         unsigned int type;
-        const char *request;
+        const char* request;
         std::string answer;
     };
     const Case cases[] = {
@@ -312,7 +306,7 @@ TEST_F(VexNetSDKTest, AbilityAnswersByKindAndChannel)
         {VEX_DEVICE_ABILITY_INFO, "<EventAbility version=\"2.0\"><channelNO>2</channelNO></EventAbility>", event2},
         {VEX_DEVICE_ABILITY_INFO, "<RecordAbility version=\"2.0\"></RecordAbility>", record},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::vector<char> out(8192, 'x');
         const unsigned int length = c.request ? unsigned(std::strlen(c.request)) : 0;
         ASSERT_TRUE(VEX_GetDeviceAbility(id, c.type, c.request, length, out.data(), 8192)) << c.answer;
@@ -328,23 +322,23 @@ TEST_F(VexNetSDKTest, AbilityAnswersByKindAndChannel)
     EXPECT_TRUE(VEX_GetDeviceAbility(id, 1, nullptr, 0, exact.data(), unsigned(exact.size())));
     EXPECT_EQ(basic, exact.data());
 
-    const char *alarm = "<AlarmAbility version=\"2.0\"><channelID>1</channelID></AlarmAbility>";
-    const char *wrongRoot = "<Something/>";
+    const char* alarm = "<AlarmAbility version=\"2.0\"><channelID>1</channelID></AlarmAbility>";
+    const char* wrongRoot = "<Something/>";
     struct Bad
     {
         unsigned int type;
-        const char *request;
+        const char* request;
         bool out;
         unsigned int error;
     };
     const Bad bad[] = {
-        {VEX_DEVICE_ALARM_ABILITY, alarm, true, VEX_NOSUPPORT},       // no answer set
+        {VEX_DEVICE_ALARM_ABILITY, alarm, true, VEX_NOSUPPORT}, // no answer set
         {VEX_DEVICE_ABILITY_INFO, wrongRoot, true, VEX_PARAMETER_ERROR},
         {VEX_DEVICE_ABILITY_INFO, nullptr, true, VEX_PARAMETER_ERROR},
         {9999, alarm, true, VEX_NOSUPPORT},
         {VEX_DEVICE_SOFTHARDWARE_ABILITY, nullptr, false, VEX_PARAMETER_ERROR},
     };
-    for (const Bad &b : bad) {
+    for (const Bad& b : bad) {
         char out[64];
         EXPECT_FALSE(VEX_GetDeviceAbility(id, b.type, b.request, b.request ? unsigned(std::strlen(b.request)) : 0,
                                           b.out ? out : nullptr, sizeof(out)))
@@ -361,15 +355,15 @@ TEST_F(VexNetSDKTest, CaptureResolutionAbilityIsBinary)
     const int id = Login();
     const int channel = 1;
     auto answer = std::make_unique<VEX_COMPRESSION_ABILITY>();
-    ASSERT_TRUE(VEX_GetDeviceAbility(id, VEX_PIC_CAPTURE_ABILITY, reinterpret_cast<const char *>(&channel),
-                                     4, reinterpret_cast<char *>(answer.get()), sizeof(*answer)));
+    ASSERT_TRUE(VEX_GetDeviceAbility(id, VEX_PIC_CAPTURE_ABILITY, reinterpret_cast<const char*>(&channel), 4,
+                                     reinterpret_cast<char*>(answer.get()), sizeof(*answer)));
     ASSERT_EQ(1u, answer->dwAbilityNum);
     EXPECT_EQ(1u, answer->struAbilityNode[0].dwAbilityType);
     ASSERT_EQ(2u, answer->struAbilityNode[0].dwNodeNum);
     EXPECT_EQ(0, answer->struAbilityNode[0].struDescNode[1].iValue);
-    EXPECT_STREQ("CIF", reinterpret_cast<const char *>(answer->struAbilityNode[0].struDescNode[1].byDescribe));
-    EXPECT_FALSE(VEX_GetDeviceAbility(id, VEX_PIC_CAPTURE_ABILITY, reinterpret_cast<const char *>(&channel),
-                                      4, reinterpret_cast<char *>(answer.get()), 1000));
+    EXPECT_STREQ("CIF", reinterpret_cast<const char*>(answer->struAbilityNode[0].struDescNode[1].byDescribe));
+    EXPECT_FALSE(VEX_GetDeviceAbility(id, VEX_PIC_CAPTURE_ABILITY, reinterpret_cast<const char*>(&channel), 4,
+                                      reinterpret_cast<char*>(answer.get()), 1000));
     EXPECT_EQ(VEX_NOENOUGH_BUF, VEX_GetLastError());
 }
 
@@ -386,9 +380,9 @@ struct Received
     std::vector<long> exceptionLogins;
 };
 
-void OnMessage(int command, VEX_ALARMER *alarmer, char *record, unsigned int length, void *user)
+void OnMessage(int command, VEX_ALARMER* alarmer, char* record, unsigned int length, void* user)
 {
-    auto *r = static_cast<Received *>(user);
+    auto* r = static_cast<Received*>(user);
     std::lock_guard<std::mutex> lock(r->mutex);
     r->commands.push_back(command);
     r->lengths.push_back(length);
@@ -397,9 +391,9 @@ void OnMessage(int command, VEX_ALARMER *alarmer, char *record, unsigned int len
     r->threads.push_back(std::this_thread::get_id());
 }
 
-void OnException(unsigned long type, long loginID, long, void *user)
+void OnException(unsigned long type, long loginID, long, void* user)
 {
-    auto *r = static_cast<Received *>(user);
+    auto* r = static_cast<Received*>(user);
     std::lock_guard<std::mutex> lock(r->mutex);
     r->exceptions.push_back(type);
     r->exceptionLogins.push_back(loginID);
@@ -437,7 +431,7 @@ TEST_F(VexNetSDKTest, AlarmRecordsArriveOnTheLayersThreadForArmedLogins)
         EXPECT_EQ(0, std::memcmp(received.records[0].data(), &info, sizeof(info)));
         EXPECT_EQ(10u, received.lengths[1]);
         EXPECT_EQ(unarmed, received.logins[1]);
-        for (const auto &thread : received.threads)
+        for (const auto& thread : received.threads)
             EXPECT_NE(std::this_thread::get_id(), thread);
     }
 
@@ -539,7 +533,7 @@ protected:
     }
 
     // Statuses and records of one find, read to its end.
-    std::vector<int> ReadAll(int handle, std::vector<VEX_LOG_V30> &records)
+    std::vector<int> ReadAll(int handle, std::vector<VEX_LOG_V30>& records)
     {
         std::vector<int> statuses;
         auto record = std::make_unique<VEX_LOG_V30>();
@@ -710,8 +704,8 @@ TEST_F(VexNetSDKTest, AlarmOutputsSwitchAndReport)
         int state;
         unsigned int error;
     };
-    for (const Case &c : {Case{2, 1, VEX_CHANNEL_ERROR}, Case{-1, 1, VEX_CHANNEL_ERROR},
-                          Case{96, 1, VEX_CHANNEL_ERROR}, Case{0, 2, VEX_PARAMETER_ERROR}}) {
+    for (const Case& c : {Case{2, 1, VEX_CHANNEL_ERROR}, Case{-1, 1, VEX_CHANNEL_ERROR}, Case{96, 1, VEX_CHANNEL_ERROR},
+                          Case{0, 2, VEX_PARAMETER_ERROR}}) {
         EXPECT_FALSE(VEX_SetAlarmOut(id, c.port, c.state)) << c.port;
         EXPECT_EQ(c.error, VEX_GetLastError()) << c.port;
     }
@@ -730,8 +724,8 @@ TEST_F(VexNetSDKTest, ResolveServerAnswersBySerialOrName)
     ASSERT_TRUE(VexSim::AddResolveEntry("127.0.0.60", 7071, "cam", "SER-9", "127.0.0.61", 8001));
     char ip[VEX_RESOLVE_IP_LEN] = {};
     unsigned int port = 0;
-    const auto *serial = reinterpret_cast<const unsigned char *>("SER-9");
-    const auto *name = reinterpret_cast<const unsigned char *>("cam");
+    const auto* serial = reinterpret_cast<const unsigned char*>("SER-9");
+    const auto* name = reinterpret_cast<const unsigned char*>("cam");
     EXPECT_TRUE(VEX_GetDVRIPByResolveSvr_EX("127.0.0.60", 7071, nullptr, 0, serial, 5, ip, &port));
     EXPECT_STREQ("127.0.0.61", ip);
     EXPECT_EQ(8001u, port);
@@ -851,7 +845,7 @@ TEST_F(VexNetSDKTest, LocalSettings)
     EXPECT_EQ(std::string::npos, text.find(kPass)); // no password in the SDK log
 }
 
-void WriteFile(const QString &path, const std::string &text)
+void WriteFile(const QString& path, const std::string& text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     std::ofstream(path.toStdString()) << text;
@@ -877,7 +871,7 @@ TEST_F(VexNetSDKTest, DevicesFileGivesDevicesAbilitiesAndLogs)
     char out[256];
     ASSERT_TRUE(VEX_GetDeviceAbility(a, 1, nullptr, 0, out, sizeof(out)));
     EXPECT_STREQ("<BasicCapability/>", out);
-    const char *request = "<EventAbility version=\"2.0\"><channelNO>2</channelNO></EventAbility>";
+    const char* request = "<EventAbility version=\"2.0\"><channelNO>2</channelNO></EventAbility>";
     ASSERT_TRUE(VEX_GetDeviceAbility(a, 17, request, unsigned(std::strlen(request)), out, sizeof(out)));
     EXPECT_STREQ("<EventAbility>2</EventAbility>", out);
 
@@ -896,8 +890,8 @@ TEST_F(VexNetSDKTest, DevicesFileGivesDevicesAbilitiesAndLogs)
 
     char ip[VEX_RESOLVE_IP_LEN] = {};
     unsigned int port = 0;
-    EXPECT_TRUE(VEX_GetDVRIPByResolveSvr_EX("127.0.0.72", 7071, reinterpret_cast<const unsigned char *>("a"),
-                                            1, nullptr, 0, ip, &port));
+    EXPECT_TRUE(VEX_GetDVRIPByResolveSvr_EX("127.0.0.72", 7071, reinterpret_cast<const unsigned char*>("a"), 1, nullptr,
+                                            0, ip, &port));
     EXPECT_STREQ("127.0.0.70", ip);
 
     WriteFile(dir.filePath("broken.json"), "{\"devices\": [");

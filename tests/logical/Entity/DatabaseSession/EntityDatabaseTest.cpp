@@ -21,7 +21,7 @@ using dbtest::ScalarInt;
 
 namespace {
 
-::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
 
 // 63 ASCII bytes followed by a two-byte character: a 64-byte cut must not split it.
 const std::string kLongName = std::string(63, 'n') + "\xC3\xA9" + "tail";
@@ -95,7 +95,7 @@ TEST_F(EntityDB, CamerasRoundTripEveryColumn)
     CameraSession::Query(cameras, 3);
     CameraSession::Query(cameras, 3);
     ASSERT_EQ(2u, cameras.size()) << "rows are appended, never cleared";
-    const CameraInfo &r = cameras[0];
+    const CameraInfo& r = cameras[0];
     EXPECT_EQ(std::string(128, 'd'), r.Name);
     EXPECT_EQ(33, r.ChannelID);
     EXPECT_STREQ("plugin'id", r.PID);
@@ -115,30 +115,29 @@ struct NodeOps;
 template <>
 struct NodeOps<AlarmInputNodeInfo>
 {
-    static void Insert(const AlarmInputNodeInfo &n) { AlarmInputNodeSession::Insert(n); }
-    static void Query(std::vector<AlarmInputNodeInfo> &v, int g) { AlarmInputNodeSession::Query(v, g); }
+    static void Insert(const AlarmInputNodeInfo& n) { AlarmInputNodeSession::Insert(n); }
+    static void Query(std::vector<AlarmInputNodeInfo>& v, int g) { AlarmInputNodeSession::Query(v, g); }
     static void UpdateSequence(int s, int id) { AlarmInputNodeSession::UpdateSequence(s, id); }
-    static void UpdateName(const std::string &n, int id) { AlarmInputNodeSession::UpdateName(n, id); }
+    static void UpdateName(const std::string& n, int id) { AlarmInputNodeSession::UpdateName(n, id); }
     static void Delete(int id) { AlarmInputNodeSession::Delete(id); }
     static int GetMaxID() { return AlarmInputNodeSession::GetMaxID(); }
-    static int Abs(const AlarmInputNodeInfo &n) { return n.AbsAlarmInputID; }
+    static int Abs(const AlarmInputNodeInfo& n) { return n.AbsAlarmInputID; }
 };
 template <>
 struct NodeOps<DecodeOutputNodeInfo>
 {
-    static void Insert(const DecodeOutputNodeInfo &n) { DecodeOutputNodeSession::Insert(n); }
-    static void Query(std::vector<DecodeOutputNodeInfo> &v, int g) { DecodeOutputNodeSession::Query(v, g); }
+    static void Insert(const DecodeOutputNodeInfo& n) { DecodeOutputNodeSession::Insert(n); }
+    static void Query(std::vector<DecodeOutputNodeInfo>& v, int g) { DecodeOutputNodeSession::Query(v, g); }
     static void UpdateSequence(int s, int id) { DecodeOutputNodeSession::UpdateSequence(s, id); }
-    static void UpdateName(const std::string &n, int id) { DecodeOutputNodeSession::UpdateName(n, id); }
+    static void UpdateName(const std::string& n, int id) { DecodeOutputNodeSession::UpdateName(n, id); }
     static void Delete(int id) { DecodeOutputNodeSession::Delete(id); }
     static int GetMaxID() { return DecodeOutputNodeSession::GetMaxID(); }
-    static int Abs(const DecodeOutputNodeInfo &n) { return n.AbsDecodeOutputID; }
+    static int Abs(const DecodeOutputNodeInfo& n) { return n.AbsDecodeOutputID; }
 };
 
 template <class Info>
 class NodeTest : public EntityDB
-{
-};
+{};
 using NodeTypes = ::testing::Types<AlarmInputNodeInfo, DecodeOutputNodeInfo>;
 TYPED_TEST_SUITE(NodeTest, NodeTypes);
 
@@ -208,7 +207,7 @@ TEST_F(EntityDB, StorageServerLoginIsSealedAndReadBack)
     StorageServerSession::Update(servers[0]);
     EXPECT_EQ("SN-2", Scalar(GetEntityDBConn(), "SELECT SN FROM StorageServer"));
 
-    for (const auto &line : capture.Lines())
+    for (const auto& line : capture.Lines())
         EXPECT_EQ(std::string::npos, line.message.find("s3cr3t")) << line.message;
     struct stat st;
     ASSERT_EQ(0, ::stat(SecretStore::KeyFilePath().c_str(), &st));
@@ -294,12 +293,12 @@ TEST(ViewCameraList, SplitsAndJoins)
 {
     struct Case
     {
-        const char *text;
+        const char* text;
         std::vector<int> ids;
     } cases[] = {
         {"", {}}, {"1,2,3", {1, 2, 3}}, {"5,,7,", {5, 7}}, {",-1,12", {-1, 12}}, {"42", {42}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::vector<int> ids{99};
         ViewInfoSession::SplitCameraIDs(ids, c.text, ',');
         EXPECT_EQ(c.ids, ids) << c.text;

@@ -16,7 +16,7 @@ using dbtest::ScalarInt;
 
 namespace {
 
-::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
 
 const std::int64_t kNoon = StrDatetime2TimeT("2014-05-19 12:00:00");
 
@@ -29,20 +29,20 @@ protected:
     }
 };
 
-CAlarmLogRecord Alarm(std::int64_t at, int userID, const std::string &deviceName = "dev")
+CAlarmLogRecord Alarm(std::int64_t at, int userID, const std::string& deviceName = "dev")
 {
     return CAlarmLogRecord(-1, 1, at, deviceName, 3, 0, "group", "cam", 1, 9, "user", userID, "ch1,ch2", "hdd1", "");
 }
 
 TEST_F(LocalDB, AlarmLogRoundTripsQuotesNonAsciiAndBounds)
 {
-    CAlarmLogRecord a(-1, 2, kNoon, "Kamera Süd '1'", 3, 1, std::string(70, 'g'), "Eingang 東", 4, 5,
-                      "O'Brien", 6, std::string(3000, 'r'), "hdd'1", std::string(300, 'c'));
+    CAlarmLogRecord a(-1, 2, kNoon, "Kamera Süd '1'", 3, 1, std::string(70, 'g'), "Eingang 東", 4, 5, "O'Brien", 6,
+                      std::string(3000, 'r'), "hdd'1", std::string(300, 'c'));
     AlarmLogSession::Insert(a);
     std::vector<CAlarmLogRecord> logs;
     AlarmLogSession::Query(logs, kNoon, kNoon, {6}, 10);
     ASSERT_EQ(1u, logs.size());
-    const CAlarmLogRecord &r = logs[0];
+    const CAlarmLogRecord& r = logs[0];
     EXPECT_GT(r.ID, 0);
     EXPECT_EQ(2, r.LogType);
     EXPECT_EQ(kNoon, r.OccurTime);
@@ -95,7 +95,7 @@ TEST_F(LocalDB, PagedSearchReturnsEveryRowOnce)
     int pages = 0;
     while (!page.empty()) {
         ++pages;
-        for (const CAlarmLogRecord &r : page)
+        for (const CAlarmLogRecord& r : page)
             EXPECT_TRUE(seen.insert(r.ID).second) << "row " << r.ID << " returned twice";
         LogPageKey after{page.back().OccurTime, page.back().ID};
         page.clear();
@@ -107,8 +107,7 @@ TEST_F(LocalDB, PagedSearchReturnsEveryRowOnce)
 
 TEST_F(LocalDB, OperationAndSystemLogs)
 {
-    OperationLogSession::Insert(
-        COperationLogRecord(-1, 4, kNoon, "dev'x", 1, "grp", "cam", 2, 3, "Zoë", 5, 10, 11));
+    OperationLogSession::Insert(COperationLogRecord(-1, 4, kNoon, "dev'x", 1, "grp", "cam", 2, 3, "Zoë", 5, 10, 11));
     SystemLogSession::Insert(CSystemLogRecord(-1, 8, kNoon, "adm'in", 5));
     std::vector<COperationLogRecord> ops;
     OperationLogSession::Query(ops, kNoon - 1, kNoon + 1, {5}, 10);
@@ -131,7 +130,7 @@ TEST_F(LocalDB, OperationAndSystemLogs)
 
 TEST_F(LocalDB, TransactionTakesInOtherThreadsUntilCommit)
 {
-    CBaseDBConn *conn = GetLocalDBConn();
+    CBaseDBConn* conn = GetLocalDBConn();
     ASSERT_TRUE(conn->BeginTransaction());
     std::thread([] {
         AlarmLogSession::Insert(Alarm(kNoon, 1));
@@ -206,7 +205,7 @@ TEST_F(LocalDB, VideoIndex)
     VideoFileSession::UpdateByCamera("same.mp4", "/clips/same.mp4", "/p.jpg", kNoon, kNoon, kNoon, 1, 3);
     VideoFileSession::QueryByCameras(list, {3});
     ASSERT_EQ(3u, list.size());
-    for (const VideoFileInfo &r : list)
+    for (const VideoFileInfo& r : list)
         EXPECT_EQ("/clips/same.mp4", r.FilePath);
     VideoFileSession::DeleteByPath("/clips/same.mp4");
     EXPECT_EQ(0, ScalarInt(GetLocalDBConn(), "SELECT COUNT(*) FROM VideoFile"));

@@ -22,7 +22,7 @@ using Params = SessionUtil::Params;
 
 namespace {
 
-::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
 
 class SystemDB : public ::testing::Test
 {
@@ -34,7 +34,7 @@ protected:
     void TearDown() override { GetSystemDBConn()->Execute("DROP TRIGGER IF EXISTS temp.FailInsert"); }
 };
 
-std::string Base64(const std::string &text)
+std::string Base64(const std::string& text)
 {
     std::string out;
     Base::Encrypt::Base64Encode(out, text);
@@ -171,11 +171,11 @@ TEST(ScheduleTemplates, ShippedTemplatesCoverEveryCategory)
     PlanTemplateSession::Query(templates);
     ASSERT_EQ(6u, templates.size());
     int category = 1;
-    for (const auto &entry : templates) {
+    for (const auto& entry : templates) {
         EXPECT_EQ(category++, entry.first);
         ASSERT_EQ(11u, entry.second.size());
         for (int i = 0; i < 11; ++i) {
-            const PlanTemplateInfo &t = entry.second[i];
+            const PlanTemplateInfo& t = entry.second[i];
             EXPECT_EQ(i + 1, t.TemplateNo);
             std::vector<TemplateDayInfo> days;
             TemplateDaySession::Query(days, t.ID);
@@ -186,7 +186,7 @@ TEST(ScheduleTemplates, ShippedTemplatesCoverEveryCategory)
             }
         }
     }
-    const PlanTemplateInfo &allDay = templates[1][0];
+    const PlanTemplateInfo& allDay = templates[1][0];
     EXPECT_EQ("All Day", allDay.TemplateName);
     std::vector<TemplateDayInfo> days;
     TemplateDaySession::Query(days, allDay.ID);
