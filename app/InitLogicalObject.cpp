@@ -46,17 +46,26 @@ void CInitLogicalObject::LoadPlugins()
 {
     if (m_pluginsLoaded)
         return;
+    orka6300::CAlarmCenter& center = Base::CSingleton<orka6300::CAlarmCenter>::Instance();
+    // Back after an unload that stopped it.
+    if (m_logicStarted)
+        center.InitCenter();
     Base::CSingleton<orka6300::CPluginManager>::Instance().Load();
     m_pluginsLoaded = true;
     m_alarmLogsSave = new CAlarmLogListener;
-    Base::CSingleton<orka6300::CAlarmCenter>::Instance().AddListener(m_alarmLogsSave);
+    center.AddListener(m_alarmLogsSave);
 }
 
 void CInitLogicalObject::UnloadPlugins()
 {
     if (!m_pluginsLoaded)
         return;
-    Base::CSingleton<orka6300::CAlarmCenter>::Instance().RemoveListener(m_alarmLogsSave);
+    orka6300::CAlarmCenter& center = Base::CSingleton<orka6300::CAlarmCenter>::Instance();
+    // The alarm intake stops first, while the plug-ins still answer its
+    // look-ups and the alarm log still listens: the alarms the devices
+    // handed over are logged, not dropped with the plug-ins.
+    center.UnInitCenter();
+    center.RemoveListener(m_alarmLogsSave);
     delete static_cast<CAlarmLogListener*>(m_alarmLogsSave);
     m_alarmLogsSave = nullptr;
     Base::CSingleton<orka6300::CPluginManager>::Instance().Unload();

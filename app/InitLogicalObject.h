@@ -25,7 +25,11 @@ public:
     bool InitLogical();
     // False only when the logic layer refuses to stop.
     bool UninitLogical();
+    // Loads the plug-ins and registers the alarm log listener (restarting the
+    // alarm center an unload stopped while the layer runs).
     void LoadPlugins();
+    // Stops the alarm center (which delivers what it has taken), then removes
+    // the alarm log listener and unloads the plug-ins.
     void UnloadPlugins();
 
 private:

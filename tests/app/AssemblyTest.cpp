@@ -17,6 +17,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "client/StreamClient.h"
 #include "controller/plugin/PluginManager.h"
+#include "logical/Alarm/AlarmCenter.h"
 #include "logical/Alarm/AlarmType.h"
 #include "logical/Config/CustomConfig.h"
 #include "logical/Remote/SDKLocalKey.h"
@@ -108,18 +109,19 @@ TEST(LogicAssemblyTest, DemoInstallationStartsBindsRaisesAlarmsAndStops)
         EXPECT_EQ(camera->GetLoginID(), -1) << camera->GetName();
     ASSERT_TRUE(init.UninitLogical());
     EXPECT_FALSE(orka6300::UninitLogical());
-    // The stop order as the device SDK saw it: the plug-in's devices go, then
-    // the exception callback, the alarm callback and last the SDK itself.
+    // The stop order as the device SDK saw it: the alarm callback goes first
+    // (the plug-in still answers the look-ups of what the intake has taken),
+    // then the plug-in's devices, the exception callback and last the SDK itself.
     std::vector<std::string> calls;
     for (const VexSim::Call& call : VexSim::CallLog())
         calls.push_back(call.function);
     auto last = [&calls](const char* name) {
         return std::find(calls.rbegin(), calls.rend(), name).base() - calls.begin() - 1;
     };
+    EXPECT_LT(last("VEX_SetDVRMessageCallBack_V30"), last("VEX_CloseAlarmChan_V30"));
     EXPECT_LT(last("VEX_CloseAlarmChan_V30"), last("VEX_Logout_V30"));
     EXPECT_LT(last("VEX_Logout_V30"), last("VEX_SetExceptionCallBack_V30"));
-    EXPECT_LT(last("VEX_SetExceptionCallBack_V30"), last("VEX_SetDVRMessageCallBack_V30"));
-    EXPECT_LT(last("VEX_SetDVRMessageCallBack_V30"), last("VEX_Cleanup"));
+    EXPECT_LT(last("VEX_SetExceptionCallBack_V30"), last("VEX_Cleanup"));
     EXPECT_EQ(last("VEX_Cleanup"), static_cast<long>(calls.size()) - 1);
     EXPECT_FALSE(StreamClient::IsRunning());
     EXPECT_EQ(PreviewLogical::GetSMSManager(), nullptr);
@@ -201,6 +203,45 @@ TEST(LogicAssemblyTest, ObjectUndoesWhatItStartedInOrder)
     EXPECT_FALSE(orka6300::UninitLogical()); // already stopped by the object
     EXPECT_TRUE(orka6300::InitLogical());
     EXPECT_TRUE(orka6300::UninitLogical());
+}
+
+// The client closed during an alarm burst, right after the device layer
+// handed the records over: each alarm is an AlarmLog row all the same.
+TEST(LogicAssemblyTest, ClosingDuringAnAlarmBurstLogsEveryAlarmHandedOver)
+{
+    assembly::RestorePluginList();
+    std::string lastRow;
+    {
+        Orka6300::CInitLogicalObject init;
+        ASSERT_TRUE(init.InitLogical());
+        init.LoadPlugins();
+        ASSERT_TRUE(assembly::WaitFor([] { return BoundOnlineCameras() == 10; }));
+        // An alarm of an earlier test still active would take a repeat in.
+        Base::CSingleton<CAlarmCenter>::Instance().ClearActiveAlarms();
+        lastRow = assembly::QueryLocal("SELECT ifnull(max(ID), 0) FROM AlarmLog");
+        for (int type : {Alarm::VideoLost, Alarm::MotionDetection, Alarm::VideoTampering})
+            for (int channel = 0; channel < 8; ++channel) {
+                VEX_ALARMINFO_V30 record;
+                std::memset(&record, 0, sizeof record);
+                record.dwAlarmType = type;
+                record.byChannel[channel] = 1;
+                ASSERT_EQ(VexSim::FireAlarm(kRecorderAddress, 8000, VEX_COMM_ALARM_V30, &record, sizeof record), 1);
+            }
+        ASSERT_TRUE(VexSim::WaitIdle(5000));
+    }
+    EXPECT_EQ(assembly::QueryText("Local", "SELECT count(DISTINCT LogType || '/' || ElementID) FROM AlarmLog WHERE ID > " +
+                                               lastRow + " AND GroupName = 'Recorder-8CH' AND LogType IN (2, 3, 6)"),
+              "24");
+
+    // The unload stops the alarm center; loading again while the layer runs
+    // starts it again.
+    Orka6300::CInitLogicalObject init;
+    ASSERT_TRUE(init.InitLogical());
+    init.LoadPlugins();
+    init.UnloadPlugins();
+    EXPECT_FALSE(Base::CSingleton<CAlarmCenter>::Instance().IsInited());
+    init.LoadPlugins();
+    EXPECT_TRUE(Base::CSingleton<CAlarmCenter>::Instance().IsInited());
 }
 
 // A stream client that does not start ends the start cleanly: the device SDK
