@@ -471,7 +471,7 @@ void CNetworkDataHub::OnModifyUser(const Ref<CModifyUserInterrupted>& request)
         if (user == nullptr)
             return FailWithCode(r, 525);
         // The name is stored cut to its byte limit: check what would be stored.
-        CUser* named = users->GetUserByName(CutUtf8Bytes(r.name, CUserConfig::kMaxNameBytes));
+        CUser* named = users->GetUserByName(StoredText(r.name, CUserConfig::kMaxNameBytes));
         if (named != nullptr && named != user)
             return FailWithCode(r, 528);
         if (!user->ModifyBasicInfo(r.name, r.password, r.role) || !user->SetPermissions(r.permissions))
