@@ -16,6 +16,14 @@ inline std::string CutUtf8Bytes(const std::string& text, std::size_t maxBytes)
     return text.substr(0, Utf8PrefixBytes(text, maxBytes));
 }
 
+// The form a text from outside is stored in: up to its first NUL (the
+// stored field ends there), cut to maxBytes on a character boundary. Every
+// check of a text (uniqueness above all) compares this form.
+inline std::string StoredText(const std::string &text, std::size_t maxBytes)
+{
+    return CutUtf8Bytes(text.substr(0, text.find('\0')), maxBytes);
+}
+
 // Copies text into a zero-terminated field of N bytes: the field is zero-filled
 // and holds at most N - 1 bytes, cut on a character boundary.
 template <std::size_t N>

@@ -24,7 +24,7 @@ void SetUserError(int code)
 // Names are kept as the table keeps them, so a reload finds the same text.
 std::string StoredName(const std::string& name)
 {
-    return CutUtf8Bytes(name, CUserConfig::kMaxNameBytes);
+    return StoredText(name, CUserConfig::kMaxNameBytes);
 }
 
 bool IsValidRole(int role)
@@ -288,8 +288,10 @@ void CUserConfig::UnLoad()
     m_users.clear();
 }
 
-CUser* CUserConfig::FindByNameLocked(const std::string& name) const
+CUser* CUserConfig::FindByNameLocked(const std::string& text) const
 {
+    // Names are looked up as they would be stored: "a\0b" is "a".
+    const std::string name = StoredName(text);
     for (CUser* user : m_users)
         if (user->GetName() == name)
             return user;

@@ -1,5 +1,6 @@
 #include "logical/Entity/Group.h"
 
+#include "logical/Common/RowField.h"
 #include "logical/Entity/DatabaseSession/GroupingSession.h"
 #include "logical/Entity/EntityServices.h"
 #include "logical/Entity/GroupManager.h"
@@ -28,8 +29,9 @@ bool CGroup::CheckValid() const
     return false;
 }
 
-bool CGroup::SetName(const std::string& name)
+bool CGroup::SetName(const std::string& text)
 {
+    const std::string name = StoredText(text, CGroupManager::kMaxNameBytes);
     if (!CheckValid())
         return false;
     if (GetGroupManager()->IsGroupNameUsed(name, GetID())) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Base/Error.h"
+#include "logical/Common/RowField.h"
 #include "logical/Common/SessionUtil.h"
 #include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
 #include "logical/Entity/DatabaseSession/CameraSession.h"
@@ -136,8 +137,9 @@ void CGroupManager::DetachAllDevices()
     }
 }
 
-CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& name, int position)
+CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int position)
 {
+    const std::string name = StoredText(text, kMaxNameBytes);
     std::lock_guard<std::mutex> serialise(m_addMutex);
     if (FindGroupByName(name)) {
         SetEntityError(210);
@@ -261,8 +263,9 @@ CGroupManager::GroupRef CGroupManager::GetGroup(int groupID) const
     return found == m_byID.end() ? GroupRef() : found->second;
 }
 
-CGroupManager::GroupRef CGroupManager::FindGroupByName(const std::string& name) const
+CGroupManager::GroupRef CGroupManager::FindGroupByName(const std::string& text) const
 {
+    const std::string name = StoredText(text, kMaxNameBytes);
     CEntityReadGuard guard(m_lock);
     for (const auto& entry : m_byID) {
         if (entry.second->GetName() == name)
@@ -271,8 +274,9 @@ CGroupManager::GroupRef CGroupManager::FindGroupByName(const std::string& name) 
     return nullptr;
 }
 
-bool CGroupManager::IsGroupNameUsed(const std::string& name, int skipGroupID) const
+bool CGroupManager::IsGroupNameUsed(const std::string& text, int skipGroupID) const
 {
+    const std::string name = StoredText(text, kMaxNameBytes);
     CEntityReadGuard guard(m_lock);
     for (const auto& entry : m_byID) {
         if (entry.first != skipGroupID && entry.second->GetName() == name)

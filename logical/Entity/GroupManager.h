@@ -38,6 +38,8 @@ public:
 
     static const unsigned kMaxGroupCount = 256;
     static const unsigned kMaxElementCount = 1024;
+    // Group names are stored in this many bytes; longer ones are cut.
+    static const std::size_t kMaxNameBytes = 64;
 
     CGroupManager();
     ~CGroupManager();

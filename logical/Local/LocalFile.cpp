@@ -11,10 +11,9 @@ namespace orka6300 {
 
 namespace {
 
-// The clip columns keep at most this many characters (as the table's insert
-// cuts them), so a clip is matched by the path as it was stored.
+// Clip names keep at most this many characters. Paths are kept whole: a
+// path is a clip's key, and two cut to the same text would be one clip.
 const std::size_t kClipNameChars = 64;
-const std::size_t kClipPathChars = 260;
 
 // The IDs of the group's cameras in the group's order; false for an unknown group.
 bool GetGroupCameraIDs(int groupID, std::vector<int>& cameraIDs)
@@ -48,11 +47,10 @@ void CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string&
     ZUT_Guard guard(m_videoMutex);
     GetLocalDBConn()->Execute("UPDATE VideoFile SET FileName = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
                               "EndTime = ?, FileSize = ? WHERE CameraID = ? AND FilePath = ?",
-                              {Bounded(fileName, kClipNameChars), Bounded(picturePath, kClipPathChars),
+                              {Bounded(fileName, kClipNameChars), picturePath,
                                Base::TimeUtil::TimeT2StrDatetime(occurTime),
                                Base::TimeUtil::TimeT2StrDatetime(beginTime),
-                               Base::TimeUtil::TimeT2StrDatetime(endTime), fileSize, cameraID,
-                               Bounded(filePath, kClipPathChars)});
+                               Base::TimeUtil::TimeT2StrDatetime(endTime), fileSize, cameraID, filePath});
 }
 
 void CLocalFile::DeleteVideoFile(int id)
@@ -74,7 +72,7 @@ bool CLocalFile::GetVideoFile(VideoFileInfo& video, int id)
 
 bool CLocalFile::GetVideoFileByPath(VideoFileInfo& video, const std::string& filePath)
 {
-    return VideoFileSession::QueryByPath(video, SessionUtil::Bounded(filePath, kClipPathChars));
+    return VideoFileSession::QueryByPath(video, filePath);
 }
 
 bool CLocalFile::QueryCameraVideoFiles(std::vector<VideoFileInfo>& videos, int cameraID, std::int64_t begin,

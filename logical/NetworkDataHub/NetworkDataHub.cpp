@@ -24,11 +24,25 @@ namespace {
 template <class T>
 using Ref = Base::CScopedRefptr<T>;
 
+// A request goes from a protocol thread to the GUI thread through Qt's event
+// queue, whose lock ThreadSanitizer cannot see in an uninstrumented Qt. The
+// hand-over is told to it here, so that a real race around it still shows.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+void HandOver(void* request) { __tsan_release(request); }
+void TakeOver(void* request) { __tsan_acquire(request); }
+#else
+void HandOver(void*) {}
+void TakeOver(void*) {}
+#endif
+
 // Each request: skipped (only woken) when its waiter gave up; otherwise the
 // work runs with a clean last error, and the request is woken on every path.
 template <class Request, class Work>
 void Perform(const Ref<Request>& request, Work work)
 {
+    TakeOver(request.get());
     if (request->BeginPerform()) {
         Base::Error::ClearLastError();
         work(*request);
@@ -142,6 +156,7 @@ void CNetworkDataHub::DeliverStorageServerGuard(int serverID, const StorageServe
 
 void CNetworkDataHub::DeleteCamera(const Ref<CDeleteCameraInterrupted>& request)
 {
+    HandOver(request.get());
     emit SignalDeleteCamera(request);
 }
 
@@ -163,6 +178,7 @@ void CNetworkDataHub::DeleteDecodeOutput(int groupID, int decodeOutputID)
 #define ORKA_EMITTER(Name)                                                 \
     void CNetworkDataHub::Name(const Ref<C##Name##Interrupted>& request) \
     {                                                                      \
+        HandOver(request.get());                                           \
         emit Signal##Name(request);                                        \
     }
 ORKA_EMITTER(DeleteCameraList)
@@ -471,7 +487,7 @@ void CNetworkDataHub::OnModifyUser(const Ref<CModifyUserInterrupted>& request)
         if (user == nullptr)
             return FailWithCode(r, 525);
         // The name is stored cut to its byte limit: check what would be stored.
-        CUser* named = users->GetUserByName(CutUtf8Bytes(r.name, CUserConfig::kMaxNameBytes));
+        CUser* named = users->GetUserByName(StoredText(r.name, CUserConfig::kMaxNameBytes));
         if (named != nullptr && named != user)
             return FailWithCode(r, 528);
         if (!user->ModifyBasicInfo(r.name, r.password, r.role) || !user->SetPermissions(r.permissions))

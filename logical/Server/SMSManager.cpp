@@ -43,9 +43,11 @@ void CSMSManager::Unload()
     m_loaded = false;
 }
 
-CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& name, const std::string& address,
+CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& nameText, const std::string& addressText,
                                                         std::uint16_t port)
 {
+    const std::string name = StoredText(nameText, kMaxTextBytes);
+    const std::string address = StoredText(addressText, kMaxTextBytes);
     // Keeps two additions from passing the checks or drawing the same ID together.
     static std::mutex addMutex;
     std::lock_guard<std::mutex> add(addMutex);
@@ -101,8 +103,9 @@ unsigned CSMSManager::GetStreamMediaServerCount() const { return m_servers.GetCo
 bool CSMSManager::IsAddressUsed(const std::string& /*name*/, const std::string& address, std::uint16_t port,
                                 int excludedID) const
 {
+    const std::string stored = StoredText(address, kMaxTextBytes);
     return m_servers.Find([&](int id, const ServerRef& server) {
-        return id != excludedID && server->HasAddress(address, port);
+        return id != excludedID && server->HasAddress(stored, port);
     }) != nullptr;
 }
 

@@ -41,6 +41,8 @@ public:
     typedef Base::CScopedRefptr<CStreamMediaServer> ServerRef;
 
     static const unsigned kMaxServerCount = 16;
+    // Names and addresses are stored in this many bytes; longer ones are cut.
+    static const std::size_t kMaxTextBytes = 64;
 
     CSMSManager();
     ~CSMSManager();

@@ -1,5 +1,6 @@
 #include "logical/Server/StreamMediaServer.h"
 
+#include "logical/Common/RowField.h"
 #include "logical/Entity/DatabaseSession/SMSSession.h"
 #include "logical/Entity/EntityServices.h"
 #include "logical/Server/SMSManager.h"
@@ -19,8 +20,10 @@ CStreamMediaServer::CStreamMediaServer(int id, const std::string& name, const st
 
 CStreamMediaServer::~CStreamMediaServer() = default;
 
-bool CStreamMediaServer::Modify(const std::string& name, const std::string& address, std::uint16_t port)
+bool CStreamMediaServer::Modify(const std::string& nameText, const std::string& addressText, std::uint16_t port)
 {
+    const std::string name = StoredText(nameText, CSMSManager::kMaxTextBytes);
+    const std::string address = StoredText(addressText, CSMSManager::kMaxTextBytes);
     ZUT_Guard change(m_changeMutex);
     if (name.empty() || address.empty() || port == 0) {
         SetEntityError(3);

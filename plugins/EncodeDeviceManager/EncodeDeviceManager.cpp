@@ -146,7 +146,34 @@ CManager::CManager(const std::string& pid, const std::vector<DeviceRow>& devices
 
 CManager::~CManager()
 {
+    StopRelogin();
     LogoutAll();
+}
+
+void CManager::StartRelogin(std::chrono::milliseconds interval)
+{
+    StopRelogin();
+    m_reloginStop = false;
+    m_relogin = std::thread([this, interval] {
+        std::unique_lock<std::mutex> lock(m_reloginMutex);
+        while (!m_reloginWake.wait_for(lock, interval, [this] { return m_reloginStop; })) {
+            lock.unlock();
+            LoginAll();
+            lock.lock();
+        }
+    });
+}
+
+void CManager::StopRelogin()
+{
+    if (!m_relogin.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_reloginMutex);
+        m_reloginStop = true;
+    }
+    m_reloginWake.notify_all();
+    m_relogin.join();
 }
 
 template <class Object>

@@ -5,11 +5,14 @@
 // caller gives back through the matching Release operation, and looked up
 // by SDK login ID for the alarm intake and the exception handling.
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +67,11 @@ public:
 
     // Logs every device in and opens its alarm channel; tells the observers.
     void LoginAll();
+    // From now on, every interval, logs in again the devices that are not
+    // logged in (one that went offline and came back) and re-arms their alarm
+    // channels, telling the observers as for a first login. Until StopRelogin.
+    void StartRelogin(std::chrono::milliseconds interval);
+    void StopRelogin();
     void LogoutAll();
     bool LogoutDevice(int deviceID);
     // The device IDs, ascending.
@@ -138,6 +146,11 @@ private:
     mutable std::mutex m_observerMutex;
     std::multimap<int, IAbstractChannelObserver*> m_channelObservers;
     std::multimap<int, IAbstractAlarmInputObserver*> m_alarmInputObservers;
+
+    std::mutex m_reloginMutex;
+    std::condition_variable m_reloginWake;
+    bool m_reloginStop = false;
+    std::thread m_relogin;
 };
 
 } // namespace EncodeDevice

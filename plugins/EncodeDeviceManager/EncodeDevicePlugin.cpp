@@ -205,6 +205,7 @@ void CEncodeDevicePlugin::Start()
     if (!m_manager)
         return;
     m_manager->LoginAll();
+    m_manager->StartRelogin(std::chrono::seconds(10));
     // The manager is published only after every manager plug-in has started.
     if (!m_groupsImported)
         QMetaObject::invokeMethod(this, "ImportGroupsOnce", Qt::QueuedConnection);
@@ -222,8 +223,10 @@ void CEncodeDevicePlugin::ImportGroupsOnce()
 
 void CEncodeDevicePlugin::Stop()
 {
-    if (m_manager)
+    if (m_manager) {
+        m_manager->StopRelogin();
         m_manager->LogoutAll();
+    }
 }
 
 void CEncodeDevicePlugin::Release()

@@ -155,7 +155,7 @@ void Insert(int cameraID, const std::string& fileName, const std::string& filePa
     GetLocalDBConn()->Execute(
         "INSERT INTO VideoFile (CameraID, FileName, FilePath, PicturePath, OccurTime, BeginTime, EndTime, FileSize) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ",
-        Params{cameraID, Bounded(fileName, 64), Bounded(filePath, 260), Bounded(picturePath, 260),
+        Params{cameraID, Bounded(fileName, 64), filePath, picturePath,
                TimeT2StrDatetime(occurTime), TimeT2StrDatetime(beginTime), TimeT2StrDatetime(endTime), fileSize});
 }
 
@@ -165,7 +165,7 @@ void UpdateByCamera(const std::string& fileName, const std::string& filePath, co
     GetLocalDBConn()->Execute(
         "UPDATE VideoFile SET FileName = ?, FilePath = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
         "EndTime = ?, FileSize = ? WHERE CameraID = ? ",
-        Params{Bounded(fileName, 64), Bounded(filePath, 260), Bounded(picturePath, 260), TimeT2StrDatetime(occurTime),
+        Params{Bounded(fileName, 64), filePath, picturePath, TimeT2StrDatetime(occurTime),
                TimeT2StrDatetime(beginTime), TimeT2StrDatetime(endTime), fileSize, cameraID});
 }
 
@@ -173,7 +173,7 @@ void Delete(int id) { GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE ID 
 
 void DeleteByPath(const std::string& path)
 {
-    GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE FilePath = ? ", Params{Bounded(path, 260)});
+    GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE FilePath = ? ", Params{path});
 }
 
 void BeginTransaction() { GetLocalDBConn()->BeginTransaction(); }

@@ -174,16 +174,25 @@ TEST_F(GroupTest, RenameChecksOtherGroupsAndNotifiesAChange)
     a->RemoveObserverAndWait(&recorder);
 }
 
-TEST_F(GroupTest, LongNamesAreCutToTheRowField)
+TEST_F(GroupTest, NamesAreCheckedAsTheRowFieldStoresThem)
 {
+    // Stored cut to 64 bytes and up to a NUL: a name that stores as another's is that name.
     const std::string name64(64, 'n');
-    GroupRef whole = Manager()->AddGroup(name64, -1);
     GroupRef cut = Manager()->AddGroup(name64 + "x", -1);
-    ASSERT_TRUE(whole && cut);
-    EXPECT_EQ(dbtest::Scalar(EntityDB(), "SELECT Name FROM Grouping WHERE ID = " + std::to_string(whole->GetID())),
-              name64);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->GetName(), name64);
     EXPECT_EQ(dbtest::Scalar(EntityDB(), "SELECT Name FROM Grouping WHERE ID = " + std::to_string(cut->GetID())),
               name64);
+    GroupRef dup = Manager()->AddGroup("Dup", -1);
+    ASSERT_TRUE(dup);
+    for (const std::string& name : {name64, name64 + "y", std::string("Dup\0x", 5)}) {
+        EXPECT_FALSE(Manager()->AddGroup(name, -1)) << name;
+        EXPECT_EQ(LastCode(), 210);
+    }
+    EXPECT_FALSE(dup->SetName(name64 + "z"));
+    EXPECT_EQ(LastCode(), 210);
+    EXPECT_EQ(Manager()->FindGroupByName(std::string("Dup\0x", 5)), dup);
+    EXPECT_EQ(RowCount("Grouping"), 2);
 }
 
 TEST_F(GroupTest, LookupsFindByIDAndExactNameAndLeaveTheErrorCode)

@@ -383,21 +383,33 @@ TEST_F(LocalStoreTest, UpdateVideoFileRewritesOnlyTheClipOfThatPath)
     EXPECT_EQ(video.FileSize, 20);
 }
 
-// The index keeps at most 260 characters of a clip path (64 of its name):
-// the clip stays reachable by the path it was added with.
-TEST_F(LocalStoreTest, ClipWithALongPathIsFoundAndUpdatedByThatPath)
+// A clip path is kept whole (names are cut to 64 characters): two clips whose
+// paths share a long beginning stay two clips.
+TEST_F(LocalStoreTest, LongClipPathsAreKeptWholeAndTellClipsApart)
 {
-    const std::string path = "/v/" + std::string(300, 'p') + ".mp4";
+    const std::string common = "/v/" + std::string(300, 'p');
+    const std::string path = common + "-1.mp4";
+    const std::string other = common + "-2.mp4";
     const std::string name = std::string(100, 'n') + ".mp4";
     const int id = Files()->AddVideoFile(4, name, path, "", 100, 100, 200, 10);
+    const int otherID = Files()->AddVideoFile(4, name, other, "", 100, 100, 300, 10);
+    ASSERT_NE(id, otherID);
     Files()->UpdateVideoFile(name, path, "/p/new.jpg", 100, 100, 250, 15, 4);
 
     VideoFileInfo video;
     ASSERT_TRUE(Files()->GetVideoFileByPath(video, path));
     EXPECT_EQ(video.ID, id);
+    EXPECT_EQ(video.FilePath, path);
     EXPECT_EQ(video.PicturePath, "/p/new.jpg");
     EXPECT_EQ(video.EndTime, 250);
     EXPECT_EQ(video.FileName.size(), 64u);
+    ASSERT_TRUE(Files()->GetVideoFileByPath(video, other));
+    EXPECT_EQ(video.ID, otherID);
+    EXPECT_EQ(video.EndTime, 300) << "the update went to its own clip only";
+
+    Files()->DeleteVideoFileByPath(path);
+    EXPECT_FALSE(Files()->GetVideoFileByPath(video, path));
+    EXPECT_TRUE(Files()->GetVideoFileByPath(video, other));
     EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM VideoFile"), 1);
 }
 

@@ -835,6 +835,68 @@ TEST_F(ProtocolTest, UserKeepsItsOwnNameOnChange)
     }), -1, 0, 525));
 }
 
+TEST_F(ProtocolTest, IncomingTextsAreCheckedAsTheyWillBeStored)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    const std::string long64(64, 'g');
+    std::vector<std::string> groupIDs(2);
+    std::string smsID;
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&GroupsInter::PostGroup, p, Group("Dup", 0), &groupIDs[0]);
+    }), 0));
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&GroupsInter::PostGroup, p, Group(long64, 0), &groupIDs[1]);
+    }), 0));
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&StreamMedia::Post, p, Sms("main", "10.0.0.5", 554), &smsID);
+    }), 0));
+    const int users = SystemCount("User");
+
+    // Each text stores as one that exists: a C-string field ends at the NUL, a long one is cut.
+    const std::string nul("\0x", 2);
+    security::XmlUser user;
+    user.name.SetData("viewer" + nul);
+    user.password.SetData("An0ther-pass");
+    user.role.SetData(UserRole::Operator);
+    std::string id;
+    struct Case
+    {
+        const char* what;
+        std::function<int(CClientSession&, int*)> request;
+        int code;
+    };
+    const Case cases[] = {
+        {"group name with a NUL",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Dup" + nul, 0), &id); },
+         210},
+        {"group name past its field",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group(long64 + "tail", 0), &id); },
+         210},
+        {"group renamed to a name with a NUL",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroup, p, groupIDs[1], Group("Dup" + nul, 0)); },
+         210},
+        {"stream media server address with a NUL",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&StreamMedia::Post, p, Sms("other", "10.0.0.5" + nul, 554), &id);
+         },
+         108},
+        {"user name with a NUL",
+         [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PostUser, p, user, &id); }, 528},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Is(Send(admin, c.request), -1, 0, c.code));
+        EXPECT_TRUE(id.empty());
+    }
+    EXPECT_EQ(2, EntityCount("Grouping"));
+    EXPECT_EQ(1, EntityCount("SMS"));
+    EXPECT_EQ(users, SystemCount("User"));
+
+    for (const std::string& g : groupIDs)
+        EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, g); }), 0));
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Delete, p, smsID); }), 0));
+}
+
 TEST_F(ProtocolTest, UserNameIsCheckedAsItWouldBeStored)
 {
     // Names are stored cut to their byte limit; a longer one that cuts to

@@ -122,12 +122,13 @@ TEST_F(StreamMediaServerTest, RowsMatchAndHighestIDIsUsedAgain)
     EXPECT_EQ(2, third->GetID());
 }
 
-TEST_F(StreamMediaServerTest, LongTextsAreCutInTheRowOnly)
+TEST_F(StreamMediaServerTest, LongTextsAreCutAsTheRowStoresThem)
 {
+    // The server holds what a restart reads back, so checks never see a longer text.
     const std::string name(80, 'n');
     CSMSManager::ServerRef server = Add(name, "10.1.0.1", 554);
     ASSERT_TRUE(server);
-    EXPECT_EQ(name, server->GetName());
+    EXPECT_EQ(std::string(64, 'n'), server->GetName());
     EXPECT_EQ(std::string(64, 'n'), RowText("SELECT Name FROM SMS WHERE ID = 1"));
     Reload();
     EXPECT_EQ(std::string(64, 'n'), Manager()->GetStreamMediaServer(1)->GetName());

@@ -1,6 +1,9 @@
 // The plug-in's device look-ups as the alarm intake uses them: per device and
 // per login, only the flagged channels, and nothing once the device is gone.
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/AlarmTestSupport.h"
@@ -160,3 +163,37 @@ TEST_F(EncodeDeviceManagerTest, LookUpsByLoginAnswerOnlyThatDeviceAndNothingOnce
 }
 
 } // namespace
+
+TEST_F(EncodeDeviceManagerTest, DeviceThatComesBackIsLoggedInAndRaisesAlarmsAgain)
+{
+    auto motionOnChannelOne = [this] {
+        VEX_ALARMINFO_V30 record = {};
+        record.dwAlarmType = 3;
+        record.byChannel[0] = 1;
+        return VexSim::FireAlarm("10.1.0.1", 8000, VEX_COMM_ALARM_V30, &record, sizeof record);
+    };
+    manager->StartRelogin(std::chrono::milliseconds(20));
+
+    // Offline: the logic layer logs it out, and the retries fail while it stays away.
+    ASSERT_TRUE(VexSim::SetOnline("10.1.0.1", 8000, false));
+    ASSERT_TRUE(manager->LogoutDevice(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(-1, LoginOf(1));
+
+    ASSERT_TRUE(VexSim::SetOnline("10.1.0.1", 8000, true));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (LoginOf(1) == -1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(-1, LoginOf(1));
+    manager->StopRelogin();
+
+    // Its alarm channel is armed again: an alarm reaches the listeners.
+    EXPECT_EQ(1, motionOnChannelOne());
+    ASSERT_TRUE(VexSim::WaitIdle(5000));
+    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(5000));
+    Center().Run();
+    bool heard = false;
+    for (const alarm_test::Heard& h : listener.Events())
+        heard = heard || (h.start && h.objectID == 100);
+    EXPECT_TRUE(heard);
+}
