@@ -1,10 +1,18 @@
-// Raw alarm records fired from several SDK threads through the message
-// callback, the factories and the alarm center (with de-duplication) to a
-// counting listener and the alarm log listener. Reports records per second,
-// the delay from the callback to the listener (median and 99th percentile)
-// and the resident memory as the alarms pass the million.
+// Alarm intake through the real path: the logic layer with the
+// encoding-device plug-in over a generated installation (256 groups, 1024
+// cameras on 64 recorders of 16 channels) on the simulated device network.
+// Raw V30 records (two flagged channels each) are fired from several threads
+// at a paced rate; each crosses the SDK's callback thread, the factories, the
+// parse thread and the center's pass to the listeners and the AlarmLog table.
 //
-//   AlarmBench [records per second] [SDK threads] [alarms]
+// First a sustained run at the asked rate: throughput, the delay of every
+// record from the SDK callback to the pass that hands it to the listeners
+// (median, 99th percentile, maximum; from the center's counters, sampled
+// every millisecond), the backlog when the last record was fired, drops.
+// Then a 1 s overload at ten times the rate: drops, resident memory before,
+// at the peak and 10 s after, and whether intake goes on at once.
+//
+//   AlarmBench [records per second] [seconds] [firing threads] [overload factor]   (100000 5 4 10)
 
 #include <algorithm>
 #include <atomic>
@@ -14,44 +22,40 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include <QCoreApplication>
+#include <sqlite3.h>
+
 #include "Base/FileUtil.h"
+#include "Base/Log.h"
 #include "Base/MessageLoop.h"
-#include "Base/TimeUtil.h"
-#include "VexNetSDK/VexNetSDK.h"
-#include "logical/Alarm/Alarm.h"
+#include "VexNetSDK/VexSim.h"
+#include "bench/common/Installation.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/Alarm/AlarmListener.h"
-#include "logical/Alarm/AlarmLogsSave.h"
-#include "logical/Config/ConfigManager.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
-#include "logical/Entity/GroupManager.h"
-#include "logical/Local/LocalData.h"
-#include "logical/Local/LocalLog.h"
+#include "logical/InitLogical/InitLogicalObject.h"
+#include "logical/NetworkDataHub/NetworkDataHub.h"
 
 namespace fs = std::filesystem;
 using namespace orka6300;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kDevices = 16;
-constexpr int kChannels = 64;
-constexpr int kFirstLogin = 100;
-const int kChannelTypes[] = {2, 3, 6, 9, 10, 13};
-constexpr int kTypeCount = 6;
-constexpr int kKeys = kDevices * kChannels * kTypeCount;
+const int kChannelTypes[] = {Alarm::VideoLost, Alarm::MotionDetection, Alarm::VideoTampering,
+                             Alarm::VideoSignalError, Alarm::RecordError, Alarm::ResolutionMismatch};
+constexpr int kTypeCount = sizeof kChannelTypes / sizeof kChannelTypes[0];
 
 std::int64_t NowUs()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
 long ResidentKB()
@@ -62,82 +66,149 @@ long ResidentKB()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-int TypeIndex(int type)
-{
-    for (int i = 0; i < kTypeCount; ++i)
-        if (kChannelTypes[i] == type)
-            return i;
-    return -1;
-}
+CAlarmCenter& Center() { return Base::CSingleton<CAlarmCenter>::Instance(); }
 
-// The callback time of the first record of each (device, channel, type)
-// since its alarm last started or stopped, for the delay.
-std::atomic<std::int64_t> g_firstFired[kKeys];
-
-int Key(int device, int channel, int typeIndex) { return (device * kChannels + channel) * kTypeCount + typeIndex; }
-
-// An encode manager whose devices each have 64 channels.
-class CBenchManager : public IAbstractEncodeDeviceManager, public IEncodeDeviceLookups
+// The center's counters every millisecond, and the resident memory's peak.
+class CSampler
 {
 public:
-    CBenchManager()
+    struct Sample
     {
-        for (int d = 0; d < kDevices; ++d) {
-            AbstractEncodeDeviceStruct& device = m_devices[d];
-            device.pid = "{bench}";
-            device.deviceID = d;
-            device.deviceName = "Recorder " + std::to_string(d);
-            device.deviceCategory = Device::EncodeDevice;
-            for (int c = 0; c < kChannels; ++c) {
-                AbstractChannelStruct channel;
-                channel.pid = device.pid;
-                channel.deviceID = d;
-                channel.deviceName = device.deviceName;
-                channel.channelID = d * 1000 + c;
-                channel.channelNo = 1 + c;
-                channel.channelName = "Camera " + std::to_string(c + 1);
-                m_channels[d].push_back(channel);
-            }
-        }
-    }
-    int GetManagerKind() const override { return EncodeDeviceManager; }
-    std::string GetPID() const override { return "{bench}"; }
-    IAbstractChannel* GetChannel(int) override { return nullptr; }
-    bool GetImportChannels(std::vector<IAbstractChannel*>&, int) override { return false; }
-    bool GetChannels(std::vector<IAbstractChannel*>&, int) override { return false; }
-    bool ReleaseChannel(IAbstractChannel*) override { return false; }
-    IAbstractAlarmInput* GetAlarmInput(int) override { return nullptr; }
-    bool GetAlarmInputs(std::vector<IAbstractAlarmInput*>&, int) override { return false; }
-    bool ReleaseAlarmInput(IAbstractAlarmInput*) override { return false; }
+        std::int64_t us;
+        CAlarmCenter::IntakeCounters counters;
+    };
 
-    bool GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int loginID) override
+    void Start()
     {
-        const int d = loginID - kFirstLogin;
-        if (d < 0 || d >= kDevices)
-            return false;
-        device = m_devices[d];
-        return true;
+        m_samples.reserve(200000);
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_samples.push_back(Sample{NowUs(), Center().GetIntakeCounters()});
+                    if (m_samples.size() % 20 == 0)
+                        m_peakKB = std::max(m_peakKB, ResidentKB());
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
-    IAbstractLoginDevice* GetDevice(int) override { return nullptr; }
-    void ReleaseDevice(IAbstractLoginDevice*) override {}
-    bool GetChannelByLoginID(AbstractChannelStruct&, int, int) override { return false; }
-    bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>&, int) override { return false; }
-    bool GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID) override
+    void Stop()
     {
-        const int d = loginID - kFirstLogin;
-        if (d < 0 || d >= kDevices)
-            return false;
-        channels = m_channels[d];
-        return true;
+        m_stop = true;
+        m_thread.join();
     }
-    bool GetAlarmInputByLoginID(AbstractAlarmInputStruct&, int, int) override { return false; }
-    bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>&, int) override { return false; }
-    bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>&, int) override { return false; }
+    std::vector<Sample> Samples()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_samples;
+    }
+    long PeakKB()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_peakKB;
+    }
+    void ResetPeak()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_peakKB = ResidentKB();
+    }
 
 private:
-    AbstractEncodeDeviceStruct m_devices[kDevices];
-    std::vector<AbstractChannelStruct> m_channels[kDevices];
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+    long m_peakKB = 0;
 };
+
+// For each record taken in (k-th in callback order, counted by the center),
+// the time from its callback to the start of the first pass after its parse.
+std::vector<double> DelaysMs(const std::vector<CSampler::Sample>& samples, std::uint64_t from, std::uint64_t to)
+{
+    std::vector<double> delays;
+    std::size_t in = 0, parsed = 0, pass = 0;
+    for (std::uint64_t k = from; k < to; ++k) {
+        while (in < samples.size() && samples[in].counters.received - samples[in].counters.dropped <= k)
+            ++in;
+        while (parsed < samples.size() && samples[parsed].counters.parsed <= k)
+            ++parsed;
+        if (in == samples.size() || parsed == samples.size())
+            break;
+        const std::uint64_t passesAtParse = samples[parsed].counters.passes;
+        pass = std::max(pass, parsed);
+        while (pass < samples.size() && samples[pass].counters.passes <= passesAtParse)
+            ++pass;
+        if (pass == samples.size())
+            break;
+        delays.push_back((samples[pass].us - samples[in].us) / 1000.0);
+    }
+    return delays;
+}
+
+double Percentile(std::vector<double> sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * sorted.size()))];
+}
+
+// Fires `count` records at `rate` a second from `threads` threads over the recorders' logins.
+void Fire(const std::vector<int>& logins, long first, long count, int rate, int threads)
+{
+    std::atomic<long> next{0};
+    const std::int64_t start = NowUs();
+    std::vector<std::thread> firing;
+    for (int t = 0; t < threads; ++t) {
+        firing.emplace_back([&] {
+            VEX_ALARMINFO_V30 record;
+            for (long i; (i = next.fetch_add(1)) < count;) {
+                const std::int64_t due = start + static_cast<std::int64_t>(i * 1e6 / rate);
+                while (NowUs() < due)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                const long n = first + i;
+                const int recorder = static_cast<int>(n % logins.size());
+                const int type = static_cast<int>((n / logins.size()) % kTypeCount);
+                const int channel = static_cast<int>((n / (logins.size() * kTypeCount)) % 8);
+                std::memset(&record, 0, sizeof record);
+                record.dwAlarmType = kChannelTypes[type];
+                record.byChannel[channel] = 1;
+                record.byChannel[channel + 8] = 1;
+                VexSim::FireAlarmToLogin(logins[recorder], VEX_COMM_ALARM_V30, &record, sizeof record);
+            }
+        });
+    }
+    for (std::thread& t : firing)
+        t.join();
+}
+
+// Waits until every record the callback received is parsed or dropped.
+bool WaitDrained(int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline) {
+        VexSim::WaitIdle(10);
+        const CAlarmCenter::IntakeCounters c = Center().GetIntakeCounters();
+        if (c.parsed + c.dropped == c.received && VexSim::WaitIdle(0))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+long long AlarmLogRows(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM AlarmLog", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        rows = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
 
 class CCountingListener : public IAlarmListener
 {
@@ -146,140 +217,139 @@ public:
     bool IsDeviceFiltered(int, const std::string&) override { return false; }
     bool IsChannelFiltered(int) override { return false; }
     bool IsAlarmInputFiltered(int) override { return false; }
-    void OnAlarmStart(IAlarm* alarm) override
-    {
-        ++starts;
-        const int typeIndex = TypeIndex(alarm->GetAlarmType());
-        if (alarm->GetObjectType() != IAlarm::ChannelObject || typeIndex < 0)
-            return;
-        const int id = alarm->GetObjectID();
-        const std::int64_t fired = g_firstFired[Key(id / 1000, id % 1000, typeIndex)].exchange(0);
-        if (fired > 0)
-            delaysUs.push_back(NowUs() - fired);
-    }
-    void OnAlarmStop(IAlarm* alarm) override
-    {
-        ++stops;
-        const int typeIndex = TypeIndex(alarm->GetAlarmType());
-        const int id = alarm->GetObjectID();
-        if (alarm->GetObjectType() == IAlarm::ChannelObject && typeIndex >= 0)
-            g_firstFired[Key(id / 1000, id % 1000, typeIndex)].store(0);
-    }
-
-    // Written on the center's thread only; read after it is stopped.
-    long starts = 0;
-    long stops = 0;
-    std::vector<std::int64_t> delaysUs;
+    void OnAlarmStart(IAlarm*) override { ++starts; }
+    void OnAlarmStop(IAlarm*) override { ++stops; }
+    std::atomic<long> starts{0};
+    std::atomic<long> stops{0};
 };
+
+template <class Loop>
+Loop& LoopOf()
+{
+    return Base::CSingleton<Loop>::Instance();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rate = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40000;
-    const int threads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
-    const long alarmsWanted = argc > 3 ? std::atol(argv[3]) : 1000000;
-    constexpr int kAlarmsPerRecord = 2;
-    const long records = alarmsWanted / kAlarmsPerRecord;
+    QCoreApplication app(argc, argv);
+    const int rate = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int threads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 4;
+    const int overload = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
 
-    char pattern[] = "/tmp/orka-alarm-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("mkdtemp");
+    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-alarm-bench");
+    if (folder.empty())
+        return 1;
+    Installation::Shape shape; // 64 recorders of 16 channels, 256 groups
+    std::string error;
+    if (!Installation::Generate(folder.string(), shape, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const fs::path folder = pattern;
-    fs::copy(ORKA_PROGRAM_DIR, folder, fs::copy_options::recursive);
     Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
-    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
-    GetConfigManager()->Init();
-    GetGroupManager()->Load();
-    GetLocalDataHolder()->Init();
-    VEX_Init();
-
-    CBenchManager manager;
-    GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(&manager);
-    CAlarmCenter& center = Base::CSingleton<CAlarmCenter>::Instance();
+    Base::details::CLog::InitLog();
+    LoopOf<Base::CMessageLoopForNetSDK>().Start();
+    LoopOf<Base::CMessageLoopForCleanup>().Start();
+    LoopOf<Base::CMessageLoopForNotify>().Start();
+    CNetworkDataHub hub;
+    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&hub);
+    Orka6300::CInitLogicalObject logic;
+    if (!logic.InitLogical()) {
+        std::fprintf(stderr, "the logic layer did not start\n");
+        return 1;
+    }
+    logic.LoadPlugins();
+    std::vector<int> logins;
+    for (int r = 0; r < shape.recorders; ++r) {
+        std::vector<AbstractChannelStruct> channels;
+        GetDeviceManagerPluginRegistry()->GetChannelsByDeviceID(channels, Installation::DeviceID(r),
+                                                                Installation::kEncodePluginID);
+        if (!channels.empty() && channels.front().loginID >= 0)
+            logins.push_back(channels.front().loginID);
+    }
+    std::printf("installation: %d groups, %d cameras on %d recorders of %d channels; %zu recorders logged in\n",
+                shape.groups, shape.recorders * shape.channelsPerRecorder, shape.recorders,
+                shape.channelsPerRecorder, logins.size());
+    if (logins.size() != static_cast<std::size_t>(shape.recorders))
+        return 1;
     CCountingListener counter;
-    CAlarmLogsSave alarmLog;
-    center.AddListener(&counter);
-    center.AddListener(&alarmLog);
-    center.InitCenter();
+    Center().AddListener(&counter);
+    CSampler sampler;
+    sampler.Start();
 
-    std::atomic<long> next{0};
-    std::atomic<long> warmRssKB{0};
+    // Sustained.
+    const long records = static_cast<long>(rate) * seconds;
+    const CAlarmCenter::IntakeCounters before = Center().GetIntakeCounters();
     const std::int64_t start = NowUs();
-    std::vector<std::thread> sdkThreads;
-    for (int t = 0; t < threads; ++t) {
-        sdkThreads.emplace_back([&, t] {
-            VEX_ALARMER alarmer = {};
-            VEX_ALARMINFO_V30 record = {};
-            const double usPerRecord = 1e6 * threads / rate;
-            long sent = 0;
-            for (long i; (i = next.fetch_add(1)) < records; ++sent) {
-                // Pace: this thread's share of the rate.
-                const std::int64_t due = start + static_cast<std::int64_t>(sent * usPerRecord);
-                while (NowUs() < due)
-                    std::this_thread::sleep_for(std::chrono::microseconds(50));
-                const int device = static_cast<int>(i % kDevices);
-                const int typeIndex = static_cast<int>((i / kDevices) % kTypeCount);
-                const int channel = static_cast<int>((i / (kDevices * kTypeCount)) % (kChannels / 2));
-                alarmer.lUserID = kFirstLogin + device;
-                std::memset(&record, 0, sizeof(record));
-                record.dwAlarmType = kChannelTypes[typeIndex];
-                record.byChannel[channel] = 1;
-                record.byChannel[channel + kChannels / 2] = 1;
-                const std::int64_t now = NowUs();
-                for (int c : {channel, channel + kChannels / 2}) {
-                    std::int64_t expected = 0;
-                    g_firstFired[Key(device, c, typeIndex)].compare_exchange_strong(expected, now);
-                }
-                CAlarmCenter::OnDeviceMessage(VEX_COMM_ALARM_V30, &alarmer, reinterpret_cast<char*>(&record),
-                                              sizeof(record), &center);
-                if (i == records / 10)
-                    warmRssKB = ResidentKB();
-            }
-        });
-    }
-    // Ending the active alarms now and then makes the repeats new alarms
-    // again, so that the delay is measured all through the run.
-    while (next.load() < records) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        center.ClearActiveAlarms();
-    }
-    for (std::thread& t : sdkThreads)
-        t.join();
-    GetAlarmWorkThread()->WaitForIdle(600000);
-    const std::int64_t parsed = NowUs();
+    Fire(logins, 0, records, rate, threads);
+    const std::int64_t fired = NowUs();
+    const CAlarmCenter::IntakeCounters atLastFire = Center().GetIntakeCounters();
+    WaitDrained(120000);
+    const std::int64_t drained = NowUs();
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * CAlarmCenter::kPassIntervalMs));
-    const long endRssKB = ResidentKB();
-    center.UnInitCenter();
-    center.RemoveListener(&counter);
-    center.RemoveListener(&alarmLog);
-
-    const double seconds = (parsed - start) / 1e6;
-    std::vector<std::int64_t> delays = counter.delaysUs;
+    const CAlarmCenter::IntakeCounters after = Center().GetIntakeCounters();
+    std::vector<double> delays = DelaysMs(sampler.Samples(), before.received - before.dropped,
+                                          after.received - after.dropped);
     std::sort(delays.begin(), delays.end());
-    auto percentile = [&](double p) {
-        return delays.empty() ? 0.0 : delays[std::min(delays.size() - 1, static_cast<std::size_t>(p * delays.size()))] / 1000.0;
-    };
-    std::printf("records: %ld from %d SDK threads, asked rate %d/s\n", records, threads, rate);
-    std::printf("alarms built: %ld (starts %ld, stops %ld, active at the end %zu; the rest were repeats; "
-                "active alarms cleared every second)\n",
-                records * kAlarmsPerRecord, counter.starts, counter.stops, center.GetActiveAlarmCount());
-    std::printf("throughput: %.0f records/s (%.2f s until every record was parsed)\n", records / seconds, seconds);
-    std::printf("callback to listener: median %.1f ms, 99th percentile %.1f ms, max %.1f ms (%zu new alarms; "
-                "goal: one pass %d ms + 100 ms)\n",
-                percentile(0.5), percentile(0.99), delays.empty() ? 0.0 : delays.back() / 1000.0, delays.size(),
-                CAlarmCenter::kPassIntervalMs);
-    std::printf("resident memory: %ld KB after %ld alarms, %ld KB after %ld\n", warmRssKB.load(),
-                records / 10 * kAlarmsPerRecord, endRssKB, records * kAlarmsPerRecord);
+    const long parsed = static_cast<long>(after.parsed - before.parsed);
+    const long dropped = static_cast<long>(after.dropped - before.dropped);
+    std::printf("sustained: %ld records asked at %d/s from %d threads over %d s\n", records, rate, threads, seconds);
+    std::printf("  fired in %.2f s; every record parsed %.3f s after the first: %.0f records/s (goal: 100000)\n",
+                (fired - start) / 1e6, (drained - start) / 1e6, parsed / ((drained - start) / 1e6));
+    std::printf("  parsed %ld, dropped %ld (goal: none below the bound); backlog when the last was fired: %llu "
+                "records, %.1f ms to clear\n",
+                parsed, dropped,
+                static_cast<unsigned long long>(atLastFire.received - atLastFire.parsed - atLastFire.dropped) +
+                    static_cast<unsigned long long>(records - static_cast<long>(atLastFire.received - before.received)),
+                (drained - fired) / 1000.0);
+    std::printf("  SDK callback to the listeners' pass, per record: median %.1f ms, 99th percentile %.1f ms, max %.1f "
+                "ms over %zu records (goal: 99th within %d + 100 ms)\n",
+                Percentile(delays, 0.5), Percentile(delays, 0.99), delays.empty() ? 0.0 : delays.back(),
+                delays.size(), CAlarmCenter::kPassIntervalMs);
 
-    center.ClearActiveAlarms();
-    GetLocalDataHolder()->Uninit();
-    GetGroupManager()->Unload();
-    GetConfigManager()->UnInit();
-    GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(nullptr);
-    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
+    // Overload: a 1 s burst at `overload` times the rate.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long beforeKB = ResidentKB();
+    sampler.ResetPeak();
+    const CAlarmCenter::IntakeCounters burstBefore = Center().GetIntakeCounters();
+    const long burst = static_cast<long>(overload) * rate;
+    const std::int64_t burstStart = NowUs();
+    Fire(logins, records, burst, static_cast<int>(burst), threads);
+    const double burstSeconds = (NowUs() - burstStart) / 1e6;
+    WaitDrained(120000);
+    const CAlarmCenter::IntakeCounters burstAfter = Center().GetIntakeCounters();
+    const long peakKB = std::max(sampler.PeakKB(), ResidentKB());
+    // Intake right after: a few records, all parsed.
+    Fire(logins, records + burst, 1000, 10000, 1);
+    WaitDrained(10000);
+    const CAlarmCenter::IntakeCounters resumed = Center().GetIntakeCounters();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const long afterKB = ResidentKB();
+    std::printf("overload: %ld records fired in %.2f s: parsed %llu, dropped and counted %llu, unaccounted %lld\n",
+                burst, burstSeconds,
+                static_cast<unsigned long long>(burstAfter.parsed - burstBefore.parsed),
+                static_cast<unsigned long long>(burstAfter.dropped - burstBefore.dropped),
+                burst - static_cast<long long>(burstAfter.received - burstBefore.received));
+    std::printf("  right after: %llu of 1000 records parsed, %llu dropped\n",
+                static_cast<unsigned long long>(resumed.parsed - burstAfter.parsed),
+                static_cast<unsigned long long>(resumed.dropped - burstAfter.dropped));
+    std::printf("  resident memory: %ld KB before, %ld KB at the peak, %ld KB 10 s after (%+.1f %%; goal: within 10 "
+                "%%)\n",
+                beforeKB, peakKB, afterKB, 100.0 * (afterKB - beforeKB) / beforeKB);
+
+    sampler.Stop();
+    Center().RemoveListener(&counter);
+    logic.UnloadPlugins();
+    logic.UninitLogical();
+    std::printf("alarms started %ld, stopped %ld; AlarmLog rows written: %lld\n", counter.starts.load(),
+                counter.stops.load(), AlarmLogRows((folder / "Local").string()));
+    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
+    LoopOf<Base::CMessageLoopForNotify>().Stop();
+    LoopOf<Base::CMessageLoopForCleanup>().Stop();
+    LoopOf<Base::CMessageLoopForNetSDK>().Stop();
+    Base::details::CLog::UninitLog();
     fs::remove_all(folder);
     return 0;
 }

@@ -1,15 +1,20 @@
 // Alarm log inserts per second inside one transaction, and the time of one
-// page of a log search over 1,000,000 AlarmLog rows.
+// page of a log search over 1,000,000 AlarmLog rows, beside the same SQL as a
+// plain prepared statement of the C library on the same file in the same run.
 //
-//   DatabaseBench [rows]     (default 1000000)
+//   DatabaseBench [rows] [repeats]     (defaults 1000000, 21)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <sqlite3.h>
 
 #include "Base/FileUtil.h"
 #include "Base/TimeUtil.h"
@@ -25,11 +30,87 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The median time of `repeats` runs.
+double MedianMs(int repeats, const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        const auto t = Clock::now();
+        run();
+        times.push_back(MsSince(t));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A row as plain code would hold it: numbers, and the texts copied out.
+struct PlainRow
+{
+    int id, logType, deviceID, deviceCategory, elementType, elementID, userID;
+    std::string occurTime, deviceName, groupName, elementName, userName, related, hdds, comment;
+};
+
+std::string Text(sqlite3_stmt* s, int column)
+{
+    const unsigned char* text = sqlite3_column_text(s, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, column)) : std::string();
+}
+
+// The log search's SQL for one page after a row, prepared and stepped directly.
+class CPlainSearch
+{
+public:
+    CPlainSearch(const std::string& file, std::size_t users)
+    {
+        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        std::string sql = "SELECT * FROM AlarmLog WHERE (OccurTime >= ? AND OccurTime <= ?) AND (1 != 1";
+        for (std::size_t i = 0; i < users; ++i)
+            sql += " OR UserID = ?";
+        sql += ") AND (OccurTime, ID) > (?, ?) ORDER BY OccurTime, ID LIMIT ?";
+        sqlite3_prepare_v2(m_db, sql.c_str(), -1, &m_stmt, nullptr);
+    }
+    ~CPlainSearch()
+    {
+        sqlite3_finalize(m_stmt);
+        sqlite3_close(m_db);
+    }
+
+    std::size_t Page(std::vector<PlainRow>& rows, std::int64_t begin, std::int64_t end, const std::vector<int>& users,
+                     const LogPageKey& after, int limit)
+    {
+        using Base::TimeUtil::TimeT2StrDatetime;
+        sqlite3_reset(m_stmt);
+        int column = 0;
+        const std::string from = TimeT2StrDatetime(std::max(begin, after.OccurTime)), to = TimeT2StrDatetime(end),
+                          key = TimeT2StrDatetime(after.OccurTime);
+        sqlite3_bind_text(m_stmt, ++column, from.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_stmt, ++column, to.c_str(), -1, SQLITE_TRANSIENT);
+        for (int user : users)
+            sqlite3_bind_int(m_stmt, ++column, user);
+        sqlite3_bind_text(m_stmt, ++column, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(m_stmt, ++column, after.ID);
+        sqlite3_bind_int(m_stmt, ++column, limit);
+        while (sqlite3_step(m_stmt) == SQLITE_ROW) {
+            sqlite3_stmt* s = m_stmt;
+            rows.push_back(PlainRow{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 4),
+                                    sqlite3_column_int(s, 5), sqlite3_column_int(s, 8), sqlite3_column_int(s, 9),
+                                    sqlite3_column_int(s, 11), Text(s, 2), Text(s, 3), Text(s, 6), Text(s, 7),
+                                    Text(s, 10), Text(s, 12), Text(s, 13), Text(s, 14)});
+        }
+        return rows.size();
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
     const int pageSize = 2000;
     QTemporaryDir dir;
     if (!dir.isValid() || !QFile::copy(ORKA_PROGRAM_DIR "/Local", dir.filePath("Local"))) {
@@ -62,20 +143,29 @@ int main(int argc, char **argv)
     std::vector<CAlarmLogRecord> page;
     auto t = Clock::now();
     AlarmLogSession::Query(page, start, end, someUsers, pageSize);
-    std::printf("first page of %zu rows: %.2f ms\n", page.size(), MsSince(t));
+    std::printf("first page of %zu rows: %.2f ms (cold)\n", page.size(), MsSince(t));
 
     // A page from the middle of the range, continued from the last row of the previous one.
     std::vector<CAlarmLogRecord> previous;
     AlarmLogSession::Query(previous, start + rows / 20, end, someUsers, pageSize);
     const LogPageKey after{previous.back().OccurTime, previous.back().ID};
-    page.clear();
-    t = Clock::now();
-    AlarmLogSession::Query(page, start, end, someUsers, pageSize, after);
-    std::printf("middle page of %zu rows: %.2f ms\n", page.size(), MsSince(t));
-
-    page.clear();
-    t = Clock::now();
-    AlarmLogSession::Query(page, start, end, {4}, pageSize, after);
-    std::printf("middle page of %zu rows for one user: %.2f ms\n", page.size(), MsSince(t));
+    std::printf("middle page of %d rows, median of %d runs:\n", pageSize, repeats);
+    for (const std::vector<int>& who : {someUsers, std::vector<int>{4}}) {
+        CPlainSearch plainFor((dir.path() + "/Local").toStdString(), who.size());
+        std::size_t storeRows = 0, plainRows = 0;
+        const double storeMs = MedianMs(repeats, [&] {
+            page.clear();
+            AlarmLogSession::Query(page, start, end, who, pageSize, after);
+            storeRows = page.size();
+        });
+        std::vector<PlainRow> plainPage;
+        const double plainMs = MedianMs(repeats, [&] {
+            plainPage.clear();
+            plainRows = plainFor.Page(plainPage, start, end, who, after, pageSize);
+        });
+        std::printf("  %zu user(s): log store %.2f ms (%zu rows), plain prepared statement %.2f ms (%zu rows), "
+                    "ratio %.2f (goal: under 5 ms, ratio at most 1.3)\n",
+                    who.size(), storeMs, storeRows, plainMs, plainRows, storeMs / plainMs);
+    }
     return 0;
 }

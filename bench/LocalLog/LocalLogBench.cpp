@@ -1,8 +1,12 @@
-// Log rows per second through the local log thread with its batching, and
-// whether every row is in the database once the store has stopped.
+// The local log store as the client uses it, never flushed: how long after
+// the last post of a burst its last row is in the file (read by a second
+// connection), and the store's rows per second beside plain SQLite inserting
+// the same rows in one transaction into the same tables in the same run.
+// Ends with the rows lost at the store's stop (none expected).
 //
-//   LocalLogBench [rows] [producer threads]
+//   LocalLogBench [burst rows] [throughput rows] [producer threads]   (20000 200000 2)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,78 +18,174 @@
 #include <sqlite3.h>
 
 #include "Base/FileUtil.h"
+#include "bench/common/Installation.h"
 #include "Base/TimeUtil.h"
+#include "logical/Config/ConfigManager.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
-#include "logical/Config/ConfigManager.h"
 
 namespace fs = std::filesystem;
+using namespace orka6300;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-long long CountRows(const std::string& file)
+double MsBetween(Clock::time_point from, Clock::time_point to)
 {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The rows of the three log tables, read through a connection of our own
+// (IDs only grow here, so the largest IDs count the rows cheaply).
+class CRowCounter
+{
+public:
+    explicit CRowCounter(const std::string& file)
+    {
+        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(m_db, 1000);
+        sqlite3_prepare_v2(m_db,
+                           "SELECT (SELECT IFNULL(MAX(ID), 0) FROM AlarmLog) + (SELECT IFNULL(MAX(ID), 0) FROM "
+                           "OperationLog) + (SELECT IFNULL(MAX(ID), 0) FROM SystemLog)",
+                           -1, &m_stmt, nullptr);
+    }
+    ~CRowCounter()
+    {
+        sqlite3_finalize(m_stmt);
+        sqlite3_close(m_db);
+    }
+    long long Rows()
+    {
+        sqlite3_reset(m_stmt);
+        return sqlite3_step(m_stmt) == SQLITE_ROW ? sqlite3_column_int64(m_stmt, 0) : -1;
+    }
+    // Polls every 2 ms until `rows` are in the file; the time they were seen, or
+    // the time-out's end.
+    Clock::time_point WaitFor(long long rows, int timeoutMs)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Rows() < rows && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return Clock::now();
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+void PostRow(CLocalLog* log, int i, std::int64_t now)
+{
+    switch (i % 3) {
+    case 0:
+        log->InsertAlarmLog(CAlarmLogRecord(-1, 3, now, "Recorder 1", 1, 0, "Group 1", "Camera 1", 1, i, "operator",
+                                            1, "", "", ""));
+        break;
+    case 1:
+        log->InsertOperationLog(
+            COperationLogRecord(-1, 2, now, "Recorder 1", 0, "Group 1", "Camera 1", 1, i, "operator", 1, -1, -1));
+        break;
+    default:
+        log->InsertSystemLog(CSystemLogRecord(-1, 1, now, "operator", 1));
+        break;
+    }
+}
+
+// The same rows inserted by plain SQLite, all in one transaction.
+double PlainBatchedMs(const std::string& file, int rows, std::int64_t now)
+{
+    using Base::TimeUtil::TimeT2StrDatetime;
     sqlite3* db = nullptr;
-    long long rows = -1;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM SystemLog) + (SELECT count(*) FROM OperationLog)", -1,
-                           &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        rows = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(db);
-    return rows;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* alarm = nullptr;
+    sqlite3_stmt* operation = nullptr;
+    sqlite3_stmt* system = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, "
+                       "ElementName, ElementType, ElementID, UserName, UserID, RelatedChannelNames, RelatedHDDNames, "
+                       "Comment) VALUES (3, ?, 'Recorder 1', 1, 0, 'Group 1', 'Camera 1', 1, ?, 'operator', 1, '', "
+                       "'', '')",
+                       -1, &alarm, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, "
+                       "ElementName, ElementType, ElementID, UserName, UserID, VideoFileID, PictureFileID) VALUES "
+                       "(2, ?, 'Recorder 1', 0, 'Group 1', 'Camera 1', 1, ?, 'operator', 1, -1, -1)",
+                       -1, &operation, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (1, ?, 'operator', ?)",
+                       -1, &system, nullptr);
+    const auto start = Clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < rows; ++i) {
+        sqlite3_stmt* s = i % 3 == 0 ? alarm : i % 3 == 1 ? operation : system;
+        const std::string time = TimeT2StrDatetime(now);
+        sqlite3_reset(s);
+        sqlite3_bind_text(s, 1, time.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 2, i);
+        sqlite3_step(s);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = MsBetween(start, Clock::now());
+    for (sqlite3_stmt* s : {alarm, operation, system})
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+    return ms;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int producers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    const int burst = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const int rows = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000;
+    const int producers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;
 
-    char pattern[] = "/tmp/orka-locallog-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("mkdtemp");
+    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-locallog-bench");
+    if (folder.empty())
         return 1;
-    }
-    const fs::path folder = pattern;
-    fs::copy(ORKA_PROGRAM_DIR, folder, fs::copy_options::recursive);
+    fs::copy_file(folder / "Local", folder / "Local.plain");
     Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
 
     GetConfigManager()->GetSystemConfig()->SetLogRetentionTime(30);
-    orka6300::CLocalData* holder = orka6300::GetLocalDataHolder();
+    CLocalData* holder = GetLocalDataHolder();
     holder->Init();
-    orka6300::CLocalLog* log = holder->GetLocalLog();
+    CLocalLog* log = holder->GetLocalLog();
+    CRowCounter counter((folder / "Local").string());
+    const long long before = counter.Rows();
+    const std::int64_t now = Base::TimeUtil::Now();
 
-    const auto start = std::chrono::steady_clock::now();
+    // A burst from one thread, then left alone.
+    for (int i = 0; i < burst; ++i)
+        PostRow(log, i, now);
+    const auto lastPost = Clock::now();
+    const auto inFile = counter.WaitFor(before + burst, 180000);
+    const long long burstSeen = counter.Rows() - before;
+    std::printf("burst of %d rows: last row in the file %.1f ms after the last post%s (goal: 200 ms)\n", burst,
+                MsBetween(lastPost, inFile), burstSeen == burst ? "" : " -- not all rows arrived");
+
+    // Sustained posting from several threads.
+    const long long base = counter.Rows();
+    const auto start = Clock::now();
     std::vector<std::thread> threads;
-    for (int p = 0; p < producers; ++p) {
+    for (int p = 0; p < producers; ++p)
         threads.emplace_back([=] {
-            const std::int64_t now = Base::TimeUtil::Now();
-            for (int i = p; i < rows; i += producers) {
-                if (i % 2)
-                    log->InsertSystemLog(CSystemLogRecord(-1, 1, now, "operator", i));
-                else
-                    log->InsertOperationLog(
-                        COperationLogRecord(-1, 2, now, "device", 1, "group", "camera", 1, i, "operator", 1, -1, -1));
-            }
+            for (int i = p; i < rows; i += producers)
+                PostRow(log, i, now);
         });
-    }
     for (std::thread& t : threads)
         t.join();
-    const auto posted = std::chrono::steady_clock::now();
-    holder->Uninit(); // writes every waiting row, then stops
-    const auto stopped = std::chrono::steady_clock::now();
+    const auto posted = Clock::now();
+    const auto done = counter.WaitFor(base + rows, 600000);
+    const double storeMs = MsBetween(start, done);
+    const double plainMs = PlainBatchedMs((folder / "Local.plain").string(), rows, now);
+    std::printf("%d rows from %d threads: posted in %.0f ms, all in the file after %.0f ms = %.0f rows/s\n", rows,
+                producers, MsBetween(start, posted), storeMs, rows / (storeMs / 1000.0));
+    std::printf("plain SQLite, the same rows in one transaction: %.0f ms = %.0f rows/s; the store reaches %.0f %% "
+                "(goal: 60 %%)\n",
+                plainMs, rows / (plainMs / 1000.0), 100.0 * plainMs / storeMs);
 
-    const long long written = CountRows((folder / "Local").string());
-    const double seconds = std::chrono::duration<double>(stopped - start).count();
-    std::printf("rows posted: %d by %d threads in %.3f s\n", rows, producers,
-                std::chrono::duration<double>(posted - start).count());
-    std::printf("rows written: %lld in %.3f s (until the store stopped)\n", written, seconds);
-    std::printf("throughput: %.0f rows/s\n", written / seconds);
-    std::printf("lost at stop: %lld\n", rows - written);
+    holder->Uninit();
+    const long long lost = before + burst + rows - counter.Rows();
+    std::printf("lost at stop: %lld\n", lost);
     fs::remove_all(folder);
-    return written == rows ? 0 : 2;
+    return lost == 0 ? 0 : 2;
 }

@@ -1,5 +1,9 @@
 #include "Installation.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -176,6 +180,22 @@ bool WriteGroups(const std::string& path, const Shape& shape, std::string& error
 }
 
 } // namespace
+
+std::string CopyProgramFolder(const std::string& from, const std::string& name)
+{
+    std::string pattern = "/tmp/" + name + "-XXXXXX";
+    if (!mkdtemp(&pattern[0])) {
+        std::perror("mkdtemp");
+        return std::string();
+    }
+    std::error_code error;
+    std::filesystem::copy(from, pattern, std::filesystem::copy_options::recursive, error);
+    if (error) {
+        std::fprintf(stderr, "cannot copy %s: %s\n", from.c_str(), error.message().c_str());
+        return std::string();
+    }
+    return pattern;
+}
 
 std::string RecorderAddress(int index)
 {

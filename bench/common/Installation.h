@@ -25,6 +25,10 @@ struct Shape
     bool sealedPasswords = false;
 };
 
+// A fresh copy of the program folder `from` in a new folder under /tmp whose
+// name starts with `name`; empty, with a message on standard error, on failure.
+std::string CopyProgramFolder(const std::string& from, const std::string& name);
+
 // The plug-in's identifier, as the cameras in Entity name it.
 extern const char kEncodePluginID[];
 

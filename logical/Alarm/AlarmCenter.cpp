@@ -1,6 +1,9 @@
 #include "logical/Alarm/AlarmCenter.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <climits>
 #include <exception>
@@ -40,6 +43,13 @@ private:
     Fn m_fn;
     bool m_done = false;
 };
+
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -228,6 +238,8 @@ bool CAlarmCenter::AdmitRecord()
         int queued = m_queued.load();
         while (queued < kIntakeBound) {
             if (m_queued.compare_exchange_weak(queued, queued + 1)) {
+                if (queued + 1 == kBurstQueued)
+                    m_burst = true;
                 m_dropping = false;
                 return true;
             }
@@ -401,6 +413,13 @@ bool CAlarmCenter::Run()
     }
 
     activate.Run();
+
+    if (m_burst.load() && m_queued.load() == 0) {
+        // The burst has passed: its records' memory, freed by now, goes back
+        // to the system instead of staying with the heap.
+        m_burst = false;
+        ReturnFreedMemory();
+    }
 
     const std::int64_t now = Base::TimeUtil::SteadyMs();
     ZUT_Guard guard(m_alarmMutex);

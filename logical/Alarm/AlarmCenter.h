@@ -69,6 +69,9 @@ public:
     static constexpr int kStopDrainMs = 3000;
     static constexpr int kIntakeBound = 16384;
     static constexpr int kIntakeWaitMs = 2;
+    // Once this many records have waited at a time, the first pass that
+    // finds the intake empty gives the burst's freed memory back to the system.
+    static constexpr int kBurstQueued = 4096;
 
     // Since program start: records offered to the intake, parsed, dropped
     // at the bound; passes that merged the pushed alarms.
@@ -179,6 +182,7 @@ private:
     std::atomic<std::uint64_t> m_passes{0};
     std::atomic<int> m_queued{0}; // admitted and not yet done
     std::atomic<bool> m_dropping{false};
+    std::atomic<bool> m_burst{false};
     std::atomic<std::int64_t> m_dropLoggedMs{INT64_MIN / 2};
     std::mutex m_roomMutex;
     std::condition_variable m_room;

@@ -6,40 +6,40 @@ namespace orka6300 {
 
 void CDeviceManagerPluginRegistry::SetEncodeDeviceManager(IAbstractEncodeDeviceManager* manager)
 {
-    ZUT_Guard guard(m_mutex);
+    std::unique_lock<std::shared_mutex> guard(m_mutex);
     m_encode = manager;
     m_encodeLookups = dynamic_cast<IEncodeDeviceLookups*>(manager);
 }
 
 void CDeviceManagerPluginRegistry::SetDecodeDeviceManager(IAbstractDecodeDeviceManager* manager)
 {
-    ZUT_Guard guard(m_mutex);
+    std::unique_lock<std::shared_mutex> guard(m_mutex);
     m_decode = manager;
     m_decodeLookups = dynamic_cast<IDecodeDeviceLookups*>(manager);
 }
 
 void CDeviceManagerPluginRegistry::SetCascadingServerManager(IAbstractCascadingServerManager* manager)
 {
-    ZUT_Guard guard(m_mutex);
+    std::unique_lock<std::shared_mutex> guard(m_mutex);
     m_cascading = manager;
     m_cascadingLookups = dynamic_cast<ICascadingServerLookups*>(manager);
 }
 
 void CDeviceManagerPluginRegistry::SetPluginObjects(const std::vector<IPluginCameraObserver*>& observers)
 {
-    ZUT_Guard guard(m_mutex);
+    std::unique_lock<std::shared_mutex> guard(m_mutex);
     m_observers = observers;
 }
 
 void CDeviceManagerPluginRegistry::SetNetworkDataHub(INetworkDataHub* hub)
 {
-    ZUT_Guard guard(m_mutex);
+    std::unique_lock<std::shared_mutex> guard(m_mutex);
     m_hub = hub;
 }
 
 void CDeviceManagerPluginRegistry::SetStorageServerDirectory(IStorageServerDirectory* directory)
 {
-    ZUT_Guard guard(m_mutex);
+    std::unique_lock<std::shared_mutex> guard(m_mutex);
     m_storageServers = directory;
 }
 
@@ -144,13 +144,14 @@ bool CDeviceManagerPluginRegistry::LogoutDevice(int deviceID, int category, cons
 
 CDeviceManagerPluginRegistry::Managers CDeviceManagerPluginRegistry::Snapshot() const
 {
-    ZUT_Guard guard(m_mutex);
-    return Managers{m_encode, m_cascading, m_encodeLookups, m_decodeLookups, m_cascadingLookups, m_storageServers};
+    std::shared_lock<std::shared_mutex> lock(m_mutex);
+    return Managers{std::move(lock), m_encode,           m_cascading,     m_encodeLookups,
+                    m_decodeLookups, m_cascadingLookups, m_storageServers};
 }
 
 IAbstractChannel* CDeviceManagerPluginRegistry::GetChannel(int channelID, const std::string& pid)
 {
-    const Managers m = Snapshot();
+    Managers m = Snapshot();
     if (Owns(m.encode, pid))
         return m.encode->GetChannel(channelID);
     if (Owns(m.cascading, pid))
@@ -160,7 +161,7 @@ IAbstractChannel* CDeviceManagerPluginRegistry::GetChannel(int channelID, const 
 
 bool CDeviceManagerPluginRegistry::GetDeviceByLoginID(AbstractDeviceStruct& device, int loginID)
 {
-    const Managers m = Snapshot();
+    Managers m = Snapshot();
     if (m.encodeLookups != nullptr) {
         AbstractEncodeDeviceStruct record;
         if (m.encodeLookups->GetDeviceByLoginID(record, loginID)) {
@@ -192,6 +193,8 @@ bool CDeviceManagerPluginRegistry::GetDeviceByLoginID(AbstractDeviceStruct& devi
             return true;
         }
     }
+    // Storage servers keep their own lock; asked outside ours.
+    m.lock.unlock();
     AbstractDeviceStruct server;
     if (m.storageServers != nullptr && m.storageServers->FindDeviceByLoginID(server, loginID)) {
         device = server;
@@ -202,7 +205,7 @@ bool CDeviceManagerPluginRegistry::GetDeviceByLoginID(AbstractDeviceStruct& devi
 
 bool CDeviceManagerPluginRegistry::GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID)
 {
-    const Managers m = Snapshot();
+    Managers m = Snapshot();
     if (m.encodeLookups != nullptr && m.encodeLookups->GetChannelByLoginID(channel, channelNumber, loginID))
         return true;
     if (m.cascadingLookups != nullptr) {
@@ -228,7 +231,7 @@ void AppendChannelParts(std::vector<AbstractChannelStruct>& out, const std::vect
 
 bool CDeviceManagerPluginRegistry::GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID)
 {
-    const Managers m = Snapshot();
+    Managers m = Snapshot();
     if (m.encodeLookups != nullptr && m.encodeLookups->GetChannelsByLoginID(channels, loginID))
         return true;
     if (m.cascadingLookups != nullptr) {
@@ -244,7 +247,7 @@ bool CDeviceManagerPluginRegistry::GetChannelsByLoginID(std::vector<AbstractChan
 bool CDeviceManagerPluginRegistry::GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels,
                                                                const int* flags, unsigned flagCount, int loginID)
 {
-    const Managers m = Snapshot();
+    Managers m = Snapshot();
     if (m.encodeLookups != nullptr && m.encodeLookups->GetFlaggedChannelsByLoginID(channels, flags, flagCount, loginID))
         return true;
     if (m.cascadingLookups != nullptr) {
@@ -261,7 +264,7 @@ bool CDeviceManagerPluginRegistry::GetFlaggedChannelsByLoginID(std::vector<Abstr
 bool CDeviceManagerPluginRegistry::GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID,
                                                          const std::string& pid)
 {
-    const Managers m = Snapshot();
+    Managers m = Snapshot();
     if (Owns(m.encode, pid) && m.encodeLookups != nullptr && m.encodeLookups->GetChannelsByDeviceID(channels, deviceID))
         return true;
     if (Owns(m.cascading, pid) && m.cascadingLookups != nullptr) {
@@ -277,7 +280,7 @@ bool CDeviceManagerPluginRegistry::GetChannelsByDeviceID(std::vector<AbstractCha
 bool CDeviceManagerPluginRegistry::GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber,
                                                           int loginID)
 {
-    const Managers m = Snapshot();
+    Managers m = Snapshot();
     if (m.encodeLookups != nullptr && m.encodeLookups->GetAlarmInputByLoginID(alarmInput, alarmInputNumber, loginID))
         return true;
     return m.decodeLookups != nullptr && m.decodeLookups->GetAlarmInputByLoginID(alarmInput, alarmInputNumber, loginID);
@@ -286,13 +289,13 @@ bool CDeviceManagerPluginRegistry::GetAlarmInputByLoginID(AbstractAlarmInputStru
 bool CDeviceManagerPluginRegistry::GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs,
                                                            int loginID)
 {
-    const Managers m = Snapshot();
+    Managers m = Snapshot();
     return m.encodeLookups != nullptr && m.encodeLookups->GetAlarmInputsByLoginID(alarmInputs, loginID);
 }
 
 bool CDeviceManagerPluginRegistry::GetLoginAlarmInput(AbstractAlarmInputStruct& alarmInput, int loginID)
 {
-    const Managers m = Snapshot();
+    Managers m = Snapshot();
     if (m.encodeLookups == nullptr)
         return false;
     std::vector<AbstractAlarmInputStruct> records;

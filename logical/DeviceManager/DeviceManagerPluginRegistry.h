@@ -6,13 +6,14 @@
 // Look-ups by SDK login ID for the alarm intake and the SDK exception
 // handling, hand-back of device objects, logout, and the manager of a PID.
 //
-// The setters and the look-ups' reading of the managers exclude each other
-// through the registry's mutex; the plug-ins themselves are called outside it,
-// so look-ups from several threads (alarm intake, exceptions, pages) run side
-// by side. The getters, FindDeviceManager, the releases, NotifyPluginObjects
+// The look-ups share the registry's lock while they call a plug-in, so look-ups
+// from several threads (alarm intake, exceptions, pages) run side by side; a
+// setter takes it alone and so waits until no look-up is inside the manager
+// it replaces. The getters, FindDeviceManager, the releases, NotifyPluginObjects
 // and LogoutDevice run unlocked; all of them rely on the managers staying set
 // while they are in use (between plug-in load and unload).
 
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,10 @@ public:
     bool GetLoginAlarmInput(AbstractAlarmInputStruct& alarmInput, int loginID);
 
 private:
-    // What one look-up uses, read under the mutex.
+    // What one look-up uses, with the shared lock it holds them under.
     struct Managers
     {
+        std::shared_lock<std::shared_mutex> lock;
         IAbstractEncodeDeviceManager* encode;
         IAbstractCascadingServerManager* cascading;
         IEncodeDeviceLookups* encodeLookups;
@@ -92,7 +94,7 @@ private:
     IDecodeDeviceLookups* m_decodeLookups = nullptr;
     ICascadingServerLookups* m_cascadingLookups = nullptr;
     IStorageServerDirectory* m_storageServers = nullptr;
-    mutable ZUT_Mutex m_mutex;
+    mutable std::shared_mutex m_mutex;
 };
 
 // The one registry, created on first use; never null.

@@ -118,6 +118,12 @@ public:
         }
         m_cv.notify_all();
     }
+    // Look-ups waiting inside the closed manager.
+    int WaitingCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting;
+    }
     int LookupCount() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -219,7 +225,9 @@ private:
     bool Find(int loginID, const std::function<bool(const TestDevice&)>& use)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_waiting;
         m_cv.wait(lock, [this] { return !m_closed; });
+        --m_waiting;
         ++m_lookups;
         auto it = m_devices.find(loginID);
         return it != m_devices.end() && use(it->second);
@@ -230,6 +238,7 @@ private:
     std::condition_variable m_cv;
     bool m_closed = false;
     int m_lookups = 0;
+    int m_waiting = 0;
     std::map<int, TestDevice> m_devices;
 };
 

@@ -1,6 +1,8 @@
 // The device-manager plug-in registry: look-up order, copying of the leading
 // record parts, storage servers, hand-back and logout rules.
 
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
@@ -145,6 +147,39 @@ TEST_F(RegistryTest, EncodeDeviceWinsOverTheCascadingServer)
     std::vector<AbstractChannelStruct> channels;
     ASSERT_TRUE(registry->GetChannelsByLoginID(channels, 9));
     EXPECT_EQ(channels.size(), 2u);
+}
+
+// Look-ups call the plug-in side by side; taking the manager away waits until
+// none is inside it any more (the plug-in is unloaded right after).
+TEST_F(RegistryTest, LookUpsRunSideBySideAndTheManagerIsTakenAwayOnlyOnceNoneIsInside)
+{
+    encode.AddDevice(MakeDevice(4, "NVR", 9, 2, 0));
+    registry->SetEncodeDeviceManager(&encode);
+    encode.Close();
+    std::atomic<int> found{0};
+    auto lookUp = [&] {
+        std::vector<AbstractChannelStruct> channels;
+        if (registry->GetChannelsByLoginID(channels, 9))
+            ++found;
+    };
+    std::thread first(lookUp), second(lookUp);
+    for (int i = 0; i < 500 && encode.WaitingCount() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(encode.WaitingCount(), 2) << "both look-ups are inside the plug-in at once";
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        registry->SetEncodeDeviceManager(nullptr);
+        removed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(removed.load());
+    encode.Open();
+    first.join();
+    second.join();
+    remover.join();
+    EXPECT_EQ(found.load(), 2);
+    EXPECT_TRUE(removed.load());
+    EXPECT_EQ(registry->GetEncodeDeviceManager(), nullptr);
 }
 
 TEST_F(RegistryTest, CascadingKindsAreAskedInOrderAndCopiedByTheirCommonPart)
