@@ -302,12 +302,7 @@ TEST_F(WrapperTest, DamagedPageAfterTheFirstRowsEndsTheRowsAsAFailure)
     probe.Finalize();
     m_db.Close();
     // The last page holds the last rows of T.
-    FILE *f = std::fopen(m_path.c_str(), "r+b");
-    ASSERT_NE(nullptr, f);
-    const std::string garbage(static_cast<std::size_t>(pageSize), '\xA5');
-    ASSERT_EQ(0, std::fseek(f, (pages - 1) * pageSize, SEEK_SET));
-    ASSERT_EQ(garbage.size(), std::fwrite(garbage.data(), 1, garbage.size(), f));
-    std::fclose(f);
+    dbtest::DamagePage(m_path, pages, pageSize);
     m_db.Open(m_path);
 
     CSQLite3Recordset rs;

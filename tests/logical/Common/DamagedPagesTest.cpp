@@ -37,12 +37,7 @@ void DamageRootPage(const std::string &file, const std::string &table, const std
     sqlite3_finalize(stmt);
     sqlite3_close(db);
 
-    FILE *f = std::fopen(file.c_str(), "r+b");
-    ASSERT_NE(nullptr, f);
-    const std::string garbage(static_cast<std::size_t>(pageSize), '\xA5');
-    ASSERT_EQ(0, std::fseek(f, (root - 1) * pageSize, SEEK_SET));
-    ASSERT_EQ(garbage.size(), std::fwrite(garbage.data(), 1, garbage.size(), f));
-    std::fclose(f);
+    dbtest::DamagePage(file, root, pageSize);
 }
 
 } // namespace
