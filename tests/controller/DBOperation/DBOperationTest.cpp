@@ -201,8 +201,11 @@ TEST(DBCheckTest, FolderWithoutEarlierDatabasesPassesAndRecreatesAMissingDatabas
     CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());
     ASSERT_EQ(::unlink(folder.Path("Local").c_str()), 0);
+    // An installer may leave the reference copies readable by all.
+    ASSERT_EQ(::chmod(folder.Path("maintain/Local.benchmark").c_str(), 0644), 0);
     EXPECT_EQ(RunCheck(), 0);
     EXPECT_EQ(Scalar(folder.Path("Local"), "SELECT count(*) FROM sqlite_master WHERE name = 'AlarmLog'"), 1);
+    EXPECT_EQ(Mode(folder.Path("Local")), 0600u);
 
     ASSERT_EQ(::unlink(folder.Path("System").c_str()), 0);
     ASSERT_EQ(::unlink(folder.Path("maintain/System.benchmark").c_str()), 0);
