@@ -89,6 +89,13 @@ TEST_F(SystemDB, EmailReadsLegacyBase64AndNeverLogsTheSecret)
     EXPECT_EQ("legacy-user", r.SMTPUserName);
     EXPECT_EQ("legacy-pass", r.SMTPPwd);
     EXPECT_TRUE(r.EnableSmtpServerVerify);
+    // Sealed on load, and read back the same.
+    for (const char *column : {"SMTPUserName", "SMTPPwd"})
+        EXPECT_TRUE(SecretStore::IsSealed(Scalar(GetSystemDBConn(), std::string("SELECT ") + column + " FROM Email")))
+            << column;
+    ASSERT_TRUE(EmailSession::Query(r));
+    EXPECT_EQ("legacy-user", r.SMTPUserName);
+    EXPECT_EQ("legacy-pass", r.SMTPPwd);
 
     GetSystemDBConn()->Execute("UPDATE Email SET SMTPPwd = 'leaked pass!'");
     Base::details::CLogCapture capture;
