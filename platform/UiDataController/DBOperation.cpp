@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "Base/FileUtil.h"
+#include "Base/XmlScreen.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "zut/zut.h"
 
@@ -111,6 +112,10 @@ bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QStri
         return false;
     }
     const QByteArray content = in.readAll();
+    if (Base::XmlScreen::OverfullElementLine(content.toStdString()) != 0) {
+        error = Tr("Failed to import profile, the file is not a valid profile:") + " " + name;
+        return false;
+    }
     QXmlStreamReader reader(content);
     bool hasRoot = false;
     while (!reader.atEnd()) {

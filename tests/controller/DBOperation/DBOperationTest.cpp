@@ -482,6 +482,25 @@ TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
               "Failed to import database, no valid databasees. cannot open " + dir + "/broken.zip as a zip file");
 }
 
+// A profile with a huge attribute list on one element is refused before the
+// reader sees it (the reader's attribute checks are quadratic).
+TEST(DBImportTest, ProfileWithAnOverfullElementIsRefused)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string before = ReadFile(folder.Path("Setup.xml"));
+    std::string xml = "<Setup><Language";
+    for (int i = 0; i < 100000; ++i)
+        xml += " a" + std::to_string(i) + "=\"\"";
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/profile.zip";
+    MakeZip(zip, {{"Setup.xml", xml + ">en</Language></Setup>", false}});
+    QString error;
+    EXPECT_NE(RunImport(zip, &error), 0);
+    EXPECT_EQ(error, "Failed to import profile, the file is not a valid profile: Setup.xml");
+    EXPECT_EQ(ReadFile(folder.Path("Setup.xml")), before);
+}
+
 TEST(DBImportTest, AccessDatabaseFailsWithAClearMessage)
 {
     CProgramFolder folder;
