@@ -132,7 +132,7 @@ bool CSQLite3Database::ExecQuery(const std::string& sql, CSQLite3Recordset& reco
     if (!m_db)
         return false;
     recordset.Attach(m_db, Prepare(sql, params));
-    return true;
+    return !recordset.Failed();
 }
 
 sqlite3_stmt* CSQLite3Database::Prepare(const std::string& sql, const CSQLite3Params& params)

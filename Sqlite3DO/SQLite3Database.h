@@ -30,7 +30,8 @@ public:
     bool ExecDML(const std::string& sql);
     // One statement whose "?" placeholders take the values in order.
     bool ExecDML(const std::string& sql, const CSQLite3Params& params);
-    // Prepares one query into the record set and moves to its first row.
+    // Prepares one query into the record set and moves to its first row;
+    // false when that first step failed (see the record set's Failed).
     bool ExecQuery(const std::string& sql, CSQLite3Recordset& recordset);
     bool ExecQuery(const std::string& sql, CSQLite3Recordset& recordset, const CSQLite3Params& params);
 

@@ -27,7 +27,8 @@ int64_t FloorDiv(int64_t value, int64_t by) { return value / by - (value % by < 
 } // namespace
 
 CSQLite3Recordset::CSQLite3Recordset()
-    : m_db(nullptr), m_stmt(nullptr), m_columnCount(0), m_eof(true), m_zoneHour(INT64_MIN), m_zoneOffset(0)
+    : m_db(nullptr), m_stmt(nullptr), m_columnCount(0), m_eof(true), m_stepCode(SQLITE_DONE), m_zoneHour(INT64_MIN),
+      m_zoneOffset(0)
 {}
 
 CSQLite3Recordset::~CSQLite3Recordset() { Finalize(); }
@@ -40,8 +41,19 @@ void CSQLite3Recordset::Attach(sqlite3* db, sqlite3_stmt* stmt)
     m_db = db;
     m_stmt = stmt;
     m_columnCount = sqlite3_column_count(stmt);
-    m_eof = sqlite3_step(stmt) != SQLITE_ROW;
+    m_stepCode = SQLITE_DONE;
+    Step();
 }
+
+void CSQLite3Recordset::Step()
+{
+    m_stepCode = sqlite3_step(m_stmt);
+    m_eof = m_stepCode != SQLITE_ROW;
+    if (Failed() && m_onStepError)
+        m_onStepError(m_stepCode, sqlite3_errmsg(m_db));
+}
+
+bool CSQLite3Recordset::Failed() const { return m_stepCode != SQLITE_ROW && m_stepCode != SQLITE_DONE; }
 
 void CSQLite3Recordset::Finalize()
 {
@@ -56,10 +68,10 @@ void CSQLite3Recordset::Finalize()
 
 bool CSQLite3Recordset::MoveNext()
 {
-    if (!IsValid())
+    // An error while stepping (damaged page, I/O) ends the rows for good.
+    if (!IsValid() || Failed())
         return false;
-    // An error while stepping (busy, locked, I/O) ends the rows.
-    m_eof = sqlite3_step(m_stmt) != SQLITE_ROW;
+    Step();
     return !m_eof;
 }
 
@@ -68,7 +80,8 @@ bool CSQLite3Recordset::Requery()
     if (!IsValid())
         return false;
     sqlite3_reset(m_stmt);
-    return MoveNext();
+    Step();
+    return !m_eof;
 }
 
 void CSQLite3Recordset::CheckIndex(int index) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,18 @@ public:
     CSQLite3Recordset(const CSQLite3Recordset&) = delete;
     CSQLite3Recordset& operator=(const CSQLite3Recordset&) = delete;
 
+    // Called once with the result code and text of a step that failed
+    // (damaged page, I/O error, ...): the rows end there.
+    using StepErrorHandler = std::function<void(int code, const std::string& message)>;
+    void SetStepErrorHandler(StepErrorHandler handler) { m_onStepError = std::move(handler); }
+
     void Finalize();
     bool IsValid() const { return m_db != nullptr && m_stmt != nullptr; }
     bool IsEOF() const { return m_eof; }
+    // True when the rows ended on an error rather than after the last row;
+    // it stays so until the next query.
+    bool Failed() const;
+    int GetStepCode() const { return m_stepCode; }
     bool MoveNext();
     bool Requery();
 
@@ -51,6 +61,7 @@ public:
 private:
     friend class CSQLite3Database;
     void Attach(sqlite3* db, sqlite3_stmt* stmt);
+    void Step();
     void CheckIndex(int index) const;
     int IndexOrThrow(const std::string& name) const;
 
@@ -58,6 +69,8 @@ private:
     sqlite3_stmt* m_stmt;
     int m_columnCount;
     bool m_eof;
+    int m_stepCode;
+    StepErrorHandler m_onStepError;
     // The local zone's offset for the local hour last read by GetDateTimeField:
     // the rows of one query mostly share their hours, and asking the C library
     // for every row costs it a reload of the zone.

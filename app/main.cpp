@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
     if (check.Exec() != 0) {
         ORKA_LOG_INFO("Kelm", "InitDatabase Failed.");
+        std::fprintf(stderr, "%s\n", check.GetLastErrorMsg().toLocal8Bit().constData());
         return -1;
     }
     ORKA_LOG_INFO("Kelm", "InitDatabase Success.");

@@ -1,6 +1,7 @@
 #include "CapabilitySet/private/ParseToSDK.h"
 
 #include "Base/Log.h"
+#include "Base/XmlScreen.h"
 #include "CapabilitySet/BasicCapability.h"
 #include "CapabilitySet/StringConvert.h"
 #include "VexNetSDK/VexNetSDK.h"
@@ -112,66 +113,6 @@ struct ParserInit {
     ParserInit() { xmlInitParser(); }
 };
 
-// libxml2 checks and stores the attributes of one element in quadratic time,
-// so an element with a huge attribute list would stall the parse. Answers use
-// a handful at most.
-const int kMaxAttributesPerElement = 64;
-
-// Line of the first markup that holds more attributes than allowed, or 0.
-int OverfullElementLine(const std::string &xml)
-{
-    int line = 1;
-    const std::size_t size = xml.size();
-    auto skipTo = [&](std::size_t from, const char *end) {
-        const std::size_t found = xml.find(end, from);
-        const std::size_t stop = found == std::string::npos ? size : found + std::strlen(end);
-        line += static_cast<int>(std::count(xml.begin() + from, xml.begin() + stop, '\n'));
-        return stop;
-    };
-    for (std::size_t i = 0; i < size;) {
-        const char c = xml[i];
-        if (c == '\n')
-            ++line;
-        if (c != '<') {
-            ++i;
-            continue;
-        }
-        if (xml.compare(i, 4, "<!--") == 0) {
-            i = skipTo(i, "-->");
-            continue;
-        }
-        if (xml.compare(i, 9, "<![CDATA[") == 0) {
-            i = skipTo(i, "]]>");
-            continue;
-        }
-        if (xml.compare(i, 2, "<?") == 0) {
-            i = skipTo(i, "?>");
-            continue;
-        }
-        const int tagLine = line;
-        int attributes = 0;
-        char quote = 0;
-        for (++i; i < size; ++i) {
-            const char t = xml[i];
-            if (t == '\n')
-                ++line;
-            if (quote) {
-                if (t == quote)
-                    quote = 0;
-            } else if (t == '"' || t == '\'') {
-                quote = t;
-            } else if (t == '=') {
-                if (++attributes > kMaxAttributesPerElement)
-                    return tagLine;
-            } else if (t == '>') {
-                ++i;
-                break;
-            }
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 CAnswerDocument::CAnswerDocument(const std::string &xml, const char *rootName, const LogSite &site)
@@ -180,7 +121,7 @@ CAnswerDocument::CAnswerDocument(const std::string &xml, const char *rootName, c
         return;
     static ParserInit init;
 
-    if (const int line = OverfullElementLine(xml)) {
+    if (const int line = Base::XmlScreen::OverfullElementLine(xml)) {
         LogError("RWD", site,
                  "Cann't parse the XML, The error is at line[%d], the error message is [%s].", line,
                  "too many attributes in one element");

@@ -2,25 +2,68 @@
 
 #include <QCoreApplication>
 
+#include <sys/stat.h>
+
 #include "Base/FileUtil.h"
+#include "Base/Log.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "controller/DBOperation/EarlierVersion.h"
 #include "controller/DBOperation/PendingKey.h"
 
 namespace orka6300 {
 
+namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CDBCheckImpl", text);
+}
+
+// A live store that is there but is no sound database of its kind stops the
+// start; it is never overwritten: restoring or removing it is the user's call.
+bool CheckLiveStore(QString& error, const std::string& dir, const std::string& name)
+{
+    const std::string live = dir + name;
+    struct stat st;
+    if (::lstat(live.c_str(), &st) != 0)
+        return true; // missing: made from its reference copy
+    std::string reason = "not a regular file";
+    if (S_ISREG(st.st_mode)) {
+        const std::string reference = dir + "maintain/" + name + ".benchmark";
+        DatabaseUpdate::CDBUpdate update;
+        if (Base::FileUtil::PathExists(reference) ? update.IsSameKind(live, reference) : update.IsSound(live))
+            return true;
+        reason = update.GetLastErrorMsg();
+    }
+    error = Tr("The database file is damaged or is not a database:") + " " + QString::fromStdString(live) + " (" +
+            QString::fromStdString(reason) + "). " +
+            Tr("Restore it from a backup, or remove it to start with an empty database.");
+    return false;
+}
+
+} // namespace
+
 bool CDBCheckImpl::Check()
+{
+    if (Run())
+        return true;
+    ORKA_LOG_ERROR("jw", "Database check failed: %s", m_error.toStdString().c_str());
+    return false;
+}
+
+bool CDBCheckImpl::Run()
 {
     const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
     if (!CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, dir + "NetSys.db", true))
         return false;
     for (const char* name : {"Entity", "System", "Local"}) {
-        if (!CheckSingleDBExisted(m_error, name))
+        if (!CheckLiveStore(m_error, dir, name) || !CheckSingleDBExisted(m_error, name))
             return false;
     }
     // After the databases it seals, and before anything opens them.
     if (!PendingKey::Install()) {
-        m_error = QCoreApplication::translate("CDBCheckImpl", "Failed to install the imported secret key file.");
+        m_error = Tr("Failed to install the imported secret key file.") + " " +
+                  QString::fromStdString(dir + "maintain/" + PendingKey::kFileName);
         return false;
     }
     // A failed conversion of the resource database fails the start as well,
@@ -33,7 +76,9 @@ bool CDBCheckImpl::ImportData(QString& error, const std::string& source, const s
     DatabaseUpdate::CDBUpdate update;
     if (update.ImportData(source, target))
         return true;
-    error = QString::fromStdString(update.GetLastErrorMsg());
+    error = Tr("Failed to import the waiting database:") + " " + QString::fromStdString(source) + " (" +
+            QString::fromStdString(update.GetLastErrorMsg()) + "). " +
+            Tr("Remove it (and its .pending mark) to start without it.");
     return false;
 }
 

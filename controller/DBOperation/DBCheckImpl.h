@@ -1,8 +1,10 @@
 #pragma once
 
 // The database check at start: converts the earlier version's databases,
-// makes sure "Entity", "System" and "Local" exist and installs an imported
-// secret key once its databases are in place.
+// makes sure "Entity", "System" and "Local" exist and are sound databases
+// of their kind (a damaged one stops the start, named in the error and the
+// log, and is left as it is) and installs an imported secret key once its
+// databases are in place.
 
 #include "UiDataController/DBOperation.h"
 
@@ -16,6 +18,7 @@ public:
     bool ImportData(QString& error, const std::string& source, const std::string& target) override;
 
 private:
+    bool Run();
     QString m_error;
 };
 

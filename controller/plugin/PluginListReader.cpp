@@ -1,9 +1,13 @@
 #include "controller/plugin/PluginListReader.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+
+#include "Base/XmlScreen.h"
 
 namespace orka6300 {
 
@@ -48,8 +52,14 @@ void PluginListReader::Read(const std::string& path, std::vector<std::string>& a
     dragFlags.clear();
     managerFiles.clear();
 
-    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    const std::string xml = content.str();
+    if (!in || Base::XmlScreen::OverfullElementLine(xml) != 0)
+        return;
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), path.c_str(), nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (doc == nullptr)
         return;
 

@@ -22,6 +22,15 @@ void LogDatabaseError(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi:
     Base::details::CLog::Fatal("jw", CutUtf8Bytes(text, 1023), location);
 }
 
+// A step that fails while the rows are read is logged like a failed
+// statement, once; the record set then reports Failed().
+void WatchSteps(Sqlite3DO::CSQLite3Recordset &recordset)
+{
+    recordset.SetStepErrorHandler([](int code, const std::string &message) {
+        LogDatabaseError(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
+    });
+}
+
 // SQLite would create a missing file with the umask's mode; the databases
 // hold the installation's users and credentials, so only the owner reads them.
 void CreatePrivateFileIfMissing(const std::string& path)
@@ -75,6 +84,7 @@ bool CBaseDBConn::Execute(const std::string& sql)
 bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset)
 {
     try {
+        WatchSteps(recordset);
         return m_db.ExecQuery(sql, recordset);
     } catch (const Sqlite3DO::CSQlite3Error& error) {
         LogDatabaseError(error, LOG4CXX_LOCATION);
@@ -96,6 +106,7 @@ bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& 
                           const Sqlite3DO::CSQLite3Params& params)
 {
     try {
+        WatchSteps(recordset);
         return m_db.ExecQuery(sql, recordset, params);
     } catch (const Sqlite3DO::CSQlite3Error& error) {
         LogDatabaseError(error, LOG4CXX_LOCATION);

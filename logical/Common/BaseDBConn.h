@@ -9,7 +9,10 @@ namespace orka6300 {
 
 // One database file of the program folder, shared by every thread. A failed
 // statement is logged once at level Fatal and reported as false; nothing
-// from SQLite reaches a caller as an exception.
+// from SQLite reaches a caller as an exception. A query whose rows end on a
+// read error (damaged page) is logged the same way: Execute returns false
+// when it fails at the first row, and the record set's Failed() tells
+// after any later one.
 class CBaseDBConn
 {
 public:

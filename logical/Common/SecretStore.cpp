@@ -196,6 +196,13 @@ bool VerifyPasswordHash(const std::string& hash, const std::string& password)
 {
     if (!InitSodium() || !IsPasswordHash(hash))
         return false;
+    // The text names its own cost: one that is not ours (an imported row can
+    // ask for minutes of work per login) is refused, never run.
+    if (crypto_pwhash_str_needs_rehash(hash.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        ORKA_LOG_ERROR("jw", "Stored password hash refused: its cost settings are not this program's.");
+        return false;
+    }
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

@@ -219,6 +219,14 @@ bool CDBUpdate::ImportData(const std::string& source, const std::string& target)
     return ConvertTables(source, target, {}, true, {}, m_error);
 }
 
+bool CDBUpdate::IsSound(const std::string& file)
+{
+    details::CSqliteFile db;
+    if (!db.Open(file, true) || !db.QuickCheck("main"))
+        return Fail(db.Error());
+    return true;
+}
+
 bool CDBUpdate::IsSameKind(const std::string& file, const std::string& reference)
 {
     details::CSqliteFile db;

@@ -109,6 +109,8 @@ public:
     bool ImportData(const std::string& source, const std::string& target);
     // True when file is an undamaged database holding every table of reference.
     bool IsSameKind(const std::string& file, const std::string& reference);
+    // True when file is an undamaged database (quick check).
+    bool IsSound(const std::string& file);
 };
 
 // A converted or imported file under "maintain/" that waits to be imported

@@ -6,7 +6,10 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+
 #include "Base/FileUtil.h"
+#include "Base/XmlScreen.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "zut/zut.h"
 
@@ -24,12 +27,18 @@ bool IsFile(const std::string& path)
     return QFileInfo(QString::fromStdString(path)).isFile();
 }
 
-// Copies through a temporary file so the target is either the whole copy or untouched.
+// Copies through a temporary file so the target is either the whole copy or
+// untouched. The copy is the owner's alone whatever the source's mode: the
+// stores hold password hashes and sealed credentials.
 bool CopyWhole(const std::string& source, const std::string& target)
 {
     const std::string part = target + ".part";
     if (ZUT_CopyFile(source.c_str(), part.c_str(), 0) != 0)
         return false;
+    if (::chmod(part.c_str(), 0600) != 0) {
+        ZUT_DeleteFile(part.c_str());
+        return false;
+    }
     if (ZUT_RenameFile(part.c_str(), target.c_str()) != 0) {
         ZUT_DeleteFile(part.c_str());
         return false;
@@ -103,6 +112,10 @@ bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QStri
         return false;
     }
     const QByteArray content = in.readAll();
+    if (Base::XmlScreen::OverfullElementLine(content.toStdString()) != 0) {
+        error = Tr("Failed to import profile, the file is not a valid profile:") + " " + name;
+        return false;
+    }
     QXmlStreamReader reader(content);
     bool hasRoot = false;
     while (!reader.atEnd()) {

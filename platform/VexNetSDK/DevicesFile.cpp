@@ -35,6 +35,24 @@ int Number(const QJsonObject& o, const char* key, int fallback)
     return v.isDouble() ? v.toInt(fallback) : fallback;
 }
 
+// A count that sizes what the simulation holds: 0 to max; a larger one is
+// cut to max (with a note), a negative one reads as the fallback.
+int Count(const QJsonObject& o, const char* key, int fallback, int max)
+{
+    const int n = Number(o, key, fallback);
+    if (n < 0)
+        return fallback;
+    if (n > max) {
+        std::fprintf(stderr, "VexNetSDK: %s %d is cut to %d\n", key, n, max);
+        return max;
+    }
+    return n;
+}
+
+// Far above any real device, far below what exhausts memory.
+constexpr int kMaxGeneratedLogs = 100000;
+constexpr int kMaxChannels = 512;
+
 VEX_TIME ToSdkTime(const QDateTime& t)
 {
     VEX_TIME time{};
@@ -86,7 +104,7 @@ std::vector<LogEntry> GeneratedLogs(const QJsonObject& o, const Device& device)
         {2, 0x21, true, "Video signal lost\nCheck the camera cable"},
         {3, 0x71, false, "Remote logout"},
     };
-    const int count = std::max(0, Number(o, "count", 0));
+    const int count = Count(o, "count", 0, kMaxGeneratedLogs);
     const int interval = std::max(1, Number(o, "intervalSeconds", 60));
     const QDateTime now = QDateTime::currentDateTime();
     std::vector<LogEntry> logs;
@@ -162,20 +180,20 @@ Device ReadDevice(const QJsonObject& o)
     d.password = Text(o, "password");
     d.serial = Text(o, "serial");
     d.typeCode = Number(o, "typeCode", 0);
-    d.channels = Number(o, "channels", 0);
+    d.channels = Count(o, "channels", 0, kMaxChannels);
     d.startChannel = Number(o, "startChannel", 1);
-    d.ipChannels = Number(o, "ipChannels", 0);
+    d.ipChannels = Count(o, "ipChannels", 0, kMaxChannels);
     d.startIpChannel = Number(o, "startIpChannel", 33);
-    d.alarmInputs = Number(o, "alarmInputs", 0);
-    d.alarmOutputs = Number(o, "alarmOutputs", 0);
-    d.ipAlarmInputs = Number(o, "ipAlarmInputs", 0);
-    d.ipAlarmOutputs = Number(o, "ipAlarmOutputs", 0);
-    d.audioChannels = Number(o, "audioChannels", 1);
+    d.alarmInputs = Count(o, "alarmInputs", 0, kMaxChannels);
+    d.alarmOutputs = Count(o, "alarmOutputs", 0, kMaxChannels);
+    d.ipAlarmInputs = Count(o, "ipAlarmInputs", 0, kMaxChannels);
+    d.ipAlarmOutputs = Count(o, "ipAlarmOutputs", 0, kMaxChannels);
+    d.audioChannels = Count(o, "audioChannels", 1, kMaxChannels);
     d.matrix = o.value(QLatin1String("matrix")).toBool(false);
     d.online = o.value(QLatin1String("online")).toBool(true);
     d.alarmEverySeconds = Number(o, "alarmEverySeconds", 0);
-    d.logsPerFind = Number(o, "logsPerFind", 0);
-    d.busyPollsPerFind = Number(o, "busyPollsPerFind", 0);
+    d.logsPerFind = Count(o, "logsPerFind", 0, kMaxGeneratedLogs);
+    d.busyPollsPerFind = Count(o, "busyPollsPerFind", 0, kMaxGeneratedLogs);
     for (const QJsonValue& v : o.value(QLatin1String("disks")).toArray()) {
         const QJsonObject disk = v.toObject();
         d.disks.push_back({static_cast<unsigned int>(Number(disk, "capacityMB", 0)),

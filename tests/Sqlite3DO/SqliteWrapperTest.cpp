@@ -288,6 +288,43 @@ TEST_F(WrapperTest, ReusedStatementsRecoverFromErrorsAndServeManyThreads)
     EXPECT_TRUE(m_db.Close()) << "kept statements are released on close";
 }
 
+// Rows that end on a damaged page end on an error, not as the last row: the
+// handler hears of it once, and further steps do not read on.
+TEST_F(WrapperTest, DamagedPageAfterTheFirstRowsEndsTheRowsAsAFailure)
+{
+    m_db.ExecDML("BEGIN");
+    for (int i = 0; i < 400; ++i)
+        m_db.ExecDML("INSERT INTO T (Name) VALUES ('" + std::string(200, 'a' + i % 26) + "')");
+    m_db.ExecDML("COMMIT");
+    CSQLite3Recordset probe;
+    ASSERT_TRUE(m_db.ExecQuery("SELECT page_count, page_size FROM pragma_page_count, pragma_page_size", probe));
+    const long pages = probe.GetIntField(0), pageSize = probe.GetIntField(1);
+    probe.Finalize();
+    m_db.Close();
+    // The last page holds the last rows of T.
+    dbtest::DamagePage(m_path, pages, pageSize);
+    m_db.Open(m_path);
+
+    CSQLite3Recordset rs;
+    std::vector<int> codes;
+    rs.SetStepErrorHandler([&](int code, const std::string &) { codes.push_back(code); });
+    ASSERT_TRUE(m_db.ExecQuery("SELECT ID FROM T ORDER BY ID", rs));
+    int rows = 0;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        ++rows;
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 400);
+    EXPECT_TRUE(rs.Failed());
+    EXPECT_EQ(11, rs.GetStepCode());
+    EXPECT_FALSE(rs.MoveNext());
+    EXPECT_EQ(std::vector<int>{11}, codes);
+
+    // A complete read ends without failure.
+    ASSERT_TRUE(m_db.ExecQuery("SELECT 1", rs));
+    EXPECT_FALSE(rs.MoveNext());
+    EXPECT_FALSE(rs.Failed());
+}
+
 TEST(RowField, CutsOnCharacterBoundary)
 {
     struct Case

@@ -1,5 +1,7 @@
 #include "DBTestSupport.h"
 
+#include <cstdio>
+
 #include <QtCore/QFile>
 
 #include "Base/FileUtil.h"
@@ -44,6 +46,16 @@ int ScalarInt(orka6300::CBaseDBConn *conn, const std::string &sql)
     Sqlite3DO::CSQLite3Recordset rs;
     conn->Execute(sql, rs);
     return rs.IsEOF() ? -999 : rs.GetIntField(0);
+}
+
+void DamagePage(const std::string &file, long page, long pageSize)
+{
+    FILE *f = std::fopen(file.c_str(), "r+b");
+    ASSERT_NE(nullptr, f) << file;
+    const std::string garbage(static_cast<std::size_t>(pageSize), '\xA5');
+    EXPECT_EQ(0, std::fseek(f, (page - 1) * pageSize, SEEK_SET));
+    EXPECT_EQ(garbage.size(), std::fwrite(garbage.data(), 1, garbage.size(), f));
+    std::fclose(f);
 }
 
 } // namespace dbtest

@@ -52,6 +52,12 @@ void Query(std::vector<StorageServerInfo>& servers)
 {
     Recordset rs;
     GetEntityDBConn()->Execute("SELECT * FROM StorageServer ", rs);
+    struct Legacy
+    {
+        int id;
+        std::string userName, password;
+    };
+    std::vector<Legacy> legacy; // rows still in the earlier Base64 form
     for (; !rs.IsEOF(); rs.MoveNext()) {
         StorageServerInfo info;
         info.ID = rs.GetIntField(0);
@@ -59,20 +65,30 @@ void Query(std::vector<StorageServerInfo>& servers)
         info.LoginMode = rs.GetIntField(2);
         CopyToRowField(info.LoginAddress, rs.GetStringField(3));
         info.LoginPort = static_cast<std::uint16_t>(rs.GetIntField(4));
-        std::string clear;
-        if (!SecretStore::Unseal(rs.GetStringField(5), clear)) {
+        std::string userName, password;
+        if (!SecretStore::Unseal(rs.GetStringField(5), userName)) {
             ORKA_LOG_ERROR("RWD", "The storage server name decode is failed!");
             continue;
         }
-        CopyToRowField(info.UserName, clear);
-        if (!SecretStore::Unseal(rs.GetStringField(6), clear)) {
+        CopyToRowField(info.UserName, userName);
+        if (!SecretStore::Unseal(rs.GetStringField(6), password)) {
             ORKA_LOG_ERROR("RWD", "The storage server password decode is failed!");
             continue;
         }
-        CopyToRowField(info.UserPwd, clear);
+        CopyToRowField(info.UserPwd, password);
         CopyToRowField2(info.LoginServerID, rs.GetStringField(7));
         CopyToRowField2(info.SN, rs.GetStringField(8));
+        if (!SecretStore::IsSealed(rs.GetStringField(5)) || !SecretStore::IsSealed(rs.GetStringField(6)))
+            legacy.push_back({info.ID, userName, password});
         servers.push_back(info);
+    }
+    rs.Finalize();
+    // Earlier versions stored the login as Base64: sealed from now on.
+    for (const Legacy &row : legacy) {
+        std::string sealedName, sealedPassword;
+        if (SealLogin(row.userName, row.password, sealedName, sealedPassword))
+            GetEntityDBConn()->Execute("UPDATE StorageServer SET UserName = ?, UserPwd = ? WHERE ID = ?",
+                                       Params{sealedName, sealedPassword, row.id});
     }
 }
 

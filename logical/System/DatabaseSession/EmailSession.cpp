@@ -31,6 +31,12 @@ bool Query(EmailParamStruct& p)
     p.EmailTo = rs.GetStringField(5);
     p.EnableSSL = rs.GetIntField(6) != 0;
     p.EnableSmtpServerVerify = rs.GetIntField(7) != 0;
+    const bool legacy = !SecretStore::IsSealed(rs.GetStringField(2)) || !SecretStore::IsSealed(rs.GetStringField(3));
+    rs.Finalize();
+    // Earlier versions stored the account as Base64: sealed from now on.
+    std::string userName, password;
+    if (legacy && SecretStore::Seal(p.SMTPUserName, userName) && SecretStore::Seal(p.SMTPPwd, password))
+        GetSystemDBConn()->Execute("UPDATE Email SET SMTPUserName = ?, SMTPPwd = ?;", Params{userName, password});
     return true;
 }
 

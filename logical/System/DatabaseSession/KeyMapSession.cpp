@@ -23,7 +23,7 @@ bool QueryMap(const std::string& table, Map& keyMap)
             taken = true;
         }
     }
-    return taken;
+    return taken && !rs.Failed();
 }
 
 template <class Map>

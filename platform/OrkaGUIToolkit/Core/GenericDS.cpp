@@ -5,6 +5,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "Base/XmlScreen.h"
+
 namespace OrkaGUIToolkit {
 
 namespace {
@@ -54,8 +56,14 @@ bool CGenericDS::LoadXML(const QString& path)
         return false;
     // Entities are left unexpanded and nothing is fetched from outside the file.
     const int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = in.readAll();
+    if (Base::XmlScreen::OverfullElementLine(content.toStdString()) != 0)
+        return false;
     const QByteArray file = QFile::encodeName(path);
-    xmlDoc* doc = xmlReadFile(file.constData(), nullptr, options);
+    xmlDoc* doc = xmlReadMemory(content.constData(), content.size(), file.constData(), nullptr, options);
     if (doc == nullptr)
         return false;
     if (xmlDocGetRootElement(doc) == nullptr) {

@@ -201,14 +201,72 @@ TEST(DBCheckTest, FolderWithoutEarlierDatabasesPassesAndRecreatesAMissingDatabas
     CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());
     ASSERT_EQ(::unlink(folder.Path("Local").c_str()), 0);
+    // An installer may leave the reference copies readable by all.
+    ASSERT_EQ(::chmod(folder.Path("maintain/Local.benchmark").c_str(), 0644), 0);
     EXPECT_EQ(RunCheck(), 0);
     EXPECT_EQ(Scalar(folder.Path("Local"), "SELECT count(*) FROM sqlite_master WHERE name = 'AlarmLog'"), 1);
+    EXPECT_EQ(Mode(folder.Path("Local")), 0600u);
 
     ASSERT_EQ(::unlink(folder.Path("System").c_str()), 0);
     ASSERT_EQ(::unlink(folder.Path("maintain/System.benchmark").c_str()), 0);
     QString error;
     EXPECT_NE(RunCheck(&error), 0);
     EXPECT_EQ(error, "Failed to copy benchmark database, benchmark database is not existed.");
+}
+
+// A live store, or a waiting import, that is no sound database of its kind
+// stops the start; the error and the log name the file, which stays as it was.
+TEST(DBCheckTest, DamagedOrForeignStoreStopsTheStartAndIsLeftAsItIs)
+{
+    struct Case
+    {
+        const char* label;
+        const char* file; // the file the error names
+        void (*damage)(const CProgramFolder&);
+    } const cases[] = {
+        {"truncated Entity", "Entity",
+         [](const CProgramFolder& f) {
+             const std::string whole = ReadFile(f.Path("Entity"));
+             WriteFile(f.Path("Entity"), whole.substr(0, whole.size() / 2));
+         }},
+        {"random System", "System",
+         [](const CProgramFolder& f) {
+             std::string noise(8192, '\0');
+             for (std::size_t i = 0; i < noise.size(); ++i)
+                 noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+             WriteFile(f.Path("System"), noise);
+         }},
+        {"empty Local", "Local", [](const CProgramFolder& f) { WriteFile(f.Path("Local"), ""); }},
+        {"Entity a folder", "Entity",
+         [](const CProgramFolder& f) {
+             ASSERT_EQ(::unlink(f.Path("Entity").c_str()), 0);
+             ASSERT_EQ(::mkdir(f.Path("Entity").c_str(), 0700), 0);
+         }},
+        {"damaged waiting import", "maintain/System",
+         [](const CProgramFolder& f) {
+             WriteFile(f.Path("maintain/System"), "not a database at all, just text");
+             WriteFile(f.Path("maintain/System.pending"), "");
+         }},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        c.damage(folder);
+        std::vector<std::string> before;
+        for (const char* name : {"Entity", "System", "Local", "maintain/System"})
+            before.push_back(Exists(folder.Path(name)) ? ReadFile(folder.Path(name)) : "<none>");
+
+        Base::details::CLogCapture log;
+        QString error;
+        EXPECT_NE(RunCheck(&error), 0) << c.label;
+        EXPECT_THAT(error.toStdString(), HasSubstr(folder.Path(c.file) + " (")) << c.label;
+        EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error, folder.Path(c.file) + " (", "jw"))
+            << c.label << error.toStdString();
+        std::vector<std::string> after;
+        for (const char* name : {"Entity", "System", "Local", "maintain/System"})
+            after.push_back(Exists(folder.Path(name)) ? ReadFile(folder.Path(name)) : "<none>");
+        EXPECT_TRUE(after == before) << c.label;
+    }
 }
 
 // Both the upgrade path (older than the reference copy) and the direct copy.
@@ -422,6 +480,25 @@ TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
     EXPECT_NE(RunImport(dir + "/broken.zip", &error), 0); // no such file
     EXPECT_EQ(error.toStdString(),
               "Failed to import database, no valid databasees. cannot open " + dir + "/broken.zip as a zip file");
+}
+
+// A profile with a huge attribute list on one element is refused before the
+// reader sees it (the reader's attribute checks are quadratic).
+TEST(DBImportTest, ProfileWithAnOverfullElementIsRefused)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string before = ReadFile(folder.Path("Setup.xml"));
+    std::string xml = "<Setup><Language";
+    for (int i = 0; i < 100000; ++i)
+        xml += " a" + std::to_string(i) + "=\"\"";
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/profile.zip";
+    MakeZip(zip, {{"Setup.xml", xml + ">en</Language></Setup>", false}});
+    QString error;
+    EXPECT_NE(RunImport(zip, &error), 0);
+    EXPECT_EQ(error, "Failed to import profile, the file is not a valid profile: Setup.xml");
+    EXPECT_EQ(ReadFile(folder.Path("Setup.xml")), before);
 }
 
 TEST(DBImportTest, AccessDatabaseFailsWithAClearMessage)

@@ -104,6 +104,13 @@ TEST_F(PluginListReaderTest, UnusableFilesGiveEmptyLists)
 
     Read(Write("<Plugins><Plugin id=\"m\" type=\"manager\">m.so</Plugin></Plugins>"));
     EXPECT_TRUE(m_apps.empty() && m_drags.empty() && m_managers.empty());
+
+    // An element with a huge attribute list is refused before the parser sees it.
+    std::string overfull = "<PluginList><Plugin id=\"m\" type=\"manager\"";
+    for (int i = 0; i < 100000; ++i)
+        overfull += " a" + std::to_string(i) + "=\"\"";
+    Read(Write(overfull + ">m.so</Plugin></PluginList>"));
+    EXPECT_TRUE(m_apps.empty() && m_drags.empty() && m_managers.empty());
 }
 
 // An external entity is neither fetched nor expanded into a file name.

@@ -13,6 +13,7 @@
 #include "Base/FileUtil.h"
 #include "Base/StringUtil.h"
 #include "Base/TimeUtil.h"
+#include "Base/XmlScreen.h"
 
 // ---- Base64 -------------------------------------------------------------------
 
@@ -268,4 +269,38 @@ TEST(DiskDriveUtil, SpaceOfExistingAndMissingFolders)
     EXPECT_EQ(total, t2);
     EXPECT_EQ(-1, Base::DiskDriveUtil::GetLocalDriveSpace("", total, freeBytes));
     EXPECT_EQ(0u, total);
+}
+
+namespace {
+
+std::string ElementWithAttributes(int count)
+{
+    std::string xml = "<Root>\n<E";
+    for (int i = 0; i < count; ++i)
+        xml += " a" + std::to_string(i) + "=\"\"";
+    return xml + "/>\n</Root>";
+}
+
+} // namespace
+
+TEST(XmlScreen, CountsAttributesOfEachMarkupOnly)
+{
+    using Base::XmlScreen::OverfullElementLine;
+    struct Case
+    {
+        std::string xml;
+        int line;
+    } const cases[] = {
+        {ElementWithAttributes(64), 0},
+        {ElementWithAttributes(65), 2},
+        {ElementWithAttributes(100000), 2},
+        // '=' inside quoted values, comments, CDATA and processing instructions is no attribute.
+        {"<E a=\"" + std::string(100, '=') + "\"/>", 0},
+        {"<!--" + ElementWithAttributes(100) + "-->", 0},
+        {"<R><![CDATA[" + ElementWithAttributes(100) + "]]></R>", 0},
+        {"<?pi " + std::string(100, '=') + "?><R/>", 0},
+        {"<R>\n<!-- -->\n<![CDATA[\n]]>\n" + ElementWithAttributes(65) + "</R>", 6},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.line, OverfullElementLine(c.xml)) << c.xml.substr(0, 80);
 }

@@ -178,6 +178,19 @@ TEST(GenericDS, NewDocumentWithElementsAndAttributesReadsBack)
     ASSERT_TRUE(ds.LoadXML(path));
     CGenericDS::Node root = ds.GetRoot();
     EXPECT_EQ(ds.GetName(root), "ClientRestoreConfig");
+    {
+        // An element with a huge attribute list is refused before the parser sees it.
+        const QString overfullPath = path + ".overfull";
+        QFile overfull(overfullPath);
+        ASSERT_TRUE(overfull.open(QIODevice::WriteOnly));
+        QByteArray xml = "<Config><E";
+        for (int i = 0; i < 100000; ++i)
+            xml += " a" + QByteArray::number(i) + "=\"\"";
+        overfull.write(xml + "/></Config>");
+        overfull.close();
+        CGenericDS other;
+        EXPECT_FALSE(other.LoadXML(overfullPath));
+    }
     CGenericDS::Node views = ds.GetChild(root, "Views");
     EXPECT_EQ(ds.GetAttribute(views, "Screen"), "1");
     EXPECT_EQ(ds.GetChildCount(views), 2);

@@ -899,6 +899,23 @@ TEST_F(VexNetSDKTest, DevicesFileGivesDevicesAbilitiesAndLogs)
     EXPECT_FALSE(VexSim::LoadDevicesFile(dir.filePath("missing.json").toStdString()));
 }
 
+// Counts that size what the simulation holds are cut to their bounds: a
+// hostile file neither aborts nor exhausts memory.
+TEST_F(VexNetSDKTest, DevicesFileCountsAreBounded)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("devices.json"), R"({"devices": [
+        {"name": "A", "address": "127.0.0.80", "password": "p", "channels": 2000000000,
+         "alarmInputs": 2000000000, "logsPerFind": 2000000000, "generatedLogs": {"count": 2000000000}}]})");
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(VexSim::LoadDevicesFile(dir.filePath("devices.json").toStdString()));
+    const std::string notes = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, notes.find("count 2000000000 is cut to 100000")) << notes;
+    EXPECT_NE(std::string::npos, notes.find("channels 2000000000 is cut to 512")) << notes;
+    VEX_DEVICEINFO_V30 info{};
+    ASSERT_GE(VEX_Login_V30("127.0.0.80", 8000, "admin", "p", &info), 0);
+}
+
 TEST_F(VexNetSDKTest, ResetReleasesEverything)
 {
     const int id = Login();

@@ -230,6 +230,17 @@ TEST_F(EntityDB, StorageServerReadsLegacyBase64AndDropsUnreadableRows)
     EXPECT_STREQ("olduser", servers[0].UserName);
     EXPECT_STREQ("oldpass", servers[0].UserPwd);
     EXPECT_TRUE(capture.Contains(Base::details::LogLevel::Error, "The storage server name decode is failed!", "RWD"));
+    // The readable row is sealed on load and reads back the same; the broken one stays for a person to see.
+    for (const char *column : {"UserName", "UserPwd"})
+        EXPECT_TRUE(SecretStore::IsSealed(
+            dbtest::Scalar(GetEntityDBConn(), std::string("SELECT ") + column + " FROM StorageServer WHERE ID = 1")))
+            << column;
+    EXPECT_EQ("not base64!", dbtest::Scalar(GetEntityDBConn(), "SELECT UserName FROM StorageServer WHERE ID = 2"));
+    servers.clear();
+    StorageServerSession::Query(servers);
+    ASSERT_EQ(1u, servers.size());
+    EXPECT_STREQ("olduser", servers[0].UserName);
+    EXPECT_STREQ("oldpass", servers[0].UserPwd);
 }
 
 TEST_F(EntityDB, StorageServerEventsAndGuard)

@@ -89,6 +89,13 @@ TEST_F(SystemDB, EmailReadsLegacyBase64AndNeverLogsTheSecret)
     EXPECT_EQ("legacy-user", r.SMTPUserName);
     EXPECT_EQ("legacy-pass", r.SMTPPwd);
     EXPECT_TRUE(r.EnableSmtpServerVerify);
+    // Sealed on load, and read back the same.
+    for (const char *column : {"SMTPUserName", "SMTPPwd"})
+        EXPECT_TRUE(SecretStore::IsSealed(Scalar(GetSystemDBConn(), std::string("SELECT ") + column + " FROM Email")))
+            << column;
+    ASSERT_TRUE(EmailSession::Query(r));
+    EXPECT_EQ("legacy-user", r.SMTPUserName);
+    EXPECT_EQ("legacy-pass", r.SMTPPwd);
 
     GetSystemDBConn()->Execute("UPDATE Email SET SMTPPwd = 'leaked pass!'");
     Base::details::CLogCapture capture;
@@ -269,6 +276,37 @@ TEST_F(SystemDB, UsersStorePasswordHashesOnly)
     EXPECT_EQ(UserRole::Administrator, users[0].Role);
     EXPECT_EQ(4, users[0].LoginTimes);
     EXPECT_EQ(0, users[1].LastLoginTime) << "a time text not 19 bytes long reads as 0";
+}
+
+// A stored hash names its own cost; one that is not the program's (as an
+// imported System can carry) is refused and logged without being run: a
+// large one would hold each login for minutes.
+TEST_F(SystemDB, StoredHashWithAnotherCostIsRefusedUnrun)
+{
+    std::string hash;
+    ASSERT_TRUE(SecretStore::HashPassword("pw", hash));
+    ASSERT_NE(std::string::npos, hash.find(",t=2,")) << hash;
+    struct Case
+    {
+        const char *from;
+        const char *to;
+    } const cases[] = {{",t=2,", ",t=2000,"}, {",t=2,", ",t=1,"}, {"m=65536,", "m=4194304,"}, {"m=65536,", "m=8,"}};
+    for (const Case &c : cases) {
+        std::string other = hash;
+        other.replace(other.find(c.from), std::string(c.from).size(), c.to);
+        Base::details::CLogCapture capture;
+        EXPECT_FALSE(SecretStore::VerifyPasswordHash(other, "pw")) << other;
+        EXPECT_TRUE(capture.Contains(Base::details::LogLevel::Error, "Stored password hash refused", "jw")) << other;
+        EXPECT_FALSE(capture.Contains(other)) << "the hash is never logged";
+    }
+    EXPECT_TRUE(SecretStore::VerifyPasswordHash(hash, "pw"));
+
+    std::string slow = hash;
+    slow.replace(slow.find(",t=2,"), 5, ",t=2000,");
+    GetSystemDBConn()->Execute("INSERT INTO User VALUES (31, ?, ?, 1, 0, '')", Params{Base64("slow"), slow});
+    EXPECT_FALSE(UserSession::CheckPassword(31, "pw"));
+    EXPECT_EQ(slow, Scalar(GetSystemDBConn(), "SELECT Password FROM User WHERE ID = 31"));
+    GetSystemDBConn()->Execute("DELETE FROM User WHERE ID = 31");
 }
 
 TEST_F(SystemDB, LegacyPasswordIsAcceptedOnceThenRehashed)
