@@ -65,7 +65,13 @@ public:
     // Logs every device in and opens its alarm channel; tells the observers.
     void LoginAll();
     void LogoutAll();
+    // False when there is no such device or its login fails; true when it is logged in.
+    bool LoginDevice(int deviceID);
     bool LogoutDevice(int deviceID);
+    // Tells the device list observers that the device reported its channels
+    // again; false when it is not logged in.
+    bool RefreshDevice(int deviceID);
+    int GetChannelCount(int deviceID) const;
     // The device IDs, ascending.
     std::vector<int> GetDeviceIDs() const;
     // Objects handed out and not yet given back.
@@ -83,6 +89,13 @@ public:
     IAbstractAlarmInput* GetAlarmInput(int alarmInputID) override;
     bool GetAlarmInputs(std::vector<IAbstractAlarmInput*>& alarmInputs, int deviceID) override;
     bool ReleaseAlarmInput(IAbstractAlarmInput* alarmInput) override;
+
+    // IAbstractDeviceList
+    bool GetDeviceList(std::vector<IAbstractDevice*>& devices) override;
+    IAbstractDevice* GetAbstractDevice(int deviceID) override;
+    bool ReleaseAbstractDevice(IAbstractDevice* device) override;
+    bool AddDeviceListObserver(IDeviceListObserver* observer) override;
+    bool RemoveDeviceListObserver(IDeviceListObserver* observer) override;
 
     // IEncodeDeviceLookups
     bool GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int loginID) override;
@@ -116,10 +129,14 @@ private:
     static AbstractAlarmInputStruct AlarmInputRecord(const AlarmInputRow& row, const ElementStructBase& devicePart);
     bool Login(DeviceState& device);
     void Logout(DeviceState& device);
-    // Tells the observers of the device's channels and alarm inputs.
+    // Tells the observers of the device's channels and alarm inputs, and the device list observers.
     void NotifyOnline(int deviceID, bool online);
+    void NotifyDeviceList(int kind, int deviceID);
     template <class Object>
     Object* Track(Object* object);
+    // Deletes an object handed out; false when it was not.
+    template <class Object>
+    bool Untrack(Object* object);
 
     const std::string m_pid;
     mutable std::mutex m_mutex;
@@ -138,6 +155,7 @@ private:
     mutable std::mutex m_observerMutex;
     std::multimap<int, IAbstractChannelObserver*> m_channelObservers;
     std::multimap<int, IAbstractAlarmInputObserver*> m_alarmInputObservers;
+    std::vector<IDeviceListObserver*> m_deviceListObservers;
 };
 
 } // namespace EncodeDevice
