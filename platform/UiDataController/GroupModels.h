@@ -77,63 +77,52 @@ private:
     orka6300::IGroupManagerObserver::Param m_param{-1};
 };
 
-// A group notification on the GUI thread: renamed, elements added, removed, moved.
-class CGroupEvent
+// An entity notification on the GUI thread: a copy of the observer's record.
+template <class Param>
+class CEntityEvent
 {
 public:
-    CGroupEvent() = default;
-    explicit CGroupEvent(const orka6300::IGroupObserver::Param& param) : m_param(param) {}
-
+    CEntityEvent() = default;
+    explicit CEntityEvent(const Param& param) : m_param(param) {}
     int GetStateType() const { return m_param.kind; }
-    int GetGroupID() const { return m_param.groupID; }
     std::string GetName() const { return m_param.name; }
+    const Param& GetParam() const { return m_param; }
+
+protected:
+    Param m_param{-1, -1};
+};
+
+// A group: renamed, elements added, removed, moved.
+class CGroupEvent : public CEntityEvent<orka6300::IGroupObserver::Param>
+{
+public:
+    using CEntityEvent::CEntityEvent;
+    int GetGroupID() const { return m_param.groupID; }
     int GetCameraID() const { return m_param.cameraID; }
     int GetAlarmInputID() const { return m_param.alarmInputID; }
     int GetDecodeOutputID() const { return m_param.decodeOutputID; }
     int GetPosition() const { return m_param.position; }
-
-private:
-    orka6300::IGroupObserver::Param m_param{-1, -1};
 };
 
-// The element notifications on the GUI thread.
-class CCameraEvent
+class CCameraEvent : public CEntityEvent<orka6300::ICameraObserver::Param>
 {
 public:
-    CCameraEvent() = default;
-    explicit CCameraEvent(const orka6300::ICameraObserver::Param& param) : m_param(param) {}
-    int GetStateType() const { return m_param.kind; }
+    using CEntityEvent::CEntityEvent;
     int GetCameraID() const { return m_param.cameraID; }
-    std::string GetName() const { return m_param.name; }
-
-private:
-    orka6300::ICameraObserver::Param m_param{-1, -1};
 };
 
-class CAlarmInputEvent
+class CAlarmInputEvent : public CEntityEvent<orka6300::IAlarmInputObserver::Param>
 {
 public:
-    CAlarmInputEvent() = default;
-    explicit CAlarmInputEvent(const orka6300::IAlarmInputObserver::Param& param) : m_param(param) {}
-    int GetStateType() const { return m_param.kind; }
+    using CEntityEvent::CEntityEvent;
     int GetAlarmInputID() const { return m_param.alarmInputID; }
-    std::string GetName() const { return m_param.name; }
-
-private:
-    orka6300::IAlarmInputObserver::Param m_param{-1, -1};
 };
 
-class CDecodeOutputEvent
+class CDecodeOutputEvent : public CEntityEvent<orka6300::IDecodeOutputObserver::Param>
 {
 public:
-    CDecodeOutputEvent() = default;
-    explicit CDecodeOutputEvent(const orka6300::IDecodeOutputObserver::Param& param) : m_param(param) {}
-    int GetStateType() const { return m_param.kind; }
+    using CEntityEvent::CEntityEvent;
     int GetDecodeOutputID() const { return m_param.decodeOutputID; }
-    std::string GetName() const { return m_param.name; }
-
-private:
-    orka6300::IDecodeOutputObserver::Param m_param{-1, -1};
 };
 
 // One group: its row in the manager model stands for it; derived models add

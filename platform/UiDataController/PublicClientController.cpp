@@ -217,40 +217,41 @@ void CPublicClientController::DeliverAlarm(ClientAlarmValues values)
     event->deleteLater();
 }
 
-int CPublicClientController::FindCameraID(const std::string& pid, int channelID)
+namespace {
+
+// The entity ID of the element whose device-side ID and plug-in match, in
+// any group; -1 when none.
+template <class Record, class IdOf>
+int FindElement(orka6300::IGroupManager* manager,
+                bool (orka6300::IGroupManager::*list)(std::vector<Record>&, int), const std::string& pid,
+                int deviceSideID, IdOf ids)
 {
-    if (m_groupManager == nullptr || channelID < 0)
-        return -1;
     std::vector<GroupIdName> groups;
-    if (!m_groupManager->GetGroupInfoList(groups))
+    if (manager == nullptr || deviceSideID < 0 || !manager->GetGroupInfoList(groups))
         return -1;
     for (const GroupIdName& group : groups) {
-        std::vector<orka6300::CameraStruct> cameras;
-        if (!m_groupManager->GetCameraInfoList(cameras, group.groupID))
+        std::vector<Record> records;
+        if (!(manager->*list)(records, group.groupID))
             continue;
-        for (const orka6300::CameraStruct& camera : cameras)
-            if (camera.channelID == channelID && camera.pid == pid)
-                return camera.cameraID;
+        for (const Record& record : records)
+            if (ids(record).first == deviceSideID && record.pid == pid)
+                return ids(record).second;
     }
     return -1;
 }
 
+} // namespace
+
+int CPublicClientController::FindCameraID(const std::string& pid, int channelID)
+{
+    return FindElement(m_groupManager, &orka6300::IGroupManager::GetCameraInfoList, pid, channelID,
+                       [](const orka6300::CameraStruct& c) { return std::make_pair(c.channelID, c.cameraID); });
+}
+
 int CPublicClientController::FindAlarmInputID(const std::string& pid, int absAlarmInputID)
 {
-    if (m_groupManager == nullptr || absAlarmInputID < 0)
-        return -1;
-    std::vector<GroupIdName> groups;
-    if (!m_groupManager->GetGroupInfoList(groups))
-        return -1;
-    for (const GroupIdName& group : groups) {
-        std::vector<orka6300::AlarmInputStruct> inputs;
-        if (!m_groupManager->GetAlarmInputInfoList(inputs, group.groupID))
-            continue;
-        for (const orka6300::AlarmInputStruct& input : inputs)
-            if (input.absAlarmInputID == absAlarmInputID && input.pid == pid)
-                return input.alarmInputID;
-    }
-    return -1;
+    return FindElement(m_groupManager, &orka6300::IGroupManager::GetAlarmInputInfoList, pid, absAlarmInputID,
+                       [](const orka6300::AlarmInputStruct& a) { return std::make_pair(a.absAlarmInputID, a.alarmInputID); });
 }
 
 // Look-ups
@@ -273,62 +274,48 @@ orka6300::IAbstractDevice* CPublicClientController::GetIDeviceByID(int deviceID,
 
 namespace {
 
-// A cached delegate stands for the entity the manager knows under the ID
-// now, unless a new element took over the ID.
+// A cached delegate stands for the element the manager knows under the ID
+// now; when the element went or another took over the ID, the delegate is
+// put aside (callers may still hold it) and a fresh one fetched.
 template <class Element, class Record>
-Element* LookUp(std::map<int, Element*>& cache, std::vector<Element*>& stale, int id, bool found,
-                const Record& record, Element* (*fetch)(orka6300::IGroupManager*, int), orka6300::IGroupManager* manager)
+Element* LookUp(orka6300::IGroupManager* manager, int id, std::map<int, Element*>& cache,
+                std::vector<Element*>& stale, bool (orka6300::IGroupManager::*info)(Record&, int),
+                Element* (orka6300::IGroupManager::*fetch)(int), std::string Record::*name)
 {
-    auto it = cache.find(id);
-    if (!found) {
-        if (it != cache.end()) {
-            stale.push_back(it->second);
-            cache.erase(it);
-        }
+    if (manager == nullptr || id < 0)
         return nullptr;
-    }
-    if (it != cache.end()) {
-        if (it->second->GetPID() == record.pid && it->second->GetName() == record.ElementName())
-            return it->second;
+    Record record;
+    const bool found = (manager->*info)(record, id);
+    auto it = cache.find(id);
+    if (it != cache.end()
+        && (!found || it->second->GetPID() != record.pid || it->second->GetName() != record.*name)) {
         stale.push_back(it->second);
         cache.erase(it);
+        it = cache.end();
     }
-    Element* element = fetch(manager, id);
+    if (!found)
+        return nullptr;
+    if (it != cache.end())
+        return it->second;
+    Element* element = (manager->*fetch)(id);
     if (element != nullptr)
         cache[id] = element;
     return element;
 }
 
-struct CameraKey
-{
-    std::string pid;
-    std::string name;
-    const std::string& ElementName() const { return name; }
-};
-
-orka6300::ICamera* FetchCamera(orka6300::IGroupManager* manager, int id) { return manager->GetCamera(id); }
-orka6300::IAlarmInput* FetchAlarmInput(orka6300::IGroupManager* manager, int id) { return manager->GetAlarmInput(id); }
-
 } // namespace
 
 orka6300::ICamera* CPublicClientController::GetICameraByID(int cameraID)
 {
-    if (m_groupManager == nullptr || cameraID < 0)
-        return nullptr;
-    orka6300::CameraStruct info;
-    const bool found = m_groupManager->GetCameraInfo(info, cameraID);
-    const CameraKey key{info.pid, info.cameraName};
-    return LookUp(m_cameras, m_staleCameras, cameraID, found, key, &FetchCamera, m_groupManager);
+    return LookUp(m_groupManager, cameraID, m_cameras, m_staleCameras, &orka6300::IGroupManager::GetCameraInfo,
+                  &orka6300::IGroupManager::GetCamera, &orka6300::CameraStruct::cameraName);
 }
 
 orka6300::IAlarmInput* CPublicClientController::GetIAlarmInputByID(int alarmInputID)
 {
-    if (m_groupManager == nullptr || alarmInputID < 0)
-        return nullptr;
-    orka6300::AlarmInputStruct info;
-    const bool found = m_groupManager->GetAlarmInputInfo(info, alarmInputID);
-    const CameraKey key{info.pid, info.name};
-    return LookUp(m_alarmInputs, m_staleAlarmInputs, alarmInputID, found, key, &FetchAlarmInput, m_groupManager);
+    return LookUp(m_groupManager, alarmInputID, m_alarmInputs, m_staleAlarmInputs,
+                  &orka6300::IGroupManager::GetAlarmInputInfo, &orka6300::IGroupManager::GetAlarmInput,
+                  &orka6300::AlarmInputStruct::name);
 }
 
 // Rights
@@ -548,15 +535,24 @@ bool CPublicClientController::IsCameraVoiceTalk(int cameraID) const
     return std::any_of(m_talks.begin(), m_talks.end(), [cameraID](const VoiceTalk& t) { return t.cameraID == cameraID; });
 }
 
-void CPublicClientController::StopTalks(std::vector<VoiceTalk> talks)
+int CPublicClientController::StopTalks(const std::function<bool(const VoiceTalk&)>& match)
 {
-    for (VoiceTalk& talk : talks) {
+    std::vector<VoiceTalk> stopped;
+    {
+        std::lock_guard<std::mutex> lock(m_talkMutex);
+        auto split = std::stable_partition(m_talks.begin(), m_talks.end(),
+                                           [&match](const VoiceTalk& t) { return !match(t); });
+        stopped.assign(split, m_talks.end());
+        m_talks.erase(split, m_talks.end());
+    }
+    for (VoiceTalk& talk : stopped) {
         if (talk.stop)
             talk.stop();
         const int cameraID = talk.cameraID;
         QMetaObject::invokeMethod(
             this, [this, cameraID] { emit SignalCameraVoiceTalkStateChanged(cameraID, false); }, Qt::QueuedConnection);
     }
+    return static_cast<int>(stopped.size());
 }
 
 bool CPublicClientController::StopVoiceTalk(orka6300::ICamera* camera)
@@ -564,29 +560,11 @@ bool CPublicClientController::StopVoiceTalk(orka6300::ICamera* camera)
     if (camera == nullptr)
         return false;
     const int cameraID = camera->GetID();
-    std::vector<VoiceTalk> stopped;
-    {
-        std::lock_guard<std::mutex> lock(m_talkMutex);
-        auto split = std::stable_partition(m_talks.begin(), m_talks.end(),
-                                           [cameraID](const VoiceTalk& t) { return t.cameraID != cameraID; });
-        stopped.assign(split, m_talks.end());
-        m_talks.erase(split, m_talks.end());
-    }
-    StopTalks(stopped);
-    return !stopped.empty();
+    return StopTalks([cameraID](const VoiceTalk& t) { return t.cameraID == cameraID; }) > 0;
 }
 
 void CPublicClientController::StopVoiceTalkByUserID(int loginID, bool stop)
 {
-    if (!stop)
-        return;
-    std::vector<VoiceTalk> stopped;
-    {
-        std::lock_guard<std::mutex> lock(m_talkMutex);
-        auto split = std::stable_partition(m_talks.begin(), m_talks.end(),
-                                           [loginID](const VoiceTalk& t) { return t.loginID != loginID; });
-        stopped.assign(split, m_talks.end());
-        m_talks.erase(split, m_talks.end());
-    }
-    StopTalks(stopped);
+    if (stop)
+        StopTalks([loginID](const VoiceTalk& t) { return t.loginID == loginID; });
 }

@@ -189,7 +189,8 @@ private:
     void InsertOperationLog(int logType, const std::string& deviceName, int deviceCategory,
                             const std::string& groupName, const std::string& elementName, int elementType,
                             int elementID);
-    void StopTalks(std::vector<VoiceTalk> talks);
+    // Stops and forgets the matching talks; how many there were.
+    int StopTalks(const std::function<bool(const VoiceTalk&)>& match);
     bool IsCategoryEnabled(int category) const;
 
     orka6300::ISystemManager* m_systemManager = nullptr;

@@ -360,6 +360,12 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
     }
     EXPECT_TRUE(seen[0].start);
     EXPECT_FALSE(seen[1].start);
+    // What the receivers do next: look the camera up.
+    ICamera* camera = m_controller->GetICameraByID(seen[0].cameraID);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetChannelID(), first->GetChannelID());
+    EXPECT_EQ(m_controller->GetICameraByID(seen[0].cameraID), camera);
+    EXPECT_EQ(m_controller->GetICameraByID(987654), nullptr);
     m_controller->UninitAlarmListener();
 }
 
