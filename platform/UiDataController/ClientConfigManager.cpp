@@ -1,6 +1,6 @@
 #include "ClientConfigManager.h"
 
-#include "OrkaGUIToolkit/GenericDS.h"
+#include "OrkaGUIToolkit/Core/GenericDS.h"
 
 namespace UiDataController {
 
