@@ -13,7 +13,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include "AssemblyEnvironment.h"
+#include "tests/support/AssemblyEnvironment.h"
 #include "Base/TimeUtil.h"
 #include "UiDataController/ClientAlarmEvent.h"
 #include "UiDataController/ClientConfigManager.h"
@@ -31,7 +31,7 @@
 #include "logical/Delegate/ServerDelegates.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
-#include "logical/InitLogical/InitLogicalObject.h"
+#include "app/InitLogicalObject.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
