@@ -59,6 +59,8 @@ public:
     bool Login() override;
     void Logout() override;
     bool IsLogin() const override;
+    // A storage server has no channels of its own to report again.
+    bool Refresh() override { return false; }
     bool GetDeviceFlag() const override { return false; }
     // `out` receives a CameraConfigFlags record; `value` is one.
     bool GetRecordParam(void* out, int eventType) override;

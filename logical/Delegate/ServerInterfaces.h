@@ -79,6 +79,8 @@ public:
     virtual bool Login() = 0;
     virtual void Logout() = 0;
     virtual bool IsLogin() const = 0;
+    // Asks the device to report its channels again; false when it cannot.
+    virtual bool Refresh() = 0;
     virtual bool GetDeviceFlag() const = 0;
     virtual bool GetRecordParam(void* out, int eventType) = 0;
     virtual bool SetRecordParam(int eventType, const void* value) = 0;

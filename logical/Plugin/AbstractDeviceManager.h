@@ -11,6 +11,8 @@
 
 namespace orka6300 {
 
+class IAbstractDevice;
+
 namespace Device {
 enum DeviceCategory
 {
@@ -23,6 +25,49 @@ enum DeviceCategory
     DecodeSubsystem = 6,
 };
 } // namespace Device
+
+// Hears of a manager's devices coming, going and changing. Called on the
+// manager's own threads: hand the work on, and do not call back into the
+// manager's observer operations from inside.
+class IDeviceListObserver : public IBaseObserver
+{
+public:
+    enum Kind
+    {
+        DeviceAdded = 0,
+        DeviceRemoved = 1,
+        DeviceStateChanged = 2, // logged in or out
+        ChannelsChanged = 3,    // the device reported its channels again
+    };
+
+    struct Param
+    {
+        Param(int kind, int deviceID) : kind(kind), deviceID(deviceID) {}
+        int kind;
+        int deviceID;
+    };
+
+    virtual void OnDeviceListChanged(const Param& param) = 0;
+};
+
+// The devices of a manager, as device objects the caller gives back through
+// ReleaseAbstractDevice. Each manager interface carries it as its second
+// base; a manager without a device list answers none.
+class IAbstractDeviceList
+{
+public:
+    virtual ~IAbstractDeviceList() = default;
+    // In ascending ID order.
+    virtual bool GetDeviceList(std::vector<IAbstractDevice*>& devices)
+    {
+        devices.clear();
+        return false;
+    }
+    virtual IAbstractDevice* GetAbstractDevice(int deviceID) { return nullptr; }
+    virtual bool ReleaseAbstractDevice(IAbstractDevice* device) { return false; }
+    virtual bool AddDeviceListObserver(IDeviceListObserver* observer) { return false; }
+    virtual bool RemoveDeviceListObserver(IDeviceListObserver* observer) { return false; }
+};
 
 class IBaseAbstractDeviceManager
 {
@@ -40,7 +85,7 @@ public:
     virtual ~IBaseAbstractDeviceManager() = default;
 };
 
-class IAbstractEncodeDeviceManager : public IBaseAbstractDeviceManager
+class IAbstractEncodeDeviceManager : public IBaseAbstractDeviceManager, public IAbstractDeviceList
 {
 public:
     virtual IAbstractChannel* GetChannel(int channelID) = 0;
@@ -53,7 +98,7 @@ public:
     virtual bool ReleaseAlarmInput(IAbstractAlarmInput* alarmInput) = 0;
 };
 
-class IAbstractDecodeDeviceManager : public IBaseAbstractDeviceManager
+class IAbstractDecodeDeviceManager : public IBaseAbstractDeviceManager, public IAbstractDeviceList
 {
 public:
     virtual IAbstractDecodeOutput* GetDecodeOutput(int decodeOutputID) = 0;
@@ -64,7 +109,7 @@ public:
     virtual bool ReleaseAlarmInput(IAbstractAlarmInput* alarmInput) = 0;
 };
 
-class IAbstractCascadingServerManager : public IBaseAbstractDeviceManager
+class IAbstractCascadingServerManager : public IBaseAbstractDeviceManager, public IAbstractDeviceList
 {
 public:
     // The server's sub-systems; each answers GetPID and GetDeviceID (its ID).

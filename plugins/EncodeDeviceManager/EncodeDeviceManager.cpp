@@ -1,9 +1,11 @@
 #include "EncodeDeviceManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Base/Log.h"
 #include "VexNetSDK/VexNetSDK.h"
+#include "logical/Delegate/ServerInterfaces.h"
 
 namespace orka6300 {
 namespace EncodeDevice {
@@ -101,6 +103,47 @@ private:
     const AlarmInputRow m_row;
 };
 
+// A device as the client's device lists show it.
+class CEncodeDeviceObject : public IAbstractDevice
+{
+public:
+    CEncodeDeviceObject(CManager* manager, int deviceID) : m_manager(manager), m_deviceID(deviceID) {}
+
+    std::string GetPID() const override { return m_manager->GetPID(); }
+    int GetID() const override { return m_deviceID; }
+    std::string GetName() const override { return State().row.name; }
+    int GetDeviceType() const override { return Device::EncodeDevice; }
+    int GetDeviceSubType() const override { return 0; }
+    // The device account without its password: the client's lists and
+    // dialogs only show where the device is reached.
+    DeviceLoginInfo GetLoginInfo() const override
+    {
+        DeviceLoginInfo info = State().row.loginInfo;
+        info.password.clear();
+        return info;
+    }
+    int GetLoginID() const override { return State().loginID; }
+    std::string GetSerialNo() const override { return State().serialNo; }
+    int GetChannelCount() const override { return m_manager->GetChannelCount(m_deviceID); }
+    int GetStartChannel() const override { return State().startChannel; }
+    bool Login() override { return m_manager->LoginDevice(m_deviceID); }
+    void Logout() override { m_manager->LogoutDevice(m_deviceID); }
+    bool IsLogin() const override { return GetLoginID() != -1; }
+    bool Refresh() override { return m_manager->RefreshDevice(m_deviceID); }
+    bool GetDeviceFlag() const override { return false; }
+    // The plug-in keeps no linkage records of its own.
+    bool GetRecordParam(void*, int) override { return false; }
+    bool SetRecordParam(int, const void*) override { return false; }
+    bool IsAutoGuard() const override { return State().alarmHandle >= 0; }
+    bool SetAutoGuard(bool) override { return false; }
+
+private:
+    DeviceState State() const { return m_manager->GetDeviceState(m_deviceID); }
+
+    CManager* const m_manager;
+    const int m_deviceID;
+};
+
 class CLoginDeviceObject : public IAbstractLoginDevice
 {
 public:
@@ -183,6 +226,18 @@ Object* CManager::Track(Object* object)
     return object;
 }
 
+template <class Object>
+bool CManager::Untrack(Object* object)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_handedOut.erase(object) == 0)
+            return false;
+    }
+    delete object;
+    return true;
+}
+
 int CManager::GetOutstandingCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -259,6 +314,44 @@ void CManager::LogoutAll()
         LogoutDevice(id);
 }
 
+bool CManager::LoginDevice(int deviceID)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_devices.find(deviceID);
+        if (it == m_devices.end())
+            return false;
+        if (it->second.loginID != -1)
+            return true;
+        if (!Login(it->second))
+            return false;
+    }
+    NotifyOnline(deviceID, true);
+    return true;
+}
+
+bool CManager::RefreshDevice(int deviceID)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_devices.find(deviceID);
+        if (it == m_devices.end() || it->second.loginID == -1)
+            return false;
+    }
+    NotifyDeviceList(IDeviceListObserver::ChannelsChanged, deviceID);
+    return true;
+}
+
+int CManager::GetChannelCount(int deviceID) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int count = 0;
+    for (const auto& entry : m_channels)
+        if (entry.second.deviceID == deviceID)
+            ++count;
+    return count;
+}
+
 bool CManager::LogoutDevice(int deviceID)
 {
     {
@@ -304,6 +397,17 @@ void CManager::NotifyOnline(int deviceID, bool online)
         for (auto it = range.first; it != range.second; ++it)
             it->second->OnAlarmInputChanged(inputEvent);
     }
+    const IDeviceListObserver::Param param(IDeviceListObserver::DeviceStateChanged, deviceID);
+    for (IDeviceListObserver* observer : m_deviceListObservers)
+        observer->OnDeviceListChanged(param);
+}
+
+void CManager::NotifyDeviceList(int kind, int deviceID)
+{
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    const IDeviceListObserver::Param param(kind, deviceID);
+    for (IDeviceListObserver* observer : m_deviceListObservers)
+        observer->OnDeviceListChanged(param);
 }
 
 // Objects handed out
@@ -338,13 +442,7 @@ bool CManager::GetImportChannels(std::vector<IAbstractChannel*>& channels, int d
 
 bool CManager::ReleaseChannel(IAbstractChannel* channel)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_handedOut.erase(channel) == 0)
-            return false;
-    }
-    delete channel;
-    return true;
+    return Untrack(channel);
 }
 
 IAbstractAlarmInput* CManager::GetAlarmInput(int alarmInputID)
@@ -371,12 +469,47 @@ bool CManager::GetAlarmInputs(std::vector<IAbstractAlarmInput*>& alarmInputs, in
 
 bool CManager::ReleaseAlarmInput(IAbstractAlarmInput* alarmInput)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_handedOut.erase(alarmInput) == 0)
-            return false;
-    }
-    delete alarmInput;
+    return Untrack(alarmInput);
+}
+
+bool CManager::GetDeviceList(std::vector<IAbstractDevice*>& devices)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    devices.clear();
+    for (const auto& entry : m_devices)
+        devices.push_back(Track<IAbstractDevice>(new CEncodeDeviceObject(this, entry.first)));
+    return true;
+}
+
+IAbstractDevice* CManager::GetAbstractDevice(int deviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_devices.count(deviceID))
+        return nullptr;
+    return Track<IAbstractDevice>(new CEncodeDeviceObject(this, deviceID));
+}
+
+bool CManager::ReleaseAbstractDevice(IAbstractDevice* device)
+{
+    return Untrack(device);
+}
+
+bool CManager::AddDeviceListObserver(IDeviceListObserver* observer)
+{
+    if (observer == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    m_deviceListObservers.push_back(observer);
+    return true;
+}
+
+bool CManager::RemoveDeviceListObserver(IDeviceListObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    auto it = std::find(m_deviceListObservers.begin(), m_deviceListObservers.end(), observer);
+    if (it == m_deviceListObservers.end())
+        return false;
+    m_deviceListObservers.erase(it);
     return true;
 }
 
@@ -390,12 +523,7 @@ IAbstractLoginDevice* CManager::GetDevice(int deviceID)
 
 void CManager::ReleaseDevice(IAbstractLoginDevice* device)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_handedOut.erase(device) == 0)
-            return;
-    }
-    delete device;
+    Untrack(device);
 }
 
 // Look-ups by login ID

@@ -73,7 +73,13 @@ public:
     void StartRelogin(std::chrono::milliseconds interval);
     void StopRelogin();
     void LogoutAll();
+    // False when there is no such device or its login fails; true when it is logged in.
+    bool LoginDevice(int deviceID);
     bool LogoutDevice(int deviceID);
+    // Tells the device list observers that the device reported its channels
+    // again; false when it is not logged in.
+    bool RefreshDevice(int deviceID);
+    int GetChannelCount(int deviceID) const;
     // The device IDs, ascending.
     std::vector<int> GetDeviceIDs() const;
     // Objects handed out and not yet given back.
@@ -91,6 +97,13 @@ public:
     IAbstractAlarmInput* GetAlarmInput(int alarmInputID) override;
     bool GetAlarmInputs(std::vector<IAbstractAlarmInput*>& alarmInputs, int deviceID) override;
     bool ReleaseAlarmInput(IAbstractAlarmInput* alarmInput) override;
+
+    // IAbstractDeviceList
+    bool GetDeviceList(std::vector<IAbstractDevice*>& devices) override;
+    IAbstractDevice* GetAbstractDevice(int deviceID) override;
+    bool ReleaseAbstractDevice(IAbstractDevice* device) override;
+    bool AddDeviceListObserver(IDeviceListObserver* observer) override;
+    bool RemoveDeviceListObserver(IDeviceListObserver* observer) override;
 
     // IEncodeDeviceLookups
     bool GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int loginID) override;
@@ -124,10 +137,14 @@ private:
     static AbstractAlarmInputStruct AlarmInputRecord(const AlarmInputRow& row, const ElementStructBase& devicePart);
     bool Login(DeviceState& device);
     void Logout(DeviceState& device);
-    // Tells the observers of the device's channels and alarm inputs.
+    // Tells the observers of the device's channels and alarm inputs, and the device list observers.
     void NotifyOnline(int deviceID, bool online);
+    void NotifyDeviceList(int kind, int deviceID);
     template <class Object>
     Object* Track(Object* object);
+    // Deletes an object handed out; false when it was not.
+    template <class Object>
+    bool Untrack(Object* object);
 
     const std::string m_pid;
     mutable std::mutex m_mutex;
@@ -146,6 +163,7 @@ private:
     mutable std::mutex m_observerMutex;
     std::multimap<int, IAbstractChannelObserver*> m_channelObservers;
     std::multimap<int, IAbstractAlarmInputObserver*> m_alarmInputObservers;
+    std::vector<IDeviceListObserver*> m_deviceListObservers;
 
     std::mutex m_reloginMutex;
     std::condition_variable m_reloginWake;

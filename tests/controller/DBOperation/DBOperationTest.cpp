@@ -728,7 +728,7 @@ TEST(DBImportTest, SecretKeyTravelsWithItsDatabases)
     DatabaseUpdate::CZipAndUnzip unzip;
     const std::string listed = out.path().toStdString() + "/listed";
     ASSERT_EQ(unzip.UnCompressFromZipToFiles(zip, listed, ""), 1);
-    EXPECT_THAT(List(listed), ElementsAre("Entity", "SecretKey", "System"));
+    EXPECT_THAT(List(listed), ElementsAre("Entity", "SecretKey", "Setup.xml", "System"));
     EXPECT_EQ(ReadFile(listed + "/SecretKey"), sourceKey);
 
     CProgramFolder target;

@@ -1,0 +1,63 @@
+#pragma once
+
+// The client configuration "Setup.xml": numbered items, each an element of
+// the root named by its key with a "Value" child holding the text. Read once
+// at start-up, changed by the pages, written back on request. Any thread.
+
+#include <map>
+#include <mutex>
+
+#include <QString>
+#include <QStringList>
+
+namespace UiDataController {
+
+class CClientConfigManager
+{
+public:
+    enum Item
+    {
+        Language = 0,
+        VersionType = 1,
+        WebServerPort = 2,
+        StartPicture = 3,
+        ClientLanguages = 4,
+        EnabledDeviceTypes = 5,
+        Skin = 6,
+        LayoutPlugin = 7,
+        StatusBarPicture = 8,
+        ItemCount = 9,
+    };
+
+    static CClientConfigManager& Instance();
+
+    // The element name of an item; empty outside the table.
+    static QString GetKeyName(int item);
+
+    // Replaces the items by the file's; false when it does not load.
+    bool LoadConfigXml(const QString& path);
+    // Writes the items back to the loaded file; false when nothing was loaded
+    // or the file cannot be written.
+    bool SaveConfigXml();
+
+    // The item's text; empty when the file does not hold it.
+    QString GetClientConfig(int item) const;
+    bool HasClientConfig(int item) const;
+    void SetClientConfig(int item, const QString& value);
+
+    // The languages offered, as the file lists them (comma-separated).
+    QStringList GetClientLanguages() const;
+    int GetVersionType() const;
+    // The web server's port; -1 when none is configured.
+    int GetWebServerPort() const;
+
+private:
+    CClientConfigManager() = default;
+
+    mutable std::mutex m_mutex;
+    QString m_path;
+    QString m_version;
+    std::map<int, QString> m_items;
+};
+
+} // namespace UiDataController

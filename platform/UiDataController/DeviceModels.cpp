@@ -1,0 +1,463 @@
+#include "DeviceModels.h"
+
+#include <QMetaObject>
+
+#include "ItemRoles.h"
+#include "logical/Delegate/ServerInterfaces.h"
+
+namespace UiDataController {
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+QStandardItem* MakeItem(const QString& text, int kind)
+{
+    QStandardItem* item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setData(kind, ItemKindRole);
+    return item;
+}
+
+} // namespace
+
+// Device list models
+
+CIDeviceListModel::CIDeviceListModel(orka6300::IAbstractDeviceList* list, int itemKind, int idRole, QObject* parent)
+    : QStandardItemModel(parent), m_list(list), m_itemKind(itemKind), m_idRole(idRole)
+{
+}
+
+CIDeviceListModel::~CIDeviceListModel()
+{
+    if (m_list == nullptr)
+        return;
+    // After this no notice runs or comes; queued ones die with this object.
+    m_list->RemoveDeviceListObserver(this);
+    for (auto& entry : m_devices)
+        m_list->ReleaseAbstractDevice(entry.second->GetDevice());
+}
+
+void CIDeviceListModel::Load()
+{
+    if (m_list == nullptr)
+        return;
+    m_list->AddDeviceListObserver(this);
+    std::vector<orka6300::IAbstractDevice*> devices;
+    m_list->GetDeviceList(devices);
+    for (orka6300::IAbstractDevice* device : devices)
+        AddRow(device);
+}
+
+void CIDeviceListModel::OnDeviceListChanged(const Param& param)
+{
+    const int kind = param.kind;
+    const int deviceID = param.deviceID;
+    QMetaObject::invokeMethod(this, [this, kind, deviceID] { Apply(kind, deviceID); }, Qt::QueuedConnection);
+}
+
+void CIDeviceListModel::Apply(int kind, int deviceID)
+{
+    switch (kind) {
+    case DeviceAdded:
+        if (!m_devices.count(deviceID)) {
+            if (orka6300::IAbstractDevice* device = m_list->GetAbstractDevice(deviceID))
+                AddRow(device);
+        }
+        break;
+    case DeviceRemoved:
+        RemoveRow(deviceID);
+        break;
+    case DeviceStateChanged:
+        UpdateRow(deviceID, false);
+        break;
+    case ChannelsChanged:
+        UpdateRow(deviceID, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CIDeviceListModel::AddRow(orka6300::IAbstractDevice* device)
+{
+    const int id = device->GetID();
+    CDeviceModel* model = new CDeviceModel(device, id, this);
+    // Rows in ascending ID order, as the manager lists them.
+    auto next = m_devices.upper_bound(id);
+    const int row = next == m_devices.end() ? rowCount() : GetDeviceIndex(next->first).row();
+    m_devices[id] = model;
+    QStandardItem* item = MakeItem(Text(device->GetName()), m_itemKind);
+    item->setData(id, m_idRole);
+    item->setData(device->GetLoginID(), LoginIDRole);
+    FillChildren(item, id);
+    insertRow(row, item);
+}
+
+void CIDeviceListModel::RemoveRow(int deviceID)
+{
+    auto it = m_devices.find(deviceID);
+    if (it == m_devices.end())
+        return;
+    const QModelIndex index = GetDeviceIndex(deviceID);
+    if (index.isValid())
+        removeRow(index.row());
+    m_list->ReleaseAbstractDevice(it->second->GetDevice());
+    delete it->second;
+    m_devices.erase(it);
+}
+
+void CIDeviceListModel::UpdateRow(int deviceID, bool children)
+{
+    const QModelIndex index = GetDeviceIndex(deviceID);
+    if (!index.isValid())
+        return;
+    QStandardItem* item = itemFromIndex(index);
+    const int loginID = LoginIDOf(deviceID);
+    item->setData(loginID, LoginIDRole);
+    for (int row = 0; row < item->rowCount(); ++row)
+        item->child(row)->setData(loginID, LoginIDRole);
+    if (children) {
+        item->removeRows(0, item->rowCount());
+        FillChildren(item, deviceID);
+    }
+    emit SignalDeviceStateChanged(deviceID);
+}
+
+int CIDeviceListModel::LoginIDOf(int deviceID) const
+{
+    orka6300::IAbstractDevice* device = GetDevice(deviceID);
+    return device == nullptr ? -1 : device->GetLoginID();
+}
+
+orka6300::IAbstractDevice* CIDeviceListModel::GetDevice(int deviceID) const
+{
+    auto it = m_devices.find(deviceID);
+    return it == m_devices.end() ? nullptr : it->second->GetDevice();
+}
+
+QModelIndex CIDeviceListModel::GetDeviceIndex(int deviceID) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        const QModelIndex idx = index(row, 0);
+        if (idx.data(m_idRole).toInt() == deviceID)
+            return idx;
+    }
+    return QModelIndex();
+}
+
+QList<CDeviceModel*> CIDeviceListModel::GetAllDeviceModels() const
+{
+    QList<CDeviceModel*> models;
+    for (int row = 0; row < rowCount(); ++row)
+        models.append(GetDeviceModel(index(row, 0)));
+    return models;
+}
+
+CDeviceModel* CIDeviceListModel::GetDeviceModel(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.parent().isValid())
+        return nullptr;
+    auto it = m_devices.find(index.data(m_idRole).toInt());
+    return it == m_devices.end() ? nullptr : it->second;
+}
+
+bool CIDeviceListModel::RefreshDevice(int deviceID)
+{
+    orka6300::IAbstractDevice* device = GetDevice(deviceID);
+    return device != nullptr && device->Refresh();
+}
+
+// Encoding devices
+
+CIEncodeDeviceMgrModel::CIEncodeDeviceMgrModel(const EncodeDeviceParam& param,
+                                               orka6300::IAbstractEncodeDeviceManager* manager, QObject* parent)
+    : CIDeviceListModel(manager, EncodeDeviceKind, DeviceIDRole, parent), m_param(param), m_manager(manager)
+{
+    Load();
+}
+
+void CIEncodeDeviceMgrModel::FillChildren(QStandardItem* deviceItem, int deviceID)
+{
+    const int loginID = deviceItem->data(LoginIDRole).toInt();
+    if (m_param.showChannel) {
+        std::vector<orka6300::IAbstractChannel*> channels;
+        if (m_manager->GetChannels(channels, deviceID)) {
+            for (orka6300::IAbstractChannel* channel : channels) {
+                QStandardItem* item = MakeItem(Text(channel->GetChannelName()), DeviceChannelKind);
+                item->setData(channel->GetChannelID(), ChannelIDRole);
+                item->setData(loginID, LoginIDRole);
+                deviceItem->appendRow(item);
+                m_manager->ReleaseChannel(channel);
+            }
+        }
+    }
+    if (m_param.showAlarmInput) {
+        std::vector<orka6300::IAbstractAlarmInput*> inputs;
+        if (m_manager->GetAlarmInputs(inputs, deviceID)) {
+            for (orka6300::IAbstractAlarmInput* input : inputs) {
+                QStandardItem* item = MakeItem(Text(input->GetAlarmInputName()), AlarmInputKind);
+                item->setData(input->GetAlarmInputID(), DeviceAlarmInputIDRole);
+                item->setData(loginID, LoginIDRole);
+                deviceItem->appendRow(item);
+                m_manager->ReleaseAlarmInput(input);
+            }
+        }
+    }
+}
+
+orka6300::IAbstractChannel* CIEncodeDeviceMgrModel::CreateChannelCopy(int channelID)
+{
+    return m_manager == nullptr ? nullptr : m_manager->GetChannel(channelID);
+}
+
+void CIEncodeDeviceMgrModel::DestroyChannelCopy(orka6300::IAbstractChannel* channel)
+{
+    if (m_manager != nullptr && channel != nullptr)
+        m_manager->ReleaseChannel(channel);
+}
+
+orka6300::IAbstractAlarmInput* CIEncodeDeviceMgrModel::CreateAlarmInputCopy(int alarmInputID)
+{
+    return m_manager == nullptr ? nullptr : m_manager->GetAlarmInput(alarmInputID);
+}
+
+void CIEncodeDeviceMgrModel::DestroyAlarmInputCopy(orka6300::IAbstractAlarmInput* alarmInput)
+{
+    if (m_manager != nullptr && alarmInput != nullptr)
+        m_manager->ReleaseAlarmInput(alarmInput);
+}
+
+// Decoding devices
+
+CIDecodeDeviceMgrModel::CIDecodeDeviceMgrModel(const DecodeDeviceParam& param,
+                                               orka6300::IAbstractDecodeDeviceManager* manager, QObject* parent)
+    : CIDeviceListModel(manager, DecodeDeviceKind, DeviceIDRole, parent), m_param(param), m_manager(manager)
+{
+    Load();
+}
+
+void CIDecodeDeviceMgrModel::FillChildren(QStandardItem* deviceItem, int deviceID)
+{
+    if (!m_param.showDecodeOutput)
+        return;
+    std::vector<orka6300::IAbstractDecodeOutput*> outputs;
+    if (!m_manager->GetDecodeOutputs(outputs, deviceID))
+        return;
+    for (orka6300::IAbstractDecodeOutput* output : outputs) {
+        QStandardItem* item = MakeItem(Text(output->GetDecodeOutputName()), DecodeOutputKind);
+        item->setData(output->GetDecodeOutputID(), DecodeOutputIDRole);
+        deviceItem->appendRow(item);
+        m_manager->ReleaseDecodeOutput(output);
+    }
+}
+
+orka6300::IAbstractDecodeOutput* CIDecodeDeviceMgrModel::CreateDecodeOutputCopy(int decodeOutputID)
+{
+    return m_manager == nullptr ? nullptr : m_manager->GetDecodeOutput(decodeOutputID);
+}
+
+void CIDecodeDeviceMgrModel::DestroyDecodeOutputCopy(orka6300::IAbstractDecodeOutput* output)
+{
+    if (m_manager != nullptr && output != nullptr)
+        m_manager->ReleaseDecodeOutput(output);
+}
+
+// Cascading servers
+
+CICascadeServerManagerModel::CICascadeServerManagerModel(const CascadeServerParam& param,
+                                                         orka6300::IAbstractCascadingServerManager* manager,
+                                                         QObject* parent)
+    : CIDeviceListModel(manager, CascadeServerKind, CascadeServerIDRole, parent), m_param(param)
+{
+    Load();
+}
+
+// Storage servers
+
+CIStorageServerManagerModel::CIStorageServerManagerModel(const StorageServerParam& param,
+                                                         orka6300::IStorageServerManager* manager, QObject* parent)
+    : QStandardItemModel(parent), m_manager(manager)
+{
+    if (m_manager == nullptr)
+        return;
+    m_manager->AddObserver(this);
+    std::vector<orka6300::AbstractDeviceStruct> infos;
+    m_manager->GetServerInfoList(infos);
+    for (const orka6300::AbstractDeviceStruct& info : infos)
+        AddRow(info.deviceID);
+}
+
+CIStorageServerManagerModel::~CIStorageServerManagerModel()
+{
+    if (m_manager == nullptr)
+        return;
+    m_manager->RemoveObserverAndWait(this);
+    for (auto& entry : m_servers) {
+        entry.second->RemoveObserverAndWait(this);
+        m_manager->ReleaseServer(entry.second);
+    }
+}
+
+void CIStorageServerManagerModel::OnStorageServerManagerChanged(
+    const orka6300::IStorageServerManagerObserver::Param& param)
+{
+    const int kind = param.kind;
+    const int id = param.serverID;
+    QMetaObject::invokeMethod(
+        this,
+        [this, kind, id] {
+            if (kind == orka6300::IStorageServerManagerObserver::ServerAdded)
+                AddRow(id);
+            else if (kind == orka6300::IStorageServerManagerObserver::ServerDeleted)
+                RemoveRow(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void CIStorageServerManagerModel::OnStorageServerChanged(const orka6300::IStorageServerObserver::Param& param)
+{
+    const int id = param.serverID;
+    QMetaObject::invokeMethod(this, [this, id] { UpdateRow(id); }, Qt::QueuedConnection);
+}
+
+void CIStorageServerManagerModel::AddRow(int serverID)
+{
+    if (m_servers.count(serverID))
+        return;
+    orka6300::IStorageServer* server = m_manager->GetServer(serverID);
+    if (server == nullptr)
+        return;
+    m_servers[serverID] = server;
+    m_models[serverID] = new CDeviceModel(server, serverID, this);
+    server->AddObserver(this);
+    QStandardItem* item = MakeItem(Text(server->GetName()), StorageServerKind);
+    item->setData(serverID, StorageServerIDRole);
+    item->setData(server->GetLoginID(), LoginIDRole);
+    appendRow(item);
+}
+
+void CIStorageServerManagerModel::RemoveRow(int serverID)
+{
+    auto it = m_servers.find(serverID);
+    if (it == m_servers.end())
+        return;
+    const QModelIndex index = GetServerIndex(serverID);
+    if (index.isValid())
+        removeRow(index.row());
+    it->second->RemoveObserverAndWait(this);
+    m_manager->ReleaseServer(it->second);
+    m_servers.erase(it);
+    delete m_models[serverID];
+    m_models.erase(serverID);
+}
+
+void CIStorageServerManagerModel::UpdateRow(int serverID)
+{
+    const QModelIndex index = GetServerIndex(serverID);
+    orka6300::IStorageServer* server = GetStorageServer(serverID);
+    if (!index.isValid() || server == nullptr)
+        return;
+    QStandardItem* item = itemFromIndex(index);
+    item->setText(Text(server->GetName()));
+    item->setData(server->GetLoginID(), LoginIDRole);
+}
+
+orka6300::IStorageServer* CIStorageServerManagerModel::GetStorageServer(int serverID) const
+{
+    auto it = m_servers.find(serverID);
+    return it == m_servers.end() ? nullptr : it->second;
+}
+
+QModelIndex CIStorageServerManagerModel::GetServerIndex(int serverID) const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (index(row, 0).data(StorageServerIDRole).toInt() == serverID)
+            return index(row, 0);
+    return QModelIndex();
+}
+
+QList<CDeviceModel*> CIStorageServerManagerModel::GetAllStorageServerModels() const
+{
+    QList<CDeviceModel*> models;
+    for (int row = 0; row < rowCount(); ++row) {
+        auto it = m_models.find(index(row, 0).data(StorageServerIDRole).toInt());
+        if (it != m_models.end())
+            models.append(it->second);
+    }
+    return models;
+}
+
+// Stream media servers
+
+CISMSManagerModel::CISMSManagerModel(orka6300::ISMSManager* manager, QObject* parent)
+    : QStandardItemModel(parent), m_manager(manager)
+{
+    if (m_manager == nullptr)
+        return;
+    m_manager->AddObserver(this);
+    std::vector<orka6300::StreamMediaServerStruct> infos;
+    m_manager->GetServerInfoList(infos);
+    for (const orka6300::StreamMediaServerStruct& info : infos)
+        AddRow(info.ID);
+}
+
+CISMSManagerModel::~CISMSManagerModel()
+{
+    if (m_manager == nullptr)
+        return;
+    m_manager->RemoveObserverAndWait(this);
+    for (auto& entry : m_servers)
+        m_manager->ReleaseServer(entry.second);
+}
+
+void CISMSManagerModel::OnSMSManagerChanged(const orka6300::ISMSManagerObserver::Param& param)
+{
+    const int kind = param.kind;
+    const int id = param.serverID;
+    QMetaObject::invokeMethod(
+        this,
+        [this, kind, id] {
+            if (kind == orka6300::ISMSManagerObserver::ServerAdded)
+                AddRow(id);
+            else if (kind == orka6300::ISMSManagerObserver::ServerDeleted)
+                RemoveRow(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void CISMSManagerModel::AddRow(int serverID)
+{
+    if (m_servers.count(serverID))
+        return;
+    orka6300::IStreamMediaServer* server = m_manager->GetServer(serverID);
+    if (server == nullptr)
+        return;
+    m_servers[serverID] = server;
+    QStandardItem* item = MakeItem(Text(server->GetName()), -1);
+    item->setData(serverID, SMSIDRole);
+    appendRow(item);
+}
+
+void CISMSManagerModel::RemoveRow(int serverID)
+{
+    auto it = m_servers.find(serverID);
+    if (it == m_servers.end())
+        return;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (index(row, 0).data(SMSIDRole).toInt() == serverID) {
+            removeRow(row);
+            break;
+        }
+    }
+    m_manager->ReleaseServer(it->second);
+    m_servers.erase(it);
+}
+
+orka6300::IStreamMediaServer* CISMSManagerModel::GetStreamMediaServer(int serverID) const
+{
+    auto it = m_servers.find(serverID);
+    return it == m_servers.end() ? nullptr : it->second;
+}
+
+} // namespace UiDataController

@@ -1,0 +1,225 @@
+#pragma once
+
+// The device and server models: one top-level row per device (item kind
+// role 433, ID role), optionally with the device's channels and alarm inputs
+// as child rows. They follow the managers' change notices on the GUI thread:
+// devices coming and going, logging in and out, reporting their channels
+// again. Device objects stay owned by the model while their row exists.
+
+#include <map>
+#include <vector>
+
+#include <QStandardItemModel>
+
+#include "logical/Plugin/AbstractDeviceManager.h"
+#include "logical/Server/SMSManager.h"
+#include "logical/Server/StorageServer.h"
+#include "logical/Server/StorageServerManager.h"
+
+namespace orka6300 {
+class IAbstractDevice;
+class IStorageServer;
+class IStorageServerManager;
+class IStreamMediaServer;
+class ISMSManager;
+} // namespace orka6300
+
+namespace UiDataController {
+
+// Which levels the device tree shows.
+struct EncodeDeviceParam
+{
+    bool showDevice = false;
+    bool showChannel = false;
+    bool showAlarmInput = false;
+};
+
+struct DecodeDeviceParam
+{
+    bool showDevice = false;
+    bool showDecodeOutput = false;
+    bool showAlarmInput = false;
+};
+
+struct CascadeServerParam
+{
+    bool showServer = false;
+    bool showEncodeSubsystem = false;
+    bool showDecodeSubsystem = false;
+    bool showChannel = false;
+    bool showDecodeOutput = false;
+};
+
+struct StorageServerParam
+{
+    bool showServer = false;
+};
+
+// One device of a device model.
+class CDeviceModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    CDeviceModel(orka6300::IAbstractDevice* device, int deviceID, QObject* parent)
+        : QObject(parent), m_device(device), m_deviceID(deviceID)
+    {
+    }
+    orka6300::IAbstractDevice* GetDevice() const { return m_device; }
+    int GetDeviceID() const { return m_deviceID; }
+
+private:
+    orka6300::IAbstractDevice* const m_device;
+    const int m_deviceID;
+};
+
+// The device rows over a manager's device list.
+class CIDeviceListModel : public QStandardItemModel, private orka6300::IDeviceListObserver
+{
+    Q_OBJECT
+
+public:
+    ~CIDeviceListModel() override;
+
+    orka6300::IAbstractDevice* GetDevice(int deviceID) const;
+    // The row of the device, or an invalid index.
+    QModelIndex GetDeviceIndex(int deviceID) const;
+    QList<CDeviceModel*> GetAllDeviceModels() const;
+    CDeviceModel* GetDeviceModel(const QModelIndex& index) const;
+    // Asks the device to report its channels again; false when it cannot.
+    bool RefreshDevice(int deviceID);
+
+signals:
+    void SignalDeviceStateChanged(int deviceID);
+
+protected:
+    CIDeviceListModel(orka6300::IAbstractDeviceList* list, int itemKind, int idRole, QObject* parent);
+    // Fills the rows; called once by the derived constructor.
+    void Load();
+    // The child rows under a device row (channels, alarm inputs, outputs).
+    virtual void FillChildren(QStandardItem* deviceItem, int deviceID) {}
+
+    int LoginIDOf(int deviceID) const;
+
+private:
+    void OnDeviceListChanged(const Param& param) override;
+    void Apply(int kind, int deviceID);
+    void AddRow(orka6300::IAbstractDevice* device);
+    void RemoveRow(int deviceID);
+    void UpdateRow(int deviceID, bool children);
+
+    orka6300::IAbstractDeviceList* const m_list;
+    const int m_itemKind;
+    const int m_idRole;
+    std::map<int, CDeviceModel*> m_devices;
+};
+
+class CIEncodeDeviceMgrModel : public CIDeviceListModel
+{
+    Q_OBJECT
+
+public:
+    CIEncodeDeviceMgrModel(const EncodeDeviceParam& param, orka6300::IAbstractEncodeDeviceManager* manager,
+                           QObject* parent = nullptr);
+
+    CDeviceModel* GetEncodeDeviceModel(const QModelIndex& index) const { return GetDeviceModel(index); }
+    orka6300::IAbstractEncodeDeviceManager* GetManager() const { return m_manager; }
+
+    // Copies of the device's elements, given back through the Destroy operations.
+    orka6300::IAbstractChannel* CreateChannelCopy(int channelID);
+    void DestroyChannelCopy(orka6300::IAbstractChannel* channel);
+    orka6300::IAbstractAlarmInput* CreateAlarmInputCopy(int alarmInputID);
+    void DestroyAlarmInputCopy(orka6300::IAbstractAlarmInput* alarmInput);
+
+protected:
+    void FillChildren(QStandardItem* deviceItem, int deviceID) override;
+
+private:
+    const EncodeDeviceParam m_param;
+    orka6300::IAbstractEncodeDeviceManager* const m_manager;
+};
+
+class CIDecodeDeviceMgrModel : public CIDeviceListModel
+{
+    Q_OBJECT
+
+public:
+    CIDecodeDeviceMgrModel(const DecodeDeviceParam& param, orka6300::IAbstractDecodeDeviceManager* manager,
+                           QObject* parent = nullptr);
+
+    CDeviceModel* GetDecodeDeviceModel(const QModelIndex& index) const { return GetDeviceModel(index); }
+    orka6300::IAbstractDecodeOutput* CreateDecodeOutputCopy(int decodeOutputID);
+    void DestroyDecodeOutputCopy(orka6300::IAbstractDecodeOutput* output);
+
+protected:
+    void FillChildren(QStandardItem* deviceItem, int deviceID) override;
+
+private:
+    const DecodeDeviceParam m_param;
+    orka6300::IAbstractDecodeDeviceManager* const m_manager;
+};
+
+class CICascadeServerManagerModel : public CIDeviceListModel
+{
+    Q_OBJECT
+
+public:
+    CICascadeServerManagerModel(const CascadeServerParam& param,
+                                orka6300::IAbstractCascadingServerManager* manager, QObject* parent = nullptr);
+
+    orka6300::IAbstractDevice* GetCascadeServer(int serverID) const { return GetDevice(serverID); }
+    QList<CDeviceModel*> GetAllCascadeServerModels() const { return GetAllDeviceModels(); }
+
+private:
+    const CascadeServerParam m_param;
+};
+
+// The storage servers; rows follow additions, deletions, logins and logouts.
+class CIStorageServerManagerModel : public QStandardItemModel,
+                                    private orka6300::IStorageServerManagerObserver,
+                                    private orka6300::IStorageServerObserver
+{
+    Q_OBJECT
+
+public:
+    CIStorageServerManagerModel(const StorageServerParam& param, orka6300::IStorageServerManager* manager,
+                                QObject* parent = nullptr);
+    ~CIStorageServerManagerModel() override;
+
+    orka6300::IStorageServer* GetStorageServer(int serverID) const;
+    QModelIndex GetServerIndex(int serverID) const;
+    QList<CDeviceModel*> GetAllStorageServerModels() const;
+
+private:
+    void OnStorageServerManagerChanged(const orka6300::IStorageServerManagerObserver::Param& param) override;
+    void OnStorageServerChanged(const orka6300::IStorageServerObserver::Param& param) override;
+    void AddRow(int serverID);
+    void RemoveRow(int serverID);
+    void UpdateRow(int serverID);
+
+    orka6300::IStorageServerManager* const m_manager;
+    std::map<int, orka6300::IStorageServer*> m_servers;
+    std::map<int, CDeviceModel*> m_models;
+};
+
+// The stream media servers.
+class CISMSManagerModel : public QStandardItemModel, private orka6300::ISMSManagerObserver
+{
+    Q_OBJECT
+
+public:
+    CISMSManagerModel(orka6300::ISMSManager* manager, QObject* parent = nullptr);
+    ~CISMSManagerModel() override;
+
+    orka6300::IStreamMediaServer* GetStreamMediaServer(int serverID) const;
+
+private:
+    void OnSMSManagerChanged(const orka6300::ISMSManagerObserver::Param& param) override;
+    void AddRow(int serverID);
+    void RemoveRow(int serverID);
+
+    orka6300::ISMSManager* const m_manager;
+    std::map<int, orka6300::IStreamMediaServer*> m_servers;
+};
+
+} // namespace UiDataController

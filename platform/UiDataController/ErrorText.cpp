@@ -1,0 +1,89 @@
+#include "PublicClientController.h"
+
+#include <QCoreApplication>
+
+#include "Base/Error.h"
+
+namespace {
+
+struct CodeText
+{
+    int code;
+    const char* text;
+};
+
+// Kind 0: the system's own codes.
+const CodeText kSystemTexts[] = {
+    {1, "The value is not allowed."},
+    {2, "The object has been deleted, or the task was refused."},
+    {3, "Invalid parameter."},
+    {103, "No device manager plug-in for this device."},
+    {108, "Another server uses the same address and login data."},
+    {112, "The server is already logged in."},
+    {113, "The server is not logged in."},
+    {114, "Too many logins are waiting."},
+    {118, "The number of servers has reached its limit."},
+    {200, "The number of groups has reached its limit."},
+    {201, "The number of cameras has reached its limit."},
+    {202, "The number of alarm inputs has reached its limit."},
+    {203, "The number of decode outputs has reached its limit."},
+    {204, "The group already holds this camera."},
+    {205, "The group already holds this alarm input."},
+    {206, "The group already holds this decode output."},
+    {207, "The camera does not exist."},
+    {208, "The alarm input does not exist."},
+    {209, "The decode output does not exist."},
+    {210, "The group name already exists."},
+    {211, "The group does not exist."},
+    {212, "The group holds the most cameras it can."},
+    {213, "The group holds the most alarm inputs it can."},
+    {214, "The group holds the most decode outputs it can."},
+    {523, "The user role is not allowed."},
+    {525, "The user does not exist."},
+    {526, "Wrong user name or password."},
+    {527, "The number of users has reached its limit."},
+    {528, "The user name already exists."},
+};
+
+// Kind 1: the device SDK's codes.
+const CodeText kDeviceTexts[] = {
+    {1, "Wrong user name or password."},
+    {3, "The device SDK is not initialized."},
+    {4, "The channel does not exist."},
+    {7, "Failed to connect to the device: it is offline or the address is wrong."},
+    {12, "The call is out of order."},
+    {17, "Parameter error."},
+    {23, "The device does not support this function."},
+    {43, "The buffer is too small."},
+    {47, "The device is not logged in."},
+    {91, "The device is not registered on the server."},
+};
+
+QString Lookup(const CodeText* begin, const CodeText* end, int code)
+{
+    for (const CodeText* entry = begin; entry != end; ++entry)
+        if (entry->code == code)
+            return QCoreApplication::translate("CPublicClientController", entry->text);
+    return QString();
+}
+
+} // namespace
+
+QString CPublicClientController::GetErrorInfo() const
+{
+    const Base::Error::ErrorCode error = Base::Error::GetLastError();
+    return GetErrorInfoByCode(error.kind, error.code);
+}
+
+QString CPublicClientController::GetErrorInfoByCode(int kind, int code)
+{
+    QString text;
+    if (kind == 0)
+        text = Lookup(std::begin(kSystemTexts), std::end(kSystemTexts), code);
+    else if (kind == 1)
+        text = Lookup(std::begin(kDeviceTexts), std::end(kDeviceTexts), code);
+    if (text.isEmpty())
+        text = QCoreApplication::translate("CPublicClientController", "Unknown error.");
+    // The pair goes with the text, so that support can tell the cases apart.
+    return QStringLiteral("%1 (%2-%3)").arg(text).arg(kind).arg(code);
+}

@@ -1,0 +1,272 @@
+#include "GroupModels.h"
+
+#include <algorithm>
+
+#include <QMetaObject>
+
+#include "ItemRoles.h"
+#include "logical/Delegate/GroupInterfaces.h"
+
+namespace UiDataController {
+
+namespace {
+
+int StateTypeOf(int kind)
+{
+    switch (kind) {
+    case orka6300::IGroupManagerObserver::ImportFinished:
+        return CGroupMgrEvent::DeviceImported;
+    case orka6300::IGroupManagerObserver::ImportFailed:
+        return CGroupMgrEvent::DeviceImportFailed;
+    default:
+        return kind;
+    }
+}
+
+void RegisterMetaTypes()
+{
+    qRegisterMetaType<CGroupMgrEvent>("UiDataController::CGroupMgrEvent");
+    qRegisterMetaType<CGroupEvent>("UiDataController::CGroupEvent");
+}
+
+} // namespace
+
+CGroupMgrEvent::CGroupMgrEvent(const orka6300::IGroupManagerObserver::Param& param)
+    : m_stateType(StateTypeOf(param.kind)), m_param(param)
+{
+}
+
+// One group
+
+CAbstractGroupModel::CAbstractGroupModel(orka6300::IGroupManager* manager, int groupID, QObject* parent)
+    : QStandardItemModel(parent), m_manager(manager), m_groupID(groupID)
+{
+    RegisterMetaTypes();
+    m_group = m_manager == nullptr ? nullptr : m_manager->GetGroup(groupID);
+    if (m_group != nullptr)
+        m_group->AddObserver(this);
+}
+
+CAbstractGroupModel::~CAbstractGroupModel()
+{
+    if (m_group == nullptr)
+        return;
+    m_group->RemoveObserverAndWait(this);
+    m_manager->ReleaseGroup(m_group);
+}
+
+std::string CAbstractGroupModel::GroupName() const
+{
+    return m_group == nullptr ? std::string() : m_group->GetName();
+}
+
+void CAbstractGroupModel::UpdateGroupState(const orka6300::IGroupObserver::Param& param)
+{
+    const CGroupEvent event(param);
+    QMetaObject::invokeMethod(
+        this,
+        [this, event] {
+            OnGroupEvent(event);
+            emit SignalGroupEvent(event);
+        },
+        Qt::QueuedConnection);
+}
+
+// The groups
+
+CAbstractGroupManagerModel::CAbstractGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent)
+    : QStandardItemModel(parent), m_manager(manager)
+{
+    RegisterMetaTypes();
+    if (m_manager != nullptr)
+        m_manager->AddObserver(this);
+}
+
+CAbstractGroupManagerModel::~CAbstractGroupManagerModel()
+{
+    if (m_manager != nullptr)
+        m_manager->RemoveObserverAndWait(this);
+}
+
+void CAbstractGroupManagerModel::LoadGroups()
+{
+    std::vector<GroupIdName> groups;
+    if (m_manager == nullptr || !m_manager->GetGroupInfoList(groups))
+        return;
+    for (const GroupIdName& group : groups)
+        AddGroupModel(group.groupID);
+}
+
+bool CAbstractGroupManagerModel::AddGroupModel(int groupID, int position)
+{
+    if (GetGroupModel(groupID) != nullptr)
+        return false;
+    CAbstractGroupModel* model = CreateGroupModel(groupID);
+    if (model == nullptr)
+        return false;
+    const int row = position < 0 || position > rowCount() ? rowCount() : position;
+    QStandardItem* item = new QStandardItem(QString::fromStdString(model->GroupName()));
+    item->setEditable(false);
+    item->setData(GroupKind, ItemKindRole);
+    item->setData(groupID, GroupIDRole);
+    item->setData(item->text(), GroupNameRole);
+    m_groups.insert(m_groups.begin() + row, model);
+    insertRow(row, item);
+    connect(model, &CAbstractGroupModel::SignalGroupEvent, this, [this, groupID](const CGroupEvent& event) {
+        if (event.GetStateType() != orka6300::IGroupObserver::NameChanged)
+            return;
+        const QModelIndex index = GetGroupIndexByGroupID(groupID);
+        if (index.isValid()) {
+            setData(index, QString::fromStdString(event.GetName()), Qt::DisplayRole);
+            setData(index, QString::fromStdString(event.GetName()), GroupNameRole);
+        }
+    });
+    return true;
+}
+
+bool CAbstractGroupManagerModel::RemoveGroupModel(int groupID)
+{
+    auto it = std::find_if(m_groups.begin(), m_groups.end(),
+                           [groupID](CAbstractGroupModel* m) { return m->GroupID() == groupID; });
+    if (it == m_groups.end())
+        return false;
+    const int row = static_cast<int>(it - m_groups.begin());
+    CAbstractGroupModel* model = *it;
+    m_groups.erase(it);
+    removeRow(row);
+    delete model;
+    return true;
+}
+
+QList<CAbstractGroupModel*> CAbstractGroupManagerModel::GetAllGroupModels() const
+{
+    return QList<CAbstractGroupModel*>(m_groups.begin(), m_groups.end());
+}
+
+CAbstractGroupModel* CAbstractGroupManagerModel::GetGroupModel(int groupID) const
+{
+    for (CAbstractGroupModel* model : m_groups)
+        if (model->GroupID() == groupID)
+            return model;
+    return nullptr;
+}
+
+QModelIndex CAbstractGroupManagerModel::GetGroupIndexByGroupID(int groupID) const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (index(row, 0).data(GroupIDRole).toInt() == groupID)
+            return index(row, 0);
+    return QModelIndex();
+}
+
+int CAbstractGroupManagerModel::RowInManagerOrder(int groupID) const
+{
+    std::vector<GroupIdName> groups;
+    if (m_manager == nullptr || !m_manager->GetGroupInfoList(groups))
+        return -1;
+    int row = 0;
+    for (const GroupIdName& group : groups) {
+        if (group.groupID == groupID)
+            return row;
+        if (GetGroupModel(group.groupID) != nullptr)
+            ++row;
+    }
+    return -1;
+}
+
+void CAbstractGroupManagerModel::GroupManagerStateChanged(const orka6300::IGroupManagerObserver::Param& param)
+{
+    const CGroupMgrEvent event(param);
+    QMetaObject::invokeMethod(this, [this, event] { Apply(event); }, Qt::QueuedConnection);
+}
+
+void CAbstractGroupManagerModel::Apply(const CGroupMgrEvent& event)
+{
+    switch (event.GetStateType()) {
+    case CGroupMgrEvent::GroupAdded:
+        AddGroupModel(event.GetGroupID(), RowInManagerOrder(event.GetGroupID()));
+        break;
+    case CGroupMgrEvent::GroupDeleted:
+        RemoveGroupModel(event.GetGroupID());
+        break;
+    case CGroupMgrEvent::GroupMoved:
+        // The row goes to its new place with a fresh model.
+        if (RemoveGroupModel(event.GetGroupID()))
+            AddGroupModel(event.GetGroupID(), RowInManagerOrder(event.GetGroupID()));
+        break;
+    default:
+        break;
+    }
+    emit SignalGroupMgrEvent(event);
+}
+
+// The cameras of every group
+
+namespace {
+
+class CCameraGroupModel : public CAbstractGroupModel
+{
+public:
+    using CAbstractGroupModel::CAbstractGroupModel;
+};
+
+} // namespace
+
+CIGroupManagerModel::CIGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent)
+    : CAbstractGroupManagerModel(manager, parent)
+{
+    LoadGroups();
+}
+
+CIGroupManagerModel::~CIGroupManagerModel()
+{
+    for (auto& entry : m_cameras)
+        GroupManager()->ReleaseCamera(entry.second);
+}
+
+CAbstractGroupModel* CIGroupManagerModel::CreateGroupModel(int groupID)
+{
+    CAbstractGroupModel* model = new CCameraGroupModel(GroupManager(), groupID, this);
+    if (!model->IsValid()) {
+        delete model;
+        return nullptr;
+    }
+    return model;
+}
+
+orka6300::ICamera* CIGroupManagerModel::GetCamera(int cameraID)
+{
+    auto it = m_cameras.find(cameraID);
+    if (it != m_cameras.end())
+        return it->second;
+    orka6300::ICamera* camera = GroupManager() == nullptr ? nullptr : GroupManager()->GetCamera(cameraID);
+    if (camera != nullptr)
+        m_cameras[cameraID] = camera;
+    return camera;
+}
+
+bool CIGroupManagerModel::GetCameras(const QModelIndex& groupIndex, std::vector<orka6300::ICamera*>& cameras)
+{
+    cameras.clear();
+    if (!groupIndex.isValid() || GroupManager() == nullptr)
+        return false;
+    std::vector<orka6300::CameraStruct> infos;
+    if (!GroupManager()->GetCameraInfoList(infos, groupIndex.data(GroupIDRole).toInt()))
+        return false;
+    for (const orka6300::CameraStruct& info : infos)
+        if (orka6300::ICamera* camera = GetCamera(info.cameraID))
+            cameras.push_back(camera);
+    return true;
+}
+
+// Element lists
+
+CAbstractElementListModel::CAbstractElementListModel(CAbstractGroupModel* group, QObject* parent)
+    : QStandardItemModel(parent), m_group(group)
+{
+    if (m_group != nullptr)
+        connect(m_group, &CAbstractGroupModel::SignalGroupEvent, this,
+                [this](const CGroupEvent& event) { OnGroupEvent(event); });
+}
+
+} // namespace UiDataController

@@ -1,0 +1,301 @@
+#pragma once
+
+// Bases of the group models. The entity model tells its observers on its
+// notification thread; these bases copy each notification into an event
+// record and hand it to the GUI thread, where the models change their rows
+// and emit their signals. A model stops observing (waiting for a running
+// notification) before it is destroyed, and records queued for it then die
+// with it.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QMetaType>
+#include <QObject>
+#include <QStandardItem>
+#include <QStandardItemModel>
+
+#include "Base/Error.h"
+#include "logical/Common/ElementStruct.h"
+#include "logical/Entity/EntityObservers.h"
+
+namespace orka6300 {
+class IGroupManager;
+class IGroup;
+class ICamera;
+class IAlarmInput;
+class IDecodeOutput;
+} // namespace orka6300
+
+namespace UiDataController {
+
+// A group manager notification on the GUI thread: groups added, deleted,
+// moved, and the results of device imports.
+class CGroupMgrEvent
+{
+public:
+    enum StateType
+    {
+        GroupAdded = 0,
+        GroupDeleted = 1,
+        GroupMoved = 2,
+        // The states an import result arrives with.
+        DeviceImported = 4,
+        DeviceImportFailed = 5,
+    };
+
+    CGroupMgrEvent() = default;
+    explicit CGroupMgrEvent(const orka6300::IGroupManagerObserver::Param& param);
+
+    int GetStateType() const { return m_stateType; }
+    int GetGroupID() const { return m_param.groupID; }
+    int GetSequence() const { return m_param.sequence; }
+    unsigned int DeviceId() const { return static_cast<unsigned int>(m_param.deviceID); }
+    std::string DevicePID() const { return m_param.devicePID; }
+    std::string GetCreateGroupName() const { return m_param.createdGroupName; }
+    std::vector<int> GetImportedCameras() const { return m_param.importedCameras; }
+    std::vector<int> GetImportedAlarmInputs() const { return m_param.importedAlarmInputs; }
+    std::vector<int> GetImportedDecodeOutputs() const { return m_param.importedDecodeOutputs; }
+    std::vector<orka6300::AbstractChannelStruct> GetFailedImportCameras() const { return m_param.failedCameras; }
+    std::vector<orka6300::AbstractAlarmInputStruct> GetFailedImportedAlarmInputs() const
+    {
+        return m_param.failedAlarmInputs;
+    }
+    std::vector<orka6300::AbstractDecodeOutputStruct> GetFailedImportedDecodeOutputs() const
+    {
+        return m_param.failedDecodeOutputs;
+    }
+    void GetErrorCode(int& kind, int& code) const
+    {
+        kind = m_param.errorCode.kind;
+        code = m_param.errorCode.code;
+    }
+
+private:
+    int m_stateType = -1;
+    orka6300::IGroupManagerObserver::Param m_param{-1};
+};
+
+// An entity notification on the GUI thread: a copy of the observer's record.
+template <class Param>
+class CEntityEvent
+{
+public:
+    CEntityEvent() = default;
+    explicit CEntityEvent(const Param& param) : m_param(param) {}
+    int GetStateType() const { return m_param.kind; }
+    std::string GetName() const { return m_param.name; }
+    const Param& GetParam() const { return m_param; }
+
+protected:
+    Param m_param{-1, -1};
+};
+
+// A group: renamed, elements added, removed, moved.
+class CGroupEvent : public CEntityEvent<orka6300::IGroupObserver::Param>
+{
+public:
+    using CEntityEvent::CEntityEvent;
+    int GetGroupID() const { return m_param.groupID; }
+    int GetCameraID() const { return m_param.cameraID; }
+    int GetAlarmInputID() const { return m_param.alarmInputID; }
+    int GetDecodeOutputID() const { return m_param.decodeOutputID; }
+    int GetPosition() const { return m_param.position; }
+};
+
+class CCameraEvent : public CEntityEvent<orka6300::ICameraObserver::Param>
+{
+public:
+    using CEntityEvent::CEntityEvent;
+    int GetCameraID() const { return m_param.cameraID; }
+};
+
+class CAlarmInputEvent : public CEntityEvent<orka6300::IAlarmInputObserver::Param>
+{
+public:
+    using CEntityEvent::CEntityEvent;
+    int GetAlarmInputID() const { return m_param.alarmInputID; }
+};
+
+class CDecodeOutputEvent : public CEntityEvent<orka6300::IDecodeOutputObserver::Param>
+{
+public:
+    using CEntityEvent::CEntityEvent;
+    int GetDecodeOutputID() const { return m_param.decodeOutputID; }
+};
+
+// One group: its row in the manager model stands for it; derived models add
+// the group's element rows and react to its events.
+class CAbstractGroupModel : public QStandardItemModel, private orka6300::IGroupObserver
+{
+    Q_OBJECT
+
+public:
+    // The group is fetched from the manager and given back at the end.
+    CAbstractGroupModel(orka6300::IGroupManager* manager, int groupID, QObject* parent = nullptr);
+    ~CAbstractGroupModel() override;
+
+    int GroupID() const { return m_groupID; }
+    std::string GroupName() const;
+    bool IsValid() const { return m_group != nullptr; }
+
+signals:
+    void SignalGroupEvent(UiDataController::CGroupEvent event);
+
+protected:
+    // On the GUI thread, before the signal.
+    virtual void OnGroupEvent(const CGroupEvent& event) {}
+    orka6300::IGroupManager* GroupManager() const { return m_manager; }
+
+private:
+    void UpdateGroupState(const orka6300::IGroupObserver::Param& param) override;
+
+    orka6300::IGroupManager* const m_manager;
+    const int m_groupID;
+    orka6300::IGroup* m_group = nullptr;
+};
+
+// The groups of the group manager, one row each (item kind 0, group ID and
+// name roles) in the manager's order, with the group model of each.
+class CAbstractGroupManagerModel : public QStandardItemModel, private orka6300::IGroupManagerObserver
+{
+    Q_OBJECT
+
+public:
+    ~CAbstractGroupManagerModel() override;
+
+    // Asks CreateGroupModel for the group's model and adds its row at the
+    // position (-1: last). False when there is no such group or it is shown already.
+    bool AddGroupModel(int groupID, int position = -1);
+    bool RemoveGroupModel(int groupID);
+    QList<CAbstractGroupModel*> GetAllGroupModels() const;
+    CAbstractGroupModel* GetGroupModel(int groupID) const;
+    QModelIndex GetGroupIndexByGroupID(int groupID) const;
+    orka6300::IGroupManager* GroupManager() const { return m_manager; }
+
+signals:
+    void SignalGroupMgrEvent(UiDataController::CGroupMgrEvent event);
+
+protected:
+    // Observes the manager; the derived constructor then adds the groups
+    // (LoadGroups) once its CreateGroupModel can answer.
+    CAbstractGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent);
+    void LoadGroups();
+    // A new model for the group with this as parent, or null when there is none.
+    virtual CAbstractGroupModel* CreateGroupModel(int groupID) = 0;
+
+private:
+    void GroupManagerStateChanged(const orka6300::IGroupManagerObserver::Param& param) override;
+    void Apply(const CGroupMgrEvent& event);
+    // Where the group's row goes: after the shown groups the manager puts before it.
+    int RowInManagerOrder(int groupID) const;
+
+    orka6300::IGroupManager* const m_manager;
+    std::vector<CAbstractGroupModel*> m_groups; // in row order
+};
+
+// The cameras of every group, for the pages that list and stop them.
+class CIGroupManagerModel : public CAbstractGroupManagerModel
+{
+    Q_OBJECT
+
+public:
+    CIGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent = nullptr);
+    ~CIGroupManagerModel() override;
+
+    // The cameras of the group at the index, in group order; owned here.
+    bool GetCameras(const QModelIndex& groupIndex, std::vector<orka6300::ICamera*>& cameras);
+    orka6300::ICamera* GetCamera(int cameraID);
+
+protected:
+    CAbstractGroupModel* CreateGroupModel(int groupID) override;
+
+private:
+    std::map<int, orka6300::ICamera*> m_cameras;
+};
+
+// An element row that follows its entity: observes it for its life and
+// turns its notifications into calls of OnEvent on the GUI thread.
+template <class Entity, class Observer, class Event>
+class CAbstractElementItem : public QStandardItem, private Observer
+{
+public:
+    ~CAbstractElementItem() override
+    {
+        if (m_entity != nullptr)
+            m_entity->RemoveObserverAndWait(this);
+        delete m_relay;
+    }
+    Entity* GetEntity() const { return m_entity; }
+
+protected:
+    // The item does not own the entity, which must outlive it.
+    explicit CAbstractElementItem(Entity* entity) : m_entity(entity), m_relay(new QObject)
+    {
+        if (m_entity != nullptr)
+            m_entity->AddObserver(this);
+    }
+    virtual void OnEvent(const Event& event) = 0;
+
+    void Relay(const typename Observer::Param& param)
+    {
+        const Event event(param);
+        QMetaObject::invokeMethod(m_relay, [this, event] { OnEvent(event); }, Qt::QueuedConnection);
+    }
+
+private:
+    Entity* const m_entity;
+    QObject* const m_relay; // the queued calls die with it
+};
+
+class CAbstractCameraItem
+    : public CAbstractElementItem<orka6300::ICamera, orka6300::ICameraObserver, CCameraEvent>
+{
+protected:
+    using CAbstractElementItem::CAbstractElementItem;
+
+private:
+    void UpdateCameraState(const orka6300::ICameraObserver::Param& param) override { Relay(param); }
+};
+
+class CAbstractAlarmInputItem
+    : public CAbstractElementItem<orka6300::IAlarmInput, orka6300::IAlarmInputObserver, CAlarmInputEvent>
+{
+protected:
+    using CAbstractElementItem::CAbstractElementItem;
+
+private:
+    void UpdateAlarmInputState(const orka6300::IAlarmInputObserver::Param& param) override { Relay(param); }
+};
+
+class CAbstractDecodeOutputItem
+    : public CAbstractElementItem<orka6300::IDecodeOutput, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>
+{
+protected:
+    using CAbstractElementItem::CAbstractElementItem;
+
+private:
+    void UpdateDecodeOutputState(const orka6300::IDecodeOutputObserver::Param& param) override { Relay(param); }
+};
+
+// The element rows of one group as a list: group events add and remove them.
+class CAbstractElementListModel : public QStandardItemModel
+{
+    Q_OBJECT
+
+public:
+    CAbstractElementListModel(CAbstractGroupModel* group, QObject* parent = nullptr);
+    CAbstractGroupModel* GetGroupModel() const { return m_group; }
+
+protected:
+    virtual void OnGroupEvent(const CGroupEvent& event) = 0;
+
+private:
+    CAbstractGroupModel* const m_group;
+};
+
+} // namespace UiDataController
+
+Q_DECLARE_METATYPE(UiDataController::CGroupMgrEvent)
+Q_DECLARE_METATYPE(UiDataController::CGroupEvent)

@@ -1,0 +1,570 @@
+#include "PublicClientController.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "Base/Log.h"
+#include "Base/TimeUtil.h"
+#include "ClientAlarmEvent.h"
+#include "ClientConfigManager.h"
+#include "DeviceModels.h"
+#include "InformationSink.h"
+#include "logical/Alarm/Alarm.h"
+#include "logical/Alarm/AlarmListener.h"
+#include "logical/Config/UserConfig.h"
+#include "logical/Delegate/GroupInterfaces.h"
+#include "logical/Delegate/ServerInterfaces.h"
+#include "logical/Local/LocalLog.h"
+
+namespace UiDataController {
+
+namespace {
+const char kLogger[] = "UiDataController";
+
+// Object types of the operation log rows.
+enum LogElementType
+{
+    LogCamera = 0,
+    LogAlarmInput = 1,
+    LogDecodeOutput = 2,
+    LogGroup = 13,
+};
+} // namespace
+
+// Takes the alarm center's starts and stops on its thread and hands copies
+// of their values to the controller on the GUI thread.
+class CClientAlarmListener : public orka6300::IAlarmListener
+{
+public:
+    explicit CClientAlarmListener(CPublicClientController* controller) : m_controller(controller) {}
+    virtual ~CClientAlarmListener() = default;
+
+    bool IsAlarmTypeFiltered(int) override { return false; }
+    bool IsDeviceFiltered(int, const std::string&) override { return false; }
+    bool IsChannelFiltered(int) override { return false; }
+    bool IsAlarmInputFiltered(int) override { return false; }
+    void OnAlarmStart(orka6300::IAlarm* alarm) override { Post(alarm, true); }
+    void OnAlarmStop(orka6300::IAlarm* alarm) override { Post(alarm, false); }
+
+private:
+    void Post(orka6300::IAlarm* alarm, bool start)
+    {
+        ClientAlarmValues values;
+        values.alarmID = alarm->GetAlarmID();
+        values.pluginID = alarm->GetSourceKey();
+        values.deviceID = alarm->GetSourceID();
+        values.deviceCategory = alarm->GetSourceCategory();
+        values.alarmType = alarm->GetAlarmType();
+        values.objectType = alarm->GetObjectType();
+        values.objectID = alarm->GetObjectID();
+        const std::vector<int> related = alarm->GetRelatedChannels();
+        // The first linked channel stands in the object's link field until resolved.
+        values.linkCameraID = related.empty() ? -1 : related.front();
+        values.start = start;
+        values.detail = alarm->GetExtraText().empty() ? alarm->GetObjectName() : alarm->GetExtraText();
+        values.time = alarm->GetAlarmTime();
+        CPublicClientController* controller = m_controller;
+        QMetaObject::invokeMethod(
+            controller, [controller, values] { controller->DeliverAlarm(values); }, Qt::QueuedConnection);
+    }
+
+    CPublicClientController* const m_controller;
+};
+
+} // namespace UiDataController
+
+using namespace UiDataController;
+
+CPublicClientController::CPublicClientController(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<QObject*>("QObject*");
+}
+
+CPublicClientController::~CPublicClientController()
+{
+    UninitAlarmListener();
+    UninitController();
+}
+
+void CPublicClientController::InitController(orka6300::ISystemManager* systemManager,
+                                             orka6300::ILocalDataManager* localDataManager,
+                                             orka6300::IAlarmCenter* alarmCenter,
+                                             orka6300::IGroupManager* groupManager)
+{
+    m_systemManager = systemManager;
+    m_localDataManager = localDataManager;
+    m_alarmCenter = alarmCenter;
+    m_groupManager = groupManager;
+}
+
+void CPublicClientController::UninitController()
+{
+    if (m_groupManager != nullptr) {
+        for (auto& entry : m_cameras)
+            m_groupManager->ReleaseCamera(entry.second);
+        for (orka6300::ICamera* camera : m_staleCameras)
+            m_groupManager->ReleaseCamera(camera);
+        for (auto& entry : m_alarmInputs)
+            m_groupManager->ReleaseAlarmInput(entry.second);
+        for (orka6300::IAlarmInput* input : m_staleAlarmInputs)
+            m_groupManager->ReleaseAlarmInput(input);
+    }
+    m_cameras.clear();
+    m_staleCameras.clear();
+    m_alarmInputs.clear();
+    m_staleAlarmInputs.clear();
+    m_systemManager = nullptr;
+    m_localDataManager = nullptr;
+    m_alarmCenter = nullptr;
+    m_groupManager = nullptr;
+}
+
+void CPublicClientController::InitAlarmListener(orka6300::IAbstractEncodeDeviceManager* encodeManager,
+                                                orka6300::IAbstractDecodeDeviceManager* decodeManager,
+                                                orka6300::IAbstractCascadingServerManager* cascadingManager,
+                                                orka6300::ISMSManager* smsManager,
+                                                orka6300::IStorageServerManager* storageManager)
+{
+    UninitAlarmListener();
+    m_encodeManager = encodeManager;
+    m_decodeManager = decodeManager;
+    m_cascadingManager = cascadingManager;
+    if (encodeManager != nullptr) {
+        EncodeDeviceParam param;
+        param.showDevice = true;
+        param.showChannel = true;
+        m_encodeModel = new CIEncodeDeviceMgrModel(param, encodeManager, this);
+    }
+    if (decodeManager != nullptr) {
+        DecodeDeviceParam param;
+        param.showDevice = true;
+        m_decodeModel = new CIDecodeDeviceMgrModel(param, decodeManager, this);
+    }
+    if (cascadingManager != nullptr) {
+        CascadeServerParam param;
+        param.showServer = true;
+        m_cascadeModel = new CICascadeServerManagerModel(param, cascadingManager, this);
+    }
+    if (storageManager != nullptr) {
+        StorageServerParam param;
+        param.showServer = true;
+        m_storageModel = new CIStorageServerManagerModel(param, storageManager, this);
+    }
+    if (smsManager != nullptr)
+        m_smsModel = new CISMSManagerModel(smsManager, this);
+    emit SignalSupportDeviceTypeUpdated();
+}
+
+void CPublicClientController::StartListenAlarm()
+{
+    if (m_listening || m_alarmCenter == nullptr)
+        return;
+    m_alarmListener.reset(new CClientAlarmListener(this));
+    m_listening = m_alarmCenter->AddAlarmListener(m_alarmListener.get());
+}
+
+void CPublicClientController::UninitAlarmListener()
+{
+    if (m_listening && m_alarmCenter != nullptr)
+        m_alarmCenter->RemoveAlarmListener(m_alarmListener.get()); // waits for a call in progress
+    m_listening = false;
+    m_alarmListener.reset();
+    delete m_encodeModel;
+    delete m_decodeModel;
+    delete m_cascadeModel;
+    delete m_storageModel;
+    delete m_smsModel;
+    m_encodeModel = nullptr;
+    m_decodeModel = nullptr;
+    m_cascadeModel = nullptr;
+    m_storageModel = nullptr;
+    m_smsModel = nullptr;
+    m_encodeManager = nullptr;
+    m_decodeManager = nullptr;
+    m_cascadingManager = nullptr;
+}
+
+void CPublicClientController::InitRemoteConfig(int language) { m_language = language; }
+
+void CPublicClientController::UninitRemoteConfig()
+{
+    if (m_remoteConfig != nullptr)
+        m_remoteConfig->CloseAll();
+}
+
+bool CPublicClientController::InputPCKeyboardEvent(QEvent*) { return false; }
+
+bool CPublicClientController::InputPCPrintScreen() { return false; }
+
+void CPublicClientController::StartWorkAfterGuide() {}
+
+// Client alarm events
+
+void CPublicClientController::DeliverAlarm(ClientAlarmValues values)
+{
+    const int linkedChannel = values.linkCameraID;
+    values.linkCameraID = linkedChannel == -1 ? -1 : FindCameraID(values.pluginID, linkedChannel);
+    if (values.objectType == orka6300::IAlarm::ChannelObject)
+        values.cameraID = FindCameraID(values.pluginID, values.objectID);
+    else if (values.objectType == orka6300::IAlarm::AlarmInputObject)
+        values.alarmInputID = FindAlarmInputID(values.pluginID, values.objectID);
+    CClientAlarmEventPool* event = new CClientAlarmEventPool(values);
+    emit SignalClientAlarmEvent(event);
+    // Receivers on other threads got their own copy queued with the pointer:
+    // the event lives until the event loop has run once more.
+    event->deleteLater();
+}
+
+namespace {
+
+// The entity ID of the element whose device-side ID and plug-in match, in
+// any group; -1 when none.
+template <class Record, class IdOf>
+int FindElement(orka6300::IGroupManager* manager,
+                bool (orka6300::IGroupManager::*list)(std::vector<Record>&, int), const std::string& pid,
+                int deviceSideID, IdOf ids)
+{
+    std::vector<GroupIdName> groups;
+    if (manager == nullptr || deviceSideID < 0 || !manager->GetGroupInfoList(groups))
+        return -1;
+    for (const GroupIdName& group : groups) {
+        std::vector<Record> records;
+        if (!(manager->*list)(records, group.groupID))
+            continue;
+        for (const Record& record : records)
+            if (ids(record).first == deviceSideID && record.pid == pid)
+                return ids(record).second;
+    }
+    return -1;
+}
+
+} // namespace
+
+int CPublicClientController::FindCameraID(const std::string& pid, int channelID)
+{
+    return FindElement(m_groupManager, &orka6300::IGroupManager::GetCameraInfoList, pid, channelID,
+                       [](const orka6300::CameraStruct& c) { return std::make_pair(c.channelID, c.cameraID); });
+}
+
+int CPublicClientController::FindAlarmInputID(const std::string& pid, int absAlarmInputID)
+{
+    return FindElement(m_groupManager, &orka6300::IGroupManager::GetAlarmInputInfoList, pid, absAlarmInputID,
+                       [](const orka6300::AlarmInputStruct& a) { return std::make_pair(a.absAlarmInputID, a.alarmInputID); });
+}
+
+// Look-ups
+
+orka6300::IAbstractDevice* CPublicClientController::GetIDeviceByID(int deviceID, int category)
+{
+    switch (category) {
+    case orka6300::Device::EncodeDevice:
+        return m_encodeModel == nullptr ? nullptr : m_encodeModel->GetDevice(deviceID);
+    case orka6300::Device::DecodeDevice:
+        return m_decodeModel == nullptr ? nullptr : m_decodeModel->GetDevice(deviceID);
+    case orka6300::Device::CascadingServer:
+        return m_cascadeModel == nullptr ? nullptr : m_cascadeModel->GetCascadeServer(deviceID);
+    case orka6300::Device::StorageServer:
+        return m_storageModel == nullptr ? nullptr : m_storageModel->GetStorageServer(deviceID);
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+// A cached delegate stands for the element the manager knows under the ID
+// now; when the element went or another took over the ID, the delegate is
+// put aside (callers may still hold it) and a fresh one fetched.
+template <class Element, class Record>
+Element* LookUp(orka6300::IGroupManager* manager, int id, std::map<int, Element*>& cache,
+                std::vector<Element*>& stale, bool (orka6300::IGroupManager::*info)(Record&, int),
+                Element* (orka6300::IGroupManager::*fetch)(int), std::string Record::*name)
+{
+    if (manager == nullptr || id < 0)
+        return nullptr;
+    Record record;
+    const bool found = (manager->*info)(record, id);
+    auto it = cache.find(id);
+    if (it != cache.end()
+        && (!found || it->second->GetPID() != record.pid || it->second->GetName() != record.*name)) {
+        stale.push_back(it->second);
+        cache.erase(it);
+        it = cache.end();
+    }
+    if (!found)
+        return nullptr;
+    if (it != cache.end())
+        return it->second;
+    Element* element = (manager->*fetch)(id);
+    if (element != nullptr)
+        cache[id] = element;
+    return element;
+}
+
+} // namespace
+
+orka6300::ICamera* CPublicClientController::GetICameraByID(int cameraID)
+{
+    return LookUp(m_groupManager, cameraID, m_cameras, m_staleCameras, &orka6300::IGroupManager::GetCameraInfo,
+                  &orka6300::IGroupManager::GetCamera, &orka6300::CameraStruct::cameraName);
+}
+
+orka6300::IAlarmInput* CPublicClientController::GetIAlarmInputByID(int alarmInputID)
+{
+    return LookUp(m_groupManager, alarmInputID, m_alarmInputs, m_staleAlarmInputs,
+                  &orka6300::IGroupManager::GetAlarmInputInfo, &orka6300::IGroupManager::GetAlarmInput,
+                  &orka6300::AlarmInputStruct::name);
+}
+
+// Rights
+
+bool CPublicClientController::HasRight(int permissionType, int iParam, int iParam2, const std::string& sParam) const
+{
+    if (m_systemManager == nullptr)
+        return false;
+    orka6300::IUserConfig* users = m_systemManager->GetUserConfig();
+    return users != nullptr && users->HasPermission(permissionType, iParam, iParam2, sParam);
+}
+
+void CPublicClientController::Refuse(const QString& text, QWidget* parent, int way) const
+{
+    if (way == NoPrivilegeShowMessage)
+        ShowInformation(text, parent, false);
+}
+
+bool CPublicClientController::CheckOtherOperRight(int permissionType, QWidget* parent, int way)
+{
+    if (HasRight(permissionType, -1, -1, std::string()))
+        return true;
+    Refuse(tr("No permission for this operation."), parent, way);
+    return false;
+}
+
+bool CPublicClientController::CheckCameraOperRight(int permissionType, int cameraID, const std::string& cameraName,
+                                                   QWidget* parent, int way)
+{
+    if (HasRight(permissionType, cameraID, -1, std::string()))
+        return true;
+    Refuse(tr("No permission to operate the camera %1.").arg(QString::fromStdString(cameraName)), parent, way);
+    return false;
+}
+
+bool CPublicClientController::CheckServerOperRight(int permissionType, const std::string& pid, int deviceID,
+                                                   int category, const std::string& deviceName, QWidget* parent,
+                                                   int way)
+{
+    if (HasRight(permissionType, deviceID, category, pid))
+        return true;
+    Refuse(tr("No permission to operate the device %1.").arg(QString::fromStdString(deviceName)), parent, way);
+    return false;
+}
+
+// Device types
+
+bool CPublicClientController::IsCategoryEnabled(int category) const
+{
+    const QStringList enabled =
+        CClientConfigManager::Instance().GetClientConfig(CClientConfigManager::EnabledDeviceTypes).split(
+            QLatin1Char(','), Qt::SkipEmptyParts);
+    return enabled.contains(QString::number(category));
+}
+
+bool CPublicClientController::IsSupportEncodeDevice() const { return m_encodeManager != nullptr; }
+
+bool CPublicClientController::IsSupportDecodeDevice() const
+{
+    return m_decodeManager != nullptr && IsCategoryEnabled(orka6300::Device::DecodeDevice);
+}
+
+bool CPublicClientController::IsSupportCascadeDevice() const
+{
+    return m_cascadingManager != nullptr && IsCategoryEnabled(orka6300::Device::CascadingServer);
+}
+
+bool CPublicClientController::IsSupportStorageServer() const
+{
+    return IsCategoryEnabled(orka6300::Device::StorageServer);
+}
+
+bool CPublicClientController::IsSupportStreamMediaServer() const
+{
+    return IsCategoryEnabled(orka6300::Device::StreamMediaServer);
+}
+
+void CPublicClientController::GetSupportDeviceTypeList(std::vector<int>& categories) const
+{
+    categories.clear();
+    if (IsSupportEncodeDevice())
+        categories.push_back(orka6300::Device::EncodeDevice);
+    if (IsSupportDecodeDevice())
+        categories.push_back(orka6300::Device::DecodeDevice);
+    if (IsSupportStorageServer())
+        categories.push_back(orka6300::Device::StorageServer);
+    if (IsSupportStreamMediaServer())
+        categories.push_back(orka6300::Device::StreamMediaServer);
+    if (IsSupportCascadeDevice())
+        categories.push_back(orka6300::Device::CascadingServer);
+}
+
+void CPublicClientController::SetEnableDeviceMgr(int category, bool enable)
+{
+    if (category < orka6300::Device::DecodeDevice || category > orka6300::Device::CascadingServer
+        || IsCategoryEnabled(category) == enable)
+        return;
+    CClientConfigManager& config = CClientConfigManager::Instance();
+    QStringList enabled =
+        config.GetClientConfig(CClientConfigManager::EnabledDeviceTypes).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (enable)
+        enabled.append(QString::number(category));
+    else
+        enabled.removeAll(QString::number(category));
+    std::sort(enabled.begin(), enabled.end());
+    config.SetClientConfig(CClientConfigManager::EnabledDeviceTypes, enabled.join(QLatin1Char(',')));
+    if (!config.SaveConfigXml())
+        ORKA_LOG_WARN(kLogger, "The enabled device types were not saved");
+    emit SignalSupportDeviceTypeUpdated();
+}
+
+// Logs
+
+bool CPublicClientController::CurrentUser(int& id, std::string& name) const
+{
+    id = -1;
+    name.clear();
+    if (m_systemManager == nullptr)
+        return false;
+    orka6300::IUserConfig* users = m_systemManager->GetUserConfig();
+    int role = -1;
+    return users != nullptr && users->GetCurrentUserInfo(id, name, role);
+}
+
+void CPublicClientController::InsertOperationLog(int logType, const std::string& deviceName, int deviceCategory,
+                                                 const std::string& groupName, const std::string& elementName,
+                                                 int elementType, int elementID)
+{
+    orka6300::ILogcalLog* log = m_localDataManager == nullptr ? nullptr : m_localDataManager->GetLocalLog();
+    if (log == nullptr)
+        return;
+    int userID = -1;
+    std::string userName;
+    CurrentUser(userID, userName);
+    log->InsertOperationLog(COperationLogRecord(-1, logType, Base::TimeUtil::Now(), deviceName, deviceCategory,
+                                                groupName, elementName, elementType, elementID, userName, userID,
+                                                -1, -1));
+}
+
+void CPublicClientController::WriteGroupManageLog(int logType, const std::string& groupName)
+{
+    InsertOperationLog(logType, std::string(), -1, groupName, groupName, LogGroup, -1);
+}
+
+void CPublicClientController::WriteEncodeCameraManageLog(int logType, const orka6300::CameraStruct& camera)
+{
+    InsertOperationLog(logType, camera.deviceName, camera.deviceCategory, camera.group.groupName, camera.cameraName,
+                       LogCamera, camera.cameraID);
+}
+
+void CPublicClientController::WriteAlarmInputManageLog(int logType, const orka6300::AlarmInputStruct& alarmInput)
+{
+    InsertOperationLog(logType, alarmInput.deviceName, alarmInput.deviceCategory, alarmInput.group.groupName,
+                       alarmInput.name, LogAlarmInput, alarmInput.alarmInputID);
+}
+
+void CPublicClientController::WriteDecodeOutputManageLog(int logType, const orka6300::DecodeOutputStruct& decodeOutput)
+{
+    InsertOperationLog(logType, decodeOutput.deviceName, decodeOutput.deviceCategory, decodeOutput.group.groupName,
+                       decodeOutput.name, LogDecodeOutput, decodeOutput.decodeOutputID);
+}
+
+void CPublicClientController::WriteLiveViewLog(int logType, const orka6300::CameraStruct& camera)
+{
+    WriteEncodeCameraManageLog(logType, camera);
+}
+
+void CPublicClientController::WriteOtherLog(int logType)
+{
+    InsertOperationLog(logType, std::string(), -1, std::string(), std::string(), -1, -1);
+}
+
+void CPublicClientController::WriteSystemLog(int logType)
+{
+    orka6300::ILogcalLog* log = m_localDataManager == nullptr ? nullptr : m_localDataManager->GetLocalLog();
+    if (log == nullptr)
+        return;
+    int userID = -1;
+    std::string userName;
+    CurrentUser(userID, userName);
+    log->InsertSystemLog(CSystemLogRecord(-1, logType, Base::TimeUtil::Now(), userName, userID));
+}
+
+// Remote configuration
+
+bool CPublicClientController::ShowRemoteConfig(int deviceID, int category, QWidget* parent)
+{
+    orka6300::IAbstractDevice* device = GetIDeviceByID(deviceID, category);
+    if (device == nullptr || m_remoteConfig == nullptr)
+        return false;
+    m_remoteConfig->ShowRemoteConfig(device, m_language, parent);
+    return true;
+}
+
+// Voice talk
+
+void CPublicClientController::RegisterVoiceTalk(const VoiceTalk& talk)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_talkMutex);
+        m_talks.push_back(talk);
+    }
+    const int cameraID = talk.cameraID;
+    QMetaObject::invokeMethod(
+        this, [this, cameraID] { emit SignalCameraVoiceTalkStateChanged(cameraID, true); }, Qt::AutoConnection);
+}
+
+bool CPublicClientController::IsVoiceTalk() const
+{
+    std::lock_guard<std::mutex> lock(m_talkMutex);
+    return !m_talks.empty();
+}
+
+bool CPublicClientController::IsCameraVoiceTalk(int cameraID) const
+{
+    std::lock_guard<std::mutex> lock(m_talkMutex);
+    return std::any_of(m_talks.begin(), m_talks.end(), [cameraID](const VoiceTalk& t) { return t.cameraID == cameraID; });
+}
+
+int CPublicClientController::StopTalks(const std::function<bool(const VoiceTalk&)>& match)
+{
+    std::vector<VoiceTalk> stopped;
+    {
+        std::lock_guard<std::mutex> lock(m_talkMutex);
+        auto split = std::stable_partition(m_talks.begin(), m_talks.end(),
+                                           [&match](const VoiceTalk& t) { return !match(t); });
+        stopped.assign(split, m_talks.end());
+        m_talks.erase(split, m_talks.end());
+    }
+    for (VoiceTalk& talk : stopped) {
+        if (talk.stop)
+            talk.stop();
+        const int cameraID = talk.cameraID;
+        QMetaObject::invokeMethod(
+            this, [this, cameraID] { emit SignalCameraVoiceTalkStateChanged(cameraID, false); }, Qt::QueuedConnection);
+    }
+    return static_cast<int>(stopped.size());
+}
+
+bool CPublicClientController::StopVoiceTalk(orka6300::ICamera* camera)
+{
+    if (camera == nullptr)
+        return false;
+    const int cameraID = camera->GetID();
+    return StopTalks([cameraID](const VoiceTalk& t) { return t.cameraID == cameraID; }) > 0;
+}
+
+void CPublicClientController::StopVoiceTalkByUserID(int loginID, bool stop)
+{
+    if (stop)
+        StopTalks([loginID](const VoiceTalk& t) { return t.loginID == loginID; });
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+// The user interface's one door to the logic layer: the shared device and
+// server models, look-ups of cameras, alarm inputs and devices, the current
+// user's rights, the operation and system logs, error texts, voice talk
+// state and the client alarm events. One object, made by the application
+// with the application as parent; used on the GUI thread unless said otherwise.
+
+#include <map>
+#include <memory>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "logical/Common/ElementStruct.h"
+#include "logical/Remote/SDKException.h"
+
+class QEvent;
+class QWidget;
+
+namespace orka6300 {
+class ISystemManager;
+class ILocalDataManager;
+class IAlarmCenter;
+class IGroupManager;
+class ISMSManager;
+class IStorageServerManager;
+class IAbstractEncodeDeviceManager;
+class IAbstractDecodeDeviceManager;
+class IAbstractCascadingServerManager;
+class IAbstractDevice;
+class ICamera;
+class IAlarmInput;
+} // namespace orka6300
+
+namespace UiDataController {
+
+// What a rights check does when the right is missing.
+enum ShowNoPrivilegeWay
+{
+    NoPrivilegeSilent = 0,
+    NoPrivilegeShowMessage = 1,
+};
+
+class CIEncodeDeviceMgrModel;
+class CIDecodeDeviceMgrModel;
+class CICascadeServerManagerModel;
+class CIStorageServerManagerModel;
+class CISMSManagerModel;
+class CIGroupManagerModel;
+class CClientAlarmListener;
+struct ClientAlarmValues;
+
+// Shows the remote configuration of a device; the widget layer installs one.
+class IRemoteConfigPresenter
+{
+public:
+    virtual void ShowRemoteConfig(orka6300::IAbstractDevice* device, int language, QWidget* parent) = 0;
+    // Closes every remote configuration window still open.
+    virtual void CloseAll() = 0;
+
+protected:
+    ~IRemoteConfigPresenter() = default;
+};
+
+} // namespace UiDataController
+
+class CPublicClientController : public QObject, public orka6300::IVoiceTalkStopper
+{
+    Q_OBJECT
+
+public:
+    explicit CPublicClientController(QObject* parent = nullptr);
+    ~CPublicClientController() override;
+
+    // Start-up and shut-down, in this order.
+    void InitController(orka6300::ISystemManager* systemManager, orka6300::ILocalDataManager* localDataManager,
+                        orka6300::IAlarmCenter* alarmCenter, orka6300::IGroupManager* groupManager);
+    // Builds the shared models over the device managers the plug-ins supplied
+    // (any may be null) and the server managers.
+    void InitAlarmListener(orka6300::IAbstractEncodeDeviceManager* encodeManager,
+                           orka6300::IAbstractDecodeDeviceManager* decodeManager,
+                           orka6300::IAbstractCascadingServerManager* cascadingManager,
+                           orka6300::ISMSManager* smsManager, orka6300::IStorageServerManager* storageManager);
+    // From now on every alarm start and stop becomes a SignalClientAlarmEvent.
+    void StartListenAlarm();
+    // Stops the alarm events and drops the shared models (before the plug-ins unload).
+    void UninitAlarmListener();
+    void InitRemoteConfig(int language);
+    void UninitRemoteConfig();
+    void UninitController();
+
+    // The application's key hooks; nothing is consumed here.
+    bool InputPCKeyboardEvent(QEvent* event);
+    bool InputPCPrintScreen();
+    void StartWorkAfterGuide();
+
+    // Shared models, or null.
+    UiDataController::CIEncodeDeviceMgrModel* GetEncoderMgrModel() const { return m_encodeModel; }
+    UiDataController::CIDecodeDeviceMgrModel* GetDecoderMgrModel() const { return m_decodeModel; }
+    UiDataController::CICascadeServerManagerModel* GetMatrixMgrModel() const { return m_cascadeModel; }
+    UiDataController::CIStorageServerManagerModel* GetStorageServerMgrModel() const { return m_storageModel; }
+    UiDataController::CISMSManagerModel* GetStreamMediaServerMgrModel() const { return m_smsModel; }
+    // The group model of the encoding devices' cameras, which the user
+    // interface's group manager builds and hands in.
+    UiDataController::CIGroupManagerModel* GetEncodeGroupMgrModel() const { return m_encodeGroupModel; }
+    void SetEncodeGroupMgrModel(UiDataController::CIGroupManagerModel* model) { m_encodeGroupModel = model; }
+
+    // Look-ups, null when there is no such object. The objects stay owned
+    // here and live until UninitController.
+    orka6300::IAbstractDevice* GetIDeviceByID(int deviceID, int category);
+    orka6300::ICamera* GetICameraByID(int cameraID);
+    orka6300::IAlarmInput* GetIAlarmInputByID(int alarmInputID);
+
+    // Rights of the user logged in now. Way 1 tells the operator of a missing right.
+    bool CheckOtherOperRight(int permissionType, QWidget* parent, int way);
+    bool CheckCameraOperRight(int permissionType, int cameraID, const std::string& cameraName, QWidget* parent,
+                              int way);
+    bool CheckServerOperRight(int permissionType, const std::string& pid, int deviceID, int category,
+                              const std::string& deviceName, QWidget* parent, int way);
+
+    // Device types the client works with. The encoding devices come with
+    // their plug-in; the others are enabled by the operator, kept in the
+    // client configuration.
+    bool IsSupportEncodeDevice() const;
+    bool IsSupportDecodeDevice() const;
+    bool IsSupportCascadeDevice() const;
+    bool IsSupportStorageServer() const;
+    bool IsSupportStreamMediaServer() const;
+    // The supported device categories, ascending.
+    void GetSupportDeviceTypeList(std::vector<int>& categories) const;
+    void SetEnableDeviceMgr(int category, bool enable);
+
+    // One log row each, for the user logged in now. The element records'
+    // login data are not written.
+    void WriteGroupManageLog(int logType, const std::string& groupName);
+    void WriteEncodeCameraManageLog(int logType, const orka6300::CameraStruct& camera);
+    void WriteAlarmInputManageLog(int logType, const orka6300::AlarmInputStruct& alarmInput);
+    void WriteDecodeOutputManageLog(int logType, const orka6300::DecodeOutputStruct& decodeOutput);
+    void WriteLiveViewLog(int logType, const orka6300::CameraStruct& camera);
+    void WriteOtherLog(int logType);
+    void WriteSystemLog(int logType);
+
+    // The text of the calling thread's last error, and of any error pair.
+    QString GetErrorInfo() const;
+    static QString GetErrorInfoByCode(int kind, int code);
+
+    // Opens the remote configuration of the device (through the widget layer).
+    bool ShowRemoteConfig(int deviceID, int category, QWidget* parent);
+    void SetRemoteConfigPresenter(UiDataController::IRemoteConfigPresenter* presenter) { m_remoteConfig = presenter; }
+    int GetRemoteConfigLanguage() const { return m_language; }
+
+    // Voice talk. A talk is registered by whoever starts it, with the way to
+    // stop it; any thread.
+    struct VoiceTalk
+    {
+        int cameraID = -1;
+        int loginID = -1;
+        std::function<void()> stop;
+    };
+    void RegisterVoiceTalk(const VoiceTalk& talk);
+    bool IsVoiceTalk() const;
+    bool IsCameraVoiceTalk(int cameraID) const;
+    bool StopVoiceTalk(orka6300::ICamera* camera);
+    // IVoiceTalkStopper: on the device SDK's thread when a talk breaks down.
+    void StopVoiceTalkByUserID(int loginID, bool stop) override;
+
+signals:
+    void SignalClientAlarmEvent(QObject* event);
+    void SignalSupportDeviceTypeUpdated();
+    void SignalShowEmailConfig();
+    void SignalCameraVoiceTalkStateChanged(int cameraID, bool on);
+
+private:
+    friend class UiDataController::CClientAlarmListener;
+
+    // On the GUI thread: resolves the entities and emits the event.
+    void DeliverAlarm(UiDataController::ClientAlarmValues values);
+    int FindCameraID(const std::string& pid, int channelID);
+    int FindAlarmInputID(const std::string& pid, int absAlarmInputID);
+    bool HasRight(int permissionType, int iParam, int iParam2, const std::string& sParam) const;
+    void Refuse(const QString& text, QWidget* parent, int way) const;
+    bool CurrentUser(int& id, std::string& name) const;
+    void InsertOperationLog(int logType, const std::string& deviceName, int deviceCategory,
+                            const std::string& groupName, const std::string& elementName, int elementType,
+                            int elementID);
+    // Stops and forgets the matching talks; how many there were.
+    int StopTalks(const std::function<bool(const VoiceTalk&)>& match);
+    bool IsCategoryEnabled(int category) const;
+
+    orka6300::ISystemManager* m_systemManager = nullptr;
+    orka6300::ILocalDataManager* m_localDataManager = nullptr;
+    orka6300::IAlarmCenter* m_alarmCenter = nullptr;
+    orka6300::IGroupManager* m_groupManager = nullptr;
+    orka6300::IAbstractEncodeDeviceManager* m_encodeManager = nullptr;
+    orka6300::IAbstractDecodeDeviceManager* m_decodeManager = nullptr;
+    orka6300::IAbstractCascadingServerManager* m_cascadingManager = nullptr;
+
+    UiDataController::CIEncodeDeviceMgrModel* m_encodeModel = nullptr;
+    UiDataController::CIDecodeDeviceMgrModel* m_decodeModel = nullptr;
+    UiDataController::CICascadeServerManagerModel* m_cascadeModel = nullptr;
+    UiDataController::CIStorageServerManagerModel* m_storageModel = nullptr;
+    UiDataController::CISMSManagerModel* m_smsModel = nullptr;
+    UiDataController::CIGroupManagerModel* m_encodeGroupModel = nullptr;
+
+    std::unique_ptr<UiDataController::CClientAlarmListener> m_alarmListener;
+    bool m_listening = false;
+    UiDataController::IRemoteConfigPresenter* m_remoteConfig = nullptr;
+    int m_language = 0;
+
+    // Delegates handed out by the look-ups; a replaced one stays until the end.
+    std::map<int, orka6300::ICamera*> m_cameras;
+    std::map<int, orka6300::IAlarmInput*> m_alarmInputs;
+    std::vector<orka6300::ICamera*> m_staleCameras;
+    std::vector<orka6300::IAlarmInput*> m_staleAlarmInputs;
+
+    mutable std::mutex m_talkMutex;
+    std::vector<VoiceTalk> m_talks;
+};

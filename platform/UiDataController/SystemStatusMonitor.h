@@ -1,0 +1,59 @@
+#pragma once
+
+// Watches the free space of the snapshot and record folders and the free
+// memory (read from /proc/meminfo), and says so when they run short.
+
+#include <cstdint>
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include "OrkaGUIToolkit/Core/Singleton.h"
+
+namespace UiDataController {
+
+class CSystemStatusMonitor : public QObject, public OrkaGUIToolkit::CUiSingleton<CSystemStatusMonitor>
+{
+    Q_OBJECT
+
+public:
+    // Below these a folder's disk or the memory counts as short.
+    static constexpr std::int64_t kMinFreeDiskBytes = 500LL * 1024 * 1024;
+    static constexpr std::int64_t kMinFreeMemoryBytes = 100LL * 1024 * 1024;
+
+    CSystemStatusMonitor();
+
+    void SetSnapshotPath(const QString& path) { m_snapshotPath = path; }
+    void SetRecordPath(const QString& path) { m_recordPath = path; }
+    // Checks now and then every interval.
+    void BeginWatch(int intervalMs = 30000);
+    void EndWatch();
+
+    bool IsSnapshotSpaceEnough() const { return IsSpaceEnough(m_snapshotPath); }
+    bool IsRecordSapceEnough() const { return IsSpaceEnough(m_recordPath); }
+    bool IsRecordSpaceEnoughForPath(const QString& path) const { return IsSpaceEnough(path); }
+    bool IsSnapshotSpaceEnoughForPath(const QString& path) const { return IsSpaceEnough(path); }
+    bool IsMemoryEnough() const;
+
+    // Free bytes of the disk holding the path (or its nearest existing
+    // folder); -1 when unknown.
+    static std::int64_t FreeDiskBytes(const QString& path);
+    // MemAvailable of a meminfo text in bytes; -1 when it has none.
+    static std::int64_t AvailableMemoryBytes(const QByteArray& meminfo);
+
+signals:
+    void SignalRecordSpaceNotEnough();
+    void SignalSnapshotSpaceNotEnough();
+    void SignalMemoryNotEnough();
+
+private:
+    bool IsSpaceEnough(const QString& path) const;
+    void Check();
+
+    QString m_snapshotPath;
+    QString m_recordPath;
+    QTimer m_timer;
+};
+
+} // namespace UiDataController

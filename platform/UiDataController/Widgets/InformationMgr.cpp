@@ -1,0 +1,105 @@
+#include "InformationMgr.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace UiDataController {
+
+namespace {
+constexpr int kMargin = 8;
+constexpr int kWidth = 300;
+} // namespace
+
+CNoticeWidget::CNoticeWidget(QWidget* parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("NoticeWidget"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFrameShape(QFrame::Box);
+    setStyleSheet(QStringLiteral("#NoticeWidget { background: #26303b; border: 1px solid #4a90d9; }"
+                                 "QLabel { color: #e8eef4; } #NoticeTitle { font-weight: bold; color: #ffffff; }"
+                                 "QToolButton { color: #e8eef4; border: none; }"));
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("NoticeTitle"));
+    m_closeBtn = new QToolButton(this);
+    m_closeBtn->setText(QStringLiteral("\u00d7"));
+    m_closeBtn->setToolTip(tr("Close"));
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* head = new QHBoxLayout;
+    head->addWidget(m_title, 1);
+    head->addWidget(m_closeBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 6, 10, 12);
+    layout->addLayout(head);
+    layout->addWidget(m_text, 1);
+    setFixedWidth(kWidth);
+    m_hideTimer.setSingleShot(true);
+    connect(&m_hideTimer, &QTimer::timeout, this, &QWidget::hide);
+    connect(m_closeBtn, &QToolButton::clicked, this, &QWidget::hide);
+}
+
+void CNoticeWidget::ShowText(const QString& title, const QString& text, QWidget* anchor)
+{
+    m_title->setText(title);
+    m_text->setText(text);
+    adjustSize();
+    QScreen* screen = anchor != nullptr && anchor->screen() != nullptr ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        move(area.right() - width() - kMargin + 1, area.bottom() - height() - kMargin + 1);
+    }
+    show();
+    raise();
+    m_hideTimer.start(kShowMs);
+}
+
+QString CNoticeWidget::GetText() const { return m_text->text(); }
+
+CInformationMgr::CInformationMgr()
+{
+    InstallInformationSink(this);
+}
+
+CInformationMgr::~CInformationMgr()
+{
+    if (GetInformationSink() == this)
+        InstallInformationSink(nullptr);
+    delete m_notice;
+}
+
+void CInformationMgr::ShowInformationAtScreenRightBottom(const QString& text, QWidget* parent, bool addEvent)
+{
+    if (m_notice == nullptr)
+        m_notice = new CNoticeWidget;
+    m_notice->ShowText(tr("Information"), text, parent);
+    if (addEvent)
+        AddEvent(text);
+}
+
+void CInformationMgr::ShowInfoAtRightBottomANDAddEvent(const QString& text, QWidget* parent)
+{
+    ShowInformationAtScreenRightBottom(text, parent, true);
+}
+
+void CInformationMgr::ShowLastErrorInfo(const QString& errorText, const QString& objectName,
+                                        const QString& failureText, QWidget* parent)
+{
+    const QString head = objectName.isEmpty() ? failureText : objectName + QLatin1Char(' ') + failureText;
+    ShowInformationAtScreenRightBottom(head + QLatin1Char('\n') + errorText, parent, true);
+}
+
+void CInformationMgr::ShowEventInformation(const QString& text) { AddEvent(text); }
+
+void CInformationMgr::AddEvent(const QString& text)
+{
+    m_events.append(text);
+    emit SignalShowEventInfo(text);
+}
+
+} // namespace UiDataController

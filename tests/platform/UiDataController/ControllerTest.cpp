@@ -1,0 +1,449 @@
+// The client controller on the demo installation with the logic layer and
+// the encoding-device plug-in running: rights of the user logged in now, one
+// log row per write, device models that follow their devices, and alarm
+// starts and stops as client alarm events on the GUI thread.
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "tests/support/AssemblyEnvironment.h"
+#include "Base/TimeUtil.h"
+#include "UiDataController/ClientAlarmEvent.h"
+#include "UiDataController/ClientConfigManager.h"
+#include "UiDataController/DeviceModels.h"
+#include "UiDataController/GroupModels.h"
+#include "UiDataController/InformationSink.h"
+#include "UiDataController/ItemRoles.h"
+#include "UiDataController/PublicClientController.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Alarm/AlarmType.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/Permission.h"
+#include "logical/Config/UserConfig.h"
+#include "logical/Delegate/GroupManagerDelegate.h"
+#include "logical/Delegate/ServerDelegates.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Entity/GroupManager.h"
+#include "app/InitLogicalObject.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
+#include "logical/NetworkDataHub/NetworkDataHub.h"
+
+using namespace orka6300;
+using UiDataController::CClientAlarmEventPool;
+
+namespace {
+
+const char kRecorderAddress[] = "127.0.0.11";
+
+class CNoticeSink : public UiDataController::IInformationSink
+{
+public:
+    void ShowInformation(const QString& text, QWidget*, bool) override { notices << text; }
+    QStringList notices;
+};
+
+// The logic layer with its plug-ins, the delegates the application hands
+// the controller, and the controller.
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        assembly::RestorePluginList();
+        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
+        ASSERT_TRUE(m_init.InitLogical());
+        m_init.LoadPlugins();
+        ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(
+            QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));
+        m_controller.reset(new CPublicClientController);
+        m_controller->InitController(&m_system, &m_local, &m_alarms, &m_groups);
+        CDeviceManagerPluginRegistry* registry = GetDeviceManagerPluginRegistry();
+        m_controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
+                                        registry->GetCascadingServerManager(), &m_sms, &m_storage);
+        UiDataController::InstallInformationSink(&m_sink);
+    }
+
+    void TearDown() override
+    {
+        UiDataController::InstallInformationSink(nullptr);
+        m_controller.reset();
+        m_init.UnloadPlugins();
+        EXPECT_TRUE(m_init.UninitLogical());
+        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
+    }
+
+    CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
+
+    CUser* EnsureUser(const std::string& name, const std::string& password, int role)
+    {
+        if (CUser* user = Users()->GetUserByName(name))
+            return user;
+        std::vector<CUser*> users;
+        Users()->GetUserList(users);
+        if (users.empty() && role != 0)
+            Users()->AddUser("super", "Super.Pass1", 0);
+        return Users()->AddUser(name, password, role);
+    }
+
+    Orka6300::CInitLogicalObject m_init;
+    CNetworkDataHub m_hub;
+    CSystemManagerDelegate m_system;
+    CLocalDataManagerDelegate m_local;
+    CAlarmCenterDelegate m_alarms;
+    CGroupManagerDeletage m_groups;
+    CSMSManagerDeletage m_sms;
+    CStorageServerManagerDeletage m_storage;
+    CNoticeSink m_sink;
+    std::unique_ptr<CPublicClientController> m_controller;
+};
+
+int FirstCameraID()
+{
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    for (const auto& group : groups) {
+        std::vector<CGroup::CameraRef> cameras;
+        group->GetCameraList(cameras);
+        if (!cameras.empty())
+            return cameras.front()->GetID();
+    }
+    return -1;
+}
+
+// Each answer is read from the user logged in at the moment of the call, and
+// only way 1 tells the operator of a refusal.
+TEST_F(ControllerTest, RightsFollowTheCurrentUserAtOnce)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 10; }));
+    const int cameraA = FirstCameraID();
+    const int cameraB = cameraA + 1;
+    CUser* admin = EnsureUser("admin-a", "Admin.Pass1", 1);
+    CUser* viewer = EnsureUser("viewer-b", "Viewer.Pass1", 2);
+    ASSERT_NE(admin, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(admin->SetPermissions({{Permission::GroupManagement, -1, -1, ""},
+                                       {Permission::CameraConfig, cameraA, -1, ""},
+                                       {Permission::DeviceParamConfig, 1, Device::EncodeDevice, "EncodeDeviceManager"}}));
+    ASSERT_TRUE(viewer->SetPermissions({{Permission::CameraConfig, cameraB, -1, ""}}));
+
+    struct Check
+    {
+        const char* what;
+        std::function<bool(int way)> ask;
+        bool admin;
+        bool viewer;
+    };
+    CPublicClientController& c = *m_controller;
+    const std::vector<Check> checks = {
+        {"group management", [&](int way) { return c.CheckOtherOperRight(Permission::GroupManagement, nullptr, way); },
+         true, false},
+        {"close software", [&](int way) { return c.CheckOtherOperRight(Permission::CloseSoftware, nullptr, way); },
+         false, false},
+        {"camera A", [&](int way) { return c.CheckCameraOperRight(Permission::CameraConfig, cameraA, "A", nullptr, way); },
+         true, false},
+        {"camera B", [&](int way) { return c.CheckCameraOperRight(Permission::CameraConfig, cameraB, "B", nullptr, way); },
+         false, true},
+        {"device 1",
+         [&](int way) {
+             return c.CheckServerOperRight(Permission::DeviceParamConfig, "EncodeDeviceManager", 1, Device::EncodeDevice,
+                                           "Recorder-8CH", nullptr, way);
+         },
+         true, false},
+        {"device 1 of another plug-in",
+         [&](int way) {
+             return c.CheckServerOperRight(Permission::DeviceParamConfig, "Other", 1, Device::EncodeDevice, "X",
+                                           nullptr, way);
+         },
+         false, false},
+    };
+    const struct
+    {
+        const char* user;
+        const char* password;
+        bool Check::*expected;
+    } logins[] = {{"admin-a", "Admin.Pass1", &Check::admin},
+                  {"viewer-b", "Viewer.Pass1", &Check::viewer},
+                  {"admin-a", "Admin.Pass1", &Check::admin}};
+    for (const auto& login : logins) {
+        ASSERT_TRUE(Users()->Login(login.user, login.password));
+        for (const Check& check : checks) {
+            m_sink.notices.clear();
+            EXPECT_EQ(check.ask(UiDataController::NoPrivilegeSilent), check.*login.expected)
+                << login.user << ": " << check.what;
+            EXPECT_TRUE(m_sink.notices.isEmpty()) << "way 0 is silent";
+            EXPECT_EQ(check.ask(UiDataController::NoPrivilegeShowMessage), check.*login.expected);
+            EXPECT_EQ(m_sink.notices.size(), check.*login.expected ? 0 : 1) << login.user << ": " << check.what;
+        }
+    }
+    Users()->Logout();
+    EXPECT_FALSE(c.CheckOtherOperRight(Permission::GroupManagement, nullptr, UiDataController::NoPrivilegeSilent));
+}
+
+// Every writer adds exactly one row for the user logged in now, and no
+// column carries the element's device password.
+TEST_F(ControllerTest, EveryWriteIsOneRowWithoutTheLoginPassword)
+{
+    ASSERT_NE(EnsureUser("admin-a", "Admin.Pass1", 1), nullptr);
+    ASSERT_TRUE(Users()->Login("admin-a", "Admin.Pass1"));
+    CameraStruct camera;
+    camera.cameraID = 77;
+    camera.cameraName = "Gate";
+    camera.deviceName = "Recorder-8CH";
+    camera.deviceCategory = Device::EncodeDevice;
+    camera.group = GroupIdName(3, "Entrance");
+    camera.loginInfo.userName = "admin";
+    camera.loginInfo.password = "Secret.Device9";
+    AlarmInputStruct input;
+    input.alarmInputID = 5;
+    input.name = "Door contact";
+    input.loginInfo.password = "Secret.Device9";
+    DecodeOutputStruct output;
+    output.decodeOutputID = 6;
+    output.name = "Wall 1";
+    output.loginInfo.password = "Secret.Device9";
+
+    struct Write
+    {
+        const char* table;
+        std::function<void()> write;
+        std::string where;
+    };
+    CPublicClientController& c = *m_controller;
+    const std::vector<Write> writes = {
+        {"OperationLog", [&] { c.WriteGroupManageLog(100, "Lobby"); },
+         "LogType = 100 AND GroupName = 'Lobby' AND ElementType = 13"},
+        {"OperationLog", [&] { c.WriteEncodeCameraManageLog(103, camera); },
+         "LogType = 103 AND ElementName = 'Gate' AND ElementID = 77 AND ElementType = 0 AND GroupName = 'Entrance' "
+         "AND DeviceName = 'Recorder-8CH'"},
+        {"OperationLog", [&] { c.WriteAlarmInputManageLog(104, input); },
+         "LogType = 104 AND ElementName = 'Door contact' AND ElementID = 5 AND ElementType = 1"},
+        {"OperationLog", [&] { c.WriteDecodeOutputManageLog(105, output); },
+         "LogType = 105 AND ElementName = 'Wall 1' AND ElementID = 6 AND ElementType = 2"},
+        {"OperationLog", [&] { c.WriteLiveViewLog(200, camera); }, "LogType = 200 AND ElementID = 77"},
+        {"OperationLog", [&] { c.WriteOtherLog(1300); }, "LogType = 1300"},
+        {"SystemLog", [&] { c.WriteSystemLog(2); }, "LogType = 2"},
+    };
+    auto count = [](const std::string& table, const std::string& where) {
+        GetLocalDataHolder()->GetLocalLog()->Flush();
+        return std::atoi(assembly::QueryLocal("SELECT COUNT(*) FROM " + table + " WHERE " + where).c_str());
+    };
+    for (const Write& write : writes) {
+        const std::string mine = write.where + " AND UserName = 'admin-a'";
+        const int rows = count(write.table, "1");
+        const int matching = count(write.table, mine);
+        write.write();
+        EXPECT_EQ(count(write.table, "1"), rows + 1) << write.where;
+        EXPECT_EQ(count(write.table, mine), matching + 1) << write.where;
+    }
+    EXPECT_EQ(assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE DeviceName LIKE '%Secret%' OR "
+                                   "GroupName LIKE '%Secret%' OR ElementName LIKE '%Secret%' OR UserName LIKE '%Secret%'"),
+              "0");
+    Users()->Logout();
+}
+
+// The shared encoding-device model lists the devices with their channels and
+// follows a device that drops off and comes back.
+TEST_F(ControllerTest, DeviceModelFollowsADeviceGoingOfflineAndOnline)
+{
+    UiDataController::CIEncodeDeviceMgrModel* model = m_controller->GetEncoderMgrModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->rowCount(), 3);
+    std::vector<int> channelCounts;
+    int entranceID = -1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex device = model->index(row, 0);
+        EXPECT_EQ(device.data(UiDataController::ItemKindRole).toInt(), UiDataController::EncodeDeviceKind);
+        EXPECT_NE(device.data(UiDataController::LoginIDRole).toInt(), -1) << row;
+        channelCounts.push_back(model->rowCount(device));
+        if (device.data().toString() == "IPCam-Entrance")
+            entranceID = device.data(UiDataController::DeviceIDRole).toInt();
+    }
+    EXPECT_EQ(channelCounts, (std::vector<int>{8, 1, 1}));
+    ASSERT_NE(entranceID, -1);
+    IAbstractDevice* entrance = m_controller->GetIDeviceByID(entranceID, Device::EncodeDevice);
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_EQ(entrance->GetName(), "IPCam-Entrance");
+    EXPECT_EQ(entrance->GetChannelCount(), 1);
+    EXPECT_TRUE(entrance->GetLoginInfo().password.empty());
+    const QModelIndex row = model->GetDeviceIndex(entranceID);
+    const QModelIndex channel = model->index(0, 0, row);
+    EXPECT_EQ(channel.data(UiDataController::ItemKindRole).toInt(), UiDataController::DeviceChannelKind);
+    EXPECT_NE(channel.data(UiDataController::ChannelIDRole).toInt(), -1);
+
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(VexSim::SetOnline("127.0.0.21", 8000, false));
+    ASSERT_TRUE(assembly::WaitFor([&] { return row.data(UiDataController::LoginIDRole).toInt() == -1; }));
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(model->index(0, 0, row).data(UiDataController::LoginIDRole).toInt(), -1);
+    EXPECT_FALSE(entrance->IsLogin());
+    EXPECT_FALSE(entrance->Refresh()) << "an offline device cannot report its channels";
+
+    ASSERT_TRUE(VexSim::SetOnline("127.0.0.21", 8000, true));
+    if (!entrance->IsLogin()) {
+        EXPECT_TRUE(entrance->Login());
+    }
+    ASSERT_TRUE(assembly::WaitFor([&] { return row.data(UiDataController::LoginIDRole).toInt() != -1; }));
+    EXPECT_EQ(row.data(UiDataController::LoginIDRole).toInt(), entrance->GetLoginID());
+    EXPECT_TRUE(model->RefreshDevice(entranceID));
+    ASSERT_TRUE(assembly::WaitFor([&] { return model->rowCount(model->GetDeviceIndex(entranceID)) == 1; }));
+    EXPECT_NE(model->index(0, 0, model->GetDeviceIndex(entranceID)).data(UiDataController::LoginIDRole).toInt(), -1);
+}
+
+// A motion alarm's start and its stop arrive as two client alarm events on
+// the GUI thread, carrying the camera the channel belongs to.
+TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 10; }));
+    CGroupManager::GroupRef recorder = GetGroupManager()->FindGroupByName("Recorder-8CH");
+    ASSERT_TRUE(recorder);
+    std::vector<CGroup::CameraRef> cameras;
+    ASSERT_TRUE(recorder->GetCameraList(cameras));
+    ASSERT_FALSE(cameras.empty());
+    CGroup::CameraRef first;
+    for (const auto& camera : cameras) {
+        if (camera->GetChannelNo() == 1)
+            first = camera;
+    }
+    ASSERT_TRUE(first);
+
+    struct Seen
+    {
+        int alarmID, deviceID, category, type, objectType, objectID, cameraID, alarmInputID, linkCameraID;
+        std::string plugin;
+        bool start;
+        bool guiThread;
+        std::int64_t time;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(m_controller.get(), &CPublicClientController::SignalClientAlarmEvent, [&](QObject* object) {
+        auto* event = dynamic_cast<CClientAlarmEventPool*>(object);
+        ASSERT_NE(event, nullptr);
+        seen.push_back({event->GetAlarmID(), event->GetAbstractDeviceID(), event->GetDeviceCategory(),
+                        event->GetAlarmType(), event->GetObjectType(), event->GetObjectID(), event->GetCameraID(),
+                        event->GetAlarmInputID(), event->GetLinkCameraID(), event->GetPluginID(),
+                        event->IsAlarmStart(), QThread::currentThread() == qApp->thread(), event->GetAlarmTime()});
+    });
+    Base::TimeUtil::CTestClock clock(1700000000);
+    m_controller->StartListenAlarm();
+
+    VEX_ALARMINFO_V30 record;
+    std::memset(&record, 0, sizeof record);
+    record.dwAlarmType = Alarm::MotionDetection;
+    record.byChannel[0] = 1;
+    ASSERT_EQ(VexSim::FireAlarm(kRecorderAddress, 8000, VEX_COMM_ALARM_V30, &record, sizeof record), 1);
+    ASSERT_TRUE(assembly::WaitFor([&] { return seen.size() == 1; }, 8000));
+    clock.AdvanceMs(11000); // past the alarm's life without a repeat
+    ASSERT_TRUE(assembly::WaitFor([&] { return seen.size() == 2; }, 8000));
+
+    for (const Seen& event : seen) {
+        EXPECT_TRUE(event.guiThread);
+        EXPECT_NE(event.alarmID, -1);
+        EXPECT_EQ(event.alarmID, seen[0].alarmID);
+        EXPECT_EQ(event.deviceID, first->GetDeviceID());
+        EXPECT_EQ(event.category, Device::EncodeDevice);
+        EXPECT_EQ(event.plugin, "EncodeDeviceManager");
+        EXPECT_EQ(event.type, Alarm::MotionDetection);
+        EXPECT_EQ(event.objectType, 1);
+        EXPECT_EQ(event.objectID, first->GetChannelID());
+        EXPECT_EQ(event.cameraID, first->GetID());
+        EXPECT_EQ(event.alarmInputID, -1);
+        EXPECT_EQ(event.linkCameraID, -1);
+        EXPECT_EQ(event.time, 1700000000);
+    }
+    EXPECT_TRUE(seen[0].start);
+    EXPECT_FALSE(seen[1].start);
+    // What the receivers do next: look the camera up.
+    ICamera* camera = m_controller->GetICameraByID(seen[0].cameraID);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetChannelID(), first->GetChannelID());
+    EXPECT_EQ(m_controller->GetICameraByID(seen[0].cameraID), camera);
+    EXPECT_EQ(m_controller->GetICameraByID(987654), nullptr);
+    m_controller->UninitAlarmListener();
+}
+
+} // namespace
+
+namespace {
+
+// An enabled device type is written to the client configuration and read
+// back on the next start; the change is announced once.
+TEST_F(ControllerTest, EnabledDeviceTypesSurviveARestart)
+{
+    CPublicClientController& c = *m_controller;
+    UiDataController::CClientConfigManager& config = UiDataController::CClientConfigManager::Instance();
+    const QString path = QString::fromStdString(assembly::ProgramDir() + "Setup.xml");
+    std::vector<int> types;
+    c.GetSupportDeviceTypeList(types);
+    EXPECT_EQ(types, (std::vector<int>{Device::EncodeDevice, Device::StorageServer, Device::StreamMediaServer}));
+
+    QSignalSpy updated(&c, &CPublicClientController::SignalSupportDeviceTypeUpdated);
+    c.SetEnableDeviceMgr(Device::StreamMediaServer, false);
+    c.SetEnableDeviceMgr(Device::StreamMediaServer, false); // no change, no notice
+    EXPECT_EQ(updated.count(), 1);
+    config.SetClientConfig(UiDataController::CClientConfigManager::EnabledDeviceTypes, "0,1,2,3,4");
+    ASSERT_TRUE(config.LoadConfigXml(path)); // as at the next start
+    EXPECT_FALSE(c.IsSupportStreamMediaServer());
+    EXPECT_TRUE(c.IsSupportStorageServer());
+    // Decoding devices need their plug-in as well, which this installation lacks.
+    c.SetEnableDeviceMgr(Device::DecodeDevice, true);
+    EXPECT_FALSE(c.IsSupportDecodeDevice());
+
+    c.SetEnableDeviceMgr(Device::StreamMediaServer, true);
+    c.SetEnableDeviceMgr(Device::DecodeDevice, false);
+    ASSERT_TRUE(config.LoadConfigXml(path));
+    c.GetSupportDeviceTypeList(types);
+    EXPECT_EQ(types, (std::vector<int>{Device::EncodeDevice, Device::StorageServer, Device::StreamMediaServer}));
+}
+
+} // namespace
+
+namespace {
+
+// The group model follows the group manager on the GUI thread: a group added
+// at a position, renamed and deleted; each group lists its cameras.
+TEST_F(ControllerTest, GroupModelFollowsTheGroupsOnTheGuiThread)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetGroupCount() == 3; }));
+    UiDataController::CIGroupManagerModel model(&m_groups);
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.GetAllGroupModels().size(), 3);
+    std::vector<ICamera*> cameras;
+    int total = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        EXPECT_EQ(model.index(row, 0).data(UiDataController::ItemKindRole).toInt(), UiDataController::GroupKind);
+        ASSERT_TRUE(model.GetCameras(model.index(row, 0), cameras));
+        total += static_cast<int>(cameras.size());
+    }
+    EXPECT_EQ(total, 10);
+
+    std::vector<int> events;
+    QObject::connect(&model, &UiDataController::CAbstractGroupManagerModel::SignalGroupMgrEvent,
+                     [&](const UiDataController::CGroupMgrEvent& event) {
+                         EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                         events.push_back(event.GetStateType());
+                     });
+    CGroupManager::GroupRef lobby = GetGroupManager()->AddGroup("Lobby", 1);
+    ASSERT_TRUE(lobby);
+    ASSERT_TRUE(assembly::WaitFor([&] { return model.rowCount() == 4; }));
+    const QModelIndex added = model.GetGroupIndexByGroupID(lobby->GetID());
+    EXPECT_EQ(added.row(), 1);
+    EXPECT_EQ(added.data().toString(), "Lobby");
+    ASSERT_TRUE(lobby->SetName("Hall"));
+    EXPECT_TRUE(assembly::WaitFor([&] { return model.GetGroupIndexByGroupID(lobby->GetID()).data().toString() == "Hall"; }));
+    ASSERT_TRUE(GetGroupManager()->DeleteGroup(lobby->GetID()));
+    ASSERT_TRUE(assembly::WaitFor([&] { return model.rowCount() == 3; }));
+    EXPECT_FALSE(model.GetGroupIndexByGroupID(lobby->GetID()).isValid());
+    EXPECT_EQ(model.GetGroupModel(lobby->GetID()), nullptr);
+    EXPECT_EQ(events, (std::vector<int>{UiDataController::CGroupMgrEvent::GroupAdded,
+                                        UiDataController::CGroupMgrEvent::GroupDeleted}));
+}
+
+} // namespace

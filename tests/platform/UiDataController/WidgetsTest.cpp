@@ -1,0 +1,253 @@
+// The data-controller library's windows, driven as an operator would on the
+// offscreen platform, over a small fake device manager.
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "OrkaGUIToolkit/Core/Singleton.h"
+#include "UiDataController/DeviceModels.h"
+#include "UiDataController/EmailManager.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/SystemStatusMonitor.h"
+#include "UiDataController/Widgets/DeviceLoginWaitManager.h"
+#include "UiDataController/Widgets/EmailMgrDialog.h"
+#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "UiDataController/Widgets/RemoteConfigDialog.h"
+#include "logical/Delegate/ServerInterfaces.h"
+
+using namespace UiDataController;
+
+namespace {
+
+// A device whose login takes a moment, as a real one does.
+class CFakeDevice : public orka6300::IAbstractDevice
+{
+public:
+    explicit CFakeDevice(int id) : m_id(id) {}
+    std::string GetPID() const override { return "FakeManager"; }
+    int GetID() const override { return m_id; }
+    std::string GetName() const override { return "Gate Recorder"; }
+    int GetDeviceType() const override { return orka6300::Device::EncodeDevice; }
+    int GetDeviceSubType() const override { return 0; }
+    DeviceLoginInfo GetLoginInfo() const override
+    {
+        DeviceLoginInfo info;
+        info.address = "192.0.2.10";
+        info.port = 8000;
+        info.userName = "admin";
+        return info;
+    }
+    int GetLoginID() const override { return m_loginID; }
+    std::string GetSerialNo() const override { return "GR-0001"; }
+    int GetChannelCount() const override { return 4; }
+    int GetStartChannel() const override { return 1; }
+    bool Login() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m_loginID = m_failLogin ? -1 : 42;
+        return !m_failLogin;
+    }
+    void Logout() override { m_loginID = -1; }
+    bool IsLogin() const override { return m_loginID != -1; }
+    bool Refresh() override
+    {
+        ++refreshes;
+        return IsLogin();
+    }
+    bool GetDeviceFlag() const override { return false; }
+    bool GetRecordParam(void*, int) override { return false; }
+    bool SetRecordParam(int, const void*) override { return false; }
+    bool IsAutoGuard() const override { return false; }
+    bool SetAutoGuard(bool) override { return false; }
+
+    std::atomic<int> m_loginID{-1};
+    bool m_failLogin = false;
+    int refreshes = 0;
+
+private:
+    const int m_id;
+};
+
+class CFakeManager : public orka6300::IAbstractEncodeDeviceManager
+{
+public:
+    int GetManagerKind() const override { return EncodeDeviceManager; }
+    std::string GetPID() const override { return "FakeManager"; }
+    orka6300::IAbstractChannel* GetChannel(int) override { return nullptr; }
+    bool GetImportChannels(std::vector<orka6300::IAbstractChannel*>&, int) override { return false; }
+    bool GetChannels(std::vector<orka6300::IAbstractChannel*>&, int) override { return false; }
+    bool ReleaseChannel(orka6300::IAbstractChannel*) override { return false; }
+    orka6300::IAbstractAlarmInput* GetAlarmInput(int) override { return nullptr; }
+    bool GetAlarmInputs(std::vector<orka6300::IAbstractAlarmInput*>&, int) override { return false; }
+    bool ReleaseAlarmInput(orka6300::IAbstractAlarmInput*) override { return false; }
+    bool GetDeviceList(std::vector<orka6300::IAbstractDevice*>& devices) override
+    {
+        devices = {&device};
+        return true;
+    }
+    orka6300::IAbstractDevice* GetAbstractDevice(int id) override { return id == 7 ? &device : nullptr; }
+    bool ReleaseAbstractDevice(orka6300::IAbstractDevice*) override { return true; }
+    bool AddDeviceListObserver(orka6300::IDeviceListObserver*) override { return true; }
+    bool RemoveDeviceListObserver(orka6300::IDeviceListObserver*) override { return true; }
+
+    CFakeDevice device{7};
+};
+
+// The controller made as the application makes it, over the fake manager.
+class WidgetsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::CreateInstance(qApp);
+        Controller()->InitAlarmListener(&m_manager, nullptr, nullptr, nullptr, nullptr);
+        Controller()->SetRemoteConfigPresenter(&m_presenter);
+    }
+    void TearDown() override
+    {
+        m_presenter.CloseAll();
+        OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::DeleteInstance();
+    }
+    static CPublicClientController* Controller()
+    {
+        return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
+    }
+
+    CFakeManager m_manager;
+    CRemoteConfigPresenter m_presenter;
+};
+
+// A refused right with way 1 becomes the notice at the bottom right; the
+// event variants also go to the event list; the close button hides it.
+TEST_F(WidgetsTest, NoticesShowAtTheBottomRightAndCloseOnClick)
+{
+    CInformationMgr* info = CInformationMgr::Instance();
+    QSignalSpy events(info, &CInformationMgr::SignalShowEventInfo);
+    EXPECT_FALSE(Controller()->CheckOtherOperRight(400, nullptr, NoPrivilegeShowMessage)); // nobody logged in
+    CNoticeWidget* notice = info->GetNoticeWidget();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->GetText(), "No permission for this operation.");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(notice->frameGeometry().right(), area.right());
+    EXPECT_GT(notice->frameGeometry().right(), area.right() - 20);
+    EXPECT_GT(notice->frameGeometry().bottom(), area.bottom() - 20);
+    EXPECT_EQ(events.count(), 0);
+
+    info->ShowLastErrorInfo("The group name already exists.", "Entrance", "create group failed!");
+    EXPECT_EQ(notice->GetText(), "Entrance create group failed!\nThe group name already exists.");
+    info->ShowEventInformation("Recorder set time success.");
+    ASSERT_EQ(events.count(), 2);
+    EXPECT_EQ(info->GetEvents().last(), "Recorder set time success.");
+    QTest::mouseClick(notice->GetCloseBtn(), Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(WidgetsTest, RemoteConfigShowsTheDeviceAndRefreshesOnlyWhenOnline)
+{
+    ASSERT_TRUE(Controller()->ShowRemoteConfig(7, orka6300::Device::EncodeDevice, nullptr));
+    EXPECT_FALSE(Controller()->ShowRemoteConfig(8, orka6300::Device::EncodeDevice, nullptr));
+    auto dialogs = qApp->topLevelWidgets();
+    CRemoteConfigDialog* dialog = nullptr;
+    for (QWidget* widget : dialogs)
+        if (auto* found = qobject_cast<CRemoteConfigDialog*>(widget))
+            dialog = found;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->FieldText("Device Name"), "Gate Recorder");
+    EXPECT_EQ(dialog->FieldText("Address"), "192.0.2.10");
+    EXPECT_EQ(dialog->FieldText("Serial No."), "GR-0001");
+    EXPECT_EQ(dialog->FieldText("State"), "Offline");
+    EXPECT_FALSE(dialog->GetRefreshBtn()->isEnabled());
+
+    m_manager.device.m_loginID = 5;
+    ASSERT_TRUE(Controller()->ShowRemoteConfig(7, orka6300::Device::EncodeDevice, nullptr)); // the same window
+    EXPECT_EQ(dialog->FieldText("State"), "Online");
+    QTest::mouseClick(dialog->GetRefreshBtn(), Qt::LeftButton);
+    EXPECT_EQ(m_manager.device.refreshes, 1);
+    Controller()->UninitRemoteConfig();
+    QTest::qWait(0);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(WidgetsTest, MailsWaitInTheQueueWindow)
+{
+    CEmailMgrDialog dialog;
+    dialog.show();
+    const int before = dialog.GetTable()->model()->rowCount();
+    std::thread other([] { CEmailManager::Instance()->CreateEmail("Motion Detection Alarm Start", "body", {}, 0, 1); });
+    other.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetTable()->model()->rowCount() == before + 1; }));
+    const QAbstractItemModel* model = dialog.GetTable()->model();
+    EXPECT_EQ(model->index(before, CEmailManager::SubjectColumn).data().toString(), "Motion Detection Alarm Start");
+    EXPECT_EQ(model->index(before, CEmailManager::StateColumn).data().toString(), "Waiting");
+}
+
+TEST_F(WidgetsTest, ExpandTreeViewOpensRowsAddedLater)
+{
+    QStandardItemModel model;
+    auto* device = new QStandardItem("Recorder");
+    device->appendRow(new QStandardItem("Camera 01"));
+    model.appendRow(device);
+    CExpandTreeView view;
+    view.setModel(&model);
+    EXPECT_TRUE(view.isExpanded(model.index(0, 0)));
+    auto* second = new QStandardItem("IP Camera");
+    second->appendRow(new QStandardItem("Camera 02"));
+    model.appendRow(second);
+    EXPECT_TRUE(view.isExpanded(model.index(1, 0)));
+}
+
+// The login runs behind the wait dialog and the answer comes only once it
+// has ended; an unknown device gives -1 at once, without a dialog.
+TEST_F(WidgetsTest, LoginWaitReturnsTheLoginIDAfterTheLogin)
+{
+    CDeviceLoginWaitManager unknown;
+    EXPECT_EQ(unknown.LoginWithWaitDialog(99, 0, &unknown, &CDeviceLoginWaitManager::EmptyWaiteFunction, nullptr,
+                                          QString(), "Processing..."),
+              -1);
+    CDeviceLoginWaitManager wait;
+    EXPECT_EQ(wait.LoginWithWaitDialog(7, 0, &wait, &CDeviceLoginWaitManager::EmptyWaiteFunction, nullptr, QString(),
+                                       "Processing..."),
+              42);
+    EXPECT_FALSE(wait.IsLoginInProgress());
+    m_manager.device.m_loginID = -1;
+    m_manager.device.m_failLogin = true;
+    CDeviceLoginWaitManager failing;
+    EXPECT_EQ(failing.LoginWithWaitDialog(7, 0, &failing, &CDeviceLoginWaitManager::EmptyWaiteFunction, nullptr,
+                                          QString(), "Processing..."),
+              -1);
+}
+
+TEST(SystemStatusMonitorTest, ReadsAvailableMemoryAndFreeSpace)
+{
+    const struct
+    {
+        const char* meminfo;
+        std::int64_t bytes;
+    } cases[] = {
+        {"MemTotal:       16318480 kB\nMemFree:  1000 kB\nMemAvailable:   10240 kB\n", 10240LL * 1024},
+        {"MemTotal: 16318480 kB\n", -1},
+        {"MemAvailable: lots kB\n", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CSystemStatusMonitor::AvailableMemoryBytes(c.meminfo), c.bytes) << c.meminfo;
+    // A folder not made yet is judged by the disk that will hold it.
+    EXPECT_GT(CSystemStatusMonitor::FreeDiskBytes(QDir::tempPath() + "/not/made/yet"), 0);
+    EXPECT_EQ(CSystemStatusMonitor::FreeDiskBytes(QString()), -1);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// The data-controller library's windows.
+
+#include "ScreenRegistry.h"
+#include "UiDataController/EmailManager.h"
+#include "UiDataController/Widgets/EmailMgrDialog.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "UiDataController/Widgets/RemoteConfigDialog.h"
+#include "logical/Delegate/ServerInterfaces.h"
+#include "logical/Plugin/AbstractDeviceManager.h"
+
+using namespace UiDataController;
+
+namespace {
+
+// The recorder of the demo installation as the device list shows it.
+class CDemoRecorder : public orka6300::IAbstractDevice
+{
+public:
+    std::string GetPID() const override { return "EncodeDeviceManager"; }
+    int GetID() const override { return 1; }
+    std::string GetName() const override { return "Recorder-8CH"; }
+    int GetDeviceType() const override { return orka6300::Device::EncodeDevice; }
+    int GetDeviceSubType() const override { return 0; }
+    DeviceLoginInfo GetLoginInfo() const override
+    {
+        DeviceLoginInfo info;
+        info.address = "127.0.0.11";
+        info.port = 8000;
+        info.userName = "admin";
+        return info;
+    }
+    int GetLoginID() const override { return 3; }
+    std::string GetSerialNo() const override { return "RC8020261201CCWR512345678"; }
+    int GetChannelCount() const override { return 8; }
+    int GetStartChannel() const override { return 1; }
+    bool Login() override { return true; }
+    void Logout() override {}
+    bool IsLogin() const override { return true; }
+    bool Refresh() override { return true; }
+    bool GetDeviceFlag() const override { return false; }
+    bool GetRecordParam(void*, int) override { return false; }
+    bool SetRecordParam(int, const void*) override { return false; }
+    bool IsAutoGuard() const override { return true; }
+    bool SetAutoGuard(bool) override { return false; }
+};
+
+} // namespace
+
+ORKA_SCREEN("information-notice")
+{
+    auto* notice = new CNoticeWidget;
+    notice->ShowText("Information", "Entrance create group failed!\nThe group name already exists. (0-210)", nullptr);
+    notice->hide();
+    return notice;
+}
+
+ORKA_SCREEN("email-queue")
+{
+    CEmailManager* mails = CEmailManager::Instance();
+    mails->CreateEmail("Motion Detection Alarm Start", "Alarm Time: 2026-12-12 08:15:02", {}, 0, 1);
+    mails->CreateEmail("Sensor Alarm Start", "Alarm Time: 2026-12-12 08:16:40", {"snapshot-entrance-0816.jpg"}, 0, 1);
+    mails->CreateEmail("Video lost Alarm Start", "Alarm Time: 2026-12-12 08:20:11", {}, 0, 1);
+    return new CEmailMgrDialog;
+}
+
+ORKA_SCREEN("remote-config")
+{
+    static CDemoRecorder recorder;
+    return new CRemoteConfigDialog(&recorder);
+}
