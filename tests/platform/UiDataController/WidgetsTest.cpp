@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -178,9 +179,11 @@ TEST_F(WidgetsTest, RemoteConfigShowsTheDeviceAndRefreshesOnlyWhenOnline)
     EXPECT_EQ(dialog->FieldText("State"), "Online");
     QTest::mouseClick(dialog->GetRefreshBtn(), Qt::LeftButton);
     EXPECT_EQ(m_manager.device.refreshes, 1);
+    const QPointer<CRemoteConfigDialog> guard(dialog);
     Controller()->UninitRemoteConfig();
     QTest::qWait(0);
-    EXPECT_FALSE(dialog->isVisible());
+    // The window is closed, and may already be deleted.
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
 
 TEST_F(WidgetsTest, MailsWaitInTheQueueWindow)
