@@ -1,5 +1,6 @@
 #include "OrkaGUIToolkit/SnapShotDialog.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,6 +30,7 @@ CSnapShotDialog::CSnapShotDialog(QWidget* parent) : CBaseDialog(parent, false, f
     m_pPicture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_pPicture->setStyleSheet(QStringLiteral("background-color: black; color: white;"));
     layout->addWidget(m_pPicture);
+    m_pPicture->installEventFilter(this);
 }
 
 bool CSnapShotDialog::SetSnapFile(const QString& path)
@@ -48,17 +50,22 @@ bool CSnapShotDialog::SetSnapFile(const QString& path)
                                 ? parentWidget()->screen()
                                 : QGuiApplication::primaryScreen();
     QSize room = screen != nullptr ? screen->availableGeometry().size() * 0.8 : QSize(1280, 960);
-    const QSize chrome = size() - m_pPicture->size();
+    // What the frame around the picture takes: the smallest dialog less the
+    // smallest picture area.
+    const QSize chrome = minimumSizeHint().expandedTo(kMinimumSize) - kMinimumSize;
     const QSize picture = m_pixmap.size().scaled(room - chrome, Qt::KeepAspectRatio).boundedTo(m_pixmap.size());
     resize((picture + chrome).expandedTo(kMinimumSize));
     ShowScaled();
     return true;
 }
 
-void CSnapShotDialog::resizeEvent(QResizeEvent* event)
+bool CSnapShotDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    CBaseDialog::resizeEvent(event);
-    ShowScaled();
+    // The picture follows its label's size, which the layout sets after the
+    // dialog's own resize.
+    if (watched == m_pPicture && event->type() == QEvent::Resize)
+        ShowScaled();
+    return CBaseDialog::eventFilter(watched, event);
 }
 
 void CSnapShotDialog::ShowScaled()

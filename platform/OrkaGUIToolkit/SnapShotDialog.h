@@ -23,7 +23,7 @@ public:
     const QPixmap& GetPixmap() const { return m_pixmap; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowScaled();

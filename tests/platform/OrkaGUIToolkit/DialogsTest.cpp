@@ -62,8 +62,14 @@ TEST(SnapShotDialog, ShowsThePictureOrSaysItCannot)
     EXPECT_EQ(dialog.GetTitle(), "capture_20261212.jpg");
     auto* shown = dialog.findChild<QLabel*>("m_pPicture");
     ASSERT_NE(shown, nullptr);
-    ASSERT_FALSE(shown->pixmap(Qt::ReturnByValue).isNull());
-    EXPECT_LE(shown->pixmap(Qt::ReturnByValue).width(), shown->width());
+    const auto fills = [shown] {
+        const QSize picture = shown->pixmap(Qt::ReturnByValue).size();
+        return !picture.isEmpty() && (picture.width() == shown->width() || picture.height() == shown->height()) &&
+               picture.boundedTo(shown->size()) == picture;
+    };
+    EXPECT_TRUE(fills()) << "the picture fills its area, in its proportions";
+    dialog.resize(dialog.size() + QSize(200, 50));
+    EXPECT_TRUE(fills()) << "and follows the dialog's size";
 
     EXPECT_FALSE(dialog.SetSnapFile(folder.filePath("gone.jpg")));
     EXPECT_TRUE(shown->pixmap(Qt::ReturnByValue).isNull()) << "the previous picture is not left standing";
