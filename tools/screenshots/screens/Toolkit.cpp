@@ -191,3 +191,27 @@ ORKA_SCREEN("snapshot-dialog")
     dialog->SetSnapFile(path);
     return dialog;
 }
+
+ORKA_SCREEN("tick-all-list")
+{
+    // A drop-down list of values to tick, with the header's tick-all box.
+    auto* table = new CTableView;
+    auto* container = new CFilterViewContainer(table, false);
+    auto* model = new QStandardItemModel(container);
+    model->setColumnCount(1);
+    model->setHeaderData(0, Qt::Horizontal, "All");
+    model->setHeaderData(0, Qt::Horizontal, true, CCheckHeaderView::HeaderCheckableRole);
+    model->setHeaderData(0, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
+    for (const char* value : {"AlarmLog", "OperationLog", "SystemLog", "(Blank)"}) {
+        auto* item = new QStandardItem(value);
+        item->setCheckable(true);
+        item->setEditable(false);
+        item->setCheckState(QString(value) == "(Blank)" ? Qt::Unchecked : Qt::Checked);
+        model->appendRow(item);
+    }
+    container->SetModel(model);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    container->resize(220, 150);
+    return container;
+}
