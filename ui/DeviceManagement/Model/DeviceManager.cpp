@@ -44,13 +44,6 @@ void ListDevices(Model* model, All all, Lookup lookup, std::vector<IAbstractDevi
             devices.push_back(device);
 }
 
-void IdsOf(const std::vector<IAbstractDevice*>& devices, std::vector<int>& ids)
-{
-    ids.clear();
-    for (IAbstractDevice* device : devices)
-        ids.push_back(device->GetID());
-}
-
 } // namespace
 
 CDeviceManager::CDeviceManager() : CDeviceManager(CPublicClientController::Instance()) {}
@@ -136,40 +129,21 @@ void CDeviceManager::GetAllDevices(std::vector<IAbstractDevice*>& devices) const
         devices.insert(devices.end(), list->begin(), list->end());
 }
 
-void CDeviceManager::GetEncodeDeviceIds(std::vector<int>& ids) const
+void CDeviceManager::IdsOf(void (CDeviceManager::*list)(std::vector<IAbstractDevice*>&) const,
+                           std::vector<int>& ids) const
 {
     std::vector<IAbstractDevice*> devices;
-    GetEncodeDevices(devices);
-    IdsOf(devices, ids);
+    (this->*list)(devices);
+    ids.clear();
+    for (IAbstractDevice* device : devices)
+        ids.push_back(device->GetID());
 }
 
-void CDeviceManager::GetDecodeDeviceIds(std::vector<int>& ids) const
-{
-    std::vector<IAbstractDevice*> devices;
-    GetDecodeDevices(devices);
-    IdsOf(devices, ids);
-}
-
-void CDeviceManager::GetCascadeDeviceIds(std::vector<int>& ids) const
-{
-    std::vector<IAbstractDevice*> devices;
-    GetCascadeDevices(devices);
-    IdsOf(devices, ids);
-}
-
-void CDeviceManager::GetStorageDeviceIds(std::vector<int>& ids) const
-{
-    std::vector<IAbstractDevice*> devices;
-    GetStorageDevices(devices);
-    IdsOf(devices, ids);
-}
-
-void CDeviceManager::GetAllDeviceIds(std::vector<int>& ids) const
-{
-    std::vector<IAbstractDevice*> devices;
-    GetAllDevices(devices);
-    IdsOf(devices, ids);
-}
+void CDeviceManager::GetEncodeDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetEncodeDevices, ids); }
+void CDeviceManager::GetDecodeDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetDecodeDevices, ids); }
+void CDeviceManager::GetCascadeDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetCascadeDevices, ids); }
+void CDeviceManager::GetStorageDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetStorageDevices, ids); }
+void CDeviceManager::GetAllDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetAllDevices, ids); }
 
 // Row changes
 

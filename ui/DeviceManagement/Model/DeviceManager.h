@@ -107,6 +107,7 @@ private:
     };
 
     void Connect();
+    void IdsOf(void (CDeviceManager::*list)(std::vector<IAbstractDevice*>&) const, std::vector<int>& ids) const;
     // Every row from first to last: grant or revoke, then the signal.
     void OnRows(const QAbstractItemModel* model, const QModelIndex& parent, int first, int last, int category,
                 bool inserted);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/ClientControllerFixture.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/GroupModels.h"
@@ -38,60 +39,14 @@ using namespace UiDataController;
 
 namespace {
 
-class CNoticeSink : public IInformationSink
-{
-public:
-    void ShowInformation(const QString& text, QWidget*, bool) override
-    {
-        notices << text;
-        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
-    }
-    QStringList notices;
-    bool onGuiThread = true;
-};
-
-// The logic layer with its plug-ins and the client controller, as the application starts them.
-class DeviceModelsTest : public ::testing::Test
+class DeviceModelsTest : public ClientControllerFixture
 {
 protected:
     void SetUp() override
     {
-        assembly::RestorePluginList();
-        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
-        ASSERT_TRUE(m_init.InitLogical());
-        m_init.LoadPlugins();
-        ASSERT_TRUE(CClientConfigManager::Instance().LoadConfigXml(
-            QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));
-        m_controller = CPublicClientController::CreateInstance();
-        m_controller->InitController(&m_system, &m_local, &m_alarms, &m_groups);
-        CDeviceManagerPluginRegistry* registry = GetDeviceManagerPluginRegistry();
-        m_controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
-                                        registry->GetCascadingServerManager(), &m_sms, &m_storage);
-        InstallInformationSink(&m_sink);
-        EnsureAdministrator();
+        ClientControllerFixture::SetUp();
+        EnsureUser("admin1", "Admin.Pass1", 1);
         ASSERT_TRUE(assembly::WaitFor([this] { return m_controller->GetEncoderMgrModel()->rowCount() == 3; }));
-    }
-
-    void TearDown() override
-    {
-        InstallInformationSink(nullptr);
-        CPublicClientController::DeleteInstance();
-        m_init.UnloadPlugins();
-        EXPECT_TRUE(m_init.UninitLogical());
-        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
-    }
-
-    static CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
-
-    static void EnsureAdministrator()
-    {
-        if (Users()->GetUserByName("admin1") != nullptr)
-            return;
-        std::vector<CUser*> users;
-        Users()->GetUserList(users);
-        if (users.empty())
-            Users()->AddUser("super", "Super.Pass1", 0);
-        Users()->AddUser("admin1", "Admin.Pass1", 1);
     }
 
     // Permission rows of the kind on the object, over all users.
@@ -102,16 +57,6 @@ protected:
                                                            std::to_string(id)));
     }
 
-    Orka6300::CInitLogicalObject m_init;
-    CNetworkDataHub m_hub;
-    CSystemManagerDelegate m_system;
-    CLocalDataManagerDelegate m_local;
-    CAlarmCenterDelegate m_alarms;
-    CGroupManagerDeletage m_groups;
-    CSMSManagerDeletage m_sms;
-    CStorageServerManagerDeletage m_storage;
-    CNoticeSink m_sink;
-    CPublicClientController* m_controller = nullptr;
 };
 
 // Device rows that stand for the devices of the IDs, in one notification.
