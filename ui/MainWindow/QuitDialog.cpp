@@ -90,7 +90,7 @@ CAboutDialog::CAboutDialog(QWidget* parent)
                             static_cast<QWidget*>(home.first), static_cast<QWidget*>(home.second),
                             static_cast<QWidget*>(rights)})
         widget->setVisible(makerRows);
-    resize(520, makerRows ? 300 : 200);
+    setFixedSize(520, makerRows ? 300 : 200);
 
     connect(m_pOkBtn, &QPushButton::clicked, this, &QDialog::accept);
     m_pLogoLabel->installEventFilter(this);

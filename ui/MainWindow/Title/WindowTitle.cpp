@@ -63,7 +63,8 @@ CWindowTitle::CWindowTitle(QWidget* parent)
 
 QWidget* CWindowTitle::MakeButtonBox()
 {
-    auto* box = new QWidget;
+    // A child of the title until the layout takes it, so a layout that leaves it out loses nothing.
+    auto* box = new QWidget(this);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

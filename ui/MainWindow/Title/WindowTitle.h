@@ -30,6 +30,7 @@ public:
     QAction* GetExitAction() const { return m_pExitAction; }
     QAction* GetLockAction() const { return m_pLockAction; }
     QToolButton* GetSizeButton() const { return m_pSizeBtn; }
+    QToolButton* GetMinimizeButton() const { return m_pMinimizeBtn; }
 
 signals:
     // (width, height) of the window; (-1, -1) for full screen.
