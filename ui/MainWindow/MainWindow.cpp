@@ -21,6 +21,12 @@
 #include "ui/MainWindow/State/MainWindowState.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 
+// The style sheets live in this static library: register them before use.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(MainWindow);
+}
+
 namespace Orka6300 {
 
 namespace {
@@ -48,6 +54,7 @@ CMainWindow::CMainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint), m_pAlarmWidget(nullptr),
       m_pAlarmArea(nullptr), m_pLayout(nullptr), m_pMainFrame(nullptr)
 {
+    InitResources();
     setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss"),
                                                              QStringLiteral("ControlPanel.qss")},
                                                  QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));

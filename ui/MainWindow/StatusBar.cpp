@@ -84,7 +84,12 @@ void CStateLabel::ShowUsage(int usage)
         return;
     }
     m_pictureName = GetStatusPictureName(m_kind, usage);
-    setPixmap(QPixmap(m_folder + m_pictureName));
+    const QPixmap picture(m_folder + m_pictureName);
+    // A skin without the picture still shows the usage.
+    if (picture.isNull())
+        setText(GetStatusText(m_kind, usage));
+    else
+        setPixmap(picture);
 }
 
 void CStateLabel::OnProcessState()
@@ -241,6 +246,13 @@ CTimeFrame::CTimeFrame(QWidget* parent)
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &CTimeFrame::OnProcessState);
     m_timer.start();
+}
+
+void CTimeFrame::SetMode(int mode)
+{
+    m_mode = mode;
+    m_shown = QDateTime();
+    OnProcessState();
 }
 
 void CTimeFrame::OnProcessState()

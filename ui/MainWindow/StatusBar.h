@@ -132,7 +132,8 @@ public:
     };
 
     explicit CTimeFrame(QWidget* parent = nullptr);
-    void SetMode(int mode) { m_mode = mode; }
+    // Shows the mode's text at once rather than at the first tick.
+    void SetMode(int mode);
     int GetMode() const { return m_mode; }
     QString GetText() const { return m_text; }
     CUserInfoFrame* GetCard() const { return m_pCard; }

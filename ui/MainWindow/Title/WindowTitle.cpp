@@ -35,7 +35,11 @@ CWindowTitle::CWindowTitle(QWidget* parent)
 {
     SetOpenDoubleClickEnable(true);
     setFixedHeight(28);
-    m_pLogoLabel->setPixmap(QPixmap(QStringLiteral(":/Orka6300/Title/Images/System/Title/Eye.png")));
+    const QPixmap logo(QStringLiteral(":/Orka6300/Title/Images/System/Title/Eye.png"));
+    if (logo.isNull())
+        m_pLogoLabel->setText(tr("Orka-6300"));
+    else
+        m_pLogoLabel->setPixmap(logo);
     m_pLogoLabel->setObjectName(QStringLiteral("m_pLogoLabel"));
 
     m_pLockBtn = new QToolButton(this);
