@@ -141,6 +141,7 @@ void Reset()
     s.calls.clear();
     s.failures.clear();
     g_samples = 0;
+    g_countingSink = false;
 }
 
 void UseCountingSoundSink(bool on)

@@ -28,7 +28,7 @@ bool Enter(const char* engine, const char* function, long long arg = 0);
 void FailNext(const std::string& engine, const std::string& function, int count, int kind, int code);
 std::vector<Call> CallLog(const std::string& engine);
 int CallCount(const std::string& engine, const std::string& function);
-// Clears the log and the pending failures of every engine.
+// Clears the log, the pending failures and the counting sink of every engine.
 void Reset();
 
 // Sound: with a counting sink installed, OpenSound succeeds without a device

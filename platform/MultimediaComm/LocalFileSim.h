@@ -1,28 +1,16 @@
 #pragma once
 
-// Test control of the local-file player: its call log, failures of the next
-// calls, notices injected on the notice thread and picture counters.
+// Test control of the local-file player: notices injected on the notice
+// thread and picture counters. The call log, failures of the next calls (e.g.
+// "StartPlay") and the counting sound sink are MediaCore::Control's, under
+// the engine name kEngine.
 
+#include "MediaCore/EngineControl.h"
 #include "MultimediaComm/PlayLocalFile.h"
-
-#include <string>
-#include <vector>
 
 namespace LocalFileSim {
 
-struct Call
-{
-    std::string function;
-    long long arg = 0;
-};
-
-std::vector<Call> CallLog();
-int CallCount(const std::string& function);
-// The next `count` calls of `function` (e.g. "StartPlay") fail with (kind, code).
-void FailNext(const std::string& function, int count, int kind, int code);
-void Reset();
-void UseCountingSoundSink(bool on);
-long long SoundSamples();
+inline constexpr const char* kEngine = "LocalFile";
 
 void InjectNotice(MultimediaComm::CPlayLocalFile& player, MultimediaComm::StateType state);
 void WaitNotices();

@@ -7,6 +7,7 @@
 #include "MediaCore/MediaFile.h"
 #include "MediaCore/Notices.h"
 #include "MediaCore/VideoSurface.h"
+#include "MultimediaComm/LocalFileSim.h"
 #include "MultimediaComm/PlayLocalFileImpl.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ using namespace MediaCore;
 namespace MultimediaComm {
 
 namespace {
-constexpr const char* kEngine = "LocalFile";
+constexpr const char* kEngine = LocalFileSim::kEngine;
 }
 
 void CPlayLocalFile::Impl::Notify(StateType state)

@@ -12,6 +12,7 @@
 #include "PreviewLogical/PreviewImpl.h"
 #include "PreviewLogical/PreviewLogical.h"
 #include "PreviewLogical/PreviewSettings.h"
+#include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexMedia.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
@@ -34,7 +35,7 @@ namespace PreviewLogical {
 
 namespace {
 
-constexpr const char* kEngine = "Preview";
+constexpr const char* kEngine = PreviewSim::kEngine;
 constexpr size_t kMaxQueuedPackets = 250; // ten seconds of pictures
 
 int64_t SteadyNs()

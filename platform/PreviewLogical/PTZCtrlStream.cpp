@@ -2,6 +2,7 @@
 
 #include "MediaCore/EngineControl.h"
 #include "MediaCore/MediaError.h"
+#include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexMedia.h"
 #include "logical/Delegate/GroupInterfaces.h"
 
@@ -17,7 +18,7 @@ bool CPTZCtrlStream::SetStream(orka6300::ICamera* camera)
 
 bool CPTZCtrlStream::Target(const char* function, int& loginID, int& channel) const
 {
-    if (!Control::Enter("Preview", function))
+    if (!Control::Enter(PreviewSim::kEngine, function))
         return false;
     orka6300::ICamera* camera = m_camera;
     if (!camera)

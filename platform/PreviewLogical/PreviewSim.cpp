@@ -7,32 +7,9 @@
 
 namespace PreviewSim {
 
-namespace {
-constexpr const char* kEngine = "Preview";
-}
-
-std::vector<Call> CallLog()
-{
-    std::vector<Call> out;
-    for (const MediaCore::Control::Call& c : MediaCore::Control::CallLog(kEngine))
-        out.push_back({c.function, c.arg});
-    return out;
-}
-
-int CallCount(const std::string& function)
-{
-    return MediaCore::Control::CallCount(kEngine, function);
-}
-
-void FailNext(const std::string& function, int count, int kind, int code)
-{
-    MediaCore::Control::FailNext(kEngine, function, count, kind, code);
-}
-
 void Reset()
 {
     MediaCore::Control::Reset();
-    MediaCore::Control::UseCountingSoundSink(false);
     PreviewLogical::CPreviewSettings& s = PreviewLogical::Settings();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.videoFolder.clear();
@@ -63,16 +40,6 @@ void SetReconnectTiming(int lostMs, int retryMs)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.lostMs = lostMs;
     s.retryMs = retryMs;
-}
-
-void UseCountingSoundSink(bool on)
-{
-    MediaCore::Control::UseCountingSoundSink(on);
-}
-
-long long SoundSamples()
-{
-    return MediaCore::Control::SoundSamples();
 }
 
 void InjectNotice(PreviewLogical::CBasePreview& preview, const PreviewLogical::PreviewStateInfo& info)

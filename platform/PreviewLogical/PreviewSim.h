@@ -1,27 +1,20 @@
 #pragma once
 
-// Test control of the preview engine: its call log, failures of the next
-// calls, notices injected on the notice thread, frame counters, the folders
-// and the timing of stream loss.
+// Test control of the preview engine: notices injected on the notice
+// thread, frame counters, the folders and the timing of stream loss. The call
+// log, failures of the next calls (e.g. "StartPreview") and the counting sound
+// sink are MediaCore::Control's, under the engine name kEngine.
 
+#include "MediaCore/EngineControl.h"
 #include "PreviewLogical/BasePreview.h"
 
 #include <string>
-#include <vector>
 
 namespace PreviewSim {
 
-struct Call
-{
-    std::string function;
-    long long arg = 0;
-};
+inline constexpr const char* kEngine = "Preview";
 
-std::vector<Call> CallLog();
-int CallCount(const std::string& function);
-// The next `count` calls of `function` (e.g. "StartPreview") fail with (kind, code).
-void FailNext(const std::string& function, int count, int kind, int code);
-// Clears the log, failures, folders, timing and the sound sink choice.
+// Clears the call log, failures, folders, timing and the sound sink choice.
 void Reset();
 
 // Folders used when the logic layer gave the engine no system delegate.
@@ -30,9 +23,6 @@ void SetSavedPaths(const std::string& videoFolder, const std::string& pictureFol
 void SetMinFreeBytes(unsigned long long bytes);
 // A stream silent for lostMs is lost (notice 7); retried every retryMs (8).
 void SetReconnectTiming(int lostMs, int retryMs);
-// A counting sink in place of the sound device (see MediaCore::Control).
-void UseCountingSoundSink(bool on);
-long long SoundSamples();
 
 // Delivers a notice to the preview's observers on the notice thread.
 void InjectNotice(PreviewLogical::CBasePreview& preview, const PreviewLogical::PreviewStateInfo& info);
@@ -43,5 +33,30 @@ long long FramesDecoded(const PreviewLogical::CBasePreview& preview);
 long long FramesPainted(const PreviewLogical::CBasePreview& preview);
 // The on-screen time of the last picture (seconds since 1970; -1 none).
 long long LastPictureTime(const PreviewLogical::CBasePreview& preview);
+
+// A preview of a channel of a device login, without a camera of the logic
+// layer (tools and benchmarks on the simulated devices).
+class CChannelPreview : public PreviewLogical::CBasePreview
+{
+public:
+    CChannelPreview(int loginID, int channel, unsigned int cameraID)
+        : m_loginID(loginID), m_channel(channel), m_cameraID(cameraID)
+    {}
+    ~CChannelPreview() override { StopPreview(); }
+
+protected:
+    bool GetStreamSource(int& loginID, int& channel, unsigned int& cameraID) const override
+    {
+        loginID = m_loginID;
+        channel = m_channel;
+        cameraID = m_cameraID;
+        return true;
+    }
+
+private:
+    const int m_loginID;
+    const int m_channel;
+    const unsigned int m_cameraID;
+};
 
 } // namespace PreviewSim

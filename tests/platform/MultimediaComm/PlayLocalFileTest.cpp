@@ -9,6 +9,7 @@
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexSim.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/support/MediaWait.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,10 @@
 #include <thread>
 
 using namespace MultimediaComm;
+using TestSupport::WaitFor;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 class CStates : public CPlayLocalFileObserver
 {
@@ -135,12 +125,12 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(s_file->path.empty()) << "no recording";
-        LocalFileSim::Reset();
+        MediaCore::Control::Reset();
     }
     void TearDown() override
     {
         LocalFileSim::WaitNotices();
-        LocalFileSim::Reset();
+        MediaCore::Control::Reset();
     }
     static CRecordedFile* s_file;
 };
@@ -265,11 +255,11 @@ TEST_F(PlayLocalFileTest, PicturesAndSoundOfTheFile)
     EXPECT_EQ(shown, player.GetLastSnapshotPath());
     EXPECT_EQ(QSize(320, 240), QImage(QString::fromStdString(shown)).size());
 
-    LocalFileSim::UseCountingSoundSink(true);
+    MediaCore::Control::UseCountingSoundSink(true);
     ASSERT_TRUE(player.OpenSound());
     ASSERT_TRUE(player.SetVolume(1000));
     EXPECT_EQ(1000, player.GetVolume());
-    ASSERT_TRUE(WaitFor([] { return LocalFileSim::SoundSamples() > 8000; }));
+    ASSERT_TRUE(WaitFor([] { return MediaCore::Control::SoundSamples() > 8000; }));
     ASSERT_TRUE(player.CloseSound());
     player.StopPlay();
     LocalFileSim::WaitNotices();
@@ -310,7 +300,7 @@ TEST_F(PlayLocalFileTest, BadFilesAndCallsOutOfOrderFailWithTheirCodes)
         EXPECT_EQ(MediaCore::kErrOrder, Base::Error::GetLastError().code);
     }
     EXPECT_EQ(-1, player.GetBegTime());
-    LocalFileSim::FailNext("StartPlay", 1, 2, 99);
+    MediaCore::Control::FailNext(LocalFileSim::kEngine, "StartPlay", 1, 2, 99);
     EXPECT_FALSE(player.StartPlay(s_file->path, 0));
     EXPECT_EQ(99, Base::Error::GetLastError().code);
     player.StopPlay();

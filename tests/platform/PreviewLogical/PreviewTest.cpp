@@ -10,6 +10,7 @@
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexSim.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/support/MediaWait.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@
 
 using namespace PreviewLogical;
 using TestSupport::CFakeCamera;
+using TestSupport::RunEventsFor;
+using TestSupport::WaitFor;
 
 namespace {
 
@@ -78,18 +81,6 @@ private:
     std::vector<PreviewStateInfo> m_infos;
 };
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 class PreviewTest : public ::testing::Test
 {
@@ -150,7 +141,7 @@ TEST_F(PreviewTest, ShowsTheSubStreamAtItsRateWithTheClockOnScreenAndPaintsTheWi
     // Two seconds of pictures at 25 a second.
     const long long before = PreviewSim::FramesDecoded(preview);
     const auto start = std::chrono::steady_clock::now();
-    WaitFor([] { return false; }, 2000);
+    RunEventsFor(2000);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double rate = (PreviewSim::FramesDecoded(preview) - before) / seconds;
     EXPECT_GT(rate, 22.0);
@@ -210,7 +201,7 @@ TEST_F(PreviewTest, FailedStartsLeaveTheirCodeAndNothingRunning)
         {"injected",
          [&](CPreviewICamera& p) {
              p.SetParam(m_camera.get());
-             PreviewSim::FailNext("StartPreview", 1, 2, 77);
+             MediaCore::Control::FailNext(PreviewSim::kEngine, "StartPreview", 1, 2, 77);
          },
          2, 77},
     };
@@ -238,7 +229,7 @@ TEST_F(PreviewTest, FailedStartsLeaveTheirCodeAndNothingRunning)
     EXPECT_FALSE(idle.StartRecord());
     EXPECT_FALSE(idle.OpenSound());
     EXPECT_EQ(MediaCore::kErrOrder, Base::Error::GetLastError().code);
-    EXPECT_GE(PreviewSim::CallCount("StartPreview"), 5);
+    EXPECT_GE(MediaCore::Control::CallCount(PreviewSim::kEngine, "StartPreview"), 5);
 }
 
 TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
@@ -305,7 +296,7 @@ TEST_F(PreviewTest, ARecordingBecomesAnMp4WithPicturesSoundAndTimesThatStillPlay
     ASSERT_TRUE(preview.StartRecord()) << Base::Error::GetLastError().code;
     EXPECT_TRUE(preview.IsRecord());
     EXPECT_TRUE(preview.StartRecord()); // already recording
-    WaitFor([] { return false; }, 3000);
+    RunEventsFor(3000);
     ASSERT_TRUE(preview.StopRecord());
     EXPECT_FALSE(preview.IsRecord());
     const long long end = Base::TimeUtil::Now();
@@ -366,7 +357,7 @@ TEST_F(PreviewTest, RecordingStopsWithNoticeFiveWhenTheFolderRunsOutOfRoom)
 
     PreviewSim::SetMinFreeBytes(1);
     ASSERT_TRUE(preview.StartRecord());
-    WaitFor([] { return false; }, 1500);
+    RunEventsFor(1500);
     PreviewSim::SetMinFreeBytes(~0ULL);
     ASSERT_TRUE(notices.Wait(4));
     EXPECT_FALSE(preview.IsRecord());
@@ -421,10 +412,10 @@ TEST_F(PreviewTest, DrawCallbackPaintsEachPictureOnTheEngineThreadAndSoundReache
     preview.Display(true);
 
     // Sound: the counting sink stands in for the device.
-    PreviewSim::UseCountingSoundSink(true);
+    MediaCore::Control::UseCountingSoundSink(true);
     ASSERT_TRUE(preview.OpenSound());
     EXPECT_TRUE(preview.IsOpenSound());
-    ASSERT_TRUE(WaitFor([] { return PreviewSim::SoundSamples() > 16000; }));
+    ASSERT_TRUE(WaitFor([] { return MediaCore::Control::SoundSamples() > 16000; }));
     ASSERT_TRUE(preview.CloseSound());
     EXPECT_FALSE(preview.IsOpenSound());
     preview.StopPreview();
@@ -495,7 +486,7 @@ TEST_F(PreviewTest, UnregisteringUnderAFloodOfNoticesEndsThemAndCyclesLeaveNothi
     PreviewSim::WaitNotices();
 
     // Start and stop cycles, with recording and sound on some.
-    PreviewSim::UseCountingSoundSink(true);
+    MediaCore::Control::UseCountingSoundSink(true);
     CNotices notices;
     preview.RegisterObserver(&notices);
     for (int i = 0; i < 100; ++i) {
