@@ -316,6 +316,28 @@ TEST(FrameTest, AuxiliaryScreenOfAPluginInANewFrame)
     EXPECT_EQ(CMainWindowManager::Instance()->ShowAuxiliaryScreen(QStringLiteral("NoFactory"), true), nullptr);
 }
 
+TEST(FrameTest, APageLentToTheGuideLeavesItsPictureBehind)
+{
+    CMainDragFrame* frame = MainWindow()->GetMainFrame();
+    QStackedWidget* stack = frame->GetPageStack();
+    frame->GetTabScene()->SetCurrentIndex(0);
+    QWidget* panel = stack->widget(0);
+    frame->CaptureFillPage(QStringLiteral("Map"), QStringLiteral("MapPlugin")); // not the current page: nothing
+    EXPECT_EQ(stack->count(), 1);
+    frame->CaptureFillPage(QStringLiteral("ControlPanel"), QString());
+    ASSERT_EQ(stack->count(), 2);
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("CapturePicture"));
+    EXPECT_FALSE(panel->isVisible());
+    // The guide takes the page and gives it back.
+    panel->setParent(nullptr);
+    frame->RefreshCurrentTab();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->widget(0), panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(frame->findChild<QWidget*>(QStringLiteral("CapturePicture")), nullptr);
+}
+
 TEST(FrameTest, EventTypesAndTheirMetaType)
 {
     CCustomEvent plain;
