@@ -79,6 +79,10 @@ TEST(RestoreStartTest, FramesAndTabsOfTheFileComeBack)
     EXPECT_TRUE(auxiliary->isFullScreen());
     EXPECT_EQ(live.at(1).views, (PageList{{"ResourceManagement", ""}}));
     EXPECT_EQ(auxiliary->GetTabScene()->CurrentIndex(), 0);
+    // It can still be given another size.
+    emit auxiliary->SignalShowSize(1280, 1024);
+    EXPECT_FALSE(auxiliary->isFullScreen());
+    EXPECT_EQ(auxiliary->size(), QSize(1280, 1024));
     delete auxiliary;
     EXPECT_EQ(restore->LiveRecords().Records().size(), 1);
 }
