@@ -262,34 +262,40 @@ private:
     QObject* const m_relay; // the queued calls die with it
 };
 
-class CAbstractCameraItem
-    : public CAbstractElementItem<orka6300::ICamera, orka6300::ICameraObserver, CCameraEvent>
+// The element items over the logic interfaces (the default) or over the
+// entities themselves.
+template <class Entity = orka6300::ICamera>
+class CAbstractCameraItem : public CAbstractElementItem<Entity, orka6300::ICameraObserver, CCameraEvent>
 {
 protected:
-    using CAbstractElementItem::CAbstractElementItem;
+    using CAbstractElementItem<Entity, orka6300::ICameraObserver, CCameraEvent>::CAbstractElementItem;
 
 private:
-    void UpdateCameraState(const orka6300::ICameraObserver::Param& param) override { Relay(param); }
+    void UpdateCameraState(const orka6300::ICameraObserver::Param& param) override { this->Relay(param); }
 };
 
-class CAbstractAlarmInputItem
-    : public CAbstractElementItem<orka6300::IAlarmInput, orka6300::IAlarmInputObserver, CAlarmInputEvent>
+template <class Entity = orka6300::IAlarmInput>
+class CAbstractAlarmInputItem : public CAbstractElementItem<Entity, orka6300::IAlarmInputObserver, CAlarmInputEvent>
 {
 protected:
-    using CAbstractElementItem::CAbstractElementItem;
+    using CAbstractElementItem<Entity, orka6300::IAlarmInputObserver, CAlarmInputEvent>::CAbstractElementItem;
 
 private:
-    void UpdateAlarmInputState(const orka6300::IAlarmInputObserver::Param& param) override { Relay(param); }
+    void UpdateAlarmInputState(const orka6300::IAlarmInputObserver::Param& param) override { this->Relay(param); }
 };
 
+template <class Entity = orka6300::IDecodeOutput>
 class CAbstractDecodeOutputItem
-    : public CAbstractElementItem<orka6300::IDecodeOutput, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>
+    : public CAbstractElementItem<Entity, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>
 {
 protected:
-    using CAbstractElementItem::CAbstractElementItem;
+    using CAbstractElementItem<Entity, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>::CAbstractElementItem;
 
 private:
-    void UpdateDecodeOutputState(const orka6300::IDecodeOutputObserver::Param& param) override { Relay(param); }
+    void UpdateDecodeOutputState(const orka6300::IDecodeOutputObserver::Param& param) override
+    {
+        this->Relay(param);
+    }
 };
 
 // The element rows of one group as a list: group events add and remove them.
