@@ -401,7 +401,7 @@ TEST_F(ControllerTest, BrokenVoiceTalkConnectionStopsTheTalk)
     int stops = 0;
     m_controller->RegisterVoiceTalk({11, 70, [&stops] { ++stops; }});
     m_controller->RegisterVoiceTalk({12, 71, [&stops] { stops += 100; }});
-    QSignalSpy state(m_controller.get(), &CPublicClientController::SignalCameraVoiceTalkStateChanged);
+    QSignalSpy state(m_controller, &CPublicClientController::SignalCameraVoiceTalkStateChanged);
     CSDKException::SDKExceptionCallBack(VEX_EXCEPTION_AUDIOEXCHANGE, 70, 0, nullptr);
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(m_controller->IsCameraVoiceTalk(11));
