@@ -78,7 +78,7 @@ public:
         VexSim::AddDevice(d);
         VEX_DEVICEINFO_V30 info{};
         const int login = VEX_Login_V30("127.0.0.72", 8000, "admin", "Sim.Pass1", &info);
-        PreviewSim::SetSavedPaths(folder.path().toStdString(), folder.path().toStdString());
+        MediaCore::Control::SetSavedPaths(folder.path().toStdString(), folder.path().toStdString());
         TestSupport::CFakeCamera camera(5, login, 1);
         struct Finished : PreviewLogical::CPreviewObserver
         {
