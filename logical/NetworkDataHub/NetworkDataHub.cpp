@@ -122,19 +122,9 @@ CNetworkDataHub::CNetworkDataHub(QObject* parent) : QObject(parent)
     connect(this, &H::SignalCreateUser, this, &H::OnCreateUser);
     connect(this, &H::SignalDeleteUser, this, &H::OnDeleteUser);
     connect(this, &H::SignalModifyUser, this, &H::OnModifyUser);
-
-    SetStorageServerResultSink(this);
-    SetEntityNetworkHub(this);
-    CSDKException::SetLogoutHub(this);
 }
 
-CNetworkDataHub::~CNetworkDataHub()
-{
-    CSDKException::SetLogoutHub(nullptr);
-    if (GetEntityNetworkHub() == this)
-        SetEntityNetworkHub(nullptr);
-    SetStorageServerResultSink(nullptr);
-}
+CNetworkDataHub::~CNetworkDataHub() = default;
 
 // ---- operations (any thread) -------------------------------------------------------
 

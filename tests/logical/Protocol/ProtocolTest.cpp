@@ -19,6 +19,7 @@
 #include "logical/Config/Permission.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
+#include "logical/InitLogical/LogicalServices.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "logical/Protocol/PSIACommSet.h"
 #include "logical/Protocol/ProtocolCommon.h"
@@ -140,11 +141,11 @@ class ProtocolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
+        InstallLogicalServices(&m_hub);
         SetRequestTimeout(30000);
     }
 
-    void TearDown() override { GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr); }
+    void TearDown() override { UninstallLogicalServices(); }
 
     // One request from a peer thread of the session.
     template <class Fn>

@@ -58,8 +58,7 @@ protected:
     void SetUp() override
     {
         assembly::RestorePluginList();
-        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
-        ASSERT_TRUE(m_init.InitLogical());
+        ASSERT_TRUE(m_init.InitLogical(&m_hub));
         m_init.LoadPlugins();
         ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(
             QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));
@@ -77,7 +76,6 @@ protected:
         m_controller.reset();
         m_init.UnloadPlugins();
         EXPECT_TRUE(m_init.UninitLogical());
-        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
     }
 
     CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
