@@ -31,7 +31,13 @@ bool CSDKException::UnregisterCallBack()
 
 void CSDKException::SetLogoutHub(IDeviceLogoutHub* hub) { g_logoutHub.store(hub); }
 
-void CSDKException::SetVoiceTalkStopper(IVoiceTalkStopper* stopper) { g_voiceTalkStopper.store(stopper); }
+void CSDKException::SetVoiceTalkStopper(IVoiceTalkStopper* stopper)
+{
+    // Waits for a callback in progress, so that a stopper taken out may be
+    // destroyed at once.
+    ZUT_Guard guard(g_callbackMutex);
+    g_voiceTalkStopper.store(stopper);
+}
 
 void CSDKException::SDKExceptionCallBack(unsigned long exceptionType, long loginID, long, void*)
 {

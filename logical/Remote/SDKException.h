@@ -46,7 +46,9 @@ public:
     static void SDKExceptionCallBack(unsigned long exceptionType, long loginID, long handle, void* user);
 
     // Installed by the logic layer's start (null: the action is skipped). The
-    // logout goes to the registry's network data hub when it holds one.
+    // logout goes to the registry's network data hub when it holds one. The
+    // voice talk stopper is installed by the data controller; once replaced,
+    // no callback uses the old one any more.
     static void SetLogoutHub(IDeviceLogoutHub* hub);
     static void SetVoiceTalkStopper(IVoiceTalkStopper* stopper);
 };

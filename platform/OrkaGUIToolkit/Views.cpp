@@ -3,6 +3,8 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 #include <QToolTip>
 
 namespace OrkaGUIToolkit {
@@ -86,8 +88,181 @@ bool CTreeViewWithRightPixmapDelegate::helpEvent(QHelpEvent* event, QAbstractIte
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
+namespace {
+
+// Visits every cell of the column, top-level rows first, each followed by its children.
+template <class Visit>
+void ForEachCell(QAbstractItemModel* model, int column, const QModelIndex& parent, Visit visit)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex cell = model->index(row, column, parent);
+        visit(cell);
+        const QModelIndex first = model->index(row, 0, parent);
+        if (model->hasChildren(first))
+            ForEachCell(model, column, first, visit);
+    }
+}
+
+bool Checkable(const QModelIndex& cell) { return cell.flags() & Qt::ItemIsUserCheckable; }
+
+} // namespace
+
+CCheckHeaderView::CCheckHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+}
+
+void CCheckHeaderView::setModel(QAbstractItemModel* model)
+{
+    for (const QMetaObject::Connection& c : qAsConst(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    QHeaderView::setModel(model);
+    if (model != nullptr) {
+        m_connections << connect(model, &QAbstractItemModel::dataChanged, this, &CCheckHeaderView::OnDataChanged);
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            m_connections << connect(model, signal, this, &CCheckHeaderView::Recount);
+        m_connections << connect(model, &QAbstractItemModel::modelReset, this, &CCheckHeaderView::Recount);
+        m_connections << connect(model, &QAbstractItemModel::headerDataChanged, this, &CCheckHeaderView::Recount);
+    }
+    Recount();
+}
+
+bool CCheckHeaderView::IsSectionCheckable(int section) const
+{
+    return model() != nullptr && model()->headerData(section, orientation(), HeaderCheckableRole).toBool();
+}
+
+Qt::CheckState CCheckHeaderView::GetSectionCheckState(int section) const
+{
+    return m_states.value(section, Qt::Unchecked);
+}
+
+void CCheckHeaderView::SetSectionChecked(int section, bool checked)
+{
+    if (!IsSectionCheckable(section))
+        return;
+    const Qt::CheckState state = checked ? Qt::Checked : Qt::Unchecked;
+    QAbstractItemModel* source = model();
+    m_applying = true;
+    ForEachCell(source, section, QModelIndex(), [source, state](const QModelIndex& cell) {
+        if (Checkable(cell) && cell.data(Qt::CheckStateRole).toInt() != state)
+            source->setData(cell, state, Qt::CheckStateRole);
+    });
+    m_applying = false;
+    Recount();
+}
+
+QRect CCheckHeaderView::CheckBoxRect(int section) const
+{
+    QStyleOptionButton box;
+    const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, this);
+    const int left = sectionViewportPosition(section) + 4;
+    return QRect(QPoint(left, (height() - indicator.height()) / 2), indicator.size());
+}
+
+void CCheckHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!IsSectionCheckable(logicalIndex)) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    // The section without its text, the box, then the text beside the box.
+    QStyleOptionHeader section;
+    initStyleOption(&section);
+    section.rect = rect;
+    section.section = logicalIndex;
+    section.textAlignment = defaultAlignment();
+    const QVariant alignment = model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
+    if (alignment.isValid())
+        section.textAlignment = Qt::Alignment(alignment.toInt());
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex)
+        section.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                           : QStyleOptionHeader::SortUp;
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &section, painter, this);
+    painter->restore();
+
+    QStyleOptionButton box;
+    box.rect = CheckBoxRect(logicalIndex).translated(rect.left() - sectionViewportPosition(logicalIndex), 0);
+    const Qt::CheckState state = GetSectionCheckState(logicalIndex);
+    box.state = QStyle::State_Enabled |
+                (state == Qt::Checked ? QStyle::State_On : state == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                                          : QStyle::State_Off);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+
+    QStyleOptionHeader label = section;
+    label.rect = rect.adjusted(box.rect.right() - rect.left() + 4, 0, 0, 0);
+    label.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    label.icon = QIcon();
+    style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+}
+
+void CCheckHeaderView::mousePressEvent(QMouseEvent* event)
+{
+    const int section = logicalIndexAt(event->pos());
+    // With sorting, the rest of the section sorts; without, all of it ticks.
+    if (event->button() == Qt::LeftButton && IsSectionCheckable(section) &&
+        (!isSortIndicatorShown() || CheckBoxRect(section).contains(event->pos()))) {
+        SetSectionChecked(section, GetSectionCheckState(section) != Qt::Checked);
+        event->accept();
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void CCheckHeaderView::OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QVector<int>& roles)
+{
+    Q_UNUSED(topLeft);
+    Q_UNUSED(bottomRight);
+    if (!m_applying && (roles.isEmpty() || roles.contains(Qt::CheckStateRole)))
+        Recount();
+}
+
+void CCheckHeaderView::Recount()
+{
+    if (m_applying)
+        return;
+    QMap<int, Qt::CheckState> states;
+    QAbstractItemModel* source = model();
+    const int columns = source != nullptr ? source->columnCount() : 0;
+    for (int section = 0; section < columns; ++section) {
+        if (!IsSectionCheckable(section))
+            continue;
+        int checked = 0;
+        int unchecked = 0;
+        ForEachCell(source, section, QModelIndex(), [&](const QModelIndex& cell) {
+            if (!Checkable(cell))
+                return;
+            const int state = cell.data(Qt::CheckStateRole).toInt();
+            state == Qt::Checked ? ++checked : state == Qt::Unchecked ? ++unchecked : (++checked, ++unchecked);
+        });
+        const Qt::CheckState state = checked > 0 && unchecked == 0 ? Qt::Checked
+                                     : checked > 0                 ? Qt::PartiallyChecked
+                                                                   : Qt::Unchecked;
+        states.insert(section, state);
+        if (source->headerData(section, orientation(), Qt::CheckStateRole).toInt() != state) {
+            // Written back for those who read the header; the guard stops the echo.
+            m_applying = true;
+            source->setHeaderData(section, orientation(), state, Qt::CheckStateRole);
+            m_applying = false;
+        }
+    }
+    if (states != m_states) {
+        m_states = states;
+        viewport()->update();
+    }
+}
+
 CTreeView::CTreeView(QWidget* parent) : QTreeView(parent)
 {
+    auto* header = new CCheckHeaderView(this);
+    // As the tree's own header.
+    header->setSectionsMovable(true);
+    header->setStretchLastSection(true);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setHeader(header);
     setItemDelegate(new CTreeViewWithRightPixmapDelegate(this));
 }
 
@@ -99,6 +274,7 @@ void CTreeView::mousePressEvent(QMouseEvent* event)
 
 CTableView::CTableView(QWidget* parent) : QTableView(parent)
 {
+    setHorizontalHeader(new CCheckHeaderView(this));
     setItemDelegate(new CTreeViewWithRightPixmapDelegate(this));
 }
 

@@ -3,9 +3,11 @@
 // Tree and table views whose rows can carry up to two buttons at their right
 // end: the pixmaps of roles 212 and 213 (tips in roles 227 and 228). A click
 // on one is reported with its role through SignalClicked instead of
-// selecting.
+// selecting. A header section whose role 162 is true carries a check box
+// that ticks every row (CCheckHeaderView).
 
 #include <QList>
+#include <QHeaderView>
 #include <QPair>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -31,6 +33,41 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+};
+
+// A horizontal header whose sections with role 162 set show a box for the
+// check state (role 10) of the rows' cells below: a click on it ticks or
+// clears every checkable cell of the column (top-level rows and their
+// children), and the box follows the cells: ticked when all are, partly
+// when some are. The state is written back to the header's role 10.
+class CCheckHeaderView : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    enum { HeaderCheckableRole = 162 };
+
+    explicit CCheckHeaderView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    bool IsSectionCheckable(int section) const;
+    Qt::CheckState GetSectionCheckState(int section) const;
+    // Ticks (or clears) every checkable cell of the column.
+    void SetSectionChecked(int section, bool checked);
+    // Where the box of the section is drawn, in header coordinates.
+    QRect CheckBoxRect(int section) const;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void Recount();
+    void OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles);
+
+    QMap<int, Qt::CheckState> m_states;
+    QList<QMetaObject::Connection> m_connections;
+    bool m_applying = false;
 };
 
 class CTreeView : public QTreeView

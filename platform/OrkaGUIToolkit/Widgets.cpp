@@ -1,12 +1,17 @@
 #include "OrkaGUIToolkit/Widgets.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
+
+#include "OrkaGUIToolkit/GuiUtil.h"
 
 namespace OrkaGUIToolkit {
 
@@ -420,5 +425,84 @@ void CToolTip::ShowText(const QPoint& globalPos, const QString& text, QWidget* w
 {
     QToolTip::showText(globalPos, text, widget);
 }
+
+namespace {
+
+// The one status tip window; it hides itself with the widget it belongs to.
+class CStatusTip : public QLabel
+{
+public:
+    static constexpr Qt::WindowFlags Flags() { return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint; }
+
+    CStatusTip() : QLabel(nullptr, Flags())
+    {
+        setObjectName(QStringLiteral("CToolTipForStatus"));
+        setForegroundRole(QPalette::ToolTipText);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setPalette(QToolTip::palette());
+        setAutoFillBackground(true);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setMargin(4);
+        setTextFormat(Qt::PlainText);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+    void Follow(QWidget* widget)
+    {
+        if (m_widget != nullptr)
+            m_widget->removeEventFilter(this);
+        m_widget = widget;
+        if (widget != nullptr)
+            widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && (event->type() == QEvent::Hide || event->type() == QEvent::Destroy ||
+                                    event->type() == QEvent::WindowDeactivate))
+            hide();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+QPointer<CStatusTip> g_statusTip;
+
+} // namespace
+
+void CToolTipForStatus::ShowText(const QPoint& globalPos, const QString& text, QWidget* widget)
+{
+    if (text.isEmpty()) {
+        HideTipImmediately();
+        return;
+    }
+    if (g_statusTip == nullptr)
+        g_statusTip = new CStatusTip;
+    // Owned by the widget's window, so that it goes with it.
+    QWidget* owner = widget != nullptr ? widget->window() : nullptr;
+    if (g_statusTip->parentWidget() != owner)
+        g_statusTip->setParent(owner, CStatusTip::Flags());
+    g_statusTip->Follow(widget);
+    g_statusTip->setText(text);
+    g_statusTip->adjustSize();
+    // Just below and right of the cursor, inside the screen.
+    const QRect wanted(globalPos + QPoint(2, 16), g_statusTip->size());
+    g_statusTip->move(GetAvailableGeometry(wanted, widget).topLeft());
+    g_statusTip->show();
+    g_statusTip->raise();
+}
+
+void CToolTipForStatus::HideTipImmediately()
+{
+    if (g_statusTip != nullptr)
+        g_statusTip->hide();
+}
+
+bool CToolTipForStatus::IsVisible() { return g_statusTip != nullptr && g_statusTip->isVisible(); }
+
+QString CToolTipForStatus::Text() { return g_statusTip != nullptr ? g_statusTip->text() : QString(); }
 
 } // namespace OrkaGUIToolkit

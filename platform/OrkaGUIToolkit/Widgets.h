@@ -244,4 +244,15 @@ public:
     static void ShowText(const QPoint& globalPos, const QString& text, QWidget* widget = nullptr);
 };
 
+// The status tip of a table cell: one tip at a time that stays until it is
+// hidden, replaced, or its widget is hidden or destroyed. An empty text hides it.
+class CToolTipForStatus
+{
+public:
+    static void ShowText(const QPoint& globalPos, const QString& text, QWidget* widget = nullptr);
+    static void HideTipImmediately();
+    static bool IsVisible();
+    static QString Text();
+};
+
 } // namespace OrkaGUIToolkit

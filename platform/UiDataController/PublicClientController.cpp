@@ -97,10 +97,13 @@ void CPublicClientController::InitController(orka6300::ISystemManager* systemMan
     m_localDataManager = localDataManager;
     m_alarmCenter = alarmCenter;
     m_groupManager = groupManager;
+    // A voice talk whose connection breaks is stopped from the SDK's thread.
+    orka6300::CSDKException::SetVoiceTalkStopper(this);
 }
 
 void CPublicClientController::UninitController()
 {
+    orka6300::CSDKException::SetVoiceTalkStopper(nullptr);
     if (m_groupManager != nullptr) {
         for (auto& entry : m_cameras)
             m_groupManager->ReleaseCamera(entry.second);

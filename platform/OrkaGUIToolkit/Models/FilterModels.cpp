@@ -51,4 +51,47 @@ bool CMutilColumnFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelI
     return false;
 }
 
+namespace {
+
+// The index after `index` in depth-first order, or invalid after the last.
+QModelIndex NextInTree(const QAbstractItemModel* model, const QModelIndex& index)
+{
+    if (!index.isValid())
+        return model->index(0, 0);
+    if (model->rowCount(index) > 0)
+        return model->index(0, 0, index);
+    for (QModelIndex at = index; at.isValid(); at = at.parent()) {
+        const QModelIndex parent = at.parent();
+        if (at.row() + 1 < model->rowCount(parent))
+            return model->index(at.row() + 1, 0, parent);
+    }
+    return QModelIndex();
+}
+
+} // namespace
+
+QModelIndex FindNextMatch(const QAbstractItemModel* model, const QModelIndex& from, const QString& text)
+{
+    if (model == nullptr || text.isEmpty())
+        return QModelIndex();
+    const QModelIndex start = from.isValid() ? from.sibling(from.row(), 0) : QModelIndex();
+    QModelIndex at = NextInTree(model, start);
+    bool wrapped = !start.isValid();
+    while (true) {
+        if (!at.isValid()) {
+            if (wrapped)
+                return QModelIndex();
+            wrapped = true;
+            at = model->index(0, 0);
+            if (!at.isValid())
+                return QModelIndex();
+        }
+        if (at.data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive))
+            return at;
+        if (at == start)
+            return QModelIndex();
+        at = NextInTree(model, at);
+    }
+}
+
 } // namespace OrkaGUIToolkit

@@ -61,6 +61,12 @@ private:
     QRegExp m_filter;
 };
 
+// The next index after `from` (depth first, wrapping round to the first
+// row; from the first row when `from` is invalid) whose display text holds
+// the text, case-insensitive; `from` itself is found last. Invalid when
+// nothing matches or the text is empty.
+QModelIndex FindNextMatch(const QAbstractItemModel* model, const QModelIndex& from, const QString& text);
+
 } // namespace OrkaGUIToolkit
 
 Q_DECLARE_METATYPE(OrkaGUIToolkit::CItemDataRole)

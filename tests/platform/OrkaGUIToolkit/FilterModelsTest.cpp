@@ -1,9 +1,11 @@
-// The filter proxies: hiding what matches, and matching any column.
+// The filter proxies (hiding what matches, matching any column), finding
+// the next match in a tree, and the combo box model's "All" row.
 
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
+#include "OrkaGUIToolkit/Models/ComboBoxModel.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 
 using namespace OrkaGUIToolkit;
@@ -57,6 +59,49 @@ TEST(MutilColumnFilter, AnyColumnMatchesAndParentsStayForTheirChildren)
     EXPECT_EQ(Rows(proxy), (QStringList{"Lobby", "  Desk"}));
     proxy.SetCoustomFilter(QRegExp("yard", Qt::CaseInsensitive, QRegExp::FixedString));
     EXPECT_EQ(Rows(proxy), (QStringList{"Yard"}));
+}
+
+TEST(FindNextMatch, WalksTheTreeFromTheCurrentRowAndWrapsRound)
+{
+    QStandardItemModel source;
+    auto* lobby = new QStandardItem("Lobby");
+    lobby->appendRow(new QStandardItem("Door 1"));
+    lobby->appendRow(new QStandardItem("Desk"));
+    auto* yard = new QStandardItem("Yard");
+    yard->appendRow(new QStandardItem("Gate"));
+    yard->appendRow(new QStandardItem("door 2"));
+    source.appendRow(lobby);
+    source.appendRow(yard);
+    const QModelIndex door1 = source.index(0, 0, source.index(0, 0));
+    const QModelIndex door2 = source.index(1, 0, source.index(1, 0));
+
+    EXPECT_EQ(FindNextMatch(&source, QModelIndex(), "DOOR"), door1) << "from the top, case-insensitive";
+    EXPECT_EQ(FindNextMatch(&source, door1, "door"), door2) << "into the next group's children";
+    EXPECT_EQ(FindNextMatch(&source, door2, "door"), door1) << "wraps round";
+    EXPECT_EQ(FindNextMatch(&source, door2, "2"), door2) << "the current row is found last";
+    EXPECT_EQ(FindNextMatch(&source, source.index(1, 1), "gate"), source.index(0, 0, source.index(1, 0)))
+        << "a cell of another column starts at its row";
+    EXPECT_FALSE(FindNextMatch(&source, door1, "camera").isValid());
+    EXPECT_FALSE(FindNextMatch(&source, door1, "").isValid());
+    QStandardItemModel empty;
+    EXPECT_FALSE(FindNextMatch(&empty, QModelIndex(), "x").isValid());
+}
+
+TEST(ComboBoxModel, AllComesFirstAndTheDevicesFollowTheirModel)
+{
+    QStandardItemModel devices;
+    devices.appendRow(new QStandardItem("NVR"));
+    CComboBoxModel combo;
+    ASSERT_TRUE(combo.AddComboBoxModel(&devices));
+    EXPECT_FALSE(combo.AddComboBoxModel(&devices));
+    EXPECT_EQ(Rows(combo), (QStringList{"All", "NVR"}));
+    devices.insertRow(0, new QStandardItem("IPC"));
+    devices.appendRow(new QStandardItem("DVR"));
+    EXPECT_EQ(Rows(combo), (QStringList{"All", "IPC", "NVR", "DVR"}));
+    devices.removeRow(1);
+    EXPECT_EQ(Rows(combo), (QStringList{"All", "IPC", "DVR"}));
+    EXPECT_EQ(combo.MapToSource(combo.index(2, 0)), devices.index(1, 0)) << "entry n is the model's row n - 1";
+    EXPECT_FALSE(combo.flags(combo.index(0, 0)) & Qt::ItemIsEditable);
 }
 
 } // namespace

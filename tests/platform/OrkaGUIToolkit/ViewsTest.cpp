@@ -1,5 +1,5 @@
 // Row buttons of the views: a click on one reports its role and selects
-// nothing; a click beside them selects as usual.
+// nothing; a click beside them selects as usual. The header's tick-all box.
 
 #include <QPixmap>
 #include <QSignalSpy>
@@ -75,6 +75,80 @@ TEST(RowButtons, TreeView)
 TEST(RowButtons, TableView)
 {
     ExpectRowButtonsReported<CTableView>();
+}
+
+// The model's cells of column 0 that are ticked, depth first.
+QStringList Ticked(const QStandardItemModel& model, const QModelIndex& parent = QModelIndex())
+{
+    QStringList ticked;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex cell = model.index(row, 0, parent);
+        if (cell.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            ticked << cell.data().toString();
+        ticked << Ticked(model, cell);
+    }
+    return ticked;
+}
+
+QStandardItem* Checkable(const QString& text)
+{
+    auto* item = new QStandardItem(text);
+    item->setCheckable(true);
+    item->setCheckState(Qt::Unchecked);
+    return item;
+}
+
+TEST(CheckHeader, TheBoxTicksEveryRowAndFollowsThem)
+{
+    QStandardItemModel model;
+    QStandardItem* lobby = Checkable("Lobby");
+    lobby->appendRow(Checkable("Door"));
+    model.appendRow({lobby, new QStandardItem("10.0.0.7")});
+    model.appendRow({Checkable("Yard"), new QStandardItem("10.0.0.8")});
+    model.appendRow({new QStandardItem("Plain"), new QStandardItem("")});
+    model.setHeaderData(0, Qt::Horizontal, "All");
+    model.setHeaderData(0, Qt::Horizontal, true, CCheckHeaderView::HeaderCheckableRole);
+    model.setHeaderData(1, Qt::Horizontal, "Address");
+    CTreeView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    auto* header = qobject_cast<CCheckHeaderView*>(view.header());
+    ASSERT_NE(header, nullptr);
+    const auto clickSection = [header](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 30, header->height() / 2));
+    };
+
+    clickSection(0);
+    EXPECT_EQ(Ticked(model), (QStringList{"Lobby", "Door", "Yard"})) << "children too; unticked rows stay";
+    EXPECT_EQ(header->GetSectionCheckState(0), Qt::Checked);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    model.item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(header->GetSectionCheckState(0), Qt::PartiallyChecked) << "follows the rows";
+    clickSection(0);
+    EXPECT_EQ(Ticked(model).size(), 3) << "a partly ticked box ticks all";
+    clickSection(0);
+    EXPECT_TRUE(Ticked(model).isEmpty());
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+    clickSection(1);
+    EXPECT_TRUE(Ticked(model).isEmpty()) << "a section without the box ticks nothing";
+    EXPECT_EQ(header->GetSectionCheckState(1), Qt::Unchecked);
+
+    // With sorting, only the box itself ticks; the rest of the section sorts.
+    view.setSortingEnabled(true);
+    clickSection(0);
+    EXPECT_TRUE(Ticked(model).isEmpty());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->CheckBoxRect(0).center());
+    EXPECT_EQ(Ticked(model).size(), 3);
+}
+
+TEST(CheckHeader, TableViewsCarryTheBoxToo)
+{
+    CTableView view;
+    EXPECT_NE(qobject_cast<CCheckHeaderView*>(view.horizontalHeader()), nullptr);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "UiDataController/InformationSink.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
+#include "VexNetSDK/VexNetSDK.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Alarm/AlarmType.h"
 #include "logical/Config/ConfigManager.h"
@@ -442,6 +443,31 @@ TEST_F(ControllerTest, GroupModelFollowsTheGroupsOnTheGuiThread)
     EXPECT_EQ(model.GetGroupModel(lobby->GetID()), nullptr);
     EXPECT_EQ(events, (std::vector<int>{UiDataController::CGroupMgrEvent::GroupAdded,
                                         UiDataController::CGroupMgrEvent::GroupDeleted}));
+}
+
+} // namespace
+
+namespace {
+
+// A voice talk whose connection breaks is stopped from the SDK's exception
+// callback; once the controller is gone the callback reaches nothing.
+TEST_F(ControllerTest, BrokenVoiceTalkConnectionStopsTheTalk)
+{
+    int stops = 0;
+    m_controller->RegisterVoiceTalk({11, 70, [&stops] { ++stops; }});
+    m_controller->RegisterVoiceTalk({12, 71, [&stops] { stops += 100; }});
+    QSignalSpy state(m_controller.get(), &CPublicClientController::SignalCameraVoiceTalkStateChanged);
+    CSDKException::SDKExceptionCallBack(VEX_EXCEPTION_AUDIOEXCHANGE, 70, 0, nullptr);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(m_controller->IsCameraVoiceTalk(11));
+    EXPECT_TRUE(m_controller->IsCameraVoiceTalk(12)) << "only the broken login's talk";
+    ASSERT_TRUE(assembly::WaitFor([&state] { return state.count() >= 1; }));
+    EXPECT_EQ(state.last(), (QList<QVariant>{11, false}));
+
+    m_controller->UninitController();
+    CSDKException::SDKExceptionCallBack(VEX_EXCEPTION_AUDIOEXCHANGE, 71, 0, nullptr);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(m_controller->IsCameraVoiceTalk(12));
 }
 
 } // namespace

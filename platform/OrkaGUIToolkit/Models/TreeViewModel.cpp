@@ -1,0 +1,137 @@
+#include "OrkaGUIToolkit/Models/TreeViewModel.h"
+
+namespace OrkaGUIToolkit {
+
+namespace {
+int StoredRole(int role) { return role == Qt::EditRole ? Qt::DisplayRole : role; }
+} // namespace
+
+QVariant CTreeViewItem::data(int column, int role) const
+{
+    if (column < 0 || column >= m_cells.size())
+        return QVariant();
+    return m_cells.at(column).value(StoredRole(role));
+}
+
+void CTreeViewItem::SetData(int column, int role, const QVariant& value)
+{
+    if (column < 0)
+        return;
+    if (column >= m_cells.size())
+        m_cells.resize(column + 1);
+    m_cells[column].insert(StoredRole(role), value);
+    if (m_model != nullptr)
+        m_model->ItemChanged(this, column);
+}
+
+CTreeViewModel::CTreeViewModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+CTreeViewModel::~CTreeViewModel() { qDeleteAll(m_items); }
+
+void CTreeViewModel::AddTopLevelItems(const QList<CTreeViewItem*>& items)
+{
+    QList<CTreeViewItem*> added;
+    int columns = 0;
+    for (CTreeViewItem* item : items) {
+        if (item == nullptr || item->m_model != nullptr || added.contains(item))
+            continue;
+        added << item;
+        columns = qMax(columns, item->ColumnCount());
+    }
+    if (added.isEmpty())
+        return;
+    GrowColumns(columns);
+    beginInsertRows(QModelIndex(), m_items.size(), m_items.size() + added.size() - 1);
+    for (CTreeViewItem* item : qAsConst(added))
+        item->m_model = this;
+    m_items << added;
+    endInsertRows();
+}
+
+void CTreeViewModel::Clear()
+{
+    if (m_items.isEmpty())
+        return;
+    beginResetModel();
+    qDeleteAll(m_items);
+    m_items.clear();
+    endResetModel();
+}
+
+CTreeViewItem* CTreeViewModel::ItemFromIndex(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this ? static_cast<CTreeViewItem*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex CTreeViewModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || row >= m_items.size() || column < 0 || column >= m_columns)
+        return QModelIndex();
+    return createIndex(row, column, m_items.at(row));
+}
+
+QModelIndex CTreeViewModel::parent(const QModelIndex&) const { return QModelIndex(); }
+
+int CTreeViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_items.size(); }
+
+int CTreeViewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
+
+QVariant CTreeViewModel::data(const QModelIndex& index, int role) const
+{
+    const CTreeViewItem* item = ItemFromIndex(index);
+    return item != nullptr ? item->data(index.column(), role) : QVariant();
+}
+
+bool CTreeViewModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    CTreeViewItem* item = ItemFromIndex(index);
+    if (item == nullptr)
+        return false;
+    item->SetData(index.column(), role, value);
+    return true;
+}
+
+Qt::ItemFlags CTreeViewModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QVariant CTreeViewModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
+        return QAbstractItemModel::headerData(section, orientation, role);
+    return m_headers.at(section).value(StoredRole(role));
+}
+
+bool CTreeViewModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0)
+        return false;
+    if (section >= m_headers.size())
+        m_headers.resize(section + 1);
+    m_headers[section].insert(StoredRole(role), value);
+    GrowColumns(section + 1);
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+void CTreeViewModel::ItemChanged(const CTreeViewItem* item, int column)
+{
+    const int row = m_items.indexOf(const_cast<CTreeViewItem*>(item));
+    if (row < 0)
+        return;
+    GrowColumns(column + 1);
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell);
+}
+
+void CTreeViewModel::GrowColumns(int columns)
+{
+    if (columns <= m_columns)
+        return;
+    beginInsertColumns(QModelIndex(), m_columns, columns - 1);
+    m_columns = columns;
+    endInsertColumns();
+}
+
+} // namespace OrkaGUIToolkit

@@ -1,0 +1,88 @@
+#pragma once
+
+// Rows of the log tables: CTreeViewItem holds the data of one row, per
+// column and role; CTreeViewModel shows a list of them and owns them once
+// they are added. Rows are built on worker threads and handed to the GUI
+// thread, where they join a model.
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QVector>
+
+namespace OrkaGUIToolkit {
+
+class CTreeViewModel;
+
+class CTreeViewItem
+{
+public:
+    CTreeViewItem() = default;
+    CTreeViewItem(const CTreeViewItem&) = delete;
+    CTreeViewItem& operator=(const CTreeViewItem&) = delete;
+
+    // The columns up to the last one that holds data.
+    int ColumnCount() const { return m_cells.size(); }
+    // The edit role reads and writes the display role.
+    QVariant data(int column, int role = Qt::DisplayRole) const;
+    void SetData(int column, int role, const QVariant& value);
+    void SetText(int column, const QString& text) { SetData(column, Qt::DisplayRole, text); }
+    QString Text(int column) const { return data(column).toString(); }
+    void SetToolTip(int column, const QString& tip) { SetData(column, Qt::ToolTipRole, tip); }
+    void SetIcon(int column, const QIcon& icon) { SetData(column, Qt::DecorationRole, icon); }
+    // The model the row belongs to, or null.
+    CTreeViewModel* Model() const { return m_model; }
+
+private:
+    friend class CTreeViewModel;
+
+    QVector<QMap<int, QVariant>> m_cells;
+    CTreeViewModel* m_model = nullptr;
+};
+
+// A flat list of rows. The column count is the larger of the header
+// sections set and the widest row.
+class CTreeViewModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit CTreeViewModel(QObject* parent = nullptr);
+    ~CTreeViewModel() override;
+
+    // Appends the rows in list order and takes them over. Null rows and rows
+    // that already belong to a model are skipped.
+    void AddTopLevelItems(const QList<CTreeViewItem*>& items);
+    // Deletes every row.
+    void Clear();
+    int TopLevelItemCount() const { return m_items.size(); }
+    CTreeViewItem* TopLevelItem(int row) const { return m_items.value(row); }
+    CTreeViewItem* ItemFromIndex(const QModelIndex& index) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+
+private:
+    friend class CTreeViewItem;
+
+    void ItemChanged(const CTreeViewItem* item, int column);
+    void GrowColumns(int columns);
+
+    QList<CTreeViewItem*> m_items;
+    QVector<QMap<int, QVariant>> m_headers;
+    int m_columns = 0;
+};
+
+} // namespace OrkaGUIToolkit
+
+Q_DECLARE_METATYPE(OrkaGUIToolkit::CTreeViewItem*)

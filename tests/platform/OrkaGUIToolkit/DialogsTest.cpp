@@ -1,0 +1,107 @@
+// The tag dialog, the picture dialog and the status tip, as an operator
+// meets them.
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "OrkaGUIToolkit/SnapShotDialog.h"
+#include "OrkaGUIToolkit/TagEditDialog.h"
+#include "OrkaGUIToolkit/Widgets.h"
+
+using namespace OrkaGUIToolkit;
+
+namespace {
+
+TEST(TagEditDialog, ConfirmReportsTimeAndNameOnlyWithAName)
+{
+    CTagEditDialog dialog;
+    dialog.SetTagTime("2026-12-12 20:15:00");
+    dialog.SetInputText("Door 'A'\nopened");
+    EXPECT_EQ(dialog.GetInputText(), "Door Aopened") << "what the field refuses is dropped, the rest kept";
+    QSignalSpy saved(&dialog, &CTagEditDialog::SignalSaveInput);
+    dialog.show();
+
+    dialog.GetNameEdit()->clear();
+    QTest::keyClicks(dialog.GetNameEdit(), "   ");
+    EXPECT_FALSE(dialog.GetConfirmBtn()->isEnabled()) << "a blank name is no name";
+    QTest::keyClick(dialog.GetNameEdit(), Qt::Key_Return);
+    EXPECT_EQ(saved.count(), 0);
+
+    dialog.GetNameEdit()->clear();
+    QTest::keyClicks(dialog.GetNameEdit(), QString(40, 'x'));
+    EXPECT_EQ(dialog.GetInputText().size(), int(CTagEditDialog::MaxNameLength));
+    dialog.GetNameEdit()->clear();
+    QTest::keyClicks(dialog.GetNameEdit(), " Gate open ");
+    QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0), (QList<QVariant>{"2026-12-12 20:15:00", "Gate open"}));
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+}
+
+TEST(SnapShotDialog, ShowsThePictureOrSaysItCannot)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("capture_20261212.jpg");
+    QImage picture(704, 576, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(path, "JPG"));
+
+    CSnapShotDialog dialog;
+    ASSERT_TRUE(dialog.SetSnapFile(path));
+    dialog.show();
+    EXPECT_EQ(dialog.GetPixmap().size(), QSize(704, 576));
+    EXPECT_EQ(dialog.GetTitle(), "capture_20261212.jpg");
+    auto* shown = dialog.findChild<QLabel*>("m_pPicture");
+    ASSERT_NE(shown, nullptr);
+    const auto fills = [shown] {
+        const QSize picture = shown->pixmap(Qt::ReturnByValue).size();
+        return !picture.isEmpty() && (picture.width() == shown->width() || picture.height() == shown->height()) &&
+               picture.boundedTo(shown->size()) == picture;
+    };
+    EXPECT_TRUE(fills()) << "the picture fills its area, in its proportions";
+    dialog.resize(dialog.size() + QSize(200, 50));
+    EXPECT_TRUE(fills()) << "and follows the dialog's size";
+
+    EXPECT_FALSE(dialog.SetSnapFile(folder.filePath("gone.jpg")));
+    EXPECT_TRUE(shown->pixmap(Qt::ReturnByValue).isNull()) << "the previous picture is not left standing";
+    EXPECT_FALSE(shown->text().isEmpty());
+}
+
+TEST(ToolTipForStatus, StaysUntilHiddenReplacedOrItsWidgetGoes)
+{
+    QWidget table;
+    table.resize(200, 100);
+    table.show();
+    CToolTipForStatus::ShowText(table.mapToGlobal(QPoint(10, 10)), "Device is offline", &table);
+    EXPECT_TRUE(CToolTipForStatus::IsVisible());
+    EXPECT_EQ(CToolTipForStatus::Text(), "Device is offline");
+    CToolTipForStatus::ShowText(table.mapToGlobal(QPoint(20, 10)), "Recording", &table);
+    EXPECT_EQ(CToolTipForStatus::Text(), "Recording") << "one tip at a time";
+    CToolTipForStatus::HideTipImmediately();
+    EXPECT_FALSE(CToolTipForStatus::IsVisible());
+
+    CToolTipForStatus::ShowText(table.mapToGlobal(QPoint(10, 10)), "Recording", &table);
+    table.hide();
+    EXPECT_FALSE(CToolTipForStatus::IsVisible()) << "hidden with its widget";
+    table.show();
+    CToolTipForStatus::ShowText(QPoint(), "", &table);
+    EXPECT_FALSE(CToolTipForStatus::IsVisible());
+    {
+        QWidget page;
+        page.show();
+        CToolTipForStatus::ShowText(page.mapToGlobal(QPoint(5, 5)), "Online", &page);
+        EXPECT_TRUE(CToolTipForStatus::IsVisible());
+    }
+    EXPECT_FALSE(CToolTipForStatus::IsVisible()) << "gone with its window";
+}
+
+} // namespace
