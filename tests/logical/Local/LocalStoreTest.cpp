@@ -129,6 +129,8 @@ protected:
     {
         GetLocalDataHolder()->Uninit();
         GetGroupManager()->Unload();
+        delete s_folder;
+        s_folder = nullptr;
     }
 
     void SetUp() override
