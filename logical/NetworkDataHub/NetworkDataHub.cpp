@@ -400,6 +400,10 @@ void CNetworkDataHub::OnModifyStorageServer(const Ref<CModifyStorageServerInterr
 void CNetworkDataHub::OnDeleteStorageServer(const Ref<CDeleteStorageServerInterrupted>& request)
 {
     Perform(request, [](CDeleteStorageServerInterrupted& r) {
+        // The manager leaves the last error alone for an unknown ID: name the
+        // missing server as a change does.
+        if (!GetStorageServerManager()->GetStorageServer(r.serverID))
+            return FailWithCode(r, 105);
         if (GetStorageServerManager()->DeleteStorageServer(r.serverID))
             r.SetSuccess(true);
         else
@@ -434,6 +438,8 @@ void CNetworkDataHub::OnModifySMS(const Ref<CModifySMSInterrupted>& request)
 void CNetworkDataHub::OnDeleteSMS(const Ref<CDeleteSMSInterrupted>& request)
 {
     Perform(request, [](CDeleteSMSInterrupted& r) {
+        if (!GetSMSManager()->GetStreamMediaServer(r.serverID))
+            return FailWithCode(r, 104);
         if (!GetSMSManager()->DeleteStreamMediaServer(r.serverID))
             return FailWithLastError(r);
         GetGroupManager()->ClearCamerasSMS(r.serverID);
