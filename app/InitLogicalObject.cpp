@@ -24,11 +24,11 @@ CInitLogicalObject::~CInitLogicalObject()
     UninitLogical();
 }
 
-bool CInitLogicalObject::InitLogical()
+bool CInitLogicalObject::InitLogical(orka6300::INetworkDataHub* hub)
 {
     if (m_logicStarted)
         return true;
-    m_logicStarted = orka6300::InitLogical();
+    m_logicStarted = orka6300::InitLogical(hub);
     return m_logicStarted;
 }
 

@@ -8,6 +8,7 @@
 
 namespace orka6300 {
 class CAlarmLogsSave;
+class INetworkDataHub;
 }
 
 namespace Orka6300 {
@@ -21,8 +22,9 @@ public:
     // Unloads the plug-ins, then stops the logic layer.
     ~CInitLogicalObject() override;
 
-    // True when the layer runs through this object; a false start can be retried.
-    bool InitLogical();
+    // True when the layer runs through this object; a false start can be
+    // retried. The hub serves the GUI thread while the layer runs.
+    bool InitLogical(orka6300::INetworkDataHub* hub = nullptr);
     // False only when the logic layer refuses to stop.
     bool UninitLogical();
     // Loads the plug-ins and registers the alarm log listener (restarting the

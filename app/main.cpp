@@ -69,9 +69,8 @@ int main(int argc, char** argv)
 
     // The hub performs protocol requests and device logouts on this thread.
     orka6300::CNetworkDataHub hub;
-    orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&hub);
     auto* logic = new Orka6300::CInitLogicalObject;
-    if (!logic->InitLogical()) {
+    if (!logic->InitLogical(&hub)) {
         delete logic;
         return -1;
     }
@@ -87,7 +86,6 @@ int main(int argc, char** argv)
     const int rc = app.exec();
 
     delete logic; // unloads the plug-ins, then stops the logic layer
-    orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
     LoopOf<Base::CMessageLoopForNotify>().Stop();
     LoopOf<Base::CMessageLoopForCleanup>().Stop();
     LoopOf<Base::CMessageLoopForNetSDK>().Stop();

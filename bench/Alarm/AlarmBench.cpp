@@ -254,9 +254,8 @@ int main(int argc, char** argv)
     LoopOf<Base::CMessageLoopForCleanup>().Start();
     LoopOf<Base::CMessageLoopForNotify>().Start();
     CNetworkDataHub hub;
-    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&hub);
     Orka6300::CInitLogicalObject logic;
-    if (!logic.InitLogical()) {
+    if (!logic.InitLogical(&hub)) {
         std::fprintf(stderr, "the logic layer did not start\n");
         return 1;
     }
@@ -345,7 +344,6 @@ int main(int argc, char** argv)
     logic.UninitLogical();
     std::printf("alarms started %ld, stopped %ld; AlarmLog rows written: %lld\n", counter.starts.load(),
                 counter.stops.load(), AlarmLogRows((folder / "Local").string()));
-    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
     LoopOf<Base::CMessageLoopForNotify>().Stop();
     LoopOf<Base::CMessageLoopForCleanup>().Stop();
     LoopOf<Base::CMessageLoopForNetSDK>().Stop();

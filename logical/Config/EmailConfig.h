@@ -7,6 +7,7 @@
 #include <string>
 
 #include "logical/Common/SystemDBStruct.h"
+#include "logical/Config/GuardedRecord.h"
 
 namespace orka6300 {
 
@@ -39,14 +40,14 @@ public:
     CEmailConfig(const CEmailConfig&) = delete;
     CEmailConfig& operator=(const CEmailConfig&) = delete;
 
-    std::string GetSMTPAddr() const override { return Read(&EmailParamStruct::SMTPAddr); }
-    std::uint16_t GetSMTPPort() const override { return Read(&EmailParamStruct::SMTPPort); }
-    std::string GetSMTPUserName() const override { return Read(&EmailParamStruct::SMTPUserName); }
-    std::string GetSMTPPwd() const override { return Read(&EmailParamStruct::SMTPPwd); }
-    std::string GetEmailFrom() const override { return Read(&EmailParamStruct::EmailFrom); }
-    std::string GetEmailTo() const override { return Read(&EmailParamStruct::EmailTo); }
-    bool GetEnableSSL() const override { return Read(&EmailParamStruct::EnableSSL); }
-    bool GetEnableSmtpServerVerify() const override { return Read(&EmailParamStruct::EnableSmtpServerVerify); }
+    std::string GetSMTPAddr() const override { return m_param.Read(&EmailParamStruct::SMTPAddr); }
+    std::uint16_t GetSMTPPort() const override { return m_param.Read(&EmailParamStruct::SMTPPort); }
+    std::string GetSMTPUserName() const override { return m_param.Read(&EmailParamStruct::SMTPUserName); }
+    std::string GetSMTPPwd() const override { return m_param.Read(&EmailParamStruct::SMTPPwd); }
+    std::string GetEmailFrom() const override { return m_param.Read(&EmailParamStruct::EmailFrom); }
+    std::string GetEmailTo() const override { return m_param.Read(&EmailParamStruct::EmailTo); }
+    bool GetEnableSSL() const override { return m_param.Read(&EmailParamStruct::EnableSSL); }
+    bool GetEnableSmtpServerVerify() const override { return m_param.Read(&EmailParamStruct::EnableSmtpServerVerify); }
 
     // Texts over their limit are refused (false, field unchanged).
     bool SetSMTPAddr(const std::string& value);
@@ -67,23 +68,7 @@ public:
     void UnLoad() {}
 
 private:
-    template <class T>
-    T Read(T EmailParamStruct::*field) const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_param.*field;
-    }
-    template <class T>
-    bool Write(T EmailParamStruct::*field, const T& value)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_param.*field = value;
-        return true;
-    }
-    bool SetText(std::string EmailParamStruct::*field, const std::string& value, std::size_t maxChars);
-
-    mutable std::mutex m_mutex; // guards m_param
-    EmailParamStruct m_param;
+    CGuardedRecord<EmailParamStruct> m_param;
 };
 
 } // namespace orka6300

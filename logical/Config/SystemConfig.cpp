@@ -26,7 +26,7 @@ std::string ProductFolder()
 
 } // namespace
 
-CSystemConfig::CSystemConfig() : m_edited(Defaults()), m_saved(m_edited), m_factory(this) {}
+CSystemConfig::CSystemConfig() : m_edited(Defaults()), m_saved(m_edited.Get()), m_factory(this) {}
 
 CSystemConfig::~CSystemConfig() = default;
 
@@ -42,76 +42,76 @@ SystemParamStruct CSystemConfig::Defaults()
 
 bool CSystemConfig::SetLogRetentionTime(int value)
 {
-    return Write(&SystemParamStruct::LogRetentionTime, value);
+    return m_edited.Write(&SystemParamStruct::LogRetentionTime, value);
 }
 
 bool CSystemConfig::SetDisplayScale(int value)
 {
-    return Write(&SystemParamStruct::DisplayScale, value);
+    return m_edited.Write(&SystemParamStruct::DisplayScale, value);
 }
 
 bool CSystemConfig::SetInstantPlaybackTime(int value)
 {
-    return Write(&SystemParamStruct::InstantPlaybackTime, value);
+    return m_edited.Write(&SystemParamStruct::InstantPlaybackTime, value);
 }
 
 bool CSystemConfig::SetNetworkPerformance(int value)
 {
-    return Write(&SystemParamStruct::NetworkPerformance, value);
+    return m_edited.Write(&SystemParamStruct::NetworkPerformance, value);
 }
 
 bool CSystemConfig::SetPlayPerformance(int value)
 {
-    return Write(&SystemParamStruct::PlayPerformance, value);
+    return m_edited.Write(&SystemParamStruct::PlayPerformance, value);
 }
 
 bool CSystemConfig::SetEnableToolBar(bool value)
 {
-    return Write(&SystemParamStruct::EnableToolBar, value);
+    return m_edited.Write(&SystemParamStruct::EnableToolBar, value);
 }
 
 bool CSystemConfig::SetEnableAutoLogin(bool value)
 {
-    return Write(&SystemParamStruct::EnableAutoLogin, value);
+    return m_edited.Write(&SystemParamStruct::EnableAutoLogin, value);
 }
 
 bool CSystemConfig::SetPlaybackPriority(int value)
 {
-    return Write(&SystemParamStruct::PlaybackPriority, value);
+    return m_edited.Write(&SystemParamStruct::PlaybackPriority, value);
 }
 
 bool CSystemConfig::SetEnableResumePreview(bool value)
 {
-    return Write(&SystemParamStruct::EnableResumePreview, value);
+    return m_edited.Write(&SystemParamStruct::EnableResumePreview, value);
 }
 
 bool CSystemConfig::SetEnableAutoChangeStreamType(bool value)
 {
-    return Write(&SystemParamStruct::EnableAutoChangeStreamType, value);
+    return m_edited.Write(&SystemParamStruct::EnableAutoChangeStreamType, value);
 }
 
 bool CSystemConfig::SetEnableAutoSyncTime(bool value)
 {
-    return Write(&SystemParamStruct::EnableAutoSyncTime, value);
+    return m_edited.Write(&SystemParamStruct::EnableAutoSyncTime, value);
 }
 
 bool CSystemConfig::SetSyncTime(const std::string& value)
 {
     if (!HasExactChars(value, kMaxSyncTimeChars))
         return false;
-    return Write(&SystemParamStruct::SyncTime, value);
+    return m_edited.Write(&SystemParamStruct::SyncTime, value);
 }
 
 bool CSystemConfig::SetCOMJoystick(int value)
 {
-    return Write(&SystemParamStruct::COMJoystick, value);
+    return m_edited.Write(&SystemParamStruct::COMJoystick, value);
 }
 
 bool CSystemConfig::SetPath(std::string SystemParamStruct::*field, const std::string& value)
 {
     if (!FitsChars(value, kMaxPathChars))
         return false;
-    return Write(field, value);
+    return m_edited.Write(field, value);
 }
 
 bool CSystemConfig::SetVideoSavedPath(const std::string& value)
@@ -156,8 +156,7 @@ bool CSystemConfig::SetOtherAlarmSoundFile(const std::string& value)
 
 SystemParamStruct CSystemConfig::Edited() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_edited;
+    return m_edited.Get();
 }
 
 // The saved record is used on the GUI thread only.
@@ -165,10 +164,7 @@ bool CSystemConfig::Load()
 {
     SystemParamStruct loaded = Edited();
     const bool found = SystemSession::Query(loaded);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_edited = loaded;
-    }
+    m_edited.Set(loaded);
     m_saved = loaded;
     return found;
 }
@@ -193,10 +189,7 @@ bool CSystemConfig::Save()
 void CSystemConfig::RestoreDefault()
 {
     const SystemParamStruct defaults = Defaults();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_edited = defaults;
-    }
+    m_edited.Set(defaults);
     Announce(m_saved, defaults);
     m_saved = defaults;
     SystemSession::Clear();

@@ -7,6 +7,7 @@
 
 #include "Base/Task.h"
 #include "logical/Common/SystemDBStruct.h"
+#include "logical/Config/GuardedRecord.h"
 #include "logical/Entity/ObserverList.h"
 #include "logical/Plugin/AbstractDevice.h"
 
@@ -79,27 +80,27 @@ public:
     // The built-in settings; the save folders lie under the user's home.
     static SystemParamStruct Defaults();
 
-    int GetLogRetentionTime() const override { return Read(&SystemParamStruct::LogRetentionTime); }
-    int GetDisplayScale() const override { return Read(&SystemParamStruct::DisplayScale); }
-    int GetInstantPlaybackTime() const override { return Read(&SystemParamStruct::InstantPlaybackTime); }
-    int GetNetworkPerformance() const override { return Read(&SystemParamStruct::NetworkPerformance); }
-    int GetPlayPerformance() const override { return Read(&SystemParamStruct::PlayPerformance); }
-    bool GetEnableToolBar() const override { return Read(&SystemParamStruct::EnableToolBar); }
-    bool GetEnableAutoLogin() const override { return Read(&SystemParamStruct::EnableAutoLogin); }
-    int GetPlaybackPriority() const override { return Read(&SystemParamStruct::PlaybackPriority); }
-    bool GetEnableResumePreview() const override { return Read(&SystemParamStruct::EnableResumePreview); }
-    bool GetEnableAutoChangeStreamType() const override { return Read(&SystemParamStruct::EnableAutoChangeStreamType); }
-    bool GetEnableAutoSyncTime() const override { return Read(&SystemParamStruct::EnableAutoSyncTime); }
-    std::string GetSyncTime() const override { return Read(&SystemParamStruct::SyncTime); }
-    int GetCOMJoystick() const override { return Read(&SystemParamStruct::COMJoystick); }
-    std::string GetVideoSavedPath() const override { return Read(&SystemParamStruct::VideoSavedPath); }
-    std::string GetPictureSavedPath() const override { return Read(&SystemParamStruct::PictureSavedPath); }
-    std::string GetProfileSavedPath() const override { return Read(&SystemParamStruct::ProfileSavedPath); }
-    std::string GetMotionSoundFile() const override { return Read(&SystemParamStruct::MotionSoundFile); }
-    std::string GetVideoAbnormalSoundFile() const override { return Read(&SystemParamStruct::VideoAbnormalSoundFile); }
-    std::string GetAlarmInputSoundFile() const override { return Read(&SystemParamStruct::AlarmInputSoundFile); }
-    std::string GetDeviceAbnormalSoundFile() const override { return Read(&SystemParamStruct::DeviceAbnormalSoundFile); }
-    std::string GetOtherAlarmSoundFile() const override { return Read(&SystemParamStruct::OtherAlarmSoundFile); }
+    int GetLogRetentionTime() const override { return m_edited.Read(&SystemParamStruct::LogRetentionTime); }
+    int GetDisplayScale() const override { return m_edited.Read(&SystemParamStruct::DisplayScale); }
+    int GetInstantPlaybackTime() const override { return m_edited.Read(&SystemParamStruct::InstantPlaybackTime); }
+    int GetNetworkPerformance() const override { return m_edited.Read(&SystemParamStruct::NetworkPerformance); }
+    int GetPlayPerformance() const override { return m_edited.Read(&SystemParamStruct::PlayPerformance); }
+    bool GetEnableToolBar() const override { return m_edited.Read(&SystemParamStruct::EnableToolBar); }
+    bool GetEnableAutoLogin() const override { return m_edited.Read(&SystemParamStruct::EnableAutoLogin); }
+    int GetPlaybackPriority() const override { return m_edited.Read(&SystemParamStruct::PlaybackPriority); }
+    bool GetEnableResumePreview() const override { return m_edited.Read(&SystemParamStruct::EnableResumePreview); }
+    bool GetEnableAutoChangeStreamType() const override { return m_edited.Read(&SystemParamStruct::EnableAutoChangeStreamType); }
+    bool GetEnableAutoSyncTime() const override { return m_edited.Read(&SystemParamStruct::EnableAutoSyncTime); }
+    std::string GetSyncTime() const override { return m_edited.Read(&SystemParamStruct::SyncTime); }
+    int GetCOMJoystick() const override { return m_edited.Read(&SystemParamStruct::COMJoystick); }
+    std::string GetVideoSavedPath() const override { return m_edited.Read(&SystemParamStruct::VideoSavedPath); }
+    std::string GetPictureSavedPath() const override { return m_edited.Read(&SystemParamStruct::PictureSavedPath); }
+    std::string GetProfileSavedPath() const override { return m_edited.Read(&SystemParamStruct::ProfileSavedPath); }
+    std::string GetMotionSoundFile() const override { return m_edited.Read(&SystemParamStruct::MotionSoundFile); }
+    std::string GetVideoAbnormalSoundFile() const override { return m_edited.Read(&SystemParamStruct::VideoAbnormalSoundFile); }
+    std::string GetAlarmInputSoundFile() const override { return m_edited.Read(&SystemParamStruct::AlarmInputSoundFile); }
+    std::string GetDeviceAbnormalSoundFile() const override { return m_edited.Read(&SystemParamStruct::DeviceAbnormalSoundFile); }
+    std::string GetOtherAlarmSoundFile() const override { return m_edited.Read(&SystemParamStruct::OtherAlarmSoundFile); }
     bool AddObserver(ISystemConfigObserver* observer) override { return m_observers.Add(observer); }
     bool RemoveObserver(ISystemConfigObserver* observer) override { return m_observers.Remove(observer); }
     bool RemoveObserverAndWait(ISystemConfigObserver* observer) override { return m_observers.RemoveAndWait(observer); }
@@ -138,27 +139,13 @@ public:
     void UnLoad() {}
 
 private:
-    template <class T>
-    T Read(T SystemParamStruct::*field) const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_edited.*field;
-    }
-    template <class T>
-    bool Write(T SystemParamStruct::*field, const T& value)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_edited.*field = value;
-        return true;
-    }
     SystemParamStruct Edited() const;
 
     void Announce(const SystemParamStruct& before, const SystemParamStruct& after);
     void NotifyObservers(const ISystemConfigObserver::Param& param);
     bool SetPath(std::string SystemParamStruct::*field, const std::string& value);
 
-    mutable std::mutex m_mutex; // guards m_edited
-    SystemParamStruct m_edited;
+    CGuardedRecord<SystemParamStruct> m_edited;
     SystemParamStruct m_saved;
     CObserverList<ISystemConfigObserver> m_observers;
     // Destroyed first: a notice still queued on the notification loop then does nothing.

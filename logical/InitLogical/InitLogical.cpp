@@ -85,7 +85,7 @@ CSDKException* GetSDKException()
     return instance.get();
 }
 
-bool InitLogical()
+bool InitLogical(INetworkDataHub* hub)
 {
     if (g_started)
         return false;
@@ -108,7 +108,7 @@ bool InitLogical()
                   "to 1, the client will have disastrous consequences!",
                   sqlite3_threadsafe());
 
-    InstallLogicalServices();
+    InstallLogicalServices(hub);
     GetLogicalWorkThread()->Start();
     GetConfigManager()->Init();
     GetLocalDataHolder()->Init();

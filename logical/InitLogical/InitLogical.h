@@ -5,11 +5,13 @@
 namespace orka6300 {
 
 class CSDKException;
+class INetworkDataHub;
 
-// Starts the logic layer. False when it already runs, when the device SDK
-// does not start, or when the stream client library does not start (the
-// device SDK is then cleaned up again and "InitLogical Failed." logged).
-bool InitLogical();
+// Starts the logic layer with the network data hub that serves the GUI
+// thread (see InstallLogicalServices). False when it already runs, when the
+// device SDK does not start, or when the stream client library does not start
+// (the device SDK is then cleaned up again and "InitLogical Failed." logged).
+bool InitLogical(INetworkDataHub* hub = nullptr);
 // Stops the logic layer; false when it was not started.
 bool UninitLogical();
 

@@ -2,6 +2,8 @@
 
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/EntityServices.h"
+#include "logical/NetworkDataHub/INetworkDataHub.h"
+#include "logical/Remote/SDKException.h"
 #include "logical/Server/StorageServerManager.h"
 
 namespace orka6300 {
@@ -57,14 +59,22 @@ CStorageServers g_storageServers;
 
 } // namespace
 
-void InstallLogicalServices()
+void InstallLogicalServices(INetworkDataHub* hub)
 {
     SetEntityDeviceRegistry(&g_entityRegistry);
     GetDeviceManagerPluginRegistry()->SetStorageServerDirectory(&g_storageServers);
+    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(hub);
+    SetEntityNetworkHub(hub);
+    SetStorageServerResultSink(hub);
+    CSDKException::SetLogoutHub(hub);
 }
 
 void UninstallLogicalServices()
 {
+    CSDKException::SetLogoutHub(nullptr);
+    SetStorageServerResultSink(nullptr);
+    SetEntityNetworkHub(nullptr);
+    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
     GetDeviceManagerPluginRegistry()->SetStorageServerDirectory(nullptr);
     SetEntityDeviceRegistry(nullptr);
 }

@@ -6,7 +6,7 @@
 
 #include "logical/Common/ElementStruct.h"
 #include "logical/Entity/EntityServices.h"
-#include "logical/Protocol/RequestInterrupted.h"
+#include "logical/NetworkDataHub/RequestInterrupted.h"
 #include "logical/Remote/SDKException.h"
 #include "logical/Server/StorageServerTasks.h"
 

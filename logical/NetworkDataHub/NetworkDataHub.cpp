@@ -122,19 +122,9 @@ CNetworkDataHub::CNetworkDataHub(QObject* parent) : QObject(parent)
     connect(this, &H::SignalCreateUser, this, &H::OnCreateUser);
     connect(this, &H::SignalDeleteUser, this, &H::OnDeleteUser);
     connect(this, &H::SignalModifyUser, this, &H::OnModifyUser);
-
-    SetStorageServerResultSink(this);
-    SetEntityNetworkHub(this);
-    CSDKException::SetLogoutHub(this);
 }
 
-CNetworkDataHub::~CNetworkDataHub()
-{
-    CSDKException::SetLogoutHub(nullptr);
-    if (GetEntityNetworkHub() == this)
-        SetEntityNetworkHub(nullptr);
-    SetStorageServerResultSink(nullptr);
-}
+CNetworkDataHub::~CNetworkDataHub() = default;
 
 // ---- operations (any thread) -------------------------------------------------------
 
@@ -410,6 +400,10 @@ void CNetworkDataHub::OnModifyStorageServer(const Ref<CModifyStorageServerInterr
 void CNetworkDataHub::OnDeleteStorageServer(const Ref<CDeleteStorageServerInterrupted>& request)
 {
     Perform(request, [](CDeleteStorageServerInterrupted& r) {
+        // The manager leaves the last error alone for an unknown ID: name the
+        // missing server as a change does.
+        if (!GetStorageServerManager()->GetStorageServer(r.serverID))
+            return FailWithCode(r, 105);
         if (GetStorageServerManager()->DeleteStorageServer(r.serverID))
             r.SetSuccess(true);
         else
@@ -444,6 +438,8 @@ void CNetworkDataHub::OnModifySMS(const Ref<CModifySMSInterrupted>& request)
 void CNetworkDataHub::OnDeleteSMS(const Ref<CDeleteSMSInterrupted>& request)
 {
     Perform(request, [](CDeleteSMSInterrupted& r) {
+        if (!GetSMSManager()->GetStreamMediaServer(r.serverID))
+            return FailWithCode(r, 104);
         if (!GetSMSManager()->DeleteStreamMediaServer(r.serverID))
             return FailWithLastError(r);
         GetGroupManager()->ClearCamerasSMS(r.serverID);

@@ -6,7 +6,6 @@
 #include "Base/MessageLoop.h"
 #include "VexNetSDK/VexNetSDK.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
-#include "logical/NetworkDataHub/INetworkDataHub.h"
 #include "zut/zut.h"
 
 namespace orka6300 {
@@ -59,12 +58,7 @@ void CExceptionExchangeTask::Run()
     AbstractDeviceStruct device;
     if (!GetDeviceManagerPluginRegistry()->GetDeviceByLoginID(device, m_loginID))
         return;
-    // The hub the registry holds is the one the GUI thread serves; the
-    // installed one stands in while the registry holds none.
-    IDeviceLogoutHub* hub = GetDeviceManagerPluginRegistry()->GetNetworkDataHub();
-    if (hub == nullptr)
-        hub = g_logoutHub.load();
-    if (hub != nullptr)
+    if (IDeviceLogoutHub* hub = g_logoutHub.load())
         hub->LogoutDevice(device);
 }
 

@@ -376,9 +376,8 @@ TEST(LogicAssemblyTest, DeviceThatDropsOffGoesOffline)
 {
     assembly::RestorePluginList();
     CNetworkDataHub hub;
-    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&hub);
     Orka6300::CInitLogicalObject init;
-    ASSERT_TRUE(init.InitLogical());
+    ASSERT_TRUE(init.InitLogical(&hub));
     init.LoadPlugins();
     ASSERT_TRUE(assembly::WaitFor([] { return BoundOnlineCameras() == 10; }));
     CGroupManager::GroupRef entrance = GetGroupManager()->FindGroupByName("IPCam-Entrance");
@@ -396,7 +395,6 @@ TEST(LogicAssemblyTest, DeviceThatDropsOffGoesOffline)
     ASSERT_TRUE(VexSim::SetOnline("127.0.0.21", 8000, true));
     init.UnloadPlugins();
     EXPECT_TRUE(init.UninitLogical());
-    GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
 }
 
 } // namespace

@@ -43,8 +43,7 @@ protected:
     void SetUp() override
     {
         assembly::RestorePluginList();
-        orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
-        ASSERT_TRUE(m_init.InitLogical());
+        ASSERT_TRUE(m_init.InitLogical(&m_hub));
         m_init.LoadPlugins();
         ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(
             QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));
@@ -63,7 +62,6 @@ protected:
         m_controller = nullptr;
         m_init.UnloadPlugins();
         EXPECT_TRUE(m_init.UninitLogical());
-        orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
     }
 
     static orka6300::CUserConfig* Users() { return ::GetConfigManager()->GetUserConfig(); }

@@ -1,6 +1,7 @@
 // Each delegate forwards to its entity or manager; list operations leave the
 // caller's vector untouched when they fail.
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLog.h"
+#include "logical/Server/LinkageFlags.h"
 #include "logical/Server/SMSManager.h"
 #include "logical/Server/StorageServerManager.h"
 #include "logical/View/ViewManager.h"
@@ -375,6 +377,217 @@ private:
     std::mutex m_mutex;
     std::vector<int> m_kinds;
 };
+
+// A custom view changes through its delegate; a default view refuses every
+// change, and a camera list must fill exactly the windows of the split.
+TEST_F(DelegateTest, ViewDelegateChangesCustomViewsOnly)
+{
+    CViewManagerDelegate manager;
+    std::vector<ViewInfoRecord> defaults;
+    ASSERT_TRUE(manager.GetDefaultViewInfoList(defaults));
+    ASSERT_FALSE(defaults.empty());
+    const int customID = manager.AddView("Mine", 1, {});
+    ASSERT_NE(customID, -1);
+    IView* custom = manager.GetView(customID);
+    IView* fixed = manager.GetView(defaults[0].ID);
+    ASSERT_NE(custom, nullptr);
+    ASSERT_NE(fixed, nullptr);
+    const std::string fixedName = fixed->GetName();
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool(IView*)> change;
+        bool onCustom;
+    };
+    const std::vector<Case> cases = {
+        {"rename", [](IView* v) { return v->SetName("Renamed"); }, true},
+        {"four windows", [](IView* v) { return v->SetSplitType(1); }, true},
+        {"one camera per window", [](IView* v) { return v->SetCameraList({1, -1, 2, -1}); }, true},
+        {"too few cameras", [](IView* v) { return v->SetCameraList({1, 2}); }, false},
+        {"too many cameras", [](IView* v) { return v->SetCameraList({1, 2, 3, 4, 5}); }, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.change(custom), c.onCustom) << c.what;
+        EXPECT_FALSE(c.change(fixed)) << c.what << " on a default view";
+    }
+
+    EXPECT_EQ(custom->GetViewInfo().Name, "Renamed");
+    EXPECT_EQ(fixed->GetName(), fixedName);
+    std::vector<int> cameras;
+    ASSERT_TRUE(custom->GetCameraList(cameras));
+    EXPECT_EQ(cameras, (std::vector<int>{1, -1, 2, -1}));
+    EXPECT_TRUE(custom->HasCamera(2));
+    EXPECT_TRUE(manager.RemoveCameraFromViews(2));
+    EXPECT_FALSE(custom->HasCamera(2));
+    EXPECT_TRUE(custom->HasCamera(1));
+
+    std::vector<ViewInfoRecord> customs;
+    ASSERT_TRUE(manager.GetCustomViewInfoList(customs));
+    ASSERT_EQ(customs.size(), 1u);
+    EXPECT_EQ(customs[0].ID, customID);
+    std::vector<IView*> all;
+    ASSERT_TRUE(manager.GetViewList(all));
+    EXPECT_EQ(all.size(), defaults.size() + 1);
+    for (IView* v : all)
+        EXPECT_TRUE(manager.ReleaseView(v));
+
+    EXPECT_EQ(manager.GetView(kNoSuchID), nullptr);
+    EXPECT_FALSE(manager.DeleteView(kNoSuchID));
+    EXPECT_TRUE(manager.ReleaseView(custom));
+    EXPECT_TRUE(manager.ReleaseView(fixed));
+    EXPECT_TRUE(manager.DeleteView(customID));
+    customs.push_back(customs[0]);
+    ASSERT_TRUE(manager.GetCustomViewInfoList(customs));
+    EXPECT_TRUE(customs.empty());
+}
+
+// A storage server's event settings go in and come out through the delegate,
+// for its ten event types only; the guard switch follows.
+TEST_F(DelegateTest, StorageServerDelegateKeepsEventSettingsAndGuard)
+{
+    CStorageServerManagerDeletage manager;
+    DeviceLoginInfo login;
+    login.address = "127.0.0.32";
+    login.port = 8000;
+    login.userName = "admin";
+    login.password = "Demo.Store";
+    CStorageServerManager::ServerRef store = GetStorageServerManager()->AddStorageServer("Store-2", login);
+    ASSERT_TRUE(store);
+    IStorageServer* server = manager.GetServer(store->GetID());
+    ASSERT_NE(server, nullptr);
+
+    struct Case
+    {
+        int eventType;
+        bool known;
+    };
+    for (const Case& c : {Case{19, false}, Case{20, true}, Case{24, true}, Case{29, true}, Case{30, false}}) {
+        const bool sound = c.eventType % 2 == 0;
+        const CameraConfigFlags in(sound, !sound, true, true, true, 7);
+        EXPECT_EQ(server->SetRecordParam(c.eventType, &in), c.known) << c.eventType;
+        CameraConfigFlags out(true, true, true, true, true, 9);
+        EXPECT_EQ(server->GetRecordParam(&out, c.eventType), c.known) << c.eventType;
+        if (c.known) {
+            // A server's event keeps its sound and e-mail only.
+            const CameraConfigFlags kept(sound, !sound, false, false, false, -1);
+            EXPECT_EQ(std::memcmp(&kept, &out, sizeof out), 0) << c.eventType;
+        }
+    }
+
+    EXPECT_FALSE(server->IsAutoGuard());
+    EXPECT_TRUE(server->SetAutoGuard(true));
+    EXPECT_TRUE(server->IsAutoGuard());
+    EXPECT_TRUE(server->SetAutoGuard(false));
+    EXPECT_FALSE(server->IsAutoGuard());
+
+    AbstractDeviceStruct info;
+    info.deviceID = kNoSuchID;
+    EXPECT_FALSE(manager.GetServerInfo(info, kNoSuchID));
+    EXPECT_EQ(info.deviceID, kNoSuchID);
+    ASSERT_TRUE(manager.GetServerInfo(info, store->GetID()));
+    EXPECT_EQ(info.deviceID, store->GetID());
+    EXPECT_EQ(manager.GetServer(kNoSuchID), nullptr);
+
+    EXPECT_TRUE(manager.ReleaseServer(server));
+    EXPECT_TRUE(GetStorageServerManager()->DeleteStorageServer(store->GetID()));
+}
+
+// What one manager's observer, registered through its delegate, heard.
+struct CHeard
+{
+    void Add(int kind, int id)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        changes.emplace_back(kind, id);
+    }
+    std::vector<std::pair<int, int>> Changes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return changes;
+    }
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> changes;
+};
+struct CSMSHeard : ISMSManagerObserver, CHeard
+{
+    void OnSMSManagerChanged(const Param& p) override { Add(p.kind, p.serverID); }
+};
+struct CStoreHeard : IStorageServerManagerObserver, CHeard
+{
+    void OnStorageServerManagerChanged(const Param& p) override { Add(p.kind, p.serverID); }
+};
+struct CViewHeard : IViewManagerObserver, CHeard
+{
+    void OnViewManagerChanged(const Param& p) override { Add(p.kind, p.viewID); }
+};
+
+// Observers added through the manager delegates hear each addition and
+// deletion once; removed, they hear nothing more.
+TEST_F(DelegateTest, ManagerObserversPassThroughTheDelegates)
+{
+    CSMSManagerDeletage smsManager;
+    CStorageServerManagerDeletage storeManager;
+    CViewManagerDelegate viewManager;
+    CSMSHeard sms;
+    CStoreHeard stores;
+    CViewHeard views;
+    ASSERT_TRUE(smsManager.AddObserver(&sms));
+    ASSERT_TRUE(storeManager.AddObserver(&stores));
+    ASSERT_TRUE(viewManager.AddObserver(&views));
+
+    DeviceLoginInfo login;
+    login.address = "127.0.0.33";
+    login.port = 8000;
+    login.userName = "admin";
+    login.password = "Demo.Store";
+    struct Case
+    {
+        const char* what;
+        CHeard& heard;
+        std::function<int()> add;
+        std::function<bool(int)> remove;
+    };
+    const std::vector<Case> cases = {
+        {"stream media server", sms,
+         [] {
+             auto s = GetSMSManager()->AddStreamMediaServer("SMS-9", "127.0.0.59", 554);
+             return s ? s->GetID() : -1;
+         },
+         [](int id) { return GetSMSManager()->DeleteStreamMediaServer(id); }},
+        {"storage server", stores,
+         [&login] {
+             auto s = GetStorageServerManager()->AddStorageServer("Store-9", login);
+             return s ? s->GetID() : -1;
+         },
+         [](int id) { return GetStorageServerManager()->DeleteStorageServer(id); }},
+        {"view", views, [&viewManager] { return viewManager.AddView("Heard", 1, {}); },
+         [&viewManager](int id) { return viewManager.DeleteView(id); }},
+    };
+    for (const Case& c : cases) {
+        const int id = c.add();
+        ASSERT_NE(id, -1) << c.what;
+        ASSERT_TRUE(c.remove(id)) << c.what;
+        const std::vector<std::pair<int, int>> expected = {{0, id}, {1, id}};
+        EXPECT_TRUE(assembly::WaitFor([&] { return c.heard.Changes().size() >= 2; })) << c.what;
+        EXPECT_EQ(c.heard.Changes(), expected) << c.what;
+    }
+
+    EXPECT_TRUE(smsManager.RemoveObserverAndWait(&sms));
+    EXPECT_TRUE(storeManager.RemoveObserver(&stores));
+    EXPECT_TRUE(viewManager.RemoveObserverAndWait(&views));
+    EXPECT_FALSE(smsManager.RemoveObserverAndWait(nullptr));
+    EXPECT_FALSE(storeManager.RemoveObserverAndWait(nullptr));
+    EXPECT_FALSE(viewManager.RemoveObserverAndWait(nullptr));
+    for (const Case& c : cases) {
+        const int id = c.add();
+        ASSERT_NE(id, -1) << c.what;
+        ASSERT_TRUE(c.remove(id)) << c.what;
+    }
+    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
+    for (const Case& c : cases)
+        EXPECT_EQ(c.heard.Changes().size(), 2u) << c.what;
+}
 
 // A device the plug-in logs out reports its channels offline; the camera's
 // observer, registered through the delegate, hears of it.

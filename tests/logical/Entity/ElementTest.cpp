@@ -556,6 +556,77 @@ TEST_F(ElementTest, DecodeOutputsPlainAndOnAMatrix)
     EXPECT_EQ(onMatrix->ObserverCount(), 0);
 }
 
+// A decode output renames with one notice and one row write a change, binds
+// one device at a time, and once detached answers its defaults and hands its
+// device back; a deleted one takes no name.
+TEST_F(ElementTest, DecodeOutputAttachRenameAndNotices)
+{
+    auto& decoder = decode.AddDevice(70, "Dec", 2, 0);
+    FakeDecodeOutput* first = decoder.outputs[0].get();
+    FakeDecodeOutput* second = decoder.outputs[1].get();
+    ++first->handOuts;
+    CGroup::DecodeOutputRef output = group->AddDecodeOutput(first, -1);
+    ASSERT_TRUE(output);
+    class Observer : public IDecodeOutputObserver, public Recorder<IDecodeOutputObserver::Param>
+    {
+    public:
+        void UpdateDecodeOutputState(const Param& param) override { Record(param); }
+    } observer;
+    output->AddObserver(&observer);
+    const std::string nameRow = "SELECT Name FROM DecodeOutputNode WHERE ID = " + std::to_string(output->GetID());
+
+    struct Rename
+    {
+        std::string name;
+        bool notice;
+    };
+    for (const Rename& r : {Rename{"Hall TV", true}, Rename{"Hall TV", false}, Rename{"Lobby wall", true}}) {
+        observer.Clear();
+        EXPECT_TRUE(output->SetName(r.name));
+        ASSERT_TRUE(Drain());
+        EXPECT_EQ(output->GetName(), r.name);
+        EXPECT_EQ(dbtest::Scalar(EntityDB(), nameRow), r.name);
+        ASSERT_EQ(observer.Params().size(), r.notice ? 1u : 0u) << r.name;
+        if (r.notice) {
+            EXPECT_EQ(observer.Params()[0].kind, 2);
+            EXPECT_EQ(observer.Params()[0].name, r.name);
+            EXPECT_EQ(observer.Params()[0].decodeOutputID, output->GetID());
+        }
+    }
+
+    ++second->handOuts;
+    EXPECT_FALSE(output->AttachDevice(second)) << "one device at a time";
+    EXPECT_EQ(LastCode(), 3);
+    decode.ReleaseDecodeOutput(second);
+    EXPECT_FALSE(output->AttachDevice(nullptr));
+    EXPECT_EQ(LastCode(), 3);
+    EXPECT_TRUE(output->IsBoundTo(first));
+
+    output->DetachDevice();
+    EXPECT_FALSE(output->IsBoundTo(first));
+    EXPECT_TRUE(first->Balanced());
+    EXPECT_EQ(first->ObserverCount(), 0);
+    EXPECT_EQ(output->GetDecodeOutputState(), 1) << "unbound default";
+    EXPECT_FALSE(output->SetDecodeOutputParam(1));
+
+    ++first->handOuts;
+    ASSERT_TRUE(output->AttachDevice(first));
+    EXPECT_TRUE(output->IsBoundTo(first));
+    EXPECT_TRUE(output->IsOnline());
+    EXPECT_EQ(output->GetDecodeOutputState(), 0);
+    EXPECT_TRUE(output->SetDecodeOutputParam(1));
+    observer.Clear();
+    first->Fire(1);
+    ASSERT_EQ(observer.Params().size(), 1u);
+    EXPECT_EQ(observer.Params()[0].kind, 1);
+    output->RemoveObserverAndWait(&observer);
+
+    ASSERT_TRUE(group->DeleteDecodeOutput(output->GetID()));
+    EXPECT_FALSE(output->SetName("Gone"));
+    EXPECT_EQ(output->GetName(), "Lobby wall");
+    EXPECT_TRUE(first->Balanced());
+}
+
 TEST_F(ElementTest, LoadRenumbersRowsAndPicksTheClassByIsSubsystem)
 {
     const std::string g = std::to_string(group->GetID());

@@ -129,6 +129,8 @@ protected:
     {
         GetLocalDataHolder()->Uninit();
         GetGroupManager()->Unload();
+        delete s_folder;
+        s_folder = nullptr;
     }
 
     void SetUp() override
@@ -435,6 +437,81 @@ TEST_F(LocalStoreTest, GroupQueriesFollowTheGroupManager)
     EXPECT_TRUE(Files()->QueryGroupVideoFiles(videos, 1, 0, 1000));
     ASSERT_EQ(videos.size(), 1u);
     EXPECT_EQ(videos[0].CameraID, 8);
+}
+
+// A camera's pictures and clips by the time they were taken, both ends
+// included; the caller's list is replaced, also by an empty one.
+TEST_F(LocalStoreTest, CameraQueriesTakeTheirCameraWithinTheTimeRange)
+{
+    const std::int64_t t = 1700000000;
+    for (std::int64_t at : {t, t + 100, t + 200}) {
+        const std::string n = std::to_string(at - t);
+        Files()->AddPictureFile(5, n + ".jpg", "/p/" + n + ".jpg", at, 1);
+        Files()->AddVideoFile(5, n + ".mp4", "/v/" + n + ".mp4", "", at, at, at + 50, 1);
+    }
+    Files()->AddPictureFile(6, "x.jpg", "/p/x.jpg", t + 100, 1);
+    Files()->AddVideoFile(6, "x.mp4", "/v/x.mp4", "", t + 100, t + 100, t + 150, 1);
+
+    struct Case
+    {
+        int camera;
+        std::int64_t begin;
+        std::int64_t end;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {5, t, t + 200, {"0", "100", "200"}},
+        {5, t + 1, t + 199, {"100"}},
+        {5, t + 100, t + 100, {"100"}},
+        {5, t + 201, t + 900, {}},
+        {5, t + 200, t, {}},
+        {6, 0, t + 900, {"x"}},
+        {42, 0, t + 900, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PictureFileStruct> pictures(2);
+        std::vector<VideoFileInfo> videos(2);
+        EXPECT_TRUE(Files()->QueryCameraPictureFiles(pictures, c.camera, c.begin, c.end));
+        EXPECT_TRUE(Files()->QueryCameraVideoFiles(videos, c.camera, c.begin, c.end));
+        std::vector<std::string> pictureNames, videoNames;
+        for (const PictureFileStruct& p : pictures) {
+            EXPECT_EQ(p.CameraID, c.camera);
+            pictureNames.push_back(p.FileName.substr(0, p.FileName.find('.')));
+        }
+        for (const VideoFileInfo& v : videos) {
+            EXPECT_EQ(v.CameraID, c.camera);
+            videoNames.push_back(v.FileName.substr(0, v.FileName.find('.')));
+        }
+        EXPECT_EQ(pictureNames, c.names) << c.camera << " " << c.begin - t << ".." << c.end - t;
+        EXPECT_EQ(videoNames, c.names) << c.camera << " " << c.begin - t << ".." << c.end - t;
+    }
+}
+
+// Deleting by ID takes that picture or clip only; an unknown ID changes nothing.
+TEST_F(LocalStoreTest, DeletesByIDTakeOnlyThatRow)
+{
+    const int a = Files()->AddPictureFile(3, "a.jpg", "/p/a.jpg", 100, 1);
+    const int b = Files()->AddPictureFile(3, "b.jpg", "/p/b.jpg", 100, 1);
+    const int c = Files()->AddVideoFile(3, "c.mp4", "/v/c.mp4", "", 100, 100, 200, 1);
+    const int d = Files()->AddVideoFile(3, "d.mp4", "/v/d.mp4", "", 100, 100, 200, 1);
+
+    Files()->DeletePictureFile(a);
+    Files()->DeleteVideoFile(d);
+    Files()->DeletePictureFile(12345);
+    Files()->DeleteVideoFile(12345);
+
+    PictureFileStruct picture;
+    VideoFileInfo video;
+    EXPECT_FALSE(Files()->GetPictureFile(picture, a));
+    EXPECT_TRUE(Files()->GetPictureFile(picture, b));
+    EXPECT_EQ(picture.FilePath, "/p/b.jpg");
+    EXPECT_FALSE(Files()->GetPictureFileByPath(picture, "/p/a.jpg"));
+    EXPECT_TRUE(Files()->GetVideoFile(video, c));
+    EXPECT_EQ(video.FilePath, "/v/c.mp4");
+    EXPECT_FALSE(Files()->GetVideoFile(video, d));
+    EXPECT_FALSE(Files()->GetVideoFileByPath(video, "/v/d.mp4"));
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM PictureFile"), 1);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM VideoFile"), 1);
 }
 
 } // namespace

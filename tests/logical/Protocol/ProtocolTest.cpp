@@ -19,6 +19,7 @@
 #include "logical/Config/Permission.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
+#include "logical/InitLogical/LogicalServices.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "logical/Protocol/PSIACommSet.h"
 #include "logical/Protocol/ProtocolCommon.h"
@@ -140,11 +141,11 @@ class ProtocolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
+        InstallLogicalServices(&m_hub);
         SetRequestTimeout(30000);
     }
 
-    void TearDown() override { GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr); }
+    void TearDown() override { UninstallLogicalServices(); }
 
     // One request from a peer thread of the session.
     template <class Fn>
@@ -293,6 +294,148 @@ TEST_F(ProtocolTest, RequestTableChangesTheRows)
              return s.Call(&GroupsInter::PutCameraList, p, std::string("junk"), groups::XmlCameraList());
          },
          -1, -300, -301, nullptr},
+    };
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_TRUE(Is(Send(admin, step.request), step.rc, step.category, step.code));
+        if (step.check) {
+            EXPECT_TRUE(step.check());
+        }
+    }
+}
+
+// Reads, order changes and stream media server changes through the
+// handlers, each with the answer a missing or clashing target gets.
+TEST_F(ProtocolTest, ReadsOrderAndServerChangesThroughTheHandlers)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    std::string north, south, first, second, one, two, unused;
+    auto groupNames = [&] {
+        groups::XmlGroupList list;
+        std::string names;
+        int pair[2] = {0, 0};
+        if (FromPeerThread([&] { return admin.Call(&GroupsInter::GetGroupList, pair, &list); }) != 0)
+            return std::string("failed");
+        for (const groups::XmlGroup& g : list.Items())
+            names += g.name.Data() + ";";
+        return names;
+    };
+    auto cameraIDs = [&] {
+        groups::XmlCameraList list;
+        std::string ids;
+        int pair[2] = {0, 0};
+        if (FromPeerThread([&] { return admin.Call(&GroupsInter::GetCameraList, pair, north, &list); }) != 0)
+            return std::string("failed");
+        for (const groups::XmlCamera& c : list.Items())
+            ids += c.cameraID.Data() + ";";
+        return ids;
+    };
+    auto smsNames = [&] {
+        StreamMedia::ItemList list;
+        std::string names;
+        int pair[2] = {0, 0};
+        if (FromPeerThread([&] { return admin.Call(&StreamMedia::GetList, pair, &list); }) != 0)
+            return std::string("failed");
+        for (const devices::streammedia::XmlStreamMedia& m : list.Items())
+            names += m.name.Data() + ";";
+        return names;
+    };
+    groups::XmlGroup read;
+
+    const std::vector<Step> steps = {
+        {"create North",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("North", 0), &north); }, 0,
+         0, 0, nullptr},
+        {"create South",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("South", 1), &south); }, 0,
+         0, 0, [&] { return groupNames() == "North;South;"; }},
+        {"move South first",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroupIndex, p, south, Group("", 0)); }, 0,
+         0, 0, [&] { return groupNames() == "South;North;"; }},
+        {"move a missing group",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PutGroupIndex, p, std::string("999"), Group("", 0));
+         },
+         -1, 0, 211, [&] { return groupNames() == "South;North;"; }},
+        {"read a group",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::GetGroup, p, north, &read); }, 0, 0, 0,
+         [&] { return read.name.Data() == "North" && read.groupID.Data() == north; }},
+        {"read a missing group",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::GetGroup, p, std::string("999"), &read); }, -1,
+         0, 211, nullptr},
+        {"first camera",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PostCamera, p, north, Camera(PsiaID(1000, kPid).ToString(), 0), &first);
+         },
+         0, 0, 0, nullptr},
+        {"second camera",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PostCamera, p, north, Camera(PsiaID(1001, kPid).ToString(), 1), &second);
+         },
+         0, 0, 0, [&] { return cameraIDs() == first + ";" + second + ";"; }},
+        {"move the second camera first",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PutCameraIndex, p, north, second, Camera("", 0));
+         },
+         0, 0, 0, [&] { return cameraIDs() == second + ";" + first + ";"; }},
+        {"move a camera of another group",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PutCameraIndex, p, south, second, Camera("", 0));
+         },
+         -1, 0, 207, [&] { return cameraIDs() == second + ";" + first + ";"; }},
+        {"delete the first camera",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteCamera, p, north, first); }, 0, 0, 0,
+         [&] { return cameraIDs() == second + ";" && EntityCount("Camera") == 1; }},
+        {"delete it again",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteCamera, p, north, first); }, -1, 0, 207,
+         [] { return EntityCount("Camera") == 1; }},
+        {"whole group list",
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroupList, p, groups::XmlGroupList()); },
+         -1, -300, -301, nullptr},
+        {"server one",
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Post, p, Sms("one", "10.0.0.7", 554), &one); },
+         0, 0, 0, nullptr},
+        {"server two",
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Post, p, Sms("two", "10.0.0.8", 554), &two); },
+         0, 0, 0, [&] { return smsNames() == "one;two;"; }},
+        {"a third at the address and port of one",
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Post, p, Sms("three", "10.0.0.7", 554), &unused); },
+         -1, 0, 108, [] { return EntityCount("SMS") == 2; }},
+        {"two moved onto one's address and port",
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Put, p, two, Sms("two", "10.0.0.7", 554)); },
+         -1, 0, 108, [] { return EntityCount("SMS", "Address = '10.0.0.8'") == 1; }},
+        {"two renamed on another port",
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Put, p, two, Sms("deux", "10.0.0.8", 8554)); },
+         0, 0, 0, [&] { return smsNames() == "one;deux;" && EntityCount("SMS", "Port = 8554") == 1; }},
+        {"a port above 65535",
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Put, p, two, Sms("deux", "10.0.0.8", 70000)); },
+         -1, 0, 3, [] { return EntityCount("SMS", "Port = 8554") == 1; }},
+        {"change a missing server",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&StreamMedia::Put, p, std::string("999"), Sms("x", "10.0.0.9", 554));
+         },
+         -1, 0, 104, [] { return EntityCount("SMS") == 2; }},
+        {"whole server list",
+         [&](CClientSession& s, int* p) {
+             return s.Call(&StreamMedia::PutList, p, StreamMedia::ItemList());
+         },
+         -1, -300, -301, nullptr},
+        {"every server at once", [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::DeleteList, p); }, -1,
+         -300, -301, [] { return EntityCount("SMS") == 2; }},
+        {"delete one", [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Delete, p, one); }, 0, 0, 0,
+         [&] { return smsNames() == "deux;"; }},
+        {"delete one again", [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Delete, p, one); }, -1, 0,
+         104, nullptr},
+        {"delete a missing storage server",
+         [&](CClientSession& s, int* p) { return s.Call(&Storage::Delete, p, std::string("999")); }, -1, 0, 105,
+         nullptr},
+        {"delete two", [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Delete, p, two); }, 0, 0, 0,
+         [] { return EntityCount("SMS") == 0; }},
+        {"delete North", [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, north); }, 0, 0,
+         0, nullptr},
+        {"delete South", [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, south); }, 0, 0,
+         0, [] { return EntityCount("Grouping") == 0 && EntityCount("Camera") == 0; }},
     };
 
     for (const Step& step : steps) {

@@ -210,9 +210,8 @@ TEST_F(SDKExceptionTest, BrokenVoiceTalkStopsTheTalkAtOnceAndNothingElse)
     EXPECT_FALSE(capture.Contains("SDKExceptionCallBack"));
 }
 
-// The logic layer's start gives the registry the network data hub and
-// installs nothing here: the logout must reach that hub.
-TEST_F(SDKExceptionTest, BrokenExchangeReachesTheHubTheRegistryHolds)
+// The logout goes to the one installed hub, whatever else the registry holds.
+TEST_F(SDKExceptionTest, BrokenExchangeReachesOnlyTheInstalledHub)
 {
     CRegistryHub registryHub;
     GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&registryHub);
@@ -221,9 +220,9 @@ TEST_F(SDKExceptionTest, BrokenExchangeReachesTheHubTheRegistryHolds)
     const bool idle = NetSdkLoop().WaitForIdle(5000);
     GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
     ASSERT_TRUE(idle);
-    EXPECT_EQ(registryHub.deviceIDs, std::vector<int>{7});
+    EXPECT_TRUE(registryHub.deviceIDs.empty());
     hub.Deliver();
-    EXPECT_TRUE(hub.deviceIDs.empty());
+    EXPECT_EQ(hub.deviceIDs, std::vector<int>{7});
 }
 
 TEST_F(SDKExceptionTest, UnknownLoginEndsTheTaskWithoutEffect)
