@@ -1,6 +1,10 @@
 #include "OrkaGUIToolkit/WaitDialog.h"
 
+#include <atomic>
+#include <thread>
+
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMovie>
@@ -118,14 +122,28 @@ void CWaitWatcher::OnCancelWait()
     emit SignalCancelRequested();
 }
 
-void CWaitWatcher::WaitFor(QFutureWatcherBase* watcher)
+void CWaitWatcher::RunBehind(ChaseDialog& dialog, const std::function<void()>& task)
 {
-    if (watcher->isFinished())
-        return;
-    QEventLoop loop;
-    QObject::connect(watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    if (!watcher->isFinished())
-        loop.exec();
+    QEventLoop wait;
+    std::atomic<bool> finished{false};
+    std::thread worker([&]() {
+        task();
+        finished = true;
+        // Runs on the GUI thread; dropped with the loop if nobody waits any more.
+        QMetaObject::invokeMethod(
+            &wait,
+            [&]() {
+                dialog.OnStopChaseByAccept();
+                wait.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    dialog.exec();
+    // The dialog was stopped early: keep serving events until the work is
+    // done, so that its blocking queued calls cannot dead-lock.
+    if (!finished)
+        wait.exec();
+    worker.join();
 }
 
 } // namespace OrkaGUIToolkit

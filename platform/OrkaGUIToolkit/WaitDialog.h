@@ -1,12 +1,9 @@
 #pragma once
 
 // The modal wait dialog and the runner that shows it while a page's member
-// function runs on Qt's thread pool.
+// function runs on a thread of its own.
 
-#include <QFutureWatcher>
-#include <QEventLoop>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
@@ -57,7 +54,7 @@ class CWaitWatcher : public QObject, public CUiSingleton<CWaitWatcher>
 public:
     CWaitWatcher();
 
-    // Runs (object->*work)() on Qt's global thread pool behind a modal
+    // Runs (object->*work)() on a thread of its own behind a modal
     // ChaseDialog and returns once the work has finished. The GUI thread keeps
     // serving events meanwhile, so the work may make blocking queued calls
     // into it; the work must not touch widgets. Results travel back through
@@ -68,14 +65,8 @@ public:
     {
         ChaseDialog dialog(parent, picture, text, flag);
         dialog.SetCancleBtnBehavior(false);
-        auto* watcher = new QFutureWatcher<R>();
-        connect(watcher, &QFutureWatcherBase::finished, &dialog, &ChaseDialog::OnStopChaseByAccept);
         connect(&dialog, &CBaseDialog::SignalClickedCancleBtn, this, &CWaitWatcher::OnCancelWait);
-        QFuture<R> future = QtConcurrent::run(object, work);
-        watcher->setFuture(future);
-        dialog.exec();
-        WaitFor(watcher);
-        delete watcher;
+        RunBehind(dialog, [object, work]() { (object->*work)(); });
         m_bCancel = false;
     }
 
@@ -89,9 +80,10 @@ signals:
     void SignalCancelRequested();
 
 private:
-    // Should the dialog have ended early, keeps serving events until the
-    // work is done, so that its blocking queued calls cannot dead-lock.
-    static void WaitFor(QFutureWatcherBase* watcher);
+    // Shows the dialog while the task runs and returns after the thread has
+    // been joined, so everything the task wrote is seen by the caller (a
+    // join, unlike Qt's pool hand-over, is visible to the thread sanitizer).
+    static void RunBehind(ChaseDialog& dialog, const std::function<void()>& task);
 
     bool m_bCancel = false;
 };

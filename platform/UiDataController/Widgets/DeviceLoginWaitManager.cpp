@@ -1,7 +1,5 @@
 #include "DeviceLoginWaitManager.h"
 
-#include <QtConcurrent>
-
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "UiDataController/PublicClientController.h"
 #include "logical/Delegate/ServerInterfaces.h"
@@ -13,7 +11,8 @@ CDeviceLoginWaitManager::CDeviceLoginWaitManager(QObject* parent) : QObject(pare
 CDeviceLoginWaitManager::~CDeviceLoginWaitManager()
 {
     // The login reads the device: it must end before the page goes on.
-    m_login.waitForFinished();
+    if (m_login.valid())
+        m_login.wait();
 }
 
 bool CDeviceLoginWaitManager::NoWaitLogin(unsigned int deviceID, int category)
@@ -27,7 +26,7 @@ bool CDeviceLoginWaitManager::NoWaitLogin(unsigned int deviceID, int category)
     m_nLoginResult = -1;
     m_bLoginInProgress = true;
     orka6300::IAbstractDevice* device = m_device;
-    m_login = QtConcurrent::run([device] { return device->IsLogin() || device->Login(); });
+    m_login = std::async(std::launch::async, [device] { return device->IsLogin() || device->Login(); });
     return true;
 }
 
@@ -35,8 +34,7 @@ int CDeviceLoginWaitManager::EmptyWaiteFunction()
 {
     if (!m_bLoginInProgress.load())
         return m_nLoginResult.load();
-    m_login.waitForFinished();
-    m_nLoginResult = m_login.result() ? m_device->GetLoginID() : -1;
+    m_nLoginResult = m_login.get() ? m_device->GetLoginID() : -1;
     m_bLoginInProgress = false;
     return m_nLoginResult.load();
 }

@@ -5,8 +5,8 @@
 // and gets the login ID, or -1 when the login could not start or failed.
 
 #include <atomic>
+#include <future>
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -53,7 +53,9 @@ public:
 
 private:
     orka6300::IAbstractDevice* m_device = nullptr;
-    QFuture<bool> m_login;
+    // A plain thread rather than Qt's pool: its hand-over of the result is
+    // then visible to the thread sanitizer as well.
+    std::future<bool> m_login;
     std::atomic<bool> m_bLoginInProgress{false};
     std::atomic<int> m_nLoginResult{-1};
 };
