@@ -1,20 +1,61 @@
 #include "OrkaGUIToolkit/SnapShotDialog.h"
 
-#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include "OrkaGUIToolkit/GuiUtil.h"
 
 namespace OrkaGUIToolkit {
 
 namespace {
 const QSize kMinimumSize(320, 240);
 } // namespace
+
+// Paints the picture fitted to its size at paint time, so that no scaled
+// copy is kept and the scaling needs no worker threads.
+class CSnapShotDialog::CPictureArea : public QWidget
+{
+public:
+    explicit CPictureArea(QWidget* parent) : QWidget(parent) {}
+
+    void SetPicture(const QPixmap& pixmap, const QString& notice)
+    {
+        m_pixmap = pixmap;
+        m_notice = notice;
+        update();
+    }
+    const QPixmap& Pixmap() const { return m_pixmap; }
+    const QString& Notice() const { return m_notice; }
+
+    QRect PictureRect() const
+    {
+        if (m_pixmap.isNull())
+            return QRect();
+        QRect fitted(QPoint(), m_pixmap.size().scaled(size(), Qt::KeepAspectRatio));
+        fitted.moveCenter(rect().center());
+        return fitted;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (m_pixmap.isNull()) {
+            painter.setPen(Qt::white);
+            painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_notice);
+            return;
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(PictureRect(), m_pixmap);
+    }
+
+private:
+    QPixmap m_pixmap;
+    QString m_notice;
+};
 
 CSnapShotDialog::CSnapShotDialog(QWidget* parent) : CBaseDialog(parent, false, false, false, true, true)
 {
@@ -23,56 +64,42 @@ CSnapShotDialog::CSnapShotDialog(QWidget* parent) : CBaseDialog(parent, false, f
     GetCloseBtn()->show();
     auto* layout = new QVBoxLayout(GetSetUpUiWidget());
     layout->setContentsMargins(4, 4, 4, 4);
-    m_pPicture = new QLabel(GetSetUpUiWidget());
+    m_pPicture = new CPictureArea(GetSetUpUiWidget());
     m_pPicture->setObjectName(QStringLiteral("m_pPicture"));
-    m_pPicture->setAlignment(Qt::AlignCenter);
     m_pPicture->setMinimumSize(kMinimumSize);
-    m_pPicture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    m_pPicture->setStyleSheet(QStringLiteral("background-color: black; color: white;"));
+    m_pPicture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(m_pPicture);
-    m_pPicture->installEventFilter(this);
 }
+
+const QPixmap& CSnapShotDialog::GetPixmap() const { return m_pPicture->Pixmap(); }
+
+QString CSnapShotDialog::GetNotice() const { return m_pPicture->Notice(); }
+
+QRect CSnapShotDialog::GetPictureRect() const { return m_pPicture->PictureRect(); }
 
 bool CSnapShotDialog::SetSnapFile(const QString& path)
 {
     m_path = path;
-    m_pixmap = QPixmap(path);
-    SetTitle(QFileInfo(path).fileName().isEmpty() ? tr("Picture") : QFileInfo(path).fileName());
-    if (m_pixmap.isNull()) {
-        m_pPicture->setPixmap(QPixmap());
-        m_pPicture->setText(tr("The picture cannot be opened."));
+    const QPixmap pixmap(path);
+    const QString name = QFileInfo(path).fileName();
+    SetTitle(name.isEmpty() ? tr("Picture") : name);
+    if (pixmap.isNull()) {
+        m_pPicture->SetPicture(QPixmap(), tr("The picture cannot be opened."));
         resize(sizeHint().expandedTo(QSize(400, 300)));
         return false;
     }
-    m_pPicture->setText(QString());
+    m_pPicture->SetPicture(pixmap, QString());
     // The picture at its own size, bounded to most of the screen.
     const QScreen* screen = parentWidget() != nullptr && parentWidget()->screen() != nullptr
                                 ? parentWidget()->screen()
                                 : QGuiApplication::primaryScreen();
-    QSize room = screen != nullptr ? screen->availableGeometry().size() * 0.8 : QSize(1280, 960);
+    const QSize room = screen != nullptr ? screen->availableGeometry().size() * 0.8 : QSize(1280, 960);
     // What the frame around the picture takes: the smallest dialog less the
     // smallest picture area.
     const QSize chrome = minimumSizeHint().expandedTo(kMinimumSize) - kMinimumSize;
-    const QSize picture = m_pixmap.size().scaled(room - chrome, Qt::KeepAspectRatio).boundedTo(m_pixmap.size());
+    const QSize picture = pixmap.size().scaled(room - chrome, Qt::KeepAspectRatio).boundedTo(pixmap.size());
     resize((picture + chrome).expandedTo(kMinimumSize));
-    ShowScaled();
     return true;
-}
-
-bool CSnapShotDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    // The picture follows its label's size, which the layout sets after the
-    // dialog's own resize.
-    if (watched == m_pPicture && event->type() == QEvent::Resize)
-        ShowScaled();
-    return CBaseDialog::eventFilter(watched, event);
-}
-
-void CSnapShotDialog::ShowScaled()
-{
-    if (m_pixmap.isNull())
-        return;
-    m_pPicture->setPixmap(m_pixmap.scaled(m_pPicture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace OrkaGUIToolkit

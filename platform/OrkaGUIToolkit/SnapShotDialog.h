@@ -5,8 +5,6 @@
 
 #include "OrkaGUIToolkit/BaseDialog.h"
 
-class QLabel;
-
 namespace OrkaGUIToolkit {
 
 class CSnapShotDialog : public CBaseDialog
@@ -20,17 +18,18 @@ public:
     // picture, when it cannot be read.
     bool SetSnapFile(const QString& path);
     QString GetSnapFile() const { return m_path; }
-    const QPixmap& GetPixmap() const { return m_pixmap; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    const QPixmap& GetPixmap() const;
+    // The notice shown in place of a picture that cannot be read, or empty.
+    QString GetNotice() const;
+    // Where the picture is drawn in its area (the widget "m_pPicture"):
+    // as large as fits, in its proportions, centred. Empty without a picture.
+    QRect GetPictureRect() const;
 
 private:
-    void ShowScaled();
+    class CPictureArea;
 
-    QLabel* m_pPicture = nullptr;
+    CPictureArea* m_pPicture = nullptr;
     QString m_path;
-    QPixmap m_pixmap;
 };
 
 } // namespace OrkaGUIToolkit

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -60,20 +59,21 @@ TEST(SnapShotDialog, ShowsThePictureOrSaysItCannot)
     dialog.show();
     EXPECT_EQ(dialog.GetPixmap().size(), QSize(704, 576));
     EXPECT_EQ(dialog.GetTitle(), "capture_20261212.jpg");
-    auto* shown = dialog.findChild<QLabel*>("m_pPicture");
-    ASSERT_NE(shown, nullptr);
-    const auto fills = [shown] {
-        const QSize picture = shown->pixmap(Qt::ReturnByValue).size();
-        return !picture.isEmpty() && (picture.width() == shown->width() || picture.height() == shown->height()) &&
-               picture.boundedTo(shown->size()) == picture;
+    auto* area = dialog.findChild<QWidget*>("m_pPicture");
+    ASSERT_NE(area, nullptr);
+    const auto fills = [&dialog, area] {
+        const QRect picture = dialog.GetPictureRect();
+        return !picture.isEmpty() && (picture.width() == area->width() || picture.height() == area->height()) &&
+               area->rect().contains(picture) && qAbs(picture.width() * 576 - picture.height() * 704) <= 704;
     };
     EXPECT_TRUE(fills()) << "the picture fills its area, in its proportions";
     dialog.resize(dialog.size() + QSize(200, 50));
     EXPECT_TRUE(fills()) << "and follows the dialog's size";
+    dialog.grab(); // paints
 
     EXPECT_FALSE(dialog.SetSnapFile(folder.filePath("gone.jpg")));
-    EXPECT_TRUE(shown->pixmap(Qt::ReturnByValue).isNull()) << "the previous picture is not left standing";
-    EXPECT_FALSE(shown->text().isEmpty());
+    EXPECT_TRUE(dialog.GetPictureRect().isEmpty()) << "the previous picture is not left standing";
+    EXPECT_FALSE(dialog.GetNotice().isEmpty());
 }
 
 TEST(ToolTipForStatus, StaysUntilHiddenReplacedOrItsWidgetGoes)
