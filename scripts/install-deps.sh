@@ -5,12 +5,13 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev qttools5-dev-tools
+  qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev-tools
   liblog4cxx-dev libsodium-dev libsqlite3-dev sqlite3 libxml2-dev libzip-dev libboost-dev
   libgtest-dev libgmock-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth
+  zip
 )
 
 missing=()

@@ -59,6 +59,23 @@ const CodeText kDeviceTexts[] = {
     {91, "The device is not registered on the server."},
 };
 
+// Kind 2: the media engines' codes (MediaCore/MediaError.h).
+const CodeText kMediaTexts[] = {
+    {1, "Invalid parameter."},
+    {2, "The operation does not fit the current play state."},
+    {3, "No camera is selected, or the camera has no device."},
+    {4, "The file cannot be opened, or it is damaged."},
+    {5, "The file cannot be written."},
+    {6, "Not enough disk space."},
+    {7, "No picture has been shown yet."},
+    {8, "No sound output device."},
+    {9, "There is no sound."},
+    {10, "The pictures cannot be decoded."},
+    {11, "No recording at that time."},
+    {12, "This function is not supported."},
+    {13, "The stream stopped."},
+};
+
 QString Lookup(const CodeText* begin, const CodeText* end, int code)
 {
     for (const CodeText* entry = begin; entry != end; ++entry)
@@ -82,6 +99,8 @@ QString CPublicClientController::GetErrorInfoByCode(int kind, int code)
         text = Lookup(std::begin(kSystemTexts), std::end(kSystemTexts), code);
     else if (kind == 1)
         text = Lookup(std::begin(kDeviceTexts), std::end(kDeviceTexts), code);
+    else if (kind == 2)
+        text = Lookup(std::begin(kMediaTexts), std::end(kMediaTexts), code);
     if (text.isEmpty())
         text = QCoreApplication::translate("CPublicClientController", "Unknown error.");
     // The pair goes with the text, so that support can tell the cases apart.

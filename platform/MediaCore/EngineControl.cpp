@@ -1,0 +1,177 @@
+#include "MediaCore/EngineControl.h"
+
+#include "Base/Error.h"
+#include "MediaCore/SoundSink.h"
+
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace MediaCore {
+namespace Control {
+
+namespace {
+
+struct Pending
+{
+    int count = 0;
+    int kind = 0;
+    int code = 0;
+};
+
+struct State
+{
+    std::mutex mutex;
+    std::map<std::string, std::vector<Call>> calls;
+    std::map<std::pair<std::string, std::string>, Pending> failures;
+};
+
+State& TheState()
+{
+    static State state;
+    return state;
+}
+
+std::atomic<bool> g_countingSink{false};
+std::atomic<long long> g_samples{0};
+
+class CCountingSink : public ISoundSink
+{
+public:
+    void Write(const int16_t*, int frames) override { g_samples += frames; }
+    void SetVolume(unsigned short) override {}
+};
+
+// Qt's output device, driven from a thread of its own with an event loop:
+// QAudioOutput must be used on the thread that made it.
+class CQtSink : public ISoundSink
+{
+public:
+    CQtSink(const QAudioDeviceInfo& device, const QAudioFormat& format)
+    {
+        m_channels = format.channelCount();
+        m_thread.start();
+        m_output = new QAudioOutput(device, format);
+        m_output->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            m_output, [this] { m_io = m_output->start(); }, Qt::BlockingQueuedConnection);
+    }
+    ~CQtSink() override
+    {
+        QMetaObject::invokeMethod(
+            m_output,
+            [this] {
+                m_output->stop();
+                delete m_output;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    void Write(const int16_t* samples, int frames) override
+    {
+        QByteArray data(reinterpret_cast<const char*>(samples), frames * static_cast<int>(sizeof(int16_t)) * m_channels);
+        QMetaObject::invokeMethod(m_output, [this, data] {
+            if (m_io)
+                m_io->write(data);
+        });
+    }
+    void SetVolume(unsigned short volume) override
+    {
+        const qreal v = volume / 65535.0;
+        QMetaObject::invokeMethod(m_output, [this, v] { m_output->setVolume(v); });
+    }
+
+private:
+    QThread m_thread;
+    QAudioOutput* m_output = nullptr;
+    QIODevice* m_io = nullptr;
+    int m_channels = 1;
+};
+
+} // namespace
+
+bool Enter(const char* engine, const char* function, long long arg)
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.calls[engine].push_back({function, arg});
+    auto it = s.failures.find({engine, function});
+    if (it == s.failures.end() || it->second.count <= 0)
+        return true;
+    --it->second.count;
+    Base::Error::SetLastError(it->second.kind, it->second.code);
+    return false;
+}
+
+void FailNext(const std::string& engine, const std::string& function, int count, int kind, int code)
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.failures[{engine, function}] = {count, kind, code};
+}
+
+std::vector<Call> CallLog(const std::string& engine)
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.calls.find(engine);
+    return it == s.calls.end() ? std::vector<Call>() : it->second;
+}
+
+int CallCount(const std::string& engine, const std::string& function)
+{
+    int n = 0;
+    for (const Call& c : CallLog(engine))
+        n += c.function == function ? 1 : 0;
+    return n;
+}
+
+void Reset()
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.calls.clear();
+    s.failures.clear();
+    g_samples = 0;
+    g_countingSink = false;
+}
+
+void UseCountingSoundSink(bool on)
+{
+    g_countingSink = on;
+}
+
+long long SoundSamples()
+{
+    return g_samples;
+}
+
+std::unique_ptr<ISoundSink> CreateSoundSink(int sampleRate, int channels)
+{
+    if (g_countingSink)
+        return std::make_unique<CCountingSink>();
+    if (!QCoreApplication::instance())
+        return nullptr;
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(channels);
+    format.setSampleSize(16);
+    format.setCodec(QStringLiteral("audio/pcm"));
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setSampleType(QAudioFormat::SignedInt);
+    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
+    if (device.isNull() || !device.isFormatSupported(format))
+        return nullptr;
+    return std::make_unique<CQtSink>(device, format);
+}
+
+} // namespace Control
+} // namespace MediaCore

@@ -1,0 +1,305 @@
+#include "MediaCore/VideoSurface.h"
+
+#include "MediaCore/MediaError.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include <mutex>
+
+namespace MediaCore {
+
+class CSurfacePainter;
+
+struct SurfaceState
+{
+    long port = 0;
+    mutable std::mutex mutex;
+    QImage raw;
+    QImage shown;
+    int64_t stamp = 0;
+    QRectF region; // fractions; null: whole picture
+    bool display = true;
+    DrawFun drawFun = nullptr;
+    long drawUser = 0;
+    CSurfacePainter* painter = nullptr; // GUI thread object; guarded by mutex
+    WindowHandle window = 0;
+    bool updatePending = false;
+    std::atomic<long long> presented{0};
+    std::atomic<long long> painted{0};
+};
+
+namespace {
+
+std::atomic<void (*)(int64_t)> g_paintHook{nullptr};
+
+bool OnGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+// Lives on the GUI thread and paints the state's picture in the widget's
+// paint events.
+class CSurfacePainter : public QObject
+{
+public:
+    CSurfacePainter(QWidget* widget, std::shared_ptr<SurfaceState> state) : m_widget(widget), m_state(std::move(state))
+    {
+        m_widget->setAttribute(Qt::WA_OpaquePaintEvent);
+        m_widget->installEventFilter(this);
+        m_widget->update();
+    }
+    ~CSurfacePainter() override
+    {
+        if (m_widget) {
+            m_widget->removeEventFilter(this);
+            m_widget->update();
+        }
+    }
+    void Repaint()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->updatePending = false;
+        }
+        if (m_widget)
+            m_widget->update();
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object != m_widget || event->type() != QEvent::Paint)
+            return false;
+        QImage picture;
+        QRectF region;
+        bool display = true;
+        int64_t stamp = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            picture = m_state->shown;
+            region = m_state->region;
+            display = m_state->display;
+            stamp = m_state->stamp;
+        }
+        QPainter painter(m_widget);
+        const QRect target = m_widget->rect();
+        if (!display || picture.isNull()) {
+            painter.fillRect(target, Qt::black);
+            return true;
+        }
+        const QRectF source = region.isNull() ? QRectF(picture.rect())
+                                              : QRectF(region.left() * picture.width(), region.top() * picture.height(),
+                                                       region.width() * picture.width(),
+                                                       region.height() * picture.height());
+        painter.drawImage(QRectF(target), picture, source);
+        painter.end();
+        ++m_state->painted;
+        if (auto hook = g_paintHook.load())
+            hook(stamp);
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    std::shared_ptr<SurfaceState> m_state;
+};
+
+CVideoSurface::CVideoSurface(long port) : m_state(std::make_shared<SurfaceState>())
+{
+    m_state->port = port;
+}
+
+CVideoSurface::~CVideoSurface()
+{
+    Unbind();
+}
+
+bool CVideoSurface::Bind(WindowHandle window)
+{
+    Unbind();
+    if (window == 0)
+        return true;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return Fail(kErrParameter);
+    std::shared_ptr<SurfaceState> state = m_state;
+    auto attach = [state, window] {
+        QWidget* widget = QWidget::find(static_cast<WId>(window));
+        if (!widget)
+            return false;
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->window != window || state->painter)
+            return true; // unbound or bound again meanwhile
+        state->painter = new CSurfacePainter(widget, state);
+        return true;
+    };
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->window = window;
+    }
+    if (OnGuiThread()) {
+        if (!attach()) {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->window = 0;
+            return Fail(kErrParameter);
+        }
+        return true;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), attach, Qt::QueuedConnection);
+    return true;
+}
+
+void CVideoSurface::Unbind()
+{
+    CSurfacePainter* painter = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        painter = m_state->painter;
+        m_state->painter = nullptr;
+        m_state->window = 0;
+        m_state->updatePending = false;
+    }
+    if (!painter)
+        return;
+    if (OnGuiThread())
+        delete painter;
+    else
+        painter->deleteLater();
+}
+
+WindowHandle CVideoSurface::Window() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->window;
+}
+
+void CVideoSurface::Present(const QImage& picture, int64_t stampNs)
+{
+    DrawFun fun = nullptr;
+    long user = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        fun = m_state->drawFun;
+        user = m_state->drawUser;
+    }
+    QImage shown = picture;
+    if (fun) {
+        shown.detach();
+        QPainter painter(&shown);
+        fun(m_state->port, &painter, user);
+    }
+    ++m_state->presented;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->raw = picture;
+    m_state->shown = shown;
+    m_state->stamp = stampNs;
+    if (m_state->painter && !m_state->updatePending) {
+        m_state->updatePending = true;
+        CSurfacePainter* painter = m_state->painter;
+        QMetaObject::invokeMethod(painter, [painter] { painter->Repaint(); }, Qt::QueuedConnection);
+    }
+}
+
+void CVideoSurface::SetDrawFun(DrawFun fun, long user)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->drawFun = fun;
+    m_state->drawUser = user;
+}
+
+bool CVideoSurface::SetDisplayRegion(float left, float top, float right, float bottom)
+{
+    auto clamp = [](float v) { return v < 0 ? 0.0 : (v > 1 ? 1.0 : static_cast<double>(v)); };
+    QRectF region;
+    const bool whole = (left == -1 && top == -1 && right == -1 && bottom == -1);
+    if (!whole) {
+        const QRectF r(QPointF(clamp(left), clamp(top)), QPointF(clamp(right), clamp(bottom)));
+        if (r.width() > 0 && r.height() > 0 && r != QRectF(0, 0, 1, 1))
+            region = r;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->region = region;
+    }
+    Refresh();
+    return true;
+}
+
+void CVideoSurface::Display(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->display = on;
+    }
+    Refresh();
+}
+
+bool CVideoSurface::IsDisplay() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->display;
+}
+
+bool CVideoSurface::Refresh()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->painter && !m_state->updatePending) {
+        m_state->updatePending = true;
+        CSurfacePainter* painter = m_state->painter;
+        QMetaObject::invokeMethod(painter, [painter] { painter->Repaint(); }, Qt::QueuedConnection);
+    }
+    return !m_state->shown.isNull();
+}
+
+QImage CVideoSurface::LastPicture() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->raw;
+}
+
+void CVideoSurface::Clear()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->raw = QImage();
+        m_state->shown = QImage();
+    }
+    Refresh();
+}
+
+long long CVideoSurface::Presented() const
+{
+    return m_state->presented;
+}
+
+long long CVideoSurface::Painted() const
+{
+    return m_state->painted;
+}
+
+void CVideoSurface::SetPaintHook(void (*hook)(int64_t))
+{
+    g_paintHook = hook;
+}
+
+bool SaveJpeg(const QImage& picture, const std::string& path)
+{
+    if (picture.isNull())
+        return Fail(kErrNoPicture);
+    const QString file = QString::fromLocal8Bit(path.c_str());
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!picture.save(file, "JPG", 90))
+        return Fail(kErrWriteFile);
+    return true;
+}
+
+} // namespace MediaCore

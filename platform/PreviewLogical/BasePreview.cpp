@@ -1,0 +1,641 @@
+#include "PreviewLogical/BasePreview.h"
+
+#include "Base/Error.h"
+#include "Base/TimeUtil.h"
+#include "MediaCore/Decoders.h"
+#include "MediaCore/EngineControl.h"
+#include "MediaCore/MediaError.h"
+#include "MediaCore/Mp4Writer.h"
+#include "MediaCore/Notices.h"
+#include "MediaCore/SoundSink.h"
+#include "MediaCore/VideoSurface.h"
+#include "PreviewLogical/PreviewImpl.h"
+#include "PreviewLogical/PreviewLogical.h"
+#include "PreviewLogical/PreviewSettings.h"
+#include "PreviewLogical/PreviewSim.h"
+#include "VexNetSDK/VexMedia.h"
+#include "logical/Config/SystemConfig.h"
+#include "logical/Delegate/GroupInterfaces.h"
+#include "logical/Delegate/ServerInterfaces.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/statvfs.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <thread>
+
+using namespace MediaCore;
+
+namespace PreviewLogical {
+
+namespace {
+
+constexpr const char* kEngine = PreviewSim::kEngine;
+constexpr size_t kMaxQueuedPackets = 250; // ten seconds of pictures
+
+int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+// Folders and limits: the system parameters, else what a test set.
+std::string VideoFolder()
+{
+    orka6300::ISystemManager* manager = GetSystemManager();
+    orka6300::ISystemConfig* config = manager ? manager->GetSystemConfig() : nullptr;
+    const std::string folder = config ? config->GetVideoSavedPath() : std::string();
+    if (!folder.empty())
+        return WithSlash(folder);
+    std::lock_guard<std::mutex> lock(Settings().mutex);
+    return WithSlash(Settings().videoFolder);
+}
+
+std::string PictureFolder()
+{
+    orka6300::ISystemManager* manager = GetSystemManager();
+    orka6300::ISystemConfig* config = manager ? manager->GetSystemConfig() : nullptr;
+    const std::string folder = config ? config->GetPictureSavedPath() : std::string();
+    if (!folder.empty())
+        return WithSlash(folder);
+    std::lock_guard<std::mutex> lock(Settings().mutex);
+    return WithSlash(Settings().pictureFolder);
+}
+
+unsigned long long FreeBytes(const std::string& folder)
+{
+    struct statvfs st{};
+    if (statvfs(folder.c_str(), &st) != 0)
+        return 0;
+    return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
+}
+
+CPreviewSettings& Settings()
+{
+    static CPreviewSettings settings;
+    return settings;
+}
+
+namespace {
+
+struct Packet
+{
+    int type = 0;
+    bool key = false;
+    int64_t pts = 0;
+    int64_t wallTime = 0;
+    int64_t stampNs = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> data;
+};
+
+} // namespace
+
+struct Session
+{
+    CBasePreview::Impl* owner = nullptr;
+    int loginID = -1;
+    int channel = 0;
+    int streamType = 0;
+    unsigned int cameraID = 0;
+    bool hasAudio = false;
+    std::atomic<int> handle{-1};
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Packet> queue;
+    bool waitKey = false;
+    bool askKey = false;
+    bool stop = false;
+    std::string recordPath;
+    bool recordStart = false;
+    bool recordStop = false;
+    bool recordDone = false;
+    int newStreamType = -1;
+    std::shared_ptr<ISoundSink> sink;
+    std::thread worker;
+
+    static void OnPacket(int, const VEX_STREAM_PACKET* p, void* user);
+    void Run();
+};
+
+void Session::OnPacket(int, const VEX_STREAM_PACKET* p, void* user)
+{
+    Session* s = static_cast<Session*>(user);
+    Packet packet;
+    packet.type = p->nType;
+    packet.key = p->bKeyFrame != 0;
+    packet.pts = p->llPts;
+    packet.wallTime = p->llWallTime;
+    packet.stampNs = SteadyNs();
+    packet.width = p->wWidth;
+    packet.height = p->wHeight;
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (s->queue.size() >= kMaxQueuedPackets) {
+        // The decoder fell far behind: drop what waits and go on at a key frame.
+        s->queue.clear();
+        s->waitKey = true;
+        s->askKey = true;
+    }
+    if (s->waitKey) {
+        if (packet.type != VEX_PACKET_VIDEO_H264 || !packet.key)
+            return;
+        s->waitKey = false;
+    }
+    packet.data.assign(p->pData, p->pData + p->dwSize);
+    s->queue.push_back(std::move(packet));
+    s->wake.notify_all();
+}
+
+void Session::Run()
+{
+    CBasePreview::Impl& impl = *owner;
+    CVideoDecoder video;
+    video.OpenH264();
+    CAudioDecoder audio;
+    audio.OpenAdts();
+    CMp4Writer writer;
+    std::string writerPath;
+    bool writerWanted = false;
+    int64_t lastPacketMs = Base::TimeUtil::SteadyMs();
+    int64_t nextRetryMs = 0;
+    int64_t nextSpaceCheckMs = 0;
+    bool lost = false;
+
+    // Ends the file; 5 first when the room ran out, 4 only for a file with pictures.
+    auto finishRecord = [&](bool diskFull) {
+        if (!writerWanted)
+            return;
+        writerWanted = false;
+        const bool hadPictures = writer.FirstPtsMs() >= 0;
+        diskFull = diskFull || writer.FailureCode() == kErrDiskFull;
+        writer.Close();
+        impl.recording = false;
+        if (diskFull)
+            impl.Notify(5, cameraID);
+        impl.Notify(3, cameraID);
+        if (hadPictures)
+            impl.Notify(4, cameraID, writerPath);
+        else
+            std::remove(writerPath.c_str());
+    };
+
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+        wake.wait_for(lock, std::chrono::milliseconds(20), [&] {
+            return stop || !queue.empty() || recordStart || recordStop || newStreamType >= 0;
+        });
+        if (stop)
+            break;
+        std::deque<Packet> batch;
+        batch.swap(queue);
+        const bool wantKey = askKey;
+        askKey = false;
+        const bool startRecord = recordStart;
+        recordStart = false;
+        const bool stopRecord = recordStop;
+        recordStop = false;
+        const int switchType = newStreamType;
+        newStreamType = -1;
+        const std::string path = recordPath;
+        std::shared_ptr<ISoundSink> soundSink = sink;
+        lock.unlock();
+
+        if (wantKey)
+            VEX_StreamKeyFrame(handle);
+        if (startRecord && !writerWanted) {
+            writerWanted = true;
+            writerPath = path;
+        }
+        if (stopRecord) {
+            finishRecord(false);
+            lock.lock();
+            recordDone = true;
+            wake.notify_all();
+            lock.unlock();
+        }
+        if (switchType >= 0 && switchType != streamType) {
+            VEX_StreamStop(handle);
+            const int h = VEX_StreamStart(loginID, channel, switchType, &Session::OnPacket, this);
+            handle = h;
+            if (h >= 0) {
+                streamType = switchType;
+                video.Reset();
+                batch.clear();
+                if (writerWanted)
+                    finishRecord(false); // another picture size: the file ends here
+            }
+        }
+
+        for (const Packet& p : batch) {
+            lastPacketMs = Base::TimeUtil::SteadyMs();
+            if (lost) {
+                lost = false;
+                impl.Notify(6, cameraID);
+            }
+            if (p.type == VEX_PACKET_VIDEO_H264) {
+                if (writerWanted) {
+                    if (!writer.IsOpen())
+                        writer.Open(writerPath, Base::TimeUtil::Now(), hasAudio, p.width, p.height);
+                    if (!writer.WriteVideo(p.data.data(), static_cast<int>(p.data.size()), p.key, p.pts))
+                        finishRecord(writer.FailureCode() == kErrDiskFull);
+                }
+                video.Decode(p.data.data(), static_cast<int>(p.data.size()), p.pts, [&](const QImage& picture, int64_t) {
+                    ++impl.decoded;
+                    impl.pictureTime = p.wallTime;
+                    impl.surface.Present(picture, p.stampNs);
+                });
+            } else if (p.type == VEX_PACKET_AUDIO_AAC) {
+                if (writerWanted && writer.IsOpen() &&
+                    !writer.WriteAudio(p.data.data(), static_cast<int>(p.data.size()), p.pts))
+                    finishRecord(writer.FailureCode() == kErrDiskFull);
+                if (soundSink)
+                    audio.Decode(p.data.data(), static_cast<int>(p.data.size()),
+                                 [&](const int16_t* samples, int frames, int, int) { soundSink->Write(samples, frames); });
+            }
+        }
+
+        const int64_t now = Base::TimeUtil::SteadyMs();
+        int lostMs = 0;
+        int retryMs = 0;
+        Settings().Timing(lostMs, retryMs);
+        if (!lost && now - lastPacketMs > lostMs) {
+            lost = true;
+            nextRetryMs = now + retryMs;
+            impl.Notify(7, cameraID, std::string(), kMediaErrorKind, kErrStreamLost);
+        } else if (lost && now >= nextRetryMs) {
+            // Ask the device again, with the login it has now.
+            nextRetryMs = now + retryMs;
+            VEX_StreamStop(handle);
+            handle = -1;
+            int login = loginID;
+            int ch = channel;
+            unsigned int id = cameraID;
+            Base::Error::ErrorCode error(kMediaErrorKind, kErrStreamLost);
+            if (impl.GetSource(login, ch, id)) {
+                loginID = login;
+                const int h = VEX_StreamStart(loginID, channel, streamType, &Session::OnPacket, this);
+                if (h < 0)
+                    error = Base::Error::ErrorCode(1, static_cast<int>(VEX_GetLastError()));
+                handle = h;
+            } else {
+                error = Base::Error::GetLastError();
+            }
+            video.Reset();
+            impl.Notify(8, cameraID, std::string(), error.kind, error.code);
+        }
+        if (writerWanted && now >= nextSpaceCheckMs) {
+            nextSpaceCheckMs = now + 1000;
+            const std::string folder = writerPath.substr(0, writerPath.rfind('/') + 1);
+            if (FreeBytes(folder) < Settings().MinFreeBytes())
+                finishRecord(true);
+        }
+        lock.lock();
+    }
+    lock.unlock();
+    finishRecord(false);
+    lock.lock();
+    recordDone = true;
+    wake.notify_all();
+}
+
+CBasePreview::CBasePreview() : m_impl(std::make_unique<Impl>())
+{
+    m_impl->self = this;
+}
+
+CBasePreview::~CBasePreview()
+{
+    // Derived hooks are gone by now; the session only uses them on retries,
+    // and the derived destructor has stopped it.
+    StopPreview();
+}
+
+bool CBasePreview::RegisterObserver(CPreviewObserver* observer)
+{
+    if (!Control::Enter(kEngine, "RegisterObserver"))
+        return false;
+    return m_impl->observers->Register(observer) || Fail(kErrParameter);
+}
+
+bool CBasePreview::SyncUnregisterObserver(CPreviewObserver* observer)
+{
+    Control::Enter(kEngine, "SyncUnregisterObserver");
+    return m_impl->observers->SyncUnregister(observer);
+}
+
+bool CBasePreview::StartPreview(WindowHandle window, StreamType type)
+{
+    if (!Control::Enter(kEngine, "StartPreview", type))
+        return false;
+    if (IsPreview())
+        StopPreview();
+    auto session = std::make_unique<Session>();
+    session->owner = m_impl.get();
+    if (!GetStreamSource(session->loginID, session->channel, session->cameraID))
+        return false;
+    VEX_CHANNEL_MEDIA media{};
+    if (!VEX_GetChannelMedia(session->loginID, session->channel, &media))
+        return FailDevice();
+    session->hasAudio = media.byHasAudio != 0;
+    if (!m_impl->surface.Bind(window))
+        return false;
+    int handle = VEX_StreamStart(session->loginID, session->channel, type, &Session::OnPacket, session.get());
+    if (handle < 0 && type > VEX_STREAM_SUB && VEX_GetLastError() == VEX_PARAMETER_ERROR) {
+        // A stream kind the device does not have: its main stream.
+        type = VEX_STREAM_MAIN;
+        handle = VEX_StreamStart(session->loginID, session->channel, type, &Session::OnPacket, session.get());
+    }
+    if (handle < 0) {
+        FailDevice();
+        m_impl->surface.Unbind();
+        return false;
+    }
+    session->handle = handle;
+    session->streamType = type;
+    m_impl->decoded = 0;
+    m_impl->pictureTime = -1;
+    m_impl->surface.Clear();
+    const unsigned int cameraID = session->cameraID;
+    Session* s = session.get();
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->session = std::move(session);
+    }
+    s->worker = std::thread(&Session::Run, s);
+    m_impl->Notify(0, cameraID);
+    return true;
+}
+
+bool CBasePreview::StopPreview()
+{
+    std::unique_ptr<Session> session;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        session = std::move(m_impl->session);
+    }
+    if (!session)
+        return true;
+    Control::Enter(kEngine, "StopPreview");
+    const bool soundWasOpen = m_impl->soundOpen.exchange(false);
+    {
+        std::lock_guard<std::mutex> lock(session->mutex);
+        session->stop = true;
+        session->sink.reset();
+    }
+    session->wake.notify_all();
+    session->worker.join(); // ends a recording (3, 4)
+    VEX_StreamStop(session->handle);
+    m_impl->surface.Unbind();
+    m_impl->recording = false;
+    if (soundWasOpen)
+        m_impl->Notify(10, session->cameraID);
+    m_impl->Notify(1, session->cameraID);
+    return true;
+}
+
+bool CBasePreview::IsPreview() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->session != nullptr;
+}
+
+bool CBasePreview::SetStreamType(StreamType type)
+{
+    if (!Control::Enter(kEngine, "SetStreamType", type))
+        return false;
+    if (type < 0)
+        return Fail(kErrParameter);
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    if (!m_impl->session)
+        return true; // taken at the next start
+    {
+        std::lock_guard<std::mutex> sessionLock(m_impl->session->mutex);
+        m_impl->session->newStreamType = type;
+    }
+    m_impl->session->wake.notify_all();
+    return true;
+}
+
+bool CBasePreview::StartRecord()
+{
+    if (!Control::Enter(kEngine, "StartRecord"))
+        return false;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    Session* s = m_impl->session.get();
+    if (!s)
+        return Fail(kErrOrder);
+    if (m_impl->recording)
+        return true;
+    const std::string folder = VideoFolder();
+    if (folder.empty() || !QDir().mkpath(QString::fromLocal8Bit(folder.c_str())))
+        return Fail(kErrWriteFile);
+    if (FreeBytes(folder) < Settings().MinFreeBytes())
+        return Fail(kErrDiskFull);
+    // Ids and times only: a camera name may hold anything.
+    const std::string stem = folder + std::to_string(s->cameraID) + "_" +
+                             Base::TimeUtil::TimeT2StrShortDatetime(Base::TimeUtil::Now());
+    std::string path = stem + ".mp4";
+    for (int n = 2; QFile::exists(QString::fromLocal8Bit(path.c_str())); ++n)
+        path = stem + "-" + std::to_string(n) + ".mp4";
+    {
+        std::lock_guard<std::mutex> sessionLock(s->mutex);
+        s->recordPath = path;
+        s->recordStart = true;
+        s->recordDone = false;
+        s->askKey = true; // the file starts at the next key frame
+    }
+    s->wake.notify_all();
+    m_impl->recording = true;
+    m_impl->Notify(2, s->cameraID);
+    return true;
+}
+
+bool CBasePreview::StopRecord()
+{
+    Control::Enter(kEngine, "StopRecord");
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    Session* s = m_impl->session.get();
+    if (!s || !m_impl->recording)
+        return true;
+    std::unique_lock<std::mutex> sessionLock(s->mutex);
+    s->recordStop = true;
+    s->recordDone = false;
+    s->wake.notify_all();
+    s->wake.wait_for(sessionLock, std::chrono::seconds(10), [&] { return s->recordDone; });
+    return true;
+}
+
+bool CBasePreview::IsRecord() const
+{
+    return m_impl->recording;
+}
+
+bool CBasePreview::OpenSound()
+{
+    if (!Control::Enter(kEngine, "OpenSound"))
+        return false;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    Session* s = m_impl->session.get();
+    if (!s)
+        return Fail(kErrOrder);
+    if (m_impl->soundOpen)
+        return true;
+    if (!s->hasAudio)
+        return Fail(kErrNoSound);
+    std::shared_ptr<ISoundSink> sink = Control::CreateSoundSink(16000, 1);
+    if (!sink)
+        return Fail(kErrNoSoundDevice);
+    {
+        std::lock_guard<std::mutex> sessionLock(s->mutex);
+        s->sink = std::move(sink);
+    }
+    m_impl->soundOpen = true;
+    m_impl->Notify(9, s->cameraID);
+    return true;
+}
+
+bool CBasePreview::CloseSound()
+{
+    Control::Enter(kEngine, "CloseSound");
+    std::shared_ptr<ISoundSink> sink;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    Session* s = m_impl->session.get();
+    if (!s || !m_impl->soundOpen)
+        return true;
+    {
+        std::lock_guard<std::mutex> sessionLock(s->mutex);
+        sink = std::move(s->sink);
+    }
+    m_impl->soundOpen = false;
+    m_impl->Notify(10, s->cameraID);
+    return true;
+}
+
+bool CBasePreview::IsOpenSound() const
+{
+    return m_impl->soundOpen;
+}
+
+bool CBasePreview::Snapshot()
+{
+    if (!Control::Enter(kEngine, "Snapshot"))
+        return false;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    Session* s = m_impl->session.get();
+    if (!s)
+        return Fail(kErrOrder);
+    const QImage picture = m_impl->surface.LastPicture();
+    if (picture.isNull())
+        return Fail(kErrNoPicture);
+    const std::string folder = PictureFolder();
+    if (folder.empty())
+        return Fail(kErrWriteFile);
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count() %
+                       1000;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "%03d", static_cast<int>(ms));
+    const std::string path = folder + std::to_string(s->cameraID) + "_" +
+                             Base::TimeUtil::TimeT2StrShortDatetime(Base::TimeUtil::Now()) + tail + ".jpg";
+    if (!SaveJpeg(picture, path))
+        return false;
+    m_impl->lastSnapshot = path;
+    return true;
+}
+
+std::string CBasePreview::GetLastSnapshotPath() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->lastSnapshot;
+}
+
+bool CBasePreview::RegisterDrawFun(DrawFun fun, long user)
+{
+    if (!Control::Enter(kEngine, "RegisterDrawFun"))
+        return false;
+    if (!IsPreview())
+        return Fail(kErrOrder);
+    m_impl->surface.SetDrawFun(fun, user);
+    return true;
+}
+
+bool CBasePreview::SetDisplayRegion(float left, float top, float right, float bottom)
+{
+    if (!Control::Enter(kEngine, "SetDisplayRegion"))
+        return false;
+    return m_impl->surface.SetDisplayRegion(left, top, right, bottom);
+}
+
+bool CBasePreview::RefreshPlay()
+{
+    if (!Control::Enter(kEngine, "RefreshPlay"))
+        return false;
+    return m_impl->surface.Refresh() || Fail(kErrNoPicture);
+}
+
+void CBasePreview::Display(bool on)
+{
+    Control::Enter(kEngine, "Display", on ? 1 : 0);
+    m_impl->surface.Display(on);
+}
+
+bool CBasePreview::GetPictureSize(unsigned int& width, unsigned int& height)
+{
+    if (!Control::Enter(kEngine, "GetPictureSize"))
+        return false;
+    const QImage picture = m_impl->surface.LastPicture();
+    if (picture.isNull())
+        return Fail(kErrNoPicture);
+    width = static_cast<unsigned int>(picture.width());
+    height = static_cast<unsigned int>(picture.height());
+    return true;
+}
+
+CPreviewICamera::CPreviewICamera() = default;
+
+CPreviewICamera::~CPreviewICamera()
+{
+    StopPreview();
+}
+
+bool CPreviewICamera::SetParam(orka6300::ICamera* camera)
+{
+    m_camera = camera;
+    return true;
+}
+
+orka6300::ICamera* CPreviewICamera::GetPreviewCamera() const
+{
+    return m_camera;
+}
+
+bool CPreviewICamera::GetStreamSource(int& loginID, int& channel, unsigned int& cameraID) const
+{
+    orka6300::ICamera* camera = m_camera;
+    if (!camera || camera->GetID() < 0)
+        return Fail(kErrNoCamera);
+    loginID = camera->GetLoginID();
+    channel = camera->GetChannelNo();
+    cameraID = static_cast<unsigned int>(camera->GetID());
+    return true;
+}
+
+} // namespace PreviewLogical

@@ -1,0 +1,70 @@
+#include "PreviewLogical/PreviewSim.h"
+
+#include "MediaCore/EngineControl.h"
+#include "MediaCore/Notices.h"
+#include "PreviewLogical/PreviewImpl.h"
+#include "PreviewLogical/PreviewSettings.h"
+
+namespace PreviewSim {
+
+void Reset()
+{
+    MediaCore::Control::Reset();
+    PreviewLogical::CPreviewSettings& s = PreviewLogical::Settings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.videoFolder.clear();
+    s.pictureFolder.clear();
+    s.minFree = PreviewLogical::CPreviewSettings::kDefaultMinFree;
+    s.lostMs = PreviewLogical::CPreviewSettings::kDefaultLostMs;
+    s.retryMs = PreviewLogical::CPreviewSettings::kDefaultRetryMs;
+}
+
+void SetSavedPaths(const std::string& videoFolder, const std::string& pictureFolder)
+{
+    PreviewLogical::CPreviewSettings& s = PreviewLogical::Settings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.videoFolder = videoFolder;
+    s.pictureFolder = pictureFolder;
+}
+
+void SetMinFreeBytes(unsigned long long bytes)
+{
+    PreviewLogical::CPreviewSettings& s = PreviewLogical::Settings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.minFree = bytes;
+}
+
+void SetReconnectTiming(int lostMs, int retryMs)
+{
+    PreviewLogical::CPreviewSettings& s = PreviewLogical::Settings();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.lostMs = lostMs;
+    s.retryMs = retryMs;
+}
+
+void InjectNotice(PreviewLogical::CBasePreview& preview, const PreviewLogical::PreviewStateInfo& info)
+{
+    preview.GetImpl().Notify(info.state, info.cameraID, info.text, info.value1, info.value2);
+}
+
+void WaitNotices()
+{
+    MediaCore::WaitNoticesDelivered();
+}
+
+long long FramesDecoded(const PreviewLogical::CBasePreview& preview)
+{
+    return preview.GetImpl().decoded;
+}
+
+long long FramesPainted(const PreviewLogical::CBasePreview& preview)
+{
+    return preview.GetImpl().surface.Painted();
+}
+
+long long LastPictureTime(const PreviewLogical::CBasePreview& preview)
+{
+    return preview.GetImpl().pictureTime;
+}
+
+} // namespace PreviewSim

@@ -1,0 +1,514 @@
+// The live preview engine on the simulated devices: live view, stream loss,
+// recording, pictures, sound, observers and start/stop cycles.
+#include "Base/Error.h"
+#include "Base/TimeUtil.h"
+#include "MediaCore/Decoders.h"
+#include "MediaCore/MediaError.h"
+#include "MediaCore/MediaFile.h"
+#include "PreviewLogical/BasePreview.h"
+#include "PreviewLogical/PTZCtrlStream.h"
+#include "PreviewLogical/PreviewSim.h"
+#include "VexNetSDK/VexSim.h"
+#include "tests/support/FakeCamera.h"
+#include "tests/support/MediaWait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace PreviewLogical;
+using TestSupport::CFakeCamera;
+using TestSupport::RunEventsFor;
+using TestSupport::WaitFor;
+
+namespace {
+
+const char* const kAddr = "127.0.0.71";
+const unsigned short kPort = 8000;
+
+// Records every notice it gets, in order.
+class CNotices : public CPreviewObserver
+{
+public:
+    void Update(const PreviewStateInfo& info) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_infos.push_back(info);
+        m_changed.notify_all();
+    }
+    // Waits for a notice of `state` after the first `from` notices.
+    bool Wait(int state, int timeoutMs = 10000, size_t from = 0)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            for (size_t i = from; i < m_infos.size(); ++i)
+                if (m_infos[i].state == state)
+                    return true;
+            return false;
+        });
+    }
+    std::vector<PreviewStateInfo> Infos()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_infos;
+    }
+    std::vector<int> States()
+    {
+        std::vector<int> out;
+        for (const PreviewStateInfo& i : Infos())
+            out.push_back(i.state);
+        return out;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<PreviewStateInfo> m_infos;
+};
+
+
+class PreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        VexSim::Reset();
+        PreviewSim::Reset();
+        PreviewSim::SetSavedPaths((m_folder.path() + "/video").toStdString(),
+                                  (m_folder.path() + "/picture").toStdString());
+        ASSERT_TRUE(VEX_Init());
+        VexSim::Device d;
+        d.name = "Cam";
+        d.address = kAddr;
+        d.password = "Sim.Pass1";
+        d.serial = "SER-PREVIEW";
+        d.channels = 2;
+        d.subWidth = 320;
+        d.subHeight = 240;
+        d.mainWidth = 640;
+        d.mainHeight = 360;
+        d.ptzChannels = {1};
+        ASSERT_TRUE(VexSim::AddDevice(d));
+        VEX_DEVICEINFO_V30 info{};
+        m_login = VEX_Login_V30(kAddr, kPort, "admin", "Sim.Pass1", &info);
+        ASSERT_GE(m_login, 0);
+        m_camera = std::make_unique<CFakeCamera>(17, m_login, 1);
+    }
+    void TearDown() override
+    {
+        PreviewSim::WaitNotices();
+        VexSim::Reset();
+        EXPECT_EQ(0, VexSim::RunningEncoderCount());
+        PreviewSim::Reset();
+    }
+
+    QTemporaryDir m_folder;
+    int m_login = -1;
+    std::unique_ptr<CFakeCamera> m_camera;
+};
+
+TEST_F(PreviewTest, ShowsTheSubStreamAtItsRateWithTheClockOnScreenAndPaintsTheWidget)
+{
+    QWidget widget;
+    widget.resize(320, 240);
+    widget.show();
+    CNotices notices;
+    CPreviewICamera preview;
+    preview.RegisterObserver(&notices);
+    ASSERT_TRUE(preview.SetParam(m_camera.get()));
+    EXPECT_EQ(m_camera.get(), preview.GetPreviewCamera());
+    ASSERT_TRUE(preview.StartPreview(widget.winId(), 1)) << Base::Error::GetLastError().code;
+    EXPECT_TRUE(preview.IsPreview());
+    ASSERT_TRUE(notices.Wait(0));
+    ASSERT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) >= 5; }));
+
+    // Two seconds of pictures at 25 a second.
+    const long long before = PreviewSim::FramesDecoded(preview);
+    const auto start = std::chrono::steady_clock::now();
+    RunEventsFor(2000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double rate = (PreviewSim::FramesDecoded(preview) - before) / seconds;
+    EXPECT_GT(rate, 22.0);
+    EXPECT_LT(rate, 28.0);
+    EXPECT_GT(PreviewSim::FramesPainted(preview), 10);
+
+    unsigned int width = 0, height = 0;
+    ASSERT_TRUE(preview.GetPictureSize(width, height));
+    EXPECT_EQ(320u, width);
+    EXPECT_EQ(240u, height);
+
+    // The time drawn into the picture is the clock's.
+    ASSERT_TRUE(preview.Snapshot());
+    const QImage picture(QString::fromStdString(preview.GetLastSnapshotPath()));
+    ASSERT_FALSE(picture.isNull());
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    const std::string shown = VexSim::ReadPictureTime(gray.constBits(), static_cast<int>(gray.bytesPerLine()),
+                                                      gray.width(), gray.height());
+    ASSERT_EQ(19u, shown.size());
+    EXPECT_LE(std::llabs(Base::TimeUtil::StrDatetime2TimeT(shown) - Base::TimeUtil::Now()), 1) << shown;
+    EXPECT_LE(std::llabs(PreviewSim::LastPictureTime(preview) - Base::TimeUtil::Now()), 1);
+
+    // What the widget shows is the picture.
+    const QImage grabbed = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(picture.pixel(80, 180) & 0xf0f0f0, grabbed.pixel(80, 180) & 0xf0f0f0);
+    EXPECT_NE(QColor(Qt::black).rgb(), grabbed.pixel(80, 180));
+
+    ASSERT_TRUE(preview.StopPreview());
+    EXPECT_FALSE(preview.IsPreview());
+    PreviewSim::WaitNotices();
+    preview.SyncUnregisterObserver(&notices);
+    EXPECT_EQ((std::vector<int>{0, 1}), notices.States());
+    EXPECT_EQ(17u, notices.Infos().front().cameraID);
+}
+
+TEST_F(PreviewTest, FailedStartsLeaveTheirCodeAndNothingRunning)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CPreviewICamera&)> prepare;
+        int kind;
+        int code;
+    };
+    CFakeCamera loggedOut(18, -1, 1);
+    CFakeCamera noChannel(19, m_login, 9);
+    const Case cases[] = {
+        {"no camera", [](CPreviewICamera&) {}, MediaCore::kMediaErrorKind, MediaCore::kErrNoCamera},
+        {"device not logged in", [&](CPreviewICamera& p) { p.SetParam(&loggedOut); }, 1, -1},
+        {"unknown channel", [&](CPreviewICamera& p) { p.SetParam(&noChannel); }, 1, -1},
+        {"device offline",
+         [&](CPreviewICamera& p) {
+             p.SetParam(m_camera.get());
+             VexSim::SetOnline(kAddr, kPort, false);
+         },
+         1, -1},
+        {"injected",
+         [&](CPreviewICamera& p) {
+             p.SetParam(m_camera.get());
+             MediaCore::Control::FailNext(PreviewSim::kEngine, "StartPreview", 1, 2, 77);
+         },
+         2, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPreviewICamera preview;
+        c.prepare(preview);
+        Base::Error::ClearLastError();
+        EXPECT_FALSE(preview.StartPreview(0, 1));
+        EXPECT_FALSE(preview.IsPreview());
+        EXPECT_EQ(c.kind, Base::Error::GetLastError().kind);
+        if (c.code >= 0)
+            EXPECT_EQ(c.code, Base::Error::GetLastError().code);
+        else
+            EXPECT_NE(0, Base::Error::GetLastError().code);
+        VexSim::SetOnline(kAddr, kPort, true);
+    }
+    EXPECT_EQ(0, VexSim::OpenStreamCount());
+
+    // Calls that need a running preview.
+    CPreviewICamera idle;
+    idle.SetParam(m_camera.get());
+    EXPECT_FALSE(idle.RegisterDrawFun([](long, QPainter*, long) {}, 0));
+    EXPECT_FALSE(idle.Snapshot());
+    EXPECT_FALSE(idle.StartRecord());
+    EXPECT_FALSE(idle.OpenSound());
+    EXPECT_EQ(MediaCore::kErrOrder, Base::Error::GetLastError().code);
+    EXPECT_GE(MediaCore::Control::CallCount(PreviewSim::kEngine, "StartPreview"), 5);
+}
+
+TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
+{
+    PreviewSim::SetReconnectTiming(300, 300);
+    CNotices notices;
+    CPreviewICamera preview;
+    preview.RegisterObserver(&notices);
+    preview.SetParam(m_camera.get());
+    ASSERT_TRUE(preview.StartPreview(0, 1));
+    ASSERT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) >= 3; }));
+
+    ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
+    ASSERT_TRUE(notices.Wait(7));
+    ASSERT_TRUE(notices.Wait(8));
+    const size_t seen = notices.Infos().size();
+    ASSERT_TRUE(notices.Wait(8, 5000, seen)); // one more per retry
+    ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, true));
+    ASSERT_TRUE(notices.Wait(6));
+    const long long back = PreviewSim::FramesDecoded(preview);
+    ASSERT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) > back + 5; }));
+    preview.StopPreview();
+    PreviewSim::WaitNotices();
+    preview.SyncUnregisterObserver(&notices);
+
+    // 0, 7, 8 ... 8, 6, 1: one 7, the retries, one 6.
+    const std::vector<PreviewStateInfo> infos = notices.Infos();
+    std::vector<int> states;
+    for (const PreviewStateInfo& i : infos)
+        if (states.empty() || states.back() != i.state)
+            states.push_back(i.state);
+    EXPECT_EQ((std::vector<int>{0, 7, 8, 6, 1}), states);
+    for (const PreviewStateInfo& i : infos)
+        if (i.state == 7 || i.state == 8)
+            EXPECT_NE(0, i.value2) << "state " << i.state << " without its error";
+}
+
+// Decodes a whole file; the count of pictures.
+int DecodeAll(const std::string& path, MediaCore::CMediaFile& file)
+{
+    if (!file.Open(path))
+        return -1;
+    MediaCore::CVideoDecoder decoder;
+    if (!decoder.Open(file.VideoParameters()))
+        return -1;
+    int pictures = 0;
+    MediaCore::MediaPacket packet;
+    const auto count = [&](const QImage&, int64_t) { ++pictures; };
+    while (file.Read(packet))
+        if (packet.video)
+            decoder.Decode(packet.data.data(), static_cast<int>(packet.data.size()), packet.ptsMs, count);
+    decoder.Flush(count);
+    return pictures;
+}
+
+TEST_F(PreviewTest, ARecordingBecomesAnMp4WithPicturesSoundAndTimesThatStillPlaysWhenCutShort)
+{
+    CNotices notices;
+    CPreviewICamera preview;
+    preview.RegisterObserver(&notices);
+    preview.SetParam(m_camera.get());
+    ASSERT_TRUE(preview.StartPreview(0, 1));
+    const long long begin = Base::TimeUtil::Now();
+    ASSERT_TRUE(preview.StartRecord()) << Base::Error::GetLastError().code;
+    EXPECT_TRUE(preview.IsRecord());
+    EXPECT_TRUE(preview.StartRecord()); // already recording
+    RunEventsFor(3000);
+    ASSERT_TRUE(preview.StopRecord());
+    EXPECT_FALSE(preview.IsRecord());
+    const long long end = Base::TimeUtil::Now();
+    ASSERT_TRUE(notices.Wait(4));
+    preview.StopPreview();
+    PreviewSim::WaitNotices();
+    preview.SyncUnregisterObserver(&notices);
+
+    std::vector<int> states = notices.States();
+    EXPECT_EQ((std::vector<int>{0, 2, 3, 4, 1}), states);
+    std::string path;
+    for (const PreviewStateInfo& i : notices.Infos())
+        if (i.state == 4)
+            path = i.text;
+    // "<camera id>_<start>.mp4": the caller inserts the times before the last underscore.
+    EXPECT_TRUE(QRegularExpression("/video/17_\\d{14}\\.mp4$").match(QString::fromStdString(path)).hasMatch())
+        << path;
+
+    MediaCore::CMediaFile file;
+    const int pictures = DecodeAll(path, file);
+    EXPECT_GT(pictures, 40); // about 3 s at 25 a second
+    EXPECT_LT(pictures, 90);
+    EXPECT_EQ(320, file.Width());
+    EXPECT_EQ(240, file.Height());
+    ASSERT_NE(nullptr, file.AudioParameters());
+    EXPECT_LE(std::llabs(file.BeginTime() - begin), 1);
+    EXPECT_LE(std::llabs(file.EndTime() - end), 2);
+    EXPECT_GT(file.DurationMs(), 2000);
+    file.Close();
+
+    // Cut short as by a crash: the fragments before the cut still play.
+    const QString cut = m_folder.path() + "/cut.mp4";
+    QFile in(QString::fromStdString(path));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() * 3 / 4));
+    out.close();
+    MediaCore::CMediaFile cutFile;
+    const int cutPictures = DecodeAll(cut.toStdString(), cutFile);
+    EXPECT_GT(cutPictures, 10);
+    EXPECT_LT(cutPictures, pictures);
+}
+
+TEST_F(PreviewTest, RecordingStopsWithNoticeFiveWhenTheFolderRunsOutOfRoom)
+{
+    CNotices notices;
+    CPreviewICamera preview;
+    preview.RegisterObserver(&notices);
+    preview.SetParam(m_camera.get());
+    ASSERT_TRUE(preview.StartPreview(0, 1));
+
+    PreviewSim::SetMinFreeBytes(~0ULL);
+    EXPECT_FALSE(preview.StartRecord());
+    EXPECT_EQ(MediaCore::kErrDiskFull, Base::Error::GetLastError().code);
+    EXPECT_EQ(0, QDir(m_folder.path() + "/video").entryList(QDir::Files).size());
+
+    PreviewSim::SetMinFreeBytes(1);
+    ASSERT_TRUE(preview.StartRecord());
+    RunEventsFor(1500);
+    PreviewSim::SetMinFreeBytes(~0ULL);
+    ASSERT_TRUE(notices.Wait(4));
+    EXPECT_FALSE(preview.IsRecord());
+    preview.StopPreview();
+    PreviewSim::WaitNotices();
+    preview.SyncUnregisterObserver(&notices);
+    EXPECT_EQ((std::vector<int>{0, 2, 5, 3, 4, 1}), notices.States());
+}
+
+TEST_F(PreviewTest, DrawCallbackPaintsEachPictureOnTheEngineThreadAndSoundReachesTheSink)
+{
+    QWidget widget;
+    widget.resize(160, 120);
+    widget.show();
+    struct Drawn
+    {
+        std::atomic<int> calls{0};
+        std::atomic<bool> onGuiThread{false};
+        std::atomic<int> width{0};
+    } drawn;
+    CNotices notices;
+    CPreviewICamera preview;
+    preview.RegisterObserver(&notices);
+    preview.SetParam(m_camera.get());
+    ASSERT_TRUE(preview.StartPreview(widget.winId(), 1));
+    ASSERT_TRUE(preview.RegisterDrawFun(
+        [](long, QPainter* painter, long user) {
+            Drawn* d = reinterpret_cast<Drawn*>(user);
+            ++d->calls;
+            d->width = painter->device()->width();
+            if (QThread::currentThread() == qApp->thread())
+                d->onGuiThread = true;
+            painter->fillRect(0, 0, 8, 8, Qt::red);
+        },
+        reinterpret_cast<long>(&drawn)));
+    ASSERT_TRUE(WaitFor([&] { return drawn.calls >= 10; }));
+    EXPECT_FALSE(drawn.onGuiThread);
+    EXPECT_EQ(320, drawn.width);
+    // The callback's drawing is shown, not kept in the picture.
+    ASSERT_TRUE(WaitFor([&] { return widget.grab().toImage().pixel(1, 1) == QColor(Qt::red).rgb(); }));
+    ASSERT_TRUE(preview.Snapshot());
+    EXPECT_NE(QColor(Qt::red).rgb(), QImage(QString::fromStdString(preview.GetLastSnapshotPath())).pixel(1, 1));
+
+    // Region and display switch: the widget shows the top left quarter, then nothing.
+    EXPECT_TRUE(preview.SetDisplayRegion(-0.5f, -0.5f, 0.5f, 0.5f));
+    EXPECT_TRUE(preview.RefreshPlay());
+    preview.Display(false);
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage shown = widget.grab().toImage();
+        return shown.pixel(80, 60) == QColor(Qt::black).rgb();
+    }));
+    preview.Display(true);
+
+    // Sound: the counting sink stands in for the device.
+    MediaCore::Control::UseCountingSoundSink(true);
+    ASSERT_TRUE(preview.OpenSound());
+    EXPECT_TRUE(preview.IsOpenSound());
+    ASSERT_TRUE(WaitFor([] { return MediaCore::Control::SoundSamples() > 16000; }));
+    ASSERT_TRUE(preview.CloseSound());
+    EXPECT_FALSE(preview.IsOpenSound());
+    preview.StopPreview();
+    PreviewSim::WaitNotices();
+    preview.SyncUnregisterObserver(&notices);
+    EXPECT_EQ((std::vector<int>{0, 9, 10, 1}), notices.States());
+}
+
+TEST_F(PreviewTest, PtzCommandsMoveTheDevicesHeadAndRefusalsCarryTheDeviceCode)
+{
+    CPTZCtrlStream ptz;
+    EXPECT_FALSE(ptz.Control(VEX_PTZ_PAN_RIGHT, false, 7));
+    EXPECT_EQ(MediaCore::kErrNoCamera, Base::Error::GetLastError().code);
+    ptz.SetStream(m_camera.get());
+    ASSERT_TRUE(ptz.Control(VEX_PTZ_PAN_RIGHT, false, 7));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(ptz.Control(VEX_PTZ_PAN_RIGHT, true, 7));
+    VexSim::PtzView view;
+    ASSERT_TRUE(VexSim::GetPtzView(kAddr, kPort, 1, view));
+    EXPECT_GT(view.pan, 0.0);
+    EXPECT_TRUE(ptz.Preset(VEX_PTZ_SET_PRESET, 3));
+    EXPECT_TRUE(ptz.Preset(VEX_PTZ_GOTO_PRESET, 3));
+
+    CFakeCamera noPtz(20, m_login, 2);
+    ptz.SetStream(&noPtz);
+    EXPECT_FALSE(ptz.Control(VEX_PTZ_PAN_RIGHT, false, 7));
+    EXPECT_EQ(1, Base::Error::GetLastError().kind);
+}
+
+// An observer that counts and must never be called once unregistered.
+class CCounting : public CPreviewObserver
+{
+public:
+    void Update(const PreviewStateInfo&) override
+    {
+        ASSERT_FALSE(gone.load()) << "notice after SyncUnregisterObserver";
+        ++calls;
+    }
+    std::atomic<int> calls{0};
+    std::atomic<bool> gone{false};
+};
+
+TEST_F(PreviewTest, UnregisteringUnderAFloodOfNoticesEndsThemAndCyclesLeaveNothingBehind)
+{
+    CPreviewICamera preview;
+    preview.SetParam(m_camera.get());
+    ASSERT_TRUE(preview.StartPreview(0, 1));
+    for (int round = 0; round < 20; ++round) {
+        auto observer = std::make_unique<CCounting>();
+        preview.RegisterObserver(observer.get());
+        std::atomic<bool> flooding{true};
+        std::thread flood([&] {
+            PreviewStateInfo info;
+            info.state = 11;
+            while (flooding)
+                PreviewSim::InjectNotice(preview, info);
+        });
+        while (observer->calls < 50)
+            std::this_thread::yield();
+        preview.SyncUnregisterObserver(observer.get());
+        observer->gone = true;
+        observer.reset(); // the caller is destroyed right after
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        flooding = false;
+        flood.join();
+    }
+    preview.StopPreview();
+    PreviewSim::WaitNotices();
+
+    // Start and stop cycles, with recording and sound on some.
+    MediaCore::Control::UseCountingSoundSink(true);
+    CNotices notices;
+    preview.RegisterObserver(&notices);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(preview.StartPreview(0, i % 2)) << i;
+        if (i % 10 == 0) {
+            preview.StartRecord();
+            preview.OpenSound();
+        }
+        if (i % 3 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(preview.StopPreview());
+    }
+    PreviewSim::WaitNotices();
+    preview.SyncUnregisterObserver(&notices);
+    EXPECT_EQ(0, VexSim::OpenStreamCount());
+    int started = 0, stopped = 0;
+    for (int s : notices.States()) {
+        started += s == 0;
+        stopped += s == 1;
+    }
+    EXPECT_EQ(100, started);
+    EXPECT_EQ(100, stopped);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+// A camera of the simulated device network as the engines see it: login,
+// channel and id, nothing else.
+
+#include "logical/Delegate/GroupInterfaces.h"
+
+#include <atomic>
+#include <string>
+
+namespace TestSupport {
+
+class CFakeCamera : public orka6300::ICamera
+{
+public:
+    CFakeCamera(int id, int loginID, int channel) : m_id(id), m_loginID(loginID), m_channel(channel) {}
+
+    void SetLoginID(int loginID) { m_loginID = loginID; }
+
+    int GetID() const override { return m_id; }
+    std::string GetName() const override { return "Camera " + std::to_string(m_id); }
+    int GetChannelID() const override { return m_id; }
+    int GetChannelType() const override { return 0; }
+    int GetChannelNo() const override { return m_channel; }
+    int GetChannelDeviceID() const override { return 1; }
+    int GetStreamType() const override { return 0; }
+    int GetProtocolType() const override { return 0; }
+    int GetSMSID() const override { return -1; }
+    bool IsChannelEnabled() const override { return true; }
+    bool IsChannelOnline() const override { return true; }
+    orka6300::CameraStruct GetCameraInfo() const override
+    {
+        orka6300::CameraStruct info;
+        info.cameraID = m_id;
+        info.cameraName = GetName();
+        info.channelNo = m_channel;
+        return info;
+    }
+    bool SetStreamType(int) override { return true; }
+    std::string GetDeviceDefinedName() const override { return GetName(); }
+    bool GetChannelParam(void*, int) override { return false; }
+    bool SetChannelParam(void*, int) override { return false; }
+    int GetChannelState() const override { return 0; }
+    bool AddObserver(orka6300::ICameraObserver*) override { return true; }
+    bool RemoveObserver(orka6300::ICameraObserver*) override { return true; }
+    bool RemoveObserverAndWait(orka6300::ICameraObserver*) override { return true; }
+    int GetGroupID() const override { return -1; }
+    std::string GetGroupName() const override { return std::string(); }
+    std::string GetPID() const override { return "EncodeDevice"; }
+    int GetDeviceID() const override { return 1; }
+    int GetLoginID() const override { return m_loginID; }
+    std::string GetDeviceName() const override { return "Sim"; }
+    int GetDeviceCategory() const override { return 0; }
+    int GetDeviceSubValue() const override { return 0; }
+    DeviceLoginInfo GetLoginInfo() const override { return {}; }
+    int GetDeviceNumber() const override { return 0; }
+    std::string GetDeviceText() const override { return std::string(); }
+    std::string GetDeviceAddress() const override { return std::string(); }
+    std::uint16_t GetDeviceWord() const override { return 0; }
+    int GetDeviceOption() const override { return 0; }
+
+private:
+    int m_id;
+    std::atomic<int> m_loginID;
+    int m_channel;
+};
+
+} // namespace TestSupport
