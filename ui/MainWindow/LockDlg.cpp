@@ -98,14 +98,12 @@ CLockWnd::CLockWnd(QWidget* parent)
     grid->setContentsMargins(20, 10, 20, 10);
     auto* nameLabel = new QLabel(tr("User Name:"), form);
     nameLabel->setObjectName(QStringLiteral("m_pLabelName"));
-    nameLabel->setMinimumWidth(70);
     m_pUserComboBox = new OrkaGUIToolkit::CComboBox(form);
     m_pUserComboBox->setObjectName(QStringLiteral("pUserComboBox"));
     m_pUserComboBox->setEditable(false);
     m_pUserComboBox->setMinimumSize(100, 22);
     auto* passwordLabel = new QLabel(tr("Password:"), form);
     passwordLabel->setObjectName(QStringLiteral("label_2"));
-    passwordLabel->setMinimumWidth(70);
     m_pPassword = new OrkaGUIToolkit::CPasswordLineEdit(form);
     m_pPassword->setObjectName(QStringLiteral("pPassword"));
     m_pPassword->setEchoMode(QLineEdit::Password);

@@ -85,4 +85,8 @@ TEST(RestoreStartTest, FramesAndTabsOfTheFileComeBack)
     EXPECT_EQ(auxiliary->size(), QSize(1280, 1024));
     delete auxiliary;
     EXPECT_EQ(restore->LiveRecords().Records().size(), 1);
+
+    // The user-interface release while the window still exists.
+    store->ReleaseOwnModules();
+    delete factory.defaultPage;
 }
