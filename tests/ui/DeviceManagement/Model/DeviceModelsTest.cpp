@@ -146,12 +146,12 @@ TEST_F(DeviceModelsTest, TimeSyncFromItsOwnThreadShowsNoticesOnTheGuiThread)
     }));
     CDeviceManager manager(m_controller);
     std::vector<std::string> succeeded, failed;
-    bool done = false;
+    std::atomic<bool> done{false};
     std::thread sync([&] {
         manager.SyncAllDeviceTime(succeeded, failed);
         done = true;
     });
-    ASSERT_TRUE(assembly::WaitFor([&] { return done; }));
+    ASSERT_TRUE(assembly::WaitFor([&] { return done.load(); }));
     sync.join();
     std::vector<int> all;
     manager.GetAllDeviceIds(all);
