@@ -44,14 +44,14 @@ CAbstractGroupModel::CAbstractGroupModel(orka6300::IGroupManager* manager, int g
     RegisterMetaTypes();
     m_group = m_manager == nullptr ? nullptr : m_manager->GetGroup(groupID);
     if (m_group != nullptr)
-        m_group->AddObserver(this);
+        m_group->AddObserver(&m_observer);
 }
 
 CAbstractGroupModel::~CAbstractGroupModel()
 {
     if (m_group == nullptr)
         return;
-    m_group->RemoveObserverAndWait(this);
+    m_group->RemoveObserverAndWait(&m_observer);
     m_manager->ReleaseGroup(m_group);
 }
 
@@ -103,13 +103,13 @@ CAbstractGroupManagerModel::CAbstractGroupManagerModel(orka6300::IGroupManager* 
 {
     RegisterMetaTypes();
     if (m_manager != nullptr)
-        m_manager->AddObserver(this);
+        m_manager->AddObserver(&m_observer);
 }
 
 CAbstractGroupManagerModel::~CAbstractGroupManagerModel()
 {
     if (m_manager != nullptr)
-        m_manager->RemoveObserverAndWait(this);
+        m_manager->RemoveObserverAndWait(&m_observer);
 }
 
 void CAbstractGroupManagerModel::LoadGroups()

@@ -7,6 +7,7 @@
 // notification) before it is destroyed, and records queued for it then die
 // with it.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,10 +127,38 @@ public:
     int GetDecodeOutputID() const { return m_param.decodeOutputID; }
 };
 
+// Takes an entity's notifications on the notification loop and hands them to
+// its owner's handler. A member of its own: complete before it is registered
+// and unchanged until it is removed, so the notifying thread never meets an
+// owner under construction or destruction.
+template <class Observer>
+class CObserverRelay;
+
+#define ORKA_OBSERVER_RELAY(Observer, Method)                                                                     \
+    template <>                                                                                                    \
+    class CObserverRelay<Observer> : public Observer                                                               \
+    {                                                                                                              \
+    public:                                                                                                        \
+        using Handler = std::function<void(const Observer::Param&)>;                                               \
+        explicit CObserverRelay(Handler handler) : m_handler(std::move(handler)) {}                                \
+        void Method(const Observer::Param& param) override { m_handler(param); }                                   \
+                                                                                                                   \
+    private:                                                                                                       \
+        const Handler m_handler;                                                                                   \
+    };
+
+ORKA_OBSERVER_RELAY(orka6300::ICameraObserver, UpdateCameraState)
+ORKA_OBSERVER_RELAY(orka6300::IAlarmInputObserver, UpdateAlarmInputState)
+ORKA_OBSERVER_RELAY(orka6300::IDecodeOutputObserver, UpdateDecodeOutputState)
+ORKA_OBSERVER_RELAY(orka6300::IGroupObserver, UpdateGroupState)
+ORKA_OBSERVER_RELAY(orka6300::IGroupManagerObserver, GroupManagerStateChanged)
+
+#undef ORKA_OBSERVER_RELAY
+
 // One group: row 0 stands for it (SetGroupRow; its text and group name role
 // follow renames); derived models add the group's element rows under it and
 // react to its events.
-class CAbstractGroupModel : public OrkaGUIToolkit::CCombinationModel, private orka6300::IGroupObserver
+class CAbstractGroupModel : public OrkaGUIToolkit::CCombinationModel
 {
     Q_OBJECT
 
@@ -155,16 +184,18 @@ protected:
     void SetGroupRow(QStandardItem* item);
 
 private:
-    void UpdateGroupState(const orka6300::IGroupObserver::Param& param) override;
+    void UpdateGroupState(const orka6300::IGroupObserver::Param& param);
 
     orka6300::IGroupManager* const m_manager;
     const int m_groupID;
     orka6300::IGroup* m_group = nullptr;
+    CObserverRelay<orka6300::IGroupObserver> m_observer{
+        [this](const orka6300::IGroupObserver::Param& param) { UpdateGroupState(param); }};
 };
 
 // The groups of the group manager in the manager's order: the rows of each
 // group's model (its group row with what the model shows under it).
-class CAbstractGroupManagerModel : public OrkaGUIToolkit::CCombinationModel, private orka6300::IGroupManagerObserver
+class CAbstractGroupManagerModel : public OrkaGUIToolkit::CCombinationModel
 {
     Q_OBJECT
 
@@ -192,7 +223,7 @@ protected:
     virtual CAbstractGroupModel* CreateGroupModel(int groupID) = 0;
 
 private:
-    void GroupManagerStateChanged(const orka6300::IGroupManagerObserver::Param& param) override;
+    void GroupManagerStateChanged(const orka6300::IGroupManagerObserver::Param& param);
     void Apply(const CGroupMgrEvent& event);
     // Where the group's row goes: after the shown groups the manager puts before it.
     int RowInManagerOrder(int groupID) const;
@@ -201,6 +232,8 @@ private:
 
     orka6300::IGroupManager* const m_manager;
     std::vector<CAbstractGroupModel*> m_groups; // in row order
+    CObserverRelay<orka6300::IGroupManagerObserver> m_observer{
+        [this](const orka6300::IGroupManagerObserver::Param& param) { GroupManagerStateChanged(param); }};
 };
 
 // The cameras of every group, for the pages that list and stop them.
@@ -231,72 +264,44 @@ private:
 // An element row that follows its entity: observes it for its life and
 // turns its notifications into calls of OnEvent on the GUI thread.
 template <class Entity, class Observer, class Event>
-class CAbstractElementItem : public QStandardItem, private Observer
+class CAbstractElementItem : public QStandardItem
 {
 public:
     ~CAbstractElementItem() override
     {
         if (m_entity != nullptr)
-            m_entity->RemoveObserverAndWait(this);
+            m_entity->RemoveObserverAndWait(&m_observer);
         delete m_relay;
     }
     Entity* GetEntity() const { return m_entity; }
 
 protected:
     // The item does not own the entity, which must outlive it.
-    explicit CAbstractElementItem(Entity* entity) : m_entity(entity), m_relay(new QObject)
+    explicit CAbstractElementItem(Entity* entity)
+        : m_entity(entity), m_relay(new QObject), m_observer([this](const typename Observer::Param& param) {
+              const Event event(param);
+              QMetaObject::invokeMethod(m_relay, [this, event] { OnEvent(event); }, Qt::QueuedConnection);
+          })
     {
         if (m_entity != nullptr)
-            m_entity->AddObserver(this);
+            m_entity->AddObserver(&m_observer);
     }
     virtual void OnEvent(const Event& event) = 0;
-
-    void Relay(const typename Observer::Param& param)
-    {
-        const Event event(param);
-        QMetaObject::invokeMethod(m_relay, [this, event] { OnEvent(event); }, Qt::QueuedConnection);
-    }
 
 private:
     Entity* const m_entity;
     QObject* const m_relay; // the queued calls die with it
+    CObserverRelay<Observer> m_observer;
 };
 
 // The element items over the logic interfaces (the default) or over the
 // entities themselves.
 template <class Entity = orka6300::ICamera>
-class CAbstractCameraItem : public CAbstractElementItem<Entity, orka6300::ICameraObserver, CCameraEvent>
-{
-protected:
-    using CAbstractElementItem<Entity, orka6300::ICameraObserver, CCameraEvent>::CAbstractElementItem;
-
-private:
-    void UpdateCameraState(const orka6300::ICameraObserver::Param& param) override { this->Relay(param); }
-};
-
+using CAbstractCameraItem = CAbstractElementItem<Entity, orka6300::ICameraObserver, CCameraEvent>;
 template <class Entity = orka6300::IAlarmInput>
-class CAbstractAlarmInputItem : public CAbstractElementItem<Entity, orka6300::IAlarmInputObserver, CAlarmInputEvent>
-{
-protected:
-    using CAbstractElementItem<Entity, orka6300::IAlarmInputObserver, CAlarmInputEvent>::CAbstractElementItem;
-
-private:
-    void UpdateAlarmInputState(const orka6300::IAlarmInputObserver::Param& param) override { this->Relay(param); }
-};
-
+using CAbstractAlarmInputItem = CAbstractElementItem<Entity, orka6300::IAlarmInputObserver, CAlarmInputEvent>;
 template <class Entity = orka6300::IDecodeOutput>
-class CAbstractDecodeOutputItem
-    : public CAbstractElementItem<Entity, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>
-{
-protected:
-    using CAbstractElementItem<Entity, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>::CAbstractElementItem;
-
-private:
-    void UpdateDecodeOutputState(const orka6300::IDecodeOutputObserver::Param& param) override
-    {
-        this->Relay(param);
-    }
-};
+using CAbstractDecodeOutputItem = CAbstractElementItem<Entity, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>;
 
 // The element rows of one group as a list: group events add and remove them.
 class CAbstractElementListModel : public QStandardItemModel

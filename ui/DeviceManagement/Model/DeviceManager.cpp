@@ -1,5 +1,8 @@
 #include "DeviceManager.h"
 
+#include <future>
+#include <memory>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -302,11 +305,16 @@ void CDeviceManager::SyncAllDeviceTime(std::vector<std::string>& succeeded, std:
     // The models change on the GUI thread: read them there.
     const bool onGuiThread = QThread::currentThread() == thread();
     std::vector<DeviceTimeTarget> targets;
-    if (onGuiThread)
+    if (onGuiThread) {
         targets = TakeTimeTargets();
-    else
-        QMetaObject::invokeMethod(this, [this, &targets] { targets = TakeTimeTargets(); },
-                                  Qt::BlockingQueuedConnection);
+    } else {
+        // Handed over through a promise, whose hand-over the thread sanitizer sees.
+        auto taken = std::make_shared<std::promise<std::vector<DeviceTimeTarget>>>();
+        std::future<std::vector<DeviceTimeTarget>> list = taken->get_future();
+        QMetaObject::invokeMethod(this, [this, taken] { taken->set_value(TakeTimeTargets()); },
+                                  Qt::QueuedConnection);
+        targets = list.get();
+    }
     for (const DeviceTimeTarget& target : targets) {
         if (!SetDeviceTimeToLocal(target.loginID)) {
             failed.push_back(target.name);

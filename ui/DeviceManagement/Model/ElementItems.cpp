@@ -21,6 +21,25 @@ enum
 
 QString Text(const std::string& text) { return OrkaGUIToolkit::ConvertToUnicode(text.c_str()); }
 
+// Alarm input and decode output names: online, offline, renamed.
+template <class Item, class Event>
+void OnNodeNameEvent(Item& item, const Event& event, QIcon (*online)(), QIcon (*offline)())
+{
+    switch (event.GetStateType()) {
+    case kNodeOnline:
+        item.setIcon(online());
+        break;
+    case kNodeOffline:
+        item.setIcon(offline());
+        break;
+    case kNodeRenamed:
+        item.setText(Text(item.ElementRef()->GetName()));
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void SetAddress(QStandardItem* item, const std::string& address)
@@ -90,19 +109,7 @@ CAlarmInputNickNameItem::CAlarmInputNickNameItem(const Base::CScopedRefptr<orka6
 
 void CAlarmInputNickNameItem::OnEvent(const CAlarmInputEvent& event)
 {
-    switch (event.GetStateType()) {
-    case kNodeOnline:
-        setIcon(GetAlarmInputOnlineIcon());
-        break;
-    case kNodeOffline:
-        setIcon(GetAlarmInputOfflineIcon());
-        break;
-    case kNodeRenamed:
-        setText(Text(ElementRef()->GetName()));
-        break;
-    default:
-        break;
-    }
+    OnNodeNameEvent(*this, event, &CGroupIcon::GetAlarmInputOnlineIcon, &CGroupIcon::GetAlarmInputOfflineIcon);
 }
 
 CAlarmInputIPAddressItem::CAlarmInputIPAddressItem(const Base::CScopedRefptr<orka6300::CAlarmInputNode>& node)
@@ -132,19 +139,7 @@ CDecodeOutputNickNameItem::CDecodeOutputNickNameItem(const Base::CScopedRefptr<o
 
 void CDecodeOutputNickNameItem::OnEvent(const CDecodeOutputEvent& event)
 {
-    switch (event.GetStateType()) {
-    case kNodeOnline:
-        setIcon(GetDecodeOutputOnlineIcon());
-        break;
-    case kNodeOffline:
-        setIcon(GetDecodeOutputOfflineIcon());
-        break;
-    case kNodeRenamed:
-        setText(Text(ElementRef()->GetName()));
-        break;
-    default:
-        break;
-    }
+    OnNodeNameEvent(*this, event, &CGroupIcon::GetDecodeOutputOnlineIcon, &CGroupIcon::GetDecodeOutputOfflineIcon);
 }
 
 CDecodeOutputNodeIPAddressItem::CDecodeOutputNodeIPAddressItem(

@@ -1,5 +1,6 @@
 #include "GroupMgr.h"
 
+#include "GroupMgrModels.h"
 #include "UiDataController/GroupModels.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
@@ -13,9 +14,14 @@ CGroupMgr::CGroupMgr() : CGroupMgr(CPublicClientController::Instance()) {}
 
 CGroupMgr::CGroupMgr(CPublicClientController* controller) : m_controller(controller)
 {
-    m_model = m_controller == nullptr ? nullptr : m_controller->GetEncodeGroupMgrModel();
-    if (m_model == nullptr)
+    if (m_controller == nullptr)
         return;
+    // The shared model of the groups with their cameras is built here, once.
+    m_model = m_controller->GetEncodeGroupMgrModel();
+    if (m_model == nullptr) {
+        m_model = new CEncodeGroupMgrModel(m_controller);
+        m_controller->SetEncodeGroupMgrModel(m_model);
+    }
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &CGroupMgr::OnGroupInsert);
     connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CGroupMgr::OnGroupRemove);
 }

@@ -27,7 +27,8 @@ class CGroupMgr : public QObject, public OrkaGUIToolkit::CUiSingleton<CGroupMgr>
     Q_OBJECT
 
 public:
-    // Over the model of CPublicClientController::Instance().
+    // Over the model of CPublicClientController::Instance(); when the
+    // controller has none yet, it is made here and handed to the controller.
     CGroupMgr();
     explicit CGroupMgr(CPublicClientController* controller);
 

@@ -146,12 +146,12 @@ TEST_F(DeviceModelsTest, TimeSyncFromItsOwnThreadShowsNoticesOnTheGuiThread)
     }));
     CDeviceManager manager(m_controller);
     std::vector<std::string> succeeded, failed;
-    bool done = false;
+    std::atomic<bool> done{false};
     std::thread sync([&] {
         manager.SyncAllDeviceTime(succeeded, failed);
         done = true;
     });
-    ASSERT_TRUE(assembly::WaitFor([&] { return done; }));
+    ASSERT_TRUE(assembly::WaitFor([&] { return done.load(); }));
     sync.join();
     std::vector<int> all;
     manager.GetAllDeviceIds(all);
@@ -308,9 +308,10 @@ TEST_F(DeviceModelsTest, GroupTreesShowTheGroupsWithTheirElements)
 TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
 {
     ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 10; }));
-    auto* shared = new CEncodeGroupMgrModel(m_controller);
-    m_controller->SetEncodeGroupMgrModel(shared);
     CGroupMgr groupMgr(m_controller);
+    auto* shared = qobject_cast<CEncodeGroupMgrModel*>(m_controller->GetEncodeGroupMgrModel());
+    ASSERT_NE(shared, nullptr); // made by the group manager
+    EXPECT_EQ(groupMgr.GetEncodeGroupMgrModel(), shared);
     CEncodeGroupMgrModel model;
     bool offThread = false;
     QObject::connect(&model, &QAbstractItemModel::rowsInserted,
@@ -356,12 +357,14 @@ TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
     }
     for (int id : left)
         EXPECT_EQ(Rights(1, id), 0) << id;
+    std::vector<int> all;
+    groupMgr.GetAllCameraIds(all);
+    EXPECT_EQ(all.size(), GetGroupManager()->GetCameraCount());
     const std::vector<int> imported = Held().rbegin()->second;
     EXPECT_EQ(imported.size(), first.size());
     for (int id : imported)
         EXPECT_GE(Rights(1, id), 1) << id;
     EXPECT_FALSE(offThread);
-    m_controller->SetEncodeGroupMgrModel(nullptr);
 }
 
 // Models destroyed while notifications to them and their items are being
