@@ -402,9 +402,19 @@ TEST_F(PreviewTest, DrawCallbackPaintsEachPictureOnTheEngineThreadAndSoundReache
     ASSERT_TRUE(preview.Snapshot());
     EXPECT_NE(QColor(Qt::red).rgb(), QImage(QString::fromStdString(preview.GetLastSnapshotPath())).pixel(1, 1));
 
-    // Region and display switch: the widget shows the top left quarter, then nothing.
+    // Region (clamped to the picture) and display switch: the 160 x 120 widget
+    // shows the top left quarter of the 320 x 240 picture unscaled, then nothing.
+    const QImage whole(QString::fromStdString(preview.GetLastSnapshotPath()));
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 &&
+               std::abs(qBlue(a) - qBlue(b)) < 24;
+    };
+    ASSERT_FALSE(near(whole.pixel(20, 100), whole.pixel(40, 200))) << "the check needs two different places";
     EXPECT_TRUE(preview.SetDisplayRegion(-0.5f, -0.5f, 0.5f, 0.5f));
     EXPECT_TRUE(preview.RefreshPlay());
+    EXPECT_TRUE(WaitFor([&] { return near(widget.grab().toImage().pixel(20, 100), whole.pixel(20, 100)); }));
+    EXPECT_TRUE(preview.SetDisplayRegion(-1, -1, -1, -1));
+    EXPECT_TRUE(WaitFor([&] { return near(widget.grab().toImage().pixel(20, 100), whole.pixel(40, 200)); }));
     preview.Display(false);
     ASSERT_TRUE(WaitFor([&] {
         const QImage shown = widget.grab().toImage();
