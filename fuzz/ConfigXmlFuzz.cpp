@@ -2,22 +2,15 @@
 // file reader and walks every element and attribute it gives.
 #include "OrkaGUIToolkit/Core/GenericDS.h"
 
-#include <QFile>
 #include <QString>
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
-#include <unistd.h>
+#include "InputFile.h"
 
 using OrkaGUIToolkit::CGenericDS;
 
 namespace {
 
-QString g_file;
-
-void Walk(const CGenericDS &ds, CGenericDS::Node node, int depth)
+void Walk(const CGenericDS& ds, CGenericDS::Node node, int depth)
 {
     if (!node || depth > 64)
         return;
@@ -30,21 +23,10 @@ void Walk(const CGenericDS &ds, CGenericDS::Node node, int depth)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    g_file = QStringLiteral("/tmp/orka-configfuzz-%1.xml").arg(::getpid());
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    QFile out(g_file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        std::abort();
-    out.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
-    out.close();
     CGenericDS ds;
-    if (ds.LoadXML(g_file))
+    if (ds.LoadXML(QString::fromStdString(fuzz::WriteInputFile("configfuzz.xml", data, size))))
         Walk(ds, ds.GetRoot(), 0);
     return 0;
 }

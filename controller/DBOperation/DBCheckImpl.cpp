@@ -54,6 +54,12 @@ bool CDBCheckImpl::Check()
 bool CDBCheckImpl::Run()
 {
     const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
+    // The marks of an import that stopped while making them are made first.
+    if (!DatabaseUpdate::ExpandPendingBatch(dir + "maintain/")) {
+        m_error = Tr("Failed to replace database, unable to copy database.") + " " +
+                  QString::fromStdString(dir + "maintain/import.pending");
+        return false;
+    }
     if (!CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, dir + "NetSys.db", true))
         return false;
     for (const char* name : {"Entity", "System", "Local"}) {

@@ -26,6 +26,7 @@ namespace {
 
 const char kNoValidDatabase[] = "Failed to import database, no valid databasees.";
 const char kInvalidKey[] = "Failed to import database, the secret key file is not valid.";
+const char kNotMarked[] = "Failed to replace database, unable to copy database.";
 const char kKeyNotCopied[] = "Failed to import database, unable to copy the secret key file.";
 const char kKeyWithoutStores[] =
     "Failed to import database, the secret key file comes without these databases whose secrets it would replace:";
@@ -135,6 +136,9 @@ bool CDBImportImpl::Import()
 {
     if (m_path.isEmpty())
         return false;
+    // Whatever this import leaves waiting is marked in one step at its end: a
+    // stop on the way leaves the next start with all of it or none.
+    DatabaseUpdate::CPendingBatch marks(Base::FileUtil::GetCurExeDirUtf8() + "maintain/");
 
     QStringList files;
     std::string folder;
@@ -227,6 +231,10 @@ bool CDBImportImpl::Import()
 
     if (!folder.empty())
         Base::FileUtil::DeleteDir(folder);
+    if (!marks.Commit()) {
+        m_error = Tr(kNotMarked);
+        return false;
+    }
     if (failed)
         return false;
     if (imported)

@@ -239,3 +239,21 @@ struct SubsystemDecodeOutputInfo : orka6300::DecodeOutputStruct
 
     SubsystemLocation location;
 };
+
+// One channel of a matrix encoding sub-system as the cascading server reports
+// it: the sub-system as a device (rights are granted on its ID, category and
+// PID), the channel's own values, and where it sits.
+struct SubsystemChannelStruct
+{
+    orka6300::AbstractDeviceStruct device;
+    int channelValue[5] = {-1, -1, -1, -1, -1};
+    SubsystemLocation location;
+};
+
+// One output of a matrix decoding sub-system, reported the same way.
+struct SubsystemDecodeOutputStruct
+{
+    orka6300::AbstractDeviceStruct device;
+    int outputValue[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    SubsystemLocation location;
+};

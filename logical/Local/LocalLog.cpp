@@ -30,9 +30,18 @@ int g_refusedPosts = 0;
 // wakes it takes all of them and writes them in one transaction (one disk
 // sync), so a burst is in the file one commit after its last post.
 std::mutex g_waitingMutex;
+// One write of the log thread; false when its row was not stored (the
+// connection has logged why).
+class CLogWrite
+{
+public:
+    virtual ~CLogWrite() = default;
+    virtual bool Write() = 0;
+};
+
 struct WaitingWrite
 {
-    std::unique_ptr<Base::CTask> task;
+    std::unique_ptr<CLogWrite> task;
     bool insert; // inserts are followed by the retention check, comment updates are not
 };
 std::vector<WaitingWrite> g_waiting;
@@ -44,46 +53,37 @@ void CheckCleanUp()
         GetLocalDataHolder()->GetLocalLog()->CleanExpiredLogs();
 }
 
-class CInsertAlarmLogTask : public Base::CTask
+class CInsertAlarmLogTask : public CLogWrite
 {
 public:
     explicit CInsertAlarmLogTask(const CAlarmLogRecord& log) : m_log(log) {}
-    void Run() override
-    {
-        AlarmLogSession::Insert(m_log);
-    }
+    bool Write() override { return AlarmLogSession::Insert(m_log); }
 
 private:
     CAlarmLogRecord m_log;
 };
 
-class CInsertOperationLogTask : public Base::CTask
+class CInsertOperationLogTask : public CLogWrite
 {
 public:
     explicit CInsertOperationLogTask(const COperationLogRecord& log) : m_log(log) {}
-    void Run() override
-    {
-        OperationLogSession::Insert(m_log);
-    }
+    bool Write() override { return OperationLogSession::Insert(m_log); }
 
 private:
     COperationLogRecord m_log;
 };
 
-class CInsertSystemLogTask : public Base::CTask
+class CInsertSystemLogTask : public CLogWrite
 {
 public:
     explicit CInsertSystemLogTask(const CSystemLogRecord& log) : m_log(log) {}
-    void Run() override
-    {
-        SystemLogSession::Insert(m_log);
-    }
+    bool Write() override { return SystemLogSession::Insert(m_log); }
 
 private:
     CSystemLogRecord m_log;
 };
 
-class CUpdateCommentTask : public Base::CTask
+class CUpdateCommentTask : public CLogWrite
 {
 public:
     CUpdateCommentTask(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
@@ -92,10 +92,10 @@ public:
           m_deviceCategory(deviceCategory), m_elementType(elementType), m_elementID(elementID)
     {
     }
-    void Run() override
+    bool Write() override
     {
-        AlarmLogSession::UpdateComment(m_comment, m_logType, m_occurTime, m_deviceID, m_deviceCategory,
-                                       m_elementType, m_elementID);
+        return AlarmLogSession::UpdateComment(m_comment, m_logType, m_occurTime, m_deviceID, m_deviceCategory,
+                                              m_elementType, m_elementID);
     }
 
 private:
@@ -119,16 +119,28 @@ void WriteWaiting()
     }
     if (batch.empty())
         return;
-    const bool transaction = batch.size() > 1;
-    if (transaction)
-        OperationLogSession::BeginTransaction();
     bool inserted = false;
-    for (const WaitingWrite& write : batch) {
-        write.task->Run();
+    for (const WaitingWrite& write : batch)
         inserted |= write.insert;
+    int failed = 0;
+    if (batch.size() == 1) {
+        failed = batch[0].task->Write() ? 0 : 1;
+    } else {
+        bool written = OperationLogSession::BeginTransaction();
+        for (std::size_t i = 0; written && i < batch.size(); ++i)
+            written = batch[i].task->Write();
+        if (!written || !OperationLogSession::CommitTransaction()) {
+            // A failed write (a full disk) can take the whole transaction with
+            // it: each write once more on its own, so every row that can be
+            // stored is, and the rest are counted in the log.
+            OperationLogSession::RollbackTransaction();
+            for (const WaitingWrite& write : batch)
+                failed += write.task->Write() ? 0 : 1;
+        }
     }
-    if (transaction)
-        OperationLogSession::CommitTransaction();
+    if (failed > 0)
+        ORKA_LOG_ERROR("jw", "Local log: %d of %d log writes could not be stored", failed,
+                       static_cast<int>(batch.size()));
     if (inserted)
         CheckCleanUp();
 }
@@ -151,9 +163,9 @@ private:
 };
 
 // False, with the task deleted, once the stop has begun (or before the start).
-bool Post(Base::CTask* task, bool insert = true)
+bool Post(CLogWrite* task, bool insert = true)
 {
-    std::unique_ptr<Base::CTask> write(task);
+    std::unique_ptr<CLogWrite> write(task);
     std::lock_guard<std::mutex> lock(g_postMutex);
     if (g_closed) {
         ++g_refusedPosts;

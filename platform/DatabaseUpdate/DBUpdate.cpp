@@ -151,6 +151,42 @@ const std::vector<TableMap>& LocalMaps()
     return maps;
 }
 
+// The earlier table holds each encoding device with its channel count; the
+// plug-in's store keeps the device's login and one row a channel. Channels
+// are numbered as the plug-in numbers a new installation's, which the
+// earlier cameras' channel IDs follow: devices in ID order, each device's
+// channels from 1, IDs counted on from 1. No device has more than 512
+// channels: a larger count is damage and is cut there. The device type is
+// what the device reports at login; the earlier layout kept no alarm inputs.
+const std::vector<TableMap>& EncodeDeviceMaps()
+{
+    static const std::vector<TableMap> maps = {
+        // Passwords stay the Base64 texts of the earlier version; the plug-in
+        // seals them at its first start.
+        {"Device",
+         "EncodeDeviceInfo",
+         {{"ID", "DeviceID"},
+          {"Name", "DeviceName"},
+          {"LoginMode", "0"},
+          {"Address", "Address"},
+          {"Port", "Port"},
+          {"UserName", "UserName"},
+          {"Password", "UserPwd"},
+          {"ResolveID", "''"}}},
+        {"Channel",
+         "EncodeDeviceInfo",
+         {{"ID", "row_number() OVER (ORDER BY DeviceID, ChannelNo)"},
+          {"DeviceID", "DeviceID"},
+          {"ChannelNo", "ChannelNo"},
+          {"Name", "''"}},
+         "(WITH RECURSIVE Channels (DeviceID, ChannelNo, ChannelCount) AS ("
+         "SELECT DeviceID, 1, min(ChannelCount, 512) FROM src.EncodeDeviceInfo WHERE ChannelCount > 0 "
+         "UNION ALL SELECT DeviceID, ChannelNo + 1, ChannelCount FROM Channels WHERE ChannelNo < ChannelCount) "
+         "SELECT DeviceID, ChannelNo FROM Channels)"},
+    };
+    return maps;
+}
+
 // The version row of a working copy stays the reference copy's.
 const std::vector<std::string> kKeepVersion = {"DBVersion"};
 
@@ -183,7 +219,7 @@ bool CDBConversionToLocal::FromNetSysToLocal(const std::string& netSys, const st
 
 bool CDBConversionToEncodeDevice::FromNetSysToEncodeDevice(const std::string& netSys, const std::string& target)
 {
-    return ConvertTables(netSys, target, {}, true, kKeepVersion, m_error);
+    return ConvertTables(netSys, target, EncodeDeviceMaps(), false, {}, m_error);
 }
 
 bool CDBConversionToDecodeDevice::FromNetSysToDecodeDevice(const std::string& copy, const std::string& target, bool)
@@ -243,7 +279,12 @@ bool CDBUpdate::IsSameKind(const std::string& file, const std::string& reference
     return true;
 }
 
-bool MarkPendingImport(const std::string& path)
+namespace {
+
+const char kBatchList[] = "import.pending";
+thread_local CPendingBatch* t_batch = nullptr;
+
+bool WriteMark(const std::string& path)
 {
     const int fd = ::open((path + ".pending").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -251,13 +292,115 @@ bool MarkPendingImport(const std::string& path)
     return ::close(fd) == 0;
 }
 
+bool WriteWhole(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+CPendingBatch::CPendingBatch(const std::string& folder) : m_folder(folder), m_outer(t_batch) { t_batch = this; }
+
+CPendingBatch::~CPendingBatch() { t_batch = m_outer; }
+
+std::string CPendingBatch::NameOf(const std::string& path) const
+{
+    if (path.size() <= m_folder.size() || path.compare(0, m_folder.size(), m_folder) != 0)
+        return std::string();
+    const std::string name = path.substr(m_folder.size());
+    return name.find('/') == std::string::npos ? name : std::string();
+}
+
+bool CPendingBatch::Commit()
+{
+    if (m_names.empty())
+        return true;
+    std::string text;
+    for (const std::string& name : m_names)
+        text += name + "\n";
+    // Written whole under another name, then renamed: the list is there in
+    // full or not at all.
+    const std::string list = m_folder + kBatchList;
+    const std::string part = list + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = WriteWhole(fd, text) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || std::rename(part.c_str(), list.c_str()) != 0) {
+        std::remove(part.c_str());
+        return false;
+    }
+    // Committed: a stop from here on is finished by the next start.
+    if (!ExpandPendingBatch(m_folder)) {
+        for (const std::string& name : m_names)
+            std::remove((m_folder + name + ".pending").c_str());
+        std::remove(list.c_str());
+        return false;
+    }
+    m_names.clear();
+    return true;
+}
+
+bool ExpandPendingBatch(const std::string& folder)
+{
+    const std::string list = folder + kBatchList;
+    FILE* in = std::fopen(list.c_str(), "rb");
+    if (!in)
+        return true;
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && text.size() < (1u << 20);)
+        text.append(buffer, n);
+    std::fclose(in);
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string name = text.substr(start, end - start);
+        // Names of this folder only.
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+            continue;
+        if (!WriteMark(folder + name))
+            return false;
+    }
+    return std::remove(list.c_str()) == 0;
+}
+
+bool MarkPendingImport(const std::string& path)
+{
+    if (t_batch) {
+        const std::string name = t_batch->NameOf(path);
+        if (!name.empty()) {
+            std::vector<std::string>& names = t_batch->m_names;
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+            return true;
+        }
+    }
+    return WriteMark(path);
+}
+
 bool IsPendingImport(const std::string& path)
 {
+    if (t_batch) {
+        const std::vector<std::string>& names = t_batch->m_names;
+        if (std::find(names.begin(), names.end(), t_batch->NameOf(path)) != names.end())
+            return true;
+    }
     return details::FileExists(path + ".pending");
 }
 
 void ClearPendingImport(const std::string& path)
 {
+    if (t_batch) {
+        std::vector<std::string>& names = t_batch->m_names;
+        names.erase(std::remove(names.begin(), names.end(), t_batch->NameOf(path)), names.end());
+    }
     std::remove((path + ".pending").c_str());
 }
 

@@ -9,6 +9,7 @@
 // one transaction, so a failure leaves it as it was.
 
 #include <string>
+#include <vector>
 
 namespace DatabaseUpdate {
 
@@ -58,14 +59,17 @@ public:
     bool FromNetSysToLocal(const std::string& netSys, const std::string& target);
 };
 
-// The plug-ins' stores: the earlier tables are copied into the tables of the
-// same name that the store's reference copy holds, over the shared columns.
+// The encoding-device plug-in's store: devices and their channels from the
+// earlier device table.
 class CDBConversionToEncodeDevice : public CUpdateBase
 {
 public:
     bool FromNetSysToEncodeDevice(const std::string& netSys, const std::string& target);
 };
 
+// The other plug-ins' stores: the earlier tables are copied into the tables
+// of the same name that the store's reference copy holds, over the shared
+// columns.
 class CDBConversionToDecodeDevice : public CUpdateBase
 {
 public:
@@ -119,5 +123,38 @@ public:
 bool MarkPendingImport(const std::string& path);
 bool IsPendingImport(const std::string& path);
 void ClearPendingImport(const std::string& path);
+
+// The marks of one import arrive together or not at all: while a batch lives
+// on a thread, marks made there for files of its folder are only listed;
+// Commit writes the list in one step ("import.pending" in the folder) and
+// turns it into the single marks. A stop before the list is written leaves
+// nothing marked; one after it is finished by ExpandPendingBatch at the next
+// start.
+class CPendingBatch
+{
+public:
+    explicit CPendingBatch(const std::string& folder); // ending with "/"
+    ~CPendingBatch();
+    CPendingBatch(const CPendingBatch&) = delete;
+    CPendingBatch& operator=(const CPendingBatch&) = delete;
+
+    // False when the marks could not be written: then none is.
+    bool Commit();
+
+private:
+    friend bool MarkPendingImport(const std::string& path);
+    friend bool IsPendingImport(const std::string& path);
+    friend void ClearPendingImport(const std::string& path);
+    // The name of path within the folder, or "" for a path elsewhere.
+    std::string NameOf(const std::string& path) const;
+
+    std::string m_folder;
+    std::vector<std::string> m_names;
+    CPendingBatch* m_outer;
+};
+
+// Marks every file a committed batch in folder lists and removes the list;
+// false when a mark could not be made (the list then stays for the next try).
+bool ExpandPendingBatch(const std::string& folder);
 
 } // namespace DatabaseUpdate

@@ -194,7 +194,7 @@ bool ConvertTables(const std::string& source, const std::string& target, const s
             exprs += (exprs.empty() ? "" : ", ") + std::string(column.expr);
         }
         statements.push_back("INSERT INTO main." + QuoteId(map.target) + " (" + columns + ") SELECT " + exprs +
-                             " FROM src." + QuoteId(map.source));
+                             " FROM " + (map.from ? std::string(map.from) : "src." + QuoteId(map.source)));
     }
     if (copySameNamed) {
         for (const std::string& table : targetTables) {

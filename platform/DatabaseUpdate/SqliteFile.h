@@ -62,6 +62,9 @@ struct TableMap
     const char* target;
     const char* source;
     std::vector<ColumnMap> columns;
+    // A fixed FROM clause over "src" in place of the source table, for rows
+    // the source table holds only as counts.
+    const char* from = nullptr;
 };
 
 // Copies, in one transaction on the target file, every mapped table; then,

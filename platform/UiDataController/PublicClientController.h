@@ -4,7 +4,8 @@
 // server models, look-ups of cameras, alarm inputs and devices, the current
 // user's rights, the operation and system logs, error texts, voice talk
 // state and the client alarm events. One object, made by the application
-// with the application as parent; used on the GUI thread unless said otherwise.
+// with the application as parent (CreateInstance, which Instance then
+// answers); used on the GUI thread unless said otherwise.
 
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QString>
 
+#include "OrkaGUIToolkit/Core/Singleton.h"
 #include "logical/Common/ElementStruct.h"
 #include "logical/Remote/SDKException.h"
 
@@ -70,7 +72,9 @@ protected:
 
 } // namespace UiDataController
 
-class CPublicClientController : public QObject, public orka6300::IVoiceTalkStopper
+class CPublicClientController : public QObject,
+                                public OrkaGUIToolkit::CObjectSingleton<CPublicClientController>,
+                                public orka6300::IVoiceTalkStopper
 {
     Q_OBJECT
 

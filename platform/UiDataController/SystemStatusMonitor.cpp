@@ -1,5 +1,7 @@
 #include "SystemStatusMonitor.h"
 
+#include "Base/TimeUtil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,81 @@ bool CSystemStatusMonitor::IsMemoryEnough() const
         return true;
     const std::int64_t available = AvailableMemoryBytes(meminfo.readAll());
     return available < 0 || available >= kMinFreeMemoryBytes;
+}
+
+int CSystemStatusMonitor::GetCpuUsage()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    if (fields.size() < 5 || fields.at(0) != "cpu")
+        return 0;
+    std::int64_t total = 0;
+    for (int i = 1; i < fields.size(); ++i)
+        total += fields.at(i).toLongLong();
+    // idle and iowait
+    const std::int64_t idle = fields.at(4).toLongLong() + (fields.size() > 5 ? fields.at(5).toLongLong() : 0);
+    const std::int64_t busy = total - idle;
+    const std::int64_t dTotal = total - m_cpuTotal;
+    const std::int64_t dBusy = busy - m_cpuBusy;
+    m_cpuTotal = total;
+    m_cpuBusy = busy;
+    return dTotal > 0 ? int(qBound<std::int64_t>(0, dBusy * 100 / dTotal, 100)) : 0;
+}
+
+int CSystemStatusMonitor::GetMemUsage() const
+{
+    QFile file(QStringLiteral("/proc/meminfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray meminfo = file.readAll();
+    std::int64_t totalKb = -1;
+    for (const QByteArray& line : meminfo.split('\n')) {
+        if (line.startsWith("MemTotal:")) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            totalKb = parts.size() >= 2 ? parts[1].toLongLong() : -1;
+        }
+    }
+    const std::int64_t available = AvailableMemoryBytes(meminfo);
+    if (totalKb <= 0 || available < 0)
+        return 0;
+    return int(qBound<std::int64_t>(0, 100 - available / 1024 * 100 / totalKb, 100));
+}
+
+int CSystemStatusMonitor::GetNetUsage()
+{
+    QFile dev(QStringLiteral("/proc/net/dev"));
+    if (!dev.open(QIODevice::ReadOnly))
+        return 0;
+    std::int64_t bytes = 0;
+    std::int64_t capacityBitsPerSecond = 0;
+    for (const QByteArray& raw : dev.readAll().split('\n')) {
+        const int colon = raw.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray name = raw.left(colon).trimmed();
+        if (name == "lo")
+            continue;
+        const QList<QByteArray> fields = raw.mid(colon + 1).simplified().split(' ');
+        if (fields.size() < 9)
+            continue;
+        bytes += fields.at(0).toLongLong() + fields.at(8).toLongLong();
+        QFile speed(QStringLiteral("/sys/class/net/%1/speed").arg(QString::fromLatin1(name)));
+        if (speed.open(QIODevice::ReadOnly)) {
+            const std::int64_t mbit = speed.readAll().trimmed().toLongLong();
+            if (mbit > 0)
+                capacityBitsPerSecond += mbit * 1000000;
+        }
+    }
+    const std::int64_t dBytes = m_netBytes < 0 ? 0 : bytes - m_netBytes;
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    const std::int64_t dMs = m_netAtMs < 0 ? 0 : now - m_netAtMs;
+    m_netAtMs = now;
+    m_netBytes = bytes;
+    if (capacityBitsPerSecond <= 0 || dMs <= 0 || dBytes <= 0)
+        return 0;
+    return int(qBound<std::int64_t>(0, dBytes * 8 * 1000 / dMs * 100 / capacityBitsPerSecond, 100));
 }
 
 void CSystemStatusMonitor::Check()

@@ -36,6 +36,13 @@ public:
     bool IsSnapshotSpaceEnoughForPath(const QString& path) const { return IsSpaceEnough(path); }
     bool IsMemoryEnough() const;
 
+    // Usage in percent since the previous call (the first call measures from
+    // start-up): network traffic against the links' speed, processor time,
+    // memory in use.
+    int GetNetUsage();
+    int GetCpuUsage();
+    int GetMemUsage() const;
+
     // Free bytes of the disk holding the path (or its nearest existing
     // folder); -1 when unknown.
     static std::int64_t FreeDiskBytes(const QString& path);
@@ -54,6 +61,10 @@ private:
     QString m_snapshotPath;
     QString m_recordPath;
     QTimer m_timer;
+    std::int64_t m_cpuBusy = 0;
+    std::int64_t m_cpuTotal = 0;
+    std::int64_t m_netBytes = -1;
+    std::int64_t m_netAtMs = -1;
 };
 
 } // namespace UiDataController

@@ -1,5 +1,7 @@
 #include "EncodeDevicePlugin.h"
 
+#include <cstdio>
+
 #include <QFile>
 #include <QMetaObject>
 #include <sqlite3.h>
@@ -145,6 +147,10 @@ bool ReadStore(const std::string& path, StoreContents& contents, bool seal)
     return true;
 }
 
+// A store converted from the earlier version (or imported with one) waits
+// under "maintain/" with a ".pending" mark until the plug-in's next start.
+std::string WaitingPath() { return Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + kFileName; }
+
 void MarkGroupsImported()
 {
     CDatabase db(DatabasePath(), true);
@@ -160,13 +166,17 @@ bool CDatabaseFiles::ImportFile(const QString& path)
     StoreContents contents;
     if (!ReadStore(path.toStdString(), contents, false))
         return false;
-    const QString target = QString::fromStdString(DatabasePath());
-    const QString staged = target + ".import";
+    const std::string target = DatabasePath();
+    const QString staged = QString::fromStdString(target) + ".import";
     QFile::remove(staged);
-    if (!QFile::copy(path, staged))
+    // Owner-only like every store with sealed secrets; renamed over the live
+    // store in one step, so a stop at any point leaves one whole store.
+    if (!QFile::copy(path, staged) || !QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner) ||
+        ::rename(staged.toStdString().c_str(), target.c_str()) != 0) {
+        QFile::remove(staged);
         return false;
-    QFile::remove(target);
-    return QFile::rename(staged, target);
+    }
+    return true;
 }
 
 void CDatabaseFiles::GetFileNames(std::vector<std::string>& names)
@@ -188,6 +198,15 @@ void CEncodeDevicePlugin::SetImportGroup(IImportGroup* importGroup) { m_importGr
 
 bool CEncodeDevicePlugin::Prepare()
 {
+    const QString waiting = QString::fromStdString(WaitingPath());
+    if (QFile::exists(waiting + ".pending")) {
+        // A waiting store that cannot be read stays waiting; the live one is kept.
+        if (m_files.ImportFile(waiting))
+            QFile::remove(waiting + ".pending");
+        else
+            ORKA_LOG_ERROR(kLogger, "Cannot take the waiting device store %s; the current one is kept",
+                           WaitingPath().c_str());
+    }
     StoreContents contents;
     if (!ReadStore(DatabasePath(), contents, true)) {
         ORKA_LOG_ERROR(kLogger, "Cannot read the device store %s", DatabasePath().c_str());

@@ -13,7 +13,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BINARY}"
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "build failed:\n${out}\n${err}")
 endif()
-foreach(file Entity System Local EncodeDevice maintain/Entity.benchmark maintain/NetSys.db.benchmark)
+foreach(file Entity System Local EncodeDevice maintain/Entity.benchmark maintain/NetSys.db.benchmark
+    maintain/ResourceSys.db.benchmark maintain/EncodeDevice.benchmark maintain/TVWall.benchmark)
   if(NOT EXISTS "${BINARY}/program/${file}")
     message(FATAL_ERROR "program/${file} was not laid out")
   endif()

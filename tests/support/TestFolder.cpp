@@ -7,6 +7,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "Base/FileUtil.h"
@@ -56,6 +57,18 @@ CProgramFolder::~CProgramFolder() = default;
 std::string CProgramFolder::Path(const std::string& name) const
 {
     return m_dir.path().toStdString() + "/" + name;
+}
+
+CSmallVolume::CSmallVolume(const char* size)
+{
+    m_mounted = m_dir.isValid() && ::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0,
+                                           (std::string("size=") + size + ",mode=0700").c_str()) == 0;
+}
+
+CSmallVolume::~CSmallVolume()
+{
+    if (m_mounted)
+        ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
 }
 
 void Exec(const std::string& file, const std::string& sql)
@@ -118,13 +131,6 @@ std::vector<std::string> List(const std::string& dir)
         names.push_back(name.toStdString());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-void MakePluginBenchmark(const CProgramFolder& folder, const std::string& target, const std::string& schema)
-{
-    const std::string path = folder.Path("maintain/" + target + ".benchmark");
-    WriteFile(path, "");
-    Exec(path, schema);
 }
 
 } // namespace localdata_test

@@ -27,6 +27,21 @@ private:
     bool m_valid = false;
 };
 
+// A size-limited folder (tmpfs) to fill a volume; Mounted() is false where
+// this process may not mount (not root): the caller skips then.
+class CSmallVolume
+{
+public:
+    explicit CSmallVolume(const char* size);
+    ~CSmallVolume();
+    bool Mounted() const { return m_mounted; }
+    std::string Path() const { return m_dir.path().toStdString(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
 // Runs statements on a database file; fails the current test on error.
 void Exec(const std::string& file, const std::string& sql);
 // The first column of every row of a query, as text.
@@ -38,8 +53,5 @@ void WriteFile(const std::string& path, const std::string& content);
 bool Exists(const std::string& path);
 // Names in a folder (files and folders), sorted.
 std::vector<std::string> List(const std::string& dir);
-
-// A plug-in store's reference copy "maintain/<target>.benchmark" made from SQL.
-void MakePluginBenchmark(const CProgramFolder& folder, const std::string& target, const std::string& schema);
 
 } // namespace localdata_test

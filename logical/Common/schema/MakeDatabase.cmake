@@ -1,16 +1,39 @@
 # Builds one database file from its schema: cmake -DSQLITE3=... -DSCHEMA=...
-# -DOUTPUTS="a;b" -P MakeDatabase.cmake. Each output is made owner-only.
+# -DOUTPUTS="a;b" [-DKEEP_TABLES=t,u] -P MakeDatabase.cmake. SCHEMA may list
+# several files, run in turn (a schema, then rows); with KEEP_TABLES every
+# other table is dropped afterwards. Each output is made owner-only.
 list(GET OUTPUTS 0 first)
 set(tmp "${first}.tmp")
 # Not every generator makes an output's folder before running its command.
 get_filename_component(tmp_dir "${tmp}" DIRECTORY)
 file(MAKE_DIRECTORY "${tmp_dir}")
 file(REMOVE "${tmp}")
-execute_process(COMMAND "${SQLITE3}" -bail "${tmp}" INPUT_FILE "${SCHEMA}"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
-  file(REMOVE "${tmp}")
-  message(FATAL_ERROR "${SCHEMA}: ${err}")
+foreach(schema IN LISTS SCHEMA)
+  execute_process(COMMAND "${SQLITE3}" -bail "${tmp}" INPUT_FILE "${schema}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+    file(REMOVE "${tmp}")
+    message(FATAL_ERROR "${schema}: ${err}")
+  endif()
+endforeach()
+if(DEFINED KEEP_TABLES)
+  string(REPLACE "," ";" keep "${KEEP_TABLES}")
+  execute_process(COMMAND "${SQLITE3}" -bail "${tmp}" "SELECT name FROM sqlite_master WHERE type = 'table'"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE tables ERROR_VARIABLE err)
+  string(REPLACE "\n" ";" tables "${tables}")
+  set(drops "")
+  foreach(table IN LISTS tables)
+    list(FIND keep "${table}" kept)
+    if(NOT table STREQUAL "" AND kept EQUAL -1)
+      string(APPEND drops "DROP TABLE \"${table}\";")
+    endif()
+  endforeach()
+  execute_process(COMMAND "${SQLITE3}" -bail "${tmp}" "${drops} VACUUM;"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+    file(REMOVE "${tmp}")
+    message(FATAL_ERROR "${SCHEMA}: ${err}")
+  endif()
 endif()
 foreach(output IN LISTS OUTPUTS)
   get_filename_component(dir "${output}" DIRECTORY)

@@ -105,21 +105,27 @@ std::string CLogSession<Record>::BuildUserFilter(const std::vector<int>& userIDs
 }
 
 template <class Record>
-void CLogSession<Record>::BeginTransaction()
+bool CLogSession<Record>::BeginTransaction()
 {
-    GetLocalDBConn()->BeginTransaction();
+    return GetLocalDBConn()->BeginTransaction();
 }
 
 template <class Record>
-void CLogSession<Record>::CommitTransaction()
+bool CLogSession<Record>::CommitTransaction()
 {
-    GetLocalDBConn()->CommitTransaction();
+    return GetLocalDBConn()->CommitTransaction();
+}
+
+template <class Record>
+bool CLogSession<Record>::RollbackTransaction()
+{
+    return GetLocalDBConn()->RollbackTransaction();
 }
 
 template <>
-void CLogSession<CAlarmLogRecord>::Insert(const CAlarmLogRecord& l)
+bool CLogSession<CAlarmLogRecord>::Insert(const CAlarmLogRecord& l)
 {
-    GetLocalDBConn()->Execute(
+    return GetLocalDBConn()->Execute(
         "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, ElementName, "
         "ElementType, ElementID, UserName, UserID, RelatedChannelNames, RelatedHDDNames, Comment) VALUES (?, ?, ?, "
         " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ",
@@ -129,9 +135,9 @@ void CLogSession<CAlarmLogRecord>::Insert(const CAlarmLogRecord& l)
 }
 
 template <>
-void CLogSession<COperationLogRecord>::Insert(const COperationLogRecord& l)
+bool CLogSession<COperationLogRecord>::Insert(const COperationLogRecord& l)
 {
-    GetLocalDBConn()->Execute(
+    return GetLocalDBConn()->Execute(
         "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, ElementName, "
         "ElementType, ElementID, UserName, UserID, VideoFileID, PictureFileID) VALUES (?, ?, ?,  ?, ?, ?, ?, ?, ?, "
         "?, ?, ?) ",
@@ -141,23 +147,25 @@ void CLogSession<COperationLogRecord>::Insert(const COperationLogRecord& l)
 }
 
 template <>
-void CLogSession<CSystemLogRecord>::Insert(const CSystemLogRecord& l)
+bool CLogSession<CSystemLogRecord>::Insert(const CSystemLogRecord& l)
 {
-    GetLocalDBConn()->Execute("INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (?, ?, ?, ?) ",
-                              Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.UserName, 64), l.UserID});
+    return GetLocalDBConn()->Execute(
+        "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (?, ?, ?, ?) ",
+        Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.UserName, 64), l.UserID});
 }
 
 template class CLogSession<CAlarmLogRecord>;
 template class CLogSession<COperationLogRecord>;
 template class CLogSession<CSystemLogRecord>;
 
-void AlarmLogSession::UpdateComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
+bool AlarmLogSession::UpdateComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                     int deviceCategory, int elementType, int elementID)
 {
-    GetLocalDBConn()->Execute("UPDATE AlarmLog SET Comment = ? WHERE LogType = ? AND OccurTime = ? AND DeviceID = ? "
-                              "AND DeviceCategory = ? AND ElementType = ? AND ElementID = ?",
-                              Params{Bounded(comment, 256), logType, TimeT2StrDatetime(occurTime), deviceID,
-                                     deviceCategory, elementType, elementID});
+    return GetLocalDBConn()->Execute(
+        "UPDATE AlarmLog SET Comment = ? WHERE LogType = ? AND OccurTime = ? AND DeviceID = ? "
+        "AND DeviceCategory = ? AND ElementType = ? AND ElementID = ?",
+        Params{Bounded(comment, 256), logType, TimeT2StrDatetime(occurTime), deviceID, deviceCategory, elementType,
+               elementID});
 }
 
 } // namespace orka6300

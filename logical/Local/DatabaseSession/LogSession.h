@@ -18,7 +18,8 @@ template <class Record>
 class CLogSession
 {
 public:
-    static void Insert(const Record& log);
+    // False when the row was not stored (the error is logged).
+    static bool Insert(const Record& log);
     // Appends the rows with begin <= OccurTime <= end of the listed users.
     static void Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs,
                       int limit);
@@ -30,14 +31,15 @@ public:
     // "(1 != 1 OR UserID = ? ...)", the IDs appended to params.
     static std::string BuildUserFilter(const std::vector<int>& userIDs, Sqlite3DO::CSQLite3Params& params);
     // The transaction covers every table of the Local database (one connection).
-    static void BeginTransaction();
-    static void CommitTransaction();
+    static bool BeginTransaction();
+    static bool CommitTransaction();
+    static bool RollbackTransaction();
 };
 
 class AlarmLogSession : public CLogSession<CAlarmLogRecord>
 {
 public:
-    static void UpdateComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
+    static bool UpdateComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                               int deviceCategory, int elementType, int elementID);
 };
 

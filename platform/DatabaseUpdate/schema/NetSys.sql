@@ -112,8 +112,9 @@ CREATE TABLE SysLogInfo (
   UserID INTEGER NOT NULL DEFAULT -1
 );
 
--- Tables the device-manager plug-ins take over under the same names
--- (from 1.0.4.0 on the decode devices live in "ResourceSys.db").
+-- Tables the device-manager plug-ins take over: the encoding devices into
+-- the plug-in's devices and channels (UserPwd: Base64), the others under the
+-- same names (from 1.0.4.0 on the decode devices live in "ResourceSys.db").
 CREATE TABLE EncodeDeviceInfo (
   DeviceID INTEGER PRIMARY KEY,
   DeviceName TEXT NOT NULL DEFAULT '',

@@ -1,10 +1,14 @@
 // The database check at start (conversion of earlier versions), export and
 // import, and the zip layer under them.
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
+#include <csignal>
+#include <random>
+
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -30,18 +34,6 @@ namespace {
 
 const std::int64_t kLogTime = 1400000000;
 
-// Reference copies of the plug-in stores the start-up conversion fills.
-void MakeAllPluginBenchmarks(const CProgramFolder& folder)
-{
-    const char* device = "CREATE TABLE %s (DeviceID INTEGER PRIMARY KEY, DeviceName TEXT NOT NULL DEFAULT '');";
-    auto table = [&](const char* name) { return Base::details::FormatLog(device, name); };
-    MakePluginBenchmark(folder, "EncodeDevice", table("EncodeDeviceInfo"));
-    MakePluginBenchmark(folder, "DecodeDevice", table("DecodeDeviceInfo"));
-    MakePluginBenchmark(folder, "Emap", "CREATE TABLE EmapInfo (MapID INTEGER PRIMARY KEY, MapName TEXT);");
-    MakePluginBenchmark(folder, "MainView", "CREATE TABLE MainViewInfo (ViewID INTEGER PRIMARY KEY, ViewName TEXT);");
-    MakePluginBenchmark(folder, "TVWall", "CREATE TABLE TVWallInfo (WallID INTEGER PRIMARY KEY, WallName TEXT);");
-}
-
 // An earlier-version "NetSys.db" in the program folder. Versions before
 // 1.0.3.0 lack CameraInfo.ProtocolType and UserInfo.LoginCount.
 std::string MakeNetSys(const CProgramFolder& folder, const std::string& version)
@@ -49,15 +41,18 @@ std::string MakeNetSys(const CProgramFolder& folder, const std::string& version)
     const std::string path = folder.Path("NetSys.db");
     WriteFile(path, ReadFile(folder.Path("maintain/NetSys.db.benchmark")));
     Exec(path, "INSERT INTO GroupInfo VALUES (1, 'Lobby', 0), (2, 'Yard''s', 1);"
-               "INSERT INTO CameraInfo VALUES (1, 1, 'Door', 33, 'enc', 0, 1, 0), (2, 2, 'Gate', 34, 'enc', 1, 1, 0);"
+               "INSERT INTO CameraInfo VALUES (1, 1, 'Door', 2, 'enc', 0, 1, 0), (2, 2, 'Gate', 3, 'enc', 1, 1, 0);"
                "INSERT INTO AlarmInInfo VALUES (1, 1, 'Smoke', 5, 'enc', 0);"
                "INSERT INTO UserInfo VALUES (1, 'YWRtaW4=', 'cGFzcw==', 1, 7);"
                "INSERT INTO UserRight VALUES (1, 404, -1, -1, '');"
                "INSERT INTO SysParam (LogKeepDays, VideoPath) VALUES (45, '/video');"
                "INSERT INTO SysLogInfo VALUES (1, 3, 1400000000, 'admin', 1);"
                "INSERT INTO AlarmLogInfo (LogID, LogType, OccurTime, DeviceName) VALUES (1, 2, 1400000000, 'dvr');"
-               "INSERT INTO EncodeDeviceInfo (DeviceID, DeviceName) VALUES (1, 'dvr');"
+               "INSERT INTO EncodeDeviceInfo VALUES (4, 'dvr', 3, '127.0.0.11', 8000, 'admin', 'RGVtby5SZWM4', 2),"
+               " (9, 'cam', 1, '127.0.0.21', 8001, 'op', 'RGVtby5DYW0x', 1), (12, 'spare', 3, '127.0.0.31', 8000, '', '', 0);"
                "INSERT INTO DecodeDeviceInfo (DeviceID, DeviceName) VALUES (1, 'decoder-netsys');"
+               "INSERT INTO EmapInfo VALUES (1, 'Site', 'site.png');"
+               "INSERT INTO MainViewInfo VALUES (1, 'Entrance view', 9);"
                "UPDATE DBVersion SET Version = '" + version + "';");
     if (version == "1.0.2.0")
         Exec(path, "ALTER TABLE CameraInfo DROP COLUMN ProtocolType; ALTER TABLE UserInfo DROP COLUMN LoginCount;");
@@ -69,7 +64,8 @@ std::string MakeResourceSys(const CProgramFolder& folder)
     const std::string path = folder.Path("ResourceSys.db");
     WriteFile(path, ReadFile(folder.Path("maintain/ResourceSys.db.benchmark")));
     Exec(path, "INSERT INTO DecodeDeviceInfo (DeviceID, DeviceName) VALUES (7, 'decoder-rs');"
-               "INSERT INTO TVWallInfo (WallID, WallName) VALUES (1, 'Main wall');");
+               "INSERT INTO TVWallInfo (WallID, WallName) VALUES (1, 'Main wall');"
+               "INSERT INTO TVWallScreen VALUES (1, 1, 7, 0);");
     return path;
 }
 
@@ -269,16 +265,16 @@ TEST(DBCheckTest, DamagedOrForeignStoreStopsTheStartAndIsLeftAsItIs)
     }
 }
 
-// Both the upgrade path (older than the reference copy) and the direct copy.
+// On the program folder as the build lays it out, with every reference copy
+// it ships: the upgrade path (older than the reference copy) and the direct copy.
 class EarlierVersionStartTest : public ::testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(EarlierVersionStartTest, ConvertsIntoTheLiveDatabasesAndKeepsTheBackup)
+TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
 {
     CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());
-    MakeAllPluginBenchmarks(folder);
     const bool older = std::string(GetParam()) == "1.0.2.0";
     const std::string netSys = MakeNetSys(folder, GetParam());
     const std::string original = ReadFile(netSys);
@@ -290,7 +286,7 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoTheLiveDatabasesAndKeepsTheBackup)
     const std::string entity = folder.Path("Entity");
     EXPECT_THAT(Column(entity, "SELECT Name FROM Grouping ORDER BY Sequence"), ElementsAre("Lobby", "Yard's"));
     EXPECT_THAT(Column(entity, "SELECT Name || ',' || ChannelID || ',' || PID || ',' || ProtocolType FROM Camera ORDER BY ID"),
-                ElementsAre(older ? "Door,33,enc,0" : "Door,33,enc,1", older ? "Gate,34,enc,0" : "Gate,34,enc,1"));
+                ElementsAre(older ? "Door,2,enc,0" : "Door,2,enc,1", older ? "Gate,3,enc,0" : "Gate,3,enc,1"));
     EXPECT_THAT(Column(entity, "SELECT Name FROM AlarmInputNode"), ElementsAre("Smoke"));
     const std::string system = folder.Path("System");
     EXPECT_THAT(Column(system, "SELECT Name || ',' || Password || ',' || LoginTimes FROM User"),
@@ -299,11 +295,28 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoTheLiveDatabasesAndKeepsTheBackup)
     EXPECT_EQ(Scalar(system, "SELECT count(*) FROM UserPermission WHERE PermissionType = 404"), 1);
     EXPECT_THAT(Column(folder.Path("Local"), "SELECT OccurTime FROM SystemLog"),
                 ElementsAre(Base::TimeUtil::TimeT2StrDatetime(kLogTime)));
-    EXPECT_THAT(Column(folder.Path("maintain/EncodeDevice"), "SELECT DeviceName FROM EncodeDeviceInfo"),
-                ElementsAre("dvr"));
-    // The resource database converts after the installation database and wins.
+
+    // The encoding devices arrive in the plug-in's own tables with their
+    // logins; their channels are numbered so that the cameras' channel IDs
+    // (Door: the recorder's second, Gate: the camera's first) find them.
+    const std::string encode = folder.Path("maintain/EncodeDevice");
+    EXPECT_THAT(Column(encode, "SELECT ID || ',' || Name || ',' || LoginMode || ',' || Address || ':' || Port || ',' || "
+                               "UserName || ',' || Password FROM Device ORDER BY ID"),
+                ElementsAre("4,dvr,0,127.0.0.11:8000,admin,RGVtby5SZWM4", "9,cam,0,127.0.0.21:8001,op,RGVtby5DYW0x",
+                            "12,spare,0,127.0.0.31:8000,,"));
+    EXPECT_THAT(Column(encode, "SELECT ID || '=' || DeviceID || '/' || ChannelNo FROM Channel ORDER BY ID"),
+                ElementsAre("1=4/1", "2=4/2", "3=9/1"));
+    EXPECT_EQ(Scalar(encode, "SELECT count(*) FROM AlarmInput") + Scalar(encode, "SELECT count(*) FROM Setting"), 0);
+    // The stores of plug-ins this build does not ship wait under maintain/;
+    // the resource database converts after the installation database and wins.
     EXPECT_THAT(Column(folder.Path("maintain/DecodeDevice"), "SELECT DeviceName FROM DecodeDeviceInfo"),
                 ElementsAre("decoder-rs"));
+    EXPECT_THAT(Column(folder.Path("maintain/Emap"), "SELECT MapName || ',' || PicturePath FROM EmapInfo"),
+                ElementsAre("Site,site.png"));
+    EXPECT_THAT(Column(folder.Path("maintain/MainView"), "SELECT ViewName || ',' || Layout FROM MainViewInfo"),
+                ElementsAre("Entrance view,9"));
+    EXPECT_THAT(Column(folder.Path("maintain/TVWall"), "SELECT WallName FROM TVWallInfo"), ElementsAre("Main wall"));
+    EXPECT_EQ(Scalar(folder.Path("maintain/TVWall"), "SELECT DecodeOutputID FROM TVWallScreen"), 7);
 
     EXPECT_FALSE(Exists(netSys));
     const std::vector<std::string> backups = Matching(folder.Path(), "NetSys.db.bak.");
@@ -314,7 +327,8 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoTheLiveDatabasesAndKeepsTheBackup)
     for (const char* live : {"Entity", "System", "Local"})
         EXPECT_FALSE(Exists(folder.Path(std::string("maintain/") + live + ".pending"))) << live;
     // The plug-ins' stores wait for their plug-in.
-    EXPECT_TRUE(Exists(folder.Path("maintain/EncodeDevice.pending")));
+    for (const char* store : {"EncodeDevice", "DecodeDevice", "Emap", "MainView", "TVWall"})
+        EXPECT_TRUE(Exists(folder.Path(std::string("maintain/") + store + ".pending"))) << store;
 
     // The next start finds nothing to convert and keeps what changed since.
     Exec(entity, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (3, 'New', 2)");
@@ -328,7 +342,6 @@ TEST(DBCheckTest, FailedConversionReportsFailureAndLeavesTheOriginalIntact)
 {
     CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());
-    MakeAllPluginBenchmarks(folder);
     const std::string netSys = MakeNetSys(folder, "1.0.4.0");
     Exec(netSys, "ALTER TABLE CameraInfo DROP COLUMN CameraIndex;"); // damaged: the Entity conversion fails
     const std::string original = ReadFile(netSys);
@@ -365,8 +378,7 @@ TEST(DBCheckTest, ConvertedDatabaseThatCannotWaitFailsTheCheckAndKeepsTheInput)
     for (const Case& c : cases) {
         CProgramFolder folder;
         ASSERT_TRUE(folder.IsValid());
-        MakeAllPluginBenchmarks(folder);
-        const std::string input = c.resourceSys ? MakeResourceSys(folder) : MakeNetSys(folder, "1.0.4.0");
+            const std::string input = c.resourceSys ? MakeResourceSys(folder) : MakeNetSys(folder, "1.0.4.0");
         const std::string original = ReadFile(input);
         // A non-empty folder under the mark's name: neither written nor removed.
         ASSERT_EQ(::mkdir(folder.Path(c.blocked).c_str(), 0700), 0);
@@ -385,7 +397,8 @@ TEST(DBCheckTest, MissingReferenceCopyOfATargetStopsTheUpgrade)
 {
     CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());
-    const std::string netSys = MakeNetSys(folder, "1.0.4.0"); // no plug-in reference copies
+    const std::string netSys = MakeNetSys(folder, "1.0.4.0");
+    ASSERT_EQ(::unlink(folder.Path("maintain/Emap.benchmark").c_str()), 0);
     QString error;
     EXPECT_NE(RunCheck(&error), 0);
     EXPECT_EQ(error, "Failed to copy benchmark database, benchmark database is not existed.");
@@ -616,28 +629,6 @@ TEST(DBImportTest, OversizedZipIsRefusedBeforeAnythingIsWritten)
     }
 }
 
-// A size-limited folder (tmpfs); skipped where this process may not mount.
-class CSmallVolume
-{
-public:
-    explicit CSmallVolume(const char* size)
-    {
-        m_mounted = m_dir.isValid() &&
-                    ::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0,
-                            (std::string("size=") + size + ",mode=0700").c_str()) == 0;
-    }
-    ~CSmallVolume()
-    {
-        if (m_mounted)
-            ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-    std::string Path() const { return m_dir.path().toStdString(); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
 
 TEST(DBImportTest, ZipThatDoesNotFitTheVolumeIsRefusedBeforeAnythingIsWritten)
 {
@@ -760,6 +751,81 @@ TEST(DBImportTest, SecretKeyTravelsWithItsDatabases)
 // one of a store left in place would lock that store's secrets away. A
 // damaged key fails the import with nothing changed. The replaced key is
 // kept.
+// A hard kill at any moment of an import: the live stores stay as they
+// were, and the next start brings all of the zip or none of it, each secret
+// opening with the key that came with it.
+TEST(DBImportTest, KillDuringAnImportLeavesTheStoresAsTheyWere)
+{
+    // Fills a program folder's stores: a group, and the storage-server and
+    // e-mail passwords sealed with the folder's own key.
+    auto fill = [](const CProgramFolder& folder, const std::string& tag) {
+        orka6300::SecretStore::ForgetKey();
+        std::string server, mail;
+        ASSERT_TRUE(orka6300::SecretStore::Seal(tag + " server", server));
+        ASSERT_TRUE(orka6300::SecretStore::Seal(tag + " mail", mail));
+        Exec(folder.Path("Entity"), "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, '" + tag + "', 0);"
+                                    "INSERT INTO StorageServer (ID, Name, UserPwd) VALUES (1, 'NVR', '" + server + "')");
+        Exec(folder.Path("System"), "DELETE FROM Email; INSERT INTO Email (SMTPAddr, SMTPPwd) VALUES ('" + tag + "', '" +
+                                        mail + "')");
+    };
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    {
+        CProgramFolder source;
+        ASSERT_TRUE(source.IsValid());
+        fill(source, "zip");
+        ASSERT_EQ(RunExport(zip), 0);
+    }
+
+    std::mt19937 random(20261212);
+    qint64 importNs = 0; // the first round runs to its end and times it
+    int killedBefore = 0;
+    for (int round = 0; round < 25; ++round) {
+        CProgramFolder target;
+        ASSERT_TRUE(target.IsValid());
+        fill(target, "own");
+        const std::vector<std::string> stores = {"Entity", "System", "Local", "EncodeDevice", "SecretKey"};
+        std::vector<std::string> before;
+        for (const std::string& store : stores)
+            before.push_back(ReadFile(target.Path(store)));
+
+        QProcess child;
+        child.start(IMPORT_CHILD, {QString::fromStdString(target.Path()), QString::fromStdString(zip)});
+        ASSERT_TRUE(child.waitForReadyRead(10000)) << round;
+        ASSERT_EQ(child.readLine().trimmed(), "ready");
+        QElapsedTimer timer;
+        timer.start();
+        if (round == 0) {
+            ASSERT_TRUE(child.waitForFinished(10000));
+            importNs = timer.nsecsElapsed();
+            ASSERT_EQ(child.readAll().trimmed(), "done 0");
+        } else {
+            const qint64 at = std::uniform_int_distribution<qint64>(0, importNs)(random);
+            while (timer.nsecsElapsed() < at) {
+            }
+            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+            ASSERT_TRUE(child.waitForFinished(10000));
+            killedBefore += child.readAll().contains("done") ? 0 : 1;
+        }
+        for (std::size_t i = 0; i < stores.size(); ++i)
+            EXPECT_TRUE(ReadFile(target.Path(stores[i])) == before[i]) << stores[i] << ", round " << round;
+
+        orka6300::SecretStore::ForgetKey();
+        QString error;
+        ASSERT_EQ(RunCheck(&error), 0) << "round " << round << ": " << error.toStdString();
+        orka6300::SecretStore::ForgetKey();
+        const std::vector<std::string> group = Column(target.Path("Entity"), "SELECT Name FROM Grouping");
+        ASSERT_EQ(group.size(), 1u);
+        const std::string tag = group[0];
+        EXPECT_TRUE(round > 0 || tag == "zip");
+        EXPECT_THAT(Column(target.Path("System"), "SELECT SMTPAddr FROM Email"), ElementsAre(tag)) << round;
+        EXPECT_EQ(Unsealed(target.Path("Entity"), "SELECT UserPwd FROM StorageServer"), tag + " server") << round;
+        EXPECT_EQ(Unsealed(target.Path("System"), "SELECT SMTPPwd FROM Email"), tag + " mail") << round;
+    }
+    // Kills did land while the import ran.
+    EXPECT_GT(killedBefore, 0);
+}
+
 TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
 {
     class CDatabase : public orka6300::IManagerPluginDatabase

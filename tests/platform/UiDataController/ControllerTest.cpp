@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/ClientControllerFixture.h"
 #include "Base/TimeUtil.h"
 #include "UiDataController/ClientAlarmEvent.h"
 #include "UiDataController/ClientConfigManager.h"
@@ -44,67 +45,9 @@ namespace {
 
 const char kRecorderAddress[] = "127.0.0.11";
 
-class CNoticeSink : public UiDataController::IInformationSink
-{
-public:
-    void ShowInformation(const QString& text, QWidget*, bool) override { notices << text; }
-    QStringList notices;
-};
-
 // The logic layer with its plug-ins, the delegates the application hands
 // the controller, and the controller.
-class ControllerTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        assembly::RestorePluginList();
-        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
-        ASSERT_TRUE(m_init.InitLogical());
-        m_init.LoadPlugins();
-        ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(
-            QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));
-        m_controller.reset(new CPublicClientController);
-        m_controller->InitController(&m_system, &m_local, &m_alarms, &m_groups);
-        CDeviceManagerPluginRegistry* registry = GetDeviceManagerPluginRegistry();
-        m_controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
-                                        registry->GetCascadingServerManager(), &m_sms, &m_storage);
-        UiDataController::InstallInformationSink(&m_sink);
-    }
-
-    void TearDown() override
-    {
-        UiDataController::InstallInformationSink(nullptr);
-        m_controller.reset();
-        m_init.UnloadPlugins();
-        EXPECT_TRUE(m_init.UninitLogical());
-        GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
-    }
-
-    CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
-
-    CUser* EnsureUser(const std::string& name, const std::string& password, int role)
-    {
-        if (CUser* user = Users()->GetUserByName(name))
-            return user;
-        std::vector<CUser*> users;
-        Users()->GetUserList(users);
-        if (users.empty() && role != 0)
-            Users()->AddUser("super", "Super.Pass1", 0);
-        return Users()->AddUser(name, password, role);
-    }
-
-    Orka6300::CInitLogicalObject m_init;
-    CNetworkDataHub m_hub;
-    CSystemManagerDelegate m_system;
-    CLocalDataManagerDelegate m_local;
-    CAlarmCenterDelegate m_alarms;
-    CGroupManagerDeletage m_groups;
-    CSMSManagerDeletage m_sms;
-    CStorageServerManagerDeletage m_storage;
-    CNoticeSink m_sink;
-    std::unique_ptr<CPublicClientController> m_controller;
-};
+using ControllerTest = ClientControllerFixture;
 
 int FirstCameraID()
 {
@@ -324,7 +267,7 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
         std::int64_t time;
     };
     std::vector<Seen> seen;
-    QObject::connect(m_controller.get(), &CPublicClientController::SignalClientAlarmEvent, [&](QObject* object) {
+    QObject::connect(m_controller, &CPublicClientController::SignalClientAlarmEvent, [&](QObject* object) {
         auto* event = dynamic_cast<CClientAlarmEventPool*>(object);
         ASSERT_NE(event, nullptr);
         seen.push_back({event->GetAlarmID(), event->GetAbstractDeviceID(), event->GetDeviceCategory(),
@@ -458,7 +401,7 @@ TEST_F(ControllerTest, BrokenVoiceTalkConnectionStopsTheTalk)
     int stops = 0;
     m_controller->RegisterVoiceTalk({11, 70, [&stops] { ++stops; }});
     m_controller->RegisterVoiceTalk({12, 71, [&stops] { stops += 100; }});
-    QSignalSpy state(m_controller.get(), &CPublicClientController::SignalCameraVoiceTalkStateChanged);
+    QSignalSpy state(m_controller, &CPublicClientController::SignalCameraVoiceTalkStateChanged);
     CSDKException::SDKExceptionCallBack(VEX_EXCEPTION_AUDIOEXCHANGE, 70, 0, nullptr);
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(m_controller->IsCameraVoiceTalk(11));

@@ -1,0 +1,394 @@
+#include "OrkaGUIToolkit/TabScene.h"
+
+#include <QApplication>
+#include <QGraphicsRectItem>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace OrkaGUIToolkit {
+
+namespace {
+
+QList<CTabScene*>& Scenes()
+{
+    static QList<CTabScene*> scenes;
+    return scenes;
+}
+
+const int kCloseSize = 12;
+
+// One tab as the scene draws it.
+class CTabItem : public QGraphicsItem
+{
+public:
+    CTabItem(const QRectF& rect, const QIcon& icon, const QString& text, bool current, int style)
+        : m_rect(rect), m_icon(icon), m_text(text), m_current(current), m_style(style)
+    {
+    }
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QColor(88, 110, 128));
+        painter->setBrush(m_current ? QColor(58, 88, 112) : QColor(36, 48, 60));
+        painter->drawRoundedRect(m_rect.adjusted(1, 4, -1, 0), 3, 3);
+        QRectF content = m_rect.adjusted(8, 4, -(kCloseSize + 8), 0);
+        if (m_style != CTabScene::TextOnly && !m_icon.isNull()) {
+            const QRectF iconRect(content.left(), content.center().y() - 10, 20, 20);
+            m_icon.paint(painter, iconRect.toRect());
+            content.setLeft(iconRect.right() + 6);
+        }
+        if (m_style != CTabScene::IconOnly) {
+            painter->setPen(m_current ? Qt::white : QColor(190, 200, 210));
+            painter->drawText(content, Qt::AlignVCenter | Qt::AlignLeft, m_text);
+        }
+        const QRectF close(m_rect.right() - kCloseSize - 6, m_rect.center().y() - kCloseSize / 2 + 2, kCloseSize,
+                           kCloseSize);
+        painter->setPen(QPen(QColor(190, 200, 210), 1.5));
+        painter->drawLine(close.topLeft() + QPointF(3, 3), close.bottomRight() - QPointF(3, 3));
+        painter->drawLine(close.topRight() + QPointF(-3, 3), close.bottomLeft() + QPointF(3, -3));
+    }
+
+private:
+    QRectF m_rect;
+    QIcon m_icon;
+    QString m_text;
+    bool m_current;
+    int m_style;
+};
+
+} // namespace
+
+CTabView::CTabView(CTabScene* scene) : QGraphicsView(scene), m_scene(scene)
+{
+    setObjectName(QStringLiteral("TabView"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(false);
+}
+
+void CTabView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_scene != nullptr && event->button() == Qt::LeftButton)
+        m_scene->Press(event->pos());
+}
+
+void CTabView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_scene != nullptr && (event->buttons() & Qt::LeftButton))
+        m_scene->Move(event->pos(), event->globalPos());
+}
+
+void CTabView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_scene != nullptr && event->button() == Qt::LeftButton)
+        m_scene->Release();
+}
+
+CTabDragCarrier::CTabDragCarrier(CTabScene* source, const QPixmap& image, const QPoint& globalPos)
+    : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), m_source(source)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("TabDragCarrier"));
+    if (!image.isNull()) {
+        setPixmap(image);
+        resize(image.size());
+    } else {
+        resize(24, 24);
+    }
+    move(globalPos + QPoint(8, 8));
+    show();
+    grabMouse();
+}
+
+void CTabDragCarrier::mouseMoveEvent(QMouseEvent* event)
+{
+    move(event->globalPos() + QPoint(8, 8));
+}
+
+void CTabDragCarrier::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    releaseMouse();
+    hide();
+    const QPoint globalPos = event->globalPos();
+    if (m_source != nullptr)
+        m_source->FinishDrag(globalPos);
+    close();
+}
+
+void CTabView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    if (m_scene != nullptr)
+        m_scene->Relayout();
+}
+
+CTabScene::CTabScene(QObject* parent)
+    : QGraphicsScene(parent), m_current(-1), m_style(IconAndText), m_direct(Horizontal), m_dragEnable(true),
+      m_view(nullptr), m_pressed(-1), m_dragging(false), m_out(false)
+{
+    m_view = new CTabView(this);
+    Scenes().append(this);
+    Relayout();
+}
+
+CTabScene::~CTabScene()
+{
+    Scenes().removeAll(this);
+    delete m_carrier;
+    // The view may sit in a layout of a frame that outlives the scene.
+    delete m_view;
+}
+
+int CTabScene::InsertTab(int index, const QIcon& icon, const QString& text, const QVariant& data, bool dragFlag)
+{
+    index = qBound(0, index, m_tabs.size());
+    Tab tab;
+    tab.icon = icon;
+    tab.text = text;
+    tab.data = data;
+    tab.dragFlag = dragFlag;
+    m_tabs.insert(index, tab);
+    if (m_current >= index)
+        ++m_current;
+    Relayout();
+    return index;
+}
+
+void CTabScene::RemoveTab(int index)
+{
+    if (index < 0 || index >= m_tabs.size())
+        return;
+    m_tabs.removeAt(index);
+    if (m_current > index || m_current >= m_tabs.size()) {
+        --m_current;
+        Relayout();
+        emit SignalCurrentChanged(m_current);
+    } else if (m_current == index) {
+        Relayout();
+        emit SignalCurrentChanged(m_current);
+    } else {
+        Relayout();
+    }
+}
+
+void CTabScene::SetCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_tabs.size() || index == m_current)
+        return;
+    m_current = index;
+    Relayout();
+    emit SignalCurrentChanged(index);
+}
+
+QVariant CTabScene::TabData(int index) const
+{
+    return index >= 0 && index < m_tabs.size() ? m_tabs.at(index).data : QVariant();
+}
+
+QString CTabScene::TabText(int index) const
+{
+    return index >= 0 && index < m_tabs.size() ? m_tabs.at(index).text : QString();
+}
+
+bool CTabScene::TabDragFlag(int index) const
+{
+    return index >= 0 && index < m_tabs.size() && m_tabs.at(index).dragFlag;
+}
+
+QString CTabScene::TabToolTip(int index) const
+{
+    return index >= 0 && index < m_tabs.size() ? m_tabs.at(index).toolTip : QString();
+}
+
+void CTabScene::SetTabToolTip(int index, const QString& tip)
+{
+    if (index >= 0 && index < m_tabs.size())
+        m_tabs[index].toolTip = tip;
+}
+
+void CTabScene::SetTabStyle(int style)
+{
+    m_style = style;
+    Relayout();
+}
+
+void CTabScene::SetLayoutDirect(int direct)
+{
+    m_direct = direct;
+    Relayout();
+}
+
+void CTabScene::SetDragOutImage(const QPixmap& image)
+{
+    m_dragImage = image;
+}
+
+QWidget* CTabScene::DragCarrier() const
+{
+    return m_carrier;
+}
+
+QSize CTabScene::TabSize() const
+{
+    const int width = m_style == IconOnly ? 56 : 160;
+    return m_direct == Horizontal ? QSize(width, 41) : QSize(45, 41);
+}
+
+QRect CTabScene::TabRect(int index) const
+{
+    const QSize size = TabSize();
+    if (m_direct == Horizontal)
+        return QRect(QPoint(index * size.width(), 0), size);
+    return QRect(QPoint(0, index * size.height()), size);
+}
+
+QRect CTabScene::CloseRect(int index) const
+{
+    const QRect tab = TabRect(index);
+    return QRect(tab.right() - kCloseSize - 6, tab.center().y() - kCloseSize / 2 + 2, kCloseSize, kCloseSize);
+}
+
+int CTabScene::TabAt(const QPoint& viewPos) const
+{
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        if (TabRect(i).contains(viewPos))
+            return i;
+    }
+    return -1;
+}
+
+int CTabScene::IndexForPoint(const QPoint& viewPos) const
+{
+    const QSize size = TabSize();
+    const int along = m_direct == Horizontal ? viewPos.x() : viewPos.y();
+    const int step = m_direct == Horizontal ? size.width() : size.height();
+    return qBound(0, (along + step / 2) / qMax(1, step), m_tabs.size());
+}
+
+void CTabScene::Relayout()
+{
+    clear();
+    for (int i = 0; i < m_tabs.size(); ++i)
+        addItem(new CTabItem(TabRect(i), m_tabs.at(i).icon, m_tabs.at(i).text, i == m_current, m_style));
+    const QRect area = m_view != nullptr ? m_view->viewport()->rect() : QRect();
+    const QRect tabs = m_tabs.isEmpty() ? QRect() : TabRect(0).united(TabRect(m_tabs.size() - 1));
+    setSceneRect(QRect(QPoint(0, 0), tabs.united(QRect(QPoint(0, 0), area.size())).size()));
+    update();
+}
+
+void CTabScene::Press(const QPoint& viewPos)
+{
+    m_pressed = TabAt(viewPos);
+    m_pressPos = viewPos;
+    m_dragging = false;
+    m_out = false;
+    if (m_pressed < 0)
+        return;
+    if (CloseRect(m_pressed).contains(viewPos)) {
+        const int index = m_pressed;
+        m_pressed = -1;
+        emit SignalTabAboutToClose(index);
+        return;
+    }
+    SetCurrentIndex(m_pressed);
+}
+
+void CTabScene::Move(const QPoint& viewPos, const QPoint& globalPos)
+{
+    if (m_pressed < 0 || !m_dragEnable)
+        return;
+    if (!m_dragging && (viewPos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragging = true;
+    if (m_out)
+        return;
+    if (m_view == nullptr)
+        return;
+    const QRect bar = m_view->viewport()->rect();
+    const bool outside = m_direct == Horizontal ? (viewPos.y() < 0 || viewPos.y() > bar.height())
+                                                : (viewPos.x() < 0 || viewPos.x() > bar.width());
+    if (outside) {
+        // The tab leaves the bar: take it out and let its owner show a picture of the page.
+        m_dragOut = m_tabs.at(m_pressed);
+        m_out = true;
+        m_dragImage = QPixmap();
+        const int index = m_pressed;
+        m_tabs.removeAt(index);
+        if (m_current == index)
+            m_current = qMin(index, m_tabs.size() - 1);
+        else if (m_current > index)
+            --m_current;
+        Relayout();
+        emit SignalDragLeaveTabBar();
+        if (m_current >= 0)
+            emit SignalCurrentChanged(m_current);
+        m_carrier = new CTabDragCarrier(this, m_dragImage, globalPos);
+        return;
+    }
+    const int target = qBound(0, TabAt(QPoint(m_direct == Horizontal ? viewPos.x() : 1,
+                                              m_direct == Horizontal ? 1 : viewPos.y())),
+                              m_tabs.size() - 1);
+    if (TabAt(viewPos) >= 0 && target != m_pressed) {
+        const int from = m_pressed;
+        m_tabs.move(from, target);
+        if (m_current == from)
+            m_current = target;
+        m_pressed = target;
+        Relayout();
+        emit SignalTabMoved(from, target);
+    }
+}
+
+void CTabScene::Release()
+{
+    // A tab out of the bar is released through its carrier.
+    if (m_out)
+        return;
+    m_pressed = -1;
+    m_dragging = false;
+}
+
+void CTabScene::FinishDrag(const QPoint& globalPos)
+{
+    m_pressed = -1;
+    m_dragging = false;
+    m_out = false;
+    CTabScene* target = SceneAt(globalPos);
+    if (target == nullptr) {
+        emit SignalDragOutTabBar();
+        emit SignalDragFinished();
+        return;
+    }
+    const QPoint viewPos = target->m_view->viewport()->mapFromGlobal(globalPos);
+    const int index = target->InsertTab(target->IndexForPoint(viewPos), m_dragOut.icon, m_dragOut.text,
+                                        m_dragOut.data, m_dragOut.dragFlag);
+    target->SetTabToolTip(index, m_dragOut.toolTip);
+    emit target->SignalTabDragAdded(index);
+    if (target->m_current == index)
+        emit target->SignalCurrentChanged(index);
+    else
+        target->SetCurrentIndex(index);
+    emit SignalDragFinished();
+}
+
+CTabScene* CTabScene::SceneAt(const QPoint& globalPos)
+{
+    for (CTabScene* scene : Scenes()) {
+        if (scene->m_view == nullptr)
+            continue;
+        QWidget* viewport = scene->m_view->viewport();
+        if (scene->m_view->isVisible() && viewport->rect().contains(viewport->mapFromGlobal(globalPos)))
+            return scene;
+    }
+    return nullptr;
+}
+
+} // namespace OrkaGUIToolkit

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and AddressSanitizer into BUILD_DIR
+# (default: build-fuzz) and runs each named target (default: all) for
+# FUZZ_SECONDS (default: 60) on its corpus folder BUILD_DIR/corpus/<target>,
+# seeded from the shipped files. Findings (crash-*, leak-*, timeout-*) land in
+# BUILD_DIR/findings/<target>/; the exit status is non-zero when there is one.
+#
+#   bash scripts/fuzz.sh [TARGET ...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_BUILD_JOBS:-4}
+all=(CapabilitySetFuzz AlarmFactoriesFuzz ImportZipFuzz PluginListFuzz ConfigXmlFuzz DevicesFileFuzz StoredSecretFuzz)
+targets=("$@")
+((${#targets[@]})) || targets=("${all[@]}")
+
+bash "$root/scripts/install-deps.sh"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DORKA_BUILD_FUZZ=ON -DORKA_SANITIZE=address \
+  -DORKA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+
+# Seeds: files that show each reader what a real input looks like.
+seed() {
+  local target=$1 dir=$2
+  case $target in
+    CapabilitySetFuzz) cp "$root"/tests/data/capability/*.xml "$dir"/ ;;
+    PluginListFuzz) cp "$root/demo/program/Plugin.xml" "$dir"/ ;;
+    ConfigXmlFuzz) cp "$root/demo/program/Setup.xml" "$dir"/ ;;
+    DevicesFileFuzz) cp "$root/demo/program/devices/devices.json" "$dir"/ ;;
+    ImportZipFuzz)
+      (cd "$root/demo/program" && zip -q -X "$dir/config.zip" Setup.xml Plugin.xml) ;;
+    StoredSecretFuzz)
+      printf 'cGFzc3dvcmQ=' >"$dir/base64"
+      printf '$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g' \
+        >"$dir/hash" ;;
+  esac
+}
+
+status=0
+for target in "${targets[@]}"; do
+  corpus=$build/corpus/$target
+  findings=$build/findings/$target
+  mkdir -p "$corpus" "$findings"
+  [ -n "$(ls -A "$corpus")" ] || seed "$target" "$corpus"
+  extra=()
+  [ "$target" != CapabilitySetFuzz ] || extra=(-dict="$root/fuzz/capability.dict")
+  echo "== $target: $seconds s"
+  if ! "$build/fuzz/$target" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" 2>"$build/$target.log"; then
+    status=1
+  fi
+  grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|cov:' "$build/$target.log" | tail -2 || true
+  ls "$findings"
+done
+exit $status

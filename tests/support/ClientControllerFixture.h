@@ -1,0 +1,94 @@
+#pragma once
+
+// The logic layer with the plug-ins of the demo program folder copy, the
+// delegates the application hands the client controller, and the controller
+// (CPublicClientController::Instance) with a notice sink that keeps the texts.
+// For assembly tests (orka_add_assembly_test).
+
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "tests/support/AssemblyEnvironment.h"
+#include "UiDataController/ClientConfigManager.h"
+#include "UiDataController/InformationSink.h"
+#include "UiDataController/PublicClientController.h"
+#include "app/InitLogicalObject.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/UserConfig.h"
+#include "logical/Delegate/GroupManagerDelegate.h"
+#include "logical/Delegate/ServerDelegates.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/NetworkDataHub/NetworkDataHub.h"
+
+class CNoticeSink : public UiDataController::IInformationSink
+{
+public:
+    void ShowInformation(const QString& text, QWidget*, bool) override
+    {
+        notices << text;
+        onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+    QStringList notices;
+    bool onGuiThread = true;
+};
+
+class ClientControllerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        assembly::RestorePluginList();
+        orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
+        ASSERT_TRUE(m_init.InitLogical());
+        m_init.LoadPlugins();
+        ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(
+            QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));
+        m_controller = CPublicClientController::CreateInstance();
+        m_controller->InitController(&m_system, &m_local, &m_alarms, &m_groups);
+        orka6300::CDeviceManagerPluginRegistry* registry = orka6300::GetDeviceManagerPluginRegistry();
+        m_controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
+                                        registry->GetCascadingServerManager(), &m_sms, &m_storage);
+        UiDataController::InstallInformationSink(&m_sink);
+    }
+
+    void TearDown() override
+    {
+        UiDataController::InstallInformationSink(nullptr);
+        CPublicClientController::DeleteInstance();
+        m_controller = nullptr;
+        m_init.UnloadPlugins();
+        EXPECT_TRUE(m_init.UninitLogical());
+        orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
+    }
+
+    static orka6300::CUserConfig* Users() { return ::GetConfigManager()->GetUserConfig(); }
+
+    // The user of that name, made with the role when there is none (after a
+    // super user when there are no users at all).
+    static orka6300::CUser* EnsureUser(const std::string& name, const std::string& password, int role)
+    {
+        if (orka6300::CUser* user = Users()->GetUserByName(name))
+            return user;
+        std::vector<orka6300::CUser*> users;
+        Users()->GetUserList(users);
+        if (users.empty() && role != 0)
+            Users()->AddUser("super", "Super.Pass1", 0);
+        return Users()->AddUser(name, password, role);
+    }
+
+    Orka6300::CInitLogicalObject m_init;
+    orka6300::CNetworkDataHub m_hub;
+    orka6300::CSystemManagerDelegate m_system;
+    orka6300::CLocalDataManagerDelegate m_local;
+    orka6300::CAlarmCenterDelegate m_alarms;
+    orka6300::CGroupManagerDeletage m_groups;
+    orka6300::CSMSManagerDeletage m_sms;
+    orka6300::CStorageServerManagerDeletage m_storage;
+    CNoticeSink m_sink;
+    CPublicClientController* m_controller = nullptr;
+};

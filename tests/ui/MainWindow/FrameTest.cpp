@@ -1,0 +1,323 @@
+// The main window on the started user interface: the default layout, the
+// tab order, closing and dragging tabs, pages by ShowPage, the lock action,
+// and the close path with the restore file. One main window for the run:
+// the main frame is frame 0 only once.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "OrkaGUIToolkit/Core/FileUtil.h"
+#include "OrkaGUIToolkit/TabScene.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "ShellFixture.h"
+#include "ui/MainWindow/ClientRestoreMgr.h"
+#include "ui/MainWindow/CustomEvent.h"
+#include "ui/MainWindow/DragFrame.h"
+#include "ui/MainWindow/LockDlg.h"
+#include "ui/MainWindow/MainWindow.h"
+#include "ui/MainWindow/MainWindowManager.h"
+#include "ui/MainWindow/QuitDialog.h"
+#include "ui/MainWindow/Title/WindowTitle.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
+
+using namespace Orka6300;
+using mainwintest::CFakePage;
+using mainwintest::OnNextModal;
+using mainwintest::Services;
+using mainwintest::Shell;
+
+namespace {
+
+CMainWindow*& Window()
+{
+    static CMainWindow* window = nullptr;
+    return window;
+}
+
+CMainWindow* MainWindow()
+{
+    if (Window() == nullptr) {
+        Shell();
+        Window() = new CMainWindow;
+        Window()->show();
+        QTest::qWait(20);
+    }
+    return Window();
+}
+
+QStringList Tabs(OrkaGUIToolkit::CTabScene* scene)
+{
+    QStringList ids;
+    for (int i = 0; i < scene->Count(); ++i)
+        ids << scene->TabData(i).toStringList().value(0);
+    return ids;
+}
+
+PageList LivePages(int frameId)
+{
+    for (const CClientWriterProperty& record : CClientRestoreMgr::Instance()->LiveRecords().Records()) {
+        if (record.frameId == frameId)
+            return record.views;
+    }
+    return PageList();
+}
+
+CFakePage* Own(const char* id)
+{
+    for (CFakePage* page : Shell().own) {
+        if (page->GetID() == QLatin1String(id))
+            return page;
+    }
+    return nullptr;
+}
+
+// A move with the left button held, as a hand on the mouse makes it.
+void DragTo(QWidget* widget, const QPoint& pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// Presses on the tab, leaves the bar downward and releases at the global point.
+void DragTabOut(OrkaGUIToolkit::CTabScene* scene, int index, const QPoint& releaseAt)
+{
+    QWidget* viewport = scene->View()->viewport();
+    const QPoint start = scene->TabRect(index).center() - QPoint(20, 0);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    DragTo(viewport, start + QPoint(0, 8));
+    DragTo(viewport, QPoint(start.x(), viewport->height() + 60));
+    QWidget* carrier = scene->DragCarrier();
+    ASSERT_NE(carrier, nullptr);
+    DragTo(carrier, carrier->mapFromGlobal(releaseAt));
+    QTest::mouseRelease(carrier, Qt::LeftButton, Qt::NoModifier, carrier->mapFromGlobal(releaseAt));
+}
+
+} // namespace
+
+TEST(FrameTest, WithoutRestoreFileTheControlPanelOpensCentred)
+{
+    CMainWindow* window = MainWindow();
+    OrkaGUIToolkit::CTabScene* tabs = window->GetMainFrame()->GetTabScene();
+    EXPECT_EQ(Tabs(tabs), QStringList{"ControlPanel"});
+    EXPECT_EQ(tabs->CurrentIndex(), 0);
+    EXPECT_FALSE(tabs->IsDragEnable()); // the main frame's last tab stays
+    EXPECT_EQ(window->GetMainFrame()->GetFrameId(), 0);
+    EXPECT_EQ(window->size(), QSize(1024, 768));
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_EQ(window->pos(), QPoint(area.left() + (area.width() - 1024) / 2, area.top() + (area.height() - 768) / 2));
+    EXPECT_EQ(Shell().mapFactory.windowCreated, 1);
+    EXPECT_EQ(window->GetAlarmArea()->height(), 35);
+    EXPECT_EQ(window->GetAlarmPanel()->parentWidget(), window);
+    QStackedWidget* stack = window->GetMainFrame()->GetPageStack();
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->widget(0)->objectName(), QStringLiteral("CPanelFrameClass"));
+}
+
+TEST(FrameTest, NewTabsFollowTheTabOrder)
+{
+    CMainDragFrame* frame = MainWindow()->GetMainFrame();
+    OrkaGUIToolkit::CTabScene* tabs = frame->GetTabScene();
+    frame->OpenPage(QStringLiteral("Map"), QStringLiteral("MapPlugin"));
+    EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map"}));
+    EXPECT_TRUE(tabs->IsDragEnable());
+    frame->OpenPage(QStringLiteral("LocalLog"), QString());
+    frame->OpenPage(QStringLiteral("AccountManagement"), QString());
+    EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map", "AccountManagement", "LocalLog"}));
+    EXPECT_EQ(tabs->CurrentIndex(), 2);
+    EXPECT_EQ(frame->GetPageStack()->widget(0), Own("AccountManagement"));
+    EXPECT_EQ(frame->GetPageStack()->count(), 1);
+
+    // Open already: only selected.
+    frame->OpenPage(QStringLiteral("Map"), QStringLiteral("MapPlugin"));
+    EXPECT_EQ(tabs->Count(), 4);
+    EXPECT_EQ(tabs->CurrentIndex(), 1);
+    EXPECT_EQ(Shell().mapPage->shown, 1);
+    // No widget: no tab.
+    frame->OpenPage(QStringLiteral("EventManagement"), QString());
+    EXPECT_EQ(tabs->Count(), 4);
+
+    // The event without a PluginPID names an own page.
+    CCustomEvent open(OpenPageEvent);
+    open.SetData(QStringLiteral("ResourceManagement"), FrameIDRole);
+    QCoreApplication::sendEvent(frame, &open);
+    EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map", "ResourceManagement", "AccountManagement", "LocalLog"}));
+
+    auto* select = new CCustomEvent(SelectTabEvent);
+    select->SetData(4, TabIndexRole);
+    QCoreApplication::postEvent(frame, select);
+    QCoreApplication::sendPostedEvents(frame);
+    EXPECT_EQ(tabs->CurrentIndex(), 4);
+    EXPECT_EQ(LivePages(0), (PageList{{"ControlPanel", ""},
+                                      {"Map", "MapPlugin"},
+                                      {"ResourceManagement", ""},
+                                      {"AccountManagement", ""},
+                                      {"LocalLog", ""}}));
+    EXPECT_EQ(CClientRestoreMgr::Instance()->LiveRecords().Records().at(0).currentIndex, 4);
+}
+
+TEST(FrameTest, ClosingTabsAsksBusyPagesAndKeepsTheLastOne)
+{
+    CMainDragFrame* frame = MainWindow()->GetMainFrame();
+    OrkaGUIToolkit::CTabScene* tabs = frame->GetTabScene();
+    QWidget* bar = tabs->View()->viewport();
+    CFakePage* log = Own("LocalLog");
+    log->busy = true;
+    OnNextModal([](QDialog* dialog) { dialog->reject(); });
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, tabs->CloseRect(4).center());
+    EXPECT_EQ(tabs->Count(), 5);
+    EXPECT_EQ(log->stopped, 0);
+    OnNextModal([](QDialog* dialog) { dialog->accept(); });
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, tabs->CloseRect(4).center());
+    EXPECT_EQ(tabs->Count(), 4);
+    EXPECT_EQ(log->stopped, 1);
+    EXPECT_EQ(log->removed, 1);
+    log->busy = false;
+    EXPECT_EQ(CClientRestoreMgr::Instance()->FindFrameOfView(QStringLiteral("LocalLog"), QString()), -1);
+
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, tabs->CloseRect(3).center());
+    EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map", "ResourceManagement"}));
+}
+
+TEST(FrameTest, PagesShownByIdentity)
+{
+    MainWindow();
+    CMainWindowManager* windows = CMainWindowManager::Instance();
+    mainwintest::CDialogPage* options = Shell().options;
+    OnNextModal([](QDialog* dialog) { dialog->reject(); });
+    windows->ShowPage(QStringLiteral("SystemOption"), QString());
+    EXPECT_EQ(options->built, 1);
+    EXPECT_EQ(options->dialog, nullptr); // released once it returned
+    OnNextModal([](QDialog* dialog) { dialog->reject(); });
+    windows->ShowPage(QStringLiteral("SystemOption"), QString());
+    EXPECT_EQ(options->built, 2);
+
+    OrkaGUIToolkit::CTabScene* tabs = MainWindow()->GetMainFrame()->GetTabScene();
+    windows->ShowPage(QStringLiteral("ControlPanel"), QString());
+    EXPECT_EQ(tabs->CurrentIndex(), 0);
+    windows->ShowPage(QStringLiteral("Nothing"), QString());
+    EXPECT_EQ(tabs->Count(), 3);
+}
+
+TEST(FrameTest, TabDraggedOutAndItsLastTabBack)
+{
+    CMainWindow* window = MainWindow();
+    CMainDragFrame* frame = window->GetMainFrame();
+    OrkaGUIToolkit::CTabScene* tabs = frame->GetTabScene();
+    CFakePage* resources = Own("ResourceManagement");
+
+    // Released outside every bar: a new frame near the cursor.
+    DragTabOut(tabs, 2, window->mapToGlobal(QPoint(500, 500)));
+    EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map"}));
+    const int auxId = CClientRestoreMgr::Instance()->FindFrameOfView(QStringLiteral("ResourceManagement"), QString());
+    ASSERT_GT(auxId, 0);
+    QPointer<CAuxiliaryDragFrame> aux = qobject_cast<CAuxiliaryDragFrame*>(CClientRestoreMgr::Instance()->GetFrame(auxId));
+    ASSERT_NE(aux, nullptr);
+    EXPECT_TRUE(aux->isVisible());
+    EXPECT_EQ(aux->parentWidget(), window);
+    EXPECT_EQ(Tabs(aux->GetTabScene()), QStringList{"ResourceManagement"});
+    EXPECT_EQ(aux->GetPageStack()->widget(0), resources);
+    EXPECT_EQ(aux->size(), QSize(1024, 768));
+
+    // ShowPage finds it there.
+    CMainWindowManager::Instance()->ShowPage(QStringLiteral("ResourceManagement"), QString());
+    EXPECT_EQ(tabs->Count(), 2);
+
+    // Saved under the auxiliary frame only.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ClientRestore.xml"));
+    EXPECT_TRUE(CClientRestoreMgr::Instance()->Save(path));
+    QList<CClientReaderProperty> records;
+    ScreenLayout screens = CClientRestoreMgr::CurrentScreens();
+    ASSERT_TRUE(LoadRestoreRecords(path, screens, records));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.at(0).GetViews(), (PageList{{"ControlPanel", ""}, {"Map", "MapPlugin"}}));
+    EXPECT_EQ(records.at(1).GetViews(), (PageList{{"ResourceManagement", ""}}));
+    EXPECT_EQ(records.at(1).GetSize(), QSize(1024, 768));
+
+    // Its last tab dropped on the main bar: the frame goes.
+    QWidget* mainBar = tabs->View()->viewport();
+    DragTabOut(aux->GetTabScene(), 0, mainBar->mapToGlobal(QPoint(tabs->TabRect(1).right() + 30, 20)));
+    EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map", "ResourceManagement"}));
+    EXPECT_EQ(tabs->CurrentIndex(), 2);
+    EXPECT_EQ(frame->GetPageStack()->widget(0), resources);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(aux.isNull());
+    EXPECT_EQ(CClientRestoreMgr::Instance()->GetFrame(auxId), nullptr);
+    EXPECT_EQ(CClientRestoreMgr::Instance()->FindFrameOfView(QStringLiteral("ResourceManagement"), QString()), 0);
+    EXPECT_EQ(CClientRestoreMgr::Instance()->LiveRecords().Records().size(), 1);
+}
+
+TEST(FrameTest, LockActionLogsAndOpensTheLockAtTheTitlesCorner)
+{
+    CMainWindowTitle* title = MainWindow()->GetMainFrame()->GetTitle();
+    Services().systemLogs.clear();
+    for (int round = 0; round < 2; ++round) {
+        QPoint at;
+        QSize size;
+        OnNextModal([&](QDialog* dialog) {
+            at = dialog->pos();
+            size = dialog->size();
+            EXPECT_NE(qobject_cast<CLockDlg*>(dialog), nullptr);
+            dialog->accept();
+        });
+        title->GetLockAction()->trigger();
+        EXPECT_EQ(at, title->mapToGlobal(QPoint(title->width() - size.width() - 1, 1)));
+        EXPECT_EQ(Services().systemLogs.size(), size_t(round + 1));
+    }
+    EXPECT_EQ(Services().systemLogs, (std::vector<int>{2, 2}));
+}
+
+TEST(FrameTest, ClosePathAsksTheRightAndTheQuitDialog)
+{
+    CMainWindow* window = MainWindow();
+    Services().systemLogs.clear();
+    Services().rights.clear();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+
+    Services().rights = {400};
+    QSize quitSize;
+    OnNextModal([&](QDialog* dialog) {
+        EXPECT_NE(qobject_cast<orka6300::CQuitDialog*>(dialog), nullptr);
+        quitSize = dialog->size();
+        dialog->reject();
+    });
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(quitSize, QSize(270, 183));
+    EXPECT_TRUE(Services().systemLogs.empty());
+
+    const QString restoreFile = OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("ClientRestore.xml"));
+    QFile::remove(restoreFile);
+    const int released = Own("ResourceManagement")->released;
+    OnNextModal([](QDialog* dialog) { dialog->accept(); });
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(Services().systemLogs, std::vector<int>{1});
+    QList<CClientReaderProperty> records;
+    ASSERT_TRUE(LoadRestoreRecords(restoreFile, CClientRestoreMgr::CurrentScreens(), records));
+    EXPECT_EQ(records.at(0).GetViews(),
+              (PageList{{"ControlPanel", ""}, {"Map", "MapPlugin"}, {"ResourceManagement", ""}}));
+    EXPECT_EQ(Shell().mapFactory.windowClosing, 1);
+    EXPECT_TRUE(Shell().mapFactory.pagesDetachedAtClosing);
+    EXPECT_EQ(Own("ResourceManagement")->released, released + 1);
+    // The queued quit: run it, so later event loops start afresh.
+    QCoreApplication::exec();
+
+    // The user-interface release: own pages go, plug-in pages stay.
+    CViewStoregeManager::Instance()->ReleaseOwnModules();
+    EXPECT_EQ(mainwintest::LivePages().count("ResourceManagement"), 0u);
+    EXPECT_EQ(mainwintest::LivePages().count("Map"), 1u);
+    std::vector<orka6300::IAbstractWidget*> modules;
+    CViewStoregeManager::Instance()->GetModules(modules);
+    EXPECT_TRUE(modules.empty());
+    delete window;
+    Window() = nullptr;
+}

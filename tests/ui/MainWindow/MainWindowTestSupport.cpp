@@ -1,0 +1,95 @@
+// The fakes shared by the main window tests.
+
+#include "MainWindowTestSupport.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace mainwintest {
+
+std::set<std::string>& LivePages()
+{
+    static std::set<std::string> pages;
+    return pages;
+}
+
+CFakePage::CFakePage(const QString& id, const QString& title) : m_id(id), m_title(title.isEmpty() ? id : title)
+{
+    LivePages().insert(id.toStdString());
+}
+
+CFakePage::~CFakePage()
+{
+    LivePages().erase(m_id.toStdString());
+}
+
+QWidget* CDialogPage::GetWidget()
+{
+    if (dialog == nullptr) {
+        dialog = new QDialog;
+        ++built;
+    }
+    return dialog;
+}
+
+void CDialogPage::ReleaseWidget()
+{
+    delete dialog;
+    dialog = nullptr;
+}
+
+orka6300::IAbstractWidget* CFakeFactory::CreateWidget(const std::string& frameId)
+{
+    asked.push_back(frameId);
+    if (frameId != "Street" && !frameId.empty())
+        return nullptr;
+    made.push_back(new CFakePage(frameId.empty() ? QStringLiteral("Screen") : QStringLiteral("Street")));
+    return made.back();
+}
+
+void CFakeFactory::OnMainWindowClosing()
+{
+    ++windowClosing;
+    pagesDetachedAtClosing = true;
+    if (defaultPage != nullptr && defaultPage->parentWidget() != nullptr)
+        pagesDetachedAtClosing = false;
+    for (CFakePage* page : made)
+        pagesDetachedAtClosing = pagesDetachedAtClosing && page->parentWidget() == nullptr;
+}
+
+bool CFakeServices::GetCurrentUserInfo(int& id, std::string& name, int& role)
+{
+    id = 1;
+    name = "admin";
+    role = 0;
+    return true;
+}
+
+bool CFakeServices::InsertSystemLog(const CSystemLogRecord& log)
+{
+    systemLogs.push_back(log.LogType);
+    return true;
+}
+
+CFakeServices& Services()
+{
+    static CFakeServices services;
+    return services;
+}
+
+void OnNextModal(std::function<void(QDialog*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action]() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(dialog);
+    });
+    timer->start();
+}
+
+} // namespace mainwintest

@@ -1,0 +1,165 @@
+#pragma once
+
+// Fake pages, a fake application plug-in and the services the frame asks.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "controller/plugin/PluginAPI.h"
+#include "logical/Config/UserConfig.h"
+#include "logical/Delegate/ServerInterfaces.h"
+#include "logical/Local/LocalLog.h"
+#include "ui/MainWindow/BaseFrame.h"
+#include "ui/MainWindow/ClientWidgetFactory.h"
+
+namespace mainwintest {
+
+// Every page's ID while it lives.
+std::set<std::string>& LivePages();
+
+class CFakePage : public Orka6300::CBaseFrame
+{
+public:
+    explicit CFakePage(const QString& id, const QString& title = QString());
+    ~CFakePage() override;
+
+    QString GetID() override { return m_id; }
+    QString GetTitle() override { return m_title; }
+    QString GetDescription() override { return m_title + QStringLiteral(" page"); }
+    QPixmap GetControlPanelIcon() override { return QPixmap(); }
+    QString GetNavigateTitle() override { return m_title; }
+    QPixmap GetNavigateIcon() override { return QPixmap(); }
+    QString GetMenuTitle() override { return m_title; }
+    QPixmap GetMenuIcon() override { return QPixmap(); }
+    QWidget* GetWidget() override { return m_hasWidget ? this : nullptr; }
+    void OnCreated() override { ++created; }
+    void OnTabShown() override { ++shown; }
+    void OnTabRemoved() override { ++removed; }
+    void OnUserLogin() override {}
+    bool IsBusy() override { return busy; }
+    void StopBusy() override { ++stopped; }
+    QString GetBusyText() override { return QStringLiteral("Exporting. "); }
+    void ReleaseWidget() override { ++released; }
+
+    bool m_hasWidget = true;
+    bool busy = false;
+    int created = 0;
+    int shown = 0;
+    int removed = 0;
+    int stopped = 0;
+    int released = 0;
+
+private:
+    QString m_id;
+    QString m_title;
+};
+
+// A page that is a dialog, built on demand and dropped by ReleaseWidget.
+class CDialogPage : public orka6300::IAbstractWidget
+{
+public:
+    QString GetID() override { return QStringLiteral("SystemOption"); }
+    QString GetTitle() override { return QStringLiteral("System Option"); }
+    QString GetDescription() override { return QString(); }
+    QPixmap GetControlPanelIcon() override { return QPixmap(); }
+    QString GetNavigateTitle() override { return GetTitle(); }
+    QPixmap GetNavigateIcon() override { return QPixmap(); }
+    QString GetMenuTitle() override { return GetTitle(); }
+    QPixmap GetMenuIcon() override { return QPixmap(); }
+    QWidget* GetWidget() override;
+    void OnCreated() override {}
+    void OnTabShown() override {}
+    void OnTabRemoved() override {}
+    void OnUserLogin() override {}
+    bool IsBusy() override { return false; }
+    void StopBusy() override {}
+    QString GetBusyText() override { return QString(); }
+    void ReleaseWidget() override;
+
+    QDialog* dialog = nullptr;
+    int built = 0;
+};
+
+class CFakeFactory : public IClientWidgetFactory
+{
+public:
+    orka6300::IAbstractWidget* GetDefaultWidget() override { return defaultPage; }
+    orka6300::IAbstractWidget* CreateWidget(const std::string& frameId) override;
+    QString GetAuxiliaryScreenText() override { return auxiliaryText; }
+    QPixmap GetAuxiliaryScreenIcon() override { return QPixmap(); }
+    void OnMainWindowCreated() override { ++windowCreated; }
+    void OnMainWindowClosing() override;
+
+    CFakePage* defaultPage = nullptr;
+    std::vector<std::string> asked;
+    std::vector<CFakePage*> made;
+    QString auxiliaryText;
+    int windowCreated = 0;
+    int windowClosing = 0;
+    // Whether the plug-in's pages had left every frame when it was told of the close.
+    bool pagesDetachedAtClosing = false;
+};
+
+class CFakeAppPlugin : public IClientAppPluginAPI
+{
+public:
+    explicit CFakeAppPlugin(const std::string& pid) : m_pid(pid) {}
+    std::string GetPluginID() override { return m_pid; }
+    void SetGroupManager(orka6300::IGroupManager*) override {}
+    void SetAlarmCenter(orka6300::IAlarmCenter*) override {}
+    void SetSystemManager(orka6300::ISystemManager*) override {}
+    void SetLocalDataManager(orka6300::ILocalDataManager*) override {}
+    void SetViewManager(orka6300::IViewManager*) override {}
+    void SetStorageServerManager(orka6300::IStorageServerManager*) override {}
+    void SetEncodeDeviceManager(orka6300::IAbstractEncodeDeviceManager*) override {}
+    void SetDecodeDeviceManager(orka6300::IAbstractDecodeDeviceManager*) override {}
+    void SetCascadingServerManager(orka6300::IAbstractCascadingServerManager*) override {}
+    orka6300::IManagerPluginDatabase* GetFileProvider() override { return nullptr; }
+    bool Prepare() override { return true; }
+    void Release() override {}
+    void Start() override {}
+    void Stop() override {}
+    IClientWidgetFactory* GetWidgetFactory() override { return factory; }
+
+    CFakeFactory* factory = nullptr;
+
+private:
+    std::string m_pid;
+};
+
+// The current user's rights and the system log rows written.
+class CFakeServices : public orka6300::ISystemManager,
+                      public orka6300::ILocalDataManager,
+                      public orka6300::IUserConfig,
+                      public orka6300::ILogcalLog
+{
+public:
+    orka6300::IUserConfig* GetUserConfig() override { return this; }
+    orka6300::ISystemConfig* GetSystemConfig() override { return nullptr; }
+    orka6300::IEmailConfig* GetEmailConfig() override { return nullptr; }
+    orka6300::IJoystickConfig* GetJoystickConfig() override { return nullptr; }
+    orka6300::IKeyboardConfig* GetKeyboardConfig() override { return nullptr; }
+    orka6300::ILocalFile* GetLocalFile() override { return nullptr; }
+    orka6300::ILogcalLog* GetLocalLog() override { return this; }
+    bool HasPermission(int type, int, int, const std::string&) override { return rights.count(type) != 0; }
+    bool GetCurrentUserInfo(int& id, std::string& name, int& role) override;
+    bool AddObserver(orka6300::CUserConfigObserver*) override { return true; }
+    bool RemoveObserver(orka6300::CUserConfigObserver*) override { return true; }
+    bool RemoveObserverAndWait(orka6300::CUserConfigObserver*) override { return true; }
+    bool InsertAlarmLog(const CAlarmLogRecord&) override { return true; }
+    bool InsertOperationLog(const COperationLogRecord&) override { return true; }
+    bool InsertSystemLog(const CSystemLogRecord& log) override;
+
+    std::set<int> rights;
+    std::vector<int> systemLogs;
+};
+
+CFakeServices& Services();
+
+// Runs the action on the next modal dialog that opens (from a timer).
+void OnNextModal(std::function<void(QDialog*)> action);
+
+} // namespace mainwintest

@@ -1,0 +1,21 @@
+#include "ElementMetaTypes.h"
+
+namespace DeviceManagement {
+
+void RegisterElementMetaTypes()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<orka6300::CameraStruct>("orka6300::CameraStruct");
+        qRegisterMetaType<orka6300::AbstractDeviceStruct>("orka6300::AbstractDeviceStruct");
+        return true;
+    }();
+    (void)registered;
+}
+
+orka6300::CameraStruct WithoutPassword(orka6300::CameraStruct camera)
+{
+    camera.loginInfo.password.clear();
+    return camera;
+}
+
+} // namespace DeviceManagement

@@ -1,0 +1,72 @@
+#include "GroupMgr.h"
+
+#include "UiDataController/GroupModels.h"
+#include "UiDataController/ItemRoles.h"
+#include "UiDataController/PublicClientController.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/UserConfig.h"
+#include "logical/Delegate/GroupInterfaces.h"
+
+CGroupMgr* GetGroupMgr() { return CGroupMgr::Instance(); }
+
+CGroupMgr::CGroupMgr() : CGroupMgr(CPublicClientController::Instance()) {}
+
+CGroupMgr::CGroupMgr(CPublicClientController* controller) : m_controller(controller)
+{
+    m_model = m_controller == nullptr ? nullptr : m_controller->GetEncodeGroupMgrModel();
+    if (m_model == nullptr)
+        return;
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CGroupMgr::OnGroupInsert);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CGroupMgr::OnGroupRemove);
+}
+
+void CGroupMgr::GetAllCameras(std::vector<orka6300::ICamera*>& cameras) const
+{
+    cameras.clear();
+    if (m_model == nullptr)
+        return;
+    std::vector<orka6300::ICamera*> groupCameras;
+    for (UiDataController::CAbstractGroupModel* group : m_model->GetAllGroupModels()) {
+        const QModelIndex index = m_model->GetGroupIndexByGroupID(group->GroupID());
+        if (!index.isValid())
+            continue;
+        m_model->GetCameras(index, groupCameras);
+        cameras.insert(cameras.end(), groupCameras.begin(), groupCameras.end());
+    }
+}
+
+void CGroupMgr::GetAllCameraIds(std::vector<int>& ids) const
+{
+    ids.clear();
+    std::vector<orka6300::ICamera*> cameras;
+    GetAllCameras(cameras);
+    for (orka6300::ICamera* camera : cameras)
+        if (camera != nullptr)
+            ids.push_back(camera->GetID());
+}
+
+void CGroupMgr::OnGroupInsert(const QModelIndex& parent, int first, int last) { ChangeRights(parent, first, last, true); }
+
+void CGroupMgr::OnGroupRemove(const QModelIndex& parent, int first, int last) { ChangeRights(parent, first, last, false); }
+
+void CGroupMgr::ChangeRights(const QModelIndex& parent, int first, int last, bool grant)
+{
+    orka6300::CUserConfig* users = GetConfigManager() == nullptr ? nullptr : GetConfigManager()->GetUserConfig();
+    if (users == nullptr || m_controller == nullptr)
+        return;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row, 0, parent);
+        const QVariant id = index.data(UiDataController::CameraIDRole);
+        if (id.isValid()) {
+            // A deleted camera is gone from the entity model before its row
+            // leaves: its rights go by the row's ID.
+            if (!grant)
+                users->RevokeCameraPermissions(id.toInt());
+            else if (orka6300::ICamera* camera = m_controller->GetICameraByID(id.toInt()))
+                users->GrantCameraToAdministrators(camera->GetID());
+        }
+        const int children = m_model->rowCount(index);
+        if (children > 0)
+            ChangeRights(index, 0, children - 1, grant);
+    }
+}

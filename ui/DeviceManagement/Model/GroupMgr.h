@@ -1,0 +1,52 @@
+#pragma once
+
+// CGroupMgr: the user interface's handle on the shared model of the groups
+// with their cameras. It keeps the administrators' camera rights in step with
+// the cameras that enter and leave groups, and lists all cameras.
+
+#include <vector>
+
+#include <QObject>
+
+#include "OrkaGUIToolkit/Core/Singleton.h"
+
+class QAbstractItemModel;
+class QModelIndex;
+class CPublicClientController;
+
+namespace orka6300 {
+class ICamera;
+}
+
+namespace UiDataController {
+class CIGroupManagerModel;
+}
+
+class CGroupMgr : public QObject, public OrkaGUIToolkit::CUiSingleton<CGroupMgr>
+{
+    Q_OBJECT
+
+public:
+    // Over the model of CPublicClientController::Instance().
+    CGroupMgr();
+    explicit CGroupMgr(CPublicClientController* controller);
+
+    UiDataController::CIGroupManagerModel* GetEncodeGroupMgrModel() const { return m_model; }
+    // Clears the vector, then the cameras of every group in group order.
+    void GetAllCameras(std::vector<orka6300::ICamera*>& cameras) const;
+    void GetAllCameraIds(std::vector<int>& ids) const;
+
+private slots:
+    void OnGroupInsert(const QModelIndex& parent, int first, int last);
+    void OnGroupRemove(const QModelIndex& parent, int first, int last);
+
+private:
+    // Every row of the range and every row below it: a group arriving or
+    // leaving brings or takes its cameras along.
+    void ChangeRights(const QModelIndex& parent, int first, int last, bool grant);
+
+    CPublicClientController* const m_controller;
+    UiDataController::CIGroupManagerModel* m_model = nullptr;
+};
+
+CGroupMgr* GetGroupMgr();

@@ -1,0 +1,38 @@
+#pragma once
+
+// The module interface: every page the main window shows in a tab or runs as
+// a modal dialog. Application plug-ins built against it call by slot: append,
+// never reorder.
+
+#include <QPixmap>
+#include <QString>
+
+class QWidget;
+
+namespace orka6300 {
+
+class IAbstractWidget
+{
+public:
+    virtual ~IAbstractWidget() = default;
+    virtual QString GetID() = 0;
+    virtual QString GetTitle() = 0;
+    virtual QString GetDescription() = 0;
+    virtual QPixmap GetControlPanelIcon() = 0;
+    virtual QString GetNavigateTitle() = 0;
+    virtual QPixmap GetNavigateIcon() = 0;
+    virtual QString GetMenuTitle() = 0;
+    virtual QPixmap GetMenuIcon() = 0;
+    // Null when the module cannot be shown; a QDialog is run modally.
+    virtual QWidget* GetWidget() = 0;
+    virtual void OnCreated() = 0;
+    virtual void OnTabShown() = 0;
+    virtual void OnTabRemoved() = 0;
+    virtual void OnUserLogin() = 0;
+    virtual bool IsBusy() = 0;
+    virtual void StopBusy() = 0;
+    virtual QString GetBusyText() = 0;
+    virtual void ReleaseWidget() = 0;
+};
+
+} // namespace orka6300

@@ -1,0 +1,52 @@
+#pragma once
+
+// The keeper of the window layout: the frame records read from
+// "ClientRestore.xml" at start, and the live records of the tab frames,
+// written back when the main window closes.
+
+#include <QList>
+#include <QString>
+
+#include "OrkaGUIToolkit/Core/Singleton.h"
+#include "ui/MainWindow/State/ClientRestoreRecords.h"
+
+class QObject;
+class QWidget;
+
+namespace Orka6300 {
+
+class CClientRestoreMgr : public OrkaGUIToolkit::CUiSingleton<CClientRestoreMgr>
+{
+public:
+    CClientRestoreMgr();
+    ~CClientRestoreMgr() override;
+
+    bool Load(const QString& path);
+    bool IsLoaded() const { return m_loaded; }
+    int GetReaderCount() const { return m_readers.size(); }
+    // The record after the screen check; null outside the list.
+    CClientReaderProperty* GetReader(int index);
+    // Writes the live records; a write that fails is not reported.
+    bool Save(const QString& path);
+
+    void AddFrame(int frameId, QWidget* frame, QWidget* window);
+    void RemoveFrame(int frameId);
+    QObject* GetFrame(int frameId) const;
+    int FindFrameOfView(const QString& frameId, const QString& pluginPid) const;
+    void AddView(int frameId, int index, const QString& frameIdOfPage, const QString& pluginPid);
+    void RemoveView(int frameId, const QString& frameIdOfPage, const QString& pluginPid);
+    void SetCurrentView(int frameId, const QString& frameIdOfPage, const QString& pluginPid);
+    void MoveView(int frameId, int from, int to);
+
+    const CClientLiveRecords& LiveRecords() const { return m_live; }
+
+    // The screens present now.
+    static ScreenLayout CurrentScreens();
+
+private:
+    bool m_loaded;
+    QList<CClientReaderProperty> m_readers;
+    CClientLiveRecords m_live;
+};
+
+} // namespace Orka6300

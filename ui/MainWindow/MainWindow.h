@@ -1,0 +1,54 @@
+#pragma once
+
+// The program's top-level window: frameless with rounded top corners, the
+// main tab frame with the main title, and a 35-pixel strip at the bottom for
+// the alarm and event panel while it is not in a tab. It rebuilds the frames
+// and tabs of the restore file; on close it checks the right, asks, and
+// writes the restore file.
+
+#include <QWidget>
+
+#include "OrkaGUIToolkit/BaseDialog.h"
+
+class QFrame;
+class QGridLayout;
+
+namespace Orka6300 {
+
+class CMainDragFrame;
+
+class CMainWindow : public QWidget, public OrkaGUIToolkit::CWidgetSizeFactory
+{
+    Q_OBJECT
+
+public:
+    explicit CMainWindow(QWidget* parent = nullptr);
+    ~CMainWindow() override;
+
+    CMainDragFrame* GetMainFrame() const { return m_pMainFrame; }
+    QWidget* GetAlarmPanel() const { return m_pAlarmWidget; }
+    QFrame* GetAlarmArea() const { return m_pAlarmArea; }
+
+private slots:
+    void OnRaiseAlarm(bool raised);
+    void OnHideAlarmErea();
+    void OnCloseAlarmFromTab();
+    void OnOpenGuide();
+    void OnCloseWindowImmediately();
+    void OnShowEmailConfig();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void RestoreLayout();
+    void DefaultLayout();
+
+    QWidget* m_pAlarmWidget;
+    QFrame* m_pAlarmArea;
+    QGridLayout* m_pLayout;
+    CMainDragFrame* m_pMainFrame;
+};
+
+} // namespace Orka6300

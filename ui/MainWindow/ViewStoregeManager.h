@@ -1,0 +1,113 @@
+#pragma once
+
+// The module store: the system's own pages, created at the user-interface
+// start, and the pages of application plug-ins, found by (FrameID,
+// PluginPID). The element manager describes every page for the control panel
+// and the menus and keeps the tab-order list and the auxiliary screens.
+
+#include <functional>
+#include <vector>
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+#include "OrkaGUIToolkit/Core/Singleton.h"
+#include "ui/MainWindow/State/MainWindowState.h"
+
+class IClientAppPluginAPI;
+class IClientWidgetFactory;
+
+namespace orka6300 {
+class IAbstractWidget;
+}
+
+namespace Orka6300 {
+
+struct ModuleEntry
+{
+    orka6300::IAbstractWidget* module = nullptr;
+    QString pluginPid;
+};
+
+// The loaded application plug-ins in load order, with their drag flags.
+typedef std::function<void(std::vector<IClientAppPluginAPI*>&, std::vector<int>&)> AppPluginSource;
+
+class CViewStoregeManager : public OrkaGUIToolkit::CUiSingleton<CViewStoregeManager>
+{
+public:
+    CViewStoregeManager();
+    ~CViewStoregeManager() override;
+
+    void CreateModules();
+    void AddModule(orka6300::IAbstractWidget* module, const QString& pluginPid);
+    bool HasModule(orka6300::IAbstractWidget* module, const QString& pluginPid) const;
+    // The registered page, else a page of the plug-in with that PID (created on demand).
+    orka6300::IAbstractWidget* FindModule(const QString& frameId, const QString& pluginPid);
+    void GetModules(std::vector<orka6300::IAbstractWidget*>& modules) const;
+    void GetModuleEntries(QList<ModuleEntry>& entries) const;
+    void NotifyCreated();
+    void ReleaseWidgets();
+    void NotifyPluginsMainWindowCreated();
+    void NotifyPluginsClosing();
+    // Deletes the own pages (empty PluginPID) and forgets the plug-ins' pages.
+    void ReleaseOwnModules();
+
+    // The plug-in manager's application plug-ins by default; tests set their own.
+    void SetAppPluginSource(AppPluginSource source);
+    void GetAppPlugins(std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& dragFlags) const;
+
+    static QString PluginPid(IClientAppPluginAPI* plugin);
+
+private:
+    QList<ModuleEntry> m_entries;
+    AppPluginSource m_pluginSource;
+};
+
+struct ViewElement
+{
+    QString frameId;
+    QString pluginPid;
+    QString title;
+    QString description;
+    QPixmap controlPanelIcon;
+    QString navigateTitle;
+    QPixmap navigateIcon;
+    QString menuTitle;
+    QPixmap menuIcon;
+};
+
+struct AuxiliaryScreenEntry
+{
+    QString pluginPid;
+    QString text;
+    QPixmap icon;
+};
+
+class CViewElementManager : public OrkaGUIToolkit::CUiSingleton<CViewElementManager>
+{
+public:
+    CViewElementManager();
+    ~CViewElementManager() override;
+
+    void Init();
+    void Uninit();
+    void AddElement(orka6300::IAbstractWidget* module, const QString& pluginPid);
+    const ViewElement* FindElement(const QString& frameId, const QString& pluginPid) const;
+    // 0: the plug-ins' pages; 1: the own management pages. False for others.
+    bool GetElementsByCategory(int category, QList<ViewElement>& elements) const;
+    void GetTabOrder(QList<TabOrderEntry>& order) const;
+    bool GetDragFlag(const QString& frameId, const QString& pluginPid) const;
+    void GetAuxiliaryScreens(QList<AuxiliaryScreenEntry>& screens) const;
+
+    void LoadElements();
+    void LoadTabOrder();
+    void LoadAuxiliaryScreens();
+
+private:
+    QList<ViewElement> m_elements;
+    QList<TabOrderEntry> m_tabOrder;
+    QList<AuxiliaryScreenEntry> m_auxiliaryScreens;
+};
+
+} // namespace Orka6300
