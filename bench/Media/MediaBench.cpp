@@ -12,24 +12,24 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" MediaBench [seconds per run, default 20] [minutes, default 10]
 
 #include "MediaCore/Decoders.h"
+#include "bench/common/ProcessStats.h"
 #include "MediaCore/VideoSurface.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexSim.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGridLayout>
 #include <QUuid>
 #include <QWidget>
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -39,19 +39,11 @@ namespace {
 const char* const kAddr = "127.0.0.91";
 constexpr int kChannels = 64;
 
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using BenchCommon::CpuSeconds;
 
 long ResidentMB()
 {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+    return BenchCommon::ResidentKB() / 1024;
 }
 
 long long EncodeNs()
@@ -81,12 +73,12 @@ double Percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
 }
 
+// Runs the GUI thread's event loop (paints) for a while, idle between events.
 void RunEvents(double seconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 class CGrid
