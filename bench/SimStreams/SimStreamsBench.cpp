@@ -8,6 +8,7 @@
 //
 //   SimStreamsBench [seconds per run, default 20] [minutes of the 64 run, default 1]
 
+#include "bench/common/ProcessStats.h"
 #include "VexNetSDK/Media.h"
 #include "VexNetSDK/VexMedia.h"
 #include "VexNetSDK/VexSim.h"
@@ -29,30 +30,18 @@ extern "C" {
 #include <unistd.h>
 #include <vector>
 
+using BenchCommon::CpuSeconds;
+using BenchCommon::ResidentKB;
+
 namespace
 {
 
 const char *const kAddr = "127.0.0.90";
 constexpr int kChannels = 64;
 
-double CpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 double WallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long ResidentKB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 struct Counter

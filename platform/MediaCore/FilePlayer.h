@@ -133,8 +133,8 @@ private:
     std::atomic<bool> m_hasSound{false};
     std::atomic<bool> m_atEnd{false};
     std::atomic<long long> m_pictures{0};
-    int m_audioRate = 16000;
-    int m_audioChannels = 1;
+    std::atomic<int> m_audioRate{16000};
+    std::atomic<int> m_audioChannels{1};
 };
 
 } // namespace MediaCore

@@ -10,8 +10,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -41,6 +43,13 @@ namespace {
 
 std::atomic<void (*)(int64_t)> g_paintHook{nullptr};
 
+// Marks the surface for a repaint; call with the state's lock held. The GUI
+// thread's ticker picks it up: no call crosses threads through Qt's queue.
+void RequestRepaint(SurfaceState& state)
+{
+    state.updatePending = true;
+}
+
 bool OnGuiThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -53,23 +62,14 @@ bool OnGuiThread()
 class CSurfacePainter : public QObject
 {
 public:
-    CSurfacePainter(QWidget* widget, std::shared_ptr<SurfaceState> state) : m_widget(widget), m_state(std::move(state))
-    {
-        m_widget->setAttribute(Qt::WA_OpaquePaintEvent);
-        m_widget->installEventFilter(this);
-        m_widget->update();
-    }
-    ~CSurfacePainter() override
-    {
-        if (m_widget) {
-            m_widget->removeEventFilter(this);
-            m_widget->update();
-        }
-    }
-    void Repaint()
+    CSurfacePainter(QWidget* widget, std::shared_ptr<SurfaceState> state);
+    ~CSurfacePainter() override;
+    void RepaintIfDue()
     {
         {
             std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (!m_state->updatePending)
+                return;
             m_state->updatePending = false;
         }
         if (m_widget)
@@ -81,17 +81,13 @@ protected:
     {
         if (object != m_widget || event->type() != QEvent::Paint)
             return false;
-        QImage picture;
-        QRectF region;
-        bool display = true;
-        int64_t stamp = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
-            picture = m_state->shown;
-            region = m_state->region;
-            display = m_state->display;
-            stamp = m_state->stamp;
-        }
+        // Painted under the lock: the engine thread may free the picture as
+        // soon as it has a newer one.
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        const QImage& picture = m_state->shown;
+        const QRectF region = m_state->region;
+        const bool display = m_state->display;
+        const int64_t stamp = m_state->stamp;
         QPainter painter(m_widget);
         const QRect target = m_widget->rect();
         if (!display || picture.isNull()) {
@@ -104,6 +100,7 @@ protected:
                                                        region.height() * picture.height());
         painter.drawImage(QRectF(target), picture, source);
         painter.end();
+        lock.unlock();
         ++m_state->painted;
         if (auto hook = g_paintHook.load())
             hook(stamp);
@@ -114,6 +111,68 @@ private:
     QPointer<QWidget> m_widget;
     std::shared_ptr<SurfaceState> m_state;
 };
+
+
+namespace {
+
+// One timer on the GUI thread looks at every bound surface a few hundred
+// times a second and asks Qt to repaint those with a new picture.
+class CRepaintTicker : public QObject
+{
+public:
+    static CRepaintTicker& Instance()
+    {
+        static QPointer<CRepaintTicker> ticker;
+        if (!ticker)
+            ticker = new CRepaintTicker(QCoreApplication::instance());
+        return *ticker;
+    }
+    void Add(CSurfacePainter* painter)
+    {
+        m_painters.push_back(painter);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+    void Remove(CSurfacePainter* painter)
+    {
+        m_painters.erase(std::remove(m_painters.begin(), m_painters.end(), painter), m_painters.end());
+        if (m_painters.empty())
+            m_timer.stop();
+    }
+
+private:
+    explicit CRepaintTicker(QObject* parent) : QObject(parent)
+    {
+        m_timer.setInterval(4);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (CSurfacePainter* p : m_painters)
+                p->RepaintIfDue();
+        });
+    }
+    QTimer m_timer;
+    std::vector<CSurfacePainter*> m_painters;
+};
+
+} // namespace
+
+CSurfacePainter::CSurfacePainter(QWidget* widget, std::shared_ptr<SurfaceState> state)
+    : m_widget(widget), m_state(std::move(state))
+{
+    m_widget->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_widget->installEventFilter(this);
+    m_widget->update();
+    CRepaintTicker::Instance().Add(this);
+}
+
+CSurfacePainter::~CSurfacePainter()
+{
+    CRepaintTicker::Instance().Remove(this);
+    if (m_widget) {
+        m_widget->removeEventFilter(this);
+        m_widget->update();
+    }
+}
 
 CVideoSurface::CVideoSurface(long port) : m_state(std::make_shared<SurfaceState>())
 {
@@ -203,11 +262,7 @@ void CVideoSurface::Present(const QImage& picture, int64_t stampNs)
     m_state->raw = picture;
     m_state->shown = shown;
     m_state->stamp = stampNs;
-    if (m_state->painter && !m_state->updatePending) {
-        m_state->updatePending = true;
-        CSurfacePainter* painter = m_state->painter;
-        QMetaObject::invokeMethod(painter, [painter] { painter->Repaint(); }, Qt::QueuedConnection);
-    }
+    RequestRepaint(*m_state);
 }
 
 void CVideoSurface::SetDrawFun(DrawFun fun, long user)
@@ -253,18 +308,15 @@ bool CVideoSurface::IsDisplay() const
 bool CVideoSurface::Refresh()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    if (m_state->painter && !m_state->updatePending) {
-        m_state->updatePending = true;
-        CSurfacePainter* painter = m_state->painter;
-        QMetaObject::invokeMethod(painter, [painter] { painter->Repaint(); }, Qt::QueuedConnection);
-    }
+    RequestRepaint(*m_state);
     return !m_state->shown.isNull();
 }
 
 QImage CVideoSurface::LastPicture() const
 {
+    // A copy of its own: the engine thread drops the shared one at the next picture.
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->raw;
+    return m_state->raw.copy();
 }
 
 void CVideoSurface::Clear()

@@ -25,4 +25,9 @@ long long PicturesPainted(const PlaybackLogical::CBasePlayback& playback)
     return playback.GetImpl().surface.Painted();
 }
 
+long long PicturesPaintedElsewhere(const PlaybackLogical::CBasePlayback& playback)
+{
+    return playback.GetImpl().other.Painted();
+}
+
 } // namespace PlaybackSim

@@ -18,5 +18,7 @@ void InjectNotice(PlaybackLogical::CBaseSearchFile& search, const PlaybackLogica
 void WaitNotices();
 long long PicturesShown(const PlaybackLogical::CBasePlayback& playback);
 long long PicturesPainted(const PlaybackLogical::CBasePlayback& playback);
+// Painted in the window of DisplayOnAnotherWindow.
+long long PicturesPaintedElsewhere(const PlaybackLogical::CBasePlayback& playback);
 
 } // namespace PlaybackSim

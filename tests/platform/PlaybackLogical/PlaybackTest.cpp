@@ -329,6 +329,15 @@ TEST_F(PlaybackTest, PauseStepsSeeksAndFilesKeepTheTimeWhereItBelongs)
     EXPECT_EQ(-3, playback.GetPlaybackSpeed());
     playback.Normal();
 
+    // A second window shows the same pictures until told otherwise.
+    QWidget other;
+    other.resize(160, 120);
+    other.show();
+    ASSERT_TRUE(playback.DisplayOnAnotherWindow(other.winId(), true));
+    ASSERT_TRUE(WaitFor([&] { return PlaybackSim::PicturesPaintedElsewhere(playback) > 2; }));
+    ASSERT_TRUE(playback.DisplayOnAnotherWindow(0, false));
+    EXPECT_FALSE(playback.DisplayOnAnotherWindow(0, true));
+
     unsigned int width = 0, height = 0;
     ASSERT_TRUE(playback.GetPictureSize(width, height));
     EXPECT_EQ(320u, width);

@@ -7,6 +7,7 @@
 #include "MediaCore/MediaFile.h"
 #include "PreviewLogical/BasePreview.h"
 #include "PreviewLogical/PTZCtrlStream.h"
+#include "PreviewLogical/PreviewStreamCycle.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexSim.h"
 #include "tests/support/FakeCamera.h"
@@ -401,9 +402,19 @@ TEST_F(PreviewTest, DrawCallbackPaintsEachPictureOnTheEngineThreadAndSoundReache
     ASSERT_TRUE(preview.Snapshot());
     EXPECT_NE(QColor(Qt::red).rgb(), QImage(QString::fromStdString(preview.GetLastSnapshotPath())).pixel(1, 1));
 
-    // Region and display switch: the widget shows the top left quarter, then nothing.
+    // Region (clamped to the picture) and display switch: the 160 x 120 widget
+    // shows the top left quarter of the 320 x 240 picture unscaled, then nothing.
+    const QImage whole(QString::fromStdString(preview.GetLastSnapshotPath()));
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 &&
+               std::abs(qBlue(a) - qBlue(b)) < 24;
+    };
+    ASSERT_FALSE(near(whole.pixel(20, 100), whole.pixel(40, 200))) << "the check needs two different places";
     EXPECT_TRUE(preview.SetDisplayRegion(-0.5f, -0.5f, 0.5f, 0.5f));
     EXPECT_TRUE(preview.RefreshPlay());
+    EXPECT_TRUE(WaitFor([&] { return near(widget.grab().toImage().pixel(20, 100), whole.pixel(20, 100)); }));
+    EXPECT_TRUE(preview.SetDisplayRegion(-1, -1, -1, -1));
+    EXPECT_TRUE(WaitFor([&] { return near(widget.grab().toImage().pixel(20, 100), whole.pixel(40, 200)); }));
     preview.Display(false);
     ASSERT_TRUE(WaitFor([&] {
         const QImage shown = widget.grab().toImage();
@@ -443,6 +454,78 @@ TEST_F(PreviewTest, PtzCommandsMoveTheDevicesHeadAndRefusalsCarryTheDeviceCode)
     ptz.SetStream(&noPtz);
     EXPECT_FALSE(ptz.Control(VEX_PTZ_PAN_RIGHT, false, 7));
     EXPECT_EQ(1, Base::Error::GetLastError().kind);
+}
+
+// The camera each step started, from the notices of the cycle's previews.
+class CStarted : public CPreviewObserver
+{
+public:
+    void Update(const PreviewStateInfo& info) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (info.state == 0)
+            m_cameras.push_back(info.cameraID);
+    }
+    std::vector<unsigned int> Take()
+    {
+        PreviewSim::WaitNotices();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<unsigned int> out;
+        out.swap(m_cameras);
+        return out;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<unsigned int> m_cameras;
+};
+
+TEST_F(PreviewTest, CycleShowsTheQueueInTurnOneCameraPerWindow)
+{
+    CFakeCamera second(18, m_login, 2);
+    CFakeCamera third(19, m_login, 1);
+    CFakeCamera extra(20, m_login, 2);
+    CPreviewICamera left, right;
+    CStarted started;
+    left.RegisterObserver(&started);
+    right.RegisterObserver(&started);
+    CPreviewStreamCycle cycle;
+    EXPECT_FALSE(cycle.SetParams({1, 2}, {1}, {&left}, {m_camera.get()}, 10)); // a window without its preview
+    ASSERT_TRUE(cycle.SetParams({0, 0}, {1}, {&left, &right}, {m_camera.get(), &second, &third}, 10));
+    EXPECT_EQ(10u, cycle.GetCycleTime());
+    EXPECT_FALSE(cycle.NextCycle()); // not cycling yet
+    ASSERT_TRUE(cycle.StartCycle());
+    EXPECT_TRUE(cycle.IsCycle());
+
+    ASSERT_TRUE(cycle.NextCycle());
+    EXPECT_EQ((std::vector<unsigned int>{17, 18}), started.Take());
+    ASSERT_TRUE(cycle.NextCycle());
+    EXPECT_EQ((std::vector<unsigned int>{19, 17}), started.Take());
+    ASSERT_TRUE(cycle.PrevCycle());
+    EXPECT_EQ((std::vector<unsigned int>{17, 18}), started.Take());
+
+    ASSERT_TRUE(cycle.InsertCamera(&extra, 1));
+    EXPECT_FALSE(cycle.InsertCamera(&extra, 0)); // already queued
+    EXPECT_TRUE(cycle.IsInICameraQue(&extra));
+    ASSERT_TRUE(cycle.RemoveCamera(&second));
+    std::vector<orka6300::ICamera*> queue;
+    ASSERT_TRUE(cycle.GetICameraQue(queue));
+    EXPECT_EQ((std::vector<orka6300::ICamera*>{m_camera.get(), &extra, &third}), queue);
+    ASSERT_TRUE(cycle.NextCycle());
+    EXPECT_EQ((std::vector<unsigned int>{19, 17}), started.Take());
+
+    ASSERT_TRUE(cycle.TemporaryPreview(&extra, 0, 1));
+    EXPECT_EQ((std::vector<unsigned int>{20}), started.Take());
+    EXPECT_EQ(&extra, left.GetPreviewCamera());
+
+    cycle.StopCycle();
+    EXPECT_FALSE(cycle.IsCycle());
+    EXPECT_FALSE(left.IsPreview());
+    EXPECT_FALSE(right.IsPreview());
+    PreviewSim::WaitNotices();
+    left.SyncUnregisterObserver(&started);
+    right.SyncUnregisterObserver(&started);
+    EXPECT_EQ(0, VexSim::OpenStreamCount());
 }
 
 // An observer that counts and must never be called once unregistered.
