@@ -4,7 +4,7 @@
 #include "Base/Singleton.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "UiDataController/DBOperation.h"
 

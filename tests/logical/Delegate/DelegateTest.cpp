@@ -16,7 +16,7 @@
 #include "logical/Delegate/GroupManagerDelegate.h"
 #include "logical/Delegate/ServerDelegates.h"
 #include "logical/Entity/GroupManager.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLog.h"
