@@ -8,12 +8,19 @@
 #include "UiDataController/ClientConfigManager.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
 
+// The pictures live in this static library: register them before use.
+static void InitStartupResources()
+{
+    Q_INIT_RESOURCE(StartUp);
+}
+
 namespace Orka6300 {
 
 using UiDataController::CClientConfigManager;
 
 CClientPropertyMgr::CClientPropertyMgr()
 {
+    InitStartupResources();
     LoadLanguage();
 }
 
