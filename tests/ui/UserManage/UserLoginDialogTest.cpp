@@ -145,3 +145,31 @@ TEST_F(UserLoginDialogTest, TheAutomaticLoginChoiceIsStored)
     system->SetEnableAutoLogin(false);
     system->Save();
 }
+
+TEST_F(UserLoginDialogTest, UnlockOffersTheCurrentUserAndTheSuperUsers)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    EnsureUser("op2", "operator2", 2);
+    ASSERT_TRUE(Users()->Login("op", "operator1"));
+
+    Dialog d(2);
+    EXPECT_EQ(d.dialog.GetTitle(), "Unlock");
+    auto* combo = d.Get<QComboBox>("pUserComboBox");
+    EXPECT_FALSE(combo->isEditable());
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+        offered << combo->itemText(i);
+    EXPECT_EQ(offered, QStringList({"root", "op"}));
+    EXPECT_FALSE(d.Get<QPushButton>("pCacelBtn")->isVisibleTo(&d.dialog));
+
+    // The window's close command is refused.
+    d.dialog.close();
+    EXPECT_TRUE(d.dialog.isVisible());
+
+    combo->setCurrentIndex(combo->findText("root"));
+    d.Type("pPassword", "123456");
+    d.ClickLogin();
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentName(), "root");
+}
