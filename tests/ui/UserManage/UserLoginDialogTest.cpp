@@ -9,6 +9,9 @@
 #include <QToolTip>
 
 #include "logical/Config/SystemConfig.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
+#include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "ui/UserManage/UserLoginDialog.h"
 
@@ -172,4 +175,57 @@ TEST_F(UserLoginDialogTest, UnlockOffersTheCurrentUserAndTheSuperUsers)
     d.ClickLogin();
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(CurrentName(), "root");
+}
+
+namespace {
+
+int SystemLogRows()
+{
+    orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
+    return std::atoi(assembly::QueryLocal("SELECT COUNT(*) FROM SystemLog").c_str());
+}
+
+// The types of the system log rows after the first `from`, in order ("0,0").
+std::string SystemLogTypesAfter(int from)
+{
+    orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
+    return assembly::QueryLocal("SELECT group_concat(LogType) FROM (SELECT LogType FROM SystemLog ORDER BY rowid "
+                                "LIMIT -1 OFFSET " + std::to_string(from) + ")");
+}
+
+} // namespace
+
+TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    struct Case
+    {
+        int mode;
+        const char* current; // logged in before
+        const char* name;
+        const char* password;
+        const char* logged; // at construction, then after the login
+    } cases[] = {
+        {0, "root", "op", "operator1", "0,0"},  // before and after the login
+        {1, "root", "op", "operator1", "1,0"},  // logout of the previous user, login
+        {1, "root", "root", "123456", ""},      // the current user: nothing
+        {2, "op", "root", "123456", "2,3,0"},   // lock, unlock, login of another user
+        {2, "op", "op", "operator1", "2,3"},    // the locking user unlocks
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Users()->Login(c.current, c.current == std::string("root") ? "123456" : "operator1"));
+        const int before = SystemLogRows();
+        Dialog d(c.mode);
+        auto* combo = d.Get<QComboBox>("pUserComboBox");
+        if (combo->isEditable())
+            combo->setEditText(c.name);
+        else
+            combo->setCurrentIndex(combo->findText(c.name));
+        d.Type("pPassword", c.password);
+        d.ClickLogin();
+        EXPECT_EQ(d.dialog.result(), QDialog::Accepted) << c.mode << " " << c.name;
+        EXPECT_EQ(SystemLogTypesAfter(before), c.logged) << c.mode << " " << c.name;
+        EXPECT_EQ(CurrentName(), c.name);
+    }
 }
