@@ -517,10 +517,8 @@ bool COrkaApplication::ShowLogin()
     orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
     if (users == nullptr || system == nullptr)
         return false;
-    // Only a user who may change the local parameters (the right that offers
-    // the automatic login) is logged in again without the dialog.
-    orka6300::CUser* last = system->GetEnableAutoLogin() ? users->GetLastLoginUser() : nullptr;
-    if (last != nullptr && last->HasPermission(401, -1, -1, std::string()) && users->AutoLogin()) {
+    // Replays the last login by the user's record (no stored password).
+    if (AutomaticLoginUser() != nullptr && users->AutoLogin()) {
         std::vector<orka6300::IAbstractWidget*> modules;
         CViewStoregeManager::Instance()->GetModules(modules);
         for (orka6300::IAbstractWidget* module : modules)

@@ -78,6 +78,15 @@ std::vector<orka6300::IAbstractWidget*> Modules()
 
 } // namespace
 
+orka6300::CUser* AutomaticLoginUser()
+{
+    orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
+    if (system == nullptr || !system->GetEnableAutoLogin())
+        return nullptr;
+    orka6300::CUser* last = Users()->GetLastLoginUser();
+    return last != nullptr && last->HasPermission(kAutoLoginRight, -1, -1, std::string()) ? last : nullptr;
+}
+
 CUserLoginDialog::CUserLoginDialog(int mode, QWidget* parent)
     : OrkaGUIToolkit::CBaseDialog(parent, false, false, false, false, true), m_mode(mode)
 {

@@ -26,6 +26,15 @@ namespace Orka6300 {
 enum class LoginField;
 }
 
+namespace orka6300 {
+class CUser;
+}
+
+// The user the start-up logs in again without the dialog: the last one
+// logged in, when automatic login is on and that user may change the local
+// parameters (the right that offers "Automatic Login"); else null.
+orka6300::CUser* AutomaticLoginUser();
+
 class CUserLoginDialog : public OrkaGUIToolkit::CBaseDialog
 {
     Q_OBJECT

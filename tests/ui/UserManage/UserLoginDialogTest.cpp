@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "Base/TimeUtil.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
@@ -228,4 +229,25 @@ TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
         EXPECT_EQ(SystemLogTypesAfter(before), c.logged) << c.mode << " " << c.name;
         EXPECT_EQ(CurrentName(), c.name);
     }
+}
+
+TEST_F(UserLoginDialogTest, AutomaticLoginOnlyForALastUserWithTheLocalParameterRight)
+{
+    EnsureUser("root", "123456", 0);
+    orka6300::CUser* op = EnsureUser("op", "operator1", 2);
+    orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
+    // Later than every earlier login, a second apart.
+    Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now() + 100);
+    ASSERT_TRUE(Users()->Login("root", "123456"));
+    EXPECT_EQ(AutomaticLoginUser(), nullptr); // setting off
+
+    system->SetEnableAutoLogin(true);
+    EXPECT_EQ(AutomaticLoginUser(), Users()->GetUserByName("root"));
+    clock.AdvanceSeconds(1);
+    ASSERT_TRUE(Users()->Login("op", "operator1"));
+    EXPECT_EQ(AutomaticLoginUser(), nullptr); // an operator without right 401
+
+    ASSERT_TRUE(op->SetPermissions({orka6300::UserPermissionInfo(401, -1, -1, std::string())}));
+    EXPECT_EQ(AutomaticLoginUser(), op);
+    system->SetEnableAutoLogin(false);
 }
