@@ -1,18 +1,12 @@
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
-#include "Base/MessageLoop.h"
-#include "Base/Singleton.h"
-#include "controller/DBOperation/DBCheckImpl.h"
-#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
-#include "app/InitLogicalObject.h"
-#include "logical/NetworkDataHub/NetworkDataHub.h"
-#include "UiDataController/DBOperation.h"
+#include "ui/MainWindow/MainWindow.h"
+#include "ui/OrkaApplication/OrkaApplication.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -27,69 +21,49 @@ void OnSignal(int)
 }
 
 // --data-dir DIR (or --data-dir=DIR) names the program folder; empty when absent.
-std::string DataDirArgument(const QStringList& args)
+std::string DataDirArgument(int argc, char** argv)
 {
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (a == QLatin1String("--data-dir") && i + 1 < args.size())
-            return args.at(i + 1).toStdString();
-        if (a.startsWith(QLatin1String("--data-dir=")))
-            return a.mid(int(sizeof("--data-dir=") - 1)).toStdString();
+    const std::string option = "--data-dir";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == option && i + 1 < argc)
+            return argv[i + 1];
+        if (a.compare(0, option.size() + 1, option + "=") == 0)
+            return a.substr(option.size() + 1);
     }
     return std::string();
-}
-
-template <class Loop>
-Loop& LoopOf()
-{
-    return Base::CSingleton<Loop>::Instance();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Base::FileUtil::InitCurExeDirUtf8(DataDirArgument(app.arguments()));
+    // The log configuration lies in the program folder.
+    Base::FileUtil::InitCurExeDirUtf8(DataDirArgument(argc, argv));
     Base::details::CLog::InitLog();
-    ORKA_LOG_INFO("Kelm", "Program folder: %s", Base::FileUtil::GetCurExeDirUtf8().c_str());
 
-    LoopOf<Base::CMessageLoopForNetSDK>().Start();
-    LoopOf<Base::CMessageLoopForCleanup>().Start();
-    LoopOf<Base::CMessageLoopForNotify>().Start();
-    ORKA_LOG_INFO("Kelm", "InitMessageLoop Success.");
-
-    UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
-    if (check.Exec() != 0) {
-        ORKA_LOG_INFO("Kelm", "InitDatabase Failed.");
-        std::fprintf(stderr, "%s\n", check.GetLastErrorMsg().toLocal8Bit().constData());
-        return -1;
+    int result = -1;
+    {
+        Orka6300::COrkaApplication app(QStringLiteral("Orka-6300 Application"), argc, argv);
+        // SIGINT/SIGTERM quit as closing does (the handler only writes to a pipe).
+        std::unique_ptr<QSocketNotifier> notifier;
+        if (pipe(g_signalPipe) == 0) {
+            std::signal(SIGINT, OnSignal);
+            std::signal(SIGTERM, OnSignal);
+            notifier.reset(new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read));
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        }
+        if (!app.Init()) {
+            app.UnInit();
+            QCoreApplication::exit(0);
+        } else {
+            Orka6300::CMainWindow window(nullptr);
+            window.show();
+            app.StartListenAlarm();
+            QApplication::exec();
+            Base::details::CLog::UninitLog();
+            result = 0;
+        }
     }
-    ORKA_LOG_INFO("Kelm", "InitDatabase Success.");
-
-    // The hub performs protocol requests and device logouts on this thread.
-    orka6300::CNetworkDataHub hub;
-    auto* logic = new Orka6300::CInitLogicalObject;
-    if (!logic->InitLogical(&hub)) {
-        delete logic;
-        return -1;
-    }
-    logic->LoadPlugins();
-
-    // Run until SIGINT/SIGTERM; the handler only writes to a pipe the event loop reads.
-    if (pipe(g_signalPipe) == 0) {
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-    }
-    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-    const int rc = app.exec();
-
-    delete logic; // unloads the plug-ins, then stops the logic layer
-    LoopOf<Base::CMessageLoopForNotify>().Stop();
-    LoopOf<Base::CMessageLoopForCleanup>().Stop();
-    LoopOf<Base::CMessageLoopForNetSDK>().Stop();
-    ORKA_LOG_INFO("Kelm", "Orka-6300 stopped.");
-    Base::details::CLog::UninitLog();
-    return rc;
+    return result;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the client on the demo installation
-# laid out by the build in build/program. Under no display it runs on Xvfb.
+# laid out by the build in build/program. Under no display it runs on Xvfb
+# (1280x1024, so the start-up does not ask about a small screen).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
@@ -14,6 +15,6 @@ if [ ! -x "$client" ]; then
 fi
 cd "$program"
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
-  exec xvfb-run -a "$client" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$client" "$@"
 fi
 exec "$client" "$@"

@@ -25,7 +25,7 @@
 #include "bench/common/Installation.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
 #include "ui/DeviceManagement/Model/GroupMgrModels.h"

@@ -24,7 +24,7 @@
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/InitLogical/InitLogical.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 
 using namespace orka6300;

@@ -11,7 +11,7 @@
 #include "Base/Log.h"
 #include "UiDataController/DBOperation.h"
 #include "VexNetSDK/VexSim.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/plugin/PluginManager.h"
 #include "logical/Entity/GroupManager.h"

@@ -17,7 +17,7 @@
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/InformationSink.h"
 #include "UiDataController/PublicClientController.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupManagerDelegate.h"

@@ -17,7 +17,7 @@
 #include "logical/Delegate/GroupManagerDelegate.h"
 #include "logical/Delegate/ServerDelegates.h"
 #include "logical/Entity/GroupManager.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLog.h"
@@ -532,6 +532,8 @@ TEST_F(DelegateTest, ManagerObserversPassThroughTheDelegates)
     CSMSHeard sms;
     CStoreHeard stores;
     CViewHeard views;
+    // Notices of earlier tests still queued on a loaded machine would be heard here.
+    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
     ASSERT_TRUE(smsManager.AddObserver(&sms));
     ASSERT_TRUE(storeManager.AddObserver(&stores));
     ASSERT_TRUE(viewManager.AddObserver(&views));

@@ -33,7 +33,7 @@
 #include "logical/Delegate/ServerDelegates.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"

@@ -11,7 +11,7 @@
 #include "OrkaGUIToolkit/Widgets.h"
 #include "ScreenRegistry.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "ui/DeviceManagement/Model/GroupMgrModels.h"

@@ -24,7 +24,7 @@
 #include "UiDataController/InformationSink.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupManagerDelegate.h"

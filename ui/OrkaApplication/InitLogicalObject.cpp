@@ -1,4 +1,4 @@
-#include "app/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 
 #include "controller/plugin/PluginManager.h"
 #include "logical/Alarm/AlarmCenter.h"

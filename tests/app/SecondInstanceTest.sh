@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Two starts of the client on one machine (under Xvfb): the second is refused
+# before it touches anything (exit code -1) while the first waits at its login.
+set -euo pipefail
+work=$(mktemp -d)
+program="$work/program"
+first=""
+cleanup() {
+  # SIGTERM closes the client as a person would; xvfb-run then ends.
+  if [ -n "$first" ]; then
+    client=$(pgrep -P "$first" -x Orka6300 || true)
+    [ -n "$client" ] && kill -TERM "$client" 2>/dev/null
+    wait "$first" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
+rm -rf "$program/log"
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
+kelm() { grep -h '\[Kelm\]' "$program"/log/*.log 2>/dev/null | sed 's/.*\[Kelm\] //; s/ (.*//' || true; }
+
+xvfb-run -a -s "-screen 0 1280x1024x24" "$program/Orka6300" --data-dir "$program" >"$work/first.out" 2>&1 &
+first=$!
+for _ in $(seq 1 300); do
+  kelm | grep -qx 'InitGui Success.' && break
+  sleep 0.1
+done
+kelm | grep -qx 'InitGui Success.' || fail "the first start did not reach its login"
+
+# The second shows its warning box; SIGTERM closes it as a person would.
+set +e
+xvfb-run -a -s "-screen 0 1280x1024x24" timeout --preserve-status -s TERM 5 "$program/Orka6300" \
+  --data-dir "$program" >"$work/second.out" 2>&1
+rc=$?
+set -e
+[ "$rc" -eq 255 ] || fail "second start: exit code $rc, expected 255 (-1)"
+[ "$(kelm | grep -cx 'Init StreamServer Success.\|Init StreamServer Failed.')" -eq 1 ] ||
+  fail "the second start went past the single-instance test"
+[ "$(kelm | grep -cx 'InitDatabase Success.')" -eq 1 ] || fail "the second start checked the databases"
+echo OK

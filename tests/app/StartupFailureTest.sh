@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The client on a copy of the demo program folder whose System database is
+# damaged: the start ends after "InitDatabase Failed." with exit code -1,
+# changes no file, and leaves no stream server behind.
+set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+program="$work/program"
+cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
+rm -rf "$program/log" "$program/Setup.xml"
+cp "$program/maintain/Setup.xml.benchmark" "$program/Setup.xml"
+printf 'this is not a database' > "$program/System"
+sums() { (cd "$program" && find . -type f ! -path './log/*' -print0 | sort -z | xargs -0 sha1sum); }
+before=$(sums)
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+set +e
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" "$program/Orka6300" --data-dir "$program" >"$work/out" 2>&1
+rc=$?
+set -e
+fail() { echo "FAIL: $*"; cat "$work/out"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
+[ "$rc" -eq 255 ] || fail "exit code $rc, expected 255 (-1)"
+log=$(grep -h '\[Kelm\]' "$program"/log/*.log | sed 's/.*\[Kelm\] //; s/ (.*//')
+grep -qx 'InitDatabase Failed.' <<<"$log" || fail "no InitDatabase Failed."
+! grep -q '^InitLogical' <<<"$log" || fail "went on after the database check"
+grep -qx 'UnintStreamServer Success.' <<<"$log" || fail "stream server not stopped"
+[ "$(sums)" = "$before" ] || fail "files changed"
+! pgrep -f "$program/StreamServer" >/dev/null || fail "stream server still running"
+echo OK

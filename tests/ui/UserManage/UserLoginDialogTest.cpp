@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+#include "Base/TimeUtil.h"
+#include "logical/Config/SystemConfig.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
+#include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/ClientControllerFixture.h"
+#include "ui/UserManage/UserLoginDialog.h"
+
+namespace {
+
+// The dialog shown (not exec'd) so that a test drives it as a person would.
+struct Dialog
+{
+    explicit Dialog(int mode) : dialog(mode, nullptr) { dialog.show(); }
+    template <class T>
+    T* Get(const char* name)
+    {
+        T* w = qobject_cast<T*>(dialog.Field(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void Type(const char* field, const QString& text)
+    {
+        auto* edit = Get<QLineEdit>(field);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    void ClickLogin() { QTest::mouseClick(Get<QPushButton>("pLoginBtn"), Qt::LeftButton); }
+    CUserLoginDialog dialog;
+};
+
+std::string CurrentName()
+{
+    orka6300::CUser* user = GetConfigManager()->GetUserConfig()->GetCurrentUser();
+    return user != nullptr ? user->GetName() : std::string();
+}
+
+} // namespace
+
+class UserLoginDialogTest : public ClientControllerFixture
+{
+};
+
+// Runs first: the demo installation has no user yet.
+TEST_F(UserLoginDialogTest, RegistersTheSuperUserOnTheFirstRun)
+{
+    std::vector<orka6300::CUser*> users;
+    Users()->GetUserList(users);
+    ASSERT_TRUE(users.empty());
+
+    Dialog d(0);
+    EXPECT_EQ(d.dialog.GetTitle(), "Register Administrator");
+    EXPECT_FALSE(d.Get<QComboBox>("pUserComboBox")->isVisibleTo(&d.dialog));
+    EXPECT_TRUE(d.Get<QLineEdit>("pVerPassword")->isVisibleTo(&d.dialog));
+    EXPECT_EQ(d.Get<QPushButton>("pLoginBtn")->text(), "Register");
+
+    d.Type("m_pEditUserName", "root");
+    d.Type("pPassword", "12345");
+    d.Type("pVerPassword", "12345");
+    d.ClickLogin();
+    EXPECT_EQ(QToolTip::text(), "The length of password cannot be less than 6.");
+    d.Type("pPassword", "123456");
+    d.Type("pVerPassword", "123450");
+    d.ClickLogin();
+    EXPECT_EQ(QToolTip::text(), "Password you typed do not match.");
+    EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
+    Users()->GetUserList(users);
+    EXPECT_TRUE(users.empty());
+
+    d.Type("pVerPassword", "123456");
+    QTest::keyClick(&d.dialog, Qt::Key_Return); // Return runs the login as the button does
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentName(), "root");
+}
+
+TEST_F(UserLoginDialogTest, LogsInOnlyWithTheStoredPassword)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    ASSERT_TRUE(Users()->Login("root", "123456"));
+
+    Dialog d(0);
+    EXPECT_EQ(d.dialog.GetTitle(), "Login");
+    auto* combo = d.Get<QComboBox>("pUserComboBox");
+    EXPECT_EQ(combo->currentText(), "root"); // the last one logged in
+    EXPECT_FALSE(d.Get<QLineEdit>("pVerPassword")->isVisibleTo(&d.dialog));
+    EXPECT_TRUE(d.Get<QCheckBox>("m_pChkAutoLogin")->isEnabled());
+
+    combo->setCurrentIndex(combo->findText("op"));
+    EXPECT_FALSE(d.Get<QCheckBox>("m_pChkAutoLogin")->isEnabled()); // no right 401
+
+    combo->setEditText("Op");
+    d.Type("pPassword", "operator1");
+    d.ClickLogin();
+    EXPECT_EQ(QToolTip::text(), "User does not exist.");
+
+    combo->setEditText("op");
+    d.Type("pPassword", "operator2");
+    d.ClickLogin();
+    EXPECT_EQ(QToolTip::text(), "Password is incorrect.");
+    EXPECT_TRUE(d.Get<QLineEdit>("pPassword")->text().isEmpty());
+    EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(CurrentName(), "root");
+
+    d.Type("pPassword", "operator1");
+    d.ClickLogin();
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentName(), "op");
+}
+
+TEST_F(UserLoginDialogTest, SwitchingToTheCurrentUserChangesNothing)
+{
+    EnsureUser("root", "123456", 0);
+    ASSERT_TRUE(Users()->Login("root", "123456"));
+    const int logins = Users()->GetCurrentUser()->GetLoginTimes();
+
+    Dialog d(1);
+    EXPECT_EQ(d.dialog.GetTitle(), "User Switch");
+    d.Get<QComboBox>("pUserComboBox")->setEditText("root");
+    d.Type("pPassword", "123456");
+    d.ClickLogin();
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Users()->GetCurrentUser()->GetLoginTimes(), logins);
+}
+
+TEST_F(UserLoginDialogTest, TheAutomaticLoginChoiceIsStored)
+{
+    EnsureUser("root", "123456", 0);
+    orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
+    ASSERT_FALSE(system->GetEnableAutoLogin());
+
+    Dialog d(0);
+    d.Get<QComboBox>("pUserComboBox")->setEditText("root");
+    d.Get<QCheckBox>("m_pChkAutoLogin")->setChecked(true);
+    d.Type("pPassword", "123456");
+    d.ClickLogin();
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(system->GetEnableAutoLogin());
+    system->SetEnableAutoLogin(false);
+    system->Save();
+}
+
+TEST_F(UserLoginDialogTest, UnlockOffersTheCurrentUserAndTheSuperUsers)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    EnsureUser("op2", "operator2", 2);
+    ASSERT_TRUE(Users()->Login("op", "operator1"));
+
+    Dialog d(2);
+    EXPECT_EQ(d.dialog.GetTitle(), "Unlock");
+    auto* combo = d.Get<QComboBox>("pUserComboBox");
+    EXPECT_FALSE(combo->isEditable());
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+        offered << combo->itemText(i);
+    EXPECT_EQ(offered, QStringList({"root", "op"}));
+    EXPECT_FALSE(d.Get<QPushButton>("pCacelBtn")->isVisibleTo(&d.dialog));
+
+    // The window's close command is refused.
+    d.dialog.close();
+    EXPECT_TRUE(d.dialog.isVisible());
+
+    combo->setCurrentIndex(combo->findText("root"));
+    d.Type("pPassword", "123456");
+    d.ClickLogin();
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentName(), "root");
+}
+
+namespace {
+
+int SystemLogRows()
+{
+    orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
+    return std::atoi(assembly::QueryLocal("SELECT COUNT(*) FROM SystemLog").c_str());
+}
+
+// The types of the system log rows after the first `from`, in order ("0,0").
+std::string SystemLogTypesAfter(int from)
+{
+    orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
+    return assembly::QueryLocal("SELECT group_concat(LogType) FROM (SELECT LogType FROM SystemLog ORDER BY rowid "
+                                "LIMIT -1 OFFSET " + std::to_string(from) + ")");
+}
+
+} // namespace
+
+TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    struct Case
+    {
+        int mode;
+        const char* current; // logged in before
+        const char* name;
+        const char* password;
+        const char* logged; // at construction, then after the login
+    } cases[] = {
+        {0, "root", "op", "operator1", "0,0"},  // before and after the login
+        {1, "root", "op", "operator1", "1,0"},  // logout of the previous user, login
+        {1, "root", "root", "123456", ""},      // the current user: nothing
+        {2, "op", "root", "123456", "2,3,0"},   // lock, unlock, login of another user
+        {2, "op", "op", "operator1", "2,3"},    // the locking user unlocks
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Users()->Login(c.current, c.current == std::string("root") ? "123456" : "operator1"));
+        const int before = SystemLogRows();
+        Dialog d(c.mode);
+        auto* combo = d.Get<QComboBox>("pUserComboBox");
+        if (combo->isEditable())
+            combo->setEditText(c.name);
+        else
+            combo->setCurrentIndex(combo->findText(c.name));
+        d.Type("pPassword", c.password);
+        d.ClickLogin();
+        EXPECT_EQ(d.dialog.result(), QDialog::Accepted) << c.mode << " " << c.name;
+        EXPECT_EQ(SystemLogTypesAfter(before), c.logged) << c.mode << " " << c.name;
+        EXPECT_EQ(CurrentName(), c.name);
+    }
+}
+
+TEST_F(UserLoginDialogTest, AutomaticLoginOnlyForALastUserWithTheLocalParameterRight)
+{
+    EnsureUser("root", "123456", 0);
+    orka6300::CUser* op = EnsureUser("op", "operator1", 2);
+    orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
+    // Later than every earlier login, a second apart.
+    Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now() + 100);
+    ASSERT_TRUE(Users()->Login("root", "123456"));
+    EXPECT_EQ(AutomaticLoginUser(), nullptr); // setting off
+
+    system->SetEnableAutoLogin(true);
+    EXPECT_EQ(AutomaticLoginUser(), Users()->GetUserByName("root"));
+    clock.AdvanceSeconds(1);
+    ASSERT_TRUE(Users()->Login("op", "operator1"));
+    EXPECT_EQ(AutomaticLoginUser(), nullptr); // an operator without right 401
+
+    ASSERT_TRUE(op->SetPermissions({orka6300::UserPermissionInfo(401, -1, -1, std::string())}));
+    EXPECT_EQ(AutomaticLoginUser(), op);
+    system->SetEnableAutoLogin(false);
+}

@@ -1,0 +1,103 @@
+// The start-up: the splash, the login dialog's pages over the demo
+// installation's user store, and the two start-up warning boxes.
+
+#include "Base/MessageLoop.h"
+#include "Base/Singleton.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "OrkaGUIToolkit/Widgets.h"
+#include "ScreenRegistry.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/UserConfig.h"
+#include "ui/OrkaApplication/ClientPropertyMgr.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
+#include "ui/UserManage/UserLoginDialog.h"
+
+namespace {
+
+// The logic layer (without plug-ins) for as long as the dialog lives.
+class CUserStoreSession : public QObject
+{
+public:
+    explicit CUserStoreSession(QObject* parent) : QObject(parent)
+    {
+        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
+        Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Start();
+        Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Start();
+        m_init.InitLogical();
+    }
+    ~CUserStoreSession() override
+    {
+        m_init.UninitLogical();
+        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
+        Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
+        Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
+    }
+
+private:
+    Orka6300::CInitLogicalObject m_init;
+};
+
+// The dialog in that mode; with users, a super user and an operator exist
+// and the super user is logged in.
+QWidget* LoginDialog(int mode, bool withUsers)
+{
+    auto* holder = new QObject;
+    auto* session = new CUserStoreSession(holder);
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    if (withUsers) {
+        if (users->GetUserByName("admin") == nullptr)
+            users->AddUser("admin", "Admin.Pass1", 0);
+        if (users->GetUserByName("operator") == nullptr)
+            users->AddUser("operator", "Oper.Pass1", 2);
+        users->Login("admin", "Admin.Pass1");
+    }
+    auto* dialog = new CUserLoginDialog(mode, nullptr);
+    // The session ends after the dialog.
+    session->setParent(nullptr);
+    delete holder;
+    QObject::connect(dialog, &QObject::destroyed, [session]() { delete session; });
+    return dialog;
+}
+
+} // namespace
+
+ORKA_SCREEN("startup-splash")
+{
+    auto* splash = new OrkaGUIToolkit::CSplashScreen(Orka6300::CClientPropertyMgr::Instance()->GetStartupPicture());
+    splash->SetMessageInfo(QStringLiteral("Initializing parameters,Please wait...(37%)"), Qt::AlignCenter, Qt::black);
+    return splash;
+}
+
+ORKA_SCREEN("startup-warning-running")
+{
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Orka-6300"),
+                                           QStringLiteral("Client is already running."));
+}
+
+ORKA_SCREEN("startup-warning-resolution")
+{
+    return new OrkaGUIToolkit::CWarningDlg(
+        OrkaGUIToolkit::CWarningDlg::Question, QStringLiteral("Orka-6300"),
+        QStringLiteral("Display resolution less than 1024*768,are you sure to start the program?"));
+}
+
+// Names in this order: the registration needs the store still empty.
+ORKA_SCREEN("userlogin-1-register")
+{
+    return LoginDialog(0, false);
+}
+
+ORKA_SCREEN("userlogin-2-login")
+{
+    return LoginDialog(0, true);
+}
+
+ORKA_SCREEN("userlogin-3-switch")
+{
+    return LoginDialog(1, true);
+}
+
+ORKA_SCREEN("userlogin-4-unlock")
+{
+    return LoginDialog(2, true);
+}

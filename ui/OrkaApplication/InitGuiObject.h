@@ -1,0 +1,45 @@
+#pragma once
+
+// Builds and tears down the user-interface managers once each (layout
+// manager, module store, view element manager, control panel manager), and
+// the wait cursor held while the client starts. GUI thread.
+
+#include <QObject>
+
+class QCursor;
+
+namespace Orka6300 {
+
+class CControlPanelManager;
+
+class CInitGuiObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CInitGuiObject(QObject* parent = nullptr);
+    ~CInitGuiObject() override;
+
+    bool Init();
+    bool Uninit();
+
+private:
+    bool m_initialised = false;
+};
+
+// The process-wide control panel manager: made by CInitGuiObject::Init,
+// deleted by Uninit; null outside.
+CControlPanelManager* CreateControlPanelManager();
+CControlPanelManager* GetControlPanelManager();
+void DestroyControlPanelManager();
+
+class COverrideCursorGuard
+{
+public:
+    explicit COverrideCursorGuard(const QCursor& cursor);
+    ~COverrideCursorGuard();
+    COverrideCursorGuard(const COverrideCursorGuard&) = delete;
+    COverrideCursorGuard& operator=(const COverrideCursorGuard&) = delete;
+};
+
+} // namespace Orka6300

@@ -1,0 +1,590 @@
+#include "ui/OrkaApplication/OrkaApplication.h"
+
+#include <QCursor>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QFont>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTextCodec>
+#include <QToolTip>
+#include <QVariant>
+
+#include <libxml/parser.h>
+
+#include <ctime>
+#include <vector>
+
+#include "Base/FileUtil.h"
+#include "Base/Log.h"
+#include "Base/MessageLoop.h"
+#include "Base/Singleton.h"
+#include "OrkaGUIToolkit/Core/FileUtil.h"
+#include "OrkaGUIToolkit/Core/Singleton.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "OrkaGUIToolkit/Widgets.h"
+#include "UiDataController/ClientConfigManager.h"
+#include "UiDataController/DBOperation.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/SystemStatusMonitor.h"
+#include "controller/DBOperation/DBCheckImpl.h"
+#include "logical/Alarm/AlarmFactory.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/CustomConfig.h"
+#include "logical/Config/SystemConfig.h"
+#include "logical/Config/UserConfig.h"
+#include "logical/Delegate/GroupManagerDelegate.h"
+#include "logical/Delegate/ServerDelegates.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/NetworkDataHub/NetworkDataHub.h"
+#include "logical/Server/GlobalTimer.h"
+#include "ui/MainWindow/AbstractWidget.h"
+#include "ui/MainWindow/ClientRestoreMgr.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
+#include "ui/OrkaApplication/ClientPropertyMgr.h"
+#include "ui/OrkaApplication/InitGuiObject.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
+#include "ui/OrkaApplication/State/ConfigUpgrade.h"
+#include "ui/OrkaApplication/State/StartupRules.h"
+#include "ui/OrkaApplication/StreamServer.h"
+#include "ui/UserManage/UserLoginDialog.h"
+
+#define KELM_LOG(text) ORKA_LOG_INFO("Kelm", "%s", text)
+
+namespace Orka6300 {
+
+namespace {
+
+orka6300::CNetworkDataHub* g_pNetworkDataHub = nullptr;
+
+using UiDataController::CClientConfigManager;
+using UiDataController::CSystemStatusMonitor;
+
+template <class Loop>
+Loop& LoopOf()
+{
+    return Base::CSingleton<Loop>::Instance();
+}
+
+CPublicClientController* Controller()
+{
+    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
+}
+
+QString StartupText()
+{
+    return COrkaApplication::translate("Orka6300::COrkaApplication", "Initializing parameters,Please wait...");
+}
+
+} // namespace
+
+COrkaApplication::COrkaApplication(const QString& appId, int& argc, char** argv)
+    : QApplication(argc, argv), m_appId(appId)
+{
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
+    QApplication::setQuitOnLastWindowClosed(false);
+    InitLibxml2();
+    InitLibraryPath();
+    LoadFont();
+    installEventFilter(this);
+    connect(this, SIGNAL(lastWindowClosed()), this, SLOT(OnLastWindowClosed()));
+    connect(this, SIGNAL(aboutToQuit()), this, SLOT(OnAboutToQuit()));
+    Base::FileUtil::InitCurExeDirUtf8(OrkaGUIToolkit::GetTargetPath().toUtf8().toStdString());
+}
+
+COrkaApplication::~COrkaApplication()
+{
+    if (CPublicClientController* controller = Controller()) {
+        controller->UninitController();
+        OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::DeleteInstance();
+    }
+    CSystemStatusMonitor::Instance()->EndWatch();
+    delete m_pSystemManager;
+    m_pSystemManager = nullptr;
+    delete m_pLocalDataManager;
+    m_pLocalDataManager = nullptr;
+    delete m_pGroupManager;
+    m_pGroupManager = nullptr;
+    delete m_pSMSManager;
+    m_pSMSManager = nullptr;
+    delete m_pStorageServerManager;
+    m_pStorageServerManager = nullptr;
+    delete m_pAlarmCenter;
+    m_pAlarmCenter = nullptr;
+    UninitLogical();
+    UninitLibxml2();
+    CloseSplash();
+}
+
+bool COrkaApplication::Init()
+{
+    LoadConfigFile();
+    KELM_LOG("LoadConfigFile Success.");
+    LoadSkin();
+    KELM_LOG("LoadSkin Success.");
+    LoadStyle();
+    KELM_LOG("LoadStyle Success.");
+    InitGuiToolKit();
+    KELM_LOG("InitGuiToolKit Success.");
+
+    if (IsRunning()) {
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Orka-6300"), tr("Client is already running."), nullptr);
+        return false;
+    }
+    if (!CheckScreenResolution())
+        return false;
+
+    const QString text = StartupText();
+    ShowSplashMessage(text);
+    std::unique_ptr<COverrideCursorGuard> cursor(new COverrideCursorGuard(QCursor(Qt::WaitCursor)));
+
+    int port = -1;
+    if (InitStreamServer(port))
+        KELM_LOG("Init StreamServer Success.");
+    else
+        KELM_LOG("Init StreamServer Failed.");
+    m_streamPort = port;
+    ShowProgress(1, 6, text);
+    OrkaGUIToolkit::qWait(500);
+
+    InitBase();
+    KELM_LOG("Init Base Success.");
+    ShowProgress(7, 15, text);
+    OrkaGUIToolkit::qWait(500);
+
+    if (!InitDatabase()) {
+        KELM_LOG("InitDatabase Failed.");
+        return false;
+    }
+    KELM_LOG("InitDatabase Success.");
+    ShowProgress(16, 25, text);
+    OrkaGUIToolkit::qWait(500);
+
+    if (!InitLogical()) {
+        KELM_LOG("InitLogical Failed.");
+        return false;
+    }
+    KELM_LOG("InitLogical Success.");
+    ShowProgress(30, 50, text);
+    OrkaGUIToolkit::qWait(500);
+
+    InitSerialKB();
+    KELM_LOG("InitSerialKB Success.");
+    ShowProgress(60, 75, text);
+
+    CSystemStatusMonitor::Instance();
+    KELM_LOG("CSystemStatusMonitor Create Instance.");
+    ShowProgress(80, 92, text);
+
+    InitPlugin();
+    KELM_LOG("InitPlugin Success.");
+    ShowProgress(100, 100, text);
+
+    CloseSplash();
+    cursor.reset();
+
+    // The web server launcher is not part of this build: with it enabled the
+    // start-up would start it here (and tell its notice after InitGui).
+    QString info;
+    (void)info;
+
+    InitGui();
+    KELM_LOG("InitGui Success.");
+
+    if (!ShowLogin()) {
+        KELM_LOG("ShowLogin Failed.");
+        return false;
+    }
+    KELM_LOG("ShowLogin Success.");
+    InitRemoteConfig();
+    KELM_LOG("InitRemoteConfig Success.");
+    return true;
+}
+
+void COrkaApplication::UnInit()
+{
+    UninitRemoteConfig();
+    KELM_LOG("UninitRemoteConfig Success.");
+    UninitGui();
+    KELM_LOG("UninitGui Success.");
+    UninitWebServer();
+    KELM_LOG("UninitWebServer Success.");
+    UninitBase();
+    KELM_LOG("UninitBase Success.");
+    UninitPlugin();
+    KELM_LOG("UninitPlugin Success.");
+    UnintStreamServer();
+    KELM_LOG("UnintStreamServer Success.");
+}
+
+void COrkaApplication::StartListenAlarm()
+{
+    if (CPublicClientController* controller = Controller())
+        controller->StartListenAlarm();
+}
+
+void COrkaApplication::OnLastWindowClosed()
+{
+    ShowSplashMessage(tr("Closing Orka-6300..."));
+}
+
+void COrkaApplication::OnAboutToQuit()
+{
+    UnInit();
+    CloseSplash();
+}
+
+void COrkaApplication::InitLibxml2()
+{
+    xmlInitParser();
+    KELM_LOG("InitLibxml2 Success.");
+}
+
+void COrkaApplication::UninitLibxml2()
+{
+    xmlCleanupParser();
+    KELM_LOG("UninitLibxml2 Success.");
+}
+
+void COrkaApplication::InitLibraryPath()
+{
+    QCoreApplication::addLibraryPath(QStringLiteral("%1%2plugins").arg(QCoreApplication::applicationDirPath(), "/"));
+    KELM_LOG("InitLibraryPath Success.");
+}
+
+void COrkaApplication::LoadFont()
+{
+    QFont font(QStringLiteral("Arial"), 9);
+    font.setStyleHint(QFont::Helvetica, QFont::PreferAntialias);
+    QApplication::setFont(font);
+    KELM_LOG("LoadFont Success.");
+}
+
+void COrkaApplication::LoadConfigFile()
+{
+    QString error;
+    CConfigUpgradeManager::Instance()->Upgrade(error);
+    CClientConfigManager::Instance().LoadConfigXml(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
+    CClientRestoreMgr::Instance()->Load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("ClientRestore.xml")));
+    GetCustomConfigManager()->Load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Config.xml")));
+}
+
+void COrkaApplication::LoadSkin()
+{
+    const CClientConfigManager& config = CClientConfigManager::Instance();
+    const QString skin = config.HasClientConfig(CClientConfigManager::Skin)
+                             ? config.GetClientConfig(CClientConfigManager::Skin)
+                             : QStringLiteral("GreyRedSkin");
+    OrkaGUIToolkit::CPluginFactory::Load(
+        QStringList{skin, OrkaGUIToolkit::GetTargetPath() + QStringLiteral("/plugins/skins/")});
+}
+
+void COrkaApplication::LoadStyle()
+{
+    QStyle* style = QStyleFactory::create(QStringLiteral("COrkaStyle"));
+    if (style == nullptr)
+        qDebug("[tqb][COrkaApplication::LoadStyle]The COrkaStyle does not exist.");
+    else
+        QApplication::setStyle(style);
+    const QString folder = QStringLiteral(":/Orka6300/Qss/Qss/OrkaGUIToolkit/");
+    QStringList list = QDir(folder).entryList(QDir::Files, QDir::NoSort);
+    list.removeAll(QStringLiteral("MacSpecial.qss"));
+    setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(list, folder));
+}
+
+void COrkaApplication::InitGuiToolKit()
+{
+    OrkaGUIToolkit::InitGuiTextCodec(QTextCodec::codecForLocale());
+    LoadLanguageFont();
+    OrkaGUIToolkit::InitGuiLocale(CClientPropertyMgr::Instance()->GetLocale());
+    CSystemStatusMonitor::Instance();
+}
+
+void COrkaApplication::LoadLanguageFont()
+{
+    const int language = CClientPropertyMgr::Instance()->GetLanguage();
+    const QString family = LanguageFontFamily(language);
+    if (family == QLatin1String("Arial"))
+        return;
+    QFont font(family, 9);
+    font.setStyleHint(QFont::Helvetica, QFont::PreferAntialias);
+    QApplication::setFont(font);
+}
+
+bool COrkaApplication::IsRunning()
+{
+    // One lock file per user and key; a lock whose process died is taken over.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QString name = m_appId;
+    name.replace(QLatin1Char(' '), QLatin1Char('-'));
+    m_instanceLock.reset(new QLockFile(dir + QLatin1Char('/') + name + QStringLiteral(".lock")));
+    m_instanceLock->setStaleLockTime(0);
+    if (m_instanceLock->tryLock(0))
+        return false;
+    m_instanceLock.reset();
+    return true;
+}
+
+bool COrkaApplication::CheckScreenResolution()
+{
+    QVector<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    if (ScreensFitMinimum(screens))
+        return true;
+    return OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+               tr("Orka-6300"), tr("Display resolution less than 1024*768,are you sure to start the program?"),
+               nullptr)
+           != 0;
+}
+
+void COrkaApplication::ShowSplashMessage(const QString& text)
+{
+    if (m_pSplashScreen.isNull()) {
+        m_pSplashScreen = new OrkaGUIToolkit::CSplashScreen(CClientPropertyMgr::Instance()->GetStartupPicture());
+        qsrand(uint(std::time(nullptr)));
+    }
+    m_pSplashScreen->SetMessageInfo(text, Qt::AlignCenter, Qt::black);
+    m_pSplashScreen->show();
+}
+
+void COrkaApplication::ShowProgress(int low, int high, const QString& text)
+{
+    const int value = ProgressValue(low, high, qrand());
+    ShowSplashMessage(text + QStringLiteral("(%1%)").arg(value));
+}
+
+void COrkaApplication::CloseSplash()
+{
+    if (!m_pSplashScreen.isNull()) {
+        m_pSplashScreen->hide();
+        delete m_pSplashScreen.data();
+    }
+}
+
+bool COrkaApplication::InitStreamServer(int& port)
+{
+    if (m_pStreamServer.isNull())
+        m_pStreamServer = new StreamServer(this);
+    port = -1;
+    if (!m_pStreamServer->Start(OrkaGUIToolkit::GetTargetPath() + QStringLiteral("/StreamServer/StreamServerApp")))
+        return false;
+    const int reported = m_pStreamServer->GetPort();
+    // A server that never reported ready has no port either.
+    if (reported == 0)
+        return false;
+    port = reported;
+    return true;
+}
+
+void COrkaApplication::UnintStreamServer()
+{
+    if (!m_pStreamServer.isNull())
+        m_pStreamServer->Stop();
+}
+
+void COrkaApplication::InitBase()
+{
+    LoopOf<Base::CMessageLoopForNotify>().Start();
+    LoopOf<Base::CMessageLoopForCleanup>().Start();
+    LoopOf<Base::CMessageLoopForNetSDK>().Start();
+}
+
+void COrkaApplication::UninitBase()
+{
+    LoopOf<Base::CMessageLoopForNotify>().Stop();
+    LoopOf<Base::CMessageLoopForCleanup>().Stop();
+    LoopOf<Base::CMessageLoopForNetSDK>().Stop();
+}
+
+bool COrkaApplication::InitDatabase()
+{
+    UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
+    return check.Exec() == 0;
+}
+
+bool COrkaApplication::InitLogical()
+{
+    if (g_pNetworkDataHub == nullptr)
+        g_pNetworkDataHub = new orka6300::CNetworkDataHub(this);
+    if (m_pInitLogicalObject.isNull())
+        m_pInitLogicalObject = new CInitLogicalObject(this);
+    return m_pInitLogicalObject->InitLogical(g_pNetworkDataHub);
+}
+
+void COrkaApplication::UninitLogical()
+{
+    // The logic layer lets go of the hub (the registry, the protocol handlers,
+    // the entity model) as it stops; only then can the hub go.
+    const bool stopped = m_pInitLogicalObject.isNull() || m_pInitLogicalObject->UninitLogical();
+    if (stopped) {
+        delete g_pNetworkDataHub;
+        g_pNetworkDataHub = nullptr;
+    }
+    KELM_LOG("UnititLogical Success.");
+}
+
+void COrkaApplication::InitSerialKB() {}
+
+void COrkaApplication::InitPlugin()
+{
+    if (m_bPluginInited)
+        return;
+    m_bPluginInited = true;
+    // Made without a parent and adopted afterwards: the adoption's events reach
+    // this object's filter, which asks for the controller.
+    CPublicClientController* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::CreateInstance();
+    controller->setParent(this);
+    m_pSystemManager = new orka6300::CSystemManagerDelegate;
+    m_pLocalDataManager = new orka6300::CLocalDataManagerDelegate;
+    m_pGroupManager = new orka6300::CGroupManagerDeletage;
+    m_pSMSManager = new orka6300::CSMSManagerDeletage;
+    m_pStorageServerManager = new orka6300::CStorageServerManagerDeletage;
+    m_pAlarmCenter = new orka6300::CAlarmCenterDelegate;
+
+    CSystemStatusMonitor* monitor = CSystemStatusMonitor::Instance();
+    orka6300::ISystemConfig* system = m_pSystemManager->GetSystemConfig();
+    if (system != nullptr) {
+        monitor->SetSnapshotPath(QString::fromStdString(system->GetPictureSavedPath()));
+        monitor->SetRecordPath(QString::fromStdString(system->GetVideoSavedPath()));
+    }
+    monitor->BeginWatch();
+    controller->InitController(m_pSystemManager, m_pLocalDataManager, m_pAlarmCenter, m_pGroupManager);
+    if (m_pInitLogicalObject.isNull())
+        m_pInitLogicalObject = new CInitLogicalObject(this);
+
+    orka6300::MatrixNameWords words;
+    words.mainBoard = OrkaGUIToolkit::ConvertFromUnicode(tr("Main Board")).toStdString();
+    words.board = OrkaGUIToolkit::ConvertFromUnicode(tr("Board")).toStdString();
+    words.subSystem = OrkaGUIToolkit::ConvertFromUnicode(tr("Sub System")).toStdString();
+    words.fan = OrkaGUIToolkit::ConvertFromUnicode(tr("Fan")).toStdString();
+    orka6300::SetMatrixNameWords(words);
+
+    m_pInitLogicalObject->LoadPlugins();
+    orka6300::CDeviceManagerPluginRegistry* registry = orka6300::GetDeviceManagerPluginRegistry();
+    controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
+                                  registry->GetCascadingServerManager(), m_pSMSManager, m_pStorageServerManager);
+}
+
+void COrkaApplication::UninitPlugin()
+{
+    if (!m_bPluginInited)
+        return;
+    m_bPluginInited = false;
+    if (CPublicClientController* controller = Controller())
+        controller->UninitAlarmListener();
+    if (!m_pInitLogicalObject.isNull())
+        m_pInitLogicalObject->UnloadPlugins();
+}
+
+bool COrkaApplication::InitWebServer(int, QString&)
+{
+    return false;
+}
+
+void COrkaApplication::UninitWebServer() {}
+
+void COrkaApplication::InitGui()
+{
+    if (m_pInitGuiObject.isNull())
+        m_pInitGuiObject = new CInitGuiObject(this);
+    m_pInitGuiObject->Init();
+    m_pGlobalTimer = new orka6300::CGlobalTimer(nullptr);
+    m_pGlobalTimer->Start();
+}
+
+void COrkaApplication::UninitGui()
+{
+    delete m_pGlobalTimer;
+    m_pGlobalTimer = nullptr;
+    if (!m_pInitGuiObject.isNull())
+        m_pInitGuiObject->Uninit();
+}
+
+bool COrkaApplication::ShowLogin()
+{
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
+    if (users == nullptr || system == nullptr)
+        return false;
+    // Replays the last login by the user's record (no stored password).
+    if (AutomaticLoginUser() != nullptr && users->AutoLogin()) {
+        std::vector<orka6300::IAbstractWidget*> modules;
+        CViewStoregeManager::Instance()->GetModules(modules);
+        for (orka6300::IAbstractWidget* module : modules)
+            module->OnUserLogin();
+        if (CPublicClientController* controller = Controller())
+            controller->WriteSystemLog(0);
+        return true;
+    }
+    CUserLoginDialog dialog(0, nullptr);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void COrkaApplication::InitRemoteConfig()
+{
+    const CClientConfigManager& config = CClientConfigManager::Instance();
+    if (!config.HasClientConfig(CClientConfigManager::Language))
+        return;
+    if (CPublicClientController* controller = Controller())
+        controller->InitRemoteConfig(config.GetClientConfig(CClientConfigManager::Language).toInt(nullptr, 10));
+}
+
+void COrkaApplication::UninitRemoteConfig()
+{
+    if (CPublicClientController* controller = Controller())
+        controller->UninitRemoteConfig();
+}
+
+bool COrkaApplication::notify(QObject* receiver, QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationFontChange)
+        return true;
+    if (event->type() == QEvent::ToolTip && receiver != nullptr && receiver->property("toolTip").toString().isEmpty()
+        && !receiver->inherits("QLineEdit")) {
+        const QPoint at = static_cast<QHelpEvent*>(event)->globalPos();
+        const QVariant text = receiver->property("text");
+        if (text.isValid() && !text.toString().isEmpty()) {
+            QToolTip::showText(at, text.toString());
+            return true;
+        }
+        const QVariant current = receiver->property("currentText");
+        if (current.isValid() && !current.toString().isEmpty()) {
+            QToolTip::showText(at, current.toString());
+            return true;
+        }
+    }
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool COrkaApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only key events can be PC keyboard shortcuts.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    CPublicClientController* controller = Controller();
+    if (controller == nullptr)
+        return false;
+    // Ctrl+Print Screen, taken from the key release.
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Print && (QApplication::keyboardModifiers() & Qt::ControlModifier))
+            return controller->InputPCPrintScreen();
+    }
+    return controller->InputPCKeyboardEvent(event);
+}
+
+} // namespace Orka6300

@@ -1,0 +1,111 @@
+#pragma once
+
+// The application object: brings the client up in one fixed order (files,
+// skin, style, toolkit, single instance, screen, splash, stream server,
+// message loops, database check, logic layer, plug-ins, user interface,
+// login) and takes it down again; it also holds the application-wide event
+// hooks (tool tips, PC keyboard shortcuts, Ctrl+Print Screen).
+
+#include <QApplication>
+#include <QLockFile>
+#include <QPointer>
+
+#include <memory>
+
+namespace OrkaGUIToolkit {
+class CSplashScreen;
+}
+
+namespace orka6300 {
+class CGlobalTimer;
+class IAlarmCenter;
+class IGroupManager;
+class ILocalDataManager;
+class ISMSManager;
+class IStorageServerManager;
+class ISystemManager;
+class CAlarmCenterDelegate;
+} // namespace orka6300
+
+class StreamServer;
+
+namespace Orka6300 {
+
+class CInitGuiObject;
+class CInitLogicalObject;
+
+class COrkaApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    // appId: the single-instance key.
+    COrkaApplication(const QString& appId, int& argc, char** argv);
+    ~COrkaApplication() override;
+
+    bool Init();
+    void UnInit();
+    void StartListenAlarm();
+
+    // The port the stream server reported; -1 without one.
+    int GetStreamServerPort() const { return m_streamPort; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void OnLastWindowClosed();
+    void OnAboutToQuit();
+
+private:
+    void InitLibxml2();
+    void InitLibraryPath();
+    void LoadFont();
+    void LoadConfigFile();
+    void LoadSkin();
+    void LoadStyle();
+    void InitGuiToolKit();
+    void LoadLanguageFont();
+    bool IsRunning();
+    bool CheckScreenResolution();
+    void ShowSplashMessage(const QString& text);
+    void ShowProgress(int low, int high, const QString& text);
+    void CloseSplash();
+    bool InitStreamServer(int& port);
+    void UnintStreamServer();
+    void InitBase();
+    void UninitBase();
+    bool InitDatabase();
+    bool InitLogical();
+    void UninitLogical();
+    void InitSerialKB();
+    void InitPlugin();
+    void UninitPlugin();
+    bool InitWebServer(int streamPort, QString& info);
+    void UninitWebServer();
+    void InitGui();
+    void UninitGui();
+    bool ShowLogin();
+    void InitRemoteConfig();
+    void UninitRemoteConfig();
+    void UninitLibxml2();
+
+    QPointer<OrkaGUIToolkit::CSplashScreen> m_pSplashScreen;
+    QPointer<CInitLogicalObject> m_pInitLogicalObject;
+    QPointer<CInitGuiObject> m_pInitGuiObject;
+    QPointer<StreamServer> m_pStreamServer;
+    bool m_bPluginInited = false;
+    orka6300::ISystemManager* m_pSystemManager = nullptr;
+    orka6300::ILocalDataManager* m_pLocalDataManager = nullptr;
+    orka6300::IGroupManager* m_pGroupManager = nullptr;
+    orka6300::ISMSManager* m_pSMSManager = nullptr;
+    orka6300::IStorageServerManager* m_pStorageServerManager = nullptr;
+    orka6300::CAlarmCenterDelegate* m_pAlarmCenter = nullptr;
+    orka6300::CGlobalTimer* m_pGlobalTimer = nullptr;
+
+    QString m_appId;
+    std::unique_ptr<QLockFile> m_instanceLock;
+    int m_streamPort = -1;
+};
+
+} // namespace Orka6300

@@ -1,0 +1,35 @@
+#pragma once
+
+// Launches the stream server program and talks to it through the shared
+// segment: waits for its ready text, reads its port, asks it to exit.
+// GUI thread; the waits process events.
+
+#include <QObject>
+#include <QSharedMemory>
+
+class StreamServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StreamServer(QObject* parent = nullptr);
+    ~StreamServer() override;
+
+    // False when already started, the path is null or the program does not
+    // start; otherwise waits up to about 15 s for the ready text and is true.
+    // A segment a crashed server left is cleared before the start.
+    bool Start(const QString& path);
+    // The server's port; 0 when it reports none or one outside 20000..65535.
+    int GetPort();
+    // Asks the server to exit and waits for its segment to go; false when
+    // the segment is already gone.
+    bool Stop();
+
+    // Tries of the ready wait and of the stop wait, 50 ms apart (tests shorten them).
+    void SetWaitTries(int tries) { m_waitTries = tries; }
+
+private:
+    bool m_started = false;
+    QSharedMemory m_shared;
+    int m_waitTries = 300;
+};

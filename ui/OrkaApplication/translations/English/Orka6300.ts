@@ -1,0 +1,138 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>Orka6300::COrkaApplication</name>
+    <message>
+        <source>Initializing parameters,Please wait...</source>
+        <translation>Initializing parameters,Please wait...</translation>
+    </message>
+    <message>
+        <source>Closing Orka-6300...</source>
+        <translation>Closing Orka-6300...</translation>
+    </message>
+    <message>
+        <source>Orka-6300</source>
+        <translation>Orka-6300</translation>
+    </message>
+    <message>
+        <source>Client is already running.</source>
+        <translation>Client is already running.</translation>
+    </message>
+    <message>
+        <source>Display resolution less than 1024*768,are you sure to start the program?</source>
+        <translation>Display resolution less than 1024*768,are you sure to start the program?</translation>
+    </message>
+    <message>
+        <source>Main Board</source>
+        <translation>Main Board</translation>
+    </message>
+    <message>
+        <source>Board</source>
+        <translation>Board</translation>
+    </message>
+    <message>
+        <source>Sub System</source>
+        <translation>Sub System</translation>
+    </message>
+    <message>
+        <source>Fan</source>
+        <translation>Fan</translation>
+    </message>
+</context>
+<context>
+    <name>CUserLoginDialog</name>
+    <message>
+        <source>Please create a super user for login.</source>
+        <translation>Please create a super user for login.</translation>
+    </message>
+    <message>
+        <source>User Name:</source>
+        <translation>User Name:</translation>
+    </message>
+    <message>
+        <source>Super User:</source>
+        <translation>Super User:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Verification:</translation>
+    </message>
+    <message>
+        <source>Automatic Login</source>
+        <translation>Automatic Login</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Register Administrator</source>
+        <translation>Register Administrator</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>User Switch</source>
+        <translation>User Switch</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Unlock</translation>
+    </message>
+    <message>
+        <source>A name cannot contain any of the following symbols(//).</source>
+        <translation>A name cannot contain any of the following symbols(//).</translation>
+    </message>
+    <message>
+        <source>Please register super user.</source>
+        <translation>Please register super user.</translation>
+    </message>
+    <message>
+        <source>Password cannot be empty.</source>
+        <translation>Password cannot be empty.</translation>
+    </message>
+    <message>
+        <source>The length of password cannot be less than 6.</source>
+        <translation>The length of password cannot be less than 6.</translation>
+    </message>
+    <message>
+        <source>Password you typed do not match.</source>
+        <translation>Password you typed do not match.</translation>
+    </message>
+    <message>
+        <source>Create Super Admin Failed.</source>
+        <translation>Create Super Admin Failed.</translation>
+    </message>
+    <message>
+        <source>User name cannot be empty.</source>
+        <translation>User name cannot be empty.</translation>
+    </message>
+    <message>
+        <source>User does not exist.</source>
+        <translation>User does not exist.</translation>
+    </message>
+    <message>
+        <source>Password is incorrect.</source>
+        <translation>Password is incorrect.</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source> Stop it now?</source>
+        <translation> Stop it now?</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,89 @@
+#pragma once
+
+// The login dialog: mode 0 logs in at start-up, 1 switches the user, 2
+// unlocks the locked client. With no user at all it registers the super user.
+// exec() is Accepted only once a user is logged in (or the switch names the
+// current user).
+
+#include <QStringList>
+
+#include "OrkaGUIToolkit/BaseDialog.h"
+
+class QCompleter;
+class QGridLayout;
+class QLabel;
+class QWidget;
+
+namespace OrkaGUIToolkit {
+class CCheckBox;
+class CComboBox;
+class CPasswordLineEdit;
+class CPushButton;
+class CValidateLineEdit;
+} // namespace OrkaGUIToolkit
+
+namespace Orka6300 {
+enum class LoginField;
+}
+
+namespace orka6300 {
+class CUser;
+}
+
+// The user the start-up logs in again without the dialog: the last one
+// logged in, when automatic login is on and that user may change the local
+// parameters (the right that offers "Automatic Login"); else null.
+orka6300::CUser* AutomaticLoginUser();
+
+class CUserLoginDialog : public OrkaGUIToolkit::CBaseDialog
+{
+    Q_OBJECT
+
+public:
+    CUserLoginDialog(int mode, QWidget* parent = nullptr);
+    ~CUserLoginDialog() override;
+
+    bool RegisterSuperAdmin();
+    bool CheckLogin();
+
+    // The form's fields, for the screenshots and tests.
+    QWidget* Field(const char* objectName) const;
+
+public slots:
+    void OnLogin();
+    void OnCancle();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void OnCurrentUserChanged(int index);
+
+private:
+    void BuildForm();
+    void BuildRegistrationPage();
+    void BuildLoginPage();
+    void TakeOut(QWidget* widget);
+    void ShowTip(Orka6300::LoginField field, const QString& text);
+    void NotifyModulesLogin();
+    static void WriteSystemLog(int type);
+
+    int m_mode;
+    QCompleter* m_pCompleter = nullptr;
+    bool m_autoLogin = false;
+
+    QGridLayout* m_pGrid = nullptr;
+    QLabel* m_pLabelTip = nullptr;
+    QLabel* m_pLabelName = nullptr;
+    OrkaGUIToolkit::CComboBox* pUserComboBox = nullptr;
+    QLabel* m_pLabelAdminName = nullptr;
+    OrkaGUIToolkit::CValidateLineEdit* m_pEditUserName = nullptr;
+    QLabel* m_pLabelPassword = nullptr;
+    OrkaGUIToolkit::CPasswordLineEdit* pPassword = nullptr;
+    QLabel* pVerPasswordLabel = nullptr;
+    OrkaGUIToolkit::CPasswordLineEdit* pVerPassword = nullptr;
+    OrkaGUIToolkit::CCheckBox* m_pChkAutoLogin = nullptr;
+    OrkaGUIToolkit::CPushButton* pLoginBtn = nullptr;
+    OrkaGUIToolkit::CPushButton* pCacelBtn = nullptr;
+};
