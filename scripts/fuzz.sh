@@ -37,6 +37,11 @@ seed() {
   esac
 }
 
+# Leaks inside the libraries we build on, not ours to fix, are listed there;
+# matching them needs whole stacks through libraries built without frame
+# pointers (the slow unwinder).
+export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp
+export ASAN_OPTIONS=fast_unwind_on_malloc=0
 status=0
 for target in "${targets[@]}"; do
   corpus=$build/corpus/$target

@@ -1,5 +1,7 @@
 #include "Installation.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -152,6 +154,14 @@ bool WriteStore(const std::string& path, const Shape& shape, std::string& error)
     return db.Exec("COMMIT") || Fail(error, path + ": " + db.Error());
 }
 
+int PerGroup(const Shape& shape)
+{
+    const int cameras = shape.recorders * shape.channelsPerRecorder;
+    if (shape.camerasPerGroup > 0)
+        return shape.camerasPerGroup;
+    return shape.groups > 0 ? (cameras + shape.groups - 1) / shape.groups : 0;
+}
+
 bool WriteGroups(const std::string& path, const Shape& shape, std::string& error)
 {
     CFile db(path);
@@ -163,8 +173,8 @@ bool WriteGroups(const std::string& path, const Shape& shape, std::string& error
         auto group = db.Prepare("INSERT INTO Grouping (ID, Name, Sequence) VALUES (?, ?, ?)");
         auto camera = db.Prepare("INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID, Sequence) "
                                  "VALUES (?, ?, ?, ?, ?, ?)");
-        const int cameras = shape.recorders * shape.channelsPerRecorder;
-        const int perGroup = shape.groups > 0 ? (cameras + shape.groups - 1) / shape.groups : 0;
+        const int perGroup = PerGroup(shape);
+        const int cameras = std::min(shape.recorders * shape.channelsPerRecorder, perGroup * shape.groups);
         for (int g = 0; g < shape.groups; ++g)
             if (!group.Row(g + 1, "Group " + std::to_string(g + 1), g))
                 return Fail(error, path + ": " + db.Error());
@@ -205,8 +215,13 @@ std::string RecorderAddress(int index)
 bool Generate(const std::string& programDir, const Shape& shape, std::string& error)
 {
     if (shape.recorders < 0 || shape.recorders > 250 * 250 || shape.channelsPerRecorder < 0 ||
-        shape.channelsPerRecorder > 64 || shape.alarmInputsPerRecorder < 0 || shape.groups < 0)
+        shape.channelsPerRecorder > 64 || shape.alarmInputsPerRecorder < 0 || shape.groups < 0 ||
+        shape.camerasPerGroup < 0)
         return Fail(error, "shape out of range");
+    const long inGroups = std::min<long>(long(shape.recorders) * shape.channelsPerRecorder,
+                                         long(PerGroup(shape)) * shape.groups);
+    if (shape.groups > 256 || (shape.groups > 0 && PerGroup(shape) > 64) || inGroups > 1024)
+        return Fail(error, "shape beyond the entity model's limits");
     const QDir dir(QString::fromStdString(programDir));
     return WriteDevicesFile(dir.filePath("devices/devices.json"), shape, error) &&
            WriteStore(dir.filePath("EncodeDevice").toStdString(), shape, error) &&

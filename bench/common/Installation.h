@@ -20,6 +20,9 @@ struct Shape
     int alarmInputsPerRecorder = 0;
     // Groups the cameras are dealt into, in channel order; 0 puts none in Entity.
     int groups = 256;
+    // Cameras of each group (the cameras after the last group's stay in no
+    // group); 0 deals all cameras evenly.
+    int camerasPerGroup = 0;
     // Stored as sealed passwords (false: the Base64 form of earlier versions,
     // which the plug-in seals on its first start).
     bool sealedPasswords = false;
@@ -42,7 +45,9 @@ inline int ChannelID(const Shape& shape, int recorder, int channel)
     return recorder * shape.channelsPerRecorder + channel + 1;
 }
 
-// Writes the installation; false with the reason in `error`.
+// Writes the installation; false with the reason in `error`, also for a
+// shape beyond the entity model's limits (256 groups, 64 cameras a group,
+// 1024 cameras in groups).
 bool Generate(const std::string& programDir, const Shape& shape, std::string& error);
 
 } // namespace Installation

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -351,23 +352,17 @@ bool CPendingBatch::Commit()
 bool ExpandPendingBatch(const std::string& folder)
 {
     const std::string list = folder + kBatchList;
-    FILE* in = std::fopen(list.c_str(), "rb");
+    std::ifstream in(list);
     if (!in)
         return true;
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && text.size() < (1u << 20);)
-        text.append(buffer, n);
-    std::fclose(in);
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string name = text.substr(start, end - start);
+    for (std::string name; std::getline(in, name);) {
         // Names of this folder only.
         if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
             continue;
         if (!WriteMark(folder + name))
             return false;
     }
+    in.close();
     return std::remove(list.c_str()) == 0;
 }
 

@@ -26,11 +26,16 @@ struct Pending
     int code = 0;
 };
 
+constexpr unsigned long long kDefaultMinFree = 64ULL * 1024 * 1024;
+
 struct State
 {
     std::mutex mutex;
     std::map<std::string, std::vector<Call>> calls;
     std::map<std::pair<std::string, std::string>, Pending> failures;
+    std::string videoFolder;
+    std::string pictureFolder;
+    unsigned long long minFree = kDefaultMinFree;
 };
 
 State& TheState()
@@ -140,8 +145,47 @@ void Reset()
     std::lock_guard<std::mutex> lock(s.mutex);
     s.calls.clear();
     s.failures.clear();
+    s.videoFolder.clear();
+    s.pictureFolder.clear();
+    s.minFree = kDefaultMinFree;
     g_samples = 0;
     g_countingSink = false;
+}
+
+void SetSavedPaths(const std::string& videoFolder, const std::string& pictureFolder)
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.videoFolder = videoFolder;
+    s.pictureFolder = pictureFolder;
+}
+
+std::string SavedVideoFolder()
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.videoFolder;
+}
+
+std::string SavedPictureFolder()
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.pictureFolder;
+}
+
+void SetMinFreeBytes(unsigned long long bytes)
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.minFree = bytes;
+}
+
+unsigned long long MinFreeBytes()
+{
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.minFree;
 }
 
 void UseCountingSoundSink(bool on)

@@ -28,8 +28,16 @@ bool Enter(const char* engine, const char* function, long long arg = 0);
 void FailNext(const std::string& engine, const std::string& function, int count, int kind, int code);
 std::vector<Call> CallLog(const std::string& engine);
 int CallCount(const std::string& engine, const std::string& function);
-// Clears the log, the pending failures and the counting sink of every engine.
+// Clears the log, the pending failures, the folders and the counting sink.
 void Reset();
+
+// Folders used when the logic layer gave the engines no system delegate, and
+// the least room a recording or clip needs (below it, it stops with its notice).
+void SetSavedPaths(const std::string& videoFolder, const std::string& pictureFolder);
+std::string SavedVideoFolder();
+std::string SavedPictureFolder();
+void SetMinFreeBytes(unsigned long long bytes);
+unsigned long long MinFreeBytes();
 
 // Sound: with a counting sink installed, OpenSound succeeds without a device
 // and the samples handed to it are counted.

@@ -21,13 +21,6 @@ namespace {
 
 enum class Outcome { Interrupted, Ended, NextFile };
 
-int64_t SteadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 CFilePlayer::CFilePlayer() = default;
@@ -55,11 +48,17 @@ bool CFilePlayer::OpenFile(const std::string& path)
     return true;
 }
 
-bool CFilePlayer::Start(const std::string& path, CVideoSurface* surface, int64_t startMs, bool reverse, Hooks hooks)
+bool CFilePlayer::Start(const std::string& path, int64_t baseTime, CVideoSurface* surface, int64_t startMs,
+                        bool reverse, Hooks hooks)
 {
     Stop();
     if (!OpenFile(path))
         return false;
+    m_fileBase = baseTime;
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        m_shown = false;
+    }
     m_surface = surface;
     m_hooks = std::move(hooks);
     m_positionMs = 0;
@@ -267,12 +266,25 @@ bool CFilePlayer::WaitDue(int64_t pts, bool reverse, long long generation)
     }
 }
 
+int64_t CFilePlayer::ShownTime() const
+{
+    std::lock_guard<std::mutex> lock(m_shownMutex);
+    return m_shown ? m_shownBase + m_positionMs / 1000 : -1;
+}
+
 void CFilePlayer::Show(const QImage& picture, int64_t pts)
 {
-    m_positionMs = pts;
+    {
+        std::lock_guard<std::mutex> lock(m_shownMutex);
+        m_positionMs = pts;
+        m_shownBase = m_fileBase;
+        m_shown = true;
+    }
     ++m_pictures;
     if (m_surface)
-        m_surface->Present(picture, SteadyNs());
+        m_surface->Present(picture, SteadyStampNs());
+    if (m_hooks.picture)
+        m_hooks.picture(picture, pts);
 }
 
 void CFilePlayer::Run()
@@ -366,7 +378,9 @@ bool CFilePlayer::Forward(long long& generation)
         if (cut)
             return true;
         std::string next;
-        if (m_hooks.next && m_hooks.next(true, next) && OpenFile(next)) {
+        int64_t base = 0;
+        if (m_hooks.next && m_hooks.next(true, next, base) && OpenFile(next)) {
+            m_fileBase = base;
             if (m_hooks.fileChanged)
                 m_hooks.fileChanged(next);
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -438,7 +452,9 @@ bool CFilePlayer::Backward(long long& generation)
             target = key;
         }
         std::string previous;
-        if (m_hooks.next && m_hooks.next(false, previous) && OpenFile(previous)) {
+        int64_t base = 0;
+        if (m_hooks.next && m_hooks.next(false, previous, base) && OpenFile(previous)) {
+            m_fileBase = base;
             if (m_hooks.fileChanged)
                 m_hooks.fileChanged(previous);
             std::lock_guard<std::mutex> lock(m_mutex);

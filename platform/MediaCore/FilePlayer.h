@@ -31,10 +31,13 @@ class CFilePlayer
 public:
     struct Hooks
     {
-        // Another file to go on with in the same direction; false: none.
-        std::function<bool(bool forward, std::string& path)> next;
+        // Another file to go on with in the same direction, with the time (s)
+        // of its start; false: none.
+        std::function<bool(bool forward, std::string& path, int64_t& baseTime)> next;
         std::function<void(bool forward)> ended;
         std::function<void(const std::string& path)> fileChanged;
+        // Each shown picture, after the surface got it.
+        std::function<void(const QImage& picture, int64_t pts)> picture;
     };
 
     CFilePlayer();
@@ -45,7 +48,9 @@ public:
     // Opens the first file (its errors are the caller's) and starts the thread.
     // startMs: where to begin, from the file's start; beyond its end with
     // reverse: at the end.
-    bool Start(const std::string& path, CVideoSurface* surface, int64_t startMs, bool reverse, Hooks hooks);
+    // baseTime: the time (s) of the file's start, for ShownTime.
+    bool Start(const std::string& path, int64_t baseTime, CVideoSurface* surface, int64_t startMs, bool reverse,
+               Hooks hooks);
     void Stop();
     bool IsRunning() const { return m_running; }
 
@@ -75,6 +80,9 @@ public:
     int64_t EndTime() const { return m_endTime; }
     bool HasSound() const { return m_hasSound; }
     std::string CurrentPath() const;
+    // The time (s) of the shown picture: its file's base time plus its
+    // place; -1 before the first picture.
+    int64_t ShownTime() const;
     long long Pictures() const { return m_pictures; }
     bool AtEnd() const { return m_atEnd; }
 
@@ -115,6 +123,10 @@ private:
     int m_anchorSpeed = 0;
 
     std::atomic<int64_t> m_positionMs{0};
+    int64_t m_fileBase = 0; // player thread, and Start
+    mutable std::mutex m_shownMutex;
+    int64_t m_shownBase = 0;
+    bool m_shown = false;
     std::atomic<int64_t> m_durationMs{0};
     std::atomic<int64_t> m_beginTime{0};
     std::atomic<int64_t> m_endTime{0};

@@ -6,6 +6,9 @@
 // follow; called from inside a notice it only removes the observer.
 // Notices come one at a time, in the order they were posted.
 
+#include "MediaCore/EngineControl.h"
+#include "MediaCore/MediaError.h"
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -34,6 +37,19 @@ public:
         if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
             m_observers.push_back(observer);
         return true;
+    }
+
+    // The engines' RegisterObserver: logged, and refused when a test asks.
+    bool RegisterFor(const char* engine, Observer* observer)
+    {
+        if (!Control::Enter(engine, "RegisterObserver"))
+            return false;
+        return Register(observer) || Fail(kErrParameter);
+    }
+    bool SyncUnregisterFor(const char* engine, Observer* observer)
+    {
+        Control::Enter(engine, "SyncUnregisterObserver");
+        return SyncUnregister(observer);
     }
 
     bool SyncUnregister(Observer* observer)

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <chrono>
 #include <mutex>
 
 namespace MediaCore {
@@ -289,6 +290,13 @@ long long CVideoSurface::Painted() const
 void CVideoSurface::SetPaintHook(void (*hook)(int64_t))
 {
     g_paintHook = hook;
+}
+
+int64_t SteadyStampNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool SaveJpeg(const QImage& picture, const std::string& path)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QPainter;
 
@@ -59,6 +60,9 @@ public:
 private:
     std::shared_ptr<SurfaceState> m_state;
 };
+
+// The steady clock in ns: the stamp a picture carries from its arrival to its paint.
+int64_t SteadyStampNs();
 
 // Saves a picture as JPEG; the folder is made when missing. False (last
 // error set) when it cannot be written.

@@ -37,15 +37,12 @@ CPlayLocalFile::~CPlayLocalFile()
 
 bool CPlayLocalFile::RegisterObserver(CPlayLocalFileObserver* observer)
 {
-    if (!Control::Enter(kEngine, "RegisterObserver"))
-        return false;
-    return m_impl->observers->Register(observer) || Fail(kErrParameter);
+    return m_impl->observers->RegisterFor(kEngine, observer);
 }
 
 bool CPlayLocalFile::AsyncUnregisterObserver(CPlayLocalFileObserver* observer)
 {
-    Control::Enter(kEngine, "AsyncUnregisterObserver");
-    return m_impl->observers->SyncUnregister(observer);
+    return m_impl->observers->SyncUnregisterFor(kEngine, observer);
 }
 
 bool CPlayLocalFile::StartPlay(const std::string& path, WindowHandle window)
@@ -62,7 +59,7 @@ bool CPlayLocalFile::StartPlay(const std::string& path, WindowHandle window)
     Impl* impl = m_impl.get();
     FilePlayerHooks hooks;
     hooks.ended = [impl](bool) { impl->Notify(PLAY_STATE_END); };
-    if (!m_impl->player.Start(path, &m_impl->surface, 0, false, hooks)) {
+    if (!m_impl->player.Start(path, 0, &m_impl->surface, 0, false, hooks)) {
         m_impl->surface.Unbind();
         return false;
     }
@@ -223,7 +220,8 @@ int64_t CPlayLocalFile::GetOSDTime() const
 {
     if (!IsPlay())
         return -1;
-    return m_impl->player.BeginTime() + m_impl->player.PositionMs() / 1000;
+    const int64_t shown = m_impl->player.ShownTime();
+    return shown < 0 ? m_impl->player.BeginTime() : m_impl->player.BeginTime() + shown;
 }
 
 int64_t CPlayLocalFile::GetBegTime() const

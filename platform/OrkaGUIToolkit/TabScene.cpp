@@ -4,7 +4,9 @@
 #include <QGraphicsRectItem>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -88,6 +90,20 @@ void CTabView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_scene != nullptr && event->button() == Qt::LeftButton)
         m_scene->Release();
+}
+
+bool CTabView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_scene != nullptr) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = m_scene->TabToolTip(m_scene->TabAt(help->pos()));
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QGraphicsView::viewportEvent(event);
 }
 
 CTabDragCarrier::CTabDragCarrier(CTabScene* source, const QPixmap& image, const QPoint& globalPos)

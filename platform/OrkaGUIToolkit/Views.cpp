@@ -107,10 +107,7 @@ bool Checkable(const QModelIndex& cell) { return cell.flags() & Qt::ItemIsUserCh
 
 } // namespace
 
-CCheckHeaderView::CCheckHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
-{
-    setSectionsClickable(true);
-}
+CCheckHeaderView::CCheckHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
 void CCheckHeaderView::setModel(QAbstractItemModel* model)
 {
@@ -274,7 +271,11 @@ void CTreeView::mousePressEvent(QMouseEvent* event)
 
 CTableView::CTableView(QWidget* parent) : QTableView(parent)
 {
-    setHorizontalHeader(new CCheckHeaderView(this));
+    auto* header = new CCheckHeaderView(this);
+    // As the table's own header.
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    setHorizontalHeader(header);
     setItemDelegate(new CTreeViewWithRightPixmapDelegate(this));
 }
 

@@ -7,6 +7,7 @@
 #include "MediaCore/MediaError.h"
 #include "MediaCore/Mp4Writer.h"
 #include "MediaCore/Notices.h"
+#include "MediaCore/SavedPaths.h"
 #include "MediaCore/SoundSink.h"
 #include "MediaCore/VideoSurface.h"
 #include "PreviewLogical/PreviewImpl.h"
@@ -14,14 +15,10 @@
 #include "PreviewLogical/PreviewSettings.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexMedia.h"
-#include "logical/Config/SystemConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
-#include "logical/Delegate/ServerInterfaces.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <sys/statvfs.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -38,52 +35,7 @@ namespace {
 constexpr const char* kEngine = PreviewSim::kEngine;
 constexpr size_t kMaxQueuedPackets = 250; // ten seconds of pictures
 
-int64_t SteadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string WithSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 } // namespace
-
-// Folders and limits: the system parameters, else what a test set.
-std::string VideoFolder()
-{
-    orka6300::ISystemManager* manager = GetSystemManager();
-    orka6300::ISystemConfig* config = manager ? manager->GetSystemConfig() : nullptr;
-    const std::string folder = config ? config->GetVideoSavedPath() : std::string();
-    if (!folder.empty())
-        return WithSlash(folder);
-    std::lock_guard<std::mutex> lock(Settings().mutex);
-    return WithSlash(Settings().videoFolder);
-}
-
-std::string PictureFolder()
-{
-    orka6300::ISystemManager* manager = GetSystemManager();
-    orka6300::ISystemConfig* config = manager ? manager->GetSystemConfig() : nullptr;
-    const std::string folder = config ? config->GetPictureSavedPath() : std::string();
-    if (!folder.empty())
-        return WithSlash(folder);
-    std::lock_guard<std::mutex> lock(Settings().mutex);
-    return WithSlash(Settings().pictureFolder);
-}
-
-unsigned long long FreeBytes(const std::string& folder)
-{
-    struct statvfs st{};
-    if (statvfs(folder.c_str(), &st) != 0)
-        return 0;
-    return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
-}
 
 CPreviewSettings& Settings()
 {
@@ -143,7 +95,7 @@ void Session::OnPacket(int, const VEX_STREAM_PACKET* p, void* user)
     packet.key = p->bKeyFrame != 0;
     packet.pts = p->llPts;
     packet.wallTime = p->llWallTime;
-    packet.stampNs = SteadyNs();
+    packet.stampNs = SteadyStampNs();
     packet.width = p->wWidth;
     packet.height = p->wHeight;
     std::lock_guard<std::mutex> lock(s->mutex);
@@ -303,7 +255,7 @@ void Session::Run()
         if (writerWanted && now >= nextSpaceCheckMs) {
             nextSpaceCheckMs = now + 1000;
             const std::string folder = writerPath.substr(0, writerPath.rfind('/') + 1);
-            if (FreeBytes(folder) < Settings().MinFreeBytes())
+            if (FreeBytes(folder) < Control::MinFreeBytes())
                 finishRecord(true);
         }
         lock.lock();
@@ -329,15 +281,12 @@ CBasePreview::~CBasePreview()
 
 bool CBasePreview::RegisterObserver(CPreviewObserver* observer)
 {
-    if (!Control::Enter(kEngine, "RegisterObserver"))
-        return false;
-    return m_impl->observers->Register(observer) || Fail(kErrParameter);
+    return m_impl->observers->RegisterFor(kEngine, observer);
 }
 
 bool CBasePreview::SyncUnregisterObserver(CPreviewObserver* observer)
 {
-    Control::Enter(kEngine, "SyncUnregisterObserver");
-    return m_impl->observers->SyncUnregister(observer);
+    return m_impl->observers->SyncUnregisterFor(kEngine, observer);
 }
 
 bool CBasePreview::StartPreview(WindowHandle window, StreamType type)
@@ -443,10 +392,10 @@ bool CBasePreview::StartRecord()
         return Fail(kErrOrder);
     if (m_impl->recording)
         return true;
-    const std::string folder = VideoFolder();
+    const std::string folder = VideoFolder(GetSystemManager());
     if (folder.empty() || !QDir().mkpath(QString::fromLocal8Bit(folder.c_str())))
         return Fail(kErrWriteFile);
-    if (FreeBytes(folder) < Settings().MinFreeBytes())
+    if (FreeBytes(folder) < Control::MinFreeBytes())
         return Fail(kErrDiskFull);
     // Ids and times only: a camera name may hold anything.
     const std::string stem = folder + std::to_string(s->cameraID) + "_" +
@@ -544,7 +493,7 @@ bool CBasePreview::Snapshot()
     const QImage picture = m_impl->surface.LastPicture();
     if (picture.isNull())
         return Fail(kErrNoPicture);
-    const std::string folder = PictureFolder();
+    const std::string folder = PictureFolder(GetSystemManager());
     if (folder.empty())
         return Fail(kErrWriteFile);
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(

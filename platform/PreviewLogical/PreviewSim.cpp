@@ -12,26 +12,8 @@ void Reset()
     MediaCore::Control::Reset();
     PreviewLogical::CPreviewSettings& s = PreviewLogical::Settings();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.videoFolder.clear();
-    s.pictureFolder.clear();
-    s.minFree = PreviewLogical::CPreviewSettings::kDefaultMinFree;
     s.lostMs = PreviewLogical::CPreviewSettings::kDefaultLostMs;
     s.retryMs = PreviewLogical::CPreviewSettings::kDefaultRetryMs;
-}
-
-void SetSavedPaths(const std::string& videoFolder, const std::string& pictureFolder)
-{
-    PreviewLogical::CPreviewSettings& s = PreviewLogical::Settings();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.videoFolder = videoFolder;
-    s.pictureFolder = pictureFolder;
-}
-
-void SetMinFreeBytes(unsigned long long bytes)
-{
-    PreviewLogical::CPreviewSettings& s = PreviewLogical::Settings();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.minFree = bytes;
 }
 
 void SetReconnectTiming(int lostMs, int retryMs)

@@ -1,9 +1,10 @@
 #pragma once
 
 // Test control of the preview engine: notices injected on the notice
-// thread, frame counters, the folders and the timing of stream loss. The call
+// thread, frame counters and the timing of stream loss. The call
 // log, failures of the next calls (e.g. "StartPreview") and the counting sound
-// sink are MediaCore::Control's, under the engine name kEngine.
+// sink, the folders and the room a recording needs are MediaCore::Control's,
+// under the engine name kEngine.
 
 #include "MediaCore/EngineControl.h"
 #include "PreviewLogical/BasePreview.h"
@@ -14,13 +15,9 @@ namespace PreviewSim {
 
 inline constexpr const char* kEngine = "Preview";
 
-// Clears the call log, failures, folders, timing and the sound sink choice.
+// Clears MediaCore::Control and the timing.
 void Reset();
 
-// Folders used when the logic layer gave the engine no system delegate.
-void SetSavedPaths(const std::string& videoFolder, const std::string& pictureFolder);
-// Recording stops with notice 5 when the folder has less room than this.
-void SetMinFreeBytes(unsigned long long bytes);
 // A stream silent for lostMs is lost (notice 7); retried every retryMs (8).
 void SetReconnectTiming(int lostMs, int retryMs);
 

@@ -39,7 +39,7 @@ CGroupMgrEvent::CGroupMgrEvent(const orka6300::IGroupManagerObserver::Param& par
 // One group
 
 CAbstractGroupModel::CAbstractGroupModel(orka6300::IGroupManager* manager, int groupID, QObject* parent)
-    : QStandardItemModel(parent), m_manager(manager), m_groupID(groupID)
+    : CCombinationModel(parent), m_manager(manager), m_groupID(groupID)
 {
     RegisterMetaTypes();
     m_group = m_manager == nullptr ? nullptr : m_manager->GetGroup(groupID);
@@ -60,12 +60,36 @@ std::string CAbstractGroupModel::GroupName() const
     return m_group == nullptr ? std::string() : m_group->GetName();
 }
 
+QStandardItem* CAbstractGroupModel::NewGroupItem(int groupID, const std::string& name)
+{
+    auto* item = new QStandardItem(QString::fromLocal8Bit(name.c_str()));
+    item->setEditable(false);
+    item->setData(GroupKind, ItemKindRole);
+    item->setData(groupID, GroupIDRole);
+    item->setData(item->text(), GroupNameRole);
+    item->setData(Qt::Unchecked, CheckStateStoreRole);
+    return item;
+}
+
+void CAbstractGroupModel::SetGroupRow(QStandardItem* item)
+{
+    if (rowCount() == 0)
+        appendRow(item);
+    else
+        delete item;
+}
+
 void CAbstractGroupModel::UpdateGroupState(const orka6300::IGroupObserver::Param& param)
 {
     const CGroupEvent event(param);
     QMetaObject::invokeMethod(
         this,
         [this, event] {
+            if (event.GetStateType() == orka6300::IGroupObserver::NameChanged && rowCount() > 0) {
+                const QString name = QString::fromLocal8Bit(event.GetName().c_str());
+                setData(index(0, 0), name, GroupNameRole);
+                setData(index(0, 0), name, Qt::DisplayRole);
+            }
             OnGroupEvent(event);
             emit SignalGroupEvent(event);
         },
@@ -75,7 +99,7 @@ void CAbstractGroupModel::UpdateGroupState(const orka6300::IGroupObserver::Param
 // The groups
 
 CAbstractGroupManagerModel::CAbstractGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent)
-    : QStandardItemModel(parent), m_manager(manager)
+    : CCombinationModel(parent), m_manager(manager)
 {
     RegisterMetaTypes();
     if (m_manager != nullptr)
@@ -104,24 +128,21 @@ bool CAbstractGroupManagerModel::AddGroupModel(int groupID, int position)
     CAbstractGroupModel* model = CreateGroupModel(groupID);
     if (model == nullptr)
         return false;
-    const int row = position < 0 || position > rowCount() ? rowCount() : position;
-    QStandardItem* item = new QStandardItem(QString::fromStdString(model->GroupName()));
-    item->setEditable(false);
-    item->setData(GroupKind, ItemKindRole);
-    item->setData(groupID, GroupIDRole);
-    item->setData(item->text(), GroupNameRole);
-    m_groups.insert(m_groups.begin() + row, model);
-    insertRow(row, item);
-    connect(model, &CAbstractGroupModel::SignalGroupEvent, this, [this, groupID](const CGroupEvent& event) {
-        if (event.GetStateType() != orka6300::IGroupObserver::NameChanged)
-            return;
-        const QModelIndex index = GetGroupIndexByGroupID(groupID);
-        if (index.isValid()) {
-            setData(index, QString::fromStdString(event.GetName()), Qt::DisplayRole);
-            setData(index, QString::fromStdString(event.GetName()), GroupNameRole);
-        }
-    });
+    const int count = static_cast<int>(m_groups.size());
+    const int at = position < 0 || position > count ? count : position;
+    m_groups.insert(m_groups.begin() + at, model);
+    if (at == count)
+        AddModel(model);
+    else
+        Rebuild();
     return true;
+}
+
+void CAbstractGroupManagerModel::Rebuild()
+{
+    RemoveAllModels();
+    for (CAbstractGroupModel* model : m_groups)
+        AddModel(model);
 }
 
 bool CAbstractGroupManagerModel::RemoveGroupModel(int groupID)
@@ -130,10 +151,9 @@ bool CAbstractGroupManagerModel::RemoveGroupModel(int groupID)
                            [groupID](CAbstractGroupModel* m) { return m->GroupID() == groupID; });
     if (it == m_groups.end())
         return false;
-    const int row = static_cast<int>(it - m_groups.begin());
     CAbstractGroupModel* model = *it;
     m_groups.erase(it);
-    removeRow(row);
+    RemoveModel(model);
     delete model;
     return true;
 }
@@ -207,7 +227,11 @@ namespace {
 class CCameraGroupModel : public CAbstractGroupModel
 {
 public:
-    using CAbstractGroupModel::CAbstractGroupModel;
+    CCameraGroupModel(orka6300::IGroupManager* manager, int groupID, QObject* parent)
+        : CAbstractGroupModel(manager, groupID, parent)
+    {
+        SetGroupRow(NewGroupItem(groupID, GroupName()));
+    }
 };
 
 } // namespace
@@ -216,6 +240,11 @@ CIGroupManagerModel::CIGroupManagerModel(orka6300::IGroupManager* manager, QObje
     : CAbstractGroupManagerModel(manager, parent)
 {
     LoadGroups();
+}
+
+CIGroupManagerModel::CIGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent, NoGroups)
+    : CAbstractGroupManagerModel(manager, parent)
+{
 }
 
 CIGroupManagerModel::~CIGroupManagerModel()

@@ -17,6 +17,7 @@
 #include <QStandardItemModel>
 
 #include "Base/Error.h"
+#include "OrkaGUIToolkit/Models/CombinationModel.h"
 #include "logical/Common/ElementStruct.h"
 #include "logical/Entity/EntityObservers.h"
 
@@ -125,9 +126,10 @@ public:
     int GetDecodeOutputID() const { return m_param.decodeOutputID; }
 };
 
-// One group: its row in the manager model stands for it; derived models add
-// the group's element rows and react to its events.
-class CAbstractGroupModel : public QStandardItemModel, private orka6300::IGroupObserver
+// One group: row 0 stands for it (SetGroupRow; its text and group name role
+// follow renames); derived models add the group's element rows under it and
+// react to its events.
+class CAbstractGroupModel : public OrkaGUIToolkit::CCombinationModel, private orka6300::IGroupObserver
 {
     Q_OBJECT
 
@@ -139,6 +141,8 @@ public:
     int GroupID() const { return m_groupID; }
     std::string GroupName() const;
     bool IsValid() const { return m_group != nullptr; }
+    // A group row: the name, item kind 0, group ID and name roles, unchecked.
+    static QStandardItem* NewGroupItem(int groupID, const std::string& name);
 
 signals:
     void SignalGroupEvent(UiDataController::CGroupEvent event);
@@ -147,6 +151,8 @@ protected:
     // On the GUI thread, before the signal.
     virtual void OnGroupEvent(const CGroupEvent& event) {}
     orka6300::IGroupManager* GroupManager() const { return m_manager; }
+    // Appends the row that stands for the group, once.
+    void SetGroupRow(QStandardItem* item);
 
 private:
     void UpdateGroupState(const orka6300::IGroupObserver::Param& param) override;
@@ -156,9 +162,9 @@ private:
     orka6300::IGroup* m_group = nullptr;
 };
 
-// The groups of the group manager, one row each (item kind 0, group ID and
-// name roles) in the manager's order, with the group model of each.
-class CAbstractGroupManagerModel : public QStandardItemModel, private orka6300::IGroupManagerObserver
+// The groups of the group manager in the manager's order: the rows of each
+// group's model (its group row with what the model shows under it).
+class CAbstractGroupManagerModel : public OrkaGUIToolkit::CCombinationModel, private orka6300::IGroupManagerObserver
 {
     Q_OBJECT
 
@@ -190,6 +196,8 @@ private:
     void Apply(const CGroupMgrEvent& event);
     // Where the group's row goes: after the shown groups the manager puts before it.
     int RowInManagerOrder(int groupID) const;
+    // Shows the group models again in their order.
+    void Rebuild();
 
     orka6300::IGroupManager* const m_manager;
     std::vector<CAbstractGroupModel*> m_groups; // in row order
@@ -209,6 +217,11 @@ public:
     orka6300::ICamera* GetCamera(int cameraID);
 
 protected:
+    struct NoGroups
+    {
+    };
+    // For models that show other group models: they call LoadGroups.
+    CIGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent, NoGroups);
     CAbstractGroupModel* CreateGroupModel(int groupID) override;
 
 private:
@@ -249,34 +262,40 @@ private:
     QObject* const m_relay; // the queued calls die with it
 };
 
-class CAbstractCameraItem
-    : public CAbstractElementItem<orka6300::ICamera, orka6300::ICameraObserver, CCameraEvent>
+// The element items over the logic interfaces (the default) or over the
+// entities themselves.
+template <class Entity = orka6300::ICamera>
+class CAbstractCameraItem : public CAbstractElementItem<Entity, orka6300::ICameraObserver, CCameraEvent>
 {
 protected:
-    using CAbstractElementItem::CAbstractElementItem;
+    using CAbstractElementItem<Entity, orka6300::ICameraObserver, CCameraEvent>::CAbstractElementItem;
 
 private:
-    void UpdateCameraState(const orka6300::ICameraObserver::Param& param) override { Relay(param); }
+    void UpdateCameraState(const orka6300::ICameraObserver::Param& param) override { this->Relay(param); }
 };
 
-class CAbstractAlarmInputItem
-    : public CAbstractElementItem<orka6300::IAlarmInput, orka6300::IAlarmInputObserver, CAlarmInputEvent>
+template <class Entity = orka6300::IAlarmInput>
+class CAbstractAlarmInputItem : public CAbstractElementItem<Entity, orka6300::IAlarmInputObserver, CAlarmInputEvent>
 {
 protected:
-    using CAbstractElementItem::CAbstractElementItem;
+    using CAbstractElementItem<Entity, orka6300::IAlarmInputObserver, CAlarmInputEvent>::CAbstractElementItem;
 
 private:
-    void UpdateAlarmInputState(const orka6300::IAlarmInputObserver::Param& param) override { Relay(param); }
+    void UpdateAlarmInputState(const orka6300::IAlarmInputObserver::Param& param) override { this->Relay(param); }
 };
 
+template <class Entity = orka6300::IDecodeOutput>
 class CAbstractDecodeOutputItem
-    : public CAbstractElementItem<orka6300::IDecodeOutput, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>
+    : public CAbstractElementItem<Entity, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>
 {
 protected:
-    using CAbstractElementItem::CAbstractElementItem;
+    using CAbstractElementItem<Entity, orka6300::IDecodeOutputObserver, CDecodeOutputEvent>::CAbstractElementItem;
 
 private:
-    void UpdateDecodeOutputState(const orka6300::IDecodeOutputObserver::Param& param) override { Relay(param); }
+    void UpdateDecodeOutputState(const orka6300::IDecodeOutputObserver::Param& param) override
+    {
+        this->Relay(param);
+    }
 };
 
 // The element rows of one group as a list: group events add and remove them.

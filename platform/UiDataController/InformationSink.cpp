@@ -22,4 +22,10 @@ void ShowInformation(const QString& text, QWidget* parent, bool addEvent)
         ORKA_LOG_INFO("UiDataController", "%s", text.toUtf8().constData());
 }
 
+QString LastErrorText(const QString& errorText, const QString& objectName, const QString& failureText)
+{
+    const QString head = objectName.isEmpty() ? failureText : objectName + QLatin1Char(' ') + failureText;
+    return head + QLatin1Char('\n') + errorText;
+}
+
 } // namespace UiDataController

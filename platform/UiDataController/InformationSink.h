@@ -27,4 +27,7 @@ IInformationSink* GetInformationSink();
 // Shows the notice through the installed sink, or logs it when there is none.
 void ShowInformation(const QString& text, QWidget* parent, bool addEvent);
 
+// The notice of a failed operation: "<object> <failure>" over the error text.
+QString LastErrorText(const QString& errorText, const QString& objectName, const QString& failureText);
+
 } // namespace UiDataController

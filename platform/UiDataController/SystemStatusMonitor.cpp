@@ -62,8 +62,18 @@ bool CSystemStatusMonitor::IsMemoryEnough() const
     return available < 0 || available >= kMinFreeMemoryBytes;
 }
 
+namespace {
+
+const std::int64_t kSamplePeriodMs = 500;
+
+} // namespace
+
 int CSystemStatusMonitor::GetCpuUsage()
 {
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    if (m_cpuAtMs >= 0 && now - m_cpuAtMs < kSamplePeriodMs)
+        return m_cpuUsage;
+    m_cpuAtMs = now;
     QFile stat(QStringLiteral("/proc/stat"));
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
@@ -80,7 +90,8 @@ int CSystemStatusMonitor::GetCpuUsage()
     const std::int64_t dBusy = busy - m_cpuBusy;
     m_cpuTotal = total;
     m_cpuBusy = busy;
-    return dTotal > 0 ? int(qBound<std::int64_t>(0, dBusy * 100 / dTotal, 100)) : 0;
+    m_cpuUsage = dTotal > 0 ? int(qBound<std::int64_t>(0, dBusy * 100 / dTotal, 100)) : 0;
+    return m_cpuUsage;
 }
 
 int CSystemStatusMonitor::GetMemUsage() const
@@ -104,6 +115,8 @@ int CSystemStatusMonitor::GetMemUsage() const
 
 int CSystemStatusMonitor::GetNetUsage()
 {
+    if (m_netAtMs >= 0 && Base::TimeUtil::SteadyMs() - m_netAtMs < kSamplePeriodMs)
+        return m_netUsage;
     QFile dev(QStringLiteral("/proc/net/dev"));
     if (!dev.open(QIODevice::ReadOnly))
         return 0;
@@ -133,8 +146,10 @@ int CSystemStatusMonitor::GetNetUsage()
     m_netAtMs = now;
     m_netBytes = bytes;
     if (capacityBitsPerSecond <= 0 || dMs <= 0 || dBytes <= 0)
-        return 0;
-    return int(qBound<std::int64_t>(0, dBytes * 8 * 1000 / dMs * 100 / capacityBitsPerSecond, 100));
+        m_netUsage = 0;
+    else
+        m_netUsage = int(qBound<std::int64_t>(0, dBytes * 8 * 1000 / dMs * 100 / capacityBitsPerSecond, 100));
+    return m_netUsage;
 }
 
 void CSystemStatusMonitor::Check()

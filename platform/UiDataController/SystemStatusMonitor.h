@@ -36,9 +36,10 @@ public:
     bool IsSnapshotSpaceEnoughForPath(const QString& path) const { return IsSpaceEnough(path); }
     bool IsMemoryEnough() const;
 
-    // Usage in percent since the previous call (the first call measures from
-    // start-up): network traffic against the links' speed, processor time,
-    // memory in use.
+    // Usage in percent over the last sample period (at least half a second, so
+    // callers polling together read the same figure; the first call measures
+    // from start-up): network traffic against the links' speed, processor
+    // time, memory in use.
     int GetNetUsage();
     int GetCpuUsage();
     int GetMemUsage() const;
@@ -63,6 +64,9 @@ private:
     QTimer m_timer;
     std::int64_t m_cpuBusy = 0;
     std::int64_t m_cpuTotal = 0;
+    std::int64_t m_cpuAtMs = -1;
+    int m_cpuUsage = 0;
+    int m_netUsage = 0;
     std::int64_t m_netBytes = -1;
     std::int64_t m_netAtMs = -1;
 };

@@ -209,6 +209,9 @@ void CBaseDragFrame::OnTabChanged(int index)
     if (QWidget* shown = m_pStackedWidget->widget(0)) {
         m_pStackedWidget->removeWidget(shown);
         shown->hide();
+        // The picture that stood in for a borrowed page is not needed any more.
+        if (shown->objectName() == QLatin1String("CapturePicture"))
+            shown->deleteLater();
     }
     m_pStackedWidget->addWidget(widget);
     widget->show();
@@ -317,6 +320,7 @@ void CBaseDragFrame::CaptureFillPage(const QString& frameId, const QString& plug
     if (PageOfTab(m_pTabScene->CurrentIndex(), page) && page == PageId{frameId, pluginPid}) {
         if (QWidget* widget = m_pStackedWidget->widget(0)) {
             auto* picture = new QLabel(this);
+            picture->setObjectName(QStringLiteral("CapturePicture"));
             picture->setPixmap(widget->grab());
             widget->hide();
             m_pStackedWidget->addWidget(picture);

@@ -134,8 +134,10 @@ void CMainWindow::RestoreLayout()
         select->SetData(record->GetCurrentIndex(), TabIndexRole);
         QCoreApplication::postEvent(frame, select);
         if (record->IsFullScreen()) {
+            // 1024 x 768 is the size to come back to; a fixed size would keep
+            // the window from ever being sized again.
             window->move(record->GetPos());
-            window->setFixedSize(1024, 768);
+            window->resize(1024, 768);
             emit frame->SignalShowSize(-1, -1);
         } else {
             emit frame->SignalShowSize(record->GetSize().width(), record->GetSize().height());

@@ -90,8 +90,7 @@ void CInformationMgr::ShowInfoAtRightBottomANDAddEvent(const QString& text, QWid
 void CInformationMgr::ShowLastErrorInfo(const QString& errorText, const QString& objectName,
                                         const QString& failureText, QWidget* parent)
 {
-    const QString head = objectName.isEmpty() ? failureText : objectName + QLatin1Char(' ') + failureText;
-    ShowInformationAtScreenRightBottom(head + QLatin1Char('\n') + errorText, parent, true);
+    ShowInformationAtScreenRightBottom(LastErrorText(errorText, objectName, failureText), parent, true);
 }
 
 void CInformationMgr::ShowEventInformation(const QString& text) { AddEvent(text); }

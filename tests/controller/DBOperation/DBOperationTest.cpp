@@ -826,6 +826,23 @@ TEST(DBImportTest, KillDuringAnImportLeavesTheStoresAsTheyWere)
     EXPECT_GT(killedBefore, 0);
 }
 
+// An import stopped after listing its waiting files, before marking each:
+// the next start marks them first, and only names of maintain/ count.
+TEST(DBCheckTest, ImportStoppedWhileMarkingIsFinishedByTheNextStart)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    WriteFile(folder.Path("maintain/Entity"), ReadFile(folder.Path("Entity")));
+    Exec(folder.Path("maintain/Entity"), "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, 'Imported', 0)");
+    WriteFile(folder.Path("maintain/import.pending"), "Entity\n../Entity\n");
+
+    QString error;
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_THAT(Column(folder.Path("Entity"), "SELECT Name FROM Grouping"), ElementsAre("Imported"));
+    EXPECT_TRUE(Matching(folder.Path("maintain"), "pending").empty());
+    EXPECT_FALSE(Exists(folder.Path("Entity.pending")));
+}
+
 TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
 {
     class CDatabase : public orka6300::IManagerPluginDatabase

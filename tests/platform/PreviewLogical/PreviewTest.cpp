@@ -90,7 +90,7 @@ protected:
         ASSERT_TRUE(m_folder.isValid());
         VexSim::Reset();
         PreviewSim::Reset();
-        PreviewSim::SetSavedPaths((m_folder.path() + "/video").toStdString(),
+        MediaCore::Control::SetSavedPaths((m_folder.path() + "/video").toStdString(),
                                   (m_folder.path() + "/picture").toStdString());
         ASSERT_TRUE(VEX_Init());
         VexSim::Device d;
@@ -350,15 +350,15 @@ TEST_F(PreviewTest, RecordingStopsWithNoticeFiveWhenTheFolderRunsOutOfRoom)
     preview.SetParam(m_camera.get());
     ASSERT_TRUE(preview.StartPreview(0, 1));
 
-    PreviewSim::SetMinFreeBytes(~0ULL);
+    MediaCore::Control::SetMinFreeBytes(~0ULL);
     EXPECT_FALSE(preview.StartRecord());
     EXPECT_EQ(MediaCore::kErrDiskFull, Base::Error::GetLastError().code);
     EXPECT_EQ(0, QDir(m_folder.path() + "/video").entryList(QDir::Files).size());
 
-    PreviewSim::SetMinFreeBytes(1);
+    MediaCore::Control::SetMinFreeBytes(1);
     ASSERT_TRUE(preview.StartRecord());
     RunEventsFor(1500);
-    PreviewSim::SetMinFreeBytes(~0ULL);
+    MediaCore::Control::SetMinFreeBytes(~0ULL);
     ASSERT_TRUE(notices.Wait(4));
     EXPECT_FALSE(preview.IsRecord());
     preview.StopPreview();

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/EmailManager.h"
@@ -251,6 +252,25 @@ TEST(SystemStatusMonitorTest, ReadsAvailableMemoryAndFreeSpace)
     // A folder not made yet is judged by the disk that will hold it.
     EXPECT_GT(CSystemStatusMonitor::FreeDiskBytes(QDir::tempPath() + "/not/made/yet"), 0);
     EXPECT_EQ(CSystemStatusMonitor::FreeDiskBytes(QString()), -1);
+}
+
+TEST(SystemStatusMonitorTest, LabelsPollingTogetherReadTheSameUsage)
+{
+    Base::TimeUtil::CTestClock clock;
+    CSystemStatusMonitor monitor;
+    // The first reading measures from start-up: some processor time has been spent.
+    const int cpu = monitor.GetCpuUsage();
+    EXPECT_GT(cpu, 0);
+    clock.AdvanceMs(100);
+    EXPECT_EQ(monitor.GetCpuUsage(), cpu);
+    EXPECT_EQ(monitor.GetNetUsage(), monitor.GetNetUsage());
+    const int memory = monitor.GetMemUsage();
+    EXPECT_GT(memory, 0);
+    EXPECT_LE(memory, 100);
+    clock.AdvanceMs(600);
+    const int later = monitor.GetCpuUsage();
+    EXPECT_GE(later, 0);
+    EXPECT_LE(later, 100);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +111,10 @@ TEST(FrameTest, WithoutRestoreFileTheControlPanelOpensCentred)
     EXPECT_EQ(Tabs(tabs), QStringList{"ControlPanel"});
     EXPECT_EQ(tabs->CurrentIndex(), 0);
     EXPECT_FALSE(tabs->IsDragEnable()); // the main frame's last tab stays
+    EXPECT_EQ(tabs->GetTabStyle(), 0);
+    EXPECT_EQ(tabs->GetLayoutDirect(), 0);
+    EXPECT_EQ(tabs->View()->parentWidget()->height(), 45);
+    EXPECT_TRUE(tabs->TabToolTip(0).isEmpty());
     EXPECT_EQ(window->GetMainFrame()->GetFrameId(), 0);
     EXPECT_EQ(window->size(), QSize(1024, 768));
     const QRect area = window->screen()->availableGeometry();
@@ -162,6 +167,40 @@ TEST(FrameTest, NewTabsFollowTheTabOrder)
                                       {"AccountManagement", ""},
                                       {"LocalLog", ""}}));
     EXPECT_EQ(CClientRestoreMgr::Instance()->LiveRecords().Records().at(0).currentIndex, 4);
+}
+
+TEST(FrameTest, TabsReorderAlongTheBar)
+{
+    CMainDragFrame* frame = MainWindow()->GetMainFrame();
+    OrkaGUIToolkit::CTabScene* tabs = frame->GetTabScene();
+    QWidget* bar = tabs->View()->viewport();
+    const auto move = [&](int from, int to) {
+        const QPoint start = tabs->TabRect(from).center() - QPoint(20, 0);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, start);
+        DragTo(bar, tabs->TabRect(to).center() - QPoint(20, 0));
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, tabs->TabRect(to).center() - QPoint(20, 0));
+    };
+    move(4, 3);
+    EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map", "ResourceManagement", "LocalLog", "AccountManagement"}));
+    EXPECT_EQ(LivePages(0).at(3), (PageId{"LocalLog", ""}));
+    EXPECT_EQ(tabs->CurrentIndex(), 3);
+    move(3, 4);
+    EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map", "ResourceManagement", "AccountManagement", "LocalLog"}));
+    EXPECT_EQ(LivePages(0).at(4), (PageId{"LocalLog", ""}));
+}
+
+TEST(FrameTest, AlarmStripFollowsThePanelSignals)
+{
+    CMainWindow* window = MainWindow();
+    QWidget* panel = window->GetAlarmPanel();
+    QMetaObject::invokeMethod(panel, "SignalRaise", Q_ARG(bool, false));
+    EXPECT_EQ(panel->geometry(), QRect(0, window->height() - 35, window->width(), 35));
+    QMetaObject::invokeMethod(panel, "SignalShowMaxSize");
+    EXPECT_FALSE(window->GetAlarmArea()->isVisible());
+    QMetaObject::invokeMethod(panel, "SignalCloseAlarmFromTab");
+    EXPECT_TRUE(window->GetAlarmArea()->isVisible());
+    EXPECT_EQ(panel->parentWidget(), window);
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST(FrameTest, ClosingTabsAsksBusyPagesAndKeepsTheLastOne)
@@ -256,6 +295,65 @@ TEST(FrameTest, TabDraggedOutAndItsLastTabBack)
     EXPECT_EQ(CClientRestoreMgr::Instance()->LiveRecords().Records().size(), 1);
 }
 
+TEST(FrameTest, AuxiliaryScreenOfAPluginInANewFrame)
+{
+    CMainWindow* window = MainWindow();
+    QPointer<QWidget> frame = CMainWindowManager::Instance()->ShowAuxiliaryScreen(QStringLiteral("MapPlugin"), true);
+    ASSERT_NE(frame, nullptr);
+    auto* aux = qobject_cast<CAuxiliaryDragFrame*>(frame.data());
+    ASSERT_NE(aux, nullptr);
+    EXPECT_EQ(Tabs(aux->GetTabScene()), QStringList{"Screen"});
+    EXPECT_EQ(aux->parentWidget(), window);
+    EXPECT_EQ(Shell().mapFactory.asked.back(), "");
+    QWidget* page = aux->GetPageStack()->widget(0);
+    ASSERT_NE(page, nullptr);
+    // Closing the frame closes its tabs; the page survives it.
+    EXPECT_TRUE(aux->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(page->parentWidget(), nullptr);
+    EXPECT_EQ(CClientRestoreMgr::Instance()->FindFrameOfView(QStringLiteral("Screen"), QStringLiteral("MapPlugin")), -1);
+    EXPECT_EQ(CMainWindowManager::Instance()->ShowAuxiliaryScreen(QStringLiteral("NoFactory"), true), nullptr);
+}
+
+TEST(FrameTest, APageLentToTheGuideLeavesItsPictureBehind)
+{
+    CMainDragFrame* frame = MainWindow()->GetMainFrame();
+    QStackedWidget* stack = frame->GetPageStack();
+    frame->GetTabScene()->SetCurrentIndex(0);
+    QWidget* panel = stack->widget(0);
+    frame->CaptureFillPage(QStringLiteral("Map"), QStringLiteral("MapPlugin")); // not the current page: nothing
+    EXPECT_EQ(stack->count(), 1);
+    frame->CaptureFillPage(QStringLiteral("ControlPanel"), QString());
+    ASSERT_EQ(stack->count(), 2);
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("CapturePicture"));
+    EXPECT_FALSE(panel->isVisible());
+    // The guide takes the page and gives it back.
+    panel->setParent(nullptr);
+    frame->RefreshCurrentTab();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(stack->count(), 1);
+    EXPECT_EQ(stack->widget(0), panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(frame->findChild<QWidget*>(QStringLiteral("CapturePicture")), nullptr);
+}
+
+TEST(FrameTest, EventTypesAndTheirMetaType)
+{
+    CCustomEvent plain;
+    EXPECT_EQ(plain.type(), QEvent::User);
+    EXPECT_FALSE(plain.GetData(PluginPIDRole).isValid());
+    CCustomEvent open(OpenPageEvent);
+    open.SetData(QStringLiteral("LocalLog"), FrameIDRole);
+    CCustomEvent copy(open);
+    EXPECT_EQ(copy.type(), QEvent::Type(1102));
+    EXPECT_EQ(copy.GetData(FrameIDRole).toString(), QStringLiteral("LocalLog"));
+    const int id = QMetaType::type("CCustomEvent&");
+    EXPECT_NE(id, 0);
+    CCustomEvent again(SelectTabEvent);
+    EXPECT_EQ(QMetaType::type("CCustomEvent&"), id);
+}
+
 TEST(FrameTest, LockActionLogsAndOpensTheLockAtTheTitlesCorner)
 {
     CMainWindowTitle* title = MainWindow()->GetMainFrame()->GetTitle();
@@ -284,6 +382,25 @@ TEST(FrameTest, ClosePathAsksTheRightAndTheQuitDialog)
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
 
+    // Exit asks the window to close and reports it even when refused.
+    CMainWindowTitle* title = window->GetMainFrame()->GetTitle();
+    QSignalSpy closeApp(title, &CWindowTitle::SignalCloseApp);
+    title->GetExitAction()->trigger();
+    EXPECT_EQ(closeApp.count(), 1);
+    EXPECT_TRUE(window->isVisible());
+
+    // Down to the last tab: closing it asks to close the window; the tab stays.
+    OrkaGUIToolkit::CTabScene* tabs = window->GetMainFrame()->GetTabScene();
+    QWidget* bar = tabs->View()->viewport();
+    tabs->SetCurrentIndex(1);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, tabs->CloseRect(2).center());
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, tabs->CloseRect(1).center());
+    EXPECT_EQ(Tabs(tabs), QStringList{"ControlPanel"});
+    EXPECT_EQ(Shell().mapPage->removed, 1);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, tabs->CloseRect(0).center());
+    EXPECT_EQ(Tabs(tabs), QStringList{"ControlPanel"});
+    EXPECT_TRUE(window->isVisible());
+
     Services().rights = {400};
     QSize quitSize;
     OnNextModal([&](QDialog* dialog) {
@@ -303,10 +420,11 @@ TEST(FrameTest, ClosePathAsksTheRightAndTheQuitDialog)
     EXPECT_EQ(Services().systemLogs, std::vector<int>{1});
     QList<CClientReaderProperty> records;
     ASSERT_TRUE(LoadRestoreRecords(restoreFile, CClientRestoreMgr::CurrentScreens(), records));
-    EXPECT_EQ(records.at(0).GetViews(),
-              (PageList{{"ControlPanel", ""}, {"Map", "MapPlugin"}, {"ResourceManagement", ""}}));
+    EXPECT_EQ(records.at(0).GetViews(), (PageList{{"ControlPanel", ""}}));
     EXPECT_EQ(Shell().mapFactory.windowClosing, 1);
+    // The map page left the page stack with its tab, still the stack's child: detached before the plug-in goes.
     EXPECT_TRUE(Shell().mapFactory.pagesDetachedAtClosing);
+    EXPECT_EQ(Shell().mapPage->parentWidget(), nullptr);
     EXPECT_EQ(Own("ResourceManagement")->released, released + 1);
     // The queued quit: run it, so later event loops start afresh.
     QCoreApplication::exec();

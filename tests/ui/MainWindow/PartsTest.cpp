@@ -55,7 +55,7 @@ class CSizedWindow : public QWidget, public OrkaGUIToolkit::CWidgetSizeFactory
 
 } // namespace
 
-TEST(LayoutManagerTest, DefaultsThenAPluginThatSuppliesOnlyTheTitle)
+TEST(LayoutManagerTest, DefaultsThenAPluginThatSuppliesTitleAndTabs)
 {
     mainwintest::ProgramFolder();
     CLayoutManager* layouts = CLayoutManager::Instance();
@@ -101,7 +101,8 @@ TEST(LayoutManagerTest, DefaultsThenAPluginThatSuppliesOnlyTheTitle)
     layouts->LoadLayoutPlugin();
     EXPECT_EQ(dynamic_cast<CDefaultClientTitleAPI*>(layouts->GetTitleAPI()), nullptr);
     EXPECT_NE(dynamic_cast<CDefaultClientMainWindowAPI*>(layouts->GetMainWindowAPI()), nullptr);
-    EXPECT_NE(dynamic_cast<CDefaultClientTabSceneAPI*>(layouts->GetTabSceneAPI()), nullptr);
+    EXPECT_EQ(layouts->GetTabSceneAPI()->GetTabBarPosition(), 2);
+    EXPECT_NE(dynamic_cast<CDefaultClientControlPanelAPI*>(layouts->GetControlPanelAPI()), nullptr);
     CAuxiliaryWindowTitle auxiliary;
     EXPECT_EQ(auxiliary.property("layoutCalls").toStringList(), QStringList{"auxiliary:2,6"});
     EXPECT_EQ(auxiliary.layout(), nullptr);

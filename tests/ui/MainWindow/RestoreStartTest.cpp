@@ -1,6 +1,7 @@
 // A start that rebuilds the frames of a restore file: pages of a plug-in that
 // is gone are dropped, a frame left without pages is not made, a full-screen
-// frame is shown full screen and each frame gets its current tab back.
+// frame is shown full screen and each frame gets its current tab back. The
+// layout plug-in of the parts test places the tabs.
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,11 @@ TEST(RestoreStartTest, FramesAndTabsOfTheFileComeBack)
     EXPECT_EQ(tabs->TabData(0).toStringList().value(0), QStringLiteral("Map"));
     EXPECT_EQ(tabs->TabData(1).toStringList().value(0), QStringLiteral("LocalLog"));
     EXPECT_EQ(tabs->CurrentIndex(), 1);
-    EXPECT_EQ(tabs->GetTabStyle(), 0);
-    EXPECT_EQ(tabs->View()->parentWidget()->height(), 45);
+    // The layout plug-in's tabs: icons only (the title as tool tip), one under the other.
+    EXPECT_EQ(tabs->GetTabStyle(), 1);
+    EXPECT_EQ(tabs->GetLayoutDirect(), 1);
+    EXPECT_EQ(tabs->View()->parentWidget()->width(), 45);
+    EXPECT_EQ(tabs->TabToolTip(1), QStringLiteral("LocalLog"));
     EXPECT_EQ(window.pos(), QPoint(10, 20));
     EXPECT_EQ(window.size(), QSize(1024, 768));
     EXPECT_EQ(factory.windowCreated, 1);
@@ -75,6 +79,10 @@ TEST(RestoreStartTest, FramesAndTabsOfTheFileComeBack)
     EXPECT_TRUE(auxiliary->isFullScreen());
     EXPECT_EQ(live.at(1).views, (PageList{{"ResourceManagement", ""}}));
     EXPECT_EQ(auxiliary->GetTabScene()->CurrentIndex(), 0);
+    // It can still be given another size.
+    emit auxiliary->SignalShowSize(1280, 1024);
+    EXPECT_FALSE(auxiliary->isFullScreen());
+    EXPECT_EQ(auxiliary->size(), QSize(1280, 1024));
     delete auxiliary;
     EXPECT_EQ(restore->LiveRecords().Records().size(), 1);
 }

@@ -1,4 +1,5 @@
-// A layout plug-in with a title API only; it records what it was asked.
+// A layout plug-in with a title API, which records what it was asked, and a
+// tab-scene API; the other two are left to the defaults.
 
 #include <QMenu>
 #include <QObject>
@@ -37,6 +38,14 @@ private:
     QStringList m_calls;
 };
 
+// Icons only, tabs one under the other.
+class CSideTabsAPI : public Orka6300::IClientTabSceneAPI
+{
+public:
+    int GetTabStyle() override { return 0; }
+    int GetTabBarPosition() override { return 2; }
+};
+
 class CTestLayoutPlugin : public QObject, public Orka6300::ILayoutPlugin
 {
     Q_OBJECT
@@ -47,11 +56,12 @@ public:
     QString GetName() override { return QStringLiteral("TestLayout"); }
     Orka6300::IClientMainWindowAPI* GetMainWindowAPI() override { return nullptr; }
     Orka6300::IClientTitleAPI* GetTitleAPI() override { return &m_title; }
-    Orka6300::IClientTabSceneAPI* GetTabSceneAPI() override { return nullptr; }
+    Orka6300::IClientTabSceneAPI* GetTabSceneAPI() override { return &m_tabs; }
     Orka6300::IClientControlPanelAPI* GetControlPanelAPI() override { return nullptr; }
 
 private:
     CRecordingTitleAPI m_title;
+    CSideTabsAPI m_tabs;
 };
 
 } // namespace

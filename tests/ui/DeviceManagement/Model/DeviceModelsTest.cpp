@@ -3,6 +3,9 @@
 // the rows of every notification, signals per row, the time synchronisation
 // from its own thread, and the combination models' rows.
 
+#include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,7 +35,9 @@
 #include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
 #include "ui/DeviceManagement/Model/DeviceListModels.h"
 #include "ui/DeviceManagement/Model/DeviceManager.h"
+#include "ui/DeviceManagement/Model/ElementMetaTypes.h"
 #include "ui/DeviceManagement/Model/GroupMgr.h"
+#include "ui/DeviceManagement/Model/GroupMgrModels.h"
 
 using namespace orka6300;
 using namespace UiDataController;
@@ -214,6 +219,182 @@ TEST_F(DeviceModelsTest, EveryInsertedDeviceRowGetsItsButtons)
     ASSERT_EQ(encode.rowCount(), 5);
     EXPECT_EQ(encode.index(3, 0).data(FirstButtonToolTipRole).toString(), "Refresh");
     EXPECT_EQ(encode.index(4, 0).data(FirstButtonToolTipRole).toString(), "Refresh");
+}
+
+// Group ID → its element IDs, in row order, as a group manager model shows them.
+std::map<int, std::vector<int>> Shown(const QAbstractItemModel& model, int idRole)
+{
+    std::map<int, std::vector<int>> shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex group = model.index(row, 0);
+        std::vector<int>& ids = shown[group.data(GroupIDRole).toInt()];
+        for (int child = 0; child < model.rowCount(group); ++child)
+            ids.push_back(model.index(child, 0, group).data(idRole).toInt());
+    }
+    return shown;
+}
+
+// The same from the entity model.
+std::map<int, std::vector<int>> Held()
+{
+    std::map<int, std::vector<int>> held;
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    for (const auto& group : groups) {
+        std::vector<CGroup::CameraRef> cameras;
+        group->GetCameraList(cameras);
+        std::vector<int>& ids = held[group->GetID()];
+        for (const auto& camera : cameras)
+            ids.push_back(camera->GetID());
+    }
+    return held;
+}
+
+// The group trees show every group with its elements: the whole-group tree
+// with its two categories, the camera tree with category data on the group
+// row and camera records without the device password.
+TEST_F(DeviceModelsTest, GroupTreesShowTheGroupsWithTheirElements)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 10; }));
+    CGroupMgrModel whole;
+    ASSERT_EQ(whole.rowCount(), 3);
+    int cameras = 0;
+    for (int row = 0; row < whole.rowCount(); ++row) {
+        const QModelIndex group = whole.index(row, 0);
+        EXPECT_EQ(group.data(ItemKindRole).toInt(), GroupKind);
+        EXPECT_EQ(group.data(FirstButtonToolTipRole).toString(), "Delete");
+        ASSERT_EQ(whole.rowCount(group), 2);
+        const QModelIndex channels = whole.index(0, 0, group);
+        EXPECT_EQ(channels.data().toString(), "Encode Channel");
+        EXPECT_EQ(whole.index(1, 0, group).data().toString(), "Alarm Input");
+        CGroupElementListModel* list = whole.GetElementListModel(channels);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->rowCount(), whole.rowCount(channels));
+        EXPECT_EQ(whole.GetElementListModel(group), nullptr);
+        EXPECT_FALSE(whole.GetCameraByIndex(channels));
+        for (int c = 0; c < whole.rowCount(channels); ++c)
+            EXPECT_TRUE(whole.GetCameraByIndex(whole.index(c, 0, channels)));
+        cameras += whole.rowCount(channels);
+    }
+    EXPECT_EQ(cameras, 10);
+
+    CEncodeGroupMgrModel encode;
+    EXPECT_EQ(Shown(encode, CameraIDRole), Held());
+    const QModelIndex group = encode.index(0, 0);
+    EXPECT_EQ(group.data(ItemKindRole).toInt(), CameraCategoryKind);
+    EXPECT_EQ(group.data(GroupCategoryRole).toString(), "-Encode Channel");
+    EXPECT_EQ(group.data(SecondButtonToolTipRole).toString(), "Modify");
+    const QModelIndex camera = encode.index(0, 0, group);
+    EXPECT_EQ(camera.data(ItemKindRole).toInt(), CameraKind);
+    EXPECT_EQ(encode.columnCount(group), 3);
+    const CGroup::CameraRef entity = encode.GetCameraByIndex(camera);
+    ASSERT_TRUE(entity);
+    EXPECT_FALSE(entity->GetCameraInfo().loginInfo.password.empty());
+    const auto record = camera.data(CameraInfoRole).value<orka6300::CameraStruct>();
+    EXPECT_EQ(record.cameraID, entity->GetID());
+    EXPECT_TRUE(record.loginInfo.password.empty());
+    EXPECT_FALSE(encode.GetCamera(-1));
+
+    CDecodeGroupMgrModel decode;
+    EXPECT_EQ(decode.rowCount(), 3);
+    EXPECT_EQ(decode.index(0, 0).data(GroupCategoryRole).toString(), "-Decode Channel");
+    EXPECT_FALSE(decode.index(0, 0).data(SecondButtonToolTipRole).isValid());
+}
+
+// Notifications from the notification loop change exactly the rows they
+// name, on the GUI thread: one camera moving, a device imported as a group
+// with its cameras, that group deleted. The administrators' camera rights
+// follow every camera row, also those arriving and leaving with their group.
+TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 10; }));
+    auto* shared = new CEncodeGroupMgrModel(m_controller);
+    m_controller->SetEncodeGroupMgrModel(shared);
+    CGroupMgr groupMgr(m_controller);
+    CEncodeGroupMgrModel model;
+    bool offThread = false;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&] { offThread = offThread || QThread::currentThread() != qApp->thread(); });
+
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    std::vector<CGroup::CameraRef> first;
+    groups[0]->GetCameraList(first);
+    ASSERT_FALSE(first.empty());
+    IAbstractDevice* recorder = m_controller->GetEncoderMgrModel()->GetDevice(
+        m_controller->GetEncoderMgrModel()->index(0, 0).data(DeviceIDRole).toInt());
+    ASSERT_NE(recorder, nullptr);
+    std::vector<int> left;
+    for (const auto& camera : first)
+        left.push_back(camera->GetID());
+    left.erase(left.begin());
+    for (int id : left)
+        Users()->GrantCameraToAdministrators(id);
+    ASSERT_GE(Rights(1, left.front()), 1);
+
+    const struct
+    {
+        const char* name;
+        std::function<bool()> change;
+        unsigned groups;
+    } steps[] = {
+        {"one camera moves",
+         [&] { return GetGroupManager()->MoveCamera(first[0]->GetID(), groups[0]->GetID(), groups[1]->GetID(), 0); },
+         3},
+        {"a group leaves with its cameras", [&] { return GetGroupManager()->DeleteGroup(groups[0]->GetID()); }, 2},
+        {"a group arrives with its cameras",
+         [&] { return GetGroupManager()->ImportGroup(recorder->GetID(), recorder->GetPID(), Device::EncodeDevice, false); },
+         3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.change());
+        EXPECT_TRUE(assembly::WaitFor([&] {
+            return GetGroupManager()->GetGroupCount() == step.groups && Shown(model, CameraIDRole) == Held() &&
+                   Shown(*shared, CameraIDRole) == Held() && Held().size() == step.groups;
+        }));
+    }
+    for (int id : left)
+        EXPECT_EQ(Rights(1, id), 0) << id;
+    const std::vector<int> imported = Held().rbegin()->second;
+    EXPECT_EQ(imported.size(), first.size());
+    for (int id : imported)
+        EXPECT_GE(Rights(1, id), 1) << id;
+    EXPECT_FALSE(offThread);
+    m_controller->SetEncodeGroupMgrModel(nullptr);
+}
+
+// Models destroyed while notifications to them and their items are being
+// delivered: the delivery ends before they go, and nothing reaches them after.
+TEST_F(DeviceModelsTest, ModelDestroyedDuringDeliveryDoesNotCrash)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 10; }));
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    std::vector<CGroup::CameraRef> cameras;
+    groups[0]->GetCameraList(cameras);
+    const std::string name = cameras[0]->GetName();
+    std::atomic<bool> stop{false};
+    std::thread renamer([&] {
+        for (int i = 0; !stop; ++i) {
+            cameras[0]->SetName(name + std::to_string(i % 7));
+            groups[0]->SetName("Renamed " + std::to_string(i % 5));
+        }
+    });
+    for (int round = 0; round < 30; ++round) {
+        std::unique_ptr<QAbstractItemModel> model;
+        if (round % 2 == 0)
+            model.reset(new CGroupMgrModel);
+        else
+            model.reset(new CCheckedEncodeGroupModel);
+        QCoreApplication::processEvents();
+        model.reset();
+        QCoreApplication::processEvents();
+    }
+    stop = true;
+    renamer.join();
+    cameras[0]->SetName(name);
+    QCoreApplication::processEvents();
 }
 
 } // namespace

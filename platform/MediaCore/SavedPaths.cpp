@@ -1,0 +1,49 @@
+#include "MediaCore/SavedPaths.h"
+
+#include "MediaCore/EngineControl.h"
+#include "logical/Config/SystemConfig.h"
+#include "logical/Delegate/ServerInterfaces.h"
+
+#include <sys/statvfs.h>
+
+namespace MediaCore {
+
+namespace {
+
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+orka6300::ISystemConfig* Config(orka6300::ISystemManager* manager)
+{
+    return manager ? manager->GetSystemConfig() : nullptr;
+}
+
+} // namespace
+
+std::string VideoFolder(orka6300::ISystemManager* manager)
+{
+    orka6300::ISystemConfig* config = Config(manager);
+    const std::string folder = config ? config->GetVideoSavedPath() : std::string();
+    return WithSlash(folder.empty() ? Control::SavedVideoFolder() : folder);
+}
+
+std::string PictureFolder(orka6300::ISystemManager* manager)
+{
+    orka6300::ISystemConfig* config = Config(manager);
+    const std::string folder = config ? config->GetPictureSavedPath() : std::string();
+    return WithSlash(folder.empty() ? Control::SavedPictureFolder() : folder);
+}
+
+unsigned long long FreeBytes(const std::string& folder)
+{
+    struct statvfs st{};
+    if (statvfs(folder.c_str(), &st) != 0)
+        return 0;
+    return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
+}
+
+} // namespace MediaCore

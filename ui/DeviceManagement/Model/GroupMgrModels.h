@@ -1,0 +1,183 @@
+#pragma once
+
+// Every group of the entity model, each as its group model, in one tree that
+// follows the group manager; one kind per page need. Through CGroupMgrInterface
+// all of them carry the group manage operations: each calls the entity model,
+// writes its operation log row when it succeeds and shows the failure notice
+// when it fails.
+
+#include <string>
+#include <vector>
+
+#include <QMetaType>
+
+#include "CheckableModel.h"
+#include "ElementGroupModels.h"
+
+namespace orka6300 {
+class IAbstractChannel;
+class IAbstractAlarmInput;
+class IAbstractDecodeOutput;
+} // namespace orka6300
+
+class CGroupMgrInterface
+{
+public:
+    using GroupRef = orka6300::CGroupManager::GroupRef;
+    using CameraRef = orka6300::CGroup::CameraRef;
+    using AlarmInputRef = orka6300::CGroup::AlarmInputRef;
+    using DecodeOutputRef = orka6300::CGroup::DecodeOutputRef;
+
+    // Operation log types.
+    enum LogType
+    {
+        GroupCreated = 100,
+        GroupRenamed = 101,
+        GroupDeleted = 102,
+        ElementAdded = 103,
+        ElementRenamed = 104,
+        ElementDeleted = 105,
+    };
+
+    GroupRef CreateGroup(const QString& name, int position);
+    bool DeleteGroup(int groupID);
+    bool ModifyGroup(int groupID, const QString& name);
+    bool SetGroupSequence(int groupID, int position);
+    bool FindGroupByName(const QString& name, int& groupID);
+    bool ImportGroup(int deviceID, const std::string& devicePID, int deviceCategory, bool flag);
+
+    CameraRef AddCamera(orka6300::IAbstractChannel* channel, int groupID, int position);
+    bool DeleteCamera(int cameraID);
+    bool DeleteCameraFromGroup(int groupID, int cameraID);
+    bool ModifyCamera(int cameraID, const QString& name);
+    bool MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position);
+
+    AlarmInputRef AddAlarmInput(orka6300::IAbstractAlarmInput* alarmInput, int groupID, int position);
+    bool DeleteAlarmInputFromGroup(int groupID, int alarmInputID);
+    bool DeleteAlarmInput(int alarmInputID);
+    bool ModifyAlarmInput(int alarmInputID, const QString& name);
+    bool MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position);
+
+    DecodeOutputRef AddDecodeOutput(orka6300::IAbstractDecodeOutput* decodeOutput, int groupID, int position);
+    bool DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID);
+    bool DeleteDecodeOutput(int decodeOutputID);
+    bool ModifyDecodeOutput(int decodeOutputID, const QString& name);
+    bool MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position);
+};
+
+class CBaseGroupMgrModel : public UiDataController::CIGroupManagerModel, public CGroupMgrInterface
+{
+    Q_OBJECT
+
+public:
+    struct DeviceImportGroupResult
+    {
+        unsigned int deviceID = ~0u;
+        std::string devicePID;
+        std::string createdGroupName;
+        std::vector<unsigned int> importedCameras;
+        std::vector<orka6300::AbstractChannelStruct> failedCameras;
+        std::vector<unsigned int> importedAlarmInputs;
+        std::vector<orka6300::AbstractAlarmInputStruct> failedAlarmInputs;
+        std::vector<unsigned int> importedDecodeOutputs;
+        std::vector<orka6300::AbstractDecodeOutputStruct> failedDecodeOutputs;
+        int errorKind = 0;
+        int errorCode = 0;
+    };
+
+signals:
+    void SignalDeviceImportGroupSucceed(CBaseGroupMgrModel::DeviceImportGroupResult result);
+    void SignalDeviceImportGroupFailed(CBaseGroupMgrModel::DeviceImportGroupResult result);
+
+public slots:
+    void OnDeviceImportGroupEvent(UiDataController::CGroupMgrEvent event);
+
+protected:
+    explicit CBaseGroupMgrModel(QObject* parent);
+    // The element of the kind behind the index (role 433), by its ID role.
+    static int ElementIDAt(const QModelIndex& index, int kind, int idRole);
+};
+
+Q_DECLARE_METATYPE(CBaseGroupMgrModel::DeviceImportGroupResult)
+
+// Groups with their "Encode Channel" and "Alarm Input" categories.
+class CGroupMgrModel : public CBaseGroupMgrModel
+{
+    Q_OBJECT
+
+public:
+    explicit CGroupMgrModel(QObject* parent = nullptr);
+    CameraRef GetCameraByIndex(const QModelIndex& index) const;
+    AlarmInputRef GetAlarmInputByIndex(const QModelIndex& index) const;
+    DecodeOutputRef GetDecodeOutputByIndex(const QModelIndex& index) const;
+    // The camera or alarm input list under the category row at the index.
+    CGroupElementListModel* GetElementListModel(const QModelIndex& index) const;
+
+protected:
+    UiDataController::CAbstractGroupModel* CreateGroupModel(int groupID) override;
+};
+
+class CEncodeGroupMgrModel : public CBaseGroupMgrModel
+{
+    Q_OBJECT
+
+public:
+    explicit CEncodeGroupMgrModel(QObject* parent = nullptr);
+    CameraRef GetCameraByIndex(const QModelIndex& index) const;
+    CameraRef GetCamera(int cameraID) const;
+
+protected:
+    UiDataController::CAbstractGroupModel* CreateGroupModel(int groupID) override;
+};
+
+class CAlarmInputGroupMgrModel : public CBaseGroupMgrModel
+{
+    Q_OBJECT
+
+public:
+    explicit CAlarmInputGroupMgrModel(QObject* parent = nullptr);
+    AlarmInputRef GetAlarmInputByIndex(const QModelIndex& index) const;
+    AlarmInputRef GetAlarmInput(int alarmInputID) const;
+
+protected:
+    UiDataController::CAbstractGroupModel* CreateGroupModel(int groupID) override;
+};
+
+class CDecodeGroupMgrModel : public CBaseGroupMgrModel
+{
+    Q_OBJECT
+
+public:
+    explicit CDecodeGroupMgrModel(QObject* parent = nullptr);
+    DecodeOutputRef GetDecodeOutputByIndex(const QModelIndex& index) const;
+
+protected:
+    UiDataController::CAbstractGroupModel* CreateGroupModel(int groupID) override;
+};
+
+// Groups with their cameras, every row checkable; header "All".
+class CCheckedEncodeGroupModel : public DeviceManagement::CCheckableModel<CEncodeGroupMgrModel>
+{
+    Q_OBJECT
+
+public:
+    explicit CCheckedEncodeGroupModel(QObject* parent = nullptr);
+    // The checked camera rows, groups in order (a checked group row alone adds nothing).
+    void GetCheckedCameras(std::vector<CameraRef>& cameras) const;
+};
+
+// Groups with their alarm inputs, checkable, each alarm input row with its state (role 474).
+class CCheckedAlarmInModel : public DeviceManagement::CCheckableModel<CAlarmInputGroupMgrModel>
+{
+    Q_OBJECT
+
+public:
+    explicit CCheckedAlarmInModel(QObject* parent = nullptr);
+    void GetCheckedAlarmInputs(std::vector<AlarmInputRef>& alarmInputs) const;
+
+public slots:
+    void OnModelRowsInserted(const QModelIndex& parent, int first, int last);
+
+private:
+    void SetStates(const QModelIndex& group, int first, int last);
+};

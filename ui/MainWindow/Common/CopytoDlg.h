@@ -1,0 +1,52 @@
+#pragma once
+
+// "Copy Settings to": which kinds of settings of a channel go to which other
+// channels. The caller gives the target tree's model and reads its checked
+// rows itself after exec; the dialog only makes sure a kind is chosen.
+
+#include "OrkaGUIToolkit/BaseDialog.h"
+
+class QAbstractItemModel;
+class QCheckBox;
+class QLabel;
+
+namespace OrkaGUIToolkit {
+class CLocationViewWidget;
+}
+namespace UiDataController {
+class CExpandTreeView;
+}
+
+class CCopytoDlg : public OrkaGUIToolkit::CBaseDialog
+{
+    Q_OBJECT
+
+public:
+    struct CopyItems
+    {
+        bool item1 = false;
+        bool item2 = false;
+        bool item3 = false;
+    };
+
+    CCopytoDlg(const QString& sourceName, QWidget* parent = nullptr);
+
+    void SetModel(QAbstractItemModel* model);
+    // One text per kind shown (three at most); the kinds left over are hidden.
+    void SetCopyItems(const QStringList& items);
+    void HideCopyItems();
+    CopyItems GetCopyItems() const;
+
+    QCheckBox* GetCopyItemBox(int kind) const { return m_pItems[kind]; }
+    UiDataController::CExpandTreeView* GetTree() const { return m_pCopyTree; }
+
+private slots:
+    void OnClickedConfirmBtn();
+
+private:
+    QLabel* m_pLabelTitle = nullptr;
+    QLabel* m_pLabelCopyItemTitle = nullptr;
+    QCheckBox* m_pItems[3] = {nullptr, nullptr, nullptr};
+    OrkaGUIToolkit::CLocationViewWidget* m_pLocationViewWidget = nullptr;
+    UiDataController::CExpandTreeView* m_pCopyTree = nullptr;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// Asks for one name ("Add Group", "Modify Group", ...): the caller sets the
+// title and, when modifying, the current name; an unchanged name ends as a
+// rejection.
+
+#include "OrkaGUIToolkit/BaseDialog.h"
+
+class QLabel;
+
+namespace OrkaGUIToolkit {
+class CValidateLineEdit;
+}
+
+class CInputInfoDlg : public OrkaGUIToolkit::CBaseDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CInputInfoDlg(QWidget* parent = nullptr);
+
+    void SetInputText(const QString& text);
+    // The name typed, without leading and trailing blanks.
+    QString GetInputText() const;
+    OrkaGUIToolkit::CValidateLineEdit* GetEdit() const { return m_pEditName; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void OnOKBtnClicked();
+
+private:
+    QLabel* m_pLabelName = nullptr;
+    OrkaGUIToolkit::CValidateLineEdit* m_pEditName = nullptr;
+    QString m_initialText;
+};
