@@ -179,7 +179,8 @@ bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, in
 
     GroupRef group;
     std::vector<IAbstractChannel*> channels;
-    const bool fetched = flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID);
+    const bool fetched =
+        flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID);
     if (!ImportKind<CameraContainerTraits, CameraRef>(
             fetched, channels, group, record,
             [&group](IAbstractChannel* channel) { return group->AddCamera(channel, -1); }, releaseChannel, true))
@@ -188,8 +189,7 @@ bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, in
     std::vector<IAbstractAlarmInput*> alarmInputs;
     if (!ImportKind<AlarmInputContainerTraits, AlarmInputRef>(
             manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record,
-            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); }, releaseAlarmInput,
-            true))
+            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); }, releaseAlarmInput, true))
         return false;
     PostNotification(record);
     return true;
@@ -218,8 +218,7 @@ bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, in
     std::vector<IAbstractAlarmInput*> alarmInputs;
     if (!ImportKind<AlarmInputContainerTraits, AlarmInputRef>(
             manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record,
-            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); }, releaseAlarmInput,
-            false))
+            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); }, releaseAlarmInput, false))
         return false;
     PostNotification(record);
     return true;

@@ -29,8 +29,8 @@ struct TestDevice
     std::vector<AbstractAlarmInputStruct> loginAlarmInputs; // the second list
 };
 
-inline TestDevice MakeDevice(int deviceID, const std::string& name, int loginID, int channelCount,
-                             int alarmInputCount, int startChannel = 1)
+inline TestDevice MakeDevice(int deviceID, const std::string& name, int loginID, int channelCount, int alarmInputCount,
+                             int startChannel = 1)
 {
     TestDevice d;
     d.device.pid = kPID;
