@@ -40,7 +40,7 @@
 #include "logical/Alarm/AlarmListener.h"
 #include "logical/Alarm/AlarmType.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
-#include "logical/InitLogical/InitLogicalObject.h"
+#include "app/InitLogicalObject.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 
 namespace fs = std::filesystem;
