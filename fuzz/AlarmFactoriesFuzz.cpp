@@ -6,6 +6,7 @@
 #include "VexNetSDK/VexNetSDK.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "tests/support/TestEncodeManager.h"
 
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
@@ -24,102 +25,43 @@ const int kCommands[] = {VEX_COMM_ALARM, VEX_COMM_ALARM_V30, VEX_COMM_IPC_AUXALA
 // Login 0: a plain recorder; 1: channels numbered from 33 with a gap and a
 // channel of type 2 in the middle; 2: channel numbers below the start channel
 // and far beyond the flag tables; 3: no channels and no alarm inputs.
-class CFuzzManager : public IAbstractEncodeDeviceManager, public IEncodeDeviceLookups
+void AddDevices(alarm_test::CTestEncodeManager& manager)
 {
-public:
-    CFuzzManager()
-    {
-        const int numbers[4][8] = {{1, 2, 3, 4, 5, 6, 7, 8},
-                                   {33, 34, 36, 37, 40, 41, 64, 96},
-                                   {-5, 0, 1, 17, 65, 1000, 2147483647, -2147483647 - 1},
-                                   {}};
-        const int starts[4] = {1, 33, 1, 1};
-        for (int login = 0; login < 4; ++login) {
-            AbstractEncodeDeviceStruct& d = m_devices[login];
-            d.pid = "{fuzz}";
-            d.deviceID = login;
-            d.deviceName = "Device " + std::to_string(login);
-            for (int c = 0; login < 3 && c < 8; ++c) {
-                AbstractChannelStruct channel;
-                channel.pid = d.pid;
-                channel.deviceID = login;
-                channel.deviceOption = starts[login];
-                channel.channelID = login * 100 + c;
-                channel.channelNo = numbers[login][c];
-                channel.channelType = (login == 1 && c == 5) ? 2 : 0;
-                channel.channelName = "Ch" + std::to_string(c);
-                m_channels[login].push_back(channel);
-                AbstractAlarmInputStruct input;
-                input.pid = d.pid;
-                input.deviceID = login;
-                input.absAlarmInputID = login * 100 + 50 + c;
-                input.alarmInputNo = c;
-                input.alarmInputName = "In" + std::to_string(c);
-                m_inputs[login].push_back(input);
-            }
+    const int numbers[4][8] = {{1, 2, 3, 4, 5, 6, 7, 8},
+                               {33, 34, 36, 37, 40, 41, 64, 96},
+                               {-5, 0, 1, 17, 65, 1000, 2147483647, -2147483647 - 1},
+                               {}};
+    const int starts[4] = {1, 33, 1, 1};
+    for (int login = 0; login < 4; ++login) {
+        alarm_test::TestDevice d;
+        d.device.pid = "{fuzz}";
+        d.device.deviceID = login;
+        d.device.deviceName = "Device " + std::to_string(login);
+        d.device.loginID = login;
+        for (int c = 0; login < 3 && c < 8; ++c) {
+            AbstractChannelStruct channel;
+            channel.pid = d.device.pid;
+            channel.deviceID = login;
+            channel.deviceOption = starts[login];
+            channel.channelID = login * 100 + c;
+            channel.channelNo = numbers[login][c];
+            channel.channelType = (login == 1 && c == 5) ? 2 : 0;
+            channel.channelName = "Ch" + std::to_string(c);
+            d.channels.push_back(channel);
+            AbstractAlarmInputStruct input;
+            input.pid = d.device.pid;
+            input.deviceID = login;
+            input.absAlarmInputID = login * 100 + 50 + c;
+            input.alarmInputNo = c;
+            input.alarmInputName = "In" + std::to_string(c);
+            d.alarmInputs.push_back(input);
         }
+        d.loginAlarmInputs = d.alarmInputs;
+        manager.AddDevice(d);
     }
+}
 
-    int GetManagerKind() const override { return EncodeDeviceManager; }
-    std::string GetPID() const override { return "{fuzz}"; }
-    IAbstractChannel* GetChannel(int) override { return nullptr; }
-    bool GetImportChannels(std::vector<IAbstractChannel*>&, int) override { return false; }
-    bool GetChannels(std::vector<IAbstractChannel*>&, int) override { return false; }
-    bool ReleaseChannel(IAbstractChannel*) override { return false; }
-    IAbstractAlarmInput* GetAlarmInput(int) override { return nullptr; }
-    bool GetAlarmInputs(std::vector<IAbstractAlarmInput*>&, int) override { return false; }
-    bool ReleaseAlarmInput(IAbstractAlarmInput*) override { return false; }
-
-    bool GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int login) override
-    {
-        return Known(login) && (device = m_devices[login], true);
-    }
-    IAbstractLoginDevice* GetDevice(int) override { return nullptr; }
-    void ReleaseDevice(IAbstractLoginDevice*) override {}
-    bool GetChannelByLoginID(AbstractChannelStruct& channel, int number, int login) override
-    {
-        if (!Known(login))
-            return false;
-        for (const AbstractChannelStruct& c : m_channels[login])
-            if (c.channelNo == number)
-                return (channel = c, true);
-        return false;
-    }
-    bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID) override
-    {
-        return Known(deviceID) && (channels = m_channels[deviceID], true);
-    }
-    bool GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int login) override
-    {
-        return Known(login) && (channels = m_channels[login], true);
-    }
-    bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& input, int number, int login) override
-    {
-        if (!Known(login))
-            return false;
-        for (const AbstractAlarmInputStruct& a : m_inputs[login])
-            if (a.alarmInputNo == number)
-                return (input = a, true);
-        return false;
-    }
-    bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& inputs, int login) override
-    {
-        return Known(login) && (inputs = m_inputs[login], true);
-    }
-    bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& inputs, int login) override
-    {
-        return Known(login) && (inputs = m_inputs[login], true);
-    }
-
-private:
-    static bool Known(int login) { return login >= 0 && login < 4; }
-
-    AbstractEncodeDeviceStruct m_devices[4];
-    std::vector<AbstractChannelStruct> m_channels[4];
-    std::vector<AbstractAlarmInputStruct> m_inputs[4];
-};
-
-CFuzzManager g_manager;
+alarm_test::CTestEncodeManager g_manager("{fuzz}");
 
 CAlarmCenter& Center() { return Base::CSingleton<CAlarmCenter>::Instance(); }
 
@@ -129,6 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Base::details::CLog::InitLog(std::string("/nonexistent/log4cxx.properties"));
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
+    AddDevices(g_manager);
     GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(&g_manager);
     Center().InitCenter();
     return 0;

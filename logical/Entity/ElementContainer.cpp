@@ -46,6 +46,8 @@ bool CameraContainerTraits::IsTotalFull() { return GetGroupManager()->IsCameraCo
 int CameraContainerTraits::AbsID(const Element& element) { return element.GetChannelID(); }
 void CameraContainerTraits::DeleteRow(int id) { DeleteCameraRow(id); }
 int CameraContainerTraits::MaxRowID() { return CameraSession::GetMaxID(); }
+unsigned CameraContainerTraits::TotalCount() { return GetGroupManager()->GetCameraCount(); }
+AbstractChannelStruct CameraContainerTraits::Describe(Device* device) { return device->GetChannelInfo(); }
 void CameraContainerTraits::ForgetRights(int id) { UserPermissionSession::DeleteChannelPermissions(id); }
 void CameraContainerTraits::AfterDestroy(int groupID, int id)
 {
@@ -58,11 +60,18 @@ bool AlarmInputContainerTraits::IsTotalFull() { return GetGroupManager()->IsAlar
 int AlarmInputContainerTraits::AbsID(const Element& element) { return element.GetAbsAlarmInputID(); }
 void AlarmInputContainerTraits::DeleteRow(int id) { AlarmInputNodeSession::Delete(id); }
 int AlarmInputContainerTraits::MaxRowID() { return AlarmInputNodeSession::GetMaxID(); }
+unsigned AlarmInputContainerTraits::TotalCount() { return GetGroupManager()->GetAlarmInputCount(); }
+AbstractAlarmInputStruct AlarmInputContainerTraits::Describe(Device* device) { return device->GetAlarmInputInfo(); }
 
 bool DecodeOutputContainerTraits::IsTotalFull() { return GetGroupManager()->IsDecodeOutputCountFull(); }
 int DecodeOutputContainerTraits::AbsID(const Element& element) { return element.GetAbsDecodeOutputID(); }
 void DecodeOutputContainerTraits::DeleteRow(int id) { DecodeOutputNodeSession::Delete(id); }
 int DecodeOutputContainerTraits::MaxRowID() { return DecodeOutputNodeSession::GetMaxID(); }
+unsigned DecodeOutputContainerTraits::TotalCount() { return GetGroupManager()->GetDecodeOutputCount(); }
+AbstractDecodeOutputStruct DecodeOutputContainerTraits::Describe(Device* device)
+{
+    return device->GetDecodeOutputInfo();
+}
 
 template <class Traits>
 CElementContainer<Traits>::CElementContainer(CGroup* group) : m_group(group)

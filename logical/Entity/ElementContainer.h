@@ -17,6 +17,7 @@
 
 #include "Base/RefCounted.h"
 #include "logical/Entity/Entity.h"
+#include "logical/Entity/EntityObservers.h"
 
 namespace orka6300 {
 
@@ -53,6 +54,12 @@ struct CameraContainerTraits
     static int MaxRowID();
     static void ForgetRights(int id);
     static void AfterDestroy(int groupID, int id);
+    // What an import of this kind counts over the installation and records.
+    typedef AbstractChannelStruct Info;
+    static unsigned TotalCount();
+    static Info Describe(Device* device);
+    static std::vector<int>& Imported(IGroupManagerObserver::Param& record) { return record.importedCameras; }
+    static std::vector<Info>& Failed(IGroupManagerObserver::Param& record) { return record.failedCameras; }
 };
 
 struct AlarmInputContainerTraits
@@ -72,6 +79,12 @@ struct AlarmInputContainerTraits
     static int MaxRowID();
     static void ForgetRights(int) {}
     static void AfterDestroy(int, int) {}
+    // What an import of this kind counts over the installation and records.
+    typedef AbstractAlarmInputStruct Info;
+    static unsigned TotalCount();
+    static Info Describe(Device* device);
+    static std::vector<int>& Imported(IGroupManagerObserver::Param& record) { return record.importedAlarmInputs; }
+    static std::vector<Info>& Failed(IGroupManagerObserver::Param& record) { return record.failedAlarmInputs; }
 };
 
 struct DecodeOutputContainerTraits
@@ -91,6 +104,12 @@ struct DecodeOutputContainerTraits
     static int MaxRowID();
     static void ForgetRights(int) {}
     static void AfterDestroy(int, int) {}
+    // What an import of this kind counts over the installation and records.
+    typedef AbstractDecodeOutputStruct Info;
+    static unsigned TotalCount();
+    static Info Describe(Device* device);
+    static std::vector<int>& Imported(IGroupManagerObserver::Param& record) { return record.importedDecodeOutputs; }
+    static std::vector<Info>& Failed(IGroupManagerObserver::Param& record) { return record.failedDecodeOutputs; }
 };
 
 template <class Traits>

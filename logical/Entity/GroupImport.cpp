@@ -35,29 +35,30 @@ void HandBackAll(std::vector<Resource*>& resources, const std::function<void(Res
 
 // Adds the resources to the group at the end while the installation has room
 // for the kind; fills the record's imported and failed lists.
-template <class Resource, class ElementRef, class Failed>
-void AddResources(const std::vector<Resource*>& resources, unsigned count, unsigned max,
-                  const std::function<ElementRef(Resource*)>& add, const std::function<Failed(Resource*)>& describe,
-                  const std::function<void(Resource*)>& handBack, int alreadyPresentCode, bool storeCode,
-                  std::vector<int>& imported, std::vector<Failed>& failed, IGroupManagerObserver::Param& record)
+template <class Traits, class ElementRef>
+void AddResources(const std::vector<typename Traits::Device*>& resources,
+                  const std::function<ElementRef(typename Traits::Device*)>& add,
+                  const std::function<void(typename Traits::Device*)>& handBack, bool storeCode,
+                  IGroupManagerObserver::Param& record)
 {
-    for (Resource* resource : resources) {
+    unsigned count = Traits::TotalCount();
+    for (typename Traits::Device* resource : resources) {
         if (resource == nullptr)
             continue;
-        if (count >= max) {
-            failed.push_back(describe(resource));
+        if (count >= CGroupManager::kMaxElementCount) {
+            Traits::Failed(record).push_back(Traits::Describe(resource));
             handBack(resource);
             continue;
         }
         ElementRef element = add(resource);
         if (element) {
-            imported.push_back(element->GetID());
+            Traits::Imported(record).push_back(element->GetID());
             ++count;
             continue;
         }
         const Base::Error::ErrorCode error = Base::Error::GetLastError();
-        if (error.code != alreadyPresentCode) {
-            failed.push_back(describe(resource));
+        if (error.code != Traits::kDuplicateCode) {
+            Traits::Failed(record).push_back(Traits::Describe(resource));
             if (storeCode)
                 record.errorCode = error;
         }
@@ -138,13 +139,11 @@ bool CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::De
     }
 }
 
-template <class Resource, class ElementRef, class Failed>
-bool CGroupManager::ImportKind(bool fetched, std::vector<Resource*>& resources, GroupRef& group,
-                               IGroupManagerObserver::Param& record, unsigned (CGroupManager::*count)() const,
-                               unsigned max, const std::function<ElementRef(Resource*)>& add,
-                               const std::function<Failed(Resource*)>& describe,
-                               const std::function<void(Resource*)>& handBack, int alreadyPresentCode,
-                               bool storeCode, std::vector<int>& imported, std::vector<Failed>& failed)
+template <class Traits, class ElementRef>
+bool CGroupManager::ImportKind(bool fetched, std::vector<typename Traits::Device*>& resources, GroupRef& group,
+                               IGroupManagerObserver::Param& record,
+                               const std::function<ElementRef(typename Traits::Device*)>& add,
+                               const std::function<void(typename Traits::Device*)>& handBack, bool storeCode)
 {
     if (!fetched) {
         PostNotification(FailedRecord(record.deviceID, record.devicePID));
@@ -161,8 +160,7 @@ bool CGroupManager::ImportKind(bool fetched, std::vector<Resource*>& resources, 
             return false;
         }
     }
-    AddResources<Resource, ElementRef, Failed>(resources, (this->*count)(), max, add, describe, handBack,
-                                               alreadyPresentCode, storeCode, imported, failed, record);
+    AddResources<Traits, ElementRef>(resources, add, handBack, storeCode, record);
     return true;
 }
 
@@ -181,21 +179,17 @@ bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, in
 
     GroupRef group;
     std::vector<IAbstractChannel*> channels;
-    const bool fetched = flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID);
-    if (!ImportKind<IAbstractChannel, CameraRef, AbstractChannelStruct>(
-            fetched, channels, group, record, &CGroupManager::GetCameraCount, GetMaxCameraCount(),
-            [&group](IAbstractChannel* channel) { return group->AddCamera(channel, -1); },
-            [](IAbstractChannel* channel) { return channel->GetChannelInfo(); }, releaseChannel, 204, true,
-            record.importedCameras, record.failedCameras))
+    const bool fetched =
+        flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID);
+    if (!ImportKind<CameraContainerTraits, CameraRef>(
+            fetched, channels, group, record,
+            [&group](IAbstractChannel* channel) { return group->AddCamera(channel, -1); }, releaseChannel, true))
         return false;
 
     std::vector<IAbstractAlarmInput*> alarmInputs;
-    if (!ImportKind<IAbstractAlarmInput, AlarmInputRef, AbstractAlarmInputStruct>(
+    if (!ImportKind<AlarmInputContainerTraits, AlarmInputRef>(
             manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record,
-            &CGroupManager::GetAlarmInputCount, GetMaxAlarmInputCount(),
-            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); },
-            [](IAbstractAlarmInput* input) { return input->GetAlarmInputInfo(); }, releaseAlarmInput, 205, true,
-            record.importedAlarmInputs, record.failedAlarmInputs))
+            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); }, releaseAlarmInput, true))
         return false;
     PostNotification(record);
     return true;
@@ -215,21 +209,16 @@ bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, in
 
     GroupRef group;
     std::vector<IAbstractDecodeOutput*> outputs;
-    if (!ImportKind<IAbstractDecodeOutput, DecodeOutputRef, AbstractDecodeOutputStruct>(
+    if (!ImportKind<DecodeOutputContainerTraits, DecodeOutputRef>(
             manager->GetDecodeOutputs(outputs, deviceID), outputs, group, record,
-            &CGroupManager::GetDecodeOutputCount, GetMaxDecodeOutputCount(),
-            [&group](IAbstractDecodeOutput* output) { return group->AddDecodeOutput(output, -1); },
-            [](IAbstractDecodeOutput* output) { return output->GetDecodeOutputInfo(); }, releaseOutput, 206, false,
-            record.importedDecodeOutputs, record.failedDecodeOutputs))
+            [&group](IAbstractDecodeOutput* output) { return group->AddDecodeOutput(output, -1); }, releaseOutput,
+            false))
         return false;
 
     std::vector<IAbstractAlarmInput*> alarmInputs;
-    if (!ImportKind<IAbstractAlarmInput, AlarmInputRef, AbstractAlarmInputStruct>(
+    if (!ImportKind<AlarmInputContainerTraits, AlarmInputRef>(
             manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record,
-            &CGroupManager::GetAlarmInputCount, GetMaxAlarmInputCount(),
-            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); },
-            [](IAbstractAlarmInput* input) { return input->GetAlarmInputInfo(); }, releaseAlarmInput, 205, false,
-            record.importedAlarmInputs, record.failedAlarmInputs))
+            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); }, releaseAlarmInput, false))
         return false;
     PostNotification(record);
     return true;
@@ -263,14 +252,12 @@ bool CGroupManager::ImportSubsystemChannels(IAbstractCascadingServerManager* man
 
     GroupRef group;
     std::vector<IAbstractChannel*> channels;
-    if (!ImportKind<IAbstractChannel, CGroup::SubsystemCameraRef, AbstractChannelStruct>(
+    if (!ImportKind<CameraContainerTraits, CGroup::SubsystemCameraRef>(
             manager->GetSubsystemChannels(channels, subsystemID), channels, group, record,
-            &CGroupManager::GetCameraCount, GetMaxCameraCount(),
             [&group](IAbstractChannel* channel) {
                 return group->AddSubsystemCamera(dynamic_cast<IAbstractSubsystemChannel*>(channel), -1);
             },
-            [](IAbstractChannel* channel) { return channel->GetChannelInfo(); }, releaseChannel, 204, true,
-            record.importedCameras, record.failedCameras))
+            releaseChannel, true))
         return false;
     PostNotification(record);
     return true;
@@ -286,14 +273,12 @@ bool CGroupManager::ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager
 
     GroupRef group;
     std::vector<IAbstractDecodeOutput*> outputs;
-    if (!ImportKind<IAbstractDecodeOutput, CGroup::SubsystemDecodeOutputRef, AbstractDecodeOutputStruct>(
+    if (!ImportKind<DecodeOutputContainerTraits, CGroup::SubsystemDecodeOutputRef>(
             manager->GetSubsystemDecodeOutputs(outputs, subsystemID), outputs, group, record,
-            &CGroupManager::GetDecodeOutputCount, GetMaxDecodeOutputCount(),
             [&group](IAbstractDecodeOutput* output) {
                 return group->AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(output), -1);
             },
-            [](IAbstractDecodeOutput* output) { return output->GetDecodeOutputInfo(); }, releaseOutput, 206, false,
-            record.importedDecodeOutputs, record.failedDecodeOutputs))
+            releaseOutput, false))
         return false;
     PostNotification(record);
     return true;

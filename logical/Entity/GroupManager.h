@@ -154,15 +154,16 @@ private:
     bool ImportSubsystemChannels(IAbstractCascadingServerManager* manager, int subsystemID, const std::string& pid);
     bool ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID,
                                       const std::string& pid);
-    // One kind of resource in an import. A failed fetch is posted as the
-    // import's failure; otherwise the resources go to the device's group,
-    // found or made when the import has none yet. False ends the import.
-    template <class Resource, class ElementRef, class Failed>
-    bool ImportKind(bool fetched, std::vector<Resource*>& resources, GroupRef& group,
-                    IGroupManagerObserver::Param& record, unsigned (CGroupManager::*count)() const, unsigned max,
-                    const std::function<ElementRef(Resource*)>& add, const std::function<Failed(Resource*)>& describe,
-                    const std::function<void(Resource*)>& handBack, int alreadyPresentCode, bool storeCode,
-                    std::vector<int>& imported, std::vector<Failed>& failed);
+    // One kind of resource in an import, told apart by the element
+    // container's traits. A failed fetch is posted as the import's failure;
+    // otherwise the resources go to the device's group, found or made when
+    // the import has none yet. storeCode: an add's failure code goes into the
+    // record. False ends the import.
+    template <class Traits, class ElementRef>
+    bool ImportKind(bool fetched, std::vector<typename Traits::Device*>& resources, GroupRef& group,
+                    IGroupManagerObserver::Param& record,
+                    const std::function<ElementRef(typename Traits::Device*)>& add,
+                    const std::function<void(typename Traits::Device*)>& handBack, bool storeCode);
     // The group named after the device: found, or created (the record then
     // names it). Null when it cannot be created; the record has been posted.
     GroupRef GroupForDevice(const std::string& deviceName, IGroupManagerObserver::Param& record);

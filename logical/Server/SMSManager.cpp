@@ -9,14 +9,9 @@
 
 namespace orka6300 {
 
-CSMSManager::CSMSManager() : m_factory(this), m_loaded(false) {}
+CSMSManager::CSMSManager() : m_loaded(false) {}
 
-CSMSManager::~CSMSManager()
-{
-    // Posted notifications still hold the factory's references.
-    while (m_factory.HasRefs())
-        ZUT_Sleep(1);
-}
+CSMSManager::~CSMSManager() = default;
 
 void CSMSManager::Load()
 {
@@ -107,16 +102,6 @@ bool CSMSManager::IsAddressUsed(const std::string& /*name*/, const std::string& 
     return m_servers.Find([&](int id, const ServerRef& server) {
         return id != excludedID && server->HasAddress(stored, port);
     }) != nullptr;
-}
-
-void CSMSManager::PostNotification(const ISMSManagerObserver::Param& param)
-{
-    PostNotifyTask(m_factory, &CSMSManager::NotifyObservers, param);
-}
-
-void CSMSManager::NotifyObservers(const ISMSManagerObserver::Param& param)
-{
-    m_observers.Notify(&ISMSManagerObserver::OnSMSManagerChanged, param);
 }
 
 CSMSManager* GetSMSManager()

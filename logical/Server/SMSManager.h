@@ -11,27 +11,15 @@
 
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
+#include "logical/Server/ServerManagerObservers.h"
 #include "logical/Server/ServerTable.h"
 #include "logical/Server/StreamMediaServer.h"
 
 namespace orka6300 {
 
-class ISMSManagerObserver : public IBaseObserver
+class ISMSManagerObserver : public IServerManagerObserver
 {
 public:
-    enum Kind
-    {
-        ServerAdded = 0,
-        ServerDeleted = 1,
-    };
-
-    struct Param
-    {
-        Param(int kind, int serverID) : kind(kind), serverID(serverID) {}
-        int kind;
-        int serverID;
-    };
-
     virtual void OnSMSManagerChanged(const Param& param) = 0;
 };
 
@@ -60,23 +48,17 @@ public:
     bool GetStreamMediaServerList(std::vector<ServerRef>& servers) const;
     unsigned GetStreamMediaServerCount() const;
     // Whether a server other than excludedID (-1: none) has this address and port.
-    bool IsAddressUsed(const std::string& name, const std::string& address, std::uint16_t port,
-                       int excludedID) const;
+    bool IsAddressUsed(const std::string& name, const std::string& address, std::uint16_t port, int excludedID) const;
 
     bool AddObserver(ISMSManagerObserver* observer) { return m_observers.Add(observer); }
     bool RemoveObserver(ISMSManagerObserver* observer) { return m_observers.Remove(observer); }
-    bool RemoveObserverAndWait(ISMSManagerObserver* observer)
-    {
-        return observer != nullptr && m_observers.RemoveAndWait(observer);
-    }
-    void PostNotification(const ISMSManagerObserver::Param& param);
-    void NotifyObservers(const ISMSManagerObserver::Param& param);
+    bool RemoveObserverAndWait(ISMSManagerObserver* observer) { return m_observers.RemoveAndWait(observer); }
+    void PostNotification(const ISMSManagerObserver::Param& param) { m_observers.Post(param); }
+    void NotifyObservers(const ISMSManagerObserver::Param& param) { m_observers.Notify(param); }
 
 private:
     CServerTable<CStreamMediaServer> m_servers;
-    CObserverList<ISMSManagerObserver> m_observers;
-    // Destroyed first: waits for a notification running on the loop.
-    Base::CScopedRunnableMethodFactory<CSMSManager> m_factory;
+    CServerManagerObservers<ISMSManagerObserver> m_observers{&ISMSManagerObserver::OnSMSManagerChanged};
     bool m_loaded;
 };
 

@@ -43,14 +43,9 @@ bool SameDevice(const DeviceLoginInfo& a, const DeviceLoginInfo& b)
 
 } // namespace
 
-CStorageServerManager::CStorageServerManager() : m_factory(this), m_loaded(false) {}
+CStorageServerManager::CStorageServerManager() : m_loaded(false) {}
 
-CStorageServerManager::~CStorageServerManager()
-{
-    // Posted notifications still hold the factory's references.
-    while (m_factory.HasRefs())
-        ZUT_Sleep(1);
-}
+CStorageServerManager::~CStorageServerManager() = default;
 
 void CStorageServerManager::Load()
 {
@@ -183,16 +178,6 @@ bool CStorageServerManager::IsLoginInfoUsed(const DeviceLoginInfo& loginInfo, in
     return m_servers.Find([&](int id, const ServerRef& server) {
         return id != excludedID && SameDevice(server->GetLoginInfo(), loginInfo);
     }) != nullptr;
-}
-
-void CStorageServerManager::PostNotification(const IStorageServerManagerObserver::Param& param)
-{
-    PostNotifyTask(m_factory, &CStorageServerManager::NotifyObservers, param);
-}
-
-void CStorageServerManager::NotifyObservers(const IStorageServerManagerObserver::Param& param)
-{
-    m_observers.Notify(&IStorageServerManagerObserver::OnStorageServerManagerChanged, param);
 }
 
 CStorageServerManager* GetStorageServerManager()

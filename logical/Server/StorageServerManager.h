@@ -11,27 +11,15 @@
 
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
+#include "logical/Server/ServerManagerObservers.h"
 #include "logical/Server/ServerTable.h"
 #include "logical/Server/StorageServer.h"
 
 namespace orka6300 {
 
-class IStorageServerManagerObserver : public IBaseObserver
+class IStorageServerManagerObserver : public IServerManagerObserver
 {
 public:
-    enum Kind
-    {
-        ServerAdded = 0,
-        ServerDeleted = 1,
-    };
-
-    struct Param
-    {
-        Param(int kind, int serverID) : kind(kind), serverID(serverID) {}
-        int kind;
-        int serverID;
-    };
-
     virtual void OnStorageServerManagerChanged(const Param& param) = 0;
 };
 
@@ -65,21 +53,17 @@ public:
 
     bool AddObserver(IStorageServerManagerObserver* observer) { return m_observers.Add(observer); }
     bool RemoveObserver(IStorageServerManagerObserver* observer) { return m_observers.Remove(observer); }
-    bool RemoveObserverAndWait(IStorageServerManagerObserver* observer)
-    {
-        return observer != nullptr && m_observers.RemoveAndWait(observer);
-    }
-    void PostNotification(const IStorageServerManagerObserver::Param& param);
-    void NotifyObservers(const IStorageServerManagerObserver::Param& param);
+    bool RemoveObserverAndWait(IStorageServerManagerObserver* observer) { return m_observers.RemoveAndWait(observer); }
+    void PostNotification(const IStorageServerManagerObserver::Param& param) { m_observers.Post(param); }
+    void NotifyObservers(const IStorageServerManagerObserver::Param& param) { m_observers.Notify(param); }
 
 private:
     // The ten event rows (types 20 to 29, sound and e-mail on) of a new server.
     void CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID);
 
     CServerTable<CStorageServer> m_servers;
-    CObserverList<IStorageServerManagerObserver> m_observers;
-    // Destroyed first: waits for a notification running on the loop.
-    Base::CScopedRunnableMethodFactory<CStorageServerManager> m_factory;
+    CServerManagerObservers<IStorageServerManagerObserver> m_observers{
+        &IStorageServerManagerObserver::OnStorageServerManagerChanged};
     bool m_loaded;
 };
 

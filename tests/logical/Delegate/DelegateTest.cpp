@@ -526,6 +526,8 @@ struct CViewHeard : IViewManagerObserver, CHeard
 // deletion once; removed, they hear nothing more.
 TEST_F(DelegateTest, ManagerObserversPassThroughTheDelegates)
 {
+    // Notices of earlier tests' servers (whose IDs come again) go first.
+    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
     CSMSManagerDeletage smsManager;
     CStorageServerManagerDeletage storeManager;
     CViewManagerDelegate viewManager;

@@ -27,7 +27,9 @@ TEST(LogicalServicesTest, HubIsInstalledAndRemovedInOnePlace)
     EXPECT_EQ(GetEntityNetworkHub(), static_cast<IEntityNetworkHub*>(&hub));
 
     // A second hub made while the first serves changes nothing.
-    { CNetworkDataHub other; }
+    {
+        CNetworkDataHub other;
+    }
     EXPECT_EQ(registry->GetNetworkDataHub(), &hub);
     EXPECT_EQ(GetEntityNetworkHub(), static_cast<IEntityNetworkHub*>(&hub));
 

@@ -167,9 +167,12 @@ TEST_F(NetworkDataHubTest, FailedRequestsNameTheCauseAndHandTheChannelBack)
     hub.CreateGroup(sameName);
 
     const std::vector<std::pair<const char*, CRequestInterrupted*>> failed = {
-        {"the channel is in the group already", twice.get()}, {"no such group", noGroup.get()},
-        {"no such channel", noChannel.get()},                  {"delete from no group", deleteNoGroup.get()},
-        {"empty no group", listNoGroup.get()},                 {"rename no group", renameNoGroup.get()},
+        {"the channel is in the group already", twice.get()},
+        {"no such group", noGroup.get()},
+        {"no such channel", noChannel.get()},
+        {"delete from no group", deleteNoGroup.get()},
+        {"empty no group", listNoGroup.get()},
+        {"rename no group", renameNoGroup.get()},
         {"a group of that name", sameName.get()},
     };
     const std::vector<int> codes = {204, 211, 115, 211, 211, 211, 210};

@@ -51,15 +51,8 @@ using ControllerTest = ClientControllerFixture;
 
 int FirstCameraID()
 {
-    std::vector<CGroupManager::GroupRef> groups;
-    GetGroupManager()->GetGroupList(groups);
-    for (const auto& group : groups) {
-        std::vector<CGroup::CameraRef> cameras;
-        group->GetCameraList(cameras);
-        if (!cameras.empty())
-            return cameras.front()->GetID();
-    }
-    return -1;
+    const std::vector<CGroup::CameraRef> cameras = GetGroupManager()->GetAllCameras();
+    return cameras.empty() ? -1 : cameras.front()->GetID();
 }
 
 // Each answer is read from the user logged in at the moment of the call, and

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logical/Alarm/AlarmType.h"
 #include "tests/support/AlarmTestSupport.h"
 #include "EncodeDeviceManager.h"
 
@@ -160,6 +161,56 @@ TEST_F(EncodeDeviceManagerTest, LookUpsByLoginAnswerOnlyThatDeviceAndNothingOnce
     EXPECT_FALSE(manager->GetFlaggedChannelsByLoginID(channels, flags, 16, first));
     EXPECT_FALSE(manager->GetAlarmInputByLoginID(input, 0, first));
     EXPECT_TRUE(manager->GetChannelsByLoginID(channels, camera)) << "the other devices stay";
+}
+
+// A sensor alarm names the device's alarm input by its number and carries the
+// channels the record relates to it, counted from the device's start channel.
+TEST_F(EncodeDeviceManagerTest, SensorAlarmNamesTheInputAndItsRelatedChannels)
+{
+    struct Case
+    {
+        const char* what;
+        int device;
+        int input;
+        std::vector<int> relatedFlags; // indexes into the record's table
+        bool raised;
+        int inputID;
+        std::vector<int> relatedIDs;
+        std::string relatedNames;
+    };
+    const std::vector<Case> cases = {
+        {"recorder, two related channels", 1, 0, {0, 2}, true, 10, {100, 102}, "Cam 1 Cam 3"},
+        {"recorder from channel 33", 2, 0, {0, 15}, true, 20, {116, 131}, "Cam 1 Cam 16"},
+        {"camera, nothing related", 3, 0, {}, true, 30, {}, ""},
+        {"an input the device has not", 1, 5, {0}, false, 0, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VEX_ALARMINFO_V30 record = {};
+        record.dwAlarmType = Alarm::SensorAlarm;
+        record.dwAlarmInputNumber = c.input;
+        for (int index : c.relatedFlags)
+            record.byAlarmRelateChannel[index] = 1;
+        ASSERT_TRUE(VexSim::FireAlarmToLogin(LoginOf(c.device), VEX_COMM_ALARM_V30, &record, sizeof record));
+        ASSERT_TRUE(VexSim::WaitIdle(5000));
+        ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(5000));
+        Center().Run();
+
+        std::vector<alarm_test::Heard> started;
+        for (const alarm_test::Heard& heard : listener.Events())
+            if (heard.start)
+                started.push_back(heard);
+        listener.Clear();
+        ASSERT_EQ(started.size(), c.raised ? 1u : 0u);
+        if (!c.raised)
+            continue;
+        EXPECT_EQ(started[0].alarmType, Alarm::SensorAlarm);
+        EXPECT_EQ(started[0].objectID, c.inputID);
+        EXPECT_EQ(started[0].objectName, "In");
+        EXPECT_EQ(started[0].sourceID, c.device);
+        EXPECT_EQ(started[0].relatedChannels, c.relatedIDs);
+        EXPECT_EQ(started[0].relatedNames, c.relatedNames);
+    }
 }
 
 } // namespace

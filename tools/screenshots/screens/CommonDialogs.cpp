@@ -31,8 +31,7 @@ public:
         Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
         Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Start();
         Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Start();
-        orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&m_hub);
-        m_running = m_init.InitLogical();
+        m_running = m_init.InitLogical(&m_hub);
         if (m_running)
             m_init.LoadPlugins();
         // The plug-in puts the demo devices' channels into groups.
@@ -46,7 +45,6 @@ public:
             m_init.UnloadPlugins();
             m_init.UninitLogical();
         }
-        orka6300::GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
         Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
         Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
         Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
