@@ -2,16 +2,17 @@
 # Two starts of the client on one machine (under Xvfb): the second is refused
 # before it touches anything (exit code -1) while the first waits at its login.
 set -euo pipefail
+. "$(dirname "$0")/Display.sh"
 work=$(mktemp -d)
 program="$work/program"
 first=""
 cleanup() {
-  # SIGTERM closes the client as a person would; xvfb-run then ends.
+  # SIGTERM closes the client as a person would.
   if [ -n "$first" ]; then
-    client=$(pgrep -P "$first" -x Orka6300 || true)
-    [ -n "$client" ] && kill -TERM "$client" 2>/dev/null
+    kill -TERM "$first" 2>/dev/null
     wait "$first" 2>/dev/null || true
   fi
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -19,10 +20,11 @@ cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
 rm -rf "$program/log"
 export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_display "$work"
 fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
 kelm() { grep -h '\[Kelm\]' "$program"/log/*.log 2>/dev/null | sed 's/.*\[Kelm\] //; s/ (.*//' || true; }
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$program/Orka6300" --data-dir "$program" >"$work/first.out" 2>&1 &
+"$program/Orka6300" --data-dir "$program" >"$work/first.out" 2>&1 &
 first=$!
 for _ in $(seq 1 300); do
   kelm | grep -qx 'InitGui Success.' && break
@@ -32,7 +34,7 @@ kelm | grep -qx 'InitGui Success.' || fail "the first start did not reach its lo
 
 # The second shows its warning box; SIGTERM closes it as a person would.
 set +e
-xvfb-run -a -s "-screen 0 1280x1024x24" timeout --preserve-status -s TERM 5 "$program/Orka6300" \
+timeout --preserve-status -s TERM 5 "$program/Orka6300" \
   --data-dir "$program" >"$work/second.out" 2>&1
 rc=$?
 set -e

@@ -3,8 +3,9 @@
 # damaged: the start ends after "InitDatabase Failed." with exit code -1,
 # changes no file, and leaves no stream server behind.
 set -euo pipefail
+. "$(dirname "$0")/Display.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_display; rm -rf "$work"' EXIT
 program="$work/program"
 cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
 rm -rf "$program/log" "$program/Setup.xml"
@@ -14,8 +15,9 @@ sums() { (cd "$program" && find . -type f ! -path './log/*' -print0 | sort -z | 
 before=$(sums)
 export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_display "$work"
 set +e
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" "$program/Orka6300" --data-dir "$program" >"$work/out" 2>&1
+timeout 120 "$program/Orka6300" --data-dir "$program" >"$work/out" 2>&1
 rc=$?
 set -e
 fail() { echo "FAIL: $*"; cat "$work/out"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }

@@ -1,0 +1,19 @@
+# Sourced by the client tests: starts an X server of the test's own and points
+# DISPLAY at it (stop_display ends it). Unlike xvfb-run, its clean-up cannot
+# fail the test in place of the client's exit code.
+start_display() {
+  local fifo="$1/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$fifo" ] && break
+    sleep 0.1
+  done
+  [ -s "$fifo" ] || { echo "FAIL: no X server"; exit 1; }
+  export DISPLAY=":$(head -n1 "$fifo")"
+}
+stop_display() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+  return 0
+}
