@@ -13,8 +13,21 @@ else
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -a "$build/program" "$work/program"
 out="$build/screens"
 mkdir -p "$out"
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/tools/screenshots/OrkaScreenshots" --data-dir "$work/program" --out "$out" "$@"
+shots="$build/tools/screenshots/OrkaScreenshots"
+if [ "$#" -gt 0 ]; then
+  names=("$@")
+else
+  mapfile -t names < <(QT_QPA_PLATFORM=offscreen "$shots" --list)
+fi
+# One process and a fresh copy of the demo program folder per window, so
+# that no window sees what an earlier one did (a user added, a log written).
+rc=0
+for name in "${names[@]}"; do
+  rm -rf "$work/program"
+  cp -a "$build/program" "$work/program"
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$shots" --data-dir "$work/program" --out "$out" "$name" || rc=1
+done
+exit $rc
