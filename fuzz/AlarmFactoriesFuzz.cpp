@@ -6,7 +6,7 @@
 #include "VexNetSDK/VexNetSDK.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
-#include "tests/support/TestEncodeManager.h"
+#include "tests/support/FakeDevices.h"
 
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
@@ -25,7 +25,7 @@ const int kCommands[] = {VEX_COMM_ALARM, VEX_COMM_ALARM_V30, VEX_COMM_IPC_AUXALA
 // Login 0: a plain recorder; 1: channels numbered from 33 with a gap and a
 // channel of type 2 in the middle; 2: channel numbers below the start channel
 // and far beyond the flag tables; 3: no channels and no alarm inputs.
-void AddDevices(alarm_test::CTestEncodeManager& manager)
+void AddDevices(entitytest::FakeEncodeManager& manager)
 {
     const int numbers[4][8] = {{1, 2, 3, 4, 5, 6, 7, 8},
                                {33, 34, 36, 37, 40, 41, 64, 96},
@@ -33,7 +33,7 @@ void AddDevices(alarm_test::CTestEncodeManager& manager)
                                {}};
     const int starts[4] = {1, 33, 1, 1};
     for (int login = 0; login < 4; ++login) {
-        alarm_test::TestDevice d;
+        entitytest::TestDevice d;
         d.device.pid = "{fuzz}";
         d.device.deviceID = login;
         d.device.deviceName = "Device " + std::to_string(login);
@@ -61,7 +61,7 @@ void AddDevices(alarm_test::CTestEncodeManager& manager)
     }
 }
 
-alarm_test::CTestEncodeManager g_manager("{fuzz}");
+entitytest::FakeEncodeManager g_manager("{fuzz}");
 
 CAlarmCenter& Center() { return Base::CSingleton<CAlarmCenter>::Instance(); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared helpers of the alarm intake tests: the test encode device manager
-// (TestEncodeManager.h) registered in the plug-in registry, a listener that
+// Shared helpers of the alarm intake tests: the fake encode device manager
+// (FakeDevices.h) registered in the plug-in registry, a listener that
 // records what the alarm center tells it, and a simulated device network
 // with logged-in devices.
 
@@ -23,11 +23,15 @@
 #include "logical/Alarm/AlarmListener.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 
-#include "tests/support/TestEncodeManager.h"
+#include "tests/support/FakeDevices.h"
 
 namespace alarm_test {
 
 using namespace orka6300;
+using entitytest::FakeEncodeManager;
+using entitytest::kPID;
+using entitytest::MakeDevice;
+using entitytest::TestDevice;
 
 // What a listener was told, copied out of the alarm.
 struct Heard
@@ -181,7 +185,7 @@ protected:
         Center().Run();
     }
 
-    CTestEncodeManager manager;
+    FakeEncodeManager manager{kPID};
     CRecordingListener listener;
 };
 

@@ -1,17 +1,23 @@
 #pragma once
 
-// Test fakes of the three device managers and their device objects. Each
-// object counts how often it was handed out and handed back, and which
-// observers are attached to it, so that "handed back exactly once" and "no
-// observer left on a dead element" can be checked.
+// Test fakes of the three device managers and their device objects, for
+// tests, benchmarks and fuzz targets. Each object counts how often it was
+// handed out and handed back, and which observers are attached to it, so that
+// "handed back exactly once" and "no observer left on a dead element" can be
+// checked. The encode manager also answers the plug-in look-ups for devices
+// under their SDK login IDs (the alarm intake's side). No test framework here.
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "logical/DeviceManager/DeviceManagerLookups.h"
 #include "logical/Entity/EntityServices.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
 
@@ -329,7 +335,71 @@ protected:
     std::string m_pid;
 };
 
-class FakeEncodeManager : public FakeManagerBase<IAbstractEncodeDeviceManager>
+// The PID of the login devices MakeDevice builds.
+inline const char* const kPID = "{encode-test-manager}";
+
+// One device the encode manager's look-ups know, under its SDK login ID.
+struct TestDevice
+{
+    AbstractEncodeDeviceStruct device;
+    std::vector<AbstractChannelStruct> channels;
+    std::vector<AbstractAlarmInputStruct> alarmInputs;
+    std::vector<AbstractAlarmInputStruct> loginAlarmInputs; // the second list
+};
+
+inline TestDevice MakeDevice(int deviceID, const std::string& name, int loginID, int channelCount, int alarmInputCount,
+                             int startChannel = 1)
+{
+    TestDevice d;
+    d.device.pid = kPID;
+    d.device.deviceID = deviceID;
+    d.device.deviceName = name;
+    d.device.deviceCategory = Device::EncodeDevice;
+    d.device.loginID = loginID;
+    d.device.startChannel = startChannel;
+    for (int i = 0; i < channelCount; ++i) {
+        AbstractChannelStruct c;
+        c.pid = kPID;
+        c.deviceID = deviceID;
+        c.deviceName = name;
+        c.deviceCategory = Device::EncodeDevice;
+        c.loginID = loginID;
+        c.deviceOption = startChannel;
+        c.channelID = deviceID * 100 + i;
+        c.channelNo = startChannel + i;
+        c.channelName = name + "-Camera" + std::to_string(i + 1);
+        d.channels.push_back(c);
+    }
+    for (int i = 0; i < alarmInputCount; ++i) {
+        AbstractAlarmInputStruct a;
+        a.pid = kPID;
+        a.deviceID = deviceID;
+        a.deviceName = name;
+        a.deviceCategory = Device::EncodeDevice;
+        a.loginID = loginID;
+        a.absAlarmInputID = deviceID * 100 + 50 + i;
+        a.alarmInputNo = i;
+        a.alarmInputName = name + "-Input" + std::to_string(i + 1);
+        d.alarmInputs.push_back(a);
+    }
+    return d;
+}
+
+// A device object that counts its logouts.
+class CTestLoginDevice : public IAbstractLoginDevice
+{
+public:
+    explicit CTestLoginDevice(int id) : id(id) {}
+    bool Logout() override
+    {
+        ++logouts;
+        return true;
+    }
+    int id;
+    int logouts = 0;
+};
+
+class FakeEncodeManager : public FakeManagerBase<IAbstractEncodeDeviceManager>, public IEncodeDeviceLookups
 {
 public:
     typedef FakeDevice<FakeChannel, FakeDecodeOutput> Device;
@@ -402,6 +472,143 @@ public:
     std::vector<std::unique_ptr<Device>> devices;
     bool failChannelFetch = false;
     bool leadingNull = false; // a null entry heads each channel list
+
+    // The look-up side: devices under their SDK login IDs, apart from the
+    // element objects above.
+    void AddDevice(const TestDevice& device)
+    {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        m_loginDevices[device.device.loginID] = device;
+    }
+    // Forgets the login devices.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        m_loginDevices.clear();
+    }
+    // Makes every look-up wait until Open (a slow plug-in).
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        m_closed = true;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_loginMutex);
+            m_closed = false;
+        }
+        m_loginCv.notify_all();
+    }
+    // Look-ups waiting inside the closed manager.
+    int WaitingCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        return m_waiting;
+    }
+    int LookupCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        return m_lookups;
+    }
+
+    // IEncodeDeviceLookups
+    bool GetDeviceByLoginID(AbstractEncodeDeviceStruct& device, int loginID) override
+    {
+        return FindLogin(loginID, [&](const TestDevice& d) {
+            device = d.device;
+            return true;
+        });
+    }
+    IAbstractLoginDevice* GetDevice(int deviceID) override
+    {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        for (const auto& entry : m_loginDevices)
+            if (entry.second.device.deviceID == deviceID)
+                return new CTestLoginDevice(deviceID);
+        return nullptr;
+    }
+    void ReleaseDevice(IAbstractLoginDevice* device) override
+    {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        CTestLoginDevice* d = static_cast<CTestLoginDevice*>(device);
+        loggedOut[d->id] += d->logouts;
+        delete d;
+    }
+    bool GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID) override
+    {
+        return FindLogin(loginID, [&](const TestDevice& d) {
+            for (const AbstractChannelStruct& c : d.channels)
+                if (c.channelNo == channelNumber) {
+                    channel = c;
+                    return true;
+                }
+            return false;
+        });
+    }
+    bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID) override
+    {
+        std::lock_guard<std::mutex> lock(m_loginMutex);
+        for (const auto& entry : m_loginDevices)
+            if (entry.second.device.deviceID == deviceID) {
+                channels = entry.second.channels;
+                return true;
+            }
+        return false;
+    }
+    bool GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID) override
+    {
+        return FindLogin(loginID, [&](const TestDevice& d) {
+            channels = d.channels;
+            return true;
+        });
+    }
+    bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& input, int number, int loginID) override
+    {
+        return FindLogin(loginID, [&](const TestDevice& d) {
+            for (const AbstractAlarmInputStruct& a : d.alarmInputs)
+                if (a.alarmInputNo == number) {
+                    input = a;
+                    return true;
+                }
+            return false;
+        });
+    }
+    bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& inputs, int loginID) override
+    {
+        return FindLogin(loginID, [&](const TestDevice& d) {
+            inputs = d.alarmInputs;
+            return true;
+        });
+    }
+    bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& inputs, int loginID) override
+    {
+        return FindLogin(loginID, [&](const TestDevice& d) {
+            inputs = d.loginAlarmInputs;
+            return true;
+        });
+    }
+
+    std::map<int, int> loggedOut; // device ID -> logouts
+
+private:
+    bool FindLogin(int loginID, const std::function<bool(const TestDevice&)>& use)
+    {
+        std::unique_lock<std::mutex> lock(m_loginMutex);
+        ++m_waiting;
+        m_loginCv.wait(lock, [this] { return !m_closed; });
+        --m_waiting;
+        ++m_lookups;
+        auto it = m_loginDevices.find(loginID);
+        return it != m_loginDevices.end() && use(it->second);
+    }
+
+    mutable std::mutex m_loginMutex;
+    std::condition_variable m_loginCv;
+    bool m_closed = false;
+    int m_lookups = 0;
+    int m_waiting = 0;
+    std::map<int, TestDevice> m_loginDevices;
 };
 
 class FakeDecodeManager : public FakeManagerBase<IAbstractDecodeDeviceManager>

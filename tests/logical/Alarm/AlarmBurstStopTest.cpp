@@ -120,7 +120,7 @@ protected:
     }
 
     static localdata_test::CProgramFolder* s_folder;
-    CTestEncodeManager m_manager{Installation::kEncodePluginID};
+    FakeEncodeManager m_manager{Installation::kEncodePluginID};
     orka6300::CAlarmLogsSave m_saver;
     int m_login = -1;
     bool m_started = false;

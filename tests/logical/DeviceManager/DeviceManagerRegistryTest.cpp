@@ -130,7 +130,7 @@ protected:
     }
 
     CDeviceManagerPluginRegistry* registry = GetDeviceManagerPluginRegistry();
-    CTestEncodeManager encode;
+    FakeEncodeManager encode{kPID};
     CLookupCascadingManager cascading;
     CTestStorageServers storage;
 };

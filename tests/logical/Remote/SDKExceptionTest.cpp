@@ -170,7 +170,7 @@ protected:
         return hub.deviceIDs.size() >= count;
     }
 
-    CTestEncodeManager manager;
+    FakeEncodeManager manager{kPID};
     CGuiHub hub;
     CVoiceTalk voice;
     CSDKException exception;
