@@ -319,6 +319,16 @@ QImage CVideoSurface::LastPicture() const
     return m_state->raw.copy();
 }
 
+bool CVideoSurface::LastPictureSize(unsigned int& width, unsigned int& height) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->raw.isNull())
+        return false;
+    width = static_cast<unsigned int>(m_state->raw.width());
+    height = static_cast<unsigned int>(m_state->raw.height());
+    return true;
+}
+
 void CVideoSurface::Clear()
 {
     {

@@ -49,6 +49,8 @@ public:
     bool Refresh();
     // The last picture as decoded, without the callback's drawing.
     QImage LastPicture() const;
+    // The last picture's size; false when there is none.
+    bool LastPictureSize(unsigned int& width, unsigned int& height) const;
     void Clear();
 
     long long Presented() const;

@@ -448,12 +448,7 @@ bool CBasePlayback::GetPictureSize(unsigned int& width, unsigned int& height)
 {
     if (!Control::Enter(kEngine, "GetPictureSize"))
         return false;
-    const QImage picture = m_impl->surface.LastPicture();
-    if (picture.isNull())
-        return Fail(kErrNoPicture);
-    width = static_cast<unsigned int>(picture.width());
-    height = static_cast<unsigned int>(picture.height());
-    return true;
+    return m_impl->surface.LastPictureSize(width, height) || Fail(kErrNoPicture);
 }
 
 unsigned short CBasePlayback::GetVolume() const

@@ -550,12 +550,7 @@ bool CBasePreview::GetPictureSize(unsigned int& width, unsigned int& height)
 {
     if (!Control::Enter(kEngine, "GetPictureSize"))
         return false;
-    const QImage picture = m_impl->surface.LastPicture();
-    if (picture.isNull())
-        return Fail(kErrNoPicture);
-    width = static_cast<unsigned int>(picture.width());
-    height = static_cast<unsigned int>(picture.height());
-    return true;
+    return m_impl->surface.LastPictureSize(width, height) || Fail(kErrNoPicture);
 }
 
 CPreviewICamera::CPreviewICamera() = default;
