@@ -1,8 +1,11 @@
 #include "MediaCore/SavedPaths.h"
 
 #include "MediaCore/EngineControl.h"
+#include "MediaCore/MediaError.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Delegate/ServerInterfaces.h"
+
+#include <QDir>
 
 #include <sys/statvfs.h>
 
@@ -44,6 +47,18 @@ unsigned long long FreeBytes(const std::string& folder)
     if (statvfs(folder.c_str(), &st) != 0)
         return 0;
     return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
+}
+
+bool HasRoom(const std::string& folder)
+{
+    return FreeBytes(folder) >= Control::MinFreeBytes();
+}
+
+int PrepareSaveFolder(const std::string& folder)
+{
+    if (folder.empty() || !QDir().mkpath(QString::fromLocal8Bit(folder.c_str())))
+        return kErrWriteFile;
+    return HasRoom(folder) ? 0 : kErrDiskFull;
 }
 
 } // namespace MediaCore

@@ -14,7 +14,6 @@
 #include "VexNetSDK/VexMedia.h"
 #include "logical/Delegate/GroupInterfaces.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -507,10 +506,8 @@ bool CBasePlayback::StartClips()
     if (m_impl->clipping)
         return true;
     const std::string folder = VideoFolder(GetSystemManager());
-    if (folder.empty() || !QDir().mkpath(QString::fromLocal8Bit(folder.c_str())))
-        return Fail(kErrWriteFile);
-    if (FreeBytes(folder) < Control::MinFreeBytes())
-        return Fail(kErrDiskFull);
+    if (const int error = PrepareSaveFolder(folder))
+        return Fail(error);
     m_impl->clipStart = m_impl->OsdTime();
     m_impl->clipping = true;
     PlaybackNotice notice;

@@ -17,7 +17,6 @@
 #include "VexNetSDK/VexMedia.h"
 #include "logical/Delegate/GroupInterfaces.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <chrono>
@@ -255,7 +254,7 @@ void Session::Run()
         if (writerWanted && now >= nextSpaceCheckMs) {
             nextSpaceCheckMs = now + 1000;
             const std::string folder = writerPath.substr(0, writerPath.rfind('/') + 1);
-            if (FreeBytes(folder) < Control::MinFreeBytes())
+            if (!HasRoom(folder))
                 finishRecord(true);
         }
         lock.lock();
@@ -393,10 +392,8 @@ bool CBasePreview::StartRecord()
     if (m_impl->recording)
         return true;
     const std::string folder = VideoFolder(GetSystemManager());
-    if (folder.empty() || !QDir().mkpath(QString::fromLocal8Bit(folder.c_str())))
-        return Fail(kErrWriteFile);
-    if (FreeBytes(folder) < Control::MinFreeBytes())
-        return Fail(kErrDiskFull);
+    if (const int error = PrepareSaveFolder(folder))
+        return Fail(error);
     // Ids and times only: a camera name may hold anything.
     const std::string stem = folder + std::to_string(s->cameraID) + "_" +
                              Base::TimeUtil::TimeT2StrShortDatetime(Base::TimeUtil::Now());
