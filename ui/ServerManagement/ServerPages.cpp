@@ -1,0 +1,33 @@
+#include "ui/ServerManagement/NVRManage.h"
+#include "ui/ServerManagement/SMSManage.h"
+#include "ui/ServerManagement/ServerPagePlaceholder.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+CServerPagePlaceholder::CServerPagePlaceholder(const QString& text, QWidget* parent)
+    : QWidget(parent), m_pText(new QLabel(text, this))
+{
+    m_pText->setObjectName(QStringLiteral("placeholderText"));
+    m_pText->setAlignment(Qt::AlignCenter);
+    m_pText->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pText);
+}
+
+QString CServerPagePlaceholder::GetText() const
+{
+    return m_pText->text();
+}
+
+CNVRManage::CNVRManage(QWidget* parent)
+    : CServerPagePlaceholder(tr("Storage server management will come with a later version."), parent)
+{
+    setObjectName(QStringLiteral("CNVRManage"));
+}
+
+CSMSManage::CSMSManage(QWidget* parent)
+    : CServerPagePlaceholder(tr("Stream media server management will come with a later version."), parent)
+{
+    setObjectName(QStringLiteral("CSMSManage"));
+}
