@@ -1,5 +1,3 @@
-#include "ui/ServerManagement/NVRManage.h"
-#include "ui/ServerManagement/SMSManage.h"
 #include "ui/ServerManagement/ServerPagePlaceholder.h"
 
 #include <QLabel>
@@ -18,16 +16,4 @@ CServerPagePlaceholder::CServerPagePlaceholder(const QString& text, QWidget* par
 QString CServerPagePlaceholder::GetText() const
 {
     return m_pText->text();
-}
-
-CNVRManage::CNVRManage(QWidget* parent)
-    : CServerPagePlaceholder(tr("Storage server management will come with a later version."), parent)
-{
-    setObjectName(QStringLiteral("CNVRManage"));
-}
-
-CSMSManage::CSMSManage(QWidget* parent)
-    : CServerPagePlaceholder(tr("Stream media server management will come with a later version."), parent)
-{
-    setObjectName(QStringLiteral("CSMSManage"));
 }
