@@ -10,7 +10,9 @@
 #include "Base/Log.h"
 #include "EncodeDeviceManager.h"
 #include "logical/Common/SecretStore.h"
+#include "logical/Config/SystemConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
+#include "logical/Delegate/ServerInterfaces.h"
 
 namespace orka6300 {
 namespace EncodeDevice {
@@ -192,7 +194,7 @@ CEncodeDevicePlugin::~CEncodeDevicePlugin() = default;
 std::string CEncodeDevicePlugin::GetPluginID() { return kPluginID; }
 
 void CEncodeDevicePlugin::SetAlarmCenter(IAlarmCenter*) {}
-void CEncodeDevicePlugin::SetSystemManager(ISystemManager*) {}
+void CEncodeDevicePlugin::SetSystemManager(ISystemManager* systemManager) { m_systemManager = systemManager; }
 void CEncodeDevicePlugin::SetLocalDataManager(ILocalDataManager*) {}
 void CEncodeDevicePlugin::SetImportGroup(IImportGroup* importGroup) { m_importGroup = importGroup; }
 
@@ -214,6 +216,12 @@ bool CEncodeDevicePlugin::Prepare()
     }
     m_manager.reset(new CManager(kPluginID, contents.devices, contents.channels, contents.alarmInputs));
     m_groupsImported = contents.groupsImported;
+    // Channel pictures go to the picture folder of the system settings.
+    if (ISystemManager* system = m_systemManager)
+        m_manager->SetPictureFolder([system] {
+            ISystemConfig* config = system->GetSystemConfig();
+            return config == nullptr ? std::string() : config->GetPictureSavedPath();
+        });
     return true;
 }
 
@@ -244,6 +252,7 @@ void CEncodeDevicePlugin::Stop()
 {
     if (m_manager) {
         m_manager->StopRelogin();
+        m_manager->StopPictures();
         m_manager->LogoutAll();
     }
 }
@@ -252,6 +261,7 @@ void CEncodeDevicePlugin::Release()
 {
     m_manager.reset();
     m_importGroup = nullptr;
+    m_systemManager = nullptr;
 }
 
 } // namespace EncodeDevice

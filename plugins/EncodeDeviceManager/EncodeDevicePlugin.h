@@ -53,6 +53,7 @@ private slots:
 
 private:
     IImportGroup* m_importGroup = nullptr;
+    ISystemManager* m_systemManager = nullptr;
     std::unique_ptr<CManager> m_manager;
     bool m_groupsImported = true;
     CDatabaseFiles m_files;
