@@ -77,11 +77,20 @@ MenuEntries HelpMenuEntries()
 QList<int> OfferedLanguages(const QStringList& clientLanguages)
 {
     QList<int> offered;
-    for (const QString& text : clientLanguages) {
-        bool ok = false;
-        const int id = text.trimmed().toInt(&ok);
+    for (const QString& entry : clientLanguages) {
+        const QString text = entry.trimmed();
+        bool number = false;
+        int id = text.toInt(&number);
+        if (!number) {
+            // The list may name the languages by their translation folders.
+            id = -1;
+            LanguageRow row{};
+            for (int language = 0; LanguageOf(language, row) && id < 0; ++language)
+                if (text == QLatin1String(row.folder))
+                    id = language;
+        }
         LanguageRow row{};
-        if (ok && LanguageOf(id, row))
+        if (LanguageOf(id, row))
             offered << id;
     }
     return offered;

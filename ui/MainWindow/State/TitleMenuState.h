@@ -57,8 +57,9 @@ MenuEntries ToolMenuEntries(const PageList& managementPages);
 // Help menu.
 MenuEntries HelpMenuEntries();
 
-// The language IDs offered, in the client's list order: each entry that is
-// one of the known languages; anything else gets no entry.
+// The language IDs offered, in the client's list order: each entry that
+// names a known language by its ID or its translation folder ("English");
+// anything else gets no entry.
 QList<int> OfferedLanguages(const QStringList& clientLanguages);
 // The flag picture of a known language ("English.png"); empty otherwise.
 QString LanguageFlagFile(int language);

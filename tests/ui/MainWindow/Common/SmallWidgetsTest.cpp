@@ -74,12 +74,21 @@ TEST(SmallWidgetsTest, SpeedSliderMovesReportSlowOrFastSteps)
         {0, "1/8x", 1, 0},
         {6, "8x", 0, 6},
     };
+    // The slider's band above its texts shows where the handle is.
+    auto band = [&f] {
+        const QImage image = f.Slider()->grab().toImage();
+        return image.copy(0, 0, image.width(), image.height() - f.Slider()->fontMetrics().height());
+    };
+    QImage before = band();
     for (const auto& m : moves) {
         SCOPED_TRACE(m.text);
         slow.clear();
         fast.clear();
         QTest::mouseClick(f.Slider(), Qt::LeftButton, {}, RankPoint(f.Slider(), m.rank));
         EXPECT_EQ(f.Slider()->value(), m.rank);
+        const QImage after = band();
+        EXPECT_NE(after, before);
+        before = after;
         EXPECT_EQ(f.button->text(), m.text);
         ASSERT_EQ(slow.count(), m.slowSteps ? 1 : 0);
         ASSERT_EQ(fast.count(), m.fastSteps ? 1 : 0);

@@ -39,6 +39,8 @@ TEST(TitleMenuStateTest, LanguageEntriesAndTheSwitchDecision)
 {
     const QList<int> offered = OfferedLanguages({"0", " 19", "25", "-1", "x", "", "1", "24"});
     EXPECT_EQ(offered, (QList<int>{0, 19, 1, 24}));
+    EXPECT_EQ(OfferedLanguages({"English", "Spainish", "english", "Klingon", "Traditional_Chinese"}),
+              (QList<int>{0, 16, 11}));
     EXPECT_EQ(LanguageFlagFile(16), "Spainish.png");
     EXPECT_EQ(LanguageFlagFile(11), "Traditional_Chinese.png");
     EXPECT_EQ(LanguageFlagFile(25), "");
