@@ -1,6 +1,8 @@
 #include "logical/Protocol/ProtocolCommon.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 
@@ -57,15 +59,9 @@ bool ParseEntityID(const std::string& text, int& id, int* pair)
     return true;
 }
 
-int PsiaNumber(const std::string& text)
-{
-    return static_cast<int>(networkcomm::PsiaID(text).Number());
-}
+int PsiaNumber(const std::string& text) { return static_cast<int>(networkcomm::PsiaID(text).Number()); }
 
-std::string EntityIDString(int id)
-{
-    return networkcomm::PsiaID(static_cast<unsigned>(id)).ToString();
-}
+std::string EntityIDString(int id) { return networkcomm::PsiaID(static_cast<unsigned>(id)).ToString(); }
 
 bool ReadRanged(long long value, long long low, long long high, int& out, int* pair)
 {
@@ -97,25 +93,26 @@ bool CheckCaller(const networkcomm::RequestContext& context, int right, int* pai
     return true;
 }
 
-void SetRequestTimeout(int ms)
-{
-    g_timeoutMs = ms;
-}
+void SetRequestTimeout(int ms) { g_timeoutMs = ms; }
 
-int GetRequestTimeout()
-{
-    return g_timeoutMs.load();
-}
+int GetRequestTimeout() { return g_timeoutMs.load(); }
 
-INetworkDataHub* GetRequestHub()
-{
-    return GetDeviceManagerPluginRegistry()->GetNetworkDataHub();
-}
+INetworkDataHub* GetRequestHub() { return GetDeviceManagerPluginRegistry()->GetNetworkDataHub(); }
 
 bool WaitForRequest(CRequestInterrupted& request, int* pair)
 {
-    if (request.TimedWait(GetRequestTimeout()))
-        return true;
+    // In slices, so that a stopping server need not wait for a busy GUI thread.
+    const int kSliceMs = 50;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GetRequestTimeout());
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int slice = static_cast<int>(std::max<long long>(0, std::min<long long>(left.count(), kSliceMs)));
+        if (request.TimedWait(slice))
+            return true;
+        if (slice < kSliceMs || networkcomm::NetworkCommSvr::IsStopping())
+            break;
+    }
     if (request.Abandon()) {
         FailWith(pair, ProtocolError::kTimeoutCategory, ProtocolError::kTimeoutCode);
         return false;

@@ -1097,6 +1097,9 @@ TEST_F(ProtocolTest, StoppedServerOrMissingHandlerAnswersAtOnce)
     EXPECT_TRUE(Is(Send(admin, listGroups), -1, kNotRunningCategory, kNotRunningCode));
     int port = -1;
     ASSERT_TRUE(NetworkCommSvr::Start(port));
+    // A restart ends every session.
+    EXPECT_TRUE(Is(Send(admin, listGroups), -1, kNotLoggedInCategory, kNotLoggedInCode));
+    admin = LoggedIn("admin", kAdminPassword);
 
     groups::RegisterGroupsInter(nullptr);
     EXPECT_TRUE(Is(Send(admin, listGroups), -1, -300, -301));
