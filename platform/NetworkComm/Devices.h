@@ -46,7 +46,8 @@ struct XmlStorage
 typedef XmlList<XmlStorage> XmlStorageList;
 
 class StorageInter : public ServerInter<XmlStorage>
-{};
+{
+};
 
 void RegisterStorageInter(StorageInter* handler);
 
@@ -65,7 +66,8 @@ struct XmlStreamMedia
 typedef XmlList<XmlStreamMedia> XmlStreamMediaList;
 
 class StreamMediaInter : public ServerInter<XmlStreamMedia>
-{};
+{
+};
 
 void RegisterStreamMediaInter(StreamMediaInter* handler);
 

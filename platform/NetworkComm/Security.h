@@ -27,10 +27,12 @@ private:
 };
 
 class XmlDeviceParamCfg : public XmlDeviceList
-{};
+{
+};
 
 class XmlBroadcast : public XmlDeviceList
-{};
+{
+};
 
 class XmlCameraIdList
 {
@@ -113,7 +115,8 @@ public:
 
     virtual ~SecurityInter() = default;
     // The login has no leading arguments: it is what ties a session to a user.
-    virtual int Login(const std::string& name, const std::string& password, XmlLoginResult* result, int* pair) = 0;
+    virtual int Login(const std::string& name, const std::string& password, XmlLoginResult* result,
+                      int* pair) = 0;
     virtual int GetUserList(Ctx, Path, XmlUserList* users, int* pair) = 0;
     virtual int PutUserList(Ctx, Path, const XmlUserList& users, int* pair) = 0;
     virtual int PostUser(Ctx, Path, const XmlUser& user, std::string* newID, int* pair) = 0;
