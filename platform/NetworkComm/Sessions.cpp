@@ -44,13 +44,14 @@ std::string CSessionTable::Open(const CallerIdentity& caller)
     while (!m_sessions.empty() && m_sessions.size() >= m_maxSessions) {
         auto oldest = m_sessions.begin();
         for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
-            if (it->second.lastUsedMs < oldest->second.lastUsedMs)
+            if (it->second.lastUse < oldest->second.lastUse)
                 oldest = it;
         m_sessions.erase(oldest);
     }
     Entry& entry = m_sessions[Key(token)];
     entry.caller = caller;
     entry.lastUsedMs = now;
+    entry.lastUse = ++m_uses;
     return token;
 }
 
@@ -69,6 +70,7 @@ bool CSessionTable::Find(const std::string& token, CallerIdentity& caller)
         return false;
     }
     it->second.lastUsedMs = now;
+    it->second.lastUse = ++m_uses;
     caller = it->second.caller;
     return true;
 }

@@ -36,6 +36,7 @@ private:
     {
         CallerIdentity caller;
         std::int64_t lastUsedMs = 0;
+        std::uint64_t lastUse = 0; // order of use, for the longest idle
     };
 
     static std::string Key(const std::string& token);
@@ -45,6 +46,7 @@ private:
     std::unordered_map<std::string, Entry> m_sessions;
     std::int64_t m_idleLimitMs = 30 * 60 * 1000;
     std::size_t m_maxSessions = 4096;
+    std::uint64_t m_uses = 0;
 };
 
 } // namespace networkcomm
