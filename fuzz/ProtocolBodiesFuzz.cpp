@@ -38,17 +38,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (data[0] % 11) {
-    case 0: RoundTrip<groups::XmlCamera>(body); break;
-    case 1: RoundTrip<groups::XmlCameraList>(body); break;
-    case 2: RoundTrip<groups::XmlGroup>(body); break;
-    case 3: RoundTrip<groups::XmlGroupList>(body); break;
-    case 4: RoundTrip<security::XmlUser>(body); break;
-    case 5: RoundTrip<security::XmlUserList>(body); break;
-    case 6: RoundTrip<devices::storage::XmlStorage>(body); break;
-    case 7: RoundTrip<devices::storage::XmlStorageList>(body); break;
-    case 8: RoundTrip<devices::streammedia::XmlStreamMedia>(body); break;
-    case 9: RoundTrip<devices::streammedia::XmlStreamMediaList>(body); break;
-    default: RoundTrip<XmlLogin>(body); break;
+    case 0:
+        RoundTrip<groups::XmlCamera>(body);
+        break;
+    case 1:
+        RoundTrip<groups::XmlCameraList>(body);
+        break;
+    case 2:
+        RoundTrip<groups::XmlGroup>(body);
+        break;
+    case 3:
+        RoundTrip<groups::XmlGroupList>(body);
+        break;
+    case 4:
+        RoundTrip<security::XmlUser>(body);
+        break;
+    case 5:
+        RoundTrip<security::XmlUserList>(body);
+        break;
+    case 6:
+        RoundTrip<devices::storage::XmlStorage>(body);
+        break;
+    case 7:
+        RoundTrip<devices::storage::XmlStorageList>(body);
+        break;
+    case 8:
+        RoundTrip<devices::streammedia::XmlStreamMedia>(body);
+        break;
+    case 9:
+        RoundTrip<devices::streammedia::XmlStreamMediaList>(body);
+        break;
+    default:
+        RoundTrip<XmlLogin>(body);
+        break;
     }
     return 0;
 }

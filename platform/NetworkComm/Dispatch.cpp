@@ -75,11 +75,16 @@ Inter* Handler(Call& call)
 
 typedef std::function<void(Call&)> Operation;
 
+std::vector<std::string> Split(const std::string& text);
+
 struct Resource
 {
+    Resource(const char* p, const char* m, Operation r) : pattern(p), method(m), run(std::move(r)), parts(Split(p)) {}
+
     const char* pattern; // segments after /PSIA/, "*" for an identifier
     const char* method;
     Operation run;
+    std::vector<std::string> parts; // the pattern's segments
 };
 
 // Reads run the handler into an object and answer it; changes answer the
@@ -440,7 +445,7 @@ HttpAnswer Dispatch(const HttpRequest& request)
     bool decodeFailed = false;
     for (const Resource& resource : Table()) {
         std::vector<std::string> ids;
-        if (!Match(Split(resource.pattern), segments, ids, decodeFailed))
+        if (!Match(resource.parts, segments, ids, decodeFailed))
             continue;
         pathMatched = true;
         if (request.method == resource.method) {

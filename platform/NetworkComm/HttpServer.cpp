@@ -31,6 +31,7 @@ using tcp = net::ip::tcp;
 namespace {
 
 const char kLogger[] = "NetworkComm";
+const char kLoginPath[] = "/PSIA/Security/AAA/sessions";
 
 std::chrono::milliseconds Ms(int ms) { return std::chrono::milliseconds(ms > 0 ? ms : 1); }
 
@@ -59,7 +60,8 @@ public:
     explicit CImpl(const NetworkCommLimits& limits)
         : m_limits(limits), m_acceptor(net::make_strand(m_io)),
           m_readPool(static_cast<std::size_t>(limits.readWorkers > 0 ? limits.readWorkers : 1)),
-          m_changePool(static_cast<std::size_t>(limits.changeWorkers > 0 ? limits.changeWorkers : 1))
+          m_changePool(static_cast<std::size_t>(limits.changeWorkers > 0 ? limits.changeWorkers : 1)),
+          m_loginPool(static_cast<std::size_t>(limits.loginWorkers > 0 ? limits.loginWorkers : 1))
     {}
 
     bool Listen(int& port)
@@ -86,7 +88,16 @@ public:
     void Stop();
 
     const NetworkCommLimits& Limits() const { return m_limits; }
-    net::thread_pool& Pool(bool read) { return read ? m_readPool : m_changePool; }
+    enum Work
+    {
+        Reads,
+        Changes,
+        Logins
+    };
+    net::thread_pool& Pool(Work work)
+    {
+        return work == Reads ? m_readPool : work == Logins ? m_loginPool : m_changePool;
+    }
 
     void Add(CConnection* connection, const std::weak_ptr<CConnection>& weak)
     {
@@ -115,6 +126,7 @@ private:
     tcp::acceptor m_acceptor;
     net::thread_pool m_readPool;
     net::thread_pool m_changePool;
+    net::thread_pool m_loginPool;
     std::vector<std::thread> m_threads;
 };
 
@@ -214,11 +226,17 @@ private:
         call->target = std::string(request.target());
         call->token = BearerToken(request[http::field::authorization]);
         call->body = std::move(request.body());
-        const bool read = request.method() == http::verb::get;
+        // Logins wait out the throttle of a name tried too often: they must not
+        // hold the workers of changes or reads.
+        CHttpServer::CImpl::Work work = CHttpServer::CImpl::Changes;
+        if (request.method() == http::verb::get)
+            work = CHttpServer::CImpl::Reads;
+        else if (request.method() == http::verb::post && call->target.rfind(kLoginPath, 0) == 0)
+            work = CHttpServer::CImpl::Logins;
         // No read of the next request until this one is answered: one
         // worker call per connection at most.
         m_stream.expires_never();
-        net::post(m_server.Pool(read), [self = shared_from_this(), call, keepAlive] {
+        net::post(m_server.Pool(work), [self = shared_from_this(), call, keepAlive] {
             auto answer = std::make_shared<HttpAnswer>(Dispatch(*call));
             net::post(self->m_stream.get_executor(),
                       [self, answer, keepAlive] { self->Write(answer->status, std::move(answer->body), keepAlive); });
@@ -307,6 +325,7 @@ void CHttpServer::CImpl::Stop()
     // change waiting for the GUI thread gives up.
     m_readPool.join();
     m_changePool.join();
+    m_loginPool.join();
     m_io.stop();
     for (std::thread& thread : m_threads)
         thread.join();

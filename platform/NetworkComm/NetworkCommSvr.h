@@ -47,11 +47,12 @@ struct NetworkCommLimits
     int idleTimeoutMs = 30000;
     // A session unused this long ends.
     std::int64_t sessionIdleMs = 30 * 60 * 1000;
-    // Threads for the sockets, for reads and for changes and logins (which may
-    // wait for the GUI thread).
+    // Threads for the sockets, for reads, for changes (which wait for the GUI
+    // thread) and for logins (which wait out the throttle of failed ones).
     int ioThreads = 2;
     int readWorkers = 8;
     int changeWorkers = 8;
+    int loginWorkers = 4;
 };
 
 // What the server refused since the process started, by kind.

@@ -24,10 +24,7 @@ CProtocolClient::CProtocolClient(const std::string& base, const std::string& pin
     m_curl = curl_easy_init();
 }
 
-CProtocolClient::~CProtocolClient()
-{
-    curl_easy_cleanup(static_cast<CURL*>(m_curl));
-}
+CProtocolClient::~CProtocolClient() { curl_easy_cleanup(static_cast<CURL*>(m_curl)); }
 
 void CProtocolClient::Reset()
 {

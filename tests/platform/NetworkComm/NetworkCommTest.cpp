@@ -194,6 +194,8 @@ class FakeSecurity : public security::SecurityInter
 public:
     int Login(const std::string& name, const std::string& password, security::XmlLoginResult* r, int* p) override
     {
+        if (name == "throttled") // a name tried too often waits out its delay
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         if (name == "admin" && password == kPassword) {
             r->statusCode.SetData(200);
             r->userID.SetData(1);
@@ -703,6 +705,22 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
     EXPECT_GE(NetworkCommSvr::Refusals().timedOut, before.timedOut + 4);
+}
+
+TEST_F(NetworkCommTest, LoginsWaitingOutTheirDelayHoldNoOtherWork)
+{
+    std::vector<std::future<Reply>> logins;
+    for (int i = 0; i < 12; ++i)
+        logins.push_back(std::async(std::launch::async, [&] {
+            return Send(m_port, "POST", "/PSIA/Security/AAA/sessions", LoginBody("throttled", "x"));
+        }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(200, Do("POST", "/PSIA/Custom/Groups", xmlbody::Write(Group("Meanwhile", 0))).status);
+    EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    for (auto& login : logins)
+        EXPECT_EQ(401, login.get().status);
 }
 
 TEST_F(NetworkCommTest, StopUnderLoadReturnsAndLeavesNoConnection)
