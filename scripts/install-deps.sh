@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth
   zip
   libcurl4-openssl-dev
+  libssl-dev curl
 )
 
 missing=()

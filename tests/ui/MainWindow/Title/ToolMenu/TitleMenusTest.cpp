@@ -50,7 +50,6 @@ using mainwintest::CFakePage;
 using mainwintest::OnNextModal;
 using mainwintest::Services;
 
-
 namespace {
 
 // The program folder of the whole run: the users' database stays open on it.
