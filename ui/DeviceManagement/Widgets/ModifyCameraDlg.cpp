@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSpacerItem>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
@@ -238,7 +239,7 @@ void CModifyCameraDlg::OnCopytoClicked()
     proxy->setFilterKeyColumn(0);
     proxy->SetFilterMode(1);
     proxy->setFilterRole(UiDataController::CameraIDRole);
-    proxy->setFilterRegExp(QRegExp(QStringLiteral("^%1$").arg(m_camera->GetID()), Qt::CaseSensitive));
+    proxy->setFilterRegularExpression(QRegularExpression(QStringLiteral("^%1$").arg(m_camera->GetID())));
     copy.SetModel(proxy);
     if (copy.exec() == QDialog::Accepted) {
         m_copyToCameras.clear();
