@@ -196,7 +196,9 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
 CResourceMgr::~CResourceMgr()
 {
     // The plug-ins own their pages and delete them when they are released.
-    for (QWidget* page : m_pluginPages) {
+    for (const QPointer<QWidget>& page : m_pluginPages) {
+        if (page.isNull())
+            continue;
         m_pStackedWidget->removeWidget(page);
         page->hide();
         page->setParent(nullptr);

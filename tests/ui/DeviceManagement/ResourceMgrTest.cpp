@@ -339,6 +339,27 @@ TEST_F(ResourceMgrTest, ResourceButtonsFollowSelectionAndRight)
     EXPECT_EQ(table->currentIndex().row(), 0);
 }
 
+// The search field filters the table on any column; blanks alone filter nothing.
+TEST_F(ResourceMgrTest, SearchFiltersTheTable)
+{
+    CResourceMgr* module = Module();
+    QTreeView* groups = module->GroupResourceMgr()->GroupTree();
+    Click(groups, groups->model()->index(0, 0));
+    QTableView* table = module->ResourceTable();
+    ASSERT_TRUE(assembly::WaitFor([&] { return table->model()->rowCount() >= 2; }));
+    const int all = table->model()->rowCount();
+    const QString first = table->model()->index(0, 0).data().toString();
+
+    QTest::keyClicks(module->SearchEdit(), QStringLiteral("   "));
+    EXPECT_EQ(table->model()->rowCount(), all);
+    module->SearchEdit()->clear();
+    QTest::keyClicks(module->SearchEdit(), first.toUpper());
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    module->SearchEdit()->clear();
+    EXPECT_EQ(table->model()->rowCount(), all);
+}
+
 // Deleting a group asks first; a refusal keeps it.
 TEST_F(ResourceMgrTest, GroupDeletionAsksFirst)
 {
@@ -423,6 +444,9 @@ TEST_F(ResourceMgrTest, GroupsAreAddedMovedAndRenamedFromTheTree)
     });
     emit tree->SignalItemDoubleClicked(model->index(groups - 1, 0));
     EXPECT_EQ(assembly::QueryText("Entity", "SELECT Name FROM Grouping WHERE ID=" + std::to_string(lobby)), "Hall");
+    // The title of the shown group follows without a new click.
+    EXPECT_TRUE(assembly::WaitFor(
+        [&] { return module->TitleLabel()->text() == QStringLiteral("Resources of Group Hall"); }));
 
     // Without the right the menu keeps only the tree's own entries.
     ASSERT_TRUE(Users()->Login("oper1", "Oper.Pass1"));
