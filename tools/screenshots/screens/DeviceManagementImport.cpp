@@ -126,7 +126,7 @@ ORKA_SCREEN("import-large-picture")
     auto* large = new OrkaGUIToolkit::CSnapShotDialog;
     if (!serials.isEmpty() && !group->GetPicListbyLsh(serials.first())->GetPicLabels().isEmpty())
         large->SetSnapFile(group->GetPicListbyLsh(serials.first())->GetPicLabels().first()->GetPicPath());
-    dialog->setParent(nullptr);
-    QObject::connect(large, &QObject::destroyed, dialog, &QObject::deleteLater);
+    // The import dialog (with the logic session) goes, unseen, with the large picture.
+    dialog->setParent(large, dialog->windowFlags());
     return large;
 }
