@@ -15,7 +15,7 @@
 #include "ScreenRegistry.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/PublicClientController.h"
-#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupManagerDelegate.h"
