@@ -37,7 +37,6 @@ namespace {
 
 const char kFrameIdProperty[] = "Orka6300-FrameID";
 const char kPluginPidProperty[] = "Orka6300-PluginPID";
-const char kCommandProperty[] = "Orka6300-Command";
 
 const int kCloseSoftwareRight = 400;
 const int kConfigFileRight = 404;
@@ -70,10 +69,8 @@ QIcon MenuIcon(const char* file)
 // A fixed entry, its text translated in the menu's own context.
 QAction* AddFixed(QMenu* menu, const MenuEntry& entry)
 {
-    QAction* action =
-        menu->addAction(MenuIcon(entry.icon), QCoreApplication::translate(menu->metaObject()->className(), entry.text));
-    action->setProperty(kCommandProperty, int(entry.command));
-    return action;
+    return menu->addAction(MenuIcon(entry.icon),
+                           QCoreApplication::translate(menu->metaObject()->className(), entry.text));
 }
 
 QAction* AddPage(QMenu* menu, const QIcon& icon, const QString& text, const PageId& page)
@@ -81,7 +78,6 @@ QAction* AddPage(QMenu* menu, const QIcon& icon, const QString& text, const Page
     QAction* action = menu->addAction(icon, text);
     action->setProperty(kFrameIdProperty, page.frameId);
     action->setProperty(kPluginPidProperty, page.pluginPid);
-    action->setProperty(kCommandProperty, int(MenuCommand::ShowPage));
     return action;
 }
 
@@ -175,14 +171,6 @@ QStringList CSystemMenu::PreviousUserWindowClasses()
 {
     // The saved-log viewer and the players join here with their windows.
     return {QStringLiteral("OrkaGUIToolkit::CSnapShotDialog")};
-}
-
-QAction* CSystemMenu::GetAction(MenuCommand command) const
-{
-    for (QAction* action : actions())
-        if (action->property(kCommandProperty).isValid() && action->property(kCommandProperty).toInt() == int(command))
-            return action;
-    return nullptr;
 }
 
 void CSystemMenu::OnSwitchUser()
@@ -298,7 +286,6 @@ void CViewMenu::OnControlPanelManagerChanged()
             const AuxiliaryScreenEntry& item = screens.at(screen++);
             QAction* action = addAction(QIcon(item.icon), item.text);
             action->setProperty(kPluginPidProperty, item.pluginPid);
-            action->setProperty(kCommandProperty, int(MenuCommand::AuxiliaryScreen));
             connect(action, &QAction::triggered, this, &CViewMenu::OnShowAuxiliaryScreen);
             break;
         }
