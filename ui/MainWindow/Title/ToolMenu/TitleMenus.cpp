@@ -22,6 +22,8 @@
 #include "UiDataController/Widgets/EmailMgrDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBExportImpl.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/UserConfig.h"
 #include "logical/Remote/BroadcastCtrl.h"
 #include "ui/DeviceManagement/Model/GroupMgr.h"
 #include "ui/MainWindow/AbstractWidget.h"
@@ -109,6 +111,13 @@ void ShowPageOf(QObject* sender)
                                              action->property(kPluginPidProperty).toString());
 }
 
+std::string CurrentUserName()
+{
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    orka6300::CUser* user = users != nullptr ? users->GetCurrentUser() : nullptr;
+    return user != nullptr ? user->GetName() : std::string();
+}
+
 // Every voice talk of the encoding groups' cameras.
 void StopVoiceTalks(CPublicClientController* controller)
 {
@@ -190,7 +199,8 @@ void CSystemMenu::OnSwitchUser()
     }
     if (!SwitchDialog())
         return;
-    if (SwitchDialog()(window) != 1)
+    const std::string previous = CurrentUserName();
+    if (SwitchDialog()(window) != 1 || CurrentUserName() == previous)
         return;
     // What the previous user opened is not the new user's to see.
     const QStringList classes = PreviousUserWindowClasses();
