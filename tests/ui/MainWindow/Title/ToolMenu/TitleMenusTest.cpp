@@ -416,7 +416,7 @@ TEST(TitleMenusTest, ExchangeRefusalsAndFailures)
 }
 
 // A switch to another user closes the windows the previous user opened; a
-// cancelled switch leaves them.
+// cancelled switch, or the same user confirmed, leaves them.
 TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
 {
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
@@ -466,6 +466,13 @@ TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
     EXPECT_EQ(users->GetCurrentUser()->GetName(), "op1");
     EXPECT_FALSE(snapshot.isVisible());
     EXPECT_TRUE(mail.isVisible());
+
+    // The same user confirmed again: a switch to nobody new closes nothing.
+    snapshot.show();
+    fillIn("op1", "Oper.Pass1", true);
+    Choose(system, "Switch User");
+    EXPECT_EQ(users->GetCurrentUser()->GetName(), "op1");
+    EXPECT_TRUE(snapshot.isVisible());
     CSystemMenu::SetSwitchUserDialog(nullptr);
 }
 
