@@ -167,6 +167,18 @@ TEST_P(ProtocolHttpTest, RequestsAnswerAsTheirUserAndRightsAllow)
     const std::string admin = client.Login("admin", kAdminPassword);
     ASSERT_EQ(64u, admin.size());
     EXPECT_EQ("", client.Login("admin", "wrong"));
+#ifdef ORKA_WITH_WEBSERVER
+    if (GetParam() == Transport::Tls) {
+        // A peer with any other certificate gets no password.
+        QTemporaryDir other;
+        const WebServer::CertificateFiles stranger = WebServer::CertificateFilesIn(other.path().toStdString());
+        WebServer::CertificateSource source;
+        std::string error;
+        ASSERT_TRUE(WebServer::EnsureCertificate(stranger, source, error)) << error;
+        CProtocolClient misled(Base(), stranger.certificate);
+        EXPECT_EQ(0, misled.Send("POST", "/PSIA/Security/AAA/sessions", "").status);
+    }
+#endif
 
     // A group created twice: the second answers the duplicate's pair.
     const Reply first = Send(client, "POST", kGroups, GroupBody("Atrium"), admin);
