@@ -122,11 +122,12 @@ endfunction()
 # CMakeLists.txt, in name order; orka_add_child_dirs(EXCEPT name ...) skips some.
 function(orka_add_child_dirs)
   cmake_parse_arguments(A "" "" "EXCEPT" ${ARGN})
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(NOT child IN_LIST A_EXCEPT AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
-       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+  # Re-checked at build time, so a folder that arrives with a pull joins without a manual configure.
+  file(GLOB lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list IN LISTS lists)
+    get_filename_component(child ${list} DIRECTORY)
+    if(NOT child IN_LIST A_EXCEPT)
       add_subdirectory(${child})
     endif()
   endforeach()
