@@ -1,0 +1,24 @@
+#pragma once
+
+// The notice window's text for tests that drive widgets.
+
+#include <QString>
+
+#include "UiDataController/Widgets/InformationMgr.h"
+
+namespace noticetest {
+
+// The notice shown now, if any.
+inline QString LastNotice()
+{
+    UiDataController::CNoticeWidget* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget();
+    return notice != nullptr && notice->isVisible() ? notice->GetText() : QString();
+}
+
+inline void ClearNotice()
+{
+    if (UiDataController::CNoticeWidget* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget())
+        notice->hide();
+}
+
+} // namespace noticetest
