@@ -9,6 +9,7 @@
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "EncodeDeviceManager.h"
+#include "EncodeDevicePage.h"
 #include "logical/Common/SecretStore.h"
 #include "logical/Delegate/GroupInterfaces.h"
 
@@ -248,8 +249,18 @@ void CEncodeDevicePlugin::Stop()
     }
 }
 
+IManagerResourcePage* CEncodeDevicePlugin::GetResourcePage()
+{
+    if (!m_manager)
+        return nullptr;
+    if (!m_page)
+        m_page.reset(new CEncodeDevicePage(m_manager.get()));
+    return m_page.get();
+}
+
 void CEncodeDevicePlugin::Release()
 {
+    m_page.reset();
     m_manager.reset();
     m_importGroup = nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The notice window's text for tests that drive widgets.
+// The notice window at the bottom right of the screen, as widget tests read it.
 
 #include <QString>
 
@@ -22,3 +22,6 @@ inline void ClearNotice()
 }
 
 } // namespace noticetest
+
+using noticetest::ClearNotice;
+using noticetest::LastNotice;

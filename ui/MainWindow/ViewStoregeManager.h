@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QString>
 
@@ -31,6 +32,9 @@ struct ModuleEntry
     QString pluginPid;
 };
 
+// Makes one of the own pages whose module lives above the main window.
+typedef std::function<orka6300::IAbstractWidget*()> ModuleMaker;
+
 // The loaded application plug-ins in load order, with their drag flags.
 typedef std::function<void(std::vector<IClientAppPluginAPI*>&, std::vector<int>&)> AppPluginSource;
 
@@ -40,7 +44,11 @@ public:
     CViewStoregeManager();
     ~CViewStoregeManager() override;
 
+    // The own pages in their fixed order: each from its registered maker,
+    // else the built-in page when there is one; then the plug-ins' default pages.
     void CreateModules();
+    // The maker of the own page with that FrameID (replaces an earlier one).
+    void RegisterOwnModule(const QString& frameId, ModuleMaker maker);
     void AddModule(orka6300::IAbstractWidget* module, const QString& pluginPid);
     bool HasModule(orka6300::IAbstractWidget* module, const QString& pluginPid) const;
     // The registered page, else a page of the plug-in with that PID (created on demand).
@@ -65,6 +73,7 @@ public:
 private:
     QList<ModuleEntry> m_entries;
     AppPluginSource m_pluginSource;
+    QList<QPair<QString, ModuleMaker>> m_makers;
 };
 
 struct ViewElement

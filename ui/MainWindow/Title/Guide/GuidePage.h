@@ -11,7 +11,7 @@ class IGuidePage
 public:
     virtual void HideTabBar() = 0;
     virtual void ShowTabBar() = 0;
-    virtual int CurrentTab() = 0;
+    virtual int CurrentTab() const = 0;
     virtual void SetCurrentTab(int index) = 0;
     virtual void SetAddDeviceTypeVisible(bool show) = 0;
 

@@ -113,7 +113,7 @@ public:
         calls << QStringLiteral("ShowTabBar");
         tabBar = true;
     }
-    int CurrentTab() override { return tab; }
+    int CurrentTab() const override { return tab; }
     void SetCurrentTab(int index) override
     {
         calls << QStringLiteral("SetCurrentTab %1").arg(index);
