@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QString>
 
@@ -30,6 +31,9 @@ struct ModuleEntry
     QString pluginPid;
 };
 
+// Makes one of the own pages whose module lives above the main window.
+typedef std::function<orka6300::IAbstractWidget*()> ModuleMaker;
+
 // The loaded application plug-ins in load order, with their drag flags.
 typedef std::function<void(std::vector<IClientAppPluginAPI*>&, std::vector<int>&)> AppPluginSource;
 
@@ -39,7 +43,11 @@ public:
     CViewStoregeManager();
     ~CViewStoregeManager() override;
 
+    // The own pages in their fixed order: each from its registered maker,
+    // else the built-in page when there is one; then the plug-ins' default pages.
     void CreateModules();
+    // The maker of the own page with that FrameID (replaces an earlier one).
+    void RegisterOwnModule(const QString& frameId, ModuleMaker maker);
     void AddModule(orka6300::IAbstractWidget* module, const QString& pluginPid);
     bool HasModule(orka6300::IAbstractWidget* module, const QString& pluginPid) const;
     // The registered page, else a page of the plug-in with that PID (created on demand).
@@ -62,6 +70,7 @@ public:
 private:
     QList<ModuleEntry> m_entries;
     AppPluginSource m_pluginSource;
+    QList<QPair<QString, ModuleMaker>> m_makers;
 };
 
 struct ViewElement
