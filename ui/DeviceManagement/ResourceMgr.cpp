@@ -23,6 +23,8 @@
 #include "UiDataController/DeviceModels.h"
 #include "ui/DeviceManagement/Model/GroupMgrModels.h"
 #include "ui/DeviceManagement/State/ResourceMgrState.h"
+#include "ui/DeviceManagement/Widgets/DragTableViews.h"
+#include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "ui/ServerManagement/NVRManage.h"
 #include "ui/ServerManagement/SMSManage.h"
@@ -194,7 +196,9 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
 CResourceMgr::~CResourceMgr()
 {
     // The plug-ins own their pages and delete them when they are released.
-    for (QWidget* page : m_pluginPages) {
+    for (const QPointer<QWidget>& page : m_pluginPages) {
+        if (page.isNull())
+            continue;
         m_pStackedWidget->removeWidget(page);
         page->hide();
         page->setParent(nullptr);
@@ -307,7 +311,7 @@ void CResourceMgr::BuildForm()
     buttons->addWidget(m_pSearchEdit);
     head->addWidget(bar);
     rightGrid->addLayout(head, 0, 0);
-    m_pCameraTableView = new OrkaGUIToolkit::CTableView(right);
+    m_pCameraTableView = new CDragableTableView(right);
     m_pCameraTableView->setObjectName(QStringLiteral("m_pCameraTableView"));
     m_pCameraTableView->setFrameShape(QFrame::NoFrame);
     m_pCameraTableView->setLineWidth(0);
@@ -590,17 +594,21 @@ void CResourceMgr::Modify(const QModelIndex& row)
 
 void CResourceMgr::ModifyCamera(const QModelIndex& row)
 {
-    // The camera dialog comes with the group widgets; until then a rename.
     const QVariant id = row.data(CameraIDRole);
-    if (!id.isValid() || id.toInt() == -1 || !m_pGroupMgrModel->GetCameraByIndex(m_pFilterProxyModel->mapToSource(row)))
+    if (!id.isValid() || id.toInt() == -1)
         return;
-    CInputInfoDlg dialog(this);
+    const CGroupMgrInterface::CameraRef camera = m_pGroupMgrModel->GetCameraByIndex(row);
+    if (!camera)
+        return;
+    CModifyCameraDlg dialog(this);
     dialog.SetTitle(tr("Modify Camera"));
-    dialog.SetInputText(row.data(Qt::DisplayRole).toString());
+    dialog.SetName(row.data(Qt::DisplayRole).toString());
+    dialog.SetCamera(camera);
+    // The dialog writes the connection itself; a rename needs the right.
     if (dialog.exec() != QDialog::Accepted || !Allowed(kGroupManagement, this, 0))
         return;
-    if (!dialog.GetInputText().isEmpty())
-        m_pGroupMgrModel->ModifyCamera(id.toInt(), dialog.GetInputText());
+    if (!dialog.GetName().isEmpty())
+        m_pGroupMgrModel->ModifyCamera(id.toInt(), dialog.GetName());
 }
 
 void CResourceMgr::ModifyAlarmInput(const QModelIndex& row)

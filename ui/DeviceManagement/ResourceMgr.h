@@ -7,8 +7,10 @@
 
 #include <QItemSelection>
 #include <QModelIndex>
+#include <QPointer>
 
 #include "ui/MainWindow/BaseFrame.h"
+#include "ui/MainWindow/Title/Guide/GuidePage.h"
 
 class QLabel;
 class QStackedWidget;
@@ -29,7 +31,7 @@ class CTabWidget;
 
 namespace Orka6300 {
 
-class CResourceMgr : public CBaseFrame
+class CResourceMgr : public CBaseFrame, public IGuidePage
 {
     Q_OBJECT
 
@@ -56,11 +58,11 @@ public:
     void ReleaseWidget() override {}
 
     // What the first-use guide drives while it embeds the page.
-    void HideTabBar();
-    void ShowTabBar();
-    int CurrentTab() const;
-    void SetCurrentTab(int index);
-    void SetAddDeviceTypeVisible(bool show);
+    void HideTabBar() override;
+    void ShowTabBar() override;
+    int CurrentTab() const override;
+    void SetCurrentTab(int index) override;
+    void SetAddDeviceTypeVisible(bool show) override;
 
     // The normal tab style sheet.
     static QString TabStyleSheet();
@@ -113,7 +115,8 @@ private:
     // Column 0 of the table's selected rows, as source rows of the list model, ascending.
     QModelIndexList SelectedRows() const;
 
-    QModelIndex m_lastDeviceTypeIndex;
+    // Persistent: the tree gains and loses rows while the page lives.
+    QPersistentModelIndex m_lastDeviceTypeIndex;
     int m_resourceKind = 0;
     CGroupMgrModel* m_pGroupMgrModel = nullptr;
     CGroupListModel* m_pGroupListModel = nullptr;
@@ -124,7 +127,7 @@ private:
     QWidget* m_pDecodeDevicePage = nullptr;
     QWidget* m_pCascadingServerPage = nullptr;
     // Pages the plug-ins own: taken out again before the module goes.
-    QList<QWidget*> m_pluginPages;
+    QList<QPointer<QWidget>> m_pluginPages;
 
     OrkaGUIToolkit::CTabWidget* m_pTabWidget = nullptr;
     CDeviceResourceMgr* m_pFrameDeviceResource = nullptr;

@@ -4,12 +4,15 @@
 // resource table with its buttons and rights, the group deletion's question,
 // the guide's operations and the instruction toggle.
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QMenu>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -22,8 +25,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ClientControllerFixture.h"
+#include "Base/MessageLoop.h"
+#include "Base/Singleton.h"
+#include "Base/Task.h"
 #include "OrkaGUIToolkit/BaseDialog.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/Widgets.h"
 #include "OrkaGUIToolkit/Views.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ItemRoles.h"
@@ -35,6 +42,8 @@
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
+#include "ui/DeviceManagement/Widgets/AddGroup.h"
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
 #include "ui/ServerManagement/NVRManage.h"
@@ -65,6 +74,17 @@ int EntityCount(const std::string& sql)
 {
     return std::stoi(assembly::QueryText("Entity", sql));
 }
+
+// Holds the notification loop up, so that what it delivers comes late.
+class CSleepTask : public Base::CTask
+{
+public:
+    explicit CSleepTask(int ms) : m_ms(ms) {}
+    void Run() override { std::this_thread::sleep_for(std::chrono::milliseconds(m_ms)); }
+
+private:
+    const int m_ms;
+};
 
 // Runs `answer` on the next modal dialog once it is shown.
 template <class Dialog>
@@ -321,6 +341,27 @@ TEST_F(ResourceMgrTest, ResourceButtonsFollowSelectionAndRight)
     EXPECT_EQ(table->currentIndex().row(), 0);
 }
 
+// The search field filters the table on any column; blanks alone filter nothing.
+TEST_F(ResourceMgrTest, SearchFiltersTheTable)
+{
+    CResourceMgr* module = Module();
+    QTreeView* groups = module->GroupResourceMgr()->GroupTree();
+    Click(groups, groups->model()->index(0, 0));
+    QTableView* table = module->ResourceTable();
+    ASSERT_TRUE(assembly::WaitFor([&] { return table->model()->rowCount() >= 2; }));
+    const int all = table->model()->rowCount();
+    const QString first = table->model()->index(0, 0).data().toString();
+
+    QTest::keyClicks(module->SearchEdit(), QStringLiteral("   "));
+    EXPECT_EQ(table->model()->rowCount(), all);
+    module->SearchEdit()->clear();
+    QTest::keyClicks(module->SearchEdit(), first.toUpper());
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    module->SearchEdit()->clear();
+    EXPECT_EQ(table->model()->rowCount(), all);
+}
+
 // Deleting a group asks first; a refusal keeps it.
 TEST_F(ResourceMgrTest, GroupDeletionAsksFirst)
 {
@@ -346,6 +387,135 @@ TEST_F(ResourceMgrTest, GroupDeletionAsksFirst)
     ASSERT_TRUE(assembly::WaitFor([&] { return model->rowCount() == groups - 1; }));
     EXPECT_EQ(EntityCount("SELECT COUNT(*) FROM Grouping WHERE ID=" + std::to_string(last)), 0);
     EXPECT_TRUE(page->CurrentIndex().isValid());
+}
+
+// "Add Group" with a name creates the group and makes it current; the menu
+// follows the row and the right; "Move Down" and a rename go through the tree.
+TEST_F(ResourceMgrTest, GroupsAreAddedMovedAndRenamedFromTheTree)
+{
+    CResourceMgr* module = Module();
+    CGroupResourceMgr* page = module->GroupResourceMgr();
+    CGroupTreeView* tree = page->GroupTree();
+    QAbstractItemModel* model = tree->model();
+    const int groups = model->rowCount();
+
+    WhenShown<CAddGroup>([](CAddGroup* dialog) {
+        QTest::keyClicks(dialog->GetEdit(), QStringLiteral("Lobby"));
+        QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->AddGroupButton(), Qt::LeftButton);
+    ASSERT_TRUE(assembly::WaitFor([&] { return model->rowCount() == groups + 1; }));
+    ASSERT_TRUE(assembly::WaitFor([&] { return tree->currentIndex().data().toString() == QLatin1String("Lobby"); }));
+    const int lobby = tree->currentIndex().data(GroupIDRole).toInt();
+    EXPECT_EQ(assembly::QueryText("Entity", "SELECT Name FROM Grouping WHERE ID=" + std::to_string(lobby)), "Lobby");
+
+    // On the last row "Move Down" is off; on the first "Move Up".
+    QMenu* menu = page->Menu();
+    auto actionNamed = [menu](const char* text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String(text))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    const struct
+    {
+        int row;
+        bool up, down;
+    } rows[] = {{groups, true, false}, {0, false, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        QTimer::singleShot(0, menu, &QMenu::close);
+        emit tree->SignalItemRightClicked(model->index(r.row, 0));
+        EXPECT_EQ(actionNamed("Move Up")->isEnabled(), r.up);
+        EXPECT_EQ(actionNamed("Move Down")->isEnabled(), r.down);
+        EXPECT_TRUE(actionNamed("Rename")->isEnabled());
+    }
+
+    // "Move Up" on the new last group puts it before the one above.
+    Click(tree, model->index(groups, 0));
+    actionNamed("Move Up")->trigger();
+    ASSERT_TRUE(assembly::WaitFor([&] { return model->index(groups - 1, 0).data(GroupIDRole).toInt() == lobby; }));
+    EXPECT_EQ(tree->currentIndex().row(), groups - 1);
+
+    // A double click renames it.
+    WhenShown<CAddGroup>([](CAddGroup* dialog) {
+        EXPECT_EQ(dialog->GetName(), QStringLiteral("Lobby"));
+        dialog->GetEdit()->clear();
+        QTest::keyClicks(dialog->GetEdit(), QStringLiteral("Hall"));
+        QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+    });
+    emit tree->SignalItemDoubleClicked(model->index(groups - 1, 0));
+    EXPECT_EQ(assembly::QueryText("Entity", "SELECT Name FROM Grouping WHERE ID=" + std::to_string(lobby)), "Hall");
+    // The title of the shown group follows without a new click.
+    EXPECT_TRUE(assembly::WaitFor(
+        [&] { return module->TitleLabel()->text() == QStringLiteral("Resources of Group Hall"); }));
+
+    // Without the right the menu keeps only the tree's own entries.
+    ASSERT_TRUE(Users()->Login("oper1", "Oper.Pass1"));
+    module->OnUserLogin();
+    QTimer::singleShot(0, menu, &QMenu::close);
+    emit tree->SignalItemRightClicked(model->index(0, 0));
+    const QList<QAction*> actions = menu->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        EXPECT_EQ(actions[i]->isEnabled(), i < 2) << actions[i]->text().toStdString();
+    // A triggered entry still checks the right.
+    m_sink.notices.clear();
+    actionNamed("Delete")->trigger();
+    EXPECT_EQ(m_sink.notices, QStringList{QStringLiteral("No permission for this operation.")});
+    EXPECT_EQ(model->rowCount(), groups + 1);
+}
+
+// A group made from a device imports its channels and alarm inputs into a
+// group named after it; the report waits for the device's result, also when
+// it comes after the imports were asked for.
+TEST_F(ResourceMgrTest, GroupFromADeviceImportsItsResources)
+{
+    CResourceMgr* module = Module();
+    CGroupResourceMgr* page = module->GroupResourceMgr();
+    QAbstractItemModel* model = page->GroupTree()->model();
+    const std::string device = "IPCam-Yard";
+    const std::string cameras = "SELECT COUNT(*) FROM Camera WHERE GroupID=(SELECT ID FROM Grouping WHERE Name='" +
+                                device + "')";
+    const int before = std::stoi(assembly::QueryText(
+        "EncodeDevice", "SELECT COUNT(*) FROM Channel WHERE DeviceID=(SELECT ID FROM Device WHERE Name='" + device + "')"));
+    ASSERT_GT(before, 0);
+    // Its group goes first (an earlier test may have removed it), so that the import has something to bring.
+    const QModelIndexList own =
+        model->match(model->index(0, 0), Qt::DisplayRole, QString::fromStdString(device), 1, Qt::MatchExactly);
+    if (!own.isEmpty()) {
+        Click(page->GroupTree(), own.first());
+        OrkaGUIToolkit::CWarningDlgScript script({1});
+        QTest::mouseClick(page->DeleteGroupButton(), Qt::LeftButton);
+    }
+    ASSERT_TRUE(assembly::WaitFor([&] { return EntityCount(cameras) == 0; }));
+
+    auto importDevice = [&] {
+        WhenShown<CAddGroup>([&device](CAddGroup* dialog) {
+            QTest::mouseClick(dialog->GetCheckBox(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 10));
+            QAbstractItemModel* devices = dialog->GetTable()->model();
+            const QModelIndexList hits = devices->match(devices->index(0, 0), Qt::DisplayRole,
+                                                        QString::fromStdString(device), 1, Qt::MatchExactly);
+            ASSERT_EQ(hits.size(), 1);
+            devices->setData(hits.first(), Qt::Checked, Qt::CheckStateRole);
+            // The device's result comes after the imports have been asked for.
+            Base::CSingleton<Base::CMessageLoopForNotify>::Instance().PostTask(new CSleepTask(400));
+            QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+        });
+        m_sink.notices.clear();
+        QTest::mouseClick(page->AddGroupButton(), Qt::LeftButton);
+    };
+    importDevice();
+    EXPECT_EQ(m_sink.notices, QStringList{QStringLiteral("Import succeed!")});
+    EXPECT_EQ(EntityCount(cameras), before);
+    ASSERT_TRUE(assembly::WaitFor([&] {
+        return !model->match(model->index(0, 0), Qt::DisplayRole, QString::fromStdString(device), 1, Qt::MatchExactly)
+                    .isEmpty();
+    }));
+
+    // Once more: nothing new to bring.
+    importDevice();
+    EXPECT_EQ(m_sink.notices, QStringList{QStringLiteral("There is no resource to be imported.")});
+    EXPECT_EQ(EntityCount(cameras), before);
 }
 
 // The guide hides the tab bar and chooses the tab; showing it again restores the sheet.

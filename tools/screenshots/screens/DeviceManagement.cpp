@@ -15,6 +15,7 @@
 #include "ui/DeviceManagement/DeviceResourceMgr.h"
 #include "ui/DeviceManagement/GroupResourceMgr.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 
 namespace {
 
