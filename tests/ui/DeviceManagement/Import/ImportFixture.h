@@ -24,6 +24,8 @@
 #include "UiDataController/ItemRoles.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "OrkaGUIToolkit/PictureGroup.h"
+#include "ui/DeviceManagement/Import/ChannelCaptureList.h"
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
 #include "ui/DeviceManagement/Model/DeviceCombinationModels.h"

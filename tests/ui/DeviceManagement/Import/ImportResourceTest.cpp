@@ -292,4 +292,30 @@ TEST_F(ImportResourceTest, OtherEntityFailuresAreListedForImportsAndMoves)
     EXPECT_EQ(Notice(), "Operating failed!  Failed list:\n" + name + ": not available\n");
 }
 
+// In the picture view a one-channel import moves the picture selection on;
+// a two-channel import does not.
+TEST_F(ImportResourceTest, PictureViewImportOfOneChannelMovesToTheNext)
+{
+    Open(0);
+    ASSERT_EQ(Page()->GetStack()->currentIndex(), 0);
+    AddGroup("Pictures");
+    CChannelCaptureList* pictures = Page()->GetPictureList();
+    const QModelIndex recorder = Page()->GetEncodeDeviceModel()->index(0, 0);
+    OrkaGUIToolkit::CPicLabelList* list = pictures->GetPictureGroup()->GetPicListbyLsh(pictures->GroupSerial(recorder));
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->GetPicLabels().at(0), Qt::LeftButton);
+    QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
+    EXPECT_EQ(Notice(), "Import succeed!");
+    QList<QModelIndex> selected;
+    ASSERT_TRUE(pictures->GetSelectedChannels(selected));
+    EXPECT_EQ(selected, QList<QModelIndex>({Page()->GetEncodeDeviceModel()->index(1, 0, recorder)}));
+
+    QTest::mouseClick(list->GetPicLabels().at(2), Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
+    EXPECT_EQ(Cameras("Pictures"), 3);
+    selected.clear();
+    ASSERT_TRUE(pictures->GetSelectedChannels(selected));
+    EXPECT_EQ(selected.size(), 2) << "two imported: the selection stays";
+}
+
 } // namespace
