@@ -34,6 +34,7 @@
 #include "UiDataController/DBOperation.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/SystemStatusMonitor.h"
+#include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "logical/Alarm/AlarmFactory.h"
 #include "logical/Config/ConfigManager.h"
@@ -47,10 +48,13 @@
 #include "logical/Server/GlobalTimer.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ClientRestoreMgr.h"
+#include "ui/MainWindow/Common/SyncTimeMgr.h"
+#include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/OrkaApplication/ClientPropertyMgr.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitWebServerObject.h"
 #include "ui/OrkaApplication/State/ConfigUpgrade.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
 #include "ui/OrkaApplication/StreamServer.h"
@@ -190,13 +194,20 @@ bool COrkaApplication::Init()
     CloseSplash();
     cursor.reset();
 
-    // The web server launcher is not part of this build: with it enabled the
-    // start-up would start it here (and tell its notice after InitGui).
+    const bool webServer = CClientConfigManager::Instance().IsEnableWebServer();
     QString info;
-    (void)info;
+    if (webServer) {
+        if (InitWebServer(m_streamPort, info))
+            KELM_LOG("InitWebServer Success.");
+        else
+            KELM_LOG("InitWebServer Failed.");
+    }
 
     InitGui();
     KELM_LOG("InitGui Success.");
+    // An empty notice would tell the operator nothing.
+    if (webServer && !info.isEmpty())
+        UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(info, nullptr);
 
     if (!ShowLogin()) {
         KELM_LOG("ShowLogin Failed.");
@@ -486,24 +497,42 @@ void COrkaApplication::UninitPlugin()
         m_pInitLogicalObject->UnloadPlugins();
 }
 
-bool COrkaApplication::InitWebServer(int, QString&)
+bool COrkaApplication::InitWebServer(int streamPort, QString& info)
 {
-    return false;
+    if (m_pWebServer.isNull())
+        m_pWebServer = new CInitWebServerObject(this);
+    return m_pWebServer->Start(streamPort, info);
 }
 
-void COrkaApplication::UninitWebServer() {}
+void COrkaApplication::UninitWebServer()
+{
+    if (!m_pWebServer.isNull())
+        m_pWebServer->Stop();
+}
 
 void COrkaApplication::InitGui()
 {
     if (m_pInitGuiObject.isNull())
         m_pInitGuiObject = new CInitGuiObject(this);
     m_pInitGuiObject->Init();
+    // The System menu switches the user through the login dialog; a switch
+    // is a login for the time synchronisation.
+    CSystemMenu::SetSwitchUserDialog([](QWidget* parent) {
+        CUserLoginDialog dialog(1, parent);
+        const int result = dialog.exec();
+        if (result == QDialog::Accepted)
+            StartSyncTimeAfterLogin();
+        return result;
+    });
     m_pGlobalTimer = new orka6300::CGlobalTimer(nullptr);
     m_pGlobalTimer->Start();
 }
 
 void COrkaApplication::UninitGui()
 {
+    CSystemMenu::SetSwitchUserDialog(nullptr);
+    // Its pass sets device clocks: over before the devices go.
+    CSyncTimeMgr::Instance()->StopSync();
     delete m_pGlobalTimer;
     m_pGlobalTimer = nullptr;
     if (!m_pInitGuiObject.isNull())
@@ -524,10 +553,14 @@ bool COrkaApplication::ShowLogin()
             module->OnUserLogin();
         if (CPublicClientController* controller = Controller())
             controller->WriteSystemLog(0);
+        StartSyncTimeAfterLogin();
         return true;
     }
     CUserLoginDialog dialog(0, nullptr);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    StartSyncTimeAfterLogin();
+    return true;
 }
 
 void COrkaApplication::InitRemoteConfig()

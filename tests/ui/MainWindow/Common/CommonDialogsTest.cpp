@@ -19,6 +19,7 @@
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "ui/MainWindow/Common/LogBackup.h"
 
+
 namespace {
 
 // Copy dialog: the kinds offered decide whether confirming closes it.
