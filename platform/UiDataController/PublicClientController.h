@@ -103,6 +103,8 @@ public:
     bool InputPCKeyboardEvent(QEvent* event);
     bool InputPCPrintScreen();
     void StartWorkAfterGuide();
+    // The group manager of the logic layer; null before InitController.
+    orka6300::IGroupManager* GetGroupManager() const { return m_groupManager; }
 
     // Shared models, or null.
     UiDataController::CIEncodeDeviceMgrModel* GetEncoderMgrModel() const { return m_encodeModel; }

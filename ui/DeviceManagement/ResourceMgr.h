@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "ui/MainWindow/BaseFrame.h"
+#include "ui/MainWindow/Title/Guide/GuidePage.h"
 
 class QLabel;
 class QStackedWidget;
@@ -30,7 +31,7 @@ class CTabWidget;
 
 namespace Orka6300 {
 
-class CResourceMgr : public CBaseFrame
+class CResourceMgr : public CBaseFrame, public IGuidePage
 {
     Q_OBJECT
 
@@ -57,11 +58,11 @@ public:
     void ReleaseWidget() override {}
 
     // What the first-use guide drives while it embeds the page.
-    void HideTabBar();
-    void ShowTabBar();
-    int CurrentTab() const;
-    void SetCurrentTab(int index);
-    void SetAddDeviceTypeVisible(bool show);
+    void HideTabBar() override;
+    void ShowTabBar() override;
+    int CurrentTab() const override;
+    void SetCurrentTab(int index) override;
+    void SetAddDeviceTypeVisible(bool show) override;
 
     // The normal tab style sheet.
     static QString TabStyleSheet();

@@ -46,6 +46,18 @@ void CViewStoregeManager::GetAppPlugins(std::vector<IClientAppPluginAPI*>& plugi
     dragFlags.resize(plugins.size(), 0);
 }
 
+IClientAppPluginAPI* CViewStoregeManager::FindAppPlugin(const std::string& id) const
+{
+    std::vector<IClientAppPluginAPI*> plugins;
+    std::vector<int> dragFlags;
+    GetAppPlugins(plugins, dragFlags);
+    for (IClientAppPluginAPI* plugin : plugins) {
+        if (plugin != nullptr && plugin->GetPluginID() == id)
+            return plugin;
+    }
+    return nullptr;
+}
+
 void CViewStoregeManager::RegisterOwnModule(const QString& frameId, ModuleMaker maker)
 {
     for (auto& entry : m_makers) {

@@ -6,6 +6,7 @@
 // and the menus and keeps the tab-order list and the auxiliary screens.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QList>
@@ -64,6 +65,8 @@ public:
     // The plug-in manager's application plug-ins by default; tests set their own.
     void SetAppPluginSource(AppPluginSource source);
     void GetAppPlugins(std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& dragFlags) const;
+    // The loaded application plug-in with that ID, or null.
+    IClientAppPluginAPI* FindAppPlugin(const std::string& id) const;
 
     static QString PluginPid(IClientAppPluginAPI* plugin);
 

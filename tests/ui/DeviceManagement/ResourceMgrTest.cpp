@@ -39,6 +39,8 @@
 #include "ui/DeviceManagement/AdvancedSearchWidget.h"
 #include "ui/DeviceManagement/DeviceResourceMgr.h"
 #include "ui/DeviceManagement/GroupResourceMgr.h"
+#include "ui/DeviceManagement/Import/ImportGroupWidget.h"
+#include "ui/DeviceManagement/Import/ImportResource.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
@@ -312,11 +314,11 @@ TEST_F(ResourceMgrTest, ResourceButtonsFollowSelectionAndRight)
         EXPECT_EQ(module->ConfigButton()->isEnabled(), e.config);
     };
     table->clearSelection();
-    check("nothing selected", {false, false, false, false});
+    check("nothing selected", {true, false, false, false});
     Click(table, table->model()->index(0, 0));
-    check("one camera", {false, true, true, true});
+    check("one camera", {true, true, true, true});
     Click(table, table->model()->index(1, 0), Qt::ControlModifier);
-    check("two cameras", {false, false, true, false});
+    check("two cameras", {true, false, true, false});
     EXPECT_TRUE(module->GroupResourceMgr()->AddGroupButton()->isEnabled());
 
     // Without the group management right.
@@ -556,6 +558,29 @@ TEST_F(ResourceMgrTest, InstructionToggle)
     EXPECT_FALSE(clicked[1][0].toBool());
     EXPECT_TRUE(Orka6300::CAdvancedSearchWidget::StyleSheet(true, true).contains(QLatin1String("AdvancedShrinkHover.png")));
     EXPECT_TRUE(Orka6300::CAdvancedSearchWidget::StyleSheet(false, false).contains(QLatin1String("rgb(88, 166, 220)")));
+}
+
+// "Import" opens the import dialog on the tab of the kind shown, with the
+// shown group current; closing it comes back to the page.
+TEST_F(ResourceMgrTest, ImportOpensTheDialogOnTheShownKindAndGroup)
+{
+    CResourceMgr* module = Module();
+    QTreeView* groups = module->GroupResourceMgr()->GroupTree();
+    const QModelIndex group = groups->model()->index(1, 0);
+    Click(groups, groups->model()->index(1, 0, group));
+    ASSERT_TRUE(assembly::WaitFor([&] { return module->ResourceKind() == 1; }));
+    int tab = -1;
+    QString current;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CImportResourceDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        tab = dialog->GetPage()->GetTabWidget()->currentIndex();
+        current = dialog->GetPage()->GetGroupWidget()->CurrentIndex().data(GroupNameRole).toString();
+        dialog->reject();
+    });
+    QTest::mouseClick(module->ImportButton(), Qt::LeftButton);
+    EXPECT_EQ(tab, 1);
+    EXPECT_EQ(current, group.data(GroupNameRole).toString());
 }
 
 } // namespace
