@@ -424,10 +424,12 @@ TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
 {
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     users->Load();
-    if (users->GetUserByName("admin") == nullptr)
+    if (users->GetUserByName("admin") == nullptr) {
         ASSERT_NE(users->AddUser("admin", "Admin.Pass0", orka6300::UserRole::SuperUser), nullptr);
-    if (users->GetUserByName("op1") == nullptr)
+    }
+    if (users->GetUserByName("op1") == nullptr) {
         ASSERT_NE(users->AddUser("op1", "Oper.Pass1", orka6300::UserRole::Operator), nullptr);
+    }
     ASSERT_TRUE(users->Login("admin", "Admin.Pass0"));
     CSystemMenu::SetSwitchUserDialog([](QWidget* parent) {
         CUserLoginDialog dialog(1, parent);
