@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth
   zip
+  libssl-dev curl libcurl4-openssl-dev
 )
 
 missing=()

@@ -1,12 +1,10 @@
 #pragma once
 
-// The notice window's text for tests that drive widgets.
+// The notice window at the bottom right of the screen, as widget tests read it.
 
 #include <QString>
 
 #include "UiDataController/Widgets/InformationMgr.h"
-
-namespace noticetest {
 
 // The notice shown now, if any.
 inline QString LastNotice()
@@ -20,5 +18,3 @@ inline void ClearNotice()
     if (UiDataController::CNoticeWidget* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget())
         notice->hide();
 }
-
-} // namespace noticetest

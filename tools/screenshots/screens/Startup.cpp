@@ -1,48 +1,26 @@
 // The start-up: the splash, the login dialog's pages over the demo
-// installation's user store, and the two start-up warning boxes.
+// installation's user store, the two start-up warning boxes and the web
+// port dialog.
 
-#include "Base/MessageLoop.h"
-#include "Base/Singleton.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "ScreenRegistry.h"
+#include "ScreenSessions.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "ui/OrkaApplication/ClientPropertyMgr.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
+#include "ui/OrkaApplication/WebServerConfigureDialog.h"
 #include "ui/UserManage/UserLoginDialog.h"
 
 namespace {
-
-// The logic layer (without plug-ins) for as long as the dialog lives.
-class CUserStoreSession : public QObject
-{
-public:
-    explicit CUserStoreSession(QObject* parent) : QObject(parent)
-    {
-        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
-        Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Start();
-        Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Start();
-        m_init.InitLogical();
-    }
-    ~CUserStoreSession() override
-    {
-        m_init.UninitLogical();
-        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
-        Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
-        Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
-    }
-
-private:
-    Orka6300::CInitLogicalObject m_init;
-};
 
 // The dialog in that mode; with users, a super user and an operator exist
 // and the super user is logged in.
 QWidget* LoginDialog(int mode, bool withUsers)
 {
     auto* holder = new QObject;
-    auto* session = new CUserStoreSession(holder);
+    auto* session = new OrkaScreens::CLogicSession(holder, false);
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     if (withUsers) {
         if (users->GetUserByName("admin") == nullptr)
@@ -100,4 +78,10 @@ ORKA_SCREEN("userlogin-3-switch")
 ORKA_SCREEN("userlogin-4-unlock")
 {
     return LoginDialog(2, true);
+}
+
+// The web port taken at start-up: the operator is asked for another one.
+ORKA_SCREEN("web-server-port-dialog")
+{
+    return new Orka6300::CWebServerConfigureDialog(QStringLiteral("8080"), QStringLiteral("httpd"));
 }

@@ -50,9 +50,6 @@ using mainwintest::CFakePage;
 using mainwintest::OnNextModal;
 using mainwintest::Services;
 
-using noticetest::ClearNotice;
-using noticetest::LastNotice;
-
 namespace {
 
 // The program folder of the whole run: the users' database stays open on it.

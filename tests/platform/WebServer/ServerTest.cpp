@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "Curl.h"
+#include "RawClient.h"
+#include "WebServer/Server.h"
+
+using namespace WebServerTests;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::unique_ptr<WebServer::CServer> StartServer(WebServer::Limits limits = WebServer::Limits())
+{
+    WebServer::Options options;
+    options.address = "127.0.0.1";
+    options.certificateFile = TestCertificate();
+    options.keyFile = TestKey();
+    options.limits = limits;
+    auto server = std::make_unique<WebServer::CServer>(options);
+    std::string error;
+    EXPECT_TRUE(server->Start(error)) << error;
+    return server;
+}
+
+// curl trusting only the test certificate.
+CurlResult Get(unsigned short port, const std::string& path, std::vector<std::string> more = {})
+{
+    std::vector<std::string> args{"--cacert", TestCertificate()};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(Url(port, path));
+    return Curl(args);
+}
+
+bool ActiveReaches(const WebServer::CServer& server, int count)
+{
+    for (int i = 0; i < 500 && server.ActiveConnections() != count; ++i)
+        std::this_thread::sleep_for(10ms);
+    return server.ActiveConnections() == count;
+}
+
+} // namespace
+
+TEST(WebServerTest, SpeaksOnlyTlsWithItsOwnCertificate)
+{
+    auto server = StartServer();
+    const unsigned short port = server->Port();
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* path;
+        int status;
+        const char* body;
+    } cases[] = {
+        {{}, "/", 200, "Orka-6300 Web"},
+        {{}, "/status?x=1", 200, "Running."},
+        {{"-I"}, "/", 200, ""},
+        {{"-X", "POST", "-d", ""}, "/", 405, ""},
+        {{}, "/elsewhere", 404, ""},
+        {{"--pinnedpubkey", PublicKeyPin(TestCertificate())}, "/", 200, "Orka-6300 Web"},
+    };
+    for (const auto& c : cases) {
+        const CurlResult result = Get(port, c.path, c.args);
+        EXPECT_EQ(result.exitCode, 0) << c.path;
+        EXPECT_EQ(result.status, c.status) << c.path;
+        EXPECT_NE(result.body.find(c.body), std::string::npos) << c.path;
+    }
+    // A client that does not trust the certificate, or pins another key, gets nothing.
+    EXPECT_EQ(Curl({Url(port, "/")}).exitCode, 60);
+    EXPECT_EQ(Get(port, "/", {"--pinnedpubkey", "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="}).exitCode, 90);
+
+    // Plain HTTP is not answered, and counted.
+    const std::uint64_t failed = server->GetCounters().handshakeFailed.load();
+    CRawClient plain;
+    ASSERT_TRUE(plain.Connect(port));
+    ASSERT_TRUE(plain.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(plain.ReadAll(5000).find("HTTP/"), std::string::npos);
+    EXPECT_EQ(server->GetCounters().handshakeFailed.load(), failed + 1);
+    EXPECT_EQ(Curl({"http://127.0.0.1:" + std::to_string(port) + "/"}).status, 0);
+}
+
+TEST(WebServerTest, KeepsAConnectionForSeveralRequests)
+{
+    auto server = StartServer();
+    const CurlResult result =
+        Curl({"--cacert", TestCertificate(), Url(server->Port(), "/"), Url(server->Port(), "/status")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_NE(result.body.find("@@status:200"), std::string::npos); // the first one's
+    EXPECT_EQ(server->GetCounters().Refused(), 0u);
+}
+
+TEST(WebServerTest, RefusesOversizedAndMalformedRequestsAndCountsThem)
+{
+    WebServer::Limits limits;
+    limits.headerBytes = 1024;
+    limits.bodyBytes = 100;
+    auto server = StartServer(limits);
+    const auto& counters = server->GetCounters();
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        const std::atomic<std::uint64_t>* counter;
+    } cases[] = {
+        {{"-H", "X-Fill: " + std::string(2000, 'a')}, 431, &counters.headerTooLarge},
+        {{"--data-binary", std::string(101, 'b')}, 413, &counters.bodyTooLarge},
+        {{"-X", "GE T"}, 400, &counters.badRequest},
+        {{"--data-binary", std::string(100, 'b')}, 405, nullptr}, // at the cap: taken
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t before = c.counter != nullptr ? c.counter->load() : 0;
+        EXPECT_EQ(Get(server->Port(), "/", c.args).status, c.status) << c.status;
+        if (c.counter != nullptr)
+            EXPECT_EQ(c.counter->load(), before + 1) << c.status;
+    }
+    EXPECT_EQ(counters.Refused(), 3u);
+}
+
+TEST(WebServerTest, SlowClientsHoldNoWorkerAndAreCutAtTheDeadline)
+{
+    WebServer::Limits limits;
+    limits.threads = 1;
+    limits.readTimeout = 1500ms;
+    limits.idleTimeout = 1500ms;
+    auto server = StartServer(limits);
+    const unsigned short port = server->Port();
+
+    // One that starts its handshake and stalls, one that sends nothing, and
+    // one that sends its request body at 100 bytes a second.
+    CRawClient stalled;
+    ASSERT_TRUE(stalled.Connect(port));
+    ASSERT_TRUE(stalled.Send(std::string("\x16\x03\x01\x02\x00\x01", 6)));
+    CRawClient silent;
+    ASSERT_TRUE(silent.Connect(port));
+    QTemporaryFile body;
+    ASSERT_TRUE(body.open());
+    body.write(QByteArray(5000, 'x'));
+    body.flush();
+    QProcess trickle;
+    trickle.start("curl",
+                  {"-sS", "--max-time", "30", "--cacert", QString::fromStdString(TestCertificate()), "--limit-rate",
+                   "100", "--data-binary", "@" + body.fileName(), QString::fromStdString(Url(port, "/"))});
+    ASSERT_TRUE(trickle.waitForStarted());
+
+    // The only worker serves others meanwhile.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Get(port, "/").status, 200);
+
+    EXPECT_TRUE(stalled.ClosedWithin(10000));
+    EXPECT_TRUE(silent.ClosedWithin(10000));
+    ASSERT_TRUE(trickle.waitForFinished(20000));
+    EXPECT_NE(trickle.exitCode(), 0); // cut before its body was through
+    EXPECT_EQ(server->GetCounters().timedOut.load(), 3u);
+}
+
+TEST(WebServerTest, ConnectionsOverTheCapAreRefusedUntilOneCloses)
+{
+    WebServer::Limits limits;
+    limits.connections = 2;
+    auto server = StartServer(limits);
+    CRawClient first;
+    CRawClient second;
+    ASSERT_TRUE(first.Connect(server->Port()));
+    ASSERT_TRUE(second.Connect(server->Port()));
+    ASSERT_TRUE(ActiveReaches(*server, 2));
+
+    CRawClient third;
+    ASSERT_TRUE(third.Connect(server->Port()));
+    EXPECT_TRUE(third.ClosedWithin(5000));
+    EXPECT_EQ(server->GetCounters().connectionCap.load(), 1u);
+
+    first.Close();
+    ASSERT_TRUE(ActiveReaches(*server, 1));
+    EXPECT_EQ(Get(server->Port(), "/").status, 200);
+}
+
+TEST(WebServerTest, StopClosesThePortAndEveryConnection)
+{
+    auto server = StartServer();
+    const unsigned short port = server->Port();
+    CRawClient idle;
+    ASSERT_TRUE(idle.Connect(port));
+    ASSERT_TRUE(ActiveReaches(*server, 1));
+    server->Stop();
+    EXPECT_TRUE(idle.ClosedWithin(1000));
+    CRawClient late;
+    EXPECT_FALSE(late.Connect(port));
+}
