@@ -37,8 +37,8 @@
 #include "logical/Config/UserConfig.h"
 #include "logical/Remote/BroadcastCtrl.h"
 #include "tests/support/TestFolder.h"
-#include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/QuitDialog.h"
+#include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
@@ -140,17 +140,6 @@ void Register(const QStringList& ids)
     CViewElementManager::Instance()->LoadElements();
     CViewElementManager::Instance()->LoadAuxiliaryScreens();
 }
-
-class CMainWindowStandIn : public QWidget
-{
-    Q_OBJECT
-
-public:
-    int guides = 0;
-
-private slots:
-    void OnOpenGuide() { ++guides; }
-};
 
 } // namespace
 
@@ -521,7 +510,7 @@ TEST(TitleMenusTest, SwitchUserAsksToStopARunningBroadcast)
 }
 
 // Message Queue shows one e-mail centre while it lives; About runs the about
-// box; Open Guide reaches the main window; a missing manual is reported.
+// box; Open Guide runs the guide; a missing manual is reported.
 TEST(TitleMenusTest, ToolAndHelpEntriesOpenTheirWindows)
 {
     QWidget window;
@@ -549,17 +538,16 @@ TEST(TitleMenusTest, ToolAndHelpEntriesOpenTheirWindows)
     Choose(help, "About");
     EXPECT_TRUE(about);
 
-    CMainWindowStandIn main;
-    CMainWindowManager::Instance()->SetMainWindow(&main);
+    bool guide = false;
+    OnNextModal([&](QDialog* dialog) {
+        guide = qobject_cast<CGuideDlg*>(dialog) != nullptr;
+        dialog->reject();
+    });
     Choose(help, "Open Guide");
-    EXPECT_EQ(main.guides, 1);
-    CMainWindowManager::Instance()->SetMainWindow(nullptr);
-    Choose(help, "Open Guide"); // no main window: nothing
-    EXPECT_EQ(main.guides, 1);
+    EXPECT_TRUE(guide);
 
     ClearNotice();
     Choose(help, "User Manual");
     EXPECT_EQ(LastNotice(), "Cannot find the user manual.");
 }
 
-#include "TitleMenusTest.moc"
