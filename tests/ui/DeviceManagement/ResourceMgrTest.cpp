@@ -133,7 +133,8 @@ protected:
 };
 
 // The application's user-interface start puts the module first in the store,
-// where the shell and the guide find it by its FrameID.
+// where the shell and the guide find it by its FrameID, and describes it for
+// the control panel and the menus.
 TEST_F(ResourceMgrTest, TheStoreMakesTheModuleFirst)
 {
     Orka6300::CInitGuiObject gui;
@@ -149,6 +150,12 @@ TEST_F(ResourceMgrTest, TheStoreMakesTheModuleFirst)
     EXPECT_EQ(module->GetTitle(), QStringLiteral("Device Management"));
     EXPECT_EQ(module->GetNavigateTitle(), QStringLiteral("Device Management"));
     EXPECT_FALSE(module->IsBusy());
+    // The control panel and the menus list it first among the management pages.
+    QList<Orka6300::ViewElement> elements;
+    ASSERT_TRUE(Orka6300::CViewElementManager::Instance()->GetElementsByCategory(1, elements));
+    ASSERT_FALSE(elements.isEmpty());
+    EXPECT_EQ(elements.first().frameId, QStringLiteral("ResourceManagement"));
+    EXPECT_EQ(elements.first().menuTitle, QStringLiteral("Device Management"));
     ASSERT_TRUE(gui.Uninit());
     store->GetModules(modules);
     EXPECT_TRUE(modules.empty());

@@ -141,7 +141,7 @@ void CGuideDlg::BuildForm()
     pDescriptionLabel = new CDrawLabel(pHomePageFrame);
     pDescriptionLabel->setObjectName(QStringLiteral("pDescriptionLabel"));
     pDescriptionLabel->setMinimumWidth(400);
-    pDescriptionLabel->setMinimumHeight(160);
+    pDescriptionLabel->setMinimumHeight(240);
     gridLayout_9->addWidget(pDescriptionLabel, 1, 1);
     gridLayout_9->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
     pPhotoFrame = new QFrame(pHomePageFrame);

@@ -65,6 +65,12 @@ public:
         auto* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::CreateInstance(qApp);
         controller->InitController(&Services(), &Services(), nullptr, nullptr);
     }
+    // The folder copy is large: it must not outlive the run.
+    void TearDown() override
+    {
+        delete g_home;
+        g_home = nullptr;
+    }
 };
 
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
