@@ -30,6 +30,7 @@
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/QuitDialog.h"
+#include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
 
@@ -431,8 +432,9 @@ void CHelpMenu::MarkLanguageInUse()
 
 void CHelpMenu::OnOpenGuide()
 {
-    if (QWidget* window = CMainWindowManager::Instance()->GetMainWindow())
-        QMetaObject::invokeMethod(window, "OnOpenGuide");
+    // On request, whatever the groups hold (the start opens it only on an empty installation).
+    CGuideDlg guide(OrkaGUIToolkit::GetParentWindow(this));
+    guide.exec();
 }
 
 void CHelpMenu::OnOpenUserManual()

@@ -37,8 +37,8 @@
 #include "logical/Config/UserConfig.h"
 #include "logical/Remote/BroadcastCtrl.h"
 #include "tests/support/TestFolder.h"
-#include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/QuitDialog.h"
+#include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
@@ -146,17 +146,6 @@ void Register(const QStringList& ids)
     CViewElementManager::Instance()->LoadElements();
     CViewElementManager::Instance()->LoadAuxiliaryScreens();
 }
-
-class CMainWindowStandIn : public QWidget
-{
-    Q_OBJECT
-
-public:
-    int guides = 0;
-
-private slots:
-    void OnOpenGuide() { ++guides; }
-};
 
 } // namespace
 
@@ -427,10 +416,12 @@ TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
 {
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     users->Load();
-    if (users->GetUserByName("admin") == nullptr)
+    if (users->GetUserByName("admin") == nullptr) {
         ASSERT_NE(users->AddUser("admin", "Admin.Pass0", orka6300::UserRole::SuperUser), nullptr);
-    if (users->GetUserByName("op1") == nullptr)
+    }
+    if (users->GetUserByName("op1") == nullptr) {
         ASSERT_NE(users->AddUser("op1", "Oper.Pass1", orka6300::UserRole::Operator), nullptr);
+    }
     ASSERT_TRUE(users->Login("admin", "Admin.Pass0"));
     CSystemMenu::SetSwitchUserDialog([](QWidget* parent) {
         CUserLoginDialog dialog(1, parent);
@@ -525,7 +516,7 @@ TEST(TitleMenusTest, SwitchUserAsksToStopARunningBroadcast)
 }
 
 // Message Queue shows one e-mail centre while it lives; About runs the about
-// box; Open Guide reaches the main window; a missing manual is reported.
+// box; Open Guide runs the guide; a missing manual is reported.
 TEST(TitleMenusTest, ToolAndHelpEntriesOpenTheirWindows)
 {
     QWidget window;
@@ -553,17 +544,16 @@ TEST(TitleMenusTest, ToolAndHelpEntriesOpenTheirWindows)
     Choose(help, "About");
     EXPECT_TRUE(about);
 
-    CMainWindowStandIn main;
-    CMainWindowManager::Instance()->SetMainWindow(&main);
+    bool guide = false;
+    OnNextModal([&](QDialog* dialog) {
+        guide = qobject_cast<CGuideDlg*>(dialog) != nullptr;
+        dialog->reject();
+    });
     Choose(help, "Open Guide");
-    EXPECT_EQ(main.guides, 1);
-    CMainWindowManager::Instance()->SetMainWindow(nullptr);
-    Choose(help, "Open Guide"); // no main window: nothing
-    EXPECT_EQ(main.guides, 1);
+    EXPECT_TRUE(guide);
 
     ClearNotice();
     Choose(help, "User Manual");
     EXPECT_EQ(LastNotice(), "Cannot find the user manual.");
 }
 
-#include "TitleMenusTest.moc"
