@@ -11,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_BUILD_JOBS:-4}
-all=(CapabilitySetFuzz AlarmFactoriesFuzz ImportZipFuzz PluginListFuzz ConfigXmlFuzz DevicesFileFuzz StoredSecretFuzz)
+all=(CapabilitySetFuzz AlarmFactoriesFuzz ImportZipFuzz PluginListFuzz ConfigXmlFuzz DevicesFileFuzz StoredSecretFuzz
+  ProtocolBodiesFuzz)
 targets=("$@")
 ((${#targets[@]})) || targets=("${all[@]}")
 
@@ -34,6 +35,14 @@ seed() {
       printf 'cGFzc3dvcmQ=' >"$dir/base64"
       printf '$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g' \
         >"$dir/hash" ;;
+    ProtocolBodiesFuzz)
+      # The first byte picks the reader: 2 group, 3 group list, 4 user, 6 storage server, 8 stream media server.
+      printf '\002<Group><id>1</id><name>Hall</name><index>0</index><CameraList><Camera><id>3</id><deviceCategory>1</deviceCategory><device>8:EncodeDevicePlugin</device><name>Gate</name><channel>9:EncodeDevicePlugin</channel><streamType>0</streamType><protocolType>0</protocolType><streamMediaServer>4294967295</streamMediaServer><index>0</index></Camera></CameraList></Group>' >"$dir/group"
+      printf '\003<GroupList><Group><name>A</name></Group><Group><name>B</name><index>1</index></Group></GroupList>' >"$dir/groups"
+      printf '\004<User><id>2</id><userName>eve</userName><password>x</password><role>2</role><Permission><groupManagement>1</groupManagement><DeviceParamConfig><Device><value>1</value><device>5:EncodeDevicePlugin</device></Device></DeviceParamConfig><Preview><cameraID>3</cameraID></Preview></Permission></User>' >"$dir/user"
+      printf '\006<StorageServer><id>1</id><loginMode>0</loginMode><name>NVR</name><resolveName/><address>10.0.0.2</address><port>8000</port><userName>admin</userName><password>p</password><serialNo/></StorageServer>' >"$dir/storage"
+      printf '\010<StreamMediaServer><id>1</id><name>SMS</name><address>10.0.0.3</address><port>554</port></StreamMediaServer>' >"$dir/sms"
+      printf '\012<Login><userName>admin</userName><password>p</password></Login>' >"$dir/login" ;;
   esac
 }
 
@@ -50,6 +59,7 @@ for target in "${targets[@]}"; do
   [ -n "$(ls -A "$corpus")" ] || seed "$target" "$corpus"
   extra=()
   [ "$target" != CapabilitySetFuzz ] || extra=(-dict="$root/fuzz/capability.dict")
+  [ "$target" != ProtocolBodiesFuzz ] || extra=(-dict="$root/fuzz/protocol.dict")
   echo "== $target: $seconds s"
   if ! "$build/fuzz/$target" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" 2>"$build/$target.log"; then

@@ -12,6 +12,8 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth
   zip
+  libcurl4-openssl-dev
+  libssl-dev curl
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "logical/Protocol/ProtocolCommon.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 
@@ -114,8 +116,18 @@ INetworkDataHub* GetRequestHub()
 
 bool WaitForRequest(CRequestInterrupted& request, int* pair)
 {
-    if (request.TimedWait(GetRequestTimeout()))
-        return true;
+    // In slices, so that a stopping server need not wait for a busy GUI thread.
+    const int kSliceMs = 50;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(GetRequestTimeout());
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int slice = static_cast<int>(std::max<long long>(0, std::min<long long>(left.count(), kSliceMs)));
+        if (request.TimedWait(slice))
+            return true;
+        if (slice < kSliceMs || networkcomm::NetworkCommSvr::IsStopping())
+            break;
+    }
     if (request.Abandon()) {
         FailWith(pair, ProtocolError::kTimeoutCategory, ProtocolError::kTimeoutCode);
         return false;

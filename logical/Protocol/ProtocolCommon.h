@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Base/RefCounted.h"
+#include "NetworkComm/NetworkCommSvr.h"
 #include "NetworkComm/RequestContext.h"
 #include "logical/NetworkDataHub/INetworkDataHub.h"
 
@@ -14,12 +15,12 @@ namespace orka6300 {
 // Fixed result-code pairs of the protocol.
 namespace ProtocolError {
 const int kBadIDCategory = -500, kBadIDCode = -501;
-const int kTimeoutCategory = -100, kTimeoutCode = -104;
-const int kUnsupportedCategory = -300, kUnsupportedCode = -301;
+const int kTimeoutCategory = networkcomm::kAbandonedCategory, kTimeoutCode = networkcomm::kAbandonedCode;
+const int kUnsupportedCategory = networkcomm::kNotSupportedCategory, kUnsupportedCode = networkcomm::kNotSupportedCode;
 // The session has no logged-in user (or that user is gone).
-const int kNotLoggedInCategory = -400, kNotLoggedInCode = -401;
+const int kNotLoggedInCategory = networkcomm::kNotLoggedInCategory, kNotLoggedInCode = networkcomm::kNotLoggedInCode;
 // The logged-in user lacks the right the request needs.
-const int kNoRightCategory = -400, kNoRightCode = -403;
+const int kNoRightCategory = networkcomm::kNoRightCategory, kNoRightCode = networkcomm::kNoRightCode;
 } // namespace ProtocolError
 
 inline int FailWith(int* pair, int category, int code)
@@ -57,7 +58,8 @@ int GetRequestTimeout();
 INetworkDataHub* GetRequestHub();
 
 // Hands the request to the hub and waits for it. False with the time-out pair
-// when it was abandoned (it is then never applied).
+// when it was abandoned (it is then never applied): after the time-out, or at
+// once when the protocol server stops.
 bool WaitForRequest(CRequestInterrupted& request, int* pair);
 
 // A change whose outcome is a success flag: 0, or -1 with the request's pair.

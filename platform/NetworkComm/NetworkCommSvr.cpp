@@ -1,14 +1,33 @@
 #include "NetworkComm/NetworkCommSvr.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+
+#include "Base/Log.h"
+#include "NetworkComm/Counters.h"
+#include "NetworkComm/HttpServer.h"
+#include "NetworkComm/Sessions.h"
 
 namespace networkcomm {
 
 namespace {
 
+const char kLogger[] = "NetworkComm";
+
 std::atomic<bool> g_running(false);
+std::atomic<bool> g_stopping(false);
 std::mutex g_mutex;
+// Start and Stop, one at a time.
+std::mutex g_serverMutex;
+std::unique_ptr<details::CHttpServer> g_server;
+NetworkCommLimits g_limits;
+
+struct Counters
+{
+    std::atomic<std::uint64_t> badRequest{0}, notLoggedIn{0}, noRight{0}, notFound{0}, notSupported{0}, tooLarge{0},
+        tooManyConnections{0}, timedOut{0}, abandoned{0}, conflict{0};
+} g_counters;
 groups::GroupsInter* g_groups = nullptr;
 security::SecurityInter* g_security = nullptr;
 devices::storage::StorageInter* g_storage = nullptr;
@@ -52,20 +71,189 @@ devices::storage::StorageInter* RegisteredStorage() { return Load(g_storage); }
 devices::streammedia::StreamMediaInter* RegisteredStreamMedia() { return Load(g_streamMedia); }
 } // namespace details
 
-bool NetworkCommSvr::Start(int& /*port*/)
+namespace details {
+
+void CountAnswer(int httpStatus)
 {
+    switch (httpStatus) {
+    case 400:
+        ++g_counters.badRequest;
+        break;
+    case 401:
+        ++g_counters.notLoggedIn;
+        break;
+    case 403:
+        ++g_counters.noRight;
+        break;
+    case 404:
+        ++g_counters.notFound;
+        break;
+    case 405:
+    case 501:
+        ++g_counters.notSupported;
+        break;
+    case 409:
+        ++g_counters.conflict;
+        break;
+    case 413:
+    case 431:
+        ++g_counters.tooLarge;
+        break;
+    case 503:
+        ++g_counters.abandoned;
+        break;
+    default:
+        break;
+    }
+}
+
+void CountTimedOut() { ++g_counters.timedOut; }
+
+void CountTooManyConnections() { ++g_counters.tooManyConnections; }
+
+std::string StatusText(int httpStatus)
+{
+    switch (httpStatus) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Error";
+    }
+}
+
+int Login(const std::string& name, const std::string& password, security::XmlLoginResult* result, int* pair,
+          std::string& token)
+{
+    token.clear();
+    if (!NetworkCommSvr::IsRunning()) {
+        pair[0] = kNotRunningCategory;
+        pair[1] = kNotRunningCode;
+        return -1;
+    }
+    security::SecurityInter* handler = RegisteredSecurity();
+    if (handler == nullptr) {
+        pair[0] = kNotSupportedCategory;
+        pair[1] = kNotSupportedCode;
+        return -1;
+    }
+    const int rc = handler->Login(name, password, result, pair);
+    if (rc == 0 && result->statusCode.Data() == 200) {
+        CallerIdentity caller;
+        caller.loggedIn = true;
+        caller.userID = static_cast<int>(result->userID.Data());
+        caller.userName = name;
+        caller.sessionStamp = result->sessionStamp.Data();
+        token = CSessionTable::Instance().Open(caller);
+    }
+    return rc;
+}
+
+RequestContext ContextOf(const std::string& token)
+{
+    RequestContext context;
+    if (!token.empty())
+        CSessionTable::Instance().Find(token, context.caller);
+    return context;
+}
+
+void AfterCall(const std::string& token, int rc, const int* pair)
+{
+    if (rc != 0 && pair[0] == kNotLoggedInCategory && pair[1] == kNotLoggedInCode && !token.empty())
+        CSessionTable::Instance().End(token);
+}
+
+} // namespace details
+
+bool NetworkCommSvr::Start(int& port)
+{
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    if (g_server)
+        return false;
+    NetworkCommLimits limits = Limits();
+    CSessionTable::Instance().SetIdleLimitMs(limits.sessionIdleMs);
+    std::unique_ptr<details::CHttpServer> server(new details::CHttpServer);
     g_running = true;
+    int listening = -1;
+    if (!server->Start(limits, listening)) {
+        g_running = false;
+        return false;
+    }
+    g_server = std::move(server);
+    port = listening;
+    ORKA_LOG_INFO(kLogger, "Protocol server listens on 127.0.0.1:%d", listening);
     return true;
 }
 
 void NetworkCommSvr::Stop()
 {
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    g_stopping = true;
     g_running = false;
+    if (g_server) {
+        g_server->Stop();
+        g_server.reset();
+        ORKA_LOG_INFO(kLogger, "Protocol server stopped");
+    }
+    CSessionTable::Instance().EndAll();
+    g_stopping = false;
 }
 
-bool NetworkCommSvr::IsRunning()
+bool NetworkCommSvr::IsRunning() { return g_running.load(); }
+
+bool NetworkCommSvr::IsStopping() { return g_stopping.load(); }
+
+void NetworkCommSvr::SetLimits(const NetworkCommLimits& limits)
 {
-    return g_running.load();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_limits = limits;
+}
+
+NetworkCommLimits NetworkCommSvr::Limits()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_limits;
+}
+
+RefusalCounts NetworkCommSvr::Refusals()
+{
+    RefusalCounts counts;
+    counts.badRequest = g_counters.badRequest;
+    counts.notLoggedIn = g_counters.notLoggedIn;
+    counts.noRight = g_counters.noRight;
+    counts.notFound = g_counters.notFound;
+    counts.notSupported = g_counters.notSupported;
+    counts.tooLarge = g_counters.tooLarge;
+    counts.tooManyConnections = g_counters.tooManyConnections;
+    counts.timedOut = g_counters.timedOut;
+    counts.abandoned = g_counters.abandoned;
+    counts.conflict = g_counters.conflict;
+    return counts;
+}
+
+std::size_t NetworkCommSvr::OpenConnections()
+{
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    return g_server ? g_server->OpenConnections() : 0;
 }
 
 int CClientSession::Refuse(int* pair, int category, int code)
@@ -78,20 +266,15 @@ int CClientSession::Refuse(int* pair, int category, int code)
 int CClientSession::Login(const std::string& name, const std::string& password, security::XmlLoginResult* result,
                           int* pair)
 {
-    m_context.caller = CallerIdentity();
-    if (!NetworkCommSvr::IsRunning())
-        return Refuse(pair, kNotRunningCategory, kNotRunningCode);
-    security::SecurityInter* handler = details::RegisteredSecurity();
-    if (handler == nullptr)
-        return Refuse(pair, kNotSupportedCategory, kNotSupportedCode);
-    const int rc = handler->Login(name, password, result, pair);
-    if (rc == 0 && result->statusCode.Data() == 200) {
-        m_context.caller.loggedIn = true;
-        m_context.caller.userID = static_cast<int>(result->userID.Data());
-        m_context.caller.userName = name;
-        m_context.caller.sessionStamp = result->sessionStamp.Data();
-    }
-    return rc;
+    Logout();
+    return details::Login(name, password, result, pair, m_token);
+}
+
+void CClientSession::Logout()
+{
+    if (!m_token.empty())
+        CSessionTable::Instance().End(m_token);
+    m_token.clear();
 }
 
 } // namespace networkcomm

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "NetworkComm/Devices.h"
@@ -15,15 +18,99 @@ const int kNotRunningCode = -601;
 const int kNotSupportedCategory = -300;
 const int kNotSupportedCode = -301;
 
+// A bad request the library itself refuses (malformed body or path, unknown
+// resource, method or size); the status document says why.
+const int kBadRequestCategory = -700;
+const int kBadRequestCode = -701;
+const int kUnknownResourceCode = -702;
+const int kTooLargeCode = -703;
+const int kTooManyConnectionsCode = -704;
+// No live session: no token, an unknown or expired one, or one whose user the
+// handlers no longer accept.
+const int kNotLoggedInCategory = -400;
+const int kNotLoggedInCode = -401;
+const int kNoRightCategory = -400;
+const int kNoRightCode = -403;
+// The pair of a change the GUI thread did not take in time (abandoned).
+const int kAbandonedCategory = -100;
+const int kAbandonedCode = -104;
+
+// Bounds of the protocol server, read at Start.
+struct NetworkCommLimits
+{
+    std::size_t maxHeaderBytes = 8 * 1024;
+    std::size_t maxBodyBytes = 4 * 1024 * 1024;
+    std::size_t maxConnections = 256;
+    // A request's header and body, and an answer's write, each within this.
+    int readTimeoutMs = 10000;
+    // A kept-alive connection waits this long for its next request.
+    int idleTimeoutMs = 30000;
+    // A session unused this long ends.
+    std::int64_t sessionIdleMs = 30 * 60 * 1000;
+    // Threads for the sockets, for reads, for changes (which wait for the GUI
+    // thread) and for logins (which wait out the throttle of failed ones).
+    int ioThreads = 2;
+    int readWorkers = 8;
+    int changeWorkers = 8;
+    int loginWorkers = 4;
+};
+
+// What the server refused since the process started, by kind.
+struct RefusalCounts
+{
+    std::uint64_t badRequest = 0;         // 400: malformed body, path or identifier
+    std::uint64_t notLoggedIn = 0;        // 401
+    std::uint64_t noRight = 0;            // 403
+    std::uint64_t notFound = 0;           // 404: unknown resource or ID
+    std::uint64_t notSupported = 0;       // 405, 501
+    std::uint64_t tooLarge = 0;           // 413, 431
+    std::uint64_t tooManyConnections = 0; // connections over the cap
+    std::uint64_t timedOut = 0;           // connections closed for a slow or idle peer
+    std::uint64_t abandoned = 0;          // 503: the GUI thread did not take a change in time
+    std::uint64_t conflict = 0;           // 409: refused by the system's rules
+};
+
+// The protocol server: HTTP/1.1 on 127.0.0.1 only; the web server is the
+// public door in front of it.
 class NetworkCommSvr
 {
 public:
-    // Requests are dispatched only between Start and Stop. This build carries
-    // requests in-process only (see CClientSession), so port stays as given.
+    // Listens on a free loopback port and writes it into port. False when it
+    // already runs or cannot listen.
     static bool Start(int& port);
+    // Closes every connection and returns when no handler call is running.
+    // Changes still waiting for the GUI thread are abandoned.
     static void Stop();
     static bool IsRunning();
+    // True while Stop runs: a handler waiting for another thread gives up.
+    static bool IsStopping();
+
+    static void SetLimits(const NetworkCommLimits& limits);
+    static NetworkCommLimits Limits();
+    static RefusalCounts Refusals();
+    static std::size_t OpenConnections();
 };
+
+// One HTTP request as the server hands it to the resources, and its answer.
+struct HttpRequest
+{
+    std::string method; // "GET", "PUT", "POST", "DELETE"
+    std::string target; // origin form: path and optional query
+    std::string token;  // from "Authorization: Bearer <token>"; empty when none
+    std::string body;
+};
+
+struct HttpAnswer
+{
+    int status = 200;
+    std::string body;
+};
+
+// Runs one request against the registered handlers: the resource of its
+// path and method, the caller of its session, its XML body read first.
+HttpAnswer Dispatch(const HttpRequest& request);
+// The HTTP status of a handler's answer.
+int HttpStatusOf(int rc, const int* pair);
 
 namespace details {
 // The registered handlers (null when none).
@@ -56,17 +143,28 @@ struct Registered<devices::ServerInter<devices::streammedia::XmlStreamMedia>>
 };
 } // namespace details
 
-// One client connection: sends requests to the registered handlers from the
-// calling thread, the way the server does for a connected peer. A successful
-// login ties the session to that user; every later request carries it.
+namespace details {
+// The login shared by the server and CClientSession: on success a new
+// session's token.
+int Login(const std::string& name, const std::string& password, security::XmlLoginResult* result, int* pair,
+          std::string& token);
+// The caller of the session (none when it is not live).
+RequestContext ContextOf(const std::string& token);
+// Ends the session when the handler answered that its caller is gone.
+void AfterCall(const std::string& token, int rc, const int* pair);
+} // namespace details
+
+// The tests' in-process client: calls the registered handlers from the calling
+// thread through the same sessions as the server. A successful login opens a
+// session; every later call carries it.
 class CClientSession
 {
 public:
     // On status 200 the session carries the answered user; any other answer
-    // leaves it without a user.
+    // leaves it without one.
     int Login(const std::string& name, const std::string& password, security::XmlLoginResult* result, int* pair);
-    void Logout() { m_context.caller = CallerIdentity(); }
-    const CallerIdentity& Caller() const { return m_context.caller; }
+    void Logout();
+    CallerIdentity Caller() const { return details::ContextOf(m_token).caller; }
 
     // Calls the operation of the registered handler of its family with the
     // session's caller, the arguments and the result-code pair (last).
@@ -78,13 +176,15 @@ public:
         Inter* handler = details::Registered<Inter>::Get();
         if (handler == nullptr)
             return Refuse(pair, kNotSupportedCategory, kNotSupportedCode);
-        return (handler->*op)(m_context, std::string(), std::forward<Args>(args)..., pair);
+        const int rc = (handler->*op)(details::ContextOf(m_token), std::string(), std::forward<Args>(args)..., pair);
+        details::AfterCall(m_token, rc, pair);
+        return rc;
     }
 
 private:
     static int Refuse(int* pair, int category, int code);
 
-    RequestContext m_context;
+    std::string m_token;
 };
 
 } // namespace networkcomm

@@ -38,6 +38,11 @@ void qWait(int ms)
     } while (!deadline.hasExpired());
 }
 
+bool IsConfirmKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
 QWidget* GetParentWindow(QObject* object)
 {
     QWidget* widget = NearestWidget(object);

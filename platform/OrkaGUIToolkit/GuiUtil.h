@@ -13,6 +13,9 @@ namespace OrkaGUIToolkit {
 // Waits the given time on the calling thread while its events are processed.
 void qWait(int ms);
 
+// The keys that confirm a dialog: Return, Enter and Select.
+bool IsConfirmKey(int key);
+
 // The top-level window of the object (the window itself for a window), the
 // one to parent a dialog to; null when the object is no widget and has no
 // widget parent.

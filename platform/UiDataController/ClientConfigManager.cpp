@@ -7,7 +7,7 @@ namespace UiDataController {
 namespace {
 const char* const kKeyNames[CClientConfigManager::ItemCount] = {
     "Language",           "VersionType", "WebServerPort", "StartPicture",     "ClientLanguages",
-    "EnabledDeviceTypes", "Skin",        "LayoutPlugin",  "StatusBarPicture",
+    "EnabledDeviceTypes", "Skin",        "LayoutPlugin",  "StatusBarPicture", "EnableWebServer",
 };
 } // namespace
 
@@ -91,6 +91,12 @@ int CClientConfigManager::GetWebServerPort() const
     bool ok = false;
     const int port = GetClientConfig(WebServerPort).toInt(&ok);
     return ok && port > 0 && port < 65536 ? port : -1;
+}
+
+bool CClientConfigManager::IsEnableWebServer() const
+{
+    const QString value = GetClientConfig(EnableWebServer).trimmed();
+    return value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || value == QLatin1String("1");
 }
 
 } // namespace UiDataController

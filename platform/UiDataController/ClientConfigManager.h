@@ -26,7 +26,8 @@ public:
         Skin = 6,
         LayoutPlugin = 7,
         StatusBarPicture = 8,
-        ItemCount = 9,
+        EnableWebServer = 9,
+        ItemCount = 10,
     };
 
     static CClientConfigManager& Instance();
@@ -50,6 +51,8 @@ public:
     int GetVersionType() const;
     // The web server's port; -1 when none is configured.
     int GetWebServerPort() const;
+    // Whether the client runs the web server ("true" or "1").
+    bool IsEnableWebServer() const;
 
 private:
     CClientConfigManager() = default;

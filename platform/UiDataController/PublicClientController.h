@@ -152,6 +152,9 @@ public:
     void WriteOtherLog(int logType);
     void WriteSystemLog(int logType);
 
+    // The picture folder of the system settings; empty before InitController.
+    QString GetPictureSavedPath() const;
+
     // The text of the calling thread's last error, and of any error pair.
     QString GetErrorInfo() const;
     static QString GetErrorInfoByCode(int kind, int code);

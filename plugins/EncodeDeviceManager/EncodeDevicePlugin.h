@@ -55,6 +55,7 @@ private slots:
 
 private:
     IImportGroup* m_importGroup = nullptr;
+    ISystemManager* m_systemManager = nullptr;
     std::unique_ptr<CManager> m_manager;
     // Made when the user interface asks; goes before the manager.
     std::unique_ptr<CEncodeDevicePage> m_page;

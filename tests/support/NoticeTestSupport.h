@@ -6,8 +6,6 @@
 
 #include "UiDataController/Widgets/InformationMgr.h"
 
-namespace noticetest {
-
 // The notice shown now, if any.
 inline QString LastNotice()
 {
@@ -20,8 +18,3 @@ inline void ClearNotice()
     if (UiDataController::CNoticeWidget* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget())
         notice->hide();
 }
-
-} // namespace noticetest
-
-using noticetest::ClearNotice;
-using noticetest::LastNotice;

@@ -21,11 +21,6 @@ namespace {
 
 const int kUnlockLog = 3;
 
-bool IsConfirmKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
-}
-
 } // namespace
 
 CLockDlg::CLockDlg(QWidget* parent) : QDialog(parent), m_pInfoLbl(nullptr), m_pBtnUnlock(nullptr)
@@ -74,7 +69,7 @@ void CLockDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
         return;
-    if (IsConfirmKey(event->key())) {
+    if (OrkaGUIToolkit::IsConfirmKey(event->key())) {
         OnUnLock();
         return;
     }
@@ -171,7 +166,7 @@ void CLockWnd::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
         return;
-    if (IsConfirmKey(event->key())) {
+    if (OrkaGUIToolkit::IsConfirmKey(event->key())) {
         OnUnLock();
         return;
     }

@@ -34,6 +34,7 @@
 #include "UiDataController/DBOperation.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/SystemStatusMonitor.h"
+#include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "logical/Alarm/AlarmFactory.h"
 #include "logical/Config/ConfigManager.h"
@@ -53,6 +54,7 @@
 #include "ui/OrkaApplication/ClientPropertyMgr.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitWebServerObject.h"
 #include "ui/OrkaApplication/State/ConfigUpgrade.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
 #include "ui/OrkaApplication/StreamServer.h"
@@ -192,13 +194,20 @@ bool COrkaApplication::Init()
     CloseSplash();
     cursor.reset();
 
-    // The web server launcher is not part of this build: with it enabled the
-    // start-up would start it here (and tell its notice after InitGui).
+    const bool webServer = CClientConfigManager::Instance().IsEnableWebServer();
     QString info;
-    (void)info;
+    if (webServer) {
+        if (InitWebServer(m_streamPort, info))
+            KELM_LOG("InitWebServer Success.");
+        else
+            KELM_LOG("InitWebServer Failed.");
+    }
 
     InitGui();
     KELM_LOG("InitGui Success.");
+    // An empty notice would tell the operator nothing.
+    if (webServer && !info.isEmpty())
+        UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(info, nullptr);
 
     if (!ShowLogin()) {
         KELM_LOG("ShowLogin Failed.");
@@ -488,12 +497,18 @@ void COrkaApplication::UninitPlugin()
         m_pInitLogicalObject->UnloadPlugins();
 }
 
-bool COrkaApplication::InitWebServer(int, QString&)
+bool COrkaApplication::InitWebServer(int streamPort, QString& info)
 {
-    return false;
+    if (m_pWebServer.isNull())
+        m_pWebServer = new CInitWebServerObject(this);
+    return m_pWebServer->Start(streamPort, info);
 }
 
-void COrkaApplication::UninitWebServer() {}
+void COrkaApplication::UninitWebServer()
+{
+    if (!m_pWebServer.isNull())
+        m_pWebServer->Stop();
+}
 
 void COrkaApplication::InitGui()
 {

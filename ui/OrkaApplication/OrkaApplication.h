@@ -2,8 +2,8 @@
 
 // The application object: brings the client up in one fixed order (files,
 // skin, style, toolkit, single instance, screen, splash, stream server,
-// message loops, database check, logic layer, plug-ins, user interface,
-// login) and takes it down again; it also holds the application-wide event
+// message loops, database check, logic layer, plug-ins, web server, user
+// interface, login) and takes it down again; it also holds the application-wide event
 // hooks (tool tips, PC keyboard shortcuts, Ctrl+Print Screen).
 
 #include <QApplication>
@@ -33,6 +33,7 @@ namespace Orka6300 {
 
 class CInitGuiObject;
 class CInitLogicalObject;
+class CInitWebServerObject;
 
 class COrkaApplication : public QApplication
 {
@@ -94,6 +95,7 @@ private:
     QPointer<CInitLogicalObject> m_pInitLogicalObject;
     QPointer<CInitGuiObject> m_pInitGuiObject;
     QPointer<StreamServer> m_pStreamServer;
+    QPointer<CInitWebServerObject> m_pWebServer;
     bool m_bPluginInited = false;
     orka6300::ISystemManager* m_pSystemManager = nullptr;
     orka6300::ILocalDataManager* m_pLocalDataManager = nullptr;

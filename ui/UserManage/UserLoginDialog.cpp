@@ -16,6 +16,7 @@
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/PublicClientController.h"
@@ -50,11 +51,6 @@ orka6300::CUserConfig* Users()
 std::string Local8(const QString& text)
 {
     return OrkaGUIToolkit::ConvertFromUnicode(text).toStdString();
-}
-
-bool IsConfirmKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
 }
 
 // The user store as the checks see it; passwords are compared by the store.
@@ -421,7 +417,7 @@ void CUserLoginDialog::OnCurrentUserChanged(int index)
 
 void CUserLoginDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (IsConfirmKey(event->key())) {
+    if (OrkaGUIToolkit::IsConfirmKey(event->key())) {
         OnLogin();
         return;
     }

@@ -27,68 +27,17 @@
 #include "logical/Server/SMSManager.h"
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/FakeDevices.h"
+#include "tests/logical/Protocol/ProtocolEnvironment.h"
 
 using namespace orka6300;
 using namespace networkcomm;
+using namespace protocoltest;
 using groups::GroupsInter;
 using security::SecurityInter;
 using Storage = devices::ServerInter<devices::storage::XmlStorage>;
 using StreamMedia = devices::ServerInter<devices::streammedia::XmlStreamMedia>;
 
 namespace {
-
-const char kPid[] = "EncodeDevicePlugin";
-const char kAdminPassword[] = "Adm1n-Secret";
-const char kOperatorPassword[] = "0perator-Secret";
-
-entitytest::FakeEncodeManager* g_encode = nullptr;
-
-class ProtocolEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        m_dir.SetUp();
-        ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start());
-        GetLogicalWorkThread()->Start();
-        GetConfigManager()->Init();
-        GetGroupManager()->Load();
-        GetSMSManager()->Load();
-        GetStorageServerManager()->Load();
-
-        g_encode = new entitytest::FakeEncodeManager(kPid);
-        g_encode->AddDevice(1, "Gate", 4, 0);
-        GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(g_encode);
-
-        CUserConfig* users = GetConfigManager()->GetUserConfig();
-        ASSERT_NE(nullptr, users->AddUser("admin", kAdminPassword, UserRole::SuperUser));
-        ASSERT_NE(nullptr, users->AddUser("viewer", kOperatorPassword, UserRole::Operator));
-        CUser* grouper = users->AddUser("grouper", kOperatorPassword, UserRole::Operator);
-        ASSERT_NE(nullptr, grouper);
-        ASSERT_TRUE(grouper->SetPermissions({UserPermissionInfo(Permission::GroupManagement, -1, -1, "")}));
-
-        // Failed logins of the tests should not slow the whole run down.
-        GetLoginThrottle().SetDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80));
-        GetPSIACommSet().Register();
-        int port = -1;
-        ASSERT_TRUE(NetworkCommSvr::Start(port));
-    }
-
-    void TearDown() override
-    {
-        NetworkCommSvr::Stop();
-        GetPSIACommSet().Unregister();
-        GetStorageServerManager()->Unload();
-        GetGroupManager()->Unload();
-        GetSMSManager()->Unload();
-        GetConfigManager()->UnInit();
-        GetLogicalWorkThread()->Stop();
-        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
-    }
-
-private:
-    dbtest::ProgramDirEnvironment m_dir;
-};
 
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ProtocolEnvironment);
 
@@ -100,17 +49,6 @@ int EntityCount(const std::string& table, const std::string& where = "1")
 int SystemCount(const std::string& table, const std::string& where = "1")
 {
     return dbtest::ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM " + table + " WHERE " + where);
-}
-
-// Runs fn on a thread of its own, as the protocol library does, while this
-// (the GUI) thread keeps its event loop going.
-template <class Fn>
-auto FromPeerThread(Fn fn) -> decltype(fn())
-{
-    auto result = std::async(std::launch::async, fn);
-    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return result.get();
 }
 
 struct Answer
@@ -1097,6 +1035,9 @@ TEST_F(ProtocolTest, StoppedServerOrMissingHandlerAnswersAtOnce)
     EXPECT_TRUE(Is(Send(admin, listGroups), -1, kNotRunningCategory, kNotRunningCode));
     int port = -1;
     ASSERT_TRUE(NetworkCommSvr::Start(port));
+    // A restart ends every session.
+    EXPECT_TRUE(Is(Send(admin, listGroups), -1, kNotLoggedInCategory, kNotLoggedInCode));
+    admin = LoggedIn("admin", kAdminPassword);
 
     groups::RegisterGroupsInter(nullptr);
     EXPECT_TRUE(Is(Send(admin, listGroups), -1, -300, -301));

@@ -1,5 +1,6 @@
 // The start-up: the splash, the login dialog's pages over the demo
-// installation's user store, and the two start-up warning boxes.
+// installation's user store, the two start-up warning boxes and the web
+// port dialog.
 
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
@@ -8,6 +9,8 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "ui/OrkaApplication/ClientPropertyMgr.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
+#include "ui/OrkaApplication/WebServerConfigureDialog.h"
 #include "ui/UserManage/UserLoginDialog.h"
 
 namespace {
@@ -75,4 +78,10 @@ ORKA_SCREEN("userlogin-3-switch")
 ORKA_SCREEN("userlogin-4-unlock")
 {
     return LoginDialog(2, true);
+}
+
+// The web port taken at start-up: the operator is asked for another one.
+ORKA_SCREEN("web-server-port-dialog")
+{
+    return new Orka6300::CWebServerConfigureDialog(QStringLiteral("8080"), QStringLiteral("httpd"));
 }

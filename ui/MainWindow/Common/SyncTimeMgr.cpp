@@ -36,6 +36,12 @@ bool CSyncTimeMgr::StartSync()
         return false;
     {
         QMutexLocker lock(&m_mutex);
+        // The device manager's models live on the GUI thread: made there, never by the pass.
+        if (!m_pass)
+            CDeviceManager::Instance();
+    }
+    {
+        QMutexLocker lock(&m_mutex);
         m_run = true;
     }
     start(InheritPriority);

@@ -19,8 +19,6 @@
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "ui/MainWindow/Common/LogBackup.h"
 
-using noticetest::ClearNotice;
-using noticetest::LastNotice;
 
 namespace {
 

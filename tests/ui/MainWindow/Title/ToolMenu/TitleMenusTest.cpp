@@ -26,6 +26,7 @@
 #include "OrkaGUIToolkit/SnapShotDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ClientConfigManager.h"
+#include "VexNetSDK/VexNetSDK.h"
 #include "UiDataController/DBOperation.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/EmailMgrDialog.h"
@@ -34,6 +35,7 @@
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
+#include "logical/Remote/BroadcastCtrl.h"
 #include "tests/support/TestFolder.h"
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/QuitDialog.h"
@@ -47,9 +49,6 @@ using localdata_test::CProgramFolder;
 using mainwintest::CFakePage;
 using mainwintest::OnNextModal;
 using mainwintest::Services;
-
-using noticetest::ClearNotice;
-using noticetest::LastNotice;
 
 namespace {
 
@@ -468,6 +467,48 @@ TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
     EXPECT_FALSE(snapshot.isVisible());
     EXPECT_TRUE(mail.isVisible());
     CSystemMenu::SetSwitchUserDialog(nullptr);
+}
+
+// While a broadcast runs the switch asks first: declined, nothing stops and
+// the login dialog does not open; agreed, the broadcast stops before it opens.
+TEST(TitleMenusTest, SwitchUserAsksToStopARunningBroadcast)
+{
+    ASSERT_TRUE(VEX_Init());
+    orka6300::CBroadcastCtrl* broadcast = GetBroadcastCtrl();
+    ASSERT_TRUE(broadcast->StartBroadcast());
+    int logins = 0;
+    bool stoppedBeforeLogin = false;
+    CSystemMenu::SetSwitchUserDialog([&](QWidget*) {
+        ++logins;
+        stoppedBeforeLogin = !broadcast->IsStarted();
+        return 0;
+    });
+    QWidget window;
+    window.show();
+    auto* system = new CSystemMenu(nullptr, &window);
+    const QPair<QString, QString> question("Switch User", "Some device is proceeding broadcast or voice talk, Stop it now?");
+    {
+        OrkaGUIToolkit::CWarningDlgScript script({0});
+        Choose(system, "Switch User");
+        EXPECT_EQ(script.Asked(), (QList<QPair<QString, QString>>{question}));
+        EXPECT_TRUE(broadcast->IsStarted());
+        EXPECT_EQ(logins, 0);
+    }
+    {
+        OrkaGUIToolkit::CWarningDlgScript script({1});
+        Choose(system, "Switch User");
+        EXPECT_EQ(script.Asked().size(), 1);
+        EXPECT_EQ(logins, 1);
+        EXPECT_TRUE(stoppedBeforeLogin);
+    }
+    {
+        OrkaGUIToolkit::CWarningDlgScript script({});
+        Choose(system, "Switch User"); // nothing runs: no question
+        EXPECT_TRUE(script.Asked().isEmpty());
+        EXPECT_EQ(logins, 2);
+    }
+    CSystemMenu::SetSwitchUserDialog(nullptr);
+    VEX_Cleanup();
 }
 
 // Message Queue shows one e-mail centre while it lives; About runs the about

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace networkcomm {
+namespace details {
+
+// Counts a refused answer by its HTTP status (RefusalCounts).
+void CountAnswer(int httpStatus);
+void CountTimedOut();
+void CountTooManyConnections();
+// The reason phrase of an HTTP status.
+std::string StatusText(int httpStatus);
+
+} // namespace details
+} // namespace networkcomm

@@ -1,0 +1,364 @@
+#include "NetworkComm/HttpServer.h"
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "Base/Log.h"
+#include "NetworkComm/Counters.h"
+#include "NetworkComm/XmlBody.h"
+
+namespace networkcomm {
+namespace details {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+const char kLogger[] = "NetworkComm";
+const char kLoginPath[] = "/PSIA/Security/AAA/sessions";
+
+std::chrono::milliseconds Ms(int ms) { return std::chrono::milliseconds(ms > 0 ? ms : 1); }
+
+// The token of "Authorization: Bearer <token>"; empty when there is none.
+std::string BearerToken(beast::string_view value)
+{
+    static const char kScheme[] = "bearer ";
+    const std::size_t n = sizeof kScheme - 1;
+    if (value.size() <= n || !beast::iequals(value.substr(0, n), beast::string_view(kScheme, n)))
+        return std::string();
+    beast::string_view token = value.substr(n);
+    while (!token.empty() && token.front() == ' ')
+        token.remove_prefix(1);
+    while (!token.empty() && token.back() == ' ')
+        token.remove_suffix(1);
+    return std::string(token);
+}
+
+} // namespace
+
+class CConnection;
+
+class CHttpServer::CImpl
+{
+public:
+    explicit CImpl(const NetworkCommLimits& limits)
+        : m_limits(limits), m_acceptor(net::make_strand(m_io)),
+          m_readPool(static_cast<std::size_t>(limits.readWorkers > 0 ? limits.readWorkers : 1)),
+          m_changePool(static_cast<std::size_t>(limits.changeWorkers > 0 ? limits.changeWorkers : 1)),
+          m_loginPool(static_cast<std::size_t>(limits.loginWorkers > 0 ? limits.loginWorkers : 1))
+    {}
+
+    bool Listen(int& port)
+    {
+        beast::error_code ec;
+        const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
+        m_acceptor.open(endpoint.protocol(), ec);
+        if (!ec)
+            m_acceptor.bind(endpoint, ec);
+        if (!ec)
+            m_acceptor.listen(net::socket_base::max_listen_connections, ec);
+        if (ec) {
+            ORKA_LOG_ERROR(kLogger, "Cannot listen on the loopback address: %s", ec.message().c_str());
+            return false;
+        }
+        port = m_acceptor.local_endpoint().port();
+        Accept();
+        const int threads = m_limits.ioThreads > 0 ? m_limits.ioThreads : 1;
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { m_io.run(); });
+        return true;
+    }
+
+    void Stop();
+
+    const NetworkCommLimits& Limits() const { return m_limits; }
+    enum Work
+    {
+        Reads,
+        Changes,
+        Logins
+    };
+    net::thread_pool& Pool(Work work)
+    {
+        return work == Reads ? m_readPool : work == Logins ? m_loginPool : m_changePool;
+    }
+
+    void Add(CConnection* connection, const std::weak_ptr<CConnection>& weak)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connections[connection] = weak;
+    }
+    void Remove(CConnection* connection)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connections.erase(connection);
+    }
+    std::size_t Count() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_connections.size();
+    }
+
+private:
+    void Accept();
+
+    NetworkCommLimits m_limits;
+    // Before the io context: connections its destruction drops leave this map.
+    mutable std::mutex m_mutex;
+    std::unordered_map<CConnection*, std::weak_ptr<CConnection>> m_connections;
+    net::io_context m_io;
+    tcp::acceptor m_acceptor;
+    net::thread_pool m_readPool;
+    net::thread_pool m_changePool;
+    net::thread_pool m_loginPool;
+    std::vector<std::thread> m_threads;
+};
+
+// One peer connection: reads a request, has it handled on a worker, writes
+// the answer, and waits for the next one while the peer keeps it alive.
+class CConnection : public std::enable_shared_from_this<CConnection>
+{
+public:
+    CConnection(tcp::socket&& socket, CHttpServer::CImpl& server) : m_stream(std::move(socket)), m_server(server) {}
+    ~CConnection() { m_server.Remove(this); }
+
+    void Run()
+    {
+        m_server.Add(this, weak_from_this());
+        net::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+    }
+
+    // Answers 503 at once and closes: the server holds as many as it may.
+    void RunRefused()
+    {
+        m_server.Add(this, weak_from_this());
+        net::dispatch(m_stream.get_executor(), [self = shared_from_this()] {
+            self->Refuse(503, kTooManyConnectionsCode, "too many connections");
+        });
+    }
+
+    void Close()
+    {
+        net::post(m_stream.get_executor(), [self = shared_from_this()] { self->Shutdown(); });
+    }
+
+private:
+    void ReadHeader()
+    {
+        m_parser.emplace();
+        m_parser->header_limit(static_cast<std::uint32_t>(m_server.Limits().maxHeaderBytes));
+        m_parser->body_limit(m_server.Limits().maxBodyBytes);
+        m_stream.expires_after(Ms(m_server.Limits().idleTimeoutMs));
+        http::async_read_header(m_stream, m_buffer, *m_parser,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
+    }
+
+    void OnHeader(beast::error_code ec)
+    {
+        if (ec) {
+            OnReadError(ec);
+            return;
+        }
+        m_stream.expires_after(Ms(m_server.Limits().readTimeoutMs));
+        if (beast::iequals(m_parser->get()[http::field::expect], "100-continue")) {
+            auto go = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            http::async_write(m_stream, *go, [self = shared_from_this(), go](beast::error_code ec2, std::size_t) {
+                if (ec2)
+                    self->OnReadError(ec2);
+                else
+                    self->ReadBody();
+            });
+            return;
+        }
+        ReadBody();
+    }
+
+    void ReadBody()
+    {
+        http::async_read(m_stream, m_buffer, *m_parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec)
+                self->OnReadError(ec);
+            else
+                self->Handle();
+        });
+    }
+
+    void OnReadError(beast::error_code ec)
+    {
+        if (ec == http::error::end_of_stream || ec == net::error::operation_aborted || ec == net::error::eof) {
+            Shutdown();
+        } else if (ec == beast::error::timeout) {
+            CountTimedOut();
+            Shutdown();
+        } else if (ec == http::error::header_limit) {
+            Refuse(431, kTooLargeCode, "header too large");
+        } else if (ec == http::error::body_limit) {
+            Refuse(413, kTooLargeCode, "body too large");
+        } else if (ec.category() == beast::error_code(http::error::bad_method).category()) {
+            Refuse(400, kBadRequestCode, "malformed request");
+        } else {
+            Shutdown();
+        }
+    }
+
+    void Handle()
+    {
+        http::request<http::string_body> request = m_parser->release();
+        const bool keepAlive = request.keep_alive();
+        auto call = std::make_shared<HttpRequest>();
+        call->method = std::string(request.method_string());
+        call->target = std::string(request.target());
+        call->token = BearerToken(request[http::field::authorization]);
+        call->body = std::move(request.body());
+        // Logins wait out the throttle of a name tried too often: they must not
+        // hold the workers of changes or reads.
+        CHttpServer::CImpl::Work work = CHttpServer::CImpl::Changes;
+        if (request.method() == http::verb::get)
+            work = CHttpServer::CImpl::Reads;
+        else if (request.method() == http::verb::post && call->target.rfind(kLoginPath, 0) == 0)
+            work = CHttpServer::CImpl::Logins;
+        // No read of the next request until this one is answered: one
+        // worker call per connection at most.
+        m_stream.expires_never();
+        net::post(m_server.Pool(work), [self = shared_from_this(), call, keepAlive] {
+            auto answer = std::make_shared<HttpAnswer>(Dispatch(*call));
+            net::post(self->m_stream.get_executor(),
+                      [self, answer, keepAlive] { self->Write(answer->status, std::move(answer->body), keepAlive); });
+        });
+    }
+
+    void Refuse(int status, int code, const std::string& reason)
+    {
+        CountAnswer(status);
+        xmlbody::Status doc;
+        doc.httpStatus = status;
+        doc.text = reason;
+        doc.category = kBadRequestCategory;
+        doc.code = code;
+        ORKA_LOG_DEBUG(kLogger, "Refused a connection's request: %d %s", status, reason.c_str());
+        Write(status, xmlbody::WriteStatus(doc), false);
+    }
+
+    void Write(int status, std::string body, bool keepAlive)
+    {
+        auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
+        response->set(http::field::content_type, "application/xml; charset=UTF-8");
+        response->keep_alive(keepAlive);
+        response->body() = std::move(body);
+        response->prepare_payload();
+        m_stream.expires_after(Ms(m_server.Limits().readTimeoutMs));
+        http::async_write(m_stream, *response,
+                          [self = shared_from_this(), response, keepAlive](beast::error_code ec, std::size_t) {
+                              if (ec == beast::error::timeout)
+                                  CountTimedOut();
+                              if (ec || !keepAlive)
+                                  self->Shutdown();
+                              else
+                                  self->ReadHeader();
+                          });
+    }
+
+    void Shutdown()
+    {
+        beast::error_code ec;
+        m_stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+        m_stream.close();
+    }
+
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    CHttpServer::CImpl& m_server;
+};
+
+void CHttpServer::CImpl::Accept()
+{
+    m_acceptor.async_accept(net::make_strand(m_io), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !m_acceptor.is_open())
+            return;
+        if (!ec) {
+            auto connection = std::make_shared<CConnection>(std::move(socket), *this);
+            if (Count() >= m_limits.maxConnections) {
+                CountTooManyConnections();
+                connection->RunRefused();
+            } else {
+                connection->Run();
+            }
+        }
+        Accept();
+    });
+}
+
+void CHttpServer::CImpl::Stop()
+{
+    net::post(m_acceptor.get_executor(), [this] {
+        beast::error_code ec;
+        m_acceptor.close(ec);
+    });
+    std::vector<std::shared_ptr<CConnection>> open;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& entry : m_connections)
+            if (auto connection = entry.second.lock())
+                open.push_back(connection);
+    }
+    for (auto& connection : open)
+        connection->Close();
+    open.clear();
+    // Handler calls end soon: Dispatch answers at once while stopped, and a
+    // change waiting for the GUI thread gives up.
+    m_readPool.join();
+    m_changePool.join();
+    m_loginPool.join();
+    m_io.stop();
+    for (std::thread& thread : m_threads)
+        thread.join();
+    m_threads.clear();
+}
+
+CHttpServer::CHttpServer() = default;
+
+CHttpServer::~CHttpServer() { Stop(); }
+
+bool CHttpServer::Start(const NetworkCommLimits& limits, int& port)
+{
+    if (m_impl)
+        return false;
+    m_impl.reset(new CImpl(limits));
+    if (!m_impl->Listen(port)) {
+        m_impl.reset();
+        return false;
+    }
+    return true;
+}
+
+void CHttpServer::Stop()
+{
+    if (!m_impl)
+        return;
+    m_impl->Stop();
+    // Destroying the io context drops what was still queued for the
+    // connections, and with it the connections.
+    m_impl.reset();
+}
+
+std::size_t CHttpServer::OpenConnections() const { return m_impl ? m_impl->Count() : 0; }
+
+} // namespace details
+} // namespace networkcomm

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "NetworkComm/RequestContext.h"
+
+namespace networkcomm {
+
+// The logged-in sessions, by token. A token is 256 random bits as hex text;
+// the table keeps only a hash of it. A session ends at logout, when it has been
+// idle too long (steady clock), when the handlers no longer accept its caller
+// (NetworkCommSvr ends it then), and when the server stops.
+class CSessionTable
+{
+public:
+    static CSessionTable& Instance();
+
+    // A new session for the caller; its token.
+    std::string Open(const CallerIdentity& caller);
+    // The caller of a live session, which counts as used now.
+    bool Find(const std::string& token, CallerIdentity& caller);
+    void End(const std::string& token);
+    void EndAll();
+    std::size_t Count() const;
+
+    // Defaults: 30 minutes idle, 4096 sessions (the longest idle goes first).
+    void SetIdleLimitMs(std::int64_t ms);
+    void SetMaxSessions(std::size_t count);
+
+private:
+    struct Entry
+    {
+        CallerIdentity caller;
+        std::int64_t lastUsedMs = 0;
+        std::uint64_t lastUse = 0; // order of use, for the longest idle
+    };
+
+    static std::string Key(const std::string& token);
+    void PruneLocked(std::int64_t now);
+
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::string, Entry> m_sessions;
+    std::int64_t m_idleLimitMs = 30 * 60 * 1000;
+    std::size_t m_maxSessions = 4096;
+    std::uint64_t m_uses = 0;
+};
+
+} // namespace networkcomm

@@ -1,0 +1,370 @@
+#include "WebServer/Server.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace WebServer {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+class Session;
+
+} // namespace
+
+struct CServer::Impl
+{
+    explicit Impl(Options o) : options(std::move(o)) {}
+
+    void Accept();
+    void Register(const std::shared_ptr<Session>& session);
+    void Unregister(Session* session);
+    std::string StatusPage() const;
+
+    Options options;
+    Counters counters;
+    std::atomic<int> active{0};
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    // Below: goes first, with the handlers that still hold sessions.
+    asio::io_context io;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    tcp::acceptor acceptor{asio::make_strand(io)};
+    std::vector<std::thread> threads;
+    unsigned short port = 0;
+};
+
+namespace {
+
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+
+Response MakeResponse(http::status status, unsigned version, bool keepAlive, const std::string& type, std::string body,
+                      bool head = false)
+{
+    Response response{status, version};
+    response.set(http::field::server, "Orka-6300 Web");
+    response.set(http::field::content_type, type);
+    response.keep_alive(keepAlive);
+    const std::size_t size = body.size();
+    if (!head)
+        response.body() = std::move(body);
+    response.content_length(size);
+    return response;
+}
+
+Response Plain(http::status status, unsigned version, bool keepAlive)
+{
+    return MakeResponse(status, version, keepAlive, "text/plain; charset=utf-8",
+                        std::string(http::obsolete_reason(status)) + "\n");
+}
+
+// The client went away; not a refusal.
+bool ClientLeft(const beast::error_code& ec)
+{
+    return ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
+           ec == http::error::end_of_stream;
+}
+
+class Session : public std::enable_shared_from_this<Session>
+{
+public:
+    Session(tcp::socket socket, CServer::Impl& server)
+        : m_stream(std::move(socket)), m_buffer(server.options.limits.headerBytes + 16 * 1024), m_server(server)
+    {
+        ++m_server.active;
+    }
+    ~Session()
+    {
+        m_server.Unregister(this);
+        --m_server.active;
+    }
+
+    void Run()
+    {
+        asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->WaitForRequest(); });
+    }
+
+    void Close()
+    {
+        asio::post(m_stream.get_executor(), [self = shared_from_this()] { self->CloseAll(); });
+    }
+
+private:
+    const Limits& limits() const { return m_server.options.limits; }
+    beast::tcp_stream& Lowest() { return m_stream; }
+
+    void CloseAll() { Lowest().close(); }
+
+    void WaitForRequest()
+    {
+        if (m_server.stopping)
+            return;
+        if (m_buffer.size() > 0) {
+            ReadHeader();
+            return;
+        }
+        Lowest().expires_after(limits().idleTimeout);
+        m_stream.async_read_some(m_buffer.prepare(4096),
+                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                     if (ec) {
+                                         // A client that never sends its first request holds a slot for nothing.
+                                         if (ec == beast::error::timeout && self->m_requests == 0)
+                                             ++self->m_server.counters.timedOut;
+                                         self->CloseAll();
+                                         return;
+                                     }
+                                     self->m_buffer.commit(n);
+                                     self->ReadHeader();
+                                 });
+    }
+
+    void ReadHeader()
+    {
+        m_parser.emplace();
+        m_parser->header_limit(std::uint32_t(limits().headerBytes));
+        m_parser->body_limit(limits().bodyBytes);
+        Lowest().expires_after(limits().readTimeout);
+        http::async_read_header(m_stream, m_buffer, *m_parser,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (ec) {
+                                        self->OnReadError(ec);
+                                        return;
+                                    }
+                                    self->ReadBody();
+                                });
+    }
+
+    void ReadBody()
+    {
+        // The deadline set for the header covers the body too.
+        const auto& header = m_parser->get();
+        if (beast::iequals(header[http::field::expect], "100-continue") && !m_parser->is_done()) {
+            m_continue = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
+            asio::async_write(m_stream, asio::buffer(*m_continue),
+                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                  if (ec) {
+                                      self->CloseAll();
+                                      return;
+                                  }
+                                  self->ReadRest();
+                              });
+            return;
+        }
+        ReadRest();
+    }
+
+    void ReadRest()
+    {
+        http::async_read(m_stream, m_buffer, *m_parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->OnReadError(ec);
+                return;
+            }
+            ++self->m_requests;
+            self->Handle(self->m_parser->release());
+        });
+    }
+
+    void OnReadError(beast::error_code ec)
+    {
+        Counters& counters = m_server.counters;
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+            ++counters.headerTooLarge;
+            Send(Plain(http::status::request_header_fields_too_large, 11, false));
+        } else if (ec == http::error::body_limit) {
+            ++counters.bodyTooLarge;
+            Send(Plain(http::status::payload_too_large, 11, false));
+        } else if (ec == beast::error::timeout) {
+            ++counters.timedOut;
+            CloseAll();
+        } else if (ClientLeft(ec)) {
+            CloseAll();
+        } else {
+            ++counters.badRequest;
+            Send(Plain(http::status::bad_request, 11, false));
+        }
+    }
+
+    void Handle(Request request)
+    {
+        const bool keep = request.keep_alive();
+        const unsigned version = request.version();
+        const beast::string_view target = request.target();
+        const beast::string_view path = target.substr(0, target.find('?'));
+        if (path != "/" && path != "/status") {
+            Send(Plain(http::status::not_found, version, keep));
+            return;
+        }
+        if (request.method() != http::verb::get && request.method() != http::verb::head) {
+            Response response = Plain(http::status::method_not_allowed, version, keep);
+            response.set(http::field::allow, "GET, HEAD");
+            Send(std::move(response));
+            return;
+        }
+        Send(MakeResponse(http::status::ok, version, keep, "text/html; charset=utf-8", m_server.StatusPage(),
+                          request.method() == http::verb::head));
+    }
+
+    void Send(Response response)
+    {
+        m_response = std::move(response);
+        Lowest().expires_after(limits().writeTimeout);
+        http::async_write(m_stream, m_response, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->CloseAll();
+                return;
+            }
+            if (!self->m_response.keep_alive()) {
+                beast::error_code ignored;
+                self->m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                self->CloseAll();
+                return;
+            }
+            self->WaitForRequest();
+        });
+    }
+
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    std::shared_ptr<std::string> m_continue;
+    Response m_response;
+    CServer::Impl& m_server;
+    std::uint64_t m_requests = 0;
+};
+
+} // namespace
+
+std::string CServer::Impl::StatusPage() const
+{
+    const auto row = [](const char* name, std::uint64_t value) {
+        return std::string("<tr><td>") + name + "</td><td>" + std::to_string(value) + "</td></tr>\n";
+    };
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Orka-6300 Web</title></head>\n"
+           "<body><h1>Orka-6300 Web</h1>\n<p>Running.</p>\n<table>\n" +
+           row("Connections", std::uint64_t(std::max(0, active.load()))) + row("Refused", counters.Refused()) +
+           "</table></body></html>\n";
+}
+
+void CServer::Impl::Accept()
+{
+    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        if (stopping || ec == asio::error::operation_aborted || !acceptor.is_open())
+            return;
+        if (!ec) {
+            if (active >= options.limits.connections) {
+                ++counters.connectionCap;
+                beast::error_code ignored;
+                socket.close(ignored);
+            } else {
+                auto session = std::make_shared<Session>(std::move(socket), *this);
+                Register(session);
+                session->Run();
+            }
+        }
+        Accept();
+    });
+}
+
+void CServer::Impl::Register(const std::shared_ptr<Session>& session)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    sessions.emplace(session.get(), session);
+}
+
+void CServer::Impl::Unregister(Session* session)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    sessions.erase(session);
+}
+
+CServer::CServer(Options options) : m_impl(new Impl(std::move(options))) {}
+
+CServer::~CServer() { Stop(); }
+
+bool CServer::Start(std::string& error)
+{
+    Impl& d = *m_impl;
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(d.options.address, ec);
+    if (ec) {
+        error = "bad address " + d.options.address;
+        return false;
+    }
+    const tcp::endpoint endpoint(address, d.options.port);
+    d.acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        d.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec)
+        d.acceptor.bind(endpoint, ec);
+    if (!ec)
+        d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = ec.message();
+        beast::error_code ignored;
+        d.acceptor.close(ignored);
+        return false;
+    }
+    d.port = d.acceptor.local_endpoint().port();
+    d.work.emplace(d.io.get_executor());
+    d.Accept();
+    for (int i = 0; i < std::max(1, d.options.limits.threads); ++i)
+        d.threads.emplace_back([&d] { d.io.run(); });
+    return true;
+}
+
+void CServer::Stop()
+{
+    Impl& d = *m_impl;
+    if (d.threads.empty())
+        return;
+    d.stopping = true;
+    asio::post(d.acceptor.get_executor(), [&d] {
+        beast::error_code ignored;
+        d.acceptor.close(ignored);
+    });
+    std::vector<std::shared_ptr<Session>> open;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        for (auto& entry : d.sessions)
+            if (auto session = entry.second.lock())
+                open.push_back(std::move(session));
+    }
+    // Released outside the lock: the last release unregisters.
+    for (auto& session : open)
+        session->Close();
+    open.clear();
+    d.work.reset();
+    // Closed connections end their operations; give them a moment, then cut.
+    for (int i = 0; i < 200 && !d.io.stopped(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    d.io.stop();
+    for (std::thread& thread : d.threads)
+        thread.join();
+    d.threads.clear();
+}
+
+unsigned short CServer::Port() const { return m_impl->port; }
+
+const Counters& CServer::GetCounters() const { return m_impl->counters; }
+
+int CServer::ActiveConnections() const { return m_impl->active.load(); }
+
+} // namespace WebServer

@@ -1,0 +1,103 @@
+// The stand-in web server program the client starts beside itself.
+//   WebServer -s start -cmsp <port> -clientpath <dir> -webp <port> [-smsp <port>]
+//   WebServer -s stop
+// "-s start" serves until "-s stop" (or SIGINT/SIGTERM); "-s stop" returns
+// when the running server has let go of its port.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <limits.h>
+#include <unistd.h>
+
+#include "WebServer/CommandLine.h"
+#include "WebServer/Control.h"
+#include "WebServer/Server.h"
+
+namespace {
+
+constexpr int kStopWaitMs = 25000;
+
+std::string OwnPath()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
+}
+
+void Log(const std::string& text) { std::fprintf(stderr, "WebServer: %s\n", text.c_str()); }
+
+int Serve(const WebServer::CommandLine& line)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    const auto requestStop = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+        wake.notify_all();
+    };
+
+    boost::asio::io_context controlIo;
+    WebServer::CControl control(controlIo, requestStop);
+    std::string error;
+    if (!control.Listen(WebServer::ControlName(OwnPath()), error)) {
+        Log("cannot start: " + error);
+        return 1;
+    }
+    boost::asio::signal_set signals(controlIo, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code& ec, int) {
+        if (!ec)
+            requestStop();
+    });
+
+    WebServer::Options options;
+    options.port = static_cast<unsigned short>(line.webPort);
+    WebServer::CServer server(options);
+    if (!server.Start(error)) {
+        Log("cannot listen on port " + std::to_string(line.webPort) + ": " + error);
+        return 1;
+    }
+    std::thread controlThread([&controlIo] { controlIo.run(); });
+    Log("serving on port " + std::to_string(server.Port()));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return stop; });
+    }
+    server.Stop();
+    Log("stopped");
+    // The stopper waits for this process to end; its connection goes with it.
+    std::fflush(stderr);
+    _exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    WebServer::CommandLine line;
+    std::string error;
+    if (!WebServer::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
+        Log(error);
+        std::fprintf(stderr, "usage: WebServer -s start -cmsp <port> -clientpath <dir> -webp <port> [-smsp <port>]\n"
+                             "       WebServer -s stop\n");
+        return 2;
+    }
+    if (line.action == WebServer::CommandLine::Action::Stop) {
+        if (!WebServer::RequestStop(WebServer::ControlName(OwnPath()), kStopWaitMs, error)) {
+            Log("stop: " + error);
+            return 1;
+        }
+        return 0;
+    }
+    return Serve(line);
+}

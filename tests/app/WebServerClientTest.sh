@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The client with the web server enabled (under Xvfb): the web server answers
+# on its port while the client runs, and goes when the client closes.
+set -euo pipefail
+. "$(dirname "$0")/Display.sh"
+work=$(mktemp -d)
+program="$work/program"
+client=""
+cleanup() {
+  if [ -n "$client" ]; then
+    kill -TERM "$client" 2>/dev/null
+    wait "$client" 2>/dev/null || true
+  fi
+  [ -x "$program/WebServer/WebServer" ] && "$program/WebServer/WebServer" -s stop >/dev/null 2>&1
+  stop_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
+rm -rf "$program/log"
+fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
+kelm() { grep -h '\[Kelm\]' "$program"/log/*.log 2>/dev/null | sed 's/.*\[Kelm\] //; s/ (.*//' || true; }
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+port=""
+for _ in $(seq 1 50); do
+  candidate=$((20000 + RANDOM % 12000))
+  listening "$candidate" || { port=$candidate; break; }
+done
+[ -n "$port" ] || fail "no free port"
+sed -i "s|<WebServerPort><Value>[^<]*</Value>|<WebServerPort><Value>$port</Value>|;
+        s|<EnableWebServer><Value>[^<]*</Value>|<EnableWebServer><Value>true</Value>|" "$program/Setup.xml"
+
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_display "$work"
+"$program/Orka6300" --data-dir "$program" >"$work/client.out" 2>&1 &
+client=$!
+for _ in $(seq 1 300); do
+  kelm | grep -qx 'InitGui Success.' && break
+  sleep 0.1
+done
+kelm | grep -qx 'InitWebServer Success.' || fail "the web server did not start"
+page=$(curl -sS --max-time 10 "http://127.0.0.1:$port/") || fail "no answer on port $port"
+grep -q 'Orka-6300 Web' <<<"$page" || fail "not the status page: $page"
+pgrep -f "^$program/WebServer/WebServer -s start" >/dev/null || fail "no web server process"
+
+# SIGTERM closes the client as a person would.
+kill -TERM "$client"
+wait "$client" || true
+client=""
+kelm | grep -qx 'UninitWebServer Success.' || fail "the web server was not stopped"
+for _ in $(seq 1 100); do
+  pgrep -f "^$program/WebServer/WebServer" >/dev/null || break
+  sleep 0.1
+done
+! pgrep -f "^$program/WebServer/WebServer" >/dev/null || fail "web server still running"
+! listening "$port" || fail "port $port still open"
+echo OK

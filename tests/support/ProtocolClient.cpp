@@ -1,0 +1,90 @@
+#include "tests/support/ProtocolClient.h"
+
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace protocoltest {
+
+namespace {
+
+size_t Collect(char* data, size_t size, size_t count, void* out)
+{
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+} // namespace
+
+CProtocolClient::CProtocolClient(const std::string& base, const std::string& pinnedCert)
+    : m_base(base), m_pinnedCert(pinnedCert)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_curl = curl_easy_init();
+}
+
+CProtocolClient::~CProtocolClient() { curl_easy_cleanup(static_cast<CURL*>(m_curl)); }
+
+void CProtocolClient::Reset()
+{
+    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    m_curl = curl_easy_init();
+}
+
+Reply CProtocolClient::Send(const std::string& method, const std::string& target, const std::string& body,
+                            const std::string& token)
+{
+    CURL* curl = static_cast<CURL*>(m_curl);
+    Reply reply;
+    curl_easy_reset(curl);
+    const std::string url = m_base + target;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_timeoutMs);
+    if (method == "GET" || method == "DELETE") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+    if (!m_pinnedCert.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_pinnedCert.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    }
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Content-Type: application/xml");
+    headers = curl_slist_append(headers, "Expect:");
+    const std::string authorization = "Authorization: Bearer " + token;
+    if (!token.empty())
+        headers = curl_slist_append(headers, authorization.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    if (curl_easy_perform(curl) == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        reply.status = static_cast<int>(status);
+        std::string reason;
+        networkcomm::xmlbody::ReadStatus(reply.body, reply.doc, reason);
+    }
+    curl_slist_free_all(headers);
+    return reply;
+}
+
+std::string CProtocolClient::Login(const std::string& name, const std::string& password)
+{
+    networkcomm::XmlLogin login;
+    login.userName.SetData(name);
+    login.password.SetData(password);
+    const Reply reply = Send("POST", "/PSIA/Security/AAA/sessions", networkcomm::xmlbody::Write(login));
+    std::string token, reason;
+    if (reply.status == 200)
+        networkcomm::xmlbody::ReadSessionToken(reply.body, token, reason);
+    return token;
+}
+
+} // namespace protocoltest

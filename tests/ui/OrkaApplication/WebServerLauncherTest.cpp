@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+
+#include "Base/FileUtil.h"
+#include "NetworkComm/NetworkCommSvr.h"
+#include "OrkaGUIToolkit/BasicWidgets.h"
+#include "UiDataController/ClientConfigManager.h"
+#include "ui/OrkaApplication/InitWebServerObject.h"
+#include "ui/OrkaApplication/WebServerConfigureDialog.h"
+
+using Orka6300::CInitWebServerObject;
+using Orka6300::CWebServerConfigureDialog;
+
+namespace {
+
+// A program folder holding the web server program and a "Setup.xml" with the port.
+struct ProgramFolder
+{
+    explicit ProgramFolder(int webPort)
+    {
+        QDir(dir.path()).mkpath("WebServer");
+        const QString built = QString::fromLocal8Bit(std::getenv("ORKA6300_PROGRAM_TEMPLATE")) + "/WebServer/WebServer";
+        EXPECT_TRUE(QFile::copy(built, dir.filePath("WebServer/WebServer")));
+        QFile setup(dir.filePath("Setup.xml"));
+        EXPECT_TRUE(setup.open(QIODevice::WriteOnly));
+        setup.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Setup Version=\"1.0.0.0\">\n"
+                                   "  <WebServerPort><Value>%1</Value></WebServerPort>\n"
+                                   "  <EnableWebServer><Value>true</Value></EnableWebServer>\n</Setup>\n")
+                        .arg(webPort)
+                        .toUtf8());
+        setup.close();
+        Base::FileUtil::InitCurExeDirUtf8(dir.path().toStdString());
+        EXPECT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(dir.filePath("Setup.xml")));
+    }
+    QString SetupText() const
+    {
+        QFile setup(dir.filePath("Setup.xml"));
+        setup.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(setup.readAll());
+    }
+    QTemporaryDir dir;
+};
+
+// A free port the dialog's validator takes (1 to 32768).
+int FreeLowPort()
+{
+    for (;;) {
+        const int port = 20000 + int(QRandomGenerator::global()->bounded(12000));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, quint16(port)))
+            return port;
+    }
+}
+
+bool Answers(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.write("GET / HTTP/1.0\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(2000))
+        answer += socket.readAll();
+    return answer.startsWith("HTTP/1.0 200");
+}
+
+bool ClosesWithin(int port, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 50) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (!socket.waitForConnected(200))
+            return true;
+        socket.abort();
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// Runs `act` on the port dialog once it is up (Start runs it modally).
+void OnDialog(std::function<void(CWebServerConfigureDialog&)> act)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<CWebServerConfigureDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+        }
+    });
+    timer->start(50);
+}
+
+void Enter(CWebServerConfigureDialog& dialog, const QString& port)
+{
+    dialog.GetEdit()->clear();
+    QTest::keyClicks(dialog.GetEdit(), port);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+}
+
+QString OwnName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+
+} // namespace
+
+TEST(WebServerLauncherTest, StartsOnAFreePortAnswersAndStops)
+{
+    const int port = FreeLowPort();
+    ProgramFolder folder(port);
+    CInitWebServerObject launcher;
+    EXPECT_EQ(launcher.GetProgramPath(), folder.dir.filePath("WebServer/WebServer"));
+    QString info;
+    ASSERT_TRUE(launcher.Start(-1, info));
+    EXPECT_TRUE(info.isEmpty());
+    EXPECT_TRUE(networkcomm::NetworkCommSvr::IsRunning());
+    EXPECT_TRUE(Answers(port));
+    EXPECT_FALSE(launcher.Start(-1, info)); // once
+
+    launcher.Stop();
+    EXPECT_FALSE(networkcomm::NetworkCommSvr::IsRunning());
+    EXPECT_TRUE(ClosesWithin(port, 10000));
+}
+
+TEST(WebServerLauncherTest, ATakenPortBringsUpTheDialogWithItsHolder)
+{
+    QTcpServer held;
+    ASSERT_TRUE(held.listen(QHostAddress::Any, quint16(FreeLowPort())));
+    QTcpServer alsoHeld;
+    ASSERT_TRUE(alsoHeld.listen(QHostAddress::LocalHost, quint16(FreeLowPort())));
+    const int chosen = FreeLowPort();
+    ProgramFolder folder(held.serverPort());
+
+    QString firstMessage;
+    QString secondMessage;
+    bool stayedOpenWhenEmpty = false;
+    OnDialog([&](CWebServerConfigureDialog& dialog) {
+        firstMessage = dialog.GetMessage();
+        Enter(dialog, "");
+        stayedOpenWhenEmpty = dialog.isVisible();
+        dialog.GetEdit()->clear();
+        QTest::keyClicks(dialog.GetEdit(), QString::number(alsoHeld.serverPort()));
+        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        secondMessage = dialog.GetMessage();
+        Enter(dialog, QString::number(chosen));
+    });
+    CInitWebServerObject launcher;
+    QString info;
+    ASSERT_TRUE(launcher.Start(-1, info));
+    EXPECT_EQ(firstMessage, QStringLiteral("The %1 port is the process of %2 occupation, please configure.")
+                                .arg(held.serverPort())
+                                .arg(OwnName()));
+    EXPECT_TRUE(stayedOpenWhenEmpty);
+    EXPECT_EQ(secondMessage, QStringLiteral("The %1 port is the process of %2 occupation, please configure.")
+                                 .arg(alsoHeld.serverPort())
+                                 .arg(OwnName()));
+    // Saved before the web server started with it.
+    EXPECT_TRUE(folder.SetupText().contains(QStringLiteral("<Value>%1</Value>").arg(chosen)));
+    EXPECT_TRUE(Answers(chosen));
+    launcher.Stop();
+    EXPECT_TRUE(ClosesWithin(chosen, 10000));
+}
+
+TEST(WebServerLauncherTest, NothingRunsWhenTheDialogIsCancelledOrTheProgramDoesNotAnswer)
+{
+    QTcpServer held;
+    ASSERT_TRUE(held.listen(QHostAddress::Any, quint16(FreeLowPort())));
+    {
+        ProgramFolder folder(held.serverPort());
+        OnDialog([](CWebServerConfigureDialog& dialog) { dialog.GetCloseBtn()->click(); });
+        CInitWebServerObject launcher;
+        QString info;
+        EXPECT_FALSE(launcher.Start(-1, info));
+        EXPECT_FALSE(info.isEmpty());
+        EXPECT_FALSE(networkcomm::NetworkCommSvr::IsRunning());
+    }
+    {
+        // A program that ends at once, whatever it is asked.
+        ProgramFolder folder(FreeLowPort());
+        const QString program = folder.dir.filePath("WebServer/WebServer");
+        QFile::remove(program);
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 0\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        CInitWebServerObject launcher;
+        QString info;
+        EXPECT_FALSE(launcher.Start(-1, info));
+        EXPECT_FALSE(info.isEmpty());
+        EXPECT_FALSE(networkcomm::NetworkCommSvr::IsRunning());
+    }
+}
