@@ -12,8 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth
   zip
-  libcurl4-openssl-dev
-  libssl-dev curl
+  libssl-dev curl libcurl4-openssl-dev
 )
 
 missing=()

@@ -377,8 +377,9 @@ HttpAnswer LoginAnswer(const HttpRequest& request, Call& call)
     if (call.rc == 0)
         call.pair[0] = kNotLoggedInCategory, call.pair[1] = kNotLoggedInCode;
     call.rc = -1;
-    call.status = call.pair[0] == kNotSupportedCategory ? 501 : 401;
-    call.reason = call.status == 401 ? "Unauthorized" : "not supported";
+    const bool library = call.pair[0] == kNotSupportedCategory || call.pair[0] == kNotRunningCategory;
+    call.status = library ? HttpStatusOf(-1, call.pair) : 401;
+    call.reason = details::StatusText(call.status);
     return Refused(request, call);
 }
 

@@ -3,27 +3,40 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/socket.h>
 
 namespace WebServer {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 namespace {
 
 class Session;
+
+constexpr std::uint32_t kBackendHeaderBytes = 64 * 1024;
 
 } // namespace
 
@@ -42,6 +55,7 @@ struct CServer::Impl
     std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    ssl::context tls{ssl::context::tls_server};
     // Below: goes first, with the handlers that still hold sessions.
     asio::io_context io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
@@ -75,18 +89,58 @@ Response Plain(http::status status, unsigned version, bool keepAlive)
                         std::string(http::obsolete_reason(status)) + "\n");
 }
 
+std::string Lower(beast::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower;
+}
+
+// The fields that belong to one connection, not to the message.
+template <class Fields>
+std::set<std::string> HopByHop(const Fields& fields)
+{
+    std::set<std::string> names = {"connection",
+                                   "keep-alive",
+                                   "proxy-connection",
+                                   "proxy-authenticate",
+                                   "proxy-authorization",
+                                   "te",
+                                   "trailer",
+                                   "transfer-encoding",
+                                   "upgrade",
+                                   "expect"};
+    for (const auto& token : http::token_list(fields[http::field::connection]))
+        names.insert(Lower(token));
+    return names;
+}
+
+template <class Message>
+void CopyEndToEnd(const Message& from, Message& to)
+{
+    const std::set<std::string> skip = HopByHop(from);
+    for (const auto& field : from)
+        if (skip.count(Lower(field.name_string())) == 0)
+            to.insert(field.name_string(), field.value());
+}
+
+bool IsProtocolPath(beast::string_view path) { return path == "/PSIA" || path.starts_with("/PSIA/"); }
+
+bool SafeToRepeat(http::verb method) { return method == http::verb::get || method == http::verb::head; }
+
 // The client went away; not a refusal.
 bool ClientLeft(const beast::error_code& ec)
 {
     return ec == asio::error::eof || ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
-           ec == http::error::end_of_stream;
+           ec == ssl::error::stream_truncated || ec == http::error::end_of_stream;
 }
 
 class Session : public std::enable_shared_from_this<Session>
 {
 public:
     Session(tcp::socket socket, CServer::Impl& server)
-        : m_stream(std::move(socket)), m_buffer(server.options.limits.headerBytes + 16 * 1024), m_server(server)
+        : m_stream(std::move(socket), server.tls), m_buffer(server.options.limits.headerBytes + 16 * 1024),
+          m_server(server)
     {
         ++m_server.active;
     }
@@ -98,7 +152,7 @@ public:
 
     void Run()
     {
-        asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->WaitForRequest(); });
+        asio::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->Handshake(); });
     }
 
     void Close()
@@ -108,9 +162,30 @@ public:
 
 private:
     const Limits& limits() const { return m_server.options.limits; }
-    beast::tcp_stream& Lowest() { return m_stream; }
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(m_stream); }
 
-    void CloseAll() { Lowest().close(); }
+    void CloseAll()
+    {
+        Lowest().close();
+        if (m_backend)
+            m_backend->close();
+    }
+
+    void Handshake()
+    {
+        Lowest().expires_after(limits().readTimeout);
+        m_stream.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) {
+                if (ec == beast::error::timeout)
+                    ++self->m_server.counters.timedOut;
+                else if (!ClientLeft(ec))
+                    ++self->m_server.counters.handshakeFailed; // plain HTTP among them
+                self->CloseAll();
+                return;
+            }
+            self->WaitForRequest();
+        });
+    }
 
     void WaitForRequest()
     {
@@ -208,6 +283,10 @@ private:
         const unsigned version = request.version();
         const beast::string_view target = request.target();
         const beast::string_view path = target.substr(0, target.find('?'));
+        if (IsProtocolPath(path)) {
+            Forward(std::move(request));
+            return;
+        }
         if (path != "/" && path != "/status") {
             Send(Plain(http::status::not_found, version, keep));
             return;
@@ -222,6 +301,135 @@ private:
                           request.method() == http::verb::head));
     }
 
+    // The protocol service: one kept connection per client connection.
+    void Forward(Request request)
+    {
+        m_clientKeep = request.keep_alive();
+        m_clientVersion = request.version();
+        m_method = request.method();
+        const int port = m_server.options.protocolPort;
+        if (port <= 0 || port > 65535) {
+            FailForward(http::status::service_unavailable);
+            return;
+        }
+        Request forward{request.method(), request.target(), 11};
+        CopyEndToEnd(request, forward);
+        forward.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+        forward.keep_alive(true);
+        forward.body() = std::move(request.body());
+        forward.prepare_payload();
+        m_forward = std::move(forward);
+        m_retried = false;
+        if (m_backend && BackendClosed())
+            DropBackend();
+        if (m_backend)
+            WriteBackend();
+        else
+            ConnectBackend();
+    }
+
+    // The service closed a kept connection while it lay idle.
+    bool BackendClosed()
+    {
+        char byte;
+        const ssize_t n = ::recv(m_backend->socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    void DropBackend()
+    {
+        if (m_backend)
+            m_backend->close();
+        m_backend.reset();
+    }
+
+    void ConnectBackend()
+    {
+        m_backend.emplace(m_stream.get_executor());
+        m_backendFresh = true;
+        m_backend->expires_after(limits().backendTimeout);
+        const tcp::endpoint endpoint(asio::ip::address_v4::loopback(),
+                                     static_cast<unsigned short>(m_server.options.protocolPort));
+        m_backend->async_connect(endpoint, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) {
+                self->DropBackend();
+                self->FailForward(http::status::bad_gateway);
+                return;
+            }
+            self->WriteBackend();
+        });
+    }
+
+    void WriteBackend()
+    {
+        m_backend->expires_after(limits().backendTimeout);
+        http::async_write(*m_backend, m_forward, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->BackendError(ec, true);
+                return;
+            }
+            self->ReadBackend();
+        });
+    }
+
+    void ReadBackend()
+    {
+        m_backendParser.emplace();
+        m_backendParser->header_limit(kBackendHeaderBytes);
+        m_backendParser->body_limit(limits().responseBytes);
+        if (m_method == http::verb::head)
+            m_backendParser->skip(true);
+        m_backendBuffer.clear();
+        m_backend->expires_after(limits().backendTimeout);
+        http::async_read(*m_backend, m_backendBuffer, *m_backendParser,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec) {
+                                 self->BackendError(ec, false);
+                                 return;
+                             }
+                             self->m_backendFresh = false;
+                             self->Answer(self->m_backendParser->release());
+                         });
+    }
+
+    void BackendError(beast::error_code ec, bool writing)
+    {
+        const bool nothingCame = !m_backendParser || !m_backendParser->got_some();
+        const bool stale = !m_backendFresh && (writing || (nothingCame && ClientLeft(ec)));
+        DropBackend();
+        // A kept connection the service had closed: once more on a new one,
+        // when the request cannot have taken effect or may be repeated.
+        if (stale && !m_retried && (writing || SafeToRepeat(m_method))) {
+            m_retried = true;
+            ConnectBackend();
+            return;
+        }
+        FailForward(ec == beast::error::timeout ? http::status::gateway_timeout : http::status::bad_gateway);
+    }
+
+    void FailForward(http::status status)
+    {
+        ++m_server.counters.backendFailed;
+        Send(Plain(status, m_clientVersion, m_clientKeep));
+    }
+
+    void Answer(Response answer)
+    {
+        if (!answer.keep_alive())
+            DropBackend();
+        Response response{answer.result(), m_clientVersion};
+        CopyEndToEnd(answer, response);
+        response.body() = std::move(answer.body());
+        if (m_method == http::verb::head) {
+            if (answer.has_content_length())
+                response.set(http::field::content_length, answer[http::field::content_length]);
+        } else {
+            response.prepare_payload();
+        }
+        response.keep_alive(m_clientKeep);
+        Send(std::move(response));
+    }
+
     void Send(Response response)
     {
         m_response = std::move(response);
@@ -232,22 +440,36 @@ private:
                 return;
             }
             if (!self->m_response.keep_alive()) {
-                beast::error_code ignored;
-                self->m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                self->CloseAll();
+                self->Shutdown();
                 return;
             }
             self->WaitForRequest();
         });
     }
 
-    beast::tcp_stream m_stream;
+    void Shutdown()
+    {
+        Lowest().expires_after(limits().writeTimeout);
+        m_stream.async_shutdown([self = shared_from_this()](beast::error_code) { self->CloseAll(); });
+    }
+
+    beast::ssl_stream<beast::tcp_stream> m_stream;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     std::shared_ptr<std::string> m_continue;
     Response m_response;
     CServer::Impl& m_server;
     std::uint64_t m_requests = 0;
+
+    std::optional<beast::tcp_stream> m_backend;
+    bool m_backendFresh = false;
+    bool m_retried = false;
+    Request m_forward;
+    beast::flat_buffer m_backendBuffer;
+    std::optional<http::response_parser<http::string_body>> m_backendParser;
+    bool m_clientKeep = false;
+    unsigned m_clientVersion = 11;
+    http::verb m_method = http::verb::get;
 };
 
 } // namespace
@@ -260,7 +482,7 @@ std::string CServer::Impl::StatusPage() const
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Orka-6300 Web</title></head>\n"
            "<body><h1>Orka-6300 Web</h1>\n<p>Running.</p>\n<table>\n" +
            row("Connections", std::uint64_t(std::max(0, active.load()))) + row("Refused", counters.Refused()) +
-           "</table></body></html>\n";
+           row("Protocol service failures", counters.backendFailed) + "</table></body></html>\n";
 }
 
 void CServer::Impl::Accept()
@@ -303,19 +525,42 @@ bool CServer::Start(std::string& error)
 {
     Impl& d = *m_impl;
     beast::error_code ec;
+    d.tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                      ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    SSL_CTX_set_min_proto_version(d.tls.native_handle(), TLS1_2_VERSION);
+    d.tls.use_certificate_chain_file(d.options.certificateFile, ec);
+    if (!ec)
+        d.tls.use_private_key_file(d.options.keyFile, ssl::context::pem, ec);
+    if (!ec && SSL_CTX_check_private_key(d.tls.native_handle()) != 1)
+        ec = asio::error::invalid_argument;
+    if (ec) {
+        error = "the certificate " + d.options.certificateFile + " and key " + d.options.keyFile +
+                " cannot be used: " + ec.message();
+        return false;
+    }
+
     const auto address = asio::ip::make_address(d.options.address, ec);
     if (ec) {
         error = "bad address " + d.options.address;
         return false;
     }
-    const tcp::endpoint endpoint(address, d.options.port);
-    d.acceptor.open(endpoint.protocol(), ec);
-    if (!ec)
-        d.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec)
-        d.acceptor.bind(endpoint, ec);
-    if (!ec)
-        d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    const auto listen = [&d](const tcp::endpoint& endpoint, beast::error_code& ec) {
+        beast::error_code ignored;
+        d.acceptor.close(ignored);
+        d.acceptor.open(endpoint.protocol(), ec);
+        if (!ec && endpoint.protocol() == tcp::v6())
+            d.acceptor.set_option(asio::ip::v6_only(false), ec);
+        if (!ec)
+            d.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec)
+            d.acceptor.bind(endpoint, ec);
+        if (!ec)
+            d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    };
+    listen(tcp::endpoint(address, d.options.port), ec);
+    // Every interface on a machine without IPv6: every IPv4 one.
+    if (ec == asio::error::address_family_not_supported && address.is_v6() && address.to_v6().is_unspecified())
+        listen(tcp::endpoint(asio::ip::address_v4::any(), d.options.port), ec);
     if (ec) {
         error = ec.message();
         beast::error_code ignored;

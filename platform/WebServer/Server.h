@@ -1,6 +1,8 @@
 #pragma once
 
-// The web server: answers its status page on the web port. Connections are
+// The web server: the one public door of the client. It speaks only TLS on
+// its port, answers its status page, and passes the protocol paths
+// (/PSIA/...) on to the protocol service on loopback. Connections are
 // served asynchronously on a few threads, so a slow client holds no thread;
 // limits bound what one client may take, and every refusal is counted.
 
@@ -16,33 +18,48 @@ struct Limits
 {
     std::size_t headerBytes = 8 * 1024;
     std::size_t bodyBytes = 1024 * 1024;
+    // What the protocol service may answer with.
+    std::size_t responseBytes = 64 * 1024 * 1024;
     int connections = 512;
-    // A request from its first byte to its last.
+    // The TLS handshake, and a request from its first byte to its last.
     std::chrono::milliseconds readTimeout{10000};
     // Waiting for the first or the next request on a connection.
     std::chrono::milliseconds idleTimeout{30000};
     std::chrono::milliseconds writeTimeout{10000};
+    // The protocol service may hold a change up to 30 s for the GUI thread.
+    std::chrono::milliseconds backendTimeout{35000};
     int threads = 4;
 };
 
 struct Options
 {
-    std::string address = "127.0.0.1";
+    // Where to listen: "::" is every interface (IPv4 too).
+    std::string address = "::";
     // 0 picks a free port (tests).
     unsigned short port = 0;
+    // The protocol service's loopback port; -1 when there is none.
+    int protocolPort = -1;
+    // PEM files of the certificate (with its chain) and its key.
+    std::string certificateFile;
+    std::string keyFile;
     Limits limits;
 };
 
-// Refusals by cause.
+// Refusals by cause, and the protocol service's failures.
 struct Counters
 {
     std::atomic<std::uint64_t> connectionCap{0};
+    std::atomic<std::uint64_t> handshakeFailed{0};
     std::atomic<std::uint64_t> headerTooLarge{0};
     std::atomic<std::uint64_t> bodyTooLarge{0};
     std::atomic<std::uint64_t> badRequest{0};
     std::atomic<std::uint64_t> timedOut{0};
+    std::atomic<std::uint64_t> backendFailed{0};
 
-    std::uint64_t Refused() const { return connectionCap + headerTooLarge + bodyTooLarge + badRequest + timedOut; }
+    std::uint64_t Refused() const
+    {
+        return connectionCap + handshakeFailed + headerTooLarge + bodyTooLarge + badRequest + timedOut;
+    }
 };
 
 class CServer
@@ -53,7 +70,7 @@ public:
     CServer(const CServer&) = delete;
     CServer& operator=(const CServer&) = delete;
 
-    // Binds and starts serving; false with a reason when the port cannot be had.
+    // Loads the certificate, binds and starts serving; false with a reason.
     bool Start(std::string& error);
     // Closes the port and every connection; returns when no thread runs.
     void Stop();

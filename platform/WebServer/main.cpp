@@ -1,8 +1,10 @@
 // The stand-in web server program the client starts beside itself.
 //   WebServer -s start -cmsp <port> -clientpath <dir> -webp <port> [-smsp <port>]
 //   WebServer -s stop
-// "-s start" serves until "-s stop" (or SIGINT/SIGTERM); "-s stop" returns
-// when the running server has let go of its port.
+// "-s start" serves TLS on the web port, on every interface, until "-s stop"
+// (or SIGINT/SIGTERM); "-s stop" returns when the running server has let go
+// of its port. The certificate and key are <clientpath>/WebServer/server.crt
+// and server.key: made at the first start when neither is there.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -18,6 +20,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "WebServer/Certificate.h"
 #include "WebServer/CommandLine.h"
 #include "WebServer/Control.h"
 #include "WebServer/Server.h"
@@ -59,8 +62,20 @@ int Serve(const WebServer::CommandLine& line)
             requestStop();
     });
 
+    const WebServer::CertificateFiles files = WebServer::CertificateFilesIn(line.clientPath);
+    WebServer::CertificateSource source;
+    if (!WebServer::EnsureCertificate(files, source, error)) {
+        Log("cannot start: " + error);
+        return 1;
+    }
+    Log((source == WebServer::CertificateSource::Created ? "made the certificate " : "using the certificate ") +
+        files.certificate);
+
     WebServer::Options options;
     options.port = static_cast<unsigned short>(line.webPort);
+    options.protocolPort = line.protocolPort;
+    options.certificateFile = files.certificate;
+    options.keyFile = files.key;
     WebServer::CServer server(options);
     if (!server.Start(error)) {
         Log("cannot listen on port " + std::to_string(line.webPort) + ": " + error);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The client with the web server enabled (under Xvfb): the web server answers
-# on its port while the client runs, and goes when the client closes.
+# over TLS with the certificate it made in the program folder while the
+# client runs, and goes when the client closes.
 set -euo pipefail
 . "$(dirname "$0")/Display.sh"
 work=$(mktemp -d)
@@ -41,8 +42,11 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 kelm | grep -qx 'InitWebServer Success.' || fail "the web server did not start"
-page=$(curl -sS --max-time 10 "http://127.0.0.1:$port/") || fail "no answer on port $port"
+certificate="$program/WebServer/server.crt"
+[ "$(stat -c %a "$program/WebServer/server.key")" = 600 ] || fail "the key is readable by others"
+page=$(curl -sS --max-time 10 --cacert "$certificate" "https://127.0.0.1:$port/") || fail "no answer on port $port"
 grep -q 'Orka-6300 Web' <<<"$page" || fail "not the status page: $page"
+! curl -s --max-time 10 "http://127.0.0.1:$port/" >/dev/null || fail "plain HTTP answered"
 pgrep -f "^$program/WebServer/WebServer -s start" >/dev/null || fail "no web server process"
 
 # SIGTERM closes the client as a person would.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
+#include "ui/DeviceManagement/Import/ImportResource.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "OrkaGUIToolkit/Views.h"
 #include "OrkaGUIToolkit/Widgets.h"
@@ -42,8 +43,7 @@ enum
     kDeviceTypeRole = 33,
 };
 
-// The import dialog comes with the resource import pages.
-const bool kImportAvailable = false;
+const bool kImportAvailable = true;
 
 const char kTreeImages[] = ":/Orka6300/Tree/Images/Public/Control/Tree/";
 
@@ -196,7 +196,9 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
 CResourceMgr::~CResourceMgr()
 {
     // The plug-ins own their pages and delete them when they are released.
-    for (QWidget* page : m_pluginPages) {
+    for (const QPointer<QWidget>& page : m_pluginPages) {
+        if (page.isNull())
+            continue;
         m_pStackedWidget->removeWidget(page);
         page->hide();
         page->setParent(nullptr);
@@ -550,6 +552,14 @@ void CResourceMgr::ShowImportDialog()
 {
     if (!kImportAvailable || !Allowed(kGroupManagement, this, 1))
         return;
+    // On the tab of the kind shown, with the shown group current.
+    CImportResourceDialog dialog(this, m_resourceKind == 1 ? 1 : 0);
+    QModelIndex shown = m_pGroupResMgr->CurrentIndex();
+    if (shown.parent().isValid())
+        shown = shown.parent();
+    if (shown.isValid() && shown.data(GroupIDRole).isValid())
+        dialog.SelectGroup(shown.data(GroupIDRole).toUInt());
+    dialog.exec();
 }
 
 void CResourceMgr::OnModifyBtnClicked()

@@ -7,6 +7,7 @@
 
 #include <QItemSelection>
 #include <QModelIndex>
+#include <QPointer>
 
 #include "ui/MainWindow/BaseFrame.h"
 #include "ui/MainWindow/Title/Guide/GuidePage.h"
@@ -114,7 +115,8 @@ private:
     // Column 0 of the table's selected rows, as source rows of the list model, ascending.
     QModelIndexList SelectedRows() const;
 
-    QModelIndex m_lastDeviceTypeIndex;
+    // Persistent: the tree gains and loses rows while the page lives.
+    QPersistentModelIndex m_lastDeviceTypeIndex;
     int m_resourceKind = 0;
     CGroupMgrModel* m_pGroupMgrModel = nullptr;
     CGroupListModel* m_pGroupListModel = nullptr;
@@ -125,7 +127,7 @@ private:
     QWidget* m_pDecodeDevicePage = nullptr;
     QWidget* m_pCascadingServerPage = nullptr;
     // Pages the plug-ins own: taken out again before the module goes.
-    QList<QWidget*> m_pluginPages;
+    QList<QPointer<QWidget>> m_pluginPages;
 
     OrkaGUIToolkit::CTabWidget* m_pTabWidget = nullptr;
     CDeviceResourceMgr* m_pFrameDeviceResource = nullptr;

@@ -1,5 +1,6 @@
-// The logic layer's handlers reached through the protocol server by a real
-// HTTP client, while this thread plays the GUI thread.
+// The logic layer's handlers reached by a real HTTP client (libcurl), while
+// this thread plays the GUI thread: straight to the protocol server on
+// loopback, and through the web server over TLS with its certificate pinned.
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -7,6 +8,9 @@
 #include <vector>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
 #include "NetworkComm/XmlBody.h"
@@ -14,6 +18,10 @@
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/logical/Protocol/ProtocolEnvironment.h"
 #include "tests/support/ProtocolClient.h"
+#ifdef ORKA_WITH_WEBSERVER
+#include "WebServer/Certificate.h"
+#include "WebServer/Server.h"
+#endif
 
 using namespace orka6300;
 using namespace protocoltest;
@@ -32,13 +40,80 @@ std::string GroupBody(const std::string& name)
     return xmlbody::Write(group);
 }
 
-class ProtocolHttpTest : public ::testing::Test
+enum class Transport
+{
+    Loopback, // plain HTTP to the protocol server
+    Tls,      // HTTPS to the web server, which passes the request on
+};
+
+std::string Name(const ::testing::TestParamInfo<Transport>& info)
+{
+    return info.param == Transport::Loopback ? "Loopback" : "ThroughTheWebServer";
+}
+
+#ifdef ORKA_WITH_WEBSERVER
+// The web server in front of the protocol server, on a free port, with a
+// certificate made for the run.
+class CWebFront
+{
+public:
+    bool Start(int protocolPort)
+    {
+        if (m_server && m_protocolPort == protocolPort)
+            return true;
+        Stop();
+        m_files = WebServer::CertificateFilesIn(m_dir.path().toStdString());
+        WebServer::CertificateSource source;
+        std::string error;
+        if (!WebServer::EnsureCertificate(m_files, source, error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        WebServer::Options options;
+        options.address = "127.0.0.1";
+        options.protocolPort = protocolPort;
+        options.certificateFile = m_files.certificate;
+        options.keyFile = m_files.key;
+        options.limits.readTimeout = std::chrono::milliseconds(2000);
+        options.limits.idleTimeout = std::chrono::milliseconds(2000);
+        m_server.reset(new WebServer::CServer(options));
+        if (!m_server->Start(error)) {
+            ADD_FAILURE() << error;
+            m_server.reset();
+            return false;
+        }
+        m_protocolPort = protocolPort;
+        return true;
+    }
+    void Stop() { m_server.reset(); }
+    int Port() const { return m_server ? m_server->Port() : -1; }
+    const std::string& Certificate() const { return m_files.certificate; }
+
+private:
+    QTemporaryDir m_dir;
+    WebServer::CertificateFiles m_files;
+    std::unique_ptr<WebServer::CServer> m_server;
+    int m_protocolPort = -1;
+};
+
+CWebFront& WebFront()
+{
+    static CWebFront front;
+    return front;
+}
+#endif
+
+class ProtocolHttpTest : public ::testing::TestWithParam<Transport>
 {
 protected:
     void SetUp() override
     {
         InstallLogicalServices(&m_hub);
         SetRequestTimeout(30000);
+#ifdef ORKA_WITH_WEBSERVER
+        if (GetParam() == Transport::Tls)
+            ASSERT_TRUE(WebFront().Start(g_port));
+#endif
     }
 
     void TearDown() override
@@ -47,7 +122,28 @@ protected:
         UninstallLogicalServices();
     }
 
-    static std::string Base() { return "http://127.0.0.1:" + std::to_string(g_port); }
+    // Where the client connects, and the certificate it pins.
+    static int FrontPort()
+    {
+#ifdef ORKA_WITH_WEBSERVER
+        if (GetParam() == Transport::Tls)
+            return WebFront().Port();
+#endif
+        return g_port;
+    }
+    static std::string Base()
+    {
+        const std::string scheme = GetParam() == Transport::Tls ? "https" : "http";
+        return scheme + "://127.0.0.1:" + std::to_string(FrontPort());
+    }
+    static std::string Pinned()
+    {
+#ifdef ORKA_WITH_WEBSERVER
+        if (GetParam() == Transport::Tls)
+            return WebFront().Certificate();
+#endif
+        return std::string();
+    }
 
     // One request from a client thread while this thread runs the GUI loop.
     static Reply Send(CProtocolClient& client, const std::string& method, const std::string& target,
@@ -65,12 +161,24 @@ protected:
     CNetworkDataHub m_hub;
 };
 
-TEST_F(ProtocolHttpTest, RequestsAnswerAsTheirUserAndRightsAllow)
+TEST_P(ProtocolHttpTest, RequestsAnswerAsTheirUserAndRightsAllow)
 {
-    CProtocolClient client(Base());
+    CProtocolClient client(Base(), Pinned());
     const std::string admin = client.Login("admin", kAdminPassword);
     ASSERT_EQ(64u, admin.size());
     EXPECT_EQ("", client.Login("admin", "wrong"));
+#ifdef ORKA_WITH_WEBSERVER
+    if (GetParam() == Transport::Tls) {
+        // A peer with any other certificate gets no password.
+        QTemporaryDir other;
+        const WebServer::CertificateFiles stranger = WebServer::CertificateFilesIn(other.path().toStdString());
+        WebServer::CertificateSource source;
+        std::string error;
+        ASSERT_TRUE(WebServer::EnsureCertificate(stranger, source, error)) << error;
+        CProtocolClient misled(Base(), stranger.certificate);
+        EXPECT_EQ(0, misled.Send("POST", "/PSIA/Security/AAA/sessions", "").status);
+    }
+#endif
 
     // A group created twice: the second answers the duplicate's pair.
     const Reply first = Send(client, "POST", kGroups, GroupBody("Atrium"), admin);
@@ -124,9 +232,9 @@ TEST_F(ProtocolHttpTest, RequestsAnswerAsTheirUserAndRightsAllow)
     EXPECT_TRUE(GetGroupManager()->DeleteGroup(std::stoi(first.doc.newID)));
 }
 
-TEST_F(ProtocolHttpTest, ChangeAbandonedWhileTheGuiThreadIsBusyIsNeverApplied)
+TEST_P(ProtocolHttpTest, ChangeAbandonedWhileTheGuiThreadIsBusyIsNeverApplied)
 {
-    CProtocolClient client(Base());
+    CProtocolClient client(Base(), Pinned());
     const std::string admin = client.Login("admin", kAdminPassword);
     SetRequestTimeout(300);
     // This (the GUI) thread does not run its loop while the request waits.
@@ -141,14 +249,14 @@ TEST_F(ProtocolHttpTest, ChangeAbandonedWhileTheGuiThreadIsBusyIsNeverApplied)
     EXPECT_FALSE(GetGroupManager()->FindGroupByName("Late"));
 }
 
-TEST_F(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
+TEST_P(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
 {
     std::atomic<bool> done(false);
     std::atomic<int> reads(0);
     std::vector<std::thread> clients;
     for (int i = 0; i < 8; ++i) {
         clients.emplace_back([&, i] {
-            CProtocolClient client(Base());
+            CProtocolClient client(Base(), Pinned());
             const std::string token = client.Login("admin", kAdminPassword);
             while (!done) {
                 if (i < 6) {
@@ -176,5 +284,39 @@ TEST_F(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
     EXPECT_FALSE(GetGroupManager()->FindGroupByName("Load7"));
     ASSERT_TRUE(NetworkCommSvr::Start(g_port));
 }
+
+TEST_P(ProtocolHttpTest, SlowClientsDoNotHoldOthers)
+{
+    namespace net = boost::asio;
+    net::io_context io;
+    std::vector<net::ip::tcp::socket> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.emplace_back(io);
+        slow.back().connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"),
+                                                   static_cast<unsigned short>(FrontPort())));
+        // Half a TLS record, or half a request.
+        net::write(slow.back(), net::buffer(GetParam() == Transport::Tls
+                                                ? std::string("\x16\x03\x01\x02")
+                                                : std::string("POST /PSIA/Custom/Groups HTTP/1.1\r\nContent-Length: 50\r\n")));
+    }
+    CProtocolClient client(Base(), Pinned());
+    const std::string admin = client.Login("admin", kAdminPassword);
+    ASSERT_FALSE(admin.empty());
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(200, Send(client, "GET", kGroups, "", admin).status);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+std::vector<Transport> Transports()
+{
+#ifdef ORKA_WITH_WEBSERVER
+    return {Transport::Loopback, Transport::Tls};
+#else
+    return {Transport::Loopback};
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocol, ProtocolHttpTest, ::testing::ValuesIn(Transports()), Name);
 
 } // namespace

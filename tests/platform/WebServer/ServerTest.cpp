@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTemporaryFile>
+
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "Curl.h"
 #include "RawClient.h"
 #include "WebServer/Server.h"
 
@@ -15,6 +19,9 @@ namespace {
 std::unique_ptr<WebServer::CServer> StartServer(WebServer::Limits limits = WebServer::Limits())
 {
     WebServer::Options options;
+    options.address = "127.0.0.1";
+    options.certificateFile = TestCertificate();
+    options.keyFile = TestKey();
     options.limits = limits;
     auto server = std::make_unique<WebServer::CServer>(options);
     std::string error;
@@ -22,54 +29,71 @@ std::unique_ptr<WebServer::CServer> StartServer(WebServer::Limits limits = WebSe
     return server;
 }
 
-std::string StatusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
-
-// Waits until the server has let go of closed connections.
-bool ActiveFallsTo(const WebServer::CServer& server, int count)
+// curl trusting only the test certificate.
+CurlResult Get(unsigned short port, const std::string& path, std::vector<std::string> more = {})
 {
-    for (int i = 0; i < 300 && server.ActiveConnections() > count; ++i)
+    std::vector<std::string> args{"--cacert", TestCertificate()};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(Url(port, path));
+    return Curl(args);
+}
+
+bool ActiveReaches(const WebServer::CServer& server, int count)
+{
+    for (int i = 0; i < 500 && server.ActiveConnections() != count; ++i)
         std::this_thread::sleep_for(10ms);
     return server.ActiveConnections() == count;
 }
 
 } // namespace
 
-TEST(WebServerTest, AnswersItsStatusPage)
+TEST(WebServerTest, SpeaksOnlyTlsWithItsOwnCertificate)
 {
     auto server = StartServer();
+    const unsigned short port = server->Port();
     const struct
     {
-        const char* request;
-        const char* status;
+        std::vector<std::string> args;
+        const char* path;
+        int status;
         const char* body;
     } cases[] = {
-        {"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK", "Orka-6300 Web"},
-        {"GET /status?x=1 HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", "Running."},
-        {"HEAD / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK", ""},
-        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
-         "HTTP/1.1 405 Method Not Allowed", ""},
-        {"GET /elsewhere HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 404 Not Found", ""},
+        {{}, "/", 200, "Orka-6300 Web"},
+        {{}, "/status?x=1", 200, "Running."},
+        {{"-I"}, "/", 200, ""},
+        {{"-X", "POST", "-d", ""}, "/", 405, ""},
+        {{}, "/elsewhere", 404, ""},
+        {{"--pinnedpubkey", PublicKeyPin(TestCertificate())}, "/", 200, "Orka-6300 Web"},
     };
     for (const auto& c : cases) {
-        const std::string answer = Exchange(server->Port(), c.request);
-        EXPECT_EQ(StatusLine(answer), c.status) << c.request;
-        EXPECT_NE(answer.find(c.body), std::string::npos) << c.request;
+        const CurlResult result = Get(port, c.path, c.args);
+        EXPECT_EQ(result.exitCode, 0) << c.path;
+        EXPECT_EQ(result.status, c.status) << c.path;
+        EXPECT_NE(result.body.find(c.body), std::string::npos) << c.path;
     }
-    // HEAD has no body.
-    const std::string head = Exchange(server->Port(), cases[2].request);
-    EXPECT_EQ(head.substr(head.find("\r\n\r\n") + 4), "");
+    // A client that does not trust the certificate, or pins another key, gets nothing.
+    EXPECT_EQ(Curl({Url(port, "/")}).exitCode, 60);
+    EXPECT_EQ(Get(port, "/", {"--pinnedpubkey", "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="}).exitCode, 90);
+
+    // Plain HTTP is not answered, and counted.
+    const std::uint64_t failed = server->GetCounters().handshakeFailed.load();
+    CRawClient plain;
+    ASSERT_TRUE(plain.Connect(port));
+    ASSERT_TRUE(plain.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(plain.ReadAll(5000).find("HTTP/"), std::string::npos);
+    EXPECT_EQ(server->GetCounters().handshakeFailed.load(), failed + 1);
+    EXPECT_EQ(Curl({"http://127.0.0.1:" + std::to_string(port) + "/"}).status, 0);
 }
 
 TEST(WebServerTest, KeepsAConnectionForSeveralRequests)
 {
     auto server = StartServer();
-    CRawClient client;
-    ASSERT_TRUE(client.Connect(server->Port()));
-    ASSERT_TRUE(
-        client.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\nGET /status HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
-    const std::string answers = client.ReadAll(5000);
-    EXPECT_EQ(StatusLine(answers), "HTTP/1.1 200 OK");
-    EXPECT_NE(answers.find("HTTP/1.1 200 OK", 10), std::string::npos);
+    const CurlResult result =
+        Curl({"--cacert", TestCertificate(), Url(server->Port(), "/"), Url(server->Port(), "/status")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_NE(result.body.find("@@status:200"), std::string::npos); // the first one's
+    EXPECT_EQ(server->GetCounters().Refused(), 0u);
 }
 
 TEST(WebServerTest, RefusesOversizedAndMalformedRequestsAndCountsThem)
@@ -81,56 +105,59 @@ TEST(WebServerTest, RefusesOversizedAndMalformedRequestsAndCountsThem)
     const auto& counters = server->GetCounters();
     const struct
     {
-        std::string request;
-        const char* status;
+        std::vector<std::string> args;
+        int status;
         const std::atomic<std::uint64_t>* counter;
     } cases[] = {
-        {"GET / HTTP/1.1\r\nHost: x\r\nX-Fill: " + std::string(2000, 'a') + "\r\n\r\n",
-         "HTTP/1.1 431 Request Header Fields Too Large", &counters.headerTooLarge},
-        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 101\r\n\r\n" + std::string(101, 'b'),
-         "HTTP/1.1 413 Payload Too Large", &counters.bodyTooLarge},
-        {"this is no request\r\n\r\n", "HTTP/1.1 400 Bad Request", &counters.badRequest},
-        {"GET / HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400 Bad Request", &counters.badRequest},
+        {{"-H", "X-Fill: " + std::string(2000, 'a')}, 431, &counters.headerTooLarge},
+        {{"--data-binary", std::string(101, 'b')}, 413, &counters.bodyTooLarge},
+        {{"-X", "GE T"}, 400, &counters.badRequest},
+        {{"--data-binary", std::string(100, 'b')}, 405, nullptr}, // at the cap: taken
     };
     for (const auto& c : cases) {
-        const std::uint64_t before = c.counter->load();
-        EXPECT_EQ(StatusLine(Exchange(server->Port(), c.request)), c.status) << c.request.substr(0, 40);
-        EXPECT_EQ(c.counter->load(), before + 1) << c.request.substr(0, 40);
+        const std::uint64_t before = c.counter != nullptr ? c.counter->load() : 0;
+        EXPECT_EQ(Get(server->Port(), "/", c.args).status, c.status) << c.status;
+        if (c.counter != nullptr)
+            EXPECT_EQ(c.counter->load(), before + 1) << c.status;
     }
-    // A body at the cap is fine.
-    EXPECT_EQ(StatusLine(Exchange(server->Port(), "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n"
-                                                  "Connection: close\r\n\r\n" +
-                                                      std::string(100, 'b'))),
-              "HTTP/1.1 405 Method Not Allowed");
+    EXPECT_EQ(counters.Refused(), 3u);
 }
 
-TEST(WebServerTest, ASlowClientHoldsNoWorkerAndIsCutAtTheDeadline)
+TEST(WebServerTest, SlowClientsHoldNoWorkerAndAreCutAtTheDeadline)
 {
     WebServer::Limits limits;
     limits.threads = 1;
     limits.readTimeout = 1500ms;
     limits.idleTimeout = 1500ms;
     auto server = StartServer(limits);
+    const unsigned short port = server->Port();
 
-    CRawClient slow;
-    ASSERT_TRUE(slow.Connect(server->Port()));
-    ASSERT_TRUE(slow.Send("GET / HTTP/1.1\r\nHost: x\r\n"));
-    CRawClient silent; // connects and sends nothing
-    ASSERT_TRUE(silent.Connect(server->Port()));
+    // One that starts its handshake and stalls, one that sends nothing, and
+    // one that sends its request body at 100 bytes a second.
+    CRawClient stalled;
+    ASSERT_TRUE(stalled.Connect(port));
+    ASSERT_TRUE(stalled.Send(std::string("\x16\x03\x01\x02\x00\x01", 6)));
+    CRawClient silent;
+    ASSERT_TRUE(silent.Connect(port));
+    QTemporaryFile body;
+    ASSERT_TRUE(body.open());
+    body.write(QByteArray(5000, 'x'));
+    body.flush();
+    QProcess trickle;
+    trickle.start("curl",
+                  {"-sS", "--max-time", "30", "--cacert", QString::fromStdString(TestCertificate()), "--limit-rate",
+                   "100", "--data-binary", "@" + body.fileName(), QString::fromStdString(Url(port, "/"))});
+    ASSERT_TRUE(trickle.waitForStarted());
 
-    // The only worker thread serves others meanwhile.
-    for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(slow.Send("X"));
-        EXPECT_EQ(StatusLine(Exchange(server->Port(), "GET / HTTP/1.0\r\n\r\n")), "HTTP/1.0 200 OK");
-    }
-    // Trickling does not extend the deadline; both are cut and counted.
-    bool cut = false;
-    for (int i = 0; i < 100 && !cut; ++i) {
-        cut = !slow.Send("X") || slow.ClosedWithin(50);
-    }
-    EXPECT_TRUE(cut);
-    EXPECT_TRUE(silent.ClosedWithin(5000));
-    EXPECT_EQ(server->GetCounters().timedOut.load(), 2u);
+    // The only worker serves others meanwhile.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Get(port, "/").status, 200);
+
+    EXPECT_TRUE(stalled.ClosedWithin(10000));
+    EXPECT_TRUE(silent.ClosedWithin(10000));
+    ASSERT_TRUE(trickle.waitForFinished(20000));
+    EXPECT_NE(trickle.exitCode(), 0); // cut before its body was through
+    EXPECT_EQ(server->GetCounters().timedOut.load(), 3u);
 }
 
 TEST(WebServerTest, ConnectionsOverTheCapAreRefusedUntilOneCloses)
@@ -142,10 +169,7 @@ TEST(WebServerTest, ConnectionsOverTheCapAreRefusedUntilOneCloses)
     CRawClient second;
     ASSERT_TRUE(first.Connect(server->Port()));
     ASSERT_TRUE(second.Connect(server->Port()));
-    ASSERT_TRUE(first.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n")); // both surely accepted
-    ASSERT_TRUE(second.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n"));
-    EXPECT_FALSE(first.ReadAll(300).empty());
-    EXPECT_FALSE(second.ReadAll(300).empty());
+    ASSERT_TRUE(ActiveReaches(*server, 2));
 
     CRawClient third;
     ASSERT_TRUE(third.Connect(server->Port()));
@@ -153,8 +177,8 @@ TEST(WebServerTest, ConnectionsOverTheCapAreRefusedUntilOneCloses)
     EXPECT_EQ(server->GetCounters().connectionCap.load(), 1u);
 
     first.Close();
-    ASSERT_TRUE(ActiveFallsTo(*server, 1));
-    EXPECT_EQ(StatusLine(Exchange(server->Port(), "GET / HTTP/1.0\r\n\r\n")), "HTTP/1.0 200 OK");
+    ASSERT_TRUE(ActiveReaches(*server, 1));
+    EXPECT_EQ(Get(server->Port(), "/").status, 200);
 }
 
 TEST(WebServerTest, StopClosesThePortAndEveryConnection)
@@ -163,8 +187,7 @@ TEST(WebServerTest, StopClosesThePortAndEveryConnection)
     const unsigned short port = server->Port();
     CRawClient idle;
     ASSERT_TRUE(idle.Connect(port));
-    ASSERT_TRUE(idle.Send("GET / HTTP/1.1\r\nHost: x\r\n\r\n"));
-    EXPECT_FALSE(idle.ReadAll(300).empty());
+    ASSERT_TRUE(ActiveReaches(*server, 1));
     server->Stop();
     EXPECT_TRUE(idle.ClosedWithin(1000));
     CRawClient late;

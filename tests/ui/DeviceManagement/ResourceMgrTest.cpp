@@ -39,6 +39,8 @@
 #include "ui/DeviceManagement/AdvancedSearchWidget.h"
 #include "ui/DeviceManagement/DeviceResourceMgr.h"
 #include "ui/DeviceManagement/GroupResourceMgr.h"
+#include "ui/DeviceManagement/Import/ImportGroupWidget.h"
+#include "ui/DeviceManagement/Import/ImportResource.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
@@ -305,11 +307,11 @@ TEST_F(ResourceMgrTest, ResourceButtonsFollowSelectionAndRight)
         EXPECT_EQ(module->ConfigButton()->isEnabled(), e.config);
     };
     table->clearSelection();
-    check("nothing selected", {false, false, false, false});
+    check("nothing selected", {true, false, false, false});
     Click(table, table->model()->index(0, 0));
-    check("one camera", {false, true, true, true});
+    check("one camera", {true, true, true, true});
     Click(table, table->model()->index(1, 0), Qt::ControlModifier);
-    check("two cameras", {false, false, true, false});
+    check("two cameras", {true, false, true, false});
     EXPECT_TRUE(module->GroupResourceMgr()->AddGroupButton()->isEnabled());
 
     // Without the group management right.
@@ -337,6 +339,27 @@ TEST_F(ResourceMgrTest, ResourceButtonsFollowSelectionAndRight)
     QTest::mouseClick(module->DeleteButton(), Qt::LeftButton);
     EXPECT_EQ(EntityCount(count), cameras - 1);
     EXPECT_EQ(table->currentIndex().row(), 0);
+}
+
+// The search field filters the table on any column; blanks alone filter nothing.
+TEST_F(ResourceMgrTest, SearchFiltersTheTable)
+{
+    CResourceMgr* module = Module();
+    QTreeView* groups = module->GroupResourceMgr()->GroupTree();
+    Click(groups, groups->model()->index(0, 0));
+    QTableView* table = module->ResourceTable();
+    ASSERT_TRUE(assembly::WaitFor([&] { return table->model()->rowCount() >= 2; }));
+    const int all = table->model()->rowCount();
+    const QString first = table->model()->index(0, 0).data().toString();
+
+    QTest::keyClicks(module->SearchEdit(), QStringLiteral("   "));
+    EXPECT_EQ(table->model()->rowCount(), all);
+    module->SearchEdit()->clear();
+    QTest::keyClicks(module->SearchEdit(), first.toUpper());
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    module->SearchEdit()->clear();
+    EXPECT_EQ(table->model()->rowCount(), all);
 }
 
 // Deleting a group asks first; a refusal keeps it.
@@ -423,6 +446,9 @@ TEST_F(ResourceMgrTest, GroupsAreAddedMovedAndRenamedFromTheTree)
     });
     emit tree->SignalItemDoubleClicked(model->index(groups - 1, 0));
     EXPECT_EQ(assembly::QueryText("Entity", "SELECT Name FROM Grouping WHERE ID=" + std::to_string(lobby)), "Hall");
+    // The title of the shown group follows without a new click.
+    EXPECT_TRUE(assembly::WaitFor(
+        [&] { return module->TitleLabel()->text() == QStringLiteral("Resources of Group Hall"); }));
 
     // Without the right the menu keeps only the tree's own entries.
     ASSERT_TRUE(Users()->Login("oper1", "Oper.Pass1"));
@@ -525,6 +551,29 @@ TEST_F(ResourceMgrTest, InstructionToggle)
     EXPECT_FALSE(clicked[1][0].toBool());
     EXPECT_TRUE(Orka6300::CAdvancedSearchWidget::StyleSheet(true, true).contains(QLatin1String("AdvancedShrinkHover.png")));
     EXPECT_TRUE(Orka6300::CAdvancedSearchWidget::StyleSheet(false, false).contains(QLatin1String("rgb(88, 166, 220)")));
+}
+
+// "Import" opens the import dialog on the tab of the kind shown, with the
+// shown group current; closing it comes back to the page.
+TEST_F(ResourceMgrTest, ImportOpensTheDialogOnTheShownKindAndGroup)
+{
+    CResourceMgr* module = Module();
+    QTreeView* groups = module->GroupResourceMgr()->GroupTree();
+    const QModelIndex group = groups->model()->index(1, 0);
+    Click(groups, groups->model()->index(1, 0, group));
+    ASSERT_TRUE(assembly::WaitFor([&] { return module->ResourceKind() == 1; }));
+    int tab = -1;
+    QString current;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CImportResourceDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        tab = dialog->GetPage()->GetTabWidget()->currentIndex();
+        current = dialog->GetPage()->GetGroupWidget()->CurrentIndex().data(GroupNameRole).toString();
+        dialog->reject();
+    });
+    QTest::mouseClick(module->ImportButton(), Qt::LeftButton);
+    EXPECT_EQ(tab, 1);
+    EXPECT_EQ(current, group.data(GroupNameRole).toString());
 }
 
 } // namespace

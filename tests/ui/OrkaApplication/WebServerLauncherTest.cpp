@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -66,17 +67,14 @@ int FreeLowPort()
     }
 }
 
-bool Answers(int port)
+// The status page over TLS, trusting only the folder's own certificate.
+bool Answers(int port, const ProgramFolder& folder)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    if (!socket.waitForConnected(2000))
-        return false;
-    socket.write("GET / HTTP/1.0\r\n\r\n");
-    QByteArray answer;
-    while (socket.waitForReadyRead(2000))
-        answer += socket.readAll();
-    return answer.startsWith("HTTP/1.0 200");
+    QProcess curl;
+    curl.start("curl",
+               {"-sS", "--max-time", "10", "-o", "/dev/null", "-w", "%{http_code}", "--cacert",
+                folder.dir.filePath("WebServer/server.crt"), QStringLiteral("https://127.0.0.1:%1/").arg(port)});
+    return curl.waitForFinished(20000) && curl.readAllStandardOutput() == "200";
 }
 
 bool ClosesWithin(int port, int ms)
@@ -127,7 +125,7 @@ TEST(WebServerLauncherTest, StartsOnAFreePortAnswersAndStops)
     ASSERT_TRUE(launcher.Start(-1, info));
     EXPECT_TRUE(info.isEmpty());
     EXPECT_TRUE(networkcomm::NetworkCommSvr::IsRunning());
-    EXPECT_TRUE(Answers(port));
+    EXPECT_TRUE(Answers(port, folder));
     EXPECT_FALSE(launcher.Start(-1, info)); // once
 
     launcher.Stop();
@@ -169,7 +167,7 @@ TEST(WebServerLauncherTest, ATakenPortBringsUpTheDialogWithItsHolder)
                                  .arg(OwnName()));
     // Saved before the web server started with it.
     EXPECT_TRUE(folder.SetupText().contains(QStringLiteral("<Value>%1</Value>").arg(chosen)));
-    EXPECT_TRUE(Answers(chosen));
+    EXPECT_TRUE(Answers(chosen, folder));
     launcher.Stop();
     EXPECT_TRUE(ClosesWithin(chosen, 10000));
 }

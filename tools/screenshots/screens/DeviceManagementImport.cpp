@@ -15,7 +15,7 @@
 #include "ScreenRegistry.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/PublicClientController.h"
-#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupManagerDelegate.h"
@@ -126,7 +126,7 @@ ORKA_SCREEN("import-large-picture")
     auto* large = new OrkaGUIToolkit::CSnapShotDialog;
     if (!serials.isEmpty() && !group->GetPicListbyLsh(serials.first())->GetPicLabels().isEmpty())
         large->SetSnapFile(group->GetPicListbyLsh(serials.first())->GetPicLabels().first()->GetPicPath());
-    dialog->setParent(nullptr);
-    QObject::connect(large, &QObject::destroyed, dialog, &QObject::deleteLater);
+    // The import dialog (with the logic session) goes, unseen, with the large picture.
+    dialog->setParent(large, dialog->windowFlags());
     return large;
 }

@@ -11,6 +11,7 @@
 #include "ui/MainWindow/Common/SmallWidgets.h"
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/LayoutManager.h"
+#include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 
@@ -56,6 +57,16 @@ ORKA_SCREEN("title-system-menu")
     StartMenus();
     auto* menu = new CSystemMenu(nullptr);
     menu->insertAction(menu->actions().value(0), new QAction(QObject::tr("Lock"), menu));
+    return Styled(menu);
+}
+
+ORKA_SCREEN("title-view-menu")
+{
+    // As the main title builds it once the pages are registered.
+    StartMenus();
+    auto* resolution = new CResolutionMenu;
+    auto* menu = new CViewMenu(resolution);
+    resolution->setParent(menu, resolution->windowFlags());
     return Styled(menu);
 }
 

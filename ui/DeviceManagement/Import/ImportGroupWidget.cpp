@@ -19,7 +19,6 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
-#include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
@@ -27,6 +26,8 @@
 #include "logical/Entity/GroupManager.h"
 #include "ui/DeviceManagement/Model/GroupMgrModels.h"
 #include "ui/DeviceManagement/State/ImportState.h"
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 
 using namespace UiDataController;
@@ -73,17 +74,6 @@ bool HasGroupManagementRight(QWidget* parent, int way)
     return controller != nullptr && controller->CheckOtherOperRight(kGroupManagement, parent, way);
 }
 
-int RightButtonAt(QAbstractItemView* view, const QPoint& pos, QModelIndex& index)
-{
-    index = view->indexAt(pos);
-    if (!index.isValid())
-        return 0;
-    for (const auto& button : OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(view->visualRect(index), index))
-        if (button.second.contains(pos))
-            return button.first;
-    return 0;
-}
-
 CImportGroupWidget::CImportGroupWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CImportGroupWidgetClass"));
@@ -127,32 +117,34 @@ CImportGroupWidget::CImportGroupWidget(QWidget* parent) : QWidget(parent)
     m_pLocationViewWidget->setObjectName(QStringLiteral("m_pLocationViewWidget"));
     m_pLocationViewWidget->setMinimumHeight(23);
     grid->addWidget(m_pLocationViewWidget, 1, 0);
-    m_pGroupView = new CExpandTreeView(frame);
+    m_pGroupView = new CGroupTreeView(frame);
     m_pGroupView->setObjectName(QStringLiteral("m_pGroupView"));
     grid->addWidget(m_pGroupView, 2, 0);
     setTabOrder(m_pAddGroupBtn, m_pModifyGroupBtn);
     setTabOrder(m_pModifyGroupBtn, m_pRemoveGroupBtn);
     setTabOrder(m_pRemoveGroupBtn, m_pGroupView);
 
-    m_pGroupView->setItemDelegate(new OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate(m_pGroupView));
-    m_pGroupView->header()->hide();
-    m_pGroupView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pGroupView->setDragEnabled(true);
+    m_pGroupView->SetMultiSelection(true);
+    m_pGroupView->SetGroupDragEnabled(true);
     m_pGroupView->setAcceptDrops(true);
+    m_pGroupView->SetMimeFormat(QString::fromLatin1(kMimeFormat));
     m_pGroupView->setDragDropMode(QAbstractItemView::DragDrop);
-    // The drop is acted on here; the view itself never removes what it dragged.
-    m_pGroupView->setDefaultDropAction(Qt::CopyAction);
-    m_pGroupView->viewport()->installEventFilter(this);
+    m_pGroupView->SetDragEnabled(true);
 
     connect(m_pAddGroupBtn, &QPushButton::clicked, this, &CImportGroupWidget::OnAddGroupBtnClicked);
     m_pModifyGroupBtn->hide();
     m_pRemoveGroupBtn->hide();
-    connect(m_pGroupView, &QTreeView::doubleClicked, this, &CImportGroupWidget::OnTreeItemDoubleClicked);
-    m_pGroupView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_pGroupView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { OnTreeItemRightClicked(m_pGroupView->indexAt(pos)); });
+    qRegisterMetaType<OrkaGUIToolkit::CItemDataRole>("OrkaGUIToolkit::CItemDataRole");
+    connect(m_pGroupView, &CGroupTreeView::SignalClicked, this,
+            [this](const QModelIndex& index, OrkaGUIToolkit::CItemDataRole role) {
+                OnGroupTreeItemRightClicked(index, static_cast<int>(role));
+            });
+    connect(m_pGroupView, &CGroupTreeView::SignalItemDoubleClicked, this, &CImportGroupWidget::OnTreeItemDoubleClicked);
+    connect(m_pGroupView, &CGroupTreeView::SignalDrop, this, &CImportGroupWidget::OnDrop);
+    m_pGroupView->CloseDefaultContextMenu(true);
+    connect(m_pGroupView, &CGroupTreeView::SignalItemRightClicked, this, &CImportGroupWidget::OnTreeItemRightClicked);
 
-    m_pContextMenu = new QMenu(this);
+    m_pContextMenu = m_pGroupView->GetMenu();
     m_pContextMenu->addSeparator();
     m_pContextMenu->addAction(QIcon(QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/Edit.png")), tr("Modify"), this,
                               &CImportGroupWidget::OnModifyGroupBtnClicked);
@@ -206,7 +198,7 @@ void CImportGroupWidget::SetOperateEnabled(bool enabled)
     m_bOperateEnabled = enabled;
     m_pAddGroupBtn->setEnabled(enabled);
     // Dragging follows the right as well.
-    m_pGroupView->setDragEnabled(enabled);
+    m_pGroupView->SetDragEnabled(enabled);
 }
 
 int CImportGroupWidget::FindOrCreateGroup(const QString& name)
@@ -285,17 +277,22 @@ void CImportGroupWidget::OnModifyGroupBtnClicked()
         return;
     if (camera) {
         auto* model = dynamic_cast<CEncodeGroupMgrModel*>(m_pModel);
-        if (model == nullptr || !model->GetCameraByIndex(current))
+        CGroupMgrInterface::CameraRef element = model ? model->GetCameraByIndex(current) : CGroupMgrInterface::CameraRef();
+        if (!element)
             return;
+        // The dialog writes the camera's connection parameters itself.
+        CModifyCameraDlg dialog(this);
+        dialog.SetTitle(tr("Modify Camera"));
+        dialog.SetName(current.data().toString());
+        dialog.SetCamera(element);
+        if (dialog.exec() == QDialog::Accepted && !dialog.GetName().isEmpty())
+            m_pModel->ModifyCamera(id, dialog.GetName());
+        return;
     }
     CInputInfoDlg dialog(this);
-    dialog.SetTitle(camera ? tr("Modify Camera") : tr("Modify Alarm Input"));
+    dialog.SetTitle(tr("Modify Alarm Input"));
     dialog.SetInputText(current.data().toString());
-    if (dialog.exec() != QDialog::Accepted || dialog.GetInputText().isEmpty())
-        return;
-    if (camera)
-        m_pModel->ModifyCamera(id, dialog.GetInputText());
-    else
+    if (dialog.exec() == QDialog::Accepted && !dialog.GetInputText().isEmpty())
         m_pModel->ModifyAlarmInput(id, dialog.GetInputText());
 }
 
@@ -375,7 +372,7 @@ void CImportGroupWidget::OnTreeItemRightClicked(const QModelIndex& index)
         const int state = input ? input->GetAlarmInputState() : -1;
         m_pUpdateNameAction->setEnabled(state == 0 || state == 1);
     }
-    m_pContextMenu->popup(QCursor::pos());
+    m_pGroupView->OnShowMenu(QCursor::pos());
 }
 
 void CImportGroupWidget::OnMenuTriggered()
@@ -553,80 +550,4 @@ void CImportGroupWidget::MoveElements(const QModelIndex& source, const QModelInd
     const DeviceManagement::ImportNotice notice = run.Notice(rows.size());
     if (!notice.text.isEmpty())
         CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(notice.text, this, false);
-}
-
-bool CImportGroupWidget::DropPlace(const QPoint& pos, int& row, int& groupRow) const
-{
-    const QModelIndexList rows = SortedSelection();
-    if (m_pModel == nullptr || rows.isEmpty())
-        return false;
-    const QModelIndex at = m_pGroupView->indexAt(pos);
-    if (!rows.first().parent().isValid()) {
-        // Groups go before the group under the cursor, or last.
-        groupRow = -1;
-        row = !at.isValid() ? m_pModel->rowCount() : at.parent().isValid() ? at.parent().row() : at.row();
-        return true;
-    }
-    if (!at.isValid())
-        return false;
-    if (at.parent().isValid()) {
-        groupRow = at.parent().row();
-        row = at.row();
-    } else {
-        groupRow = at.row();
-        row = m_pModel->rowCount(at);
-    }
-    return true;
-}
-
-// The tree acts on its own selection: only drags of its format that come
-// from this tree (or from no widget of this program) are taken.
-bool CImportGroupWidget::OwnDrag(const QDropEvent* event) const
-{
-    return (event->source() == m_pGroupView || event->source() == nullptr) &&
-           event->mimeData()->hasFormat(kMimeFormat) && !event->mimeData()->hasUrls();
-}
-
-bool CImportGroupWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != m_pGroupView->viewport())
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        QModelIndex index;
-        const int role = mouse->button() == Qt::LeftButton ? RightButtonAt(m_pGroupView, mouse->pos(), index) : 0;
-        if (role == 0)
-            break;
-        OnGroupTreeItemRightClicked(index, role);
-        return true;
-    }
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (!OwnDrag(drag)) {
-            drag->ignore();
-            return true;
-        }
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        int row = -1;
-        int groupRow = -1;
-        if (OwnDrag(drop) && DropPlace(drop->pos(), row, groupRow)) {
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            OnDrop(row, groupRow);
-        } else {
-            drop->ignore();
-        }
-        return true;
-    }
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -13,9 +13,7 @@
 #include "OrkaGUIToolkit/Views.h"
 #include "ui/DeviceManagement/State/ImportState.h"
 
-class QAbstractItemView;
 class QAction;
-class QDropEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -24,18 +22,12 @@ class CBaseGroupMgrModel;
 namespace OrkaGUIToolkit {
 class CLocationViewWidget;
 }
-namespace UiDataController {
-class CExpandTreeView;
-}
+class CGroupTreeView;
 
 // How the last element operation ended, read right after it failed.
 DeviceManagement::ElementOutcome LastElementFailure();
 // The group management right of the user logged in; way 1 tells a refusal.
 bool HasGroupManagementRight(QWidget* parent, int way);
-
-// The right-hand button (role 212 or 213) of the view's row under the
-// viewport position, or 0; the row goes to `index`.
-int RightButtonAt(QAbstractItemView* view, const QPoint& pos, QModelIndex& index);
 
 class CImportGroupWidget : public QWidget
 {
@@ -61,7 +53,7 @@ public:
     // name, without a model or when the creation fails.
     int FindOrCreateGroup(const QString& name);
 
-    UiDataController::CExpandTreeView* GetGroupView() const { return m_pGroupView; }
+    CGroupTreeView* GetGroupView() const { return m_pGroupView; }
     QMenu* GetContextMenu() const { return m_pContextMenu; }
     QAction* GetUpdateNameAction() const { return m_pUpdateNameAction; }
     QPushButton* GetAddGroupBtn() const { return m_pAddGroupBtn; }
@@ -79,9 +71,6 @@ public slots:
     void OnRowsInserted(const QModelIndex& parent, int first, int last);
     void OnTreeItemRightClicked(const QModelIndex& index);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // Way 1: a refusal is told to the operator.
     bool HasGroupRight();
@@ -89,15 +78,13 @@ private:
     void MoveElements(const QModelIndex& source, const QModelIndex& target, int position,
                       const QModelIndexList& rows);
     void MoveGroups(int targetRow, const QModelIndexList& rows);
-    bool DropPlace(const QPoint& pos, int& row, int& groupRow) const;
-    bool OwnDrag(const QDropEvent* event) const;
 
     QLabel* m_pLabelTitle = nullptr;
     QPushButton* m_pAddGroupBtn = nullptr;
     QPushButton* m_pModifyGroupBtn = nullptr;
     QPushButton* m_pRemoveGroupBtn = nullptr;
     OrkaGUIToolkit::CLocationViewWidget* m_pLocationViewWidget = nullptr;
-    UiDataController::CExpandTreeView* m_pGroupView = nullptr;
+    CGroupTreeView* m_pGroupView = nullptr;
     QMenu* m_pContextMenu = nullptr;
     QAction* m_pUpdateNameAction = nullptr;
     CBaseGroupMgrModel* m_pModel = nullptr;

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -21,7 +20,6 @@
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/DeviceLoginWaitManager.h"
-#include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/AlarmInputNode.h"
@@ -30,6 +28,7 @@
 #include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
 #include "ui/DeviceManagement/Model/DeviceListModels.h"
 #include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 
 using namespace UiDataController;
 using DeviceManagement::ElementOutcome;
@@ -61,8 +60,12 @@ CImportResource::CImportResource(QWidget* parent, int tab) : QFrame(parent)
 
     connect(m_pTabTitle, &QTabWidget::currentChanged, this, &CImportResource::OnTitleTabChanged);
 
-    m_pDeviceTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pDeviceTreeView->viewport()->installEventFilter(this);
+    m_pDeviceTreeView->SetMultiSelection(true);
+    qRegisterMetaType<OrkaGUIToolkit::CItemDataRole>("OrkaGUIToolkit::CItemDataRole");
+    connect(m_pDeviceTreeView, &CGroupTreeView::SignalClicked, this,
+            [this](const QModelIndex& index, OrkaGUIToolkit::CItemDataRole role) {
+                OnDeviceTreeItemRightClicked(index, static_cast<int>(role));
+            });
     m_pLocationViewWidget->SetView(m_pDeviceTreeView);
 
     m_pComboModel->AddComboBoxModel(m_pEncodeDeviceModel);
@@ -213,10 +216,8 @@ void CImportResource::BuildForm()
     m_pLocationViewWidget->setObjectName(QStringLiteral("m_pLocationViewWidget"));
     m_pLocationViewWidget->setMinimumHeight(23);
     page2Layout->addWidget(m_pLocationViewWidget);
-    m_pDeviceTreeView = new CExpandTreeView(page2);
+    m_pDeviceTreeView = new CGroupTreeView(page2);
     m_pDeviceTreeView->setObjectName(QStringLiteral("m_pDeviceTreeView"));
-    m_pDeviceTreeView->setItemDelegate(new OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate(m_pDeviceTreeView));
-    m_pDeviceTreeView->setHeaderHidden(true);
     page2Layout->addWidget(m_pDeviceTreeView);
     m_pStackWidget->addWidget(page2);
     leftGrid->addWidget(m_pStackWidget, 1, 0);
@@ -250,20 +251,6 @@ void CImportResource::BuildForm()
     setTabOrder(m_pBtnPictureView, m_pBtnExpandAll);
     setTabOrder(m_pBtnExpandAll, m_pDeviceTreeView);
     encodeLayout->addWidget(m_pFrame, 0, 0);
-}
-
-bool CImportResource::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_pDeviceTreeView->viewport() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        QModelIndex index;
-        const int role = RightButtonAt(m_pDeviceTreeView, static_cast<QMouseEvent*>(event)->pos(), index);
-        if (role != 0) {
-            OnDeviceTreeItemRightClicked(index, role);
-            return true;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 QAbstractItemModel* CImportResource::DeviceTreeModel() const { return m_pDeviceTreeView->model(); }
@@ -367,9 +354,9 @@ void CImportResource::ToggleExpandAll(bool fromButton)
     m_bAllExpanded = !m_bAllExpanded;
     if (fromButton) {
         if (m_bAllExpanded)
-            m_pDeviceTreeView->expandAll();
+            m_pDeviceTreeView->SetAllExpand(true);
         else
-            m_pDeviceTreeView->collapseAll();
+            m_pDeviceTreeView->SetAllExpand(false);
     }
 }
 

@@ -33,9 +33,7 @@ class CComboBoxModel;
 class CFilterComboBox;
 class CLocationViewWidget;
 } // namespace OrkaGUIToolkit
-namespace UiDataController {
-class CExpandTreeView;
-}
+class CGroupTreeView;
 
 class CImportResource : public QFrame
 {
@@ -50,7 +48,7 @@ public:
     // For the tests and the screenshots.
     QTabWidget* GetTabWidget() const { return m_pTabTitle; }
     CChannelCaptureList* GetPictureList() const { return m_pChanPictureList; }
-    UiDataController::CExpandTreeView* GetDeviceTree() const { return m_pDeviceTreeView; }
+    CGroupTreeView* GetDeviceTree() const { return m_pDeviceTreeView; }
     CImportGroupWidget* GetGroupWidget() const { return m_pImportGroupWidget; }
     QPushButton* GetImportSelectBtn() const { return m_pBtnImportSelect; }
     QPushButton* GetImportAllBtn() const { return m_pBtnImportAll; }
@@ -67,8 +65,6 @@ public:
 signals:
     void SignalImportOneSucceed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
     void OnTitleTabChanged(int index);
@@ -111,7 +107,7 @@ private:
     QStackedWidget* m_pStackWidget = nullptr;
     CChannelCaptureList* m_pChanPictureList = nullptr;
     OrkaGUIToolkit::CLocationViewWidget* m_pLocationViewWidget = nullptr;
-    UiDataController::CExpandTreeView* m_pDeviceTreeView = nullptr;
+    CGroupTreeView* m_pDeviceTreeView = nullptr;
     QPushButton* m_pBtnImportSelect = nullptr;
     QPushButton* m_pBtnImportAll = nullptr;
     CImportGroupWidget* m_pImportGroupWidget = nullptr;

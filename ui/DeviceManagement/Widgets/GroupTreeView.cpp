@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QStandardItemModel>
 
-#include "OrkaGUIToolkit/Views.h"
 #include "UiDataController/ItemRoles.h"
 #include "ui/DeviceManagement/Widgets/DragStart.h"
 
@@ -22,11 +21,8 @@ TreeRow GroupTreeRowOf(const QModelIndex& index)
     return index.parent().isValid() ? TreeRow::Member : TreeRow::Group;
 }
 
-CGroupTreeView::CGroupTreeView(QWidget* parent) : CExpandTreeView(parent)
-{
-    header()->hide();
-    setItemDelegate(new OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate(this));
-}
+// The tree's base hides the header and draws the rows' buttons (the hosts' delete mark).
+CGroupTreeView::CGroupTreeView(QWidget* parent) : CExpandTreeView(parent) {}
 
 void CGroupTreeView::SetDragEnabled(bool enabled)
 {

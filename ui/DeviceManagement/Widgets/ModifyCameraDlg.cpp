@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSpacerItem>
+#include <QStandardItemModel>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -172,11 +173,17 @@ QString CModifyCameraDlg::GetName() const
 void CModifyCameraDlg::SetCamera(const CameraRef& camera)
 {
     m_camera = camera;
-    m_pComboxSMS->clear();
+    // Clearing the box while it shows the library's server model would empty that shared model.
+    if (m_pSMSModel == nullptr)
+        m_pComboxSMS->clear();
     CPublicClientController* controller = CPublicClientController::Instance();
-    m_pSMSModel = controller != nullptr ? controller->GetStreamMediaServerMgrModel() : nullptr;
-    if (m_pSMSModel != nullptr)
-        m_pComboxSMS->setModel(m_pSMSModel);
+    UiDataController::CISMSManagerModel* servers =
+        controller != nullptr ? controller->GetStreamMediaServerMgrModel() : nullptr;
+    if (servers != nullptr)
+        m_pComboxSMS->setModel(servers);
+    else if (m_pSMSModel != nullptr)
+        m_pComboxSMS->setModel(new QStandardItemModel(m_pComboxSMS));
+    m_pSMSModel = servers;
     if (m_camera)
         m_params = DeviceManagement::LoadCameraParams(m_params, m_camera->GetProtocolType(),
                                                       m_camera->GetStreamType(), m_camera->GetSMSID());

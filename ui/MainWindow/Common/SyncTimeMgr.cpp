@@ -44,6 +44,7 @@ bool CSyncTimeMgr::StartSync()
         QMutexLocker lock(&m_mutex);
         m_run = true;
     }
+    m_rule.Restart(); // the thread is not running: nobody else touches the rule
     start(InheritPriority);
     return !isFinished();
 }

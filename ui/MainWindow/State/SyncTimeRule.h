@@ -18,6 +18,9 @@ class CSyncTimeRule
 public:
     // syncTime: "hh:mm:ss" local time; any other text is never due.
     bool IsDue(std::int64_t now, const QString& syncTime);
+    // The checks start again: a time that passed before is not caught up,
+    // a date already served stays served.
+    void Restart() { m_started = false; }
 
     QDate LastSyncDate() const { return m_lastDate; }
 

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -20,7 +19,7 @@
 #include "OrkaGUIToolkit/LocationWidgets.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ItemRoles.h"
-#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
@@ -111,19 +110,15 @@ protected:
         QTest::mouseClick(Page()->GetListViewBtn(), Qt::LeftButton);
         ASSERT_EQ(Page()->GetStack()->currentIndex(), 1);
     }
-    // Drops the tree's selection at the index, as its own drag does.
+    // The tree's own drop of its selection before the member at the index,
+    // or at the end of the group at a group row, as the view reports it.
     void DropAt(const QModelIndex& index)
     {
-        auto* view = Tree()->GetGroupView();
-        QMimeData mime;
-        mime.setData("application/x-qstandarditemmodeldatalist", QByteArray());
-        const QPoint at = view->visualRect(index).center();
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &drop);
-        EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "the view itself removes nothing";
+        CGroupTreeView* view = Tree()->GetGroupView();
+        if (index.parent().isValid())
+            emit view->SignalDrop(index.row(), index.parent().row());
+        else
+            emit view->SignalDrop(GroupModel()->rowCount(index), index.row());
     }
     static int Cameras(const QString& group)
     {

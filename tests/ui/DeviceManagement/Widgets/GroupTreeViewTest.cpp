@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "OrkaGUIToolkit/Views.h"
 #include "UiDataController/ItemRoles.h"
 #include "ui/DeviceManagement/Widgets/DragTableViews.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
@@ -147,6 +148,28 @@ TEST_F(GroupTreeViewTest, PressesKeepTheSelectionWithinOneLevel)
         EXPECT_EQ(Selected(), c.selected);
         EXPECT_EQ(Current(), c.current);
     }
+}
+
+// A click on a row's button (the hosts' delete mark) is reported, not a selection.
+TEST_F(GroupTreeViewTest, RowButtonClicksAreReported)
+{
+    QPixmap mark(12, 12);
+    mark.fill(Qt::red);
+    m_model.itemFromIndex(At("Gamma"))->setData(mark, OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstButtonRole);
+    QSignalSpy clicked(&m_view, &OrkaGUIToolkit::CTreeView::SignalClicked);
+    Click(Center("Alpha"));
+    const QRect row = m_view.visualRect(At("Gamma"));
+    const auto buttons = OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(row, At("Gamma"));
+    ASSERT_EQ(buttons.size(), 1);
+    Click(buttons[0].second.center());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked[0][0].toModelIndex(), At("Gamma"));
+    EXPECT_EQ(clicked[0][1].value<OrkaGUIToolkit::CItemDataRole>(),
+              OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstButtonRole);
+    EXPECT_EQ(Selected(), QStringList{"Alpha"});
+    Click(Center("Gamma"));
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(Selected(), QStringList{"Gamma"});
 }
 
 TEST_F(GroupTreeViewTest, SingleSelectionIgnoresCtrlOnMembers)

@@ -181,7 +181,10 @@ TEST_F(ModifyCameraDlgTest, StreamMediaServerChoice)
             modal->close();
         }
     });
-    again.SetCamera(camera);
+    const int servedRows = servers->rowCount();
+    again.SetCamera(camera); // a second camera leaves the shared server list as it is
+    EXPECT_EQ(servers->rowCount(), servedRows);
+    EXPECT_EQ(again.GetSMSBox()->count(), servedRows);
     QTest::mouseClick(again.GetUseSMSBox(), Qt::LeftButton);
     QTest::mouseClick(again.GetSMSMgrButton(), Qt::LeftButton);
     EXPECT_NE(page, nullptr);

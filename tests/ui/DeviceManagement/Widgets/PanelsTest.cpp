@@ -163,6 +163,24 @@ TEST(AddGroupTest, NameChecksInBothModes)
     }
 }
 
+// Enter in the name field confirms as OK does.
+TEST(AddGroupTest, EnterConfirms)
+{
+    for (const QString& typed : {QString("Lobby"), QString("  ")}) {
+        CAddGroup dialog(nullptr, CAddGroup::AddMode);
+        int result = -2;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClicks(dialog.GetEdit(), typed);
+            QTest::keyClick(dialog.GetEdit(), Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.done(-1);
+        });
+        result = dialog.exec();
+        EXPECT_EQ(result, typed.trimmed().isEmpty() ? -1 : int(QDialog::Accepted)) << typed.toStdString();
+        QToolTip::hideText();
+    }
+}
+
 TEST(AddGroupTest, CreatingByDeviceNeedsATickedDevice)
 {
     QStandardItemModel devices;

@@ -97,4 +97,13 @@ TEST(TitleMenuStateTest, SyncIsDueOncePerDateWhenItsTimeFallsBetweenChecks)
     EXPECT_FALSE(rule.IsDue(At(1, "02:29:59"), "03:00:00"));
     EXPECT_TRUE(rule.IsDue(At(1, "02:30:00"), "02:30:00"));
     EXPECT_EQ(rule.LastSyncDate(), QDate(2026, 3, 1));
+
+    // Started again hours later: the time that passed meanwhile is not
+    // caught up, the date served stays served.
+    rule.Restart();
+    EXPECT_FALSE(rule.IsDue(At(2, "15:00:00"), "02:30:00"));
+    EXPECT_FALSE(rule.IsDue(At(2, "15:00:01"), "02:30:00"));
+    rule.Restart();
+    EXPECT_FALSE(rule.IsDue(At(1, "02:30:00"), "02:30:00"));
+    EXPECT_TRUE(rule.IsDue(At(3, "02:30:00"), "02:30:00"));
 }

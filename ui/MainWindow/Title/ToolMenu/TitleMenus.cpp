@@ -22,6 +22,8 @@
 #include "UiDataController/Widgets/EmailMgrDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBExportImpl.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/UserConfig.h"
 #include "logical/Remote/BroadcastCtrl.h"
 #include "ui/DeviceManagement/Model/GroupMgr.h"
 #include "ui/MainWindow/AbstractWidget.h"
@@ -37,7 +39,6 @@ namespace {
 
 const char kFrameIdProperty[] = "Orka6300-FrameID";
 const char kPluginPidProperty[] = "Orka6300-PluginPID";
-const char kCommandProperty[] = "Orka6300-Command";
 
 const int kCloseSoftwareRight = 400;
 const int kConfigFileRight = 404;
@@ -70,10 +71,8 @@ QIcon MenuIcon(const char* file)
 // A fixed entry, its text translated in the menu's own context.
 QAction* AddFixed(QMenu* menu, const MenuEntry& entry)
 {
-    QAction* action =
-        menu->addAction(MenuIcon(entry.icon), QCoreApplication::translate(menu->metaObject()->className(), entry.text));
-    action->setProperty(kCommandProperty, int(entry.command));
-    return action;
+    return menu->addAction(MenuIcon(entry.icon),
+                           QCoreApplication::translate(menu->metaObject()->className(), entry.text));
 }
 
 QAction* AddPage(QMenu* menu, const QIcon& icon, const QString& text, const PageId& page)
@@ -81,7 +80,6 @@ QAction* AddPage(QMenu* menu, const QIcon& icon, const QString& text, const Page
     QAction* action = menu->addAction(icon, text);
     action->setProperty(kFrameIdProperty, page.frameId);
     action->setProperty(kPluginPidProperty, page.pluginPid);
-    action->setProperty(kCommandProperty, int(MenuCommand::ShowPage));
     return action;
 }
 
@@ -111,6 +109,13 @@ void ShowPageOf(QObject* sender)
         return;
     CMainWindowManager::Instance()->ShowPage(action->property(kFrameIdProperty).toString(),
                                              action->property(kPluginPidProperty).toString());
+}
+
+std::string CurrentUserName()
+{
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    orka6300::CUser* user = users != nullptr ? users->GetCurrentUser() : nullptr;
+    return user != nullptr ? user->GetName() : std::string();
 }
 
 // Every voice talk of the encoding groups' cameras.
@@ -177,14 +182,6 @@ QStringList CSystemMenu::PreviousUserWindowClasses()
     return {QStringLiteral("OrkaGUIToolkit::CSnapShotDialog")};
 }
 
-QAction* CSystemMenu::GetAction(MenuCommand command) const
-{
-    for (QAction* action : actions())
-        if (action->property(kCommandProperty).isValid() && action->property(kCommandProperty).toInt() == int(command))
-            return action;
-    return nullptr;
-}
-
 void CSystemMenu::OnSwitchUser()
 {
     QWidget* window = OrkaGUIToolkit::GetParentWindow(this);
@@ -202,7 +199,8 @@ void CSystemMenu::OnSwitchUser()
     }
     if (!SwitchDialog())
         return;
-    if (SwitchDialog()(window) != 1)
+    const std::string previous = CurrentUserName();
+    if (SwitchDialog()(window) != 1 || CurrentUserName() == previous)
         return;
     // What the previous user opened is not the new user's to see.
     const QStringList classes = PreviousUserWindowClasses();
@@ -298,7 +296,6 @@ void CViewMenu::OnControlPanelManagerChanged()
             const AuxiliaryScreenEntry& item = screens.at(screen++);
             QAction* action = addAction(QIcon(item.icon), item.text);
             action->setProperty(kPluginPidProperty, item.pluginPid);
-            action->setProperty(kCommandProperty, int(MenuCommand::AuxiliaryScreen));
             connect(action, &QAction::triggered, this, &CViewMenu::OnShowAuxiliaryScreen);
             break;
         }

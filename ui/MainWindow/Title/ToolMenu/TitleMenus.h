@@ -42,8 +42,6 @@ public:
     // The top-level windows of the previous user a switch closes, by class.
     static QStringList PreviousUserWindowClasses();
 
-    QAction* GetAction(MenuCommand command) const;
-
 private slots:
     void OnSwitchUser();
     void OnImportConfigFile();

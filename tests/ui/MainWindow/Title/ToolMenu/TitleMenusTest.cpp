@@ -65,6 +65,12 @@ public:
         auto* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::CreateInstance(qApp);
         controller->InitController(&Services(), &Services(), nullptr, nullptr);
     }
+    // The folder copy is large: it must not outlive the run.
+    void TearDown() override
+    {
+        delete g_home;
+        g_home = nullptr;
+    }
 };
 
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
@@ -416,7 +422,7 @@ TEST(TitleMenusTest, ExchangeRefusalsAndFailures)
 }
 
 // A switch to another user closes the windows the previous user opened; a
-// cancelled switch leaves them.
+// cancelled switch, or the same user confirmed, leaves them.
 TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
 {
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
@@ -466,6 +472,13 @@ TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
     EXPECT_EQ(users->GetCurrentUser()->GetName(), "op1");
     EXPECT_FALSE(snapshot.isVisible());
     EXPECT_TRUE(mail.isVisible());
+
+    // The same user confirmed again: a switch to nobody new closes nothing.
+    snapshot.show();
+    fillIn("op1", "Oper.Pass1", true);
+    Choose(system, "Switch User");
+    EXPECT_EQ(users->GetCurrentUser()->GetName(), "op1");
+    EXPECT_TRUE(snapshot.isVisible());
     CSystemMenu::SetSwitchUserDialog(nullptr);
 }
 

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Curl.h"
+#include "WebServer/Server.h"
+
+using namespace WebServerTests;
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// A protocol service on loopback: answers each request by its path and
+// keeps what it was sent.
+class TestBackend
+{
+public:
+    struct Seen
+    {
+        std::string method, target, host, session, dropped, body;
+    };
+
+    // closeEach: drops the connection after every answer, as a service
+    // closing idle connections would.
+    explicit TestBackend(bool closeEach = false) : m_closeEach(closeEach)
+    {
+        m_acceptor.open(tcp::v4());
+        m_acceptor.bind(tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+        m_acceptor.listen();
+        m_port = m_acceptor.local_endpoint().port();
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~TestBackend() { Stop(); }
+
+    void Stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        // Wakes the blocked accept; a kept connection ends with its client.
+        ::shutdown(m_acceptor.native_handle(), SHUT_RDWR);
+        m_thread.join();
+        beast::error_code ignored;
+        m_acceptor.close(ignored);
+    }
+
+    unsigned short Port() const { return m_port; }
+    std::vector<Seen> SeenRequests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+    int Connections() const { return m_connections; }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            beast::error_code ec;
+            tcp::socket socket(m_io);
+            m_acceptor.accept(socket, ec);
+            if (ec)
+                return;
+            ++m_connections;
+            // One connection at a time is enough here.
+            beast::flat_buffer buffer;
+            for (;;) {
+                http::request<http::string_body> request;
+                http::read(socket, buffer, request, ec);
+                if (ec)
+                    break;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_seen.push_back({std::string(request.method_string()), std::string(request.target()),
+                                      std::string(request[http::field::host]), std::string(request["X-Session"]),
+                                      std::string(request["X-Drop"]), request.body()});
+                }
+                const bool denied = request.target() == "/PSIA/Custom/Denied";
+                http::response<http::string_body> response{denied ? http::status::forbidden : http::status::ok, 11};
+                response.set(http::field::content_type, "application/xml");
+                response.body() = denied ? "<Status><Code>403</Code></Status>" : "<Groups><Group/></Groups>";
+                response.keep_alive(true);
+                response.prepare_payload();
+                http::write(socket, response, ec);
+                if (ec || m_closeEach)
+                    break;
+            }
+            socket.close(ec);
+        }
+    }
+
+    bool m_closeEach;
+    asio::io_context m_io;
+    tcp::acceptor m_acceptor{m_io};
+    unsigned short m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<Seen> m_seen;
+    std::atomic<int> m_connections{0};
+};
+
+std::unique_ptr<WebServer::CServer> StartServer(int protocolPort)
+{
+    WebServer::Options options;
+    options.address = "127.0.0.1";
+    options.protocolPort = protocolPort;
+    options.certificateFile = TestCertificate();
+    options.keyFile = TestKey();
+    auto server = std::make_unique<WebServer::CServer>(options);
+    std::string error;
+    EXPECT_TRUE(server->Start(error)) << error;
+    return server;
+}
+
+// Arguments starting with "/" are paths on the web server.
+CurlResult Request(unsigned short port, std::vector<std::string> args)
+{
+    for (std::string& a : args)
+        if (a.rfind("/", 0) == 0)
+            a = Url(port, a);
+    args.insert(args.begin(), {"--cacert", TestCertificate()});
+    return Curl(args);
+}
+
+} // namespace
+
+TEST(WebServerForwardTest, PassesProtocolPathsToTheServiceAndItsAnswersBack)
+{
+    TestBackend backend;
+    auto server = StartServer(backend.Port());
+    const unsigned short port = server->Port();
+
+    CurlResult read = Request(port, {"-H", "X-Session: 0123abcd", "-H", "Connection: X-Drop", "-H", "X-Drop: 1",
+                                     "/PSIA/Custom/Groups?start=0"});
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, "<Groups><Group/></Groups>");
+    CurlResult create = Request(port, {"--data-binary", "<Group><Name>Hall</Name></Group>", "/PSIA/Custom/Groups"});
+    EXPECT_EQ(create.status, 200);
+    CurlResult denied = Request(port, {"-X", "DELETE", "/PSIA/Custom/Denied"});
+    EXPECT_EQ(denied.status, 403);
+    EXPECT_EQ(denied.body, "<Status><Code>403</Code></Status>");
+    // Not protocol paths: answered here.
+    EXPECT_EQ(Request(port, {"/PSIAX"}).status, 404);
+    EXPECT_EQ(Request(port, {"/psia/Custom/Groups"}).status, 404);
+
+    const std::vector<TestBackend::Seen> seen = backend.SeenRequests();
+    ASSERT_EQ(seen.size(), 3u);
+    const std::string host = "127.0.0.1:" + std::to_string(backend.Port());
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].target, "/PSIA/Custom/Groups?start=0");
+    EXPECT_EQ(seen[0].host, host);
+    EXPECT_EQ(seen[0].session, "0123abcd");
+    EXPECT_EQ(seen[0].dropped, ""); // named in Connection: this hop's only
+    EXPECT_EQ(seen[1].method, "POST");
+    EXPECT_EQ(seen[1].body, "<Group><Name>Hall</Name></Group>");
+    EXPECT_EQ(seen[2].method, "DELETE");
+    EXPECT_EQ(server->GetCounters().backendFailed.load(), 0u);
+}
+
+TEST(WebServerForwardTest, KeepsItsServiceConnectionAndReplacesOneTheServiceClosed)
+{
+    for (const bool closeEach : {false, true}) {
+        TestBackend backend(closeEach);
+        auto server = StartServer(backend.Port());
+        // Three requests on one client connection.
+        const CurlResult result =
+            Request(server->Port(), {"/PSIA/Custom/Groups", "/PSIA/Custom/Groups/1", "/PSIA/Custom/Groups/2"});
+        EXPECT_EQ(result.exitCode, 0) << closeEach;
+        EXPECT_EQ(result.status, 200) << closeEach;
+        EXPECT_EQ(backend.SeenRequests().size(), 3u) << closeEach;
+        EXPECT_EQ(backend.Connections(), closeEach ? 3 : 1);
+        server.reset();
+    }
+}
+
+TEST(WebServerForwardTest, AnswersForAServiceThatIsNotThere)
+{
+    unsigned short gone;
+    {
+        TestBackend backend;
+        gone = backend.Port();
+    }
+    for (const int port : {int(gone), -1}) {
+        auto server = StartServer(port);
+        const CurlResult result = Request(server->Port(), {"/PSIA/Custom/Groups"});
+        EXPECT_EQ(result.status, port == -1 ? 503 : 502) << port;
+        EXPECT_EQ(server->GetCounters().backendFailed.load(), 1u) << port;
+        // The status page is still there.
+        EXPECT_EQ(Request(server->Port(), {"/"}).status, 200) << port;
+    }
+}
