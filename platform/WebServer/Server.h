@@ -20,7 +20,8 @@ struct Limits
     std::size_t bodyBytes = 1024 * 1024;
     // What the protocol service may answer with.
     std::size_t responseBytes = 64 * 1024 * 1024;
-    int connections = 512;
+    // As many as the protocol service takes: each may hold one connection there.
+    int connections = 256;
     // The TLS handshake, and a request from its first byte to its last.
     std::chrono::milliseconds readTimeout{10000};
     // Waiting for the first or the next request on a connection.

@@ -117,8 +117,9 @@ TEST(WebServerTest, RefusesOversizedAndMalformedRequestsAndCountsThem)
     for (const auto& c : cases) {
         const std::uint64_t before = c.counter != nullptr ? c.counter->load() : 0;
         EXPECT_EQ(Get(server->Port(), "/", c.args).status, c.status) << c.status;
-        if (c.counter != nullptr)
+        if (c.counter != nullptr) {
             EXPECT_EQ(c.counter->load(), before + 1) << c.status;
+        }
     }
     EXPECT_EQ(counters.Refused(), 3u);
 }

@@ -1,6 +1,7 @@
 #include "ImportResource.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -386,11 +387,13 @@ void CImportResource::OnBtnImportSelectClicked()
     QList<QModelIndex> rows;
     if (m_pStackWidget->currentIndex() == 1) {
         QModelIndexList selected = m_pDeviceTreeView->selectionModel()->selectedRows(0);
-        std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) {
-            const QModelIndex pa = a.parent().isValid() ? a.parent() : a;
-            const QModelIndex pb = b.parent().isValid() ? b.parent() : b;
-            return pa.row() != pb.row() ? pa.row() < pb.row() : a.parent().isValid() && b.parent().isValid() && a.row() < b.row();
-        });
+        // In tree order: a device, then its rows.
+        auto order = [](const QModelIndex& index) {
+            return index.parent().isValid() ? std::make_tuple(index.parent().row(), 1, index.row())
+                                            : std::make_tuple(index.row(), 0, 0);
+        };
+        std::sort(selected.begin(), selected.end(),
+                  [&](const QModelIndex& a, const QModelIndex& b) { return order(a) < order(b); });
         if (selected.isEmpty()) {
             CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(tr("Please select channel."), this, false);
             return;
