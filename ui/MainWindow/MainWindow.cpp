@@ -118,7 +118,11 @@ CMainWindow::CMainWindow(QWidget* parent)
         DefaultLayout();
 
     CViewStoregeManager::Instance()->NotifyPluginsMainWindowCreated();
-    QTimer::singleShot(100, this, &CMainWindow::OnOpenGuide);
+    // A new installation, whose groups hold nothing yet, starts with the guide.
+    QTimer::singleShot(100, this, [this] {
+        if (IsInstallationEmpty())
+            OnOpenGuide();
+    });
 }
 
 CMainWindow::~CMainWindow()
@@ -227,13 +231,15 @@ void CMainWindow::OnCloseAlarmFromTab()
     m_pAlarmWidget->raise();
 }
 
-void CMainWindow::OnOpenGuide()
+bool CMainWindow::IsInstallationEmpty()
 {
-    // Only an installation whose groups hold nothing yet gets the guide.
     CPublicClientController* controller = Controller();
     orka6300::IGroupManager* groups = controller != nullptr ? controller->GetGroupManager() : nullptr;
-    if (groups == nullptr || AnyGroupHoldsElement(*groups))
-        return;
+    return groups != nullptr && !AnyGroupHoldsElement(*groups);
+}
+
+void CMainWindow::OnOpenGuide()
+{
     CGuideDlg guide(this);
     guide.exec();
 }

@@ -25,6 +25,10 @@ public:
     explicit CMainWindow(QWidget* parent = nullptr);
     ~CMainWindow() override;
 
+    // No group holds a camera, an alarm input or a decode output yet; false
+    // while the groups cannot be read.
+    static bool IsInstallationEmpty();
+
     CMainDragFrame* GetMainFrame() const { return m_pMainFrame; }
     QWidget* GetAlarmPanel() const { return m_pAlarmWidget; }
     QFrame* GetAlarmArea() const { return m_pAlarmArea; }

@@ -540,16 +540,15 @@ TEST(GuideTest, APageInNoFrameIsStillLentAndAMissingOneLeavesTheHomePage)
     EXPECT_TRUE(shell.devices->isVisible());
 }
 
-TEST(GuideTest, TheMainWindowOpensTheGuideOnlyWhileNoGroupHoldsAnElement)
+TEST(GuideTest, TheStartOffersTheGuideOnlyWhileNoGroupHoldsAnElement)
 {
     CGuideShell& shell = Shell();
-    DevicePageInItsFrame();
     using Counts = CFakeGroups::Counts;
     struct Row
     {
         const char* name;
         std::map<int, Counts> groups;
-        bool opens;
+        bool empty;
     };
     const Row rows[] = {
         {"no group", {}, true},
@@ -560,22 +559,58 @@ TEST(GuideTest, TheMainWindowOpensTheGuideOnlyWhileNoGroupHoldsAnElement)
         {"a camera in the second group", {{1, Counts{}}, {2, Counts{2, 0, 0}}}, false},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
         shell.groups.groups = row.groups;
-        bool opened = false;
-        QTimer watch;
-        watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* guide = qobject_cast<CGuideDlg*>(QApplication::activeModalWidget())) {
-                opened = guide->parentWidget() == shell.window;
-                QTest::mouseClick(guide->GetCloseBtn(), Qt::LeftButton);
-            }
-        });
-        watch.start();
-        QMetaObject::invokeMethod(shell.window, "OnOpenGuide");
-        watch.stop();
-        EXPECT_EQ(opened, row.opens);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(CMainWindow::IsInstallationEmpty(), row.empty) << row.name;
     }
     shell.groups.groups = {{1, Counts{1, 0, 0}}};
+}
+
+// On request (the Help menu) the guide opens whatever the groups hold.
+TEST(GuideTest, TheMainWindowOpensTheGuideOnRequest)
+{
+    CGuideShell& shell = Shell();
+    DevicePageInItsFrame();
+    ASSERT_FALSE(CMainWindow::IsInstallationEmpty());
+    bool opened = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* guide = qobject_cast<CGuideDlg*>(QApplication::activeModalWidget())) {
+            opened = guide->parentWidget() == shell.window;
+            QTest::mouseClick(guide->GetCloseBtn(), Qt::LeftButton);
+        }
+    });
+    watch.start();
+    QMetaObject::invokeMethod(shell.window, "OnOpenGuide");
+    watch.stop();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(MainFrame()->GetPageStack()->currentWidget(), shell.devices);
+}
+
+// Last here: a second main window, started on an installation whose groups
+// hold nothing, offers the guide by itself. It stays (hidden) so that the
+// pages it took over keep their parent.
+TEST(GuideTest, ANewInstallationStartsWithTheGuide)
+{
+    CGuideShell& shell = Shell();
+    shell.groups.groups = {{1, CFakeGroups::Counts{}}};
+    QWidget* parent = nullptr;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* guide = qobject_cast<CGuideDlg*>(QApplication::activeModalWidget())) {
+            parent = guide->parentWidget();
+            QTest::mouseClick(guide->GetCloseBtn(), Qt::LeftButton);
+        }
+    });
+    watch.start();
+    auto* second = new CMainWindow;
+    second->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parent != nullptr; }, 3000));
+    watch.stop();
+    EXPECT_EQ(parent, second);
+    second->hide();
+    CMainWindowManager::Instance()->SetMainWindow(shell.window);
+    shell.groups.groups = {{1, CFakeGroups::Counts{1, 0, 0}}};
 }
