@@ -11,6 +11,9 @@
 #include <QtPlugin>
 
 class IClientWidgetFactory;
+class QModelIndex;
+class QStandardItemModel;
+class QWidget;
 
 namespace orka6300 {
 class IAlarmCenter;
@@ -27,6 +30,23 @@ class IAbstractCascadingServerManager;
 class IPluginCameraObserver;
 class IManagerPluginDatabase;
 } // namespace orka6300
+
+// A manager plug-in's device page in the device management module. The
+// plug-in owns the page object, its widget and its type model; it deletes
+// them in Release. Nothing here is called before a user interface exists.
+class IManagerResourcePage
+{
+public:
+    virtual ~IManagerResourcePage() = default;
+    // The page widget, made on the first call.
+    virtual QWidget* GetWidget() = 0;
+    // The plug-in's device types, shown as they are in the device-type tree.
+    virtual QStandardItemModel* GetTypeModel() = 0;
+    // The device-type tree row the operator chose.
+    virtual void ShowItem(const QModelIndex* index) = 0;
+    // A user logged in or the user was switched.
+    virtual void OnUserLogin() = 0;
+};
 
 class IClientManagerPluginAPI
 {
@@ -47,6 +67,8 @@ public:
     virtual orka6300::IManagerPluginDatabase* GetFileProvider() = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;
+    // The plug-in's device page, or null when it has none.
+    virtual IManagerResourcePage* GetResourcePage() = 0;
 };
 
 class IClientAppPluginAPI

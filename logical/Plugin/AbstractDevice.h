@@ -119,6 +119,11 @@ public:
     virtual int GetState() const = 0;
     virtual void AddObserver(IAbstractChannelObserver* observer) = 0;
     virtual void RemoveObserver(IAbstractChannelObserver* observer) = 0;
+    // Where the channel's latest picture is kept; empty while none was taken.
+    virtual std::string GetPicturePath() const { return std::string(); }
+    // The device takes pictures of this channel: while the channel is online
+    // a picture is coming (or there).
+    virtual bool IsPictureTaken() const { return false; }
 };
 
 class IAbstractSubsystemChannel : public IAbstractChannel, public IAbstractSubsystemElement

@@ -38,6 +38,7 @@ public:
         DeviceRemoved = 1,
         DeviceStateChanged = 2, // logged in or out
         ChannelsChanged = 3,    // the device reported its channels again
+        PicturesTaken = 4,      // pictures of its channels were taken (or failed)
     };
 
     struct Param

@@ -30,6 +30,11 @@ void CValidateLineEdit::keyPressEvent(QKeyEvent* event)
         emit SignalInvalidInput();
 }
 
+CTabWidget::CTabWidget(QWidget* parent) : QTabWidget(parent)
+{
+    setTabBar(new CTabBar(this));
+}
+
 CFilterLineEdit::CFilterLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     setClearButtonEnabled(true);

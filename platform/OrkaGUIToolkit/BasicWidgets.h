@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimeEdit>
@@ -40,8 +41,18 @@ ORKA_PLAIN_WIDGET(CSpinBox, QSpinBox)
 ORKA_PLAIN_WIDGET(CTimeEdit, QTimeEdit)
 ORKA_PLAIN_WIDGET(CFrame, QFrame)
 ORKA_PLAIN_WIDGET(CMenu, QMenu)
-ORKA_PLAIN_WIDGET(CTabWidget, QTabWidget)
+ORKA_PLAIN_WIDGET(CTabBar, QTabBar)
 ORKA_PLAIN_WIDGET(CAction, QAction)
+
+// A tab widget whose tab bar is the toolkit's, so that style sheets reach
+// both by their toolkit class names.
+class CTabWidget : public QTabWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CTabWidget(QWidget* parent = nullptr);
+};
 
 // A line edit whose validator also guards pasted and set text: text the
 // validator refuses is not taken, and SignalInvalidInput reports it.

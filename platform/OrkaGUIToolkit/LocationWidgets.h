@@ -85,7 +85,7 @@ public:
     // The container becomes the drop-down (a child of the combo).
     void SetViewContainer(CFilterViewContainer* container);
     CFilterViewContainer* GetViewContainer() const { return m_pContainer; }
-    void SetLocationModel(QAbstractItemModel* model);
+    virtual void SetLocationModel(QAbstractItemModel* model);
     QAbstractItemModel* LocationModel() const { return m_pLocationModel; }
     // The drop-down's size; -1 for the combo's width or the container's own height.
     void SetViewSize(int width, int height);

@@ -23,11 +23,33 @@ void CPicLabel::SetSelected(bool selected)
     update();
 }
 
+void CPicLabel::SetPicture(const QString& path)
+{
+    m_path = path;
+    m_pixmap = QPixmap(path);
+    setToolTip(path);
+    update();
+}
+
+void CPicLabel::SetWaitTick(int tick)
+{
+    m_waitTick = tick;
+    update();
+}
+
 void CPicLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect area = rect().adjusted(2, 2, -2, -2);
-    if (m_pixmap.isNull()) {
+    if (m_waitTick > 0) {
+        // Four dots, one lit per tick.
+        painter.fillRect(area, QColor(0x30, 0x30, 0x30));
+        painter.setPen(Qt::NoPen);
+        for (int i = 0; i < 4; ++i) {
+            painter.setBrush(i == m_waitTick % 4 ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x60, 0x60, 0x60));
+            painter.drawEllipse(area.center() + QPoint((i - 2) * 12 + 6, 0), 3, 3);
+        }
+    } else if (m_pixmap.isNull()) {
         painter.fillRect(area, QColor(0x30, 0x30, 0x30));
         painter.setPen(Qt::lightGray);
         painter.drawText(area, Qt::AlignCenter, QString::number(m_number));

@@ -35,6 +35,12 @@ public:
     int GetNumber() const { return m_number; }
     bool IsSelected() const { return m_selected; }
     void SetSelected(bool selected);
+    // Shows another picture; the number stays.
+    void SetPicture(const QString& path);
+    // While the tick is above 0 the picture is being waited for: a moving
+    // mark in place of the picture. 0 ends the waiting display.
+    void SetWaitTick(int tick);
+    int GetWaitTick() const { return m_waitTick; }
 
 signals:
     void SignalClicked(CPicLabel* label, bool add);
@@ -50,6 +56,7 @@ private:
     QPixmap m_pixmap;
     int m_number;
     bool m_selected = false;
+    int m_waitTick = 0;
 };
 
 class CPicLabelList : public QFrame

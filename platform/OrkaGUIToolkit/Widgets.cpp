@@ -186,6 +186,10 @@ void CRankSlider::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     QStyleOptionSlider option;
     initStyleOption(&option);
+    // initStyleOption asks for no part: the groove, the handle and the ticks, as QSlider paints them.
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != QSlider::NoTicks)
+        option.subControls |= QStyle::SC_SliderTickmarks;
     if (m_textPosition == 0)
         option.rect.setBottom(option.rect.bottom() - textHeight);
     else

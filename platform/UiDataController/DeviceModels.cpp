@@ -1,5 +1,6 @@
 #include "DeviceModels.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include "ItemRoles.h"
@@ -74,6 +75,12 @@ void CIDeviceListModel::Apply(int kind, int deviceID)
     case ChannelsChanged:
         UpdateRow(deviceID, true);
         break;
+    case PicturesTaken: {
+        const QModelIndex index = GetDeviceIndex(deviceID);
+        if (index.isValid())
+            UpdatePictures(itemFromIndex(index));
+        break;
+    }
     default:
         break;
     }
@@ -187,6 +194,9 @@ void CIEncodeDeviceMgrModel::FillChildren(QStandardItem* deviceItem, int deviceI
                 QStandardItem* item = MakeItem(Text(channel->GetChannelName()), DeviceChannelKind);
                 item->setData(channel->GetChannelID(), ChannelIDRole);
                 item->setData(loginID, LoginIDRole);
+                // No picture will come; otherwise the role waits for PicturesTaken.
+                if (!(channel->IsOnline() && channel->IsPictureTaken()))
+                    item->setData(QString(""), SnapshotPathRole);
                 deviceItem->appendRow(item);
                 m_manager->ReleaseChannel(channel);
             }
@@ -203,6 +213,24 @@ void CIEncodeDeviceMgrModel::FillChildren(QStandardItem* deviceItem, int deviceI
                 m_manager->ReleaseAlarmInput(input);
             }
         }
+    }
+}
+
+void CIEncodeDeviceMgrModel::UpdatePictures(QStandardItem* deviceItem)
+{
+    for (int row = 0; row < deviceItem->rowCount(); ++row) {
+        QStandardItem* item = deviceItem->child(row);
+        if (item->data(ItemKindRole).toInt() != DeviceChannelKind)
+            continue;
+        orka6300::IAbstractChannel* channel = m_manager->GetChannel(item->data(ChannelIDRole).toInt());
+        if (channel == nullptr)
+            continue;
+        const QString path = Text(channel->GetPicturePath());
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            item->setData(path, SnapshotPathRole);
+        else if (!(channel->IsOnline() && channel->IsPictureTaken()))
+            item->setData(QString(""), SnapshotPathRole);
+        m_manager->ReleaseChannel(channel);
     }
 }
 

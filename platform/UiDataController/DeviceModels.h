@@ -98,6 +98,8 @@ protected:
     void Load();
     // The child rows under a device row (channels, alarm inputs, outputs).
     virtual void FillChildren(QStandardItem* deviceItem, int deviceID) {}
+    // The device took pictures of its channels.
+    virtual void UpdatePictures(QStandardItem* deviceItem) {}
 
     int LoginIDOf(int deviceID) const;
 
@@ -133,6 +135,9 @@ public:
 
 protected:
     void FillChildren(QStandardItem* deviceItem, int deviceID) override;
+    // Role 496 of each channel row: its picture file once there, empty when
+    // none will come; left as it is while one is awaited.
+    void UpdatePictures(QStandardItem* deviceItem) override;
 
 private:
     const EncodeDeviceParam m_param;

@@ -13,6 +13,7 @@
 #include "InformationSink.h"
 #include "logical/Alarm/Alarm.h"
 #include "logical/Alarm/AlarmListener.h"
+#include "logical/Config/SystemConfig.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
@@ -570,4 +571,10 @@ void CPublicClientController::StopVoiceTalkByUserID(int loginID, bool stop)
 {
     if (stop)
         StopTalks([loginID](const VoiceTalk& t) { return t.loginID == loginID; });
+}
+
+QString CPublicClientController::GetPictureSavedPath() const
+{
+    orka6300::ISystemConfig* config = m_systemManager == nullptr ? nullptr : m_systemManager->GetSystemConfig();
+    return config == nullptr ? QString() : QString::fromStdString(config->GetPictureSavedPath());
 }

@@ -103,6 +103,8 @@ public:
     bool InputPCKeyboardEvent(QEvent* event);
     bool InputPCPrintScreen();
     void StartWorkAfterGuide();
+    // The group manager of the logic layer; null before InitController.
+    orka6300::IGroupManager* GetGroupManager() const { return m_groupManager; }
 
     // Shared models, or null.
     UiDataController::CIEncodeDeviceMgrModel* GetEncoderMgrModel() const { return m_encodeModel; }
@@ -149,6 +151,9 @@ public:
     void WriteLiveViewLog(int logType, const orka6300::CameraStruct& camera);
     void WriteOtherLog(int logType);
     void WriteSystemLog(int logType);
+
+    // The picture folder of the system settings; empty before InitController.
+    QString GetPictureSavedPath() const;
 
     // The text of the calling thread's last error, and of any error pair.
     QString GetErrorInfo() const;

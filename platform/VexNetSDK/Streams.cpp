@@ -423,6 +423,30 @@ bool VEX_GetChannelMedia(int lUserID, int lChannel, VEX_CHANNEL_MEDIA* lpMedia)
     return Succeed();
 }
 
+bool VEX_CapturePicture(int lUserID, int lChannel, const char* sPicFileName)
+{
+    ChannelSpec spec;
+    {
+        Network& net = Net();
+        std::lock_guard<std::mutex> lock(net.mutex);
+        DeviceState* device = EnterDevice(net, "VEX_CapturePicture", lUserID, lChannel);
+        if (!device)
+            return false;
+        if (sPicFileName == nullptr || *sPicFileName == '\0')
+            return Fail(VEX_PARAMETER_ERROR);
+        if (!ChannelOf(*device, lChannel, VEX_STREAM_SUB, spec))
+            return Fail(VEX_CHANNEL_ERROR);
+    }
+    // Drawn outside the network lock: painting takes a while.
+    const ViewState view = spec.ptz ? CurrentView(spec.deviceKey, spec.channel) : ViewState();
+    Painter painter(spec.width, spec.height);
+    const QImage& picture = painter.Draw(spec, view, Base::TimeUtil::Now() * 1000);
+    // The last error is the calling thread's own: no lock needed to set it.
+    if (!picture.save(QString::fromUtf8(sPicFileName), "PNG"))
+        return Fail(VEX_PARAMETER_ERROR);
+    return Succeed();
+}
+
 int VEX_StreamStart(int lUserID, int lChannel, int lStreamType, VEX_StreamCallBack fCallBack, void* pUser)
 {
     ChannelSpec spec;

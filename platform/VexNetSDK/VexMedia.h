@@ -50,6 +50,9 @@ struct VEX_CHANNEL_MEDIA
 static_assert(sizeof(VEX_CHANNEL_MEDIA) == 20, "VEX_CHANNEL_MEDIA");
 
 bool VEX_GetChannelMedia(int lUserID, int lChannel, VEX_CHANNEL_MEDIA* lpMedia);
+// Draws the channel's picture of now at its sub stream size into a PNG file
+// at the path (UTF-8), replacing one that is there.
+bool VEX_CapturePicture(int lUserID, int lChannel, const char* sPicFileName);
 // Starts watching a channel's main or sub stream; the stream handle (0 or more)
 // or -1. Every viewer of the same channel and stream type shares one encoder.
 int VEX_StreamStart(int lUserID, int lChannel, int lStreamType, VEX_StreamCallBack fCallBack, void* pUser);

@@ -1,9 +1,12 @@
 #include "EncodeDeviceManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "Base/Log.h"
+#include "VexNetSDK/VexMedia.h"
 #include "VexNetSDK/VexNetSDK.h"
 #include "logical/Delegate/ServerInterfaces.h"
 
@@ -70,6 +73,8 @@ public:
     {
         m_manager->RemoveChannelObserver(m_row.id, observer);
     }
+    std::string GetPicturePath() const override { return m_manager->GetPicturePath(m_row.id); }
+    bool IsPictureTaken() const override { return m_manager->TakesPictures(m_row.id); }
 
 private:
     const ChannelRow m_row;
@@ -190,7 +195,151 @@ CManager::CManager(const std::string& pid, const std::vector<DeviceRow>& devices
 CManager::~CManager()
 {
     StopRelogin();
+    StopPictures();
     LogoutAll();
+}
+
+// Channel pictures
+
+namespace {
+
+// Makes the folder and its parents (owner-only for new ones); true when it is there.
+bool MakeFolder(const std::string& folder)
+{
+    struct stat info;
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    const std::size_t slash = folder.find_last_of('/', folder.size() - 2);
+    if (slash != std::string::npos && slash > 0 && !MakeFolder(folder.substr(0, slash + 1)))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+void CManager::SetPictureFolder(std::function<std::string()> folder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pictureFolder = std::move(folder);
+}
+
+std::string CManager::GetPicturePath(int channelID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto picture = m_pictures.find(channelID);
+    if (picture != m_pictures.end()) {
+        if (IsFile(picture->second))
+            return picture->second;
+        m_pictures.erase(picture); // deleted meanwhile: a new one is taken
+    }
+    auto channel = m_channels.find(channelID);
+    if (!m_pictureFolder || channel == m_channels.end() || m_pictureFailed.count(channelID))
+        return std::string();
+    auto device = m_devices.find(channel->second.deviceID);
+    if (device != m_devices.end() && device->second.loginID != -1)
+        QueuePicturesLocked({channelID});
+    return std::string();
+}
+
+bool CManager::TakesPictures(int channelID) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pictureFolder && m_channels.count(channelID) && !m_pictureFailed.count(channelID);
+}
+
+void CManager::QueuePicturesLocked(const std::vector<int>& channelIDs)
+{
+    for (int id : channelIDs)
+        if (m_pictureQueued.insert(id).second)
+            m_pictureQueue.push_back(id);
+    if (!m_pictureThread.joinable()) {
+        m_pictureStop = false;
+        m_pictureThread = std::thread([this] { PictureLoop(); });
+    }
+    m_pictureWake.notify_one();
+}
+
+void CManager::StopPictures()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pictureStop = true;
+        m_pictureQueue.clear();
+        m_pictureQueued.clear();
+        thread.swap(m_pictureThread);
+    }
+    m_pictureWake.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+void CManager::PictureLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (true) {
+        m_pictureWake.wait(lock, [this] { return m_pictureStop || !m_pictureQueue.empty(); });
+        if (m_pictureStop)
+            return;
+        // Everything queued now is taken before the devices are told, once each.
+        std::set<int> devices;
+        while (!m_pictureQueue.empty() && !m_pictureStop) {
+            const int channelID = m_pictureQueue.front();
+            m_pictureQueue.pop_front();
+            m_pictureQueued.erase(channelID);
+            lock.unlock();
+            const int deviceID = TakePicture(channelID);
+            lock.lock();
+            if (deviceID != -1)
+                devices.insert(deviceID);
+        }
+        lock.unlock();
+        for (int deviceID : devices)
+            NotifyDeviceList(IDeviceListObserver::PicturesTaken, deviceID);
+        lock.lock();
+    }
+}
+
+int CManager::TakePicture(int channelID)
+{
+    int loginID = -1;
+    int channelNo = -1;
+    int deviceID = -1;
+    std::function<std::string()> folderOf;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto channel = m_channels.find(channelID);
+        if (channel == m_channels.end())
+            return -1;
+        deviceID = channel->second.deviceID;
+        channelNo = channel->second.channelNo;
+        auto device = m_devices.find(deviceID);
+        loginID = device == m_devices.end() ? -1 : device->second.loginID;
+        folderOf = m_pictureFolder;
+    }
+    std::string folder = folderOf ? folderOf() : std::string();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    const std::string path = folder + "ChannelCapture_" + std::to_string(channelID) + ".png";
+    const bool taken = loginID != -1 && !folder.empty() && MakeFolder(folder) &&
+                       VEX_CapturePicture(loginID, channelNo, path.c_str());
+    if (!taken)
+        ORKA_LOG_WARN(kLogger, "No picture of channel %d, error %u", channelID, VEX_GetLastError());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (taken) {
+        m_pictures[channelID] = path;
+        m_pictureFailed.erase(channelID);
+    } else {
+        m_pictures.erase(channelID);
+        m_pictureFailed.insert(channelID);
+    }
+    return deviceID;
 }
 
 void CManager::StartRelogin(std::chrono::milliseconds interval)
@@ -337,8 +486,25 @@ bool CManager::RefreshDevice(int deviceID)
         auto it = m_devices.find(deviceID);
         if (it == m_devices.end() || it->second.loginID == -1)
             return false;
+        // New pictures of every channel, failed ones included.
+        auto rows = m_deviceChannels.find(deviceID);
+        if (rows != m_deviceChannels.end())
+            for (const ChannelRow* row : rows->second) {
+                m_pictures.erase(row->id);
+                m_pictureFailed.erase(row->id);
+            }
     }
+    // The channels are reported before their pictures are taken, so that
+    // PicturesTaken always follows the list it belongs to.
     NotifyDeviceList(IDeviceListObserver::ChannelsChanged, deviceID);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto rows = m_deviceChannels.find(deviceID);
+    if (m_pictureFolder && rows != m_deviceChannels.end()) {
+        std::vector<int> channelIDs;
+        for (const ChannelRow* row : rows->second)
+            channelIDs.push_back(row->id);
+        QueuePicturesLocked(channelIDs);
+    }
     return true;
 }
 

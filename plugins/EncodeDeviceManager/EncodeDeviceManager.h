@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -80,6 +82,19 @@ public:
     // again; false when it is not logged in.
     bool RefreshDevice(int deviceID);
     int GetChannelCount(int deviceID) const;
+
+    // The folder the channels' pictures go to, asked before each picture;
+    // without one no pictures are taken.
+    void SetPictureFolder(std::function<std::string()> folder);
+    // The file of the channel's latest picture, or empty. While there is
+    // none, one is taken in the background if the device is logged in; the
+    // device list observers hear PicturesTaken when it is done.
+    std::string GetPicturePath(int channelID);
+    // Pictures of the channel are taken: a folder is set and its last
+    // picture did not fail (until the device is refreshed).
+    bool TakesPictures(int channelID) const;
+    // Ends the picture thread; later requests start it again.
+    void StopPictures();
     // The device IDs, ascending.
     std::vector<int> GetDeviceIDs() const;
     // Objects handed out and not yet given back.
@@ -140,6 +155,11 @@ private:
     // Tells the observers of the device's channels and alarm inputs, and the device list observers.
     void NotifyOnline(int deviceID, bool online);
     void NotifyDeviceList(int kind, int deviceID);
+    // Queues pictures of the channels (under m_mutex); skips queued ones.
+    void QueuePicturesLocked(const std::vector<int>& channelIDs);
+    void PictureLoop();
+    // Takes one picture; the channel's device ID, or -1 when it has none.
+    int TakePicture(int channelID);
     template <class Object>
     Object* Track(Object* object);
     // Deletes an object handed out; false when it was not.
@@ -164,6 +184,17 @@ private:
     std::multimap<int, IAbstractChannelObserver*> m_channelObservers;
     std::multimap<int, IAbstractAlarmInputObserver*> m_alarmInputObservers;
     std::vector<IDeviceListObserver*> m_deviceListObservers;
+
+    // Channel pictures, under m_mutex: the file of each taken one, the
+    // channels whose last picture failed, and those waiting for the thread.
+    std::function<std::string()> m_pictureFolder;
+    std::map<int, std::string> m_pictures;
+    std::set<int> m_pictureFailed;
+    std::set<int> m_pictureQueued;
+    std::deque<int> m_pictureQueue;
+    std::condition_variable m_pictureWake;
+    bool m_pictureStop = false;
+    std::thread m_pictureThread;
 
     std::mutex m_reloginMutex;
     std::condition_variable m_reloginWake;

@@ -9,8 +9,11 @@
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "EncodeDeviceManager.h"
+#include "EncodeDevicePage.h"
 #include "logical/Common/SecretStore.h"
+#include "logical/Config/SystemConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
+#include "logical/Delegate/ServerInterfaces.h"
 
 namespace orka6300 {
 namespace EncodeDevice {
@@ -192,7 +195,7 @@ CEncodeDevicePlugin::~CEncodeDevicePlugin() = default;
 std::string CEncodeDevicePlugin::GetPluginID() { return kPluginID; }
 
 void CEncodeDevicePlugin::SetAlarmCenter(IAlarmCenter*) {}
-void CEncodeDevicePlugin::SetSystemManager(ISystemManager*) {}
+void CEncodeDevicePlugin::SetSystemManager(ISystemManager* systemManager) { m_systemManager = systemManager; }
 void CEncodeDevicePlugin::SetLocalDataManager(ILocalDataManager*) {}
 void CEncodeDevicePlugin::SetImportGroup(IImportGroup* importGroup) { m_importGroup = importGroup; }
 
@@ -214,6 +217,12 @@ bool CEncodeDevicePlugin::Prepare()
     }
     m_manager.reset(new CManager(kPluginID, contents.devices, contents.channels, contents.alarmInputs));
     m_groupsImported = contents.groupsImported;
+    // Channel pictures go to the picture folder of the system settings.
+    if (ISystemManager* system = m_systemManager)
+        m_manager->SetPictureFolder([system] {
+            ISystemConfig* config = system->GetSystemConfig();
+            return config == nullptr ? std::string() : config->GetPictureSavedPath();
+        });
     return true;
 }
 
@@ -244,14 +253,26 @@ void CEncodeDevicePlugin::Stop()
 {
     if (m_manager) {
         m_manager->StopRelogin();
+        m_manager->StopPictures();
         m_manager->LogoutAll();
     }
 }
 
+IManagerResourcePage* CEncodeDevicePlugin::GetResourcePage()
+{
+    if (!m_manager)
+        return nullptr;
+    if (!m_page)
+        m_page.reset(new CEncodeDevicePage(m_manager.get()));
+    return m_page.get();
+}
+
 void CEncodeDevicePlugin::Release()
 {
+    m_page.reset();
     m_manager.reset();
     m_importGroup = nullptr;
+    m_systemManager = nullptr;
 }
 
 } // namespace EncodeDevice

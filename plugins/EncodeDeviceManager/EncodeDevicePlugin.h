@@ -17,6 +17,7 @@ namespace orka6300 {
 namespace EncodeDevice {
 
 class CManager;
+class CEncodeDevicePage;
 
 class CDatabaseFiles : public IManagerPluginDatabase
 {
@@ -47,13 +48,17 @@ public:
     IManagerPluginDatabase* GetFileProvider() override { return &m_files; }
     void Start() override;
     void Stop() override;
+    IManagerResourcePage* GetResourcePage() override;
 
 private slots:
     void ImportGroupsOnce();
 
 private:
     IImportGroup* m_importGroup = nullptr;
+    ISystemManager* m_systemManager = nullptr;
     std::unique_ptr<CManager> m_manager;
+    // Made when the user interface asks; goes before the manager.
+    std::unique_ptr<CEncodeDevicePage> m_page;
     bool m_groupsImported = true;
     CDatabaseFiles m_files;
 };

@@ -19,6 +19,7 @@
 #include "UiDataController/PublicClientController.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/Config/ConfigManager.h"
+#include "logical/Config/SystemConfig.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupManagerDelegate.h"
 #include "logical/Delegate/ServerDelegates.h"
@@ -44,6 +45,8 @@ protected:
     {
         assembly::RestorePluginList();
         ASSERT_TRUE(m_init.InitLogical(&m_hub));
+        // Channel pictures go into the program folder copy, not the user's home.
+        ::GetConfigManager()->GetSystemConfig()->SetPictureSavedPath(assembly::ProgramDir() + "capture/");
         m_init.LoadPlugins();
         ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(
             QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));

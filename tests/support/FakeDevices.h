@@ -150,6 +150,8 @@ public:
     int GetState() const override { return 4; }
     void AddObserver(IAbstractChannelObserver* observer) override { Attach(observer); }
     void RemoveObserver(IAbstractChannelObserver* observer) override { Detach(observer); }
+    std::string GetPicturePath() const override { return picturePath; }
+    bool IsPictureTaken() const override { return pictureTaken; }
 
     void Fire(int kind)
     {
@@ -164,6 +166,8 @@ public:
     bool enabled = true;
     bool online = true;
     bool hasName = true;
+    std::string picturePath;
+    bool pictureTaken = false;
 };
 
 class FakeSubsystemChannel : public FakeChannelT<IAbstractSubsystemChannel>

@@ -11,6 +11,7 @@
 #include "OrkaGUIToolkit/WindowShape.h"
 #include "UiDataController/PublicClientController.h"
 #include "logical/Config/Permission.h"
+#include "logical/Delegate/GroupInterfaces.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/AlarmEventPlaceholder.h"
 #include "ui/MainWindow/ClientRestoreMgr.h"
@@ -19,6 +20,7 @@
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/QuitDialog.h"
 #include "ui/MainWindow/State/MainWindowState.h"
+#include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 
 // The style sheets live in this static library: register them before use.
@@ -46,6 +48,28 @@ void SendOpenPage(QObject* frame, const PageId& page)
     if (!page.pluginPid.isEmpty())
         event.SetData(page.pluginPid, PluginPIDRole);
     QCoreApplication::sendEvent(frame, &event);
+}
+
+// Whether any group holds a camera, an alarm input or a decode output.
+bool AnyGroupHoldsElement(orka6300::IGroupManager& groups)
+{
+    std::vector<GroupIdName> list;
+    groups.GetGroupInfoList(list);
+    for (const GroupIdName& group : list) {
+        std::vector<orka6300::CameraStruct> cameras;
+        groups.GetCameraInfoList(cameras, group.groupID);
+        if (!cameras.empty())
+            return true;
+        std::vector<orka6300::AlarmInputStruct> alarmInputs;
+        groups.GetAlarmInputInfoList(alarmInputs, group.groupID);
+        if (!alarmInputs.empty())
+            return true;
+        std::vector<orka6300::DecodeOutputStruct> decodeOutputs;
+        groups.GetDecodeOutputInfoList(decodeOutputs, group.groupID);
+        if (!decodeOutputs.empty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -205,7 +229,13 @@ void CMainWindow::OnCloseAlarmFromTab()
 
 void CMainWindow::OnOpenGuide()
 {
-    // The first-use guide joins here when it lands.
+    // Only an installation whose groups hold nothing yet gets the guide.
+    CPublicClientController* controller = Controller();
+    orka6300::IGroupManager* groups = controller != nullptr ? controller->GetGroupManager() : nullptr;
+    if (groups == nullptr || AnyGroupHoldsElement(*groups))
+        return;
+    CGuideDlg guide(this);
+    guide.exec();
 }
 
 void CMainWindow::OnShowEmailConfig()

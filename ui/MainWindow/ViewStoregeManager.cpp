@@ -46,13 +46,52 @@ void CViewStoregeManager::GetAppPlugins(std::vector<IClientAppPluginAPI*>& plugi
     dragFlags.resize(plugins.size(), 0);
 }
 
+IClientAppPluginAPI* CViewStoregeManager::FindAppPlugin(const std::string& id) const
+{
+    std::vector<IClientAppPluginAPI*> plugins;
+    std::vector<int> dragFlags;
+    GetAppPlugins(plugins, dragFlags);
+    for (IClientAppPluginAPI* plugin : plugins) {
+        if (plugin != nullptr && plugin->GetPluginID() == id)
+            return plugin;
+    }
+    return nullptr;
+}
+
+void CViewStoregeManager::RegisterOwnModule(const QString& frameId, ModuleMaker maker)
+{
+    for (auto& entry : m_makers) {
+        if (entry.first == frameId) {
+            entry.second = std::move(maker);
+            return;
+        }
+    }
+    m_makers.append(qMakePair(frameId, std::move(maker)));
+}
+
 void CViewStoregeManager::CreateModules()
 {
-    // The own pages in their fixed order; the pages of modules still to come join here.
-    auto* alarm = new CAlarmEventPlaceholder;
-    AddModule(alarm, QString());
-    alarm->GetWidget()->hide();
-    AddModule(new CControlPanelFrame, QString());
+    // The own pages in their fixed order; pages of modules still to come are skipped.
+    const char* const order[] = {kResourceManagementId, kAlarmEventId,   kEventManagementId, kRecordScheduleId,
+                                 kAccountManagementId,   kLocalLogId,     kControlPanelId,    kSystemOptionId};
+    for (const char* id : order) {
+        const QString frameId = QString::fromLatin1(id);
+        orka6300::IAbstractWidget* page = nullptr;
+        for (const auto& entry : m_makers) {
+            if (entry.first == frameId && entry.second)
+                page = entry.second();
+        }
+        if (page == nullptr && frameId == QLatin1String(kAlarmEventId))
+            page = new CAlarmEventPlaceholder;
+        else if (page == nullptr && frameId == QLatin1String(kControlPanelId))
+            page = new CControlPanelFrame;
+        if (page == nullptr)
+            continue;
+        AddModule(page, QString());
+        // The alarm panel starts as the hidden bottom strip.
+        if (frameId == QLatin1String(kAlarmEventId) && page->GetWidget() != nullptr)
+            page->GetWidget()->hide();
+    }
 
     std::vector<IClientAppPluginAPI*> plugins;
     std::vector<int> dragFlags;

@@ -6,9 +6,11 @@
 // and the menus and keeps the tab-order list and the auxiliary screens.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QString>
 
@@ -30,6 +32,9 @@ struct ModuleEntry
     QString pluginPid;
 };
 
+// Makes one of the own pages whose module lives above the main window.
+typedef std::function<orka6300::IAbstractWidget*()> ModuleMaker;
+
 // The loaded application plug-ins in load order, with their drag flags.
 typedef std::function<void(std::vector<IClientAppPluginAPI*>&, std::vector<int>&)> AppPluginSource;
 
@@ -39,7 +44,11 @@ public:
     CViewStoregeManager();
     ~CViewStoregeManager() override;
 
+    // The own pages in their fixed order: each from its registered maker,
+    // else the built-in page when there is one; then the plug-ins' default pages.
     void CreateModules();
+    // The maker of the own page with that FrameID (replaces an earlier one).
+    void RegisterOwnModule(const QString& frameId, ModuleMaker maker);
     void AddModule(orka6300::IAbstractWidget* module, const QString& pluginPid);
     bool HasModule(orka6300::IAbstractWidget* module, const QString& pluginPid) const;
     // The registered page, else a page of the plug-in with that PID (created on demand).
@@ -56,12 +65,15 @@ public:
     // The plug-in manager's application plug-ins by default; tests set their own.
     void SetAppPluginSource(AppPluginSource source);
     void GetAppPlugins(std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& dragFlags) const;
+    // The loaded application plug-in with that ID, or null.
+    IClientAppPluginAPI* FindAppPlugin(const std::string& id) const;
 
     static QString PluginPid(IClientAppPluginAPI* plugin);
 
 private:
     QList<ModuleEntry> m_entries;
     AppPluginSource m_pluginSource;
+    QList<QPair<QString, ModuleMaker>> m_makers;
 };
 
 struct ViewElement

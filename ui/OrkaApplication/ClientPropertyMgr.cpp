@@ -6,6 +6,7 @@
 
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "UiDataController/ClientConfigManager.h"
+#include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
 
 // The pictures live in this static library: register them before use.
@@ -51,6 +52,7 @@ void CClientPropertyMgr::LoadLanguage()
         m_translators.push_back(translator);
     }
     LoadStartupPicture(m_language);
+    CHelpMenu::SetLanguageInUse(m_language);
 }
 
 void CClientPropertyMgr::LoadStartupPicture(int language)

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/LayoutManager.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
@@ -54,6 +55,8 @@ bool CInitGuiObject::Init()
     CControlPanelManager* panel = CreateControlPanelManager();
     CLayoutManager* layout = CLayoutManager::Instance();
     layout->LoadLayoutPlugin();
+    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kResourceManagementId),
+                                                       [] { return new CResourceMgr; });
     CViewStoregeManager::Instance()->CreateModules();
     CViewElementManager::Instance()->Init();
     CViewStoregeManager::Instance()->NotifyCreated();

@@ -48,6 +48,8 @@
 #include "logical/Server/GlobalTimer.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ClientRestoreMgr.h"
+#include "ui/MainWindow/Common/SyncTimeMgr.h"
+#include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/OrkaApplication/ClientPropertyMgr.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
@@ -513,12 +515,24 @@ void COrkaApplication::InitGui()
     if (m_pInitGuiObject.isNull())
         m_pInitGuiObject = new CInitGuiObject(this);
     m_pInitGuiObject->Init();
+    // The System menu switches the user through the login dialog; a switch
+    // is a login for the time synchronisation.
+    CSystemMenu::SetSwitchUserDialog([](QWidget* parent) {
+        CUserLoginDialog dialog(1, parent);
+        const int result = dialog.exec();
+        if (result == QDialog::Accepted)
+            StartSyncTimeAfterLogin();
+        return result;
+    });
     m_pGlobalTimer = new orka6300::CGlobalTimer(nullptr);
     m_pGlobalTimer->Start();
 }
 
 void COrkaApplication::UninitGui()
 {
+    CSystemMenu::SetSwitchUserDialog(nullptr);
+    // Its pass sets device clocks: over before the devices go.
+    CSyncTimeMgr::Instance()->StopSync();
     delete m_pGlobalTimer;
     m_pGlobalTimer = nullptr;
     if (!m_pInitGuiObject.isNull())
@@ -539,10 +553,14 @@ bool COrkaApplication::ShowLogin()
             module->OnUserLogin();
         if (CPublicClientController* controller = Controller())
             controller->WriteSystemLog(0);
+        StartSyncTimeAfterLogin();
         return true;
     }
     CUserLoginDialog dialog(0, nullptr);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    StartSyncTimeAfterLogin();
+    return true;
 }
 
 void COrkaApplication::InitRemoteConfig()

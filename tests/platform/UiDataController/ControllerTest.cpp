@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -232,6 +233,34 @@ TEST_F(ControllerTest, DeviceModelFollowsADeviceGoingOfflineAndOnline)
     EXPECT_TRUE(model->RefreshDevice(entranceID));
     ASSERT_TRUE(assembly::WaitFor([&] { return model->rowCount(model->GetDeviceIndex(entranceID)) == 1; }));
     EXPECT_NE(model->index(0, 0, model->GetDeviceIndex(entranceID)).data(UiDataController::LoginIDRole).toInt(), -1);
+}
+
+// A channel row's picture role is invalid while its picture is awaited and
+// becomes the picture file, inside the picture folder, once the device took it.
+TEST_F(ControllerTest, ChannelRowsGetTheirPictureOnceTheDeviceTookIt)
+{
+    UiDataController::CIEncodeDeviceMgrModel* model = m_controller->GetEncoderMgrModel();
+    ASSERT_NE(model, nullptr);
+    int recorderID = -1;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == "Recorder-8CH")
+            recorderID = model->index(row, 0).data(UiDataController::DeviceIDRole).toInt();
+    ASSERT_NE(recorderID, -1);
+    ASSERT_TRUE(assembly::WaitFor([&] { return model->index(0, 0).data(UiDataController::LoginIDRole).toInt() != -1; }));
+    auto pictureAt = [&](int channelRow) {
+        return model->index(channelRow, 0, model->GetDeviceIndex(recorderID)).data(UiDataController::SnapshotPathRole);
+    };
+    EXPECT_FALSE(pictureAt(0).isValid());
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(model->RefreshDevice(recorderID));
+    ASSERT_TRUE(assembly::WaitFor([&] { return pictureAt(7).isValid(); }, 15000));
+    const QString folder = QString::fromStdString(assembly::ProgramDir() + "capture/");
+    for (int row = 0; row < 8; ++row) {
+        const QString path = pictureAt(row).toString();
+        EXPECT_TRUE(path.startsWith(folder)) << path.toStdString();
+        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+    }
+    EXPECT_FALSE(changed.isEmpty());
 }
 
 // A motion alarm's start and its stop arrive as two client alarm events on

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -213,6 +215,37 @@ TEST_F(WidgetsTest, ExpandTreeViewOpensRowsAddedLater)
     second->appendRow(new QStandardItem("Camera 02"));
     model.appendRow(second);
     EXPECT_TRUE(view.isExpanded(model.index(1, 0)));
+
+    // Its own menu closes and opens every row.
+    const QList<QAction*> actions = view.GetMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "Expand All");
+    EXPECT_EQ(actions[1]->text(), "Collapse All");
+    actions[1]->trigger();
+    EXPECT_FALSE(view.isExpanded(model.index(0, 0)));
+    EXPECT_FALSE(view.isExpanded(model.index(1, 0)));
+    actions[0]->trigger();
+    EXPECT_TRUE(view.isExpanded(model.index(0, 0)));
+    EXPECT_TRUE(view.isExpanded(model.index(1, 0)));
+}
+
+// A right click shows the tree's menu unless the host turned it off.
+TEST_F(WidgetsTest, ExpandTreeViewMenuOnRightClick)
+{
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem("Recorder"));
+    for (const bool closed : {false, true}) {
+        CExpandTreeView view;
+        view.setModel(&model);
+        view.CloseDefaultContextMenu(closed);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QPoint at = view.visualRect(model.index(0, 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &event);
+        EXPECT_EQ(view.GetMenu()->isVisible(), !closed) << closed;
+        view.GetMenu()->hide();
+    }
 }
 
 // The login runs behind the wait dialog and the answer comes only once it

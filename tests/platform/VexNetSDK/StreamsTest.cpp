@@ -10,7 +10,10 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <QFile>
+#include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -300,6 +303,48 @@ TEST_F(StreamsTest, BadRequestsFailWithTheLayersCodes)
     EXPECT_EQ(-1, VEX_StreamStart(m_login, 1, VEX_STREAM_SUB, cb, nullptr));
     EXPECT_EQ(VEX_NETWORK_FAIL_CONNECT, VEX_GetLastError());
     EXPECT_EQ(0, VexSim::RunningEncoderCount());
+}
+
+// A picture of a channel is drawn at its sub stream size with the channel's
+// name and the time on it; each bad request leaves its code and no file.
+TEST_F(StreamsTest, CapturedPictureIsTheChannelsDrawingAtSubStreamSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("ch2.png");
+    ASSERT_TRUE(VEX_CapturePicture(m_login, 2, path.toUtf8().constData()));
+    QImage picture(path);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(QSize(320, 240), picture.size());
+    picture = picture.convertToFormat(QImage::Format_Grayscale8);
+    const std::string shown = VexSim::ReadPictureTime(picture.constBits(), picture.bytesPerLine(), 320, 240);
+    EXPECT_EQ(19u, shown.size()) << shown;
+
+    struct Case
+    {
+        const char* what;
+        int login, channel;
+        const char* file;
+        unsigned int code;
+    };
+    const QByteArray other = dir.filePath("other.png").toUtf8();
+    const QByteArray unwritable = dir.filePath("missing/x.png").toUtf8();
+    const Case cases[] = {
+        {"unknown channel", m_login, 9, other.constData(), VEX_CHANNEL_ERROR},
+        {"unknown login", 77, 1, other.constData(), VEX_USERNOTEXIST},
+        {"no file name", m_login, 1, nullptr, VEX_PARAMETER_ERROR},
+        {"empty file name", m_login, 1, "", VEX_PARAMETER_ERROR},
+        {"folder missing", m_login, 1, unwritable.constData(), VEX_PARAMETER_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(VEX_CapturePicture(c.login, c.channel, c.file));
+        EXPECT_EQ(c.code, VEX_GetLastError());
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(other)));
+    ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
+    EXPECT_FALSE(VEX_CapturePicture(m_login, 1, other.constData()));
+    EXPECT_EQ(VEX_NETWORK_FAIL_CONNECT, VEX_GetLastError());
 }
 
 std::atomic<int> g_cuts{0};

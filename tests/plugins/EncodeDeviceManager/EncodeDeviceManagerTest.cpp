@@ -1,8 +1,14 @@
 // The plug-in's device look-ups as the alarm intake uses them: per device and
 // per login, only the flagged channels, and nothing once the device is gone.
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -247,4 +253,93 @@ TEST_F(EncodeDeviceManagerTest, DeviceThatComesBackIsLoggedInAndRaisesAlarmsAgai
     for (const alarm_test::Heard& h : listener.Events())
         heard = heard || (h.start && h.objectID == 100);
     EXPECT_TRUE(heard);
+}
+
+namespace {
+
+// Hears the PicturesTaken notices of the device list.
+class CPictureNotices : public IDeviceListObserver
+{
+public:
+    void OnDeviceListChanged(const Param& param) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (param.kind == PicturesTaken)
+            m_devices.push_back(param.deviceID);
+    }
+    int Count(int deviceID)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(std::count(m_devices.begin(), m_devices.end(), deviceID));
+    }
+    bool WaitFor(int deviceID, int count)
+    {
+        for (int i = 0; i < 500 && Count(deviceID) < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Count(deviceID) >= count;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<int> m_devices;
+};
+
+// The picture path and flag of a channel object, given back at once.
+std::pair<std::string, bool> PictureOf(EncodeDevice::CManager& manager, int channelID)
+{
+    IAbstractChannel* channel = manager.GetChannel(channelID);
+    if (channel == nullptr)
+        return {"<none>", false};
+    std::pair<std::string, bool> result(channel->GetPicturePath(), channel->IsPictureTaken());
+    manager.ReleaseChannel(channel);
+    return result;
+}
+
+} // namespace
+
+// A channel's picture is taken into the picture folder the first time its
+// path is asked for; a refresh takes it again, a failed one stops the flag
+// until the next refresh, and without a folder none is taken.
+TEST_F(EncodeDeviceManagerTest, ChannelPicturesAreTakenIntoThePictureFolderOnDemand)
+{
+    CPictureNotices notices;
+    ASSERT_TRUE(manager->AddDeviceListObserver(&notices));
+    EXPECT_EQ(PictureOf(*manager, 100), std::make_pair(std::string(), false)) << "no folder: no pictures";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/pictures"; // made on the first picture
+    manager->SetPictureFolder([folder] { return folder; });
+    EXPECT_EQ(PictureOf(*manager, 100), std::make_pair(std::string(), true)) << "asked: being taken";
+    ASSERT_TRUE(notices.WaitFor(1, 1));
+    const auto taken = PictureOf(*manager, 100);
+    EXPECT_EQ(taken.first, folder + "/ChannelCapture_100.png");
+    EXPECT_TRUE(taken.second);
+    EXPECT_FALSE(QImage(QString::fromStdString(taken.first)).isNull());
+    EXPECT_EQ(PictureOf(*manager, 101).first, "") << "only the channel asked for";
+
+    // Deleted meanwhile: asking again takes a new one.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(taken.first)));
+    EXPECT_EQ(PictureOf(*manager, 100).first, "");
+    ASSERT_TRUE(notices.WaitFor(1, 2));
+    EXPECT_EQ(PictureOf(*manager, 100).first, taken.first);
+
+    // A refresh takes every channel of the device again.
+    ASSERT_TRUE(manager->RefreshDevice(3));
+    ASSERT_TRUE(notices.WaitFor(3, 1));
+    EXPECT_EQ(PictureOf(*manager, 132).first, folder + "/ChannelCapture_132.png");
+
+    // A device gone offline: the picture fails and the flag drops until a refresh.
+    ASSERT_TRUE(VexSim::SetOnline("10.1.0.2", 8000, false));
+    EXPECT_EQ(PictureOf(*manager, 116), std::make_pair(std::string(), true));
+    ASSERT_TRUE(notices.WaitFor(2, 1));
+    EXPECT_EQ(PictureOf(*manager, 116), std::make_pair(std::string(), false));
+    ASSERT_TRUE(VexSim::SetOnline("10.1.0.2", 8000, true));
+    ASSERT_TRUE(manager->RefreshDevice(2));
+    EXPECT_TRUE(PictureOf(*manager, 116).second);
+    ASSERT_TRUE(notices.WaitFor(2, 2));
+    EXPECT_EQ(PictureOf(*manager, 116).first, folder + "/ChannelCapture_116.png");
+    EXPECT_EQ(manager->GetOutstandingCount(), 0);
+    manager->StopPictures();
+    EXPECT_TRUE(manager->RemoveDeviceListObserver(&notices));
 }

@@ -2,11 +2,10 @@
 // installation's user store, the two start-up warning boxes and the web
 // port dialog.
 
-#include "Base/MessageLoop.h"
-#include "Base/Singleton.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "ScreenRegistry.h"
+#include "ScreenSessions.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "ui/OrkaApplication/ClientPropertyMgr.h"
@@ -16,35 +15,12 @@
 
 namespace {
 
-// The logic layer (without plug-ins) for as long as the dialog lives.
-class CUserStoreSession : public QObject
-{
-public:
-    explicit CUserStoreSession(QObject* parent) : QObject(parent)
-    {
-        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
-        Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Start();
-        Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Start();
-        m_init.InitLogical();
-    }
-    ~CUserStoreSession() override
-    {
-        m_init.UninitLogical();
-        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
-        Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
-        Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
-    }
-
-private:
-    Orka6300::CInitLogicalObject m_init;
-};
-
 // The dialog in that mode; with users, a super user and an operator exist
 // and the super user is logged in.
 QWidget* LoginDialog(int mode, bool withUsers)
 {
     auto* holder = new QObject;
-    auto* session = new CUserStoreSession(holder);
+    auto* session = new OrkaScreens::CLogicSession(holder, false);
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     if (withUsers) {
         if (users->GetUserByName("admin") == nullptr)

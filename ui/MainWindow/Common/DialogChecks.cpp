@@ -23,6 +23,8 @@ NameCheck CheckName(const QString& typed, const QString& initial)
     return name == initial ? NameCheck::Unchanged : NameCheck::Accepted;
 }
 
+bool IsConfirmKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select; }
+
 bool IsBackupPathGiven(const QString& path) { return !path.isEmpty(); }
 
 } // namespace MainWindowCommon

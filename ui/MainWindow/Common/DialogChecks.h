@@ -33,6 +33,9 @@ enum class NameCheck
 // The name typed (trimmed) against the name the dialog started with.
 NameCheck CheckName(const QString& typed, const QString& initial);
 
+// Return, Enter and Select confirm a dialog like its OK button.
+bool IsConfirmKey(int key);
+
 // A backup path is taken when it is not empty; its folder and extension are
 // for the backup to judge.
 bool IsBackupPathGiven(const QString& path);

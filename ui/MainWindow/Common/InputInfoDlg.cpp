@@ -42,29 +42,28 @@ QString CInputInfoDlg::GetInputText() const { return m_pEditName->text().trimmed
 
 void CInputInfoDlg::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Select:
+    if (MainWindowCommon::IsConfirmKey(event->key()))
         OnOKBtnClicked();
-        return;
-    default:
+    else
         CBaseDialog::keyPressEvent(event);
-    }
 }
 
 void CInputInfoDlg::OnOKBtnClicked()
 {
-    switch (MainWindowCommon::CheckName(m_pEditName->text(), m_initialText)) {
+    CloseByName(this, m_pEditName, m_initialText, tr("Name cannot be empty."));
+}
+
+void CloseByName(QDialog* dialog, QLineEdit* edit, const QString& initial, const QString& emptyTip)
+{
+    switch (MainWindowCommon::CheckName(edit->text(), initial)) {
     case MainWindowCommon::NameCheck::Empty:
-        OrkaGUIToolkit::CToolTip::ShowText(m_pEditName->mapToGlobal(QPoint(0, 0)), tr("Name cannot be empty."),
-                                           m_pEditName);
+        OrkaGUIToolkit::CToolTip::ShowText(edit->mapToGlobal(QPoint(0, 0)), emptyTip, edit);
         break;
     case MainWindowCommon::NameCheck::Unchanged:
-        reject();
+        dialog->reject();
         break;
     case MainWindowCommon::NameCheck::Accepted:
-        accept();
+        dialog->accept();
         break;
     }
 }

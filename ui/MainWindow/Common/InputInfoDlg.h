@@ -6,7 +6,9 @@
 
 #include "OrkaGUIToolkit/BaseDialog.h"
 
+class QDialog;
 class QLabel;
+class QLineEdit;
 
 namespace OrkaGUIToolkit {
 class CValidateLineEdit;
@@ -35,3 +37,8 @@ private:
     OrkaGUIToolkit::CValidateLineEdit* m_pEditName = nullptr;
     QString m_initialText;
 };
+
+// Ends a name dialog on confirm by the name typed against the initial one: an
+// empty name shows the tip at the edit and keeps the dialog open, an unchanged
+// one rejects it, a new one accepts it.
+void CloseByName(QDialog* dialog, QLineEdit* edit, const QString& initial, const QString& emptyTip);

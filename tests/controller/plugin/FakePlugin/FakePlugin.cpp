@@ -86,6 +86,12 @@ public:
     orka6300::IManagerPluginDatabase* GetFileProvider() override { return Has(m_name, "files") ? &m_files : nullptr; }
     void Start() override { Event("Start"); }
     void Stop() override { Event("Stop"); }
+    // A manager without a device page: the client shows none for it.
+    IManagerResourcePage* GetResourcePage() override
+    {
+        Event("GetResourcePage");
+        return nullptr;
+    }
 
     void SetGroupManager(orka6300::IGroupManager* p) override { Event("SetGroupManager", p); }
     void SetViewManager(orka6300::IViewManager* p) override { Event("SetViewManager", p); }

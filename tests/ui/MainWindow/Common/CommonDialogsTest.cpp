@@ -14,24 +14,13 @@
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "tests/support/NoticeTestSupport.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "ui/MainWindow/Common/LogBackup.h"
 
+
 namespace {
-
-// The notice shown now, if any.
-QString LastNotice()
-{
-    UiDataController::CNoticeWidget* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget();
-    return notice != nullptr && notice->isVisible() ? notice->GetText() : QString();
-}
-
-void ClearNotice()
-{
-    if (UiDataController::CNoticeWidget* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget())
-        notice->hide();
-}
 
 // Copy dialog: the kinds offered decide whether confirming closes it.
 TEST(CommonDialogsTest, CopyDialogNeedsAKindWhenItOffersKinds)

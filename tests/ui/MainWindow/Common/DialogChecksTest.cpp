@@ -65,4 +65,12 @@ TEST(DialogChecksTest, BackupPathMustBeGiven)
     EXPECT_TRUE(IsBackupPathGiven("/tmp/log.xml"));
 }
 
+TEST(DialogChecksTest, ConfirmKeys)
+{
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Select)})
+        EXPECT_TRUE(IsConfirmKey(key)) << key;
+    for (int key : {int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_Tab), 0})
+        EXPECT_FALSE(IsConfirmKey(key)) << key;
+}
+
 } // namespace

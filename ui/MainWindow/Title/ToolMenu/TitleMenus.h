@@ -1,11 +1,19 @@
 #pragma once
 
-// The five menus of the main title bar, with the entries the title supplies:
-// Exit closes File, Lock heads System, the resolution actions head View.
+// The five menus of the main title bar. Exit closes File, Lock heads System,
+// the resolution actions head View; the page entries come from the
+// registered modules.
+
+#include <functional>
+
+#include <QPointer>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
+#include "UiDataController/Widgets/EmailMgrDialog.h"
+#include "ui/MainWindow/State/TitleMenuState.h"
 
 class QAction;
+class QActionGroup;
 
 namespace Orka6300 {
 
@@ -24,6 +32,23 @@ class CSystemMenu : public OrkaGUIToolkit::CMenu
 public:
     // The lock action becomes the first entry.
     CSystemMenu(QAction* lockAction, QWidget* parent = nullptr);
+
+    // Runs the login dialog in user-switch mode with the parent; 1 when the
+    // user was switched (or the same user confirmed). The application
+    // installs it: the login dialog lives above the main window.
+    typedef std::function<int(QWidget* parent)> SwitchUserDialog;
+    static void SetSwitchUserDialog(SwitchUserDialog dialog);
+
+    // The top-level windows of the previous user a switch closes, by class.
+    static QStringList PreviousUserWindowClasses();
+
+private slots:
+    void OnSwitchUser();
+    void OnImportConfigFile();
+    void OnExportConfigFile();
+
+private:
+    static SwitchUserDialog& SwitchDialog();
 };
 
 class CViewMenu : public OrkaGUIToolkit::CMenu
@@ -33,6 +58,11 @@ class CViewMenu : public OrkaGUIToolkit::CMenu
 public:
     // The action source's actions head the menu; it may be null.
     CViewMenu(QWidget* actionSource, QWidget* parent = nullptr);
+
+private slots:
+    void OnMenuShowPage();
+    void OnShowAuxiliaryScreen();
+    void OnControlPanelManagerChanged();
 
 private:
     QWidget* m_actionSource;
@@ -44,10 +74,18 @@ class CToolMenu : public OrkaGUIToolkit::CMenu
 
 public:
     explicit CToolMenu(QWidget* parent = nullptr);
+    UiDataController::CEmailMgrDialog* GetEmailCenter() const { return m_emailCenter; }
 
 signals:
     void SignalOpenPlayer();
     void SignalCloseApp();
+
+private slots:
+    void OnMenuShowPage();
+    void OnQueueShow();
+
+private:
+    QPointer<UiDataController::CEmailMgrDialog> m_emailCenter;
 };
 
 class CHelpMenu : public OrkaGUIToolkit::CMenu
@@ -56,6 +94,28 @@ class CHelpMenu : public OrkaGUIToolkit::CMenu
 
 public:
     explicit CHelpMenu(QWidget* parent = nullptr);
+
+    QActionGroup* GetLanguageGroup() const { return m_languageGroup; }
+    QMenu* GetLanguageMenu() const { return m_languageMenu; }
+
+    // The language of this run: read from the client configuration when the
+    // first menu asks, or set by the start-up that loaded its translations.
+    // A switch takes effect at the next start, so it never changes here.
+    static int LanguageInUse();
+    static void SetLanguageInUse(int language);
+
+private slots:
+    void OnOpenGuide();
+    void OnOpenUserManual();
+    void OnAbout();
+    void OnLanguageTriggered(QAction* action);
+    void OnSkinTriggered(QAction* action);
+
+private:
+    void MarkLanguageInUse();
+
+    QActionGroup* m_languageGroup;
+    QMenu* m_languageMenu;
 };
 
 } // namespace Orka6300

@@ -1,0 +1,233 @@
+// The group tree panel and the add-group dialog driven offscreen.
+
+#include <QApplication>
+#include <functional>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/LocationWidgets.h"
+#include "OrkaGUIToolkit/Views.h"
+#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "tests/support/NoticeTestSupport.h"
+#include "ui/DeviceManagement/Widgets/AddGroup.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+
+namespace {
+
+void FillGroups(QStandardItemModel& model, int groups)
+{
+    for (int g = 0; g < groups; ++g) {
+        auto* group = new QStandardItem(QString("Group %1").arg(g));
+        group->appendRow(new QStandardItem(QString("Camera %1").arg(g)));
+        model.appendRow(group);
+    }
+}
+
+TEST(TreeViewWidgetTest, ReportsTheCurrentRowOfTheModelGiven)
+{
+    CTreeViewWidget panel;
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EXPECT_TRUE(panel.GetLabel()->text().isEmpty());
+    panel.SetLabelText("Camera Group");
+    EXPECT_EQ(panel.GetLabel()->text(), "Camera Group");
+    EXPECT_EQ(panel.GetModel(), nullptr);
+
+    QSignalSpy current(&panel, &CTreeViewWidget::SignalCurrentIndexChanged);
+    QStandardItemModel empty;
+    panel.SetModel(&empty);
+    EXPECT_EQ(current.count(), 0);
+    EXPECT_FALSE(panel.CurrentIndex().isValid());
+
+    QStandardItemModel groups;
+    FillGroups(groups, 3);
+    panel.SetModel(&groups);
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current[0][0].toModelIndex(), groups.index(0, 0));
+    EXPECT_EQ(panel.GetModel(), &groups);
+
+    // A click on a member reports it.
+    UiDataController::CExpandTreeView* tree = panel.GetView();
+    const QModelIndex camera = groups.index(0, 0, groups.index(2, 0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(camera).center());
+    ASSERT_EQ(current.count(), 2);
+    EXPECT_EQ(current[1][0].toModelIndex(), camera);
+    panel.SetCurrentIndex(groups.index(1, 0));
+    ASSERT_EQ(current.count(), 3);
+    EXPECT_EQ(panel.CurrentIndex(), groups.index(1, 0));
+
+    // The locate box finds rows of the tree.
+    panel.GetLocationWidget()->GetLineEdit()->setText("Camera 1");
+    EXPECT_TRUE(panel.GetLocationWidget()->LocateNext());
+    EXPECT_EQ(panel.CurrentIndex().data().toString(), "Camera 1");
+    const int afterLocate = current.count();
+
+    // A second model moves the notification: the first one's selection is quiet.
+    QStandardItemModel other;
+    FillGroups(other, 2);
+    QSignalSpy late(&panel, &CTreeViewWidget::SignalCurrentIndexChanged);
+    panel.SetModel(&other);
+    EXPECT_EQ(late.count(), 1);
+    EXPECT_EQ(panel.CurrentIndex(), other.index(0, 0));
+
+    // Null: the tree keeps the model it shows; its changes are no longer reported.
+    panel.SetModel(nullptr);
+    EXPECT_EQ(panel.GetModel(), nullptr);
+    EXPECT_EQ(tree->model(), &other);
+    tree->setCurrentIndex(other.index(1, 0));
+    EXPECT_EQ(late.count(), 1);
+    EXPECT_GE(afterLocate, 3);
+}
+
+// A device list as the group page gives it: checkable device rows.
+void FillDevices(QStandardItemModel& model)
+{
+    model.setHorizontalHeaderLabels({"Nick Name", "Device Type"});
+    for (const char* name : {"Recorder", "Gate Camera"}) {
+        auto* device = new QStandardItem(name);
+        device->setCheckable(true);
+        device->setCheckState(Qt::Unchecked);
+        model.appendRow({device, new QStandardItem("Encode Device")});
+    }
+}
+
+enum class End
+{
+    Open,
+    Accepted,
+    Rejected,
+};
+
+// Runs the dialog, lets `act` work on it shown, presses OK and reports how it
+// ended, with the tool tip shown after the press.
+End PressOK(CAddGroup& dialog, const std::function<void()>& act, QString* tip = nullptr)
+{
+    QTimer::singleShot(0, [&] {
+        act();
+        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        if (tip != nullptr)
+            *tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        if (dialog.isVisible())
+            dialog.done(-1);
+    });
+    const int result = dialog.exec();
+    return result == QDialog::Accepted ? End::Accepted : result == QDialog::Rejected ? End::Rejected : End::Open;
+}
+
+TEST(AddGroupTest, NameChecksInBothModes)
+{
+    const struct
+    {
+        const char* name;
+        int mode;
+        QString preset; // SetName
+        QString typed;
+        End end;
+        bool emptyTip;
+    } cases[] = {
+        {"add: a name", CAddGroup::AddMode, "", "Lobby", End::Accepted, false},
+        {"add: white space only", CAddGroup::AddMode, "", "   ", End::Open, true},
+        {"add: nothing typed", CAddGroup::AddMode, "", "", End::Open, true},
+        {"modify: unchanged", CAddGroup::ModifyMode, "Lobby", "Lobby", End::Rejected, false},
+        {"modify: unchanged but for blanks", CAddGroup::ModifyMode, "Lobby", " Lobby ", End::Rejected, false},
+        {"modify: a new name", CAddGroup::ModifyMode, "Lobby", "Hall", End::Accepted, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAddGroup dialog(nullptr, c.mode);
+        dialog.SetTitle(c.mode == CAddGroup::AddMode ? "Add Group" : "Modify Group");
+        dialog.SetName(c.preset);
+        EXPECT_EQ(dialog.size(), c.mode == CAddGroup::AddMode ? QSize(350, 180) : QSize(350, 150));
+        EXPECT_EQ(dialog.GetCheckBox()->isHidden(), c.mode == CAddGroup::ModifyMode);
+        EXPECT_EQ(dialog.GetEdit()->text(), c.preset);
+        QString tip;
+        const End end = PressOK(
+            dialog,
+            [&] {
+                dialog.GetEdit()->clear();
+                QTest::keyClicks(dialog.GetEdit(), c.typed);
+            },
+            &tip);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(tip, c.emptyTip ? "Name cannot be empty." : QString());
+        EXPECT_EQ(dialog.GetName(), c.typed.trimmed());
+    }
+}
+
+// Enter in the name field confirms as OK does.
+TEST(AddGroupTest, EnterConfirms)
+{
+    for (const QString& typed : {QString("Lobby"), QString("  ")}) {
+        CAddGroup dialog(nullptr, CAddGroup::AddMode);
+        int result = -2;
+        QTimer::singleShot(0, [&] {
+            QTest::keyClicks(dialog.GetEdit(), typed);
+            QTest::keyClick(dialog.GetEdit(), Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.done(-1);
+        });
+        result = dialog.exec();
+        EXPECT_EQ(result, typed.trimmed().isEmpty() ? -1 : int(QDialog::Accepted)) << typed.toStdString();
+        QToolTip::hideText();
+    }
+}
+
+TEST(AddGroupTest, CreatingByDeviceNeedsATickedDevice)
+{
+    QStandardItemModel devices;
+    FillDevices(devices);
+    CAddGroup dialog(nullptr, CAddGroup::AddMode);
+    dialog.SetDeviceModel(&devices);
+    EXPECT_EQ(dialog.GetTable()->columnWidth(0), 250);
+    EXPECT_TRUE(dialog.GetTable()->isHidden());
+    EXPECT_TRUE(dialog.GetLocationWidget()->isHidden());
+
+    // Ticking the box clears and locks the name and shows the list.
+    ClearNotice();
+    End end = PressOK(dialog, [&] {
+        QTest::keyClicks(dialog.GetEdit(), "Lobby");
+        QTest::mouseClick(dialog.GetCheckBox(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.GetEdit()->text().isEmpty());
+        EXPECT_FALSE(dialog.GetEdit()->isEnabled());
+        EXPECT_TRUE(dialog.GetTable()->isVisible());
+        EXPECT_TRUE(dialog.GetLocationWidget()->isVisible());
+        EXPECT_EQ(dialog.size(), QSize(600, 480));
+    });
+    EXPECT_EQ(end, End::Open);
+    EXPECT_EQ(LastNotice(), "Please slect at least one device.");
+
+    // A ticked device accepts.
+    end = PressOK(dialog, [&] {
+        QTableView* table = dialog.GetTable();
+        const QRect cell = table->visualRect(devices.index(1, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(cell.left() + 10, cell.center().y())); // its check box
+    });
+    EXPECT_EQ(end, End::Accepted);
+    EXPECT_EQ(devices.item(1)->checkState(), Qt::Checked);
+
+    // Clearing the box keeps the ticks and checks the name only.
+    ClearNotice();
+    end = PressOK(dialog, [&] {
+        QTest::mouseClick(dialog.GetCheckBox(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.GetEdit()->isEnabled());
+        EXPECT_TRUE(dialog.GetTable()->isHidden());
+        EXPECT_EQ(dialog.size(), QSize(350, 180));
+    });
+    EXPECT_EQ(end, End::Open); // no name
+    EXPECT_EQ(devices.item(1)->checkState(), Qt::Checked);
+    EXPECT_TRUE(LastNotice().isEmpty());
+    end = PressOK(dialog, [&] { QTest::keyClicks(dialog.GetEdit(), "Yard"); });
+    EXPECT_EQ(end, End::Accepted);
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "ScreenSessions.h"
+
+#include <QRandomGenerator>
+
+#include "Base/MessageLoop.h"
+#include "Base/Singleton.h"
+#include "OrkaGUIToolkit/Core/FileUtil.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
+#include "UiDataController/ClientConfigManager.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/UserConfig.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Entity/GroupManager.h"
+
+namespace OrkaScreens {
+
+CLogicSession::CLogicSession(QObject* parent, bool plugins) : QObject(parent), m_plugins(plugins)
+{
+    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
+    Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Start();
+    Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Start();
+    m_running = m_plugins ? m_init.InitLogical(&m_hub) : m_init.InitLogical();
+    if (!m_running || !m_plugins)
+        return;
+    m_init.LoadPlugins();
+    // The plug-in puts the demo devices' channels into groups.
+    for (int i = 0; i < 500 && orka6300::GetGroupManager()->GetCameraCount() < 10; ++i)
+        OrkaGUIToolkit::qWait(10);
+}
+
+CLogicSession::~CLogicSession()
+{
+    qDeleteAll(children());
+    if (m_running) {
+        if (m_plugins)
+            m_init.UnloadPlugins();
+        m_init.UninitLogical();
+    }
+    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
+    Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
+    Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
+}
+
+CControllerSession::CControllerSession(QObject* parent) : CLogicSession(parent)
+{
+    if (!IsRunning())
+        return;
+    UiDataController::CClientConfigManager::Instance().LoadConfigXml(
+        OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    const std::string password = QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
+    users->AddUser("admin", password, orka6300::UserRole::SuperUser);
+    users->Login("admin", password);
+    m_controller = CPublicClientController::CreateInstance();
+    m_controller->InitController(&m_system, &m_local, &m_alarms, &m_groups);
+    orka6300::CDeviceManagerPluginRegistry* registry = orka6300::GetDeviceManagerPluginRegistry();
+    m_controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
+                                    registry->GetCascadingServerManager(), &m_sms, &m_storage);
+}
+
+CControllerSession::~CControllerSession()
+{
+    qDeleteAll(children());
+    if (m_controller != nullptr) {
+        m_controller->UninitAlarmListener();
+        m_controller->UninitController();
+        CPublicClientController::DeleteInstance();
+    }
+}
+
+} // namespace OrkaScreens

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the screens' windows run on, for as long as the window lives: the
+// logic layer (with the plug-ins of "Plugin.xml" when asked), and the data
+// controller over it with a super user logged in.
+
+#include <QObject>
+
+#include "UiDataController/PublicClientController.h"
+#include "logical/Delegate/GroupManagerDelegate.h"
+#include "logical/Delegate/ServerDelegates.h"
+#include "logical/NetworkDataHub/NetworkDataHub.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
+
+namespace OrkaScreens {
+
+class CLogicSession : public QObject
+{
+public:
+    // With plug-ins it waits until the demo devices' channels stand in groups.
+    explicit CLogicSession(QObject* parent, bool plugins = true);
+    ~CLogicSession() override;
+    bool IsRunning() const { return m_running; }
+
+private:
+    orka6300::CNetworkDataHub m_hub;
+    Orka6300::CInitLogicalObject m_init;
+    bool m_plugins;
+    bool m_running = false;
+};
+
+class CControllerSession : public CLogicSession
+{
+public:
+    explicit CControllerSession(QObject* parent);
+    ~CControllerSession() override;
+
+private:
+    orka6300::CSystemManagerDelegate m_system;
+    orka6300::CLocalDataManagerDelegate m_local;
+    orka6300::CAlarmCenterDelegate m_alarms;
+    orka6300::CGroupManagerDeletage m_groups;
+    orka6300::CSMSManagerDeletage m_sms;
+    orka6300::CStorageServerManagerDeletage m_storage;
+    CPublicClientController* m_controller = nullptr;
+};
+
+} // namespace OrkaScreens

@@ -1,0 +1,115 @@
+// The title menus opened on the demo installation, the language question,
+// and the small shared widgets' windows (the speed pop-up, the floating label).
+
+#include <QAction>
+
+#include "OrkaGUIToolkit/Core/FileUtil.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "ScreenRegistry.h"
+#include "UiDataController/ClientConfigManager.h"
+#include "ui/MainWindow/Common/PlayButton.h"
+#include "ui/MainWindow/Common/SmallWidgets.h"
+#include "ui/MainWindow/ControlPanel.h"
+#include "ui/MainWindow/LayoutManager.h"
+#include "ui/MainWindow/Title/ResolutionMenu.h"
+#include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
+
+using namespace Orka6300;
+
+namespace {
+
+// The pages the program registers at start, and its client configuration.
+void StartMenus()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    UiDataController::CClientConfigManager::Instance().LoadConfigXml(
+        OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
+    OrkaGUIToolkit::CObjectSingleton<CControlPanelManager>::CreateInstance(qApp);
+    CLayoutManager::Instance()->LoadLayoutPlugin();
+    CViewStoregeManager::Instance()->CreateModules();
+    CViewElementManager::Instance()->Init();
+}
+
+QWidget* Styled(QMenu* menu)
+{
+    menu->setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss")},
+                                                       QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
+    return menu;
+}
+
+} // namespace
+
+ORKA_SCREEN("title-file-menu")
+{
+    StartMenus();
+    auto* menu = new CFileMenu;
+    menu->addSeparator();
+    menu->addAction(new QAction(QObject::tr("Exit"), menu));
+    return Styled(menu);
+}
+
+ORKA_SCREEN("title-system-menu")
+{
+    StartMenus();
+    auto* menu = new CSystemMenu(nullptr);
+    menu->insertAction(menu->actions().value(0), new QAction(QObject::tr("Lock"), menu));
+    return Styled(menu);
+}
+
+ORKA_SCREEN("title-view-menu")
+{
+    // As the main title builds it once the pages are registered.
+    StartMenus();
+    auto* resolution = new CResolutionMenu;
+    auto* menu = new CViewMenu(resolution);
+    resolution->setParent(menu, resolution->windowFlags());
+    return Styled(menu);
+}
+
+ORKA_SCREEN("title-tools-menu")
+{
+    StartMenus();
+    return Styled(new CToolMenu);
+}
+
+ORKA_SCREEN("title-help-menu")
+{
+    StartMenus();
+    return Styled(new CHelpMenu);
+}
+
+ORKA_SCREEN("title-help-language-menu")
+{
+    StartMenus();
+    auto* help = new CHelpMenu;
+    QMenu* languages = help->GetLanguageMenu();
+    languages->setParent(nullptr, languages->windowFlags());
+    help->setParent(languages, help->windowFlags());
+    return Styled(languages);
+}
+
+ORKA_SCREEN("title-language-question")
+{
+    return new OrkaGUIToolkit::CWarningDlg(
+        OrkaGUIToolkit::CWarningDlg::Question, QObject::tr("Information"),
+        QObject::tr("Switch Language will take effect after rebooting, do you want to continue?"));
+}
+
+ORKA_SCREEN("play-speed-popup")
+{
+    auto* frame = new CSliderFrame;
+    frame->GetSlider()->SetRank(5);
+    return frame;
+}
+
+ORKA_SCREEN("floating-label")
+{
+    auto* label = new CTransparentLabel;
+    label->setText(QObject::tr("Camera 01"));
+    label->resize(160, 24);
+    return label;
+}

@@ -1,0 +1,740 @@
+#include "ui/DeviceManagement/ResourceMgr.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "OrkaGUIToolkit/BasicWidgets.h"
+#include "ui/DeviceManagement/Import/ImportResource.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "OrkaGUIToolkit/Views.h"
+#include "OrkaGUIToolkit/Widgets.h"
+#include "UiDataController/ItemRoles.h"
+#include "UiDataController/PublicClientController.h"
+#include "ui/DeviceManagement/DeviceResourceMgr.h"
+#include "ui/DeviceManagement/GroupResourceMgr.h"
+#include "ui/DeviceManagement/ManagerPlugins.h"
+#include "ui/DeviceManagement/Model/DeviceListModels.h"
+#include "UiDataController/DeviceModels.h"
+#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "ui/DeviceManagement/State/ResourceMgrState.h"
+#include "ui/DeviceManagement/Widgets/DragTableViews.h"
+#include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
+#include "ui/MainWindow/Common/InputInfoDlg.h"
+#include "ui/ServerManagement/NVRManage.h"
+#include "ui/ServerManagement/SMSManage.h"
+
+using namespace DeviceManagement;
+using namespace UiDataController;
+
+namespace Orka6300 {
+
+namespace {
+
+enum
+{
+    kGroupManagement = 301,
+    kDeviceParameterConfig = 100,
+    kDeviceTypeRole = 33,
+};
+
+const bool kImportAvailable = true;
+
+const char kTreeImages[] = ":/Orka6300/Tree/Images/Public/Control/Tree/";
+
+QIcon TreeIcon(const char* name)
+{
+    return QIcon(QLatin1String(kTreeImages) + QLatin1String(name));
+}
+
+QString FormText(const char* text)
+{
+    return QCoreApplication::translate("CResourceMgr", text);
+}
+
+OrkaGUIToolkit::CPushButton* Button(const char* name, const char* text, QWidget* parent)
+{
+    auto* button = new OrkaGUIToolkit::CPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(100, 24);
+    button->setText(FormText(text));
+    return button;
+}
+
+bool Allowed(int permission, QWidget* parent, int way)
+{
+    CPublicClientController* controller = CPublicClientController::Instance();
+    return controller != nullptr && controller->CheckOtherOperRight(permission, parent, way);
+}
+
+// The remote configuration of the device that holds the element.
+template <class Element>
+void ConfigDeviceOf(const Element& element, QWidget* parent)
+{
+    CPublicClientController* controller = CPublicClientController::Instance();
+    if (!element || controller == nullptr)
+        return;
+    const int deviceID = element->GetDeviceID();
+    const int category = element->GetDeviceCategory();
+    if (!controller->CheckServerOperRight(kDeviceParameterConfig, element->GetPID(), deviceID, category,
+                                          element->GetDeviceName(), parent, 1))
+        return;
+    controller->ShowRemoteConfig(deviceID, category, parent);
+}
+
+int DeviceCount(const CIDeviceListModel* model)
+{
+    return model != nullptr ? model->GetAllDeviceModels().size() : 0;
+}
+
+} // namespace
+
+QString CResourceMgr::TabStyleSheet()
+{
+    return QStringLiteral(
+        "OrkaGUIToolkit--CTabWidget::pane{top: -1px;} "
+        "OrkaGUIToolkit--CTabBar::tab{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/Tab.png) 4 4 1 4;"
+        "border-width:4px 4px 1px 4px;min-width:100px;height:25px;color:black;} "
+        "OrkaGUIToolkit--CTabBar::tab:selected{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabSel.png) "
+        "4 4 1 4;border-width:4px 4px 1px 4px;color:rgb(200,69,69);}");
+}
+
+CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
+{
+    BuildForm();
+
+    m_pGroupListModel = new CGroupListModel(this);
+    m_pFilterProxyModel = new OrkaGUIToolkit::CMutilColumnFilterProxyModel(this);
+    m_pFilterProxyModel->setSourceModel(m_pGroupListModel);
+    m_pCameraTableView->setSortingEnabled(true);
+    m_pCameraTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    connect(m_pCameraTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &CResourceMgr::OnSortCameraTable);
+    m_pCameraTableView->setDragEnabled(false);
+    m_pCameraTableView->setModel(m_pFilterProxyModel);
+    m_pCameraTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pCameraTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pCameraTableView->setColumnWidth(0, 350);
+    m_pCameraTableView->setColumnWidth(1, 160);
+    connect(m_pCameraTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CResourceMgr::OnSlotSelectionChanged);
+    connect(m_pCameraTableView, &QAbstractItemView::doubleClicked, this,
+            &CResourceMgr::OnCameraTableViewDoubleClicked);
+
+    m_pGroupMgrModel = new CGroupMgrModel(this);
+    connect(m_pGroupMgrModel, &QAbstractItemModel::dataChanged, this, &CResourceMgr::OnModelDataChanged);
+    connect(m_pGroupResMgr, &CGroupResourceMgr::SignalGroupResourceItemClicked, this,
+            &CResourceMgr::OnGroupResourceItemClicked, Qt::QueuedConnection);
+    m_pGroupResMgr->SetGroupMgrModel(m_pGroupMgrModel);
+
+    SetTabIcons(false);
+    connect(m_pTabWidget, &QTabWidget::currentChanged, this, &CResourceMgr::OnCurrentTabChanged);
+    connect(m_pBtnImport, &QPushButton::clicked, this, &CResourceMgr::OnImportBtnClicked);
+    connect(m_pBtnModify, &QPushButton::clicked, this, &CResourceMgr::OnModifyBtnClicked);
+    connect(m_pBtnDelete, &QPushButton::clicked, this, &CResourceMgr::OnDeleteBtnClicked);
+    connect(m_pBtnConfig, &QPushButton::clicked, this, &CResourceMgr::OnConfigBtnClicked);
+
+    m_pSearchEdit->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, m_pSearchEdit));
+    connect(m_pSearchEdit, &OrkaGUIToolkit::CFilterLineEdit::SignalFilterChanged, this, &CResourceMgr::OnSearchGroup);
+    connect(m_pFrameDeviceResource, &CDeviceResourceMgr::SignalShowDeviceFram, this,
+            &CResourceMgr::OnSignalShowDeviceFram);
+
+    std::vector<IClientManagerPluginAPI*> plugins;
+    GetManagerPlugins(plugins);
+    for (IClientManagerPluginAPI* plugin : plugins) {
+        IManagerResourcePage* page = plugin->GetResourcePage();
+        QWidget* widget = page != nullptr ? page->GetWidget() : nullptr;
+        if (widget == nullptr)
+            continue;
+        switch (KindOf(plugin)) {
+        case ManagerPluginKind::Encode:
+            if (m_pEncodeDevicePage == nullptr)
+                m_pEncodeDevicePage = widget;
+            break;
+        case ManagerPluginKind::Decode:
+            if (m_pDecodeDevicePage == nullptr)
+                m_pDecodeDevicePage = widget;
+            break;
+        case ManagerPluginKind::Cascading:
+            if (m_pCascadingServerPage == nullptr)
+                m_pCascadingServerPage = widget;
+            break;
+        default:
+            break;
+        }
+        m_pStackedWidget->addWidget(widget);
+        m_pluginPages.append(widget);
+    }
+    m_pNVRManage = new CNVRManage(this);
+    m_pSMSManage = new CSMSManage(this);
+    m_pStackedWidget->addWidget(m_pNVRManage);
+    m_pStackedWidget->addWidget(m_pSMSManage);
+
+    // Storage and stream media servers do not count here.
+    int encode = 0, cascade = 0, decode = 0;
+    if (CPublicClientController* controller = CPublicClientController::Instance()) {
+        encode = DeviceCount(controller->GetEncoderMgrModel());
+        cascade = DeviceCount(controller->GetMatrixMgrModel());
+        decode = DeviceCount(controller->GetDecoderMgrModel());
+    }
+    if (InitialResourceTab(encode, cascade, decode) == 0) {
+        m_pTabWidget->setCurrentIndex(0);
+        OnCurrentTabChanged(0);
+    }
+
+    m_pFrameDeviceResource->SetHelpText(
+        tr("You can add EncodeDevice: DVR/DVS/NVR/IPC/IPD/Orka-6300 TOLVA/Orka-6300 EncodeCard server"));
+    UpdateButtonState();
+    m_pTabWidget->setStyleSheet(TabStyleSheet());
+}
+
+CResourceMgr::~CResourceMgr()
+{
+    // The plug-ins own their pages and delete them when they are released.
+    for (const QPointer<QWidget>& page : m_pluginPages) {
+        if (page.isNull())
+            continue;
+        m_pStackedWidget->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+    }
+}
+
+void CResourceMgr::BuildForm()
+{
+    setObjectName(QStringLiteral("CResourceMgr"));
+    resize(945, 556);
+    setFrameShape(QFrame::NoFrame);
+    setFrameShadow(QFrame::Plain);
+    auto* outer = new QGridLayout(this);
+    outer->setObjectName(QStringLiteral("gridLayout_2"));
+    outer->setContentsMargins(1, 2, 0, 0);
+    m_pTabWidget = new OrkaGUIToolkit::CTabWidget(this);
+    m_pTabWidget->setObjectName(QStringLiteral("m_pTabWidget"));
+    m_pTabWidget->setTabPosition(QTabWidget::North);
+    m_pTabWidget->setTabShape(QTabWidget::Rounded);
+    m_pTabWidget->setMinimumSize(0, 0);
+    outer->addWidget(m_pTabWidget, 0, 0);
+
+    // Server tab
+    auto* server = new QWidget;
+    server->setObjectName(QStringLiteral("m_pTabWidgetServer"));
+    auto* serverGrid = new QGridLayout(server);
+    serverGrid->setObjectName(QStringLiteral("gridLayout_9"));
+    serverGrid->setContentsMargins(-1, 5, -1, -1);
+    auto* left = new QWidget(server);
+    left->setObjectName(QStringLiteral("widget_3"));
+    left->setFixedWidth(228);
+    auto* leftGrid = new QGridLayout(left);
+    leftGrid->setObjectName(QStringLiteral("gridLayout_8"));
+    leftGrid->setContentsMargins(0, 0, 0, 0);
+    m_pFrameDeviceResource = new CDeviceResourceMgr(left);
+    m_pFrameDeviceResource->setObjectName(QStringLiteral("m_pFrameDeviceResource"));
+    m_pFrameDeviceResource->setFrameShape(QFrame::NoFrame);
+    m_pFrameDeviceResource->setLineWidth(0);
+    leftGrid->addWidget(m_pFrameDeviceResource, 0, 0);
+    serverGrid->addWidget(left, 0, 0);
+    m_pStackedWidget = new QStackedWidget(server);
+    m_pStackedWidget->setObjectName(QStringLiteral("m_pStackedWidget"));
+    for (const char* name : {"m_pPageServerPlugin", "m_pPageServerLocal"}) {
+        auto* page = new QWidget;
+        page->setObjectName(QLatin1String(name));
+        auto* grid = new QGridLayout(page);
+        grid->setSpacing(0);
+        grid->setContentsMargins(0, 0, 0, 0);
+        m_pStackedWidget->addWidget(page);
+    }
+    serverGrid->addWidget(m_pStackedWidget, 0, 1);
+    m_pTabWidget->addTab(server, FormText("Server"));
+
+    // Group tab
+    auto* group = new QWidget;
+    group->setObjectName(QStringLiteral("m_pTabWidgetGroup"));
+    auto* groupGrid = new QGridLayout(group);
+    groupGrid->setObjectName(QStringLiteral("gridLayout"));
+    groupGrid->setContentsMargins(-1, 5, -1, -1);
+    m_pGroupResMgr = new CGroupResourceMgr(group);
+    m_pGroupResMgr->setObjectName(QStringLiteral("m_pGroupResMgr"));
+    m_pGroupResMgr->setFixedWidth(228);
+    m_pGroupResMgr->setFrameShape(QFrame::NoFrame);
+    m_pGroupResMgr->setLineWidth(0);
+    groupGrid->addWidget(m_pGroupResMgr, 0, 0);
+    auto* right = new QWidget(group);
+    right->setObjectName(QStringLiteral("widget_2"));
+    right->setStyleSheet(QStringLiteral(
+        "QWidget#widget_2{border-image:url(:/Orka6300/Tree/Images/Public/Control/Tree/TreeBgEx.png) 34 5 16 5;}"));
+    auto* rightGrid = new QGridLayout(right);
+    rightGrid->setObjectName(QStringLiteral("gridLayout_3"));
+    rightGrid->setContentsMargins(0, 0, 0, 0);
+    rightGrid->setVerticalSpacing(0);
+    auto* head = new QVBoxLayout;
+    head->setObjectName(QStringLiteral("verticalLayout"));
+    head->setContentsMargins(0, -1, -1, 0);
+    m_pLabelTitle = new QLabel(right);
+    m_pLabelTitle->setObjectName(QStringLiteral("m_pLabelTitle"));
+    m_pLabelTitle->setFixedHeight(34);
+    m_pLabelTitle->setIndent(5);
+    head->addWidget(m_pLabelTitle);
+    auto* bar = new QFrame(right);
+    bar->setObjectName(QStringLiteral("frame"));
+    bar->setFixedHeight(34);
+    bar->setLineWidth(0);
+    auto* buttons = new QHBoxLayout(bar);
+    buttons->setObjectName(QStringLiteral("horizontalLayout"));
+    buttons->setSpacing(6);
+    buttons->setContentsMargins(5, 0, 5, 0);
+    m_pBtnImport = Button("m_pBtnImport", "Import", bar);
+    m_pBtnImport->setIcon(QIcon(QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/Add.png")));
+    m_pBtnModify = Button("m_pBtnModify", "Modify", bar);
+    m_pBtnDelete = Button("m_pBtnDelete", "Delete", bar);
+    m_pBtnConfig = Button("m_pBtnConfig", "Config", bar);
+    buttons->addWidget(m_pBtnImport);
+    buttons->addWidget(m_pBtnModify);
+    buttons->addWidget(m_pBtnDelete);
+    buttons->addWidget(m_pBtnConfig);
+    buttons->addItem(new QSpacerItem(5, 30, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pSearchEdit = new OrkaGUIToolkit::CFilterLineEdit(bar);
+    m_pSearchEdit->setObjectName(QStringLiteral("m_pSearchEdit"));
+    m_pSearchEdit->setMinimumWidth(150);
+    m_pSearchEdit->setMaximumWidth(250);
+    m_pSearchEdit->setFixedHeight(24);
+    const QString images = QStringLiteral(":/Orka6300/LineEdit/Images/Public/Control/LineEdit/");
+    m_pSearchEdit->setStyleSheet(QStringLiteral("QLineEdit{border-image:url(%1SearchEdit.png);} "
+                                                "QLineEdit:hover{border-image:url(%1SearchEditHover.png);} "
+                                                "QLineEdit:disabled{border-image:url(%1SearchEditDisable.png);}")
+                                     .arg(images));
+    buttons->addWidget(m_pSearchEdit);
+    head->addWidget(bar);
+    rightGrid->addLayout(head, 0, 0);
+    m_pCameraTableView = new CDragableTableView(right);
+    m_pCameraTableView->setObjectName(QStringLiteral("m_pCameraTableView"));
+    m_pCameraTableView->setFrameShape(QFrame::NoFrame);
+    m_pCameraTableView->setLineWidth(0);
+    rightGrid->addWidget(m_pCameraTableView, 1, 0);
+    groupGrid->addWidget(right, 0, 1);
+    m_pTabWidget->addTab(group, FormText("Group"));
+
+    setTabOrder(m_pBtnImport, m_pBtnModify);
+    setTabOrder(m_pBtnModify, m_pBtnDelete);
+    setTabOrder(m_pBtnDelete, m_pBtnConfig);
+    setTabOrder(m_pBtnConfig, m_pSearchEdit);
+    m_pTabWidget->setCurrentIndex(1);
+    m_pStackedWidget->setCurrentIndex(0);
+}
+
+QString CResourceMgr::GetID() { return QStringLiteral("ResourceManagement"); }
+QString CResourceMgr::GetTitle() { return tr("Device Management"); }
+QString CResourceMgr::GetDescription()
+{
+    return tr("Server resources management and import, export, modify, configure of the group resources.");
+}
+QPixmap CResourceMgr::GetControlPanelIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/ResourceManagement.png"));
+}
+QString CResourceMgr::GetNavigateTitle() { return tr("Device Management"); }
+QPixmap CResourceMgr::GetNavigateIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/DeviceManagement.png"));
+}
+QString CResourceMgr::GetMenuTitle() { return tr("Device Management"); }
+QPixmap CResourceMgr::GetMenuIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/ResourceManagement.png"));
+}
+QWidget* CResourceMgr::GetWidget() { return this; }
+
+void CResourceMgr::HideTabBar()
+{
+    m_pTabWidget->setStyleSheet(QStringLiteral("OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }"));
+}
+
+void CResourceMgr::ShowTabBar()
+{
+    m_pTabWidget->setStyleSheet(TabStyleSheet());
+}
+
+int CResourceMgr::CurrentTab() const
+{
+    return m_pTabWidget->currentIndex();
+}
+
+void CResourceMgr::SetCurrentTab(int index)
+{
+    m_pTabWidget->setCurrentIndex(index);
+    OnCurrentTabChanged(index);
+}
+
+void CResourceMgr::SetAddDeviceTypeVisible(bool show)
+{
+    m_pFrameDeviceResource->SetAddDeviceTypeVisible(show);
+}
+
+void CResourceMgr::SetTabIcons(bool serverCurrent)
+{
+    m_pTabWidget->setTabIcon(0, TreeIcon(serverCurrent ? "ServerHover.png" : "TabServer.png"));
+    m_pTabWidget->setTabIcon(1, TreeIcon(serverCurrent ? "TabGroup.png" : "GroupHover.png"));
+}
+
+void CResourceMgr::ShowPluginPage(int n)
+{
+    m_pStackedWidget->setCurrentIndex(n + 2);
+}
+
+void CResourceMgr::OnCurrentTabChanged(int index)
+{
+    if (index == 1) {
+        SetTabIcons(false);
+        m_pStackedWidget->setCurrentIndex(1);
+        return;
+    }
+    SetTabIcons(true);
+    if (m_lastDeviceTypeIndex.isValid()) {
+        const QModelIndex last = m_lastDeviceTypeIndex;
+        OnSignalShowDeviceFram(&last);
+    } else {
+        ShowPluginPage(0);
+    }
+}
+
+void CResourceMgr::OnSignalShowDeviceFram(const QModelIndex* index)
+{
+    if (index == nullptr)
+        return;
+    m_lastDeviceTypeIndex = *index;
+    m_pFrameDeviceResource->SetHelpText(QString());
+    QModelIndex top = *index;
+    while (top.parent().isValid())
+        top = top.parent();
+    if (top.data(kDeviceTypeRole).toInt() == AddDeviceTypeRow && top.data(kDeviceTypeRole).isValid()) {
+        CAddDeviceTypeDlg dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_pFrameDeviceResource->Refresh();
+        m_pFrameDeviceResource->SelectFirstItem();
+        return;
+    }
+    const int code = m_pFrameDeviceResource->GetDeviceType(top);
+    QString help;
+    QWidget* page = nullptr;
+    switch (PageOfDeviceType(code)) {
+    case ServerPage::EncodeDevices:
+        help = tr("You can add EncodeDevice: DVR/DVS/NVR/IPC/IPD/Orka-6300 TOLVA/Orka-6300 EncodeCard server");
+        page = m_pEncodeDevicePage;
+        break;
+    case ServerPage::DecodeDevices:
+        help = tr("You can add DecodeDevice: Decoder/Orka-6300 DecodeCard server");
+        page = m_pDecodeDevicePage;
+        break;
+    case ServerPage::CascadingServers:
+        help = tr("You can add CascadingServer: ") + tr("Orka-6300 cascading server");
+        page = m_pCascadingServerPage;
+        break;
+    case ServerPage::NvrServers:
+        help = tr("You can add NVR: CVR/Orka-6300 NVR");
+        page = m_pNVRManage;
+        break;
+    case ServerPage::StreamMediaServers:
+        help = tr("Stream Media Server: Transmitting real-time audio and video streaming, reduce device network "
+                  "pressure");
+        page = m_pSMSManage;
+        break;
+    case ServerPage::None:
+        return;
+    }
+    m_pFrameDeviceResource->SetHelpText(help);
+    if (page != nullptr)
+        m_pStackedWidget->setCurrentWidget(page);
+    if (code == CascadingServerType && m_pCascadingServerPage != nullptr) {
+        std::vector<IClientManagerPluginAPI*> plugins;
+        GetManagerPlugins(plugins);
+        for (IClientManagerPluginAPI* plugin : plugins) {
+            IManagerResourcePage* object = plugin->GetResourcePage();
+            if (object != nullptr && object->GetWidget() == m_pCascadingServerPage) {
+                object->ShowItem(index);
+                break;
+            }
+        }
+    }
+}
+
+QString CResourceMgr::GroupTitle(int child, const QString& groupName) const
+{
+    if (child < 0)
+        return tr("Resources of Group %1").arg(groupName);
+    return m_resourceKind == 1 ? tr("Alarm Input Resources of Group %1").arg(groupName)
+                               : tr("Encode Channel Resources of Group %1").arg(groupName);
+}
+
+void CResourceMgr::OnGroupResourceItemClicked(unsigned int groupId, int child)
+{
+    m_pLabelTitle->clear();
+    if (static_cast<int>(groupId) == -1)
+        return;
+    m_pGroupListModel->RemoveAllModels();
+    const QModelIndexList hits = m_pGroupMgrModel->match(m_pGroupMgrModel->index(0, 0), GroupIDRole, groupId, 1,
+                                                         Qt::MatchExactly);
+    if (hits.isEmpty())
+        return;
+    const QModelIndex group = hits.first();
+    const QString name = group.data(GroupNameRole).toString();
+    if (child == -1) {
+        m_pLabelTitle->setText(GroupTitle(-1, name));
+        m_resourceKind = 0;
+        for (int row = 0; row < m_pGroupMgrModel->rowCount(group); ++row) {
+            if (CGroupElementListModel* list = m_pGroupMgrModel->GetElementListModel(m_pGroupMgrModel->index(row, 0, group)))
+                m_pGroupListModel->AddModel(list);
+        }
+    } else {
+        m_resourceKind = ResourceKindOfChild(child, m_resourceKind);
+        const QModelIndex node = m_pGroupMgrModel->index(m_resourceKind, 0, group);
+        if (!node.isValid())
+            return;
+        m_pLabelTitle->setText(GroupTitle(child, name));
+        if (CGroupElementListModel* list = m_pGroupMgrModel->GetElementListModel(node))
+            m_pGroupListModel->AddModel(list);
+    }
+    m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(0, 0));
+    UpdateButtonState();
+}
+
+void CResourceMgr::OnModelDataChanged(const QModelIndex& topLeft, const QModelIndex&)
+{
+    if (!topLeft.isValid() || topLeft.parent().isValid() || !topLeft.data(GroupIDRole).isValid())
+        return;
+    QModelIndex shown = m_pGroupResMgr->CurrentIndex();
+    const bool child = shown.parent().isValid();
+    if (child)
+        shown = shown.parent();
+    if (!shown.isValid() || shown.data(GroupIDRole).toUInt() != topLeft.data(GroupIDRole).toUInt())
+        return;
+    const QString title = GroupTitle(child ? m_resourceKind : -1, topLeft.data(GroupNameRole).toString());
+    if (m_pLabelTitle->text() != title)
+        m_pLabelTitle->setText(title);
+}
+
+QModelIndexList CResourceMgr::SelectedRows() const
+{
+    QModelIndexList rows = m_pCameraTableView->selectionModel()->selectedRows(0);
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return rows;
+}
+
+void CResourceMgr::UpdateButtonState()
+{
+    const QModelIndexList rows = m_pCameraTableView->selectionModel()->selectedRows(0);
+    const QModelIndex current = m_pCameraTableView->currentIndex();
+    const int kind = current.isValid() ? current.sibling(current.row(), 0).data(ItemKindRole).toInt() : -1;
+    const ResourceButtons buttons =
+        ComputeResourceButtons(rows.size(), kind, Allowed(kGroupManagement, this, 0), kImportAvailable);
+    m_pBtnImport->setEnabled(buttons.import);
+    m_pBtnModify->setEnabled(buttons.modify);
+    m_pBtnDelete->setEnabled(buttons.remove);
+    m_pBtnConfig->setEnabled(buttons.config);
+    m_pGroupResMgr->SetOperateEnabled(buttons.groupEditing);
+}
+
+void CResourceMgr::OnSlotSelectionChanged(const QItemSelection&, const QItemSelection&)
+{
+    UpdateButtonState();
+}
+
+void CResourceMgr::OnImportBtnClicked()
+{
+    ShowImportDialog();
+}
+
+void CResourceMgr::ShowImportDialog()
+{
+    if (!kImportAvailable || !Allowed(kGroupManagement, this, 1))
+        return;
+    // On the tab of the kind shown, with the shown group current.
+    CImportResourceDialog dialog(this, m_resourceKind == 1 ? 1 : 0);
+    QModelIndex shown = m_pGroupResMgr->CurrentIndex();
+    if (shown.parent().isValid())
+        shown = shown.parent();
+    if (shown.isValid() && shown.data(GroupIDRole).isValid())
+        dialog.SelectGroup(shown.data(GroupIDRole).toUInt());
+    dialog.exec();
+}
+
+void CResourceMgr::OnModifyBtnClicked()
+{
+    const QModelIndex current = m_pCameraTableView->currentIndex();
+    if (current.isValid())
+        Modify(current.sibling(current.row(), 0));
+}
+
+void CResourceMgr::OnCameraTableViewDoubleClicked(const QModelIndex& index)
+{
+    if (index.isValid())
+        Modify(index.sibling(index.row(), 0));
+}
+
+void CResourceMgr::Modify(const QModelIndex& row)
+{
+    switch (row.data(ItemKindRole).toInt()) {
+    case CameraResource:
+        ModifyCamera(row);
+        break;
+    case DecodeOutputResource:
+        ModifyDecodeOutput(row);
+        break;
+    case AlarmInputResource:
+        ModifyAlarmInput(row);
+        break;
+    default:
+        break;
+    }
+}
+
+void CResourceMgr::ModifyCamera(const QModelIndex& row)
+{
+    const QVariant id = row.data(CameraIDRole);
+    if (!id.isValid() || id.toInt() == -1)
+        return;
+    const CGroupMgrInterface::CameraRef camera = m_pGroupMgrModel->GetCameraByIndex(row);
+    if (!camera)
+        return;
+    CModifyCameraDlg dialog(this);
+    dialog.SetTitle(tr("Modify Camera"));
+    dialog.SetName(row.data(Qt::DisplayRole).toString());
+    dialog.SetCamera(camera);
+    // The dialog writes the connection itself; a rename needs the right.
+    if (dialog.exec() != QDialog::Accepted || !Allowed(kGroupManagement, this, 0))
+        return;
+    if (!dialog.GetName().isEmpty())
+        m_pGroupMgrModel->ModifyCamera(id.toInt(), dialog.GetName());
+}
+
+void CResourceMgr::ModifyAlarmInput(const QModelIndex& row)
+{
+    if (!Allowed(kGroupManagement, this, 1))
+        return;
+    const QVariant id = row.data(AlarmInputIDRole);
+    if (!id.isValid() || id.toInt() == -1)
+        return;
+    CInputInfoDlg dialog(this);
+    dialog.SetTitle(tr("Modify Alarm Input"));
+    dialog.SetInputText(row.data(Qt::DisplayRole).toString());
+    if (dialog.exec() == QDialog::Accepted && !dialog.GetInputText().isEmpty())
+        m_pGroupMgrModel->ModifyAlarmInput(id.toInt(), dialog.GetInputText());
+}
+
+void CResourceMgr::ModifyDecodeOutput(const QModelIndex& row)
+{
+    if (!Allowed(kGroupManagement, this, 1))
+        return;
+    const QVariant id = row.data(DecodeOutputIDRole);
+    if (!id.isValid() || id.toInt() == -1)
+        return;
+    CInputInfoDlg dialog(this);
+    dialog.SetTitle(tr("Modify Decode Output"));
+    dialog.SetInputText(row.data(Qt::DisplayRole).toString());
+    if (dialog.exec() == QDialog::Accepted && !dialog.GetInputText().isEmpty())
+        m_pGroupMgrModel->ModifyDecodeOutput(id.toInt(), dialog.GetInputText());
+}
+
+void CResourceMgr::OnDeleteBtnClicked()
+{
+    const QModelIndexList rows = SelectedRows();
+    if (rows.isEmpty())
+        return;
+    // The button follows the right; the right is checked again where it acts.
+    if (!Allowed(kGroupManagement, this, 1))
+        return;
+    const int next = RowAfterDelete(rows.first().row());
+    QList<QPersistentModelIndex> targets;
+    for (const QModelIndex& row : rows)
+        targets << QPersistentModelIndex(row);
+    for (int i = targets.size() - 1; i >= 0; --i) {
+        const QModelIndex row = targets[i];
+        switch (row.data(ItemKindRole).toInt()) {
+        case CameraResource:
+            DeleteCamera(row);
+            break;
+        case DecodeOutputResource:
+            DeleteDecodeOutput(row);
+            break;
+        case AlarmInputResource:
+            DeleteAlarmInput(row);
+            break;
+        default:
+            break;
+        }
+    }
+    m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(next, 0));
+}
+
+void CResourceMgr::DeleteCamera(const QModelIndex& row)
+{
+    const QVariant id = row.data(CameraIDRole);
+    if (id.isValid() && id.toInt() != -1)
+        m_pGroupMgrModel->DeleteCamera(id.toInt());
+}
+
+void CResourceMgr::DeleteAlarmInput(const QModelIndex& row)
+{
+    const QVariant id = row.data(AlarmInputIDRole);
+    if (id.isValid() && id.toInt() != -1)
+        m_pGroupMgrModel->DeleteAlarmInput(id.toInt());
+}
+
+void CResourceMgr::DeleteDecodeOutput(const QModelIndex& row)
+{
+    const QVariant id = row.data(DecodeOutputIDRole);
+    if (id.isValid() && id.toInt() != -1)
+        m_pGroupMgrModel->DeleteDecodeOutput(id.toInt());
+}
+
+void CResourceMgr::OnConfigBtnClicked()
+{
+    const QModelIndexList rows = SelectedRows();
+    if (rows.size() != 1)
+        return;
+    const QModelIndex source = m_pFilterProxyModel->mapToSource(rows.first());
+    switch (rows.first().data(ItemKindRole).toInt()) {
+    case CameraResource:
+        ConfigDeviceOf(m_pGroupMgrModel->GetCameraByIndex(source), this);
+        break;
+    case DecodeOutputResource:
+        ConfigDeviceOf(m_pGroupMgrModel->GetDecodeOutputByIndex(source), this);
+        break;
+    case AlarmInputResource:
+        ConfigDeviceOf(m_pGroupMgrModel->GetAlarmInputByIndex(source), this);
+        break;
+    default:
+        break;
+    }
+}
+
+void CResourceMgr::OnSearchGroup(const QString& text)
+{
+    m_pFilterProxyModel->SetCoustomFilter(QRegExp(text.trimmed(), Qt::CaseInsensitive, QRegExp::FixedString));
+    m_pFilterProxyModel->setFilterRegExp(QRegExp());
+    m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(0, 0));
+}
+
+void CResourceMgr::OnSortCameraTable(int column)
+{
+    m_pFilterProxyModel->setSortRole(column == 1 ? AddressSortRole : Qt::DisplayRole);
+}
+
+void CResourceMgr::OnUserLogin()
+{
+    UpdateButtonState();
+    std::vector<IClientManagerPluginAPI*> plugins;
+    GetManagerPlugins(plugins);
+    for (IClientManagerPluginAPI* plugin : plugins) {
+        if (IManagerResourcePage* page = plugin->GetResourcePage())
+            page->OnUserLogin();
+    }
+    m_pNVRManage->UpdateButtonState();
+    m_pSMSManage->UpdateButtonState();
+}
+
+} // namespace Orka6300

@@ -1,0 +1,145 @@
+#pragma once
+
+// The "Device Management" module: the Server tab with the device-type tree
+// and the management page of the chosen type (the manager plug-ins' device
+// pages, the storage and stream media server pages), and the Group tab with
+// the group tree and the resources of the chosen group.
+
+#include <QItemSelection>
+#include <QModelIndex>
+#include <QPointer>
+
+#include "ui/MainWindow/BaseFrame.h"
+#include "ui/MainWindow/Title/Guide/GuidePage.h"
+
+class QLabel;
+class QStackedWidget;
+class QTableView;
+class CDeviceResourceMgr;
+class CGroupResourceMgr;
+class CGroupMgrModel;
+class CGroupListModel;
+class CNVRManage;
+class CSMSManage;
+
+namespace OrkaGUIToolkit {
+class CFilterLineEdit;
+class CMutilColumnFilterProxyModel;
+class CPushButton;
+class CTabWidget;
+} // namespace OrkaGUIToolkit
+
+namespace Orka6300 {
+
+class CResourceMgr : public CBaseFrame, public IGuidePage
+{
+    Q_OBJECT
+
+public:
+    explicit CResourceMgr(QWidget* parent = nullptr);
+    ~CResourceMgr() override;
+
+    QString GetID() override;
+    QString GetTitle() override;
+    QString GetDescription() override;
+    QPixmap GetControlPanelIcon() override;
+    QString GetNavigateTitle() override;
+    QPixmap GetNavigateIcon() override;
+    QString GetMenuTitle() override;
+    QPixmap GetMenuIcon() override;
+    QWidget* GetWidget() override;
+    void OnCreated() override {}
+    void OnTabShown() override {}
+    void OnTabRemoved() override {}
+    void OnUserLogin() override;
+    bool IsBusy() override { return false; }
+    void StopBusy() override {}
+    QString GetBusyText() override { return QString(); }
+    void ReleaseWidget() override {}
+
+    // What the first-use guide drives while it embeds the page.
+    void HideTabBar() override;
+    void ShowTabBar() override;
+    int CurrentTab() const override;
+    void SetCurrentTab(int index) override;
+    void SetAddDeviceTypeVisible(bool show) override;
+
+    // The normal tab style sheet.
+    static QString TabStyleSheet();
+
+    // The parts tests drive.
+    OrkaGUIToolkit::CTabWidget* TabWidget() const { return m_pTabWidget; }
+    CDeviceResourceMgr* DeviceResourceMgr() const { return m_pFrameDeviceResource; }
+    CGroupResourceMgr* GroupResourceMgr() const { return m_pGroupResMgr; }
+    QStackedWidget* StackedWidget() const { return m_pStackedWidget; }
+    QTableView* ResourceTable() const { return m_pCameraTableView; }
+    QLabel* TitleLabel() const { return m_pLabelTitle; }
+    OrkaGUIToolkit::CPushButton* ImportButton() const { return m_pBtnImport; }
+    OrkaGUIToolkit::CPushButton* ModifyButton() const { return m_pBtnModify; }
+    OrkaGUIToolkit::CPushButton* DeleteButton() const { return m_pBtnDelete; }
+    OrkaGUIToolkit::CPushButton* ConfigButton() const { return m_pBtnConfig; }
+    OrkaGUIToolkit::CFilterLineEdit* SearchEdit() const { return m_pSearchEdit; }
+    CNVRManage* NVRManage() const { return m_pNVRManage; }
+    CSMSManage* SMSManage() const { return m_pSMSManage; }
+    QWidget* EncodeDevicePage() const { return m_pEncodeDevicePage; }
+    int ResourceKind() const { return m_resourceKind; }
+
+private slots:
+    void OnCurrentTabChanged(int index);
+    void OnSignalShowDeviceFram(const QModelIndex* index);
+    void OnImportBtnClicked();
+    void OnModifyBtnClicked();
+    void OnDeleteBtnClicked();
+    void OnConfigBtnClicked();
+    void OnSearchGroup(const QString& text);
+    void OnGroupResourceItemClicked(unsigned int groupId, int child);
+    void OnSlotSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void OnCameraTableViewDoubleClicked(const QModelIndex& index);
+    void OnSortCameraTable(int column);
+    void OnModelDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
+private:
+    void BuildForm();
+    void ShowPluginPage(int n);
+    void UpdateButtonState();
+    void ShowImportDialog();
+    void Modify(const QModelIndex& row);
+    void ModifyCamera(const QModelIndex& row);
+    void ModifyAlarmInput(const QModelIndex& row);
+    void ModifyDecodeOutput(const QModelIndex& row);
+    void DeleteCamera(const QModelIndex& row);
+    void DeleteAlarmInput(const QModelIndex& row);
+    void DeleteDecodeOutput(const QModelIndex& row);
+    void SetTabIcons(bool serverCurrent);
+    QString GroupTitle(int child, const QString& groupName) const;
+    // Column 0 of the table's selected rows, as source rows of the list model, ascending.
+    QModelIndexList SelectedRows() const;
+
+    // Persistent: the tree gains and loses rows while the page lives.
+    QPersistentModelIndex m_lastDeviceTypeIndex;
+    int m_resourceKind = 0;
+    CGroupMgrModel* m_pGroupMgrModel = nullptr;
+    CGroupListModel* m_pGroupListModel = nullptr;
+    OrkaGUIToolkit::CMutilColumnFilterProxyModel* m_pFilterProxyModel = nullptr;
+    CNVRManage* m_pNVRManage = nullptr;
+    CSMSManage* m_pSMSManage = nullptr;
+    QWidget* m_pEncodeDevicePage = nullptr;
+    QWidget* m_pDecodeDevicePage = nullptr;
+    QWidget* m_pCascadingServerPage = nullptr;
+    // Pages the plug-ins own: taken out again before the module goes.
+    QList<QPointer<QWidget>> m_pluginPages;
+
+    OrkaGUIToolkit::CTabWidget* m_pTabWidget = nullptr;
+    CDeviceResourceMgr* m_pFrameDeviceResource = nullptr;
+    QStackedWidget* m_pStackedWidget = nullptr;
+    CGroupResourceMgr* m_pGroupResMgr = nullptr;
+    QLabel* m_pLabelTitle = nullptr;
+    OrkaGUIToolkit::CPushButton* m_pBtnImport = nullptr;
+    OrkaGUIToolkit::CPushButton* m_pBtnModify = nullptr;
+    OrkaGUIToolkit::CPushButton* m_pBtnDelete = nullptr;
+    OrkaGUIToolkit::CPushButton* m_pBtnConfig = nullptr;
+    OrkaGUIToolkit::CFilterLineEdit* m_pSearchEdit = nullptr;
+    QTableView* m_pCameraTableView = nullptr;
+};
+
+} // namespace Orka6300

@@ -1,0 +1,196 @@
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+
+#include "UiDataController/ItemRoles.h"
+#include "ui/DeviceManagement/Widgets/DragStart.h"
+
+using DeviceManagement::TreeRow;
+
+TreeRow GroupTreeRowOf(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return TreeRow::None;
+    return index.parent().isValid() ? TreeRow::Member : TreeRow::Group;
+}
+
+// The tree's base hides the header and draws the rows' buttons (the hosts' delete mark).
+CGroupTreeView::CGroupTreeView(QWidget* parent) : CExpandTreeView(parent) {}
+
+void CGroupTreeView::SetDragEnabled(bool enabled)
+{
+    setDragEnabled(enabled);
+}
+
+void CGroupTreeView::SetMultiSelection(bool multi)
+{
+    setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void CGroupTreeView::RecordPress(const QPoint& pos)
+{
+    m_dragStartPos = pos;
+    m_pressIndex = indexAt(pos);
+}
+
+void CGroupTreeView::ClearSelection()
+{
+    if (QItemSelectionModel* selection = selectionModel()) {
+        selection->clearSelection();
+        selection->clearCurrentIndex();
+    }
+}
+
+void CGroupTreeView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex pressed = indexAt(event->pos());
+    const QModelIndex current = currentIndex();
+    DeviceManagement::TreePress press;
+    press.modifiers = event->modifiers();
+    press.button = event->button();
+    press.pressed = GroupTreeRowOf(pressed);
+    press.current = GroupTreeRowOf(current);
+    press.sameParentAsCurrent = pressed.isValid() && pressed.parent() == current.parent();
+    press.sameParentAsRecorded = pressed.isValid() && pressed.parent() == m_pressIndex.parent();
+    press.extendedSelection = selectionMode() == QAbstractItemView::ExtendedSelection;
+    const DeviceManagement::PressAction action = DeviceManagement::GroupTreePress(press);
+
+    if (action.record)
+        RecordPress(event->pos());
+    if (action.clearSelection)
+        ClearSelection();
+    if (action.selectGroupRange && selectionModel() != nullptr) {
+        const int from = std::min(current.row(), pressed.row());
+        const int to = std::max(current.row(), pressed.row());
+        QItemSelection range(model()->index(from, 0), model()->index(to, 0));
+        selectionModel()->select(range, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    if (action.toggleRow && selectionModel() != nullptr) {
+        selectionModel()->setCurrentIndex(pressed, QItemSelectionModel::NoUpdate);
+        selectionModel()->select(pressed, selectionModel()->isSelected(pressed)
+                                              ? QItemSelectionModel::Deselect
+                                              : QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    if (action.standard)
+        CExpandTreeView::mousePressEvent(event);
+}
+
+void CGroupTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // No standard handling: a double click does not open or close a group.
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        emit SignalItemDoubleClicked(index);
+}
+
+void CGroupTreeView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!IsDragMove(this, event, m_dragStartPos))
+        return;
+    const QModelIndex dragged = indexAt(m_dragStartPos);
+    auto* standardModel = qobject_cast<QStandardItemModel*>(model());
+    if (!dragged.isValid() || standardModel == nullptr)
+        return;
+    const QStandardItem* item = standardModel->itemFromIndex(dragged);
+    if (item == nullptr || !item->isDragEnabled())
+        return;
+    const TreeRow row = GroupTreeRowOf(dragged);
+    const QString pixmap = DeviceManagement::GroupTreeDragPixmap(
+        row, dragged.data(UiDataController::ItemKindRole).toInt(), m_groupDragEnabled);
+    if (pixmap.isEmpty())
+        return;
+    if (row == TreeRow::Group)
+        collapseAll(); // groups are reordered among closed rows
+    auto* data = new QMimeData;
+    data->setData(m_mimeFormat, QByteArray());
+    RunMoveDrag(this, data, pixmap);
+}
+
+void CGroupTreeView::keyPressEvent(QKeyEvent* event)
+{
+    if (DeviceManagement::IsBlockedTreeKey(event->key(), event->modifiers())) {
+        event->ignore();
+        return;
+    }
+    CExpandTreeView::keyPressEvent(event);
+}
+
+void CGroupTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        emit SignalItemRightClicked(index);
+}
+
+void CGroupTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(m_mimeFormat))
+        event->acceptProposedAction();
+}
+
+void CGroupTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_mimeFormat.isEmpty() || !event->mimeData()->hasFormat(m_mimeFormat))
+        return;
+    const QModelIndex target = indexAt(event->pos());
+    const QModelIndex source = indexAt(m_dragStartPos);
+    if (target.isValid() && !target.parent().isValid() && target.row() == 0 &&
+        GroupTreeRowOf(source) == TreeRow::Member)
+        return;
+    const QRect rect = visualRect(target);
+    QPoint pos = event->pos();
+    pos.setY(DeviceManagement::DropIndicatorY(rect.y(), rect.height(), pos.y()));
+    // The indicator always lies between rows.
+    QDragMoveEvent between(pos, event->dropAction(), event->mimeData(), event->mouseButtons(),
+                           event->keyboardModifiers());
+    CExpandTreeView::dragMoveEvent(&between);
+    if (between.isAccepted())
+        event->accept(between.answerRect());
+    else
+        event->ignore(between.answerRect());
+    event->setDropAction(between.dropAction());
+}
+
+DeviceManagement::DropTarget CGroupTreeView::DropTargetAt(const QPoint& pos) const
+{
+    DeviceManagement::DropTarget t;
+    const QModelIndex index = indexAt(pos);
+    const QRect rect = index.isValid() ? visualRect(index) : QRect(0, 0, 0, 0);
+    t.row = GroupTreeRowOf(index);
+    t.rowNumber = index.row();
+    t.upper = DeviceManagement::IsUpperHalf(rect.y(), rect.height(), pos.y());
+    if (t.row == TreeRow::Member) {
+        t.parentRow = index.parent().row();
+    } else if (t.row == TreeRow::Group) {
+        t.expanded = isExpanded(index);
+        t.memberCount = model()->rowCount(index);
+        if (index.row() > 0)
+            t.groupAboveMembers = model()->rowCount(model()->index(index.row() - 1, 0));
+    }
+    return t;
+}
+
+void CGroupTreeView::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasFormat(m_mimeFormat)) {
+        event->ignore();
+        return;
+    }
+    const DeviceManagement::DropTarget target = DropTargetAt(event->pos());
+    if (event->source() != this) {
+        if (const auto place = DeviceManagement::MemberDropPlace(target))
+            emit SignalDragDropFromOther(place->first, place->second);
+    } else {
+        const TreeRow dragged = GroupTreeRowOf(indexAt(m_dragStartPos));
+        if (const auto place = DeviceManagement::OwnDropPlace(dragged, target))
+            emit SignalDrop(place->first, place->second);
+    }
+    CExpandTreeView::dropEvent(event);
+}

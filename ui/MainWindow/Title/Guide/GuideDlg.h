@@ -1,0 +1,95 @@
+#pragma once
+
+// The first-use guide: a modal dialog that leads a new operator through
+// adding devices, building groups and the record schedule. It borrows the
+// device management module's page from the frame that shows it (the frame
+// keeps a picture meanwhile) and gives it back when it is destroyed.
+
+#include <array>
+
+#include <QPointer>
+#include <QStringList>
+
+#include "OrkaGUIToolkit/BaseDialog.h"
+
+class QFrame;
+class QLabel;
+class QStackedWidget;
+class CDrawLabel;
+class CGuideFrame;
+class CPicLabel;
+
+namespace OrkaGUIToolkit {
+class CPushButton;
+}
+
+namespace orka6300 {
+class IAbstractWidget;
+}
+
+namespace Orka6300 {
+
+class IGuidePage;
+
+class CGuideDlg : public OrkaGUIToolkit::CBaseDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CGuideDlg(QWidget* parent = nullptr);
+    ~CGuideDlg() override;
+
+    int CurrentPage() const { return m_currentPage; }
+    // The device management page while the guide holds it, else null.
+    QWidget* GetResourcePage() const { return m_pResMgrFrame.data(); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void OnGuidClose();
+    void OnEnterResConfig();
+    void OnBackPage();
+    void OnNextPage();
+    void OnStatusBtnClicked();
+    void OnHomePage();
+    void OnAClicked();
+    void OnBClicked();
+    void OnCClicked();
+
+private:
+    void BuildForm();
+    void TakeResourcePage();
+    void GiveBackResourcePage();
+    void ShowPage(int page);
+    void GoTo(int page);
+    void LeaveCurrentPage();
+    void SelectFeature(int index);
+
+    // The form.
+    QStackedWidget* pSwitchWidget = nullptr;
+    CGuideFrame* pHomePageFrame = nullptr;
+    CDrawLabel* pDescriptionLabel = nullptr;
+    QFrame* pPhotoFrame = nullptr;
+    std::array<CPicLabel*, 3> m_pictureLabels{};
+    QFrame* m_pStepFrame = nullptr;
+    std::array<QLabel*, 5> m_markLabels{};
+    std::array<QLabel*, 3> m_stepInfoLabels{};
+    QStackedWidget* pGuideWidget = nullptr;
+    QWidget* m_pRecordSchedulePage = nullptr;
+    QFrame* m_pCtrlFrame = nullptr;
+    OrkaGUIToolkit::CPushButton* pBackBtn = nullptr;
+    OrkaGUIToolkit::CPushButton* pHomeBtn = nullptr;
+    OrkaGUIToolkit::CPushButton* pNextBtn = nullptr;
+    OrkaGUIToolkit::CPushButton* pLinkBtn = nullptr;
+    OrkaGUIToolkit::CPushButton* pStatusBtn = nullptr;
+
+    QPointer<QWidget> m_pResMgrFrame;
+    orka6300::IAbstractWidget* m_pResMgrModule = nullptr;
+    IGuidePage* m_pGuidePage = nullptr;
+    int m_currentPage = 0;
+    int m_savedTab = -1;
+    QStringList m_pictures;
+};
+
+} // namespace Orka6300
