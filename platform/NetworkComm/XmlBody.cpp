@@ -521,32 +521,27 @@ namespace {
 // (controls other than tab and line ends) become U+FFFD.
 void AppendEscaped(std::string& out, const std::string& text)
 {
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
+    // Runs of plain characters go in at once: large lists are mostly those.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const char* replacement = nullptr;
         switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\t':
-        case '\n':
-            out += ch;
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
+        case '&': replacement = "&amp;"; break;
+        case '<': replacement = "&lt;"; break;
+        case '>': replacement = "&gt;"; break;
+        case '\r': replacement = "&#13;"; break;
         default:
-            if (c < 0x20 || c == 0x7f)
-                out += "\xEF\xBF\xBD";
-            else
-                out += ch;
+            if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f)
+                replacement = "\xEF\xBF\xBD";
         }
+        if (replacement == nullptr)
+            continue;
+        out.append(text, run, i - run);
+        out += replacement;
+        run = i + 1;
     }
+    out.append(text, run, std::string::npos);
 }
 
 class CWriter
@@ -643,6 +638,7 @@ template <class T>
 std::string WriteListRoot(const XmlList<T>& list)
 {
     std::string out(kDeclaration);
+    out.reserve(256 + list.Size() * 256);
     CWriter writer(out);
     writer.List(Names<T>::list, Names<T>::root, list);
     out += '\n';

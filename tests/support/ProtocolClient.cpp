@@ -68,8 +68,11 @@ Reply CProtocolClient::Send(const std::string& method, const std::string& target
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         reply.status = static_cast<int>(status);
+        // Only a status document is read here; objects are the caller's.
+        const std::size_t root = reply.body.find("<ResponseStatus>");
         std::string reason;
-        networkcomm::xmlbody::ReadStatus(reply.body, reply.doc, reason);
+        if (root != std::string::npos && root < 64)
+            networkcomm::xmlbody::ReadStatus(reply.body, reply.doc, reason);
     }
     curl_slist_free_all(headers);
     return reply;

@@ -292,12 +292,13 @@ TEST_P(ProtocolHttpTest, SlowClientsDoNotHoldOthers)
     std::vector<net::ip::tcp::socket> slow;
     for (int i = 0; i < 8; ++i) {
         slow.emplace_back(io);
-        slow.back().connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"),
-                                                   static_cast<unsigned short>(FrontPort())));
+        slow.back().connect(
+            net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(FrontPort())));
         // Half a TLS record, or half a request.
-        net::write(slow.back(), net::buffer(GetParam() == Transport::Tls
-                                                ? std::string("\x16\x03\x01\x02")
-                                                : std::string("POST /PSIA/Custom/Groups HTTP/1.1\r\nContent-Length: 50\r\n")));
+        net::write(slow.back(),
+                   net::buffer(GetParam() == Transport::Tls
+                                   ? std::string("\x16\x03\x01\x02")
+                                   : std::string("POST /PSIA/Custom/Groups HTTP/1.1\r\nContent-Length: 50\r\n")));
     }
     CProtocolClient client(Base(), Pinned());
     const std::string admin = client.Login("admin", kAdminPassword);

@@ -845,6 +845,10 @@ TEST(XmlBodyTest, EveryFamilyReadsBackWhatItWrote)
     EXPECT_EQ("4294967295", c.streamMediaServer.Data());
     EXPECT_EQ(5, c.index.Data());
     EXPECT_EQ("Second", readList.Items()[1].name.Data());
+    // A carriage return survives; a control character XML cannot carry becomes U+FFFD.
+    groups::XmlGroup odd;
+    ASSERT_TRUE(xmlbody::Read(xmlbody::Write(Group("a\rb\x01" "c", 0)), odd, reason)) << reason;
+    EXPECT_EQ("a\rb\xEF\xBF\xBD" "c", odd.name.Data());
 
     security::XmlUser user;
     user.userID.SetData("2");

@@ -1,0 +1,295 @@
+// The remote protocol under load: the logic layer with the encoding-device
+// plug-in over a generated installation (1024 cameras on 64 recorders of 16
+// channels, dealt into 248 groups, so that the writers' groups fit under the
+// limit of 256), the protocol server on loopback and the web server in front
+// of it over TLS (in this process, with a certificate made for the run).
+//
+// `readers` clients read the group list with its cameras until `reads` reads
+// are answered, while `writers` clients create and delete groups (performed by
+// this thread, which plays the GUI thread). Figures: reads a second, median and
+// 99th-percentile latency of reads and writes, resident memory before and after.
+// Runs: through the web server over TLS, straight to the loopback server over
+// plain HTTP, and the plain baseline: the same reads as in-process calls of the
+// resource (handler and XML, no HTTP).
+//
+//   ProtocolBench [reads] [readers] [writers]   (100000 64 8)
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "Base/FileUtil.h"
+#include "Base/Log.h"
+#include "Base/MessageLoop.h"
+#include "Base/Singleton.h"
+#include "NetworkComm/NetworkCommSvr.h"
+#include "NetworkComm/XmlBody.h"
+#include "bench/common/Installation.h"
+#include "bench/common/ProcessStats.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/NetworkDataHub/NetworkDataHub.h"
+#include "tests/support/ProtocolClient.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
+#ifdef ORKA_WITH_WEBSERVER
+#include "WebServer/Certificate.h"
+#include "WebServer/Server.h"
+#endif
+
+namespace fs = std::filesystem;
+using namespace orka6300;
+using Clock = std::chrono::steady_clock;
+using protocoltest::CProtocolClient;
+
+namespace {
+
+const char kUser[] = "bench";
+const char kPassword[] = "Bench-Pass-77";
+const char kGroups[] = "/PSIA/Custom/Groups";
+
+double Percentile(std::vector<double>& values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t i = std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()));
+    return values[i];
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Figures
+{
+    double seconds = 0;
+    long reads = 0;
+    long readFailures = 0;
+    long writes = 0;
+    long writeFailures = 0;
+    std::vector<double> readMs;
+    std::vector<double> writeMs;
+    long beforeKB = 0;
+    long afterKB = 0;
+};
+
+// Readers and writers against base; this thread runs the GUI loop meanwhile.
+Figures Run(QCoreApplication& app, const std::string& base, const std::string& cert, long reads, int readers,
+            int writers)
+{
+    Figures f;
+    std::atomic<long> left(reads);
+    std::atomic<int> readersDone(0);
+    std::atomic<bool> stop(false);
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    // One read each first, so that memory is measured with every connection open.
+    std::atomic<int> warm(0);
+    for (int r = 0; r < readers; ++r) {
+        threads.emplace_back([&] {
+            CProtocolClient client(base, cert);
+            const std::string token = client.Login(kUser, kPassword);
+            client.Send("GET", kGroups, "", token);
+            ++warm;
+            while (warm < readers + writers)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::vector<double> latencies;
+            long failures = 0;
+            while (left.fetch_sub(1) > 0) {
+                const Clock::time_point t0 = Clock::now();
+                const int status = client.Send("GET", kGroups, "", token).status;
+                latencies.push_back(Ms(Clock::now() - t0));
+                if (status != 200)
+                    ++failures;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            f.readMs.insert(f.readMs.end(), latencies.begin(), latencies.end());
+            f.readFailures += failures;
+            ++readersDone;
+        });
+    }
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            CProtocolClient client(base, cert);
+            const std::string token = client.Login(kUser, kPassword);
+            ++warm;
+            std::vector<double> latencies;
+            long failures = 0;
+            for (long n = 0; !stop; ++n) {
+                networkcomm::groups::XmlGroup group;
+                group.name.SetData("bench-" + std::to_string(w) + "-" + std::to_string(n));
+                Clock::time_point t0 = Clock::now();
+                const protocoltest::Reply created =
+                    client.Send("POST", kGroups, networkcomm::xmlbody::Write(group), token);
+                latencies.push_back(Ms(Clock::now() - t0));
+                if (created.status != 200) {
+                    ++failures;
+                    continue;
+                }
+                t0 = Clock::now();
+                if (client.Send("DELETE", std::string(kGroups) + "/" + created.doc.newID, "", token).status != 200)
+                    ++failures;
+                latencies.push_back(Ms(Clock::now() - t0));
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            f.writeMs.insert(f.writeMs.end(), latencies.begin(), latencies.end());
+            f.writeFailures += failures;
+        });
+    }
+    while (warm < readers + writers)
+        app.processEvents(QEventLoop::AllEvents, 5);
+    f.beforeKB = BenchCommon::ResidentKB();
+    const Clock::time_point start = Clock::now();
+    while (readersDone < readers)
+        app.processEvents(QEventLoop::AllEvents, 5);
+    f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stop = true;
+    // Writers may wait for this thread: keep its loop going until they end.
+    std::atomic<bool> joined(false);
+    std::thread joiner([&] {
+        for (std::thread& t : threads)
+            t.join();
+        joined = true;
+    });
+    while (!joined)
+        app.processEvents(QEventLoop::AllEvents, 5);
+    joiner.join();
+    f.afterKB = BenchCommon::ResidentKB();
+    f.reads = static_cast<long>(f.readMs.size());
+    f.writes = static_cast<long>(f.writeMs.size());
+    return f;
+}
+
+void Print(const char* what, Figures& f)
+{
+    std::printf("%s\n", what);
+    std::printf("  reads: %ld in %.2f s = %.0f reads/s (goal: 2000); latency median %.1f ms, 99th percentile %.1f ms "
+                "(goal: < 50 ms); %ld failed\n",
+                f.reads, f.seconds, f.reads / f.seconds, Percentile(f.readMs, 0.5), Percentile(f.readMs, 0.99),
+                f.readFailures);
+    std::printf("  writes (create, delete): %ld = %.0f/s; latency median %.1f ms, 99th percentile %.1f ms; %ld "
+                "failed\n",
+                f.writes, f.writes / f.seconds, Percentile(f.writeMs, 0.5), Percentile(f.writeMs, 0.99),
+                f.writeFailures);
+    std::printf("  resident memory: %ld KiB before, %ld KiB after\n", f.beforeKB, f.afterKB);
+}
+
+// The baseline: the same reads as in-process calls of the resource.
+void Baseline(long reads, int threads, const std::string& token)
+{
+    std::atomic<long> left(reads);
+    std::vector<std::thread> workers;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back([&] {
+            networkcomm::HttpRequest request;
+            request.method = "GET";
+            request.target = kGroups;
+            request.token = token;
+            while (left.fetch_sub(1) > 0)
+                networkcomm::Dispatch(request);
+        });
+    for (std::thread& t : workers)
+        t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("baseline: the resource called in-process from %d threads (no HTTP): %ld reads in %.2f s = %.0f "
+                "reads/s\n",
+                threads, reads, seconds, reads / seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const long reads = argc > 1 ? std::max(1L, std::atol(argv[1])) : 100000;
+    const int readers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 64;
+    const int writers = argc > 3 ? std::max(0, std::atoi(argv[3])) : 8;
+
+    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-protocol-bench");
+    if (folder.empty())
+        return 1;
+    Installation::Shape shape;
+    shape.groups = 248;
+    std::string error;
+    if (!Installation::Generate(folder.string(), shape, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
+    Base::details::CLog::InitLog();
+    Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Start();
+    Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Start();
+    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
+    CNetworkDataHub hub;
+    Orka6300::CInitLogicalObject logic;
+    if (!logic.InitLogical(&hub)) {
+        std::fprintf(stderr, "the logic layer did not start\n");
+        return 1;
+    }
+    logic.LoadPlugins();
+    if (GetConfigManager()->GetUserConfig()->AddUser(kUser, kPassword, 0) == nullptr) {
+        std::fprintf(stderr, "no user for the benchmark\n");
+        return 1;
+    }
+    networkcomm::NetworkCommLimits limits;
+    limits.maxConnections = 1024;
+    networkcomm::NetworkCommSvr::SetLimits(limits);
+    int port = -1;
+    if (!networkcomm::NetworkCommSvr::Start(port)) {
+        std::fprintf(stderr, "the protocol server did not start\n");
+        return 1;
+    }
+    std::printf("installation: %d groups (and up to %d of the writers), %d cameras; %d readers, %d writers, %ld "
+                "reads a run\n",
+                shape.groups, writers, shape.recorders * shape.channelsPerRecorder, readers, writers, reads);
+
+#ifdef ORKA_WITH_WEBSERVER
+    {
+        WebServer::CertificateFiles files = WebServer::CertificateFilesIn(folder.string());
+        WebServer::CertificateSource source;
+        WebServer::Options options;
+        options.address = "127.0.0.1";
+        options.protocolPort = port;
+        options.certificateFile = files.certificate;
+        options.keyFile = files.key;
+        options.limits.connections = 1024;
+        WebServer::CServer web(options);
+        if (!WebServer::EnsureCertificate(files, source, error) || !web.Start(error)) {
+            std::fprintf(stderr, "the web server did not start: %s\n", error.c_str());
+            return 1;
+        }
+        Figures tls =
+            Run(app, "https://127.0.0.1:" + std::to_string(web.Port()), files.certificate, reads, readers, writers);
+        Print("TLS through the web server:", tls);
+        web.Stop();
+    }
+#else
+    std::printf("TLS through the web server: not in this build\n");
+#endif
+
+    const std::string loopback = "http://127.0.0.1:" + std::to_string(port);
+    Figures plain = Run(app, loopback, std::string(), reads, readers, writers);
+    Print("plain HTTP straight to the loopback server:", plain);
+
+    CProtocolClient client(loopback);
+    Baseline(reads, readers, client.Login(kUser, kPassword));
+
+    networkcomm::NetworkCommSvr::Stop();
+    logic.UnloadPlugins();
+    logic.UninitLogical();
+    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
+    Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
+    Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
+    Base::details::CLog::UninitLog();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return 0;
+}
