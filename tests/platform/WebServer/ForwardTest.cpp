@@ -50,6 +50,8 @@ public:
         // Wakes the blocked accept; a kept connection ends with its client.
         ::shutdown(m_acceptor.native_handle(), SHUT_RDWR);
         m_thread.join();
+        for (std::thread& connection : m_connectionThreads)
+            connection.join();
         beast::error_code ignored;
         m_acceptor.close(ignored);
     }
@@ -72,31 +74,38 @@ private:
             if (ec)
                 return;
             ++m_connections;
-            // One connection at a time is enough here.
-            beast::flat_buffer buffer;
-            for (;;) {
-                http::request<http::string_body> request;
-                http::read(socket, buffer, request, ec);
-                if (ec)
-                    break;
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_seen.push_back({std::string(request.method_string()), std::string(request.target()),
-                                      std::string(request[http::field::host]), std::string(request["X-Session"]),
-                                      std::string(request["X-Drop"]), request.body()});
-                }
-                const bool denied = request.target() == "/PSIA/Custom/Denied";
-                http::response<http::string_body> response{denied ? http::status::forbidden : http::status::ok, 11};
-                response.set(http::field::content_type, "application/xml");
-                response.body() = denied ? "<Status><Code>403</Code></Status>" : "<Groups><Group/></Groups>";
-                response.keep_alive(true);
-                response.prepare_payload();
-                http::write(socket, response, ec);
-                if (ec || m_closeEach)
-                    break;
-            }
-            socket.close(ec);
+            // Each connection is served on its own: the web server may still
+            // hold an earlier client's connection when the next one comes.
+            m_connectionThreads.emplace_back([this, s = std::move(socket)]() mutable { ServeConnection(s); });
         }
+    }
+
+    void ServeConnection(tcp::socket& socket)
+    {
+        beast::error_code ec;
+        beast::flat_buffer buffer;
+        for (;;) {
+            http::request<http::string_body> request;
+            http::read(socket, buffer, request, ec);
+            if (ec)
+                break;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_seen.push_back({std::string(request.method_string()), std::string(request.target()),
+                                  std::string(request[http::field::host]), std::string(request["X-Session"]),
+                                  std::string(request["X-Drop"]), request.body()});
+            }
+            const bool denied = request.target() == "/PSIA/Custom/Denied";
+            http::response<http::string_body> response{denied ? http::status::forbidden : http::status::ok, 11};
+            response.set(http::field::content_type, "application/xml");
+            response.body() = denied ? "<Status><Code>403</Code></Status>" : "<Groups><Group/></Groups>";
+            response.keep_alive(true);
+            response.prepare_payload();
+            http::write(socket, response, ec);
+            if (ec || m_closeEach)
+                break;
+        }
+        socket.close(ec);
     }
 
     bool m_closeEach;
@@ -104,6 +113,7 @@ private:
     tcp::acceptor m_acceptor{m_io};
     unsigned short m_port = 0;
     std::thread m_thread;
+    std::vector<std::thread> m_connectionThreads;
     std::mutex m_mutex;
     std::vector<Seen> m_seen;
     std::atomic<int> m_connections{0};
