@@ -121,6 +121,8 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
     m_pCameraTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pCameraTableView->setColumnWidth(0, 350);
     m_pCameraTableView->setColumnWidth(1, 160);
+    // The serial number takes the rest of the row rather than being cut off.
+    m_pCameraTableView->horizontalHeader()->setStretchLastSection(true);
     connect(m_pCameraTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CResourceMgr::OnSlotSelectionChanged);
     connect(m_pCameraTableView, &QAbstractItemView::doubleClicked, this,
