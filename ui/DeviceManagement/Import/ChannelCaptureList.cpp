@@ -256,6 +256,14 @@ bool CChannelCaptureList::GetSelectedChannels(QList<QModelIndex>& channels) cons
 
 void CChannelCaptureList::OnModelDataChanged(const QModelIndex&, const QModelIndex&) {}
 
+QList<unsigned> CChannelCaptureList::ChannelIDs(const QModelIndex& device, int first, int last) const
+{
+    QList<unsigned> ids;
+    for (int row = first; row <= last; ++row)
+        ids << m_pModel->index(row, 0, device).data(ChannelIDRole).toUInt();
+    return ids;
+}
+
 void CChannelCaptureList::OnModelRowsInserted(const QModelIndex& parent, int first, int last)
 {
     if (parent.isValid()) {
@@ -263,10 +271,7 @@ void CChannelCaptureList::OnModelRowsInserted(const QModelIndex& parent, int fir
         if (!GetChannelPictures(parent, paths))
             return;
         UpdateDeviceGroup(parent);
-        QList<unsigned> inserted;
-        for (int row = first; row <= last; ++row)
-            inserted << m_pModel->index(row, 0, parent).data(ChannelIDRole).toUInt();
-        m_wait.AddInserted(KeyOf(parent), inserted);
+        m_wait.AddInserted(KeyOf(parent), ChannelIDs(parent, first, last));
         return;
     }
     for (int row = first; row <= last; ++row) {
@@ -284,10 +289,7 @@ void CChannelCaptureList::OnModelRowsAboutToBeRemoved(const QModelIndex& parent,
         if (!GetChannelPictures(parent, paths))
             return;
         UpdateDeviceGroup(parent);
-        QList<unsigned> removed;
-        for (int row = first; row <= last; ++row)
-            removed << m_pModel->index(row, 0, parent).data(ChannelIDRole).toUInt();
-        m_wait.RemoveChannels(KeyOf(parent), removed);
+        m_wait.RemoveChannels(KeyOf(parent), ChannelIDs(parent, first, last));
         return;
     }
     for (int row = first; row <= last; ++row) {

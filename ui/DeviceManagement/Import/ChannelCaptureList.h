@@ -81,6 +81,8 @@ private:
     void ReleaseChannel(orka6300::IAbstractChannel* channel) const;
     bool HasChannelSource(const QModelIndex& device) const;
     static DeviceKey KeyOf(const QModelIndex& device);
+    // The channel IDs of the device's child rows first to last.
+    QList<unsigned> ChannelIDs(const QModelIndex& device, int first, int last) const;
     QModelIndex FindDevice(const DeviceKey& key) const;
     void ReloadGroups();
     int AddDeviceGroup(const QModelIndex& device);
