@@ -37,6 +37,7 @@ namespace {
 class Session;
 
 constexpr std::uint32_t kBackendHeaderBytes = 64 * 1024;
+constexpr std::size_t kBackendReadBytes = 64 * 1024;
 
 } // namespace
 
@@ -380,6 +381,10 @@ private:
         if (m_method == http::verb::head)
             m_backendParser->skip(true);
         m_backendBuffer.clear();
+        // A read takes at most the buffer's free room (512 bytes when it is
+        // new): room for large reads keeps a long answer from costing one
+        // read operation per half kilobyte.
+        m_backendBuffer.reserve(kBackendReadBytes);
         m_backend->expires_after(limits().backendTimeout);
         http::async_read(*m_backend, m_backendBuffer, *m_backendParser,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
