@@ -33,8 +33,7 @@ CIDeviceListModel::~CIDeviceListModel()
 {
     if (m_list == nullptr)
         return;
-    // After this no notice runs or comes; queued ones die with this object.
-    m_list->RemoveDeviceListObserver(this);
+    StopNotices();
     for (auto& entry : m_devices)
         m_list->ReleaseAbstractDevice(entry.second->GetDevice());
 }
@@ -48,6 +47,14 @@ void CIDeviceListModel::Load()
     m_list->GetDeviceList(devices);
     for (orka6300::IAbstractDevice* device : devices)
         AddRow(device);
+}
+
+void CIDeviceListModel::StopNotices()
+{
+    // After this no notice runs or comes; queued ones die with this object.
+    if (m_list != nullptr && m_observing)
+        m_list->RemoveDeviceListObserver(this);
+    m_observing = false;
 }
 
 void CIDeviceListModel::OnDeviceListChanged(const Param& param)

@@ -102,6 +102,9 @@ protected:
     virtual void UpdatePictures(QStandardItem* deviceItem) {}
 
     int LoginIDOf(int deviceID) const;
+    // Ends the device list's notices; every derived destructor calls it
+    // first, so that no notice reaches an object half destroyed.
+    void StopNotices();
 
 private:
     void OnDeviceListChanged(const Param& param) override;
@@ -114,6 +117,7 @@ private:
     const int m_itemKind;
     const int m_idRole;
     std::map<int, CDeviceModel*> m_devices;
+    bool m_observing = true;
 };
 
 class CIEncodeDeviceMgrModel : public CIDeviceListModel
@@ -123,6 +127,7 @@ class CIEncodeDeviceMgrModel : public CIDeviceListModel
 public:
     CIEncodeDeviceMgrModel(const EncodeDeviceParam& param, orka6300::IAbstractEncodeDeviceManager* manager,
                            QObject* parent = nullptr);
+    ~CIEncodeDeviceMgrModel() override { StopNotices(); }
 
     CDeviceModel* GetEncodeDeviceModel(const QModelIndex& index) const { return GetDeviceModel(index); }
     orka6300::IAbstractEncodeDeviceManager* GetManager() const { return m_manager; }
@@ -151,6 +156,7 @@ class CIDecodeDeviceMgrModel : public CIDeviceListModel
 public:
     CIDecodeDeviceMgrModel(const DecodeDeviceParam& param, orka6300::IAbstractDecodeDeviceManager* manager,
                            QObject* parent = nullptr);
+    ~CIDecodeDeviceMgrModel() override { StopNotices(); }
 
     CDeviceModel* GetDecodeDeviceModel(const QModelIndex& index) const { return GetDeviceModel(index); }
     orka6300::IAbstractDecodeOutput* CreateDecodeOutputCopy(int decodeOutputID);
@@ -171,6 +177,7 @@ class CICascadeServerManagerModel : public CIDeviceListModel
 public:
     CICascadeServerManagerModel(const CascadeServerParam& param,
                                 orka6300::IAbstractCascadingServerManager* manager, QObject* parent = nullptr);
+    ~CICascadeServerManagerModel() override { StopNotices(); }
 
     orka6300::IAbstractDevice* GetCascadeServer(int serverID) const { return GetDevice(serverID); }
     QList<CDeviceModel*> GetAllCascadeServerModels() const { return GetAllDeviceModels(); }
