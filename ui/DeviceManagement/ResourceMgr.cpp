@@ -43,8 +43,6 @@ enum
     kDeviceTypeRole = 33,
 };
 
-const bool kImportAvailable = true;
-
 const char kTreeImages[] = ":/Orka6300/Tree/Images/Public/Control/Tree/";
 
 QIcon TreeIcon(const char* name)
@@ -532,7 +530,7 @@ void CResourceMgr::UpdateButtonState()
     const QModelIndex current = m_pCameraTableView->currentIndex();
     const int kind = current.isValid() ? current.sibling(current.row(), 0).data(ItemKindRole).toInt() : -1;
     const ResourceButtons buttons =
-        ComputeResourceButtons(rows.size(), kind, Allowed(kGroupManagement, this, 0), kImportAvailable);
+        ComputeResourceButtons(rows.size(), kind, Allowed(kGroupManagement, this, 0));
     m_pBtnImport->setEnabled(buttons.import);
     m_pBtnModify->setEnabled(buttons.modify);
     m_pBtnDelete->setEnabled(buttons.remove);
@@ -552,7 +550,7 @@ void CResourceMgr::OnImportBtnClicked()
 
 void CResourceMgr::ShowImportDialog()
 {
-    if (!kImportAvailable || !Allowed(kGroupManagement, this, 1))
+    if (!Allowed(kGroupManagement, this, 1))
         return;
     // On the tab of the kind shown, with the shown group current.
     CImportResourceDialog dialog(this, m_resourceKind == 1 ? 1 : 0);

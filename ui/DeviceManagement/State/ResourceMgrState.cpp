@@ -148,7 +148,7 @@ QVector<int> CategoriesToEnable(const AddDeviceTypeBoxes& boxes)
     return categories;
 }
 
-ResourceButtons ComputeResourceButtons(int selected, int currentKind, bool groupRight, bool importAvailable)
+ResourceButtons ComputeResourceButtons(int selected, int currentKind, bool groupRight)
 {
     ResourceButtons buttons;
     buttons.modify = selected == 1;
@@ -157,7 +157,7 @@ ResourceButtons ComputeResourceButtons(int selected, int currentKind, bool group
     if (selected == 1 && currentKind == AlarmInputResource)
         buttons.modify = groupRight;
     buttons.remove = selected > 0 && groupRight;
-    buttons.import = groupRight && importAvailable;
+    buttons.import = groupRight;
     buttons.groupEditing = groupRight;
     return buttons;
 }

@@ -124,9 +124,8 @@ struct ResourceButtons
 };
 
 // The buttons for `selected` rows whose current row has the kind, with or
-// without the group management right; `importAvailable` while the import
-// dialog exists in this build.
-ResourceButtons ComputeResourceButtons(int selected, int currentKind, bool groupRight, bool importAvailable);
+// without the group management right.
+ResourceButtons ComputeResourceButtons(int selected, int currentKind, bool groupRight);
 
 // The row that becomes current after deleting rows whose first was `firstRow`.
 int RowAfterDelete(int firstRow);

@@ -46,15 +46,13 @@ TEST(ResourceButtonsTest, FollowSelectionKindAndRight)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.selected << " rows of kind " << c.kind << " right " << c.right);
-        const ResourceButtons b = ComputeResourceButtons(c.selected, c.kind, c.right, true);
+        const ResourceButtons b = ComputeResourceButtons(c.selected, c.kind, c.right);
         EXPECT_EQ(b.import, c.import);
         EXPECT_EQ(b.modify, c.modify);
         EXPECT_EQ(b.remove, c.remove);
         EXPECT_EQ(b.config, c.config);
         EXPECT_EQ(b.groupEditing, c.right);
     }
-    // Without the import dialog in the build Import stays off whatever the right.
-    EXPECT_FALSE(ComputeResourceButtons(1, CameraResource, true, false).import);
 }
 
 TEST(ResourceButtonsTest, RowAfterDeleteAndInitialTab)
