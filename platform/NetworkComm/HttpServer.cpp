@@ -293,6 +293,9 @@ void CHttpServer::CImpl::Accept()
         if (ec == net::error::operation_aborted || !m_acceptor.is_open())
             return;
         if (!ec) {
+            // A short answer's last segment must not wait for the peer's delayed acknowledgement.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             auto connection = std::make_shared<CConnection>(std::move(socket), *this);
             if (Count() >= m_limits.maxConnections) {
                 CountTooManyConnections();

@@ -1,12 +1,14 @@
 #include "WebServer/Server.h"
 
+#include "WebServer/WriteBuffer.h"
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -43,12 +45,22 @@ constexpr std::size_t kBackendReadBytes = 64 * 1024;
 
 struct CServer::Impl
 {
-    explicit Impl(Options o) : options(std::move(o)) {}
+    explicit Impl(Options o) : options(std::move(o))
+    {
+        // One context a thread: a connection stays on its thread, so no strand
+        // and no lock shared by every operation of every connection.
+        for (int i = 0; i < std::max(1, options.limits.threads); ++i)
+            ios.push_back(std::make_unique<asio::io_context>(1));
+    }
 
     void Accept();
     void Register(const std::shared_ptr<Session>& session);
     void Unregister(Session* session);
     std::string StatusPage() const;
+    bool AllStopped() const
+    {
+        return std::all_of(ios.begin(), ios.end(), [](const auto& io) { return io->stopped(); });
+    }
 
     Options options;
     Counters counters;
@@ -57,10 +69,11 @@ struct CServer::Impl
     std::mutex mutex;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
     ssl::context tls{ssl::context::tls_server};
-    // Below: goes first, with the handlers that still hold sessions.
-    asio::io_context io;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-    tcp::acceptor acceptor{asio::make_strand(io)};
+    // Below: go first, with the handlers that still hold sessions.
+    std::vector<std::unique_ptr<asio::io_context>> ios;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::optional<tcp::acceptor> acceptor;
+    std::size_t nextContext = 0;
     std::vector<std::thread> threads;
     unsigned short port = 0;
 };
@@ -357,6 +370,8 @@ private:
                 self->FailForward(http::status::bad_gateway);
                 return;
             }
+            beast::error_code ignored;
+            self->m_backend->socket().set_option(tcp::no_delay(true), ignored);
             self->WriteBackend();
         });
     }
@@ -444,11 +459,17 @@ private:
                 self->CloseAll();
                 return;
             }
-            if (!self->m_response.keep_alive()) {
-                self->Shutdown();
-                return;
-            }
-            self->WaitForRequest();
+            self->m_stream.next_layer().async_flush([self](beast::error_code ec) {
+                if (ec) {
+                    self->CloseAll();
+                    return;
+                }
+                if (!self->m_response.keep_alive()) {
+                    self->Shutdown();
+                    return;
+                }
+                self->WaitForRequest();
+            });
         });
     }
 
@@ -458,7 +479,7 @@ private:
         m_stream.async_shutdown([self = shared_from_this()](beast::error_code) { self->CloseAll(); });
     }
 
-    beast::ssl_stream<beast::tcp_stream> m_stream;
+    beast::ssl_stream<CWriteBuffer<beast::tcp_stream>> m_stream;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     std::shared_ptr<std::string> m_continue;
@@ -492,8 +513,9 @@ std::string CServer::Impl::StatusPage() const
 
 void CServer::Impl::Accept()
 {
-    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
-        if (stopping || ec == asio::error::operation_aborted || !acceptor.is_open())
+    asio::io_context& target = *ios[nextContext++ % ios.size()];
+    acceptor->async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
+        if (stopping || ec == asio::error::operation_aborted || !acceptor->is_open())
             return;
         if (!ec) {
             if (active >= options.limits.connections) {
@@ -501,6 +523,9 @@ void CServer::Impl::Accept()
                 beast::error_code ignored;
                 socket.close(ignored);
             } else {
+                // An answer's last TLS record must not wait for the peer's delayed acknowledgement.
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
                 auto session = std::make_shared<Session>(std::move(socket), *this);
                 Register(session);
                 session->Run();
@@ -549,18 +574,20 @@ bool CServer::Start(std::string& error)
         error = "bad address " + d.options.address;
         return false;
     }
-    const auto listen = [&d](const tcp::endpoint& endpoint, beast::error_code& ec) {
+    d.acceptor.emplace(*d.ios.front());
+    tcp::acceptor& acceptor = *d.acceptor;
+    const auto listen = [&acceptor](const tcp::endpoint& endpoint, beast::error_code& ec) {
         beast::error_code ignored;
-        d.acceptor.close(ignored);
-        d.acceptor.open(endpoint.protocol(), ec);
+        acceptor.close(ignored);
+        acceptor.open(endpoint.protocol(), ec);
         if (!ec && endpoint.protocol() == tcp::v6())
-            d.acceptor.set_option(asio::ip::v6_only(false), ec);
+            acceptor.set_option(asio::ip::v6_only(false), ec);
         if (!ec)
-            d.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+            acceptor.set_option(asio::socket_base::reuse_address(true), ec);
         if (!ec)
-            d.acceptor.bind(endpoint, ec);
+            acceptor.bind(endpoint, ec);
         if (!ec)
-            d.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+            acceptor.listen(asio::socket_base::max_listen_connections, ec);
     };
     listen(tcp::endpoint(address, d.options.port), ec);
     // Every interface on a machine without IPv6: every IPv4 one.
@@ -569,14 +596,17 @@ bool CServer::Start(std::string& error)
     if (ec) {
         error = ec.message();
         beast::error_code ignored;
-        d.acceptor.close(ignored);
+        acceptor.close(ignored);
         return false;
     }
-    d.port = d.acceptor.local_endpoint().port();
-    d.work.emplace(d.io.get_executor());
+    d.port = acceptor.local_endpoint().port();
+    for (auto& io : d.ios) {
+        io->restart();
+        d.work.push_back(asio::make_work_guard(*io));
+    }
     d.Accept();
-    for (int i = 0; i < std::max(1, d.options.limits.threads); ++i)
-        d.threads.emplace_back([&d] { d.io.run(); });
+    for (auto& io : d.ios)
+        d.threads.emplace_back([&io = *io] { io.run(); });
     return true;
 }
 
@@ -586,9 +616,9 @@ void CServer::Stop()
     if (d.threads.empty())
         return;
     d.stopping = true;
-    asio::post(d.acceptor.get_executor(), [&d] {
+    asio::post(d.acceptor->get_executor(), [&d] {
         beast::error_code ignored;
-        d.acceptor.close(ignored);
+        d.acceptor->close(ignored);
     });
     std::vector<std::shared_ptr<Session>> open;
     {
@@ -601,11 +631,12 @@ void CServer::Stop()
     for (auto& session : open)
         session->Close();
     open.clear();
-    d.work.reset();
+    d.work.clear();
     // Closed connections end their operations; give them a moment, then cut.
-    for (int i = 0; i < 200 && !d.io.stopped(); ++i)
+    for (int i = 0; i < 200 && !d.AllStopped(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    d.io.stop();
+    for (auto& io : d.ios)
+        io->stop();
     for (std::thread& thread : d.threads)
         thread.join();
     d.threads.clear();

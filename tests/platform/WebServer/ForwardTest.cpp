@@ -21,6 +21,15 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
+// Far longer than what the web server holds back before it writes.
+std::string LargeBody()
+{
+    std::string body;
+    for (int i = 0; body.size() < 1500 * 1024; ++i)
+        body += "<Camera><id>" + std::to_string(i) + "</id></Camera>\n";
+    return body;
+}
+
 // A protocol service on loopback: answers each request by its path and
 // keeps what it was sent.
 class TestBackend
@@ -99,6 +108,8 @@ private:
             http::response<http::string_body> response{denied ? http::status::forbidden : http::status::ok, 11};
             response.set(http::field::content_type, "application/xml");
             response.body() = denied ? "<Status><Code>403</Code></Status>" : "<Groups><Group/></Groups>";
+            if (request.target() == "/PSIA/Custom/Large")
+                response.body() = LargeBody();
             response.keep_alive(true);
             response.prepare_payload();
             http::write(socket, response, ec);
@@ -175,6 +186,25 @@ TEST(WebServerForwardTest, PassesProtocolPathsToTheServiceAndItsAnswersBack)
     EXPECT_EQ(seen[1].body, "<Group><Name>Hall</Name></Group>");
     EXPECT_EQ(seen[2].method, "DELETE");
     EXPECT_EQ(server->GetCounters().backendFailed.load(), 0u);
+}
+
+TEST(WebServerForwardTest, LongAnswersArriveWholeAndTheConnectionStaysInStep)
+{
+    TestBackend backend;
+    auto server = StartServer(backend.Port());
+    const CurlResult large = Request(server->Port(), {"/PSIA/Custom/Large"});
+    EXPECT_EQ(large.status, 200);
+    EXPECT_TRUE(large.body == LargeBody()) << large.body.size() << " bytes";
+    // Two long answers, then a short one, on one connection: curl writes the
+    // bodies one after the other, with each status between them.
+    const CurlResult three =
+        Request(server->Port(), {"/PSIA/Custom/Large", "/PSIA/Custom/Large", "/PSIA/Custom/Groups"});
+    EXPECT_EQ(three.exitCode, 0);
+    EXPECT_EQ(three.status, 200);
+    const std::string mark = "\n@@status:200";
+    EXPECT_TRUE(three.body == LargeBody() + mark + LargeBody() + mark + "<Groups><Group/></Groups>")
+        << three.body.size() << " bytes";
+    EXPECT_EQ(backend.Connections(), 2);
 }
 
 TEST(WebServerForwardTest, KeepsItsServiceConnectionAndReplacesOneTheServiceClosed)
