@@ -1,6 +1,7 @@
 #include "logical/Protocol/GroupPSIAComm.h"
 
 #include <climits>
+#include <utility>
 
 #include "NetworkComm/PsiaID.h"
 #include "logical/Config/Permission.h"
@@ -36,10 +37,11 @@ void FillCameras(XmlCameraList& list, const CGroup& group)
 {
     std::vector<CGroup::CameraRef> cameras;
     group.GetCameraList(cameras);
+    list.Reserve(cameras.size());
     for (const CGroup::CameraRef& camera : cameras) {
         XmlCamera xml;
         FillCamera(xml, *camera);
-        list.Add(xml);
+        list.Add(std::move(xml));
     }
 }
 
@@ -189,10 +191,11 @@ int CGroupPSIAComm::GetGroupList(Ctx context, Path, XmlGroupList* groups, int* p
         return -1;
     std::vector<CGroupManager::GroupRef> list;
     GetGroupManager()->GetGroupList(list);
+    groups->Reserve(list.size());
     for (const CGroupManager::GroupRef& group : list) {
         XmlGroup xml;
         FillGroup(xml, *group);
-        groups->Add(xml);
+        groups->Add(std::move(xml));
     }
     return 0;
 }

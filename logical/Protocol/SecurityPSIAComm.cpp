@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 #include "NetworkComm/PsiaID.h"
 #include "logical/Config/ConfigManager.h"
@@ -345,7 +346,7 @@ int CSecurityPSIAComm::GetUserList(Ctx context, Path, XmlUserList* users, int* p
     for (std::size_t i = 0; i < infos.size(); ++i) {
         XmlUser xml;
         FillUser(xml, infos[i], i < permissions.size() ? permissions[i] : std::vector<UserPermissionInfo>());
-        users->Add(xml);
+        users->Add(std::move(xml));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "logical/Protocol/ServerPSIAComm.h"
 
 #include <climits>
+#include <utility>
 
 #include "logical/Config/Permission.h"
 #include "logical/Server/StorageServerManager.h"
@@ -89,7 +90,7 @@ int CStorageServerPSIAComm::GetList(Ctx context, Path, ItemList* items, int* pai
     for (const Base::CScopedRefptr<CStorageServer>& server : servers) {
         XmlStorage xml;
         Fill(xml, *server);
-        items->Add(xml);
+        items->Add(std::move(xml));
     }
     return 0;
 }

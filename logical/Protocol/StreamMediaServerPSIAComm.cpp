@@ -1,6 +1,8 @@
 #include "logical/Protocol/ProtocolCommon.h"
 #include "logical/Protocol/ServerPSIAComm.h"
 
+#include <utility>
+
 #include "logical/Config/Permission.h"
 #include "logical/Server/SMSManager.h"
 
@@ -68,7 +70,7 @@ int CStreamMediaServerPSIAComm::GetList(Ctx context, Path, ItemList* items, int*
             continue;
         XmlStreamMedia xml;
         Fill(xml, *server);
-        items->Add(xml);
+        items->Add(std::move(xml));
     }
     return 0;
 }

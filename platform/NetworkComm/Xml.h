@@ -4,6 +4,7 @@
 // objects of one kind.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace networkcomm {
@@ -12,7 +13,7 @@ class XmlStringElement
 {
 public:
     const std::string& Data() const { return m_data; }
-    void SetData(const std::string& data) { m_data = data; }
+    void SetData(std::string data) { m_data = std::move(data); }
 
 private:
     std::string m_data;
@@ -33,7 +34,8 @@ template <class T>
 class XmlList
 {
 public:
-    void Add(const T& item) { m_items.push_back(item); }
+    void Add(T item) { m_items.push_back(std::move(item)); }
+    void Reserve(std::size_t count) { m_items.reserve(count); }
     const std::vector<T>& Items() const { return m_items; }
     std::size_t Size() const { return m_items.size(); }
     void Clear() { m_items.clear(); }

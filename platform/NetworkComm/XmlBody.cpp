@@ -1,6 +1,9 @@
 #include "NetworkComm/XmlBody.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -301,7 +304,7 @@ public:
             T object;
             if (!items.ReadObject(itemNode, object))
                 break;
-            list.Add(object);
+            list.Add(std::move(object));
         }
         items.Finish();
         m_failed = m_failed || items.m_failed;
@@ -517,9 +520,32 @@ bool ReadListRoot(const std::string& body, XmlList<T>& out, std::string& reason)
 
 namespace {
 
+// The document being written. Long lists are thousands of small pieces: each
+// goes in through a cursor with one bounds check, not a library call.
+class CSink
+{
+public:
+    explicit CSink(std::string& out) : m_out(out), m_used(out.size()) {}
+
+    void Put(const char* data, std::size_t size)
+    {
+        if (m_out.size() - m_used < size)
+            m_out.resize(std::max({m_out.capacity(), m_out.size() * 2, m_used + size + 4096}));
+        std::memcpy(&m_out[m_used], data, size);
+        m_used += size;
+    }
+    void Put(char c) { Put(&c, 1); }
+    // Cuts the room not written to.
+    void Finish() { m_out.resize(m_used); }
+
+private:
+    std::string& m_out;
+    std::size_t m_used;
+};
+
 // Text as element content: markup escaped; characters XML cannot carry
 // (controls other than tab and line ends) become U+FFFD.
-void AppendEscaped(std::string& out, const std::string& text)
+void PutEscaped(CSink& out, const std::string& text)
 {
     // Runs of plain characters go in at once: large lists are mostly those.
     std::size_t run = 0;
@@ -537,11 +563,11 @@ void AppendEscaped(std::string& out, const std::string& text)
         }
         if (replacement == nullptr)
             continue;
-        out.append(text, run, i - run);
-        out += replacement;
+        out.Put(text.data() + run, i - run);
+        out.Put(replacement, std::strlen(replacement));
         run = i + 1;
     }
-    out.append(text, run, std::string::npos);
+    out.Put(text.data() + run, text.size() - run);
 }
 
 class CWriter
@@ -553,14 +579,16 @@ public:
     void Text(const char* name, const std::string& text)
     {
         Open(name);
-        AppendEscaped(m_out, text);
+        PutEscaped(m_out, text);
         Close(name);
     }
     void Int(const char* name, const XmlIntegerElement& element) { Int(name, element.Data()); }
     void Int(const char* name, long long value)
     {
         Open(name);
-        m_out += std::to_string(value);
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        m_out.Put(digits, static_cast<std::size_t>(end.ptr - digits));
         Close(name);
     }
 
@@ -605,21 +633,46 @@ public:
         Close(name);
     }
 
+    void Finish()
+    {
+        m_out.Put('\n');
+        m_out.Finish();
+    }
+
 private:
     void Open(const char* name)
     {
-        m_out += '<';
-        m_out += name;
-        m_out += '>';
+        char tag[64];
+        const std::size_t n = std::strlen(name);
+        if (n + 2 > sizeof tag) {
+            m_out.Put('<');
+            m_out.Put(name, n);
+            m_out.Put('>');
+            return;
+        }
+        tag[0] = '<';
+        std::memcpy(tag + 1, name, n);
+        tag[n + 1] = '>';
+        m_out.Put(tag, n + 2);
     }
     void Close(const char* name)
     {
-        m_out += "</";
-        m_out += name;
-        m_out += '>';
+        char tag[64];
+        const std::size_t n = std::strlen(name);
+        if (n + 3 > sizeof tag) {
+            m_out.Put("</", 2);
+            m_out.Put(name, n);
+            m_out.Put('>');
+            return;
+        }
+        tag[0] = '<';
+        tag[1] = '/';
+        std::memcpy(tag + 2, name, n);
+        tag[n + 2] = '>';
+        m_out.Put(tag, n + 3);
     }
 
-    std::string& m_out;
+    CSink m_out;
 };
 
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -630,18 +683,23 @@ std::string WriteRoot(const T& object)
     std::string out(kDeclaration);
     CWriter writer(out);
     writer.Object(Names<T>::root, object);
-    out += '\n';
+    writer.Finish();
     return out;
 }
 
 template <class T>
 std::string WriteListRoot(const XmlList<T>& list)
 {
-    std::string out(kDeclaration);
-    out.reserve(256 + list.Size() * 256);
+    // Lists of one kind tend to keep their size: room for the last one and a
+    // little more spares the copies of a growing document.
+    static std::atomic<std::size_t> lastSize{0};
+    std::string out;
+    out.reserve(lastSize + lastSize / 8 + 1024);
+    out = kDeclaration;
     CWriter writer(out);
     writer.List(Names<T>::list, Names<T>::root, list);
-    out += '\n';
+    writer.Finish();
+    lastSize = out.size();
     return out;
 }
 
