@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTimer>
 
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
@@ -80,11 +81,17 @@ struct Figures
     long afterKB = 0;
 };
 
+// One turn of the GUI loop: sleeps until an event comes (the timer brings one
+// at least every few milliseconds), so that the waiting costs no core.
+void Turn(QCoreApplication& app) { app.processEvents(QEventLoop::WaitForMoreEvents); }
+
 // Readers and writers against base; this thread runs the GUI loop meanwhile.
 Figures Run(QCoreApplication& app, const std::string& base, const std::string& cert, long reads, int readers,
             int writers)
 {
     Figures f;
+    QTimer tick;
+    tick.start(5);
     std::atomic<long> left(reads);
     std::atomic<int> readersDone(0);
     std::atomic<bool> stop(false);
@@ -144,11 +151,11 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
         });
     }
     while (warm < readers + writers)
-        app.processEvents(QEventLoop::AllEvents, 5);
+        Turn(app);
     f.beforeKB = BenchCommon::ResidentKB();
     const Clock::time_point start = Clock::now();
     while (readersDone < readers)
-        app.processEvents(QEventLoop::AllEvents, 5);
+        Turn(app);
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     stop = true;
     // Writers may wait for this thread: keep its loop going until they end.
@@ -159,7 +166,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
         joined = true;
     });
     while (!joined)
-        app.processEvents(QEventLoop::AllEvents, 5);
+        Turn(app);
     joiner.join();
     f.afterKB = BenchCommon::ResidentKB();
     f.reads = static_cast<long>(f.readMs.size());

@@ -8,9 +8,23 @@ namespace protocoltest {
 
 namespace {
 
+struct Sink
+{
+    CURL* curl;
+    std::string* body;
+};
+
 size_t Collect(char* data, size_t size, size_t count, void* out)
 {
-    static_cast<std::string*>(out)->append(data, size * count);
+    Sink& sink = *static_cast<Sink*>(out);
+    // Room for the whole answer at once: a long one would be moved at each growth.
+    if (sink.body->empty()) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            length < (curl_off_t(1) << 30))
+            sink.body->reserve(static_cast<std::size_t>(length));
+    }
+    sink.body->append(data, size * count);
     return size * count;
 }
 
@@ -63,13 +77,15 @@ Reply CProtocolClient::Send(const std::string& method, const std::string& target
         headers = curl_slist_append(headers, authorization.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    Sink sink{curl, &reply.body};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     if (curl_easy_perform(curl) == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         reply.status = static_cast<int>(status);
         // Only a status document is read here; objects are the caller's.
-        const std::size_t root = reply.body.find("<ResponseStatus>");
+        // Its root comes right after the declaration: no need to search a long object.
+        const std::size_t root = reply.body.substr(0, 128).find("<ResponseStatus>");
         std::string reason;
         if (root != std::string::npos && root < 64)
             networkcomm::xmlbody::ReadStatus(reply.body, reply.doc, reason);
