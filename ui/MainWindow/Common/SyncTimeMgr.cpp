@@ -35,13 +35,13 @@ bool CSyncTimeMgr::StartSync()
     if (isRunning())
         return false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         // The device manager's models live on the GUI thread: made there, never by the pass.
         if (!m_pass)
             CDeviceManager::Instance();
     }
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_run = true;
     }
     m_rule.Restart(); // the thread is not running: nobody else touches the rule
@@ -52,7 +52,7 @@ bool CSyncTimeMgr::StartSync()
 void CSyncTimeMgr::StopSync()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_run = false;
     }
     {
@@ -66,29 +66,33 @@ void CSyncTimeMgr::StopSync()
         if (ownThread)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
+    // The thread ended with this lock taken (run's last step): its accesses
+    // happen before the caller goes on, in a way the thread sanitizer sees
+    // (Qt's own join is hidden from it).
+    std::lock_guard<std::mutex> lock(m_mutex);
 }
 
 void CSyncTimeMgr::GetSucceededDevices(std::vector<std::string>& devices)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     devices = m_succeeded;
 }
 
 void CSyncTimeMgr::GetFailedDevices(std::vector<std::string>& devices)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     devices = m_failed;
 }
 
 void CSyncTimeMgr::SetSyncPass(SyncPass pass)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_pass = std::move(pass);
 }
 
 void CSyncTimeMgr::SetSyncTimeSource(std::function<QString()> source)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_syncTime = std::move(source);
 }
 
@@ -96,7 +100,7 @@ QString CSyncTimeMgr::ReadSyncTime()
 {
     std::function<QString()> source;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         source = m_syncTime;
     }
     if (source)
@@ -112,7 +116,7 @@ void CSyncTimeMgr::run()
         if (m_rule.IsDue(Base::TimeUtil::Now(), ReadSyncTime())) {
             SyncPass pass;
             {
-                QMutexLocker lock(&m_mutex);
+                std::lock_guard<std::mutex> lock(m_mutex);
                 pass = m_pass;
             }
             // Outside the lock: the device manager may wait for the GUI
@@ -124,7 +128,7 @@ void CSyncTimeMgr::run()
             else
                 CDeviceManager::Instance()->SyncAllDeviceTime(succeeded, failed);
             {
-                QMutexLocker lock(&m_mutex);
+                std::lock_guard<std::mutex> lock(m_mutex);
                 m_succeeded.swap(succeeded);
                 m_failed.swap(failed);
             }
@@ -134,6 +138,7 @@ void CSyncTimeMgr::run()
         if (m_run)
             m_wake.wait(&m_sleepMutex, static_cast<unsigned long>(m_intervalMs.load()));
     }
+    std::lock_guard<std::mutex> ended(m_mutex);
 }
 
 void CSyncTimeMgr::OnCheckResult()

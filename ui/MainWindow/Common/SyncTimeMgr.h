@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ protected:
 private:
     QString ReadSyncTime();
 
-    QMutex m_mutex;
+    // A standard mutex: its hand-overs are visible to the thread sanitizer.
+    std::mutex m_mutex;
     std::atomic<bool> m_run;
     std::vector<std::string> m_succeeded;
     std::vector<std::string> m_failed;
