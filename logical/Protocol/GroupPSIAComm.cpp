@@ -24,9 +24,9 @@ void FillCamera(XmlCamera& xml, const CCamera& camera)
     const std::string pid = camera.GetPID();
     xml.cameraID.SetData(EntityIDString(camera.GetID()));
     xml.deviceCategory.SetData(camera.GetDeviceCategory());
-    xml.device.SetData(networkcomm::PsiaID(static_cast<unsigned>(camera.GetDeviceID()), pid).ToString());
+    xml.device.SetData(networkcomm::PsiaID::ToString(static_cast<unsigned>(camera.GetDeviceID()), pid));
     xml.name.SetData(camera.GetName());
-    xml.channel.SetData(networkcomm::PsiaID(static_cast<unsigned>(camera.GetChannelID()), pid).ToString());
+    xml.channel.SetData(networkcomm::PsiaID::ToString(static_cast<unsigned>(camera.GetChannelID()), pid));
     xml.streamType.SetData(camera.GetStreamType());
     xml.protocolType.SetData(camera.GetProtocolType());
     xml.streamMediaServer.SetData(EntityIDString(camera.GetSMSID()));

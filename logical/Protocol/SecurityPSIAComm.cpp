@@ -282,7 +282,7 @@ void PermissionsToXml(const std::vector<UserPermissionInfo>& permissions, XmlUse
             XmlDeviceList& list = p.PermissionType == Permission::DeviceParamConfig
                                       ? static_cast<XmlDeviceList&>(xml.deviceParamConfig)
                                       : static_cast<XmlDeviceList&>(xml.broadcast);
-            list.Add(p.IParam2, networkcomm::PsiaID(static_cast<unsigned>(p.IParam), p.SParam).ToString());
+            list.Add(p.IParam2, networkcomm::PsiaID::ToString(static_cast<unsigned>(p.IParam), p.SParam));
             continue;
         }
         for (const FlagPlace& place : kFlags) {

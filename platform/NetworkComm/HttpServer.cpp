@@ -1,6 +1,8 @@
 #include "NetworkComm/HttpServer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -8,10 +10,10 @@
 #include <vector>
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -58,7 +60,7 @@ class CHttpServer::CImpl
 {
 public:
     explicit CImpl(const NetworkCommLimits& limits)
-        : m_limits(limits), m_acceptor(net::make_strand(m_io)),
+        : m_limits(limits), m_ios(MakeContexts(limits.ioThreads)), m_acceptor(*m_ios.front()),
           m_readPool(static_cast<std::size_t>(limits.readWorkers > 0 ? limits.readWorkers : 1)),
           m_changePool(static_cast<std::size_t>(limits.changeWorkers > 0 ? limits.changeWorkers : 1)),
           m_loginPool(static_cast<std::size_t>(limits.loginWorkers > 0 ? limits.loginWorkers : 1))
@@ -78,10 +80,11 @@ public:
             return false;
         }
         port = m_acceptor.local_endpoint().port();
+        for (auto& io : m_ios)
+            m_work.push_back(net::make_work_guard(*io));
         Accept();
-        const int threads = m_limits.ioThreads > 0 ? m_limits.ioThreads : 1;
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { m_io.run(); });
+        for (auto& io : m_ios)
+            m_threads.emplace_back([&io = *io] { io.run(); });
         return true;
     }
 
@@ -118,11 +121,23 @@ public:
 private:
     void Accept();
 
+    // One context a thread: a connection stays on its thread, so no strand
+    // and no lock shared by every operation of every connection.
+    static std::vector<std::unique_ptr<net::io_context>> MakeContexts(int threads)
+    {
+        std::vector<std::unique_ptr<net::io_context>> ios;
+        for (int i = 0; i < std::max(1, threads); ++i)
+            ios.push_back(std::make_unique<net::io_context>(1));
+        return ios;
+    }
+
     NetworkCommLimits m_limits;
-    // Before the io context: connections its destruction drops leave this map.
+    // Before the io contexts: connections their destruction drops leave this map.
     mutable std::mutex m_mutex;
     std::unordered_map<CConnection*, std::weak_ptr<CConnection>> m_connections;
-    net::io_context m_io;
+    std::vector<std::unique_ptr<net::io_context>> m_ios;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> m_work;
+    std::size_t m_nextContext = 0;
     tcp::acceptor m_acceptor;
     net::thread_pool m_readPool;
     net::thread_pool m_changePool;
@@ -289,7 +304,8 @@ private:
 
 void CHttpServer::CImpl::Accept()
 {
-    m_acceptor.async_accept(net::make_strand(m_io), [this](beast::error_code ec, tcp::socket socket) {
+    net::io_context& target = *m_ios[m_nextContext++ % m_ios.size()];
+    m_acceptor.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted || !m_acceptor.is_open())
             return;
         if (!ec) {
@@ -329,7 +345,9 @@ void CHttpServer::CImpl::Stop()
     m_readPool.join();
     m_changePool.join();
     m_loginPool.join();
-    m_io.stop();
+    m_work.clear();
+    for (auto& io : m_ios)
+        io->stop();
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();

@@ -28,12 +28,15 @@ PsiaID::PsiaID(const std::string& text) : m_number(kInvalid)
     m_number = static_cast<unsigned>(value);
 }
 
-std::string PsiaID::ToString() const
+std::string PsiaID::ToString() const { return ToString(m_number, m_text); }
+
+std::string PsiaID::ToString(unsigned number, const std::string& text)
 {
-    std::string s = std::to_string(m_number);
-    if (!m_text.empty()) {
+    std::string s = std::to_string(number);
+    if (!text.empty()) {
+        s.reserve(s.size() + 1 + text.size());
         s += ':';
-        s += m_text;
+        s += text;
     }
     return s;
 }

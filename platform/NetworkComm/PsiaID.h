@@ -21,6 +21,8 @@ public:
     const std::string& Text() const { return m_text; }
     bool IsValid() const { return m_number != kInvalid; }
     std::string ToString() const;
+    // The string form of PsiaID(number, text), without making one.
+    static std::string ToString(unsigned number, const std::string& text);
 
 private:
     unsigned m_number;
