@@ -28,8 +28,8 @@ public:
 
     // Written out once this much is held.
     static constexpr std::size_t kFlushBytes = 512 * 1024;
-    // What a flushed buffer may keep for the next answer.
-    static constexpr std::size_t kKeepBytes = 64 * 1024;
+    // Room for what one write adds past kFlushBytes: a TLS record and more.
+    static constexpr std::size_t kOverBytes = 32 * 1024;
 
     template <class... Args>
     explicit CWriteBuffer(Args&&... args) : m_next(std::forward<Args>(args)...)
@@ -83,6 +83,10 @@ private:
         {
             switch (step) {
             case Step::Start: {
+                // Made once and kept for the connection's later answers: a new
+                // buffer each time costs a copy at each growth and fresh pages.
+                if (s.m_held.capacity() < kFlushBytes + kOverBytes)
+                    s.m_held.reserve(kFlushBytes + kOverBytes);
                 for (auto it = boost::asio::buffer_sequence_begin(buffers);
                      it != boost::asio::buffer_sequence_end(buffers); ++it) {
                     const boost::asio::const_buffer piece(*it);
@@ -166,9 +170,6 @@ private:
                 return;
             case Step::Flushed:
             case Step::Done:
-                // Between answers an idle connection keeps no large buffer.
-                if (s.m_held.capacity() > kKeepBytes)
-                    std::vector<char>().swap(s.m_held);
                 s.m_held.clear();
                 self.complete(ec);
                 return;
