@@ -140,6 +140,7 @@ bool CCamera::SetStreamType(int streamType)
         return false;
     }
     if (m_streamType.exchange(streamType) != streamType) {
+        EntityChanged();
         CameraSession::UpdateStreamType(streamType, GetID());
         SyncToNetwork();
     }
@@ -153,6 +154,7 @@ bool CCamera::SetProtocolType(int protocolType)
         return false;
     }
     if (m_protocolType.exchange(protocolType) != protocolType) {
+        EntityChanged();
         CameraSession::UpdateProtocolType(protocolType, GetID());
         SyncToNetwork();
     }
@@ -162,6 +164,7 @@ bool CCamera::SetProtocolType(int protocolType)
 bool CCamera::SetSMSID(int smsID)
 {
     if (m_smsID.exchange(smsID) != smsID) {
+        EntityChanged();
         CameraSession::UpdateSMSID(smsID, GetID());
         SyncToNetwork();
     }
@@ -172,8 +175,10 @@ bool CCamera::SetSequence(int sequence)
 {
     if (!IsValid())
         return false;
-    if (m_sequence.exchange(sequence) != sequence)
+    if (m_sequence.exchange(sequence) != sequence) {
+        EntityChanged();
         SyncPutCameraIndex(GetGroupID(), GetID(), sequence);
+    }
     return true;
 }
 

@@ -5,10 +5,20 @@
 
 namespace orka6300 {
 
+namespace {
+std::atomic<std::uint64_t> g_revision{0};
+}
+
+std::uint64_t EntityRevision() { return g_revision.load(); }
+
+void EntityChanged() { g_revision.fetch_add(1); }
+
 CDestroyEntityTask::CDestroyEntityTask(const Base::CScopedRefptr<CEntity>& entity) : m_entity(entity)
 {
-    if (m_entity)
+    if (m_entity) {
         m_entity->m_valid.store(false, std::memory_order_release);
+        EntityChanged();
+    }
 }
 
 CDestroyEntityTask::~CDestroyEntityTask() = default;

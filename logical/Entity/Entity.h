@@ -5,6 +5,7 @@
 // entities on the notification loop.
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -13,6 +14,12 @@
 #include "Base/Task.h"
 
 namespace orka6300 {
+
+// Grows with every change of the grouping (groups and their elements, names,
+// order, parameters, device binding), each time after the change. A reader
+// that saw the same number before building a view may reuse that view.
+std::uint64_t EntityRevision();
+void EntityChanged();
 
 class CEntity : public Base::CRefCountedThreadSafe<CEntity>
 {
@@ -42,7 +49,12 @@ public:
     void ReadLock() const { m_mutex.lock_shared(); }
     void ReadUnlock() const { m_mutex.unlock_shared(); }
     void WriteLock() const { m_mutex.lock(); }
-    void WriteUnlock() const { m_mutex.unlock(); }
+    // What a writer changed is counted as a change of the grouping.
+    void WriteUnlock() const
+    {
+        EntityChanged();
+        m_mutex.unlock();
+    }
 
 private:
     mutable std::shared_mutex m_mutex;
@@ -105,6 +117,7 @@ public:
         if (m_text == text)
             return false;
         m_text = text;
+        EntityChanged();
         return true;
     }
     bool Equals(const std::string& text) const

@@ -52,8 +52,10 @@ bool CGroup::SetSequence(int sequence)
 {
     if (!CheckValid())
         return false;
-    if (m_sequence.exchange(sequence) != sequence)
+    if (m_sequence.exchange(sequence) != sequence) {
+        EntityChanged();
         SyncPutGroupIndex(GetID(), sequence);
+    }
     return true;
 }
 

@@ -189,6 +189,32 @@ int CGroupPSIAComm::GetGroupList(Ctx context, Path, XmlGroupList* groups, int* p
 {
     if (!Allowed(context, pair))
         return -1;
+    // Read before building: a change during the build leaves the list kept
+    // under an older number, which the next reader does not take.
+    const std::uint64_t revision = EntityRevision();
+    std::unique_lock<std::mutex> lock(m_listMutex);
+    for (;;) {
+        if (m_haveList && m_listRevision == revision) {
+            *groups = m_list;
+            return 0;
+        }
+        if (!m_building)
+            break;
+        m_listBuilt.wait(lock);
+    }
+    m_building = true;
+    lock.unlock();
+    // Whatever happens below, the next reader may build.
+    struct Done
+    {
+        CGroupPSIAComm& self;
+        ~Done()
+        {
+            std::lock_guard<std::mutex> relock(self.m_listMutex);
+            self.m_building = false;
+            self.m_listBuilt.notify_all();
+        }
+    } done{*this};
     std::vector<CGroupManager::GroupRef> list;
     GetGroupManager()->GetGroupList(list);
     groups->Reserve(list.size());
@@ -196,6 +222,12 @@ int CGroupPSIAComm::GetGroupList(Ctx context, Path, XmlGroupList* groups, int* p
         XmlGroup xml;
         FillGroup(xml, *group);
         groups->Add(std::move(xml));
+    }
+    std::lock_guard<std::mutex> relock(m_listMutex);
+    if (!m_haveList || revision >= m_listRevision) {
+        m_list = *groups;
+        m_listRevision = revision;
+        m_haveList = true;
     }
     return 0;
 }

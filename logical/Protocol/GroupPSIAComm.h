@@ -1,5 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
 #include "NetworkComm/Groups.h"
 
 namespace orka6300 {
@@ -34,6 +38,18 @@ public:
     int PutGroupList(Ctx, Path, const networkcomm::groups::XmlGroupList& groups, int* pair) override;
     int PostGroup(Ctx, Path, const networkcomm::groups::XmlGroup& group, std::string* newID, int* pair) override;
     int DeleteGroupList(Ctx, Path, int* pair) override;
+
+private:
+    // The group list as last built, handed out again while the grouping has
+    // not changed since (see EntityRevision).
+    // One reader builds at a time; the others wait for its list, which is
+    // theirs when nothing changed meanwhile.
+    std::mutex m_listMutex;
+    std::condition_variable m_listBuilt;
+    bool m_building = false;
+    networkcomm::groups::XmlGroupList m_list;
+    std::uint64_t m_listRevision = 0;
+    bool m_haveList = false;
 };
 
 } // namespace orka6300

@@ -3,6 +3,7 @@
 // The element types the protocol's XML objects are made of, and a list of
 // objects of one kind.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,14 +35,31 @@ template <class T>
 class XmlList
 {
 public:
-    void Add(T item) { m_items.push_back(std::move(item)); }
-    void Reserve(std::size_t count) { m_items.reserve(count); }
-    const std::vector<T>& Items() const { return m_items; }
-    std::size_t Size() const { return m_items.size(); }
-    void Clear() { m_items.clear(); }
+    void Add(T item) { Own().push_back(std::move(item)); }
+    void Reserve(std::size_t count) { Own().reserve(count); }
+    const std::vector<T>& Items() const { return m_items ? *m_items : Empty(); }
+    std::size_t Size() const { return m_items ? m_items->size() : 0; }
+    void Clear() { m_items.reset(); }
+    // Copies share their items until one of them changes: a large list kept
+    // to be handed out again costs nothing to copy.
+    bool SharesItemsWith(const XmlList& other) const { return m_items && m_items == other.m_items; }
 
 private:
-    std::vector<T> m_items;
+    std::vector<T>& Own()
+    {
+        if (!m_items)
+            m_items = std::make_shared<std::vector<T>>();
+        else if (m_items.use_count() > 1)
+            m_items = std::make_shared<std::vector<T>>(*m_items);
+        return *m_items;
+    }
+    static const std::vector<T>& Empty()
+    {
+        static const std::vector<T> empty;
+        return empty;
+    }
+
+    std::shared_ptr<std::vector<T>> m_items;
 };
 
 } // namespace networkcomm

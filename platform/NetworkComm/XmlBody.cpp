@@ -737,7 +737,24 @@ bool Read(const std::string& body, XmlLogin& out, std::string& reason) { return 
 std::string Write(const XmlCamera& in) { return WriteRoot(in); }
 std::string Write(const groups::XmlCameraList& in) { return WriteListRoot(in); }
 std::string Write(const XmlGroup& in) { return WriteRoot(in); }
-std::string Write(const groups::XmlGroupList& in) { return WriteListRoot(in); }
+std::string Write(const groups::XmlGroupList& in)
+{
+    // The group list is large and read often; a list handed out again
+    // unchanged (it shares its items with the last one written) is written once.
+    static std::mutex mutex;
+    static groups::XmlGroupList lastList;
+    static std::string lastBody;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (in.SharesItemsWith(lastList))
+            return lastBody;
+    }
+    std::string body = WriteListRoot(in);
+    std::lock_guard<std::mutex> lock(mutex);
+    lastList = in;
+    lastBody = body;
+    return body;
+}
 std::string Write(const XmlUser& in) { return WriteRoot(in); }
 std::string Write(const security::XmlUserList& in) { return WriteListRoot(in); }
 std::string Write(const XmlStorage& in) { return WriteRoot(in); }

@@ -14,6 +14,7 @@
 #include "tests/support/DBTestSupport.h"
 #include "NetworkComm/NetworkCommSvr.h"
 #include "NetworkComm/PsiaID.h"
+#include "NetworkComm/XmlBody.h"
 #include "logical/Common/BaseDBConn.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
@@ -386,6 +387,76 @@ TEST_F(ProtocolTest, ReadsOrderAndServerChangesThroughTheHandlers)
 }
 
 // ---- users ---------------------------------------------------------------------------------------
+
+// The group list is kept between reads; every kind of change of the model,
+// made past the protocol, must show in the next read.
+TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    std::string north, south, camera;
+    ASSERT_EQ(0, Send(admin, [&](CClientSession& s, int* p) {
+                  return s.Call(&GroupsInter::PostGroup, p, Group("North", 0), &north);
+              }).rc);
+    ASSERT_EQ(0, Send(admin, [&](CClientSession& s, int* p) {
+                  return s.Call(&GroupsInter::PostGroup, p, Group("South", 1), &south);
+              }).rc);
+    ASSERT_EQ(0, Send(admin, [&](CClientSession& s, int* p) {
+                  return s.Call(&GroupsInter::PostCamera, p, north, Camera(PsiaID(1000, kPid).ToString(), 0),
+                                &camera);
+              }).rc);
+    auto listXml = [&] {
+        groups::XmlGroupList list;
+        int pair[2] = {0, 0};
+        if (FromPeerThread([&] { return admin.Call(&GroupsInter::GetGroupList, pair, &list); }) != 0)
+            return std::string("failed");
+        return xmlbody::Write(list);
+    };
+    CGroupManager* manager = GetGroupManager();
+    const int northID = std::stoi(north), southID = std::stoi(south), cameraID = std::stoi(camera);
+    auto cam = [&] { return manager->GetCamera(cameraID); };
+
+    struct Change
+    {
+        const char* what;
+        std::function<bool()> apply;
+        const char* shows; // in the list afterwards
+        const char* gone;  // no longer in it
+    };
+    const std::vector<Change> changes = {
+        {"camera renamed", [&] { return cam()->SetName("Gate"); }, "<name>Gate</name>", nullptr},
+        {"stream type", [&] { return cam()->SetStreamType(1); }, "<streamType>1</streamType>", nullptr},
+        {"protocol type", [&] { return cam()->SetProtocolType(2); }, "<protocolType>2</protocolType>", nullptr},
+        {"stream media server", [&] { return cam()->SetSMSID(7); }, "<streamMediaServer>7</streamMediaServer>",
+         nullptr},
+        {"group renamed", [&] { return manager->GetGroup(southID)->SetName("Harbour"); }, "<name>Harbour</name>",
+         "<name>South</name>"},
+        {"groups reordered", [&] { return manager->SetGroupSequence(southID, 0); },
+         "<name>Harbour</name><index>0</index>", nullptr},
+        {"group added", [&] { return manager->AddGroup("East", 2) != nullptr; }, "<name>East</name>", nullptr},
+        {"camera taken out", [&] { return manager->DeleteCameraFromGroup(northID, cameraID); },
+         "<name>North</name><index>1</index><CameraList></CameraList>", "<name>Gate</name>"},
+        {"group deleted", [&] { return manager->DeleteGroup(southID); }, "<name>East</name>", "Harbour"},
+    };
+    std::string before = listXml();
+    ASSERT_NE(before.find("<name>North</name>"), std::string::npos) << before;
+    for (const Change& change : changes) {
+        ASSERT_TRUE(change.apply()) << change.what;
+        const std::string after = listXml();
+        EXPECT_NE(after, before) << change.what;
+        EXPECT_NE(after.find(change.shows), std::string::npos) << change.what << ": " << after;
+        if (change.gone != nullptr) {
+            EXPECT_EQ(after.find(change.gone), std::string::npos) << change.what << ": " << after;
+        }
+        before = after;
+    }
+    std::vector<CGroupManager::GroupRef> left;
+    manager->GetGroupList(left);
+    for (const CGroupManager::GroupRef& group : left)
+        EXPECT_TRUE(manager->DeleteGroup(group->GetID()));
+    EXPECT_EQ(listXml().find("<Group>"), std::string::npos);
+    EXPECT_EQ(0, EntityCount("Grouping"));
+    EXPECT_EQ(0, EntityCount("Camera"));
+}
 
 TEST_F(ProtocolTest, UsersAreManagedWithoutHandingOutPasswords)
 {
