@@ -31,17 +31,13 @@
 #include <QCoreApplication>
 #include <sqlite3.h>
 
-#include "Base/FileUtil.h"
-#include "Base/Log.h"
-#include "Base/MessageLoop.h"
+#include "Base/Singleton.h"
 #include "VexNetSDK/VexSim.h"
-#include "bench/common/Installation.h"
+#include "bench/common/BenchLogic.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/Alarm/AlarmListener.h"
 #include "logical/Alarm/AlarmType.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
-#include "ui/OrkaApplication/InitLogicalObject.h"
-#include "logical/NetworkDataHub/NetworkDataHub.h"
 
 namespace fs = std::filesystem;
 using namespace orka6300;
@@ -223,12 +219,6 @@ public:
     std::atomic<long> stops{0};
 };
 
-template <class Loop>
-Loop& LoopOf()
-{
-    return Base::CSingleton<Loop>::Instance();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -239,27 +229,11 @@ int main(int argc, char** argv)
     const int threads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 4;
     const int overload = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
 
-    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-alarm-bench");
-    if (folder.empty())
-        return 1;
     Installation::Shape shape; // 64 recorders of 16 channels, 256 groups
-    std::string error;
-    if (!Installation::Generate(folder.string(), shape, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    Installation::CBenchLogic logic("orka-alarm-bench", shape);
+    if (!logic.Ok())
         return 1;
-    }
-    Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
-    Base::details::CLog::InitLog();
-    LoopOf<Base::CMessageLoopForNetSDK>().Start();
-    LoopOf<Base::CMessageLoopForCleanup>().Start();
-    LoopOf<Base::CMessageLoopForNotify>().Start();
-    CNetworkDataHub hub;
-    Orka6300::CInitLogicalObject logic;
-    if (!logic.InitLogical(&hub)) {
-        std::fprintf(stderr, "the logic layer did not start\n");
-        return 1;
-    }
-    logic.LoadPlugins();
+    const fs::path& folder = logic.Folder();
     std::vector<int> logins;
     for (int r = 0; r < shape.recorders; ++r) {
         std::vector<AbstractChannelStruct> channels;
@@ -340,14 +314,8 @@ int main(int argc, char** argv)
 
     sampler.Stop();
     Center().RemoveListener(&counter);
-    logic.UnloadPlugins();
-    logic.UninitLogical();
+    logic.StopLogic();
     std::printf("alarms started %ld, stopped %ld; AlarmLog rows written: %lld\n", counter.starts.load(),
                 counter.stops.load(), AlarmLogRows((folder / "Local").string()));
-    LoopOf<Base::CMessageLoopForNotify>().Stop();
-    LoopOf<Base::CMessageLoopForCleanup>().Stop();
-    LoopOf<Base::CMessageLoopForNetSDK>().Stop();
-    Base::details::CLog::UninitLog();
-    fs::remove_all(folder);
     return 0;
 }

@@ -26,21 +26,14 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTimer>
 
-#include "Base/FileUtil.h"
-#include "Base/Log.h"
-#include "Base/MessageLoop.h"
-#include "Base/Singleton.h"
 #include "NetworkComm/NetworkCommSvr.h"
 #include "NetworkComm/XmlBody.h"
-#include "bench/common/Installation.h"
+#include "bench/common/BenchLogic.h"
 #include "bench/common/ProcessStats.h"
 #include "logical/Config/ConfigManager.h"
-#include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/support/ProtocolClient.h"
-#include "ui/OrkaApplication/InitLogicalObject.h"
 #ifdef ORKA_WITH_WEBSERVER
 #include "WebServer/Certificate.h"
 #include "WebServer/Server.h"
@@ -220,28 +213,13 @@ int main(int argc, char** argv)
     const int readers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 64;
     const int writers = argc > 3 ? std::max(0, std::atoi(argv[3])) : 8;
 
-    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-protocol-bench");
-    if (folder.empty())
-        return 1;
     Installation::Shape shape;
     shape.groups = 248;
+    Installation::CBenchLogic logic("orka-protocol-bench", shape);
+    if (!logic.Ok())
+        return 1;
+    const fs::path& folder = logic.Folder();
     std::string error;
-    if (!Installation::Generate(folder.string(), shape, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
-    Base::details::CLog::InitLog();
-    Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Start();
-    Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Start();
-    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
-    CNetworkDataHub hub;
-    Orka6300::CInitLogicalObject logic;
-    if (!logic.InitLogical(&hub)) {
-        std::fprintf(stderr, "the logic layer did not start\n");
-        return 1;
-    }
-    logic.LoadPlugins();
     if (GetConfigManager()->GetUserConfig()->AddUser(kUser, kPassword, 0) == nullptr) {
         std::fprintf(stderr, "no user for the benchmark\n");
         return 1;
@@ -290,13 +268,5 @@ int main(int argc, char** argv)
     Baseline(reads, readers, client.Login(kUser, kPassword));
 
     networkcomm::NetworkCommSvr::Stop();
-    logic.UnloadPlugins();
-    logic.UninitLogical();
-    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
-    Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
-    Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
-    Base::details::CLog::UninitLog();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
     return 0;
 }
