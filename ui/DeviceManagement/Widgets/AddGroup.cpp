@@ -95,6 +95,8 @@ void CAddGroup::SetDeviceModel(QAbstractItemModel* model)
 {
     m_pTableView->setModel(model);
     m_pTableView->setColumnWidth(0, 250);
+    // The device type column takes the rest of the row: no empty strip beside it.
+    m_pTableView->horizontalHeader()->setStretchLastSection(true);
 }
 
 void CAddGroup::OnCheckStateChanged(int state)
