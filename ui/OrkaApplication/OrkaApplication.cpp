@@ -48,6 +48,8 @@
 #include "logical/Server/GlobalTimer.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ClientRestoreMgr.h"
+#include "ui/MainWindow/MainWindow.h"
+#include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/Common/SyncTimeMgr.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
@@ -221,6 +223,9 @@ bool COrkaApplication::Init()
 
 void COrkaApplication::UnInit()
 {
+    // Nothing the main window has scheduled may open during the shut-down's waits.
+    if (auto* window = qobject_cast<CMainWindow*>(CMainWindowManager::Instance()->GetMainWindow()))
+        window->BeginClosing();
     UninitRemoteConfig();
     KELM_LOG("UninitRemoteConfig Success.");
     UninitGui();
