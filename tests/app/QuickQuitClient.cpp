@@ -5,18 +5,15 @@
 //                                                          1024 cameras in 256 groups)
 //   QuickQuitClient --run <program folder>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "Base/FileUtil.h"
-#include "Base/Log.h"
 #include "bench/common/Installation.h"
 #include "tests/support/AutoLogin.h"
-#include "ui/MainWindow/MainWindow.h"
 #include "ui/OrkaApplication/OrkaApplication.h"
 
 namespace {
@@ -35,20 +32,9 @@ int Prepare(int argc, char** argv, const char* dir, bool large)
 
 int Run(int argc, char** argv, const char* dir)
 {
-    Base::FileUtil::InitCurExeDirUtf8(dir);
-    Base::details::CLog::InitLog();
-    Orka6300::COrkaApplication app(QStringLiteral("Orka-6300 Application"), argc, argv);
-    if (!app.Init()) {
-        app.UnInit();
-        return 1;
-    }
-    {
-        Orka6300::CMainWindow window(nullptr);
+    return testsupport::RunClient(argc, argv, dir, [](Orka6300::COrkaApplication& app, Orka6300::CMainWindow&) {
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        QApplication::exec();
-    }
-    Base::details::CLog::UninitLog();
-    return 0;
+    });
 }
 
 } // namespace

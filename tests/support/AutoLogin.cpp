@@ -1,5 +1,6 @@
 #include "tests/support/AutoLogin.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include "Base/FileUtil.h"
@@ -9,7 +10,9 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Config/UserConfig.h"
+#include "ui/MainWindow/MainWindow.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
+#include "ui/OrkaApplication/OrkaApplication.h"
 
 namespace testsupport {
 
@@ -38,6 +41,25 @@ int PrepareAutomaticLogin(int argc, char** argv, const std::string& dir, const s
     Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
     Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
     return rc;
+}
+
+int RunClient(int argc, char** argv, const std::string& dir,
+              const std::function<void(Orka6300::COrkaApplication&, Orka6300::CMainWindow&)>& made)
+{
+    Base::FileUtil::InitCurExeDirUtf8(dir);
+    Base::details::CLog::InitLog();
+    Orka6300::COrkaApplication app(QStringLiteral("Orka-6300 Application"), argc, argv);
+    if (!app.Init()) {
+        app.UnInit();
+        return 1;
+    }
+    {
+        Orka6300::CMainWindow window(nullptr);
+        made(app, window);
+        QApplication::exec();
+    }
+    Base::details::CLog::UninitLog();
+    return 0;
 }
 
 } // namespace testsupport
