@@ -84,6 +84,11 @@ CPublicClientController* Controller()
     return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
 }
 
+QString StreamServerPath()
+{
+    return OrkaGUIToolkit::GetTargetPath() + QStringLiteral("/StreamServer/StreamServerApp");
+}
+
 QString StartupText()
 {
     return COrkaApplication::translate("Orka6300::COrkaApplication", "Initializing parameters,Please wait...");
@@ -147,6 +152,10 @@ bool COrkaApplication::Init()
     if (!CheckScreenResolution())
         return false;
 
+    // The stream server readies itself while the splash comes up.
+    if (m_pStreamServer.isNull())
+        m_pStreamServer = new StreamServer(this);
+    m_pStreamServer->Launch(StreamServerPath());
     const QString text = StartupText();
     ShowSplashMessage(text);
     std::unique_ptr<COverrideCursorGuard> cursor(new COverrideCursorGuard(QCursor(Qt::WaitCursor)));
@@ -392,7 +401,7 @@ bool COrkaApplication::InitStreamServer(int& port)
     if (m_pStreamServer.isNull())
         m_pStreamServer = new StreamServer(this);
     port = -1;
-    if (!m_pStreamServer->Start(OrkaGUIToolkit::GetTargetPath() + QStringLiteral("/StreamServer/StreamServerApp")))
+    if (!m_pStreamServer->Start(StreamServerPath()))
         return false;
     const int reported = m_pStreamServer->GetPort();
     // A server that never reported ready has no port either.
