@@ -1,4 +1,4 @@
-#include "ui/MainWindow/Common/WidgetRules.h"
+#include "ui/MainWindow/State/WidgetRules.h"
 
 namespace MainWindowCommon {
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
-#include "ui/UserManage/State/UserCom.h"
+#include "UiDataController/UserCom.h"
 
 using namespace orka6300;
 

@@ -12,7 +12,7 @@
 #include "logical/Entity/GroupManager.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 
 using namespace orka6300;
 

@@ -1,4 +1,4 @@
-#include "DialogChecks.h"
+#include "ui/MainWindow/State/DialogChecks.h"
 
 namespace MainWindowCommon {
 

@@ -1,4 +1,4 @@
-#include "ui/OrkaApplication/State/ConfigUpgrade.h"
+#include "ui/OrkaApplication/ConfigUpgrade.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ui/UserManage/State/UserCom.h"
+#include "UiDataController/UserCom.h"
 
 #include <QCoreApplication>
 

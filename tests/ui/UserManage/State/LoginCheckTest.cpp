@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "ui/OrkaApplication/State/LoginCheck.h"
+#include "ui/UserManage/State/LoginCheck.h"
 
 using namespace Orka6300;
 

@@ -32,12 +32,12 @@
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
-#include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
-#include "ui/DeviceManagement/Model/DeviceListModels.h"
-#include "ui/DeviceManagement/Model/DeviceManager.h"
-#include "ui/DeviceManagement/Model/ElementMetaTypes.h"
-#include "ui/DeviceManagement/Model/GroupMgr.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
+#include "UiDataController/Models/DeviceListModels.h"
+#include "UiDataController/Models/DeviceManager.h"
+#include "UiDataController/Models/ElementMetaTypes.h"
+#include "UiDataController/Models/GroupMgr.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 
 using namespace orka6300;
 using namespace UiDataController;

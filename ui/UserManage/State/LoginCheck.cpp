@@ -1,4 +1,4 @@
-#include "ui/OrkaApplication/State/LoginCheck.h"
+#include "ui/UserManage/State/LoginCheck.h"
 
 #include <QCoreApplication>
 

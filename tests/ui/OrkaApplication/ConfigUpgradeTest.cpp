@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ui/OrkaApplication/State/ConfigUpgrade.h"
+#include "ui/OrkaApplication/ConfigUpgrade.h"
 
 using Orka6300::SetupXmlFiles;
 

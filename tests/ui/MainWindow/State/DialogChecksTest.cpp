@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/MainWindow/Common/DialogChecks.h"
+#include "ui/MainWindow/State/DialogChecks.h"
 
 using namespace MainWindowCommon;
 
