@@ -136,7 +136,7 @@ endfunction()
 # Writes every target the build defines, with the folder it is defined in, the
 # targets it links and the targets its users get with it (not a static
 # library's private ones), one line each: "name|folder|dep;...|dep;...".
-# Imported targets (Qt5::Widgets, ...) have the folder "-". Read by LayeringTest.
+# Imported targets (Qt5::Widgets, ...) have the folder "-", aliases "=". Read by LayeringTest.
 function(orka_write_link_graph file)
   set(dirs ${CMAKE_SOURCE_DIR})
   set(queue "")
@@ -160,6 +160,7 @@ function(orka_write_link_graph file)
     set(folder "-")
     get_target_property(real ${t} ALIASED_TARGET)
     if(real)
+      set(folder "=")
       set(own ${real})
       set(iface ${real})
     else()
