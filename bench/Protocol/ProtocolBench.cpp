@@ -80,6 +80,7 @@ struct Figures
     double clientCpu = 0;  // of those, the client threads'
     double loadBefore = 0;
     double loadAfter = 0;
+    int loginsFailed = 0;
 };
 
 // One client of a run, on one thread: over HTTP (libcurl, its own connection)
@@ -90,7 +91,16 @@ public:
     // base empty: in-process.
     CClient(const std::string& base, const std::string& cert) : m_http(base.empty() ? nullptr : new CProtocolClient(base, cert)) {}
 
+    // Tries a few times: under a heavy machine load a login can time out.
     bool Login()
+    {
+        for (int attempt = 0; attempt < 5 && m_token.empty(); ++attempt)
+            LoginOnce();
+        return !m_token.empty();
+    }
+
+private:
+    void LoginOnce()
     {
         if (m_http) {
             m_token = m_http->Login(kUser, kPassword);
@@ -103,8 +113,9 @@ public:
                                                         networkcomm::xmlbody::Write(login)).body,
                                                    m_token, reason);
         }
-        return !m_token.empty();
     }
+
+public:
 
     // The status; the new identifier of a create.
     int Send(const std::string& method, const std::string& target, const std::string& body = std::string(),
@@ -166,6 +177,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     std::atomic<int> readersDone(0);
     std::atomic<bool> go(false);
     std::atomic<bool> stop(false);
+    std::atomic<int> loginsFailed(0);
     std::mutex mutex;
     std::vector<std::thread> threads;
     // One read each first, so that memory is measured with every connection open.
@@ -173,7 +185,8 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     for (int r = 0; r < readers; ++r) {
         threads.emplace_back([&] {
             CClient client(base, cert);
-            client.Login();
+            if (!client.Login())
+                ++loginsFailed;
             client.Send("GET", kGroups);
             ++warm;
             while (!go)
@@ -199,7 +212,8 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&, w] {
             CClient client(base, cert);
-            client.Login();
+            if (!client.Login())
+                ++loginsFailed;
             ++warm;
             while (!go)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -252,6 +266,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     joiner.join();
     f.afterKB = BenchCommon::ResidentKB();
     f.loadAfter = BenchCommon::LoadAverage();
+    f.loginsFailed = loginsFailed;
     f.reads = static_cast<long>(f.readMs.size());
     f.writes = static_cast<long>(f.writeMs.size());
     return f;
@@ -276,6 +291,8 @@ void Print(const char* what, Figures& f, bool split = true)
     else
         std::printf("  CPU: %.2f of %u cores (the clients' threads run the resources themselves)\n",
                     f.processCpu / f.seconds, std::thread::hardware_concurrency());
+    if (f.loginsFailed > 0)
+        std::printf("  clients without a session (their requests fail): %d\n", f.loginsFailed);
     std::printf("  resident memory: %ld KiB before, %ld KiB after; machine load (1-minute average) %.1f before, "
                 "%.1f after\n",
                 f.beforeKB, f.afterKB, f.loadBefore, f.loadAfter);
