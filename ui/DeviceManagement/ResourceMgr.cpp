@@ -28,6 +28,11 @@
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "ui/ServerManagement/NVRManage.h"
 #include "ui/ServerManagement/SMSManage.h"
+#include "pictures/Icon.h"
+#include "pictures/LineEdit.h"
+#include "pictures/Tab.h"
+#include "pictures/Tree.h"
+#include "pictures/Dialog.h"
 
 using namespace DeviceManagement;
 using namespace UiDataController;

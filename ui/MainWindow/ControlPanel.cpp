@@ -15,6 +15,9 @@
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/State/MainWindowState.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "pictures/ControlPanel.h"
+#include "pictures/Menu.h"
+#include "pictures/Navigate.h"
 
 namespace Orka6300 {
 

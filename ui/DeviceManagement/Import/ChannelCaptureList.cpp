@@ -17,6 +17,8 @@
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Plugin/AbstractDevice.h"
 #include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
+#include "pictures/Icon.h"
+#include "pictures/Dialog.h"
 
 using namespace UiDataController;
 

@@ -30,6 +30,10 @@
 #include "ui/DeviceManagement/Model/DeviceListModels.h"
 #include "ui/DeviceManagement/Model/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "pictures/Icon.h"
+#include "pictures/Tab.h"
+#include "pictures/Tree.h"
+#include "pictures/Dialog.h"
 
 using namespace UiDataController;
 using DeviceManagement::ElementOutcome;

@@ -162,6 +162,8 @@ void CModifyCameraDlg::FillComboBoxes()
 void CModifyCameraDlg::SetName(const QString& name)
 {
     m_pEditName->setText(name);
+    // A name longer than the field shows from its start.
+    m_pEditName->setCursorPosition(0);
     m_previousName = name;
 }
 

@@ -7,6 +7,7 @@
 #include <QStyleOptionButton>
 
 #include "ui/MainWindow/Common/WidgetRules.h"
+#include "pictures/Button.h"
 
 namespace {
 

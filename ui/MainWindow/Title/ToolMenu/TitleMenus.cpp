@@ -33,6 +33,7 @@
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
+#include "pictures/Menu.h"
 
 namespace Orka6300 {
 
