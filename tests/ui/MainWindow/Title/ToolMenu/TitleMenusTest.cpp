@@ -557,3 +557,26 @@ TEST(TitleMenusTest, ToolAndHelpEntriesOpenTheirWindows)
     EXPECT_EQ(LastNotice(), "Cannot find the user manual.");
 }
 
+
+// The configuration file dialogs open centred on the window of the menu's
+// title, not where the closed menu was.
+TEST(TitleMenusTest, FileDialogsOpenCentredOnTheWindow)
+{
+    HomeAgain home;
+    Services().rights = {404};
+    QWidget window;
+    window.setGeometry(420, 260, 700, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAction lock(QStringLiteral("Lock"), nullptr);
+    for (const char* entry : {"Export Client Config File", "Import Client Config File"}) {
+        CSystemMenu system(&lock, &window);
+        QPoint centre;
+        OnNextModal([&centre](QDialog* dialog) {
+            centre = dialog->frameGeometry().center();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        Choose(&system, entry);
+        EXPECT_LE((centre - window.frameGeometry().center()).manhattanLength(), 40) << entry;
+    }
+}
