@@ -147,9 +147,9 @@ TEST(PicturesTest, EveryPictureTheRulesPutTogetherResolves)
         for (int usage : {0, 70, 90})
             pictures << QStringLiteral(":/Orka6300/Status/Images/System/Status/") +
                             Orka6300::GetStatusPictureName(kind, usage);
-    pictures << Orka6300::GroupTreeDragPixmap(Orka6300::TreeRow::Group, 0, true);
+    pictures << DeviceManagement::GroupTreeDragPixmap(DeviceManagement::TreeRow::Group, 0, true);
     for (int kind : {4, 5, 6})
-        pictures << Orka6300::GroupTreeDragPixmap(Orka6300::TreeRow::Member, kind, true);
+        pictures << DeviceManagement::GroupTreeDragPixmap(DeviceManagement::TreeRow::Member, kind, true);
     for (const QString& language : {QStringLiteral("0"), QStringLiteral("1")})
         pictures << Orka6300::GetGuideLook(language).pictures;
     QStringList missing;

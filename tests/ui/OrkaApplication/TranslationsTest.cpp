@@ -41,10 +41,12 @@ TEST(TranslationsTest, IdentifierTextsHaveEnglishTitles)
 {
     const QSet<QString> translated = Translated();
     ASSERT_FALSE(translated.isEmpty());
-    // tr("X"), QT_TR_NOOP("X"), translate("C", "X"), QT_TRANSLATE_NOOP("C", "X") and the
-    // modules' Text("X") and FormText("X") helpers over translate.
-    const QRegularExpression call(QStringLiteral(
-        "\\b(?:tr|QT_TR_NOOP|translate|QT_TRANSLATE_NOOP|Text|FormText)\\(\\s*(?:\"[^\"]*\"\\s*,\\s*)?\"([^\"]*)\""));
+    // tr("X"), QT_TR_NOOP("X"), translate("C", "X"), QT_TRANSLATE_NOOP("C", "X"), and in files
+    // that translate through a helper, its Text("X") and FormText("X").
+    const QRegularExpression plain(QStringLiteral("\\b(?:tr|QT_TR_NOOP)\\(\\s*\"([^\"]*)\""));
+    const QRegularExpression helper(QStringLiteral("\\b(?:Text|FormText)\\(\\s*\"([^\"]*)\""));
+    const QRegularExpression withContext(
+        QStringLiteral("\\b(?:translate|QT_TRANSLATE_NOOP)\\(\\s*\"[^\"]*\"\\s*,\\s*\"([^\"]*)\""));
     QStringList missing;
     for (const char* folder : {"ui", "platform", "app", "plugins"}) {
         QDirIterator it(kSource + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
@@ -53,10 +55,15 @@ TEST(TranslationsTest, IdentifierTextsHaveEnglishTitles)
             QFile file(it.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QString text = QString::fromUtf8(file.readAll());
-            for (auto m = call.globalMatch(text); m.hasNext();) {
-                const QString source = m.next().captured(1);
-                if (kIdentifier.match(source).hasMatch() && !translated.contains(source))
-                    missing << file.fileName().mid(kSource.size() + 1) + QStringLiteral(": ") + source;
+            QList<const QRegularExpression*> calls{&plain, &withContext};
+            if (text.contains(QLatin1String("::translate(")))
+                calls << &helper;
+            for (const QRegularExpression* call : calls) {
+                for (auto m = call->globalMatch(text); m.hasNext();) {
+                    const QString source = m.next().captured(1);
+                    if (kIdentifier.match(source).hasMatch() && !translated.contains(source))
+                        missing << file.fileName().mid(kSource.size() + 1) + QStringLiteral(": ") + source;
+                }
             }
         }
     }
