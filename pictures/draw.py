@@ -719,11 +719,10 @@ def tree_pictures():
     icon(TREE + 'AlarmInputTabHover.png', g_alarm_input(BLUE, BLUE))
     icon(TREE + 'TreeArrowDown.png', [g_chevron('down', LINE, 8, 5, 4), g_chevron('down', BLUE, 8, 10.5, 4)])
     icon(TREE + 'TreeArrowUp.png', [g_chevron('up', LINE, 8, 11, 4), g_chevron('up', BLUE, 8, 5.5, 4)])
-    # A tree panel of the light pages: a 34-pixel head band, a body and a
-    # 16-pixel foot (sliced 34 5 16 5).
+    # A tree panel of the light pages: a 34-pixel head band over the body
+    # (sliced 34 5 16 5; the foot has no rule of its own, texts stand there).
     add(TREE + 'TreeBgEx.png', raw(64, 96, [rect(0.5, 0.5, 63, 95, 3, '#b8c4cf', WHITE, 1),
-                                           rect(1, 1, 62, 32.5, 2.5, None, '#dfe5eb'), path('M0.5,33.5 L63.5,33.5', BLUE, None, 1),
-                                           path('M0.5,80.5 L63.5,80.5', '#b8c4cf', None, 1)]))
+                                           rect(1, 1, 62, 32.5, 2.5, None, '#dfe5eb'), path('M0.5,33.5 L63.5,33.5', BLUE, None, 1)]))
 
 
 def icon_pictures():

@@ -124,7 +124,9 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
     m_pCameraTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pCameraTableView->setColumnWidth(0, 350);
     m_pCameraTableView->setColumnWidth(1, 160);
-    // The serial number takes the rest of the row rather than being cut off.
+    // The address column fits its addresses and the serial number takes the
+    // rest of the row, so that neither is cut at the guide's narrower width.
+    m_pCameraTableView->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_pCameraTableView->horizontalHeader()->setStretchLastSection(true);
     connect(m_pCameraTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CResourceMgr::OnSlotSelectionChanged);
