@@ -13,6 +13,7 @@
 #include "pictures/All.h"
 #include "ui/DeviceManagement/State/GroupTreeRules.h"
 #include "ui/MainWindow/State/GuideState.h"
+#include "ui/MainWindow/State/Languages.h"
 #include "ui/MainWindow/State/MainWindowState.h"
 #include "ui/MainWindow/State/TitleMenuState.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
