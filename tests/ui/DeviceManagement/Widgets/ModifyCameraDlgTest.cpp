@@ -213,6 +213,7 @@ TEST_F(ModifyCameraDlgTest, ALongNameShowsFromItsStart)
     dialog.SetName(QStringLiteral("Recorder-8CH_Camera 01 in the hall by the north gate"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
     auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pEditName"));
     ASSERT_NE(edit, nullptr);
     EXPECT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());

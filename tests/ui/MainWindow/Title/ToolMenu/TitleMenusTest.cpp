@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -564,8 +565,10 @@ TEST(TitleMenusTest, FileDialogsOpenCentredOnTheWindow)
 {
     HomeAgain home;
     Services().rights = {404};
+    // The whole screen of the offscreen platform, so that a dialog centred on
+    // the window is never pushed back onto the screen.
     QWidget window;
-    window.setGeometry(420, 260, 700, 500);
+    window.setGeometry(QApplication::primaryScreen()->availableGeometry());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QAction lock(QStringLiteral("Lock"), nullptr);
