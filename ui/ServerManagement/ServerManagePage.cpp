@@ -93,7 +93,13 @@ void CServerManagePage::MakeProxyRowCurrent(int row)
     m_ui->m_pTableViewNVR->setCurrentIndex(m_pProxy->index(row, 0));
 }
 
-void CServerManagePage::ShowCount(int count) { m_ui->label->setText(tr("Management device (%1)").arg(count)); }
+QString CServerManagePage::PageText(const char* source) const
+{
+    // Each page's texts stand in its own translation context.
+    return QCoreApplication::translate(metaObject()->className(), source);
+}
+
+void CServerManagePage::ShowCount(int count) { m_ui->label->setText(PageText("Management device (%1)").arg(count)); }
 
 void CServerManagePage::ShowNotice(const QString& text)
 {
@@ -110,7 +116,7 @@ void CServerManagePage::ShowFailure(const char* failure)
 void CServerManagePage::RunInWaitDialog(void (CServerManagePage::*worker)())
 {
     OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(this, worker, this, QLatin1String(kLoading),
-                                                                        tr("Processing..."), false);
+                                                                        PageText("Processing..."), false);
 }
 
 void CServerManagePage::OnBtnAddClicked()
@@ -118,7 +124,7 @@ void CServerManagePage::OnBtnAddClicked()
     if (!HasManageRight(1))
         return;
     if (!ServerManagement::MayAddServer(m_pSourceModel->rowCount())) {
-        ShowNotice(tr("Devices number already achieved maximum."));
+        ShowNotice(PageText("Devices number already achieved maximum."));
         return;
     }
     auto* record = new DEVICE_LOGIN_INFO;
@@ -131,7 +137,7 @@ void CServerManagePage::OnBtnAddClicked()
             RunInWaitDialog(&CServerManagePage::AddDeviceRange);
             m_pPendingRecord = nullptr;
             if (m_rangeRefused)
-                ShowNotice(tr("Devices number will achieve maximum."));
+                ShowNotice(PageText("Devices number will achieve maximum."));
             else if (!m_errors.isEmpty())
                 ShowNotice(ServerManagement::RefusalNotice(m_errors));
         } else if (record->addMode == ServerManagement::AddModeAddress ||
@@ -193,7 +199,7 @@ void CServerManagePage::OnRemoveBtn()
     if (m_deleteIDs.empty())
         return;
     if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Information"), tr("Are you sure you want to delete selected device?"), this) == 0)
+            PageText("Information"), PageText("Are you sure you want to delete selected device?"), this) == 0)
         return;
     m_errors.clear();
     RunInWaitDialog(&CServerManagePage::DeleteSelectedDevices);

@@ -97,6 +97,8 @@ protected:
     QModelIndex CurrentSourceIndex() const;
     int SelectedRowCount() const;
     void MakeProxyRowCurrent(int row);
+    // A text of the page in the page's own translation context.
+    QString PageText(const char* source) const;
     void ShowCount(int count);
     void ShowNotice(const QString& text);
     void ShowFailure(const char* failure);
