@@ -114,9 +114,7 @@ void CNVRManage::UpdateButtonState()
 bool CNVRManage::RunAddDialog(DEVICE_LOGIN_INFO* record)
 {
     CAddNvrServerDialog dialog(this, false, ServerManagement::AddModeAddress, record);
-    dialog.SetTitle(tr("Add"));
-    dialog.SetConfirmBtnText(tr("Add"));
-    return dialog.exec() == QDialog::Accepted;
+    return RunServerDialog(dialog, "Add");
 }
 
 bool CNVRManage::AddServer(DEVICE_LOGIN_INFO* record, bool single) { return m_pModel->AddServer(record, single); }
@@ -150,9 +148,7 @@ void CNVRManage::OnModifyBtn()
     if (!HasManageRight(1))
         return;
     CAddNvrServerDialog dialog(this, true, ServerManagement::AddModeAddress, &record);
-    dialog.SetTitle(tr("Modify"));
-    dialog.SetConfirmBtnText(tr("Modify"));
-    if (dialog.exec() == QDialog::Accepted && HasManageRight(1)) {
+    if (RunServerDialog(dialog, "Modify") && HasManageRight(1)) {
         if (m_pModel->ModifyServer(index, &record))
             WriteManageLog(LogModified, record.nickName);
         else

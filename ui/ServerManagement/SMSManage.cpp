@@ -60,9 +60,7 @@ void CSMSManage::UpdateButtonState()
 bool CSMSManage::RunAddDialog(DEVICE_LOGIN_INFO* record)
 {
     CAddStreamMediaServerDialog dialog(this, false, ServerManagement::AddModeAddress, record);
-    dialog.SetTitle(tr("Add"));
-    dialog.SetConfirmBtnText(tr("Add"));
-    return dialog.exec() == QDialog::Accepted;
+    return RunServerDialog(dialog, "Add");
 }
 
 bool CSMSManage::AddServer(DEVICE_LOGIN_INFO* record, bool) { return m_pModel->AddServer(record); }
@@ -98,9 +96,7 @@ void CSMSManage::OnModifyBtn()
         return;
     record.addMode = ServerManagement::AddModeAddress;
     CAddStreamMediaServerDialog dialog(this, true, ServerManagement::AddModeAddress, &record);
-    dialog.SetTitle(tr("Modify"));
-    dialog.SetConfirmBtnText(tr("Modify"));
-    if (dialog.exec() == QDialog::Accepted && HasManageRight(1)) {
+    if (RunServerDialog(dialog, "Modify") && HasManageRight(1)) {
         if (m_pModel->ModifyServer(&record, index))
             WriteManageLog(LogModified, record.nickName);
         else

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
+#include "OrkaGUIToolkit/BaseDialog.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
@@ -97,6 +98,13 @@ QString CServerManagePage::PageText(const char* source) const
 {
     // Each page's texts stand in its own translation context.
     return QCoreApplication::translate(metaObject()->className(), source);
+}
+
+bool CServerManagePage::RunServerDialog(OrkaGUIToolkit::CBaseDialog& dialog, const char* text)
+{
+    dialog.SetTitle(PageText(text));
+    dialog.SetConfirmBtnText(PageText(text));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void CServerManagePage::ShowCount(int count) { m_ui->label->setText(PageText("Management device (%1)").arg(count)); }

@@ -27,6 +27,7 @@ class CTOLVAManageClass;
 }
 
 namespace OrkaGUIToolkit {
+class CBaseDialog;
 class CMutilColumnFilterProxyModel;
 }
 
@@ -97,6 +98,9 @@ protected:
     QModelIndex CurrentSourceIndex() const;
     int SelectedRowCount() const;
     void MakeProxyRowCurrent(int row);
+    // Runs an add or modify dialog titled and confirmed with the page's text;
+    // true when accepted.
+    bool RunServerDialog(OrkaGUIToolkit::CBaseDialog& dialog, const char* text);
     // A text of the page in the page's own translation context.
     QString PageText(const char* source) const;
     void ShowCount(int count);
