@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include "UiDataController/GroupModels.h"
@@ -38,6 +39,8 @@ CSMSConfigDlg::CSMSConfigDlg(int serverID, QWidget* parent)
     m_ui->m_pLocationViewWidget->SetView(m_ui->m_pCopyTree);
     m_pModel = new CCheckedEncodeGroupModel(this);
     m_ui->m_pCopyTree->setModel(m_pModel);
+    // A plain delegate: the group model's row buttons (delete, modify) belong to the group pages.
+    m_ui->m_pCopyTree->setItemDelegate(new QStyledItemDelegate(m_ui->m_pCopyTree));
 
     m_choices.clear();
     SetCheckStates();

@@ -49,6 +49,9 @@ void CServerManagePage::SetUpManagedTable(QStandardItemModel* model)
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setSortingEnabled(true);
     table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    // Row numbers would be the model's, not the sorted order's.
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
 
     m_ui->m_pLineEditSearch->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, this));
     connect(m_ui->m_pLineEditSearch, &OrkaGUIToolkit::CFilterLineEdit::SignalFilterChanged, this,
@@ -217,7 +220,14 @@ void CServerManagePage::OnRemoveBtn()
     QList<int> rows;
     for (const QModelIndex& index : qAsConst(m_selectedRows))
         rows << index.row();
-    MakeProxyRowCurrent(ServerManagement::CurrentRowAfterRemoval(rows));
+    // The rows go with the model's queued notices, during the wait or after
+    // it: the row is made current once the last of them has gone.
+    m_currentAfterRemoval = ServerManagement::CurrentRowAfterRemoval(rows);
+    if (m_pendingRemovals <= 0) {
+        MakeProxyRowCurrent(m_currentAfterRemoval);
+        m_currentAfterRemoval = -1;
+        m_pendingRemovals = 0;
+    }
     m_selectedRows.clear();
 }
 
@@ -246,9 +256,10 @@ void CServerManagePage::OnSignalDeleteDevice(LDEVICE_LOGIN_INFO pDeviceLoginInfo
                                                                               "No permission for this operation."));
         return;
     }
-    if (DeleteServer(serverID))
+    if (DeleteServer(serverID)) {
+        ++m_pendingRemovals;
         WriteManageLog(LogDeleted, pDeviceLoginInfo->nickName);
-    else
+    } else
         m_errors << ServerManagement::RefusalLine(pDeviceLoginInfo->nickName,
                                                   controller != nullptr ? controller->GetErrorInfo() : QString());
 }
@@ -283,8 +294,16 @@ void CServerManagePage::OnRowInserted(const QModelIndex&, int, int)
     ShowCount(m_pProxy->rowCount());
 }
 
-void CServerManagePage::OnRowRemoved(const QModelIndex&, int, int)
+void CServerManagePage::OnRowRemoved(const QModelIndex&, int first, int last)
 {
-    MakeProxyRowCurrent(m_pProxy->rowCount() - 1);
+    m_pendingRemovals -= last - first + 1;
+    if (m_pendingRemovals <= 0 && m_currentAfterRemoval >= 0) {
+        MakeProxyRowCurrent(m_currentAfterRemoval);
+        m_currentAfterRemoval = -1;
+    } else {
+        MakeProxyRowCurrent(m_pProxy->rowCount() - 1);
+    }
+    if (m_pendingRemovals < 0)
+        m_pendingRemovals = 0;
     ShowCount(m_pProxy->rowCount());
 }

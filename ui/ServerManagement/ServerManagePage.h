@@ -122,4 +122,6 @@ private:
     bool m_rangeRefused = false;
     QModelIndexList m_selectedRows;                // proxy rows of a removal
     std::vector<unsigned int> m_deleteIDs;
+    int m_pendingRemovals = 0;      // deleted servers whose rows are still shown
+    int m_currentAfterRemoval = -1; // the row to make current once they have gone
 };
