@@ -29,6 +29,12 @@ public:
     bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
                  const Sqlite3DO::CSQLite3Params& params);
 
+    // A statement a writer of many rows keeps and runs again and again (see
+    // CSQLite3Statement); false, logged, when it cannot be prepared.
+    bool Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement);
+    // Runs a kept statement with its bound values; false, logged, on failure.
+    bool Execute(Sqlite3DO::CSQLite3Statement& statement);
+
     // The transaction belongs to the connection: statements of every thread
     // join it until the commit (or rollback).
     bool BeginTransaction();

@@ -1,5 +1,6 @@
 #include "logical/Local/DatabaseSession/LogSession.h"
 
+#include "Base/StringUtil.h"
 #include "Base/TimeUtil.h"
 #include "logical/Common/SessionUtil.h"
 
@@ -10,7 +11,32 @@ using Base::TimeUtil::TimeT2StrDatetime;
 
 namespace {
 
-// Each log table's name and row reader.
+// The values of a row as its insert binds them: numbers, a time (stored as
+// local-time text) and texts, cut to a number of characters where the column
+// has a bound.
+struct Time
+{
+    std::int64_t time;
+};
+struct Text
+{
+    const std::string& text;
+    std::size_t maxChars = std::string::npos;
+};
+
+// Collects the values into bound parameters.
+struct ParamsSink
+{
+    Params& params;
+    void operator()(int value) { params.emplace_back(value); }
+    void operator()(Time value) { params.emplace_back(TimeT2StrDatetime(value.time)); }
+    void operator()(const Text& value)
+    {
+        params.emplace_back(value.maxChars == std::string::npos ? value.text : Bounded(value.text, value.maxChars));
+    }
+};
+
+// Each log table's name, insert and row reader.
 template <class Record>
 struct LogTable;
 
@@ -18,6 +44,28 @@ template <>
 struct LogTable<CAlarmLogRecord>
 {
     static constexpr const char* kName = "AlarmLog";
+    static constexpr const char* kInsert =
+        "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, ElementName, "
+        "ElementType, ElementID, UserName, UserID, RelatedChannelNames, RelatedHDDNames, Comment) VALUES (?, ?, ?, "
+        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ";
+    template <class Sink>
+    static void Values(const CAlarmLogRecord& l, Sink& sink)
+    {
+        sink(l.LogType);
+        sink(Time{l.OccurTime});
+        sink(Text{l.DeviceName, 64});
+        sink(l.DeviceID);
+        sink(l.DeviceCategory);
+        sink(Text{l.GroupName, 64});
+        sink(Text{l.ElementName, 64});
+        sink(l.ElementType);
+        sink(l.ElementID);
+        sink(Text{l.UserName, 64});
+        sink(l.UserID);
+        sink(Text{l.RelatedChannelNames});
+        sink(Text{l.RelatedHDDNames});
+        sink(Text{l.Comment, 256});
+    }
     static CAlarmLogRecord Read(const Recordset& rs)
     {
         return CAlarmLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
@@ -31,6 +79,26 @@ template <>
 struct LogTable<COperationLogRecord>
 {
     static constexpr const char* kName = "OperationLog";
+    static constexpr const char* kInsert =
+        "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, ElementName, "
+        "ElementType, ElementID, UserName, UserID, VideoFileID, PictureFileID) VALUES (?, ?, ?,  ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?) ";
+    template <class Sink>
+    static void Values(const COperationLogRecord& l, Sink& sink)
+    {
+        sink(l.LogType);
+        sink(Time{l.OccurTime});
+        sink(Text{l.DeviceName, 64});
+        sink(l.DeviceCategory);
+        sink(Text{l.GroupName, 64});
+        sink(Text{l.ElementName, 64});
+        sink(l.ElementType);
+        sink(l.ElementID);
+        sink(Text{l.UserName, 64});
+        sink(l.UserID);
+        sink(l.VideoFileID);
+        sink(l.PictureFileID);
+    }
     static COperationLogRecord Read(const Recordset& rs)
     {
         return COperationLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
@@ -44,6 +112,16 @@ template <>
 struct LogTable<CSystemLogRecord>
 {
     static constexpr const char* kName = "SystemLog";
+    static constexpr const char* kInsert =
+        "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (?, ?, ?, ?) ";
+    template <class Sink>
+    static void Values(const CSystemLogRecord& l, Sink& sink)
+    {
+        sink(l.LogType);
+        sink(Time{l.OccurTime});
+        sink(Text{l.UserName, 64});
+        sink(l.UserID);
+    }
     static CSystemLogRecord Read(const Recordset& rs)
     {
         return CSystemLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
@@ -122,36 +200,13 @@ bool CLogSession<Record>::RollbackTransaction()
     return GetLocalDBConn()->RollbackTransaction();
 }
 
-template <>
-bool CLogSession<CAlarmLogRecord>::Insert(const CAlarmLogRecord& l)
+template <class Record>
+bool CLogSession<Record>::Insert(const Record& log)
 {
-    return GetLocalDBConn()->Execute(
-        "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, ElementName, "
-        "ElementType, ElementID, UserName, UserID, RelatedChannelNames, RelatedHDDNames, Comment) VALUES (?, ?, ?, "
-        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ",
-        Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.DeviceName, 64), l.DeviceID, l.DeviceCategory,
-               Bounded(l.GroupName, 64), Bounded(l.ElementName, 64), l.ElementType, l.ElementID,
-               Bounded(l.UserName, 64), l.UserID, l.RelatedChannelNames, l.RelatedHDDNames, Bounded(l.Comment, 256)});
-}
-
-template <>
-bool CLogSession<COperationLogRecord>::Insert(const COperationLogRecord& l)
-{
-    return GetLocalDBConn()->Execute(
-        "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, ElementName, "
-        "ElementType, ElementID, UserName, UserID, VideoFileID, PictureFileID) VALUES (?, ?, ?,  ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?) ",
-        Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.DeviceName, 64), l.DeviceCategory,
-               Bounded(l.GroupName, 64), Bounded(l.ElementName, 64), l.ElementType, l.ElementID,
-               Bounded(l.UserName, 64), l.UserID, l.VideoFileID, l.PictureFileID});
-}
-
-template <>
-bool CLogSession<CSystemLogRecord>::Insert(const CSystemLogRecord& l)
-{
-    return GetLocalDBConn()->Execute(
-        "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (?, ?, ?, ?) ",
-        Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.UserName, 64), l.UserID});
+    Params params;
+    ParamsSink sink{params};
+    LogTable<Record>::Values(log, sink);
+    return GetLocalDBConn()->Execute(LogTable<Record>::kInsert, params);
 }
 
 template class CLogSession<CAlarmLogRecord>;
@@ -166,6 +221,59 @@ bool AlarmLogSession::UpdateComment(const std::string& comment, int logType, std
         "AND DeviceCategory = ? AND ElementType = ? AND ElementID = ?",
         Params{Bounded(comment, 256), logType, TimeT2StrDatetime(occurTime), deviceID, deviceCategory, elementType,
                elementID});
+}
+
+namespace {
+
+// Binds the values straight into a kept statement; texts are not copied.
+struct StatementSink
+{
+    Sqlite3DO::CSQLite3Statement& statement;
+    std::int64_t& time;
+    std::string& timeText;
+    int index = 0;
+    void operator()(int value) { statement.BindInt(++index, value); }
+    void operator()(Time value)
+    {
+        if (timeText.empty() || value.time != time) {
+            time = value.time;
+            timeText = TimeT2StrDatetime(value.time);
+        }
+        statement.BindText(++index, timeText);
+    }
+    void operator()(const Text& value)
+    {
+        const std::size_t bytes = value.maxChars == std::string::npos
+                                      ? value.text.size()
+                                      : Base::StringUtil::Utf8PrefixBytes(value.text, value.maxChars);
+        statement.BindText(++index, value.text.data(), bytes);
+    }
+};
+
+} // namespace
+
+template <class Record>
+bool CLogRowWriter::Write(Sqlite3DO::CSQLite3Statement& statement, const Record& log)
+{
+    CBaseDBConn* conn = GetLocalDBConn();
+    if (!statement.IsValid() && !conn->Prepare(LogTable<Record>::kInsert, statement))
+        return false;
+    StatementSink sink{statement, m_time, m_timeText};
+    LogTable<Record>::Values(log, sink);
+    return conn->Execute(statement);
+}
+
+bool CLogRowWriter::Insert(const CAlarmLogRecord& log) { return Write(m_alarm, log); }
+
+bool CLogRowWriter::Insert(const COperationLogRecord& log) { return Write(m_operation, log); }
+
+bool CLogRowWriter::Insert(const CSystemLogRecord& log) { return Write(m_system, log); }
+
+void CLogRowWriter::Release()
+{
+    m_alarm.Finalize();
+    m_operation.Finalize();
+    m_system.Finalize();
 }
 
 } // namespace orka6300

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Sqlite3DO/SQLite3Param.h"
+#include "Sqlite3DO/SQLite3Statement.h"
 #include "logical/Common/LocalDBStruct.h"
 
 namespace orka6300 {
@@ -45,5 +46,30 @@ public:
 
 using OperationLogSession = CLogSession<COperationLogRecord>;
 using SystemLogSession = CLogSession<CSystemLogRecord>;
+
+// The inserts of the three log tables as statements kept on the Local
+// connection, for a writer of many rows: each row is bound straight from its
+// record, with no parse and no vector of values. One thread at a time; the
+// statements go with Release (or the object), before the connection closes.
+class CLogRowWriter
+{
+public:
+    // False when the row was not stored (the error is logged).
+    bool Insert(const CAlarmLogRecord& log);
+    bool Insert(const COperationLogRecord& log);
+    bool Insert(const CSystemLogRecord& log);
+    void Release();
+
+private:
+    template <class Record>
+    bool Write(Sqlite3DO::CSQLite3Statement& statement, const Record& log);
+
+    Sqlite3DO::CSQLite3Statement m_alarm;
+    Sqlite3DO::CSQLite3Statement m_operation;
+    Sqlite3DO::CSQLite3Statement m_system;
+    // Rows come in bursts of the same second: its text is made once.
+    std::int64_t m_time = 0;
+    std::string m_timeText;
+};
 
 } // namespace orka6300
