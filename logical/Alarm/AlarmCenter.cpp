@@ -17,6 +17,7 @@
 #include "logical/Alarm/Alarm.h"
 #include "logical/Alarm/AlarmFactory.h"
 #include "logical/Alarm/AlarmListener.h"
+#include "logical/Alarm/ObjectPool.h"
 
 namespace orka6300 {
 
@@ -271,27 +272,50 @@ void CAlarmCenter::RecordDone(bool parsed)
 
 std::size_t CAlarmCenter::AlarmKeyHash::operator()(const AlarmKey& k) const
 {
-    std::size_t h = std::hash<std::string>()(k.sourceKey);
-    for (int v : {k.alarmType, k.sourceID, k.objectType, k.objectID})
-        h = h * 1000003u ^ static_cast<std::size_t>(static_cast<unsigned>(v));
-    return h;
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (int v : {k.alarmType, k.sourceID, k.objectType, k.objectID, k.sourceIndex}) {
+        h ^= static_cast<std::uint32_t>(v);
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    return static_cast<std::size_t>(h);
+}
+
+int CAlarmCenter::SourceIndex(const std::string& sourceKey)
+{
+    std::lock_guard<std::mutex> lock(m_sourceMutex);
+    // A handful of plug-ins: a walk over their keys is the quickest look-up.
+    for (std::size_t i = 0; i < m_sourceKeys.size(); ++i)
+        if (m_sourceKeys[i] == sourceKey)
+            return static_cast<int>(i);
+    m_sourceKeys.push_back(sourceKey);
+    return static_cast<int>(m_sourceKeys.size() - 1);
 }
 
 CAlarmCenter::Entry CAlarmCenter::MakeEntry(IAlarm* alarm)
 {
     const int objectType = alarm->GetObjectType();
     const bool keyed = objectType >= 0 && objectType <= 6;
-    const CBaseAlarm* base = dynamic_cast<const CBaseAlarm*>(alarm);
-    return Entry{alarm,
-                 keyed,
-                 AlarmKey{alarm->GetAlarmType(), alarm->GetSourceID(), objectType, alarm->GetObjectID(),
-                          keyed ? (base != nullptr ? base->SourceKeyRef() : alarm->GetSourceKey()) : std::string()},
+    int sourceIndex = -1;
+    if (keyed) {
+        const CBaseAlarm* base = dynamic_cast<const CBaseAlarm*>(alarm);
+        sourceIndex = base != nullptr ? SourceIndex(base->SourceKeyRef()) : SourceIndex(alarm->GetSourceKey());
+    }
+    return Entry{alarm, keyed,
+                 AlarmKey{alarm->GetAlarmType(), alarm->GetSourceID(), objectType, alarm->GetObjectID(), sourceIndex},
                  0};
 }
 
-bool CAlarmCenter::IsAlarmPending(const Entry& entry) const
+bool CAlarmCenter::IsAlarmPendingLocked(const AlarmKey& key) const
 {
-    return entry.keyed && m_pendingKeys.count(entry.key) != 0;
+    return m_pendingKeys.count(key) != 0;
+}
+
+bool CAlarmCenter::IsAlarmPending(int alarmType, int sourceID, int objectType, int objectID, int sourceIndex) const
+{
+    const AlarmKey key{alarmType, sourceID, objectType, objectID, sourceIndex};
+    ZUT_Guard guard(m_alarmMutex);
+    return IsAlarmPendingLocked(key);
 }
 
 void CAlarmCenter::PushAlarm(IAlarm* alarm)
@@ -300,7 +324,7 @@ void CAlarmCenter::PushAlarm(IAlarm* alarm)
         return;
     Entry entry = MakeEntry(alarm);
     ZUT_Guard guard(m_alarmMutex);
-    if (IsAlarmPending(entry)) {
+    if (entry.keyed && IsAlarmPendingLocked(entry.key)) {
         delete alarm;
         return;
     }
@@ -414,10 +438,17 @@ bool CAlarmCenter::Run()
 
     activate.Run();
 
+    // The pools give back what their recent use did not need.
+    details::TrimObjectPools();
     if (m_burst.load() && m_queued.load() == 0) {
-        // The burst has passed: its records' memory, freed by now, goes back
-        // to the system instead of staying with the heap.
+        // The burst has passed. Its records' memory goes back to the system
+        // instead of staying with the heap, as the pools let go of it, over
+        // the next passes.
         m_burst = false;
+        m_heapTrimPasses = kHeapTrimPasses;
+    }
+    if (m_heapTrimPasses > 0) {
+        --m_heapTrimPasses;
         ReturnFreedMemory();
     }
 

@@ -133,8 +133,27 @@ bool BuildAlarmInputAlarm(AlarmList& alarms, int alarmInputNumber, const int* re
 
 bool BuildChannelAlarms(AlarmList& alarms, const int* channelFlags, unsigned flagCount, int loginID, int alarmType)
 {
+    // Most records repeat an alarm still pending: those channels are told
+    // apart by their IDs first, and only the others are looked up whole.
+    // Parse tasks run on one thread; the list keeps its room between them.
+    static thread_local CDeviceManagerPluginRegistry::FlaggedChannelIDs ids;
+    if (!Registry()->GetFlaggedChannelIDsByLoginID(ids, channelFlags, flagCount, loginID))
+        return false;
+    CAlarmCenter& center = Base::CSingleton<CAlarmCenter>::Instance();
+    const int source = ids.pid != nullptr ? center.SourceIndex(*ids.pid) : -1;
+    int fresh[kFlagsV30] = {};
+    bool any = false;
+    for (const std::pair<unsigned, int>& channel : ids.channels) {
+        if (channel.first < kFlagsV30 &&
+            !center.IsAlarmPending(alarmType, ids.deviceID, IAlarm::ChannelObject, channel.second, source)) {
+            fresh[channel.first] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return true;
     std::vector<AbstractChannelStruct> channels;
-    if (!Registry()->GetFlaggedChannelsByLoginID(channels, channelFlags, flagCount, loginID))
+    if (!Registry()->GetFlaggedChannelsByLoginID(channels, fresh, flagCount, loginID))
         return false;
     for (const AbstractChannelStruct& channel : channels)
         alarms.push_back(NewChannelAlarm(alarmType, channel));

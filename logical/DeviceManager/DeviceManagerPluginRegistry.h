@@ -59,6 +59,17 @@ public:
     // The channels a device alarm's flag table names (see KeepFlaggedChannels).
     bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
                                      unsigned flagCount, int loginID);
+    // What the alarm intake tells repeats apart with, before it copies a
+    // name: the flagged channels' IDs (see IEncodeDeviceLookups), their
+    // device's ID and their manager's PID, which stays valid while the
+    // manager is set.
+    struct FlaggedChannelIDs
+    {
+        const std::string* pid = nullptr;
+        int deviceID = -1;
+        std::vector<std::pair<unsigned, int>> channels; // flag index, channel ID
+    };
+    bool GetFlaggedChannelIDsByLoginID(FlaggedChannelIDs& ids, const int* flags, unsigned flagCount, int loginID);
     bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID, const std::string& pid);
     bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber, int loginID);
     bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID);
@@ -94,6 +105,9 @@ private:
     IDecodeDeviceLookups* m_decodeLookups = nullptr;
     ICascadingServerLookups* m_cascadingLookups = nullptr;
     IStorageServerDirectory* m_storageServers = nullptr;
+    // The PIDs of the encode and the cascading server manager, as they were set.
+    std::string m_encodePID;
+    std::string m_cascadingPID;
     mutable std::shared_mutex m_mutex;
 };
 

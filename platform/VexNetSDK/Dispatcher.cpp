@@ -33,6 +33,7 @@ void Dispatcher::Start(std::function<void()> tick)
     if (m_running)
         return;
     m_running = true;
+    m_delivering = true;
     m_tick = std::move(tick);
     m_thread = std::thread(&Dispatcher::Run, this);
 }
@@ -51,6 +52,10 @@ void Dispatcher::Stop()
         if (!m_running)
             return;
         m_running = false;
+        m_delivering = false;
+        for (const Event& event : m_queue)
+            if (event.isMessage)
+                --m_undelivered;
         m_queue.clear();
     }
     m_wake.notify_all();
@@ -63,6 +68,12 @@ void Dispatcher::Stop()
 
 void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length)
 {
+    // Counted before the copy, so a full buffer costs the sender nothing more.
+    if (m_undelivered.fetch_add(1) >= kMessageBound) {
+        --m_undelivered;
+        ++m_dropped;
+        return;
+    }
     Event event;
     event.isMessage = true;
     event.command = command;
@@ -88,13 +99,19 @@ void Dispatcher::PostException(unsigned long type, long loginID, long handle)
 
 void Dispatcher::Enqueue(Event&& event)
 {
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (!m_running)
+        if (!m_running) {
+            if (event.isMessage)
+                --m_undelivered;
             return; // dropped: nothing is delivered while stopped
+        }
         m_queue.push_back(std::move(event));
+        wake = m_sleeping;
     }
-    m_wake.notify_all();
+    if (wake)
+        m_wake.notify_all();
 }
 
 bool Dispatcher::WaitIdle(int timeoutMs)
@@ -120,11 +137,14 @@ void Dispatcher::SetExceptionCallback(VEX_ExceptionCallBack callback, void* user
 void Dispatcher::Run()
 {
     auto nextTick = std::chrono::steady_clock::now();
+    std::deque<Event> taken;
     std::unique_lock<std::mutex> lock(m_queueMutex);
     while (m_running) {
         if (m_queue.empty()) {
             m_idle.notify_all();
+            m_sleeping = true;
             m_wake.wait_until(lock, nextTick, [this] { return !m_running || !m_queue.empty(); });
+            m_sleeping = false;
         }
         if (!m_running)
             break;
@@ -139,11 +159,18 @@ void Dispatcher::Run()
         }
         if (m_queue.empty())
             continue;
-        Event event = std::move(m_queue.front());
-        m_queue.pop_front();
+        // Everything waiting at once: the senders share the lock with one
+        // take a round, not one a message.
+        taken.swap(m_queue);
         m_busy = true;
         lock.unlock();
-        Deliver(event);
+        for (Event& event : taken) {
+            if (m_delivering.load())
+                Deliver(event);
+            if (event.isMessage)
+                --m_undelivered;
+        }
+        taken.clear();
         lock.lock();
         m_busy = false;
     }

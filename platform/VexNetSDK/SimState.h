@@ -5,6 +5,7 @@
 #include "VexNetSDK/VexSim.h"
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -116,9 +117,14 @@ public:
     static Dispatcher& Instance();
     ~Dispatcher();
 
+    // Alarm messages waiting for the callback at most; beyond, a message is
+    // dropped and counted, as a device SDK's bounded buffer drops.
+    static constexpr std::size_t kMessageBound = 32768;
+
     void Start(std::function<void()> tick);
     void Stop();
     void PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length);
+    unsigned long long DroppedMessages() const { return m_dropped.load(); }
     void PostException(unsigned long type, long loginID, long handle);
     bool WaitIdle(int timeoutMs);
     void SetMessageCallback(VEX_MSGCallBack callback, void* user);
@@ -155,6 +161,11 @@ private:
     std::deque<Event> m_queue;
     bool m_running = false;
     bool m_busy = false;
+    bool m_sleeping = false; // the thread waits for m_wake
+    // Messages queued or taken by the thread and not yet delivered.
+    std::atomic<std::size_t> m_undelivered{0};
+    std::atomic<unsigned long long> m_dropped{0};
+    std::atomic<bool> m_delivering{false}; // false from a stop on: the taken events are dropped
     std::function<void()> m_tick;
     std::thread m_thread;
 };

@@ -325,6 +325,8 @@ bool FireException(int loginID, unsigned long type, long handle)
 
 bool WaitIdle(int timeoutMs) { return Dispatcher::Instance().WaitIdle(timeoutMs); }
 
+unsigned long long DroppedRecords() { return Dispatcher::Instance().DroppedMessages(); }
+
 void FailNext(const std::string& function, int count, unsigned int code)
 {
     Network& net = Net();

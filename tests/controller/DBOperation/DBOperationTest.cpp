@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <random>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -170,6 +172,25 @@ std::string MakeOwnKey(const CProgramFolder& folder)
     return ReadFile(folder.Path("SecretKey"));
 }
 
+// What a crash of a store in write-ahead-log mode leaves: the file and its
+// log beside it, the statements' rows only in the log.
+void LeaveWriteAheadLog(const std::string& file, const std::string& sql)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::string copy = scratch.path().toStdString() + "/store";
+    WriteFile(copy, ReadFile(file));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, ("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; " + sql).c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    // Taken while the connection is open, as a kill would leave them.
+    WriteFile(file, ReadFile(copy));
+    WriteFile(file + "-wal", ReadFile(copy + "-wal"));
+    sqlite3_close(db);
+}
+
 } // namespace
 
 TEST(DBVersionTest, ComparesPartByPartFromTheFirst)
@@ -208,6 +229,36 @@ TEST(DBCheckTest, FolderWithoutEarlierDatabasesPassesAndRecreatesAMissingDatabas
     QString error;
     EXPECT_NE(RunCheck(&error), 0);
     EXPECT_EQ(error, "Failed to copy benchmark database, benchmark database is not existed.");
+}
+
+// The log store keeps a write-ahead log beside "Local". The check takes in
+// the log a crash left (the file alone then holds every row, and readers of
+// it make no log beside it); a log whose file was removed is no part of the
+// file made in its place.
+TEST(DBCheckTest, WriteAheadLogLeftBesideAStoreIsFoldedInAndOneOfARemovedStoreIsDropped)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string local = folder.Path("Local");
+    const std::string row =
+        "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (1, '2024-01-01 00:00:00', 'kept', 7);";
+    LeaveWriteAheadLog(local, row);
+    ASSERT_TRUE(Exists(local + "-wal"));
+    EXPECT_EQ(RunCheck(), 0);
+    for (const char* companion : {"-wal", "-shm"})
+        EXPECT_FALSE(Exists(local + companion)) << companion;
+    QTemporaryDir alone;
+    ASSERT_TRUE(alone.isValid());
+    WriteFile(alone.path().toStdString() + "/Local", ReadFile(local));
+    EXPECT_EQ(Scalar(alone.path().toStdString() + "/Local", "SELECT count(*) FROM SystemLog WHERE UserName = 'kept'"),
+              1);
+
+    LeaveWriteAheadLog(local, "DELETE FROM SystemLog; " + row);
+    ASSERT_EQ(::unlink(local.c_str()), 0);
+    EXPECT_EQ(RunCheck(), 0);
+    EXPECT_FALSE(Exists(local + "-wal"));
+    EXPECT_THAT(Column(local, "PRAGMA integrity_check"), ElementsAre("ok"));
+    EXPECT_EQ(Scalar(local, "SELECT count(*) FROM SystemLog"), 0);
 }
 
 // A live store, or a waiting import, that is no sound database of its kind
