@@ -83,4 +83,21 @@ void CSQLite3Statement::Execute()
     sqlite3_clear_bindings(m_stmt);
 }
 
+void CSQLite3Statement::Execute(const std::function<void()>& bind)
+{
+    if (m_stmt == nullptr)
+        throw CSQlite3Error(SQLITE_MISUSE, "statement not prepared");
+    // Recursive: the calls below take it again, cheaply, from this thread.
+    sqlite3_mutex* mutex = sqlite3_db_mutex(m_db);
+    sqlite3_mutex_enter(mutex);
+    try {
+        bind();
+        Execute();
+    } catch (...) {
+        sqlite3_mutex_leave(mutex);
+        throw;
+    }
+    sqlite3_mutex_leave(mutex);
+}
+
 } // namespace Sqlite3DO

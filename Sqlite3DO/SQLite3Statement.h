@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -35,6 +36,10 @@ public:
     // Runs the statement to its end and resets it, the bindings cleared;
     // throws CSQlite3Error on failure (a failed binding included).
     void Execute();
+    // The same after bind has bound the values, all under the connection's
+    // lock taken once: a shared connection otherwise takes it for every
+    // binding.
+    void Execute(const std::function<void()>& bind);
 
 private:
     friend class CSQLite3Database;

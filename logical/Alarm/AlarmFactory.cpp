@@ -137,10 +137,16 @@ bool BuildChannelAlarms(AlarmList& alarms, const int* channelFlags, unsigned fla
     // apart by their IDs first, and only the others are looked up whole.
     // Parse tasks run on one thread; the list keeps its room between them.
     static thread_local CDeviceManagerPluginRegistry::FlaggedChannelIDs ids;
-    if (!Registry()->GetFlaggedChannelIDsByLoginID(ids, channelFlags, flagCount, loginID))
+    if (!Registry()->GetFlaggedChannelIDsByLoginID(ids, channelFlags, flagCount, loginID) || !ids.pid)
         return false;
     CAlarmCenter& center = Base::CSingleton<CAlarmCenter>::Instance();
-    const int source = ids.pid != nullptr ? center.SourceIndex(*ids.pid) : -1;
+    // The center's number for the manager's PID, asked once for each PID object.
+    static thread_local std::shared_ptr<const std::string> numberedPID;
+    static thread_local int source = -1;
+    if (ids.pid != numberedPID) {
+        source = center.SourceIndex(*ids.pid);
+        numberedPID = ids.pid;
+    }
     int fresh[kFlagsV30] = {};
     bool any = false;
     for (const std::pair<unsigned, int>& channel : ids.channels) {

@@ -125,10 +125,10 @@ bool CBaseDBConn::Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& 
     }
 }
 
-bool CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement)
+bool CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind)
 {
     try {
-        statement.Execute();
+        statement.Execute(bind);
         return true;
     } catch (const Sqlite3DO::CSQlite3Error& error) {
         LogDatabaseError(error, LOG4CXX_LOCATION);

@@ -13,6 +13,7 @@
 // and LogoutDevice run unlocked; all of them rely on the managers staying set
 // while they are in use (between plug-in load and unload).
 
+#include <memory>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -61,11 +62,10 @@ public:
                                      unsigned flagCount, int loginID);
     // What the alarm intake tells repeats apart with, before it copies a
     // name: the flagged channels' IDs (see IEncodeDeviceLookups), their
-    // device's ID and their manager's PID, which stays valid while the
-    // manager is set.
+    // device's ID and their manager's PID (shared, not copied).
     struct FlaggedChannelIDs
     {
-        const std::string* pid = nullptr;
+        std::shared_ptr<const std::string> pid;
         int deviceID = -1;
         std::vector<std::pair<unsigned, int>> channels; // flag index, channel ID
     };
@@ -106,8 +106,8 @@ private:
     ICascadingServerLookups* m_cascadingLookups = nullptr;
     IStorageServerDirectory* m_storageServers = nullptr;
     // The PIDs of the encode and the cascading server manager, as they were set.
-    std::string m_encodePID;
-    std::string m_cascadingPID;
+    std::shared_ptr<const std::string> m_encodePID;
+    std::shared_ptr<const std::string> m_cascadingPID;
     mutable std::shared_mutex m_mutex;
 };
 

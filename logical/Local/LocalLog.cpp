@@ -3,9 +3,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
-#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "Base/Log.h"
@@ -19,22 +17,26 @@ namespace orka6300 {
 
 namespace {
 
-struct CommentUpdate
+// The writes waiting for the log thread, or one batch of them, packed (see
+// CLogRowWriter) in post order.
+struct Batch
 {
-    std::string comment;
-    int logType;
-    std::int64_t occurTime;
-    int deviceID;
-    int deviceCategory;
-    int elementType;
-    int elementID;
+    std::string packed;
+    int writes = 0;
+    bool inserted = false; // inserts are followed by the retention check, comment updates are not
+
+    void Clear()
+    {
+        // A burst's room goes back once it is written.
+        if (packed.capacity() > kKeptBytes)
+            std::string().swap(packed);
+        else
+            packed.clear();
+        writes = 0;
+        inserted = false;
+    }
+    static constexpr std::size_t kKeptBytes = 1 << 20;
 };
-
-// One write waiting for the log thread: a row, or a comment update.
-using Write = std::variant<CAlarmLogRecord, COperationLogRecord, CSystemLogRecord, CommentUpdate>;
-
-// A batch this large is not kept for the next one: a burst's memory goes back.
-constexpr std::size_t kKeptBatchCapacity = 4096;
 
 // The Local file keeps a write-ahead log: a reader holding a read transaction
 // never holds up a commit. The mode stays with the file.
@@ -79,21 +81,25 @@ void WaitForEarlierTasks()
 class CLocalLog::CStore
 {
 public:
-    // False, the write dropped, once the stop has begun (or before the start).
-    bool Post(Write&& write)
+    // Packs a write with pack(buffer); false, the write dropped, once the
+    // stop has begun (or before the start).
+    template <class Pack>
+    bool Post(Pack pack, bool insert)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_closed) {
             ++m_refusedPosts;
             return false;
         }
-        m_waiting.push_back(std::move(write));
+        pack(m_waiting.packed);
+        ++m_waiting.writes;
+        m_waiting.inserted |= insert;
         if (m_wakePosted)
             return true;
         if (!GetLocalDBWorkThread()->PostTask(new CWriteWaitingTask(*this))) {
             // Not running: nothing else waits (no wake was posted), so the
             // write just added is the only one.
-            m_waiting.clear();
+            m_waiting.Clear();
             ++m_refusedPosts;
             return false;
         }
@@ -154,58 +160,45 @@ private:
         CStore& m_store;
     };
 
-    // On the log thread. False when the row was not stored (the connection has logged why).
-    bool WriteOne(const Write& write)
-    {
-        return std::visit(
-            [this](const auto& w) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(w)>, CommentUpdate>)
-                    return AlarmLogSession::UpdateComment(w.comment, w.logType, w.occurTime, w.deviceID,
-                                                          w.deviceCategory, w.elementType, w.elementID);
-                else
-                    return m_writer.Insert(w);
-            },
-            write);
-    }
-
     // On the log thread: everything waiting, in one transaction.
     void WriteWaiting()
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_batch.swap(m_waiting);
+            std::swap(m_batch, m_waiting);
             m_wakePosted = false;
         }
-        if (m_batch.empty())
+        if (m_batch.writes == 0)
             return;
-        bool inserted = false;
-        for (const Write& write : m_batch)
-            inserted |= !std::holds_alternative<CommentUpdate>(write);
+        const char* const begin = m_batch.packed.data();
+        const char* const end = begin + m_batch.packed.size();
         int failed = 0;
-        if (m_batch.size() == 1) {
-            failed = WriteOne(m_batch[0]) ? 0 : 1;
-        } else {
-            bool written = OperationLogSession::BeginTransaction();
-            for (std::size_t i = 0; written && i < m_batch.size(); ++i)
-                written = WriteOne(m_batch[i]);
-            if (!written || !OperationLogSession::CommitTransaction()) {
-                // A failed write (a full disk) can take the whole transaction with
-                // it: each write once more on its own, so every row that can be
-                // stored is, and the rest are counted in the log.
-                OperationLogSession::RollbackTransaction();
-                for (const Write& write : m_batch)
-                    failed += WriteOne(write) ? 0 : 1;
-            }
+        if (m_batch.writes == 1) {
+            const char* at = begin;
+            failed = m_writer.Write(at) ? 0 : 1;
+        } else if (!OperationLogSession::BeginTransaction() || !WriteAll(begin, end) ||
+                   !OperationLogSession::CommitTransaction()) {
+            // A failed write (a full disk) can take the whole transaction with
+            // it: each write once more on its own, so every row that can be
+            // stored is, and the rest are counted in the log.
+            OperationLogSession::RollbackTransaction();
+            for (const char* at = begin; at < end;)
+                failed += m_writer.Write(at) ? 0 : 1;
         }
         if (failed > 0)
-            ORKA_LOG_ERROR("jw", "Local log: %d of %d log writes could not be stored", failed,
-                           static_cast<int>(m_batch.size()));
-        if (m_batch.capacity() > kKeptBatchCapacity)
-            std::vector<Write>().swap(m_batch);
-        else
-            m_batch.clear();
+            ORKA_LOG_ERROR("jw", "Local log: %d of %d log writes could not be stored", failed, m_batch.writes);
+        const bool inserted = m_batch.inserted;
+        m_batch.Clear();
         if (inserted && Base::TimeUtil::Now() > m_nextCleanTime.load())
             CleanExpiredLogs();
+    }
+
+    bool WriteAll(const char* at, const char* end)
+    {
+        while (at < end)
+            if (!m_writer.Write(at))
+                return false;
+        return true;
     }
 
     // Guards the posts' side: the store's state and the writes waiting, in
@@ -215,11 +208,11 @@ private:
     std::mutex m_mutex;
     bool m_closed = true; // from the start of a stop (and before the first start) to the next start
     int m_refusedPosts = 0; // since the last start
-    std::vector<Write> m_waiting;
+    Batch m_waiting;
     bool m_wakePosted = false; // a CWriteWaitingTask is on its way
 
     // The log thread's own: the batch it writes and the kept inserts.
-    std::vector<Write> m_batch;
+    Batch m_batch;
     CLogRowWriter m_writer;
 
     std::atomic<int> m_retentionDays{30};
@@ -232,23 +225,28 @@ CLocalLog::~CLocalLog() = default;
 
 bool CLocalLog::InsertAlarmLog(const CAlarmLogRecord& log)
 {
-    return m_store->Post(Write(log));
+    return m_store->Post([&log](std::string& packed) { CLogRowWriter::Pack(log, packed); }, true);
 }
 
 bool CLocalLog::InsertOperationLog(const COperationLogRecord& log)
 {
-    return m_store->Post(Write(log));
+    return m_store->Post([&log](std::string& packed) { CLogRowWriter::Pack(log, packed); }, true);
 }
 
 bool CLocalLog::InsertSystemLog(const CSystemLogRecord& log)
 {
-    return m_store->Post(Write(log));
+    return m_store->Post([&log](std::string& packed) { CLogRowWriter::Pack(log, packed); }, true);
 }
 
 void CLocalLog::UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                       int deviceCategory, int elementType, int elementID)
 {
-    m_store->Post(Write(CommentUpdate{comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID}));
+    m_store->Post(
+        [&](std::string& packed) {
+            CLogRowWriter::PackCommentUpdate(comment, logType, occurTime, deviceID, deviceCategory, elementType,
+                                             elementID, packed);
+        },
+        false);
 }
 
 bool CLocalLog::QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,

@@ -47,26 +47,38 @@ public:
 using OperationLogSession = CLogSession<COperationLogRecord>;
 using SystemLogSession = CLogSession<CSystemLogRecord>;
 
-// The inserts of the three log tables as statements kept on the Local
-// connection, for a writer of many rows: each row is bound straight from its
-// record, with no parse and no vector of values. One thread at a time; the
-// statements go with Release (or the object), before the connection closes.
+// Rows for a writer that takes them from many threads and writes them in
+// batches: each row (or comment update) is packed into a byte buffer, its
+// numbers and its texts (already cut to their columns) one after another,
+// and written from there through statements kept on the Local connection,
+// its texts bound where they lie. A row costs its bytes copied once, not a
+// record of texts, and no parse and no vector of values when written.
 class CLogRowWriter
 {
 public:
-    // False when the row was not stored (the error is logged).
-    bool Insert(const CAlarmLogRecord& log);
-    bool Insert(const COperationLogRecord& log);
-    bool Insert(const CSystemLogRecord& log);
+    // Appends the row to the buffer.
+    static void Pack(const CAlarmLogRecord& log, std::string& packed);
+    static void Pack(const COperationLogRecord& log, std::string& packed);
+    static void Pack(const CSystemLogRecord& log, std::string& packed);
+    static void PackCommentUpdate(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
+                                  int deviceCategory, int elementType, int elementID, std::string& packed);
+
+    // Writes the packed row at `at` and moves `at` past it; false when it was
+    // not stored (the error is logged). One thread at a time.
+    bool Write(const char*& at);
+    // Finalizes the kept statements; before the connection closes.
     void Release();
 
 private:
-    template <class Record>
-    bool Write(Sqlite3DO::CSQLite3Statement& statement, const Record& log);
-
-    Sqlite3DO::CSQLite3Statement m_alarm;
-    Sqlite3DO::CSQLite3Statement m_operation;
-    Sqlite3DO::CSQLite3Statement m_system;
+    enum Kind
+    {
+        AlarmRow,
+        OperationRow,
+        SystemRow,
+        CommentUpdate,
+        KindCount
+    };
+    Sqlite3DO::CSQLite3Statement m_statements[KindCount];
     // Rows come in bursts of the same second: its text is made once.
     std::int64_t m_time = 0;
     std::string m_timeText;
