@@ -6,13 +6,16 @@
 // callback buffer and its thread, the factories, the parse thread and the
 // center's pass to the listeners and the AlarmLog table.
 //
+// After a warm-up (200,000 records as fast as they are taken):
 // 1. Sustained: the asked rate for the asked time: throughput, drops, the
 //    delay of every record from the moment it was fired to the pass that
 //    hands it to the listeners (median, 99th percentile, maximum; from
 //    counters sampled every millisecond).
-// 2. Unpaced: records fired as fast as the threads can; the rate the intake
-//    takes in, beside the baseline: the simulator's own delivery rate to a
-//    callback that does nothing, measured the same way in the same run.
+// 2. Unpaced: records fired as fast as the callback takes them (the firing
+//    threads hold back while half the simulator's buffer waits, so none is
+//    dropped); the rate the intake takes in, beside the baseline: the
+//    simulator's own delivery rate to a callback that does nothing, measured
+//    the same way in the same run.
 // 3. Overload: the asked number of records fired at once (aimed at one
 //    second; the rate reached is printed), drops, resident memory before, at
 //    the peak and 10 s after, and whether intake goes on at once.
@@ -185,24 +188,37 @@ std::vector<Record> BuildRecords(const std::vector<int>& logins)
     return records;
 }
 
+// Records the callback has taken so far; see Fire.
+using Taken = std::uint64_t (*)();
+
 // Fires `count` records from `threads` threads, at `rate` a second (0: as
-// fast as they can); the seconds it took.
-double Fire(const std::vector<Record>& records, long count, int rate, int threads)
+// fast as they can); the seconds it took. With a window, no record is fired
+// while that many wait in the simulator's buffer (fired and not yet taken
+// by the callback): as fast as the callback takes them, with none dropped.
+double Fire(const std::vector<Record>& records, long count, int rate, int threads, Taken taken = nullptr,
+            std::uint64_t window = 0)
 {
     std::atomic<long> next{0};
     const std::int64_t start = NowUs();
+    const std::uint64_t firedBefore = g_fired.load();
+    const std::uint64_t takenBefore = taken ? taken() : 0;
+    // Each thread takes a run of records at a time and sleeps until the
+    // first of them is due: a quarter of a millisecond at 250,000 a second.
+    constexpr long kRun = 64;
     std::vector<std::thread> firing;
     for (int t = 0; t < threads; ++t) {
         firing.emplace_back([&] {
-            for (long i; (i = next.fetch_add(1)) < count;) {
-                if (rate > 0) {
-                    const std::int64_t due = start + static_cast<std::int64_t>(i * 1e6 / rate);
-                    while (NowUs() < due)
-                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+            for (long first; (first = next.fetch_add(kRun)) < count;) {
+                if (rate > 0)
+                    std::this_thread::sleep_until(Clock::time_point(std::chrono::microseconds(
+                        start + static_cast<std::int64_t>(first * 1e6 / rate))));
+                for (long i = first; i < std::min(count, first + kRun); ++i) {
+                    while (taken && g_fired.load() - firedBefore >= taken() - takenBefore + window)
+                        std::this_thread::sleep_for(std::chrono::microseconds(50));
+                    const Record& r = records[static_cast<std::size_t>(i) % records.size()];
+                    g_fired.fetch_add(1);
+                    VexSim::FireAlarmToLogin(r.login, VEX_COMM_ALARM_V30, &r.info, sizeof r.info);
                 }
-                const Record& r = records[static_cast<std::size_t>(i) % records.size()];
-                g_fired.fetch_add(1);
-                VexSim::FireAlarmToLogin(r.login, VEX_COMM_ALARM_V30, &r.info, sizeof r.info);
             }
         });
     }
@@ -257,6 +273,12 @@ std::atomic<std::uint64_t> g_noopCalls{0};
 
 void NoopCallback(int, VEX_ALARMER*, char*, unsigned int, void*) { g_noopCalls.fetch_add(1, std::memory_order_relaxed); }
 
+std::uint64_t NoopTaken() { return g_noopCalls.load(); }
+std::uint64_t CenterTaken() { return Center().GetIntakeCounters().received; }
+
+// Half the simulator's buffer: room for the firing threads' jitter.
+constexpr std::uint64_t kWindow = 16384;
+
 struct Counts
 {
     CAlarmCenter::IntakeCounters center;
@@ -303,6 +325,12 @@ int main(int argc, char** argv)
     CSampler sampler;
     sampler.Start();
 
+    // Warm-up: every alarm raised once, the pools and the heap grown; what
+    // follows measures the steady state.
+    Fire(records, 200000, 0, threads, &CenterTaken, kWindow);
+    WaitDrained(60000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
     // 1. Sustained.
     const long sustained = static_cast<long>(rate) * seconds;
     const Counts before = Now();
@@ -345,7 +373,7 @@ int main(int argc, char** argv)
     const std::uint64_t noopBefore = g_noopCalls.load();
     const unsigned long long noopDroppedBefore = VexSim::DroppedRecords();
     const std::int64_t noopStart = NowUs();
-    const double noopFireSeconds = Fire(records, unpaced, 0, threads);
+    const double noopFireSeconds = Fire(records, unpaced, 0, threads, &NoopTaken, kWindow);
     VexSim::WaitIdle(60000);
     const double noopSeconds = (NowUs() - noopStart) / 1e6;
     const std::uint64_t noopDelivered = g_noopCalls.load() - noopBefore;
@@ -355,12 +383,13 @@ int main(int argc, char** argv)
 
     const Counts unpacedBefore = Now();
     const std::int64_t unpacedStart = NowUs();
-    const double unpacedFireSeconds = Fire(records, unpaced, 0, threads);
+    const double unpacedFireSeconds = Fire(records, unpaced, 0, threads, &CenterTaken, kWindow);
     WaitDrained(120000);
     const double unpacedSeconds = (NowUs() - unpacedStart) / 1e6;
     const Counts unpacedAfter = Now();
     const double takenIn = (unpacedAfter.center.parsed - unpacedBefore.center.parsed) / unpacedSeconds;
-    std::printf("unpaced: %ld records from %d threads, fired in %.2f s (%.0f/s)\n", unpaced, threads,
+    std::printf("unpaced: %ld records from %d threads, as fast as they are taken: fired in %.2f s (%.0f/s)\n",
+                unpaced, threads,
                 unpacedFireSeconds, unpaced / unpacedFireSeconds);
     std::printf("  intake: %llu parsed in %.2f s = %.0f records/s (goal: 400000); dropped %llu at the SDK buffer, "
                 "%llu at the intake\n",
@@ -377,7 +406,7 @@ int main(int argc, char** argv)
     const long beforeKB = BenchCommon::ResidentKB();
     sampler.ResetPeak();
     const Counts burstBefore = Now();
-    const double burstSeconds = Fire(records, overload, 0, std::max(threads, 16));
+    const double burstSeconds = Fire(records, overload, 0, threads);
     WaitDrained(120000);
     const Counts burstAfter = Now();
     const long peakKB = std::max(sampler.PeakKB(), BenchCommon::ResidentKB());

@@ -281,6 +281,51 @@ std::size_t CAlarmCenter::AlarmKeyHash::operator()(const AlarmKey& k) const
     return static_cast<std::size_t>(h);
 }
 
+std::size_t CAlarmCenter::CPendingKeys::Find(const AlarmKey& key) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = AlarmKeyHash()(key) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.generation != m_generation || slot.key == key)
+            return i;
+    }
+}
+
+bool CAlarmCenter::CPendingKeys::Contains(const AlarmKey& key) const
+{
+    return m_slots[Find(key)].generation == m_generation;
+}
+
+void CAlarmCenter::CPendingKeys::Insert(const AlarmKey& key)
+{
+    // At most half full, so that a look-up ends soon on an empty slot.
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<Slot> old(2 * m_slots.size());
+        old.swap(m_slots);
+        const std::uint32_t generation = m_generation;
+        m_generation = 1;
+        m_count = 0;
+        for (const Slot& slot : old)
+            if (slot.generation == generation)
+                Insert(slot.key);
+    }
+    Slot& slot = m_slots[Find(key)];
+    if (slot.generation != m_generation) {
+        slot = Slot{key, m_generation};
+        ++m_count;
+    }
+}
+
+void CAlarmCenter::CPendingKeys::Clear()
+{
+    m_count = 0;
+    if (++m_generation == 0) {
+        // Once in four billion passes: no slot may look current by chance.
+        std::fill(m_slots.begin(), m_slots.end(), Slot());
+        m_generation = 1;
+    }
+}
+
 int CAlarmCenter::SourceIndex(const std::string& sourceKey)
 {
     std::lock_guard<std::mutex> lock(m_sourceMutex);
@@ -308,7 +353,7 @@ CAlarmCenter::Entry CAlarmCenter::MakeEntry(IAlarm* alarm)
 
 bool CAlarmCenter::IsAlarmPendingLocked(const AlarmKey& key) const
 {
-    return m_pendingKeys.count(key) != 0;
+    return m_pendingKeys.Contains(key);
 }
 
 bool CAlarmCenter::IsAlarmPending(int alarmType, int sourceID, int objectType, int objectID, int sourceIndex) const
@@ -329,7 +374,7 @@ void CAlarmCenter::PushAlarm(IAlarm* alarm)
         return;
     }
     if (entry.keyed)
-        m_pendingKeys.insert(entry.key);
+        m_pendingKeys.Insert(entry.key);
     m_pendingAlarms.push_back(std::move(entry));
 }
 
@@ -415,7 +460,7 @@ bool CAlarmCenter::Run()
             arrived.push_back(std::move(pending));
         }
         m_pendingAlarms.clear();
-        m_pendingKeys.clear();
+        m_pendingKeys.Clear();
         ++m_passes;
     }
 
@@ -440,14 +485,18 @@ bool CAlarmCenter::Run()
 
     // The pools give back what their recent use did not need.
     details::TrimObjectPools();
-    if (m_burst.load() && m_queued.load() == 0) {
+    // Quiet: nothing waits and few records came since the last pass.
+    const std::uint64_t received = m_received.load();
+    const bool quiet = m_queued.load() == 0 && received - m_receivedAtPass < kQuietRecords;
+    m_receivedAtPass = received;
+    if (m_burst.load() && quiet) {
         // The burst has passed. Its records' memory goes back to the system
         // instead of staying with the heap, as the pools let go of it, over
-        // the next passes.
+        // the next quiet passes (under load it would only be taken again).
         m_burst = false;
         m_heapTrimPasses = kHeapTrimPasses;
     }
-    if (m_heapTrimPasses > 0) {
+    if (m_heapTrimPasses > 0 && quiet) {
         --m_heapTrimPasses;
         ReturnFreedMemory();
     }

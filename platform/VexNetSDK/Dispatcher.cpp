@@ -2,6 +2,7 @@
 // here, never on the thread that caused them, as from a real device link.
 #include "SimState.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace VexSim {
@@ -10,6 +11,11 @@ namespace detail {
 namespace {
 // Demo alarms are checked about this often.
 constexpr auto kTickPeriod = std::chrono::milliseconds(250);
+// Events delivered under one hold of the callback lock: a callback being
+// replaced waits at most for this many.
+constexpr std::size_t kDeliveredPerHold = 256;
+// Where a message's record starts in its block, after the alarmer.
+constexpr std::size_t kRecordOffset = (sizeof(VEX_ALARMER) + 15) / 16 * 16;
 } // namespace
 
 Dispatcher& Dispatcher::Instance()
@@ -77,12 +83,12 @@ void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void
     Event event;
     event.isMessage = true;
     event.command = command;
-    event.alarmer = alarmer;
-    // Exactly `length` bytes, so a reader that trusts a fixed size over the
-    // length it was given reads past the record.
-    event.record.reset(new char[length]);
+    // The record ends the block exactly, so a reader that trusts a fixed size
+    // over the length it was given reads past it.
+    event.block.reset(new char[kRecordOffset + length]);
+    std::memcpy(event.block.get(), &alarmer, sizeof alarmer);
     if (length > 0 && record)
-        std::memcpy(event.record.get(), record, length);
+        std::memcpy(event.block.get() + kRecordOffset, record, length);
     event.length = length;
     Enqueue(std::move(event));
 }
@@ -164,11 +170,15 @@ void Dispatcher::Run()
         taken.swap(m_queue);
         m_busy = true;
         lock.unlock();
-        for (Event& event : taken) {
-            if (m_delivering.load())
-                Deliver(event);
-            if (event.isMessage)
-                --m_undelivered;
+        for (std::size_t first = 0; first < taken.size(); first += kDeliveredPerHold) {
+            std::lock_guard<std::recursive_mutex> callback(m_callbackMutex);
+            const std::size_t last = std::min(taken.size(), first + kDeliveredPerHold);
+            for (std::size_t i = first; i < last; ++i) {
+                if (m_delivering.load())
+                    Deliver(taken[i]);
+                if (taken[i].isMessage)
+                    --m_undelivered;
+            }
         }
         taken.clear();
         lock.lock();
@@ -180,10 +190,10 @@ void Dispatcher::Run()
 
 void Dispatcher::Deliver(Event& event)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
     if (event.isMessage) {
         if (m_message)
-            m_message(event.command, &event.alarmer, event.record.get(), event.length, m_messageUser);
+            m_message(event.command, reinterpret_cast<VEX_ALARMER*>(event.block.get()),
+                      event.block.get() + kRecordOffset, event.length, m_messageUser);
     } else if (m_exception) {
         m_exception(event.type, event.loginID, event.handle, m_exceptionUser);
     }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace VexSim {
 namespace detail {
@@ -135,8 +136,9 @@ private:
     {
         bool isMessage = true;
         int command = 0;
-        VEX_ALARMER alarmer{};
-        std::unique_ptr<char[]> record;
+        // The alarmer, then the record: one block that ends where the record
+        // ends (see PostMessage).
+        std::unique_ptr<char[]> block;
         unsigned int length = 0;
         unsigned long type = 0;
         long loginID = -1;
@@ -145,6 +147,7 @@ private:
 
     void Enqueue(Event&& event);
     void Run();
+    // Under m_callbackMutex.
     void Deliver(Event& event);
 
     // Held while a callback runs, so that after a callback is replaced the old
