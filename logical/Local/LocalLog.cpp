@@ -4,7 +4,6 @@
 #include <future>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "Base/Log.h"
 #include "Base/Task.h"

@@ -330,6 +330,9 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     const std::string netSys = MakeNetSys(folder, GetParam());
     const std::string original = ReadFile(netSys);
     MakeResourceSys(folder);
+    // A log store that a crash left with rows in its log: the converted logs replace them.
+    LeaveWriteAheadLog(folder.Path("Local"),
+                       "INSERT INTO SystemLog (LogType, OccurTime) VALUES (9, '2020-01-01 00:00:00')");
 
     QString error;
     ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
@@ -346,6 +349,7 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     EXPECT_EQ(Scalar(system, "SELECT count(*) FROM UserPermission WHERE PermissionType = 404"), 1);
     EXPECT_THAT(Column(folder.Path("Local"), "SELECT OccurTime FROM SystemLog"),
                 ElementsAre(Base::TimeUtil::TimeT2StrDatetime(kLogTime)));
+    EXPECT_FALSE(Exists(folder.Path("Local-wal")));
 
     // The encoding devices arrive in the plug-in's own tables with their
     // logins; their channels are numbered so that the cameras' channel IDs
@@ -476,7 +480,9 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
              "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'YWRtaW4=', 'hash', 1);"
              "INSERT INTO System VALUES (14, 1, 30, 0, 0, 1, 0, 0, 0, 0, 0, '00:00:00', 0, '/clips', '/pics', '/p', "
              "'', '', '', '', '');");
-        Exec(source.Path("Local"), "INSERT INTO SystemLog (LogType, OccurTime) VALUES (1, '2024-01-01 00:00:00')");
+        // The log store as a running client leaves it: its rows in the log beside it.
+        LeaveWriteAheadLog(source.Path("Local"),
+                           "INSERT INTO SystemLog (LogType, OccurTime) VALUES (1, '2024-01-01 00:00:00')");
         WriteFile(source.Path("Setup.xml"), "<Setup><Language>en</Language></Setup>");
         const char* queries[] = {groups, cameras, users};
         for (int i = 0; i < 3; ++i)
@@ -493,6 +499,8 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
 
     CProgramFolder target;
     ASSERT_TRUE(target.IsValid());
+    LeaveWriteAheadLog(target.Path("Local"),
+                       "INSERT INTO SystemLog (LogType, OccurTime) VALUES (2, '2024-02-02 00:00:00')");
     QString error;
     ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
     EXPECT_EQ(ReadFile(target.Path("Setup.xml")), "<Setup><Language>en</Language></Setup>");
@@ -503,7 +511,9 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
     EXPECT_EQ(Column(target.Path("Entity"), cameras), expected[1]);
     EXPECT_EQ(Column(target.Path("System"), users), expected[2]);
     EXPECT_EQ(Column(target.Path("System"), settings), expected[3]);
-    EXPECT_EQ(Scalar(target.Path("Local"), "SELECT count(*) FROM SystemLog"), 0);
+    // The target keeps its own logs, folded into its file.
+    EXPECT_THAT(Column(target.Path("Local"), "SELECT LogType FROM SystemLog"), ElementsAre("2"));
+    EXPECT_FALSE(Exists(target.Path("Local-wal")));
 }
 
 TEST(DBImportTest, ExportReplacesAnExistingZip)
