@@ -14,8 +14,7 @@ CSQLite3Statement::~CSQLite3Statement() { Finalize(); }
 CSQLite3Statement::CSQLite3Statement(CSQLite3Statement&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr)),
       m_bindError(std::exchange(other.m_bindError, 0))
-{
-}
+{}
 
 CSQLite3Statement& CSQLite3Statement::operator=(CSQLite3Statement&& other) noexcept
 {

@@ -210,8 +210,8 @@ double Fire(const std::vector<Record>& records, long count, int rate, int thread
         firing.emplace_back([&] {
             for (long first; (first = next.fetch_add(kRun)) < count;) {
                 if (rate > 0)
-                    std::this_thread::sleep_until(Clock::time_point(std::chrono::microseconds(
-                        start + static_cast<std::int64_t>(first * 1e6 / rate))));
+                    std::this_thread::sleep_until(Clock::time_point(
+                        std::chrono::microseconds(start + static_cast<std::int64_t>(first * 1e6 / rate))));
                 for (long i = first; i < std::min(count, first + kRun); ++i) {
                     while (taken && g_fired.load() - firedBefore >= taken() - takenBefore + window)
                         std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -271,7 +271,10 @@ public:
 
 std::atomic<std::uint64_t> g_noopCalls{0};
 
-void NoopCallback(int, VEX_ALARMER*, char*, unsigned int, void*) { g_noopCalls.fetch_add(1, std::memory_order_relaxed); }
+void NoopCallback(int, VEX_ALARMER*, char*, unsigned int, void*)
+{
+    g_noopCalls.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::uint64_t NoopTaken() { return g_noopCalls.load(); }
 std::uint64_t CenterTaken() { return Center().GetIntakeCounters().received; }
@@ -315,8 +318,8 @@ int main(int argc, char** argv)
     }
     std::printf("installation: %d groups, %d cameras on %d recorders of %d channels (%d in groups); %zu recorders "
                 "logged in\n",
-                shape.groups, shape.recorders * shape.channelsPerRecorder, shape.recorders,
-                shape.channelsPerRecorder, std::min(1024, shape.recorders * shape.channelsPerRecorder), logins.size());
+                shape.groups, shape.recorders * shape.channelsPerRecorder, shape.recorders, shape.channelsPerRecorder,
+                std::min(1024, shape.recorders * shape.channelsPerRecorder), logins.size());
     if (logins.size() != static_cast<std::size_t>(shape.recorders))
         return 1;
     const std::vector<Record> records = BuildRecords(logins);
@@ -342,9 +345,8 @@ int main(int argc, char** argv)
     const std::int64_t drained = NowUs();
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * CAlarmCenter::kPassIntervalMs));
     const Counts after = Now();
-    std::vector<double> delays =
-        DelaysMs(sampler.Samples(), before.center.received - before.center.dropped,
-                 after.center.received - after.center.dropped);
+    std::vector<double> delays = DelaysMs(sampler.Samples(), before.center.received - before.center.dropped,
+                                          after.center.received - after.center.dropped);
     std::sort(delays.begin(), delays.end());
     const long parsed = static_cast<long>(after.center.parsed - before.center.parsed);
     const unsigned long long sdkDropped = after.sdkDropped - before.sdkDropped;
@@ -363,8 +365,7 @@ int main(int argc, char** argv)
                 (drained - fired) / 1000.0);
     std::printf("  fire to the listeners' pass, per record: median %.1f ms, 99th percentile %.1f ms, max %.1f ms "
                 "over %zu records (goal: 99th within 600 ms)\n",
-                Percentile(delays, 0.5), Percentile(delays, 0.99), delays.empty() ? 0.0 : delays.back(),
-                delays.size());
+                Percentile(delays, 0.5), Percentile(delays, 0.99), delays.empty() ? 0.0 : delays.back(), delays.size());
 
     // 2. Unpaced, beside the simulator's own delivery rate to a callback that does nothing.
     const long unpaced = std::max(2L * rate, 1000000L);
@@ -388,9 +389,8 @@ int main(int argc, char** argv)
     const double unpacedSeconds = (NowUs() - unpacedStart) / 1e6;
     const Counts unpacedAfter = Now();
     const double takenIn = (unpacedAfter.center.parsed - unpacedBefore.center.parsed) / unpacedSeconds;
-    std::printf("unpaced: %ld records from %d threads, as fast as they are taken: fired in %.2f s (%.0f/s)\n",
-                unpaced, threads,
-                unpacedFireSeconds, unpaced / unpacedFireSeconds);
+    std::printf("unpaced: %ld records from %d threads, as fast as they are taken: fired in %.2f s (%.0f/s)\n", unpaced,
+                threads, unpacedFireSeconds, unpaced / unpacedFireSeconds);
     std::printf("  intake: %llu parsed in %.2f s = %.0f records/s (goal: 400000); dropped %llu at the SDK buffer, "
                 "%llu at the intake\n",
                 static_cast<unsigned long long>(unpacedAfter.center.parsed - unpacedBefore.center.parsed),

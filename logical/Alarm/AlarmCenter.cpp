@@ -351,10 +351,7 @@ CAlarmCenter::Entry CAlarmCenter::MakeEntry(IAlarm* alarm)
                  0};
 }
 
-bool CAlarmCenter::IsAlarmPendingLocked(const AlarmKey& key) const
-{
-    return m_pendingKeys.Contains(key);
-}
+bool CAlarmCenter::IsAlarmPendingLocked(const AlarmKey& key) const { return m_pendingKeys.Contains(key); }
 
 bool CAlarmCenter::IsAlarmPending(int alarmType, int sourceID, int objectType, int objectID, int sourceIndex) const
 {

@@ -509,7 +509,7 @@ bool CGroupManager::GetGroupDecodeOutputList(std::vector<DecodeOutputRef>& list,
 struct CGroupManager::DeviceIndex
 {
     using ByID = std::unordered_map<int, std::pair<int, int>>; // device-side ID -> group ID, element ID
-    using ByPID = std::map<std::string, ByID>;                  // a few PIDs, many IDs each
+    using ByPID = std::map<std::string, ByID>;                 // a few PIDs, many IDs each
 
     std::uint64_t revision = 0;
     ByPID cameras;

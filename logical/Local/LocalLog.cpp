@@ -49,10 +49,7 @@ void UseWriteAheadLog()
 
 // Copies what the log holds into the file, without waiting for readers: the
 // file alone is then the whole store, unless a reader still holds an older view.
-void FoldWriteAheadLog()
-{
-    GetLocalDBConn()->Execute("PRAGMA wal_checkpoint(PASSIVE)");
-}
+void FoldWriteAheadLog() { GetLocalDBConn()->Execute("PRAGMA wal_checkpoint(PASSIVE)"); }
 
 class CFlushTask : public Base::CTask
 {
@@ -205,7 +202,7 @@ private:
     // writes them in one transaction (one disk sync), so a burst is in the
     // file one commit after its last post.
     std::mutex m_mutex;
-    bool m_closed = true; // from the start of a stop (and before the first start) to the next start
+    bool m_closed = true;   // from the start of a stop (and before the first start) to the next start
     int m_refusedPosts = 0; // since the last start
     Batch m_waiting;
     bool m_wakePosted = false; // a CWriteWaitingTask is on its way
@@ -275,10 +272,7 @@ bool CLocalLog::QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_
     return true;
 }
 
-void CLocalLog::CleanExpiredLogs()
-{
-    m_store->CleanExpiredLogs();
-}
+void CLocalLog::CleanExpiredLogs() { m_store->CleanExpiredLogs(); }
 
 void CLocalLog::Flush()
 {
@@ -286,14 +280,8 @@ void CLocalLog::Flush()
         WaitForEarlierTasks();
 }
 
-bool CLocalLog::Start(int retentionDays)
-{
-    return m_store->Start(retentionDays);
-}
+bool CLocalLog::Start(int retentionDays) { return m_store->Start(retentionDays); }
 
-void CLocalLog::FlushAndStop()
-{
-    m_store->FlushAndStop();
-}
+void CLocalLog::FlushAndStop() { m_store->FlushAndStop(); }
 
 } // namespace orka6300

@@ -61,8 +61,8 @@ struct LogTable<CAlarmLogRecord>
     static void Values(const CAlarmLogRecord& l, Sink& sink)
     {
         Each(sink, l.LogType, Time{l.OccurTime}, Text{l.DeviceName, 64}, l.DeviceID, l.DeviceCategory,
-             Text{l.GroupName, 64}, Text{l.ElementName, 64}, l.ElementType, l.ElementID, Text{l.UserName, 64},
-             l.UserID, Text{l.RelatedChannelNames}, Text{l.RelatedHDDNames}, Text{l.Comment, 256});
+             Text{l.GroupName, 64}, Text{l.ElementName, 64}, l.ElementType, l.ElementID, Text{l.UserName, 64}, l.UserID,
+             Text{l.RelatedChannelNames}, Text{l.RelatedHDDNames}, Text{l.Comment, 256});
     }
     static CAlarmLogRecord Read(const Recordset& rs)
     {

@@ -81,9 +81,9 @@ TEST(LocalLogReaderTest, ReaderHoldingATransactionForTenSecondsLosesNoRowAndStal
     int seenWhileHeld = 0;
     for (int second = 0; second < kSeconds; ++second) {
         for (int i = 0; i < kRowsPerSecond; ++i)
-            ASSERT_TRUE(log->InsertAlarmLog(CAlarmLogRecord(-1, 3, Base::TimeUtil::Now(), "Recorder", 1, 0, "Group",
-                                                            "Camera", 0, second * kRowsPerSecond + i, "operator", 1,
-                                                            "", "", "")));
+            ASSERT_TRUE(
+                log->InsertAlarmLog(CAlarmLogRecord(-1, 3, Base::TimeUtil::Now(), "Recorder", 1, 0, "Group", "Camera",
+                                                    0, second * kRowsPerSecond + i, "operator", 1, "", "", "")));
         std::this_thread::sleep_until(start + std::chrono::seconds(second + 1));
         seenWhileHeld = RowsNow(local);
     }
