@@ -14,18 +14,9 @@
 #include <vector>
 
 #include "logical/Common/LocalDBStruct.h"
+#include "logical/Local/LocalLogInterface.h"
 
 namespace orka6300 {
-
-class ILogcalLog
-{
-public:
-    virtual ~ILogcalLog() = default;
-    // False when the store refused the row: its stop has begun, or it has not started.
-    virtual bool InsertAlarmLog(const CAlarmLogRecord& log) = 0;
-    virtual bool InsertOperationLog(const COperationLogRecord& log) = 0;
-    virtual bool InsertSystemLog(const CSystemLogRecord& log) = 0;
-};
 
 class CLocalLog : public ILogcalLog
 {
