@@ -295,6 +295,7 @@ Counts Now() { return Counts{Center().GetIntakeCounters(), VexSim::DroppedRecord
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const double loadAtStart = BenchCommon::LoadAverage();
     const int rate = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250000;
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const int threads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
@@ -437,5 +438,7 @@ int main(int argc, char** argv)
     logic.StopLogic();
     std::printf("alarms started %ld, stopped %ld; AlarmLog rows written: %lld\n", counter.starts.load(),
                 counter.stops.load(), AlarmLogRows((folder / "Local").string()));
+    std::printf("machine load (1-minute average): %.1f at the start, %.1f at the end\n", loadAtStart,
+                BenchCommon::LoadAverage());
     return 0;
 }

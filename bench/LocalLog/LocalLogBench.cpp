@@ -143,6 +143,7 @@ int main(int argc, char** argv)
     const int burst = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int rows = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000;
     const int producers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;
+    const double loadAtStart = BenchCommon::LoadAverage();
 
     const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-locallog-bench");
     if (folder.empty())
@@ -198,6 +199,8 @@ int main(int argc, char** argv)
     holder->Uninit();
     const long long lost = before + burst + rows - counter.Rows();
     std::printf("lost at stop: %lld\n", lost);
+    std::printf("machine load (1-minute average): %.1f at the start, %.1f at the end\n", loadAtStart,
+                BenchCommon::LoadAverage());
     fs::remove_all(folder);
     return lost == 0 ? 0 : 2;
 }
