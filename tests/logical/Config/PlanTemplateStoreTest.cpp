@@ -209,7 +209,7 @@ TEST_F(PlanTemplateStoreTest, AFailedStatementRollsTheWholeChangeBack)
     templates[4].Days[2].Periods = {Period("03:00:00", "04:59:59", 5)};
 
     EXPECT_FALSE(m_store.ModifyTemplate(templates, 2));
-    Db()->Execute("DROP TRIGGER RefuseType5");
+    ASSERT_TRUE(Db()->Execute("DROP TRIGGER RefuseType5"));
 
     EXPECT_EQ(periods, PeriodRows());
     EXPECT_EQ(before[0].TemplateName,

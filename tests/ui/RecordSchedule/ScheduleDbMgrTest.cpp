@@ -122,6 +122,8 @@ protected:
     {
         UiDataController::InstallInformationSink(nullptr);
         OrkaGUIToolkit::InitGuiTextCodec(nullptr);
+        Db()->Execute("DROP TRIGGER IF EXISTS RefuseType5");
+        Db()->Execute("DROP TRIGGER IF EXISTS RefuseName");
         for (const char* table : kTables) {
             Db()->Execute(std::string("DELETE FROM ") + table);
             Db()->Execute(std::string("INSERT INTO ") + table + " SELECT * FROM Shipped" + table);
@@ -325,14 +327,14 @@ TEST_P(ScheduleDbMgrTest, ARefusedSaveLeavesEverythingAsItWasAndIsTold)
     for (int i = 0; i < templates.size(); ++i)
         modified.append(i == 0 || i == 3);
 
-    Base::CLogCapture log;
+    Base::details::CLogCapture log;
     m_mgr->SaveModifiedTemplates(templates, modified);
 
     EXPECT_EQ(rows, PeriodRows());
     EXPECT_EQ(before, m_mgr->GetScheduleTemplates(1, false)); // the store's copy too
     ASSERT_EQ(1, m_notices.texts.size());
     EXPECT_EQ(1, m_notices.addedEvents);
-    EXPECT_TRUE(log.Contains(Base::LogLevel::Error, "category 2", "hnw"));
+    EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error, "category 2", "hnw"));
 
     QList<QString> names = m_mgr->GetTemplateNames(1);
     names[0] = QStringLiteral("First");
@@ -342,9 +344,6 @@ TEST_P(ScheduleDbMgrTest, ARefusedSaveLeavesEverythingAsItWasAndIsTold)
                                                "WHERE Category = 2 AND TemplateNo = 1"));
     EXPECT_EQ(QStringLiteral("All Day"), m_mgr->GetTemplateNames(1)[0]);
     EXPECT_EQ(2, m_notices.texts.size());
-
-    Db()->Execute("DROP TRIGGER RefuseType5");
-    Db()->Execute("DROP TRIGGER RefuseName");
 }
 
 TEST_P(ScheduleDbMgrTest, ACategoryTheStoreDoesNotHoldReadsEmptyAndWritesNothing)

@@ -1,6 +1,7 @@
 #include "ui/RecordSchedule/State/ScheduleBlocks.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 using OrkaGUIToolkit::ScheduleData;
 using OrkaGUIToolkit::ScheduleDay;
@@ -34,11 +35,12 @@ ScheduleDay DayOf(const ScheduleSegment (&segments)[kSegmentsPerDay], bool allDa
     return day;
 }
 
-// Zeroes the day's segments and writes the editor day into them; the packed
-// first segment, or nothing when the day has none.
+// Zeroes the day's segments and writes the editor day into them; false when
+// the schedule has no segment for the day.
 bool WriteDay(const ScheduleTemplate& schedule, int key, ScheduleSegment (&segments)[kSegmentsPerDay], bool cvr)
 {
-    std::memset(segments, 0, sizeof segments);
+    for (ScheduleSegment& segment : segments)
+        segment = ScheduleSegment();
     const auto it = schedule.constFind(key);
     if (it == schedule.constEnd())
         return false;
@@ -84,7 +86,7 @@ void WriteWeek(const ScheduleTemplate& schedule, const Entry (&referenceAllDay)[
             const std::uint8_t type = segments[d][0].type;
             allDay[d] = referenceAllDay[d];
             allDay[d].type = type;
-            std::memcpy(segments[d], referenceSegments[d], sizeof segments[d]);
+            std::copy(std::begin(referenceSegments[d]), std::end(referenceSegments[d]), segments[d]);
         }
     }
 }
@@ -192,7 +194,7 @@ void ScheduleToHolidayBlock(const ScheduleTemplate& schedule, const HolidayRecor
         working.allDay = reference.allDay;
         working.allDayType = working.segments[0].type;
         working.reserved = reference.reserved;
-        std::memcpy(working.segments, reference.segments, sizeof working.segments);
+        std::copy(std::begin(reference.segments), std::end(reference.segments), working.segments);
         break;
     case HolidayAllDay::Keep:
         break;
@@ -213,7 +215,7 @@ void ScheduleToCaptureBlock(const ScheduleTemplate& schedule, bool holiday, cons
         const std::uint8_t type = working.holidaySegments[0].type;
         working.holidayAllDay = reference.holidayAllDay;
         working.holidayAllDay.type = type;
-        std::memcpy(working.holidaySegments, reference.holidaySegments, sizeof working.holidaySegments);
+        std::copy(std::begin(reference.holidaySegments), std::end(reference.holidaySegments), working.holidaySegments);
         break;
     }
     case HolidayAllDay::Keep:

@@ -74,10 +74,12 @@ TEST(EventHelpers, NamesWrittenIntoFieldsKeepWholeCharacters)
         std::memset(&block, 0xEE, sizeof block);
         QStringToSdkName(row.name, row.codec, block.field);
         EXPECT_EQ(row.stored, SdkNameToQString(block.field, row.codec)) << row.name.toStdString();
-        for (int i = row.bytes; i < static_cast<int>(kSdkNameLength); ++i)
+        for (int i = row.bytes; i < static_cast<int>(kSdkNameLength); ++i) {
             EXPECT_EQ(0, block.field[i]) << row.name.toStdString() << " byte " << i;
-        if (row.bytes > 0)
+        }
+        if (row.bytes > 0) {
             EXPECT_NE(0, block.field[row.bytes - 1]) << row.name.toStdString();
+        }
         EXPECT_EQ(std::string(8, '\xEE'), std::string(block.next, 8)) << "written past the field";
     }
     QStringToSdkName(QStringLiteral("nowhere"), gbk, nullptr);

@@ -59,7 +59,7 @@ TEST(PageRecords, CopiesTakeEveryField)
     const orka6300::CameraStruct copied(camera);
     orka6300::CameraStruct assigned;
     assigned = camera;
-    for (const orka6300::CameraStruct* c : {&copied, &assigned}) {
+    for (const orka6300::CameraStruct* c : {&copied, static_cast<const orka6300::CameraStruct*>(&assigned)}) {
         EXPECT_EQ("pid-7", c->pid);
         EXPECT_TRUE(c->isSubsystem);
         EXPECT_EQ(11, c->deviceID);

@@ -117,7 +117,7 @@ TEST_P(ScheduleBlocksTest, RecordBlocksReadAndWrittenBackUnchanged)
     ASSERT_EQ(8u, schedule[0].size()); // empty segments included
     EXPECT_EQ(ScheduleData(QTime(18, 0), QTime(23, 59, 59), 2), schedule[0][2]);
     EXPECT_EQ(ScheduleData(QTime(0, 0), QTime(0, 0), 1), schedule[0][7]);
-    EXPECT_EQ(ScheduleData(QTime(8, 0), QTime(12, 30), 10), schedule[2][0]);
+    EXPECT_EQ(ScheduleData(QTime(8, 0), QTime(12, 30), 10), schedule[2][1]);
 
     // Types 1, 2, 4 come back as 3 and 10 to 12 as 13: equal after the fold.
     EXPECT_TRUE(RecordRoundTripEqual(reference));

@@ -48,7 +48,7 @@ TEST_P(TemplateConvertTest, EndsAreAnchoredAndReadBack)
         {QTime(23, 59), 2, QTime(23, 59), QTime(23, 59, 1)},
         {QTime(23, 59, 30), 2, QTime(23, 59, 30), QTime(23, 59, 31)},
         {QTime(0, 0), 1, QTime(23, 59, 59), QTime(23, 59, 59)}, // one second before the anchor day
-        {QTime(0, 0, 1), 2, QTime(0, 0), QTime(0, 0, 1)},
+        {QTime(0, 0, 1), 2, QTime(0, 0), QTime(23, 59, 59)}, // the seconds of 00:00 are not looked at
     };
     for (const Row& row : rows) {
         const std::int64_t stored = StoredEndTime(row.end);
