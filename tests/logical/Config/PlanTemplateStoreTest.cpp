@@ -33,15 +33,8 @@ TemplatePeriodInfo Period(const std::string& begin, const std::string& end, int 
 // Every period row as text, for "nothing else was written" checks.
 std::string PeriodRows(const std::string& where = "1 = 1")
 {
-    Sqlite3DO::CSQLite3Recordset rs;
-    Db()->Execute("SELECT ID, BeginTime, EndTime, PeriodType, TemplateDayID FROM TemplatePeriod WHERE " + where +
-                      " ORDER BY ID",
-                  rs);
-    std::string text;
-    for (; !rs.IsEOF(); rs.MoveNext())
-        for (int c = 0; c < 5; ++c)
-            text += rs.GetStringField(c) + (c == 4 ? "\n" : ",");
-    return text;
+    return dbtest::Rows(Db(), "SELECT ID, BeginTime, EndTime, PeriodType, TemplateDayID FROM TemplatePeriod WHERE " +
+                                  where + " ORDER BY ID");
 }
 
 class PlanTemplateStoreTest : public ::testing::Test

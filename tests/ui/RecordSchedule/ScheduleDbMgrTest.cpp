@@ -40,15 +40,8 @@ CPlanTemplateStore* Store()
 // Every period row as text, optionally without those of some template days.
 std::string PeriodRows(const std::string& where = "1 = 1")
 {
-    Sqlite3DO::CSQLite3Recordset rs;
-    Db()->Execute("SELECT ID, BeginTime, EndTime, PeriodType, TemplateDayID FROM TemplatePeriod WHERE " + where +
-                      " ORDER BY ID",
-                  rs);
-    std::string text;
-    for (; !rs.IsEOF(); rs.MoveNext())
-        for (int c = 0; c < 5; ++c)
-            text += rs.GetStringField(c) + (c == 4 ? "\n" : ",");
-    return text;
+    return dbtest::Rows(Db(), "SELECT ID, BeginTime, EndTime, PeriodType, TemplateDayID FROM TemplatePeriod WHERE " +
+                                  where + " ORDER BY ID");
 }
 
 // The periods of one stored day, without IDs: "begin-end/type;...".
