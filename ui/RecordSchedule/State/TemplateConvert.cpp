@@ -60,4 +60,41 @@ QTime EndTimeOf(std::int64_t stored)
     return end.hour() == 0 && end.minute() == 0 && end.msec() == 0 ? QTime(23, 59, 59) : end;
 }
 
+orka6300::TemplatePeriodInfo PeriodOf(const OrkaGUIToolkit::ScheduleData& segment)
+{
+    orka6300::TemplatePeriodInfo period;
+    period.BeginTime = StoredBeginTime(segment.GetBeginTime());
+    period.EndTime = StoredEndTime(segment.GetEndTime());
+    period.PeriodType = PeriodType(segment.GetType());
+    return period;
+}
+
+OrkaGUIToolkit::ScheduleTemplate ScheduleOf(const orka6300::PlanTemplateInfo& plan, int dayCount)
+{
+    OrkaGUIToolkit::ScheduleTemplate schedule;
+    for (int d = 0; d < dayCount; ++d) {
+        OrkaGUIToolkit::ScheduleDay& day = schedule[d];
+        if (d >= static_cast<int>(plan.Days.size()))
+            continue;
+        for (const orka6300::TemplatePeriodInfo& period : plan.Days[static_cast<std::size_t>(d)].Periods)
+            day.emplace_back(BeginTimeOf(period.BeginTime), EndTimeOf(period.EndTime), ScheduleType(period.PeriodType));
+    }
+    return schedule;
+}
+
+orka6300::PlanTemplateInfo MatchingTemplateOf(const OrkaGUIToolkit::ScheduleTemplate& schedule)
+{
+    orka6300::PlanTemplateInfo plan;
+    int position = 0;
+    for (auto it = schedule.constBegin(); it != schedule.constEnd(); ++it, ++position) {
+        orka6300::TemplateDayInfo day;
+        day.DayIndex = DayIndex(position);
+        for (const OrkaGUIToolkit::ScheduleData& segment : it.value())
+            if (segment.GetBeginTime() != segment.GetEndTime())
+                day.Periods.push_back(PeriodOf(segment));
+        plan.Days.push_back(day);
+    }
+    return plan;
+}
+
 } // namespace TemplateConvert

@@ -8,6 +8,9 @@
 
 #include <QTime>
 
+#include "OrkaGUIToolkit/Core/Schedule.h"
+#include "logical/Common/SystemDBStruct.h"
+
 namespace TemplateConvert {
 
 // The stored category of a UI category: 0 to 5 become 1 to 6 (record,
@@ -34,5 +37,15 @@ std::int64_t StoredEndTime(const QTime& end);
 // one second after the stored end, where 00:00:00 becomes 23:59:59.
 QTime BeginTimeOf(std::int64_t stored);
 QTime EndTimeOf(std::int64_t stored);
+
+// The stored period of an editor segment (ID and day ID -1).
+orka6300::TemplatePeriodInfo PeriodOf(const OrkaGUIToolkit::ScheduleData& segment);
+// A stored template in the editor's form: day keys 0 to dayCount - 1, each
+// from the template's day at that position (empty where it has none).
+OrkaGUIToolkit::ScheduleTemplate ScheduleOf(const orka6300::PlanTemplateInfo& plan, int dayCount);
+// A schedule as a template to match against the stored ones: its days in
+// key order, indexed by position, each with the periods of its segments whose
+// begin differs from their end.
+orka6300::PlanTemplateInfo MatchingTemplateOf(const OrkaGUIToolkit::ScheduleTemplate& schedule);
 
 } // namespace TemplateConvert

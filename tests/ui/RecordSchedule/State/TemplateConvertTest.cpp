@@ -89,6 +89,34 @@ TEST_P(TemplateConvertTest, Mappings)
         EXPECT_EQ(d[1], DayIndex(d[0])) << d[0];
 }
 
+TEST_P(TemplateConvertTest, TemplatesBothWays)
+{
+    using OrkaGUIToolkit::ScheduleData;
+    // Days by position, not by key; empty segments left out.
+    OrkaGUIToolkit::ScheduleTemplate schedule;
+    schedule[0] = {ScheduleData(QTime(0, 0), QTime(0, 0), 1), ScheduleData(QTime(8, 0), QTime(12, 0), 9)};
+    schedule[2] = {};
+    schedule[9] = {ScheduleData(QTime(20, 0), QTime(23, 59, 59), 2)};
+    const orka6300::PlanTemplateInfo plan = MatchingTemplateOf(schedule);
+    ASSERT_EQ(3u, plan.Days.size());
+    EXPECT_EQ(1, plan.Days[1].DayIndex);
+    EXPECT_EQ(2, plan.Days[2].DayIndex);
+    ASSERT_EQ(1u, plan.Days[0].Periods.size());
+    const orka6300::TemplatePeriodInfo& period = plan.Days[0].Periods[0];
+    EXPECT_EQ(7, period.PeriodType);
+    EXPECT_EQ(Local(2, QTime(8, 0)), period.BeginTime);
+    EXPECT_EQ(Local(2, QTime(11, 59, 59)), period.EndTime);
+    EXPECT_EQ(-1, period.ID);
+    EXPECT_EQ(-1, period.TemplateDayID);
+
+    // Read back with a holiday the template does not have: an empty day 7.
+    const OrkaGUIToolkit::ScheduleTemplate read = ScheduleOf(plan, 8);
+    EXPECT_EQ((QList<int>{0, 1, 2, 3, 4, 5, 6, 7}), read.keys());
+    EXPECT_EQ((OrkaGUIToolkit::ScheduleDay{ScheduleData(QTime(8, 0), QTime(12, 0), 8)}), read[0]);
+    EXPECT_EQ((OrkaGUIToolkit::ScheduleDay{ScheduleData(QTime(20, 0), QTime(23, 59, 59), 2)}), read[2]);
+    EXPECT_TRUE(read[7].empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, TemplateConvertTest, ::testing::ValuesIn(testsupport::kScheduleTestZones));
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/RecordSchedule/ScheduleDbMgr.h"
+#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
 
 #include <vector>
 
@@ -12,7 +12,6 @@
 
 using OrkaGUIToolkit::ScheduleData;
 using orka6300::PlanTemplateInfo;
-using orka6300::TemplateDayInfo;
 using orka6300::TemplatePeriodInfo;
 
 namespace {
@@ -47,64 +46,17 @@ CScheduleDbMgr::CScheduleDbMgr() : m_pPlanTemplateStore(GetConfigManager()->GetP
 
 CScheduleDbMgr::~CScheduleDbMgr() = default;
 
-int CScheduleDbMgr::ToTemplateCategory(int uiCategory)
-{
-    return TemplateConvert::TemplateCategory(uiCategory);
-}
-
-int CScheduleDbMgr::ToScheduleType(int periodType)
-{
-    return TemplateConvert::ScheduleType(periodType);
-}
-
-int CScheduleDbMgr::ToPeriodType(int scheduleType)
-{
-    return TemplateConvert::PeriodType(scheduleType);
-}
-
-int CScheduleDbMgr::ToDayIndex(int day)
-{
-    return TemplateConvert::DayIndex(day);
-}
-
-namespace {
-
-ScheduleTemplateData ToSchedule(const PlanTemplateInfo& plan, int dayCount, int (*scheduleType)(int))
-{
-    ScheduleTemplateData schedule;
-    for (int d = 0; d < dayCount; ++d) {
-        OrkaGUIToolkit::ScheduleDay& day = schedule[d];
-        if (d >= static_cast<int>(plan.Days.size()))
-            continue;
-        for (const TemplatePeriodInfo& period : plan.Days[d].Periods)
-            day.emplace_back(TemplateConvert::BeginTimeOf(period.BeginTime),
-                             TemplateConvert::EndTimeOf(period.EndTime), scheduleType(period.PeriodType));
-    }
-    return schedule;
-}
-
-TemplatePeriodInfo ToPeriod(const ScheduleData& segment, int (*periodType)(int))
-{
-    TemplatePeriodInfo period;
-    period.BeginTime = TemplateConvert::StoredBeginTime(segment.GetBeginTime());
-    period.EndTime = TemplateConvert::StoredEndTime(segment.GetEndTime());
-    period.PeriodType = periodType(segment.GetType());
-    return period;
-}
-
-} // namespace
-
 QList<ScheduleTemplateData> CScheduleDbMgr::GetScheduleTemplates(int uiCategory, bool holiday)
 {
     m_bHoliday = holiday;
-    m_nTemplateCategory = ToTemplateCategory(uiCategory);
+    m_nTemplateCategory = TemplateConvert::TemplateCategory(uiCategory);
     QList<ScheduleTemplateData> result;
     TemplateList templates;
     if (!m_pPlanTemplateStore->GetTemplate(&templates, m_nTemplateCategory))
         return result;
     result.reserve(static_cast<int>(templates.size()));
     for (const PlanTemplateInfo& plan : templates)
-        result.append(ToSchedule(plan, DayCount(holiday), &CScheduleDbMgr::ToScheduleType));
+        result.append(TemplateConvert::ScheduleOf(plan, DayCount(holiday)));
     return result;
 }
 
@@ -124,7 +76,7 @@ void CScheduleDbMgr::SaveModifiedTemplates(QList<ScheduleTemplateData>& template
             std::vector<TemplatePeriodInfo>& periods = plan.Days[static_cast<std::size_t>(d)].Periods;
             periods.clear();
             for (const ScheduleData& segment : schedule.value(d))
-                periods.push_back(ToPeriod(segment, &CScheduleDbMgr::ToPeriodType));
+                periods.push_back(TemplateConvert::PeriodOf(segment));
         }
     }
     WriteTemplates(m_pPlanTemplateStore, stored, m_nTemplateCategory, "periods");
@@ -132,23 +84,14 @@ void CScheduleDbMgr::SaveModifiedTemplates(QList<ScheduleTemplateData>& template
 
 int CScheduleDbMgr::FindMatchingTemplate(ScheduleTemplateData& schedule, int segmentsPerDay)
 {
-    PlanTemplateInfo given;
-    int position = 0;
-    for (auto it = schedule.constBegin(); it != schedule.constEnd(); ++it, ++position) {
-        TemplateDayInfo day;
-        day.DayIndex = ToDayIndex(position);
-        for (const ScheduleData& segment : it.value())
-            if (segment.GetBeginTime() != segment.GetEndTime())
-                day.Periods.push_back(ToPeriod(segment, &CScheduleDbMgr::ToPeriodType));
-        given.Days.push_back(day);
-    }
+    const PlanTemplateInfo given = TemplateConvert::MatchingTemplateOf(schedule);
     const int number = m_pPlanTemplateStore->GetTemplateDayID(given, m_nTemplateCategory, segmentsPerDay);
     return number < 0 ? OrkaGUIToolkit::kCustomTemplateIndex : number - 1;
 }
 
 QList<QString> CScheduleDbMgr::GetTemplateNames(int uiCategory)
 {
-    m_nTemplateCategory = ToTemplateCategory(uiCategory);
+    m_nTemplateCategory = TemplateConvert::TemplateCategory(uiCategory);
     QList<QString> names;
     TemplateList templates;
     if (!m_pPlanTemplateStore->GetTemplate(&templates, m_nTemplateCategory))
@@ -175,8 +118,8 @@ ScheduleTemplateData CScheduleDbMgr::GetScheduleTemplate(int uiCategory, int ind
     if (index < 0 || index >= OrkaGUIToolkit::kStoredTemplateCount)
         return ScheduleTemplateData();
     TemplateList templates;
-    if (!m_pPlanTemplateStore->GetTemplate(&templates, ToTemplateCategory(uiCategory)) ||
+    if (!m_pPlanTemplateStore->GetTemplate(&templates, TemplateConvert::TemplateCategory(uiCategory)) ||
         index >= static_cast<int>(templates.size()))
         return ScheduleTemplateData();
-    return ToSchedule(templates[static_cast<std::size_t>(index)], DayCount(holiday), &CScheduleDbMgr::ToScheduleType);
+    return TemplateConvert::ScheduleOf(templates[static_cast<std::size_t>(index)], DayCount(holiday));
 }

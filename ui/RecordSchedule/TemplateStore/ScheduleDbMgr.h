@@ -10,7 +10,8 @@
 // Categories are UI categories (0 record and storage server record, 1 motion,
 // 2 tamper, 3 video loss, 4 alarm input and device exception, 5 snapshot;
 // any other is 0). Templates are addressed by index 0 to 10; the editor names
-// the custom template 1000.
+// the custom template 1000. The conversions (categories, types, days, times)
+// are in ui/RecordSchedule/State/TemplateConvert.h.
 //
 // SaveModifiedTemplates, SetTemplateNames and FindMatchingTemplate work on the
 // category of the last GetScheduleTemplates or GetTemplateNames call, and
@@ -68,11 +69,6 @@ private:
     friend class OrkaGUIToolkit::CUiSingleton<CScheduleDbMgr>;
     // Over the configuration manager's template store, which must be loaded.
     CScheduleDbMgr();
-
-    static int ToTemplateCategory(int uiCategory);
-    static int ToScheduleType(int periodType);
-    static int ToPeriodType(int scheduleType);
-    static int ToDayIndex(int day);
 
     CPlanTemplateStore* m_pPlanTemplateStore;
     int m_nTemplateCategory = 1;
