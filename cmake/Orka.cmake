@@ -221,8 +221,8 @@ endfunction()
 # ui/ (ui/<Module>/State, ui/<Module>/<Part>/State) or OrkaPlayWindow/: a
 # page's state as plain values and functions. The target is named after the
 # folder (orka_ui_<module>_state) and links QtCore and the logic interfaces;
-# PUBLIC_LIBS may add the toolkit's widget-free core, nothing else
-# (LayeringTest). Users include it as "ui/<Module>/State/X.h". Without
+# PUBLIC_LIBS may add the toolkit's widget-free core, nothing else but what
+# cmake/LayeringRules.txt grants a folder (LayeringTest). Users include it as "ui/<Module>/State/X.h". Without
 # sources it is an empty target a later page fills. A module name before
 # SOURCES, as earlier calls give it, is ignored: the folder names the target.
 function(orka_add_ui_state)
