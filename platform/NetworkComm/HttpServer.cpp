@@ -204,9 +204,19 @@ public:
         net::post(m_stream.get_executor(), [self = shared_from_this()] { self->Shutdown(); });
     }
 
+    // Closed to make room, unless its request came in meanwhile.
+    void Evict()
+    {
+        net::post(m_stream.get_executor(), [self = shared_from_this()] {
+            if (!self->m_working)
+                self->Shutdown();
+        });
+    }
+
 private:
     void ReadHeader()
     {
+        m_working = false;
         m_server.Slots().Waiting(m_slot);
         m_parser.emplace();
         m_parser->header_limit(static_cast<std::uint32_t>(m_server.Limits().maxHeaderBytes));
@@ -268,6 +278,7 @@ private:
     void Handle()
     {
         ++m_requests;
+        m_working = true;
         m_server.Slots().Working(m_slot);
         http::request<http::string_body> request = m_parser->release();
         const bool keepAlive = request.keep_alive();
@@ -368,6 +379,7 @@ private:
     bool m_closed = false;
     std::uint64_t m_slot = 0;
     std::uint64_t m_requests = 0;
+    bool m_working = false; // a request read and not yet answered (this connection's thread)
     beast::tcp_stream m_stream;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
@@ -389,7 +401,7 @@ void CHttpServer::CImpl::Accept()
             const std::uint64_t evicted = m_slots.Evicted();
             const std::uint64_t slot = m_slots.Admit("127.0.0.1", true, [weak] {
                 if (auto idle = weak.lock())
-                    idle->Close();
+                    idle->Evict();
             });
             if (m_slots.Evicted() != evicted)
                 CountEvicted();

@@ -200,6 +200,7 @@ bool NetworkCommSvr::Start(int& port)
         return false;
     NetworkCommLimits limits = Limits();
     CSessionTable::Instance().SetIdleLimitMs(limits.sessionIdleMs);
+    CSessionTable::Instance().SetMaxSessionsPerUser(limits.sessionsPerUser);
     std::unique_ptr<details::CHttpServer> server(new details::CHttpServer);
     g_running = true;
     int listening = -1;

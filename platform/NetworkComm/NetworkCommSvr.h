@@ -55,6 +55,8 @@ struct NetworkCommLimits
     int idleTimeoutMs = 30000;
     // A session unused this long ends.
     std::int64_t sessionIdleMs = 30 * 60 * 1000;
+    // Sessions of one user; a further login ends that user's longest idle one.
+    std::size_t sessionsPerUser = 64;
     // Threads for the sockets, for reads, for changes (which wait for the GUI
     // thread) and for logins (which wait out the throttle of failed ones).
     int ioThreads = 2;

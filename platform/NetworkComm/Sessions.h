@@ -27,8 +27,9 @@ public:
     void EndAll();
     std::size_t Count() const;
 
-    // Defaults: 30 minutes idle, 4096 sessions, 64 of one user. Over a cap
-    // the longest idle goes first; over a user's, that user's own.
+    // Defaults: 30 minutes idle, 4096 sessions, 64 of one user (Start sets
+    // the idle limit and the user's from NetworkCommLimits). Over a cap the
+    // longest idle goes first; over a user's, that user's own.
     void SetIdleLimitMs(std::int64_t ms);
     void SetMaxSessions(std::size_t count);
     void SetMaxSessionsPerUser(std::size_t count);

@@ -112,6 +112,27 @@ int Connect(const ControlPlace& place)
     return fd;
 }
 
+// A connection to what listens at the first of the places in a folder of
+// ours, and who that is; -1 when nothing does.
+int ConnectToRunning(const std::vector<ControlPlace>& places, ControlPlace& where, ucred& peer)
+{
+    for (const ControlPlace& place : places) {
+        std::string note;
+        if (!Usable(place, false, note))
+            continue;
+        const int fd = Connect(place);
+        if (fd < 0)
+            continue;
+        if (!PeerOf(fd, peer)) {
+            ::close(fd);
+            continue;
+        }
+        where = place;
+        return fd;
+    }
+    return -1;
+}
+
 // Gone, or a zombie its parent has yet to reap.
 bool Exited(pid_t pid)
 {
@@ -166,17 +187,12 @@ CControl::~CControl()
 bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& error, std::vector<std::string>& notes)
 {
     // One that runs already answers at one of its places.
-    for (const ControlPlace& place : places) {
-        std::string note;
-        if (!Usable(place, false, note))
-            continue;
-        const int fd = Connect(place);
-        if (fd < 0)
-            continue;
-        ucred peer{};
-        const bool ours = PeerOf(fd, peer) && peer.uid == ::geteuid();
-        ::close(fd);
-        if (ours) {
+    ControlPlace running;
+    ucred peer{};
+    const int probe = ConnectToRunning(places, running, peer);
+    if (probe >= 0) {
+        ::close(probe);
+        if (peer.uid == ::geteuid()) {
             error = "already running";
             return false;
         }
@@ -265,41 +281,36 @@ bool RequestStop(const std::vector<ControlPlace>& places, int timeoutMs, std::st
                                                   deadline - std::chrono::steady_clock::now())
                                                   .count()));
     };
-    for (const ControlPlace& place : places) {
-        std::string note;
-        if (!Usable(place, false, note))
-            continue;
-        const int fd = Connect(place);
-        if (fd < 0)
-            continue;
-        ucred peer{};
-        if (!PeerOf(fd, peer) || peer.uid != ::geteuid()) {
-            ::close(fd);
-            error = place.socket + " is held by another user (uid " + std::to_string(peer.uid) + ")";
-            return false;
-        }
-        const bool sent = ::send(fd, kStopRequest, sizeof(kStopRequest) - 1, MSG_NOSIGNAL) ==
-                          ssize_t(sizeof(kStopRequest) - 1);
-        // The server closes the connection by exiting.
-        bool closed = false;
-        pollfd wait{fd, POLLIN, 0};
-        char byte;
-        while (sent && !closed && ::poll(&wait, 1, left()) > 0)
-            closed = ::read(fd, &byte, 1) <= 0;
+    ControlPlace place;
+    ucred peer{};
+    const int fd = ConnectToRunning(places, place, peer);
+    if (fd < 0)
+        return true; // nothing running
+    if (peer.uid != ::geteuid()) {
         ::close(fd);
-        if (!sent) {
-            error = "the server did not take the stop";
-            return false;
-        }
-        while (closed && !Exited(peer.pid) && left() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!closed || !Exited(peer.pid)) {
-            error = "the server did not exit in time";
-            return false;
-        }
-        return true;
+        error = place.socket + " is held by another user (uid " + std::to_string(peer.uid) + ")";
+        return false;
     }
-    return true; // nothing running
+    const bool sent =
+        ::send(fd, kStopRequest, sizeof(kStopRequest) - 1, MSG_NOSIGNAL) == ssize_t(sizeof(kStopRequest) - 1);
+    // The server closes the connection by exiting.
+    bool closed = false;
+    pollfd wait{fd, POLLIN, 0};
+    char byte;
+    while (sent && !closed && ::poll(&wait, 1, left()) > 0)
+        closed = ::read(fd, &byte, 1) <= 0;
+    ::close(fd);
+    if (!sent) {
+        error = "the server did not take the stop";
+        return false;
+    }
+    while (closed && !Exited(peer.pid) && left() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!closed || !Exited(peer.pid)) {
+        error = "the server did not exit in time";
+        return false;
+    }
+    return true;
 }
 
 } // namespace WebServer

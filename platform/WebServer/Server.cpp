@@ -190,6 +190,15 @@ public:
         asio::post(m_stream.get_executor(), [self = shared_from_this()] { self->CloseAll(); });
     }
 
+    // Closed to make room, unless its request came in meanwhile.
+    void Evict()
+    {
+        asio::post(m_stream.get_executor(), [self = shared_from_this()] {
+            if (!self->m_working)
+                self->CloseAll();
+        });
+    }
+
 private:
     const Limits& limits() const { return m_server.options.limits; }
     beast::tcp_stream& Lowest() { return beast::get_lowest_layer(m_stream); }
@@ -221,6 +230,7 @@ private:
     {
         if (m_server.stopping)
             return;
+        m_working = false;
         m_server.slots.Waiting(m_slot);
         if (m_buffer.size() > 0) {
             ReadHeader();
@@ -284,6 +294,7 @@ private:
                 return;
             }
             ++self->m_requests;
+            self->m_working = true;
             self->m_server.slots.Working(self->m_slot);
             self->Handle(self->m_parser->release());
         });
@@ -505,6 +516,7 @@ private:
     CServer::Impl& m_server;
     std::uint64_t m_slot = 0;
     std::uint64_t m_requests = 0;
+    bool m_working = false; // a request read and not yet answered (this connection's thread)
 
     std::optional<beast::tcp_stream> m_backend;
     bool m_backendFresh = false;
@@ -554,7 +566,7 @@ void CServer::Impl::Admit(tcp::socket socket)
     const std::weak_ptr<Session> weak = session;
     const std::uint64_t slot = slots.Admit(address.to_string(), address.is_loopback(), [weak] {
         if (auto evicted = weak.lock())
-            evicted->Close();
+            evicted->Evict();
     });
     counters.evicted = slots.Evicted();
     if (slot == 0) {

@@ -143,6 +143,8 @@ TEST(WebServerTest, SlowClientsHoldNoWorkerAndAreCutAtTheDeadline)
 {
     WebServer::Limits limits;
     limits.threads = 1;
+    limits.handshakeTimeout = 1500ms;
+    limits.firstRequestTimeout = 1500ms;
     limits.readTimeout = 1500ms;
     limits.idleTimeout = 1500ms;
     auto server = StartServer(limits);
@@ -173,7 +175,11 @@ TEST(WebServerTest, SlowClientsHoldNoWorkerAndAreCutAtTheDeadline)
     EXPECT_TRUE(silent.ClosedWithin(10000));
     ASSERT_TRUE(trickle.waitForFinished(20000));
     EXPECT_NE(trickle.exitCode(), 0); // cut before its body was through
-    EXPECT_EQ(server->GetCounters().timedOut.load(), 3u);
+    // The socket closes at the deadline; the count follows on the server's thread.
+    const auto& counters = server->GetCounters();
+    for (int i = 0; i < 100 && counters.timedOut.load() < 3u; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(counters.timedOut.load(), 3u);
 }
 
 TEST(WebServerTest, NewConnectionsPushOutTheLongestIdleOfTheirAddressOrOfAll)
@@ -181,6 +187,8 @@ TEST(WebServerTest, NewConnectionsPushOutTheLongestIdleOfTheirAddressOrOfAll)
     WebServer::Limits limits;
     limits.connections = 4;
     limits.connectionsPerAddress = 2;
+    // Even a tenth of it outlasts the test: no one here leaves by its deadline.
+    limits.handshakeTimeout = 60000ms;
     auto server = StartServer(limits);
     const auto& counters = server->GetCounters();
     // Two idle ones from one address: its share.
@@ -203,7 +211,7 @@ TEST(WebServerTest, NewConnectionsPushOutTheLongestIdleOfTheirAddressOrOfAll)
     EXPECT_EQ(Get(server->Port(), "/").status, 200);
     EXPECT_TRUE(second.ClosedWithin(5000));
     EXPECT_EQ(counters.connectionCap.load(), 0u);
-    EXPECT_EQ(counters.Refused(), counters.evicted.load());
+    EXPECT_EQ(counters.Refused(), 2u);
 }
 
 TEST(WebServerTest, AFullServerGivesSilentConnectionsLessTime)
