@@ -16,7 +16,9 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Plugin/AbstractDevice.h"
-#include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
+#include "pictures/Dialog.h"
+#include "pictures/Icon.h"
 
 using namespace UiDataController;
 

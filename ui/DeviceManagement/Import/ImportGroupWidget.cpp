@@ -24,11 +24,13 @@
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/Group.h"
 #include "logical/Entity/GroupManager.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/State/ImportState.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/InputInfoDlg.h"
+#include "pictures/Icon.h"
+#include "pictures/Tree.h"
 
 using namespace UiDataController;
 using DeviceManagement::ElementOutcome;

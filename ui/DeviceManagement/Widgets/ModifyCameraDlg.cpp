@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStandardItemModel>
+#include <QTimer>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -19,9 +20,9 @@
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Entity/Camera.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
-#include "ui/MainWindow/Common/DialogChecks.h"
+#include "ui/MainWindow/State/DialogChecks.h"
 #include "ui/ServerManagement/SMSManage.h"
 
 namespace {
@@ -162,7 +163,23 @@ void CModifyCameraDlg::FillComboBoxes()
 void CModifyCameraDlg::SetName(const QString& name)
 {
     m_pEditName->setText(name);
+    // A name longer than the field shows from its start.
+    m_pEditName->setCursorPosition(0);
     m_previousName = name;
+}
+
+void CModifyCameraDlg::showEvent(QShowEvent* event)
+{
+    OrkaGUIToolkit::CBaseDialog::showEvent(event);
+    // Showing gives the name field the focus with its text selected and the
+    // cursor at its end; the name keeps its selection but shows from its start.
+    QTimer::singleShot(0, m_pEditName, [edit = m_pEditName] {
+        const int length = edit->text().size();
+        if (edit->selectedText() == edit->text())
+            edit->setSelection(length, -length);
+        else
+            edit->setCursorPosition(0);
+    });
 }
 
 QString CModifyCameraDlg::GetName() const

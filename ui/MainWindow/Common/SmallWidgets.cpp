@@ -6,7 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include "ui/MainWindow/Common/WidgetRules.h"
+#include "ui/MainWindow/State/WidgetRules.h"
+#include "pictures/Button.h"
 
 namespace {
 
