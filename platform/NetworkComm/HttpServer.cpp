@@ -313,13 +313,7 @@ private:
                 return;
             }
             auto answer = std::make_shared<HttpAnswer>(Dispatch(*call));
-<<<<<<< HEAD
-            net::post(self->m_stream.get_executor(), [self, answer, keepAlive] {
-                self->Write(answer->status, std::move(answer->body), keepAlive, answer->retryAfterSeconds);
-            });
-=======
             net::post(self->m_stream.get_executor(), [self, answer, keepAlive] { self->Write(*answer, keepAlive); });
->>>>>>> main
         });
     }
 
@@ -352,15 +346,8 @@ private:
     void Write(int status, std::string body, bool keepAlive, int retryAfterSeconds = 0)
     {
         auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
-<<<<<<< HEAD
-        response->set(http::field::content_type, "application/xml; charset=UTF-8");
-        if (retryAfterSeconds > 0)
-            response->set(http::field::retry_after, std::to_string(retryAfterSeconds));
-        response->keep_alive(keepAlive);
-=======
->>>>>>> main
         response->body() = std::move(body);
-        Send(response, std::shared_ptr<const std::string>(), std::string(), keepAlive);
+        Send(response, std::shared_ptr<const std::string>(), std::string(), keepAlive, retryAfterSeconds);
     }
 
     // A kept document goes out as it is, without a copy: the answer holds it
@@ -371,22 +358,24 @@ private:
             auto response =
                 std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status), 11);
             response->body() = std::move(answer.body);
-            Send(response, nullptr, answer.tag, keepAlive);
+            Send(response, nullptr, answer.tag, keepAlive, answer.retryAfterSeconds);
             return;
         }
         typedef http::span_body<const char> Shared;
         auto response = std::make_shared<http::response<Shared>>(static_cast<http::status>(answer.status), 11);
         response->body() = Shared::value_type(answer.sharedBody->data(), answer.sharedBody->size());
-        Send(response, answer.sharedBody, answer.tag, keepAlive);
+        Send(response, answer.sharedBody, answer.tag, keepAlive, answer.retryAfterSeconds);
     }
 
     template <class Body>
     void Send(const std::shared_ptr<http::response<Body>>& response, std::shared_ptr<const std::string> kept,
-              const std::string& tag, bool keepAlive)
+              const std::string& tag, bool keepAlive, int retryAfterSeconds)
     {
         response->set(http::field::content_type, "application/xml; charset=UTF-8");
         if (!tag.empty())
             response->set(http::field::etag, tag);
+        if (retryAfterSeconds > 0)
+            response->set(http::field::retry_after, std::to_string(retryAfterSeconds));
         response->keep_alive(keepAlive);
         // A 304 carries no body and no length.
         if (response->result() != http::status::not_modified)

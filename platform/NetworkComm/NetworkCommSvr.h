@@ -120,17 +120,14 @@ struct HttpAnswer
 {
     int status = 200;
     std::string body;
-<<<<<<< HEAD
-    // Sent as Retry-After when not 0.
-    int retryAfterSeconds = 0;
-=======
     // A body kept and shared by every answer of one document, in place of body.
     std::shared_ptr<const std::string> sharedBody;
     // The document's entity tag ("ETag"); empty when it has none.
     std::string tag;
+    // Sent as Retry-After when not 0.
+    int retryAfterSeconds = 0;
 
     const std::string& Body() const { return sharedBody ? *sharedBody : body; }
->>>>>>> main
 };
 
 // Runs one request against the registered handlers: the resource of its

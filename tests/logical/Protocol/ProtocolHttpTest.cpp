@@ -315,7 +315,6 @@ TEST_P(ProtocolHttpTest, SlowClientsDoNotHoldOthers)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
-<<<<<<< HEAD
 // The throttle's delays of a real installation for one test; the short ones
 // of the others again afterwards (which also forgets the names it tracked).
 struct RealThrottle
@@ -483,7 +482,8 @@ TEST_P(ProtocolHttpTest, UnknownAndKnownNamesTakeTheSameTimeToRefuse)
     const double k = *std::min_element(known.begin(), known.end());
     const double u = *std::min_element(unknown.begin(), unknown.end());
     EXPECT_LT(std::abs(k - u), 0.2 * std::max(k, u)) << "known " << k << " ms, unknown " << u << " ms";
-=======
+}
+
 // A peer polling an unchanged list gets only its tag, and only once the
 // right to read it is checked; a change answers the new list to the old tag.
 TEST_P(ProtocolHttpTest, UnchangedListAnswers304ToItsTagWithTheRightStillChecked)
@@ -546,7 +546,6 @@ TEST_P(ProtocolHttpTest, UnchangedListAnswers304ToItsTagWithTheRightStillChecked
     EXPECT_NE(full.etag, changed.etag);
     EXPECT_EQ(304, Send(client, "GET", kGroups, "", grouper, {"If-None-Match: " + changed.etag}).status);
     EXPECT_TRUE(GetGroupManager()->DeleteGroup(std::stoi(created.doc.newID)));
->>>>>>> main
 }
 
 std::vector<Transport> Transports()
