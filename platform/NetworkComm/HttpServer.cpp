@@ -103,6 +103,8 @@ public:
     }
 
     void Stop();
+    // Set first thing by Stop: no connection is taken and none reads another request.
+    bool Stopping() const { return m_stopping.load(); }
 
     const NetworkCommLimits& Limits() const { return m_limits; }
     Base::CConnectionSlots& Slots() { return m_slots; }
@@ -158,6 +160,7 @@ private:
     NetworkCommLimits m_limits;
     Base::CConnectionSlots m_slots;
     std::atomic<std::size_t> m_queuedLogins{0};
+    std::atomic<bool> m_stopping{false};
     // Before the io contexts: connections their destruction drops leave this map.
     mutable std::mutex m_mutex;
     std::unordered_map<CConnection*, std::weak_ptr<CConnection>> m_connections;
@@ -216,6 +219,12 @@ public:
 private:
     void ReadHeader()
     {
+        // A connection the stop did not find (taken just before it) must not
+        // keep the workers busy with one request after another.
+        if (m_server.Stopping()) {
+            Shutdown();
+            return;
+        }
         m_working = false;
         m_server.Slots().Waiting(m_slot);
         m_parser.emplace();
@@ -417,7 +426,7 @@ void CHttpServer::CImpl::Accept()
 {
     net::io_context& target = *m_ios[m_nextContext++ % m_ios.size()];
     m_acceptor.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !m_acceptor.is_open())
+        if (ec == net::error::operation_aborted || !m_acceptor.is_open() || m_stopping)
             return;
         if (!ec) {
             // A short answer's last segment must not wait for the peer's delayed acknowledgement.
@@ -445,6 +454,7 @@ void CHttpServer::CImpl::Accept()
 
 void CHttpServer::CImpl::Stop()
 {
+    m_stopping = true;
     net::post(m_acceptor.get_executor(), [this] {
         beast::error_code ec;
         m_acceptor.close(ec);
