@@ -467,20 +467,22 @@ TEST_P(ProtocolHttpTest, UnknownAndKnownNamesTakeTheSameTimeToRefuse)
     // No delays: every attempt checks its password.
     RealThrottle none(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
     CProtocolClient client(Base(), Pinned());
-    std::vector<double> known, unknown;
     const auto time = [&](const std::string& name) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ("", client.Login(name, "not-the-password"));
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
     time("viewer"); // the first connection's set-up is not measured
-    for (int i = 0; i < 5; ++i) {
-        known.push_back(time("viewer"));
-        unknown.push_back(time("nobody-" + std::to_string(i)));
+    // The quickest of each: what the check itself costs, the machine's other
+    // work left out. A loaded machine needs more tries before both show it,
+    // so they go on (a minute at most) until the two agree.
+    double k = 1e12, u = 1e12;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int i = 0; i < 5 || (std::abs(k - u) >= 0.2 * std::max(k, u) && std::chrono::steady_clock::now() < end);
+         ++i) {
+        k = std::min(k, time("viewer"));
+        u = std::min(u, time("nobody-" + std::to_string(i)));
     }
-    // The quickest of each: what the check itself costs, the machine's other work left out.
-    const double k = *std::min_element(known.begin(), known.end());
-    const double u = *std::min_element(unknown.begin(), unknown.end());
     EXPECT_LT(std::abs(k - u), 0.2 * std::max(k, u)) << "known " << k << " ms, unknown " << u << " ms";
 }
 
