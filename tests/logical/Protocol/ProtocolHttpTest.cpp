@@ -259,11 +259,13 @@ TEST_P(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
 {
     std::atomic<bool> done(false);
     std::atomic<int> reads(0);
+    std::atomic<int> loggedIn(0);
     std::vector<std::thread> clients;
     for (int i = 0; i < 8; ++i) {
         clients.emplace_back([&, i] {
             CProtocolClient client(Base(), Pinned());
             const std::string token = client.Login("admin", kAdminPassword);
+            ++loggedIn;
             while (!done) {
                 if (i < 6) {
                     if (client.Send("GET", kGroups, "", token).status == 200)
@@ -275,8 +277,13 @@ TEST_P(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
             }
         });
     }
-    while (reads < 100)
+    // The load is reads and changes: every login is through first (a hash
+    // still being checked on a starved processor would hold the stop).
+    const auto loaded = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while ((loggedIn < 8 || reads < 100) && std::chrono::steady_clock::now() < loaded)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(8, loggedIn.load());
+    EXPECT_GE(reads.load(), 100);
 
     const auto start = std::chrono::steady_clock::now();
     NetworkCommSvr::Stop();
