@@ -287,8 +287,8 @@ TEST_P(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
 
     const auto start = std::chrono::steady_clock::now();
     NetworkCommSvr::Stop();
-    // It returns instead of waiting out the clients; generous, for a loaded machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    // It returns instead of waiting out the clients or the changes' wait for this thread.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(0u, NetworkCommSvr::OpenConnections());
     done = true;
     for (std::thread& t : clients)
