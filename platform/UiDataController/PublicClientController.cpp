@@ -30,7 +30,40 @@ enum LogElementType
     LogCamera = 0,
     LogAlarmInput = 1,
     LogDecodeOutput = 2,
+    LogUser = 7,
     LogGroup = 13,
+};
+
+// A sub-system board of a cascading server as a device: the values its
+// element list gave, nothing to log in to.
+class CSubsystemBoard : public orka6300::IAbstractDevice
+{
+public:
+    explicit CSubsystemBoard(const orka6300::AbstractDeviceStruct& board) : m_board(board) {}
+
+    std::string GetPID() const override { return m_board.pid; }
+    bool IsSubsystemDevice() const override { return true; }
+    int GetID() const override { return m_board.deviceID; }
+    std::string GetName() const override { return m_board.deviceName; }
+    int GetDeviceType() const override { return m_board.deviceCategory; }
+    int GetDeviceSubType() const override { return m_board.deviceSubType; }
+    DeviceLoginInfo GetLoginInfo() const override { return DeviceLoginInfo(); }
+    int GetLoginID() const override { return m_board.loginID; }
+    std::string GetSerialNo() const override { return m_board.serialNumber; }
+    int GetChannelCount() const override { return 0; }
+    int GetStartChannel() const override { return 0; }
+    bool Login() override { return false; }
+    void Logout() override {}
+    bool IsLogin() const override { return m_board.loginID != -1; }
+    bool Refresh() override { return false; }
+    bool GetDeviceFlag() const override { return false; }
+    bool GetRecordParam(void*, int) override { return false; }
+    bool SetRecordParam(int, const void*) override { return false; }
+    bool IsAutoGuard() const override { return false; }
+    bool SetAutoGuard(bool) override { return false; }
+
+private:
+    const orka6300::AbstractDeviceStruct m_board;
 };
 } // namespace
 
@@ -188,6 +221,8 @@ void CPublicClientController::UninitAlarmListener()
     m_encodeManager = nullptr;
     m_decodeManager = nullptr;
     m_cascadingManager = nullptr;
+    m_subsystemBoards.clear();
+    m_staleBoards.clear();
 }
 
 void CPublicClientController::InitRemoteConfig(int language) { m_language = language; }
@@ -271,9 +306,41 @@ orka6300::IAbstractDevice* CPublicClientController::GetIDeviceByID(int deviceID,
         return m_cascadeModel == nullptr ? nullptr : m_cascadeModel->GetCascadeServer(deviceID);
     case orka6300::Device::StorageServer:
         return m_storageModel == nullptr ? nullptr : m_storageModel->GetStorageServer(deviceID);
+    case orka6300::Device::EncodeSubsystem:
+    case orka6300::Device::DecodeSubsystem:
+        return FindSubsystemBoard(deviceID, category);
     default:
         return nullptr;
     }
+}
+
+orka6300::IAbstractDevice* CPublicClientController::FindSubsystemBoard(int boardID, int category)
+{
+    if (m_cascadeModel == nullptr || m_cascadingManager == nullptr)
+        return nullptr;
+    // Only a board a server lists now is found; one handed out before stays valid.
+    for (CDeviceModel* server : m_cascadeModel->GetAllCascadeServerModels()) {
+        std::vector<SubsystemChannelStruct> channels;
+        std::vector<SubsystemDecodeOutputStruct> outputs;
+        GetSubsystemElements(m_cascadingManager, server->GetDeviceID(), channels, outputs);
+        std::vector<orka6300::AbstractDeviceStruct> boards;
+        for (const SubsystemChannelStruct& entry : channels)
+            boards.push_back(entry.device);
+        for (const SubsystemDecodeOutputStruct& entry : outputs)
+            boards.push_back(entry.device);
+        for (const orka6300::AbstractDeviceStruct& board : boards) {
+            if (board.deviceID != boardID || board.deviceCategory != category)
+                continue;
+            std::unique_ptr<orka6300::IAbstractDevice>& cached = m_subsystemBoards[{category, boardID}];
+            if (cached == nullptr || cached->GetPID() != board.pid || cached->GetName() != board.deviceName) {
+                if (cached != nullptr)
+                    m_staleBoards.push_back(std::move(cached));
+                cached.reset(new CSubsystemBoard(board));
+            }
+            return cached.get();
+        }
+    }
+    return nullptr;
 }
 
 namespace {
@@ -490,6 +557,11 @@ void CPublicClientController::WriteLiveViewLog(int logType, const orka6300::Came
 void CPublicClientController::WriteOtherLog(int logType)
 {
     InsertOperationLog(logType, std::string(), -1, std::string(), std::string(), -1, -1);
+}
+
+void CPublicClientController::WriteUserManageLog(int logType, const std::string& userName)
+{
+    InsertOperationLog(logType, std::string(), -1, std::string(), userName, LogUser, -1);
 }
 
 void CPublicClientController::WriteSystemLog(int logType)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "logical/Delegate/ServerInterfaces.h"
 #include "logical/DeviceManager/DeviceManagerLookups.h"
 #include "logical/Entity/EntityServices.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
@@ -666,12 +667,66 @@ public:
     using FakeDeviceFace::FakeDeviceFace;
 };
 
+// A cascading server as its manager lists it among its devices.
+class FakeServerDevice : public IAbstractDevice
+{
+public:
+    FakeServerDevice(const std::string& pid, int id, const std::string& name) : pid(pid), id(id), name(name) {}
+    std::string GetPID() const override { return pid; }
+    int GetID() const override { return id; }
+    std::string GetName() const override { return name; }
+    int GetDeviceType() const override { return Device::CascadingServer; }
+    int GetDeviceSubType() const override { return 0; }
+    DeviceLoginInfo GetLoginInfo() const override { return DeviceLoginInfo(); }
+    int GetLoginID() const override { return -1; }
+    std::string GetSerialNo() const override { return std::string(); }
+    int GetChannelCount() const override { return 0; }
+    int GetStartChannel() const override { return 0; }
+    bool Login() override { return false; }
+    void Logout() override {}
+    bool IsLogin() const override { return false; }
+    bool Refresh() override { return false; }
+    bool GetDeviceFlag() const override { return false; }
+    bool GetRecordParam(void*, int) override { return false; }
+    bool SetRecordParam(int, const void*) override { return false; }
+    bool IsAutoGuard() const override { return false; }
+    bool SetAutoGuard(bool) override { return false; }
+
+    std::string pid;
+    int id;
+    std::string name;
+};
+
 class FakeCascadingManager : public FakeManagerBase<IAbstractCascadingServerManager>
 {
 public:
     typedef FakeDevice<FakeSubsystemChannel, FakeSubsystemDecodeOutput> Subsystem;
 
     explicit FakeCascadingManager(const std::string& pid = "CascadingServerPlugin") : FakeManagerBase(3, pid) {}
+
+    // The servers the manager lists as its devices (the sub-systems name them by ID).
+    FakeServerDevice& AddServer(int serverID, const std::string& name)
+    {
+        servers.push_back(std::make_unique<FakeServerDevice>(m_pid, serverID, name));
+        return *servers.back();
+    }
+    bool GetDeviceList(std::vector<IAbstractDevice*>& out) override
+    {
+        out.clear();
+        for (auto& server : servers)
+            out.push_back(server.get());
+        return true;
+    }
+    IAbstractDevice* GetAbstractDevice(int deviceID) override
+    {
+        for (auto& server : servers)
+            if (server->id == deviceID)
+                return server.get();
+        return nullptr;
+    }
+    bool ReleaseAbstractDevice(IAbstractDevice*) override { return true; }
+    bool AddDeviceListObserver(IDeviceListObserver*) override { return true; }
+    bool RemoveDeviceListObserver(IDeviceListObserver*) override { return true; }
 
     Subsystem& AddEncodeSubsystem(int serverID, int subsystemID, const std::string& name, int channels)
     {
@@ -721,6 +776,7 @@ public:
         return true;
     }
 
+    std::vector<std::unique_ptr<FakeServerDevice>> servers;
     typedef std::vector<std::pair<int, std::unique_ptr<Subsystem>>> SubsystemList;
     SubsystemList encodeSubsystems;
     SubsystemList decodeSubsystems;
