@@ -88,7 +88,7 @@ public:
         s.controller->InitAlarmListener(registry->GetEncodeDeviceManager(), nullptr, &s.matrix, &s.sms, &s.storage);
         CDeviceManager::Instance()->SetCascadingServerManager(&s.matrix);
         GetGroupMgr();
-        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 10; }, 20000));
+        ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() >= 10; }, 20000));
         ASSERT_TRUE(assembly::WaitFor([] { return AllCameraIds().size() >= 10; }, 20000));
     }
 

@@ -11,6 +11,7 @@
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
+#include "logical/Plugin/AbstractDeviceManager.h"
 
 using Orka6300::CPermissionSet;
 using Orka6300::PermissionList;
