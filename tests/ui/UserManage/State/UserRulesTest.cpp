@@ -139,18 +139,18 @@ TEST(UserRulesTest, UserInfoChecks)
         UserField field;
         const char* text;
     } cases[] = {
-        {"empty name", {"", "abcdef", "abcdef", 1}, UserField::Name, "User name cannot be empty."},
-        {"empty password", {"new", "", "", 2}, UserField::Password, "Password cannot be empty."},
-        {"5 characters, administrator", {"new", "abcde", "abcde", 1}, UserField::Password,
+        {"empty name", {"", "abcdef", "abcdef", 1, false, ""}, UserField::Name, "User name cannot be empty."},
+        {"empty password", {"new", "", "", 2, false, ""}, UserField::Password, "Password cannot be empty."},
+        {"5 characters, administrator", {"new", "abcde", "abcde", 1, false, ""}, UserField::Password,
          "The length of password cannot be less than 6."},
-        {"5 characters, super user", {"new", "abcde", "abcde", 0}, UserField::Password,
+        {"5 characters, super user", {"new", "abcde", "abcde", 0, false, ""}, UserField::Password,
          "The length of password cannot be less than 6."},
-        {"6 characters, administrator", {"new", "abcdef", "abcdef", 1}, UserField::None, ""},
-        {"3 characters, operator", {"new", "abc", "abc", 2}, UserField::None, ""},
-        {"confirmation differs in case", {"new", "abcdef", "abcdeF", 2}, UserField::Verify,
+        {"6 characters, administrator", {"new", "abcdef", "abcdef", 1, false, ""}, UserField::None, ""},
+        {"3 characters, operator", {"new", "abc", "abc", 2, false, ""}, UserField::None, ""},
+        {"confirmation differs in case", {"new", "abcdef", "abcdeF", 2, false, ""}, UserField::Verify,
          "The password you typed do not match."},
-        {"taken name, add", {"op1", "abcdef", "abcdef", 2}, UserField::Name, "This user name already exist."},
-        {"blanks count", {" op1", "abcdef", "abcdef", 2}, UserField::None, ""},
+        {"taken name, add", {"op1", "abcdef", "abcdef", 2, false, ""}, UserField::Name, "This user name already exist."},
+        {"blanks count", {" op1", "abcdef", "abcdef", 2, false, ""}, UserField::None, ""},
         // Modify: an empty pair keeps the stored password.
         {"modify, name unchanged, no new password", {"op1", "", "", 2, true, "op1"}, UserField::None, ""},
         {"modify, a new password is checked", {"op1", "abc", "abd", 2, true, "op1"}, UserField::Verify,
