@@ -21,6 +21,7 @@
 #include "UiDataController/UserCom.h"
 #include "bench/common/BenchLogic.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
@@ -36,26 +37,10 @@ using namespace orka6300;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using BenchCommon::Clock;
+using BenchCommon::Median;
+using BenchCommon::Ms;
+using BenchCommon::WaitFor;
 
 struct Step
 {

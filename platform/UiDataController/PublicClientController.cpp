@@ -15,6 +15,7 @@
 #include "logical/Alarm/AlarmListener.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Config/UserConfig.h"
+#include "logical/Delegate/DeviceRecord.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Local/LocalLog.h"
@@ -32,38 +33,6 @@ enum LogElementType
     LogDecodeOutput = 2,
     LogUser = 7,
     LogGroup = 13,
-};
-
-// A sub-system board of a cascading server as a device: the values its
-// element list gave, nothing to log in to.
-class CSubsystemBoard : public orka6300::IAbstractDevice
-{
-public:
-    explicit CSubsystemBoard(const orka6300::AbstractDeviceStruct& board) : m_board(board) {}
-
-    std::string GetPID() const override { return m_board.pid; }
-    bool IsSubsystemDevice() const override { return true; }
-    int GetID() const override { return m_board.deviceID; }
-    std::string GetName() const override { return m_board.deviceName; }
-    int GetDeviceType() const override { return m_board.deviceCategory; }
-    int GetDeviceSubType() const override { return m_board.deviceSubType; }
-    DeviceLoginInfo GetLoginInfo() const override { return DeviceLoginInfo(); }
-    int GetLoginID() const override { return m_board.loginID; }
-    std::string GetSerialNo() const override { return m_board.serialNumber; }
-    int GetChannelCount() const override { return 0; }
-    int GetStartChannel() const override { return 0; }
-    bool Login() override { return false; }
-    void Logout() override {}
-    bool IsLogin() const override { return m_board.loginID != -1; }
-    bool Refresh() override { return false; }
-    bool GetDeviceFlag() const override { return false; }
-    bool GetRecordParam(void*, int) override { return false; }
-    bool SetRecordParam(int, const void*) override { return false; }
-    bool IsAutoGuard() const override { return false; }
-    bool SetAutoGuard(bool) override { return false; }
-
-private:
-    const orka6300::AbstractDeviceStruct m_board;
 };
 } // namespace
 
@@ -335,7 +304,7 @@ orka6300::IAbstractDevice* CPublicClientController::FindSubsystemBoard(int board
             if (cached == nullptr || cached->GetPID() != board.pid || cached->GetName() != board.deviceName) {
                 if (cached != nullptr)
                     m_staleBoards.push_back(std::move(cached));
-                cached.reset(new CSubsystemBoard(board));
+                cached.reset(new orka6300::CDeviceRecord(board));
             }
             return cached.get();
         }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "logical/Delegate/DeviceRecord.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/DeviceManager/DeviceManagerLookups.h"
 #include "logical/Entity/EntityServices.h"
@@ -667,36 +668,6 @@ public:
     using FakeDeviceFace::FakeDeviceFace;
 };
 
-// A cascading server as its manager lists it among its devices.
-class FakeServerDevice : public IAbstractDevice
-{
-public:
-    FakeServerDevice(const std::string& pid, int id, const std::string& name) : pid(pid), id(id), name(name) {}
-    std::string GetPID() const override { return pid; }
-    int GetID() const override { return id; }
-    std::string GetName() const override { return name; }
-    int GetDeviceType() const override { return Device::CascadingServer; }
-    int GetDeviceSubType() const override { return 0; }
-    DeviceLoginInfo GetLoginInfo() const override { return DeviceLoginInfo(); }
-    int GetLoginID() const override { return -1; }
-    std::string GetSerialNo() const override { return std::string(); }
-    int GetChannelCount() const override { return 0; }
-    int GetStartChannel() const override { return 0; }
-    bool Login() override { return false; }
-    void Logout() override {}
-    bool IsLogin() const override { return false; }
-    bool Refresh() override { return false; }
-    bool GetDeviceFlag() const override { return false; }
-    bool GetRecordParam(void*, int) override { return false; }
-    bool SetRecordParam(int, const void*) override { return false; }
-    bool IsAutoGuard() const override { return false; }
-    bool SetAutoGuard(bool) override { return false; }
-
-    std::string pid;
-    int id;
-    std::string name;
-};
-
 class FakeCascadingManager : public FakeManagerBase<IAbstractCascadingServerManager>
 {
 public:
@@ -705,9 +676,14 @@ public:
     explicit FakeCascadingManager(const std::string& pid = "CascadingServerPlugin") : FakeManagerBase(3, pid) {}
 
     // The servers the manager lists as its devices (the sub-systems name them by ID).
-    FakeServerDevice& AddServer(int serverID, const std::string& name)
+    CDeviceRecord& AddServer(int serverID, const std::string& name)
     {
-        servers.push_back(std::make_unique<FakeServerDevice>(m_pid, serverID, name));
+        AbstractDeviceStruct record;
+        record.pid = m_pid;
+        record.deviceID = serverID;
+        record.deviceName = name;
+        record.deviceCategory = Device::CascadingServer;
+        servers.push_back(std::make_unique<CDeviceRecord>(record));
         return *servers.back();
     }
     bool GetDeviceList(std::vector<IAbstractDevice*>& out) override
@@ -720,7 +696,7 @@ public:
     IAbstractDevice* GetAbstractDevice(int deviceID) override
     {
         for (auto& server : servers)
-            if (server->id == deviceID)
+            if (server->GetID() == deviceID)
                 return server.get();
         return nullptr;
     }
@@ -776,7 +752,7 @@ public:
         return true;
     }
 
-    std::vector<std::unique_ptr<FakeServerDevice>> servers;
+    std::vector<std::unique_ptr<CDeviceRecord>> servers;
     typedef std::vector<std::pair<int, std::unique_ptr<Subsystem>>> SubsystemList;
     SubsystemList encodeSubsystems;
     SubsystemList decodeSubsystems;

@@ -43,6 +43,17 @@ orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
 
 QString Shown(const std::string& text) { return OrkaGUIToolkit::ConvertToUnicode(text.c_str()); }
 
+// The logged-in user; null when there is none or the look-up failed (logged).
+orka6300::CUser* CurrentUserGuarded()
+{
+    try {
+        return Users()->GetCurrentUser();
+    } catch (...) {
+        ORKA_LOG_ERROR(kLogger, "%s", "acquired login user failed.");
+        return nullptr;
+    }
+}
+
 } // namespace
 
 CUserManagement::CUserManagement(QWidget* parent) : Orka6300::CBaseFrame(parent), m_ui(new Ui::pUserMgrWidget)
@@ -207,13 +218,7 @@ void CUserManagement::OnModifyUser()
     const QModelIndex index = m_ui->m_pUserTreeView->currentIndex();
     if (!index.isValid())
         return;
-    orka6300::CUser* current = nullptr;
-    try {
-        current = Users()->GetCurrentUser();
-    } catch (...) {
-        ORKA_LOG_ERROR(kLogger, "%s", "acquired login user failed.");
-        return;
-    }
+    orka6300::CUser* current = CurrentUserGuarded();
     if (current == nullptr)
         return;
     const int row = index.row();
@@ -260,13 +265,7 @@ void CUserManagement::OnRemoveUser()
     if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Delete User"), tr("Are you sure you want to delete selected user?"),
                                                       this) != 1)
         return;
-    orka6300::CUser* current = nullptr;
-    try {
-        current = Users()->GetCurrentUser();
-    } catch (...) {
-        ORKA_LOG_ERROR(kLogger, "%s", "acquired login user failed.");
-        return;
-    }
+    orka6300::CUser* current = CurrentUserGuarded();
     if (current == nullptr)
         return;
     const orka6300::UserInfo caller = current->ToUserInfo();
