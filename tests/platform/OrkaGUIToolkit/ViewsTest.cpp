@@ -172,6 +172,7 @@ TEST(CheckHeader, WithoutAutomaticTickingAClickIsOnlyReported)
     auto* header = qobject_cast<CCheckHeaderView*>(view.horizontalHeader());
     ASSERT_NE(header, nullptr);
     header->SetAutoCheck(false);
+    qRegisterMetaType<Qt::CheckState>("Qt::CheckState"); // for the spy
     QSignalSpy clicked(header, &CCheckHeaderView::SignalHeadClicked);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->CheckBoxRect(0).center());
     ASSERT_EQ(clicked.size(), 1);
