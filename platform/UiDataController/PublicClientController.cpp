@@ -18,7 +18,7 @@
 #include "logical/Delegate/DeviceRecord.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
-#include "logical/Local/LocalLog.h"
+#include "logical/Local/LocalLogInterface.h"
 
 namespace UiDataController {
 
