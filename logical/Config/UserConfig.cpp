@@ -431,6 +431,11 @@ bool CUserConfig::DeleteUser(int userID)
             return false;
         }
         user = *it;
+        // The installation's one super user stays.
+        if (user->GetRole() == UserRole::SuperUser) {
+            SetUserError(UserError::RoleRefused);
+            return false;
+        }
         m_users.erase(it);
     }
     {
