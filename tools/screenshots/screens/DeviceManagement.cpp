@@ -1,11 +1,21 @@
 // The "Device Management" module on the demo installation: the Server tab
-// with the device types and the encoding-device plug-in's page, the Group tab
-// with a group's resources, and the add-device-type dialog with its
-// instructions hidden and shown.
+// with the device types and the encoding-device plug-in's page (also with a
+// device added from it), the plug-in's device form to add and to change a
+// device, the Group tab with a group's resources, and the add-device-type
+// dialog with its instructions hidden and shown.
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
+
+#include "EncodeDeviceDialog.h"
+#include "VexNetSDK/VexSim.h"
 
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Views.h"
@@ -91,4 +101,80 @@ ORKA_SCREEN("add-device-type-dialog-instructions")
     session->setParent(dialog);
     dialog->Toggle()->Button()->click();
     return dialog;
+}
+
+ORKA_SCREEN("device-management-server-added")
+{
+    // A recorder of the simulated network, added through the page's form.
+    VexSim::Device sim;
+    sim.name = "Lobby Recorder";
+    sim.address = "127.0.0.61";
+    sim.password = "Lobby.Rec4";
+    sim.channels = 4;
+    sim.alarmInputs = 2;
+    VexSim::AddDevice(sim);
+    auto* screen = new CModuleScreen;
+    Orka6300::CResourceMgr* module = screen->Module();
+    module->SetCurrentTab(0);
+    QTreeView* types = module->DeviceResourceMgr()->TreeView();
+    types->setCurrentIndex(types->model()->index(0, 0));
+    QWidget* page = module->EncodeDevicePage();
+    if (page == nullptr)
+        return screen;
+    QTimer::singleShot(0, [] {
+        QWidget* form = QApplication::activeModalWidget();
+        if (form == nullptr)
+            return;
+        const std::pair<const char*, const char*> fields[] = {{"m_pEditName", "Lobby Recorder"},
+                                                              {"m_pEditAddress", "127.0.0.61"},
+                                                              {"m_pEditUserName", "admin"},
+                                                              {"m_pEditPassword", "Lobby.Rec4"}};
+        for (const auto& field : fields)
+            QTest::keyClicks(form->findChild<QLineEdit*>(QLatin1String(field.first)), QLatin1String(field.second));
+        QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), Qt::Key_Return);
+    });
+    page->findChild<QPushButton*>(QStringLiteral("m_pBtnAdd"))->click();
+    // Until the plug-in's relogin pass has logged it in with its channels.
+    auto* list = page->findChild<QTreeWidget*>(QStringLiteral("m_pDeviceList"));
+    for (int i = 0; i < 100; ++i) {
+        const QList<QTreeWidgetItem*> rows = list->findItems(QStringLiteral("Lobby Recorder"), Qt::MatchExactly, 0);
+        if (!rows.isEmpty() && rows.first()->text(4) == QLatin1String("Online") &&
+            rows.first()->text(3) == QLatin1String("4"))
+            break;
+        OrkaGUIToolkit::qWait(50);
+    }
+    return screen;
+}
+
+ORKA_SCREEN("encode-device-add")
+{
+    using namespace orka6300::EncodeDevice;
+    return new CEncodeDeviceDialog(nullptr, QString(), [](const DeviceEdit&) { return QString(); });
+}
+
+ORKA_SCREEN("encode-device-add-refused")
+{
+    using namespace orka6300::EncodeDevice;
+    auto* dialog = new CEncodeDeviceDialog(nullptr, QString(), [](const DeviceEdit&) {
+        return QStringLiteral("A device at this address and port is already registered.");
+    });
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), QStringLiteral("Lobby Recorder"));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditAddress")), QStringLiteral("127.0.0.11"));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditUserName")), QStringLiteral("admin"));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditPassword")), QStringLiteral("secret"));
+    QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), Qt::Key_Return);
+    return dialog;
+}
+
+ORKA_SCREEN("encode-device-modify")
+{
+    using namespace orka6300::EncodeDevice;
+    DeviceRow row;
+    row.id = 1;
+    row.name = "Recorder-8CH";
+    row.loginInfo.address = "127.0.0.11";
+    row.loginInfo.port = 8000;
+    row.loginInfo.userName = "admin";
+    return new CEncodeDeviceDialog(&row, QStringLiteral("Online, channels: 8"),
+                                   [](const DeviceEdit&) { return QString(); });
 }
