@@ -115,10 +115,9 @@ void Type(QWidget* window, const char* text)
 TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
 {
     mainwintest::Shell();
-    dbtest::ClearTables(orka6300::GetSystemDBConn(), {"User", "UserPermission"});
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    users->Load();
-    ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
+    if (users->GetUserByName("admin") == nullptr)
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
     ASSERT_TRUE(users->Login("admin", "pw0"));
     Services().systemLogs.clear();
 
