@@ -5,8 +5,8 @@
 #include <QPointer>
 
 #include "UiDataController/Widgets/InformationMgr.h"
-#include "ui/DeviceManagement/Model/DeviceManager.h"
-#include "ui/DeviceManagement/Model/GroupMgr.h"
+#include "UiDataController/Models/DeviceManager.h"
+#include "UiDataController/Models/GroupMgr.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/LayoutManager.h"

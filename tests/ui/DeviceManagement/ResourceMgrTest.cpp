@@ -42,7 +42,7 @@
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "ui/MainWindow/ViewStoregeManager.h"

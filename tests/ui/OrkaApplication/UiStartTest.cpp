@@ -27,7 +27,7 @@
 #include "logical/Config/Permission.h"
 #include "logical/Entity/GroupManager.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
 
@@ -191,7 +191,9 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
         if (form->isVisible())
             static_cast<QDialog*>(form)->reject();
     });
-    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("m_pBtnAdd")), Qt::LeftButton);
+    QPushButton* add = page->findChild<QPushButton*>(QStringLiteral("m_pBtnAdd"));
+    ASSERT_NE(add, nullptr) << "the page adds devices";
+    QTest::mouseClick(add, Qt::LeftButton);
     const std::string id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
     ASSERT_FALSE(id.empty());
 
@@ -231,7 +233,9 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
     list->setCurrentItem(rows.first());
     {
         OrkaGUIToolkit::CWarningDlgScript yes({1});
-        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("m_pBtnDelete")), Qt::LeftButton);
+        QPushButton* remove = page->findChild<QPushButton*>(QStringLiteral("m_pBtnDelete"));
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(remove, Qt::LeftButton);
         EXPECT_EQ(yes.Asked().size(), 1);
     }
     EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT COUNT(*) FROM Device WHERE ID = " + id), "0");
