@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/DeviceFormDriver.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -178,22 +179,9 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
     QWidget* page = plugin->GetResourcePage()->GetWidget();
     page->resize(800, 400);
     page->show();
-    QTimer::singleShot(0, [] {
-        QWidget* form = QApplication::activeModalWidget();
-        ASSERT_NE(form, nullptr);
-        const std::pair<const char*, const char*> fields[] = {{"m_pEditName", "Lobby Recorder"},
-                                                              {"m_pEditAddress", "127.0.0.61"},
-                                                              {"m_pEditUserName", "admin"},
-                                                              {"m_pEditPassword", "Lobby.Rec4"}};
-        for (const auto& field : fields)
-            QTest::keyClicks(form->findChild<QLineEdit*>(QLatin1String(field.first)), QLatin1String(field.second));
-        QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), Qt::Key_Return);
-        if (form->isVisible())
-            static_cast<QDialog*>(form)->reject();
-    });
-    QPushButton* add = page->findChild<QPushButton*>(QStringLiteral("m_pBtnAdd"));
-    ASSERT_NE(add, nullptr) << "the page adds devices";
-    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(devicetest::AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
+                                            QStringLiteral("admin"), QStringLiteral("Lobby.Rec4")))
+        << "the page adds devices";
     const std::string id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
     ASSERT_FALSE(id.empty());
 

@@ -4,23 +4,20 @@
 // device, the Group tab with a group's resources, and the add-device-type
 // dialog with its instructions hidden and shown.
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include "EncodeDeviceDialog.h"
-#include "VexNetSDK/VexSim.h"
-
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Views.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
+#include "VexNetSDK/VexSim.h"
+#include "tests/support/DeviceFormDriver.h"
 #include "ui/DeviceManagement/AdvancedSearchWidget.h"
 #include "ui/DeviceManagement/DeviceResourceMgr.h"
 #include "ui/DeviceManagement/GroupResourceMgr.h"
@@ -121,19 +118,8 @@ ORKA_SCREEN("device-management-server-added")
     QWidget* page = module->EncodeDevicePage();
     if (page == nullptr)
         return screen;
-    QTimer::singleShot(0, [] {
-        QWidget* form = QApplication::activeModalWidget();
-        if (form == nullptr)
-            return;
-        const std::pair<const char*, const char*> fields[] = {{"m_pEditName", "Lobby Recorder"},
-                                                              {"m_pEditAddress", "127.0.0.61"},
-                                                              {"m_pEditUserName", "admin"},
-                                                              {"m_pEditPassword", "Lobby.Rec4"}};
-        for (const auto& field : fields)
-            QTest::keyClicks(form->findChild<QLineEdit*>(QLatin1String(field.first)), QLatin1String(field.second));
-        QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), Qt::Key_Return);
-    });
-    page->findChild<QPushButton*>(QStringLiteral("m_pBtnAdd"))->click();
+    devicetest::AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
+                                QStringLiteral("admin"), QStringLiteral("Lobby.Rec4"));
     // Until the plug-in's relogin pass has logged it in with its channels.
     auto* list = page->findChild<QTreeWidget*>(QStringLiteral("m_pDeviceList"));
     for (int i = 0; i < 100; ++i) {
