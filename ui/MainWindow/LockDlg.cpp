@@ -13,6 +13,7 @@
 #include "UiDataController/PublicClientController.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
+#include "pictures/Icon.h"
 #include "ui_LockDlg.h"
 #include "ui_LockWnd.h"
 
