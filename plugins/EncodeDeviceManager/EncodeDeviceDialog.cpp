@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 
 #include "ui_EncodeDeviceDialog.h"
 
@@ -10,18 +11,20 @@ namespace orka6300 {
 namespace EncodeDevice {
 
 CEncodeDeviceDialog::CEncodeDeviceDialog(const DeviceRow* device, const QString& state, Apply apply, QWidget* parent)
-    : QDialog(parent), m_ui(new Ui::CEncodeDeviceDialog), m_apply(std::move(apply))
+    : OrkaGUIToolkit::CBaseDialog(parent, false, false, true, false, true), m_ui(new Ui::CEncodeDeviceDialog),
+      m_apply(std::move(apply))
 {
-    m_ui->setupUi(this);
+    m_ui->setupUi(GetSetUpUiWidget());
+    GetCloseBtn()->setVisible(true);
     m_ui->m_pEditPort->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_ui->m_pEditPort));
     m_ui->m_pLabelReason->hide();
     if (device == nullptr) {
-        setWindowTitle(tr("Add Device"));
+        SetTitle(tr("Add Device"));
         m_ui->m_pLabelStateCaption->hide();
         m_ui->m_pLabelState->hide();
     } else {
-        setWindowTitle(tr("Modify Device"));
+        SetTitle(tr("Modify Device"));
         m_ui->m_pEditName->setText(QString::fromStdString(device->name));
         m_ui->m_pEditAddress->setText(QString::fromStdString(device->loginInfo.address));
         m_ui->m_pEditPort->setText(QString::number(device->loginInfo.port));
@@ -59,7 +62,7 @@ void CEncodeDeviceDialog::keyPressEvent(QKeyEvent* event)
         OnOk();
         return;
     }
-    QDialog::keyPressEvent(event);
+    CBaseDialog::keyPressEvent(event);
 }
 
 void CEncodeDeviceDialog::OnOk()
