@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QToolButton>
 
 #include "ui_EncodeDeviceDialog.h"
 
@@ -11,20 +10,18 @@ namespace orka6300 {
 namespace EncodeDevice {
 
 CEncodeDeviceDialog::CEncodeDeviceDialog(const DeviceRow* device, const QString& state, Apply apply, QWidget* parent)
-    : OrkaGUIToolkit::CBaseDialog(parent, false, false, true, false, true), m_ui(new Ui::CEncodeDeviceDialog),
-      m_apply(std::move(apply))
+    : QDialog(parent), m_ui(new Ui::CEncodeDeviceDialog), m_apply(std::move(apply))
 {
-    m_ui->setupUi(GetSetUpUiWidget());
-    GetCloseBtn()->setVisible(true);
+    m_ui->setupUi(this);
     m_ui->m_pEditPort->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_ui->m_pEditPort));
     m_ui->m_pLabelReason->hide();
     if (device == nullptr) {
-        SetTitle(tr("Add Device"));
+        setWindowTitle(tr("Add Device"));
         m_ui->m_pLabelStateCaption->hide();
         m_ui->m_pLabelState->hide();
     } else {
-        SetTitle(tr("Modify Device"));
+        setWindowTitle(tr("Modify Device"));
         m_ui->m_pEditName->setText(QString::fromStdString(device->name));
         m_ui->m_pEditAddress->setText(QString::fromStdString(device->loginInfo.address));
         m_ui->m_pEditPort->setText(QString::number(device->loginInfo.port));
@@ -62,7 +59,7 @@ void CEncodeDeviceDialog::keyPressEvent(QKeyEvent* event)
         OnOk();
         return;
     }
-    CBaseDialog::keyPressEvent(event);
+    QDialog::keyPressEvent(event);
 }
 
 void CEncodeDeviceDialog::OnOk()

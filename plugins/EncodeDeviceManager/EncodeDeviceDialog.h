@@ -8,8 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include <QDialog>
+
 #include "DeviceEditRules.h"
-#include "OrkaGUIToolkit/BaseDialog.h"
 
 namespace Ui {
 class CEncodeDeviceDialog;
@@ -18,7 +19,7 @@ class CEncodeDeviceDialog;
 namespace orka6300 {
 namespace EncodeDevice {
 
-class CEncodeDeviceDialog : public OrkaGUIToolkit::CBaseDialog
+class CEncodeDeviceDialog : public QDialog
 {
     Q_OBJECT
 
