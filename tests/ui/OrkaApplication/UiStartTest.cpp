@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -18,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ClientControllerFixture.h"
-#include "tests/support/DeviceFormDriver.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -78,6 +79,34 @@ void Click(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifi
     ASSERT_TRUE(index.isValid());
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+}
+
+// Adds a device through the plug-in's page as a person would: its Add button
+// opens the device form, the fields are typed and Return pressed; a form that
+// refuses is closed. False when the page has no Add button or no form opened.
+bool AddDeviceOnPage(QWidget* page, const QString& name, const QString& address, const QString& userName,
+                     const QString& password)
+{
+    QPushButton* add = page != nullptr ? page->findChild<QPushButton*>(QStringLiteral("m_pBtnAdd")) : nullptr;
+    if (add == nullptr)
+        return false;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (form == nullptr)
+            return;
+        opened = true;
+        const std::pair<const char*, QString> fields[] = {
+            {"m_pEditName", name}, {"m_pEditAddress", address}, {"m_pEditUserName", userName}, {"m_pEditPassword", password}};
+        for (const auto& field : fields)
+            if (QLineEdit* edit = form->findChild<QLineEdit*>(QLatin1String(field.first)))
+                QTest::keyClicks(edit, field.second);
+        QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), Qt::Key_Return);
+        if (form->isVisible())
+            form->reject();
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    return opened;
 }
 
 class UiStartTest : public ClientControllerFixture
@@ -179,7 +208,7 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
     QWidget* page = plugin->GetResourcePage()->GetWidget();
     page->resize(800, 400);
     page->show();
-    ASSERT_TRUE(devicetest::AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
+    ASSERT_TRUE(AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
                                             QStringLiteral("admin"), QStringLiteral("Lobby.Rec4")))
         << "the page adds devices";
     const std::string id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");

@@ -4,9 +4,14 @@
 // device, the Group tab with a group's resources, and the add-device-type
 // dialog with its instructions hidden and shown.
 
+#include <utility>
+
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -17,7 +22,6 @@
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "VexNetSDK/VexSim.h"
-#include "tests/support/DeviceFormDriver.h"
 #include "ui/DeviceManagement/AdvancedSearchWidget.h"
 #include "ui/DeviceManagement/DeviceResourceMgr.h"
 #include "ui/DeviceManagement/GroupResourceMgr.h"
@@ -27,6 +31,19 @@
 namespace {
 
 using OrkaScreens::CControllerSession;
+
+// Types the fields of the device form and presses Return, as an operator would.
+void FillDeviceForm(QWidget* form, const QString& name, const QString& address, const QString& password)
+{
+    const std::pair<const char*, QString> fields[] = {{"m_pEditName", name},
+                                                      {"m_pEditAddress", address},
+                                                      {"m_pEditUserName", QStringLiteral("admin")},
+                                                      {"m_pEditPassword", password}};
+    for (const auto& field : fields)
+        if (auto* edit = form->findChild<QLineEdit*>(QLatin1String(field.first)))
+            QTest::keyClicks(edit, field.second);
+    QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), Qt::Key_Return);
+}
 
 // The module over a session that goes after it.
 class CModuleScreen : public QWidget
@@ -118,8 +135,19 @@ ORKA_SCREEN("device-management-server-added")
     QWidget* page = module->EncodeDevicePage();
     if (page == nullptr)
         return screen;
-    devicetest::AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
-                                QStringLiteral("admin"), QStringLiteral("Lobby.Rec4"));
+    // Through the page's Add button and its form.
+    QTimer::singleShot(0, [] {
+        QWidget* form = QApplication::activeModalWidget();
+        if (form == nullptr)
+            return;
+        FillDeviceForm(form, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
+                       QStringLiteral("Lobby.Rec4"));
+        // A refusal leaves the form open; the page is shown without the device then.
+        if (form->isVisible())
+            form->close();
+    });
+    if (auto* add = page->findChild<QPushButton*>(QStringLiteral("m_pBtnAdd")))
+        QTest::mouseClick(add, Qt::LeftButton);
     // Until the plug-in's relogin pass has logged it in with its channels.
     auto* list = page->findChild<QTreeWidget*>(QStringLiteral("m_pDeviceList"));
     for (int i = 0; i < 100; ++i) {
@@ -144,11 +172,7 @@ ORKA_SCREEN("encode-device-add-refused")
     auto* dialog = new CEncodeDeviceDialog(nullptr, QString(), [](const DeviceEdit&) {
         return QStringLiteral("A device at this address and port is already registered.");
     });
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), QStringLiteral("Lobby Recorder"));
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditAddress")), QStringLiteral("127.0.0.11"));
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditUserName")), QStringLiteral("admin"));
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditPassword")), QStringLiteral("secret"));
-    QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), Qt::Key_Return);
+    FillDeviceForm(dialog, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.11"), QStringLiteral("secret"));
     return dialog;
 }
 
