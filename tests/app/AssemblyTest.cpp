@@ -130,8 +130,8 @@ TEST(LogicAssemblyTest, DemoInstallationStartsBindsRaisesAlarmsAndStops)
     // Second start: the stored cameras are bound while the plug-ins load.
     ASSERT_TRUE(init.InitLogical());
     init.LoadPlugins();
-    EXPECT_EQ(GetGroupManager()->GetCameraCount(), 10u);
-    EXPECT_EQ(BoundOnlineCameras(), 10);
+    EXPECT_EQ(GetGroupManager()->GetCameraCount(), 11u);
+    EXPECT_EQ(BoundOnlineCameras(), 11);
     init.UnloadPlugins();
     ASSERT_TRUE(init.UninitLogical());
 }

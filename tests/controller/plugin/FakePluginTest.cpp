@@ -61,7 +61,7 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
         Orka6300::CInitLogicalObject demo;
         ASSERT_TRUE(demo.InitLogical());
         demo.LoadPlugins();
-        ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() == 10; }));
+        ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() == 11; }));
     }
 
     for (const char* name : {"kind0_a", "kind0_b_files", "kind2", "refuse", "app_files", "app_plain"})

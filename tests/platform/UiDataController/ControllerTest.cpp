@@ -213,7 +213,7 @@ TEST_F(ControllerTest, DeviceModelFollowsADeviceGoingOfflineAndOnline)
         if (device.data().toString() == "IPCam-Entrance")
             entranceID = device.data(UiDataController::DeviceIDRole).toInt();
     }
-    EXPECT_EQ(channelCounts, (std::vector<int>{8, 1, 1}));
+    EXPECT_EQ(channelCounts, (std::vector<int>{9, 1, 1})) << "the recorder lists its zero channel";
     ASSERT_NE(entranceID, -1);
     IAbstractDevice* entrance = m_controller->GetIDeviceByID(entranceID, Device::EncodeDevice);
     ASSERT_NE(entrance, nullptr);

@@ -165,14 +165,6 @@ TEST_F(VexNetSDKTest, BlocksRoundTripPerChannel)
     std::memcpy(&size, out.data(), 4);
     EXPECT_EQ(7752u, size);
     EXPECT_TRUE(std::all_of(out.begin() + 4, out.end(), [](unsigned char b) { return b == 0; }));
-
-    // Read-only and write-only pairs whose numbers do not follow get+1.
-    std::vector<unsigned char> zoom(76, 7);
-    ASSERT_TRUE(VEX_SetDVRConfig(id, VEX_SET_ZEROCHAN_ZOOM, 1, zoom.data(), 76));
-    std::vector<unsigned char> zoomOut(76);
-    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_ZEROCHAN_ZOOM, 1, zoomOut.data(), 76, nullptr));
-    EXPECT_EQ(zoom, zoomOut);
-    EXPECT_EQ(zoom, VexSim::GetBlock(kAddr, kPort, 1106, 1));
 }
 
 TEST_F(VexNetSDKTest, DeviceDefaultsDescribeTheDevice)
@@ -765,9 +757,14 @@ TEST_F(VexNetSDKTest, ZeroChannelIsReportedAndOwnsTheZoomRecord)
     EXPECT_FLOAT_EQ(0.5f, x);
     EXPECT_EQ(0, zoom[12]) << "not zoomed";
     EXPECT_EQ(1, zoom[13]) << "a mode in which the state counts";
-    zoom[12] = 1;
-    ASSERT_TRUE(VEX_SetDVRConfig(id, VEX_SET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN, zoom, sizeof zoom));
-    EXPECT_EQ(1, VexSim::GetBlock(kAddr, kPort, VEX_GET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN)[12]);
+    // A write-only number that does not follow its read number (1106, 1107):
+    // every byte written reads back.
+    std::vector<unsigned char> written(76, 7);
+    ASSERT_TRUE(VEX_SetDVRConfig(id, VEX_SET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN, written.data(), 76));
+    std::vector<unsigned char> read(76);
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN, read.data(), 76, nullptr));
+    EXPECT_EQ(written, read);
+    EXPECT_EQ(written, VexSim::GetBlock(kAddr, kPort, VEX_GET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN));
     for (int channel : {1, VEX_START_ZERO_CHAN + 1}) {
         EXPECT_FALSE(VEX_GetDVRConfig(id, VEX_GET_ZEROCHAN_ZOOM, channel, zoom, sizeof zoom, &returned)) << channel;
         EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError());
