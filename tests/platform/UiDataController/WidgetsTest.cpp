@@ -117,6 +117,15 @@ public:
     CFakeDevice device{7};
 };
 
+// A picture of that size and colour saved as `name` in the folder; empty when it cannot be saved.
+QString SavedPicture(const QTemporaryDir& dir, const QString& name, QSize size, Qt::GlobalColor color)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(color);
+    const QString path = dir.filePath(name);
+    return picture.save(path) ? path : QString();
+}
+
 // The controller made as the application makes it, over the fake manager.
 class WidgetsTest : public ::testing::Test
 {
@@ -214,10 +223,8 @@ TEST_F(WidgetsTest, SendMailDialogQueuesTheMailAsEdited)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QImage picture(160, 90, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    const QString path = dir.filePath("17_20261213080000123.jpg");
-    ASSERT_TRUE(picture.save(path));
+    const QString path = SavedPicture(dir, "17_20261213080000123.jpg", QSize(160, 90), Qt::darkGreen);
+    ASSERT_FALSE(path.isEmpty());
     CSendEmailDlg dialog(nullptr, {path}, "Email Snapshot", "Camera Name: Gate\nCreate Time: 2026-12-13 08:00:00");
     dialog.show();
     EXPECT_EQ(dialog.GetSubjectEdit()->text(), "Email Snapshot");
@@ -251,10 +258,8 @@ TEST_F(WidgetsTest, SnapshotNoticeShowsThePicture)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QImage picture(352, 288, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    const QString path = dir.filePath("17_snapshot.jpg");
-    ASSERT_TRUE(picture.save(path));
+    const QString path = SavedPicture(dir, "17_snapshot.jpg", QSize(352, 288), Qt::blue);
+    ASSERT_FALSE(path.isEmpty());
     CInformationMgr* info = CInformationMgr::Instance();
     const int events = info->GetEvents().size();
     info->ShowSnapshotAtScreenRightBottom(path);
