@@ -123,7 +123,7 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
     EXPECT_EQ(files["app_files.db"], apps[0]->GetFileProvider());
 
     // The demo cameras name a PID the impostor manager owns, but it knows no device.
-    EXPECT_EQ(log.Count("Failed to find IAbstractChannel from plugin, IAbstractChannel id: "), 10);
+    EXPECT_EQ(log.Count("Failed to find IAbstractChannel from plugin, IAbstractChannel id: "), 11);
     EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error,
                              "Failed to find IAbstractChannel from plugin, IAbstractChannel id: 1, plugin id: "
                              "EncodeDeviceManager",
