@@ -20,7 +20,7 @@
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Config/EmailConfig.h"
 #include "logical/Local/LocalFile.h"
-#include "logical/Local/LocalLog.h"
+#include "logical/Local/LocalLogInterface.h"
 #include "VexNetSDK/VexMedia.h"
 
 namespace UiDataController {
