@@ -14,6 +14,7 @@
 #include "Base/StringUtil.h"
 #include "Base/TimeUtil.h"
 #include "Base/XmlScreen.h"
+#include "tests/support/ScopedTz.h"
 
 // ---- Base64 -------------------------------------------------------------------
 
@@ -136,34 +137,7 @@ TEST(StringUtil, BoundedFormCutsFirstThenDoubles)
 
 // ---- time texts -----------------------------------------------------------------
 
-namespace {
-// Sets TZ for one test and restores it.
-class CScopedTz
-{
-public:
-    explicit CScopedTz(const char* tz)
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~CScopedTz()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
-} // namespace
+using testsupport::CScopedTz;
 
 TEST(TimeUtil, TextsInLocalTime)
 {

@@ -176,6 +176,10 @@ TEST_F(ControllerTest, EveryWriteIsOneRowWithoutTheLoginPassword)
         {"OperationLog", [&] { c.WriteVideoLog(205, 100, camera, "", "", 100, 200); },
          "LogType = 205 AND ElementID = 77"},
         {"OperationLog", [&] { c.WriteOtherLog(1300); }, "LogType = 1300"},
+        {"OperationLog", [&] { c.WriteStorageServerManageLog(4, "NVR East"); },
+         "LogType = 4 AND DeviceName = 'NVR East' AND DeviceCategory = 2"},
+        {"OperationLog", [&] { c.WriteStreamMediaServerManageLog(10, "Media 1"); },
+         "LogType = 10 AND DeviceName = 'Media 1' AND DeviceCategory = 3"},
         {"SystemLog", [&] { c.WriteSystemLog(2); }, "LogType = 2"},
     };
     auto count = [](const std::string& table, const std::string& where) {
