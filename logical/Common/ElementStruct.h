@@ -90,6 +90,15 @@ struct SubsystemLocation
 
 namespace orka6300 {
 
+// Channel types the device-manager plug-ins report (channelType). A zero
+// channel is a device's mosaic of its channels: main stream only, listed
+// after the device's other channels.
+enum ChannelType
+{
+    NormalChannel = 0,
+    ZeroChannel = 2,
+};
+
 struct CameraStruct : ElementStructBase
 {
     CameraStruct() = default;

@@ -26,7 +26,6 @@ struct SurfaceState
     long port = 0;
     mutable std::mutex mutex;
     QImage raw;
-    QImage shown;
     int64_t stamp = 0;
     QRectF region; // fractions; null: whole picture
     bool display = true;
@@ -84,7 +83,7 @@ protected:
         // Painted under the lock: the engine thread may free the picture as
         // soon as it has a newer one.
         std::unique_lock<std::mutex> lock(m_state->mutex);
-        const QImage& picture = m_state->shown;
+        const QImage& picture = m_state->raw;
         const QRectF region = m_state->region;
         const bool display = m_state->display;
         const int64_t stamp = m_state->stamp;
@@ -99,8 +98,14 @@ protected:
                                                        region.width() * picture.width(),
                                                        region.height() * picture.height());
         painter.drawImage(QRectF(target), picture, source);
-        painter.end();
+        const DrawFun drawFun = m_state->drawFun;
+        const long drawUser = m_state->drawUser;
+        const long port = m_state->port;
         lock.unlock();
+        // Outside the lock: the callback may ask the engine for the picture's size.
+        if (drawFun != nullptr)
+            drawFun(port, &painter, drawUser);
+        painter.end();
         ++m_state->painted;
         if (auto hook = g_paintHook.load())
             hook(stamp);
@@ -244,23 +249,9 @@ WindowHandle CVideoSurface::Window() const
 
 void CVideoSurface::Present(const QImage& picture, int64_t stampNs)
 {
-    DrawFun fun = nullptr;
-    long user = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        fun = m_state->drawFun;
-        user = m_state->drawUser;
-    }
-    QImage shown = picture;
-    if (fun) {
-        shown.detach();
-        QPainter painter(&shown);
-        fun(m_state->port, &painter, user);
-    }
     ++m_state->presented;
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->raw = picture;
-    m_state->shown = shown;
     m_state->stamp = stampNs;
     RequestRepaint(*m_state);
 }
@@ -309,7 +300,7 @@ bool CVideoSurface::Refresh()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     RequestRepaint(*m_state);
-    return !m_state->shown.isNull();
+    return !m_state->raw.isNull();
 }
 
 QImage CVideoSurface::LastPicture() const
@@ -334,7 +325,6 @@ void CVideoSurface::Clear()
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->raw = QImage();
-        m_state->shown = QImage();
     }
     Refresh();
 }

@@ -3,9 +3,11 @@
 // Shows an engine's pictures in the caller's widget, found by its native
 // window handle. The widget keeps its Qt updates on: the surface paints the
 // latest picture in the widget's paint events (scaled to the widget), and its
-// child widgets paint over it as usual. Pictures arrive on an engine thread;
-// the draw callback runs there, once per picture, with a painter on the
-// picture, before it is shown.
+// child widgets paint over it as usual. Pictures arrive on an engine thread.
+// The draw callback runs on the GUI thread in each paint, after the picture,
+// with a painter on the widget: overlays are drawn in the window's own
+// coordinates whatever the picture's size, and never reach the picture
+// (snapshots and recordings carry none).
 
 #include <QImage>
 #include <QtGlobal>

@@ -66,6 +66,8 @@ public:
     bool StartPlay(const std::string& path, WindowHandle window);
     bool StopPlay();
     bool ThrowBFrame(unsigned int count);
+    // The draw callback runs on the GUI thread after each paint of the window,
+    // with a painter on the window (its own coordinates); pictures carry none.
     bool RegisterDrawFun(DrawFun fun, long user);
 
     bool Pause(bool pause);

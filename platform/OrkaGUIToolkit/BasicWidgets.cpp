@@ -41,4 +41,32 @@ CFilterLineEdit::CFilterLineEdit(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this, &CFilterLineEdit::SignalFilterChanged);
 }
 
+void CAction::SetLinkButton(QAbstractButton* button)
+{
+    if (m_linkButton != nullptr)
+        disconnect(m_clickConnection);
+    disconnect(this, &QAction::changed, this, &CAction::MirrorOntoButton);
+    m_linkButton = button;
+    if (button == nullptr)
+        return;
+    connect(this, &QAction::changed, this, &CAction::MirrorOntoButton);
+    m_clickConnection = connect(button, &QAbstractButton::clicked, this, [this] {
+        if (menu() == nullptr && isEnabled())
+            trigger();
+    });
+    MirrorOntoButton();
+}
+
+void CAction::MirrorOntoButton()
+{
+    QAbstractButton* button = m_linkButton;
+    if (button == nullptr)
+        return;
+    button->setIcon(icon());
+    button->setToolTip(toolTip());
+    button->setEnabled(isEnabled());
+    button->setCheckable(isCheckable());
+    button->setChecked(isChecked());
+}
+
 } // namespace OrkaGUIToolkit

@@ -3,6 +3,7 @@
 // The toolkit's plain widgets: Qt's own under the toolkit's names, so that
 // the skin can dress them by class.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -42,7 +44,31 @@ ORKA_PLAIN_WIDGET(CTimeEdit, QTimeEdit)
 ORKA_PLAIN_WIDGET(CFrame, QFrame)
 ORKA_PLAIN_WIDGET(CMenu, QMenu)
 ORKA_PLAIN_WIDGET(CTabBar, QTabBar)
-ORKA_PLAIN_WIDGET(CAction, QAction)
+
+// An action that can also drive a tool button: a button and its menu entry
+// are then one command with one enabled state, icon and text.
+class CAction : public QAction
+{
+    Q_OBJECT
+
+public:
+    using QAction::QAction;
+
+    // Ties the button to this action: the button takes the action's icon, its
+    // tool tip (the action's text unless one was set), its enabled, checkable
+    // and checked state now and on every change; a click on the button
+    // triggers the action, except for an action with a sub-menu, whose owner
+    // pops the menu itself. The button's visibility stays the caller's. A
+    // second call moves the tie to the new button; null unties.
+    void SetLinkButton(QAbstractButton* button);
+    QAbstractButton* GetLinkButton() const { return m_linkButton; }
+
+private:
+    void MirrorOntoButton();
+
+    QPointer<QAbstractButton> m_linkButton;
+    QMetaObject::Connection m_clickConnection;
+};
 
 // A tab widget whose tab bar is the toolkit's, so that style sheets reach
 // both by their toolkit class names.

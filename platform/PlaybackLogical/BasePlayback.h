@@ -120,6 +120,8 @@ public:
     bool SetVolume(unsigned short volume);
     bool RefreshPlay();
     bool SetDisplayRegion(float left, float top, float right, float bottom);
+    // The draw callback runs on the GUI thread after each paint of the window,
+    // with a painter on the window (its own coordinates); pictures carry none.
     bool RegisterDrawFun(DrawFun fun, long user);
     // flag true: the pictures are shown in that window as well; false: no longer.
     bool DisplayOnAnotherWindow(WindowHandle window, bool flag);

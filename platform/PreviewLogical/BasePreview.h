@@ -80,7 +80,8 @@ public:
     bool Snapshot();
     std::string GetLastSnapshotPath() const;
 
-    // Only while previewing.
+    // Only while previewing. The draw callback runs on the GUI thread after each paint of the window,
+    // with a painter on the window (its own coordinates); pictures carry none.
     bool RegisterDrawFun(DrawFun fun, long user);
     bool SetDisplayRegion(float left, float top, float right, float bottom);
     bool RefreshPlay();

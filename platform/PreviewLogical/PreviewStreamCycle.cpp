@@ -126,7 +126,8 @@ bool CPreviewStreamCycle::ShowFrom(int first)
     std::vector<std::pair<size_t, orka6300::ICamera*>> shows;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_cycling)
+        // A queue emptied while cycling has nothing to show.
+        if (!m_cycling || m_queue.empty())
             return Fail(kErrOrder);
         const int count = static_cast<int>(m_queue.size());
         m_first = ((first % count) + count) % count;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include "Base/Log.h"
@@ -18,7 +19,10 @@
 #include "logical/Delegate/DeviceRecord.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
+#include "logical/Config/EmailConfig.h"
+#include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLogInterface.h"
+#include "VexNetSDK/VexMedia.h"
 
 namespace UiDataController {
 
@@ -523,6 +527,72 @@ void CPublicClientController::WriteLiveViewLog(int logType, const orka6300::Came
     WriteEncodeCameraManageLog(logType, camera);
 }
 
+void CPublicClientController::WritePlaybackLog(int logType, const orka6300::CameraStruct& camera)
+{
+    WriteEncodeCameraManageLog(logType, camera);
+}
+
+void CPublicClientController::WriteGroupCycleLog(int logType, const std::string& groupName, int groupID)
+{
+    InsertOperationLog(logType, std::string(), -1, groupName, groupName, LogGroup, groupID);
+}
+
+namespace {
+
+enum IndexedLogType
+{
+    RecordingStoppedLog = 206,
+    ClipSavedLog = 808,
+};
+
+// The file's size in kilobytes, rounded up; 0 when it cannot be read.
+int FileSizeKB(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() ? static_cast<int>((info.size() + 1023) / 1024) : 0;
+}
+
+orka6300::ILocalFile* LocalFiles(orka6300::ILocalDataManager* manager)
+{
+    return manager == nullptr ? nullptr : manager->GetLocalFile();
+}
+
+} // namespace
+
+void CPublicClientController::WriteSnapshotLog(int logType, const orka6300::CameraStruct& camera,
+                                               const std::string& path)
+{
+    WriteEncodeCameraManageLog(logType, camera);
+    orka6300::ILocalFile* files = LocalFiles(m_localDataManager);
+    if (files == nullptr || path.empty())
+        return;
+    const QString file = QString::fromLocal8Bit(path.c_str());
+    files->AddPictureFile(camera.cameraID, QFileInfo(file).fileName().toLocal8Bit().toStdString(), path,
+                          Base::TimeUtil::Now(), FileSizeKB(file));
+}
+
+void CPublicClientController::WriteVideoLog(int logType, std::int64_t time, const orka6300::CameraStruct& camera,
+                                            const std::string& filePath, const std::string& picturePath,
+                                            std::int64_t begin, std::int64_t end)
+{
+    WriteEncodeCameraManageLog(logType, camera);
+    orka6300::ILocalFile* files = LocalFiles(m_localDataManager);
+    if (files == nullptr || filePath.empty() || (logType != RecordingStoppedLog && logType != ClipSavedLog))
+        return;
+    const QString file = QString::fromLocal8Bit(filePath.c_str());
+    const QFileInfo info(file);
+    const std::string name = info.fileName().toLocal8Bit().toStdString();
+    std::string picture = picturePath;
+    if (picture.empty())
+        picture = (info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jpg")).toLocal8Bit().toStdString();
+    const int size = FileSizeKB(file);
+    orka6300::VideoFileInfo known;
+    if (files->GetVideoFileByPath(known, filePath) && known.CameraID == camera.cameraID)
+        files->UpdateVideoFile(name, filePath, picture, time, begin, end, size, camera.cameraID);
+    else
+        files->AddVideoFile(camera.cameraID, name, filePath, picture, time, begin, end, size);
+}
+
 void CPublicClientController::WriteOtherLog(int logType)
 {
     InsertOperationLog(logType, std::string(), -1, std::string(), std::string(), -1, -1);
@@ -622,6 +692,48 @@ void CPublicClientController::StopVoiceTalkByUserID(int loginID, bool stop)
 {
     if (stop)
         StopTalks([loginID](const VoiceTalk& t) { return t.loginID == loginID; });
+}
+
+bool CPublicClientController::StartVoiceTalk(orka6300::ICamera* camera, QWidget* parent)
+{
+    if (camera == nullptr || camera->GetID() == -1)
+        return false;
+    const int cameraID = camera->GetID();
+    // One talk at a time: the operator has one microphone.
+    StopTalks([cameraID](const VoiceTalk& t) { return t.cameraID != cameraID; });
+    if (IsCameraVoiceTalk(cameraID))
+        return true;
+    const int loginID = camera->GetLoginID();
+    // The device's sound is not played here: no sound output serves a talk yet.
+    const int handle = VEX_StartVoiceTalk(loginID, 1, [](char*, unsigned int, uint8_t, void*) {}, nullptr);
+    if (handle < 0) {
+        const QString error = GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
+        ShowInformation(LastErrorText(error, QString::fromLocal8Bit(camera->GetName().c_str()),
+                                      tr("Start voice talk failed.")),
+                        parent, true);
+        return false;
+    }
+    RegisterVoiceTalk({cameraID, loginID, [handle] { VEX_StopVoiceTalk(handle); }});
+    return true;
+}
+
+bool CPublicClientController::IsZeroChannel(orka6300::ICamera* camera) const
+{
+    return camera != nullptr && camera->GetChannelType() == orka6300::ZeroChannel;
+}
+
+bool CPublicClientController::CheckEmailConfigEmpty() const
+{
+    orka6300::IEmailConfig* email = m_systemManager == nullptr ? nullptr : m_systemManager->GetEmailConfig();
+    return email == nullptr || email->GetSMTPAddr().empty() || email->GetEmailTo().empty();
+}
+
+void CPublicClientController::ShowEMailConfigWindow() { emit SignalShowEmailConfig(); }
+
+bool CPublicClientController::FindPictureFileByPath(orka6300::PictureFileStruct& picture, const std::string& path) const
+{
+    orka6300::ILocalFile* files = LocalFiles(m_localDataManager);
+    return files != nullptr && !path.empty() && files->GetPictureFileByPath(picture, path);
 }
 
 QString CPublicClientController::GetPictureSavedPath() const

@@ -7,6 +7,7 @@
 // with the application as parent (CreateInstance, which Instance then
 // answers); used on the GUI thread unless said otherwise.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "logical/Common/ElementStruct.h"
+#include "logical/Common/LocalDBStruct.h"
 #include "logical/Remote/SDKException.h"
 
 class QEvent;
@@ -150,6 +152,19 @@ public:
     void WriteAlarmInputManageLog(int logType, const orka6300::AlarmInputStruct& alarmInput);
     void WriteDecodeOutputManageLog(int logType, const orka6300::DecodeOutputStruct& decodeOutput);
     void WriteLiveViewLog(int logType, const orka6300::CameraStruct& camera);
+    void WritePlaybackLog(int logType, const orka6300::CameraStruct& camera);
+    // A cycle preview's start, pause, resume or stop, for the group it shows.
+    void WriteGroupCycleLog(int logType, const std::string& groupName, int groupID);
+    // The log row, and the picture at `path` in the picture index (its
+    // size read from the file, taken now).
+    void WriteSnapshotLog(int logType, const orka6300::CameraStruct& camera, const std::string& path);
+    // The log row; a finished recording (206) or a saved clip (808) also
+    // enters the clip index: `filePath` with its size, `picturePath` or
+    // else the ".jpg" beside it, `time` as its occur time, begin and end.
+    // A path already in the index is updated, not added twice.
+    void WriteVideoLog(int logType, std::int64_t time, const orka6300::CameraStruct& camera,
+                       const std::string& filePath, const std::string& picturePath, std::int64_t begin,
+                       std::int64_t end);
     void WriteOtherLog(int logType);
     // A storage server (log types 4 added, 5 modified, 6 deleted) or a stream
     // media server (8, 9, 10), by its nick name.
@@ -161,6 +176,16 @@ public:
 
     // The picture folder of the system settings; empty before InitController.
     QString GetPictureSavedPath() const;
+    // The picture index row of the picture at that path; false when it is not indexed.
+    bool FindPictureFileByPath(orka6300::PictureFileStruct& picture, const std::string& path) const;
+
+    // True when no e-mail can be sent: no SMTP server or no receiver set.
+    bool CheckEmailConfigEmpty() const;
+    // Asks for the e-mail settings (SignalShowEmailConfig; the frame opens them).
+    void ShowEMailConfigWindow();
+
+    // A zero channel: the mosaic of a device's channels (main stream only).
+    bool IsZeroChannel(orka6300::ICamera* camera) const;
 
     // The text of the calling thread's last error, and of any error pair.
     QString GetErrorInfo() const;
@@ -182,6 +207,10 @@ public:
         std::function<void()> stop;
     };
     void RegisterVoiceTalk(const VoiceTalk& talk);
+    // Starts a voice talk with the camera's device (its first talk channel)
+    // and registers it; a talk already running with another camera is
+    // stopped first. A refusal is shown (parent) and returns false.
+    bool StartVoiceTalk(orka6300::ICamera* camera, QWidget* parent);
     bool IsVoiceTalk() const;
     bool IsCameraVoiceTalk(int cameraID) const;
     bool StopVoiceTalk(orka6300::ICamera* camera);

@@ -44,6 +44,12 @@ void PutByte(std::vector<unsigned char>& b, size_t at, int v)
         b[at] = static_cast<unsigned char>(std::clamp(v, 0, 255));
 }
 
+void PutFloat(std::vector<unsigned char>& b, size_t at, float v)
+{
+    if (at + 4 <= b.size())
+        std::memcpy(&b[at], &v, 4);
+}
+
 void PutText(std::vector<unsigned char>& b, size_t at, size_t field, const std::string& text)
 {
     if (at + field > b.size())
@@ -123,6 +129,14 @@ std::vector<unsigned char> DefaultBlock(const DeviceState& device, unsigned int 
             PutU32(b, 16, static_cast<uint32_t>(d.startIpChannel + 64 * std::max(channel, 0)));
         }
         break;
+    case 1107:
+        // Zero-channel zoom: the centre of the mosaic, not zoomed, mode 1 (the
+        // zoom state counts).
+        PutFloat(b, 4, 0.5f);
+        PutFloat(b, 8, 0.5f);
+        PutByte(b, 12, 0);
+        PutByte(b, 13, 1);
+        break;
     case 3209:
         // Entries of 1908 bytes after the size word; a wireless entry holds
         // eight 232-byte alarms numbered in their byte 33.
@@ -165,6 +179,11 @@ bool AlarmOutputExists(const DeviceState& device, int output)
     if (output < device.cfg.alarmOutputs && output < 32)
         return true;
     return output >= 32 && IpEntryPresent(CurrentBlock(device, 1052, 0, 1284), output - 32);
+}
+
+bool ZeroChannelExists(const DeviceState& device, int channel)
+{
+    return channel >= VEX_START_ZERO_CHAN && channel < VEX_START_ZERO_CHAN + device.cfg.zeroChannels;
 }
 
 bool CompareTime(const VEX_TIME& a, const VEX_TIME& b)

@@ -184,6 +184,7 @@ Device ReadDevice(const QJsonObject& o)
     d.startChannel = Number(o, "startChannel", 1);
     d.ipChannels = Count(o, "ipChannels", 0, kMaxChannels);
     d.startIpChannel = Number(o, "startIpChannel", 33);
+    d.zeroChannels = Count(o, "zeroChannels", 0, 1);
     d.alarmInputs = Count(o, "alarmInputs", 0, kMaxChannels);
     d.alarmOutputs = Count(o, "alarmOutputs", 0, kMaxChannels);
     d.ipAlarmInputs = Count(o, "ipAlarmInputs", 0, kMaxChannels);

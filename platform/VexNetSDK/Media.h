@@ -47,6 +47,8 @@ struct ChannelSpec
     int height = 0;
     bool audio = false;
     bool ptz = false;
+    // A zero channel: the mosaic of these channels, row by row.
+    std::vector<ChannelSpec> tiles;
 };
 
 // The channel of a device, or false when it has none with that number.
@@ -68,11 +70,14 @@ public:
     static int TextScale(int height);
 
 private:
+    void DrawChannel(const ViewState& view, int64_t timeMs);
+    void DrawMosaic(const ChannelSpec& spec, int64_t timeMs);
     void DrawScene(QImage& target, const ViewState& view);
     void DrawText(int x, int y, const std::string& text);
 
     QImage m_image;
     QImage m_small;
+    std::vector<std::unique_ptr<Painter>> m_tiles;
 };
 
 // Reads the "yyyy-mm-dd hh:mm:ss" line of a picture's luma plane; "" when unreadable.

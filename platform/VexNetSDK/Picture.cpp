@@ -68,11 +68,41 @@ const QRgb kPalette[] = {0xff2e4a62, 0xff6b8e23, 0xff8b5a2b, 0xff4682b4, 0xff556
 
 } // namespace
 
+namespace {
+// Most tiles a zero channel's mosaic shows (four by four).
+constexpr int kMaxTiles = 16;
+} // namespace
+
 bool ChannelOf(const DeviceState& device, int channel, int streamType, ChannelSpec& spec)
 {
     const Device& d = device.cfg;
     const bool analog = channel >= d.startChannel && channel < d.startChannel + d.channels;
     const bool ip = channel >= d.startIpChannel && channel < d.startIpChannel + d.ipChannels;
+    if (ZeroChannelExists(device, channel)) {
+        spec = ChannelSpec();
+        spec.deviceKey = DeviceKey(d.address, d.port);
+        spec.channel = channel;
+        spec.name = d.name + " ZERO";
+        const bool main = streamType == VEX_STREAM_MAIN;
+        spec.width = main ? d.mainWidth : d.subWidth;
+        spec.height = main ? d.mainHeight : d.subHeight;
+        std::vector<int> channels;
+        for (int i = 0; i < d.channels; ++i)
+            channels.push_back(d.startChannel + i);
+        for (int i = 0; i < d.ipChannels; ++i)
+            channels.push_back(d.startIpChannel + i);
+        channels.resize(std::min<size_t>(channels.size(), kMaxTiles));
+        const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(channels.size())))));
+        for (int tileChannel : channels) {
+            ChannelSpec tile;
+            ChannelOf(device, tileChannel, streamType, tile);
+            // Even sizes, as the encoder wants them of a picture.
+            tile.width = std::max(2, spec.width / side / 2 * 2);
+            tile.height = std::max(2, spec.height / side / 2 * 2);
+            spec.tiles.push_back(tile);
+        }
+        return true;
+    }
     if (!analog && !ip)
         return false;
     spec.deviceKey = DeviceKey(d.address, d.port);
@@ -135,7 +165,43 @@ void Painter::DrawScene(QImage& target, const ViewState& view)
     }
 }
 
+void Painter::DrawMosaic(const ChannelSpec& spec, int64_t timeMs)
+{
+    const int count = static_cast<int>(spec.tiles.size());
+    const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
+    if (m_tiles.size() != spec.tiles.size()) {
+        m_tiles.clear();
+        for (const ChannelSpec& tile : spec.tiles)
+            m_tiles.push_back(std::make_unique<Painter>(tile.width, tile.height));
+    }
+    QPainter p(&m_image);
+    p.fillRect(m_image.rect(), Qt::black);
+    for (int i = 0; i < count; ++i) {
+        const ChannelSpec& tile = spec.tiles[static_cast<size_t>(i)];
+        const ViewState view = tile.ptz ? CurrentView(tile.deviceKey, tile.channel) : ViewState();
+        const QImage& picture = m_tiles[static_cast<size_t>(i)]->Draw(tile, view, timeMs);
+        p.drawImage(QPoint(i % side * m_image.width() / side, i / side * m_image.height() / side), picture);
+    }
+}
+
 const QImage& Painter::Draw(const ChannelSpec& spec, const ViewState& view, int64_t timeMs)
+{
+    if (spec.tiles.empty())
+        DrawChannel(view, timeMs);
+    else
+        DrawMosaic(spec, timeMs);
+    const int s = TextScale(m_image.height());
+    const std::string time = Base::TimeUtil::TimeT2StrDatetime(timeMs / 1000);
+    const size_t columns = std::max(kTimeChars, spec.name.size());
+    QPainter box(&m_image);
+    box.fillRect(QRect(s, s, static_cast<int>(columns) * kAdvance * s + 2 * s, 2 * kLineHeight * s + s), Qt::black);
+    box.end();
+    DrawText(kMargin * s, kMargin * s, time);
+    DrawText(kMargin * s, (kMargin + kLineHeight) * s, spec.name);
+    return m_image;
+}
+
+void Painter::DrawChannel(const ViewState& view, int64_t timeMs)
 {
     const int w = m_image.width();
     const int h = m_image.height();
@@ -171,17 +237,6 @@ const QImage& Painter::Draw(const ChannelSpec& spec, const ViewState& view, int6
     }
     const MarkRect mark = MarkAt(timeMs);
     p.fillRect(QRectF(mark.x * w, mark.y * h, mark.w * w, mark.h * h), QColor(230, 30, 30));
-    p.end();
-
-    const int s = TextScale(h);
-    const std::string time = Base::TimeUtil::TimeT2StrDatetime(timeMs / 1000);
-    const size_t columns = std::max(kTimeChars, spec.name.size());
-    QPainter box(&m_image);
-    box.fillRect(QRect(s, s, static_cast<int>(columns) * kAdvance * s + 2 * s, 2 * kLineHeight * s + s), Qt::black);
-    box.end();
-    DrawText(kMargin * s, kMargin * s, time);
-    DrawText(kMargin * s, (kMargin + kLineHeight) * s, spec.name);
-    return m_image;
 }
 
 void Painter::DrawText(int x, int y, const std::string& text)

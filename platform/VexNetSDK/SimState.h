@@ -90,12 +90,14 @@ struct Network
     std::map<int, DevicePtr> logins;
     std::map<int, int> alarmChannels; // handle -> login ID
     std::map<int, int> broadcasts;    // handle -> login ID
+    std::map<int, int> talks;         // voice talk handle -> login ID
     std::map<int, LogFind> finds;
     std::map<int, MediaFind> mediaFinds;
     int nextMediaFind = 0;
     int nextLogin = 0;
     int nextAlarmHandle = 0;
     int nextBroadcast = 0;
+    int nextTalk = 0;
     int nextFind = 0;
     bool audioStarted = false;
     VEX_LOCAL_CONFIG localConfig{};
@@ -187,6 +189,7 @@ std::vector<unsigned char> DefaultBlock(const DeviceState& device, unsigned int 
 std::vector<unsigned char> CurrentBlock(const DeviceState& device, unsigned int key, int channel, unsigned int size);
 bool AlarmInputExists(const DeviceState& device, int input);
 bool AlarmOutputExists(const DeviceState& device, int output);
+bool ZeroChannelExists(const DeviceState& device, int channel);
 
 // Devices file (DevicesFile.cpp); called with the network mutex not held.
 bool LoadDevicesFileImpl(const std::string& path);

@@ -61,6 +61,17 @@ bool VEX_StreamStop(int lStreamHandle);
 // Asks for a key frame at the next picture of the handle's stream.
 bool VEX_StreamKeyFrame(int lStreamHandle);
 
+// ---------------------------------------------------------------- voice talk
+
+// Two-way audio with one device (talk channels 1 to the device's audio
+// channel count), one talk per login at a time: the device's sound reaches
+// the callback on the SDK's thread. A talk the device drops (it goes offline
+// or ends it) raises VEX_EXCEPTION_AUDIOEXCHANGE with the login and the talk
+// handle; the handle stays open until stopped. The talk handle is 0 or more,
+// -1 on failure.
+int VEX_StartVoiceTalk(int lUserID, unsigned int dwVoiceChan, VEX_VoiceDataCallBack fVoiceDataCallBack, void* pUser);
+bool VEX_StopVoiceTalk(int lVoiceHandle);
+
 // ---------------------------------------------------------------- PTZ
 
 // Codes of VEX_PtzControl (dwStop 0 starts, 1 stops; speed 1 to 7).

@@ -291,7 +291,7 @@ int FindNextRecord(const char* function, int handle, bool matrix, Record* out)
     return status;
 }
 
-// Releases an alarm channel, broadcast member or log find by its handle.
+// Releases an alarm channel, broadcast member, voice talk or log find by its handle.
 template <typename Value>
 bool CloseHandle(const char* function, int handle, std::map<int, Value> Network::*handles)
 {
@@ -513,6 +513,7 @@ int VEX_Login_V30(const char* sDVRIP, unsigned short wDVRPort, const char* sUser
     info.byStartChan = byte(device.cfg.startChannel);
     info.byIPChanNum = byte(device.cfg.ipChannels);
     info.byStartDChan = byte(device.cfg.ipChannels > 0 ? device.cfg.startIpChannel : 0);
+    info.byZeroChanNum = byte(device.cfg.zeroChannels);
     info.wDevType = static_cast<uint16_t>(device.cfg.typeCode);
     *lpDeviceInfo = info;
 
@@ -653,6 +654,8 @@ bool VEX_GetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, void* l
         return Fail(VEX_CHANNEL_ERROR);
     if ((dwCommand == 1026 || dwCommand == 1250) && !AlarmOutputExists(*device, lChannel))
         return Fail(VEX_CHANNEL_ERROR);
+    if (dwCommand == VEX_GET_ZEROCHAN_ZOOM && !ZeroChannelExists(*device, lChannel))
+        return Fail(VEX_CHANNEL_ERROR);
     const auto block = CurrentBlock(*device, spec->get, lChannel, spec->size);
     std::memcpy(lpOutBuffer, block.data(), spec->size);
     if (lpBytesReturned)
@@ -676,6 +679,8 @@ bool VEX_SetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, const v
     if ((dwCommand == 1025 || dwCommand == 1249) && !AlarmInputExists(*device, lChannel))
         return Fail(VEX_CHANNEL_ERROR);
     if ((dwCommand == 1027 || dwCommand == 1251) && !AlarmOutputExists(*device, lChannel))
+        return Fail(VEX_CHANNEL_ERROR);
+    if (dwCommand == VEX_SET_ZEROCHAN_ZOOM && !ZeroChannelExists(*device, lChannel))
         return Fail(VEX_CHANNEL_ERROR);
     if (dwCommand == VEX_SET_TIMECFG) {
         VEX_TIME time{};
@@ -931,6 +936,32 @@ int VEX_AddDVR_V30(int lUserID, unsigned int dwVoiceChan)
 }
 
 bool VEX_DelDVR_V30(int lVoiceHandle) { return CloseHandle("VEX_DelDVR_V30", lVoiceHandle, &Network::broadcasts); }
+
+// ---------------------------------------------------------------- voice talk
+
+int VEX_StartVoiceTalk(int lUserID, unsigned int dwVoiceChan, VEX_VoiceDataCallBack fVoiceDataCallBack, void* pUser)
+{
+    (void)pUser;
+    Network& net = Net();
+    std::lock_guard<std::mutex> lock(net.mutex);
+    DeviceState* device = EnterDevice(net, "VEX_StartVoiceTalk", lUserID, dwVoiceChan);
+    if (!device)
+        return -1;
+    if (!fVoiceDataCallBack)
+        return FailHandle(VEX_PARAMETER_ERROR);
+    if (dwVoiceChan < 1 || dwVoiceChan > unsigned(std::max(device->cfg.audioChannels, 0)))
+        return FailHandle(VEX_CHANNEL_ERROR);
+    for (const auto& talk : net.talks) {
+        if (talk.second == lUserID)
+            return FailHandle(VEX_ORDER_ERROR); // one talk per login
+    }
+    const int handle = net.nextTalk++;
+    net.talks.emplace(handle, lUserID);
+    Succeed();
+    return handle;
+}
+
+bool VEX_StopVoiceTalk(int lVoiceHandle) { return CloseHandle("VEX_StopVoiceTalk", lVoiceHandle, &Network::talks); }
 
 // ---------------------------------------------------------------- logs
 

@@ -75,10 +75,14 @@ constexpr unsigned int VEX_GET_IPPARACFG = 1062;       // 50792 bytes per group
 constexpr unsigned int VEX_SET_IPPARACFG = 1063;
 constexpr unsigned int VEX_GET_DEVICECFG_V40 = 1100; // 180 bytes
 constexpr unsigned int VEX_SET_DEVICECFG_V40 = 1101;
-constexpr unsigned int VEX_GET_ZEROCHAN_ZOOM = 1107; // 76 bytes
+constexpr unsigned int VEX_GET_ZEROCHAN_ZOOM = 1107; // 76 bytes, zero channels only
 constexpr unsigned int VEX_SET_ZEROCHAN_ZOOM = 1106;
 constexpr unsigned int VEX_IPC_GET_AUX_ALARMCFG = 3209; // 15332 bytes per channel
 constexpr unsigned int VEX_IPC_SET_AUX_ALARMCFG = 3210;
+
+// Zero channels (a device's mosaic of its channels) are numbered from here,
+// one after another; VEX_DEVICEINFO_V30::byZeroChanNum says how many there are.
+constexpr int VEX_START_ZERO_CHAN = 256;
 
 // ---------------------------------------------------------------- records
 

@@ -123,8 +123,23 @@ DeviceState* FindDevice(Network& net, const std::string& address, unsigned short
     return it == net.devices.end() ? nullptr : it->second.get();
 }
 
+// A device's voice talks broken off; how many.
+int RaiseTalkExceptions(Network& net, const DeviceState* device)
+{
+    int count = 0;
+    for (const auto& talk : net.talks) {
+        auto login = net.logins.find(talk.second);
+        if (login != net.logins.end() && login->second.get() == device) {
+            Dispatcher::Instance().PostException(VEX_EXCEPTION_AUDIOEXCHANGE, talk.second, talk.first);
+            ++count;
+        }
+    }
+    return count;
+}
+
 void RaiseExchangeExceptions(Network& net, const DeviceState* device)
 {
+    RaiseTalkExceptions(net, device);
     for (const auto& login : net.logins) {
         if (login.second.get() == device)
             Dispatcher::Instance().PostException(VEX_EXCEPTION_EXCHANGE, login.first, -1);
@@ -374,6 +389,16 @@ int OpenAlarmChannelCount() { return OpenCount(&Network::alarmChannels); }
 
 int OpenBroadcastCount() { return OpenCount(&Network::broadcasts); }
 
+int OpenVoiceTalkCount() { return OpenCount(&Network::talks); }
+
+int DropVoiceTalks(const std::string& address, unsigned short port)
+{
+    Network& net = Net();
+    std::lock_guard<std::mutex> lock(net.mutex);
+    DeviceState* device = FindDevice(net, address, port);
+    return device ? RaiseTalkExceptions(net, device) : 0;
+}
+
 int OpenLogFindCount() { return OpenCount(&Network::finds); }
 
 bool LoadDevicesFile(const std::string& path) { return LoadDevicesFileImpl(path); }
@@ -396,6 +421,7 @@ void Reset()
     net.logins.clear();
     net.alarmChannels.clear();
     net.broadcasts.clear();
+    net.talks.clear();
     net.finds.clear();
     net.mediaFinds.clear();
     net.nextMediaFind = 0;
@@ -410,7 +436,7 @@ void Reset()
     net.connectTries = 0;
     net.logLevel = 0;
     net.logDir.clear();
-    net.nextLogin = net.nextAlarmHandle = net.nextBroadcast = net.nextFind = 0;
+    net.nextLogin = net.nextAlarmHandle = net.nextBroadcast = net.nextTalk = net.nextFind = 0;
 }
 
 } // namespace VexSim

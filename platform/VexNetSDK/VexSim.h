@@ -42,6 +42,7 @@ struct Device
     int startChannel = 1;
     int ipChannels = 0;
     int startIpChannel = 33;
+    int zeroChannels = 0; // mosaics of the channels, numbered from VEX_START_ZERO_CHAN
     int alarmInputs = 0;
     int alarmOutputs = 0;
     int ipAlarmInputs = 0;  // entries present in the IP alarm input table
@@ -154,6 +155,10 @@ void ClearCallLog();
 int OpenLoginCount();
 int OpenAlarmChannelCount();
 int OpenBroadcastCount();
+int OpenVoiceTalkCount();
+// The device ends its voice talks: VEX_EXCEPTION_AUDIOEXCHANGE for each
+// (taking it offline does the same); how many there were.
+int DropVoiceTalks(const std::string& address, unsigned short port);
 int OpenLogFindCount();
 
 // Adds the devices of a devices file; VEX_Init loads DevicesFilePath() once.

@@ -247,6 +247,26 @@ int ZUT_RenameFile(const char* src, const char* dst)
     return 0;
 }
 
+int ZUT_RenameFileNoReplace(const char* src, const char* dst)
+{
+    if (src == nullptr || dst == nullptr)
+        return Fail(EINVAL);
+    if (renameat2(AT_FDCWD, src, AT_FDCWD, dst, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return Fail(errno);
+    // A file system without the no-replace rename: a hard link claims dst
+    // atomically (it fails on an existing one), then src goes.
+    if (link(src, dst) != 0)
+        return Fail(errno);
+    if (unlink(src) != 0) {
+        const int error = errno;
+        unlink(dst);
+        return Fail(error);
+    }
+    return 0;
+}
+
 // ---- Dynamic libraries --------------------------------------------------------
 
 ZUT_DSO_HANDLE ZUT_LoadDSo(const char* path)

@@ -131,6 +131,8 @@ int ZUT_CopyFile(const char* src, const char* dst, int failIfExists);
 int ZUT_DeleteFile(const char* path);
 // Renames (moves) a file, replacing an existing dst: 0 on success, -1 on failure.
 int ZUT_RenameFile(const char* src, const char* dst);
+// The same, but never over an existing dst: -1 with EEXIST when dst is taken.
+int ZUT_RenameFileNoReplace(const char* src, const char* dst);
 
 // ---- Dynamic libraries ----------------------------------------------------
 

@@ -12,7 +12,8 @@ INSERT INTO Channel (ID, DeviceID, ChannelNo, Name) VALUES
   (1, 1, 1, 'Camera 01'), (2, 1, 2, 'Camera 02'), (3, 1, 3, 'Camera 03'), (4, 1, 4, 'Camera 04'),
   (5, 1, 5, 'Camera 05'), (6, 1, 6, 'Camera 06'), (7, 1, 7, 'Camera 07'), (8, 1, 8, 'Camera 08'),
   (9, 2, 1, 'Entrance'),
-  (10, 3, 1, 'Yard');
+  (10, 3, 1, 'Yard'),
+  (11, 1, 256, 'Zero Channel');
 
 INSERT INTO AlarmInput (ID, DeviceID, AlarmInputNo, Name) VALUES
   (1, 1, 0, 'Alarm In 1'), (2, 1, 1, 'Alarm In 2'), (3, 1, 2, 'Alarm In 3'), (4, 1, 3, 'Alarm In 4'),

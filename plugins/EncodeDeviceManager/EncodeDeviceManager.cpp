@@ -18,6 +18,12 @@ namespace {
 
 const char kLogger[] = "EncodeDeviceManager";
 
+// A device's zero channels are numbered from VEX_START_ZERO_CHAN on.
+int ChannelTypeOf(int channelNo)
+{
+    return channelNo >= VEX_START_ZERO_CHAN ? ZeroChannel : NormalChannel;
+}
+
 // The device face every object of a device shares.
 template <class Interface>
 class CDeviceObject : public Interface
@@ -53,7 +59,7 @@ public:
 
     int GetChannelID() const override { return m_row.id; }
     std::string GetChannelName() const override { return m_row.name; }
-    int GetChannelType() const override { return 0; }
+    int GetChannelType() const override { return ChannelTypeOf(m_row.channelNo); }
     int GetChannelNo() const override { return m_row.channelNo; }
     int GetStorageServerID() const override { return m_manager->GetStorageServerID(m_row.id); }
     bool IsEnabled() const override { return true; }
@@ -914,7 +920,7 @@ AbstractChannelStruct CManager::ChannelRecord(const ChannelRow& row, const Eleme
     AbstractChannelStruct info;
     static_cast<ElementStructBase&>(info) = devicePart;
     info.channelID = row.id;
-    info.channelType = 0;
+    info.channelType = ChannelTypeOf(row.channelNo);
     info.channelNo = row.channelNo;
     info.channelName = row.name;
     info.enabled = true;

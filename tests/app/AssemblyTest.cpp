@@ -88,7 +88,7 @@ TEST(LogicAssemblyTest, DemoInstallationStartsBindsRaisesAlarmsAndStops)
     orka6300::GetManagerPluginFileList(files); // what the database check and export see
     EXPECT_EQ(files, std::vector<std::string>{"EncodeDevice"});
 
-    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetGroupCount() == 3 && BoundOnlineCameras() == 10; }))
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetGroupCount() == 3 && BoundOnlineCameras() == 11; }))
         << "groups " << GetGroupManager()->GetGroupCount() << ", bound cameras " << BoundOnlineCameras();
     EXPECT_EQ(GetGroupManager()->GetAlarmInputCount(), 5u);
     // The plug-in's password column went from the earlier form to the sealed one.
@@ -130,8 +130,8 @@ TEST(LogicAssemblyTest, DemoInstallationStartsBindsRaisesAlarmsAndStops)
     // Second start: the stored cameras are bound while the plug-ins load.
     ASSERT_TRUE(init.InitLogical());
     init.LoadPlugins();
-    EXPECT_EQ(GetGroupManager()->GetCameraCount(), 10u);
-    EXPECT_EQ(BoundOnlineCameras(), 10);
+    EXPECT_EQ(GetGroupManager()->GetCameraCount(), 11u);
+    EXPECT_EQ(BoundOnlineCameras(), 11);
     init.UnloadPlugins();
     ASSERT_TRUE(init.UninitLogical());
 }
@@ -171,7 +171,7 @@ TEST(LogicAssemblyTest, UnloadablePluginFilesAreSkipped)
     EXPECT_TRUE(drags.empty());
     // The kept manager plug-in survived the refused application entry.
     EXPECT_EQ(VexSim::OpenLoginCount(), 3);
-    EXPECT_TRUE(assembly::WaitFor([] { return BoundOnlineCameras() == 10; }));
+    EXPECT_TRUE(assembly::WaitFor([] { return BoundOnlineCameras() == 11; }));
 
     init.UnloadPlugins();
     init.UnloadPlugins(); // a second unload does nothing
@@ -215,7 +215,7 @@ TEST(LogicAssemblyTest, ClosingDuringAnAlarmBurstLogsEveryAlarmHandedOver)
         Orka6300::CInitLogicalObject init;
         ASSERT_TRUE(init.InitLogical());
         init.LoadPlugins();
-        ASSERT_TRUE(assembly::WaitFor([] { return BoundOnlineCameras() == 10; }));
+        ASSERT_TRUE(assembly::WaitFor([] { return BoundOnlineCameras() == 11; }));
         // An alarm of an earlier test still active would take a repeat in.
         Base::CSingleton<CAlarmCenter>::Instance().ClearActiveAlarms();
         lastRow = assembly::QueryLocal("SELECT ifnull(max(ID), 0) FROM AlarmLog");
@@ -357,9 +357,9 @@ TEST(LogicAssemblyTest, PluginStoreImportTakesOnlyAStore)
     }
     EXPECT_FALSE(store->ImportFile(dir + "not-a-store.db"));
     EXPECT_FALSE(store->ImportFile(dir + "missing.db"));
-    EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT COUNT(*) FROM Channel"), "10");
+    EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT COUNT(*) FROM Channel"), "11");
     EXPECT_TRUE(store->ImportFile(dir + "export.db"));
-    EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT COUNT(*) FROM Channel"), "10");
+    EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT COUNT(*) FROM Channel"), "11");
 
     init.UnloadPlugins();
     EXPECT_TRUE(init.UninitLogical());
@@ -379,7 +379,7 @@ TEST(LogicAssemblyTest, DeviceThatDropsOffGoesOffline)
     Orka6300::CInitLogicalObject init;
     ASSERT_TRUE(init.InitLogical(&hub));
     init.LoadPlugins();
-    ASSERT_TRUE(assembly::WaitFor([] { return BoundOnlineCameras() == 10; }));
+    ASSERT_TRUE(assembly::WaitFor([] { return BoundOnlineCameras() == 11; }));
     CGroupManager::GroupRef entrance = GetGroupManager()->FindGroupByName("IPCam-Entrance");
     ASSERT_TRUE(entrance);
     std::vector<CGroup::CameraRef> cameras;
@@ -389,7 +389,7 @@ TEST(LogicAssemblyTest, DeviceThatDropsOffGoesOffline)
     ASSERT_TRUE(VexSim::SetOnline("127.0.0.21", 8000, false));
     EXPECT_TRUE(assembly::WaitFor([&] { return !cameras[0]->IsChannelOnline(); }));
     EXPECT_EQ(cameras[0]->GetLoginID(), -1);
-    EXPECT_EQ(BoundOnlineCameras(), 9);
+    EXPECT_EQ(BoundOnlineCameras(), 10);
     EXPECT_EQ(VexSim::OpenLoginCount(), 2);
 
     ASSERT_TRUE(VexSim::SetOnline("127.0.0.21", 8000, true));

@@ -38,10 +38,12 @@ public:
     bool onGuiThread = true;
 };
 
-class ClientControllerFixture : public ::testing::Test
+// The logic layer, its plug-ins, the delegates and the controller, started
+// and stopped as one (a fixture per test, or one for a whole suite).
+class CClientControllerSession
 {
-protected:
-    void SetUp() override
+public:
+    void Start()
     {
         assembly::RestorePluginList();
         ASSERT_TRUE(m_init.InitLogical(&m_hub));
@@ -58,28 +60,13 @@ protected:
         UiDataController::InstallInformationSink(&m_sink);
     }
 
-    void TearDown() override
+    void Stop()
     {
         UiDataController::InstallInformationSink(nullptr);
         CPublicClientController::DeleteInstance();
         m_controller = nullptr;
         m_init.UnloadPlugins();
         EXPECT_TRUE(m_init.UninitLogical());
-    }
-
-    static orka6300::CUserConfig* Users() { return ::GetConfigManager()->GetUserConfig(); }
-
-    // The user of that name, made with the role when there is none (after a
-    // super user when there are no users at all).
-    static orka6300::CUser* EnsureUser(const std::string& name, const std::string& password, int role)
-    {
-        if (orka6300::CUser* user = Users()->GetUserByName(name))
-            return user;
-        std::vector<orka6300::CUser*> users;
-        Users()->GetUserList(users);
-        if (users.empty() && role != 0)
-            Users()->AddUser("super", "Super.Pass1", 0);
-        return Users()->AddUser(name, password, role);
     }
 
     Orka6300::CInitLogicalObject m_init;
@@ -91,5 +78,46 @@ protected:
     orka6300::CSMSManagerDeletage m_sms;
     orka6300::CStorageServerManagerDeletage m_storage;
     CNoticeSink m_sink;
+    CPublicClientController* m_controller = nullptr;
+};
+
+// The user of that name, made with the role when there is none (after a
+// super user when there are no users at all).
+inline orka6300::CUser* EnsureClientUser(const std::string& name, const std::string& password, int role)
+{
+    orka6300::CUserConfig* users = ::GetConfigManager()->GetUserConfig();
+    if (orka6300::CUser* user = users->GetUserByName(name))
+        return user;
+    std::vector<orka6300::CUser*> all;
+    users->GetUserList(all);
+    if (all.empty() && role != 0)
+        users->AddUser("super", "Super.Pass1", 0);
+    return users->AddUser(name, password, role);
+}
+
+class ClientControllerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_session.Start();
+        m_controller = m_session.m_controller;
+    }
+
+    void TearDown() override
+    {
+        m_session.Stop();
+        m_controller = nullptr;
+    }
+
+    static orka6300::CUserConfig* Users() { return ::GetConfigManager()->GetUserConfig(); }
+
+    static orka6300::CUser* EnsureUser(const std::string& name, const std::string& password, int role)
+    {
+        return EnsureClientUser(name, password, role);
+    }
+
+    CClientControllerSession m_session;
+    CNoticeSink& m_sink = m_session.m_sink;
     CPublicClientController* m_controller = nullptr;
 };

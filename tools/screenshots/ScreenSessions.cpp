@@ -24,7 +24,7 @@ CLogicSession::CLogicSession(QObject* parent, bool plugins) : QObject(parent), m
         return;
     m_init.LoadPlugins();
     // The plug-in puts the demo devices' channels into groups.
-    for (int i = 0; i < 500 && orka6300::GetGroupManager()->GetCameraCount() < 10; ++i)
+    for (int i = 0; i < 500 && orka6300::GetGroupManager()->GetCameraCount() < 11; ++i)
         OrkaGUIToolkit::qWait(10);
 }
 

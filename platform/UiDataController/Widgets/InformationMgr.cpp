@@ -28,6 +28,10 @@ CNoticeWidget::CNoticeWidget(QWidget* parent)
     m_closeBtn = new QToolButton(this);
     m_closeBtn->setText(QStringLiteral("\u00d7"));
     m_closeBtn->setToolTip(tr("Close"));
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("NoticePicture"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->hide();
     m_text = new QLabel(this);
     m_text->setWordWrap(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -37,6 +41,7 @@ CNoticeWidget::CNoticeWidget(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 12);
     layout->addLayout(head);
+    layout->addWidget(m_picture);
     layout->addWidget(m_text, 1);
     setFixedWidth(kWidth);
     m_hideTimer.setSingleShot(true);
@@ -46,6 +51,16 @@ CNoticeWidget::CNoticeWidget(QWidget* parent)
 
 void CNoticeWidget::ShowText(const QString& title, const QString& text, QWidget* anchor)
 {
+    ShowPicture(title, text, QPixmap(), anchor);
+}
+
+void CNoticeWidget::ShowPicture(const QString& title, const QString& text, const QPixmap& picture, QWidget* anchor)
+{
+    const int pictureWidth = kWidth - 20;
+    m_picture->setPixmap(picture.isNull() ? QPixmap()
+                                          : picture.scaled(pictureWidth, pictureWidth * 3 / 4, Qt::KeepAspectRatio,
+                                                           Qt::SmoothTransformation));
+    m_picture->setVisible(!picture.isNull());
     m_title->setText(title);
     m_text->setText(text);
     adjustSize();
@@ -60,6 +75,11 @@ void CNoticeWidget::ShowText(const QString& title, const QString& text, QWidget*
 }
 
 QString CNoticeWidget::GetText() const { return m_text->text(); }
+
+QPixmap CNoticeWidget::GetPicture() const
+{
+    return m_picture->isVisibleTo(this) ? m_picture->pixmap(Qt::ReturnByValue) : QPixmap();
+}
 
 CInformationMgr::CInformationMgr()
 {
@@ -91,6 +111,13 @@ void CInformationMgr::ShowLastErrorInfo(const QString& errorText, const QString&
                                         const QString& failureText, QWidget* parent)
 {
     ShowInformationAtScreenRightBottom(LastErrorText(errorText, objectName, failureText), parent, true);
+}
+
+void CInformationMgr::ShowSnapshotAtScreenRightBottom(const QString& path, QWidget* parent)
+{
+    if (m_notice == nullptr)
+        m_notice = new CNoticeWidget;
+    m_notice->ShowPicture(tr("Snapshot"), path, QPixmap(path), parent);
 }
 
 void CInformationMgr::ShowEventInformation(const QString& text) { AddEvent(text); }

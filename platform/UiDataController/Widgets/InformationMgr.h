@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -30,11 +31,16 @@ public:
     // Shows the text at the bottom right of the screen that holds `anchor`
     // (or the primary screen), replacing an earlier text.
     void ShowText(const QString& title, const QString& text, QWidget* anchor);
+    // The same with a picture above the text (a null picture shows none).
+    void ShowPicture(const QString& title, const QString& text, const QPixmap& picture, QWidget* anchor);
     QString GetText() const;
+    // The picture shown now; null when the notice shows text only.
+    QPixmap GetPicture() const;
     QToolButton* GetCloseBtn() const { return m_closeBtn; }
 
 private:
     QLabel* m_title = nullptr;
+    QLabel* m_picture = nullptr;
     QLabel* m_text = nullptr;
     QToolButton* m_closeBtn = nullptr;
     QTimer m_hideTimer;
@@ -54,6 +60,9 @@ public:
     // "<object> <failure>" over the error text; also an event.
     void ShowLastErrorInfo(const QString& errorText, const QString& objectName, const QString& failureText,
                            QWidget* parent = nullptr);
+    // The notice with the picture at the path (a snapshot just taken) and
+    // its path as text; not an event.
+    void ShowSnapshotAtScreenRightBottom(const QString& path, QWidget* parent = nullptr);
     // An event only, without the notice window.
     void ShowEventInformation(const QString& text);
 

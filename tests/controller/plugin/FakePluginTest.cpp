@@ -61,7 +61,7 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
         Orka6300::CInitLogicalObject demo;
         ASSERT_TRUE(demo.InitLogical());
         demo.LoadPlugins();
-        ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() == 10; }));
+        ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() == 11; }));
     }
 
     for (const char* name : {"kind0_a", "kind0_b_files", "kind2", "refuse", "app_files", "app_plain"})
@@ -128,7 +128,7 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
     EXPECT_EQ(files["app_files.db"], apps[0]->GetFileProvider());
 
     // The demo cameras name a PID the impostor manager owns, but it knows no device.
-    EXPECT_EQ(log.Count("Failed to find IAbstractChannel from plugin, IAbstractChannel id: "), 10);
+    EXPECT_EQ(log.Count("Failed to find IAbstractChannel from plugin, IAbstractChannel id: "), 11);
     EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error,
                              "Failed to find IAbstractChannel from plugin, IAbstractChannel id: 1, plugin id: "
                              "EncodeDeviceManager",

@@ -111,7 +111,7 @@ TEST_F(DelegateTest, CameraOperationsForwardToTheCamera)
     };
     std::vector<CGroup::CameraRef> cameras;
     ASSERT_TRUE(Recorder()->GetCameraList(cameras));
-    ASSERT_EQ(cameras.size(), 8u);
+    ASSERT_EQ(cameras.size(), 9u) << "eight channels and the zero channel";
     for (const auto& camera : cameras) {
         ICamera* delegate = m_groups.GetCamera(camera->GetID());
         ASSERT_NE(delegate, nullptr);
@@ -224,7 +224,7 @@ TEST_F(DelegateTest, FailedLookupsLeaveTheCallersDataAlone)
     // A successful list replaces the old entries.
     std::vector<CameraStruct> replaced(5);
     ASSERT_TRUE(m_groups.GetCameraInfoList(replaced, Recorder()->GetID()));
-    EXPECT_EQ(replaced.size(), 8u);
+    EXPECT_EQ(replaced.size(), 9u);
 }
 
 TEST_F(DelegateTest, ServerViewAndSystemDelegatesForward)

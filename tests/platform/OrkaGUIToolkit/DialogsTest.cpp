@@ -1,8 +1,10 @@
-// The tag dialog, the picture dialog and the status tip, as an operator
-// meets them.
+// The tag dialog, the picture and print dialogs and the status tip, as an
+// operator meets them.
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QPdfWriter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OrkaGUIToolkit/PrintCaptureDialog.h"
 #include "OrkaGUIToolkit/SnapShotDialog.h"
 #include "OrkaGUIToolkit/TagEditDialog.h"
 #include "OrkaGUIToolkit/Widgets.h"
@@ -74,6 +77,47 @@ TEST(SnapShotDialog, ShowsThePictureOrSaysItCannot)
     EXPECT_FALSE(dialog.SetSnapFile(folder.filePath("gone.jpg")));
     EXPECT_TRUE(dialog.GetPictureRect().isEmpty()) << "the previous picture is not left standing";
     EXPECT_FALSE(dialog.GetNotice().isEmpty());
+}
+
+// The print dialog lays the picture out under its camera name and capture
+// time, and prints that page; an unreadable picture is said so on the page.
+TEST(PrintCaptureDialog, LaysOutAndPrintsThePage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage picture(320, 180, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    const QString path = dir.filePath("capture.jpg");
+    ASSERT_TRUE(picture.save(path));
+
+    CPrintCaptureDialog dialog;
+    EXPECT_EQ(dialog.GetConfirmBtn()->text(), "Print");
+    dialog.SetName("Gate");
+    dialog.SetTime("2026-12-13 08:00:00");
+    dialog.SetPixmapPath(path);
+    ASSERT_TRUE(dialog.LoadPrint());
+    const QImage page = dialog.GetPage();
+    ASSERT_FALSE(page.isNull());
+    // The picture sits in the middle of the page, below the two text lines.
+    const QColor middle = page.pixelColor(page.width() / 2, page.height() / 3);
+    EXPECT_GT(middle.blue(), 200);
+    EXPECT_LT(middle.red(), 60);
+    EXPECT_EQ(page.pixelColor(page.width() / 2, 2), QColor(Qt::white));
+
+    const QString pdf = dir.filePath("page.pdf");
+    {
+        QPdfWriter writer(pdf);
+        EXPECT_TRUE(dialog.PrintTo(&writer));
+    }
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5).startsWith("%PDF"));
+    EXPECT_FALSE(dialog.PrintTo(nullptr));
+
+    CPrintCaptureDialog missing;
+    missing.SetPixmapPath(dir.filePath("none.jpg"));
+    EXPECT_FALSE(missing.LoadPrint());
+    EXPECT_FALSE(missing.GetPage().isNull()) << "the page still shows the texts";
 }
 
 TEST(ToolTipForStatus, StaysUntilHiddenReplacedOrItsWidgetGoes)

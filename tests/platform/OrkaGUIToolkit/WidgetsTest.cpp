@@ -213,3 +213,58 @@ TEST(PlainWidgets, CarryTheToolkitsClassNamesForTheSkin)
 }
 
 } // namespace
+
+namespace {
+
+// A tool button tied to an action is the same command: it follows the
+// action's icon, text (as tool tip), enabled and checked state, and a click
+// triggers the action, but for one with a sub-menu, whose owner pops it.
+TEST(PlainWidgets, ALinkedButtonFollowsItsAction)
+{
+    CAction action("Start Recording", nullptr);
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    action.setIcon(QIcon(red));
+    action.setEnabled(false);
+    QToolButton button;
+    action.SetLinkButton(&button);
+    EXPECT_EQ(action.GetLinkButton(), &button);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.toolTip(), "Start Recording");
+    EXPECT_FALSE(button.icon().isNull());
+    action.setEnabled(true);
+    action.setText("Stop Recording");
+    action.setCheckable(true);
+    action.setChecked(true);
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(button.toolTip(), "Stop Recording");
+    EXPECT_TRUE(button.isChecked());
+    action.setCheckable(false);
+
+    QSignalSpy triggered(&action, &QAction::triggered);
+    button.click();
+    EXPECT_EQ(triggered.count(), 1);
+
+    QMenu menu;
+    action.setMenu(&menu);
+    button.click();
+    EXPECT_EQ(triggered.count(), 1) << "the owner pops the menu";
+    action.setMenu(nullptr);
+
+    // Moved to another button: the first no longer follows nor triggers.
+    QToolButton other;
+    action.SetLinkButton(&other);
+    action.setEnabled(false);
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_FALSE(other.isEnabled());
+    action.setEnabled(true);
+    button.click();
+    EXPECT_EQ(triggered.count(), 1);
+    other.click();
+    EXPECT_EQ(triggered.count(), 2);
+    action.SetLinkButton(nullptr);
+    action.setEnabled(false);
+    EXPECT_TRUE(other.isEnabled());
+}
+
+} // namespace

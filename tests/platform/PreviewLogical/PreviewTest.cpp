@@ -12,6 +12,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/MediaWait.h"
+#include "tests/support/SimDeviceSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -368,7 +369,7 @@ TEST_F(PreviewTest, RecordingStopsWithNoticeFiveWhenTheFolderRunsOutOfRoom)
     EXPECT_EQ((std::vector<int>{0, 2, 5, 3, 4, 1}), notices.States());
 }
 
-TEST_F(PreviewTest, DrawCallbackPaintsEachPictureOnTheEngineThreadAndSoundReachesTheSink)
+TEST_F(PreviewTest, DrawCallbackPaintsOverTheWindowOnTheGuiThreadAndSoundReachesTheSink)
 {
     QWidget widget;
     widget.resize(160, 120);
@@ -395,8 +396,8 @@ TEST_F(PreviewTest, DrawCallbackPaintsEachPictureOnTheEngineThreadAndSoundReache
         },
         reinterpret_cast<long>(&drawn)));
     ASSERT_TRUE(WaitFor([&] { return drawn.calls >= 10; }));
-    EXPECT_FALSE(drawn.onGuiThread);
-    EXPECT_EQ(320, drawn.width);
+    EXPECT_TRUE(drawn.onGuiThread);
+    EXPECT_EQ(160, drawn.width) << "a painter on the window, not on the 320 x 240 picture";
     // The callback's drawing is shown, not kept in the picture.
     ASSERT_TRUE(WaitFor([&] { return widget.grab().toImage().pixel(1, 1) == QColor(Qt::red).rgb(); }));
     ASSERT_TRUE(preview.Snapshot());
@@ -433,6 +434,45 @@ TEST_F(PreviewTest, DrawCallbackPaintsEachPictureOnTheEngineThreadAndSoundReache
     PreviewSim::WaitNotices();
     preview.SyncUnregisterObserver(&notices);
     EXPECT_EQ((std::vector<int>{0, 9, 10, 1}), notices.States());
+}
+
+// Overlays are drawn in the window's own coordinates: a rectangle the
+// callback draws at window pixels over a 1280 x 720 picture in a 352 x 288
+// window lands on those pixels of the window, and the picture keeps none.
+TEST_F(PreviewTest, DrawCallbackDrawsInWindowCoordinatesWhateverThePictureSize)
+{
+    VexSim::Device d = TestSupport::SimDevice("Wide", "127.0.0.72", 1);
+    d.mainWidth = 1280;
+    d.mainHeight = 720;
+    const int login = TestSupport::AddAndLogin(d);
+    ASSERT_GE(login, 0);
+    CFakeCamera camera(18, login, 1);
+    QWidget widget;
+    widget.setFixedSize(352, 288);
+    widget.show();
+    CPreviewICamera preview;
+    preview.SetParam(&camera);
+    ASSERT_TRUE(preview.StartPreview(widget.winId(), 0));
+    const QRect box(100, 50, 40, 30);
+    ASSERT_TRUE(preview.RegisterDrawFun(
+        [](long, QPainter* painter, long) { painter->fillRect(QRect(100, 50, 40, 30), QColor(0, 255, 0)); }, 0));
+    const QRgb green = QColor(0, 255, 0).rgb();
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage shown = widget.grab().toImage();
+        return shown.pixel(box.topLeft()) == green && shown.pixel(box.bottomRight()) == green;
+    }));
+    const QImage shown = widget.grab().toImage();
+    EXPECT_NE(green, shown.pixel(box.left() - 2, box.top() - 2));
+    EXPECT_NE(green, shown.pixel(box.right() + 2, box.bottom() + 2));
+    unsigned int width = 0;
+    unsigned int height = 0;
+    ASSERT_TRUE(preview.GetPictureSize(width, height));
+    EXPECT_EQ(1280u, width);
+    EXPECT_EQ(720u, height);
+    ASSERT_TRUE(preview.Snapshot());
+    const QImage picture(QString::fromStdString(preview.GetLastSnapshotPath()));
+    EXPECT_NE(green, picture.pixel(box.center() * 1280 / 352)) << "the picture carries no overlay";
+    preview.StopPreview();
 }
 
 TEST_F(PreviewTest, PtzCommandsMoveTheDevicesHeadAndRefusalsCarryTheDeviceCode)

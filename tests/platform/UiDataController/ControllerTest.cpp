@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QThread>
@@ -28,6 +30,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "logical/Alarm/AlarmType.h"
 #include "logical/Config/ConfigManager.h"
+#include "logical/Config/EmailConfig.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupManagerDelegate.h"
@@ -60,7 +63,7 @@ int FirstCameraID()
 // only way 1 tells the operator of a refusal.
 TEST_F(ControllerTest, RightsFollowTheCurrentUserAtOnce)
 {
-    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 10; }));
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }));
     const int cameraA = FirstCameraID();
     const int cameraB = cameraA + 1;
     CUser* admin = EnsureUser("admin-a", "Admin.Pass1", 1);
@@ -166,6 +169,12 @@ TEST_F(ControllerTest, EveryWriteIsOneRowWithoutTheLoginPassword)
         {"OperationLog", [&] { c.WriteDecodeOutputManageLog(105, output); },
          "LogType = 105 AND ElementName = 'Wall 1' AND ElementID = 6 AND ElementType = 2"},
         {"OperationLog", [&] { c.WriteLiveViewLog(200, camera); }, "LogType = 200 AND ElementID = 77"},
+        {"OperationLog", [&] { c.WritePlaybackLog(802, camera); }, "LogType = 802 AND ElementID = 77"},
+        {"OperationLog", [&] { c.WriteGroupCycleLog(202, "Entrance", 3); },
+         "LogType = 202 AND GroupName = 'Entrance' AND ElementID = 3 AND ElementType = 13"},
+        {"OperationLog", [&] { c.WriteSnapshotLog(204, camera, ""); }, "LogType = 204 AND ElementID = 77"},
+        {"OperationLog", [&] { c.WriteVideoLog(205, 100, camera, "", "", 100, 200); },
+         "LogType = 205 AND ElementID = 77"},
         {"OperationLog", [&] { c.WriteOtherLog(1300); }, "LogType = 1300"},
         {"OperationLog", [&] { c.WriteStorageServerManageLog(4, "NVR East"); },
          "LogType = 4 AND DeviceName = 'NVR East' AND DeviceCategory = 2"},
@@ -208,7 +217,7 @@ TEST_F(ControllerTest, DeviceModelFollowsADeviceGoingOfflineAndOnline)
         if (device.data().toString() == "IPCam-Entrance")
             entranceID = device.data(UiDataController::DeviceIDRole).toInt();
     }
-    EXPECT_EQ(channelCounts, (std::vector<int>{8, 1, 1}));
+    EXPECT_EQ(channelCounts, (std::vector<int>{9, 1, 1})) << "the recorder lists its zero channel";
     ASSERT_NE(entranceID, -1);
     IAbstractDevice* entrance = m_controller->GetIDeviceByID(entranceID, Device::EncodeDevice);
     ASSERT_NE(entrance, nullptr);
@@ -271,7 +280,7 @@ TEST_F(ControllerTest, ChannelRowsGetTheirPictureOnceTheDeviceTookIt)
 // the GUI thread, carrying the camera the channel belongs to.
 TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
 {
-    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 10; }));
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }));
     CGroupManager::GroupRef recorder = GetGroupManager()->FindGroupByName("Recorder-8CH");
     ASSERT_TRUE(recorder);
     std::vector<CGroup::CameraRef> cameras;
@@ -382,7 +391,7 @@ namespace {
 TEST_F(ControllerTest, GroupModelFollowsTheGroupsOnTheGuiThread)
 {
     ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetGroupCount() == 3; }));
-    UiDataController::CIGroupManagerModel model(&m_groups);
+    UiDataController::CIGroupManagerModel model(&m_session.m_groups);
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.GetAllGroupModels().size(), 3);
     std::vector<ICamera*> cameras;
@@ -392,7 +401,7 @@ TEST_F(ControllerTest, GroupModelFollowsTheGroupsOnTheGuiThread)
         ASSERT_TRUE(model.GetCameras(model.index(row, 0), cameras));
         total += static_cast<int>(cameras.size());
     }
-    EXPECT_EQ(total, 10);
+    EXPECT_EQ(total, 11);
 
     std::vector<int> events;
     QObject::connect(&model, &UiDataController::CAbstractGroupManagerModel::SignalGroupMgrEvent,
@@ -439,6 +448,120 @@ TEST_F(ControllerTest, BrokenVoiceTalkConnectionStopsTheTalk)
     CSDKException::SDKExceptionCallBack(VEX_EXCEPTION_AUDIOEXCHANGE, 71, 0, nullptr);
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(m_controller->IsCameraVoiceTalk(12));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures and finished videos the client saves enter the Local index with
+// their sizes from the files; a finished recording (206) and a saved clip
+// (808) do, a started one (205) does not; the same path is not indexed twice.
+TEST_F(ControllerTest, SavedPicturesAndVideosEnterTheFileIndex)
+{
+    const QString folder = QString::fromStdString(assembly::ProgramDir()) + "index-test/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto write = [&](const QString& name, int bytes) {
+        QFile file(folder + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+        return (folder + name).toStdString();
+    };
+    auto count = [](const std::string& table, const std::string& where) {
+        return std::atoi(assembly::QueryLocal("SELECT COUNT(*) FROM " + table + " WHERE " + where).c_str());
+    };
+    CameraStruct camera;
+    camera.cameraID = 78;
+    camera.cameraName = "Gate";
+    Base::TimeUtil::CTestClock clock(1700000000);
+
+    const std::string picture = write("78_1.jpg", 3000);
+    m_controller->WriteSnapshotLog(204, camera, picture);
+    PictureFileStruct found;
+    ASSERT_TRUE(m_controller->FindPictureFileByPath(found, picture));
+    EXPECT_EQ(found.CameraID, 78);
+    EXPECT_EQ(found.FileName, "78_1.jpg");
+    EXPECT_EQ(found.OccurTime, 1700000000);
+    EXPECT_EQ(found.FileSize, 3) << "kilobytes, rounded up";
+    EXPECT_FALSE(m_controller->FindPictureFileByPath(found, picture + ".missing"));
+    EXPECT_FALSE(m_controller->FindPictureFileByPath(found, ""));
+
+    const std::string video = write("78_b_e_1.mp4", 2048);
+    write("78_b_e_1.jpg", 10);
+    const std::string where = "FilePath = '" + video + "'";
+    m_controller->WriteVideoLog(205, 1699999990, camera, video, "", 1699999990, 1700000000);
+    EXPECT_EQ(count("VideoFile", where), 0) << "a started recording is not a file yet";
+    m_controller->WriteVideoLog(206, 1700000000, camera, video, "", 1699999990, 1700000000);
+    ASSERT_EQ(count("VideoFile", where), 1);
+    EXPECT_EQ(assembly::QueryLocal("SELECT PicturePath FROM VideoFile WHERE " + where), folder.toStdString() + "78_b_e_1.jpg")
+        << "the picture beside it";
+    EXPECT_EQ(assembly::QueryLocal("SELECT FileSize FROM VideoFile WHERE " + where), "2");
+    EXPECT_EQ(assembly::QueryLocal("SELECT FileName FROM VideoFile WHERE " + where), "78_b_e_1.mp4");
+    m_controller->WriteVideoLog(808, 1700000001, camera, video, "/elsewhere/thumb.jpg", 1699999990, 1700000000);
+    EXPECT_EQ(count("VideoFile", where), 1) << "updated, not added";
+    EXPECT_EQ(assembly::QueryLocal("SELECT PicturePath FROM VideoFile WHERE " + where), "/elsewhere/thumb.jpg");
+    QDir(folder).removeRecursively();
+}
+
+// The e-mail settings, zero channels and voice talks as the pages ask for them.
+TEST_F(ControllerTest, EmailSettingsZeroChannelsAndVoiceTalk)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }));
+    CEmailConfig* email = ::GetConfigManager()->GetEmailConfig();
+    ASSERT_TRUE(email->SetSMTPAddr(""));
+    EXPECT_TRUE(m_controller->CheckEmailConfigEmpty());
+    ASSERT_TRUE(email->SetSMTPAddr("smtp.example.test"));
+    ASSERT_TRUE(email->SetEmailTo(""));
+    EXPECT_TRUE(m_controller->CheckEmailConfigEmpty()) << "no one to send to";
+    ASSERT_TRUE(email->SetEmailTo("guard@example.test"));
+    EXPECT_FALSE(m_controller->CheckEmailConfigEmpty());
+    ASSERT_TRUE(email->SetSMTPAddr(""));
+    QSignalSpy settings(m_controller, &CPublicClientController::SignalShowEmailConfig);
+    m_controller->ShowEMailConfigWindow();
+    EXPECT_EQ(settings.count(), 1);
+
+    ICamera* zero = nullptr;
+    ICamera* first = nullptr;
+    ICamera* entrance = nullptr;
+    for (const CGroup::CameraRef& camera : GetGroupManager()->GetAllCameras()) {
+        ICamera* delegate = m_controller->GetICameraByID(camera->GetID());
+        if (camera->GetChannelNo() == VEX_START_ZERO_CHAN)
+            zero = delegate;
+        else if (camera->GetChannelNo() == 1 && camera->GetCameraInfo().deviceName == "Recorder-8CH")
+            first = delegate;
+        else if (camera->GetCameraInfo().deviceName == "IPCam-Entrance")
+            entrance = delegate;
+    }
+    ASSERT_NE(zero, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(entrance, nullptr);
+    EXPECT_TRUE(m_controller->IsZeroChannel(zero));
+    EXPECT_FALSE(m_controller->IsZeroChannel(first));
+    EXPECT_FALSE(m_controller->IsZeroChannel(nullptr));
+
+    // One talk at a time: a second camera's talk ends the first.
+    QSignalSpy state(m_controller, &CPublicClientController::SignalCameraVoiceTalkStateChanged);
+    ASSERT_TRUE(m_controller->StartVoiceTalk(first, nullptr));
+    EXPECT_TRUE(m_controller->IsCameraVoiceTalk(first->GetID()));
+    EXPECT_EQ(VexSim::OpenVoiceTalkCount(), 1);
+    EXPECT_TRUE(m_controller->StartVoiceTalk(first, nullptr)) << "already talking";
+    EXPECT_EQ(VexSim::OpenVoiceTalkCount(), 1);
+    ASSERT_TRUE(m_controller->StartVoiceTalk(entrance, nullptr));
+    EXPECT_FALSE(m_controller->IsCameraVoiceTalk(first->GetID()));
+    EXPECT_TRUE(m_controller->IsCameraVoiceTalk(entrance->GetID()));
+    EXPECT_EQ(VexSim::OpenVoiceTalkCount(), 1);
+    ASSERT_TRUE(assembly::WaitFor([&] { return state.count() == 3; }));
+    EXPECT_TRUE(m_controller->StopVoiceTalk(entrance));
+    EXPECT_EQ(VexSim::OpenVoiceTalkCount(), 0);
+
+    // A device that cannot talk: refused, and said so.
+    m_sink.notices.clear();
+    VexSim::FailNext("VEX_StartVoiceTalk", 1, VEX_NETWORK_FAIL_CONNECT);
+    EXPECT_FALSE(m_controller->StartVoiceTalk(first, nullptr));
+    ASSERT_EQ(m_sink.notices.size(), 1);
+    EXPECT_TRUE(m_sink.notices[0].startsWith(QString::fromStdString(first->GetName()) + " Start voice talk failed.\n"));
+    EXPECT_FALSE(m_controller->IsVoiceTalk());
+    EXPECT_FALSE(m_controller->StartVoiceTalk(nullptr, nullptr));
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -16,6 +19,8 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -31,6 +36,7 @@
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "UiDataController/Widgets/RemoteConfigDialog.h"
+#include "UiDataController/Widgets/SendEmailDlg.h"
 #include "logical/Delegate/ServerInterfaces.h"
 
 using namespace UiDataController;
@@ -110,6 +116,15 @@ public:
 
     CFakeDevice device{7};
 };
+
+// A picture of that size and colour saved as `name` in the folder; empty when it cannot be saved.
+QString SavedPicture(const QTemporaryDir& dir, const QString& name, QSize size, Qt::GlobalColor color)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(color);
+    const QString path = dir.filePath(name);
+    return picture.save(path) ? path : QString();
+}
 
 // The controller made as the application makes it, over the fake manager.
 class WidgetsTest : public ::testing::Test
@@ -200,6 +215,65 @@ TEST_F(WidgetsTest, MailsWaitInTheQueueWindow)
     const QAbstractItemModel* model = dialog.GetTable()->model();
     EXPECT_EQ(model->index(before, CEmailManager::SubjectColumn).data().toString(), "Motion Detection Alarm Start");
     EXPECT_EQ(model->index(before, CEmailManager::StateColumn).data().toString(), "Waiting");
+}
+
+// The send-mail dialog opens with what the caller filled in, shows the
+// attached picture, and queues the mail as edited when sent.
+TEST_F(WidgetsTest, SendMailDialogQueuesTheMailAsEdited)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = SavedPicture(dir, "17_20261213080000123.jpg", QSize(160, 90), Qt::darkGreen);
+    ASSERT_FALSE(path.isEmpty());
+    CSendEmailDlg dialog(nullptr, {path}, "Email Snapshot", "Camera Name: Gate\nCreate Time: 2026-12-13 08:00:00");
+    dialog.show();
+    EXPECT_EQ(dialog.GetSubjectEdit()->text(), "Email Snapshot");
+    EXPECT_EQ(dialog.GetBodyEdit()->toPlainText(), "Camera Name: Gate\nCreate Time: 2026-12-13 08:00:00");
+    ASSERT_EQ(dialog.GetAttachmentList()->count(), 1);
+    EXPECT_EQ(dialog.GetAttachmentList()->item(0)->text(), "17_20261213080000123.jpg");
+    EXPECT_FALSE(dialog.GetPreview().isNull());
+
+    QAbstractItemModel* queue = CEmailManager::Instance()->GetModel();
+    const int before = queue->rowCount();
+    QTest::keyClicks(dialog.GetSubjectEdit(), " (Gate)");
+    QSignalSpy queued(&dialog, &CSendEmailDlg::SignalEmailQueued);
+    QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    EXPECT_EQ(queued.count(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->rowCount() == before + 1; }));
+    EXPECT_EQ(queue->index(before, CEmailManager::SubjectColumn).data().toString(), "Email Snapshot (Gate)");
+    EXPECT_EQ(queue->index(before, CEmailManager::AttachmentColumn).data().toString(), path);
+
+    // Cancelled: nothing queued; a file that is no picture shows none.
+    CSendEmailDlg other(nullptr, {dir.filePath("notes.txt")}, "Subject", "Body");
+    other.show();
+    EXPECT_TRUE(other.GetPreview().isNull());
+    QTest::mouseClick(other.GetCancelBtn(), Qt::LeftButton);
+    EXPECT_EQ(queue->rowCount(), before + 1);
+}
+
+// A snapshot notice shows the picture above its path, and is no event; a
+// text notice after it shows no picture.
+TEST_F(WidgetsTest, SnapshotNoticeShowsThePicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = SavedPicture(dir, "17_snapshot.jpg", QSize(352, 288), Qt::blue);
+    ASSERT_FALSE(path.isEmpty());
+    CInformationMgr* info = CInformationMgr::Instance();
+    const int events = info->GetEvents().size();
+    info->ShowSnapshotAtScreenRightBottom(path);
+    CNoticeWidget* notice = info->GetNoticeWidget();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->GetText(), path);
+    EXPECT_FALSE(notice->GetPicture().isNull());
+    EXPECT_LE(notice->GetPicture().width(), notice->width());
+    EXPECT_EQ(info->GetEvents().size(), events);
+    info->ShowInformationAtScreenRightBottom("Recorder set time success.");
+    EXPECT_TRUE(notice->GetPicture().isNull());
+    info->ShowSnapshotAtScreenRightBottom(dir.filePath("missing.jpg"));
+    EXPECT_TRUE(notice->GetPicture().isNull()) << "an unreadable picture shows its path only";
 }
 
 TEST_F(WidgetsTest, ExpandTreeViewOpensRowsAddedLater)

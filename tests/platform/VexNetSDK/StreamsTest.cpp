@@ -18,6 +18,7 @@ extern "C" {
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -345,6 +346,40 @@ TEST_F(StreamsTest, CapturedPictureIsTheChannelsDrawingAtSubStreamSize)
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
     EXPECT_FALSE(VEX_CapturePicture(m_login, 1, other.constData()));
     EXPECT_EQ(VEX_NETWORK_FAIL_CONNECT, VEX_GetLastError());
+}
+
+// A zero channel streams the mosaic of the device's channels: its own time
+// and name, and each channel's picture in its tile.
+TEST_F(StreamsTest, ZeroChannelStreamsTheMosaicOfTheChannels)
+{
+    VexSim::Device recorder = Camera(4);
+    recorder.zeroChannels = 1;
+    ASSERT_TRUE(VexSim::AddDevice(recorder));
+    VEX_DEVICEINFO_V30 info{};
+    const int login = VEX_Login_V30(kAddr, kPort, "admin", "Sim.Pass1", &info);
+    ASSERT_GE(login, 0);
+    VEX_CHANNEL_MEDIA media{};
+    ASSERT_TRUE(VEX_GetChannelMedia(login, VEX_START_ZERO_CHAN, &media));
+    EXPECT_EQ(640, media.wMainWidth);
+    EXPECT_EQ(0, media.byHasPtz);
+    EXPECT_EQ(0, media.byHasAudio);
+    EXPECT_FALSE(VEX_GetChannelMedia(login, VEX_START_ZERO_CHAN + 1, &media));
+    EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError());
+
+    Watcher zero;
+    ASSERT_GE(zero.Start(login, VEX_START_ZERO_CHAN, VEX_STREAM_MAIN), 0);
+    ASSERT_TRUE(zero.WaitPictures(3));
+    const Watcher::Picture mosaic = zero.Latest();
+    EXPECT_EQ(640, mosaic.width);
+    EXPECT_EQ(360, mosaic.height);
+    EXPECT_EQ(19u, VexSim::ReadPictureTime(mosaic.luma.data(), mosaic.width, mosaic.width, mosaic.height).size());
+    // Four channels in two by two tiles: the lower right tile carries channel
+    // 4's own time line at its own scale.
+    std::vector<uint8_t> tile(320 * 180);
+    for (int y = 0; y < 180; ++y)
+        std::copy_n(mosaic.luma.begin() + (180 + y) * 640 + 320, 320, tile.begin() + y * 320);
+    EXPECT_EQ(19u, VexSim::ReadPictureTime(tile.data(), 320, 320, 180).size());
+    zero.Stop();
 }
 
 std::atomic<int> g_cuts{0};

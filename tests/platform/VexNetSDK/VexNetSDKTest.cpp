@@ -166,14 +166,6 @@ TEST_F(VexNetSDKTest, BlocksRoundTripPerChannel)
     std::memcpy(&size, out.data(), 4);
     EXPECT_EQ(7752u, size);
     EXPECT_TRUE(std::all_of(out.begin() + 4, out.end(), [](unsigned char b) { return b == 0; }));
-
-    // Read-only and write-only pairs whose numbers do not follow get+1.
-    std::vector<unsigned char> zoom(76, 7);
-    ASSERT_TRUE(VEX_SetDVRConfig(id, VEX_SET_ZEROCHAN_ZOOM, 1, zoom.data(), 76));
-    std::vector<unsigned char> zoomOut(76);
-    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_ZEROCHAN_ZOOM, 1, zoomOut.data(), 76, nullptr));
-    EXPECT_EQ(zoom, zoomOut);
-    EXPECT_EQ(zoom, VexSim::GetBlock(kAddr, kPort, 1106, 1));
 }
 
 TEST_F(VexNetSDKTest, DeviceDefaultsDescribeTheDevice)
@@ -733,6 +725,101 @@ TEST_F(VexNetSDKTest, BroadcastHandles)
     EXPECT_EQ(VEX_PARAMETER_ERROR, VEX_GetLastError());
     EXPECT_EQ(0, VexSim::OpenBroadcastCount());
     EXPECT_TRUE(VEX_ClientAudioStop());
+}
+
+// A voice talk per login, on a talk channel of the device; the device
+// dropping it (or going offline) raises VEX_EXCEPTION_AUDIOEXCHANGE with the
+// login and the talk's handle.
+TEST_F(VexNetSDKTest, VoiceTalksOnePerLoginDroppedByTheDevice)
+{
+    Received received;
+    ASSERT_TRUE(VEX_SetExceptionCallBack_V30(0, nullptr, OnException, &received));
+    const auto ignore = [](char*, unsigned int, uint8_t, void*) {};
+    const int a = Login();
+    const int b = Login();
+    EXPECT_EQ(-1, VEX_StartVoiceTalk(a, 1, nullptr, nullptr));
+    EXPECT_EQ(VEX_PARAMETER_ERROR, VEX_GetLastError());
+    for (unsigned int channel : {0u, 2u}) {
+        EXPECT_EQ(-1, VEX_StartVoiceTalk(a, channel, ignore, nullptr)) << channel;
+        EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError());
+    }
+    const int talk = VEX_StartVoiceTalk(a, 1, ignore, nullptr);
+    ASSERT_GE(talk, 0);
+    EXPECT_EQ(-1, VEX_StartVoiceTalk(a, 1, ignore, nullptr));
+    EXPECT_EQ(VEX_ORDER_ERROR, VEX_GetLastError()) << "one talk per login";
+    const int other = VEX_StartVoiceTalk(b, 1, ignore, nullptr);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(2, VexSim::OpenVoiceTalkCount());
+
+    EXPECT_EQ(2, VexSim::DropVoiceTalks(kAddr, kPort));
+    ASSERT_TRUE(VexSim::WaitIdle());
+    {
+        std::lock_guard<std::mutex> lock(received.mutex);
+        EXPECT_EQ((std::vector<unsigned long>{VEX_EXCEPTION_AUDIOEXCHANGE, VEX_EXCEPTION_AUDIOEXCHANGE}),
+                  received.exceptions);
+        EXPECT_EQ((std::vector<long>{a, b}), received.exceptionLogins);
+    }
+    EXPECT_EQ(2, VexSim::OpenVoiceTalkCount()) << "open until stopped";
+    EXPECT_TRUE(VEX_StopVoiceTalk(talk));
+    EXPECT_FALSE(VEX_StopVoiceTalk(talk));
+    EXPECT_EQ(VEX_PARAMETER_ERROR, VEX_GetLastError());
+
+    // Offline: the talk breaks before the exchange.
+    ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
+    ASSERT_TRUE(VexSim::WaitIdle());
+    {
+        std::lock_guard<std::mutex> lock(received.mutex);
+        ASSERT_EQ(5u, received.exceptions.size());
+        EXPECT_EQ(VEX_EXCEPTION_AUDIOEXCHANGE, received.exceptions[2]);
+        EXPECT_EQ(b, received.exceptionLogins[2]);
+        EXPECT_EQ(VEX_EXCEPTION_EXCHANGE, received.exceptions[3]);
+    }
+    EXPECT_EQ(-1, VEX_StartVoiceTalk(a, 1, ignore, nullptr));
+    EXPECT_EQ(VEX_NETWORK_FAIL_CONNECT, VEX_GetLastError());
+    EXPECT_TRUE(VEX_StopVoiceTalk(other));
+    EXPECT_EQ(0, VexSim::OpenVoiceTalkCount());
+}
+
+// A recorder with a zero channel reports it at login; its zoom record is a
+// block of the zero channel only, with the device's defaults.
+TEST_F(VexNetSDKTest, ZeroChannelIsReportedAndOwnsTheZoomRecord)
+{
+    VEX_DEVICEINFO_V30 info{};
+    ASSERT_GE(VEX_Login_V30(kAddr, kPort, "admin", kPass, &info), 0);
+    EXPECT_EQ(0, info.byZeroChanNum);
+    VexSim::Device withZero = Recorder();
+    withZero.zeroChannels = 1;
+    ASSERT_TRUE(VexSim::AddDevice(withZero));
+    const int id = VEX_Login_V30(kAddr, kPort, "admin", kPass, &info);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(1, info.byZeroChanNum);
+
+    unsigned char zoom[76] = {};
+    unsigned int returned = 0;
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN, zoom, sizeof zoom, &returned));
+    EXPECT_EQ(76u, returned);
+    uint32_t size = 0;
+    float x = 0;
+    std::memcpy(&size, zoom, 4);
+    std::memcpy(&x, zoom + 4, 4);
+    EXPECT_EQ(76u, size);
+    EXPECT_FLOAT_EQ(0.5f, x);
+    EXPECT_EQ(0, zoom[12]) << "not zoomed";
+    EXPECT_EQ(1, zoom[13]) << "a mode in which the state counts";
+    // A write-only number that does not follow its read number (1106, 1107):
+    // every byte written reads back.
+    std::vector<unsigned char> written(76, 7);
+    ASSERT_TRUE(VEX_SetDVRConfig(id, VEX_SET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN, written.data(), 76));
+    std::vector<unsigned char> read(76);
+    ASSERT_TRUE(VEX_GetDVRConfig(id, VEX_GET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN, read.data(), 76, nullptr));
+    EXPECT_EQ(written, read);
+    EXPECT_EQ(written, VexSim::GetBlock(kAddr, kPort, VEX_GET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN));
+    for (int channel : {1, VEX_START_ZERO_CHAN + 1}) {
+        EXPECT_FALSE(VEX_GetDVRConfig(id, VEX_GET_ZEROCHAN_ZOOM, channel, zoom, sizeof zoom, &returned)) << channel;
+        EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError());
+        EXPECT_FALSE(VEX_SetDVRConfig(id, VEX_SET_ZEROCHAN_ZOOM, channel, zoom, sizeof zoom)) << channel;
+        EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError());
+    }
 }
 
 TEST_F(VexNetSDKTest, AlarmOutputsSwitchAndReport)

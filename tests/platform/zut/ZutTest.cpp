@@ -179,6 +179,16 @@ TEST_F(ZutFiles, CopyRenameDelete)
     EXPECT_EQ("short", ReadFile(dir + "renamed.bin"));
     EXPECT_EQ(-1, ZUT_RenameFile(b.c_str(), c.c_str()));
 
+    // The no-replace rename keeps a taken name's file and its own.
+    { std::ofstream(b) << "other"; }
+    EXPECT_EQ(-1, ZUT_RenameFileNoReplace(b.c_str(), (dir + "renamed.bin").c_str()));
+    EXPECT_EQ(EEXIST, ZUT_GetLastError());
+    EXPECT_EQ("short", ReadFile(dir + "renamed.bin"));
+    EXPECT_EQ("other", ReadFile(b));
+    EXPECT_EQ(0, ZUT_RenameFileNoReplace(b.c_str(), (dir + "free.bin").c_str()));
+    EXPECT_EQ(-1, access(b.c_str(), F_OK));
+    EXPECT_EQ("other", ReadFile(dir + "free.bin"));
+
     EXPECT_EQ(0, ZUT_DeleteFile(c.c_str()));
     EXPECT_EQ(-1, ZUT_DeleteFile(c.c_str()));
     EXPECT_NE(0, ZUT_GetLastError());

@@ -255,7 +255,7 @@ std::map<int, std::vector<int>> Held()
 // row and camera records without the device password.
 TEST_F(DeviceModelsTest, GroupTreesShowTheGroupsWithTheirElements)
 {
-    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 10; }));
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }));
     CGroupMgrModel whole;
     ASSERT_EQ(whole.rowCount(), 3);
     int cameras = 0;
@@ -276,7 +276,7 @@ TEST_F(DeviceModelsTest, GroupTreesShowTheGroupsWithTheirElements)
             EXPECT_TRUE(whole.GetCameraByIndex(whole.index(c, 0, channels)));
         cameras += whole.rowCount(channels);
     }
-    EXPECT_EQ(cameras, 10);
+    EXPECT_EQ(cameras, 11);
 
     CEncodeGroupMgrModel encode;
     EXPECT_EQ(Shown(encode, CameraIDRole), Held());
@@ -307,7 +307,7 @@ TEST_F(DeviceModelsTest, GroupTreesShowTheGroupsWithTheirElements)
 // follow every camera row, also those arriving and leaving with their group.
 TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
 {
-    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 10; }));
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }));
     CGroupMgr groupMgr(m_controller);
     auto* shared = qobject_cast<CEncodeGroupMgrModel*>(m_controller->GetEncodeGroupMgrModel());
     ASSERT_NE(shared, nullptr); // made by the group manager

@@ -98,7 +98,7 @@ TEST_F(ChannelCaptureListTest, LatePicturesAreFilledInAndTheTimerStops)
     ASSERT_TRUE(recorder.isValid());
     EXPECT_TRUE(m_list->IsAwaited(recorder));
     EXPECT_TRUE(m_list->GetLoadTimer()->isActive());
-    EXPECT_EQ(Labels(recorder).size(), 8);
+    EXPECT_EQ(Labels(recorder).size(), 9) << "eight channels and the zero channel";
     ASSERT_TRUE(assembly::WaitFor([&] { return AllPicturesIn(recorder); }, 20000));
     ASSERT_TRUE(assembly::WaitFor([&] { return !m_list->GetLoadTimer()->isActive(); }, 5000))
         << "nothing awaited any more";
@@ -152,7 +152,7 @@ TEST_F(ChannelCaptureListTest, SelectedPicturesNameTheirChannelRows)
 {
     const QModelIndex recorder = Device("Recorder-8CH");
     QList<CPicLabel*> labels = Labels(recorder);
-    ASSERT_EQ(labels.size(), 8);
+    ASSERT_EQ(labels.size(), 9);
     QTest::mouseClick(labels[0], Qt::LeftButton);
     QTest::mouseClick(labels[2], Qt::LeftButton, Qt::ControlModifier);
     QList<QModelIndex> channels;

@@ -1,0 +1,141 @@
+// Live view: the play window's menu with its playback time sub-menu over a
+// demo camera's live picture, and the snapshot's notice, mail and print
+// dialogs with a picture the live view controller took.
+#include "ScreenRegistry.h"
+#include "ScreenSessions.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+
+#include <memory>
+
+#include "Base/FileUtil.h"
+#include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaGUIToolkit/PrintCaptureDialog.h"
+#include "OrkaPlayWindow/LiveViewMenuMgr.h"
+#include "OrkaPlayWindow/LiveViewPlugin.h"
+#include "OrkaPlayWindow/controller/LiveView/LiveViewController.h"
+#include "PreviewLogical/PreviewSim.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "UiDataController/Widgets/SendEmailDlg.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/SystemConfig.h"
+#include "logical/Entity/GroupManager.h"
+
+using OrkaScreens::CControllerSession;
+
+namespace {
+
+class CDemoCameras : public CLiveViewControllerPlugin
+{
+public:
+    orka6300::ICamera* GetCamera(int cameraID) override
+    {
+        CPublicClientController* controller = CPublicClientController::Instance();
+        return controller == nullptr ? nullptr : controller->GetICameraByID(cameraID);
+    }
+};
+
+int DemoCamera(int channelNo)
+{
+    orka6300::CGroupManager::GroupRef group = orka6300::GetGroupManager()->FindGroupByName("Recorder-8CH");
+    std::vector<orka6300::CGroup::CameraRef> cameras;
+    if (group && group->GetCameraList(cameras))
+        for (const auto& camera : cameras)
+            if (camera->GetChannelNo() == channelNo)
+                return camera->GetID();
+    return -1;
+}
+
+// A play window showing a demo camera live through the live view controller.
+struct CLiveWindow
+{
+    CLiveWindow()
+    {
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        window.setGeometry(120, 120, 528, 324);
+        window.show();
+        menu = new CLiveViewMenuMgr(&window);
+        menu->BuildMenu({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+        controller = std::make_unique<CLiveViewController>(&window, &window, menu, &cameras);
+        controller->StartPreview(DemoCamera(1), 1);
+        for (int i = 0; i < 100 && PreviewSim::FramesPainted(*controller->GetPreviewEngine()) < 5; ++i)
+            OrkaGUIToolkit::qWait(50);
+        OrkaGUIToolkit::qWait(200);
+    }
+    ~CLiveWindow() { controller.reset(); }
+
+    CDemoCameras cameras;
+    QWidget window;
+    CLiveViewMenuMgr* menu = nullptr;
+    std::unique_ptr<CLiveViewController> controller;
+};
+
+// A snapshot of the demo camera as the live view controller takes it.
+QString DemoSnapshot()
+{
+    CControllerSession session(nullptr);
+    // Into the program folder copy, not the user's pictures.
+    ::GetConfigManager()->GetSystemConfig()->SetPictureSavedPath(Base::FileUtil::GetCurExeDirUtf8() + "capture/");
+    CLiveWindow live;
+    live.controller->Snapshot();
+    UiDataController::CInformationMgr::Instance()->GetNoticeWidget()->hide();
+    return QString::fromStdString(live.controller->GetPreviewEngine()->GetLastSnapshotPath());
+}
+
+const char kTime[] = "yyyy-MM-dd hh:mm:ss";
+
+} // namespace
+
+// The menu is a pop-up of its own: the screen is photographed with the
+// window, the menu and the time sub-menu open.
+ORKA_SCREEN("live-view-menu")
+{
+    auto* shot = new QLabel;
+    CControllerSession session(nullptr);
+    CLiveWindow live;
+    QMenu* menu = live.menu->GetMenu();
+    menu->popup(live.window.mapToGlobal(QPoint(150, 24)));
+    OrkaGUIToolkit::qWait(300);
+    menu->setActiveAction(live.menu->GetAction(CLiveViewMenuMgr::LIVEVIEW_ACTION_PLAYBACK));
+    OrkaGUIToolkit::qWait(500);
+    QRect area = live.window.frameGeometry().united(menu->frameGeometry());
+    if (QMenu* relay = live.menu->GetPlaybackRelayMenu(); relay != nullptr && relay->isVisible())
+        area = area.united(relay->frameGeometry());
+    area.adjust(-8, -8, 8, 8);
+    shot->setPixmap(QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()));
+    menu->hide();
+    return shot;
+}
+
+ORKA_SCREEN("snapshot-notice")
+{
+    const QString path = DemoSnapshot();
+    auto* notice = new UiDataController::CNoticeWidget;
+    notice->ShowPicture(QStringLiteral("Snapshot"), path, QPixmap(path), nullptr);
+    notice->hide();
+    return notice;
+}
+
+ORKA_SCREEN("send-email-dialog")
+{
+    const QString path = DemoSnapshot();
+    const QString body = QStringLiteral("Camera Name: Camera 01\nCreate Time: ") +
+                         QDateTime::currentDateTime().toString(kTime);
+    return new UiDataController::CSendEmailDlg(nullptr, {path}, QStringLiteral("Email Snapshot"), body);
+}
+
+ORKA_SCREEN("print-capture-dialog")
+{
+    const QString path = DemoSnapshot();
+    auto* dialog = new OrkaGUIToolkit::CPrintCaptureDialog;
+    dialog->SetName(QStringLiteral("Camera 01"));
+    dialog->SetTime(QDateTime::currentDateTime().toString(kTime));
+    dialog->SetPixmapPath(path);
+    dialog->LoadPrint();
+    return dialog;
+}
