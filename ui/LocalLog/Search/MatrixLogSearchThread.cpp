@@ -1,0 +1,68 @@
+#include "ui/LocalLog/Search/MatrixLogSearchThread.h"
+
+#include "ui/LocalLog/Search/DeviceLogSearch.h"
+
+namespace {
+
+const char* const kChannelContext = "CMatrixLogSearchThread";
+const char* const kChannelText = QT_TRANSLATE_NOOP("CMatrixLogSearchThread", "Channel");
+
+// Matrix log finds by time, of every type, for the selector's part of the matrix.
+class CMatrixLogFinder : public CSdkLogFinder<MatrixLogRecord>
+{
+public:
+    CMatrixLogFinder(int loginID, const MatrixLogSelector& selector)
+        : CSdkLogFinder<MatrixLogRecord>(VEX_FindNextLog_MATRIX), m_loginID(loginID), m_selector(selector)
+    {
+    }
+    int Open(const SdkTime& start, const SdkTime& end) override
+    {
+        return VEX_FindDVRLog_Matrix(m_loginID, 2, 0, 0, &m_selector, &start, &end);
+    }
+
+private:
+    int m_loginID;
+    const MatrixLogSelector& m_selector;
+};
+
+} // namespace
+
+CMatrixLogSearchThread::CMatrixLogSearchThread(QObject* parent) : QThread(parent)
+{
+    Q_UNUSED(kChannelText);
+    RegisterLogSearchMetaTypes();
+}
+
+CMatrixLogSearchThread::~CMatrixLogSearchThread()
+{
+    StopSearch();
+    wait();
+}
+
+void CMatrixLogSearchThread::SetSearchCondition(int loginID, const MatrixLogSelector* selector, const SdkTime* start,
+                                                const SdkTime* end)
+{
+    m_loginID = loginID;
+    m_selector = selector ? *selector : MatrixLogSelector{};
+    m_start = start ? *start : SdkTime{};
+    m_end = end ? *end : SdkTime{};
+}
+
+bool CMatrixLogSearchThread::StartSearch() { return m_handOver.StartThread(*this); }
+
+void CMatrixLogSearchThread::StopSearch() { m_handOver.Stop(); }
+
+void CMatrixLogSearchThread::WakeUp() { m_handOver.WakeUp(); }
+
+void CMatrixLogSearchThread::run()
+{
+    const DeviceLogSearchSteps steps = ThreadSearchSteps(
+        m_handOver, kChannelContext, false,
+        [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
+            emit SignalSetLogInfoToView(rows, handed, total);
+        });
+    CMatrixLogFinder finder(m_loginID, m_selector);
+    const int gathered = RunDeviceLogPass(finder, m_start, m_end, 0, steps);
+    FinishDeviceLogSearch(gathered, m_handOver, [this](ErrorMsg::Type error) { emit SignalSetErrorInfoToView(error); });
+    emit SignalOver();
+}

@@ -1,0 +1,68 @@
+#include "ui/LocalLog/Search/RemoteLogSearchThread.h"
+
+#include "ui/LocalLog/Search/DeviceLogSearch.h"
+
+namespace {
+
+const char* const kChannelContext = "CRemoteLogSearchThread";
+const char* const kChannelText = QT_TRANSLATE_NOOP("CRemoteLogSearchThread", "Channel");
+
+// Device log finds by time, of every type; `smart` is the finds' last flag.
+class CDeviceLogFinder : public CSdkLogFinder<DeviceLogRecord>
+{
+public:
+    CDeviceLogFinder(int loginID, bool smart)
+        : CSdkLogFinder<DeviceLogRecord>(VEX_FindNextLog_V30), m_loginID(loginID), m_smart(smart)
+    {
+    }
+    int Open(const SdkTime& start, const SdkTime& end) override
+    {
+        return VEX_FindDVRLog_V30(m_loginID, 2, 0, 0, &start, &end, m_smart);
+    }
+
+private:
+    int m_loginID;
+    bool m_smart;
+};
+
+} // namespace
+
+CRemoteLogSearchThread::CRemoteLogSearchThread()
+{
+    Q_UNUSED(kChannelText);
+    RegisterLogSearchMetaTypes();
+}
+
+CRemoteLogSearchThread::~CRemoteLogSearchThread()
+{
+    StopSearch();
+    wait();
+}
+
+void CRemoteLogSearchThread::SetSearchCondition(int loginID, const SdkTime* start, const SdkTime* end)
+{
+    m_loginID = loginID;
+    m_start = start ? *start : SdkTime{};
+    m_end = end ? *end : SdkTime{};
+}
+
+bool CRemoteLogSearchThread::StartSearch() { return m_handOver.StartThread(*this); }
+
+void CRemoteLogSearchThread::StopSearch() { m_handOver.Stop(); }
+
+void CRemoteLogSearchThread::WakeUp() { m_handOver.WakeUp(); }
+
+void CRemoteLogSearchThread::run()
+{
+    const DeviceLogSearchSteps steps = ThreadSearchSteps(
+        m_handOver, kChannelContext, true,
+        [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
+            emit SignalSetLogInfoToView(rows, handed, total);
+        });
+    CDeviceLogFinder firstPass(m_loginID, false);
+    int gathered = RunDeviceLogPass(firstPass, m_start, m_end, 0, steps);
+    CDeviceLogFinder secondPass(m_loginID, true);
+    gathered = RunDeviceLogPass(secondPass, m_start, m_end, gathered, steps);
+    FinishDeviceLogSearch(gathered, m_handOver, [this](ErrorMsg::Type error) { emit SignalSetErrorInfoToView(error); });
+    emit SignalOver();
+}
