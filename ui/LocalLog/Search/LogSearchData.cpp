@@ -34,10 +34,11 @@ struct ClientSearch
     const std::function<bool()>& stopRequested;
 
     // Appends pages of one kind to `rows`, each after the last row of the
-    // one before, until a page comes empty or the rows held are `full`;
-    // false when a stop was asked before a page.
+    // one before, until a page comes empty or the rows held are `full`
+    // (that page is left out); false when a stop was asked before a page.
     template <class Record, class Full>
-    bool FetchPages(std::vector<Record>& rows, StoreSearch<Record> search, int& total, Full full) const
+    bool FetchPages(std::vector<Record>& rows, StoreSearch<Record> search, int& total, Full full,
+                    bool& leftOut) const
     {
         std::vector<Record> page;
         for (bool first = true;; first = false) {
@@ -50,8 +51,12 @@ struct ClientSearch
                 page.clear();
                 (store.*search.next)(page, start, end, userIDs, kClientLogPageSize, after);
             }
-            if (page.empty() || full(total))
+            if (page.empty())
                 return true;
+            if (full(total)) {
+                leftOut = true;
+                return true;
+            }
             rows.insert(rows.end(), page.begin(), page.end());
             total += int(page.size());
         }
@@ -143,14 +148,14 @@ ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start,
     found.stopped =
         !search.FetchPages(found.alarms,
                            StoreSearch<CAlarmLogRecord>{&CLocalLog::QueryAlarmLogs, &CLocalLog::QueryAlarmLogs},
-                           total, alarmsFull) ||
+                           total, alarmsFull, found.leftOut) ||
         !search.FetchPages(
             found.operations,
             StoreSearch<COperationLogRecord>{&CLocalLog::QueryOperationLogs, &CLocalLog::QueryOperationLogs}, total,
-            othersFull) ||
+            othersFull, found.leftOut) ||
         !search.FetchPages(found.systems,
                            StoreSearch<CSystemLogRecord>{&CLocalLog::QuerySystemLogs, &CLocalLog::QuerySystemLogs},
-                           total, othersFull);
+                           total, othersFull, found.leftOut);
     return found;
 }
 

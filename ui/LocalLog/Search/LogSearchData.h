@@ -142,7 +142,8 @@ struct ClientLogRecords
     std::vector<CAlarmLogRecord> alarms;
     std::vector<COperationLogRecord> operations;
     std::vector<CSystemLogRecord> systems;
-    bool stopped = false; // a stop was asked between two pages: the lists are incomplete
+    bool stopped = false;   // a stop was asked between two pages: the lists are incomplete
+    bool leftOut = false;   // rows of a kind were left out because the limit was reached
 };
 
 // Rows a page of the store holds.
@@ -151,8 +152,8 @@ constexpr int kClientLogPageSize = 2000;
 // Reads the users' rows of the range, kind after kind, page by page, each
 // page continued after the last row of the one before, so every row comes
 // once. Alarm rows are read until more than kMaxLogSearchRecords are held,
-// the others only while fewer than that are. `stopRequested` is asked
-// before every page.
+// the others only while fewer than that are (a page read then is left out).
+// `stopRequested` is asked before every page.
 ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start, std::int64_t end,
                                  const std::vector<int>& userIDs, const std::function<bool()>& stopRequested);
 

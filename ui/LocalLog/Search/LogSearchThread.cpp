@@ -41,7 +41,7 @@ void CLogSearchThread::run()
     if (!m_handOver.IsStopped()) {
         if (found == 0)
             emit SignalSetErrorMsgToView(ErrorMsg::NoResult);
-        else if (found > total)
+        else if (found > total || records.leftOut)
             emit SignalSetErrorMsgToView(ErrorMsg::TooManyResults);
     }
     HandOverInBatches(

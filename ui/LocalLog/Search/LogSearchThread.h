@@ -13,7 +13,9 @@
 //   batch, the last one too: at most one batch is in flight.
 // - SignalSetErrorMsgToView: NoResult when nothing was found (no batch
 //   follows); TooManyResults before the first batch when more than 90000
-//   rows were found (the first 90000 in time order follow).
+//   rows were found (the first 90000 in time order of those read follow:
+//   alarm rows are read first, and once 90000 rows are held the other kinds
+//   are left out).
 // - SignalOver: always the last signal of a run, also after a stop.
 // - StopSearch ends the wait at once, or the reading within one page of the
 //   store; no batch follows it. The destructor stops and waits for the run.
