@@ -383,23 +383,25 @@ TEST_P(DeviceLogSearchTest, RowsShowTheRecordFields)
 TEST_P(DeviceLogSearchTest, RepeatedDaylightSavingHourReturnsEachRecordOnce)
 {
     // A device one hour east of UTC with summer time writes its clock's
-    // fields; 02:00 to 02:59 of 29 October 2023 come twice.
+    // fields: 02:00 to 02:59 of 29 October 2023 come twice. One record a find,
+    // so every record's second is searched again and then the next one.
     const CTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
-    Configure([](VexSim::Device& d) { d.logsPerFind = 3; });
-    int records = 0;
-    for (int minute = 60; minute <= 240; minute += 10) {
-        const SdkTime t = Time(2023, 10, 29, minute / 60, minute % 60, 0);
-        Add(Entry(t, "first " + std::to_string(minute)));
-        ++records;
+    Configure([](VexSim::Device& d) { d.logsPerFind = 1; });
+    std::vector<std::string> records;
+    for (int minute = 60; minute <= 240; minute += 5) {
+        records.push_back("first " + std::to_string(minute));
+        Add(Entry(Time(2023, 10, 29, minute / 60, minute % 60, 0), records.back()));
         if (minute / 60 == 2) {
-            Add(Entry(t, "again " + std::to_string(minute)));
-            ++records;
+            records.push_back("again " + std::to_string(minute));
+            Add(Entry(Time(2023, 10, 29, 2, minute % 60, 30), records.back()));
         }
     }
+    records.push_back("last second of the hour");
+    Add(Entry(Time(2023, 10, 29, 2, 59, 59), records.back()));
     CSearchReceiver& receiver = Run(Time(2023, 10, 29, 0, 0, 0), Time(2023, 10, 29, 23, 59, 59));
     const std::vector<QString> got = Descriptions();
-    EXPECT_EQ(got.size(), std::size_t(records));
-    EXPECT_EQ(std::set<QString>(got.begin(), got.end()).size(), std::size_t(records));
+    EXPECT_EQ(got.size(), records.size());
+    EXPECT_EQ(std::set<QString>(got.begin(), got.end()).size(), records.size());
     EXPECT_TRUE(receiver.errors.empty());
 }
 
