@@ -59,6 +59,9 @@ void HandOverInBatches(int total, BuildRow buildRow, CBatchHandOver& handOver, E
         for (int i = handed; i < batchEnd; ++i)
             rows.append(buildRow(i));
         handed = batchEnd;
-        handOver.HandOver([&] { emitBatch(rows, handed, total); });
+        handOver.HandOver([&] {
+            HandOverLogRows(rows);
+            emitBatch(rows, handed, total);
+        });
     }
 }

@@ -8,7 +8,6 @@
 // daylight-saving hour neither reorders nor refetches records.
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>

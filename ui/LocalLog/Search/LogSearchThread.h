@@ -9,8 +9,9 @@
 // - SignalSetInfoToView(rows, handed, total): one batch of at most 5000 rows;
 //   `handed` counts the rows handed over so far, this batch included, of
 //   `total` (at most 90000). The rows belong to the receiver from the
-//   emission on. The worker waits until WakeUp (or StopSearch) after every
-//   batch, the last one too: at most one batch is in flight.
+//   emission on; it calls TakeLogRows(rows) before it reads them. The
+//   worker waits until WakeUp (or StopSearch) after every batch, the last
+//   one too: at most one batch is in flight.
 // - SignalSetErrorMsgToView: NoResult when nothing was found (no batch
 //   follows); TooManyResults before the first batch when more than 90000
 //   rows were found (the first 90000 in time order of those read follow:

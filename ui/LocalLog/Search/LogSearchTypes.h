@@ -57,4 +57,11 @@ using LogRowList = QList<OrkaGUIToolkit::CTreeViewItem*>;
 // call it when they are made, so queued connections to them just work.
 void RegisterLogSearchMetaTypes();
 
+// Rows go from a search thread to the GUI thread through Qt's event queue,
+// whose lock the thread sanitizer cannot see in an uninstrumented Qt. The
+// threads mark each batch handed over as they emit it; a receiver marks it
+// taken before it reads the rows (nothing happens in other builds).
+void HandOverLogRows(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
+void TakeLogRows(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
+
 Q_DECLARE_METATYPE(ErrorMsg::Type)

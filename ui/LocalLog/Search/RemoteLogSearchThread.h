@@ -12,8 +12,9 @@
 //   rows of the current cycle (the records of up to two consecutive finds);
 //   `handed` counts the cycle's rows handed over so far, this batch
 //   included, of the cycle's `total`. The rows belong to the receiver from
-//   the emission on. The worker waits until WakeUp (or StopSearch) after
-//   every batch: at most one batch is in flight.
+//   the emission on; it calls TakeLogRows(rows) before it reads them. The
+//   worker waits until WakeUp (or StopSearch) after every batch: at most
+//   one batch is in flight.
 // - SignalSetErrorInfoToView: after the last batch, NoResult when the run
 //   gathered no record, TooManyResults when it gathered more than 90000
 //   (the last cycle is handed over whole, so more than 90000 rows may come).

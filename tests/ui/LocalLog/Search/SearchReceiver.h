@@ -37,6 +37,7 @@ public:
     {
         wake = [&thread] { thread.WakeUp(); };
         connect(&thread, batchSignal, this, [this](QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total) {
+            TakeLogRows(rows);
             batches.push_back(Batch{rows.size(), handed, total});
             events.push_back("batch");
             for (OrkaGUIToolkit::CTreeViewItem* row : rows) {
