@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/ScopedTz.h"
 #include "Base/DiskDriveUtil.h"
 #include "Base/Encrypt.h"
 #include "Base/FileUtil.h"
@@ -136,34 +137,7 @@ TEST(StringUtil, BoundedFormCutsFirstThenDoubles)
 
 // ---- time texts -----------------------------------------------------------------
 
-namespace {
-// Sets TZ for one test and restores it.
-class CScopedTz
-{
-public:
-    explicit CScopedTz(const char* tz)
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~CScopedTz()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
-} // namespace
+using test_support::CScopedTz;
 
 TEST(TimeUtil, TextsInLocalTime)
 {

@@ -19,12 +19,3 @@ void CBatchHandOver::WakeUp()
     ++m_wakes;
     m_wake.notify_one();
 }
-
-bool CBatchHandOver::StartThread(QThread& thread)
-{
-    if (thread.isRunning())
-        return false;
-    Start();
-    thread.start(QThread::InheritPriority);
-    return true;
-}

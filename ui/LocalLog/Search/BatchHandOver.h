@@ -10,8 +10,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <QThread>
-
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
 class CBatchHandOver
@@ -24,8 +22,6 @@ public:
     // The page has taken the batch: the worker goes on.
     void WakeUp();
     bool IsStopped() const { return m_stopped.load(); }
-    // Starts a new run of the thread, at its creator's priority; false while it runs.
-    bool StartThread(QThread& thread);
 
     // On the worker: calls emitBatch holding the mutex, then, unless a stop
     // was asked meanwhile, waits for WakeUp or Stop.

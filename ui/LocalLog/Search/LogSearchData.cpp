@@ -80,35 +80,21 @@ QString LogTypeText(int kind, int type)
 } // namespace
 
 CAlarmLogSearchData::CAlarmLogSearchData(const CAlarmLogRecord* record, int index)
-    : CLogSearchData(index), m_occurTime(record->OccurTime), m_record(record)
+    : CRecordLogSearchData(record, index)
 {
-    m_userName = record->UserName;
-    m_serverName = record->DeviceName;
-    m_objectName = record->ElementName;
-    m_groupName = record->GroupName;
-    m_objectID = record->ElementID;
+    TakeElement();
 }
 
 COperatorLogSearchData::COperatorLogSearchData(const COperationLogRecord* record, int index)
-    : CLogSearchData(index), m_occurTime(record->OccurTime), m_record(record)
+    : CRecordLogSearchData(record, index)
 {
-    m_userName = record->UserName;
-    m_serverName = record->DeviceName;
-    m_objectName = record->ElementName;
-    m_groupName = record->GroupName;
-    m_objectID = record->ElementID;
+    TakeElement();
     m_clipFileID = record->VideoFileID;
     m_captureID = record->PictureFileID;
     if (record->PictureFileID != -1)
         m_operationIcon = kSnapShotIcon;
     else if (record->VideoFileID != -1)
         m_operationIcon = kVideoIcon;
-}
-
-CSystemLogSearchData::CSystemLogSearchData(const CSystemLogRecord* record, int index)
-    : CLogSearchData(index), m_occurTime(record->OccurTime), m_record(record)
-{
-    m_userName = record->UserName;
 }
 
 LogSearchDataList MergeLogSearchData(const std::vector<CAlarmLogRecord>& alarms,

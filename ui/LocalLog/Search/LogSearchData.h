@@ -65,64 +65,67 @@ protected:
     int m_captureID = -1;
 };
 
-class CAlarmLogSearchData : public CLogSearchData
+// The getters that every kind reads from its record alike.
+template <class Record>
+class CRecordLogSearchData : public CLogSearchData
+{
+public:
+    int GetLogType() const override { return m_record->LogType; }
+    int GetRecordID() const override { return m_recordID; }
+    int GetIndex() const override { return m_index; }
+    std::int64_t GetOccurTime() const override { return m_occurTime; }
+    int GetUserID() const override { return m_record->UserID; }
+
+protected:
+    CRecordLogSearchData(const Record* record, int index)
+        : CLogSearchData(index), m_occurTime(record->OccurTime), m_record(record)
+    {
+        m_userName = record->UserName;
+    }
+    // The server and object of alarm and operation rows.
+    void TakeElement()
+    {
+        m_serverName = m_record->DeviceName;
+        m_objectName = m_record->ElementName;
+        m_groupName = m_record->GroupName;
+        m_objectID = m_record->ElementID;
+    }
+
+    std::int64_t m_occurTime;
+    const Record* m_record;
+};
+
+class CAlarmLogSearchData : public CRecordLogSearchData<CAlarmLogRecord>
 {
 public:
     CAlarmLogSearchData(const CAlarmLogRecord* record, int index);
 
-    int GetLogType() const override { return m_record->LogType; }
-    int GetRecordID() const override { return m_recordID; }
-    int GetIndex() const override { return m_index; }
-    std::int64_t GetOccurTime() const override { return m_occurTime; }
-    int GetUserID() const override { return m_record->UserID; }
     std::string GetComment() const override { return m_record->Comment; }
     int GetLogKind() const override { return 0; }
     int GetServerType() const override { return m_record->DeviceCategory; }
     int GetObjectType() const override { return m_record->ElementType; }
-
-private:
-    std::int64_t m_occurTime;
-    const CAlarmLogRecord* m_record;
 };
 
-class COperatorLogSearchData : public CLogSearchData
+class COperatorLogSearchData : public CRecordLogSearchData<COperationLogRecord>
 {
 public:
     COperatorLogSearchData(const COperationLogRecord* record, int index);
 
-    int GetLogType() const override { return m_record->LogType; }
-    int GetRecordID() const override { return m_recordID; }
-    int GetIndex() const override { return m_index; }
-    std::int64_t GetOccurTime() const override { return m_occurTime; }
-    int GetUserID() const override { return m_record->UserID; }
     std::string GetComment() const override { return std::string(); }
     int GetLogKind() const override { return 1; }
     int GetServerType() const override { return m_record->DeviceCategory; }
     int GetObjectType() const override { return m_record->ElementType; }
-
-private:
-    std::int64_t m_occurTime;
-    const COperationLogRecord* m_record;
 };
 
-class CSystemLogSearchData : public CLogSearchData
+class CSystemLogSearchData : public CRecordLogSearchData<CSystemLogRecord>
 {
 public:
-    CSystemLogSearchData(const CSystemLogRecord* record, int index);
+    CSystemLogSearchData(const CSystemLogRecord* record, int index) : CRecordLogSearchData(record, index) {}
 
-    int GetLogType() const override { return m_record->LogType; }
-    int GetRecordID() const override { return m_recordID; }
-    int GetIndex() const override { return m_index; }
-    std::int64_t GetOccurTime() const override { return m_occurTime; }
-    int GetUserID() const override { return m_record->UserID; }
     std::string GetComment() const override { return std::string(); }
     int GetLogKind() const override { return 2; }
     int GetServerType() const override { return -1; }
     int GetObjectType() const override { return -1; }
-
-private:
-    std::int64_t m_occurTime;
-    const CSystemLogRecord* m_record;
 };
 
 using LogSearchDataList = std::vector<std::unique_ptr<CLogSearchData>>;

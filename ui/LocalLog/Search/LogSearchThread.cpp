@@ -5,13 +5,9 @@
 #include "logical/Local/LocalData.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
 
-CLogSearchThread::CLogSearchThread() { RegisterLogSearchMetaTypes(); }
+CLogSearchThread::CLogSearchThread() = default;
 
-CLogSearchThread::~CLogSearchThread()
-{
-    StopSearch();
-    wait();
-}
+CLogSearchThread::~CLogSearchThread() { StopAndWait(); }
 
 void CLogSearchThread::SetSearchCondition(std::int64_t start, std::int64_t end, const std::vector<int>& userIDs)
 {
@@ -19,12 +15,6 @@ void CLogSearchThread::SetSearchCondition(std::int64_t start, std::int64_t end, 
     m_end = end;
     m_userIDs = userIDs;
 }
-
-bool CLogSearchThread::StartSearch() { return m_handOver.StartThread(*this); }
-
-void CLogSearchThread::StopSearch() { m_handOver.Stop(); }
-
-void CLogSearchThread::WakeUp() { m_handOver.WakeUp(); }
 
 void CLogSearchThread::run()
 {

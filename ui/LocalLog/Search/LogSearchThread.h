@@ -24,12 +24,10 @@
 #include <cstdint>
 #include <vector>
 
-#include <QThread>
-
-#include "ui/LocalLog/Search/BatchHandOver.h"
+#include "ui/LocalLog/Search/LogSearchThreadBase.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
-class CLogSearchThread : public QThread
+class CLogSearchThread : public CLogSearchThreadBase
 {
     Q_OBJECT
 
@@ -40,11 +38,6 @@ public:
     // Times in seconds since the epoch, both ends included. An empty user
     // list finds nothing.
     void SetSearchCondition(std::int64_t start, std::int64_t end, const std::vector<int>& userIDs);
-    // False while a search runs.
-    bool StartSearch();
-    void StopSearch();
-    // The page has taken the latest batch.
-    void WakeUp();
 
 signals:
     void SignalSetInfoToView(QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total);
@@ -58,5 +51,4 @@ private:
     std::int64_t m_start = 0;
     std::int64_t m_end = 0;
     std::vector<int> m_userIDs;
-    CBatchHandOver m_handOver;
 };

@@ -27,17 +27,12 @@ private:
 
 } // namespace
 
-CMatrixLogSearchThread::CMatrixLogSearchThread(QObject* parent) : QThread(parent)
+CMatrixLogSearchThread::CMatrixLogSearchThread(QObject* parent) : CLogSearchThreadBase(parent)
 {
     Q_UNUSED(kChannelText);
-    RegisterLogSearchMetaTypes();
 }
 
-CMatrixLogSearchThread::~CMatrixLogSearchThread()
-{
-    StopSearch();
-    wait();
-}
+CMatrixLogSearchThread::~CMatrixLogSearchThread() { StopAndWait(); }
 
 void CMatrixLogSearchThread::SetSearchCondition(int loginID, const MatrixLogSelector* selector, const SdkTime* start,
                                                 const SdkTime* end)
@@ -47,12 +42,6 @@ void CMatrixLogSearchThread::SetSearchCondition(int loginID, const MatrixLogSele
     m_start = start ? *start : SdkTime{};
     m_end = end ? *end : SdkTime{};
 }
-
-bool CMatrixLogSearchThread::StartSearch() { return m_handOver.StartThread(*this); }
-
-void CMatrixLogSearchThread::StopSearch() { m_handOver.Stop(); }
-
-void CMatrixLogSearchThread::WakeUp() { m_handOver.WakeUp(); }
 
 void CMatrixLogSearchThread::run()
 {

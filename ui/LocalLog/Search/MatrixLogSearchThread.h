@@ -10,12 +10,10 @@
 // while a find is read lets the records read so far join the cycle; one
 // more find is then opened and closed at once, nothing more is handed over.
 
-#include <QThread>
-
-#include "ui/LocalLog/Search/BatchHandOver.h"
+#include "ui/LocalLog/Search/LogSearchThreadBase.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
-class CMatrixLogSearchThread : public QThread
+class CMatrixLogSearchThread : public CLogSearchThreadBase
 {
     Q_OBJECT
 
@@ -26,11 +24,6 @@ public:
     // While the thread is not running; the three records are copied.
     void SetSearchCondition(int loginID, const MatrixLogSelector* selector, const SdkTime* start,
                             const SdkTime* end);
-    // False while a search runs.
-    bool StartSearch();
-    void StopSearch();
-    // The page has taken the latest batch.
-    void WakeUp();
 
 signals:
     void SignalSetErrorInfoToView(ErrorMsg::Type type);
@@ -45,5 +38,4 @@ private:
     MatrixLogSelector m_selector{};
     SdkTime m_start{};
     SdkTime m_end{};
-    CBatchHandOver m_handOver;
 };

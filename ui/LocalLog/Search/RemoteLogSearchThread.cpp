@@ -27,17 +27,9 @@ private:
 
 } // namespace
 
-CRemoteLogSearchThread::CRemoteLogSearchThread()
-{
-    Q_UNUSED(kChannelText);
-    RegisterLogSearchMetaTypes();
-}
+CRemoteLogSearchThread::CRemoteLogSearchThread() { Q_UNUSED(kChannelText); }
 
-CRemoteLogSearchThread::~CRemoteLogSearchThread()
-{
-    StopSearch();
-    wait();
-}
+CRemoteLogSearchThread::~CRemoteLogSearchThread() { StopAndWait(); }
 
 void CRemoteLogSearchThread::SetSearchCondition(int loginID, const SdkTime* start, const SdkTime* end)
 {
@@ -45,12 +37,6 @@ void CRemoteLogSearchThread::SetSearchCondition(int loginID, const SdkTime* star
     m_start = start ? *start : SdkTime{};
     m_end = end ? *end : SdkTime{};
 }
-
-bool CRemoteLogSearchThread::StartSearch() { return m_handOver.StartThread(*this); }
-
-void CRemoteLogSearchThread::StopSearch() { m_handOver.Stop(); }
-
-void CRemoteLogSearchThread::WakeUp() { m_handOver.WakeUp(); }
 
 void CRemoteLogSearchThread::run()
 {

@@ -23,12 +23,10 @@
 //   next record; no batch follows it and no find stays open. The destructor
 //   stops and waits for the run.
 
-#include <QThread>
-
-#include "ui/LocalLog/Search/BatchHandOver.h"
+#include "ui/LocalLog/Search/LogSearchThreadBase.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
-class CRemoteLogSearchThread : public QThread
+class CRemoteLogSearchThread : public CLogSearchThreadBase
 {
     Q_OBJECT
 
@@ -39,11 +37,6 @@ public:
     // The device's SDK login and the range, both ends included, in the
     // device's local time.
     void SetSearchCondition(int loginID, const SdkTime* start, const SdkTime* end);
-    // False while a search runs.
-    bool StartSearch();
-    void StopSearch();
-    // The page has taken the latest batch.
-    void WakeUp();
 
 signals:
     void SignalSetLogInfoToView(QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total);
@@ -57,5 +50,4 @@ private:
     int m_loginID = -1;
     SdkTime m_start{};
     SdkTime m_end{};
-    CBatchHandOver m_handOver;
 };

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "VexNetSDK/VexSim.h"
+#include "tests/support/ScopedTz.h"
 #include "tests/ui/LocalLog/Search/SearchReceiver.h"
 #include "ui/LocalLog/Search/DeviceLogSearch.h"
 #include "ui/LocalLog/Search/MatrixLogSearchThread.h"
@@ -54,30 +55,6 @@ VexSim::LogEntry Entry(const SdkTime& time, const std::string& info)
     return e;
 }
 
-// Sets TZ while it lives.
-class CTimeZone
-{
-public:
-    explicit CTimeZone(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old, m_had = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~CTimeZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
 
 enum class Kind
 {
@@ -385,7 +362,7 @@ TEST_P(DeviceLogSearchTest, RepeatedDaylightSavingHourReturnsEachRecordOnce)
     // A device one hour east of UTC with summer time writes its clock's
     // fields: 02:00 to 02:59 of 29 October 2023 come twice. One record a find,
     // so every record's second is searched again and then the next one.
-    const CTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const test_support::CScopedTz zone("CET-1CEST,M3.5.0,M10.5.0/3");
     Configure([](VexSim::Device& d) { d.logsPerFind = 1; });
     std::vector<std::string> records;
     for (int minute = 60; minute <= 240; minute += 5) {
@@ -564,7 +541,7 @@ TEST(DeviceLogRecordTest, SecondsStepThroughTheCalendar)
 
 TEST(DeviceLogRecordTest, TimesToAndFromTheLocalCalendar)
 {
-    const CTimeZone zone("XYZ-1");
+    const test_support::CScopedTz zone("XYZ-1");
     EXPECT_TRUE(SdkTimeEqual(TimeTToSdkTime(-1), SdkTime{}));
     EXPECT_TRUE(SdkTimeEqual(TimeTToSdkTime(0), Time(1970, 1, 1, 1, 0, 0)));
     const SdkTime t = Time(2024, 3, 1, 12, 30, 15);
