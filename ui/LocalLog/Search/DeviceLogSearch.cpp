@@ -259,30 +259,27 @@ bool DeviceLogSearchError(int gathered, ErrorMsg::Type& error)
     return true;
 }
 
-DeviceLogSearchSteps ThreadSearchSteps(
-    CBatchHandOver& handOver, const char* channelContext, bool stepsTestStop,
-    std::function<void(const QList<OrkaGUIToolkit::CTreeViewItem*>&, int, int)> emitBatch)
+void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& start, const SdkTime& end,
+                        bool stepsTestStop, const DeviceLogSearchThreadCalls& calls)
 {
+    CBatchHandOver& handOver = calls.handOver;
     DeviceLogSearchSteps steps;
     steps.stopped = [&handOver] { return handOver.IsStopped(); };
     steps.requestStop = [&handOver] { handOver.Stop(); };
     steps.pause = [] { ZUT_Sleep(5); };
-    steps.handOver = [&handOver, channelContext, emitBatch](const std::vector<DeviceLogEntry>& cycle) {
+    steps.handOver = [&calls](const std::vector<DeviceLogEntry>& cycle) {
         HandOverInBatches(
-            int(cycle.size()), [&](int i) { return BuildDeviceLogRow(cycle[std::size_t(i)], channelContext); },
-            handOver, emitBatch);
+            int(cycle.size()), [&](int i) { return BuildDeviceLogRow(cycle[std::size_t(i)], calls.channelContext); },
+            calls.handOver, calls.emitBatch);
     };
     steps.stepsTestStop = stepsTestStop;
-    return steps;
-}
-
-void FinishDeviceLogSearch(int gathered, CBatchHandOver& handOver,
-                           const std::function<void(ErrorMsg::Type)>& emitError)
-{
+    int gathered = 0;
+    for (ILogFinder* pass : passes)
+        gathered = RunDeviceLogPass(*pass, start, end, gathered, steps);
     ErrorMsg::Type error;
     if (DeviceLogSearchError(gathered, error)) {
         handOver.Stop();
-        emitError(error);
+        calls.emitError(error);
     }
 }
 

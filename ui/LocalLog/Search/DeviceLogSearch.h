@@ -148,16 +148,23 @@ int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& en
 // The outcome of a whole search of `gathered` records: NoResult, TooManyResults or none (false).
 bool DeviceLogSearchError(int gathered, ErrorMsg::Type& error);
 
-// The steps of a search thread that hands its rows over through `handOver`:
-// rows are built with the channel text of `channelContext` and given to
-// emitBatch(rows, handed, total); finds are polled every 5 ms.
-DeviceLogSearchSteps ThreadSearchSteps(
-    CBatchHandOver& handOver, const char* channelContext, bool stepsTestStop,
-    std::function<void(const QList<OrkaGUIToolkit::CTreeViewItem*>&, int, int)> emitBatch);
-// After the passes: the outcome of `gathered` records, if any, stops the run
-// (the flag stays up until the next start) and goes to emitError.
-void FinishDeviceLogSearch(int gathered, CBatchHandOver& handOver,
-                           const std::function<void(ErrorMsg::Type)>& emitError);
+// How a search thread hands its rows over: through `handOver`, rows built
+// with the channel text of `channelContext`, to emitBatch(rows, handed,
+// total); the outcome, if any, to emitError.
+struct DeviceLogSearchThreadCalls
+{
+    CBatchHandOver& handOver;
+    const char* channelContext;
+    std::function<void(const QList<OrkaGUIToolkit::CTreeViewItem*>&, int, int)> emitBatch;
+    std::function<void(ErrorMsg::Type)> emitError;
+};
+
+// A whole search on its thread: the passes one after the other over the
+// range (finds polled every 5 ms while the device is busy), then the
+// outcome of all the records gathered, which also stops the run (the stop
+// stays until the next start).
+void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& start, const SdkTime& end,
+                        bool stepsTestStop, const DeviceLogSearchThreadCalls& calls);
 
 // The display row of one device log record (eight columns; see the page's
 // table); the channel text is translated in `channelContext`.

@@ -45,13 +45,15 @@ void CMatrixLogSearchThread::SetSearchCondition(int loginID, const MatrixLogSele
 
 void CMatrixLogSearchThread::run()
 {
-    const DeviceLogSearchSteps steps = ThreadSearchSteps(
-        m_handOver, kChannelContext, false,
-        [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
-            emit SignalSetLogInfoToView(rows, handed, total);
-        });
+    // A stop ends the reading of a find, not the opening of the cycle's next one.
     CMatrixLogFinder finder(m_loginID, m_selector);
-    const int gathered = RunDeviceLogPass(finder, m_start, m_end, 0, steps);
-    FinishDeviceLogSearch(gathered, m_handOver, [this](ErrorMsg::Type error) { emit SignalSetErrorInfoToView(error); });
+    RunDeviceLogSearch(
+        {&finder}, m_start, m_end, false,
+        DeviceLogSearchThreadCalls{
+            m_handOver, kChannelContext,
+            [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
+                emit SignalSetLogInfoToView(rows, handed, total);
+            },
+            [this](ErrorMsg::Type error) { emit SignalSetErrorInfoToView(error); }});
     emit SignalOver();
 }

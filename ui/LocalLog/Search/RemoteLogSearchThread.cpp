@@ -40,15 +40,14 @@ void CRemoteLogSearchThread::SetSearchCondition(int loginID, const SdkTime* star
 
 void CRemoteLogSearchThread::run()
 {
-    const DeviceLogSearchSteps steps = ThreadSearchSteps(
-        m_handOver, kChannelContext, true,
-        [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
-            emit SignalSetLogInfoToView(rows, handed, total);
-        });
-    CDeviceLogFinder firstPass(m_loginID, false);
-    int gathered = RunDeviceLogPass(firstPass, m_start, m_end, 0, steps);
-    CDeviceLogFinder secondPass(m_loginID, true);
-    gathered = RunDeviceLogPass(secondPass, m_start, m_end, gathered, steps);
-    FinishDeviceLogSearch(gathered, m_handOver, [this](ErrorMsg::Type error) { emit SignalSetErrorInfoToView(error); });
+    CDeviceLogFinder firstPass(m_loginID, false), secondPass(m_loginID, true);
+    RunDeviceLogSearch(
+        {&firstPass, &secondPass}, m_start, m_end, true,
+        DeviceLogSearchThreadCalls{
+            m_handOver, kChannelContext,
+            [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
+                emit SignalSetLogInfoToView(rows, handed, total);
+            },
+            [this](ErrorMsg::Type error) { emit SignalSetErrorInfoToView(error); }});
     emit SignalOver();
 }
