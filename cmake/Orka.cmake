@@ -136,7 +136,7 @@ endfunction()
 # Writes every target the build defines, with the folder it is defined in, the
 # targets it links and the targets its users get with it (not a static
 # library's private ones), one line each: "name|folder|dep;...|dep;...".
-# Imported targets (Qt5::Widgets, ...) have the folder "-". Read by LayeringTest.
+# Imported targets (Qt5::Widgets, ...) have the folder "-", aliases "=". Read by LayeringTest.
 function(orka_write_link_graph file)
   set(dirs ${CMAKE_SOURCE_DIR})
   set(queue "")
@@ -160,6 +160,7 @@ function(orka_write_link_graph file)
     set(folder "-")
     get_target_property(real ${t} ALIASED_TARGET)
     if(real)
+      set(folder "=")
       set(own ${real})
       set(iface ${real})
     else()
@@ -216,11 +217,23 @@ function(orka_write_link_graph file)
   file(WRITE ${file} "${lines}")
 endfunction()
 
-# orka_add_ui_state(<Module> SOURCES ...) in ui/<Module>/State/: a page's state
-# as plain values and functions. The target orka_ui_<module>_state links QtCore
-# and the logic interfaces only, and its users include it as "ui/<Module>/State/X.h".
-function(orka_add_ui_state module)
-  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
-  string(TOLOWER "orka_ui_${module}_state" name)
-  orka_add_library(${name} SOURCES ${A_SOURCES} PUBLIC_LIBS Qt5::Core orka_logical_api)
+# orka_add_ui_state([SOURCES ...] [PUBLIC_LIBS ...]) in any State/ folder of
+# ui/ (ui/<Module>/State, ui/<Module>/<Part>/State) or OrkaPlayWindow/: a
+# page's state as plain values and functions. The target is named after the
+# folder (orka_ui_<module>_state) and links QtCore and the logic interfaces;
+# PUBLIC_LIBS may add the toolkit's widget-free core, nothing else
+# (LayeringTest). Users include it as "ui/<Module>/State/X.h". Without
+# sources it is an empty target a later page fills. A module name before
+# SOURCES, as earlier calls give it, is ignored: the folder names the target.
+function(orka_add_ui_state)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LIBS" ${ARGN})
+  orka_target_prefix(prefix)
+  if(NOT prefix MATCHES "_state$")
+    message(FATAL_ERROR "orka_add_ui_state belongs in a State folder, not ${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  if(A_SOURCES)
+    orka_add_library(${prefix} QT SOURCES ${A_SOURCES} PUBLIC_LIBS Qt5::Core orka_logical_api ${A_PUBLIC_LIBS})
+  else()
+    orka_add_library(${prefix} INTERFACE PUBLIC_LIBS Qt5::Core orka_logical_api ${A_PUBLIC_LIBS})
+  endif()
 endfunction()

@@ -27,8 +27,8 @@
 #include "logical/Entity/GroupManager.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
-#include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "UiDataController/DeviceModels.h"
 
 using namespace orka6300;

@@ -36,7 +36,20 @@ struct SystemParamStruct
     std::string DeviceAbnormalSoundFile = "device_abnormal.wav";
     std::string OtherAlarmSoundFile = "other_alarm.wav";
 
-    bool operator==(const SystemParamStruct& o) const;
+    bool operator==(const SystemParamStruct& o) const
+    {
+        return LogRetentionTime == o.LogRetentionTime && DisplayScale == o.DisplayScale &&
+               InstantPlaybackTime == o.InstantPlaybackTime && NetworkPerformance == o.NetworkPerformance &&
+               PlayPerformance == o.PlayPerformance && EnableToolBar == o.EnableToolBar &&
+               EnableAutoLogin == o.EnableAutoLogin && PlaybackPriority == o.PlaybackPriority &&
+               EnableResumePreview == o.EnableResumePreview &&
+               EnableAutoChangeStreamType == o.EnableAutoChangeStreamType &&
+               EnableAutoSyncTime == o.EnableAutoSyncTime && SyncTime == o.SyncTime && COMJoystick == o.COMJoystick &&
+               VideoSavedPath == o.VideoSavedPath && PictureSavedPath == o.PictureSavedPath &&
+               ProfileSavedPath == o.ProfileSavedPath && MotionSoundFile == o.MotionSoundFile &&
+               VideoAbnormalSoundFile == o.VideoAbnormalSoundFile && AlarmInputSoundFile == o.AlarmInputSoundFile &&
+               DeviceAbnormalSoundFile == o.DeviceAbnormalSoundFile && OtherAlarmSoundFile == o.OtherAlarmSoundFile;
+    }
     bool operator!=(const SystemParamStruct& o) const { return !(*this == o); }
 };
 
@@ -52,7 +65,12 @@ struct EmailParamStruct
     bool EnableSSL = false;
     bool EnableSmtpServerVerify = false;
 
-    bool operator==(const EmailParamStruct& o) const;
+    bool operator==(const EmailParamStruct& o) const
+    {
+        return SMTPAddr == o.SMTPAddr && SMTPPort == o.SMTPPort && SMTPUserName == o.SMTPUserName &&
+               SMTPPwd == o.SMTPPwd && EmailFrom == o.EmailFrom && EmailTo == o.EmailTo && EnableSSL == o.EnableSSL &&
+               EnableSmtpServerVerify == o.EnableSmtpServerVerify;
+    }
     bool operator!=(const EmailParamStruct& o) const { return !(*this == o); }
 };
 
@@ -88,12 +106,20 @@ protected:
 // The default maps.
 struct JoystickKeyMap : orka6300::KeyMap<20>
 {
-    JoystickKeyMap();
+    JoystickKeyMap() : KeyMap(kDefaultKeys) {}
+
+private:
+    static constexpr int kDefaultKeys[20] = {14,  15,  16,  17,  18,  19,  20,  21,  101, 102,
+                                             103, 104, 105, 106, 107, 108, 109, 110, 111, 13};
 };
 
 struct KeyboardKeyMap : orka6300::KeyMap<21>
 {
-    KeyboardKeyMap();
+    KeyboardKeyMap() : KeyMap(kDefaultKeys) {}
+
+private:
+    static constexpr int kDefaultKeys[21] = {14,  16,  18,  20,  1, 101, 102, 103, 104, 105, 106,
+                                             107, 108, 109, 501, 7, 6,   4,   5,   8,   9};
 };
 
 namespace orka6300 {

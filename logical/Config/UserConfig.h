@@ -12,6 +12,7 @@
 
 #include "Base/Task.h"
 #include "logical/Common/SystemDBStruct.h"
+#include "logical/Config/UserConfigInterface.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/ObserverList.h"
 #include "logical/Plugin/AbstractDevice.h"
@@ -31,25 +32,6 @@ enum Code
     NameExists = 528,     // AddUser: the name is taken
 };
 } // namespace UserError
-
-class CUserConfigObserver : public IBaseObserver
-{
-public:
-    enum Kind
-    {
-        UserAdded = 0,
-        UserDeleted = 1,
-    };
-
-    struct Param
-    {
-        Param(int kind, int userID) : kind(kind), userID(userID) {}
-        int kind;
-        int userID;
-    };
-
-    virtual void OnUserConfigChanged(const Param& param) = 0;
-};
 
 // The one right check: the super user holds every right, anybody else the
 // rights stored for it. Works on a copy of the user record.
@@ -112,19 +94,6 @@ private:
     int m_role;
     int m_loginTimes;
     std::int64_t m_lastLoginTime;
-};
-
-class IUserConfig
-{
-public:
-    virtual ~IUserConfig() = default;
-    // The current user's permission; false when nobody is logged in.
-    virtual bool HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam) = 0;
-    // False and 525 when nobody is logged in.
-    virtual bool GetCurrentUserInfo(int& id, std::string& name, int& role) = 0;
-    virtual bool AddObserver(CUserConfigObserver* observer) = 0;
-    virtual bool RemoveObserver(CUserConfigObserver* observer) = 0;
-    virtual bool RemoveObserverAndWait(CUserConfigObserver* observer) = 0;
 };
 
 class CUserConfig : public IUserConfig, private Base::CNonThreadSafe

@@ -2,7 +2,7 @@
 
 #include "MediaCore/EngineControl.h"
 #include "MediaCore/MediaError.h"
-#include "logical/Config/SystemConfig.h"
+#include "logical/Config/SystemConfigInterface.h"
 #include "logical/Delegate/ServerInterfaces.h"
 
 #include <QDir>

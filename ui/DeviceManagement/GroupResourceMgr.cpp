@@ -25,7 +25,7 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
 #include "ui/DeviceManagement/ManagerPlugins.h"
-#include "ui/DeviceManagement/Model/DeviceListModels.h"
+#include "UiDataController/Models/DeviceListModels.h"
 #include "ui/DeviceManagement/PanelForm.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"

@@ -16,7 +16,7 @@
 #include <QItemSelection>
 #include <QList>
 
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/State/ResourceMgrState.h"
 
 class QAction;

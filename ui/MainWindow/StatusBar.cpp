@@ -9,7 +9,7 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "ui/MainWindow/State/MainWindowState.h"
-#include "ui/UserManage/State/UserCom.h"
+#include "UiDataController/UserCom.h"
 
 namespace Orka6300 {
 

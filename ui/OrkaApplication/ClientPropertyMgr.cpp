@@ -6,6 +6,7 @@
 
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "UiDataController/ClientConfigManager.h"
+#include "ui/MainWindow/State/Languages.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
 

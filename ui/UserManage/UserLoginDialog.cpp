@@ -26,7 +26,7 @@
 #include "logical/Config/UserConfig.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
-#include "ui/OrkaApplication/State/LoginCheck.h"
+#include "ui/UserManage/State/LoginCheck.h"
 
 using Orka6300::LoginField;
 

@@ -10,7 +10,7 @@
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "ui/MainWindow/Common/LogBackup.h"

@@ -16,7 +16,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Plugin/AbstractDevice.h"
-#include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
 
 using namespace UiDataController;
 

@@ -24,7 +24,7 @@
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/Group.h"
 #include "logical/Entity/GroupManager.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/State/ImportState.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"

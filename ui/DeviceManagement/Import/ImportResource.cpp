@@ -26,9 +26,9 @@
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Server/LinkageFlags.h"
-#include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
-#include "ui/DeviceManagement/Model/DeviceListModels.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
+#include "UiDataController/Models/DeviceListModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 
 using namespace UiDataController;

@@ -19,9 +19,9 @@
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Entity/Camera.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
-#include "ui/MainWindow/Common/DialogChecks.h"
+#include "ui/MainWindow/State/DialogChecks.h"
 #include "ui/ServerManagement/SMSManage.h"
 
 namespace {

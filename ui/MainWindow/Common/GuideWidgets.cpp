@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 
-#include "ui/MainWindow/Common/WidgetRules.h"
+#include "ui/MainWindow/State/WidgetRules.h"
 
 CPicLabel::CPicLabel(QWidget* parent) : OrkaGUIToolkit::CLabel(parent) {}
 

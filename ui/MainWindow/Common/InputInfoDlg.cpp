@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 
-#include "DialogChecks.h"
+#include "ui/MainWindow/State/DialogChecks.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Widgets.h"
 

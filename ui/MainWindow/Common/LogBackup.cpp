@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 
-#include "DialogChecks.h"
+#include "ui/MainWindow/State/DialogChecks.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Widgets.h"
 

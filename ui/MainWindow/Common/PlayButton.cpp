@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "OrkaGUIToolkit/GuiUtil.h"
-#include "ui/MainWindow/Common/WidgetRules.h"
+#include "ui/MainWindow/State/WidgetRules.h"
 
 using namespace MainWindowCommon;
 

@@ -8,7 +8,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/SystemConfig.h"
-#include "ui/DeviceManagement/Model/DeviceManager.h"
+#include "UiDataController/Models/DeviceManager.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#include "ui/OrkaApplication/State/StartupRules.h"
+#include "ui/MainWindow/State/Languages.h"
 
 namespace Orka6300 {
 

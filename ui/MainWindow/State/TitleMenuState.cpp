@@ -1,6 +1,6 @@
 #include "ui/MainWindow/State/TitleMenuState.h"
 
-#include "ui/OrkaApplication/State/StartupRules.h"
+#include "ui/MainWindow/State/Languages.h"
 
 namespace Orka6300 {
 

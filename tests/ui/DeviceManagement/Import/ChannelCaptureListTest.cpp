@@ -17,7 +17,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Config/Permission.h"
 #include "ui/DeviceManagement/Import/ChannelCaptureList.h"
-#include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
 
 using namespace UiDataController;
 using OrkaGUIToolkit::CPicLabel;

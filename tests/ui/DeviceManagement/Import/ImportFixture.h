@@ -28,8 +28,8 @@
 #include "ui/DeviceManagement/Import/ChannelCaptureList.h"
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
-#include "ui/DeviceManagement/Model/DeviceCombinationModels.h"
-#include "ui/DeviceManagement/Model/GroupMgrModels.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 
 using namespace UiDataController;

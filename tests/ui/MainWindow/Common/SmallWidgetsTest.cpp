@@ -14,7 +14,7 @@
 #include "ui/MainWindow/Common/GuideWidgets.h"
 #include "ui/MainWindow/Common/PlayButton.h"
 #include "ui/MainWindow/Common/SmallWidgets.h"
-#include "ui/MainWindow/Common/WidgetRules.h"
+#include "ui/MainWindow/State/WidgetRules.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Base/TimeUtil.h"
 #include "tests/support/ClientControllerFixture.h"
-#include "ui/DeviceManagement/Model/DeviceManager.h"
+#include "UiDataController/Models/DeviceManager.h"
 #include "ui/MainWindow/Common/SyncTimeMgr.h"
 
 class SyncTimeDevicesTest : public ClientControllerFixture

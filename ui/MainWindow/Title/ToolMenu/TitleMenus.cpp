@@ -25,14 +25,14 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Remote/BroadcastCtrl.h"
-#include "ui/DeviceManagement/Model/GroupMgr.h"
+#include "UiDataController/Models/GroupMgr.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/QuitDialog.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
-#include "ui/OrkaApplication/State/StartupRules.h"
+#include "ui/MainWindow/State/Languages.h"
 
 namespace Orka6300 {
 

@@ -1,0 +1,44 @@
+#pragma once
+
+// The client's users as the pages ask them: the current user and its rights,
+// and the observer of added and deleted users.
+
+#include <string>
+
+#include "logical/Plugin/AbstractDevice.h"
+
+namespace orka6300 {
+
+class CUserConfigObserver : public IBaseObserver
+{
+public:
+    enum Kind
+    {
+        UserAdded = 0,
+        UserDeleted = 1,
+    };
+
+    struct Param
+    {
+        Param(int kind, int userID) : kind(kind), userID(userID) {}
+        int kind;
+        int userID;
+    };
+
+    virtual void OnUserConfigChanged(const Param& param) = 0;
+};
+
+class IUserConfig
+{
+public:
+    virtual ~IUserConfig() = default;
+    // The current user's permission; false when nobody is logged in.
+    virtual bool HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam) = 0;
+    // False and 525 when nobody is logged in.
+    virtual bool GetCurrentUserInfo(int& id, std::string& name, int& role) = 0;
+    virtual bool AddObserver(CUserConfigObserver* observer) = 0;
+    virtual bool RemoveObserver(CUserConfigObserver* observer) = 0;
+    virtual bool RemoveObserverAndWait(CUserConfigObserver* observer) = 0;
+};
+
+} // namespace orka6300

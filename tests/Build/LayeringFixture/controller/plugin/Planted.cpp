@@ -1,0 +1,1 @@
+#include "ui/MainWindow/MainWindow.h"

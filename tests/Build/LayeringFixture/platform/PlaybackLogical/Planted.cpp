@@ -1,0 +1,3 @@
+// The logic interfaces are allowed, the entities are not.
+#include "logical/Delegate/GroupInterfaces.h"
+#include "logical/Entity/Group.h"

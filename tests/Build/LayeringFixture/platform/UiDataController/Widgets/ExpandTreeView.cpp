@@ -1,0 +1,2 @@
+// Widgets may: its folder is left out of the rule.
+#include <QTreeView>

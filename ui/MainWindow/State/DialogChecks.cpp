@@ -1,0 +1,30 @@
+#include "ui/MainWindow/State/DialogChecks.h"
+
+namespace MainWindowCommon {
+
+bool CanCopy(const std::array<CopyKind, 3>& kinds)
+{
+    bool shown = false;
+    for (const CopyKind& kind : kinds) {
+        if (kind.visible && kind.checked)
+            return true;
+        shown = shown || kind.visible;
+    }
+    return !shown;
+}
+
+int ShownCopyKinds(int texts) { return texts <= 0 ? -1 : (texts > 3 ? 3 : texts); }
+
+NameCheck CheckName(const QString& typed, const QString& initial)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return NameCheck::Empty;
+    return name == initial ? NameCheck::Unchanged : NameCheck::Accepted;
+}
+
+bool IsConfirmKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select; }
+
+bool IsBackupPathGiven(const QString& path) { return !path.isEmpty(); }
+
+} // namespace MainWindowCommon

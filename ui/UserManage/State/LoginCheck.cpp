@@ -1,0 +1,50 @@
+#include "ui/UserManage/State/LoginCheck.h"
+
+#include <QCoreApplication>
+
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+
+namespace Orka6300 {
+
+namespace {
+
+LoginOutcome Refuse(LoginField field, const char* text, bool clearPassword = false)
+{
+    LoginOutcome outcome;
+    outcome.field = field;
+    outcome.text = QCoreApplication::translate("CUserLoginDialog", text);
+    outcome.clearPassword = clearPassword;
+    return outcome;
+}
+
+} // namespace
+
+LoginOutcome CheckRegistration(const LoginInputs& inputs)
+{
+    if (!OrkaGUIToolkit::IsInputValidV2(inputs.name))
+        return Refuse(LoginField::AdminName, "A name cannot contain any of the following symbols(//).");
+    if (inputs.name.isEmpty())
+        return Refuse(LoginField::AdminName, "Please register super user.");
+    if (inputs.password.isEmpty())
+        return Refuse(LoginField::Password, "Password cannot be empty.");
+    if (inputs.password.size() <= 5)
+        return Refuse(LoginField::Password, "The length of password cannot be less than 6.");
+    if (inputs.verify != inputs.password)
+        return Refuse(LoginField::Verify, "Password you typed do not match.");
+    return LoginOutcome();
+}
+
+LoginOutcome CheckLogin(const LoginInputs& inputs, ILoginStore& store)
+{
+    if (inputs.name.isEmpty())
+        return Refuse(LoginField::UserName, "User name cannot be empty.");
+    if (!store.HasUser(inputs.name))
+        return Refuse(LoginField::UserName, "User does not exist.");
+    if (inputs.password.isEmpty())
+        return Refuse(LoginField::Password, "Password cannot be empty.");
+    if (!store.CheckPassword(inputs.name, inputs.password))
+        return Refuse(LoginField::Password, "Password is incorrect.", true);
+    return LoginOutcome();
+}
+
+} // namespace Orka6300
