@@ -159,6 +159,19 @@ struct DeviceLogSearchThreadCalls
     std::function<void(ErrorMsg::Type)> emitError;
 };
 
+// The calls of a device or matrix log search thread, whose signals carry
+// the batches and the outcome.
+template <class Thread>
+DeviceLogSearchThreadCalls SignalsOf(Thread* thread, CBatchHandOver& handOver, const char* channelContext)
+{
+    return DeviceLogSearchThreadCalls{
+        handOver, channelContext,
+        [thread](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
+            emit thread->SignalSetLogInfoToView(rows, handed, total);
+        },
+        [thread](ErrorMsg::Type error) { emit thread->SignalSetErrorInfoToView(error); }};
+}
+
 // A whole search on its thread: the passes one after the other over the
 // range (finds polled every 5 ms while the device is busy), then the
 // outcome of all the records gathered, which also stops the run (the stop

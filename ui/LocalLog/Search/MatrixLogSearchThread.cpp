@@ -47,13 +47,6 @@ void CMatrixLogSearchThread::run()
 {
     // A stop ends the reading of a find, not the opening of the cycle's next one.
     CMatrixLogFinder finder(m_loginID, m_selector);
-    RunDeviceLogSearch(
-        {&finder}, m_start, m_end, false,
-        DeviceLogSearchThreadCalls{
-            m_handOver, kChannelContext,
-            [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
-                emit SignalSetLogInfoToView(rows, handed, total);
-            },
-            [this](ErrorMsg::Type error) { emit SignalSetErrorInfoToView(error); }});
+    RunDeviceLogSearch({&finder}, m_start, m_end, false, SignalsOf(this, m_handOver, kChannelContext));
     emit SignalOver();
 }

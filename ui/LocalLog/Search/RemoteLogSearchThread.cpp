@@ -41,13 +41,6 @@ void CRemoteLogSearchThread::SetSearchCondition(int loginID, const SdkTime* star
 void CRemoteLogSearchThread::run()
 {
     CDeviceLogFinder firstPass(m_loginID, false), secondPass(m_loginID, true);
-    RunDeviceLogSearch(
-        {&firstPass, &secondPass}, m_start, m_end, true,
-        DeviceLogSearchThreadCalls{
-            m_handOver, kChannelContext,
-            [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
-                emit SignalSetLogInfoToView(rows, handed, total);
-            },
-            [this](ErrorMsg::Type error) { emit SignalSetErrorInfoToView(error); }});
+    RunDeviceLogSearch({&firstPass, &secondPass}, m_start, m_end, true, SignalsOf(this, m_handOver, kChannelContext));
     emit SignalOver();
 }
