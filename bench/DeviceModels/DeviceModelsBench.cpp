@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -156,6 +157,16 @@ int main(int argc, char** argv)
     const std::string folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-devicemodels-bench");
     if (folder.empty())
         return 1;
+    // The copy goes when the run ends, however it ends.
+    struct RemoveFolder
+    {
+        const std::string& folder;
+        ~RemoveFolder()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } removeFolder{folder};
     Installation::Shape shape;
     shape.groups = 256;
     shape.camerasPerGroup = 4;

@@ -7,10 +7,11 @@
 // `readers` clients read the group list with its cameras until `reads` reads
 // are answered, while `writers` clients create and delete groups (performed by
 // this thread, which plays the GUI thread). Figures: reads a second, median and
-// 99th-percentile latency of reads and writes, resident memory before and after.
-// Runs: through the web server over TLS, straight to the loopback server over
-// plain HTTP, and the plain baseline: the same reads as in-process calls of the
-// resource (handler and XML, no HTTP).
+// 99th-percentile latency of reads and writes, the cores used (the clients'
+// threads apart from the rest), resident memory before and after, and the
+// machine's load. Runs: through the web server over TLS, straight to the
+// loopback server over plain HTTP, and the plain baseline: the same readers
+// and writers calling the resources in-process (no HTTP).
 //
 //   ProtocolBench [reads] [readers] [writers]   (100000 64 8)
 
@@ -20,10 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -72,84 +76,183 @@ struct Figures
     std::vector<double> writeMs;
     long beforeKB = 0;
     long afterKB = 0;
+    double processCpu = 0; // seconds of every thread's CPU while the readers read
+    double clientCpu = 0;  // of those, the client threads'
+    double loadBefore = 0;
+    double loadAfter = 0;
+    int loginsFailed = 0;
 };
+
+// One client of a run, on one thread: over HTTP (libcurl, its own connection)
+// or in-process (the resource called directly, no HTTP).
+class CClient
+{
+public:
+    // base empty: in-process.
+    CClient(const std::string& base, const std::string& cert) : m_http(base.empty() ? nullptr : new CProtocolClient(base, cert)) {}
+
+    // Tries a few times: under a heavy machine load a login can time out.
+    bool Login()
+    {
+        for (int attempt = 0; attempt < 5 && m_token.empty(); ++attempt)
+            LoginOnce();
+        return !m_token.empty();
+    }
+
+private:
+    void LoginOnce()
+    {
+        if (m_http) {
+            m_token = m_http->Login(kUser, kPassword);
+        } else {
+            networkcomm::XmlLogin login;
+            login.userName.SetData(kUser);
+            login.password.SetData(kPassword);
+            std::string reason;
+            networkcomm::xmlbody::ReadSessionToken(Call("POST", "/PSIA/Security/AAA/sessions",
+                                                        networkcomm::xmlbody::Write(login)).body,
+                                                   m_token, reason);
+        }
+    }
+
+public:
+
+    // The status; the new identifier of a create.
+    int Send(const std::string& method, const std::string& target, const std::string& body = std::string(),
+             std::string* newID = nullptr)
+    {
+        if (m_http) {
+            const protocoltest::Reply reply = m_http->Send(method, target, body, m_token);
+            if (newID != nullptr)
+                *newID = reply.doc.newID;
+            return reply.status;
+        }
+        const networkcomm::HttpAnswer answer = Call(method, target, body);
+        if (newID != nullptr) {
+            networkcomm::xmlbody::Status status;
+            std::string reason;
+            if (networkcomm::xmlbody::ReadStatus(answer.Body(), status, reason))
+                *newID = status.newID;
+        }
+        return answer.status;
+    }
+
+private:
+    networkcomm::HttpAnswer Call(const std::string& method, const std::string& target, const std::string& body)
+    {
+        networkcomm::HttpRequest request;
+        request.method = method;
+        request.target = target;
+        request.token = m_token;
+        request.body = body;
+        return networkcomm::Dispatch(request);
+    }
+
+    std::unique_ptr<CProtocolClient> m_http;
+    std::string m_token;
+};
+
+// CPU seconds of the calling thread.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
 
 // One turn of the GUI loop: sleeps until an event comes (the timer brings one
 // at least every few milliseconds), so that the waiting costs no core.
 void Turn(QCoreApplication& app) { app.processEvents(QEventLoop::WaitForMoreEvents); }
 
-// Readers and writers against base; this thread runs the GUI loop meanwhile.
+// Readers and writers against base (empty: in-process); this thread runs the
+// GUI loop meanwhile.
 Figures Run(QCoreApplication& app, const std::string& base, const std::string& cert, long reads, int readers,
             int writers)
 {
     Figures f;
+    f.loadBefore = BenchCommon::LoadAverage();
     QTimer tick;
     tick.start(5);
     std::atomic<long> left(reads);
     std::atomic<int> readersDone(0);
+    std::atomic<bool> go(false);
     std::atomic<bool> stop(false);
+    std::atomic<int> loginsFailed(0);
     std::mutex mutex;
     std::vector<std::thread> threads;
     // One read each first, so that memory is measured with every connection open.
     std::atomic<int> warm(0);
     for (int r = 0; r < readers; ++r) {
         threads.emplace_back([&] {
-            CProtocolClient client(base, cert);
-            const std::string token = client.Login(kUser, kPassword);
-            client.Send("GET", kGroups, "", token);
+            CClient client(base, cert);
+            if (!client.Login())
+                ++loginsFailed;
+            client.Send("GET", kGroups);
             ++warm;
-            while (warm < readers + writers)
+            while (!go)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const double cpu0 = ThreadCpuSeconds();
             std::vector<double> latencies;
             long failures = 0;
             while (left.fetch_sub(1) > 0) {
                 const Clock::time_point t0 = Clock::now();
-                const int status = client.Send("GET", kGroups, "", token).status;
+                const int status = client.Send("GET", kGroups);
                 latencies.push_back(Ms(Clock::now() - t0));
                 if (status != 200)
                     ++failures;
             }
+            const double cpu = ThreadCpuSeconds() - cpu0;
             std::lock_guard<std::mutex> lock(mutex);
             f.readMs.insert(f.readMs.end(), latencies.begin(), latencies.end());
             f.readFailures += failures;
+            f.clientCpu += cpu;
             ++readersDone;
         });
     }
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&, w] {
-            CProtocolClient client(base, cert);
-            const std::string token = client.Login(kUser, kPassword);
+            CClient client(base, cert);
+            if (!client.Login())
+                ++loginsFailed;
             ++warm;
+            while (!go)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const double cpu0 = ThreadCpuSeconds();
             std::vector<double> latencies;
             long failures = 0;
             for (long n = 0; !stop; ++n) {
                 networkcomm::groups::XmlGroup group;
                 group.name.SetData("bench-" + std::to_string(w) + "-" + std::to_string(n));
                 Clock::time_point t0 = Clock::now();
-                const protocoltest::Reply created =
-                    client.Send("POST", kGroups, networkcomm::xmlbody::Write(group), token);
+                std::string id;
+                const int created = client.Send("POST", kGroups, networkcomm::xmlbody::Write(group), &id);
                 latencies.push_back(Ms(Clock::now() - t0));
-                if (created.status != 200) {
+                if (created != 200) {
                     ++failures;
                     continue;
                 }
                 t0 = Clock::now();
-                if (client.Send("DELETE", std::string(kGroups) + "/" + created.doc.newID, "", token).status != 200)
+                if (client.Send("DELETE", std::string(kGroups) + "/" + id) != 200)
                     ++failures;
                 latencies.push_back(Ms(Clock::now() - t0));
             }
+            const double cpu = ThreadCpuSeconds() - cpu0;
             std::lock_guard<std::mutex> lock(mutex);
             f.writeMs.insert(f.writeMs.end(), latencies.begin(), latencies.end());
             f.writeFailures += failures;
+            f.clientCpu += cpu;
         });
     }
     while (warm < readers + writers)
         Turn(app);
     f.beforeKB = BenchCommon::ResidentKB();
+    const double cpu0 = BenchCommon::CpuSeconds();
     const Clock::time_point start = Clock::now();
+    go = true;
     while (readersDone < readers)
         Turn(app);
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    f.processCpu = BenchCommon::CpuSeconds() - cpu0;
     stop = true;
     // Writers may wait for this thread: keep its loop going until they end.
     std::atomic<bool> joined(false);
@@ -162,12 +265,14 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
         Turn(app);
     joiner.join();
     f.afterKB = BenchCommon::ResidentKB();
+    f.loadAfter = BenchCommon::LoadAverage();
+    f.loginsFailed = loginsFailed;
     f.reads = static_cast<long>(f.readMs.size());
     f.writes = static_cast<long>(f.writeMs.size());
     return f;
 }
 
-void Print(const char* what, Figures& f)
+void Print(const char* what, Figures& f, bool split = true)
 {
     std::printf("%s\n", what);
     std::printf("  reads: %ld in %.2f s = %.0f reads/s (goal: 2000); latency median %.1f ms, 99th percentile %.1f ms "
@@ -178,30 +283,19 @@ void Print(const char* what, Figures& f)
                 "failed\n",
                 f.writes, f.writes / f.seconds, Percentile(f.writeMs, 0.5), Percentile(f.writeMs, 0.99),
                 f.writeFailures);
-    std::printf("  resident memory: %ld KiB before, %ld KiB after\n", f.beforeKB, f.afterKB);
-}
-
-// The baseline: the same reads as in-process calls of the resource.
-void Baseline(long reads, int threads, const std::string& token)
-{
-    std::atomic<long> left(reads);
-    std::vector<std::thread> workers;
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < threads; ++i)
-        workers.emplace_back([&] {
-            networkcomm::HttpRequest request;
-            request.method = "GET";
-            request.target = kGroups;
-            request.token = token;
-            while (left.fetch_sub(1) > 0)
-                networkcomm::Dispatch(request);
-        });
-    for (std::thread& t : workers)
-        t.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("baseline: the resource called in-process from %d threads (no HTTP): %ld reads in %.2f s = %.0f "
-                "reads/s\n",
-                threads, reads, seconds, reads / seconds);
+    // The writers' CPU counts until they stopped, a little after the readers.
+    const double clients = std::min(f.clientCpu, f.processCpu);
+    if (split)
+        std::printf("  CPU: %.2f of %u cores (clients %.2f, servers and the GUI loop %.2f)\n", f.processCpu / f.seconds,
+                    std::thread::hardware_concurrency(), clients / f.seconds, (f.processCpu - clients) / f.seconds);
+    else
+        std::printf("  CPU: %.2f of %u cores (the clients' threads run the resources themselves)\n",
+                    f.processCpu / f.seconds, std::thread::hardware_concurrency());
+    if (f.loginsFailed > 0)
+        std::printf("  clients without a session (their requests fail): %d\n", f.loginsFailed);
+    std::printf("  resident memory: %ld KiB before, %ld KiB after; machine load (1-minute average) %.1f before, "
+                "%.1f after\n",
+                f.beforeKB, f.afterKB, f.loadBefore, f.loadAfter);
 }
 
 } // namespace
@@ -264,8 +358,9 @@ int main(int argc, char** argv)
     Figures plain = Run(app, loopback, std::string(), reads, readers, writers);
     Print("plain HTTP straight to the loopback server:", plain);
 
-    CProtocolClient client(loopback);
-    Baseline(reads, readers, client.Login(kUser, kPassword));
+    // The baseline: the same readers and writers calling the resources in-process.
+    Figures inProcess = Run(app, std::string(), std::string(), reads, readers, writers);
+    Print("baseline: the resources called in-process (no HTTP), beside the same writers:", inProcess, false);
 
     networkcomm::NetworkCommSvr::Stop();
     return 0;

@@ -2,11 +2,11 @@
 // (N = 1, 16, 64), each drawing, encoding H.264 and an AAC tone at 25
 // pictures a second. Reports encoded pictures per second of process CPU time
 // (per core), the cores used, the slowest stream's picture rate and the
-// resident memory; the 64-stream run reports memory after 1 and after
-// `minutes` minutes. The baseline: the same pictures drawn and encoded in a
+// resident memory; the 64-stream run reports memory after its first and
+// after its last minute (`minutes`, at least 2). The baseline: the same pictures drawn and encoded in a
 // plain loop on one thread, without streams, pacing or viewers.
 //
-//   SimStreamsBench [seconds per run, default 20] [minutes of the 64 run, default 1]
+//   SimStreamsBench [seconds per run, default 20] [minutes of the 64 run, default 2]
 
 #include "bench/common/ProcessStats.h"
 #include "VexNetSDK/Media.h"
@@ -133,7 +133,8 @@ void Run(int login, int n, int seconds, int minutes)
 int main(int argc, char **argv)
 {
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
-    const int minutes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    // Two minutes at least: the first minute's memory is compared with a later one's.
+    const int minutes = argc > 2 ? std::max(2, std::atoi(argv[2])) : 2;
     VexSim::Reset();
     VEX_Init();
     VexSim::Device d;

@@ -3,12 +3,14 @@
 // installation and on a generated one of 256 groups with 1024 cameras. The
 // start-up waits 500 ms four times while its splash shows; the figures are
 // given with and without those waits, beside a bare Qt window's cold start
-// measured in the same run.
+// measured in the same run, with the start-up's steps as its "Kelm" log
+// times them.
 //
 //   StartupBench [runs]        (runs under Xvfb itself when there is no display)
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -25,16 +27,10 @@
 
 #include <unistd.h>
 
-#include "Base/FileUtil.h"
-#include "Base/Log.h"
-#include "Base/MessageLoop.h"
-#include "Base/Singleton.h"
 #include "bench/common/Installation.h"
-#include "logical/Config/ConfigManager.h"
-#include "logical/Config/SystemConfig.h"
-#include "logical/Config/UserConfig.h"
+#include "bench/common/ProcessStats.h"
+#include "tests/support/AutoLogin.h"
 #include "ui/MainWindow/MainWindow.h"
-#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "ui/OrkaApplication/OrkaApplication.h"
 
 namespace {
@@ -48,56 +44,17 @@ void WaitExposed(QWidget& window)
     QCoreApplication::processEvents();
 }
 
-// A super user who logged in last, and automatic login on.
-int Prepare(int argc, char** argv, const std::string& dir)
-{
-    Base::FileUtil::InitCurExeDirUtf8(dir);
-    Base::details::CLog::InitLog();
-    QCoreApplication app(argc, argv);
-    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
-    Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Start();
-    Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Start();
-    int rc = 1;
-    {
-        Orka6300::CInitLogicalObject logic;
-        if (logic.InitLogical()) {
-            orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-            users->AddUser("bench", "Bench.Pass1", 0);
-            orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
-            system->SetEnableAutoLogin(true);
-            if (users->Login("bench", "Bench.Pass1") && system->Save())
-                rc = 0;
-        }
-    }
-    Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
-    Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
-    Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
-    return rc;
-}
-
 // As the program's entry does, then reports and shuts down.
 int RunClient(int argc, char** argv, const std::string& dir)
 {
-    Base::FileUtil::InitCurExeDirUtf8(dir);
-    Base::details::CLog::InitLog();
-    Orka6300::COrkaApplication app(QStringLiteral("Orka-6300 Application"), argc, argv);
-    if (!app.Init()) {
-        app.UnInit();
-        return 1;
-    }
-    int rc = 0;
-    {
-        Orka6300::CMainWindow window(nullptr);
+    return testsupport::RunClient(argc, argv, dir, [](Orka6300::COrkaApplication& app, Orka6300::CMainWindow& window) {
         window.show();
         app.StartListenAlarm();
         WaitExposed(window);
         std::printf("shown\n");
         std::fflush(stdout);
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        QApplication::exec();
-    }
-    Base::details::CLog::UninitLog();
-    return rc;
+    });
 }
 
 int RunBare(int argc, char** argv)
@@ -112,12 +69,58 @@ int RunBare(int argc, char** argv)
     return 0;
 }
 
-// Milliseconds from the start of a fresh process to its "shown" line; -1 on failure.
-double TimeChild(const QStringList& args)
+// One step of the start-up as the "Kelm" log has it: its text and the
+// milliseconds since the step before (the first: since the process started).
+struct Step
 {
+    QString text;
+    double ms;
+};
+
+// The steps of one run, from the log of the program folder dir, up to the
+// main window shown; the four steps that follow a 500 ms wait without it.
+std::vector<Step> KelmSteps(const QString& dir, qint64 startMs, qint64 shownMs)
+{
+    static const QStringList kAfterWait = {"Init Base Success.", "InitDatabase Success.", "InitLogical Success.",
+                                           "InitSerialKB Success."};
+    std::vector<Step> steps;
+    QFile log(dir + QStringLiteral("/log/Orka6300.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return steps;
+    qint64 last = startMs;
+    while (!log.atEnd()) {
+        const QByteArray line = log.readLine();
+        const int at = line.indexOf("[Kelm] ");
+        if (at < 0)
+            continue;
+        const QDateTime time =
+            QDateTime::fromString(QString::fromLatin1(line.left(23)), QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz"));
+        if (!time.isValid())
+            continue;
+        QString text = QString::fromUtf8(line.mid(at + 7)).trimmed();
+        const int source = text.lastIndexOf(QStringLiteral(" ("));
+        if (source > 0)
+            text.truncate(source);
+        const qint64 ms = time.toMSecsSinceEpoch();
+        steps.push_back({text, double(ms - last) - (kAfterWait.contains(text) ? 500 : 0)});
+        last = ms;
+        if (text == QStringLiteral("InitRemoteConfig Success."))
+            break; // the shut-down's steps follow
+    }
+    steps.push_back({QStringLiteral("main window shown"), double(shownMs - last)});
+    return steps;
+}
+
+// Milliseconds from the start of a fresh process to its "shown" line (-1 on
+// failure); the steps of its "Kelm" log when dir names its program folder.
+double TimeChild(const QStringList& args, const QString& dir, std::vector<Step>& steps)
+{
+    if (!dir.isEmpty())
+        QDir(dir + QStringLiteral("/log")).removeRecursively();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
+    const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
     timer.start();
     child.start(QCoreApplication::applicationFilePath(), args);
     double ms = -1;
@@ -128,32 +131,56 @@ double TimeChild(const QStringList& args)
         }
     }
     child.waitForFinished(60000);
+    if (ms >= 0 && !dir.isEmpty())
+        steps = KelmSteps(dir, startMs, startMs + qint64(ms));
     return ms;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 struct Figures
 {
     double median = -1;
     double best = -1;
+    // Each step's median over the runs, in the order of the first run.
+    std::vector<Step> steps;
 };
 
-Figures Measure(const QStringList& args, int runs)
+Figures Measure(const QStringList& args, int runs, const QString& dir = QString())
 {
     std::vector<double> times;
+    std::vector<std::vector<Step>> runSteps;
     for (int i = 0; i < runs; ++i) {
-        const double ms = TimeChild(args);
+        std::vector<Step> steps;
+        const double ms = TimeChild(args, dir, steps);
         if (ms < 0) {
             std::fprintf(stderr, "run %d failed\n", i + 1);
             continue;
         }
         times.push_back(ms);
+        runSteps.push_back(steps);
     }
     Figures f;
     if (times.empty())
         return f;
-    std::sort(times.begin(), times.end());
-    f.median = times[times.size() / 2];
-    f.best = times.front();
+    f.median = Median(times);
+    f.best = *std::min_element(times.begin(), times.end());
+    for (const Step& step : runSteps.front()) {
+        std::vector<double> ms;
+        for (const std::vector<Step>& run : runSteps)
+            for (const Step& s : run)
+                if (s.text == step.text) {
+                    ms.push_back(s.ms);
+                    break;
+                }
+        f.steps.push_back({step.text, Median(ms)});
+    }
     return f;
 }
 
@@ -182,8 +209,9 @@ int Drive(int argc, char** argv)
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("Cold start to the main window shown, automatic login, %d fresh processes each (median / best):\n",
-                runs);
+    std::printf("Cold start to the main window shown, automatic login, %d fresh processes each (median / best); "
+                "machine load (1-minute average) %.1f:\n",
+                runs, BenchCommon::LoadAverage());
     const Figures bare = Measure({"--bare"}, runs);
     std::printf("  baseline: bare Qt window                     %8.1f / %8.1f ms\n", bare.median, bare.best);
     const struct
@@ -204,13 +232,17 @@ int Drive(int argc, char** argv)
             std::fprintf(stderr, "cannot prepare the automatic login in %s\n", dir.c_str());
             return 1;
         }
-        const Figures f = Measure({"--run", QString::fromStdString(dir)}, runs);
+        const Figures f = Measure({"--run", QString::fromStdString(dir)}, runs, QString::fromStdString(dir));
         std::printf("  %-26s total               %8.1f / %8.1f ms\n", inst.label, f.median, f.best);
-        std::printf("  %-26s without the 4 waits %8.1f / %8.1f ms  (%.1fx the bare window)\n", inst.label,
-                    f.median - kStartupWaitsMs, f.best - kStartupWaitsMs,
+        std::printf("  %-26s without the 4 waits %8.1f / %8.1f ms  (%.2fx the bare window; goal: 1.5x)\n",
+                    inst.label, f.median - kStartupWaitsMs, f.best - kStartupWaitsMs,
                     bare.median > 0 ? (f.median - kStartupWaitsMs) / bare.median : 0.0);
+        std::printf("    steps of the \"Kelm\" log (median ms since the step before; the waits taken out):\n");
+        for (const Step& step : f.steps)
+            std::printf("      %-40s %7.1f\n", step.text.toUtf8().constData(), step.ms);
         QProcess::execute("rm", {"-rf", QString::fromStdString(dir)});
     }
+    std::printf("machine load (1-minute average) at the end: %.1f\n", BenchCommon::LoadAverage());
     return 0;
 }
 
@@ -220,7 +252,7 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--prepare" && argc > 2)
-        return Prepare(argc, argv, argv[2]);
+        return testsupport::PrepareAutomaticLogin(argc, argv, argv[2], "bench", "Bench.Pass1");
     if (mode == "--run" && argc > 2)
         return RunClient(argc, argv, argv[2]);
     if (mode == "--bare")

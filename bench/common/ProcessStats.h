@@ -1,6 +1,7 @@
 #pragma once
 
-// What the benchmarks read of their own process: CPU time and resident memory.
+// What the benchmarks read of their own process: CPU time and resident memory;
+// and the machine's load beside their figures.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +16,15 @@ inline double CpuSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The machine's load: the 1-minute average of runnable tasks.
+inline double LoadAverage()
+{
+    std::ifstream loadavg("/proc/loadavg");
+    double load = 0;
+    loadavg >> load;
+    return load;
 }
 
 inline long ResidentKB()

@@ -5,6 +5,7 @@
 
 #include "NetworkComm/PsiaID.h"
 #include "logical/Config/Permission.h"
+#include "logical/Entity/Entity.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Protocol/ProtocolCommon.h"
 
@@ -58,7 +59,30 @@ bool ReadIndex(const networkcomm::XmlIntegerElement& element, int& index, int* p
     return ReadRanged(element.Data(), INT_MIN, INT_MAX, index, pair);
 }
 
+XmlGroupList BuildGroupList()
+{
+    std::vector<CGroupManager::GroupRef> list;
+    GetGroupManager()->GetGroupList(list);
+    XmlGroupList groups;
+    groups.Reserve(list.size());
+    for (const CGroupManager::GroupRef& group : list) {
+        XmlGroup xml;
+        FillGroup(xml, *group);
+        groups.Add(std::move(xml));
+    }
+    return groups;
+}
+
 } // namespace
+
+CGroupPSIAComm::CGroupPSIAComm() : m_list(EntityRevision, BuildGroupList) {}
+
+int CGroupPSIAComm::Changed(int rc)
+{
+    if (rc == 0)
+        m_list.CatchUp();
+    return rc;
+}
 
 int CGroupPSIAComm::PutCameraIndex(Ctx context, Path, const std::string& groupID, const std::string& cameraID,
                                    const XmlCamera& camera, int* pair)
@@ -68,7 +92,7 @@ int CGroupPSIAComm::PutCameraIndex(Ctx context, Path, const std::string& groupID
         !ReadIndex(camera.index, index, pair))
         return -1;
     Base::CScopedRefptr<CModifyCameraIndexInterrupted> request(new CModifyCameraIndexInterrupted(group, cam, index));
-    return PerformChange(request, &INetworkDataHub::ModifyCameraIndex, pair);
+    return Changed(PerformChange(request, &INetworkDataHub::ModifyCameraIndex, pair));
 }
 
 int CGroupPSIAComm::GetCamera(Ctx context, Path, const std::string& groupID, const std::string& cameraID,
@@ -95,7 +119,7 @@ int CGroupPSIAComm::PutCamera(Ctx context, Path, const std::string& groupID, con
         return -1;
     Base::CScopedRefptr<CModifyCameraInterrupted> request(new CModifyCameraInterrupted(
         group, cam, camera.name.Data(), streamType, protocolType, PsiaNumber(camera.streamMediaServer.Data())));
-    return PerformChange(request, &INetworkDataHub::ModifyCamera, pair);
+    return Changed(PerformChange(request, &INetworkDataHub::ModifyCamera, pair));
 }
 
 int CGroupPSIAComm::DeleteCamera(Ctx context, Path, const std::string& groupID, const std::string& cameraID,
@@ -105,7 +129,7 @@ int CGroupPSIAComm::DeleteCamera(Ctx context, Path, const std::string& groupID, 
     if (!ParseEntityID(groupID, group, pair) || !ParseEntityID(cameraID, cam, pair) || !Allowed(context, pair))
         return -1;
     Base::CScopedRefptr<CDeleteCameraInterrupted> request(new CDeleteCameraInterrupted(group, cam));
-    return PerformChange<CDeleteCameraInterrupted>(request, &INetworkDataHub::DeleteCamera, pair);
+    return Changed(PerformChange<CDeleteCameraInterrupted>(request, &INetworkDataHub::DeleteCamera, pair));
 }
 
 int CGroupPSIAComm::GetCameraList(Ctx context, Path, const std::string& groupID, XmlCameraList* cameras, int* pair)
@@ -134,7 +158,7 @@ int CGroupPSIAComm::PostCamera(Ctx context, Path, const std::string& groupID, co
     const networkcomm::PsiaID channel(camera.channel.Data());
     Base::CScopedRefptr<CCreateCameraInterrupted> request(
         new CCreateCameraInterrupted(group, static_cast<int>(channel.Number()), channel.Text(), index));
-    return PerformCreate(request, &INetworkDataHub::CreateCamera, newID, pair);
+    return Changed(PerformCreate(request, &INetworkDataHub::CreateCamera, newID, pair));
 }
 
 int CGroupPSIAComm::DeleteCameraList(Ctx context, Path, const std::string& groupID, int* pair)
@@ -143,7 +167,7 @@ int CGroupPSIAComm::DeleteCameraList(Ctx context, Path, const std::string& group
     if (!ParseEntityID(groupID, group, pair) || !Allowed(context, pair))
         return -1;
     Base::CScopedRefptr<CDeleteCameraListInterrupted> request(new CDeleteCameraListInterrupted(group));
-    return PerformChange(request, &INetworkDataHub::DeleteCameraList, pair);
+    return Changed(PerformChange(request, &INetworkDataHub::DeleteCameraList, pair));
 }
 
 int CGroupPSIAComm::PutGroupIndex(Ctx context, Path, const std::string& groupID, const XmlGroup& group, int* pair)
@@ -152,7 +176,7 @@ int CGroupPSIAComm::PutGroupIndex(Ctx context, Path, const std::string& groupID,
     if (!ParseEntityID(groupID, id, pair) || !Allowed(context, pair) || !ReadIndex(group.index, index, pair))
         return -1;
     Base::CScopedRefptr<CModifyGroupIndexInterrupted> request(new CModifyGroupIndexInterrupted(id, index));
-    return PerformChange(request, &INetworkDataHub::ModifyGroupIndex, pair);
+    return Changed(PerformChange(request, &INetworkDataHub::ModifyGroupIndex, pair));
 }
 
 int CGroupPSIAComm::GetGroup(Ctx context, Path, const std::string& groupID, XmlGroup* group, int* pair)
@@ -173,7 +197,7 @@ int CGroupPSIAComm::PutGroup(Ctx context, Path, const std::string& groupID, cons
     if (!ParseEntityID(groupID, id, pair) || !Allowed(context, pair))
         return -1;
     Base::CScopedRefptr<CModifyGroupInterrupted> request(new CModifyGroupInterrupted(id, group.name.Data()));
-    return PerformChange(request, &INetworkDataHub::ModifyGroup, pair);
+    return Changed(PerformChange(request, &INetworkDataHub::ModifyGroup, pair));
 }
 
 int CGroupPSIAComm::DeleteGroup(Ctx context, Path, const std::string& groupID, int* pair)
@@ -182,53 +206,14 @@ int CGroupPSIAComm::DeleteGroup(Ctx context, Path, const std::string& groupID, i
     if (!ParseEntityID(groupID, id, pair) || !Allowed(context, pair))
         return -1;
     Base::CScopedRefptr<CDeleteGroupInterrupted> request(new CDeleteGroupInterrupted(id));
-    return PerformChange(request, &INetworkDataHub::DeleteGroup, pair);
+    return Changed(PerformChange(request, &INetworkDataHub::DeleteGroup, pair));
 }
 
 int CGroupPSIAComm::GetGroupList(Ctx context, Path, XmlGroupList* groups, int* pair)
 {
     if (!Allowed(context, pair))
         return -1;
-    // Read before building: a change during the build leaves the list kept
-    // under an older number, which the next reader does not take.
-    const std::uint64_t revision = EntityRevision();
-    std::unique_lock<std::mutex> lock(m_listMutex);
-    for (;;) {
-        if (m_haveList && m_listRevision == revision) {
-            *groups = m_list;
-            return 0;
-        }
-        if (!m_building)
-            break;
-        m_listBuilt.wait(lock);
-    }
-    m_building = true;
-    lock.unlock();
-    // Whatever happens below, the next reader may build.
-    struct Done
-    {
-        CGroupPSIAComm& self;
-        ~Done()
-        {
-            std::lock_guard<std::mutex> relock(self.m_listMutex);
-            self.m_building = false;
-            self.m_listBuilt.notify_all();
-        }
-    } done{*this};
-    std::vector<CGroupManager::GroupRef> list;
-    GetGroupManager()->GetGroupList(list);
-    groups->Reserve(list.size());
-    for (const CGroupManager::GroupRef& group : list) {
-        XmlGroup xml;
-        FillGroup(xml, *group);
-        groups->Add(std::move(xml));
-    }
-    std::lock_guard<std::mutex> relock(m_listMutex);
-    if (!m_haveList || revision >= m_listRevision) {
-        m_list = *groups;
-        m_listRevision = revision;
-        m_haveList = true;
-    }
+    *groups = m_list.Get();
     return 0;
 }
 
@@ -243,7 +228,7 @@ int CGroupPSIAComm::PostGroup(Ctx context, Path, const XmlGroup& group, std::str
     if (!Allowed(context, pair) || !ReadIndex(group.index, index, pair))
         return -1;
     Base::CScopedRefptr<CCreateGroupInterrupted> request(new CCreateGroupInterrupted(group.name.Data(), index));
-    return PerformCreate(request, &INetworkDataHub::CreateGroup, newID, pair);
+    return Changed(PerformCreate(request, &INetworkDataHub::CreateGroup, newID, pair));
 }
 
 int CGroupPSIAComm::DeleteGroupList(Ctx, Path, int* pair)

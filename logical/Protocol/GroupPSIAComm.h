@@ -1,10 +1,7 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-
 #include "NetworkComm/Groups.h"
+#include "logical/Protocol/GroupListCache.h"
 
 namespace orka6300 {
 
@@ -14,6 +11,8 @@ namespace orka6300 {
 class CGroupPSIAComm : public networkcomm::groups::GroupsInter
 {
 public:
+    CGroupPSIAComm();
+
     int PutCameraIndex(Ctx, Path, const std::string& groupID, const std::string& cameraID,
                        const networkcomm::groups::XmlCamera& camera, int* pair) override;
     int GetCamera(Ctx, Path, const std::string& groupID, const std::string& cameraID,
@@ -39,17 +38,15 @@ public:
     int PostGroup(Ctx, Path, const networkcomm::groups::XmlGroup& group, std::string* newID, int* pair) override;
     int DeleteGroupList(Ctx, Path, int* pair) override;
 
+    // The kept group list's builder runs while the handler is registered.
+    void Start() { m_list.Start(); }
+    void Stop() { m_list.Stop(); }
+
 private:
-    // The group list as last built, handed out again while the grouping has
-    // not changed since (see EntityRevision).
-    // One reader builds at a time; the others wait for its list, which is
-    // theirs when nothing changed meanwhile.
-    std::mutex m_listMutex;
-    std::condition_variable m_listBuilt;
-    bool m_building = false;
-    networkcomm::groups::XmlGroupList m_list;
-    std::uint64_t m_listRevision = 0;
-    bool m_haveList = false;
+    // A change made here: its caller's next read of the list shows it.
+    int Changed(int rc);
+
+    CGroupListCache m_list;
 };
 
 } // namespace orka6300

@@ -4,6 +4,7 @@ namespace orka6300 {
 
 void CPSIACommSet::Register()
 {
+    m_groups.Start();
     networkcomm::groups::RegisterGroupsInter(&m_groups);
     networkcomm::security::RegisterSecurityInter(&m_security);
     networkcomm::devices::storage::RegisterStorageInter(&m_storage);
@@ -16,6 +17,7 @@ void CPSIACommSet::Unregister()
     networkcomm::security::RegisterSecurityInter(nullptr);
     networkcomm::devices::storage::RegisterStorageInter(nullptr);
     networkcomm::devices::streammedia::RegisterStreamMediaInter(nullptr);
+    m_groups.Stop();
 }
 
 CPSIACommSet& GetPSIACommSet()

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ struct Call
     int rc = 0;
     int pair[2] = {0, 0};
     std::string object; // a read's answer
+    std::shared_ptr<const XmlDocument> document; // a read's answer kept written by its handler
     std::string newID;  // a create's answer
     int status = 0;     // set when the library answers by itself
     std::string reason;
@@ -87,8 +89,20 @@ struct Resource
     std::vector<std::string> parts; // the pattern's segments
 };
 
-// Reads run the handler into an object and answer it; changes answer the
-// status document.
+// The document a handler keeps written for an object it hands out again.
+template <class T>
+std::shared_ptr<const XmlDocument> DocumentOf(const T&)
+{
+    return nullptr;
+}
+template <class T>
+std::shared_ptr<const XmlDocument> DocumentOf(const XmlList<T>& list)
+{
+    return list.Document();
+}
+
+// Reads run the handler into an object and answer it (as the handler keeps
+// it written, when it does); changes answer the status document.
 template <class Inter, class Object, class Fn>
 Operation Read(Fn fn)
 {
@@ -98,7 +112,10 @@ Operation Read(Fn fn)
             return;
         Object object;
         c.rc = fn(*h, c, &object);
-        if (c.rc == 0)
+        if (c.rc != 0)
+            return;
+        c.document = DocumentOf(object);
+        if (!c.document)
             c.object = xmlbody::Write(object);
     };
 }
@@ -333,6 +350,29 @@ bool Match(const std::vector<std::string>& pattern, const std::vector<std::strin
 
 void Count(int status) { details::CountAnswer(status); }
 
+// Whether an "If-None-Match" value names the tag (weak comparison: a "W/"
+// prefix does not matter; "*" names any).
+bool TagListed(const std::string& header, const std::string& tag)
+{
+    std::size_t begin = 0;
+    while (begin < header.size()) {
+        std::size_t end = header.find(',', begin);
+        if (end == std::string::npos)
+            end = header.size();
+        std::size_t first = header.find_first_not_of(" \t", begin);
+        std::size_t last = header.find_last_not_of(" \t", end - 1);
+        if (first != std::string::npos && first < end && last != std::string::npos && last >= first) {
+            std::string item = header.substr(first, last - first + 1);
+            if (item.compare(0, 2, "W/") == 0)
+                item.erase(0, 2);
+            if (item == "*" || item == tag)
+                return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 HttpAnswer StatusAnswer(const Call& call, int httpStatus)
 {
     xmlbody::Status status;
@@ -487,6 +527,17 @@ HttpAnswer Dispatch(const HttpRequest& request)
         Count(status);
         ORKA_LOG_DEBUG(kLogger, "%s %s answered %d (%d, %d)", request.method.c_str(), call.path.c_str(), status,
                        call.pair[0], call.pair[1]);
+    }
+    if (call.rc == 0 && call.document) {
+        // Rights were checked by the handler: a peer that holds this version
+        // gets only its tag.
+        HttpAnswer answer;
+        answer.tag = call.document->tag;
+        if (!answer.tag.empty() && TagListed(request.ifNoneMatch, answer.tag))
+            answer.status = 304;
+        else
+            answer.sharedBody = std::shared_ptr<const std::string>(call.document, &call.document->body);
+        return answer;
     }
     if (call.rc == 0 && !call.object.empty()) {
         HttpAnswer answer;

@@ -240,6 +240,7 @@ private:
         call->method = std::string(request.method_string());
         call->target = std::string(request.target());
         call->token = BearerToken(request[http::field::authorization]);
+        call->ifNoneMatch = std::string(request[http::field::if_none_match]);
         call->body = std::move(request.body());
         // Logins wait out the throttle of a name tried too often: they must not
         // hold the workers of changes or reads.
@@ -253,8 +254,7 @@ private:
         m_stream.expires_never();
         net::post(m_server.Pool(work), [self = shared_from_this(), call, keepAlive] {
             auto answer = std::make_shared<HttpAnswer>(Dispatch(*call));
-            net::post(self->m_stream.get_executor(),
-                      [self, answer, keepAlive] { self->Write(answer->status, std::move(answer->body), keepAlive); });
+            net::post(self->m_stream.get_executor(), [self, answer, keepAlive] { self->Write(*answer, keepAlive); });
         });
     }
 
@@ -273,13 +273,41 @@ private:
     void Write(int status, std::string body, bool keepAlive)
     {
         auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
-        response->set(http::field::content_type, "application/xml; charset=UTF-8");
-        response->keep_alive(keepAlive);
         response->body() = std::move(body);
-        response->prepare_payload();
+        Send(response, std::shared_ptr<const std::string>(), std::string(), keepAlive);
+    }
+
+    // A kept document goes out as it is, without a copy: the answer holds it
+    // until written.
+    void Write(HttpAnswer& answer, bool keepAlive)
+    {
+        if (!answer.sharedBody) {
+            auto response =
+                std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status), 11);
+            response->body() = std::move(answer.body);
+            Send(response, nullptr, answer.tag, keepAlive);
+            return;
+        }
+        typedef http::span_body<const char> Shared;
+        auto response = std::make_shared<http::response<Shared>>(static_cast<http::status>(answer.status), 11);
+        response->body() = Shared::value_type(answer.sharedBody->data(), answer.sharedBody->size());
+        Send(response, answer.sharedBody, answer.tag, keepAlive);
+    }
+
+    template <class Body>
+    void Send(const std::shared_ptr<http::response<Body>>& response, std::shared_ptr<const std::string> kept,
+              const std::string& tag, bool keepAlive)
+    {
+        response->set(http::field::content_type, "application/xml; charset=UTF-8");
+        if (!tag.empty())
+            response->set(http::field::etag, tag);
+        response->keep_alive(keepAlive);
+        // A 304 carries no body and no length.
+        if (response->result() != http::status::not_modified)
+            response->prepare_payload();
         m_stream.expires_after(Ms(m_server.Limits().readTimeoutMs));
         http::async_write(m_stream, *response,
-                          [self = shared_from_this(), response, keepAlive](beast::error_code ec, std::size_t) {
+                          [self = shared_from_this(), response, kept, keepAlive](beast::error_code ec, std::size_t) {
                               if (ec == beast::error::timeout)
                                   CountTimedOut();
                               if (ec || !keepAlive)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -98,12 +99,19 @@ struct HttpRequest
     std::string target; // origin form: path and optional query
     std::string token;  // from "Authorization: Bearer <token>"; empty when none
     std::string body;
+    std::string ifNoneMatch; // "If-None-Match": the entity tags the peer holds
 };
 
 struct HttpAnswer
 {
     int status = 200;
     std::string body;
+    // A body kept and shared by every answer of one document, in place of body.
+    std::shared_ptr<const std::string> sharedBody;
+    // The document's entity tag ("ETag"); empty when it has none.
+    std::string tag;
+
+    const std::string& Body() const { return sharedBody ? *sharedBody : body; }
 };
 
 // Runs one request against the registered handlers: the resource of its

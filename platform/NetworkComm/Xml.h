@@ -31,6 +31,14 @@ private:
     long long m_data = 0;
 };
 
+// A document written once and handed out as it is to every reader, with the
+// entity tag that names this version of it.
+struct XmlDocument
+{
+    std::string body;
+    std::string tag;
+};
+
 template <class T>
 class XmlList
 {
@@ -39,14 +47,22 @@ public:
     void Reserve(std::size_t count) { Own().reserve(count); }
     const std::vector<T>& Items() const { return m_items ? *m_items : Empty(); }
     std::size_t Size() const { return m_items ? m_items->size() : 0; }
-    void Clear() { m_items.reset(); }
-    // Copies share their items until one of them changes: a large list kept
-    // to be handed out again costs nothing to copy.
-    bool SharesItemsWith(const XmlList& other) const { return m_items && m_items == other.m_items; }
+    void Clear()
+    {
+        m_items.reset();
+        m_document.reset();
+    }
+    // Copies share their items (and document) until one of them changes: a
+    // large list kept to be handed out again costs nothing to copy.
+    // The list's document, written once; null when none was attached or the
+    // list changed since.
+    const std::shared_ptr<const XmlDocument>& Document() const { return m_document; }
+    void SetDocument(std::shared_ptr<const XmlDocument> document) { m_document = std::move(document); }
 
 private:
     std::vector<T>& Own()
     {
+        m_document.reset();
         if (!m_items)
             m_items = std::make_shared<std::vector<T>>();
         else if (m_items.use_count() > 1)
@@ -60,6 +76,7 @@ private:
     }
 
     std::shared_ptr<std::vector<T>> m_items;
+    std::shared_ptr<const XmlDocument> m_document;
 };
 
 } // namespace networkcomm

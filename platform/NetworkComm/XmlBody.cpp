@@ -521,26 +521,48 @@ bool ReadListRoot(const std::string& body, XmlList<T>& out, std::string& reason)
 namespace {
 
 // The document being written. Long lists are thousands of small pieces: each
-// goes in through a cursor with one bounds check, not a library call.
+// goes in through a cursor with one bounds check, not a library call, into
+// room that is never zero-filled first (a string's would be); the text moves
+// into the caller's string once, at the end.
 class CSink
 {
 public:
-    explicit CSink(std::string& out) : m_out(out), m_used(out.size()) {}
+    // Starts with what out holds; room for about sizeHint bytes.
+    CSink(std::string& out, std::size_t sizeHint) : m_out(out)
+    {
+        Grow(std::max(sizeHint, out.size() + 256));
+        Put(out.data(), out.size());
+    }
 
     void Put(const char* data, std::size_t size)
     {
-        if (m_out.size() - m_used < size)
-            m_out.resize(std::max({m_out.capacity(), m_out.size() * 2, m_used + size + 4096}));
-        std::memcpy(&m_out[m_used], data, size);
+        if (m_room - m_used < size)
+            Grow(std::max(m_room * 2, m_used + size + 4096));
+        std::memcpy(m_buffer.get() + m_used, data, size);
         m_used += size;
     }
-    void Put(char c) { Put(&c, 1); }
-    // Cuts the room not written to.
-    void Finish() { m_out.resize(m_used); }
+    void Put(char c)
+    {
+        if (m_used == m_room)
+            Grow(m_room * 2);
+        m_buffer[m_used++] = c;
+    }
+    void Finish() { m_out.assign(m_buffer.get(), m_used); }
 
 private:
+    void Grow(std::size_t room)
+    {
+        std::unique_ptr<char[]> bigger(new char[room]); // default-initialised: not zeroed
+        if (m_used > 0)
+            std::memcpy(bigger.get(), m_buffer.get(), m_used);
+        m_buffer = std::move(bigger);
+        m_room = room;
+    }
+
     std::string& m_out;
-    std::size_t m_used;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_room = 0;
+    std::size_t m_used = 0;
 };
 
 // Text as element content: markup escaped; characters XML cannot carry
@@ -573,7 +595,7 @@ void PutEscaped(CSink& out, const std::string& text)
 class CWriter
 {
 public:
-    explicit CWriter(std::string& out) : m_out(out) {}
+    explicit CWriter(std::string& out, std::size_t sizeHint = 1024) : m_out(out, sizeHint) {}
 
     void Text(const char* name, const XmlStringElement& element) { Text(name, element.Data()); }
     void Text(const char* name, const std::string& text)
@@ -693,10 +715,9 @@ std::string WriteListRoot(const XmlList<T>& list)
     // Lists of one kind tend to keep their size: room for the last one and a
     // little more spares the copies of a growing document.
     static std::atomic<std::size_t> lastSize{0};
-    std::string out;
-    out.reserve(lastSize + lastSize / 8 + 1024);
-    out = kDeclaration;
-    CWriter writer(out);
+    std::string out(kDeclaration);
+    const std::size_t last = lastSize;
+    CWriter writer(out, last + last / 8 + 1024);
     writer.List(Names<T>::list, Names<T>::root, list);
     writer.Finish();
     lastSize = out.size();
@@ -739,21 +760,10 @@ std::string Write(const groups::XmlCameraList& in) { return WriteListRoot(in); }
 std::string Write(const XmlGroup& in) { return WriteRoot(in); }
 std::string Write(const groups::XmlGroupList& in)
 {
-    // The group list is large and read often; a list handed out again
-    // unchanged (it shares its items with the last one written) is written once.
-    static std::mutex mutex;
-    static groups::XmlGroupList lastList;
-    static std::string lastBody;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (in.SharesItemsWith(lastList))
-            return lastBody;
-    }
-    std::string body = WriteListRoot(in);
-    std::lock_guard<std::mutex> lock(mutex);
-    lastList = in;
-    lastBody = body;
-    return body;
+    // The group list is large and read often: its keeper writes it once.
+    if (const std::shared_ptr<const XmlDocument>& document = in.Document())
+        return document->body;
+    return WriteListRoot(in);
 }
 std::string Write(const XmlUser& in) { return WriteRoot(in); }
 std::string Write(const security::XmlUserList& in) { return WriteListRoot(in); }

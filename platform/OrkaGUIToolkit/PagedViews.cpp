@@ -20,14 +20,26 @@ CFilterTreeView::CFilterTreeView(QWidget* parent) : CTreeView(parent)
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(m_pPage, &QAbstractItemModel::headerDataChanged, this, &CFilterTreeView::FitColumnsToTitles);
 }
 
 void CFilterTreeView::SetSourceModel(CTreeViewModel* model)
 {
     m_pSource = model != nullptr ? model : m_pOwnModel;
     m_pFilter->setSourceModel(m_pSource);
+    FitColumnsToTitles();
     Report(true);
     emit SignalReSetColumnWidth();
+}
+
+void CFilterTreeView::FitColumnsToTitles()
+{
+    QHeaderView* titles = header();
+    for (int column = 0; column < titles->count(); ++column) {
+        const int fit = titles->sectionSizeHint(column);
+        if (titles->sectionSize(column) < fit)
+            titles->resizeSection(column, fit);
+    }
 }
 
 void CFilterTreeView::SetPageSize(int rows)

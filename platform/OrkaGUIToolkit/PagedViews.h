@@ -73,6 +73,8 @@ signals:
 
 private:
     void Report(bool reset);
+    // Widens the columns narrower than their titles.
+    void FitColumnsToTitles();
 
     CTreeViewModel* m_pSource = nullptr;
     CTreeViewModel* m_pOwnModel = nullptr;

@@ -1,6 +1,7 @@
 #include "OrkaGUIToolkit/TabScene.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGraphicsRectItem>
 #include <QLabel>
 #include <QMouseEvent>
@@ -254,7 +255,14 @@ QWidget* CTabScene::DragCarrier() const
 
 QSize CTabScene::TabSize() const
 {
-    const int width = m_style == IconOnly ? 56 : 160;
+    int width = m_style == IconOnly ? 56 : 160;
+    if (m_style != IconOnly) {
+        // Wide enough for the longest title between its icon and its close mark.
+        const QFontMetrics metrics(font());
+        const int frame = 8 + (m_style == TextOnly ? 0 : 26) + 8 + kCloseSize + 6;
+        for (const Tab& tab : m_tabs)
+            width = qMax(width, frame + metrics.horizontalAdvance(tab.text));
+    }
     return m_direct == Horizontal ? QSize(width, 41) : QSize(45, 41);
 }
 

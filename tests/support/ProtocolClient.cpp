@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include <strings.h>
+
 #include <curl/curl.h>
 
 namespace protocoltest {
@@ -28,6 +30,20 @@ size_t Collect(char* data, size_t size, size_t count, void* out)
     return size * count;
 }
 
+size_t CollectTag(char* data, size_t size, size_t count, void* out)
+{
+    const std::string line(data, size * count);
+    static const char kName[] = "etag:";
+    const std::size_t n = sizeof kName - 1;
+    if (line.size() > n && strncasecmp(line.c_str(), kName, n) == 0) {
+        const std::size_t begin = line.find_first_not_of(" \t", n);
+        const std::size_t end = line.find_last_not_of(" \t\r\n");
+        if (begin != std::string::npos && end != std::string::npos && end >= begin)
+            *static_cast<std::string*>(out) = line.substr(begin, end - begin + 1);
+    }
+    return size * count;
+}
+
 } // namespace
 
 CProtocolClient::CProtocolClient(const std::string& base, const std::string& pinnedCert)
@@ -47,7 +63,7 @@ void CProtocolClient::Reset()
 }
 
 Reply CProtocolClient::Send(const std::string& method, const std::string& target, const std::string& body,
-                            const std::string& token)
+                            const std::string& token, const std::vector<std::string>& extra)
 {
     CURL* curl = static_cast<CURL*>(m_curl);
     Reply reply;
@@ -75,6 +91,10 @@ Reply CProtocolClient::Send(const std::string& method, const std::string& target
     const std::string authorization = "Authorization: Bearer " + token;
     if (!token.empty())
         headers = curl_slist_append(headers, authorization.c_str());
+    for (const std::string& header : extra)
+        headers = curl_slist_append(headers, header.c_str());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CollectTag);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.etag);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     Sink sink{curl, &reply.body};

@@ -5,6 +5,7 @@
 // pinned. One client per thread; it keeps its connection alive.
 
 #include <string>
+#include <vector>
 
 #include "NetworkComm/XmlBody.h"
 
@@ -14,6 +15,7 @@ struct Reply
 {
     int status = 0; // 0: no answer (no connection, or it closed)
     std::string body;
+    std::string etag; // the "ETag" header's value; empty when none
     networkcomm::xmlbody::Status doc; // when the body is a status document
 };
 
@@ -29,8 +31,9 @@ public:
     CProtocolClient& operator=(const CProtocolClient&) = delete;
 
     // The token is sent as "Authorization: Bearer <token>" when not empty.
+    // headers: further "Name: value" lines.
     Reply Send(const std::string& method, const std::string& target, const std::string& body = std::string(),
-               const std::string& token = std::string());
+               const std::string& token = std::string(), const std::vector<std::string>& headers = {});
     // The session token of a login; empty when it failed.
     std::string Login(const std::string& name, const std::string& password);
     // Ends the connection kept alive.

@@ -1,4 +1,5 @@
 #include "ui/DeviceManagement/AdvancedSearchWidget.h"
+#include "pictures/Icon.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -16,6 +16,8 @@
 #include "ui/DeviceManagement/AdvancedSearchWidget.h"
 #include "ui/DeviceManagement/ManagerPlugins.h"
 #include "ui/DeviceManagement/PanelForm.h"
+#include "pictures/Icon.h"
+#include "pictures/Tree.h"
 
 using namespace DeviceManagement;
 

@@ -29,6 +29,8 @@
 #include "ui/DeviceManagement/PanelForm.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "pictures/Icon.h"
+#include "pictures/Tree.h"
 
 using namespace UiDataController;
 

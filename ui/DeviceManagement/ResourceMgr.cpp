@@ -28,6 +28,11 @@
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "ui/ServerManagement/NVRManage.h"
 #include "ui/ServerManagement/SMSManage.h"
+#include "pictures/Icon.h"
+#include "pictures/LineEdit.h"
+#include "pictures/Tab.h"
+#include "pictures/Tree.h"
+#include "pictures/Dialog.h"
 
 using namespace DeviceManagement;
 using namespace UiDataController;
@@ -119,7 +124,9 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
     m_pCameraTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pCameraTableView->setColumnWidth(0, 350);
     m_pCameraTableView->setColumnWidth(1, 160);
-    // The serial number takes the rest of the row rather than being cut off.
+    // The address column fits its addresses and the serial number takes the
+    // rest of the row, so that neither is cut at the guide's narrower width.
+    m_pCameraTableView->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_pCameraTableView->horizontalHeader()->setStretchLastSection(true);
     connect(m_pCameraTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CResourceMgr::OnSlotSelectionChanged);

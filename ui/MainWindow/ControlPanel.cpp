@@ -15,6 +15,9 @@
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/State/MainWindowState.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "pictures/ControlPanel.h"
+#include "pictures/Menu.h"
+#include "pictures/Navigate.h"
 
 namespace Orka6300 {
 
@@ -214,9 +217,13 @@ void CPanelItemLabel::paintEvent(QPaintEvent*)
     int titleFlags = base;
     int descriptionFlags = base;
     if (!m_title.isEmpty() && !m_description.isEmpty()) {
-        const int h = textArea.height() - 4;
-        titleArea = QRect(textArea.topLeft(), QSize(textArea.width(), h * 3 / 7));
-        descriptionArea = QRect(textArea.left(), titleArea.bottom() + 1 + 4, textArea.width(), h * 4 / 7);
+        QFont bold = font();
+        bold.setBold(true);
+        const int needed =
+            fontMetrics().boundingRect(0, 0, textArea.width(), textArea.height(), base, m_description).height();
+        const PanelTextAreas areas = GetPanelTextAreas(textArea, QFontMetrics(bold).height(), needed);
+        titleArea = areas.title;
+        descriptionArea = areas.description;
         titleFlags |= Qt::AlignBottom;
         descriptionFlags |= Qt::AlignTop;
     } else if (!m_title.isEmpty()) {

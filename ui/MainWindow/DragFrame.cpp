@@ -19,6 +19,7 @@
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/Title/WindowTitle.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "pictures/Tab.h"
 
 namespace Orka6300 {
 

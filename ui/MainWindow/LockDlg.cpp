@@ -16,6 +16,7 @@
 #include "UiDataController/PublicClientController.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
+#include "pictures/Icon.h"
 
 namespace {
 

@@ -76,7 +76,7 @@ bool AnyGroupHoldsElement(orka6300::IGroupManager& groups)
 
 CMainWindow::CMainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint), m_pAlarmWidget(nullptr),
-      m_pAlarmArea(nullptr), m_pLayout(nullptr), m_pMainFrame(nullptr)
+      m_pAlarmArea(nullptr), m_pLayout(nullptr), m_pMainFrame(nullptr), m_pGuideTimer(nullptr)
 {
     InitResources();
     setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss"),
@@ -119,10 +119,13 @@ CMainWindow::CMainWindow(QWidget* parent)
 
     CViewStoregeManager::Instance()->NotifyPluginsMainWindowCreated();
     // A new installation, whose groups hold nothing yet, starts with the guide.
-    QTimer::singleShot(100, this, [this] {
+    m_pGuideTimer = new QTimer(this);
+    m_pGuideTimer->setSingleShot(true);
+    connect(m_pGuideTimer, &QTimer::timeout, this, [this] {
         if (IsInstallationEmpty())
             OnOpenGuide();
     });
+    m_pGuideTimer->start(100);
 }
 
 CMainWindow::~CMainWindow()
@@ -238,8 +241,16 @@ bool CMainWindow::IsInstallationEmpty()
     return groups != nullptr && !AnyGroupHoldsElement(*groups);
 }
 
+void CMainWindow::BeginClosing()
+{
+    m_closing = true;
+    m_pGuideTimer->stop();
+}
+
 void CMainWindow::OnOpenGuide()
 {
+    if (m_closing)
+        return;
     CGuideDlg guide(this);
     guide.exec();
 }
@@ -251,6 +262,7 @@ void CMainWindow::OnShowEmailConfig()
 
 void CMainWindow::OnCloseWindowImmediately()
 {
+    BeginClosing();
     CClientRestoreMgr::Instance()->Save(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("ClientRestore.xml")));
     CViewStoregeManager::Instance()->NotifyPluginsClosing();
     CViewStoregeManager::Instance()->ReleaseWidgets();

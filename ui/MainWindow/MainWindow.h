@@ -12,6 +12,7 @@
 
 class QFrame;
 class QGridLayout;
+class QTimer;
 
 namespace Orka6300 {
 
@@ -28,6 +29,10 @@ public:
     // No group holds a camera, an alarm input or a decode output yet; false
     // while the groups cannot be read.
     static bool IsInstallationEmpty();
+
+    // Closing began: the guide's timer stops and no guide opens any more (the
+    // shut-down runs nested event loops, in which the timer would still fire).
+    void BeginClosing();
 
     CMainDragFrame* GetMainFrame() const { return m_pMainFrame; }
     QWidget* GetAlarmPanel() const { return m_pAlarmWidget; }
@@ -53,6 +58,8 @@ private:
     QFrame* m_pAlarmArea;
     QGridLayout* m_pLayout;
     CMainDragFrame* m_pMainFrame;
+    QTimer* m_pGuideTimer;
+    bool m_closing = false;
 };
 
 } // namespace Orka6300

@@ -1,4 +1,7 @@
 #include "ui/MainWindow/PlaceholderPage.h"
+#include "pictures/ControlPanel.h"
+#include "pictures/Menu.h"
+#include "pictures/Navigate.h"
 
 #include <QCoreApplication>
 

@@ -10,6 +10,7 @@
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "VexNetSDK/VexNetSDK.h"
+#include "pictures/Title.h"
 
 namespace orka6300 {
 

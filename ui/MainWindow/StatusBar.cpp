@@ -10,6 +10,7 @@
 #include "logical/Config/UserConfig.h"
 #include "ui/MainWindow/State/MainWindowState.h"
 #include "UiDataController/UserCom.h"
+#include "pictures/Status.h"
 
 namespace Orka6300 {
 

@@ -9,12 +9,7 @@
 #include "ui/MainWindow/State/Languages.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
-
-// The pictures live in this static library: register them before use.
-static void InitStartupResources()
-{
-    Q_INIT_RESOURCE(StartUp);
-}
+#include "pictures/StartUp.h"
 
 namespace Orka6300 {
 
@@ -22,7 +17,6 @@ using UiDataController::CClientConfigManager;
 
 CClientPropertyMgr::CClientPropertyMgr()
 {
-    InitStartupResources();
     LoadLanguage();
 }
 

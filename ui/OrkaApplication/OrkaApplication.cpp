@@ -48,6 +48,8 @@
 #include "logical/Server/GlobalTimer.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ClientRestoreMgr.h"
+#include "ui/MainWindow/MainWindow.h"
+#include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/Common/SyncTimeMgr.h"
 #include "ui/MainWindow/State/Languages.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
@@ -81,6 +83,11 @@ Loop& LoopOf()
 CPublicClientController* Controller()
 {
     return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
+}
+
+QString StreamServerPath()
+{
+    return OrkaGUIToolkit::GetTargetPath() + QStringLiteral("/StreamServer/StreamServerApp");
 }
 
 QString StartupText()
@@ -146,6 +153,10 @@ bool COrkaApplication::Init()
     if (!CheckScreenResolution())
         return false;
 
+    // The stream server readies itself while the splash comes up.
+    if (m_pStreamServer.isNull())
+        m_pStreamServer = new StreamServer(this);
+    m_pStreamServer->Launch(StreamServerPath());
     const QString text = StartupText();
     ShowSplashMessage(text);
     std::unique_ptr<COverrideCursorGuard> cursor(new COverrideCursorGuard(QCursor(Qt::WaitCursor)));
@@ -222,6 +233,9 @@ bool COrkaApplication::Init()
 
 void COrkaApplication::UnInit()
 {
+    // Nothing the main window has scheduled may open during the shut-down's waits.
+    if (auto* window = qobject_cast<CMainWindow*>(CMainWindowManager::Instance()->GetMainWindow()))
+        window->BeginClosing();
     UninitRemoteConfig();
     KELM_LOG("UninitRemoteConfig Success.");
     UninitGui();
@@ -388,7 +402,7 @@ bool COrkaApplication::InitStreamServer(int& port)
     if (m_pStreamServer.isNull())
         m_pStreamServer = new StreamServer(this);
     port = -1;
-    if (!m_pStreamServer->Start(OrkaGUIToolkit::GetTargetPath() + QStringLiteral("/StreamServer/StreamServerApp")))
+    if (!m_pStreamServer->Start(StreamServerPath()))
         return false;
     const int reported = m_pStreamServer->GetPort();
     // A server that never reported ready has no port either.

@@ -29,9 +29,9 @@ StreamServer::~StreamServer()
         m_shared.detach();
 }
 
-bool StreamServer::Start(const QString& path)
+bool StreamServer::Launch(const QString& path)
 {
-    if (m_started || path.isNull())
+    if (m_launched || m_started || path.isNull())
         return false;
     // A segment a crashed server left would fake readiness: wipe its text.
     if (m_shared.attach()) {
@@ -40,7 +40,15 @@ bool StreamServer::Start(const QString& path)
         m_shared.unlock();
         m_shared.detach();
     }
-    if (!QProcess::startDetached(path, QStringList()))
+    m_launched = QProcess::startDetached(path, QStringList());
+    return m_launched;
+}
+
+bool StreamServer::Start(const QString& path)
+{
+    if (m_started || path.isNull())
+        return false;
+    if (!m_launched && !Launch(path))
         return false;
     for (int i = 0; i < m_waitTries; ++i) {
         if (m_shared.attach()) {
@@ -56,6 +64,7 @@ bool StreamServer::Start(const QString& path)
         if (m_shared.isAttached())
             m_shared.detach();
     }
+    m_launched = false;
     m_started = true;
     return true;
 }

@@ -15,9 +15,14 @@ public:
     explicit StreamServer(QObject* parent = nullptr);
     ~StreamServer() override;
 
+    // Starts the program without waiting for it, so that it readies itself
+    // while the caller goes on; false when already launched or started, the
+    // path is null or the program does not start. A segment a crashed server
+    // left is cleared before the start.
+    bool Launch(const QString& path);
     // False when already started, the path is null or the program does not
-    // start; otherwise waits up to about 15 s for the ready text and is true.
-    // A segment a crashed server left is cleared before the start.
+    // start; otherwise (launching it first unless Launch did) waits up to
+    // about 15 s for the ready text and is true.
     bool Start(const QString& path);
     // The server's port; 0 when it reports none or one outside 20000..65535.
     int GetPort();
@@ -29,6 +34,7 @@ public:
     void SetWaitTries(int tries) { m_waitTries = tries; }
 
 private:
+    bool m_launched = false;
     bool m_started = false;
     QSharedMemory m_shared;
     int m_waitTries = 300;

@@ -147,9 +147,10 @@ protected:
 
     // One request from a client thread while this thread runs the GUI loop.
     static Reply Send(CProtocolClient& client, const std::string& method, const std::string& target,
-                      const std::string& body, const std::string& token)
+                      const std::string& body, const std::string& token,
+                      const std::vector<std::string>& headers = {})
     {
-        return FromPeerThread([&] { return client.Send(method, target, body, token); });
+        return FromPeerThread([&] { return client.Send(method, target, body, token, headers); });
     }
 
     static void Settle()
@@ -307,6 +308,70 @@ TEST_P(ProtocolHttpTest, SlowClientsDoNotHoldOthers)
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(200, Send(client, "GET", kGroups, "", admin).status);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+// A peer polling an unchanged list gets only its tag, and only once the
+// right to read it is checked; a change answers the new list to the old tag.
+TEST_P(ProtocolHttpTest, UnchangedListAnswers304ToItsTagWithTheRightStillChecked)
+{
+    CProtocolClient client(Base(), Pinned());
+    const std::string admin = client.Login("admin", kAdminPassword);
+    const std::string grouper = client.Login("grouper", kOperatorPassword);
+    const std::string viewer = client.Login("viewer", kOperatorPassword);
+    ASSERT_FALSE(admin.empty() || grouper.empty() || viewer.empty());
+
+    // The list as it settled after the earlier tests' changes.
+    Reply full = Send(client, "GET", kGroups, "", admin);
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const Reply again = Send(client, "GET", kGroups, "", admin);
+        if (again.etag == full.etag)
+            break;
+        full = again;
+    }
+    ASSERT_EQ(200, full.status);
+    ASSERT_FALSE(full.etag.empty());
+    const std::string held = "If-None-Match: " + full.etag;
+    struct Case
+    {
+        const char* what;
+        std::string token;
+        std::string header;
+        int status;
+    };
+    const Case cases[] = {
+        {"the tag held", admin, held, 304},
+        {"another user with the right", grouper, held, 304},
+        {"among others, weak", admin, "If-None-Match: \"other\", W/" + full.etag, 304},
+        {"any", admin, "If-None-Match: *", 304},
+        {"another tag", admin, "If-None-Match: \"other\"", 200},
+        {"no right", viewer, held, 403},
+        {"no session", "", held, 401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply reply = Send(client, "GET", kGroups, "", c.token, {c.header});
+        EXPECT_EQ(c.status, reply.status);
+        if (reply.status == 304) {
+            EXPECT_TRUE(reply.body.empty());
+            EXPECT_EQ(full.etag, reply.etag);
+        } else if (reply.status == 200) {
+            EXPECT_EQ(full.body, reply.body);
+        } else {
+            EXPECT_EQ(std::string::npos, reply.body.find("<GroupList>"));
+        }
+    }
+
+    // The change's caller reads it next, under a new tag.
+    const Reply created = Send(client, "POST", kGroups, GroupBody("Tagged"), admin);
+    ASSERT_EQ(200, created.status);
+    const Reply changed = Send(client, "GET", kGroups, "", admin, {held});
+    EXPECT_EQ(200, changed.status);
+    EXPECT_NE(std::string::npos, changed.body.find("<name>Tagged</name>"));
+    ASSERT_FALSE(changed.etag.empty());
+    EXPECT_NE(full.etag, changed.etag);
+    EXPECT_EQ(304, Send(client, "GET", kGroups, "", grouper, {"If-None-Match: " + changed.etag}).status);
+    EXPECT_TRUE(GetGroupManager()->DeleteGroup(std::stoi(created.doc.newID)));
 }
 
 std::vector<Transport> Transports()

@@ -389,7 +389,8 @@ TEST_F(ProtocolTest, ReadsOrderAndServerChangesThroughTheHandlers)
 // ---- users ---------------------------------------------------------------------------------------
 
 // The group list is kept between reads; every kind of change of the model,
-// made past the protocol, must show in the next read.
+// made past the protocol, must show in the list within moments (its builder
+// looks for changes while the list is read).
 TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
 {
     CClientSession admin = LoggedIn("admin", kAdminPassword);
@@ -410,6 +411,18 @@ TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
         if (FromPeerThread([&] { return admin.Call(&GroupsInter::GetGroupList, pair, &list); }) != 0)
             return std::string("failed");
         return xmlbody::Write(list);
+    };
+    // The list once it shows `shows` without `gone` (a read may still meet
+    // a list built while the change was half made); the last read after 5 s.
+    auto listXmlShowing = [&](const char* shows, const char* gone) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string now = listXml();
+        while ((now.find(shows) == std::string::npos || (gone != nullptr && now.find(gone) != std::string::npos)) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            now = listXml();
+        }
+        return now;
     };
     CGroupManager* manager = GetGroupManager();
     const int northID = std::stoi(north), southID = std::stoi(south), cameraID = std::stoi(camera);
@@ -441,7 +454,7 @@ TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
     ASSERT_NE(before.find("<name>North</name>"), std::string::npos) << before;
     for (const Change& change : changes) {
         ASSERT_TRUE(change.apply()) << change.what;
-        const std::string after = listXml();
+        const std::string after = listXmlShowing(change.shows, change.gone);
         EXPECT_NE(after, before) << change.what;
         EXPECT_NE(after.find(change.shows), std::string::npos) << change.what << ": " << after;
         if (change.gone != nullptr) {
@@ -453,7 +466,7 @@ TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
     manager->GetGroupList(left);
     for (const CGroupManager::GroupRef& group : left)
         EXPECT_TRUE(manager->DeleteGroup(group->GetID()));
-    EXPECT_EQ(listXml().find("<Group>"), std::string::npos);
+    EXPECT_EQ(listXmlShowing("<GroupList></GroupList>", "<Group>").find("<Group>"), std::string::npos);
     EXPECT_EQ(0, EntityCount("Grouping"));
     EXPECT_EQ(0, EntityCount("Camera"));
 }

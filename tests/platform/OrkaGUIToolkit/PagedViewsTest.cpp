@@ -1,6 +1,7 @@
 // The paged log table as its owner wires it: the pager and the view keep in
 // step through page choices, filters, sorting, a search in batches and clearing.
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -145,3 +146,24 @@ TEST(PagerCtrl, NumberedButtonsFollowTheCurrentPage)
 }
 
 } // namespace
+
+// Every column is at least as wide as its title, whether the titles come
+// before the model is set or after.
+TEST(FilterTreeView, ColumnsFitTheirTitles)
+{
+    const QStringList titles{"Operation Time", "User Name", "Log Type", "Log Description of the operation", "Server"};
+    CFilterTreeView view;
+    auto* before = new CTreeViewModel(&view);
+    for (int column = 0; column < titles.size(); ++column)
+        before->setHeaderData(column, Qt::Horizontal, titles.at(column));
+    view.SetSourceModel(before);
+    view.resize(900, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QHeaderView* header = view.header();
+    for (int column = 0; column + 1 < titles.size(); ++column)
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(titles.at(column)) + 8)
+            << titles.at(column).toStdString();
+    before->setHeaderData(1, Qt::Horizontal, QStringLiteral("The name of the user who did it"));
+    EXPECT_GE(header->sectionSize(1), header->fontMetrics().horizontalAdvance("The name of the user who did it") + 8);
+}

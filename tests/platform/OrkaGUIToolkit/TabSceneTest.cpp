@@ -142,3 +142,21 @@ TEST(TabSceneTest, DraggingAlongOutOfAndBetweenBars)
     EXPECT_EQ(out.count(), 1);
     EXPECT_EQ(finished.count(), 2);
 }
+
+// Each tab is wide enough for the longest title between its icon and its close
+// mark, in every style that shows text.
+TEST(TabSceneTest, TitlesFitBetweenIconAndCloseMark)
+{
+    const QString longest = QStringLiteral("Device Management and a little more");
+    for (int style : {CTabScene::IconAndText, CTabScene::TextOnly}) {
+        CTabScene scene;
+        scene.SetTabStyle(style);
+        scene.InsertTab(0, QIcon(), QStringLiteral("Control Panel"), 1, false);
+        scene.InsertTab(1, QIcon(), longest, 2, true);
+        const int textLeft = scene.TabRect(1).left() + 8 + (style == CTabScene::TextOnly ? 0 : 26);
+        const int textRight = textLeft + QFontMetrics(scene.font()).horizontalAdvance(longest);
+        EXPECT_LT(textRight, scene.CloseRect(1).left()) << style;
+        EXPECT_EQ(scene.TabRect(0).width(), scene.TabRect(1).width());
+        EXPECT_GE(scene.TabRect(0).width(), 160);
+    }
+}

@@ -369,6 +369,28 @@ TEST_F(ResourceMgrTest, SearchFiltersTheTable)
     EXPECT_EQ(table->model()->rowCount(), all);
 }
 
+// At the guide's width the addresses and the serial numbers are shown whole.
+TEST_F(ResourceMgrTest, AddressesAndSerialNumbersAreNotCut)
+{
+    CResourceMgr* module = Module();
+    QTreeView* groups = module->GroupResourceMgr()->GroupTree();
+    Click(groups, groups->model()->index(0, 0));
+    QTableView* table = module->ResourceTable();
+    // The program's 9-point text, whatever this platform's default is.
+    QFont font = table->font();
+    font.setPixelSize(12);
+    table->setFont(font);
+    ASSERT_TRUE(assembly::WaitFor([&] { return table->model()->rowCount() >= 2; }));
+    QCoreApplication::processEvents();
+    for (int column : {1, 2}) {
+        int widest = 0;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            widest = qMax(widest, table->fontMetrics().horizontalAdvance(
+                                      table->model()->index(row, column).data().toString()));
+        EXPECT_GE(table->columnWidth(column), widest + 6) << column;
+    }
+}
+
 // Deleting a group asks first; a refusal keeps it.
 TEST_F(ResourceMgrTest, GroupDeletionAsksFirst)
 {

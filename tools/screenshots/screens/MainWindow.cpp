@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QTranslator>
 
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "ScreenRegistry.h"
+#include "ScreenSessions.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
@@ -25,6 +27,7 @@
 #include "ui/MainWindow/StatusBar.h"
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
+#include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 
 using namespace Orka6300;
@@ -33,12 +36,17 @@ namespace {
 
 // The user interface started as the program starts it, with the demo
 // folder's first user registered and logged in.
-void StartUi()
+void StartUi(bool withModules = false)
 {
     static bool started = false;
     if (started)
         return;
     started = true;
+    if (withModules) {
+        // The device management module, as the program registers it.
+        CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kResourceManagementId),
+                                                           [] { return new CResourceMgr; });
+    }
     Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
     UiDataController::CClientConfigManager::Instance().LoadConfigXml(
         OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
@@ -63,6 +71,20 @@ ORKA_SCREEN("main-window")
 {
     StartUi();
     return new CMainWindow;
+}
+
+// The main window as the program shows it: English texts, the device
+// management module in the control panel.
+ORKA_SCREEN("main-window-control-panel")
+{
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("translations/English/Orka6300.qm"))))
+        QCoreApplication::installTranslator(translator);
+    auto* session = new OrkaScreens::CControllerSession(nullptr);
+    StartUi(true);
+    auto* window = new CMainWindow;
+    QObject::connect(window, &QObject::destroyed, [session] { delete session; });
+    return window;
 }
 
 ORKA_SCREEN("main-window-user-card")

@@ -17,6 +17,8 @@
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Plugin/AbstractDevice.h"
 #include "UiDataController/Models/DeviceCombinationModels.h"
+#include "pictures/Dialog.h"
+#include "pictures/Icon.h"
 
 using namespace UiDataController;
 

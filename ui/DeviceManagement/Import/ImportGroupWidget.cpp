@@ -29,6 +29,8 @@
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/InputInfoDlg.h"
+#include "pictures/Icon.h"
+#include "pictures/Tree.h"
 
 using namespace UiDataController;
 using DeviceManagement::ElementOutcome;

@@ -30,6 +30,10 @@
 #include "UiDataController/Models/DeviceListModels.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "pictures/Icon.h"
+#include "pictures/Tab.h"
+#include "pictures/Tree.h"
+#include "pictures/Dialog.h"
 
 using namespace UiDataController;
 using DeviceManagement::ElementOutcome;

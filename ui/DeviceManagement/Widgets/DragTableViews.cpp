@@ -9,6 +9,7 @@
 
 #include "ui/DeviceManagement/State/GroupTreeRules.h"
 #include "ui/DeviceManagement/Widgets/DragStart.h"
+#include "pictures/Tree.h"
 
 namespace {
 

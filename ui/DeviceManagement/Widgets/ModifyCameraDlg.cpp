@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStandardItemModel>
+#include <QTimer>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -162,7 +163,23 @@ void CModifyCameraDlg::FillComboBoxes()
 void CModifyCameraDlg::SetName(const QString& name)
 {
     m_pEditName->setText(name);
+    // A name longer than the field shows from its start.
+    m_pEditName->setCursorPosition(0);
     m_previousName = name;
+}
+
+void CModifyCameraDlg::showEvent(QShowEvent* event)
+{
+    OrkaGUIToolkit::CBaseDialog::showEvent(event);
+    // Showing gives the name field the focus with its text selected and the
+    // cursor at its end; the name keeps its selection but shows from its start.
+    QTimer::singleShot(0, m_pEditName, [edit = m_pEditName] {
+        const int length = edit->text().size();
+        if (edit->selectedText() == edit->text())
+            edit->setSelection(length, -length);
+        else
+            edit->setCursorPosition(0);
+    });
 }
 
 QString CModifyCameraDlg::GetName() const

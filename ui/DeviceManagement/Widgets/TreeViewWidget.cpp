@@ -7,6 +7,7 @@
 
 #include "OrkaGUIToolkit/LocationWidgets.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
+#include "pictures/Tree.h"
 
 CTreeViewWidget::CTreeViewWidget(QWidget* parent) : QWidget(parent)
 {

@@ -7,6 +7,7 @@
 #include <QStyleOptionButton>
 
 #include "ui/MainWindow/State/WidgetRules.h"
+#include "pictures/Button.h"
 
 namespace {
 

@@ -101,6 +101,21 @@ GridCell GetControlPanelCell(int index)
     return cell;
 }
 
+PanelTextAreas GetPanelTextAreas(const QRect& textArea, int titleHeight, int descriptionHeight)
+{
+    const int h = textArea.height() - 4;
+    int titleShare = h * 3 / 7;
+    int descriptionShare = h * 4 / 7;
+    if (descriptionHeight > descriptionShare) {
+        titleShare = qMax(titleHeight, h - descriptionHeight);
+        descriptionShare = h - titleShare;
+    }
+    PanelTextAreas areas;
+    areas.title = QRect(textArea.topLeft(), QSize(textArea.width(), titleShare));
+    areas.description = QRect(textArea.left(), areas.title.bottom() + 1 + 4, textArea.width(), descriptionShare);
+    return areas;
+}
+
 QString GetStatusPictureName(int kind, int usage)
 {
     static const char* const names[] = {"Network", "CPU", "Memory"};

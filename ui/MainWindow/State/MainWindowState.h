@@ -3,6 +3,7 @@
 // Plain rules of the main window frame, free of widgets.
 
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -80,6 +81,17 @@ struct GridCell
     int column = 0;
 };
 GridCell GetControlPanelCell(int index);
+
+// A control panel item's title and description areas in its text area: the
+// title over three sevenths, then a gap of 4 and the description. A
+// description taller than its share takes room from the title, down to the
+// title's own height.
+struct PanelTextAreas
+{
+    QRect title;
+    QRect description;
+};
+PanelTextAreas GetPanelTextAreas(const QRect& textArea, int titleHeight, int descriptionHeight);
 
 // The status labels: kind 0 network, 1 CPU, 2 memory.
 QString GetStatusPictureName(int kind, int usage);

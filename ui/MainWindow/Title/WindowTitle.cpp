@@ -15,6 +15,8 @@
 #include "ui/MainWindow/StatusBar.h"
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
+#include "pictures/Menu.h"
+#include "pictures/Title.h"
 
 namespace Orka6300 {
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -202,6 +203,22 @@ TEST_F(ModifyCameraDlgTest, WithoutStreamMediaServersTheirControlsAreHidden)
     for (QWidget* w : std::initializer_list<QWidget*>{dialog.GetUseSMSBox(), dialog.GetSMSBox(), dialog.GetSMSMgrButton()})
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     m_controller->SetEnableDeviceMgr(Device::StreamMediaServer, true);
+}
+
+// A name longer than its field shows from its start, not scrolled to its end.
+TEST_F(ModifyCameraDlgTest, ALongNameShowsFromItsStart)
+{
+    CModifyCameraDlg dialog;
+    dialog.SetCamera(m_cameras[0]);
+    dialog.SetName(QStringLiteral("Recorder-8CH_Camera 01 in the hall by the north gate"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pEditName"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    EXPECT_LT(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8);
 }
 
 // Cameras chosen in the copy dialog take the parameters; the dialog's own

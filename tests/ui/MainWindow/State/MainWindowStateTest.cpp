@@ -90,6 +90,24 @@ TEST(MainWindowStateTest, ControlPanelGridHasThreeColumns)
     }
 }
 
+// The item's text area (82 high): the title over three sevenths, a gap of 4,
+// the description; three lines of description that need more than their
+// share take it from the title, which keeps its own height.
+TEST(MainWindowStateTest, PanelTextAreasGiveTheDescriptionTheRoomItNeeds)
+{
+    const QRect text(72, 2, 214, 82);
+    const struct
+    {
+        int titleHeight, descriptionHeight, titleShare, descriptionShare;
+    } cases[] = {{15, 30, 33, 44}, {15, 44, 33, 44}, {15, 45, 33, 45}, {15, 48, 30, 48}, {17, 66, 17, 61}};
+    for (const auto& c : cases) {
+        const PanelTextAreas areas = GetPanelTextAreas(text, c.titleHeight, c.descriptionHeight);
+        EXPECT_EQ(areas.title, QRect(72, 2, 214, c.titleShare)) << c.descriptionHeight;
+        EXPECT_EQ(areas.description, QRect(72, 2 + c.titleShare + 4, 214, c.descriptionShare)) << c.descriptionHeight;
+        EXPECT_LE(areas.description.bottom(), text.bottom()) << c.descriptionHeight;
+    }
+}
+
 TEST(MainWindowStateTest, StatusPicturesAndTexts)
 {
     const struct

@@ -33,6 +33,7 @@
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/MainWindow/State/Languages.h"
+#include "pictures/Menu.h"
 
 namespace Orka6300 {
 
@@ -219,7 +220,8 @@ void CSystemMenu::OnImportConfigFile()
         Notice(tr("No import Configuration File privilege."), parent);
         return;
     }
-    const QString file = QFileDialog::getOpenFileName(this, tr("Please Select A Database File"), QStringLiteral("."),
+    // Parented to the title, not to the closed menu, so that it opens centred on the window.
+    const QString file = QFileDialog::getOpenFileName(parent, tr("Please Select A Database File"), QStringLiteral("."),
                                                       tr("Database Files") + QStringLiteral("(*.zip *.db *.mdb)"));
     if (file.isEmpty())
         return;
@@ -241,7 +243,7 @@ void CSystemMenu::OnExportConfigFile()
         return;
     }
     const QString file = ExportZipName(QFileDialog::getSaveFileName(
-        this, tr("Export Database File"), QStringLiteral("."), tr("Config Files") + QStringLiteral("(*.zip)")));
+        parent, tr("Export Database File"), QStringLiteral("."), tr("Config Files") + QStringLiteral("(*.zip)")));
     if (file.isEmpty())
         return;
     UiDataController::CDBExportOperation operation(new orka6300::CDBExportImpl);

@@ -135,4 +135,74 @@
         <translation> Stop it now?</translation>
     </message>
 </context>
+<context>
+    <name>CControlPanelFrame</name>
+    <message>
+        <source>ControlPanel</source>
+        <translation>Control Panel</translation>
+    </message>
+</context>
+<context>
+    <name>Orka6300::CGuideDlg</name>
+    <message>
+        <source>HomePage</source>
+        <translation>Home Page</translation>
+    </message>
+</context>
+<context>
+    <name>CLockDlg</name>
+    <message>
+        <source>UnLock</source>
+        <translation>Unlock</translation>
+    </message>
+</context>
+<context>
+    <name>CLockWnd</name>
+    <message>
+        <source>UnLock</source>
+        <translation>Unlock</translation>
+    </message>
+</context>
+<context>
+    <name>CEncodeServerModel</name>
+    <message>
+        <source>EncodeServers</source>
+        <translation>Encode Servers</translation>
+    </message>
+</context>
+<context>
+    <name>CDecodeServerModel</name>
+    <message>
+        <source>DecodeServers</source>
+        <translation>Decode Servers</translation>
+    </message>
+</context>
+<context>
+    <name>CCascadeServerModel</name>
+    <message>
+        <source>CascadeServers</source>
+        <translation>Cascade Servers</translation>
+    </message>
+</context>
+<context>
+    <name>CStorageServerModel</name>
+    <message>
+        <source>StorageServers</source>
+        <translation>Storage Servers</translation>
+    </message>
+</context>
+<context>
+    <name>CAlarmInputGroupModel</name>
+    <message>
+        <source>AlarmInput</source>
+        <translation>Alarm Input</translation>
+    </message>
+</context>
+<context>
+    <name>CAddGroup</name>
+    <message>
+        <source>AddGroup</source>
+        <translation>Add Group</translation>
+    </message>
+</context>
 </TS>

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -557,3 +558,28 @@ TEST(TitleMenusTest, ToolAndHelpEntriesOpenTheirWindows)
     EXPECT_EQ(LastNotice(), "Cannot find the user manual.");
 }
 
+
+// The configuration file dialogs open centred on the window of the menu's
+// title, not where the closed menu was.
+TEST(TitleMenusTest, FileDialogsOpenCentredOnTheWindow)
+{
+    HomeAgain home;
+    Services().rights = {404};
+    // The whole screen of the offscreen platform, so that a dialog centred on
+    // the window is never pushed back onto the screen.
+    QWidget window;
+    window.setGeometry(QApplication::primaryScreen()->availableGeometry());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAction lock(QStringLiteral("Lock"), nullptr);
+    for (const char* entry : {"Export Client Config File", "Import Client Config File"}) {
+        CSystemMenu system(&lock, &window);
+        QPoint centre;
+        OnNextModal([&centre](QDialog* dialog) {
+            centre = dialog->frameGeometry().center();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        Choose(&system, entry);
+        EXPECT_LE((centre - window.frameGeometry().center()).manhattanLength(), 40) << entry;
+    }
+}

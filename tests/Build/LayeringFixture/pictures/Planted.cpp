@@ -1,0 +1,1 @@
+#include "logical/Entity/Group.h"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Quitting the client as soon as its main window is made (under Xvfb,
+# automatic login, 1024 cameras): the window's first timers come due while
+# the shut-down waits for the stream server. The client must open nothing
+# then and exit promptly; a hang fails after a bounded wait.
+set -euo pipefail
+. "$(dirname "$0")/Display.sh"
+work=$(mktemp -d)
+program="$work/program"
+client=""
+cleanup() {
+  if [ -n "$client" ]; then
+    # Its children (the stream server) first, by process id.
+    for child in $(pgrep -P "$client" 2>/dev/null || true); do
+      kill -TERM "$child" 2>/dev/null || true
+    done
+    kill -KILL "$client" 2>/dev/null
+    wait "$client" 2>/dev/null || true
+  fi
+  stop_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
+fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
+kelm() { grep -h '\[Kelm\]' "$program"/log/*.log 2>/dev/null | sed 's/.*\[Kelm\] //; s/ (.*//' || true; }
+
+"$ORKA_QUICK_QUIT_CLIENT" --prepare "$program" --large >"$work/prepare.out" 2>&1 ||
+  { cat "$work/prepare.out"; fail "cannot prepare the automatic login"; }
+rm -rf "$program/log"
+
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_display "$work"
+"$ORKA_QUICK_QUIT_CLIENT" --run "$program" >"$work/client.out" 2>&1 &
+client=$!
+for _ in $(seq 1 600); do
+  kelm | grep -qx 'InitRemoteConfig Success.' && break
+  kill -0 "$client" 2>/dev/null || break
+  sleep 0.1
+done
+kelm | grep -qx 'InitRemoteConfig Success.' || fail "the client did not reach its main window"
+exited=""
+for _ in $(seq 1 200); do
+  kill -0 "$client" 2>/dev/null || { exited=1; break; }
+  sleep 0.1
+done
+[ -n "$exited" ] || fail "the client did not exit within 20 s of its quit (hung in its shut-down)"
+set +e
+wait "$client"
+rc=$?
+set -e
+client=""
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+kelm | grep -qx 'UnintStreamServer Success.' || fail "the shut-down did not stop the stream server"
+echo OK

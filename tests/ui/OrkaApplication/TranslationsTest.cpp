@@ -1,0 +1,82 @@
+// The English translation gives every source text that is an identifier
+// ("ControlPanel") its English title, in the context the code asks with.
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString kSource = QStringLiteral(ORKA_SOURCE_DIR);
+const QRegularExpression kIdentifier(QStringLiteral("^[A-Za-z][A-Za-z0-9]*(?:[a-z][A-Z]|_)[A-Za-z0-9_]*$"));
+
+// The source texts the English translation changes.
+QSet<QString> Translated()
+{
+    QSet<QString> texts;
+    QFile file(kSource + QStringLiteral("/ui/OrkaApplication/translations/English/Orka6300.ts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QXmlStreamReader xml(&file);
+    QString source;
+    while (!xml.atEnd()) {
+        if (!xml.readNextStartElement())
+            continue;
+        if (xml.name() == QLatin1String("source"))
+            source = xml.readElementText();
+        else if (xml.name() == QLatin1String("translation") && xml.readElementText() != source)
+            texts.insert(source);
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(TranslationsTest, IdentifierTextsHaveEnglishTitles)
+{
+    const QSet<QString> translated = Translated();
+    ASSERT_FALSE(translated.isEmpty());
+    // tr("X"), QT_TR_NOOP("X"), translate("C", "X"), QT_TRANSLATE_NOOP("C", "X"), and in files
+    // that translate through a helper, its Text("X") and FormText("X").
+    const QRegularExpression plain(QStringLiteral("\\b(?:tr|QT_TR_NOOP)\\(\\s*\"([^\"]*)\""));
+    const QRegularExpression helper(QStringLiteral("\\b(?:Text|FormText)\\(\\s*\"([^\"]*)\""));
+    const QRegularExpression withContext(
+        QStringLiteral("\\b(?:translate|QT_TRANSLATE_NOOP)\\(\\s*\"[^\"]*\"\\s*,\\s*\"([^\"]*)\""));
+    QStringList missing;
+    for (const char* folder : {"ui", "platform", "app", "plugins"}) {
+        QDirIterator it(kSource + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            QList<const QRegularExpression*> calls{&plain, &withContext};
+            if (text.contains(QLatin1String("::translate(")))
+                calls << &helper;
+            for (const QRegularExpression* call : calls) {
+                for (auto m = call->globalMatch(text); m.hasNext();) {
+                    const QString source = m.next().captured(1);
+                    if (kIdentifier.match(source).hasMatch() && !translated.contains(source))
+                        missing << file.fileName().mid(kSource.size() + 1) + QStringLiteral(": ") + source;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+// The built translation answers in the contexts the windows ask in.
+TEST(TranslationsTest, TheBuiltTranslationAnswersInTheWindowsContexts)
+{
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE") +
+                                QStringLiteral("/translations/English/Orka6300.qm")));
+    EXPECT_EQ(translator.translate("CControlPanelFrame", "ControlPanel"), QStringLiteral("Control Panel"));
+    EXPECT_EQ(translator.translate("Orka6300::CGuideDlg", "HomePage"), QStringLiteral("Home Page"));
+    EXPECT_EQ(translator.translate("CLockWnd", "UnLock"), QStringLiteral("Unlock"));
+}
