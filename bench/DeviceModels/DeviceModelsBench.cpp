@@ -24,6 +24,7 @@
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "bench/common/Installation.h"
+#include "bench/common/ProcessStats.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
@@ -34,17 +35,13 @@
 
 using namespace orka6300;
 
+using BenchCommon::Median;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 template <class T>
 T& LoopOf()

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "Base/FileUtil.h"
 #include "Base/TimeUtil.h"
 #include "bench/common/Installation.h"
+#include "bench/common/ProcessStats.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"
@@ -33,29 +33,10 @@ namespace fs = std::filesystem;
 using namespace orka6300;
 using Clock = std::chrono::steady_clock;
 
+using BenchCommon::Median;
+using BenchCommon::MsSince;
+
 namespace {
-
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The machine's load averages, as uptime shows them.
-std::string Load()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    in >> one >> five >> fifteen;
-    char text[64];
-    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", one, five, fifteen);
-    return text;
-}
 
 // Two fifths alarm rows, two fifths operation rows, one fifth system rows,
 // spread evenly over a year from `start`, the users taking turns.
@@ -125,7 +106,7 @@ int main(int argc, char** argv)
     const std::int64_t yearStart = Base::TimeUtil::StrDatetime2TimeT("2024-01-01 00:00:00");
     auto t = Clock::now();
     Fill(rows, yearStart);
-    std::printf("filled %d rows in %.0f ms (%s)\n", rows, MsSince(t), Load().c_str());
+    std::printf("filled %d rows in %.0f ms (load %.2f)\n", rows, MsSince(t), BenchCommon::LoadAverage());
 
     // All ten users over 40 days of the year: more than 90000 rows.
     const std::int64_t from = yearStart + 100LL * 86400, to = from + 40LL * 86400 - 1;
@@ -180,15 +161,15 @@ int main(int argc, char** argv)
             [&](auto& page, const LogPageKey& after) { store->QuerySystemLogs(page, from, to, users, 2000, after); });
         plainMs.push_back(MsSince(t));
         plainRows = alarms.size() + operations.size() + systems.size();
-        std::printf("  run %d: search %.0f ms, plain pages %.0f ms (%s)\n", r + 1, searchMs.back(), plainMs.back(),
-                    Load().c_str());
+        std::printf("  run %d: search %.0f ms, plain pages %.0f ms (load %.2f)\n", r + 1, searchMs.back(), plainMs.back(),
+                    BenchCommon::LoadAverage());
     }
     const double search = Median(searchMs), plain = Median(plainMs);
     std::printf("client log search of %d rows in %d batches (outcome %d) over %d rows: %.0f ms, median of %d "
-                "(goal: under 1000 ms) (%s)\n",
-                taken, batches, error, rows, search, repeats, Load().c_str());
-    std::printf("plain keyed page fetches of the same %zu rows: %.0f ms; ratio %.2f (%s)\n", plainRows, plain,
-                search / plain, Load().c_str());
+                "(goal: under 1000 ms) (load %.2f)\n",
+                taken, batches, error, rows, search, repeats, BenchCommon::LoadAverage());
+    std::printf("plain keyed page fetches of the same %zu rows: %.0f ms; ratio %.2f (load %.2f)\n", plainRows, plain,
+                search / plain, BenchCommon::LoadAverage());
 
     holder->Uninit();
     fs::remove_all(folder);
