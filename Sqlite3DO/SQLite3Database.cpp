@@ -45,7 +45,9 @@ bool CSQLite3Database::Close()
         return true;
     Run(m_db, "commit");
     ClearStatementCache();
-    if (sqlite3_close(m_db) != SQLITE_OK)
+    // A statement a writer still keeps (CSQLite3Statement) holds the
+    // connection until it is finalized; the close completes then.
+    if (sqlite3_close_v2(m_db) != SQLITE_OK)
         return false;
     m_db = nullptr;
     return true;
@@ -133,6 +135,19 @@ bool CSQLite3Database::ExecQuery(const std::string& sql, CSQLite3Recordset& reco
         return false;
     recordset.Attach(m_db, Prepare(sql, params));
     return !recordset.Failed();
+}
+
+CSQLite3Statement CSQLite3Database::PrepareStatement(const std::string& sql)
+{
+    if (!m_db)
+        throw CSQlite3Error(SQLITE_MISUSE, "database not open");
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK)
+        ThrowLastError();
+    if (!stmt)
+        throw CSQlite3Error(SQLITE_MISUSE, "no statement in the text");
+    return CSQLite3Statement(m_db, stmt);
 }
 
 sqlite3_stmt* CSQLite3Database::Prepare(const std::string& sql, const CSQLite3Params& params)

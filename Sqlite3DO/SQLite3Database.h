@@ -6,6 +6,7 @@
 
 #include "Sqlite3DO/SQLite3Param.h"
 #include "Sqlite3DO/SQLite3Recordset.h"
+#include "Sqlite3DO/SQLite3Statement.h"
 #include "Sqlite3DO/SQlite3Error.h"
 
 namespace Sqlite3DO {
@@ -34,6 +35,9 @@ public:
     // false when that first step failed (see the record set's Failed).
     bool ExecQuery(const std::string& sql, CSQLite3Recordset& recordset);
     bool ExecQuery(const std::string& sql, CSQLite3Recordset& recordset, const CSQLite3Params& params);
+    // One statement prepared to be bound and run many times; throws on an
+    // SQLite error or when not open.
+    CSQLite3Statement PrepareStatement(const std::string& sql);
 
     bool BeginTransaction();
     bool CommitTransaction();

@@ -1,18 +1,27 @@
 // Alarm intake through the real path: the logic layer with the
-// encoding-device plug-in over a generated installation (256 groups, 1024
-// cameras on 64 recorders of 16 channels) on the simulated device network.
-// Raw V30 records (two flagged channels each) are fired from several threads
-// at a paced rate; each crosses the SDK's callback thread, the factories, the
-// parse thread and the center's pass to the listeners and the AlarmLog table.
+// encoding-device plug-in over a generated installation (256 groups of
+// cameras on recorders of 16 channels) on the simulated device network. Raw
+// V30 records (two flagged channels each), built before the clock starts,
+// are fired from several threads; each crosses the simulated SDK's bounded
+// callback buffer and its thread, the factories, the parse thread and the
+// center's pass to the listeners and the AlarmLog table.
 //
-// First a sustained run at the asked rate: throughput, the delay of every
-// record from the SDK callback to the pass that hands it to the listeners
-// (median, 99th percentile, maximum; from the center's counters, sampled
-// every millisecond), the backlog when the last record was fired, drops.
-// Then a 1 s overload at ten times the rate: drops, resident memory before,
-// at the peak and 10 s after, and whether intake goes on at once.
+// After a warm-up (200,000 records as fast as they are taken):
+// 1. Sustained: the asked rate for the asked time: throughput, drops, the
+//    delay of every record from the moment it was fired to the pass that
+//    hands it to the listeners (median, 99th percentile, maximum; from
+//    counters sampled every millisecond).
+// 2. Unpaced: records fired as fast as the callback takes them (the firing
+//    threads hold back while half the simulator's buffer waits, so none is
+//    dropped); the rate the intake takes in, beside the baseline: the
+//    simulator's own delivery rate to a callback that does nothing, measured
+//    the same way in the same run.
+// 3. Overload: the asked number of records fired at once (aimed at one
+//    second; the rate reached is printed), drops, resident memory before, at
+//    the peak and 10 s after, and whether intake goes on at once.
 //
-//   AlarmBench [records per second] [seconds] [firing threads] [overload factor]   (100000 5 4 10)
+//   AlarmBench [records/s] [seconds] [firing threads] [overload records] [recorders]
+//              (250000 5 8 1000000 64; 256 recorders give 4096 cameras)
 
 #include <algorithm>
 #include <atomic>
@@ -21,19 +30,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <QCoreApplication>
 #include <sqlite3.h>
 
 #include "Base/Singleton.h"
+#include "VexNetSDK/VexNetSDK.h"
 #include "VexNetSDK/VexSim.h"
 #include "bench/common/BenchLogic.h"
+#include "bench/common/ProcessStats.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/Alarm/AlarmListener.h"
 #include "logical/Alarm/AlarmType.h"
@@ -54,36 +63,35 @@ std::int64_t NowUs()
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
-long ResidentKB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 CAlarmCenter& Center() { return Base::CSingleton<CAlarmCenter>::Instance(); }
 
-// The center's counters every millisecond, and the resident memory's peak.
+// Records the firing threads have handed to the simulator (counted just
+// before each call).
+std::atomic<std::uint64_t> g_fired{0};
+
+// The counters every millisecond, and the resident memory's peak.
 class CSampler
 {
 public:
     struct Sample
     {
         std::int64_t us;
+        std::uint64_t fired;
+        std::uint64_t sdkDropped;
         CAlarmCenter::IntakeCounters counters;
     };
 
     void Start()
     {
-        m_samples.reserve(200000);
+        m_samples.reserve(1 << 20);
         m_thread = std::thread([this] {
             while (!m_stop.load()) {
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
-                    m_samples.push_back(Sample{NowUs(), Center().GetIntakeCounters()});
+                    m_samples.push_back(
+                        Sample{NowUs(), g_fired.load(), VexSim::DroppedRecords(), Center().GetIntakeCounters()});
                     if (m_samples.size() % 20 == 0)
-                        m_peakKB = std::max(m_peakKB, ResidentKB());
+                        m_peakKB = std::max(m_peakKB, BenchCommon::ResidentKB());
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -107,7 +115,7 @@ public:
     void ResetPeak()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_peakKB = ResidentKB();
+        m_peakKB = BenchCommon::ResidentKB();
     }
 
 private:
@@ -118,18 +126,26 @@ private:
     long m_peakKB = 0;
 };
 
-// For each record taken in (k-th in callback order, counted by the center),
-// the time from its callback to the start of the first pass after its parse.
+// For each record the center took in (the k-th in callback order, counted
+// from `from`), the time from its firing to the start of the first pass
+// after its parse. The simulator delivers in the order records were handed
+// to it, so the c-th callback is the c-th record it accepted.
 std::vector<double> DelaysMs(const std::vector<CSampler::Sample>& samples, std::uint64_t from, std::uint64_t to)
 {
     std::vector<double> delays;
-    std::size_t in = 0, parsed = 0, pass = 0;
+    std::size_t fired = 0, in = 0, parsed = 0, pass = 0;
     for (std::uint64_t k = from; k < to; ++k) {
         while (in < samples.size() && samples[in].counters.received - samples[in].counters.dropped <= k)
             ++in;
+        if (in == samples.size())
+            break;
+        // Its place among the callbacks: the records dropped at the intake before it come first.
+        const std::uint64_t callback = k + samples[in].counters.dropped;
+        while (fired < samples.size() && samples[fired].fired - samples[fired].sdkDropped <= callback)
+            ++fired;
         while (parsed < samples.size() && samples[parsed].counters.parsed <= k)
             ++parsed;
-        if (in == samples.size() || parsed == samples.size())
+        if (fired == samples.size() || parsed == samples.size())
             break;
         const std::uint64_t passesAtParse = samples[parsed].counters.passes;
         pass = std::max(pass, parsed);
@@ -137,48 +153,82 @@ std::vector<double> DelaysMs(const std::vector<CSampler::Sample>& samples, std::
             ++pass;
         if (pass == samples.size())
             break;
-        delays.push_back((samples[pass].us - samples[in].us) / 1000.0);
+        delays.push_back((samples[pass].us - samples[fired].us) / 1000.0);
     }
     return delays;
 }
 
-double Percentile(std::vector<double> sorted, double p)
+double Percentile(const std::vector<double>& sorted, double p)
 {
     if (sorted.empty())
         return 0;
     return sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * sorted.size()))];
 }
 
-// Fires `count` records at `rate` a second from `threads` threads over the recorders' logins.
-void Fire(const std::vector<int>& logins, long first, long count, int rate, int threads)
+// The records, built before any clock starts: one cycle over every recorder,
+// type and channel pair, fired over and over.
+struct Record
+{
+    int login;
+    VEX_ALARMINFO_V30 info;
+};
+
+std::vector<Record> BuildRecords(const std::vector<int>& logins)
+{
+    std::vector<Record> records;
+    for (int pair = 0; pair < 8; ++pair)
+        for (int type = 0; type < kTypeCount; ++type)
+            for (int login : logins) {
+                Record r{login, {}};
+                r.info.dwAlarmType = kChannelTypes[type];
+                r.info.byChannel[pair] = 1;
+                r.info.byChannel[pair + 8] = 1;
+                records.push_back(r);
+            }
+    return records;
+}
+
+// Records the callback has taken so far; see Fire.
+using Taken = std::uint64_t (*)();
+
+// Fires `count` records from `threads` threads, at `rate` a second (0: as
+// fast as they can); the seconds it took. With a window, no record is fired
+// while that many wait in the simulator's buffer (fired and not yet taken
+// by the callback): as fast as the callback takes them, with none dropped.
+double Fire(const std::vector<Record>& records, long count, int rate, int threads, Taken taken = nullptr,
+            std::uint64_t window = 0)
 {
     std::atomic<long> next{0};
     const std::int64_t start = NowUs();
+    const std::uint64_t firedBefore = g_fired.load();
+    const std::uint64_t takenBefore = taken ? taken() : 0;
+    // Each thread takes a run of records at a time and sleeps until the
+    // first of them is due: a quarter of a millisecond at 250,000 a second.
+    constexpr long kRun = 64;
     std::vector<std::thread> firing;
     for (int t = 0; t < threads; ++t) {
         firing.emplace_back([&] {
-            VEX_ALARMINFO_V30 record;
-            for (long i; (i = next.fetch_add(1)) < count;) {
-                const std::int64_t due = start + static_cast<std::int64_t>(i * 1e6 / rate);
-                while (NowUs() < due)
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-                const long n = first + i;
-                const int recorder = static_cast<int>(n % logins.size());
-                const int type = static_cast<int>((n / logins.size()) % kTypeCount);
-                const int channel = static_cast<int>((n / (logins.size() * kTypeCount)) % 8);
-                std::memset(&record, 0, sizeof record);
-                record.dwAlarmType = kChannelTypes[type];
-                record.byChannel[channel] = 1;
-                record.byChannel[channel + 8] = 1;
-                VexSim::FireAlarmToLogin(logins[recorder], VEX_COMM_ALARM_V30, &record, sizeof record);
+            for (long first; (first = next.fetch_add(kRun)) < count;) {
+                if (rate > 0)
+                    std::this_thread::sleep_until(Clock::time_point(
+                        std::chrono::microseconds(start + static_cast<std::int64_t>(first * 1e6 / rate))));
+                for (long i = first; i < std::min(count, first + kRun); ++i) {
+                    while (taken && g_fired.load() - firedBefore >= taken() - takenBefore + window)
+                        std::this_thread::sleep_for(std::chrono::microseconds(50));
+                    const Record& r = records[static_cast<std::size_t>(i) % records.size()];
+                    g_fired.fetch_add(1);
+                    VexSim::FireAlarmToLogin(r.login, VEX_COMM_ALARM_V30, &r.info, sizeof r.info);
+                }
             }
         });
     }
     for (std::thread& t : firing)
         t.join();
+    return (NowUs() - start) / 1e6;
 }
 
-// Waits until every record the callback received is parsed or dropped.
+// Waits until every record the simulator accepted went through the callback
+// and every record the center took in is parsed or dropped.
 bool WaitDrained(int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -219,17 +269,42 @@ public:
     std::atomic<long> stops{0};
 };
 
+std::atomic<std::uint64_t> g_noopCalls{0};
+
+void NoopCallback(int, VEX_ALARMER*, char*, unsigned int, void*)
+{
+    g_noopCalls.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t NoopTaken() { return g_noopCalls.load(); }
+std::uint64_t CenterTaken() { return Center().GetIntakeCounters().received; }
+
+// Half the simulator's buffer: room for the firing threads' jitter.
+constexpr std::uint64_t kWindow = 16384;
+
+struct Counts
+{
+    CAlarmCenter::IntakeCounters center;
+    unsigned long long sdkDropped;
+};
+
+Counts Now() { return Counts{Center().GetIntakeCounters(), VexSim::DroppedRecords()}; }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rate = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const double loadAtStart = BenchCommon::LoadAverage();
+    const int rate = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250000;
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const int threads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 4;
-    const int overload = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
+    const int threads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
+    const long overload = argc > 4 ? std::max(1L, std::atol(argv[4])) : 1000000L;
 
-    Installation::Shape shape; // 64 recorders of 16 channels, 256 groups
+    Installation::Shape shape; // recorders of 16 channels, 256 groups
+    shape.recorders = argc > 5 ? std::max(1, std::atoi(argv[5])) : 64;
+    // At most 1024 cameras stand in groups; on larger installations the rest are in none.
+    shape.camerasPerGroup = std::min(64, std::max(1, 1024 / shape.groups));
     Installation::CBenchLogic logic("orka-alarm-bench", shape);
     if (!logic.Ok())
         return 1;
@@ -242,72 +317,118 @@ int main(int argc, char** argv)
         if (!channels.empty() && channels.front().loginID >= 0)
             logins.push_back(channels.front().loginID);
     }
-    std::printf("installation: %d groups, %d cameras on %d recorders of %d channels; %zu recorders logged in\n",
-                shape.groups, shape.recorders * shape.channelsPerRecorder, shape.recorders,
-                shape.channelsPerRecorder, logins.size());
+    std::printf("installation: %d groups, %d cameras on %d recorders of %d channels (%d in groups); %zu recorders "
+                "logged in\n",
+                shape.groups, shape.recorders * shape.channelsPerRecorder, shape.recorders, shape.channelsPerRecorder,
+                std::min(1024, shape.recorders * shape.channelsPerRecorder), logins.size());
     if (logins.size() != static_cast<std::size_t>(shape.recorders))
         return 1;
+    const std::vector<Record> records = BuildRecords(logins);
     CCountingListener counter;
     Center().AddListener(&counter);
     CSampler sampler;
     sampler.Start();
 
-    // Sustained.
-    const long records = static_cast<long>(rate) * seconds;
-    const CAlarmCenter::IntakeCounters before = Center().GetIntakeCounters();
+    // Warm-up: every alarm raised once, the pools and the heap grown; what
+    // follows measures the steady state.
+    Fire(records, 200000, 0, threads, &CenterTaken, kWindow);
+    WaitDrained(60000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // 1. Sustained.
+    const long sustained = static_cast<long>(rate) * seconds;
+    const Counts before = Now();
     const std::int64_t start = NowUs();
-    Fire(logins, 0, records, rate, threads);
+    Fire(records, sustained, rate, threads);
     const std::int64_t fired = NowUs();
-    const CAlarmCenter::IntakeCounters atLastFire = Center().GetIntakeCounters();
+    const Counts atLastFire = Now();
     WaitDrained(120000);
     const std::int64_t drained = NowUs();
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * CAlarmCenter::kPassIntervalMs));
-    const CAlarmCenter::IntakeCounters after = Center().GetIntakeCounters();
-    std::vector<double> delays = DelaysMs(sampler.Samples(), before.received - before.dropped,
-                                          after.received - after.dropped);
+    const Counts after = Now();
+    std::vector<double> delays = DelaysMs(sampler.Samples(), before.center.received - before.center.dropped,
+                                          after.center.received - after.center.dropped);
     std::sort(delays.begin(), delays.end());
-    const long parsed = static_cast<long>(after.parsed - before.parsed);
-    const long dropped = static_cast<long>(after.dropped - before.dropped);
-    std::printf("sustained: %ld records asked at %d/s from %d threads over %d s\n", records, rate, threads, seconds);
-    std::printf("  fired in %.2f s; every record parsed %.3f s after the first: %.0f records/s (goal: 100000)\n",
-                (fired - start) / 1e6, (drained - start) / 1e6, parsed / ((drained - start) / 1e6));
-    std::printf("  parsed %ld, dropped %ld (goal: none below the bound); backlog when the last was fired: %llu "
-                "records, %.1f ms to clear\n",
-                parsed, dropped,
-                static_cast<unsigned long long>(atLastFire.received - atLastFire.parsed - atLastFire.dropped) +
-                    static_cast<unsigned long long>(records - static_cast<long>(atLastFire.received - before.received)),
+    const long parsed = static_cast<long>(after.center.parsed - before.center.parsed);
+    const unsigned long long sdkDropped = after.sdkDropped - before.sdkDropped;
+    const unsigned long long intakeDropped = after.center.dropped - before.center.dropped;
+    std::printf("sustained: %ld records asked at %d/s from %d threads over %d s\n", sustained, rate, threads, seconds);
+    std::printf("  fired in %.2f s (%.0f/s); every record parsed %.3f s after the first: %.0f records/s\n",
+                (fired - start) / 1e6, sustained / ((fired - start) / 1e6), (drained - start) / 1e6,
+                parsed / ((drained - start) / 1e6));
+    std::printf("  parsed %ld, dropped %llu (SDK buffer %llu, intake %llu; goal: 0); backlog when the last was "
+                "fired: %llu records, %.1f ms to clear\n",
+                parsed, sdkDropped + intakeDropped, sdkDropped, intakeDropped,
+                static_cast<unsigned long long>(
+                    (atLastFire.center.received - atLastFire.center.parsed - atLastFire.center.dropped) +
+                    (sustained - (atLastFire.sdkDropped - before.sdkDropped) -
+                     (atLastFire.center.received - before.center.received))),
                 (drained - fired) / 1000.0);
-    std::printf("  SDK callback to the listeners' pass, per record: median %.1f ms, 99th percentile %.1f ms, max %.1f "
-                "ms over %zu records (goal: 99th within %d + 100 ms)\n",
-                Percentile(delays, 0.5), Percentile(delays, 0.99), delays.empty() ? 0.0 : delays.back(),
-                delays.size(), CAlarmCenter::kPassIntervalMs);
+    std::printf("  fire to the listeners' pass, per record: median %.1f ms, 99th percentile %.1f ms, max %.1f ms "
+                "over %zu records (goal: 99th within 600 ms)\n",
+                Percentile(delays, 0.5), Percentile(delays, 0.99), delays.empty() ? 0.0 : delays.back(), delays.size());
 
-    // Overload: a 1 s burst at `overload` times the rate.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const long beforeKB = ResidentKB();
-    sampler.ResetPeak();
-    const CAlarmCenter::IntakeCounters burstBefore = Center().GetIntakeCounters();
-    const long burst = static_cast<long>(overload) * rate;
-    const std::int64_t burstStart = NowUs();
-    Fire(logins, records, burst, static_cast<int>(burst), threads);
-    const double burstSeconds = (NowUs() - burstStart) / 1e6;
+    // 2. Unpaced, beside the simulator's own delivery rate to a callback that does nothing.
+    const long unpaced = std::max(2L * rate, 1000000L);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    VEX_SetDVRMessageCallBack_V30(&NoopCallback, nullptr);
+    const std::uint64_t noopBefore = g_noopCalls.load();
+    const unsigned long long noopDroppedBefore = VexSim::DroppedRecords();
+    const std::int64_t noopStart = NowUs();
+    const double noopFireSeconds = Fire(records, unpaced, 0, threads, &NoopTaken, kWindow);
+    VexSim::WaitIdle(60000);
+    const double noopSeconds = (NowUs() - noopStart) / 1e6;
+    const std::uint64_t noopDelivered = g_noopCalls.load() - noopBefore;
+    const unsigned long long noopDropped = VexSim::DroppedRecords() - noopDroppedBefore;
+    VEX_SetDVRMessageCallBack_V30(&CAlarmCenter::OnDeviceMessage, &Center());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const Counts unpacedBefore = Now();
+    const std::int64_t unpacedStart = NowUs();
+    const double unpacedFireSeconds = Fire(records, unpaced, 0, threads, &CenterTaken, kWindow);
     WaitDrained(120000);
-    const CAlarmCenter::IntakeCounters burstAfter = Center().GetIntakeCounters();
-    const long peakKB = std::max(sampler.PeakKB(), ResidentKB());
+    const double unpacedSeconds = (NowUs() - unpacedStart) / 1e6;
+    const Counts unpacedAfter = Now();
+    const double takenIn = (unpacedAfter.center.parsed - unpacedBefore.center.parsed) / unpacedSeconds;
+    std::printf("unpaced: %ld records from %d threads, as fast as they are taken: fired in %.2f s (%.0f/s)\n", unpaced,
+                threads, unpacedFireSeconds, unpaced / unpacedFireSeconds);
+    std::printf("  intake: %llu parsed in %.2f s = %.0f records/s (goal: 400000); dropped %llu at the SDK buffer, "
+                "%llu at the intake\n",
+                static_cast<unsigned long long>(unpacedAfter.center.parsed - unpacedBefore.center.parsed),
+                unpacedSeconds, takenIn, unpacedAfter.sdkDropped - unpacedBefore.sdkDropped,
+                static_cast<unsigned long long>(unpacedAfter.center.dropped - unpacedBefore.center.dropped));
+    std::printf("  baseline, the simulator delivering to a callback that does nothing: fired in %.2f s, %llu "
+                "delivered in %.2f s = %.0f records/s (%llu dropped); the intake takes %.0f %% of it\n",
+                noopFireSeconds, static_cast<unsigned long long>(noopDelivered), noopSeconds,
+                noopDelivered / noopSeconds, noopDropped, 100.0 * takenIn / (noopDelivered / noopSeconds));
+
+    // 3. Overload: everything at once, aimed at one second.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long beforeKB = BenchCommon::ResidentKB();
+    sampler.ResetPeak();
+    const Counts burstBefore = Now();
+    const double burstSeconds = Fire(records, overload, 0, threads);
+    WaitDrained(120000);
+    const Counts burstAfter = Now();
+    const long peakKB = std::max(sampler.PeakKB(), BenchCommon::ResidentKB());
     // Intake right after: a few records, all parsed.
-    Fire(logins, records + burst, 1000, 10000, 1);
+    Fire(records, 1000, 10000, 1);
     WaitDrained(10000);
-    const CAlarmCenter::IntakeCounters resumed = Center().GetIntakeCounters();
+    const Counts resumed = Now();
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    const long afterKB = ResidentKB();
-    std::printf("overload: %ld records fired in %.2f s: parsed %llu, dropped and counted %llu, unaccounted %lld\n",
-                burst, burstSeconds,
-                static_cast<unsigned long long>(burstAfter.parsed - burstBefore.parsed),
-                static_cast<unsigned long long>(burstAfter.dropped - burstBefore.dropped),
-                burst - static_cast<long long>(burstAfter.received - burstBefore.received));
+    const long afterKB = BenchCommon::ResidentKB();
+    std::printf("overload: %ld records fired in %.2f s = %.0f/s%s: parsed %llu, dropped and counted %llu at the SDK "
+                "buffer and %llu at the intake, unaccounted %lld\n",
+                overload, burstSeconds, overload / burstSeconds, burstSeconds <= 1.0 ? "" : " (not within 1 s)",
+                static_cast<unsigned long long>(burstAfter.center.parsed - burstBefore.center.parsed),
+                burstAfter.sdkDropped - burstBefore.sdkDropped,
+                static_cast<unsigned long long>(burstAfter.center.dropped - burstBefore.center.dropped),
+                overload - static_cast<long long>(burstAfter.sdkDropped - burstBefore.sdkDropped) -
+                    static_cast<long long>(burstAfter.center.received - burstBefore.center.received));
     std::printf("  right after: %llu of 1000 records parsed, %llu dropped\n",
-                static_cast<unsigned long long>(resumed.parsed - burstAfter.parsed),
-                static_cast<unsigned long long>(resumed.dropped - burstAfter.dropped));
+                static_cast<unsigned long long>(resumed.center.parsed - burstAfter.center.parsed),
+                static_cast<unsigned long long>(resumed.center.dropped - burstAfter.center.dropped) +
+                    (resumed.sdkDropped - burstAfter.sdkDropped));
     std::printf("  resident memory: %ld KB before, %ld KB at the peak, %ld KB 10 s after (%+.1f %%; goal: within 10 "
                 "%%)\n",
                 beforeKB, peakKB, afterKB, 100.0 * (afterKB - beforeKB) / beforeKB);
@@ -317,5 +438,7 @@ int main(int argc, char** argv)
     logic.StopLogic();
     std::printf("alarms started %ld, stopped %ld; AlarmLog rows written: %lld\n", counter.starts.load(),
                 counter.stops.load(), AlarmLogRows((folder / "Local").string()));
+    std::printf("machine load (1-minute average): %.1f at the start, %.1f at the end\n", loadAtStart,
+                BenchCommon::LoadAverage());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,17 +31,38 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The median time of `repeats` runs.
-double MedianMs(int repeats, const std::function<void()>& run)
+double ThreadCpuMs()
 {
-    std::vector<double> times;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs a and b in turn `repeats` times, so that both meet the same load on
+// the machine; the median wall and thread CPU times of each.
+struct Timing
+{
+    double wallMs, cpuMs;
+};
+std::pair<Timing, Timing> Interleaved(int repeats, const std::function<void()>& a, const std::function<void()>& b)
+{
+    std::vector<double> wall[2], cpu[2];
     for (int i = 0; i < repeats; ++i) {
-        const auto t = Clock::now();
-        run();
-        times.push_back(MsSince(t));
+        for (int which = 0; which < 2; ++which) {
+            const double cpuStart = ThreadCpuMs();
+            const auto t = Clock::now();
+            (which == 0 ? a : b)();
+            wall[which].push_back(MsSince(t));
+            cpu[which].push_back(ThreadCpuMs() - cpuStart);
+        }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {Timing{Median(wall[0]), Median(cpu[0])}, Timing{Median(wall[1]), Median(cpu[1])}};
 }
 
 // A row as plain code would hold it: numbers, and the texts copied out.
@@ -149,23 +171,28 @@ int main(int argc, char** argv)
     std::vector<CAlarmLogRecord> previous;
     AlarmLogSession::Query(previous, start + rows / 20, end, someUsers, pageSize);
     const LogPageKey after{previous.back().OccurTime, previous.back().ID};
-    std::printf("middle page of %d rows, median of %d runs:\n", pageSize, repeats);
+    std::printf("middle page of %d rows, median of %d runs, the store's and the plain page in turn:\n", pageSize,
+                repeats);
     for (const std::vector<int>& who : {someUsers, std::vector<int>{4}}) {
         CPlainSearch plainFor((dir.path() + "/Local").toStdString(), who.size());
         std::size_t storeRows = 0, plainRows = 0;
-        const double storeMs = MedianMs(repeats, [&] {
-            page.clear();
-            AlarmLogSession::Query(page, start, end, who, pageSize, after);
-            storeRows = page.size();
-        });
         std::vector<PlainRow> plainPage;
-        const double plainMs = MedianMs(repeats, [&] {
-            plainPage.clear();
-            plainRows = plainFor.Page(plainPage, start, end, who, after, pageSize);
-        });
-        std::printf("  %zu user(s): log store %.2f ms (%zu rows), plain prepared statement %.2f ms (%zu rows), "
-                    "ratio %.2f (goal: under 5 ms, ratio at most 1.3)\n",
-                    who.size(), storeMs, storeRows, plainMs, plainRows, storeMs / plainMs);
+        const auto timings = Interleaved(
+            repeats,
+            [&] {
+                page.clear();
+                AlarmLogSession::Query(page, start, end, who, pageSize, after);
+                storeRows = page.size();
+            },
+            [&] {
+                plainPage.clear();
+                plainRows = plainFor.Page(plainPage, start, end, who, after, pageSize);
+            });
+        const Timing store = timings.first, plain = timings.second;
+        std::printf("  %zu user(s): log store %.2f ms (%.2f ms CPU, %zu rows), plain prepared statement %.2f ms "
+                    "(%.2f ms CPU, %zu rows), ratio %.2f wall, %.2f CPU (goal: under 5 ms, ratio at most 1.3)\n",
+                    who.size(), store.wallMs, store.cpuMs, storeRows, plain.wallMs, plain.cpuMs, plainRows,
+                    store.wallMs / plain.wallMs, store.cpuMs / plain.cpuMs);
     }
     return 0;
 }

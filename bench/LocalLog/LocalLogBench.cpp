@@ -19,6 +19,7 @@
 
 #include "Base/FileUtil.h"
 #include "bench/common/Installation.h"
+#include "bench/common/ProcessStats.h"
 #include "Base/TimeUtil.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Local/LocalData.h"
@@ -56,8 +57,10 @@ public:
     }
     long long Rows()
     {
+        const long long rows = sqlite3_step(m_stmt) == SQLITE_ROW ? sqlite3_column_int64(m_stmt, 0) : -1;
+        // Reset at once: a statement left stepped keeps its read transaction open.
         sqlite3_reset(m_stmt);
-        return sqlite3_step(m_stmt) == SQLITE_ROW ? sqlite3_column_int64(m_stmt, 0) : -1;
+        return rows;
     }
     // Polls every 2 ms until `rows` are in the file; the time they were seen, or
     // the time-out's end.
@@ -91,12 +94,14 @@ void PostRow(CLocalLog* log, int i, std::int64_t now)
     }
 }
 
-// The same rows inserted by plain SQLite, all in one transaction.
+// The same rows inserted by plain SQLite, all in one transaction, in the
+// store's journal mode.
 double PlainBatchedMs(const std::string& file, int rows, std::int64_t now)
 {
     using Base::TimeUtil::TimeT2StrDatetime;
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     sqlite3_stmt* alarm = nullptr;
     sqlite3_stmt* operation = nullptr;
     sqlite3_stmt* system = nullptr;
@@ -138,6 +143,7 @@ int main(int argc, char** argv)
     const int burst = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int rows = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000;
     const int producers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;
+    const double loadAtStart = BenchCommon::LoadAverage();
 
     const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-locallog-bench");
     if (folder.empty())
@@ -159,11 +165,12 @@ int main(int argc, char** argv)
     const auto lastPost = Clock::now();
     const auto inFile = counter.WaitFor(before + burst, 180000);
     const long long burstSeen = counter.Rows() - before;
-    std::printf("burst of %d rows: last row in the file %.1f ms after the last post%s (goal: 200 ms)\n", burst,
+    std::printf("burst of %d rows: last row in the file %.1f ms after the last post%s (goal: 50 ms)\n", burst,
                 MsBetween(lastPost, inFile), burstSeen == burst ? "" : " -- not all rows arrived");
 
     // Sustained posting from several threads.
     const long long base = counter.Rows();
+    const double storeCpuStart = BenchCommon::CpuSeconds();
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int p = 0; p < producers; ++p)
@@ -176,16 +183,24 @@ int main(int argc, char** argv)
     const auto posted = Clock::now();
     const auto done = counter.WaitFor(base + rows, 600000);
     const double storeMs = MsBetween(start, done);
+    const double storeCpu = BenchCommon::CpuSeconds() - storeCpuStart;
+    const double plainCpuStart = BenchCommon::CpuSeconds();
     const double plainMs = PlainBatchedMs((folder / "Local.plain").string(), rows, now);
+    const double plainCpu = BenchCommon::CpuSeconds() - plainCpuStart;
     std::printf("%d rows from %d threads: posted in %.0f ms, all in the file after %.0f ms = %.0f rows/s\n", rows,
                 producers, MsBetween(start, posted), storeMs, rows / (storeMs / 1000.0));
     std::printf("plain SQLite, the same rows in one transaction: %.0f ms = %.0f rows/s; the store reaches %.0f %% "
-                "(goal: 60 %%)\n",
+                "(goal: 80 %%)\n",
                 plainMs, rows / (plainMs / 1000.0), 100.0 * plainMs / storeMs);
+    std::printf("CPU time for the rows: the store %.3f s (all threads, the posters' included), plain SQLite %.3f s "
+                "(%.2fx)\n",
+                storeCpu, plainCpu, storeCpu / plainCpu);
 
     holder->Uninit();
     const long long lost = before + burst + rows - counter.Rows();
     std::printf("lost at stop: %lld\n", lost);
+    std::printf("machine load (1-minute average): %.1f at the start, %.1f at the end\n", loadAtStart,
+                BenchCommon::LoadAverage());
     fs::remove_all(folder);
     return lost == 0 ? 0 : 2;
 }

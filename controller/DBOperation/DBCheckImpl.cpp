@@ -29,6 +29,9 @@ bool CheckLiveStore(QString& error, const std::string& dir, const std::string& n
         return true; // missing: made from its reference copy
     std::string reason = "not a regular file";
     if (S_ISREG(st.st_mode)) {
+        // A crash can leave the file's write-ahead log beside it: checked and
+        // used from here on as one file.
+        DatabaseUpdate::FoldWriteAheadLog(live);
         const std::string reference = dir + "maintain/" + name + ".benchmark";
         DatabaseUpdate::CDBUpdate update;
         if (Base::FileUtil::PathExists(reference) ? update.IsSameKind(live, reference) : update.IsSound(live))

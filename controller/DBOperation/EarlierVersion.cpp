@@ -45,6 +45,7 @@ std::string Maintain(const std::string& name)
 bool ReplaceWith(const std::string& source, const std::string& target)
 {
     ZUT_DeleteFile(target.c_str());
+    DatabaseUpdate::RemoveDatabaseCompanions(target);
     return ZUT_CopyFile(source.c_str(), target.c_str(), 0) == 0;
 }
 
@@ -52,6 +53,7 @@ void RemoveFiles(const std::vector<std::string>& files)
 {
     for (const std::string& file : files) {
         ZUT_DeleteFile(file.c_str());
+        DatabaseUpdate::RemoveDatabaseCompanions(file);
         DatabaseUpdate::ClearPendingImport(file);
     }
 }

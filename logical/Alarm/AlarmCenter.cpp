@@ -17,6 +17,7 @@
 #include "logical/Alarm/Alarm.h"
 #include "logical/Alarm/AlarmFactory.h"
 #include "logical/Alarm/AlarmListener.h"
+#include "logical/Alarm/ObjectPool.h"
 
 namespace orka6300 {
 
@@ -271,27 +272,92 @@ void CAlarmCenter::RecordDone(bool parsed)
 
 std::size_t CAlarmCenter::AlarmKeyHash::operator()(const AlarmKey& k) const
 {
-    std::size_t h = std::hash<std::string>()(k.sourceKey);
-    for (int v : {k.alarmType, k.sourceID, k.objectType, k.objectID})
-        h = h * 1000003u ^ static_cast<std::size_t>(static_cast<unsigned>(v));
-    return h;
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (int v : {k.alarmType, k.sourceID, k.objectType, k.objectID, k.sourceIndex}) {
+        h ^= static_cast<std::uint32_t>(v);
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    return static_cast<std::size_t>(h);
+}
+
+std::size_t CAlarmCenter::CPendingKeys::Find(const AlarmKey& key) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = AlarmKeyHash()(key) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.generation != m_generation || slot.key == key)
+            return i;
+    }
+}
+
+bool CAlarmCenter::CPendingKeys::Contains(const AlarmKey& key) const
+{
+    return m_slots[Find(key)].generation == m_generation;
+}
+
+void CAlarmCenter::CPendingKeys::Insert(const AlarmKey& key)
+{
+    // At most half full, so that a look-up ends soon on an empty slot.
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<Slot> old(2 * m_slots.size());
+        old.swap(m_slots);
+        const std::uint32_t generation = m_generation;
+        m_generation = 1;
+        m_count = 0;
+        for (const Slot& slot : old)
+            if (slot.generation == generation)
+                Insert(slot.key);
+    }
+    Slot& slot = m_slots[Find(key)];
+    if (slot.generation != m_generation) {
+        slot = Slot{key, m_generation};
+        ++m_count;
+    }
+}
+
+void CAlarmCenter::CPendingKeys::Clear()
+{
+    m_count = 0;
+    if (++m_generation == 0) {
+        // Once in four billion passes: no slot may look current by chance.
+        std::fill(m_slots.begin(), m_slots.end(), Slot());
+        m_generation = 1;
+    }
+}
+
+int CAlarmCenter::SourceIndex(const std::string& sourceKey)
+{
+    std::lock_guard<std::mutex> lock(m_sourceMutex);
+    // A handful of plug-ins: a walk over their keys is the quickest look-up.
+    for (std::size_t i = 0; i < m_sourceKeys.size(); ++i)
+        if (m_sourceKeys[i] == sourceKey)
+            return static_cast<int>(i);
+    m_sourceKeys.push_back(sourceKey);
+    return static_cast<int>(m_sourceKeys.size() - 1);
 }
 
 CAlarmCenter::Entry CAlarmCenter::MakeEntry(IAlarm* alarm)
 {
     const int objectType = alarm->GetObjectType();
     const bool keyed = objectType >= 0 && objectType <= 6;
-    const CBaseAlarm* base = dynamic_cast<const CBaseAlarm*>(alarm);
-    return Entry{alarm,
-                 keyed,
-                 AlarmKey{alarm->GetAlarmType(), alarm->GetSourceID(), objectType, alarm->GetObjectID(),
-                          keyed ? (base != nullptr ? base->SourceKeyRef() : alarm->GetSourceKey()) : std::string()},
+    int sourceIndex = -1;
+    if (keyed) {
+        const CBaseAlarm* base = dynamic_cast<const CBaseAlarm*>(alarm);
+        sourceIndex = base != nullptr ? SourceIndex(base->SourceKeyRef()) : SourceIndex(alarm->GetSourceKey());
+    }
+    return Entry{alarm, keyed,
+                 AlarmKey{alarm->GetAlarmType(), alarm->GetSourceID(), objectType, alarm->GetObjectID(), sourceIndex},
                  0};
 }
 
-bool CAlarmCenter::IsAlarmPending(const Entry& entry) const
+bool CAlarmCenter::IsAlarmPendingLocked(const AlarmKey& key) const { return m_pendingKeys.Contains(key); }
+
+bool CAlarmCenter::IsAlarmPending(int alarmType, int sourceID, int objectType, int objectID, int sourceIndex) const
 {
-    return entry.keyed && m_pendingKeys.count(entry.key) != 0;
+    const AlarmKey key{alarmType, sourceID, objectType, objectID, sourceIndex};
+    ZUT_Guard guard(m_alarmMutex);
+    return IsAlarmPendingLocked(key);
 }
 
 void CAlarmCenter::PushAlarm(IAlarm* alarm)
@@ -300,12 +366,12 @@ void CAlarmCenter::PushAlarm(IAlarm* alarm)
         return;
     Entry entry = MakeEntry(alarm);
     ZUT_Guard guard(m_alarmMutex);
-    if (IsAlarmPending(entry)) {
+    if (entry.keyed && IsAlarmPendingLocked(entry.key)) {
         delete alarm;
         return;
     }
     if (entry.keyed)
-        m_pendingKeys.insert(entry.key);
+        m_pendingKeys.Insert(entry.key);
     m_pendingAlarms.push_back(std::move(entry));
 }
 
@@ -391,7 +457,7 @@ bool CAlarmCenter::Run()
             arrived.push_back(std::move(pending));
         }
         m_pendingAlarms.clear();
-        m_pendingKeys.clear();
+        m_pendingKeys.Clear();
         ++m_passes;
     }
 
@@ -414,10 +480,21 @@ bool CAlarmCenter::Run()
 
     activate.Run();
 
-    if (m_burst.load() && m_queued.load() == 0) {
-        // The burst has passed: its records' memory, freed by now, goes back
-        // to the system instead of staying with the heap.
+    // The pools give back what their recent use did not need.
+    details::TrimObjectPools();
+    // Quiet: nothing waits and few records came since the last pass.
+    const std::uint64_t received = m_received.load();
+    const bool quiet = m_queued.load() == 0 && received - m_receivedAtPass < kQuietRecords;
+    m_receivedAtPass = received;
+    if (m_burst.load() && quiet) {
+        // The burst has passed. Its records' memory goes back to the system
+        // instead of staying with the heap, as the pools let go of it, over
+        // the next quiet passes (under load it would only be taken again).
         m_burst = false;
+        m_heapTrimPasses = kHeapTrimPasses;
+    }
+    if (m_heapTrimPasses > 0 && quiet) {
+        --m_heapTrimPasses;
         ReturnFreedMemory();
     }
 

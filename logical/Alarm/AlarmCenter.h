@@ -29,7 +29,6 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Base/MessageLoop.h"
@@ -69,9 +68,13 @@ public:
     static constexpr int kStopDrainMs = 3000;
     static constexpr int kIntakeBound = 16384;
     static constexpr int kIntakeWaitMs = 2;
-    // Once this many records have waited at a time, the first pass that
-    // finds the intake empty gives the burst's freed memory back to the system.
+    // Once this many records have waited at a time, the quiet passes after
+    // it give the burst's freed memory back to the system, this many of them
+    // (the pools let go of their blocks over a few seconds).
     static constexpr int kBurstQueued = 4096;
+    static constexpr int kHeapTrimPasses = 16;
+    // A pass with fewer records since the last one, and none waiting, is quiet.
+    static constexpr std::uint64_t kQuietRecords = 1024;
 
     // Since program start: records offered to the intake, parsed, dropped
     // at the bound; passes that merged the pushed alarms.
@@ -102,6 +105,14 @@ public:
     void ClearActiveAlarms();
     // Takes a new alarm over (a repeat of a pending one is destroyed at once).
     void PushAlarm(IAlarm* alarm);
+    // For the parse tasks, before they build an alarm: whether one of this
+    // identity (see IsSameAlarmDetail; the source key as SourceIndex numbers
+    // it) has been pushed since the last pass, so that a repeat is dropped
+    // before a name is copied.
+    bool IsAlarmPending(int alarmType, int sourceID, int objectType, int objectID, int sourceIndex) const;
+    // The number the center gives a source key (a manager plug-in's PID):
+    // the same for equal keys, for the life of the program.
+    int SourceIndex(const std::string& sourceKey);
     // One pass.
     bool Run() override;
 
@@ -125,16 +136,37 @@ private:
         int sourceID;
         int objectType;
         int objectID;
-        std::string sourceKey;
+        int sourceIndex; // the source key, numbered by SourceIndex
         bool operator==(const AlarmKey& o) const
         {
             return alarmType == o.alarmType && sourceID == o.sourceID && objectType == o.objectType &&
-                   objectID == o.objectID && sourceKey == o.sourceKey;
+                   objectID == o.objectID && sourceIndex == o.sourceIndex;
         }
     };
     struct AlarmKeyHash
     {
         std::size_t operator()(const AlarmKey& k) const;
+    };
+    // The keys pushed since the last pass, looked up for every record: in one
+    // flat table (few cache misses a look-up), emptied in one step by moving
+    // to the next generation.
+    class CPendingKeys
+    {
+    public:
+        bool Contains(const AlarmKey& key) const;
+        void Insert(const AlarmKey& key);
+        void Clear();
+
+    private:
+        struct Slot
+        {
+            AlarmKey key;
+            std::uint32_t generation = 0; // a slot of another generation is empty
+        };
+        std::size_t Find(const AlarmKey& key) const; // its slot, or the empty slot where it would go
+        std::vector<Slot> m_slots = std::vector<Slot>(1024);
+        std::size_t m_count = 0;
+        std::uint32_t m_generation = 1;
     };
     struct Entry
     {
@@ -145,8 +177,8 @@ private:
     };
     typedef std::list<Entry> EntryList;
 
-    static Entry MakeEntry(IAlarm* alarm);
-    bool IsAlarmPending(const Entry& entry) const;
+    Entry MakeEntry(IAlarm* alarm);
+    bool IsAlarmPendingLocked(const AlarmKey& key) const;
     // Moves the active alarm equal to the entry's to the end of `arrived`.
     bool TakeActiveAlarm(EntryList& arrived, const Entry& entry);
     static void NotifyListeners(IAlarm* alarm, const std::vector<IAlarmListener*>& listeners, bool start);
@@ -166,15 +198,19 @@ private:
     CBaseAlarmFactory* m_matrixAlarmFactory;
     // Pushed since the last pass, in push order, with the keys for the repeat test.
     std::vector<Entry> m_pendingAlarms;
-    std::unordered_set<AlarmKey, AlarmKeyHash> m_pendingKeys;
+    CPendingKeys m_pendingKeys;
     // Announced and not yet retired, oldest stamp first; indexed by key.
     EntryList m_activeAlarms;
     std::unordered_map<AlarmKey, EntryList::iterator, AlarmKeyHash> m_activeIndex;
     mutable ZUT_Mutex m_alarmMutex;
+    std::mutex m_sourceMutex;
+    std::vector<std::string> m_sourceKeys; // by SourceIndex
     std::vector<IAlarmListener*> m_newListeners;
     std::vector<IAlarmListener*> m_listeners;
     ZUT_Mutex m_listenerMutex;
     int m_alarmCounter; // touched by the passes only, under the alarm mutex
+    int m_heapTrimPasses = 0;           // touched by the passes only
+    std::uint64_t m_receivedAtPass = 0; // touched by the passes only
 
     std::atomic<std::uint64_t> m_received{0};
     std::atomic<std::uint64_t> m_parsed{0};

@@ -133,8 +133,33 @@ bool BuildAlarmInputAlarm(AlarmList& alarms, int alarmInputNumber, const int* re
 
 bool BuildChannelAlarms(AlarmList& alarms, const int* channelFlags, unsigned flagCount, int loginID, int alarmType)
 {
+    // Most records repeat an alarm still pending: those channels are told
+    // apart by their IDs first, and only the others are looked up whole.
+    // Parse tasks run on one thread; the list keeps its room between them.
+    static thread_local CDeviceManagerPluginRegistry::FlaggedChannelIDs ids;
+    if (!Registry()->GetFlaggedChannelIDsByLoginID(ids, channelFlags, flagCount, loginID) || !ids.pid)
+        return false;
+    CAlarmCenter& center = Base::CSingleton<CAlarmCenter>::Instance();
+    // The center's number for the manager's PID, asked once for each PID object.
+    static thread_local std::shared_ptr<const std::string> numberedPID;
+    static thread_local int source = -1;
+    if (ids.pid != numberedPID) {
+        source = center.SourceIndex(*ids.pid);
+        numberedPID = ids.pid;
+    }
+    int fresh[kFlagsV30] = {};
+    bool any = false;
+    for (const std::pair<unsigned, int>& channel : ids.channels) {
+        if (channel.first < kFlagsV30 &&
+            !center.IsAlarmPending(alarmType, ids.deviceID, IAlarm::ChannelObject, channel.second, source)) {
+            fresh[channel.first] = 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return true;
     std::vector<AbstractChannelStruct> channels;
-    if (!Registry()->GetFlaggedChannelsByLoginID(channels, channelFlags, flagCount, loginID))
+    if (!Registry()->GetFlaggedChannelsByLoginID(channels, fresh, flagCount, loginID))
         return false;
     for (const AbstractChannelStruct& channel : channels)
         alarms.push_back(NewChannelAlarm(alarmType, channel));

@@ -114,6 +114,28 @@ bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& 
     }
 }
 
+bool CBaseDBConn::Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement)
+{
+    try {
+        statement = m_db.PrepareStatement(sql);
+        return true;
+    } catch (const Sqlite3DO::CSQlite3Error& error) {
+        LogDatabaseError(error, LOG4CXX_LOCATION);
+        return false;
+    }
+}
+
+bool CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind)
+{
+    try {
+        statement.Execute(bind);
+        return true;
+    } catch (const Sqlite3DO::CSQlite3Error& error) {
+        LogDatabaseError(error, LOG4CXX_LOCATION);
+        return false;
+    }
+}
+
 bool CBaseDBConn::BeginTransaction() { return m_db.BeginTransaction(); }
 
 bool CBaseDBConn::CommitTransaction() { return m_db.CommitTransaction(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Base/Noncopyable.h"
@@ -28,6 +29,12 @@ public:
     bool Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params);
     bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
                  const Sqlite3DO::CSQLite3Params& params);
+
+    // A statement a writer of many rows keeps and runs again and again (see
+    // CSQLite3Statement); false, logged, when it cannot be prepared.
+    bool Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement);
+    // Runs a kept statement with the values bind binds; false, logged, on failure.
+    bool Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind);
 
     // The transaction belongs to the connection: statements of every thread
     // join it until the commit (or rollback).

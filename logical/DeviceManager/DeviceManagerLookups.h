@@ -84,6 +84,24 @@ void KeepFlaggedChannels(std::vector<Channel>& channels, const int* flags, unsig
     channels.resize(kept);
 }
 
+// The flagged channels of a channel list as (flag index, channel ID) pairs,
+// walked as KeepFlaggedChannels walks; deviceID is the channels' device (-1
+// for an empty list).
+template <class Channel>
+void KeepFlaggedChannelIDs(int& deviceID, std::vector<std::pair<unsigned, int>>& ids,
+                           const std::vector<Channel>& channels, const int* flags, unsigned flagCount)
+{
+    deviceID = channels.empty() ? -1 : channels.front().deviceID;
+    ids.clear();
+    for (const Channel& channel : channels) {
+        const long index = ChannelFlagIndex(channel, flagCount);
+        if (index < 0)
+            break;
+        if (flags[index] == 1)
+            ids.emplace_back(static_cast<unsigned>(index), channel.channelID);
+    }
+}
+
 // An observer a manager plug-in supplies to hear of deleted cameras.
 class IPluginCameraObserver
 {
@@ -119,6 +137,18 @@ public:
         KeepFlaggedChannels(channels, flags, flagCount);
         for (AbstractChannelStruct& channel : channels)
             channel.loginInfo = DeviceLoginInfo();
+        return true;
+    }
+    // The same channels as (flag index, channel ID) pairs with the device's
+    // ID, and no record: the alarm intake tells repeats apart with these
+    // before it copies a name.
+    virtual bool GetFlaggedChannelIDsByLoginID(int& deviceID, std::vector<std::pair<unsigned, int>>& channels,
+                                               const int* flags, unsigned flagCount, int loginID)
+    {
+        std::vector<AbstractChannelStruct> records;
+        if (!GetChannelsByLoginID(records, loginID))
+            return false;
+        KeepFlaggedChannelIDs(deviceID, channels, records, flags, flagCount);
         return true;
     }
 };

@@ -9,6 +9,7 @@ void CDeviceManagerPluginRegistry::SetEncodeDeviceManager(IAbstractEncodeDeviceM
     std::unique_lock<std::shared_mutex> guard(m_mutex);
     m_encode = manager;
     m_encodeLookups = dynamic_cast<IEncodeDeviceLookups*>(manager);
+    m_encodePID = std::make_shared<const std::string>(manager != nullptr ? manager->GetPID() : std::string());
 }
 
 void CDeviceManagerPluginRegistry::SetDecodeDeviceManager(IAbstractDecodeDeviceManager* manager)
@@ -23,6 +24,7 @@ void CDeviceManagerPluginRegistry::SetCascadingServerManager(IAbstractCascadingS
     std::unique_lock<std::shared_mutex> guard(m_mutex);
     m_cascading = manager;
     m_cascadingLookups = dynamic_cast<ICascadingServerLookups*>(manager);
+    m_cascadingPID = std::make_shared<const std::string>(manager != nullptr ? manager->GetPID() : std::string());
 }
 
 void CDeviceManagerPluginRegistry::SetPluginObjects(const std::vector<IPluginCameraObserver*>& observers)
@@ -255,6 +257,26 @@ bool CDeviceManagerPluginRegistry::GetFlaggedChannelsByLoginID(std::vector<Abstr
         if (m.cascadingLookups->GetChannelsByLoginID(records, loginID)) {
             KeepFlaggedChannels(records, flags, flagCount);
             AppendChannelParts(channels, records);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDeviceManagerPluginRegistry::GetFlaggedChannelIDsByLoginID(FlaggedChannelIDs& ids, const int* flags,
+                                                                 unsigned flagCount, int loginID)
+{
+    Managers m = Snapshot();
+    if (m.encodeLookups != nullptr &&
+        m.encodeLookups->GetFlaggedChannelIDsByLoginID(ids.deviceID, ids.channels, flags, flagCount, loginID)) {
+        ids.pid = m_encodePID;
+        return true;
+    }
+    if (m.cascadingLookups != nullptr) {
+        std::vector<AbstractSubsystemChannelStruct> records;
+        if (m.cascadingLookups->GetChannelsByLoginID(records, loginID)) {
+            KeepFlaggedChannelIDs(ids.deviceID, ids.channels, records, flags, flagCount);
+            ids.pid = m_cascadingPID;
             return true;
         }
     }

@@ -13,6 +13,7 @@
 // and LogoutDevice run unlocked; all of them rely on the managers staying set
 // while they are in use (between plug-in load and unload).
 
+#include <memory>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -59,6 +60,16 @@ public:
     // The channels a device alarm's flag table names (see KeepFlaggedChannels).
     bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
                                      unsigned flagCount, int loginID);
+    // What the alarm intake tells repeats apart with, before it copies a
+    // name: the flagged channels' IDs (see IEncodeDeviceLookups), their
+    // device's ID and their manager's PID (shared, not copied).
+    struct FlaggedChannelIDs
+    {
+        std::shared_ptr<const std::string> pid;
+        int deviceID = -1;
+        std::vector<std::pair<unsigned, int>> channels; // flag index, channel ID
+    };
+    bool GetFlaggedChannelIDsByLoginID(FlaggedChannelIDs& ids, const int* flags, unsigned flagCount, int loginID);
     bool GetChannelsByDeviceID(std::vector<AbstractChannelStruct>& channels, int deviceID, const std::string& pid);
     bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber, int loginID);
     bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID);
@@ -94,6 +105,9 @@ private:
     IDecodeDeviceLookups* m_decodeLookups = nullptr;
     ICascadingServerLookups* m_cascadingLookups = nullptr;
     IStorageServerDirectory* m_storageServers = nullptr;
+    // The PIDs of the encode and the cascading server manager, as they were set.
+    std::shared_ptr<const std::string> m_encodePID;
+    std::shared_ptr<const std::string> m_cascadingPID;
     mutable std::shared_mutex m_mutex;
 };
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 
 #include "Base/Error.h"
 #include "logical/Common/RowField.h"
@@ -503,33 +504,73 @@ bool CGroupManager::GetGroupDecodeOutputList(std::vector<DecodeOutputRef>& list,
     return group && group->GetDecodeOutputList(list);
 }
 
-bool CGroupManager::FindCameraByDevice(GroupRef& group, CameraRef& camera, int channelID, const std::string& pid) const
+// Group and element IDs, not references: a deleted element is not held
+// back from its destruction by the index.
+struct CGroupManager::DeviceIndex
 {
-    CEntityReadGuard guard(m_lock);
-    for (const auto& entry : m_byID) {
-        CameraRef found = entry.second->FindCamera(channelID, pid);
-        if (found) {
-            group = entry.second;
-            camera = found;
-            return true;
+    using ByID = std::unordered_map<int, std::pair<int, int>>; // device-side ID -> group ID, element ID
+    using ByPID = std::map<std::string, ByID>;                 // a few PIDs, many IDs each
+
+    std::uint64_t revision = 0;
+    ByPID cameras;
+    ByPID alarmInputs;
+
+    static const std::pair<int, int>* Find(const ByPID& index, int id, const std::string& pid)
+    {
+        const auto byPID = index.find(pid);
+        if (byPID == index.end())
+            return nullptr;
+        const auto found = byPID->second.find(id);
+        return found == byPID->second.end() ? nullptr : &found->second;
+    }
+};
+
+std::shared_ptr<const CGroupManager::DeviceIndex> CGroupManager::CurrentDeviceIndex() const
+{
+    // Read before the walk: a change during it leaves the index behind the
+    // number, so the next look-up walks again.
+    const std::uint64_t revision = EntityRevision();
+    {
+        std::lock_guard<std::mutex> lock(m_deviceIndexMutex);
+        if (m_deviceIndex && m_deviceIndex->revision == revision)
+            return m_deviceIndex;
+    }
+    auto index = std::make_shared<DeviceIndex>();
+    index->revision = revision;
+    {
+        CEntityReadGuard guard(m_lock);
+        std::vector<CameraRef> cameras;
+        std::vector<AlarmInputRef> alarmInputs;
+        for (const auto& entry : m_byID) {
+            // emplace keeps the first of an ID: the earlier group, the earlier place.
+            entry.second->GetCameraList(cameras);
+            for (const CameraRef& camera : cameras)
+                index->cameras[camera->GetPID()].emplace(camera->GetChannelID(),
+                                                         std::make_pair(entry.first, camera->GetID()));
+            entry.second->GetAlarmInputList(alarmInputs);
+            for (const AlarmInputRef& input : alarmInputs)
+                index->alarmInputs[input->GetPID()].emplace(input->GetAbsAlarmInputID(),
+                                                            std::make_pair(entry.first, input->GetID()));
         }
     }
-    return false;
+    std::lock_guard<std::mutex> lock(m_deviceIndexMutex);
+    m_deviceIndex = index;
+    return index;
+}
+
+bool CGroupManager::FindCameraByDevice(GroupRef& group, CameraRef& camera, int channelID, const std::string& pid) const
+{
+    const std::shared_ptr<const DeviceIndex> index = CurrentDeviceIndex();
+    const std::pair<int, int>* ids = DeviceIndex::Find(index->cameras, channelID, pid);
+    return ids != nullptr && GetGroupCamera(group, camera, ids->first, ids->second);
 }
 
 bool CGroupManager::FindAlarmInputByDevice(GroupRef& group, AlarmInputRef& alarmInput, int absAlarmInputID,
                                            const std::string& pid) const
 {
-    CEntityReadGuard guard(m_lock);
-    for (const auto& entry : m_byID) {
-        AlarmInputRef found = entry.second->FindAlarmInput(absAlarmInputID, pid);
-        if (found) {
-            group = entry.second;
-            alarmInput = found;
-            return true;
-        }
-    }
-    return false;
+    const std::shared_ptr<const DeviceIndex> index = CurrentDeviceIndex();
+    const std::pair<int, int>* ids = DeviceIndex::Find(index->alarmInputs, absAlarmInputID, pid);
+    return ids != nullptr && GetGroupAlarmInput(group, alarmInput, ids->first, ids->second);
 }
 
 template <class Element>

@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ public:
     bool GetGroupCameraList(std::vector<CameraRef>& list, int groupID) const;
     bool GetGroupAlarmInputList(std::vector<AlarmInputRef>& list, int groupID) const;
     bool GetGroupDecodeOutputList(std::vector<DecodeOutputRef>& list, int groupID) const;
+    // The first camera (alarm input) of the device-side ID and PID: groups
+    // in ID order, each group's elements in their order. Answered from an
+    // index the manager rebuilds after the grouping has changed.
     bool FindCameraByDevice(GroupRef& group, CameraRef& camera, int channelID, const std::string& pid) const;
     bool FindAlarmInputByDevice(GroupRef& group, AlarmInputRef& alarmInput, int absAlarmInputID,
                                 const std::string& pid) const;
@@ -168,9 +172,15 @@ private:
     // names it). Null when it cannot be created; the record has been posted.
     GroupRef GroupForDevice(const std::string& deviceName, IGroupManagerObserver::Param& record);
 
+    // The elements by device-side ID and PID, as of one EntityRevision.
+    struct DeviceIndex;
+    std::shared_ptr<const DeviceIndex> CurrentDeviceIndex() const;
+
     std::map<int, GroupRef> m_byID;
     std::list<GroupRef> m_inOrder;
     CEntityLock m_lock;
+    mutable std::mutex m_deviceIndexMutex;
+    mutable std::shared_ptr<const DeviceIndex> m_deviceIndex;
     bool m_loaded;
     // Keeps two adds from passing the name and count checks or drawing the same ID together.
     std::mutex m_addMutex;

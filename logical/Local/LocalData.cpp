@@ -3,25 +3,32 @@
 #include <memory>
 #include <mutex>
 
+#include "logical/Config/ConfigManager.h"
 #include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLog.h"
 
 namespace orka6300 {
 
+CLocalData::CLocalData() = default;
+
+CLocalData::~CLocalData() = default;
+
 void CLocalData::Init()
 {
     m_localFile = new CLocalFile;
-    m_localLog = new CLocalLog;
-    StartLocalLogThread();
+    if (!m_logStore)
+        m_logStore.reset(new CLocalLog);
+    m_logStore->Start(GetConfigManager()->GetSystemConfig()->GetLogRetentionTime());
+    m_localLog = m_logStore.get();
     m_localLog->CleanExpiredLogs();
 }
 
 void CLocalData::Uninit()
 {
     // The loop deletes waiting tasks unrun when it stops: write them first.
-    FlushAndStopLocalLogThread();
+    if (m_logStore)
+        m_logStore->FlushAndStop();
     delete m_localFile;
-    delete m_localLog;
     m_localFile = nullptr;
     m_localLog = nullptr;
 }

@@ -2,154 +2,54 @@
 
 #include <atomic>
 #include <future>
-#include <memory>
-#include <vector>
 #include <mutex>
+#include <utility>
 
 #include "Base/Log.h"
 #include "Base/Task.h"
 #include "Base/TimeUtil.h"
+#include "logical/Common/BaseDBConn.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"
-#include "logical/Config/ConfigManager.h"
 
 namespace orka6300 {
 
 namespace {
 
-std::atomic<std::int64_t> g_nextCleanTime{0};
-// Held by every post and by a flush: the flush is not outrun. The stop
-// closes the store for posts under it, so no post is accepted and then
-// dropped by the stop.
-std::mutex g_postMutex;
-// Under g_postMutex: set from the start of a stop to the next start; the
-// posts refused since the last start.
-bool g_closed = false;
-int g_refusedPosts = 0;
-// The writes waiting for the log thread, in post order. Each time the thread
-// wakes it takes all of them and writes them in one transaction (one disk
-// sync), so a burst is in the file one commit after its last post.
-std::mutex g_waitingMutex;
-// One write of the log thread; false when its row was not stored (the
-// connection has logged why).
-class CLogWrite
+// The writes waiting for the log thread, or one batch of them, packed (see
+// CLogRowWriter) in post order.
+struct Batch
 {
-public:
-    virtual ~CLogWrite() = default;
-    virtual bool Write() = 0;
+    std::string packed;
+    int writes = 0;
+    bool inserted = false; // inserts are followed by the retention check, comment updates are not
+
+    void Clear()
+    {
+        // A burst's room goes back once it is written.
+        if (packed.capacity() > kKeptBytes)
+            std::string().swap(packed);
+        else
+            packed.clear();
+        writes = 0;
+        inserted = false;
+    }
+    static constexpr std::size_t kKeptBytes = 1 << 20;
 };
 
-struct WaitingWrite
+// The Local file keeps a write-ahead log: a reader holding a read transaction
+// never holds up a commit. The mode stays with the file.
+void UseWriteAheadLog()
 {
-    std::unique_ptr<CLogWrite> task;
-    bool insert; // inserts are followed by the retention check, comment updates are not
-};
-std::vector<WaitingWrite> g_waiting;
-bool g_wakePosted = false; // a CWriteWaitingTask is on its way
-
-void CheckCleanUp()
-{
-    if (Base::TimeUtil::Now() > g_nextCleanTime.load())
-        GetLocalDataHolder()->GetLocalLog()->CleanExpiredLogs();
+    Sqlite3DO::CSQLite3Recordset rs;
+    if (!GetLocalDBConn()->Execute("PRAGMA journal_mode = WAL", rs) || rs.IsEOF() || rs.GetStringField(0) != "wal")
+        ORKA_LOG_WARN("jw", "Local log: the store keeps its journal mode %s; a long reader can hold up its writes",
+                      rs.IsEOF() ? "(unknown)" : rs.GetStringField(0).c_str());
 }
 
-class CInsertAlarmLogTask : public CLogWrite
-{
-public:
-    explicit CInsertAlarmLogTask(const CAlarmLogRecord& log) : m_log(log) {}
-    bool Write() override { return AlarmLogSession::Insert(m_log); }
-
-private:
-    CAlarmLogRecord m_log;
-};
-
-class CInsertOperationLogTask : public CLogWrite
-{
-public:
-    explicit CInsertOperationLogTask(const COperationLogRecord& log) : m_log(log) {}
-    bool Write() override { return OperationLogSession::Insert(m_log); }
-
-private:
-    COperationLogRecord m_log;
-};
-
-class CInsertSystemLogTask : public CLogWrite
-{
-public:
-    explicit CInsertSystemLogTask(const CSystemLogRecord& log) : m_log(log) {}
-    bool Write() override { return SystemLogSession::Insert(m_log); }
-
-private:
-    CSystemLogRecord m_log;
-};
-
-class CUpdateCommentTask : public CLogWrite
-{
-public:
-    CUpdateCommentTask(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
-                       int deviceCategory, int elementType, int elementID)
-        : m_comment(comment), m_logType(logType), m_occurTime(occurTime), m_deviceID(deviceID),
-          m_deviceCategory(deviceCategory), m_elementType(elementType), m_elementID(elementID)
-    {
-    }
-    bool Write() override
-    {
-        return AlarmLogSession::UpdateComment(m_comment, m_logType, m_occurTime, m_deviceID, m_deviceCategory,
-                                              m_elementType, m_elementID);
-    }
-
-private:
-    std::string m_comment;
-    int m_logType;
-    std::int64_t m_occurTime;
-    int m_deviceID;
-    int m_deviceCategory;
-    int m_elementType;
-    int m_elementID;
-};
-
-// On the log thread: everything waiting, in one transaction.
-void WriteWaiting()
-{
-    std::vector<WaitingWrite> batch;
-    {
-        std::lock_guard<std::mutex> lock(g_waitingMutex);
-        batch.swap(g_waiting);
-        g_wakePosted = false;
-    }
-    if (batch.empty())
-        return;
-    bool inserted = false;
-    for (const WaitingWrite& write : batch)
-        inserted |= write.insert;
-    int failed = 0;
-    if (batch.size() == 1) {
-        failed = batch[0].task->Write() ? 0 : 1;
-    } else {
-        bool written = OperationLogSession::BeginTransaction();
-        for (std::size_t i = 0; written && i < batch.size(); ++i)
-            written = batch[i].task->Write();
-        if (!written || !OperationLogSession::CommitTransaction()) {
-            // A failed write (a full disk) can take the whole transaction with
-            // it: each write once more on its own, so every row that can be
-            // stored is, and the rest are counted in the log.
-            OperationLogSession::RollbackTransaction();
-            for (const WaitingWrite& write : batch)
-                failed += write.task->Write() ? 0 : 1;
-        }
-    }
-    if (failed > 0)
-        ORKA_LOG_ERROR("jw", "Local log: %d of %d log writes could not be stored", failed,
-                       static_cast<int>(batch.size()));
-    if (inserted)
-        CheckCleanUp();
-}
-
-class CWriteWaitingTask : public Base::CTask
-{
-public:
-    void Run() override { WriteWaiting(); }
-};
+// Copies what the log holds into the file, without waiting for readers: the
+// file alone is then the whole store, unless a reader still holds an older view.
+void FoldWriteAheadLog() { GetLocalDBConn()->Execute("PRAGMA wal_checkpoint(PASSIVE)"); }
 
 class CFlushTask : public Base::CTask
 {
@@ -162,55 +62,187 @@ private:
     std::promise<void>& m_done;
 };
 
-// False, with the task deleted, once the stop has begun (or before the start).
-bool Post(CLogWrite* task, bool insert = true)
+// Returns once every task posted to the local log thread before it has run
+// (the thread runs its tasks in order), or at once when the thread is not running.
+void WaitForEarlierTasks()
 {
-    std::unique_ptr<CLogWrite> write(task);
-    std::lock_guard<std::mutex> lock(g_postMutex);
-    if (g_closed) {
-        ++g_refusedPosts;
-        return false;
-    }
-    bool wake;
-    {
-        std::lock_guard<std::mutex> waiting(g_waitingMutex);
-        g_waiting.push_back(WaitingWrite{std::move(write), insert});
-        wake = !g_wakePosted;
-        g_wakePosted = true;
-    }
-    if (wake && !GetLocalDBWorkThread()->PostTask(new CWriteWaitingTask)) {
-        // Not running: nothing else waits (the wake was not posted), so the
-        // write just added is the only one.
-        std::lock_guard<std::mutex> waiting(g_waitingMutex);
-        g_waiting.clear();
-        g_wakePosted = false;
-        ++g_refusedPosts;
-        return false;
-    }
-    return true;
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    if (GetLocalDBWorkThread()->PostTask(new CFlushTask(done)))
+        finished.wait();
 }
 
 } // namespace
 
+class CLocalLog::CStore
+{
+public:
+    // Packs a write with pack(buffer); false, the write dropped, once the
+    // stop has begun (or before the start).
+    template <class Pack>
+    bool Post(Pack pack, bool insert)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed) {
+            ++m_refusedPosts;
+            return false;
+        }
+        pack(m_waiting.packed);
+        ++m_waiting.writes;
+        m_waiting.inserted |= insert;
+        if (m_wakePosted)
+            return true;
+        if (!GetLocalDBWorkThread()->PostTask(new CWriteWaitingTask(*this))) {
+            // Not running: nothing else waits (no wake was posted), so the
+            // write just added is the only one.
+            m_waiting.Clear();
+            ++m_refusedPosts;
+            return false;
+        }
+        m_wakePosted = true;
+        return true;
+    }
+
+    bool Start(int retentionDays)
+    {
+        m_retentionDays = retentionDays;
+        UseWriteAheadLog();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closed = false;
+        m_refusedPosts = 0;
+        return GetLocalDBWorkThread()->Start();
+    }
+
+    void FlushAndStop()
+    {
+        CLocalDBWorkThread* thread = GetLocalDBWorkThread();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_closed)
+                return; // stopped already, or never started
+            m_closed = true;
+        }
+        // Closed: later posts are refused at once instead of waiting here, and
+        // the writes accepted before are all in the queue.
+        if (thread->IsCurrentThread())
+            WriteWaiting();
+        else
+            WaitForEarlierTasks();
+        thread->Stop();
+        m_writer.Release();
+        FoldWriteAheadLog();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ORKA_LOG_INFO("jw", "Local log stopped; %d log writes posted after the stop began were refused",
+                      m_refusedPosts);
+    }
+
+    void CleanExpiredLogs()
+    {
+        const std::int64_t limit = Base::TimeUtil::GotoDay(-m_retentionDays.load());
+        AlarmLogSession::DeleteBefore(limit);
+        OperationLogSession::DeleteBefore(limit);
+        SystemLogSession::DeleteBefore(limit);
+        m_nextCleanTime = Base::TimeUtil::GotoDay(1);
+    }
+
+private:
+    class CWriteWaitingTask : public Base::CTask
+    {
+    public:
+        explicit CWriteWaitingTask(CStore& store) : m_store(store) {}
+        void Run() override { m_store.WriteWaiting(); }
+
+    private:
+        CStore& m_store;
+    };
+
+    // On the log thread: everything waiting, in one transaction.
+    void WriteWaiting()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::swap(m_batch, m_waiting);
+            m_wakePosted = false;
+        }
+        if (m_batch.writes == 0)
+            return;
+        const char* const begin = m_batch.packed.data();
+        const char* const end = begin + m_batch.packed.size();
+        int failed = 0;
+        if (m_batch.writes == 1) {
+            const char* at = begin;
+            failed = m_writer.Write(at) ? 0 : 1;
+        } else if (!OperationLogSession::BeginTransaction() || !WriteAll(begin, end) ||
+                   !OperationLogSession::CommitTransaction()) {
+            // A failed write (a full disk) can take the whole transaction with
+            // it: each write once more on its own, so every row that can be
+            // stored is, and the rest are counted in the log.
+            OperationLogSession::RollbackTransaction();
+            for (const char* at = begin; at < end;)
+                failed += m_writer.Write(at) ? 0 : 1;
+        }
+        if (failed > 0)
+            ORKA_LOG_ERROR("jw", "Local log: %d of %d log writes could not be stored", failed, m_batch.writes);
+        const bool inserted = m_batch.inserted;
+        m_batch.Clear();
+        if (inserted && Base::TimeUtil::Now() > m_nextCleanTime.load())
+            CleanExpiredLogs();
+    }
+
+    bool WriteAll(const char* at, const char* end)
+    {
+        while (at < end)
+            if (!m_writer.Write(at))
+                return false;
+        return true;
+    }
+
+    // Guards the posts' side: the store's state and the writes waiting, in
+    // post order. Each time the log thread wakes it takes all of them and
+    // writes them in one transaction (one disk sync), so a burst is in the
+    // file one commit after its last post.
+    std::mutex m_mutex;
+    bool m_closed = true;   // from the start of a stop (and before the first start) to the next start
+    int m_refusedPosts = 0; // since the last start
+    Batch m_waiting;
+    bool m_wakePosted = false; // a CWriteWaitingTask is on its way
+
+    // The log thread's own: the batch it writes and the kept inserts.
+    Batch m_batch;
+    CLogRowWriter m_writer;
+
+    std::atomic<int> m_retentionDays{30};
+    std::atomic<std::int64_t> m_nextCleanTime{0};
+};
+
+CLocalLog::CLocalLog() : m_store(new CStore) {}
+
+CLocalLog::~CLocalLog() = default;
+
 bool CLocalLog::InsertAlarmLog(const CAlarmLogRecord& log)
 {
-    return Post(new CInsertAlarmLogTask(log));
+    return m_store->Post([&log](std::string& packed) { CLogRowWriter::Pack(log, packed); }, true);
 }
 
 bool CLocalLog::InsertOperationLog(const COperationLogRecord& log)
 {
-    return Post(new CInsertOperationLogTask(log));
+    return m_store->Post([&log](std::string& packed) { CLogRowWriter::Pack(log, packed); }, true);
 }
 
 bool CLocalLog::InsertSystemLog(const CSystemLogRecord& log)
 {
-    return Post(new CInsertSystemLogTask(log));
+    return m_store->Post([&log](std::string& packed) { CLogRowWriter::Pack(log, packed); }, true);
 }
 
 void CLocalLog::UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                       int deviceCategory, int elementType, int elementID)
 {
-    Post(new CUpdateCommentTask(comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID), false);
+    m_store->Post(
+        [&](std::string& packed) {
+            CLogRowWriter::PackCommentUpdate(comment, logType, occurTime, deviceID, deviceCategory, elementType,
+                                             elementID, packed);
+        },
+        false);
 }
 
 bool CLocalLog::QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,
@@ -272,63 +304,16 @@ bool CLocalLog::QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_
     return QueryAfter(logs, begin, end, userIDs, limit, after);
 }
 
-void CLocalLog::CleanExpiredLogs()
-{
-    const int days = GetConfigManager()->GetSystemConfig()->GetLogRetentionTime();
-    const std::int64_t limit = Base::TimeUtil::GotoDay(-days);
-    AlarmLogSession::DeleteBefore(limit);
-    OperationLogSession::DeleteBefore(limit);
-    SystemLogSession::DeleteBefore(limit);
-    g_nextCleanTime = Base::TimeUtil::GotoDay(1);
-}
-
-namespace {
-
-// Returns once every write waiting on the local log thread is written; posts
-// are held back. The thread runs tasks in order, so a task posted behind the
-// waiting writes' wake-up runs after them.
-void FlushWaiting()
-{
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    if (GetLocalDBWorkThread()->PostTask(new CFlushTask(done)))
-        finished.wait();
-}
-
-} // namespace
+void CLocalLog::CleanExpiredLogs() { m_store->CleanExpiredLogs(); }
 
 void CLocalLog::Flush()
 {
-    if (GetLocalDBWorkThread()->IsCurrentThread())
-        return;
-    std::lock_guard<std::mutex> lock(g_postMutex);
-    FlushWaiting();
+    if (!GetLocalDBWorkThread()->IsCurrentThread())
+        WaitForEarlierTasks();
 }
 
-bool StartLocalLogThread()
-{
-    std::lock_guard<std::mutex> lock(g_postMutex);
-    g_closed = false;
-    g_refusedPosts = 0;
-    return GetLocalDBWorkThread()->Start();
-}
+bool CLocalLog::Start(int retentionDays) { return m_store->Start(retentionDays); }
 
-void FlushAndStopLocalLogThread()
-{
-    CLocalDBWorkThread* thread = GetLocalDBWorkThread();
-    {
-        std::lock_guard<std::mutex> lock(g_postMutex);
-        g_closed = true;
-    }
-    // Closed: later posts are refused at once instead of waiting here, and
-    // the writes accepted before are all in the queue.
-    if (thread->IsCurrentThread())
-        WriteWaiting();
-    else
-        FlushWaiting();
-    thread->Stop();
-    std::lock_guard<std::mutex> lock(g_postMutex);
-    ORKA_LOG_INFO("jw", "Local log stopped; %d log writes posted after the stop began were refused", g_refusedPosts);
-}
+void CLocalLog::FlushAndStop() { m_store->FlushAndStop(); }
 
 } // namespace orka6300

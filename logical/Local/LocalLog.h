@@ -3,29 +3,29 @@
 // The local log store: alarm, operation and system log rows are taken from
 // any thread and written on the local log thread; each time it wakes it
 // writes everything waiting in one transaction, so rows reach the file one
-// commit after they were posted, without a flush.
+// commit after they were posted, without a flush. The file keeps a
+// write-ahead log ("Local-wal" beside it while open), so a reader holding a
+// read transaction never holds up the writes; the stop folds the log into
+// the file.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "logical/Common/LocalDBStruct.h"
+#include "logical/Local/LocalLogInterface.h"
 
 namespace orka6300 {
-
-class ILogcalLog
-{
-public:
-    virtual ~ILogcalLog() = default;
-    // False when the store refused the row: its stop has begun, or it has not started.
-    virtual bool InsertAlarmLog(const CAlarmLogRecord& log) = 0;
-    virtual bool InsertOperationLog(const COperationLogRecord& log) = 0;
-    virtual bool InsertSystemLog(const CSystemLogRecord& log) = 0;
-};
 
 class CLocalLog : public ILogcalLog
 {
 public:
+    CLocalLog();
+    ~CLocalLog() override;
+    CLocalLog(const CLocalLog&) = delete;
+    CLocalLog& operator=(const CLocalLog&) = delete;
+
     // Each posts the write to the local log thread and returns at once; a
     // write it accepts is written, even when the stop comes right after.
     bool InsertAlarmLog(const CAlarmLogRecord& log) override;
@@ -54,16 +54,20 @@ public:
     // Deletes the rows older than the retention time now, on the calling thread.
     void CleanExpiredLogs();
 
-    // Writes every write still waiting on the local log thread, then returns;
-    // posts from other threads wait meanwhile.
+    // Writes every write posted before the call, then returns.
     void Flush();
-};
 
-// Opens the store for posts and starts the local log thread. For CLocalData::Init.
-bool StartLocalLogThread();
-// Closes the store for posts (later ones are refused at once and counted),
-// writes every accepted write, stops the local log thread and logs how many
-// posts it refused. For CLocalData::Uninit.
-void FlushAndStopLocalLogThread();
+    // Opens the store for posts, keeping rows for retentionDays days, and
+    // starts the local log thread. For CLocalData::Init.
+    bool Start(int retentionDays);
+    // Closes the store for posts (later ones are refused at once and counted),
+    // writes every accepted write, stops the local log thread and logs how many
+    // posts it refused. A second call does nothing. For CLocalData::Uninit.
+    void FlushAndStop();
+
+private:
+    class CStore;
+    const std::unique_ptr<CStore> m_store;
+};
 
 } // namespace orka6300

@@ -28,9 +28,12 @@ std::string StringReplace(const char* src, const std::string& from, const std::s
     return StringReplace(std::string(src ? src : ""), from, to);
 }
 
-std::string Utf8Truncate(const std::string& text, std::size_t maxChars)
+std::size_t Utf8PrefixBytes(const std::string& text, std::size_t maxChars)
 {
     const std::size_t n = text.size();
+    // Fewer bytes than characters allowed: nothing to cut.
+    if (n <= maxChars)
+        return n;
     std::size_t pos = 0;
     std::size_t chars = 0;
     while (pos < n && chars < maxChars) {
@@ -60,7 +63,12 @@ std::string Utf8Truncate(const std::string& text, std::size_t maxChars)
         pos += len;
         ++chars;
     }
-    return text.substr(0, pos);
+    return pos;
+}
+
+std::string Utf8Truncate(const std::string& text, std::size_t maxChars)
+{
+    return text.substr(0, Utf8PrefixBytes(text, maxChars));
 }
 
 std::string StringReplace(const std::string& src, std::size_t maxLength, const std::string& from,

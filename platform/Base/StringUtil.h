@@ -26,6 +26,8 @@ std::string StringReplace(const std::string& src, std::size_t maxLength,
 
 // Cuts text to at most maxChars UTF-8 characters (see above).
 std::string Utf8Truncate(const std::string& text, std::size_t maxChars);
+// The bytes of those characters: the cut without a copy.
+std::size_t Utf8PrefixBytes(const std::string& text, std::size_t maxChars);
 
 } // namespace StringUtil
 } // namespace Base

@@ -280,6 +280,26 @@ bool CDBUpdate::IsSameKind(const std::string& file, const std::string& reference
     return true;
 }
 
+bool FoldWriteAheadLog(const std::string& path)
+{
+    details::CSqliteFile db;
+    std::string mode;
+    bool found = false;
+    // Opening reads a log left beside the file in; leaving the mode copies it
+    // into the file and removes it.
+    if (!db.Open(path, false) || !db.QueryText("PRAGMA journal_mode", std::string(), mode, found))
+        return false;
+    if (mode != "wal")
+        return true;
+    return db.QueryText("PRAGMA journal_mode = DELETE", std::string(), mode, found) && mode == "delete";
+}
+
+void RemoveDatabaseCompanions(const std::string& path)
+{
+    for (const char* companion : {"-wal", "-shm", "-journal"})
+        std::remove((path + companion).c_str());
+}
+
 namespace {
 
 const char kBatchList[] = "import.pending";

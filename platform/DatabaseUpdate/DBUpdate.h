@@ -117,6 +117,20 @@ public:
     bool IsSound(const std::string& file);
 };
 
+// What SQLite keeps beside a database file: its write-ahead log and the log's
+// index ("-wal", "-shm", in write-ahead-log mode) or its rollback journal
+// ("-journal").
+//
+// Takes a file out of write-ahead-log mode: a log left beside it (by a
+// crash) is copied into it and removed, so the file alone is the whole
+// database and readers make no log beside it. False when the file is no
+// database or another connection holds it; a file in another mode is not
+// touched.
+bool FoldWriteAheadLog(const std::string& path);
+// Removes those files for a database file that is gone or about to be
+// replaced: left behind, they would be taken for the new file's.
+void RemoveDatabaseCompanions(const std::string& path);
+
 // A converted or imported file under "maintain/" that waits to be imported
 // into its live database by the next database check. The mark is a file
 // beside it (path + ".pending"), so it survives a restart.

@@ -66,6 +66,8 @@ bool CDBCheckImplHelper::CheckSingleDBExisted(QString& error, const std::string&
             error = Tr("Failed to copy benchmark database, benchmark database is not existed.");
             return false;
         }
+        // What a removed file left beside it is no part of the new one.
+        DatabaseUpdate::RemoveDatabaseCompanions(live);
         if (!CopyWhole(source, live)) {
             error = Tr("Failed to replace database, unable to copy database.");
             return false;

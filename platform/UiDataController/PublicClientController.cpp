@@ -17,7 +17,7 @@
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
-#include "logical/Local/LocalLog.h"
+#include "logical/Local/LocalLogInterface.h"
 
 namespace UiDataController {
 

@@ -2,6 +2,7 @@
 // here, never on the thread that caused them, as from a real device link.
 #include "SimState.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace VexSim {
@@ -10,6 +11,11 @@ namespace detail {
 namespace {
 // Demo alarms are checked about this often.
 constexpr auto kTickPeriod = std::chrono::milliseconds(250);
+// Events delivered under one hold of the callback lock: a callback being
+// replaced waits at most for this many.
+constexpr std::size_t kDeliveredPerHold = 256;
+// Where a message's record starts in its block, after the alarmer.
+constexpr std::size_t kRecordOffset = (sizeof(VEX_ALARMER) + 15) / 16 * 16;
 } // namespace
 
 Dispatcher& Dispatcher::Instance()
@@ -33,6 +39,7 @@ void Dispatcher::Start(std::function<void()> tick)
     if (m_running)
         return;
     m_running = true;
+    m_delivering = true;
     m_tick = std::move(tick);
     m_thread = std::thread(&Dispatcher::Run, this);
 }
@@ -51,6 +58,10 @@ void Dispatcher::Stop()
         if (!m_running)
             return;
         m_running = false;
+        m_delivering = false;
+        for (const Event& event : m_queue)
+            if (event.isMessage)
+                --m_undelivered;
         m_queue.clear();
     }
     m_wake.notify_all();
@@ -63,15 +74,21 @@ void Dispatcher::Stop()
 
 void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length)
 {
+    // Counted before the copy, so a full buffer costs the sender nothing more.
+    if (m_undelivered.fetch_add(1) >= kMessageBound) {
+        --m_undelivered;
+        ++m_dropped;
+        return;
+    }
     Event event;
     event.isMessage = true;
     event.command = command;
-    event.alarmer = alarmer;
-    // Exactly `length` bytes, so a reader that trusts a fixed size over the
-    // length it was given reads past the record.
-    event.record.reset(new char[length]);
+    // The record ends the block exactly, so a reader that trusts a fixed size
+    // over the length it was given reads past it.
+    event.block.reset(new char[kRecordOffset + length]);
+    std::memcpy(event.block.get(), &alarmer, sizeof alarmer);
     if (length > 0 && record)
-        std::memcpy(event.record.get(), record, length);
+        std::memcpy(event.block.get() + kRecordOffset, record, length);
     event.length = length;
     Enqueue(std::move(event));
 }
@@ -88,13 +105,19 @@ void Dispatcher::PostException(unsigned long type, long loginID, long handle)
 
 void Dispatcher::Enqueue(Event&& event)
 {
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (!m_running)
+        if (!m_running) {
+            if (event.isMessage)
+                --m_undelivered;
             return; // dropped: nothing is delivered while stopped
+        }
         m_queue.push_back(std::move(event));
+        wake = m_sleeping;
     }
-    m_wake.notify_all();
+    if (wake)
+        m_wake.notify_all();
 }
 
 bool Dispatcher::WaitIdle(int timeoutMs)
@@ -120,11 +143,14 @@ void Dispatcher::SetExceptionCallback(VEX_ExceptionCallBack callback, void* user
 void Dispatcher::Run()
 {
     auto nextTick = std::chrono::steady_clock::now();
+    std::deque<Event> taken;
     std::unique_lock<std::mutex> lock(m_queueMutex);
     while (m_running) {
         if (m_queue.empty()) {
             m_idle.notify_all();
+            m_sleeping = true;
             m_wake.wait_until(lock, nextTick, [this] { return !m_running || !m_queue.empty(); });
+            m_sleeping = false;
         }
         if (!m_running)
             break;
@@ -139,11 +165,22 @@ void Dispatcher::Run()
         }
         if (m_queue.empty())
             continue;
-        Event event = std::move(m_queue.front());
-        m_queue.pop_front();
+        // Everything waiting at once: the senders share the lock with one
+        // take a round, not one a message.
+        taken.swap(m_queue);
         m_busy = true;
         lock.unlock();
-        Deliver(event);
+        for (std::size_t first = 0; first < taken.size(); first += kDeliveredPerHold) {
+            std::lock_guard<std::recursive_mutex> callback(m_callbackMutex);
+            const std::size_t last = std::min(taken.size(), first + kDeliveredPerHold);
+            for (std::size_t i = first; i < last; ++i) {
+                if (m_delivering.load())
+                    Deliver(taken[i]);
+                if (taken[i].isMessage)
+                    --m_undelivered;
+            }
+        }
+        taken.clear();
         lock.lock();
         m_busy = false;
     }
@@ -153,10 +190,10 @@ void Dispatcher::Run()
 
 void Dispatcher::Deliver(Event& event)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
     if (event.isMessage) {
         if (m_message)
-            m_message(event.command, &event.alarmer, event.record.get(), event.length, m_messageUser);
+            m_message(event.command, reinterpret_cast<VEX_ALARMER*>(event.block.get()),
+                      event.block.get() + kRecordOffset, event.length, m_messageUser);
     } else if (m_exception) {
         m_exception(event.type, event.loginID, event.handle, m_exceptionUser);
     }

@@ -5,6 +5,7 @@
 #include "VexNetSDK/VexSim.h"
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace VexSim {
 namespace detail {
@@ -116,9 +118,14 @@ public:
     static Dispatcher& Instance();
     ~Dispatcher();
 
+    // Alarm messages waiting for the callback at most; beyond, a message is
+    // dropped and counted, as a device SDK's bounded buffer drops.
+    static constexpr std::size_t kMessageBound = 32768;
+
     void Start(std::function<void()> tick);
     void Stop();
     void PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length);
+    unsigned long long DroppedMessages() const { return m_dropped.load(); }
     void PostException(unsigned long type, long loginID, long handle);
     bool WaitIdle(int timeoutMs);
     void SetMessageCallback(VEX_MSGCallBack callback, void* user);
@@ -129,8 +136,9 @@ private:
     {
         bool isMessage = true;
         int command = 0;
-        VEX_ALARMER alarmer{};
-        std::unique_ptr<char[]> record;
+        // The alarmer, then the record: one block that ends where the record
+        // ends (see PostMessage).
+        std::unique_ptr<char[]> block;
         unsigned int length = 0;
         unsigned long type = 0;
         long loginID = -1;
@@ -139,6 +147,7 @@ private:
 
     void Enqueue(Event&& event);
     void Run();
+    // Under m_callbackMutex.
     void Deliver(Event& event);
 
     // Held while a callback runs, so that after a callback is replaced the old
@@ -155,6 +164,11 @@ private:
     std::deque<Event> m_queue;
     bool m_running = false;
     bool m_busy = false;
+    bool m_sleeping = false; // the thread waits for m_wake
+    // Messages queued or taken by the thread and not yet delivered.
+    std::atomic<std::size_t> m_undelivered{0};
+    std::atomic<unsigned long long> m_dropped{0};
+    std::atomic<bool> m_delivering{false}; // false from a stop on: the taken events are dropped
     std::function<void()> m_tick;
     std::thread m_thread;
 };

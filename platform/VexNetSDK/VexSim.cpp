@@ -291,25 +291,34 @@ int RebootCount(const std::string& address, unsigned short port)
 
 int FireAlarm(const std::string& address, unsigned short port, int command, const void* record, unsigned int length)
 {
-    Network& net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    DeviceState* device = FindDevice(net, address, port);
-    if (!net.initialized || !device || (length > 0 && !record))
-        return 0;
-    const std::vector<int> armed = ArmedLogins(net, device);
-    for (int loginID : armed)
-        Dispatcher::Instance().PostMessage(command, MakeAlarmer(*device, loginID), record, length);
-    return static_cast<int>(armed.size());
+    std::vector<VEX_ALARMER> alarmers;
+    {
+        Network& net = Net();
+        std::lock_guard<std::mutex> lock(net.mutex);
+        DeviceState* device = FindDevice(net, address, port);
+        if (!net.initialized || !device || (length > 0 && !record))
+            return 0;
+        for (int loginID : ArmedLogins(net, device))
+            alarmers.push_back(MakeAlarmer(*device, loginID));
+    }
+    // Posted outside the network's lock, which senders on other threads share.
+    for (const VEX_ALARMER& alarmer : alarmers)
+        Dispatcher::Instance().PostMessage(command, alarmer, record, length);
+    return static_cast<int>(alarmers.size());
 }
 
 bool FireAlarmToLogin(int loginID, int command, const void* record, unsigned int length)
 {
-    Network& net = Net();
-    std::lock_guard<std::mutex> lock(net.mutex);
-    auto login = net.logins.find(loginID);
-    if (!net.initialized || login == net.logins.end() || (length > 0 && !record))
-        return false;
-    Dispatcher::Instance().PostMessage(command, MakeAlarmer(*login->second, loginID), record, length);
+    VEX_ALARMER alarmer;
+    {
+        Network& net = Net();
+        std::lock_guard<std::mutex> lock(net.mutex);
+        auto login = net.logins.find(loginID);
+        if (!net.initialized || login == net.logins.end() || (length > 0 && !record))
+            return false;
+        alarmer = MakeAlarmer(*login->second, loginID);
+    }
+    Dispatcher::Instance().PostMessage(command, alarmer, record, length);
     return true;
 }
 
@@ -324,6 +333,8 @@ bool FireException(int loginID, unsigned long type, long handle)
 }
 
 bool WaitIdle(int timeoutMs) { return Dispatcher::Instance().WaitIdle(timeoutMs); }
+
+unsigned long long DroppedRecords() { return Dispatcher::Instance().DroppedMessages(); }
 
 void FailNext(const std::string& function, int count, unsigned int code)
 {

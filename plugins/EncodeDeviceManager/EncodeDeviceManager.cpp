@@ -843,6 +843,29 @@ bool CManager::GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& c
     return true;
 }
 
+bool CManager::GetFlaggedChannelIDsByLoginID(int& deviceID, std::vector<std::pair<unsigned, int>>& channels,
+                                             const int* flags, unsigned flagCount, int loginID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const DeviceState* state = FindByLoginLocked(loginID);
+    if (state == nullptr)
+        return false;
+    deviceID = state->row.id;
+    channels.clear();
+    auto rows = m_deviceChannels.find(state->row.id);
+    if (rows == m_deviceChannels.end())
+        return true;
+    for (const ChannelRow* row : rows->second) {
+        // As GetFlaggedChannelsByLoginID walks.
+        const unsigned index = static_cast<unsigned>(row->channelNo - state->startChannel);
+        if (index >= flagCount)
+            break;
+        if (flags[index] == 1)
+            channels.emplace_back(index, row->id);
+    }
+    return true;
+}
+
 bool CManager::GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

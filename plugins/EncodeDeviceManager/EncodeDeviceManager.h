@@ -132,6 +132,8 @@ public:
     bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID) override;
     bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
                                      unsigned flagCount, int loginID) override;
+    bool GetFlaggedChannelIDsByLoginID(int& deviceID, std::vector<std::pair<unsigned, int>>& channels, const int* flags,
+                                       unsigned flagCount, int loginID) override;
 
     // For the device objects: the device's state, under the lock.
     DeviceState GetDeviceState(int deviceID) const;

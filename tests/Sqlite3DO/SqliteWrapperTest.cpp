@@ -281,6 +281,36 @@ TEST_F(WrapperTest, ReusedStatementsRecoverFromErrorsAndServeManyThreads)
     EXPECT_TRUE(m_db.Close()) << "kept statements are released on close";
 }
 
+// A statement a writer keeps: bound and run again and again, a failed row
+// (a constraint, a failed binding) reported without spoiling the next, and
+// the connection free to close while it is still kept.
+TEST_F(WrapperTest, KeptStatementRunsRowAfterRowAndOutlivesTheClose)
+{
+    m_db.ExecDML("CREATE TABLE U (K TEXT UNIQUE, N INTEGER)");
+    Sqlite3DO::CSQLite3Statement insert = m_db.PrepareStatement("INSERT INTO U (K, N) VALUES (?, ?)");
+    const std::string text = "a-and-more";
+    auto row = [&](std::size_t bytes, long long n) {
+        insert.Execute([&] {
+            insert.BindText(1, text.data(), bytes);
+            insert.BindInt(2, n);
+        });
+    };
+    row(1, 1);
+    row(5, 2);
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(row(1, 3), CSQlite3Error) << "a duplicate";
+    insert.BindInt(3, 1); // no third placeholder
+    EXPECT_THROW(insert.Execute(), CSQlite3Error);
+    ::testing::internal::GetCapturedStderr();
+    row(text.size(), 4);
+    CSQLite3Recordset rs;
+    ASSERT_TRUE(m_db.ExecQuery("SELECT group_concat(K || '=' || N, ' ') FROM (SELECT * FROM U ORDER BY N)", rs));
+    EXPECT_EQ(rs.GetStringField(0), "a=1 a-and=2 a-and-more=4");
+    rs.Finalize();
+    EXPECT_TRUE(m_db.Close());
+    insert.Finalize(); // the connection goes with it
+}
+
 // Rows that end on a damaged page end on an error, not as the last row: the
 // handler hears of it once, and further steps do not read on.
 TEST_F(WrapperTest, DamagedPageAfterTheFirstRowsEndsTheRowsAsAFailure)

@@ -191,7 +191,10 @@ void CGroupResourceMgr::SetGroupMgrModel(CBaseGroupMgrModel* model)
     connect(model, &CBaseGroupMgrModel::SignalDeviceImportGroupFailed, this,
             &CGroupResourceMgr::OnDeviceImportGroupFailed, Qt::UniqueConnection);
     ConnectTreeModel(false);
-    if (m_pModel == nullptr)
+    // The page's own model is shared when it can be: a second model loads every group and camera again.
+    if (auto* shared = qobject_cast<CGroupResourceModel*>(model))
+        m_pModel = shared;
+    else if (m_pModel == nullptr)
         m_pModel = new CGroupResourceModel(this);
     m_pGroupTreeView->setModel(m_pModel);
     ConnectTreeModel(true);

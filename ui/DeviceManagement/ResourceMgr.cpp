@@ -133,7 +133,7 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
     connect(m_pCameraTableView, &QAbstractItemView::doubleClicked, this,
             &CResourceMgr::OnCameraTableViewDoubleClicked);
 
-    m_pGroupMgrModel = new CGroupMgrModel(this);
+    m_pGroupMgrModel = new CGroupResourceModel(this);
     connect(m_pGroupMgrModel, &QAbstractItemModel::dataChanged, this, &CResourceMgr::OnModelDataChanged);
     connect(m_pGroupResMgr, &CGroupResourceMgr::SignalGroupResourceItemClicked, this,
             &CResourceMgr::OnGroupResourceItemClicked, Qt::QueuedConnection);

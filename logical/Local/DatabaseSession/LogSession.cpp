@@ -1,5 +1,8 @@
 #include "logical/Local/DatabaseSession/LogSession.h"
 
+#include <cstring>
+
+#include "Base/StringUtil.h"
 #include "Base/TimeUtil.h"
 #include "logical/Common/SessionUtil.h"
 
@@ -10,7 +13,39 @@ using Base::TimeUtil::TimeT2StrDatetime;
 
 namespace {
 
-// Each log table's name and row reader.
+// The values of a row as its insert binds them: numbers, a time (stored as
+// local-time text) and texts, cut to a number of characters where the column
+// has a bound.
+struct Time
+{
+    std::int64_t time;
+};
+struct Text
+{
+    const std::string& text;
+    std::size_t maxChars = std::string::npos;
+};
+
+// Hands the values to the sink in placeholder order.
+template <class Sink, class... Values>
+void Each(Sink& sink, const Values&... values)
+{
+    (sink(values), ...);
+}
+
+// Collects the values into bound parameters.
+struct ParamsSink
+{
+    Params& params;
+    void operator()(int value) { params.emplace_back(value); }
+    void operator()(Time value) { params.emplace_back(TimeT2StrDatetime(value.time)); }
+    void operator()(const Text& value)
+    {
+        params.emplace_back(value.maxChars == std::string::npos ? value.text : Bounded(value.text, value.maxChars));
+    }
+};
+
+// Each log table's name, insert and row reader.
 template <class Record>
 struct LogTable;
 
@@ -18,6 +53,17 @@ template <>
 struct LogTable<CAlarmLogRecord>
 {
     static constexpr const char* kName = "AlarmLog";
+    static constexpr const char* kInsert =
+        "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, ElementName, "
+        "ElementType, ElementID, UserName, UserID, RelatedChannelNames, RelatedHDDNames, Comment) VALUES (?, ?, ?, "
+        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ";
+    template <class Sink>
+    static void Values(const CAlarmLogRecord& l, Sink& sink)
+    {
+        Each(sink, l.LogType, Time{l.OccurTime}, Text{l.DeviceName, 64}, l.DeviceID, l.DeviceCategory,
+             Text{l.GroupName, 64}, Text{l.ElementName, 64}, l.ElementType, l.ElementID, Text{l.UserName, 64}, l.UserID,
+             Text{l.RelatedChannelNames}, Text{l.RelatedHDDNames}, Text{l.Comment, 256});
+    }
     static CAlarmLogRecord Read(const Recordset& rs)
     {
         return CAlarmLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
@@ -31,6 +77,17 @@ template <>
 struct LogTable<COperationLogRecord>
 {
     static constexpr const char* kName = "OperationLog";
+    static constexpr const char* kInsert =
+        "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, ElementName, "
+        "ElementType, ElementID, UserName, UserID, VideoFileID, PictureFileID) VALUES (?, ?, ?,  ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?) ";
+    template <class Sink>
+    static void Values(const COperationLogRecord& l, Sink& sink)
+    {
+        Each(sink, l.LogType, Time{l.OccurTime}, Text{l.DeviceName, 64}, l.DeviceCategory, Text{l.GroupName, 64},
+             Text{l.ElementName, 64}, l.ElementType, l.ElementID, Text{l.UserName, 64}, l.UserID, l.VideoFileID,
+             l.PictureFileID);
+    }
     static COperationLogRecord Read(const Recordset& rs)
     {
         return COperationLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
@@ -44,10 +101,42 @@ template <>
 struct LogTable<CSystemLogRecord>
 {
     static constexpr const char* kName = "SystemLog";
+    static constexpr const char* kInsert =
+        "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (?, ?, ?, ?) ";
+    template <class Sink>
+    static void Values(const CSystemLogRecord& l, Sink& sink)
+    {
+        Each(sink, l.LogType, Time{l.OccurTime}, Text{l.UserName, 64}, l.UserID);
+    }
     static CSystemLogRecord Read(const Recordset& rs)
     {
         return CSystemLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
                                 rs.GetIntField(4));
+    }
+};
+
+// A comment update, as a row of its own.
+struct CommentUpdateRow
+{
+    const std::string& comment;
+    int logType;
+    std::int64_t occurTime;
+    int deviceID;
+    int deviceCategory;
+    int elementType;
+    int elementID;
+};
+
+template <>
+struct LogTable<CommentUpdateRow>
+{
+    static constexpr const char* kInsert = "UPDATE AlarmLog SET Comment = ? WHERE LogType = ? AND OccurTime = ? AND "
+                                           "DeviceID = ? AND DeviceCategory = ? AND ElementType = ? AND ElementID = ?";
+    template <class Sink>
+    static void Values(const CommentUpdateRow& u, Sink& sink)
+    {
+        Each(sink, Text{u.comment, 256}, u.logType, Time{u.occurTime}, u.deviceID, u.deviceCategory, u.elementType,
+             u.elementID);
     }
 };
 
@@ -122,36 +211,13 @@ bool CLogSession<Record>::RollbackTransaction()
     return GetLocalDBConn()->RollbackTransaction();
 }
 
-template <>
-bool CLogSession<CAlarmLogRecord>::Insert(const CAlarmLogRecord& l)
+template <class Record>
+bool CLogSession<Record>::Insert(const Record& log)
 {
-    return GetLocalDBConn()->Execute(
-        "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, ElementName, "
-        "ElementType, ElementID, UserName, UserID, RelatedChannelNames, RelatedHDDNames, Comment) VALUES (?, ?, ?, "
-        " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ",
-        Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.DeviceName, 64), l.DeviceID, l.DeviceCategory,
-               Bounded(l.GroupName, 64), Bounded(l.ElementName, 64), l.ElementType, l.ElementID,
-               Bounded(l.UserName, 64), l.UserID, l.RelatedChannelNames, l.RelatedHDDNames, Bounded(l.Comment, 256)});
-}
-
-template <>
-bool CLogSession<COperationLogRecord>::Insert(const COperationLogRecord& l)
-{
-    return GetLocalDBConn()->Execute(
-        "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, ElementName, "
-        "ElementType, ElementID, UserName, UserID, VideoFileID, PictureFileID) VALUES (?, ?, ?,  ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?) ",
-        Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.DeviceName, 64), l.DeviceCategory,
-               Bounded(l.GroupName, 64), Bounded(l.ElementName, 64), l.ElementType, l.ElementID,
-               Bounded(l.UserName, 64), l.UserID, l.VideoFileID, l.PictureFileID});
-}
-
-template <>
-bool CLogSession<CSystemLogRecord>::Insert(const CSystemLogRecord& l)
-{
-    return GetLocalDBConn()->Execute(
-        "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (?, ?, ?, ?) ",
-        Params{l.LogType, TimeT2StrDatetime(l.OccurTime), Bounded(l.UserName, 64), l.UserID});
+    Params params;
+    ParamsSink sink{params};
+    LogTable<Record>::Values(log, sink);
+    return GetLocalDBConn()->Execute(LogTable<Record>::kInsert, params);
 }
 
 template class CLogSession<CAlarmLogRecord>;
@@ -161,11 +227,153 @@ template class CLogSession<CSystemLogRecord>;
 bool AlarmLogSession::UpdateComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                     int deviceCategory, int elementType, int elementID)
 {
-    return GetLocalDBConn()->Execute(
-        "UPDATE AlarmLog SET Comment = ? WHERE LogType = ? AND OccurTime = ? AND DeviceID = ? "
-        "AND DeviceCategory = ? AND ElementType = ? AND ElementID = ?",
-        Params{Bounded(comment, 256), logType, TimeT2StrDatetime(occurTime), deviceID, deviceCategory, elementType,
-               elementID});
+    Params params;
+    ParamsSink sink{params};
+    LogTable<CommentUpdateRow>::Values(
+        CommentUpdateRow{comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID}, sink);
+    return GetLocalDBConn()->Execute(LogTable<CommentUpdateRow>::kInsert, params);
+}
+
+namespace {
+
+// The packed form: a kind byte, a value count, then each value as a tag byte
+// and its bytes: a 32-bit number, a 64-bit time, or a text as its 32-bit
+// length and its bytes.
+enum Tag : char
+{
+    IntTag = 'i',
+    TimeTag = 't',
+    TextTag = 's'
+};
+
+template <class T>
+void Append(std::string& packed, T value)
+{
+    packed.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <class T>
+T Take(const char*& at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+struct PackSink
+{
+    std::string& packed;
+    int values = 0;
+    void operator()(int value)
+    {
+        ++values;
+        packed += IntTag;
+        Append<std::int32_t>(packed, value);
+    }
+    void operator()(Time value)
+    {
+        ++values;
+        packed += TimeTag;
+        Append<std::int64_t>(packed, value.time);
+    }
+    void operator()(const Text& value)
+    {
+        const std::size_t bytes = value.maxChars == std::string::npos
+                                      ? value.text.size()
+                                      : Base::StringUtil::Utf8PrefixBytes(value.text, value.maxChars);
+        ++values;
+        packed += TextTag;
+        Append<std::uint32_t>(packed, static_cast<std::uint32_t>(bytes));
+        packed.append(value.text.data(), bytes);
+    }
+};
+
+// The most values a packed row holds.
+constexpr int kMaxValues = 16;
+
+template <class Record>
+void PackRow(char kind, const Record& row, std::string& packed)
+{
+    packed += kind;
+    const std::size_t count = packed.size();
+    packed += '\0';
+    PackSink sink{packed};
+    LogTable<Record>::Values(row, sink);
+    packed[count] = static_cast<char>(sink.values);
+}
+
+const char* const kStatementTexts[] = {LogTable<CAlarmLogRecord>::kInsert, LogTable<COperationLogRecord>::kInsert,
+                                       LogTable<CSystemLogRecord>::kInsert, LogTable<CommentUpdateRow>::kInsert};
+
+} // namespace
+
+void CLogRowWriter::Pack(const CAlarmLogRecord& log, std::string& packed) { PackRow(AlarmRow, log, packed); }
+
+void CLogRowWriter::Pack(const COperationLogRecord& log, std::string& packed) { PackRow(OperationRow, log, packed); }
+
+void CLogRowWriter::Pack(const CSystemLogRecord& log, std::string& packed) { PackRow(SystemRow, log, packed); }
+
+void CLogRowWriter::PackCommentUpdate(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
+                                      int deviceCategory, int elementType, int elementID, std::string& packed)
+{
+    PackRow(CommentUpdate,
+            CommentUpdateRow{comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID}, packed);
+}
+
+bool CLogRowWriter::Write(const char*& at)
+{
+    // Read whole first, so that `at` moves past the row whatever happens.
+    const int kind = static_cast<unsigned char>(*at++);
+    const int count = static_cast<unsigned char>(*at++);
+    struct Value
+    {
+        char tag;
+        std::int64_t number;
+        const char* text;
+    } values[kMaxValues];
+    for (int i = 0; i < count; ++i) {
+        Value v{*at++, 0, nullptr};
+        if (v.tag == IntTag) {
+            v.number = Take<std::int32_t>(at);
+        } else if (v.tag == TimeTag) {
+            v.number = Take<std::int64_t>(at);
+        } else {
+            v.number = Take<std::uint32_t>(at);
+            v.text = at;
+            at += v.number;
+        }
+        if (i < kMaxValues)
+            values[i] = v;
+    }
+    if (kind >= KindCount || count > kMaxValues)
+        return false;
+    Sqlite3DO::CSQLite3Statement& statement = m_statements[kind];
+    CBaseDBConn* conn = GetLocalDBConn();
+    if (!statement.IsValid() && !conn->Prepare(kStatementTexts[kind], statement))
+        return false;
+    return conn->Execute(statement, [&] {
+        for (int i = 0; i < count; ++i) {
+            const Value& v = values[i];
+            if (v.tag == IntTag) {
+                statement.BindInt(i + 1, v.number);
+            } else if (v.tag == TimeTag) {
+                if (m_timeText.empty() || v.number != m_time) {
+                    m_time = v.number;
+                    m_timeText = TimeT2StrDatetime(v.number);
+                }
+                statement.BindText(i + 1, m_timeText);
+            } else {
+                statement.BindText(i + 1, v.text, static_cast<std::size_t>(v.number));
+            }
+        }
+    });
+}
+
+void CLogRowWriter::Release()
+{
+    for (Sqlite3DO::CSQLite3Statement& statement : m_statements)
+        statement.Finalize();
 }
 
 } // namespace orka6300

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Sqlite3DO/SQLite3Param.h"
+#include "Sqlite3DO/SQLite3Statement.h"
 #include "logical/Common/LocalDBStruct.h"
 
 namespace orka6300 {
@@ -45,5 +46,42 @@ public:
 
 using OperationLogSession = CLogSession<COperationLogRecord>;
 using SystemLogSession = CLogSession<CSystemLogRecord>;
+
+// Rows for a writer that takes them from many threads and writes them in
+// batches: each row (or comment update) is packed into a byte buffer, its
+// numbers and its texts (already cut to their columns) one after another,
+// and written from there through statements kept on the Local connection,
+// its texts bound where they lie. A row costs its bytes copied once, not a
+// record of texts, and no parse and no vector of values when written.
+class CLogRowWriter
+{
+public:
+    // Appends the row to the buffer.
+    static void Pack(const CAlarmLogRecord& log, std::string& packed);
+    static void Pack(const COperationLogRecord& log, std::string& packed);
+    static void Pack(const CSystemLogRecord& log, std::string& packed);
+    static void PackCommentUpdate(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
+                                  int deviceCategory, int elementType, int elementID, std::string& packed);
+
+    // Writes the packed row at `at` and moves `at` past it; false when it was
+    // not stored (the error is logged). One thread at a time.
+    bool Write(const char*& at);
+    // Finalizes the kept statements; before the connection closes.
+    void Release();
+
+private:
+    enum Kind
+    {
+        AlarmRow,
+        OperationRow,
+        SystemRow,
+        CommentUpdate,
+        KindCount
+    };
+    Sqlite3DO::CSQLite3Statement m_statements[KindCount];
+    // Rows come in bursts of the same second: its text is made once.
+    std::int64_t m_time = 0;
+    std::string m_timeText;
+};
 
 } // namespace orka6300

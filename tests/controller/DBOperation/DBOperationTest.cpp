@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <random>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -170,6 +172,25 @@ std::string MakeOwnKey(const CProgramFolder& folder)
     return ReadFile(folder.Path("SecretKey"));
 }
 
+// What a crash of a store in write-ahead-log mode leaves: the file and its
+// log beside it, the statements' rows only in the log.
+void LeaveWriteAheadLog(const std::string& file, const std::string& sql)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::string copy = scratch.path().toStdString() + "/store";
+    WriteFile(copy, ReadFile(file));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, ("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; " + sql).c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    // Taken while the connection is open, as a kill would leave them.
+    WriteFile(file, ReadFile(copy));
+    WriteFile(file + "-wal", ReadFile(copy + "-wal"));
+    sqlite3_close(db);
+}
+
 } // namespace
 
 TEST(DBVersionTest, ComparesPartByPartFromTheFirst)
@@ -208,6 +229,36 @@ TEST(DBCheckTest, FolderWithoutEarlierDatabasesPassesAndRecreatesAMissingDatabas
     QString error;
     EXPECT_NE(RunCheck(&error), 0);
     EXPECT_EQ(error, "Failed to copy benchmark database, benchmark database is not existed.");
+}
+
+// The log store keeps a write-ahead log beside "Local". The check takes in
+// the log a crash left (the file alone then holds every row, and readers of
+// it make no log beside it); a log whose file was removed is no part of the
+// file made in its place.
+TEST(DBCheckTest, WriteAheadLogLeftBesideAStoreIsFoldedInAndOneOfARemovedStoreIsDropped)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string local = folder.Path("Local");
+    const std::string row =
+        "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (1, '2024-01-01 00:00:00', 'kept', 7);";
+    LeaveWriteAheadLog(local, row);
+    ASSERT_TRUE(Exists(local + "-wal"));
+    EXPECT_EQ(RunCheck(), 0);
+    for (const char* companion : {"-wal", "-shm"})
+        EXPECT_FALSE(Exists(local + companion)) << companion;
+    QTemporaryDir alone;
+    ASSERT_TRUE(alone.isValid());
+    WriteFile(alone.path().toStdString() + "/Local", ReadFile(local));
+    EXPECT_EQ(Scalar(alone.path().toStdString() + "/Local", "SELECT count(*) FROM SystemLog WHERE UserName = 'kept'"),
+              1);
+
+    LeaveWriteAheadLog(local, "DELETE FROM SystemLog; " + row);
+    ASSERT_EQ(::unlink(local.c_str()), 0);
+    EXPECT_EQ(RunCheck(), 0);
+    EXPECT_FALSE(Exists(local + "-wal"));
+    EXPECT_THAT(Column(local, "PRAGMA integrity_check"), ElementsAre("ok"));
+    EXPECT_EQ(Scalar(local, "SELECT count(*) FROM SystemLog"), 0);
 }
 
 // A live store, or a waiting import, that is no sound database of its kind
@@ -279,6 +330,9 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     const std::string netSys = MakeNetSys(folder, GetParam());
     const std::string original = ReadFile(netSys);
     MakeResourceSys(folder);
+    // A log store that a crash left with rows in its log: the converted logs replace them.
+    LeaveWriteAheadLog(folder.Path("Local"),
+                       "INSERT INTO SystemLog (LogType, OccurTime) VALUES (9, '2020-01-01 00:00:00')");
 
     QString error;
     ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
@@ -295,6 +349,7 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     EXPECT_EQ(Scalar(system, "SELECT count(*) FROM UserPermission WHERE PermissionType = 404"), 1);
     EXPECT_THAT(Column(folder.Path("Local"), "SELECT OccurTime FROM SystemLog"),
                 ElementsAre(Base::TimeUtil::TimeT2StrDatetime(kLogTime)));
+    EXPECT_FALSE(Exists(folder.Path("Local-wal")));
 
     // The encoding devices arrive in the plug-in's own tables with their
     // logins; their channels are numbered so that the cameras' channel IDs
@@ -425,7 +480,9 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
              "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'YWRtaW4=', 'hash', 1);"
              "INSERT INTO System VALUES (14, 1, 30, 0, 0, 1, 0, 0, 0, 0, 0, '00:00:00', 0, '/clips', '/pics', '/p', "
              "'', '', '', '', '');");
-        Exec(source.Path("Local"), "INSERT INTO SystemLog (LogType, OccurTime) VALUES (1, '2024-01-01 00:00:00')");
+        // The log store as a running client leaves it: its rows in the log beside it.
+        LeaveWriteAheadLog(source.Path("Local"),
+                           "INSERT INTO SystemLog (LogType, OccurTime) VALUES (1, '2024-01-01 00:00:00')");
         WriteFile(source.Path("Setup.xml"), "<Setup><Language>en</Language></Setup>");
         const char* queries[] = {groups, cameras, users};
         for (int i = 0; i < 3; ++i)
@@ -442,6 +499,8 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
 
     CProgramFolder target;
     ASSERT_TRUE(target.IsValid());
+    LeaveWriteAheadLog(target.Path("Local"),
+                       "INSERT INTO SystemLog (LogType, OccurTime) VALUES (2, '2024-02-02 00:00:00')");
     QString error;
     ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
     EXPECT_EQ(ReadFile(target.Path("Setup.xml")), "<Setup><Language>en</Language></Setup>");
@@ -452,7 +511,9 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
     EXPECT_EQ(Column(target.Path("Entity"), cameras), expected[1]);
     EXPECT_EQ(Column(target.Path("System"), users), expected[2]);
     EXPECT_EQ(Column(target.Path("System"), settings), expected[3]);
-    EXPECT_EQ(Scalar(target.Path("Local"), "SELECT count(*) FROM SystemLog"), 0);
+    // The target keeps its own logs, folded into its file.
+    EXPECT_THAT(Column(target.Path("Local"), "SELECT LogType FROM SystemLog"), ElementsAre("2"));
+    EXPECT_FALSE(Exists(target.Path("Local-wal")));
 }
 
 TEST(DBImportTest, ExportReplacesAnExistingZip)

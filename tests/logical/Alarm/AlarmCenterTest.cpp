@@ -122,6 +122,30 @@ TEST_F(AlarmCenterTest, EqualityIgnoresNamesTimesAndExtraText)
     EXPECT_EQ(Center().GetActiveAlarmCount(), 7u);
 }
 
+// Thousands of alarms in a pass, each pushed twice: each is announced once,
+// and in the next passes the same pushes only refresh them. The parse
+// tasks' look-up sees what is pending until the pass.
+TEST_F(AlarmCenterTest, ThousandsOfAlarmsInAPassAreAnnouncedOnceAndOnlyRefreshedAfter)
+{
+    constexpr std::size_t kAlarms = 5000;
+    const int key = Center().SourceIndex("{k}");
+    EXPECT_EQ(Center().SourceIndex("{K}"), Center().SourceIndex(std::string("{K}")));
+    EXPECT_NE(Center().SourceIndex("{K}"), key);
+    for (int round = 0; round < 3; ++round) {
+        for (int repeat = 0; repeat < 2; ++repeat)
+            for (std::size_t i = 0; i < kAlarms; ++i)
+                Center().PushAlarm(Motion(static_cast<int>(i % 64), static_cast<int>(i / 64)));
+        EXPECT_EQ(Center().GetPendingAlarmCount(), kAlarms) << round;
+        EXPECT_TRUE(Center().IsAlarmPending(3, 10, IAlarm::ChannelObject, 5, key));
+        EXPECT_FALSE(Center().IsAlarmPending(3, 10, IAlarm::ChannelObject, 5, Center().SourceIndex("{K}")));
+        EXPECT_FALSE(Center().IsAlarmPending(2, 10, IAlarm::ChannelObject, 5, key));
+        Center().Run();
+        EXPECT_FALSE(Center().IsAlarmPending(3, 10, IAlarm::ChannelObject, 5, key));
+        EXPECT_EQ(listener.Count(), kAlarms) << round;
+        EXPECT_EQ(Center().GetActiveAlarmCount(), kAlarms) << round;
+    }
+}
+
 TEST_F(AlarmCenterTest, LateListenerHearsActiveAlarmsFirstThenTheNewOnes)
 {
     for (int channel = 1; channel <= 3; ++channel)

@@ -56,6 +56,31 @@ TEST_F(AlarmFactoryTest, V30RecordWithTwoChannelFlagsGivesTwoNumberedChannelAlar
     EXPECT_EQ(starts[0].sourceKey, kPID);
 }
 
+// Most records repeat an alarm that is still pending: their channels are
+// told apart by ID (one look-up), and only a new channel is looked up whole.
+TEST_F(AlarmFactoryTest, RepeatsOfPendingAlarmsAreDroppedBeforeTheirChannelsAreLookedUp)
+{
+    VEX_ALARMINFO_V30 record = {};
+    record.dwAlarmType = 3;
+    record.byChannel[0] = 1;
+    record.byChannel[5] = 1;
+    VEX_ALARMINFO_V30 overlapping = record;
+    overlapping.byChannel[5] = 0;
+    overlapping.byChannel[6] = 1;
+    VEX_ALARMINFO_V30 otherType = record;
+    otherType.dwAlarmType = 2;
+    const int before = manager.LookupCount();
+    for (const VEX_ALARMINFO_V30& r : {record, record, overlapping, otherType})
+        Fire(m_login, VEX_COMM_ALARM_V30, r);
+    std::vector<int> started;
+    for (const Heard& h : Starts())
+        started.push_back(h.alarmType * 1000 + h.objectID);
+    EXPECT_EQ(started, (std::vector<int>{3400, 3405, 3406, 2400, 2405}));
+    // IDs and records for the first; IDs only for the repeat; both for the
+    // other two, which bring new alarms.
+    EXPECT_EQ(manager.LookupCount() - before, 2 + 1 + 2 + 2);
+}
+
 TEST_F(AlarmFactoryTest, DeviceRepeatingAnAlarmEveryThreeSecondsForAMinute)
 {
     Base::TimeUtil::CTestClock clock;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -85,42 +86,45 @@ TEST(AlarmObjects, DestroyingThroughTheInterfaceReturnsTheBlockToItsClassPool)
     EXPECT_NE(static_cast<void*>(fan.get()), static_cast<void*>(board.get()));
 }
 
-TEST(AlarmObjects, PoolGrowsByDoublingChunks)
+// A burst's blocks are kept when its last object goes, so the next wave
+// reuses them; once the load is gone, each trim gives back half of them,
+// down to the pool's minimum.
+TEST(AlarmObjects, PoolKeepsABurstsBlocksForTheNextWaveAndGivesThemBackSlowly)
 {
-    typedef details::CObjectPool<CSubSystemAlarm> Pool;
+    typedef details::CObjectPool<CFanAlarm> Pool;
+    constexpr std::size_t kBurst = 4096;
     std::vector<std::unique_ptr<IAlarm>> alive;
-    auto add = [&] { alive.emplace_back(new CSubSystemAlarm(305, 1, "d", 4, "k", 0, 1, "")); };
-    add(); // the first chunk exists now
-    const std::size_t before = Pool::NextChunkSize();
-    while (Pool::NextChunkSize() == before)
-        add();
-    const std::size_t grown = Pool::NextChunkSize();
-    EXPECT_EQ(grown, before * 2);
+    auto wave = [&] {
+        for (std::size_t i = 0; i < kBurst; ++i)
+            alive.emplace_back(new CFanAlarm(304, 1, "d", 0, "k", 0, 1, "name"));
+    };
+    wave();
     std::set<void*> blocks;
     for (const auto& a : alive)
         blocks.insert(a.get());
-    EXPECT_EQ(blocks.size(), alive.size());
-    // Freed blocks are reused: churning a chunk's worth does not grow the pool.
     alive.clear();
-    for (std::size_t i = 0; i < before; ++i)
-        add();
-    alive.clear();
-    EXPECT_EQ(Pool::NextChunkSize(), grown);
-}
+    EXPECT_GE(Pool::FreeBlocks(), kBurst) << "kept when the last object of the burst goes";
 
-TEST(AlarmObjects, PoolGrownByABurstGivesItsMemoryBackWhenTheBurstIsGone)
-{
-    typedef details::CObjectPool<CFanAlarm> Pool;
-    std::vector<std::unique_ptr<IAlarm>> alive;
-    while (Pool::NextChunkSize() <= Pool::kKeptBlocks)
-        alive.emplace_back(new CFanAlarm(304, 1, "d", 0, "k", 0, 1, ""));
-    alive.pop_back();
-    EXPECT_GT(Pool::NextChunkSize(), Pool::kKeptBlocks) << "kept while any object of the burst lives";
+    Pool::Trim();
+    wave();
+    EXPECT_EQ(Pool::LiveBlocks(), kBurst);
+    std::size_t reused = 0;
+    for (const auto& a : alive)
+        reused += blocks.count(a.get());
+    EXPECT_EQ(reused, kBurst) << "the next wave is served from the same blocks";
     alive.clear();
-    EXPECT_EQ(Pool::NextChunkSize(), Pool::kFirstChunk);
-    // And the pool serves again from a fresh first chunk.
-    std::unique_ptr<IAlarm> again(new CFanAlarm(304, 1, "d", 0, "k", 0, 1, "name"));
-    EXPECT_EQ(again->GetObjectName(), "name");
+
+    Pool::Trim(); // the wave's trim keeps what the wave used
+    std::size_t held = Pool::FreeBlocks();
+    EXPECT_GE(held, kBurst);
+    for (int quiet = 0; quiet < 16; ++quiet) {
+        Pool::Trim();
+        EXPECT_EQ(Pool::FreeBlocks(), std::max<std::size_t>(held / 2, Pool::kMinKept)) << "trim " << quiet;
+        held = Pool::FreeBlocks();
+    }
+    EXPECT_EQ(held, Pool::kMinKept);
+    std::unique_ptr<IAlarm> again(new CFanAlarm(304, 1, "d", 0, "k", 0, 1, "again"));
+    EXPECT_EQ(again->GetObjectName(), "again");
 }
 
 } // namespace

@@ -405,6 +405,35 @@ TEST_F(MoveTest, DeletionsByIDAndLookupsByDevice)
     EXPECT_EQ(device->channels[2]->ObserverCount(), 0);
 }
 
+// The look-ups by device answer from an index: it follows every move,
+// delete and add.
+TEST_F(MoveTest, LookupsByDeviceFollowMovesDeletionsAndAdds)
+{
+    const std::string pid = "EncodeDevicePlugin";
+    GroupRef group;
+    CameraRef camera;
+    CGroupManager::AlarmInputRef input;
+    ASSERT_TRUE(Manager()->FindCameraByDevice(group, camera, 1001, pid));
+    EXPECT_EQ(group, a);
+    EXPECT_FALSE(Manager()->FindAlarmInputByDevice(group, input, 1000, pid));
+
+    ASSERT_TRUE(Manager()->MoveCamera(cameras[1]->GetID(), a->GetID(), b->GetID(), 0));
+    ASSERT_TRUE(Manager()->FindCameraByDevice(group, camera, 1001, pid));
+    EXPECT_EQ(group, b);
+    EXPECT_EQ(camera, cameras[1]);
+
+    ASSERT_TRUE(Manager()->DeleteCamera(cameras[1]->GetID()));
+    EXPECT_FALSE(Manager()->FindCameraByDevice(group, camera, 1001, pid));
+    EXPECT_TRUE(Manager()->FindCameraByDevice(group, camera, 1002, pid));
+
+    const CGroupManager::AlarmInputRef added = b->AddAlarmInput(Hand(device->alarmInputs[0].get()), -1);
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(Manager()->FindAlarmInputByDevice(group, input, 1000, pid));
+    EXPECT_EQ(group, b);
+    EXPECT_EQ(input, added);
+    EXPECT_FALSE(Manager()->FindAlarmInputByDevice(group, input, 1000, "Other"));
+}
+
 TEST_F(MoveTest, DeleteGroupDeletesItsElementsAndHandsTheirObjectsBack)
 {
     a->AddAlarmInput(Hand(device->alarmInputs[0].get()), -1);

@@ -27,7 +27,8 @@ const char kFull[] = "database or disk is full";
 
 TEST(LocalLogFullDiskTest, FailedInsertsAreLoggedAndEveryCommittedRowStays)
 {
-    localdata_test::CSmallVolume volume("384k");
+    // The store writes ahead into a log beside the file, which takes room of its own.
+    localdata_test::CSmallVolume volume("1m");
     if (!volume.Mounted())
         GTEST_SKIP() << "no size-limited folder: mounting a tmpfs needs root";
     const QString from = qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE") + "/";

@@ -100,14 +100,29 @@ private:
     std::atomic<int>& m_seen;
 };
 
-// SQLite's file change counter: one more for each committed write transaction.
-std::uint32_t FileChangeCounter(const std::string& file)
+// The transactions committed into a write-ahead log: its frames that end a
+// commit (a non-zero database size), up to the first frame of an older
+// generation of the log.
+int WalCommits(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[28] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
-    return static_cast<std::uint32_t>(header[24]) << 24 | static_cast<std::uint32_t>(header[25]) << 16 |
-           static_cast<std::uint32_t>(header[26]) << 8 | header[27];
+    std::ifstream in(file + "-wal", std::ios::binary);
+    auto word = [](const unsigned char* p) {
+        return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+               static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+    };
+    unsigned char header[32] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return 0;
+    const std::uint32_t pageSize = word(header + 8);
+    std::vector<char> page(pageSize);
+    int commits = 0;
+    unsigned char frame[24];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame) && in.read(page.data(), pageSize)) {
+        if (word(frame + 8) != word(header + 16) || word(frame + 12) != word(header + 20))
+            break;
+        commits += word(frame + 4) != 0 ? 1 : 0;
+    }
+    return commits;
 }
 
 class LocalStoreTest : public ::testing::Test
@@ -173,12 +188,14 @@ CProgramFolder* LocalStoreTest::s_folder = nullptr;
 
 TEST_F(LocalStoreTest, WritesWaitingWhenTheThreadWakesGoInOneTransactionInOrder)
 {
-    const std::uint32_t commitsBefore = FileChangeCounter(Local());
+    // The log starts empty, so what it holds afterwards is this test's.
+    Exec(Local(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    ASSERT_EQ(WalCommits(Local()), 0);
     Base::details::CLogCapture log;
     // 10 + probe + 10: the first post's wake-up runs before the probe and
     // takes all 20 waiting writes, mixed kinds among them.
     EXPECT_EQ(ProbeWhileBusy(10, 10), 20);
-    EXPECT_EQ(FileChangeCounter(Local()) - commitsBefore, 1u) << "one transaction for the 20 rows";
+    EXPECT_EQ(WalCommits(Local()), 1) << "one transaction for the 20 rows";
     std::vector<std::string> expected;
     for (int i = 0; i < 20; ++i)
         expected.push_back(std::to_string(i));
@@ -273,8 +290,9 @@ TEST_F(LocalStoreTest, StopWritesEveryWaitingInsert)
 TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInsert)
 {
     typedef std::chrono::steady_clock Clock;
-    CLocalLog poster; // the holder's object goes away during the stop
     for (int round = 0; round < 3; ++round) {
+        // The holder lets go of the store during the stop; the posters keep it.
+        CLocalLog& poster = *Log();
         Exec(Local(), "DELETE FROM SystemLog");
         const int kThreads = 4;
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(4);
@@ -314,7 +332,7 @@ TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInser
 // behind the writes, and the stop counts them in one line.
 TEST_F(LocalStoreTest, PostsAfterTheStopBeganAreRefusedAndCountedOnce)
 {
-    CLocalLog poster;
+    CLocalLog& poster = *Log();
     CGate gate;
     GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
     gate.WaitEntered();

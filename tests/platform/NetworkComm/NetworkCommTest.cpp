@@ -686,9 +686,14 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
     // Up to the cap connections are taken; the next one is answered 503.
     std::vector<tcp::socket> idle;
     while (NetworkCommSvr::OpenConnections() < 16) {
+        const auto open = NetworkCommSvr::OpenConnections();
         idle.emplace_back(io);
         idle.back().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(m_port)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Until the server has taken it: on a loaded machine its accept lags,
+        // and a connection made meanwhile would be one past the cap.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (NetworkCommSvr::OpenConnections() <= open && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(503, Do("GET", "/PSIA/Custom/Groups").status);
     EXPECT_EQ(before.tooManyConnections + 1, NetworkCommSvr::Refusals().tooManyConnections);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -444,6 +445,54 @@ TEST_F(VexNetSDKTest, AlarmRecordsArriveOnTheLayersThreadForArmedLogins)
     ASSERT_TRUE(VexSim::WaitIdle());
     std::lock_guard<std::mutex> lock(received.mutex);
     EXPECT_EQ(2u, received.commands.size());
+}
+
+// A callback that holds the layer's thread up: records wait up to the
+// bound (the one being delivered counts), the rest are dropped and counted.
+TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
+{
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false;
+        bool open = false;
+        std::atomic<unsigned> delivered{0};
+    } gate;
+    auto onMessage = [](int, VEX_ALARMER*, char*, unsigned int, void* user) {
+        Gate& g = *static_cast<Gate*>(user);
+        std::unique_lock<std::mutex> lock(g.mutex);
+        g.entered = true;
+        g.changed.notify_all();
+        g.changed.wait(lock, [&g] { return g.open; });
+        ++g.delivered;
+    };
+    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(onMessage, &gate));
+    const int id = Login();
+    VEX_ALARMINFO_V30 info{};
+    const unsigned long long droppedBefore = VexSim::DroppedRecords();
+    ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info)));
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(10), [&gate] { return gate.entered; }));
+    }
+    constexpr unsigned kBound = 32768;
+    for (unsigned i = 0; i < kBound + 99; ++i)
+        VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info));
+    EXPECT_EQ(VexSim::DroppedRecords() - droppedBefore, 100u);
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+    }
+    gate.changed.notify_all();
+    ASSERT_TRUE(VexSim::WaitIdle(30000));
+    EXPECT_EQ(gate.delivered.load(), kBound);
+    // Room again once delivered.
+    ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info)));
+    ASSERT_TRUE(VexSim::WaitIdle());
+    EXPECT_EQ(gate.delivered.load(), kBound + 1);
+    EXPECT_EQ(VexSim::DroppedRecords() - droppedBefore, 100u);
+    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(nullptr, nullptr));
 }
 
 TEST_F(VexNetSDKTest, OfflineDeviceRaisesExchangeExceptionForEachLogin)

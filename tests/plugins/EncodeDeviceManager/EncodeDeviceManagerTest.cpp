@@ -135,10 +135,24 @@ TEST_F(EncodeDeviceManagerTest, FlaggedChannelsFollowTheStartChannelAndEndAtTheT
     EXPECT_EQ(channels[1].deviceOption, 33);
     EXPECT_TRUE(channels[1].loginInfo.password.empty()) << "the intake gets no password";
 
+    // The IDs alone, for the intake's repeat test: the same channels, from
+    // the plug-in's index and from the interface's walk over every channel.
+    const std::vector<std::pair<unsigned, int>> expected = {{0, channels[0].channelID}, {15, 131}};
+    int deviceID = -1;
+    std::vector<std::pair<unsigned, int>> ids;
+    ASSERT_TRUE(manager->GetFlaggedChannelIDsByLoginID(deviceID, ids, flags, 64, second));
+    EXPECT_EQ(deviceID, 2);
+    EXPECT_EQ(ids, expected);
+    ASSERT_TRUE(manager->IEncodeDeviceLookups::GetFlaggedChannelIDsByLoginID(deviceID, ids, flags, 64, second));
+    EXPECT_EQ(deviceID, 2);
+    EXPECT_EQ(ids, expected);
+
     // A table shorter than the device's channels ends the walk there.
     ASSERT_TRUE(manager->GetFlaggedChannelsByLoginID(channels, flags, 15, second));
     ASSERT_EQ(channels.size(), 1u);
     EXPECT_EQ(channels[0].channelNo, 33);
+    ASSERT_TRUE(manager->GetFlaggedChannelIDsByLoginID(deviceID, ids, flags, 15, second));
+    EXPECT_EQ(ids, (std::vector<std::pair<unsigned, int>>{{0, channels[0].channelID}}));
 }
 
 TEST_F(EncodeDeviceManagerTest, LookUpsByLoginAnswerOnlyThatDeviceAndNothingOnceLoggedOut)
@@ -165,6 +179,9 @@ TEST_F(EncodeDeviceManagerTest, LookUpsByLoginAnswerOnlyThatDeviceAndNothingOnce
     int flags[16] = {1};
     EXPECT_FALSE(manager->GetChannelsByLoginID(channels, first));
     EXPECT_FALSE(manager->GetFlaggedChannelsByLoginID(channels, flags, 16, first));
+    int deviceID = -1;
+    std::vector<std::pair<unsigned, int>> ids;
+    EXPECT_FALSE(manager->GetFlaggedChannelIDsByLoginID(deviceID, ids, flags, 16, first));
     EXPECT_FALSE(manager->GetAlarmInputByLoginID(input, 0, first));
     EXPECT_TRUE(manager->GetChannelsByLoginID(channels, camera)) << "the other devices stay";
 }

@@ -34,6 +34,7 @@
 #include "OrkaGUIToolkit/Views.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ItemRoles.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "logical/Config/Permission.h"
 #include "logical/Entity/GroupManager.h"
 #include "ui/DeviceManagement/AdvancedSearchWidget.h"
@@ -497,6 +498,15 @@ TEST_F(ResourceMgrTest, GroupsAreAddedMovedAndRenamedFromTheTree)
 // A group made from a device imports its channels and alarm inputs into a
 // group named after it; the report waits for the device's result, also when
 // it comes after the imports were asked for.
+// Every group model loads all groups and cameras: the module keeps one, and its tree shows that one.
+TEST_F(ResourceMgrTest, TheModuleLoadsTheGroupsOnce)
+{
+    CResourceMgr* module = Module();
+    const QList<CGroupMgrModel*> models = module->findChildren<CGroupMgrModel*>();
+    ASSERT_EQ(models.size(), 1);
+    EXPECT_EQ(module->GroupResourceMgr()->GroupTree()->model(), models.first());
+}
+
 TEST_F(ResourceMgrTest, GroupFromADeviceImportsItsResources)
 {
     CResourceMgr* module = Module();

@@ -11,7 +11,7 @@
 #include "controller/plugin/PluginAPI.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/ServerInterfaces.h"
-#include "logical/Local/LocalLog.h"
+#include "logical/Local/LocalLogInterface.h"
 #include "ui/MainWindow/BaseFrame.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
 
