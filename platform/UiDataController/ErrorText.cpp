@@ -17,12 +17,14 @@ const CodeText kSystemTexts[] = {
     {1, "The value is not allowed."},
     {2, "The object has been deleted, or the task was refused."},
     {3, "Invalid parameter."},
+    {100, "The device is not a storage server."},
     {103, "No device manager plug-in for this device."},
     {108, "Another server uses the same address and login data."},
     {112, "The server is already logged in."},
     {113, "The server is not logged in."},
     {114, "Too many logins are waiting."},
     {118, "The number of servers has reached its limit."},
+    {119, "The address cannot be resolved."},
     {200, "The number of groups has reached its limit."},
     {201, "The number of cameras has reached its limit."},
     {202, "The number of alarm inputs has reached its limit."},
@@ -105,4 +107,9 @@ QString CPublicClientController::GetErrorInfoByCode(int kind, int code)
         text = QCoreApplication::translate("CPublicClientController", "Unknown error.");
     // The pair goes with the text, so that support can tell the cases apart.
     return QStringLiteral("%1 (%2-%3)").arg(text).arg(kind).arg(code);
+}
+
+QString CPublicClientController::GetErrorInfoForOffLineByCode(int source, int code)
+{
+    return GetErrorInfoByCode(source == 1 ? 1 : 0, code);
 }

@@ -492,6 +492,16 @@ void CPublicClientController::WriteOtherLog(int logType)
     InsertOperationLog(logType, std::string(), -1, std::string(), std::string(), -1, -1);
 }
 
+void CPublicClientController::WriteStorageServerManageLog(int logType, const std::string& nickName)
+{
+    InsertOperationLog(logType, nickName, orka6300::Device::StorageServer, std::string(), std::string(), -1, -1);
+}
+
+void CPublicClientController::WriteStreamMediaServerManageLog(int logType, const std::string& nickName)
+{
+    InsertOperationLog(logType, nickName, orka6300::Device::StreamMediaServer, std::string(), std::string(), -1, -1);
+}
+
 void CPublicClientController::WriteSystemLog(int logType)
 {
     orka6300::ILogcalLog* log = m_localDataManager == nullptr ? nullptr : m_localDataManager->GetLocalLog();

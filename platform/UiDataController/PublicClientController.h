@@ -150,6 +150,10 @@ public:
     void WriteDecodeOutputManageLog(int logType, const orka6300::DecodeOutputStruct& decodeOutput);
     void WriteLiveViewLog(int logType, const orka6300::CameraStruct& camera);
     void WriteOtherLog(int logType);
+    // A storage server (log types 4 added, 5 modified, 6 deleted) or a stream
+    // media server (8, 9, 10), by its nick name.
+    void WriteStorageServerManageLog(int logType, const std::string& nickName);
+    void WriteStreamMediaServerManageLog(int logType, const std::string& nickName);
     void WriteSystemLog(int logType);
 
     // The picture folder of the system settings; empty before InitController.
@@ -158,6 +162,8 @@ public:
     // The text of the calling thread's last error, and of any error pair.
     QString GetErrorInfo() const;
     static QString GetErrorInfoByCode(int kind, int code);
+    // Why a device login failed: source 1 for a device SDK code, 0 for the client's own.
+    static QString GetErrorInfoForOffLineByCode(int source, int code);
 
     // Opens the remote configuration of the device (through the widget layer).
     bool ShowRemoteConfig(int deviceID, int category, QWidget* parent);

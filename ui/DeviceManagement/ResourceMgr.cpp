@@ -23,7 +23,7 @@
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/State/ResourceMgrState.h"
-#include "ui/DeviceManagement/Widgets/DragTableViews.h"
+#include "ui/MainWindow/Common/DragTableViews.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "ui/ServerManagement/NVRManage.h"

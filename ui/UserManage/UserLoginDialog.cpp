@@ -15,6 +15,7 @@
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
+#include "OrkaGUIToolkit/Core/TemporaryData.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -324,6 +325,7 @@ bool CUserLoginDialog::RegisterSuperAdmin()
     // The dialog stays open unless the new user is really logged in.
     if (!Users()->Login(name, password))
         return false;
+    OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();
     WriteSystemLog(kUserLogin);
     NotifyModulesLogin();
     accept();
@@ -379,6 +381,8 @@ bool CUserLoginDialog::CheckLogin()
     // A login the store refuses keeps the dialog open.
     if (!Users()->Login(Local8(inputs.name), Local8(inputs.password)))
         return false;
+    // What the previous user left remembered (server credentials) goes with them.
+    OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();
     if (notify) {
         NotifyModulesLogin();
         WriteSystemLog(kUserLogin);

@@ -182,6 +182,21 @@ TEST(TemporaryData, KeptForTheRunWithADefault)
     EXPECT_EQ(CTemporaryDataManager::Instance()->GetValue("EventPage/LastTab", 2).toInt(), 4);
 }
 
+TEST(TemporaryData, SessionValuesAreForgottenAlone)
+{
+    CTemporaryDataManager* data = CTemporaryDataManager::Instance();
+    data->SetValue("Run/Kept", 1);
+    data->SetSessionValue("Session/User", "admin");
+    data->SetSessionValue("Session/Again", "x");
+    data->SetValue("Session/Again", "now a run value");
+    data->ForgetSessionValues();
+    EXPECT_EQ(data->GetValue("Run/Kept").toInt(), 1);
+    EXPECT_FALSE(data->GetValue("Session/User").isValid());
+    EXPECT_EQ(data->GetValue("Session/Again").toString(), "now a run value");
+    data->RemoveValue("Run/Kept");
+    EXPECT_FALSE(data->GetValue("Run/Kept").isValid());
+}
+
 } // namespace
 
 namespace {

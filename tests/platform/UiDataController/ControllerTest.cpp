@@ -167,6 +167,10 @@ TEST_F(ControllerTest, EveryWriteIsOneRowWithoutTheLoginPassword)
          "LogType = 105 AND ElementName = 'Wall 1' AND ElementID = 6 AND ElementType = 2"},
         {"OperationLog", [&] { c.WriteLiveViewLog(200, camera); }, "LogType = 200 AND ElementID = 77"},
         {"OperationLog", [&] { c.WriteOtherLog(1300); }, "LogType = 1300"},
+        {"OperationLog", [&] { c.WriteStorageServerManageLog(4, "NVR East"); },
+         "LogType = 4 AND DeviceName = 'NVR East' AND DeviceCategory = 2"},
+        {"OperationLog", [&] { c.WriteStreamMediaServerManageLog(10, "Media 1"); },
+         "LogType = 10 AND DeviceName = 'Media 1' AND DeviceCategory = 3"},
         {"SystemLog", [&] { c.WriteSystemLog(2); }, "LogType = 2"},
     };
     auto count = [](const std::string& table, const std::string& where) {

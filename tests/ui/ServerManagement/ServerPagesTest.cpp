@@ -1,39 +1,765 @@
-// The server pages placed in a host and shown: each says what it is and takes
-// the host's calls.
+// The storage server and stream media server pages, their add dialogs and
+// models on the demo installation, with the logic layer running and storage
+// servers on the simulated network: driven by clicks offscreen.
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
-#include <QVBoxLayout>
+#include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
+#include "Base/MessageLoop.h"
+#include "OrkaGUIToolkit/Core/TemporaryData.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/ItemRoles.h"
+#include "UiDataController/Models/GroupMgrModels.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Entity/Camera.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/Server/LogicalWorkThread.h"
+#include "logical/Server/SMSManager.h"
+#include "logical/Server/StorageServerManager.h"
+#include "tests/support/ClientControllerFixture.h"
+#include "tests/support/NoticeTestSupport.h"
+#include "ui/ServerManagement/AddServerDialogs.h"
+#include "ui/ServerManagement/Model/NVRDeviceMgrModel.h"
+#include "ui/ServerManagement/Model/SMSMDeviceMgrModel.h"
 #include "ui/ServerManagement/NVRManage.h"
+#include "ui/ServerManagement/SMSConfigDlg.h"
 #include "ui/ServerManagement/SMSManage.h"
+
+using namespace orka6300;
 
 namespace {
 
-template <class Page>
-void CheckPage(const QString& says)
+const int kServerIDRole = 33;
+const int kSortRole = 172;
+const char* const kDemoAddress = "127.0.0.31";
+const char* const kDemoPassword = "Demo.Store";
+const char* const kDemoSerial = "SS2020260920CCWR900000001";
+
+DeviceLoginInfo Login(const std::string& address, const std::string& password = "pw", std::uint16_t port = 8000)
 {
-    QWidget host;
-    auto* page = new Page(&host);
-    (new QVBoxLayout(&host))->addWidget(page);
-    host.resize(800, 600);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    page->UpdateButtonState();
-    page->ReloadDeviceList();
-    auto* label = page->template findChild<QLabel*>(QStringLiteral("placeholderText"));
-    ASSERT_NE(label, nullptr);
-    EXPECT_TRUE(label->isVisible());
-    EXPECT_EQ(label->text(), says);
-    EXPECT_EQ(page->GetText(), says);
-    EXPECT_EQ(page->parentWidget(), &host);
+    DeviceLoginInfo login;
+    login.address = address;
+    login.port = port;
+    login.userName = "admin";
+    login.password = password;
+    return login;
 }
 
-TEST(ServerPagesTest, EachPageSaysItComesLater)
+int LogRows(int type)
 {
-    CheckPage<CNVRManage>("Storage server management will come with a later version.");
-    CheckPage<CSMSManage>("Stream media server management will come with a later version.");
+    const std::string count =
+        assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = " + std::to_string(type));
+    return count.empty() ? 0 : std::stoi(count);
+}
+
+// The log rows are written by the log thread: waits for the count.
+bool LogRowsReach(int type, int rows)
+{
+    return assembly::WaitFor([&] { return LogRows(type) == rows; });
+}
+
+// Runs `act` on the next modal dialog of type T once it is shown (in the
+// click's nested loop); whatever stays open afterwards is closed. The flag
+// tells whether one was there when the timer fired.
+template <class T>
+std::shared_ptr<bool> OnNextDialog(const std::function<void(T&)>& act)
+{
+    auto opened = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [act, opened] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        *opened = dialog != nullptr;
+        if (dialog == nullptr)
+            return;
+        act(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    return opened;
+}
+
+// The form's widgets by their object names.
+template <class T>
+T* Child(QObject* parent, const char* name)
+{
+    T* child = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+QWidget* W(QObject* parent, const char* name) { return Child<QWidget>(parent, name); }
+QLineEdit* Edit(QObject* parent, const char* name) { return Child<QLineEdit>(parent, name); }
+QLabel* Label(QObject* parent, const char* name) { return Child<QLabel>(parent, name); }
+QTableView* Table(QObject* parent, const char* name) { return Child<QTableView>(parent, name); }
+
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// Runs after every task posted to the loop so far (its delayed tasks aside).
+bool PassLoop(Base::CMessageLoopWorkThread& loop)
+{
+    struct Marker : Base::CTask
+    {
+        explicit Marker(std::shared_ptr<std::atomic<bool>> ran) : ran(std::move(ran)) {}
+        void Run() override { *ran = true; }
+        std::shared_ptr<std::atomic<bool>> ran;
+    };
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    loop.PostTask(new Marker(ran));
+    return assembly::WaitFor([&] { return ran->load(); }, 20000);
+}
+
+// The logins asked for so far have ended and every notice has reached the GUI thread.
+void Drain()
+{
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(PassLoop(*GetLogicalWorkThread()));
+        ASSERT_TRUE(PassLoop(Base::CSingleton<Base::CMessageLoopForNotify>::Instance()));
+        QCoreApplication::processEvents();
+    }
+}
+
+void Confirm(OrkaGUIToolkit::CBaseDialog& dialog) { QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton); }
+
+class ServerPagesTest : public ClientControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ClientControllerFixture::SetUp();
+        EnsureUser("super", "Super.Pass1", 0);
+        ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+        ClearServers();
+        OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();
+        ClearNotice();
+    }
+
+    void TearDown() override
+    {
+        ClearServers();
+        ClientControllerFixture::TearDown();
+    }
+
+    static void ClearServers()
+    {
+        std::vector<CStorageServerManager::ServerRef> storage;
+        GetStorageServerManager()->GetStorageServerList(storage);
+        for (const auto& server : storage)
+            GetStorageServerManager()->DeleteStorageServer(server->GetID());
+        std::vector<CSMSManager::ServerRef> media;
+        GetSMSManager()->GetStreamMediaServerList(media);
+        for (const auto& server : media)
+            GetSMSManager()->DeleteStreamMediaServer(server->GetID());
+        Drain();
+    }
+
+    // `count` servers of the kind (addresses 10.9.0.1 on), through the managers.
+    static void FillServers(bool storage, int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            const std::string address = "10.9.0." + std::to_string(i);
+            if (storage)
+                ASSERT_TRUE(GetStorageServerManager()->AddStorageServer("S" + std::to_string(i), Login(address)));
+            else
+                ASSERT_TRUE(GetSMSManager()->AddStreamMediaServer("M" + std::to_string(i), address, 554));
+        }
+        Drain();
+    }
+
+    static int ServerCount(bool storage)
+    {
+        return storage ? static_cast<int>(GetStorageServerManager()->GetStorageServerCount())
+                       : static_cast<int>(GetSMSManager()->GetStreamMediaServerCount());
+    }
+
+    static void SelectRows(CServerManagePage& page, const QList<int>& rows)
+    {
+        QTableView* table = Table(&page, "m_pTableViewNVR");
+        table->clearSelection();
+        for (int row : rows)
+            table->selectionModel()->select(page.Proxy()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.isEmpty())
+            table->selectionModel()->setCurrentIndex(page.Proxy()->index(rows.last(), 0), QItemSelectionModel::NoUpdate);
+    }
+
+    static QModelIndex RowOfServer(QAbstractItemModel* model, int serverID)
+    {
+        const QModelIndexList found =
+            model->match(model->index(0, 0), kServerIDRole, static_cast<unsigned int>(serverID), 1, Qt::MatchExactly);
+        return found.isEmpty() ? QModelIndex() : found.first();
+    }
+
+    static CStorageServerManager::ServerRef AddDemoServer()
+    {
+        CStorageServerManager::ServerRef server =
+            GetStorageServerManager()->AddStorageServer("Demo Store", Login(kDemoAddress, kDemoPassword));
+        if (server)
+            server->Login(true);
+        return server;
+    }
+};
+
+// Both pages hold at most 16 servers: a range that would pass the limit is
+// refused as a whole, one that fills it is added, and a full list opens no dialog.
+TEST_F(ServerPagesTest, LimitOfSixteenForBothKinds)
+{
+    const struct
+    {
+        int before;
+        const char* end; // of a range from 10.8.0.1; empty: the add button alone
+        int after;
+        const char* notice;
+    } cases[] = {
+        {13, "10.8.0.3", 16, ""},
+        {14, "10.8.0.3", 14, "Devices number will achieve maximum."},
+        {15, "10.8.0.1", 16, ""},
+        {15, "10.8.0.2", 15, "Devices number will achieve maximum."},
+        {16, "", 16, "Devices number already achieved maximum."},
+    };
+    for (bool storage : {true, false}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(storage ? "storage " : "media ") + std::to_string(c.before) + " " + c.end;
+            ClearServers();
+            ClearNotice();
+            FillServers(storage, c.before);
+            std::unique_ptr<CServerManagePage> page(storage ? static_cast<CServerManagePage*>(new CNVRManage)
+                                                            : new CSMSManage);
+            const std::shared_ptr<bool> opened = OnNextDialog<CAddServerDialogBase>(
+                [&](CAddServerDialogBase& dialog) {
+                    QTest::mouseClick(W(&dialog, "m_pRadioBtnIPRegion"), Qt::LeftButton);
+                    Type(Edit(&dialog, "m_pIpLEdit"), "10.8.0.1");
+                    Type(Edit(&dialog, "m_pEndIpLEdit"), c.end);
+                    Type(Edit(&dialog, "m_pUserNameLEdit"), "admin");
+                    Type(Edit(&dialog, "m_pPasswordLEdit"), "pw");
+                    Confirm(dialog);
+                });
+            QTest::mouseClick(W(page.get(), "m_pBtnAdd"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(*opened, *c.end != '\0') << name;
+            EXPECT_EQ(ServerCount(storage), c.after) << name;
+            EXPECT_TRUE(assembly::WaitFor([&] { return page->Proxy()->rowCount() == c.after; })) << name;
+            EXPECT_EQ(LastNotice(), c.notice) << name;
+            EXPECT_EQ(Label(page.get(), "label")->text(), QString("Management device (%1)").arg(c.after)) << name;
+        }
+    }
+    EXPECT_TRUE(m_sink.onGuiThread);
+}
+
+// A range adds one server per address, named by it, with the dialog's port
+// and credentials; each add is logged once.
+TEST_F(ServerPagesTest, RangeAddsOneServerPerAddress)
+{
+    const int logsBefore = LogRows(4), mediaLogsBefore = LogRows(8);
+    CNVRManage storagePage;
+    OnNextDialog<CAddNvrServerDialog>([](CAddNvrServerDialog& dialog) {
+        QTest::mouseClick(W(&dialog, "m_pRadioBtnIPRegion"), Qt::LeftButton);
+        Type(Edit(&dialog, "m_pIpLEdit"), "192.168.1.10");
+        Type(Edit(&dialog, "m_pEndIpLEdit"), "192.168.1.12");
+        Type(Edit(&dialog, "m_pPortLEdit"), "8100");
+        Type(Edit(&dialog, "m_pUserNameLEdit"), " keeper ");
+        Type(Edit(&dialog, "m_pPasswordLEdit"), "Range.Pw");
+        Confirm(dialog);
+    });
+    QTest::mouseClick(W(&storagePage, "m_pBtnAdd"), Qt::LeftButton);
+    std::vector<CStorageServerManager::ServerRef> servers;
+    GetStorageServerManager()->GetStorageServerList(servers);
+    ASSERT_EQ(servers.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const std::string address = "192.168.1." + std::to_string(10 + i);
+        EXPECT_EQ(servers[i]->GetName(), address);
+        const DeviceLoginInfo login = servers[i]->GetLoginInfo();
+        EXPECT_EQ(login.address, address);
+        EXPECT_EQ(login.port, 8100);
+        EXPECT_EQ(login.userName, "keeper");
+        EXPECT_EQ(login.password, "Range.Pw");
+    }
+    EXPECT_TRUE(LogRowsReach(4, logsBefore + 3));
+
+    CSMSManage mediaPage;
+    OnNextDialog<CAddStreamMediaServerDialog>([](CAddStreamMediaServerDialog& dialog) {
+        QTest::mouseClick(W(&dialog, "m_pRadioBtnIPRegion"), Qt::LeftButton);
+        Type(Edit(&dialog, "m_pIpLEdit"), "10.0.0.1");
+        Type(Edit(&dialog, "m_pEndIpLEdit"), "10.0.0.3");
+        Confirm(dialog);
+    });
+    QTest::mouseClick(W(&mediaPage, "m_pBtnAdd"), Qt::LeftButton);
+    std::vector<CSMSManager::ServerRef> media;
+    GetSMSManager()->GetStreamMediaServerList(media);
+    ASSERT_EQ(media.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(media[i]->GetName(), "10.0.0." + std::to_string(1 + i));
+        EXPECT_EQ(media[i]->GetAddress(), "10.0.0." + std::to_string(1 + i));
+        EXPECT_EQ(media[i]->GetPort(), 554);
+    }
+    EXPECT_TRUE(LogRowsReach(8, mediaLogsBefore + 3));
+    EXPECT_TRUE(assembly::WaitFor([&] { return mediaPage.Proxy()->rowCount() == 3; }));
+}
+
+// The add dialogs refuse the first faulty field with its tip and the focus on
+// it; what passes comes back in the record.
+TEST_F(ServerPagesTest, AddDialogRefusalsByClicks)
+{
+    struct Case
+    {
+        const char* name;
+        bool storage;
+        int mode; // the radio button: 1 range, 2 address, 3 IP server
+        QStringList fields; // nick, address, end, port, serial, user, password; null: left as the dialog has it
+        const char* tip;    // empty: accepted
+        const char* field;  // the focused field's object name
+    };
+    const QString keep;
+    const std::vector<Case> cases = {
+        {"port 1999", true, 2, {"East", "10.0.0.1", keep, "1999", keep, "admin", "pw"},
+         "Port No. ranges from 2000 to 65535.", "m_pPortLEdit"},
+        {"port 2000", true, 2, {"East", "10.0.0.1", keep, "2000", keep, "admin", "pw"}, "", ""},
+        {"port 65535", true, 2, {"East", "10.0.0.1", keep, "65535", keep, "admin", "pw"}, "", ""},
+        {"empty port", true, 2, {"East", "10.0.0.1", keep, "", keep, "admin", "pw"},
+         "Port No. ranges from 2000 to 65535.", "m_pPortLEdit"},
+        {"empty nick", true, 2, {"", "10.0.0.1", keep, "8000", keep, "admin", "pw"}, "Nick name cannot be empty.",
+         "m_pLineEditDevName"},
+        {"domain name", true, 2, {"East", "nvr.example", keep, "8000", keep, "admin", "pw"}, "", ""},
+        {"empty user", true, 2, {"East", "10.0.0.1", keep, "8000", keep, "", "pw"}, "User name cannot be empty.",
+         "m_pUserNameLEdit"},
+        {"quoted password", true, 2, {"East", "10.0.0.1", keep, "8000", keep, "admin", "p'w"},
+         "Password cannot contain the following symbol (').", "m_pPasswordLEdit"},
+        {"range end below start", true, 1, {keep, "192.168.1.10", "192.168.1.9", "8000", keep, "admin", "pw"},
+         "the end ip can not smaller than the start ip.", "m_pEndIpLEdit"},
+        {"crossed section", true, 1, {keep, "192.168.1.10", "192.168.2.20", "8000", keep, "admin", "pw"},
+         "The IP address can not cross section.", "m_pEndIpLEdit"},
+        {"range of one", true, 1, {keep, "192.168.1.10", "192.168.1.10", "8000", keep, "admin", "pw"}, "", ""},
+        {"range port 1999", true, 1, {keep, "192.168.1.9", "192.168.1.10", "1999", keep, "admin", "pw"},
+         "Port No. ranges from 2000 to 65535.", "m_pPortLEdit"},
+        {"IP server without serial", true, 3, {"East", "10.0.0.1", keep, keep, "", "admin", "pw"},
+         "Device Name Or Serial cannot be both empty.", "m_pLineEditSerial"},
+        {"IP server", true, 3, {"East", "10.0.0.1", keep, keep, "SN-1", "admin", "pw"}, "", ""},
+        {"media IPv6", false, 2, {"Media", "fe80::1", keep, "554", keep, keep, keep}, "", ""},
+        {"media host name", false, 2, {"Media", "media.example", keep, "554", keep, keep, keep},
+         "IP Address not correct.", "m_pIpLEdit"},
+        {"media port 0", false, 2, {"Media", "10.0.0.1", keep, "0", keep, keep, keep},
+         "Port No. ranges from 1 to 65535.", "m_pPortLEdit"},
+        {"media port 1", false, 2, {"Media", "10.0.0.1", keep, "1", keep, keep, keep}, "", ""},
+        {"media range crossed", false, 1, {keep, "10.0.0.1", "10.0.1.3", "554", keep, keep, keep},
+         "The IP address can not cross section.", "m_pEndIpLEdit"},
+    };
+    for (const Case& c : cases) {
+        DEVICE_LOGIN_INFO record;
+        std::unique_ptr<CAddServerDialogBase> dialog;
+        if (c.storage)
+            dialog.reset(new CAddNvrServerDialog(nullptr, false, 2, &record));
+        else
+            dialog.reset(new CAddStreamMediaServerDialog(nullptr, false, 2, &record));
+        dialog->show();
+        QWidget* form = dialog.get();
+        QWidget* modes[] = {nullptr, W(form, "m_pRadioBtnIPRegion"), W(form, "m_pRadioBtnIP"),
+                            W(form, "m_pRadioBtnIPServer")};
+        QTest::mouseClick(modes[c.mode], Qt::LeftButton);
+        QLineEdit* edits[] = {Edit(form, "m_pLineEditDevName"), Edit(form, "m_pIpLEdit"),
+                              Edit(form, "m_pEndIpLEdit"),      Edit(form, "m_pPortLEdit"),
+                              Edit(form, "m_pLineEditSerial"),  Edit(form, "m_pUserNameLEdit"),
+                              Edit(form, "m_pPasswordLEdit")};
+        for (int i = 0; i < 7; ++i) {
+            if (!c.fields[i].isNull())
+                Type(edits[i], c.fields[i]);
+        }
+        QToolTip::hideText();
+        Confirm(*dialog);
+        const bool accepted = dialog->result() == QDialog::Accepted;
+        EXPECT_EQ(accepted, *c.tip == '\0') << c.name;
+        if (!accepted) {
+            EXPECT_EQ(QToolTip::text(), c.tip) << c.name;
+            ASSERT_NE(dialog->focusWidget(), nullptr) << c.name;
+            EXPECT_EQ(dialog->focusWidget()->objectName(), c.field) << c.name;
+            EXPECT_TRUE(dialog->isVisible()) << c.name;
+        } else {
+            EXPECT_EQ(record.addMode, c.mode) << c.name;
+        }
+        QToolTip::hideText();
+    }
+
+    // Trimmed names, an untrimmed password, the IP server's port, a stream
+    // media server's own credentials.
+    DEVICE_LOGIN_INFO record;
+    CAddNvrServerDialog storage(nullptr, false, 2, &record);
+    storage.show();
+    QTest::mouseClick(W(&storage, "m_pRadioBtnIPServer"), Qt::LeftButton);
+    Type(Edit(&storage, "m_pLineEditDevName"), "  East  ");
+    Type(Edit(&storage, "m_pIpLEdit"), " 10.0.0.1 ");
+    Type(Edit(&storage, "m_pLineEditSerial"), "SN-1");
+    Type(Edit(&storage, "m_pUserNameLEdit"), " admin ");
+    Type(Edit(&storage, "m_pPasswordLEdit"), " p w ");
+    EXPECT_FALSE(Edit(&storage, "m_pPortLEdit")->isVisibleTo(&storage));
+    Confirm(storage);
+    ASSERT_EQ(storage.result(), QDialog::Accepted);
+    EXPECT_EQ(record.nickName, "East");
+    EXPECT_EQ(record.address, "10.0.0.1");
+    EXPECT_EQ(record.userName, "admin");
+    EXPECT_EQ(record.password, " p w ");
+    EXPECT_EQ(record.port, 7071);
+    EXPECT_EQ(record.deviceSerial, "SN-1");
+
+    DEVICE_LOGIN_INFO media;
+    CAddStreamMediaServerDialog mediaDialog(nullptr, false, 2, &media);
+    mediaDialog.show();
+    EXPECT_FALSE(W(&mediaDialog, "m_pRadioBtnIPServer")->isVisibleTo(&mediaDialog));
+    EXPECT_FALSE(Edit(&mediaDialog, "m_pUserNameLEdit")->isVisibleTo(&mediaDialog));
+    EXPECT_EQ(Edit(&mediaDialog, "m_pPortLEdit")->text(), "554");
+    Type(Edit(&mediaDialog, "m_pLineEditDevName"), "Media");
+    Type(Edit(&mediaDialog, "m_pIpLEdit"), "10.0.0.1");
+    Confirm(mediaDialog);
+    ASSERT_EQ(mediaDialog.result(), QDialog::Accepted);
+    EXPECT_EQ(media.userName, "admin");
+    EXPECT_EQ(media.password, "");
+    EXPECT_EQ(media.port, 554);
+}
+
+// The remembered credentials fill the next dialog until the user goes; a
+// modify dialog never shows the stored password.
+TEST_F(ServerPagesTest, RememberedCredentialsAndTheModifyDialog)
+{
+    {
+        DEVICE_LOGIN_INFO record;
+        CAddNvrServerDialog first(nullptr, false, 2, &record);
+        EXPECT_EQ(Edit(&first, "m_pUserNameLEdit")->text(), "") << "not the form's admin";
+        Type(Edit(&first, "m_pLineEditDevName"), "East");
+        Type(Edit(&first, "m_pIpLEdit"), "10.0.0.1");
+        Type(Edit(&first, "m_pUserNameLEdit"), "keeper");
+        Type(Edit(&first, "m_pPasswordLEdit"), "Keep.Pw");
+        first.show();
+        Confirm(first);
+        ASSERT_EQ(first.result(), QDialog::Accepted);
+    }
+    {
+        DEVICE_LOGIN_INFO record;
+        CAddNvrServerDialog next(nullptr, false, 2, &record);
+        EXPECT_EQ(Edit(&next, "m_pUserNameLEdit")->text(), "keeper");
+        EXPECT_EQ(Edit(&next, "m_pPasswordLEdit")->text(), "Keep.Pw");
+    }
+    // A user switch, a logout or the lock forgets them.
+    OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();
+    {
+        DEVICE_LOGIN_INFO record;
+        CAddNvrServerDialog after(nullptr, false, 2, &record);
+        EXPECT_EQ(Edit(&after, "m_pUserNameLEdit")->text(), "");
+        EXPECT_EQ(Edit(&after, "m_pPasswordLEdit")->text(), "");
+    }
+
+    const CStorageServerManager::ServerRef server =
+        GetStorageServerManager()->AddStorageServer("East", Login("10.0.0.1", "Stored.Pw"));
+    ASSERT_TRUE(server);
+    CNVRManage page;
+    ASSERT_TRUE(assembly::WaitFor([&] { return page.Proxy()->rowCount() == 1; }));
+    SelectRows(page, {0});
+    const auto modify = [&](const std::function<void(QWidget*)>& act) {
+        OnNextDialog<CAddNvrServerDialog>([&](CAddNvrServerDialog& dialog) {
+            EXPECT_EQ(Edit(&dialog, "m_pPasswordLEdit")->text(), "") << "the stored password is never shown";
+            EXPECT_FALSE(W(&dialog, "m_pRadioBtnIPRegion")->isEnabled());
+            act(&dialog);
+            Confirm(dialog);
+        });
+        QTest::mouseClick(W(&page, "m_pBtnModify"), Qt::LeftButton);
+    };
+    // The name alone keeps the stored password.
+    const int modifyLogs = LogRows(5);
+    modify([](QWidget* form) { Type(Edit(form, "m_pLineEditDevName"), "East 2"); });
+    EXPECT_EQ(server->GetName(), "East 2");
+    EXPECT_EQ(server->GetLoginInfo().password, "Stored.Pw");
+    EXPECT_EQ(LastNotice(), "");
+    EXPECT_TRUE(LogRowsReach(5, modifyLogs + 1));
+    // A new address without a password is refused: the stored one goes nowhere else.
+    modify([](QWidget* form) { Type(Edit(form, "m_pIpLEdit"), "10.0.0.2"); });
+    EXPECT_EQ(server->GetLoginInfo().address, "10.0.0.1");
+    EXPECT_TRUE(LastNotice().contains("Modify device failed!")) << LastNotice().toStdString();
+    // With a password it is taken.
+    modify([](QWidget* form) {
+        Type(Edit(form, "m_pIpLEdit"), "10.0.0.2");
+        Type(Edit(form, "m_pPasswordLEdit"), "New.Pw");
+    });
+    EXPECT_EQ(server->GetLoginInfo().address, "10.0.0.2");
+    EXPECT_EQ(server->GetLoginInfo().password, "New.Pw");
+    EXPECT_TRUE(LogRowsReach(5, modifyLogs + 2)) << "the refused change wrote no row";
+}
+
+// Removing leaves the row above a single removed row current, else the first.
+TEST_F(ServerPagesTest, CurrentRowAfterRemovals)
+{
+    FillServers(false, 8);
+    CSMSManage page;
+    ASSERT_EQ(page.Proxy()->rowCount(), 8);
+    const int logsBefore = LogRows(10);
+    const struct
+    {
+        QList<int> selected;
+        int current;
+        int rowsAfter;
+    } cases[] = {
+        {{5}, 4, 7},
+        {{0}, 0, 6},
+        {{1, 2}, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SelectRows(page, c.selected);
+        OrkaGUIToolkit::CWarningDlgScript confirm({1});
+        QTest::mouseClick(W(&page, "m_pBtnDel"), Qt::LeftButton);
+        EXPECT_EQ(ServerCount(false), c.rowsAfter);
+        ASSERT_TRUE(assembly::WaitFor([&] { return page.Proxy()->rowCount() == c.rowsAfter; }));
+        EXPECT_EQ(Table(&page, "m_pTableViewNVR")->currentIndex().row(), c.current) << c.selected.first();
+    }
+    EXPECT_TRUE(LogRowsReach(10, logsBefore + 4));
+
+    // A declined question removes nothing.
+    SelectRows(page, {0});
+    OrkaGUIToolkit::CWarningDlgScript decline({0});
+    QTest::mouseClick(W(&page, "m_pBtnDel"), Qt::LeftButton);
+    EXPECT_EQ(ServerCount(false), 4);
+}
+
+// Rows follow the managers' notices from the notification thread, on the GUI
+// thread; every row starts offline; a login fills address, serial number
+// and the online status.
+TEST_F(ServerPagesTest, StorageModelFollowsNoticesAndLogins)
+{
+    const CStorageServerManager::ServerRef demo = AddDemoServer();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(assembly::WaitFor([&] { return demo->IsLogin(); }));
+
+    CNVRDeviceMgrModel model;
+    bool insertedOnGuiThread = true;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] {
+        insertedOnGuiThread = insertedOnGuiThread && QThread::currentThread() == qApp->thread();
+    });
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 3).data(kSortRole).toString(), "1") << "a logged-in server starts offline";
+    model.Reload();
+    EXPECT_EQ(model.index(0, 3).data(kSortRole).toString(), "2");
+    EXPECT_EQ(model.index(0, 1).data().toString(), kDemoAddress);
+    EXPECT_EQ(model.index(0, 2).data().toString(), kDemoSerial);
+
+    // Unknown IDs change nothing.
+    model.OnStorageServerManagerChanged({IServerManagerObserver::ServerDeleted, 999});
+    model.OnStorageServerManagerChanged({IServerManagerObserver::ServerAdded, 999});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 1);
+
+    // A server added from another thread: its row starts offline with an
+    // empty serial number, then its failed login (wrong password) tips that
+    // row only.
+    VexSim::Device wrong;
+    wrong.address = "10.2.0.1";
+    wrong.password = "Right.Pw";
+    wrong.serial = "SS-WRONG";
+    wrong.typeCode = 202;
+    ASSERT_TRUE(VexSim::AddDevice(wrong));
+    DEVICE_LOGIN_INFO record;
+    record.addMode = 2;
+    record.nickName = "Wrong";
+    record.address = "10.2.0.1";
+    record.userName = "admin";
+    record.password = "Wrong.Pw";
+    bool added = false;
+    std::thread adder([&] { added = model.AddServer(&record, true); });
+    adder.join();
+    EXPECT_TRUE(added);
+    ASSERT_TRUE(assembly::WaitFor([&] { return model.rowCount() == 2; }));
+    EXPECT_TRUE(insertedOnGuiThread);
+    EXPECT_EQ(model.index(1, 0).data().toString(), "Wrong");
+    EXPECT_EQ(model.index(1, 2).data().toString(), "");
+    EXPECT_EQ(model.index(1, 3).data(kSortRole).toString(), "1");
+    ASSERT_TRUE(assembly::WaitFor([&] { return !model.index(1, 3).data(Qt::ToolTipRole).toString().isEmpty(); }));
+    EXPECT_TRUE(model.index(0, 3).data(Qt::ToolTipRole).toString().isEmpty());
+    EXPECT_EQ(model.index(0, 3).data(kSortRole).toString(), "2");
+
+    // A modify of the name alone neither logs out nor in; of the password, both.
+    VexSim::ClearCallLog();
+    DEVICE_LOGIN_INFO change;
+    ASSERT_TRUE(model.GetLoginInfo(model.index(0, 0), &change));
+    EXPECT_EQ(change.password, "") << "a stored password is never read out";
+    change.nickName = "Demo Renamed";
+    ASSERT_TRUE(model.ModifyServer(model.index(0, 0), &change));
+    ASSERT_TRUE(assembly::WaitFor([&] { return model.index(0, 0).data().toString() == "Demo Renamed"; }));
+    EXPECT_EQ(VexSim::CallCount("VEX_Logout_V30"), 0);
+    EXPECT_EQ(VexSim::CallCount("VEX_Login_V30"), 0);
+    EXPECT_TRUE(demo->IsLogin());
+
+    VexSim::Device changed;
+    changed.address = kDemoAddress;
+    changed.password = "Changed.Pw";
+    changed.serial = kDemoSerial;
+    changed.typeCode = 202;
+    ASSERT_TRUE(VexSim::AddDevice(changed));
+    change.password = "Changed.Pw";
+    ASSERT_TRUE(model.ModifyServer(model.index(0, 0), &change));
+    ASSERT_TRUE(assembly::WaitFor([&] { return VexSim::CallCount("VEX_Login_V30") >= 1 && demo->IsLogin(); }));
+    EXPECT_EQ(VexSim::CallCount("VEX_Logout_V30"), 1);
+
+    // Deleting removes the row with the manager's notice.
+    ASSERT_TRUE(model.DeleteServer(static_cast<unsigned>(demo->GetID())));
+    ASSERT_TRUE(assembly::WaitFor([&] { return model.rowCount() == 1; }));
+    EXPECT_EQ(model.index(0, 0).data().toString(), "Wrong");
+
+    // The demo device as shipped.
+    changed.password = kDemoPassword;
+    VexSim::AddDevice(changed);
+    VexSim::RemoveDevice("10.2.0.1", 8000);
+}
+
+// Deleting a stream media server sends its cameras back to their devices;
+// the configuration dialog writes what changed, only for cameras the
+// operator may configure.
+TEST_F(ServerPagesTest, StreamMediaServerCamerasAndConfiguration)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 4; }));
+    std::vector<CGroup::CameraRef> cameras = GetGroupManager()->GetAllCameras();
+    ASSERT_GE(cameras.size(), 4u);
+    const CSMSManager::ServerRef mine = GetSMSManager()->AddStreamMediaServer("Mine", "10.0.0.1", 554);
+    const CSMSManager::ServerRef other = GetSMSManager()->AddStreamMediaServer("Other", "10.0.0.2", 554);
+    ASSERT_TRUE(mine && other);
+    for (const auto& camera : cameras)
+        camera->SetSMSID(-1);
+
+    // Unticked, ticked, never ticked, ticked elsewhere.
+    cameras[0]->SetSMSID(mine->GetID());
+    cameras[1]->SetSMSID(other->GetID());
+    cameras[2]->SetSMSID(other->GetID());
+    cameras[3]->SetSMSID(mine->GetID());
+    {
+        CSMSConfigDlg dialog(mine->GetID());
+        CCheckedEncodeGroupModel* model = dialog.Model();
+        const auto row = [&](const CGroup::CameraRef& camera) {
+            const QModelIndexList found = model->match(model->index(0, 0), UiDataController::CameraIDRole,
+                                                       camera->GetID(), 1, Qt::MatchExactly | Qt::MatchRecursive);
+            return found.isEmpty() ? QModelIndex() : found.first();
+        };
+        EXPECT_EQ(row(cameras[0]).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(row(cameras[1]).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(dialog.Choices().size(), 2u);
+        model->setData(row(cameras[0]), Qt::Unchecked, Qt::CheckStateRole);
+        model->setData(row(cameras[1]), Qt::Checked, Qt::CheckStateRole);
+        dialog.show();
+        Confirm(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(cameras[0]->GetSMSID(), -1);
+    EXPECT_EQ(cameras[1]->GetSMSID(), mine->GetID());
+    EXPECT_EQ(cameras[2]->GetSMSID(), other->GetID());
+    EXPECT_EQ(cameras[3]->GetSMSID(), mine->GetID());
+
+    // Opening and confirming without a change writes nothing.
+    {
+        cameras[2]->SetSMSID(other->GetID());
+        CSMSConfigDlg dialog(mine->GetID());
+        dialog.show();
+        Confirm(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(cameras[2]->GetSMSID(), other->GetID());
+    }
+
+    // Cameras without right 5 are not shown.
+    CUser* op = EnsureUser("smsop", "Sms.Op.Pass1", 2);
+    ASSERT_NE(op, nullptr);
+    ASSERT_TRUE(op->SetPermissions({{302, -1, -1, ""}, {5, cameras[1]->GetID(), -1, ""}}));
+    ASSERT_TRUE(Users()->Login("smsop", "Sms.Op.Pass1"));
+    {
+        CSMSConfigDlg dialog(mine->GetID());
+        CCheckedEncodeGroupModel* model = dialog.Model();
+        const QModelIndexList shown = model->match(model->index(0, 0), UiDataController::CameraIDRole, QVariant(), -1,
+                                                   Qt::MatchWildcard | Qt::MatchRecursive);
+        int cameraRows = 0;
+        for (int group = 0; group < model->rowCount(); ++group)
+            cameraRows += model->rowCount(model->index(group, 0));
+        EXPECT_EQ(cameraRows, 1);
+        EXPECT_EQ(dialog.Choices().size(), 1u);
+        Q_UNUSED(shown);
+    }
+    ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+
+    // Deleting the server clears its cameras; the row goes with the notice.
+    CSMSManage page;
+    ASSERT_EQ(page.Proxy()->rowCount(), 2);
+    SelectRows(page, {RowOfServer(page.Proxy(), mine->GetID()).row()});
+    OrkaGUIToolkit::CWarningDlgScript confirm({1});
+    QTest::mouseClick(W(&page, "m_pBtnDel"), Qt::LeftButton);
+    EXPECT_EQ(cameras[1]->GetSMSID(), -1);
+    EXPECT_EQ(cameras[3]->GetSMSID(), -1);
+    EXPECT_EQ(cameras[2]->GetSMSID(), other->GetID());
+    EXPECT_TRUE(assembly::WaitFor([&] { return page.Proxy()->rowCount() == 1; }));
+}
+
+// Without the management right no path changes anything: buttons, double
+// click and the slots themselves.
+TEST_F(ServerPagesTest, WithoutTheRightNothingChanges)
+{
+    FillServers(true, 2);
+    FillServers(false, 2);
+    CUser* op = EnsureUser("viewer", "Viewer.Pass1", 2);
+    ASSERT_NE(op, nullptr);
+    ASSERT_TRUE(op->SetPermissions({}));
+    ASSERT_TRUE(Users()->Login("viewer", "Viewer.Pass1"));
+
+    CNVRManage storage;
+    CSMSManage media;
+    for (CServerManagePage* page : {static_cast<CServerManagePage*>(&storage), static_cast<CServerManagePage*>(&media)}) {
+        page->show();
+        page->UpdateButtonState();
+        SelectRows(*page, {0});
+        for (const char* button : {"m_pBtnAdd", "m_pBtnModify", "m_pBtnDel", "m_pBtnRemoteCfg"})
+            EXPECT_FALSE(W(page, button)->isEnabled()) << button;
+
+        std::shared_ptr<bool> opened;
+        const auto noDialog = [&] { opened = OnNextDialog<QDialog>([](QDialog&) {}); };
+        OrkaGUIToolkit::CWarningDlgScript confirm({1, 1, 1});
+        noDialog();
+        page->OnBtnAddClicked();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(*opened);
+        noDialog();
+        page->OnModifyBtn();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(*opened);
+        noDialog();
+        QTableView* table = Table(page, "m_pTableViewNVR");
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           table->visualRect(page->Proxy()->index(0, 0)).center());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(*opened);
+        noDialog();
+        page->OnConfigBtn();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(*opened);
+        page->OnRemoveBtn();
+        DEVICE_LOGIN_INFO record;
+        record.addMode = 2;
+        record.nickName = record.address = "10.7.0.1";
+        page->OnSignalAddDevice(&record);
+        record.serverID = page->Proxy()->index(0, 0).data(kServerIDRole).toInt();
+        page->OnSignalDeleteDevice(&record);
+    }
+    EXPECT_EQ(ServerCount(true), 2);
+    EXPECT_EQ(ServerCount(false), 2);
+    std::vector<CStorageServerManager::ServerRef> servers;
+    GetStorageServerManager()->GetStorageServerList(servers);
+    EXPECT_EQ(servers[0]->GetName(), "S1");
+    ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include "Base/TimeUtil.h"
+#include "OrkaGUIToolkit/Core/TemporaryData.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
@@ -207,16 +208,18 @@ TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
         const char* name;
         const char* password;
         const char* logged; // at construction, then after the login
+        bool forgets;       // what the previous user left remembered
     } cases[] = {
-        {0, "root", "op", "operator1", "0,0"},  // before and after the login
-        {1, "root", "op", "operator1", "1,0"},  // logout of the previous user, login
-        {1, "root", "root", "123456", ""},      // the current user: nothing
-        {2, "op", "root", "123456", "2,3,0"},   // lock, unlock, login of another user
-        {2, "op", "op", "operator1", "2,3"},    // the locking user unlocks
+        {0, "root", "op", "operator1", "0,0", true},  // before and after the login
+        {1, "root", "op", "operator1", "1,0", true},  // logout of the previous user, login
+        {1, "root", "root", "123456", "", false},     // the current user: nothing
+        {2, "op", "root", "123456", "2,3,0", true},   // lock, unlock, login of another user
+        {2, "op", "op", "operator1", "2,3", true},    // the locking user unlocks
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Users()->Login(c.current, c.current == std::string("root") ? "123456" : "operator1"));
         const int before = SystemLogRows();
+        OrkaGUIToolkit::CTemporaryDataManager::Instance()->SetSessionValue("NVR/Password", "Server.Pw");
         Dialog d(c.mode);
         auto* combo = d.Get<QComboBox>("pUserComboBox");
         if (combo->isEditable())
@@ -228,6 +231,8 @@ TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
         EXPECT_EQ(d.dialog.result(), QDialog::Accepted) << c.mode << " " << c.name;
         EXPECT_EQ(SystemLogTypesAfter(before), c.logged) << c.mode << " " << c.name;
         EXPECT_EQ(CurrentName(), c.name);
+        EXPECT_EQ(OrkaGUIToolkit::CTemporaryDataManager::Instance()->GetValue("NVR/Password").isValid(), !c.forgets)
+            << c.mode << " " << c.name;
     }
 }
 

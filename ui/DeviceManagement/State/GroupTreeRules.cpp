@@ -47,42 +47,6 @@ PressAction GroupTreePress(const TreePress& p)
     return a;
 }
 
-PressAction DeviceTablePress(Qt::KeyboardModifiers modifiers, Qt::MouseButton button, bool currentRowExists)
-{
-    PressAction a;
-    if (modifiers == Qt::NoModifier) {
-        // A right click clears the selection and is not a drag start.
-        a.clearSelection = button == Qt::RightButton;
-        a.record = button != Qt::RightButton;
-        a.standard = true;
-        return a;
-    }
-    if (button != Qt::LeftButton)
-        return a;
-    if (modifiers.testFlag(Qt::ControlModifier)) {
-        a.record = true;
-        a.standard = true;
-        return a;
-    }
-    if (modifiers.testFlag(Qt::ShiftModifier)) {
-        a.record = true;
-        a.selectGroupRange = true;
-        return a;
-    }
-    if (!currentRowExists) {
-        a.record = true;
-        a.standard = true;
-    }
-    return a;
-}
-
-std::optional<std::pair<int, int>> RowRange(int pressedRow, int currentRow)
-{
-    if (pressedRow < 0 && currentRow < 0)
-        return std::nullopt;
-    return std::make_pair(std::max(0, std::min(pressedRow, currentRow)), std::max(pressedRow, currentRow));
-}
-
 bool IsBlockedTreeKey(int key, Qt::KeyboardModifiers modifiers)
 {
     return modifiers.testFlag(Qt::ShiftModifier) && key >= Qt::Key_Home && key <= Qt::Key_PageDown;

@@ -43,13 +43,6 @@ struct PressAction
 
 PressAction GroupTreePress(const TreePress& press);
 
-// The discovered-device table: rows only, a Shift press selects a range.
-PressAction DeviceTablePress(Qt::KeyboardModifiers modifiers, Qt::MouseButton button, bool currentRowExists);
-
-// The rows a Shift press selects between the pressed and the current row (a
-// press outside the rows counts as -1); nothing when both are -1.
-std::optional<std::pair<int, int>> RowRange(int pressedRow, int currentRow);
-
 // Whether a key press is kept from the view: with Shift, the navigation keys
 // would stretch the selection across levels.
 bool IsBlockedTreeKey(int key, Qt::KeyboardModifiers modifiers);

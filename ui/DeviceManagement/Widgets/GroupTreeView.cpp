@@ -10,7 +10,7 @@
 #include <QStandardItemModel>
 
 #include "UiDataController/ItemRoles.h"
-#include "ui/DeviceManagement/Widgets/DragStart.h"
+#include "ui/MainWindow/Common/DragStart.h"
 
 using DeviceManagement::TreeRow;
 

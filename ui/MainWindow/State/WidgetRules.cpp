@@ -1,5 +1,7 @@
 #include "ui/MainWindow/State/WidgetRules.h"
 
+#include <algorithm>
+
 namespace MainWindowCommon {
 
 namespace {
@@ -53,6 +55,42 @@ DrawLabelAreas GetDrawLabelAreas(const QRect& contents, bool hasTitle, bool hasD
         areas.description = area;
     }
     return areas;
+}
+
+TablePressAction DeviceTablePress(Qt::KeyboardModifiers modifiers, Qt::MouseButton button, bool currentRowExists)
+{
+    TablePressAction a;
+    if (modifiers == Qt::NoModifier) {
+        // A right click clears the selection and is not a drag start.
+        a.clearSelection = button == Qt::RightButton;
+        a.record = button != Qt::RightButton;
+        a.standard = true;
+        return a;
+    }
+    if (button != Qt::LeftButton)
+        return a;
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        a.record = true;
+        a.standard = true;
+        return a;
+    }
+    if (modifiers.testFlag(Qt::ShiftModifier)) {
+        a.record = true;
+        a.selectRange = true;
+        return a;
+    }
+    if (!currentRowExists) {
+        a.record = true;
+        a.standard = true;
+    }
+    return a;
+}
+
+std::optional<std::pair<int, int>> RowRange(int pressedRow, int currentRow)
+{
+    if (pressedRow < 0 && currentRow < 0)
+        return std::nullopt;
+    return std::make_pair(std::max(0, std::min(pressedRow, currentRow)), std::max(pressedRow, currentRow));
 }
 
 } // namespace MainWindowCommon

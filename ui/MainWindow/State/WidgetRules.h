@@ -2,9 +2,13 @@
 
 // What the small shared widgets decide, as plain functions.
 
+#include <optional>
+#include <utility>
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 namespace MainWindowCommon {
 
@@ -39,5 +43,21 @@ struct DrawLabelAreas
     QRect description;
 };
 DrawLabelAreas GetDrawLabelAreas(const QRect& contents, bool hasTitle, bool hasDescription);
+
+// What the discovered-device table does with a press, in this order.
+struct TablePressAction
+{
+    bool record = false;         // remember position and index for drags
+    bool clearSelection = false; // before anything else
+    bool standard = false;       // the table's own press handling
+    bool selectRange = false;    // select the rows from the current to the pressed one
+};
+
+// The discovered-device table: rows only, a Shift press selects a range.
+TablePressAction DeviceTablePress(Qt::KeyboardModifiers modifiers, Qt::MouseButton button, bool currentRowExists);
+
+// The rows a Shift press selects between the pressed and the current row (a
+// press outside the rows counts as -1); nothing when both are -1.
+std::optional<std::pair<int, int>> RowRange(int pressedRow, int currentRow);
 
 } // namespace MainWindowCommon

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "OrkaGUIToolkit/Core/TemporaryData.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/PublicClientController.h"
@@ -114,6 +115,8 @@ void CWindowTitle::OnLockUser()
     if (CPublicClientController* controller =
             OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance())
         controller->WriteSystemLog(kLockLog);
+    // Nothing the user left remembered waits behind the lock.
+    OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();
     CLockDlg dialog(OrkaGUIToolkit::GetParentWindow(this));
     dialog.move(mapToGlobal(QPoint(width() - dialog.width() - 1, 1)));
     dialog.exec();

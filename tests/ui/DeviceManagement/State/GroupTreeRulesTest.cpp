@@ -1,4 +1,4 @@
-// The group tree's and device table's press, drag and drop rules.
+// The group tree's press, drag and drop rules.
 
 #include <gtest/gtest.h>
 
@@ -62,33 +62,6 @@ TEST(GroupTreeRulesTest, PressKeepsASelectionWithinOneLevel)
     };
     for (const auto& c : cases)
         EXPECT_TRUE(GroupTreePress(c.press) == c.act) << c.name;
-}
-
-TEST(GroupTreeRulesTest, DeviceTablePress)
-{
-    const struct
-    {
-        const char* name;
-        Qt::KeyboardModifiers modifiers;
-        Qt::MouseButton button;
-        bool current;
-        Act act;
-    } cases[] = {
-        {"plain left", Qt::NoModifier, Qt::LeftButton, true, {true, false, true, false, false}},
-        {"plain right clears, not recorded", Qt::NoModifier, Qt::RightButton, true, {false, true, true, false, false}},
-        {"modifier with right", Qt::ControlModifier, Qt::RightButton, true, {false, false, false, false, false}},
-        {"ctrl", Qt::ControlModifier, Qt::LeftButton, true, {true, false, true, false, false}},
-        {"shift selects a range", Qt::ShiftModifier, Qt::LeftButton, true, {true, false, false, true, false}},
-        {"alt without a current row", Qt::AltModifier, Qt::LeftButton, false, {true, false, true, false, false}},
-        {"alt with a current row", Qt::AltModifier, Qt::LeftButton, true, {false, false, false, false, false}},
-    };
-    for (const auto& c : cases)
-        EXPECT_TRUE(DeviceTablePress(c.modifiers, c.button, c.current) == c.act) << c.name;
-
-    EXPECT_EQ(RowRange(4, 1), std::make_pair(1, 4));
-    EXPECT_EQ(RowRange(1, 4), std::make_pair(1, 4));
-    EXPECT_EQ(RowRange(-1, 3), std::make_pair(0, 3)); // a press outside the rows
-    EXPECT_FALSE(RowRange(-1, -1));
 }
 
 TEST(GroupTreeRulesTest, ShiftNavigationKeysAreKept)

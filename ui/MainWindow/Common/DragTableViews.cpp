@@ -1,4 +1,4 @@
-#include "ui/DeviceManagement/Widgets/DragTableViews.h"
+#include "ui/MainWindow/Common/DragTableViews.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -7,8 +7,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include "ui/DeviceManagement/State/GroupTreeRules.h"
-#include "ui/DeviceManagement/Widgets/DragStart.h"
+#include "ui/MainWindow/Common/DragStart.h"
+#include "ui/MainWindow/State/WidgetRules.h"
 #include "pictures/Tree.h"
 
 namespace {
@@ -51,8 +51,8 @@ CTableViewDrag::CTableViewDrag(QWidget* parent) : CTableView(parent)
 void CTableViewDrag::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex current = currentIndex();
-    const DeviceManagement::PressAction action =
-        DeviceManagement::DeviceTablePress(event->modifiers(), event->button(), current.isValid());
+    const MainWindowCommon::TablePressAction action =
+        MainWindowCommon::DeviceTablePress(event->modifiers(), event->button(), current.isValid());
     if (action.clearSelection && selectionModel() != nullptr) {
         selectionModel()->clearSelection();
         selectionModel()->clearCurrentIndex();
@@ -63,8 +63,8 @@ void CTableViewDrag::mousePressEvent(QMouseEvent* event)
         m_dragStartPos = event->pos();
         m_pressIndex = indexAt(event->pos());
     }
-    if (action.selectGroupRange && selectionModel() != nullptr && model() != nullptr) {
-        if (const auto range = DeviceManagement::RowRange(m_pressIndex.row(), current.row())) {
+    if (action.selectRange && selectionModel() != nullptr && model() != nullptr) {
+        if (const auto range = MainWindowCommon::RowRange(m_pressIndex.row(), current.row())) {
             const int last = std::min(range->second, model()->rowCount() - 1);
             if (range->first <= last)
                 selectionModel()->select(QItemSelection(model()->index(range->first, 0), model()->index(last, 0)),

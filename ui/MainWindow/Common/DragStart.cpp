@@ -1,4 +1,4 @@
-#include "ui/DeviceManagement/Widgets/DragStart.h"
+#include "ui/MainWindow/Common/DragStart.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
