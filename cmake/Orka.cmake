@@ -1,5 +1,19 @@
 # Shared build helpers.
 
+# What a program run by a test gets under a sanitizer. Leak suppressions name
+# functions, so allocation stacks are unwound whole (Qt has no frame
+# pointers). Races are looked for where instrumented code is on the stack:
+# memory Qt allocates and frees inside itself (its posted events) is its own.
+set(ORKA_SANITIZER_ENV "")
+if(ORKA_SANITIZE STREQUAL "address")
+  set(ORKA_SANITIZER_ENV
+    "ASAN_OPTIONS=fast_unwind_on_malloc=0"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+elseif(ORKA_SANITIZE STREQUAL "thread")
+  set(ORKA_SANITIZER_ENV
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp:ignore_noninstrumented_modules=1")
+endif()
+
 # Precompiled Qt headers, shared by every target that asks for them.
 function(orka_qt_pch target)
   target_precompile_headers(${target} PRIVATE
@@ -108,13 +122,7 @@ function(orka_add_test name)
     set(A_TIMEOUT 300)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_PROGRAM_DIR}")
-  if(ORKA_SANITIZE STREQUAL "address")
-    list(APPEND env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
-  elseif(ORKA_SANITIZE STREQUAL "thread")
-    # Races are looked for where instrumented code is on the stack: memory Qt
-    # allocates and frees inside itself (its posted events) is its own.
-    list(APPEND env "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp:ignore_noninstrumented_modules=1")
-  endif()
+  list(APPEND env ${ORKA_SANITIZER_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
 
@@ -221,8 +229,8 @@ endfunction()
 # ui/ (ui/<Module>/State, ui/<Module>/<Part>/State) or OrkaPlayWindow/: a
 # page's state as plain values and functions. The target is named after the
 # folder (orka_ui_<module>_state) and links QtCore and the logic interfaces;
-# PUBLIC_LIBS may add the toolkit's widget-free core, nothing else
-# (LayeringTest). Users include it as "ui/<Module>/State/X.h". Without
+# PUBLIC_LIBS may add the toolkit's widget-free core, nothing else but what
+# cmake/LayeringRules.txt grants a folder (LayeringTest). Users include it as "ui/<Module>/State/X.h". Without
 # sources it is an empty target a later page fills. A module name before
 # SOURCES, as earlier calls give it, is ignored: the folder names the target.
 function(orka_add_ui_state)

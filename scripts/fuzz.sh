@@ -42,7 +42,10 @@ seed() {
       printf '\004<User><id>2</id><userName>eve</userName><password>x</password><role>2</role><Permission><groupManagement>1</groupManagement><DeviceParamConfig><Device><value>1</value><device>5:EncodeDevicePlugin</device></Device></DeviceParamConfig><Preview><cameraID>3</cameraID></Preview></Permission></User>' >"$dir/user"
       printf '\006<StorageServer><id>1</id><loginMode>0</loginMode><name>NVR</name><resolveName/><address>10.0.0.2</address><port>8000</port><userName>admin</userName><password>p</password><serialNo/></StorageServer>' >"$dir/storage"
       printf '\010<StreamMediaServer><id>1</id><name>SMS</name><address>10.0.0.3</address><port>554</port></StreamMediaServer>' >"$dir/sms"
-      printf '\012<Login><userName>admin</userName><password>p</password></Login>' >"$dir/login" ;;
+      printf '\012<Login><userName>admin</userName><password>p</password></Login>' >"$dir/login"
+      # A flood of attributes, which the readers refuse before the parser sees it.
+      { printf '\012<Login'; for i in $(seq 0 3999); do printf ' a%d=""' "$i"; done
+        printf '><userName>admin</userName></Login>'; } >"$dir/attributes" ;;
   esac
 }
 

@@ -24,7 +24,7 @@
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "bench/common/Installation.h"
-#include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
@@ -35,29 +35,17 @@
 
 using namespace orka6300;
 
-using BenchCommon::Median;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using BenchCommon::Clock;
+using BenchCommon::Median;
+using BenchCommon::Ms;
+using BenchCommon::WaitFor;
 
 template <class T>
 T& LoopOf()
 {
     return Base::CSingleton<T>::Instance();
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // The texts an operator types into the filter box, one change each.

@@ -17,7 +17,7 @@
 #include "Base/FileUtil.h"
 #include "EncodeDevicePlugin.h"
 #include "bench/common/Installation.h"
-#include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
 #include "logical/Common/SecretStore.h"
 
 namespace fs = std::filesystem;

@@ -23,6 +23,7 @@
 #include "Base/TimeUtil.h"
 #include "bench/common/Installation.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"

@@ -320,6 +320,7 @@ int main(int argc, char** argv)
     }
     networkcomm::NetworkCommLimits limits;
     limits.maxConnections = 1024;
+    limits.sessionsPerUser = 1024; // every client logs in as the same user
     networkcomm::NetworkCommSvr::SetLimits(limits);
     int port = -1;
     if (!networkcomm::NetworkCommSvr::Start(port)) {
@@ -340,6 +341,7 @@ int main(int argc, char** argv)
         options.certificateFile = files.certificate;
         options.keyFile = files.key;
         options.limits.connections = 1024;
+        options.limits.connectionsPerAddress = 1024; // every client comes from loopback
         WebServer::CServer web(options);
         if (!WebServer::EnsureCertificate(files, source, error) || !web.Start(error)) {
             std::fprintf(stderr, "the web server did not start: %s\n", error.c_str());

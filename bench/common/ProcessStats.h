@@ -1,15 +1,12 @@
 #pragma once
 
 // What the benchmarks read of their own process: CPU time and resident memory;
-// the machine's load beside their figures; and the times they measure.
+// and the machine's load beside their figures.
 
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <vector>
 
 namespace BenchCommon {
 
@@ -36,19 +33,6 @@ inline long ResidentKB()
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// Milliseconds on the steady clock since `start`.
-inline double MsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The middle value (the upper one of an even count); 0 for none.
-inline double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace BenchCommon

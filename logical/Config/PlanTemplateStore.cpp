@@ -63,7 +63,7 @@ bool SameTemplateDays(const PlanTemplateInfo& stored, const PlanTemplateInfo& gi
 }
 
 // Replaces the stored day's periods by the given ones, in the table and in
-// memory; false (nothing changed) when no new period IDs can be had.
+// memory; false when no new period IDs can be had or a statement failed.
 bool RewriteDay(TemplateDayInfo& stored, const TemplateDayInfo& given)
 {
     const int maxID = TemplatePeriodSession::GetMaxID();
@@ -71,7 +71,8 @@ bool RewriteDay(TemplateDayInfo& stored, const TemplateDayInfo& given)
         ORKA_LOG_ERROR("jw", "Template day %d not saved: the period table cannot be read.", stored.ID);
         return false;
     }
-    TemplatePeriodSession::DeleteByTemplateDay(stored.ID);
+    if (!TemplatePeriodSession::DeleteByTemplateDay(stored.ID))
+        return false;
     std::vector<TemplatePeriodInfo> periods;
     periods.reserve(given.Periods.size());
     int nextID = maxID;
@@ -79,7 +80,8 @@ bool RewriteDay(TemplateDayInfo& stored, const TemplateDayInfo& given)
         TemplatePeriodInfo row = period;
         row.ID = ++nextID;
         row.TemplateDayID = stored.ID;
-        TemplatePeriodSession::Insert(row);
+        if (!TemplatePeriodSession::Insert(row))
+            return false;
         periods.push_back(row);
     }
     stored.Periods.swap(periods);
@@ -124,27 +126,35 @@ bool CPlanTemplateStore::ModifyTemplate(const std::vector<PlanTemplateInfo>& tem
     std::vector<PlanTemplateInfo>& stored = it->second;
     if (templates.size() != stored.size())
         return false;
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        if (stored[i].TemplateNo != templates[i].TemplateNo || stored[i].Days.size() != templates[i].Days.size())
+            return false;
 
+    // All or nothing: a failed statement rolls the table and the memory back.
+    if (!PlanTemplateSession::BeginTransaction()) {
+        ORKA_LOG_ERROR("jw", "Templates of category %d not saved: no transaction.", category);
+        return false;
+    }
+    const std::vector<PlanTemplateInfo> before = stored;
     bool result = true;
-    PlanTemplateSession::BeginTransaction();
-    for (std::size_t i = 0; i < stored.size(); ++i) {
+    for (std::size_t i = 0; i < stored.size() && result; ++i) {
         PlanTemplateInfo& target = stored[i];
         const PlanTemplateInfo& source = templates[i];
-        if (target.TemplateNo != source.TemplateNo || target.Days.size() != source.Days.size()) {
-            result = false;
-            break;
-        }
         if (target.TemplateName != source.TemplateName) {
             target.TemplateName = source.TemplateName;
-            PlanTemplateSession::UpdateTemplateName(target.TemplateName, target.ID);
+            result = PlanTemplateSession::UpdateTemplateName(target.TemplateName, target.ID);
         }
-        for (std::size_t d = 0; d < target.Days.size(); ++d) {
-            if (!SameDay(target.Days[d], source.Days[d]) && !RewriteDay(target.Days[d], source.Days[d]))
-                result = false;
+        for (std::size_t d = 0; d < target.Days.size() && result; ++d) {
+            if (!SameDay(target.Days[d], source.Days[d]))
+                result = RewriteDay(target.Days[d], source.Days[d]);
         }
     }
-    PlanTemplateSession::CommitTransaction();
-    return result;
+    if (result && PlanTemplateSession::CommitTransaction())
+        return true;
+    PlanTemplateSession::RollbackTransaction();
+    stored = before;
+    ORKA_LOG_ERROR("jw", "Templates of category %d not saved: the change was rolled back.", category);
+    return false;
 }
 
 int CPlanTemplateStore::GetTemplateDayID(const PlanTemplateInfo& given, int category, int periodCount) const

@@ -25,10 +25,10 @@ public:
     // category the store does not hold.
     bool GetTemplate(std::vector<orka6300::PlanTemplateInfo>* templates, int category) const;
     // Writes the changed names and days of the category, one template per
-    // stored template, in stored order; unchanged days are not written.
-    // False for an unknown category, another template count, a template whose
-    // number or day count differs (the ones before it stay written), or a day
-    // that could not be written.
+    // stored template, in stored order; unchanged days are not written. All
+    // or nothing: false, with the table and the templates held as they were,
+    // for an unknown category, another template count, a template whose
+    // number or day count differs, or a statement that failed.
     bool ModifyTemplate(const std::vector<orka6300::PlanTemplateInfo>& templates, int category);
     // The number of the first template of the category whose days start with
     // the given template's (the first periodCount periods of each day); -1 when none.

@@ -6,6 +6,7 @@
 
 #include "Base/Error.h"
 #include "Base/Log.h"
+#include "logical/Common/SecretStore.h"
 #include "logical/Common/SessionUtil.h"
 #include "Base/TimeUtil.h"
 #include "logical/Config/ConfigManager.h"
@@ -30,6 +31,16 @@ std::string StoredName(const std::string& name)
 bool IsValidRole(int role)
 {
     return role >= UserRole::SuperUser && role <= UserRole::Operator;
+}
+
+// A name no user has costs the check of a password all the same, so the time
+// of a refusal does not tell which names exist. A hash of a random password
+// with this program's cost settings.
+void CheckAgainstNoUser(const std::string& password)
+{
+    static const std::string kDummyHash =
+        "$argon2id$v=19$m=65536,t=2,p=1$NcmL82vP6oBWFyh23+cYRg$1UzEy6/9J5GO4Jp3eN85D+wfjNYx10NQ+IuvTgf/F/8";
+    SecretStore::VerifyPasswordHash(kDummyHash, password);
 }
 
 // Stamps come from one counter, so no two accounts ever share one.
@@ -310,6 +321,8 @@ bool CUserConfig::Login(const std::string& name, const std::string& password)
 {
     CEntityReadGuard guard(m_lock);
     CUser* user = FindByNameLocked(name);
+    if (user == nullptr)
+        CheckAgainstNoUser(password);
     if (user == nullptr || !user->CheckPassword(password)) {
         SetUserError(UserError::LoginRefused);
         return false;
@@ -418,6 +431,11 @@ bool CUserConfig::DeleteUser(int userID)
             return false;
         }
         user = *it;
+        // The installation's one super user stays.
+        if (user->GetRole() == UserRole::SuperUser) {
+            SetUserError(UserError::RoleRefused);
+            return false;
+        }
         m_users.erase(it);
     }
     {
@@ -470,8 +488,10 @@ bool CUserConfig::CheckPassword(int& userID, const std::string& name, const std:
 {
     CEntityReadGuard guard(m_lock);
     CUser* user = FindByNameLocked(name);
-    if (user == nullptr)
+    if (user == nullptr) {
+        CheckAgainstNoUser(password);
         return false;
+    }
     // Read before the check: a password changed meanwhile then ends the session.
     const std::uint64_t before = user->GetSessionStamp();
     if (!user->CheckPassword(password))

@@ -25,7 +25,7 @@ enum Code
 {
     BadRole = 1,          // AddUser: role outside 0 to 2
     StoreFailed = 1,      // AddUser: the account could not be stored
-    RoleRefused = 523,    // super user only first and only once; ModifyBasicInfo: role outside 0 to 2
+    RoleRefused = 523,    // super user only first and only once, never deleted; ModifyBasicInfo: role outside 0 to 2
     NoSuchUser = 525,     // nobody logged in, or no user with that ID
     LoginRefused = 526,   // unknown name or wrong password
     TooManyUsers = 527,   // the list already holds kMaxUsers
@@ -126,7 +126,7 @@ public:
 
     // Null with 527, 528, 1 or 523 (see UserError); the password is stored hashed.
     CUser* AddUser(const std::string& name, const std::string& password, int role);
-    // The user's rights go with it. 525 when no user has the ID.
+    // The user's rights go with it. 525 when no user has the ID, 523 for the super user.
     bool DeleteUser(int userID);
 
     CUser* GetUserByID(int userID);

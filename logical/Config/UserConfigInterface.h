@@ -20,10 +20,13 @@ public:
 
     struct Param
     {
+        Param() : kind(-1), userID(-1) {}
         Param(int kind, int userID) : kind(kind), userID(userID) {}
         int kind;
         int userID;
     };
+    // The user interface's name of the notice, which it queues to its thread.
+    typedef Param State;
 
     virtual void OnUserConfigChanged(const Param& param) = 0;
 };

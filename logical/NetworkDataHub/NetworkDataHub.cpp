@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Base/Error.h"
+#include "Base/HandOver.h"
 #include "Base/QtMetaType.h"
 #include "logical/Common/RowField.h"
 #include "logical/Config/ConfigManager.h"
@@ -25,17 +26,10 @@ template <class T>
 using Ref = Base::CScopedRefptr<T>;
 
 // A request goes from a protocol thread to the GUI thread through Qt's event
-// queue, whose lock ThreadSanitizer cannot see in an uninstrumented Qt. The
-// hand-over is told to it here, so that a real race around it still shows.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* addr);
-extern "C" void __tsan_release(void* addr);
-void HandOver(void* request) { __tsan_release(request); }
-void TakeOver(void* request) { __tsan_acquire(request); }
-#else
-void HandOver(void*) {}
-void TakeOver(void*) {}
-#endif
+// queue, whose lock ThreadSanitizer cannot see in an uninstrumented Qt; the
+// hand-over is told to it, so that a real race around it still shows.
+using Base::HandOver;
+using Base::TakeOver;
 
 // Each request: skipped (only woken) when its waiter gave up; otherwise the
 // work runs with a clean last error, and the request is woken on every path.

@@ -56,7 +56,7 @@ void FillGroup(XmlGroup& xml, const CGroup& group)
 
 bool ReadIndex(const networkcomm::XmlIntegerElement& element, int& index, int* pair)
 {
-    return ReadRanged(element.Data(), INT_MIN, INT_MAX, index, pair);
+    return ReadRanged(element.Data(), 0, INT_MAX, index, pair);
 }
 
 XmlGroupList BuildGroupList()

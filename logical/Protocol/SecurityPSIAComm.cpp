@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <thread>
 #include <utility>
 
 #include "NetworkComm/PsiaID.h"
@@ -57,29 +56,29 @@ std::chrono::milliseconds DelayFor(int failures, std::chrono::milliseconds first
 }
 } // namespace
 
-void CLoginThrottle::WaitTurn(const std::string& name)
+bool CLoginThrottle::TryBegin(const std::string& name, std::chrono::milliseconds& retryAfter)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        auto it = m_entries.find(ThrottleKey(name));
-        if (it == m_entries.end())
-            return;
-        const Clock::time_point now = Clock::now();
-        const Clock::time_point allowed = it->second.nextAllowed;
-        if (now >= allowed) {
-            // Attempts racing for the same name go one delay apart.
-            it->second.nextAllowed = now + DelayFor(it->second.failures, m_firstDelay, m_maxDelay);
-            return;
-        }
-        lock.unlock();
-        std::this_thread::sleep_until(allowed);
-        lock.lock();
+    const std::string key = ThrottleKey(name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_inFlight.count(key) != 0) {
+        // The one being checked decides when the next may come; about a second.
+        retryAfter = std::chrono::seconds(1);
+        return false;
     }
+    const auto it = m_entries.find(key);
+    const Clock::time_point now = Clock::now();
+    if (it != m_entries.end() && now < it->second.nextAllowed) {
+        retryAfter = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.nextAllowed - now);
+        return false;
+    }
+    m_inFlight.insert(key);
+    return true;
 }
 
 void CLoginThrottle::Failed(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_inFlight.erase(ThrottleKey(name));
     const Clock::time_point now = Clock::now();
     if (m_entries.size() > kPruneAbove)
         PruneLocked(now);
@@ -101,6 +100,7 @@ void CLoginThrottle::Failed(const std::string& name)
 void CLoginThrottle::Succeeded(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_inFlight.erase(ThrottleKey(name));
     m_entries.erase(ThrottleKey(name));
 }
 
@@ -319,7 +319,14 @@ int CSecurityPSIAComm::Login(const std::string& name, const std::string& passwor
                              int* pair)
 {
     CLoginThrottle& throttle = GetLoginThrottle();
-    throttle.WaitTurn(name);
+    std::chrono::milliseconds retryAfter(0);
+    if (!throttle.TryBegin(name, retryAfter)) {
+        // Answered at once, no password checked: a guesser holds no worker.
+        result->statusCode.SetData(429);
+        result->statusText.SetData("Too Many Requests");
+        result->retryAfterSeconds.SetData((retryAfter.count() + 999) / 1000);
+        return FailWith(pair, networkcomm::kTooManyRequestsCategory, networkcomm::kTooManyRequestsCode);
+    }
     int userID = -1;
     std::uint64_t stamp = 0;
     if (Users()->CheckPassword(userID, name, password, &stamp)) {

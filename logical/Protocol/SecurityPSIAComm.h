@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 namespace orka6300 {
 
 // Slows down guessing: after each failed login for a name, the next attempt
-// for that name waits a delay that doubles up to a cap. A success clears it.
+// for that name may come only after a delay that doubles up to a cap, and
+// one attempt for a name is checked at a time. Nothing waits here: an attempt
+// too early is refused at once. A success clears the delay.
 class CLoginThrottle
 {
 public:
@@ -20,8 +23,10 @@ public:
 
     CLoginThrottle(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay);
 
-    // Blocks until this name may be tried again.
-    void WaitTurn(const std::string& name);
+    // Begins an attempt for the name: false, with the time until one may
+    // come, while its delay runs or another attempt for it is being checked.
+    // Every begun attempt ends with Failed or Succeeded.
+    bool TryBegin(const std::string& name, std::chrono::milliseconds& retryAfter);
     void Failed(const std::string& name);
     void Succeeded(const std::string& name);
     // The wait a new attempt for this name would have now.
@@ -42,6 +47,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<std::string, Entry> m_entries;
+    // Names with an attempt being checked.
+    std::set<std::string> m_inFlight;
     std::chrono::milliseconds m_firstDelay;
     std::chrono::milliseconds m_maxDelay;
 };

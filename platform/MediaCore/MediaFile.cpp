@@ -8,11 +8,38 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 namespace MediaCore {
+
+namespace {
+
+// Hands FFmpeg a regular file only: a FIFO or a device would block its reader
+// for ever, and a name it would take for a protocol ("http:", "concat:") is
+// no file of ours. It opens the file checked, whatever the name means by then.
+bool OpenRegularFile(AVFormatContext** ic, const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st{};
+    bool opened = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const std::string checked = "file:/proc/self/fd/" + std::to_string(fd);
+        opened = avformat_open_input(ic, checked.c_str(), nullptr, nullptr) >= 0;
+        if (!opened)
+            *ic = nullptr;
+    }
+    ::close(fd);
+    return opened;
+}
+
+} // namespace
 
 CMediaFile::~CMediaFile()
 {
@@ -24,10 +51,8 @@ bool CMediaFile::Open(const std::string& path)
     Close();
     if (path.empty())
         return Fail(kErrParameter);
-    if (avformat_open_input(&m_ic, path.c_str(), nullptr, nullptr) < 0) {
-        m_ic = nullptr;
+    if (!OpenRegularFile(&m_ic, path))
         return Fail(kErrOpenFile);
-    }
     if (avformat_find_stream_info(m_ic, nullptr) < 0) {
         Close();
         return Fail(kErrOpenFile);
@@ -130,7 +155,7 @@ const std::vector<int64_t>& CMediaFile::KeyFrames()
     m_keyFramesRead = true;
     // A second reader keeps this one's position.
     AVFormatContext* ic = nullptr;
-    if (avformat_open_input(&ic, m_path.c_str(), nullptr, nullptr) < 0)
+    if (!OpenRegularFile(&ic, m_path))
         return m_keyFrames;
     AVPacket* p = av_packet_alloc();
     const AVStream* video = ic->nb_streams > static_cast<unsigned>(m_videoIndex) ? ic->streams[m_videoIndex] : nullptr;

@@ -9,6 +9,8 @@ namespace details {
 void CountAnswer(int httpStatus);
 void CountTimedOut();
 void CountTooManyConnections();
+void CountEvicted();
+void CountTooManyRequests();
 // The reason phrase of an HTTP status.
 std::string StatusText(int httpStatus);
 

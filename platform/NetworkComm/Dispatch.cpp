@@ -1,6 +1,7 @@
 // The protocol's resources: one per handler operation, in the handlers' slot
 // order, under /PSIA/. Every resource but the login needs a live session.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -418,9 +419,13 @@ HttpAnswer LoginAnswer(const HttpRequest& request, Call& call)
         call.pair[0] = kNotLoggedInCategory, call.pair[1] = kNotLoggedInCode;
     call.rc = -1;
     const bool library = call.pair[0] == kNotSupportedCategory || call.pair[0] == kNotRunningCategory;
-    call.status = library ? HttpStatusOf(-1, call.pair) : 401;
+    const bool throttled = result.statusCode.Data() == 429;
+    call.status = library ? HttpStatusOf(-1, call.pair) : throttled ? 429 : 401;
     call.reason = details::StatusText(call.status);
-    return Refused(request, call);
+    HttpAnswer answer = Refused(request, call);
+    if (throttled)
+        answer.retryAfterSeconds = static_cast<int>(std::max(1LL, std::min(result.retryAfterSeconds.Data(), 3600LL)));
+    return answer;
 }
 
 } // namespace
@@ -436,6 +441,8 @@ int HttpStatusOf(int rc, const int* pair)
         return code == kUnknownResourceCode ? 404 : code == kTooLargeCode ? 413 : 400;
     if (category == kNotLoggedInCategory && code == kNotLoggedInCode)
         return 401;
+    if (category == kTooManyRequestsCategory && code == kTooManyRequestsCode)
+        return 429;
     if (category == kNoRightCategory && code == kNoRightCode)
         return 403;
     if (category == kAbandonedCategory && code == kAbandonedCode)

@@ -1,6 +1,8 @@
 #include "NetworkComm/HttpServer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <sys/socket.h>
+
+#include "Base/ConnectionSlots.h"
 #include "Base/Log.h"
 #include "NetworkComm/Counters.h"
 #include "NetworkComm/XmlBody.h"
@@ -36,6 +41,14 @@ const char kLogger[] = "NetworkComm";
 const char kLoginPath[] = "/PSIA/Security/AAA/sessions";
 
 std::chrono::milliseconds Ms(int ms) { return std::chrono::milliseconds(ms > 0 ? ms : 1); }
+
+// Every peer is on loopback here: no cap per address, no reserve.
+Base::CConnectionSlots::Limits SlotLimits(const NetworkCommLimits& limits)
+{
+    Base::CConnectionSlots::Limits slots;
+    slots.total = std::max<std::size_t>(limits.maxConnections, 1);
+    return slots;
+}
 
 // The token of "Authorization: Bearer <token>"; empty when there is none.
 std::string BearerToken(beast::string_view value)
@@ -60,7 +73,8 @@ class CHttpServer::CImpl
 {
 public:
     explicit CImpl(const NetworkCommLimits& limits)
-        : m_limits(limits), m_ios(MakeContexts(limits.ioThreads)), m_acceptor(*m_ios.front()),
+        : m_limits(limits), m_slots(SlotLimits(limits)), m_ios(MakeContexts(limits.ioThreads)),
+          m_acceptor(*m_ios.front()),
           m_readPool(static_cast<std::size_t>(limits.readWorkers > 0 ? limits.readWorkers : 1)),
           m_changePool(static_cast<std::size_t>(limits.changeWorkers > 0 ? limits.changeWorkers : 1)),
           m_loginPool(static_cast<std::size_t>(limits.loginWorkers > 0 ? limits.loginWorkers : 1))
@@ -89,8 +103,20 @@ public:
     }
 
     void Stop();
+    // Set first thing by Stop: no connection is taken and none reads another request.
+    bool Stopping() const { return m_stopping.load(); }
 
     const NetworkCommLimits& Limits() const { return m_limits; }
+    Base::CConnectionSlots& Slots() { return m_slots; }
+    // A place in the login queue; false when it is full.
+    bool QueueLogin()
+    {
+        if (m_queuedLogins.fetch_add(1) < m_limits.loginQueue)
+            return true;
+        --m_queuedLogins;
+        return false;
+    }
+    void LoginTaken() { --m_queuedLogins; }
     enum Work
     {
         Reads,
@@ -132,6 +158,9 @@ private:
     }
 
     NetworkCommLimits m_limits;
+    Base::CConnectionSlots m_slots;
+    std::atomic<std::size_t> m_queuedLogins{0};
+    std::atomic<bool> m_stopping{false};
     // Before the io contexts: connections their destruction drops leave this map.
     mutable std::mutex m_mutex;
     std::unordered_map<CConnection*, std::weak_ptr<CConnection>> m_connections;
@@ -151,10 +180,15 @@ class CConnection : public std::enable_shared_from_this<CConnection>
 {
 public:
     CConnection(tcp::socket&& socket, CHttpServer::CImpl& server) : m_stream(std::move(socket)), m_server(server) {}
-    ~CConnection() { m_server.Remove(this); }
-
-    void Run()
+    ~CConnection()
     {
+        m_server.Slots().Release(m_slot);
+        m_server.Remove(this);
+    }
+
+    void Run(std::uint64_t slot)
+    {
+        m_slot = slot;
         m_server.Add(this, weak_from_this());
         net::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
     }
@@ -173,13 +207,31 @@ public:
         net::post(m_stream.get_executor(), [self = shared_from_this()] { self->Shutdown(); });
     }
 
+    // Closed to make room, unless its request came in meanwhile.
+    void Evict()
+    {
+        net::post(m_stream.get_executor(), [self = shared_from_this()] {
+            if (!self->m_working)
+                self->Shutdown();
+        });
+    }
+
 private:
     void ReadHeader()
     {
+        // A connection the stop did not find (taken just before it) must not
+        // keep the workers busy with one request after another.
+        if (m_server.Stopping()) {
+            Shutdown();
+            return;
+        }
+        m_working = false;
+        m_server.Slots().Waiting(m_slot);
         m_parser.emplace();
         m_parser->header_limit(static_cast<std::uint32_t>(m_server.Limits().maxHeaderBytes));
         m_parser->body_limit(m_server.Limits().maxBodyBytes);
-        m_stream.expires_after(Ms(m_server.Limits().idleTimeoutMs));
+        const int wait = m_requests == 0 ? m_server.Limits().firstRequestTimeoutMs : m_server.Limits().idleTimeoutMs;
+        m_stream.expires_after(m_server.Slots().Scaled(Ms(wait)));
         http::async_read_header(m_stream, m_buffer, *m_parser,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
     }
@@ -234,6 +286,9 @@ private:
 
     void Handle()
     {
+        ++m_requests;
+        m_working = true;
+        m_server.Slots().Working(m_slot);
         http::request<http::string_body> request = m_parser->release();
         const bool keepAlive = request.keep_alive();
         auto call = std::make_shared<HttpRequest>();
@@ -249,32 +304,59 @@ private:
             work = CHttpServer::CImpl::Reads;
         else if (request.method() == http::verb::post && call->target.rfind(kLoginPath, 0) == 0)
             work = CHttpServer::CImpl::Logins;
+        // A flood of logins waits in a short queue, not in an endless one.
+        if (work == CHttpServer::CImpl::Logins && !m_server.QueueLogin()) {
+            CountTooManyRequests();
+            Refuse(503, kTooManyRequestsCode, "too many logins waiting", kTooManyRequestsCategory, 1);
+            return;
+        }
         // No read of the next request until this one is answered: one
         // worker call per connection at most.
         m_stream.expires_never();
-        net::post(m_server.Pool(work), [self = shared_from_this(), call, keepAlive] {
+        net::post(m_server.Pool(work), [self = shared_from_this(), call, keepAlive, work] {
+            if (work == CHttpServer::CImpl::Logins)
+                self->m_server.LoginTaken();
+            // A login or read whose client has gone is not worked on; a change may still be.
+            if (work != CHttpServer::CImpl::Changes && self->PeerGone()) {
+                net::post(self->m_stream.get_executor(), [self] { self->Shutdown(); });
+                return;
+            }
             auto answer = std::make_shared<HttpAnswer>(Dispatch(*call));
             net::post(self->m_stream.get_executor(), [self, answer, keepAlive] { self->Write(*answer, keepAlive); });
         });
     }
 
-    void Refuse(int status, int code, const std::string& reason)
+    // Whether the peer closed its side (or the connection was closed here).
+    // Called on a worker while the connection's thread reads nothing.
+    bool PeerGone()
     {
-        CountAnswer(status);
+        std::lock_guard<std::mutex> lock(m_socketMutex);
+        if (m_closed)
+            return true;
+        char byte;
+        const ssize_t n = ::recv(m_stream.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    void Refuse(int status, int code, const std::string& reason, int category = kBadRequestCategory,
+                int retryAfterSeconds = 0)
+    {
+        if (category == kBadRequestCategory)
+            CountAnswer(status);
         xmlbody::Status doc;
         doc.httpStatus = status;
         doc.text = reason;
-        doc.category = kBadRequestCategory;
+        doc.category = category;
         doc.code = code;
         ORKA_LOG_DEBUG(kLogger, "Refused a connection's request: %d %s", status, reason.c_str());
-        Write(status, xmlbody::WriteStatus(doc), false);
+        Write(status, xmlbody::WriteStatus(doc), false, retryAfterSeconds);
     }
 
-    void Write(int status, std::string body, bool keepAlive)
+    void Write(int status, std::string body, bool keepAlive, int retryAfterSeconds = 0)
     {
         auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
         response->body() = std::move(body);
-        Send(response, std::shared_ptr<const std::string>(), std::string(), keepAlive);
+        Send(response, std::shared_ptr<const std::string>(), std::string(), keepAlive, retryAfterSeconds);
     }
 
     // A kept document goes out as it is, without a copy: the answer holds it
@@ -285,22 +367,24 @@ private:
             auto response =
                 std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status), 11);
             response->body() = std::move(answer.body);
-            Send(response, nullptr, answer.tag, keepAlive);
+            Send(response, nullptr, answer.tag, keepAlive, answer.retryAfterSeconds);
             return;
         }
         typedef http::span_body<const char> Shared;
         auto response = std::make_shared<http::response<Shared>>(static_cast<http::status>(answer.status), 11);
         response->body() = Shared::value_type(answer.sharedBody->data(), answer.sharedBody->size());
-        Send(response, answer.sharedBody, answer.tag, keepAlive);
+        Send(response, answer.sharedBody, answer.tag, keepAlive, answer.retryAfterSeconds);
     }
 
     template <class Body>
     void Send(const std::shared_ptr<http::response<Body>>& response, std::shared_ptr<const std::string> kept,
-              const std::string& tag, bool keepAlive)
+              const std::string& tag, bool keepAlive, int retryAfterSeconds)
     {
         response->set(http::field::content_type, "application/xml; charset=UTF-8");
         if (!tag.empty())
             response->set(http::field::etag, tag);
+        if (retryAfterSeconds > 0)
+            response->set(http::field::retry_after, std::to_string(retryAfterSeconds));
         response->keep_alive(keepAlive);
         // A 304 carries no body and no length.
         if (response->result() != http::status::not_modified)
@@ -319,11 +403,19 @@ private:
 
     void Shutdown()
     {
+        std::lock_guard<std::mutex> lock(m_socketMutex);
+        m_closed = true;
         beast::error_code ec;
         m_stream.socket().shutdown(tcp::socket::shutdown_both, ec);
         m_stream.close();
     }
 
+    // Shutdown closes the socket under it, PeerGone looks at it under it.
+    std::mutex m_socketMutex;
+    bool m_closed = false;
+    std::uint64_t m_slot = 0;
+    std::uint64_t m_requests = 0;
+    bool m_working = false; // a request read and not yet answered (this connection's thread)
     beast::tcp_stream m_stream;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
@@ -334,18 +426,26 @@ void CHttpServer::CImpl::Accept()
 {
     net::io_context& target = *m_ios[m_nextContext++ % m_ios.size()];
     m_acceptor.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !m_acceptor.is_open())
+        if (ec == net::error::operation_aborted || !m_acceptor.is_open() || m_stopping)
             return;
         if (!ec) {
             // A short answer's last segment must not wait for the peer's delayed acknowledgement.
             beast::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
             auto connection = std::make_shared<CConnection>(std::move(socket), *this);
-            if (Count() >= m_limits.maxConnections) {
+            const std::weak_ptr<CConnection> weak = connection;
+            const std::uint64_t evicted = m_slots.Evicted();
+            const std::uint64_t slot = m_slots.Admit("127.0.0.1", true, [weak] {
+                if (auto idle = weak.lock())
+                    idle->Evict();
+            });
+            if (m_slots.Evicted() != evicted)
+                CountEvicted();
+            if (slot == 0) {
                 CountTooManyConnections();
                 connection->RunRefused();
             } else {
-                connection->Run();
+                connection->Run(slot);
             }
         }
         Accept();
@@ -354,6 +454,7 @@ void CHttpServer::CImpl::Accept()
 
 void CHttpServer::CImpl::Stop()
 {
+    m_stopping = true;
     net::post(m_acceptor.get_executor(), [this] {
         beast::error_code ec;
         m_acceptor.close(ec);

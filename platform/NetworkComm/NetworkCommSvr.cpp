@@ -26,7 +26,7 @@ NetworkCommLimits g_limits;
 struct Counters
 {
     std::atomic<std::uint64_t> badRequest{0}, notLoggedIn{0}, noRight{0}, notFound{0}, notSupported{0}, tooLarge{0},
-        tooManyConnections{0}, timedOut{0}, abandoned{0}, conflict{0};
+        tooManyConnections{0}, evicted{0}, tooManyRequests{0}, timedOut{0}, abandoned{0}, conflict{0};
 } g_counters;
 groups::GroupsInter* g_groups = nullptr;
 security::SecurityInter* g_security = nullptr;
@@ -99,6 +99,9 @@ void CountAnswer(int httpStatus)
     case 431:
         ++g_counters.tooLarge;
         break;
+    case 429:
+        ++g_counters.tooManyRequests;
+        break;
     case 503:
         ++g_counters.abandoned;
         break;
@@ -110,6 +113,10 @@ void CountAnswer(int httpStatus)
 void CountTimedOut() { ++g_counters.timedOut; }
 
 void CountTooManyConnections() { ++g_counters.tooManyConnections; }
+
+void CountEvicted() { ++g_counters.evicted; }
+
+void CountTooManyRequests() { ++g_counters.tooManyRequests; }
 
 std::string StatusText(int httpStatus)
 {
@@ -130,6 +137,8 @@ std::string StatusText(int httpStatus)
         return "Conflict";
     case 413:
         return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
     case 431:
         return "Request Header Fields Too Large";
     case 501:
@@ -191,6 +200,7 @@ bool NetworkCommSvr::Start(int& port)
         return false;
     NetworkCommLimits limits = Limits();
     CSessionTable::Instance().SetIdleLimitMs(limits.sessionIdleMs);
+    CSessionTable::Instance().SetMaxSessionsPerUser(limits.sessionsPerUser);
     std::unique_ptr<details::CHttpServer> server(new details::CHttpServer);
     g_running = true;
     int listening = -1;
@@ -244,6 +254,8 @@ RefusalCounts NetworkCommSvr::Refusals()
     counts.notSupported = g_counters.notSupported;
     counts.tooLarge = g_counters.tooLarge;
     counts.tooManyConnections = g_counters.tooManyConnections;
+    counts.evicted = g_counters.evicted;
+    counts.tooManyRequests = g_counters.tooManyRequests;
     counts.timedOut = g_counters.timedOut;
     counts.abandoned = g_counters.abandoned;
     counts.conflict = g_counters.conflict;

@@ -32,6 +32,10 @@ const int kNotLoggedInCategory = -400;
 const int kNotLoggedInCode = -401;
 const int kNoRightCategory = -400;
 const int kNoRightCode = -403;
+// A login for a name that waits out the delay of its failed attempts, or has
+// one being checked (429 with Retry-After); no password was checked.
+const int kTooManyRequestsCategory = -400;
+const int kTooManyRequestsCode = -429;
 // The pair of a change the GUI thread did not take in time (abandoned).
 const int kAbandonedCategory = -100;
 const int kAbandonedCode = -104;
@@ -41,19 +45,27 @@ struct NetworkCommLimits
 {
     std::size_t maxHeaderBytes = 8 * 1024;
     std::size_t maxBodyBytes = 4 * 1024 * 1024;
+    // At the cap, the connection that has waited longest for a request is
+    // closed to make room; only when every one is at work is a new one refused.
     std::size_t maxConnections = 256;
     // A request's header and body, and an answer's write, each within this.
     int readTimeoutMs = 10000;
-    // A kept-alive connection waits this long for its next request.
+    // A new connection waits this long for its first request, a kept-alive one
+    // this long for its next; both shrink as the connections fill the cap.
+    int firstRequestTimeoutMs = 5000;
     int idleTimeoutMs = 30000;
     // A session unused this long ends.
     std::int64_t sessionIdleMs = 30 * 60 * 1000;
+    // Sessions of one user; a further login ends that user's longest idle one.
+    std::size_t sessionsPerUser = 64;
     // Threads for the sockets, for reads, for changes (which wait for the GUI
     // thread) and for logins (which wait out the throttle of failed ones).
     int ioThreads = 2;
     int readWorkers = 8;
     int changeWorkers = 8;
     int loginWorkers = 4;
+    // Logins waiting for a worker; more are answered 503 at once.
+    std::size_t loginQueue = 64;
 };
 
 // What the server refused since the process started, by kind.
@@ -66,6 +78,8 @@ struct RefusalCounts
     std::uint64_t notSupported = 0;       // 405, 501
     std::uint64_t tooLarge = 0;           // 413, 431
     std::uint64_t tooManyConnections = 0; // connections over the cap
+    std::uint64_t evicted = 0;            // idle connections closed to make room
+    std::uint64_t tooManyRequests = 0;    // 429 (a throttled login), and logins over the queue
     std::uint64_t timedOut = 0;           // connections closed for a slow or idle peer
     std::uint64_t abandoned = 0;          // 503: the GUI thread did not take a change in time
     std::uint64_t conflict = 0;           // 409: refused by the system's rules
@@ -110,6 +124,8 @@ struct HttpAnswer
     std::shared_ptr<const std::string> sharedBody;
     // The document's entity tag ("ETag"); empty when it has none.
     std::string tag;
+    // Sent as Retry-After when not 0.
+    int retryAfterSeconds = 0;
 
     const std::string& Body() const { return sharedBody ? *sharedBody : body; }
 };

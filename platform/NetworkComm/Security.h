@@ -105,6 +105,8 @@ struct XmlLoginResult
     // Kept by the library with the session and handed back with each request
     // (CallerIdentity); never sent to the peer.
     XmlIntegerElement sessionStamp;
+    // With status 429: when the name may be tried again (sent as Retry-After).
+    XmlIntegerElement retryAfterSeconds;
 };
 
 class SecurityInter

@@ -1,5 +1,7 @@
 #include "NetworkComm/Sessions.h"
 
+#include <algorithm>
+
 #include <sodium.h>
 
 #include "Base/TimeUtil.h"
@@ -41,13 +43,15 @@ std::string CSessionTable::Open(const CallerIdentity& caller)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_sessions.size() >= m_maxSessions)
         PruneLocked(now);
-    while (!m_sessions.empty() && m_sessions.size() >= m_maxSessions) {
-        auto oldest = m_sessions.begin();
-        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
-            if (it->second.lastUse < oldest->second.lastUse)
-                oldest = it;
-        m_sessions.erase(oldest);
-    }
+    // One user's many logins push out that user's own sessions, not another's.
+    const auto sameUser = [&caller](const Entry& e) { return e.caller.userID == caller.userID; };
+    const auto any = [](const Entry&) { return true; };
+    const auto count = static_cast<std::size_t>(std::count_if(
+        m_sessions.begin(), m_sessions.end(), [&](const auto& session) { return sameUser(session.second); }));
+    if (count >= m_maxPerUser)
+        EndLongestIdleLocked(sameUser, count - m_maxPerUser + 1);
+    if (m_sessions.size() >= m_maxSessions)
+        EndLongestIdleLocked(any, m_sessions.size() - m_maxSessions + 1);
     Entry& entry = m_sessions[Key(token)];
     entry.caller = caller;
     entry.lastUsedMs = now;
@@ -104,6 +108,26 @@ void CSessionTable::SetMaxSessions(std::size_t count)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_maxSessions = count == 0 ? 1 : count;
+}
+
+void CSessionTable::SetMaxSessionsPerUser(std::size_t count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_maxPerUser = count == 0 ? 1 : count;
+}
+
+template <class Match>
+void CSessionTable::EndLongestIdleLocked(Match match, std::size_t count)
+{
+    for (; count > 0; --count) {
+        auto oldest = m_sessions.end();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
+            if (match(it->second) && (oldest == m_sessions.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        if (oldest == m_sessions.end())
+            return;
+        m_sessions.erase(oldest);
+    }
 }
 
 void CSessionTable::PruneLocked(std::int64_t now)

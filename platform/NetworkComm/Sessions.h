@@ -27,9 +27,12 @@ public:
     void EndAll();
     std::size_t Count() const;
 
-    // Defaults: 30 minutes idle, 4096 sessions (the longest idle goes first).
+    // Defaults: 30 minutes idle, 4096 sessions, 64 of one user (Start sets
+    // the idle limit and the user's from NetworkCommLimits). Over a cap the
+    // longest idle goes first; over a user's, that user's own.
     void SetIdleLimitMs(std::int64_t ms);
     void SetMaxSessions(std::size_t count);
+    void SetMaxSessionsPerUser(std::size_t count);
 
 private:
     struct Entry
@@ -41,11 +44,15 @@ private:
 
     static std::string Key(const std::string& token);
     void PruneLocked(std::int64_t now);
+    // Ends up to count sessions that match, the longest idle first.
+    template <class Match>
+    void EndLongestIdleLocked(Match match, std::size_t count);
 
     mutable std::mutex m_mutex;
     std::unordered_map<std::string, Entry> m_sessions;
     std::int64_t m_idleLimitMs = 30 * 60 * 1000;
     std::size_t m_maxSessions = 4096;
+    std::size_t m_maxPerUser = 64;
     std::uint64_t m_uses = 0;
 };
 

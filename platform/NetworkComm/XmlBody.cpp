@@ -13,6 +13,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "Base/XmlScreen.h"
+
 namespace networkcomm {
 namespace xmlbody {
 
@@ -39,7 +41,7 @@ void Members(V& v, XmlCamera& c)
     v.Int("streamType", c.streamType);
     v.Int("protocolType", c.protocolType);
     v.Text("streamMediaServer", c.streamMediaServer);
-    v.Int("index", c.index);
+    v.Index("index", c.index);
 }
 
 template <class V>
@@ -47,7 +49,7 @@ void Members(V& v, XmlGroup& g)
 {
     v.Text("id", g.groupID);
     v.Text("name", g.name);
-    v.Int("index", g.index);
+    v.Index("index", g.index);
     v.List("CameraList", "Camera", g.cameras);
 }
 
@@ -252,6 +254,21 @@ public:
         long long value;
         if (!ParseInt(text, value)) {
             Fail(std::string("<") + name + "> is not a whole number in range");
+            return;
+        }
+        element.SetData(value);
+    }
+
+    // A place in an order: plain decimal digits, nothing around them.
+    void Index(const char* name, XmlIntegerElement& element)
+    {
+        const xmlNode* node = Take(name);
+        std::string text;
+        if (node == nullptr || !TextOf(node, text))
+            return;
+        long long value;
+        if (text.find_first_not_of("0123456789") != std::string::npos || !ParseInt(text, value) || value > INT_MAX) {
+            Fail(std::string("<") + name + "> is not a place from 0 on");
             return;
         }
         element.SetData(value);
@@ -470,6 +487,12 @@ DocPtr Parse(const std::string& body, const char* rootName, const xmlNode*& root
         reason = "body too large";
         return DocPtr();
     }
+    // The protocol's documents have no attributes, and the parser checks an
+    // element's attributes against each other in quadratic time.
+    if (Base::XmlScreen::OverfullElementLine(body, 0) != 0) {
+        reason = "attributes are not accepted";
+        return DocPtr();
+    }
     DocPtr doc(xmlReadMemory(body.data(), static_cast<int>(body.size()), nullptr, nullptr,
                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) {
@@ -605,6 +628,7 @@ public:
         Close(name);
     }
     void Int(const char* name, const XmlIntegerElement& element) { Int(name, element.Data()); }
+    void Index(const char* name, const XmlIntegerElement& element) { Int(name, element.Data()); }
     void Int(const char* name, long long value)
     {
         Open(name);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QModelIndex>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
@@ -42,6 +43,8 @@ bool IsConfirmKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
 }
+
+bool SortIndexByRow(const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); }
 
 QWidget* GetParentWindow(QObject* object)
 {

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 
+class QModelIndex;
 class QObject;
 class QWidget;
 
@@ -15,6 +16,9 @@ void qWait(int ms);
 
 // The keys that confirm a dialog: Return, Enter and Select.
 bool IsConfirmKey(int key);
+
+// Orders model indexes by row (for std::sort).
+bool SortIndexByRow(const QModelIndex& a, const QModelIndex& b);
 
 // The top-level window of the object (the window itself for a window), the
 // one to parent a dialog to; null when the object is no widget and has no

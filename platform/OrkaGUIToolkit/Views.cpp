@@ -201,7 +201,10 @@ void CCheckHeaderView::mousePressEvent(QMouseEvent* event)
     // With sorting, the rest of the section sorts; without, all of it ticks.
     if (event->button() == Qt::LeftButton && IsSectionCheckable(section) &&
         (!isSortIndicatorShown() || CheckBoxRect(section).contains(event->pos()))) {
-        SetSectionChecked(section, GetSectionCheckState(section) != Qt::Checked);
+        if (m_autoCheck)
+            SetSectionChecked(section, GetSectionCheckState(section) != Qt::Checked);
+        else
+            emit SignalHeadClicked(GetSectionCheckState(section));
         event->accept();
         return;
     }
@@ -283,6 +286,14 @@ void CTableView::mousePressEvent(QMouseEvent* event)
 {
     if (!PressedRowButton(this, event, [this](const QModelIndex& i, CItemDataRole r) { emit SignalClicked(i, r); }))
         QTableView::mousePressEvent(event);
+}
+
+void CTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPersistentModelIndex index = indexAt(event->pos());
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && index.isValid())
+        emit SignalClickRelease(index);
 }
 
 } // namespace OrkaGUIToolkit

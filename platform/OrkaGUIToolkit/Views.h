@@ -39,7 +39,9 @@ public:
 // check state (role 10) of the rows' cells below: a click on it ticks or
 // clears every checkable cell of the column (top-level rows and their
 // children), and the box follows the cells: ticked when all are, partly
-// when some are. The state is written back to the header's role 10.
+// when some are. The state is written back to the header's role 10. With
+// the automatic ticking off, a click only reports the box's state
+// (SignalHeadClicked) and its owner decides.
 class CCheckHeaderView : public QHeaderView
 {
     Q_OBJECT
@@ -56,6 +58,11 @@ public:
     void SetSectionChecked(int section, bool checked);
     // Where the box of the section is drawn, in header coordinates.
     QRect CheckBoxRect(int section) const;
+    void SetAutoCheck(bool automatic) { m_autoCheck = automatic; }
+    bool IsAutoCheck() const { return m_autoCheck; }
+
+signals:
+    void SignalHeadClicked(Qt::CheckState state);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -68,6 +75,7 @@ private:
     QMap<int, Qt::CheckState> m_states;
     QList<QMetaObject::Connection> m_connections;
     bool m_applying = false;
+    bool m_autoCheck = true;
 };
 
 class CTreeView : public QTreeView
@@ -93,9 +101,12 @@ public:
 
 signals:
     void SignalClicked(const QModelIndex& index, OrkaGUIToolkit::CItemDataRole role);
+    // The left button let go over a row, after the view has handled it.
+    void SignalClickRelease(const QModelIndex& index);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 } // namespace OrkaGUIToolkit

@@ -20,7 +20,60 @@ QStandardItem* MakeItem(const QString& text, int kind)
     return item;
 }
 
+// A sub-system board as its element list describes it.
+orka6300::AbstractDeviceStruct BoardOf(orka6300::IAbstractDeviceElement* board, int category)
+{
+    orka6300::AbstractDeviceStruct device;
+    device.pid = board->GetPID();
+    device.isSubsystem = true;
+    device.deviceID = board->GetDeviceID();
+    device.deviceName = board->GetDeviceName();
+    device.deviceCategory = category;
+    device.loginID = board->GetLoginID();
+    return device;
+}
+
 } // namespace
+
+void GetSubsystemElements(orka6300::IAbstractCascadingServerManager* manager, int serverID,
+                          std::vector<SubsystemChannelStruct>& channels,
+                          std::vector<SubsystemDecodeOutputStruct>& outputs)
+{
+    channels.clear();
+    outputs.clear();
+    if (manager == nullptr)
+        return;
+    std::vector<orka6300::IAbstractDeviceElement*> boards;
+    if (manager->GetEncodeSubsystems(boards, serverID)) {
+        for (orka6300::IAbstractDeviceElement* board : boards) {
+            std::vector<orka6300::IAbstractChannel*> list;
+            if (!manager->GetSubsystemChannels(list, board->GetDeviceID()))
+                continue;
+            for (orka6300::IAbstractChannel* channel : list) {
+                SubsystemChannelStruct entry;
+                entry.device = BoardOf(board, orka6300::Device::EncodeSubsystem);
+                entry.channelValue[0] = channel->GetChannelID();
+                channels.push_back(entry);
+                manager->ReleaseChannel(channel);
+            }
+        }
+    }
+    boards.clear();
+    if (manager->GetDecodeSubsystems(boards, serverID)) {
+        for (orka6300::IAbstractDeviceElement* board : boards) {
+            std::vector<orka6300::IAbstractDecodeOutput*> list;
+            if (!manager->GetSubsystemDecodeOutputs(list, board->GetDeviceID()))
+                continue;
+            for (orka6300::IAbstractDecodeOutput* output : list) {
+                SubsystemDecodeOutputStruct entry;
+                entry.device = BoardOf(board, orka6300::Device::DecodeSubsystem);
+                entry.outputValue[0] = output->GetDecodeOutputID();
+                outputs.push_back(entry);
+                manager->ReleaseDecodeOutput(output);
+            }
+        }
+    }
+}
 
 // Device list models
 

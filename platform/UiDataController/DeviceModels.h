@@ -170,6 +170,14 @@ private:
     orka6300::IAbstractDecodeDeviceManager* const m_manager;
 };
 
+// The sub-system elements of a cascading server as rights know them: an entry
+// per channel of each encoding sub-system, then per output of each decoding
+// one, each keyed by its sub-system board (ID, category 5 or 6, PID, name).
+// Clears both vectors first; nothing without a manager.
+void GetSubsystemElements(orka6300::IAbstractCascadingServerManager* manager, int serverID,
+                          std::vector<SubsystemChannelStruct>& channels,
+                          std::vector<SubsystemDecodeOutputStruct>& outputs);
+
 class CICascadeServerManagerModel : public CIDeviceListModel
 {
     Q_OBJECT

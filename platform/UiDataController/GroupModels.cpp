@@ -274,6 +274,15 @@ orka6300::ICamera* CIGroupManagerModel::GetCamera(int cameraID)
     return camera;
 }
 
+orka6300::IGroup* CIGroupManagerModel::GetGroup(const QModelIndex& groupIndex) const
+{
+    const QVariant id = groupIndex.data(GroupIDRole);
+    if (!groupIndex.isValid() || !id.isValid())
+        return nullptr;
+    CAbstractGroupModel* group = GetGroupModel(id.toInt());
+    return group == nullptr ? nullptr : group->GetGroup();
+}
+
 bool CIGroupManagerModel::GetCameras(const QModelIndex& groupIndex, std::vector<orka6300::ICamera*>& cameras)
 {
     cameras.clear();

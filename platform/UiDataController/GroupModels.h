@@ -168,6 +168,8 @@ public:
     ~CAbstractGroupModel() override;
 
     int GroupID() const { return m_groupID; }
+    // The group, owned by the model; null when the manager had none.
+    orka6300::IGroup* GetGroup() const { return m_group; }
     std::string GroupName() const;
     bool IsValid() const { return m_group != nullptr; }
     // A group row: the name, item kind 0, group ID and name roles, unchecked.
@@ -245,6 +247,8 @@ public:
     CIGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent = nullptr);
     ~CIGroupManagerModel() override;
 
+    // The group of the row at the index; null for a row that stands for none.
+    orka6300::IGroup* GetGroup(const QModelIndex& groupIndex) const;
     // The cameras of the group at the index, in group order; owned here.
     bool GetCameras(const QModelIndex& groupIndex, std::vector<orka6300::ICamera*>& cameras);
     orka6300::ICamera* GetCamera(int cameraID);

@@ -15,6 +15,7 @@
 #include "logical/Alarm/AlarmListener.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Config/UserConfig.h"
+#include "logical/Delegate/DeviceRecord.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Local/LocalLogInterface.h"
@@ -30,6 +31,7 @@ enum LogElementType
     LogCamera = 0,
     LogAlarmInput = 1,
     LogDecodeOutput = 2,
+    LogUser = 7,
     LogGroup = 13,
 };
 } // namespace
@@ -188,6 +190,8 @@ void CPublicClientController::UninitAlarmListener()
     m_encodeManager = nullptr;
     m_decodeManager = nullptr;
     m_cascadingManager = nullptr;
+    m_subsystemBoards.clear();
+    m_staleBoards.clear();
 }
 
 void CPublicClientController::InitRemoteConfig(int language) { m_language = language; }
@@ -271,9 +275,41 @@ orka6300::IAbstractDevice* CPublicClientController::GetIDeviceByID(int deviceID,
         return m_cascadeModel == nullptr ? nullptr : m_cascadeModel->GetCascadeServer(deviceID);
     case orka6300::Device::StorageServer:
         return m_storageModel == nullptr ? nullptr : m_storageModel->GetStorageServer(deviceID);
+    case orka6300::Device::EncodeSubsystem:
+    case orka6300::Device::DecodeSubsystem:
+        return FindSubsystemBoard(deviceID, category);
     default:
         return nullptr;
     }
+}
+
+orka6300::IAbstractDevice* CPublicClientController::FindSubsystemBoard(int boardID, int category)
+{
+    if (m_cascadeModel == nullptr || m_cascadingManager == nullptr)
+        return nullptr;
+    // Only a board a server lists now is found; one handed out before stays valid.
+    for (CDeviceModel* server : m_cascadeModel->GetAllCascadeServerModels()) {
+        std::vector<SubsystemChannelStruct> channels;
+        std::vector<SubsystemDecodeOutputStruct> outputs;
+        GetSubsystemElements(m_cascadingManager, server->GetDeviceID(), channels, outputs);
+        std::vector<orka6300::AbstractDeviceStruct> boards;
+        for (const SubsystemChannelStruct& entry : channels)
+            boards.push_back(entry.device);
+        for (const SubsystemDecodeOutputStruct& entry : outputs)
+            boards.push_back(entry.device);
+        for (const orka6300::AbstractDeviceStruct& board : boards) {
+            if (board.deviceID != boardID || board.deviceCategory != category)
+                continue;
+            std::unique_ptr<orka6300::IAbstractDevice>& cached = m_subsystemBoards[{category, boardID}];
+            if (cached == nullptr || cached->GetPID() != board.pid || cached->GetName() != board.deviceName) {
+                if (cached != nullptr)
+                    m_staleBoards.push_back(std::move(cached));
+                cached.reset(new orka6300::CDeviceRecord(board));
+            }
+            return cached.get();
+        }
+    }
+    return nullptr;
 }
 
 namespace {
@@ -500,6 +536,11 @@ void CPublicClientController::WriteStorageServerManageLog(int logType, const std
 void CPublicClientController::WriteStreamMediaServerManageLog(int logType, const std::string& nickName)
 {
     InsertOperationLog(logType, nickName, orka6300::Device::StreamMediaServer, std::string(), std::string(), -1, -1);
+}
+
+void CPublicClientController::WriteUserManageLog(int logType, const std::string& userName)
+{
+    InsertOperationLog(logType, std::string(), -1, std::string(), userName, LogUser, -1);
 }
 
 void CPublicClientController::WriteSystemLog(int logType)

@@ -118,7 +118,8 @@ public:
     void SetEncodeGroupMgrModel(UiDataController::CIGroupManagerModel* model) { m_encodeGroupModel = model; }
 
     // Look-ups, null when there is no such object. The objects stay owned
-    // here and live until UninitController.
+    // here and live until UninitController. Categories 5 and 6 find the
+    // sub-system boards of the cascading servers by their element ID.
     orka6300::IAbstractDevice* GetIDeviceByID(int deviceID, int category);
     orka6300::ICamera* GetICameraByID(int cameraID);
     orka6300::IAlarmInput* GetIAlarmInputByID(int alarmInputID);
@@ -154,6 +155,8 @@ public:
     // media server (8, 9, 10), by its nick name.
     void WriteStorageServerManageLog(int logType, const std::string& nickName);
     void WriteStreamMediaServerManageLog(int logType, const std::string& nickName);
+    // A user added, removed or changed: the user's name is the row's object.
+    void WriteUserManageLog(int logType, const std::string& userName);
     void WriteSystemLog(int logType);
 
     // The picture folder of the system settings; empty before InitController.
@@ -207,6 +210,7 @@ private:
     // Stops and forgets the matching talks; how many there were.
     int StopTalks(const std::function<bool(const VoiceTalk&)>& match);
     bool IsCategoryEnabled(int category) const;
+    orka6300::IAbstractDevice* FindSubsystemBoard(int boardID, int category);
 
     orka6300::ISystemManager* m_systemManager = nullptr;
     orka6300::ILocalDataManager* m_localDataManager = nullptr;
@@ -233,6 +237,9 @@ private:
     std::map<int, orka6300::IAlarmInput*> m_alarmInputs;
     std::vector<orka6300::ICamera*> m_staleCameras;
     std::vector<orka6300::IAlarmInput*> m_staleAlarmInputs;
+    // The sub-system boards handed out, by (category, ID); kept until the models go.
+    std::map<std::pair<int, int>, std::unique_ptr<orka6300::IAbstractDevice>> m_subsystemBoards;
+    std::vector<std::unique_ptr<orka6300::IAbstractDevice>> m_staleBoards;
 
     mutable std::mutex m_talkMutex;
     std::vector<VoiceTalk> m_talks;

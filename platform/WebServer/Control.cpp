@@ -1,15 +1,24 @@
 #include "WebServer/Control.h"
 
-#include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
-#include <boost/asio/write.hpp>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace WebServer {
@@ -20,17 +29,125 @@ using local = asio::local::stream_protocol;
 namespace {
 
 constexpr char kStopRequest[] = "stop\n";
+// Folders tried in the temporary folder when the first is another user's.
+constexpr int kTemporaryPlaces = 8;
+
+enum class Folder
+{
+    Missing,
+    Ours,    // a folder of this user that no one else may enter
+    Foreign, // another user's
+    Open,    // ours, but not a folder or open to others
+};
+
+Folder Inspect(const std::string& path, uid_t& owner)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? Folder::Missing : Folder::Open;
+    owner = st.st_uid;
+    if (st.st_uid != ::geteuid())
+        return Folder::Foreign;
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & 077) != 0)
+        return Folder::Open;
+    return Folder::Ours;
+}
+
+// Whether the place's folder is ours, made when it may be; why not in note.
+bool Usable(const ControlPlace& place, bool make, std::string& note)
+{
+    uid_t owner = 0;
+    Folder state = Inspect(place.folder, owner);
+    if (state == Folder::Missing && make && place.create) {
+        if (::mkdir(place.folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            note = "cannot make " + place.folder + ": " + std::strerror(errno);
+            return false;
+        }
+        state = Inspect(place.folder, owner);
+    }
+    switch (state) {
+    case Folder::Ours:
+        if (place.socket.size() >= sizeof(sockaddr_un::sun_path)) {
+            note = place.socket + " is too long a socket path";
+            return false;
+        }
+        return true;
+    case Folder::Foreign:
+        note = place.folder + " belongs to another user (uid " + std::to_string(owner) + ")";
+        return false;
+    case Folder::Open:
+        note = place.folder + " is not a folder of this user's alone";
+        return false;
+    case Folder::Missing:
+        break;
+    }
+    return false;
+}
+
+bool PeerOf(int fd, ucred& peer)
+{
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+}
 
 bool SameUser(local::socket& socket)
 {
     ucred peer{};
-    socklen_t size = sizeof(peer);
-    return getsockopt(socket.native_handle(), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+    return PeerOf(socket.native_handle(), peer) && peer.uid == ::geteuid();
+}
+
+// A connection to the socket of a place; -1 when nothing listens there.
+int Connect(const ControlPlace& place)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, place.socket.data(), place.socket.size());
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A connection to what listens at the first of the places in a folder of
+// ours, and who that is; -1 when nothing does.
+int ConnectToRunning(const std::vector<ControlPlace>& places, ControlPlace& where, ucred& peer)
+{
+    for (const ControlPlace& place : places) {
+        std::string note;
+        if (!Usable(place, false, note))
+            continue;
+        const int fd = Connect(place);
+        if (fd < 0)
+            continue;
+        if (!PeerOf(fd, peer)) {
+            ::close(fd);
+            continue;
+        }
+        where = place;
+        return fd;
+    }
+    return -1;
+}
+
+// Gone, or a zombie its parent has yet to reap.
+bool Exited(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return true;
+    const std::size_t end = text.rfind(')');
+    const char state = end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+    return state == 'Z' || state == 'X';
 }
 
 } // namespace
 
-std::string ControlName(const std::string& programPath)
+std::vector<ControlPlace> ControlPlaces(const std::string& programPath)
 {
     // FNV-1a: stable for the same path across runs of the same program.
     std::uint64_t hash = 1469598103934665603ULL;
@@ -40,27 +157,95 @@ std::string ControlName(const std::string& programPath)
     }
     char text[17];
     std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
-    return std::string(1, '\0') + "orka6300-webserver-" + text;
+    const std::string name = std::string("/webserver-") + text + ".sock";
+
+    std::vector<ControlPlace> places;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/')
+        places.push_back({runtime, runtime + name, false});
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base =
+        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/orka6300-" + std::to_string(::geteuid());
+    for (int i = 0; i < kTemporaryPlaces; ++i) {
+        const std::string folder = i == 0 ? base : base + "." + std::to_string(i);
+        places.push_back({folder, folder + name, true});
+    }
+    return places;
 }
 
 CControl::CControl(asio::io_context& io, std::function<void()> onStop)
     : m_io(io), m_acceptor(io), m_onStop(std::move(onStop))
 {}
 
-bool CControl::Listen(const std::string& name, std::string& error)
+CControl::~CControl()
 {
-    boost::system::error_code ec;
-    m_acceptor.open(local(), ec);
-    if (!ec)
-        m_acceptor.bind(local::endpoint(name), ec);
-    if (!ec)
-        m_acceptor.listen(4, ec);
-    if (ec) {
-        error = ec == asio::error::address_in_use ? "already running" : ec.message();
-        return false;
+    Remove();
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& error, std::vector<std::string>& notes)
+{
+    // One that runs already answers at one of its places.
+    ControlPlace running;
+    ucred peer{};
+    const int probe = ConnectToRunning(places, running, peer);
+    if (probe >= 0) {
+        ::close(probe);
+        if (peer.uid == ::geteuid()) {
+            error = "already running";
+            return false;
+        }
     }
-    Accept();
-    return true;
+    for (const ControlPlace& place : places) {
+        std::string note;
+        if (!Usable(place, true, note)) {
+            if (!note.empty())
+                notes.push_back(note);
+            continue;
+        }
+        // Two starts at once: one gets the place, the other finds it held.
+        const std::string lockPath = place.socket + ".lock";
+        const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0) {
+            notes.push_back("cannot open " + lockPath + ": " + std::strerror(errno));
+            continue;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lock);
+            error = "already running";
+            return false;
+        }
+        // What is left there is of a server that has gone.
+        ::unlink(place.socket.c_str());
+        boost::system::error_code ec;
+        m_acceptor.open(local(), ec);
+        if (!ec)
+            m_acceptor.bind(local::endpoint(place.socket), ec);
+        if (!ec)
+            m_acceptor.listen(4, ec);
+        if (ec) {
+            ::close(lock);
+            boost::system::error_code ignored;
+            m_acceptor.close(ignored);
+            notes.push_back("cannot listen on " + place.socket + ": " + ec.message());
+            continue;
+        }
+        m_lock = lock;
+        m_socket = place.socket;
+        Accept();
+        return true;
+    }
+    error = "no folder for the stop channel";
+    return false;
+}
+
+void CControl::Remove()
+{
+    if (m_lock < 0)
+        return;
+    ::unlink(m_socket.c_str());
+    ::unlink((m_socket + ".lock").c_str());
 }
 
 void CControl::Accept()
@@ -88,32 +273,44 @@ void CControl::Accept()
     });
 }
 
-bool RequestStop(const std::string& name, int timeoutMs, std::string& error)
+bool RequestStop(const std::vector<ControlPlace>& places, int timeoutMs, std::string& error)
 {
-    asio::io_context io;
-    local::socket socket(io);
-    boost::system::error_code ec;
-    socket.connect(local::endpoint(name), ec);
-    if (ec)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto left = [&deadline] {
+        return int(std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  deadline - std::chrono::steady_clock::now())
+                                                  .count()));
+    };
+    ControlPlace place;
+    ucred peer{};
+    const int fd = ConnectToRunning(places, place, peer);
+    if (fd < 0)
         return true; // nothing running
-    asio::write(socket, asio::buffer(kStopRequest, sizeof(kStopRequest) - 1), ec);
-    if (ec) {
-        error = ec.message();
+    if (peer.uid != ::geteuid()) {
+        ::close(fd);
+        error = place.socket + " is held by another user (uid " + std::to_string(peer.uid) + ")";
         return false;
     }
+    const bool sent =
+        ::send(fd, kStopRequest, sizeof(kStopRequest) - 1, MSG_NOSIGNAL) == ssize_t(sizeof(kStopRequest) - 1);
     // The server closes the connection by exiting.
-    pollfd fd{socket.native_handle(), POLLIN, 0};
+    bool closed = false;
+    pollfd wait{fd, POLLIN, 0};
     char byte;
-    for (;;) {
-        const int ready = poll(&fd, 1, timeoutMs);
-        if (ready <= 0) {
-            error = "the server did not exit in time";
-            return false;
-        }
-        const ssize_t n = ::read(fd.fd, &byte, 1);
-        if (n <= 0)
-            return true;
+    while (sent && !closed && ::poll(&wait, 1, left()) > 0)
+        closed = ::read(fd, &byte, 1) <= 0;
+    ::close(fd);
+    if (!sent) {
+        error = "the server did not take the stop";
+        return false;
     }
+    while (closed && !Exited(peer.pid) && left() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!closed || !Exited(peer.pid)) {
+        error = "the server did not exit in time";
+        return false;
+    }
+    return true;
 }
 
 } // namespace WebServer

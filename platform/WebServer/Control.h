@@ -1,8 +1,13 @@
 #pragma once
 
-// The stop channel between a running web server and "-s stop": an abstract
-// local socket named after the program's own path, so that each program
-// folder has its own server. Only processes of the same user may stop it.
+// The stop channel between a running web server and "-s stop": a local
+// socket named after the program's own path (so each program folder has its
+// own server), in a folder only its user may enter: the user's runtime
+// folder ($XDG_RUNTIME_DIR), else "orka6300-<uid>" in the temporary folder.
+// A folder of that name held by another user is reported and passed over for
+// the next ("orka6300-<uid>.1", ...). Both ends check who the other is
+// (SO_PEERCRED): the server stops only for its own user, and "-s stop"
+// reports a stop only when a server of its user answered and has exited.
 // The running server keeps the stopper's connection open until it exits,
 // so "-s stop" returns once the web port is free again.
 
@@ -16,16 +21,28 @@
 
 namespace WebServer {
 
-// The socket name for a program path (with the leading zero byte).
-std::string ControlName(const std::string& programPath);
+// Where the server of a program listens: its candidates in order, the first
+// usable one taken.
+struct ControlPlace
+{
+    std::string folder;
+    std::string socket; // the socket's path in that folder
+    // Made when missing (the runtime folder is the system's to make).
+    bool create = false;
+};
+std::vector<ControlPlace> ControlPlaces(const std::string& programPath);
 
 class CControl
 {
 public:
     // onStop runs on the control thread at the first stop request.
     CControl(boost::asio::io_context& io, std::function<void()> onStop);
-    // False when another server of this program holds the name.
-    bool Listen(const std::string& name, std::string& error);
+    ~CControl();
+    // Takes the first usable place: false when a server of this program runs
+    // already or no place can be had. notes: places passed over, and why.
+    bool Listen(const std::vector<ControlPlace>& places, std::string& error, std::vector<std::string>& notes);
+    // Removes the socket and its lock file (the server is about to exit).
+    void Remove();
 
 private:
     void Accept();
@@ -33,12 +50,15 @@ private:
     boost::asio::io_context& m_io;
     boost::asio::local::stream_protocol::acceptor m_acceptor;
     std::function<void()> m_onStop;
+    int m_lock = -1;
+    std::string m_socket;
     // Stoppers wait on these until the process exits.
     std::vector<std::shared_ptr<boost::asio::local::stream_protocol::socket>> m_stoppers;
 };
 
-// Asks the server holding the name to stop and waits up to timeoutMs for it
-// to exit. True when it exited or none was running.
-bool RequestStop(const std::string& name, int timeoutMs, std::string& error);
+// Asks the server of these places to stop and waits up to timeoutMs for it to
+// exit. True when it exited or none was running; false when it did not exit
+// in time or a process of another user answered.
+bool RequestStop(const std::vector<ControlPlace>& places, int timeoutMs, std::string& error);
 
 } // namespace WebServer

@@ -2,6 +2,8 @@
 
 #include "WebServer/WriteBuffer.h"
 
+#include "Base/ConnectionSlots.h"
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -45,7 +47,7 @@ constexpr std::size_t kBackendReadBytes = 64 * 1024;
 
 struct CServer::Impl
 {
-    explicit Impl(Options o) : options(std::move(o))
+    explicit Impl(Options o) : options(std::move(o)), slots(SlotLimits(options.limits))
     {
         // One context a thread: a connection stays on its thread, so no strand
         // and no lock shared by every operation of every connection.
@@ -53,7 +55,17 @@ struct CServer::Impl
             ios.push_back(std::make_unique<asio::io_context>(1));
     }
 
+    static Base::CConnectionSlots::Limits SlotLimits(const Limits& limits)
+    {
+        Base::CConnectionSlots::Limits slotLimits;
+        slotLimits.total = std::size_t(std::max(1, limits.connections));
+        slotLimits.perAddress = std::size_t(std::max(0, limits.connectionsPerAddress));
+        slotLimits.loopbackReserve = std::size_t(std::max(0, limits.loopbackReserve));
+        return slotLimits;
+    }
+
     void Accept();
+    void Admit(tcp::socket socket);
     void Register(const std::shared_ptr<Session>& session);
     void Unregister(Session* session);
     std::string StatusPage() const;
@@ -68,6 +80,7 @@ struct CServer::Impl
     std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    Base::CConnectionSlots slots;
     ssl::context tls{ssl::context::tls_server};
     // Below: go first, with the handlers that still hold sessions.
     std::vector<std::unique_ptr<asio::io_context>> ios;
@@ -160,9 +173,12 @@ public:
     }
     ~Session()
     {
+        m_server.slots.Release(m_slot);
         m_server.Unregister(this);
         --m_server.active;
     }
+
+    void SetSlot(std::uint64_t slot) { m_slot = slot; }
 
     void Run()
     {
@@ -172,6 +188,15 @@ public:
     void Close()
     {
         asio::post(m_stream.get_executor(), [self = shared_from_this()] { self->CloseAll(); });
+    }
+
+    // Closed to make room, unless its request came in meanwhile.
+    void Evict()
+    {
+        asio::post(m_stream.get_executor(), [self = shared_from_this()] {
+            if (!self->m_working)
+                self->CloseAll();
+        });
     }
 
 private:
@@ -187,7 +212,7 @@ private:
 
     void Handshake()
     {
-        Lowest().expires_after(limits().readTimeout);
+        Lowest().expires_after(m_server.slots.Scaled(limits().handshakeTimeout));
         m_stream.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
             if (ec) {
                 if (ec == beast::error::timeout)
@@ -205,11 +230,13 @@ private:
     {
         if (m_server.stopping)
             return;
+        m_working = false;
+        m_server.slots.Waiting(m_slot);
         if (m_buffer.size() > 0) {
             ReadHeader();
             return;
         }
-        Lowest().expires_after(limits().idleTimeout);
+        Lowest().expires_after(m_server.slots.Scaled(m_requests == 0 ? limits().firstRequestTimeout : limits().idleTimeout));
         m_stream.async_read_some(m_buffer.prepare(4096),
                                  [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                      if (ec) {
@@ -267,6 +294,8 @@ private:
                 return;
             }
             ++self->m_requests;
+            self->m_working = true;
+            self->m_server.slots.Working(self->m_slot);
             self->Handle(self->m_parser->release());
         });
     }
@@ -485,7 +514,9 @@ private:
     std::shared_ptr<std::string> m_continue;
     Response m_response;
     CServer::Impl& m_server;
+    std::uint64_t m_slot = 0;
     std::uint64_t m_requests = 0;
+    bool m_working = false; // a request read and not yet answered (this connection's thread)
 
     std::optional<beast::tcp_stream> m_backend;
     bool m_backendFresh = false;
@@ -517,22 +548,35 @@ void CServer::Impl::Accept()
     acceptor->async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
         if (stopping || ec == asio::error::operation_aborted || !acceptor->is_open())
             return;
-        if (!ec) {
-            if (active >= options.limits.connections) {
-                ++counters.connectionCap;
-                beast::error_code ignored;
-                socket.close(ignored);
-            } else {
-                // An answer's last TLS record must not wait for the peer's delayed acknowledgement.
-                beast::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                auto session = std::make_shared<Session>(std::move(socket), *this);
-                Register(session);
-                session->Run();
-            }
-        }
+        if (!ec)
+            Admit(std::move(socket));
         Accept();
     });
+}
+
+void CServer::Impl::Admit(tcp::socket socket)
+{
+    beast::error_code ignored;
+    asio::ip::address address = socket.remote_endpoint(ignored).address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    // An answer's last TLS record must not wait for the peer's delayed acknowledgement.
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto session = std::make_shared<Session>(std::move(socket), *this);
+    const std::weak_ptr<Session> weak = session;
+    const std::uint64_t slot = slots.Admit(address.to_string(), address.is_loopback(), [weak] {
+        if (auto evicted = weak.lock())
+            evicted->Evict();
+    });
+    counters.evicted = slots.Evicted();
+    if (slot == 0) {
+        // Every slot it may take is at work: closed with the session.
+        ++counters.connectionCap;
+        return;
+    }
+    session->SetSlot(slot);
+    Register(session);
+    session->Run();
 }
 
 void CServer::Impl::Register(const std::shared_ptr<Session>& session)
@@ -558,6 +602,10 @@ bool CServer::Start(std::string& error)
     d.tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                       ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
     SSL_CTX_set_min_proto_version(d.tls.native_handle(), TLS1_2_VERSION);
+    // TLS 1.2 with forward secrecy and authenticated encryption only; TLS 1.3 keeps its own suites.
+    SSL_CTX_set_cipher_list(d.tls.native_handle(), "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                                   "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                                   "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305");
     d.tls.use_certificate_chain_file(d.options.certificateFile, ec);
     if (!ec)
         d.tls.use_private_key_file(d.options.keyFile, ssl::context::pem, ec);

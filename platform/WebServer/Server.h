@@ -4,7 +4,8 @@
 // its port, answers its status page, and passes the protocol paths
 // (/PSIA/...) on to the protocol service on loopback. Connections are
 // served asynchronously on a few threads, so a slow client holds no thread;
-// limits bound what one client may take, and every refusal is counted.
+// limits bound what one client may take (a peer holding idle connections
+// loses its longest idle one to a newcomer), and every refusal is counted.
 
 #include <atomic>
 #include <chrono>
@@ -22,9 +23,17 @@ struct Limits
     std::size_t responseBytes = 64 * 1024 * 1024;
     // As many as the protocol service takes: each may hold one connection there.
     int connections = 256;
-    // The TLS handshake, and a request from its first byte to its last.
+    // Of these, one peer address may hold this many, and peers not on
+    // loopback all but the last few.
+    int connectionsPerAddress = 32;
+    int loopbackReserve = 8;
+    // The TLS handshake, and the first request after it; both shrink as the
+    // connections fill the cap (to a tenth when it is reached).
+    std::chrono::milliseconds handshakeTimeout{5000};
+    std::chrono::milliseconds firstRequestTimeout{5000};
+    // A request from its first byte to its last.
     std::chrono::milliseconds readTimeout{10000};
-    // Waiting for the first or the next request on a connection.
+    // Waiting for the next request on a kept connection (shrinks the same way).
     std::chrono::milliseconds idleTimeout{30000};
     std::chrono::milliseconds writeTimeout{10000};
     // The protocol service may hold a change up to 30 s for the GUI thread.
@@ -50,6 +59,8 @@ struct Options
 struct Counters
 {
     std::atomic<std::uint64_t> connectionCap{0};
+    // Connections waiting for a request, closed to make room for new ones.
+    std::atomic<std::uint64_t> evicted{0};
     std::atomic<std::uint64_t> handshakeFailed{0};
     std::atomic<std::uint64_t> headerTooLarge{0};
     std::atomic<std::uint64_t> bodyTooLarge{0};
@@ -59,7 +70,7 @@ struct Counters
 
     std::uint64_t Refused() const
     {
-        return connectionCap + handshakeFailed + headerTooLarge + bodyTooLarge + badRequest + timedOut;
+        return connectionCap + evicted + handshakeFailed + headerTooLarge + bodyTooLarge + badRequest + timedOut;
     }
 };
 

@@ -52,7 +52,11 @@ int Serve(const WebServer::CommandLine& line)
     boost::asio::io_context controlIo;
     WebServer::CControl control(controlIo, requestStop);
     std::string error;
-    if (!control.Listen(WebServer::ControlName(OwnPath()), error)) {
+    std::vector<std::string> notes;
+    const bool listening = control.Listen(WebServer::ControlPlaces(OwnPath()), error, notes);
+    for (const std::string& note : notes)
+        Log("stop channel: passed over " + note);
+    if (!listening) {
         Log("cannot start: " + error);
         return 1;
     }
@@ -88,6 +92,7 @@ int Serve(const WebServer::CommandLine& line)
         wake.wait(lock, [&] { return stop; });
     }
     server.Stop();
+    control.Remove();
     Log("stopped");
     // The stopper waits for this process to end; its connection goes with it.
     std::fflush(stderr);
@@ -108,7 +113,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (line.action == WebServer::CommandLine::Action::Stop) {
-        if (!WebServer::RequestStop(WebServer::ControlName(OwnPath()), kStopWaitMs, error)) {
+        if (!WebServer::RequestStop(WebServer::ControlPlaces(OwnPath()), kStopWaitMs, error)) {
             Log("stop: " + error);
             return 1;
         }

@@ -148,7 +148,7 @@ TEST_F(WrapperTest, ReadsDateTimeAndTimeTexts)
 // (and a day past the month's end) as the C library's mktime reads each.
 TEST_F(WrapperTest, DateTimesOfOneQueryFollowTheZoneAcrossDaylightSavingChanges)
 {
-    const test_support::CScopedTz zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const testsupport::CScopedTz zone("CET-1CEST,M3.5.0,M10.5.0/3");
     const int times[][6] = {
         {2024, 3, 31, 1, 59, 59}, {2024, 3, 31, 2, 30, 0},  {2024, 3, 31, 3, 0, 0},  {2024, 3, 31, 3, 0, 1},
         {2024, 6, 1, 12, 0, 0},   {2024, 10, 27, 1, 0, 0},  {2024, 10, 27, 3, 0, 0}, {2024, 10, 27, 3, 59, 59},

@@ -1,6 +1,7 @@
 #include "DBTestSupport.h"
 
 #include <cstdio>
+#include <vector>
 
 #include <QtCore/QFile>
 
@@ -46,6 +47,19 @@ int ScalarInt(orka6300::CBaseDBConn *conn, const std::string &sql)
     Sqlite3DO::CSQLite3Recordset rs;
     conn->Execute(sql, rs);
     return rs.IsEOF() ? -999 : rs.GetIntField(0);
+}
+
+std::string Rows(orka6300::CBaseDBConn *conn, const std::string &sql)
+{
+    Sqlite3DO::CSQLite3Recordset rs;
+    conn->Execute(sql, rs);
+    std::vector<std::string> columns;
+    rs.GetColumnNames(columns);
+    std::string text;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            text += rs.GetStringField(static_cast<int>(c)) + (c + 1 == columns.size() ? "\n" : ",");
+    return text;
 }
 
 void DamagePage(const std::string &file, long page, long pageSize)

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "logical/Delegate/DeviceRecord.h"
+#include "logical/Delegate/ServerInterfaces.h"
 #include "logical/DeviceManager/DeviceManagerLookups.h"
 #include "logical/Entity/EntityServices.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
@@ -673,6 +675,35 @@ public:
 
     explicit FakeCascadingManager(const std::string& pid = "CascadingServerPlugin") : FakeManagerBase(3, pid) {}
 
+    // The servers the manager lists as its devices (the sub-systems name them by ID).
+    CDeviceRecord& AddServer(int serverID, const std::string& name)
+    {
+        AbstractDeviceStruct record;
+        record.pid = m_pid;
+        record.deviceID = serverID;
+        record.deviceName = name;
+        record.deviceCategory = Device::CascadingServer;
+        servers.push_back(std::make_unique<CDeviceRecord>(record));
+        return *servers.back();
+    }
+    bool GetDeviceList(std::vector<IAbstractDevice*>& out) override
+    {
+        out.clear();
+        for (auto& server : servers)
+            out.push_back(server.get());
+        return true;
+    }
+    IAbstractDevice* GetAbstractDevice(int deviceID) override
+    {
+        for (auto& server : servers)
+            if (server->GetID() == deviceID)
+                return server.get();
+        return nullptr;
+    }
+    bool ReleaseAbstractDevice(IAbstractDevice*) override { return true; }
+    bool AddDeviceListObserver(IDeviceListObserver*) override { return true; }
+    bool RemoveDeviceListObserver(IDeviceListObserver*) override { return true; }
+
     Subsystem& AddEncodeSubsystem(int serverID, int subsystemID, const std::string& name, int channels)
     {
         Subsystem& subsystem = Add(serverID, subsystemID, name, encodeSubsystems);
@@ -721,6 +752,7 @@ public:
         return true;
     }
 
+    std::vector<std::unique_ptr<CDeviceRecord>> servers;
     typedef std::vector<std::pair<int, std::unique_ptr<Subsystem>>> SubsystemList;
     SubsystemList encodeSubsystems;
     SubsystemList decodeSubsystems;

@@ -1,6 +1,9 @@
 #include "tests/support/ProtocolClient.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include <strings.h>
 
@@ -103,6 +106,9 @@ Reply CProtocolClient::Send(const std::string& method, const std::string& target
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         reply.status = static_cast<int>(status);
+        curl_off_t retryAfter = 0;
+        if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK)
+            reply.retryAfter = static_cast<int>(retryAfter);
         // Only a status document is read here; objects are the caller's.
         // Its root comes right after the declaration: no need to search a long object.
         const std::size_t root = reply.body.substr(0, 128).find("<ResponseStatus>");
@@ -119,7 +125,12 @@ std::string CProtocolClient::Login(const std::string& name, const std::string& p
     networkcomm::XmlLogin login;
     login.userName.SetData(name);
     login.password.SetData(password);
-    const Reply reply = Send("POST", "/PSIA/Security/AAA/sessions", networkcomm::xmlbody::Write(login));
+    Reply reply = Send("POST", "/PSIA/Security/AAA/sessions", networkcomm::xmlbody::Write(login));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (reply.status == 429 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::seconds(std::max(1, reply.retryAfter)));
+        reply = Send("POST", "/PSIA/Security/AAA/sessions", networkcomm::xmlbody::Write(login));
+    }
     std::string token, reason;
     if (reply.status == 200)
         networkcomm::xmlbody::ReadSessionToken(reply.body, token, reason);

@@ -14,6 +14,7 @@ namespace protocoltest {
 struct Reply
 {
     int status = 0; // 0: no answer (no connection, or it closed)
+    int retryAfter = 0; // seconds, from Retry-After
     std::string body;
     std::string etag; // the "ETag" header's value; empty when none
     networkcomm::xmlbody::Status doc; // when the body is a status document
@@ -34,7 +35,9 @@ public:
     // headers: further "Name: value" lines.
     Reply Send(const std::string& method, const std::string& target, const std::string& body = std::string(),
                const std::string& token = std::string(), const std::vector<std::string>& headers = {});
-    // The session token of a login; empty when it failed.
+    // The session token of a login; empty when it failed. A login answered
+    // 429 (another for the name under way) is tried again after its
+    // Retry-After, for up to a minute.
     std::string Login(const std::string& name, const std::string& password);
     // Ends the connection kept alive.
     void Reset();

@@ -1,12 +1,14 @@
 #pragma once
 
-// Sets the TZ environment variable (and the C library's zone) for one test and restores it.
+// Pins the process's time zone (a TZ value: a POSIX rule such as
+// "CET-1CEST,M3.5.0,M10.5.0/3", or a zone name) for a scope, and restores
+// the one before.
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
-namespace test_support {
+namespace testsupport {
 
 class CScopedTz
 {
@@ -36,4 +38,8 @@ private:
     std::string m_old;
 };
 
-} // namespace test_support
+// Two zones schedule tests pin in turn: central Europe (winter time in
+// January) and eastern Australia, on daylight saving time in January.
+inline const char* const kScheduleTestZones[] = {"CET-1CEST,M3.5.0,M10.5.0/3", "AEST-10AEDT,M10.1.0,M4.1.0/3"};
+
+} // namespace testsupport

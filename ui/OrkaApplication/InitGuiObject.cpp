@@ -8,6 +8,7 @@
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/LayoutManager.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "ui/UserManage/UserManagement.h"
 
 namespace Orka6300 {
 
@@ -57,6 +58,8 @@ bool CInitGuiObject::Init()
     layout->LoadLayoutPlugin();
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kResourceManagementId),
                                                        [] { return new CResourceMgr; });
+    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kAccountManagementId),
+                                                       [] { return new CUserManagement; });
     CViewStoregeManager::Instance()->CreateModules();
     CViewElementManager::Instance()->Init();
     CViewStoregeManager::Instance()->NotifyCreated();

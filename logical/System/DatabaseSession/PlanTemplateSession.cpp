@@ -26,14 +26,16 @@ void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates)
     }
 }
 
-void UpdateTemplateName(const std::string& name, int id)
+bool UpdateTemplateName(const std::string& name, int id)
 {
-    GetSystemDBConn()->Execute("UPDATE PlanTemplate SET TemplateName = ? WHERE ID = ? ", Params{Bounded(name, 64), id});
+    return GetSystemDBConn()->Execute("UPDATE PlanTemplate SET TemplateName = ? WHERE ID = ? ", Params{Bounded(name, 64), id});
 }
 
-void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
+bool BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+bool CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
+
+bool RollbackTransaction() { return GetSystemDBConn()->RollbackTransaction(); }
 
 } // namespace PlanTemplateSession
 
@@ -76,17 +78,17 @@ void Query(std::vector<TemplatePeriodInfo>& periods, int templateDayID)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetSystemDBConn(), "TemplatePeriod"); }
 
-void Insert(const TemplatePeriodInfo& p)
+bool Insert(const TemplatePeriodInfo& p)
 {
-    GetSystemDBConn()->Execute(
+    return GetSystemDBConn()->Execute(
         "INSERT INTO TemplatePeriod (ID, BeginTime, EndTime, PeriodType, TemplateDayID) VALUES (?, ?, ?, ?, ?) ",
         Params{p.ID, Base::TimeUtil::TimeT2StrTime(p.BeginTime), Base::TimeUtil::TimeT2StrTime(p.EndTime), p.PeriodType,
                p.TemplateDayID});
 }
 
-void DeleteByTemplateDay(int templateDayID)
+bool DeleteByTemplateDay(int templateDayID)
 {
-    GetSystemDBConn()->Execute("DELETE FROM TemplatePeriod WHERE TemplateDayID = ? ", Params{templateDayID});
+    return GetSystemDBConn()->Execute("DELETE FROM TemplatePeriod WHERE TemplateDayID = ? ", Params{templateDayID});
 }
 
 } // namespace TemplatePeriodSession

@@ -13,9 +13,11 @@ namespace PlanTemplateSession {
 // Cleared, then every template under its category, in table order; the day
 // lists stay empty.
 void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates);
-void UpdateTemplateName(const std::string& name, int id);
-void BeginTransaction();
-void CommitTransaction();
+// The writes and the transaction calls: false when the statement failed.
+bool UpdateTemplateName(const std::string& name, int id);
+bool BeginTransaction();
+bool CommitTransaction();
+bool RollbackTransaction();
 
 } // namespace PlanTemplateSession
 
@@ -31,8 +33,8 @@ namespace TemplatePeriodSession {
 void Query(std::vector<TemplatePeriodInfo>& periods, int templateDayID);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(const TemplatePeriodInfo& period);
-void DeleteByTemplateDay(int templateDayID);
+bool Insert(const TemplatePeriodInfo& period);
+bool DeleteByTemplateDay(int templateDayID);
 
 } // namespace TemplatePeriodSession
 } // namespace orka6300

@@ -207,48 +207,23 @@ void CDeviceManager::ChangeRights(IAbstractDevice* device, bool grant)
             users->RevokeDevicePermissions(id, category, pid);
     };
     apply(device->GetID(), device->GetDeviceType(), device->GetPID());
-    if (device->GetDeviceType() != orka6300::Device::CascadingServer || m_cascadingManager == nullptr)
-        return;
     // The server's sub-system channels and outputs carry rights of their own.
     std::vector<SubsystemChannelStruct> channels;
     std::vector<SubsystemDecodeOutputStruct> outputs;
-    std::vector<orka6300::IAbstractDeviceElement*> subsystems;
-    if (m_cascadingManager->GetEncodeSubsystems(subsystems, device->GetID())) {
-        for (orka6300::IAbstractDeviceElement* subsystem : subsystems) {
-            std::vector<orka6300::IAbstractChannel*> list;
-            if (!m_cascadingManager->GetSubsystemChannels(list, subsystem->GetDeviceID()))
-                continue;
-            for (orka6300::IAbstractChannel* channel : list) {
-                SubsystemChannelStruct entry;
-                entry.device.pid = subsystem->GetPID();
-                entry.device.deviceID = subsystem->GetDeviceID();
-                entry.device.deviceCategory = orka6300::Device::EncodeSubsystem;
-                entry.channelValue[0] = channel->GetChannelID();
-                channels.push_back(entry);
-                m_cascadingManager->ReleaseChannel(channel);
-            }
-        }
-    }
-    subsystems.clear();
-    if (m_cascadingManager->GetDecodeSubsystems(subsystems, device->GetID())) {
-        for (orka6300::IAbstractDeviceElement* subsystem : subsystems) {
-            std::vector<orka6300::IAbstractDecodeOutput*> list;
-            if (!m_cascadingManager->GetSubsystemDecodeOutputs(list, subsystem->GetDeviceID()))
-                continue;
-            for (orka6300::IAbstractDecodeOutput* output : list) {
-                SubsystemDecodeOutputStruct entry;
-                entry.device.pid = subsystem->GetPID();
-                entry.device.deviceID = subsystem->GetDeviceID();
-                entry.device.deviceCategory = orka6300::Device::DecodeSubsystem;
-                outputs.push_back(entry);
-                m_cascadingManager->ReleaseDecodeOutput(output);
-            }
-        }
-    }
+    GetSubsystemElements(device, channels, outputs);
     for (const SubsystemChannelStruct& entry : channels)
         apply(entry.device.deviceID, entry.device.deviceCategory, entry.device.pid);
     for (const SubsystemDecodeOutputStruct& entry : outputs)
         apply(entry.device.deviceID, entry.device.deviceCategory, entry.device.pid);
+}
+
+void CDeviceManager::GetSubsystemElements(const IAbstractDevice* server, std::vector<SubsystemChannelStruct>& channels,
+                                          std::vector<SubsystemDecodeOutputStruct>& outputs) const
+{
+    channels.clear();
+    outputs.clear();
+    if (server != nullptr && server->GetDeviceType() == orka6300::Device::CascadingServer)
+        UiDataController::GetSubsystemElements(m_cascadingManager, server->GetID(), channels, outputs);
 }
 
 void CDeviceManager::Emit(int category, bool inserted, bool removed, const IAbstractDevice* device)

@@ -60,6 +60,11 @@ public:
     void GetStorageDeviceIds(std::vector<int>& ids) const;
     void GetAllDeviceIds(std::vector<int>& ids) const;
 
+    // The sub-system elements of a cascading server (see
+    // UiDataController::GetSubsystemElements); none for any other device.
+    void GetSubsystemElements(const IAbstractDevice* server, std::vector<SubsystemChannelStruct>& channels,
+                              std::vector<SubsystemDecodeOutputStruct>& outputs) const;
+
     // Sets every device's clock to the local time, one after the other; from
     // any thread. The device list is taken, and the notices shown and logged,
     // on the GUI thread; the clocks are written on the caller's thread.

@@ -33,15 +33,8 @@ TemplatePeriodInfo Period(const std::string& begin, const std::string& end, int 
 // Every period row as text, for "nothing else was written" checks.
 std::string PeriodRows(const std::string& where = "1 = 1")
 {
-    Sqlite3DO::CSQLite3Recordset rs;
-    Db()->Execute("SELECT ID, BeginTime, EndTime, PeriodType, TemplateDayID FROM TemplatePeriod WHERE " + where +
-                      " ORDER BY ID",
-                  rs);
-    std::string text;
-    for (; !rs.IsEOF(); rs.MoveNext())
-        for (int c = 0; c < 5; ++c)
-            text += rs.GetStringField(c) + (c == 4 ? "\n" : ",");
-    return text;
+    return dbtest::Rows(Db(), "SELECT ID, BeginTime, EndTime, PeriodType, TemplateDayID FROM TemplatePeriod WHERE " +
+                                  where + " ORDER BY ID");
 }
 
 class PlanTemplateStoreTest : public ::testing::Test
@@ -181,19 +174,48 @@ TEST_F(PlanTemplateStoreTest, RefusedLists)
     EXPECT_FALSE(m_store.ModifyTemplate(templates, 9));
     EXPECT_EQ("All Day", dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate WHERE ID = 1"));
 
-    // A template whose number differs stops the update; the ones before it stay written.
+    // A template whose number differs refuses the whole list: none is written.
     templates[0].TemplateName = "Always";
     templates[1].TemplateNo = 99;
     templates[2].TemplateName = "never written";
     EXPECT_FALSE(m_store.ModifyTemplate(templates, 1));
-    EXPECT_EQ("Always", dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate WHERE ID = 1"));
-    EXPECT_EQ("Weekends", dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate WHERE ID = 3"));
+    EXPECT_EQ("All Day", dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate WHERE ID = 1"));
+    EXPECT_EQ("All Day", Category(1)[0].TemplateName);
 
     // A different day count stops it too.
     templates = Category(1);
     templates[0].Days.pop_back();
     EXPECT_FALSE(m_store.ModifyTemplate(templates, 1));
     EXPECT_EQ(periods, PeriodRows());
+}
+
+TEST_F(PlanTemplateStoreTest, AFailedStatementRollsTheWholeChangeBack)
+{
+    // The table refuses periods of type 5, as a full disk or a locked file would refuse any.
+    ASSERT_TRUE(Db()->Execute("CREATE TEMP TRIGGER RefuseType5 BEFORE INSERT ON TemplatePeriod "
+                              "WHEN NEW.PeriodType = 5 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const std::vector<PlanTemplateInfo> before = Category(2);
+    const std::string periods = PeriodRows();
+    std::vector<PlanTemplateInfo> templates = before;
+    templates[0].TemplateName = "Renamed";
+    templates[0].Days[1].Periods = {Period("01:00:00", "02:59:59", 3)};
+    templates[4].Days[2].Periods = {Period("03:00:00", "04:59:59", 5)};
+
+    EXPECT_FALSE(m_store.ModifyTemplate(templates, 2));
+    ASSERT_TRUE(Db()->Execute("DROP TRIGGER RefuseType5"));
+
+    EXPECT_EQ(periods, PeriodRows());
+    EXPECT_EQ(before[0].TemplateName,
+              dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate WHERE ID = " + std::to_string(before[0].ID)));
+    const std::vector<PlanTemplateInfo> held = Category(2);
+    EXPECT_EQ(before[0].TemplateName, held[0].TemplateName);
+    EXPECT_EQ(before[0].Days[1].Periods.size(), held[0].Days[1].Periods.size());
+    EXPECT_EQ(before[4].Days[2].Periods.size(), held[4].Days[2].Periods.size());
+
+    // The same change goes through once the table takes it.
+    ASSERT_TRUE(m_store.ModifyTemplate(templates, 2));
+    EXPECT_EQ("Renamed", Category(2)[0].TemplateName);
+    EXPECT_EQ(1u, Category(2)[4].Days[2].Periods.size());
 }
 
 TEST_F(PlanTemplateStoreTest, MatchingASchedule)

@@ -212,6 +212,18 @@ TEST_F(UserConfigTest, LegacyBase64PasswordIsAcceptedOnceAndRewritten)
     EXPECT_EQ(5, users.GetCurrentUser()->GetLoginTimes());
 }
 
+// Nobody deletes the installation's super user, not even itself.
+TEST_F(UserConfigTest, TheSuperUserIsNeverDeleted)
+{
+    AddUsers(2);
+    ASSERT_TRUE(m_users.Login("admin", "pw0"));
+    EXPECT_FALSE(m_users.DeleteUser(1));
+    EXPECT_EQ(523, LastError());
+    EXPECT_NE(nullptr, m_users.GetUserByID(1));
+    EXPECT_NE(nullptr, m_users.GetCurrentUser());
+    EXPECT_EQ(2, Count("User"));
+}
+
 TEST_F(UserConfigTest, DeletingTheCurrentUserLogsOut)
 {
     CUserRecorder recorder;

@@ -1,7 +1,10 @@
 // The logic layer's handlers reached by a real HTTP client (libcurl), while
 // this thread plays the GUI thread: straight to the protocol server on
 // loopback, and through the web server over TLS with its certificate pinned.
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -12,6 +15,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
 
 #include "NetworkComm/XmlBody.h"
 #include "logical/InitLogical/LogicalServices.h"
@@ -254,11 +259,13 @@ TEST_P(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
 {
     std::atomic<bool> done(false);
     std::atomic<int> reads(0);
+    std::atomic<int> loggedIn(0);
     std::vector<std::thread> clients;
     for (int i = 0; i < 8; ++i) {
         clients.emplace_back([&, i] {
             CProtocolClient client(Base(), Pinned());
             const std::string token = client.Login("admin", kAdminPassword);
+            ++loggedIn;
             while (!done) {
                 if (i < 6) {
                     if (client.Send("GET", kGroups, "", token).status == 200)
@@ -270,13 +277,18 @@ TEST_P(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
             }
         });
     }
-    while (reads < 100)
+    // The load is reads and changes: every login is through first (a hash
+    // still being checked on a starved processor would hold the stop).
+    const auto loaded = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while ((loggedIn < 8 || reads < 100) && std::chrono::steady_clock::now() < loaded)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(8, loggedIn.load());
+    EXPECT_GE(reads.load(), 100);
 
     const auto start = std::chrono::steady_clock::now();
     NetworkCommSvr::Stop();
-    // It returns instead of waiting out the clients; generous, for a loaded machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    // It returns instead of waiting out the clients or the changes' wait for this thread.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(0u, NetworkCommSvr::OpenConnections());
     done = true;
     for (std::thread& t : clients)
@@ -309,6 +321,177 @@ TEST_P(ProtocolHttpTest, SlowClientsDoNotHoldOthers)
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(200, Send(client, "GET", kGroups, "", admin).status);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+// The throttle's delays of a real installation for one test; the short ones
+// of the others again afterwards (which also forgets the names it tracked).
+struct RealThrottle
+{
+    RealThrottle(std::chrono::milliseconds first = std::chrono::milliseconds(500),
+                 std::chrono::milliseconds max = std::chrono::seconds(30))
+    {
+        GetLoginThrottle().SetDelays(first, max);
+    }
+    ~RealThrottle() { GetLoginThrottle().SetDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80)); }
+};
+
+TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
+{
+    RealThrottle real;
+    // Within a second; on a machine so loaded that a login alone takes
+    // longer (each checks a memory-hard hash, and one guess at a time still
+    // does), within three times the slower of two.
+    std::chrono::steady_clock::duration bound = std::chrono::seconds(1);
+    const auto viewerLogsIn = [this, &bound](const char* when) {
+        CProtocolClient viewer(Base(), Pinned());
+        viewer.SetTimeoutMs(5000);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(viewer.Login("viewer", kOperatorPassword).empty()) << when;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, bound) << when << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                               << " ms";
+        return took;
+    };
+    bound = std::chrono::hours(1);
+    const auto alone = std::max(viewerLogsIn("alone"), viewerLogsIn("alone"));
+    bound = std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(1), 3 * alone);
+    std::atomic<bool> stop(false);
+    std::atomic<int> attempts(0);
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < 16; ++i) {
+        guessers.emplace_back([&, i] {
+            CProtocolClient client(Base(), Pinned());
+            client.SetTimeoutMs(3000);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+            for (int n = 0; !stop && std::chrono::steady_clock::now() < end; ++n) {
+                networkcomm::XmlLogin guess;
+                guess.userName.SetData("admin");
+                guess.password.SetData("guess-" + std::to_string(i) + "-" + std::to_string(n));
+                client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(guess));
+                ++attempts;
+                // Guessers, not a flood of requests that would starve this machine's processor.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    while (attempts < 16)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3; ++i) {
+        viewerLogsIn("during the guessing");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    stop = true;
+    for (std::thread& t : guessers)
+        t.join();
+    for (int i = 0; i < 2; ++i)
+        viewerLogsIn("right after it");
+}
+
+TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
+{
+    // The requests below come from 127.0.0.1.
+    const std::string token = CProtocolClient(Base(), Pinned()).Login("grouper", kOperatorPassword);
+    ASSERT_FALSE(token.empty());
+    namespace net = boost::asio;
+    const net::ip::tcp::endpoint front(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(FrontPort()));
+    // A peer (at 127.0.0.2) that holds 300 connections without a word, and
+    // opens another for each one the server closes.
+    std::atomic<bool> stop(false);
+    std::atomic<int> opened(0);
+    std::thread flood([&] {
+        net::io_context io;
+        const auto connect = [&](net::ip::tcp::socket& socket) {
+            boost::system::error_code ec;
+            socket.open(net::ip::tcp::v4(), ec);
+            socket.bind(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.2"), 0), ec);
+            socket.connect(front, ec);
+            ++opened;
+        };
+        std::vector<net::ip::tcp::socket> idle;
+        for (int i = 0; i < 300; ++i) {
+            idle.emplace_back(io);
+            connect(idle.back());
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!stop && std::chrono::steady_clock::now() < end) {
+            for (net::ip::tcp::socket& socket : idle) {
+                char byte;
+                const ssize_t n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    boost::system::error_code ec;
+                    socket.close(ec);
+                    connect(socket);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    while (opened < 300)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 10; ++i) {
+        // A new connection each time, as a new client would.
+        CProtocolClient client(Base(), Pinned());
+        client.SetTimeoutMs(5000);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(200, Send(client, "GET", kGroups, "", token).status) << i;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << i;
+    }
+    CProtocolClient late(Base(), Pinned());
+    late.SetTimeoutMs(5000);
+    EXPECT_FALSE(late.Login("viewer", kOperatorPassword).empty());
+    stop = true;
+    flood.join();
+}
+
+TEST_P(ProtocolHttpTest, AttributeFloodIsRefusedInMilliseconds)
+{
+    std::string body = "<Login";
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int i = 0; i < 90000; ++i) {
+        body += " a";
+        int n = i;
+        do {
+            body += kDigits[n % 36];
+            n /= 36;
+        } while (n > 0);
+        body += "=\"\"";
+    }
+    body += "><userName>admin</userName><password>x</password></Login>";
+    ASSERT_LT(body.size(), 1024u * 1024u); // under the web server's body cap
+    CProtocolClient client(Base(), Pinned());
+    client.SetTimeoutMs(10000);
+    const auto start = std::chrono::steady_clock::now();
+    const Reply reply = client.Send("POST", "/PSIA/Security/AAA/sessions", body);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(400, reply.status);
+    EXPECT_LT(took.count(), 1000);
+}
+
+TEST_P(ProtocolHttpTest, UnknownAndKnownNamesTakeTheSameTimeToRefuse)
+{
+    if (GetParam() != Transport::Loopback)
+        GTEST_SKIP() << "the transport adds nothing to the handler's time";
+    // No delays: every attempt checks its password.
+    RealThrottle none(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    CProtocolClient client(Base(), Pinned());
+    const auto time = [&](const std::string& name) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ("", client.Login(name, "not-the-password"));
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    time("viewer"); // the first connection's set-up is not measured
+    // The quickest of each: what the check itself costs, the machine's other
+    // work left out. A loaded machine needs more tries before both show it,
+    // so they go on (a minute at most) until the two agree.
+    double k = 1e12, u = 1e12;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int i = 0; i < 5 || (std::abs(k - u) >= 0.2 * std::max(k, u) && std::chrono::steady_clock::now() < end);
+         ++i) {
+        k = std::min(k, time("viewer"));
+        u = std::min(u, time("nobody-" + std::to_string(i)));
+    }
+    EXPECT_LT(std::abs(k - u), 0.2 * std::max(k, u)) << "known " << k << " ms, unknown " << u << " ms";
 }
 
 // A peer polling an unchanged list gets only its tag, and only once the

@@ -854,10 +854,10 @@ TEST_F(ProtocolTest, CallersWithoutLoginOrRightChangeNothing)
     EXPECT_TRUE(Is(Send(grouper, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, id); }), 0));
 }
 
-TEST_F(ProtocolTest, FailedLoginsSlowDownAndAnswer526)
+TEST_F(ProtocolTest, FailedLoginsAreThrottledAndAnswer526)
 {
     // Delays long enough to be seen on a loaded machine; the short ones of the other tests afterwards.
-    GetLoginThrottle().SetDelays(std::chrono::milliseconds(200), std::chrono::milliseconds(800));
+    GetLoginThrottle().SetDelays(std::chrono::milliseconds(1000), std::chrono::milliseconds(4000));
     struct Restore
     {
         ~Restore() { GetLoginThrottle().SetDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80)); }
@@ -872,24 +872,50 @@ TEST_F(ProtocolTest, FailedLoginsSlowDownAndAnswer526)
     EXPECT_EQ(526, pair[1]);
     EXPECT_FALSE(session.Caller().loggedIn);
 
-    // Each failure makes the next attempt for the name wait longer, up to the cap.
+    // Within the delay an attempt is answered at once and no password is
+    // checked, not even the right one.
     CLoginThrottle& throttle = GetLoginThrottle();
     const auto first = throttle.PendingDelay("viewer");
     EXPECT_GT(first.count(), 0);
-    FromPeerThread([&] { return session.Login("viewer", "bad", &result, pair); });
-    const auto second = throttle.PendingDelay("viewer");
-    EXPECT_GT(second, first);
-    const auto start = std::chrono::steady_clock::now();
-    FromPeerThread([&] { return session.Login("viewer", "bad", &result, pair); });
-    EXPECT_GE(std::chrono::steady_clock::now() - start, second - std::chrono::milliseconds(5));
+    security::XmlLoginResult early;
+    EXPECT_EQ(-1, FromPeerThread([&] { return session.Login("viewer", kOperatorPassword, &early, pair); }));
+    EXPECT_EQ(429, early.statusCode.Data());
+    EXPECT_EQ("Too Many Requests", early.statusText.Data());
+    EXPECT_EQ(1, early.retryAfterSeconds.Data());
+    EXPECT_EQ(networkcomm::kTooManyRequestsCategory, pair[0]);
+    EXPECT_EQ(networkcomm::kTooManyRequestsCode, pair[1]);
+    EXPECT_FALSE(session.Caller().loggedIn);
     EXPECT_EQ(0, throttle.PendingDelay("nobody").count());
 
-    // The right password still gets in (after the wait) and clears the count.
+    // Each failure after a delay makes the next one longer, up to the cap.
+    std::this_thread::sleep_for(throttle.PendingDelay("viewer"));
+    FromPeerThread([&] { return session.Login("viewer", "bad", &result, pair); });
+    EXPECT_EQ(401, result.statusCode.Data());
+    EXPECT_GT(throttle.PendingDelay("viewer"), first);
+
+    // Once it has run out, the right password gets in and clears the count.
+    std::this_thread::sleep_for(throttle.PendingDelay("viewer"));
     EXPECT_EQ(0, FromPeerThread([&] { return session.Login("viewer", kOperatorPassword, &result, pair); }));
     EXPECT_EQ(200, result.statusCode.Data());
     EXPECT_EQ("OK", result.statusText.Data());
     EXPECT_TRUE(session.Caller().loggedIn);
     EXPECT_EQ(0, throttle.PendingDelay("viewer").count());
+}
+
+TEST(LoginThrottleTable, OneAttemptForANameIsCheckedAtATime)
+{
+    CLoginThrottle throttle(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+    std::chrono::milliseconds retry(0);
+    ASSERT_TRUE(throttle.TryBegin("a", retry));
+    EXPECT_FALSE(throttle.TryBegin("a", retry));
+    EXPECT_EQ(std::chrono::seconds(1), retry);
+    ASSERT_TRUE(throttle.TryBegin("b", retry)) << "other names go on meanwhile";
+    throttle.Failed("a");
+    EXPECT_FALSE(throttle.TryBegin("a", retry));
+    EXPECT_GT(retry, std::chrono::seconds(59));
+    throttle.Succeeded("b");
+    EXPECT_TRUE(throttle.TryBegin("b", retry));
+    throttle.Succeeded("b");
 }
 
 TEST(LoginThrottleTable, FloodOfNamesStaysBoundedAndLongNamesShareTheStoredForm)

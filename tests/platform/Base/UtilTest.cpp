@@ -8,13 +8,13 @@
 
 #include <unistd.h>
 
-#include "tests/support/ScopedTz.h"
 #include "Base/DiskDriveUtil.h"
 #include "Base/Encrypt.h"
 #include "Base/FileUtil.h"
 #include "Base/StringUtil.h"
 #include "Base/TimeUtil.h"
 #include "Base/XmlScreen.h"
+#include "tests/support/ScopedTz.h"
 
 // ---- Base64 -------------------------------------------------------------------
 
@@ -137,7 +137,7 @@ TEST(StringUtil, BoundedFormCutsFirstThenDoubles)
 
 // ---- time texts -----------------------------------------------------------------
 
-using test_support::CScopedTz;
+using testsupport::CScopedTz;
 
 TEST(TimeUtil, TextsInLocalTime)
 {

@@ -27,6 +27,10 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace MultimediaComm;
 using TestSupport::WaitFor;
 
@@ -280,14 +284,41 @@ TEST_F(PlayLocalFileTest, BadFilesAndCallsOutOfOrderFailWithTheirCodes)
         std::string path;
         int code;
     };
+    // A FIFO would block its reader until a writer came; a folder is no file.
+    const std::string fifo = (s_file->folder.path() + "/pipe.mp4").toStdString();
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const QString folder = s_file->folder.path() + "/folder.mp4";
+    ASSERT_TRUE(QDir().mkpath(folder));
     CStates states;
     CPlayLocalFile player;
     player.RegisterObserver(&states);
     for (const Case& c : {Case{"", MediaCore::kErrParameter},
                           Case{(s_file->folder.path() + "/missing.mp4").toStdString(), MediaCore::kErrOpenFile},
-                          Case{damaged.toStdString(), MediaCore::kErrOpenFile}}) {
+                          Case{damaged.toStdString(), MediaCore::kErrOpenFile}, Case{fifo, MediaCore::kErrOpenFile},
+                          Case{folder.toStdString(), MediaCore::kErrOpenFile}}) {
         SCOPED_TRACE(c.path);
+        // Should a reader block, a writer that comes and goes after a while ends it.
+        std::mutex m;
+        std::condition_variable cv;
+        bool returned = false;
+        std::thread unblock([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (cv.wait_for(lock, std::chrono::seconds(3), [&] { return returned; }))
+                return;
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QElapsedTimer timer;
+        timer.start();
         EXPECT_FALSE(player.StartPlay(c.path, 0));
+        EXPECT_LT(timer.elapsed(), 2000);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            returned = true;
+        }
+        cv.notify_all();
+        unblock.join();
         EXPECT_EQ(MediaCore::kMediaErrorKind, Base::Error::GetLastError().kind);
         EXPECT_EQ(c.code, Base::Error::GetLastError().code);
         EXPECT_FALSE(player.IsPlay());

@@ -111,6 +111,10 @@ private:
 };
 
 Gate g_gate;
+// Holds the logins of the name "held" the same way.
+Gate g_loginGate;
+// The names whose password the login handler checked.
+Recorder g_logins;
 
 std::string Who(const RequestContext& c) { return c.caller.loggedIn ? c.caller.userName : "nobody"; }
 
@@ -194,11 +198,22 @@ class FakeSecurity : public security::SecurityInter
 public:
     int Login(const std::string& name, const std::string& password, security::XmlLoginResult* r, int* p) override
     {
-        if (name == "throttled") // a name tried too often waits out its delay
+        if (name == "slow") // a login that takes its time
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        if (name == "admin" && password == kPassword) {
+        if (name == "toosoon") { // a name still waiting out its delay
+            r->statusCode.SetData(429);
+            r->retryAfterSeconds.SetData(7);
+            p[0] = kTooManyRequestsCategory;
+            p[1] = kTooManyRequestsCode;
+            return -1;
+        }
+        if (name == "held")
+            g_loginGate.Enter();
+        int unused[2];
+        g_logins.Answer(name, unused);
+        if ((name == "admin" || name == "other") && password == kPassword) {
             r->statusCode.SetData(200);
-            r->userID.SetData(1);
+            r->userID.SetData(name == "admin" ? 1 : 2);
             r->sessionStamp.SetData(77);
             return 0;
         }
@@ -354,6 +369,7 @@ protected:
         limits.maxBodyBytes = 64 * 1024;
         limits.maxConnections = 16;
         limits.readTimeoutMs = 2000;
+        limits.firstRequestTimeoutMs = 2000;
         limits.idleTimeoutMs = 2000;
         limits.sessionIdleMs = 60 * 1000;
         Limits(limits);
@@ -382,9 +398,9 @@ protected:
         ASSERT_EQ(64u, m_token.size());
     }
 
-    std::string Login(const std::string& password = kPassword)
+    std::string Login(const std::string& password = kPassword, const std::string& name = "admin")
     {
-        const Reply r = Send(m_port, "POST", "/PSIA/Security/AAA/sessions", LoginBody("admin", password));
+        const Reply r = Send(m_port, "POST", "/PSIA/Security/AAA/sessions", LoginBody(name, password));
         std::string token, reason;
         if (r.status == 200)
             xmlbody::ReadSessionToken(r.body, token, reason);
@@ -525,7 +541,7 @@ TEST_F(NetworkCommTest, HttpStatusFollowsThePair)
     const Case cases[] = {
         {-500, -501, 400}, {0, 3, 400},   {-400, -403, 403}, {0, 211, 404},     {0, 207, 404},
         {0, 525, 404},     {0, 103, 404}, {0, 115, 404},     {-100, -104, 503}, {-300, -301, 501},
-        {0, 210, 409},     {0, 528, 409}, {1, 7, 409},
+        {0, 210, 409},     {0, 528, 409}, {1, 7, 409},        {-400, -429, 429},
     };
     const RefusalCounts before = NetworkCommSvr::Refusals();
     for (const Case& c : cases) {
@@ -545,6 +561,7 @@ TEST_F(NetworkCommTest, HttpStatusFollowsThePair)
     EXPECT_EQ(before.abandoned + 1, after.abandoned);
     EXPECT_EQ(before.notSupported + 1, after.notSupported);
     EXPECT_EQ(before.conflict + 3, after.conflict);
+    EXPECT_EQ(before.tooManyRequests + 1, after.tooManyRequests);
 }
 
 // ---- sessions -------------------------------------------------------------------------------
@@ -614,9 +631,30 @@ TEST_F(NetworkCommTest, SessionTableStaysBounded)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(i < 2 ? 401 : 200, Send(m_port, "GET", "/PSIA/Custom/Groups", "", tokens[i]).status) << i;
     table.SetMaxSessions(4096);
+
+    // One user's many logins push out that user's oldest, not another's.
+    table.EndAll();
+    table.SetMaxSessionsPerUser(2);
+    const std::string other = Login(kPassword, "other");
+    tokens.clear();
+    for (int i = 0; i < 4; ++i)
+        tokens.push_back(Login());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(i < 2 ? 401 : 200, Send(m_port, "GET", "/PSIA/Custom/Groups", "", tokens[i]).status) << i;
+    EXPECT_EQ(200, Send(m_port, "GET", "/PSIA/Custom/Groups", "", other).status);
+    table.SetMaxSessionsPerUser(64);
 }
 
 // ---- bad input and limits -------------------------------------------------------------------
+
+// 6,000 attributes: within the test's body cap, and a second or so of the
+// parser's quadratic check.
+const std::string s_attributeFlood = [] {
+    std::string body = "<Group";
+    for (int i = 0; i < 6000; ++i)
+        body += " a" + std::to_string(i) + "=\"\"";
+    return body + "><name>A</name></Group>";
+}();
 
 TEST_F(NetworkCommTest, MalformedBodiesAnswer400AndCallNothing)
 {
@@ -635,11 +673,23 @@ TEST_F(NetworkCommTest, MalformedBodiesAnswer400AndCallNothing)
         "<!DOCTYPE Group [<!ENTITY a \"aaaa\">]><Group><name>&a;</name></Group>",
         "<Group><CameraList><Group/></CameraList></Group>", // wrong item
         "<Group><CameraList><Camera><index>x</index></Camera></CameraList></Group>",
+        // A place in the order is plain digits.
+        "<Group><index>-1</index></Group>",
+        "<Group><index> 1 </index></Group>",
+        "<Group><index>+1</index></Group>",
+        "<Group><index></index></Group>",
+        "<Group><CameraList><Camera><index>-2</index></Camera></CameraList></Group>",
+        // No element has attributes; a flood of them is refused before the parser sees it.
+        "<Group id=\"1\"><name>A</name></Group>",
+        "<Group><name xml:lang='en'>A</name></Group>",
+        s_attributeFlood.c_str(),
     };
     const RefusalCounts before = NetworkCommSvr::Refusals();
     for (const char* body : cases) {
-        SCOPED_TRACE(body);
+        SCOPED_TRACE(std::string(body).substr(0, 100));
+        const auto start = std::chrono::steady_clock::now();
         const Reply r = Do("POST", "/PSIA/Custom/Groups", body);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_EQ(400, r.status);
         EXPECT_EQ(kBadRequestCategory, r.doc.category);
         EXPECT_FALSE(r.doc.text.empty());
@@ -683,7 +733,8 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
         EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 
-    // Up to the cap connections are taken; the next one is answered 503.
+    // At the cap, the connection that has waited longest for its request
+    // (the first slow one) makes room for a new one.
     std::vector<tcp::socket> idle;
     while (NetworkCommSvr::OpenConnections() < 16) {
         const auto open = NetworkCommSvr::OpenConnections();
@@ -695,29 +746,49 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
         while (NetworkCommSvr::OpenConnections() <= open && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(503, Do("GET", "/PSIA/Custom/Groups").status);
-    EXPECT_EQ(before.tooManyConnections + 1, NetworkCommSvr::Refusals().tooManyConnections);
-
-    // The read time-out closes the slow and the idle ones; the server serves again.
-    for (tcp::socket& s : slow) {
+    EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
+    EXPECT_EQ(before.evicted + 1, NetworkCommSvr::Refusals().evicted);
+    const auto closed = [](tcp::socket& s) {
         char c;
         beast::error_code ec;
         s.read_some(net::buffer(&c, 1), ec);
-        EXPECT_TRUE(ec);
-    }
+        return bool(ec);
+    };
+    EXPECT_TRUE(closed(slow[0]));
+
+    // The first-request deadline closes the others that said too little.
+    for (std::size_t i = 1; i < slow.size(); ++i)
+        EXPECT_TRUE(closed(slow[i]));
     idle.clear();
     for (int i = 0; i < 100 && NetworkCommSvr::OpenConnections() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(NetworkCommSvr::Refusals().timedOut, before.timedOut + 3);
+
+    // Only when every connection is at work is a new one refused.
+    g_gate.Set(false);
+    std::vector<std::future<int>> held;
+    for (int i = 0; i < 16; ++i)
+        held.push_back(std::async(std::launch::async, [&] {
+            return Do("POST", "/PSIA/Custom/Groups", xmlbody::Write(Group("block", 0))).status;
+        }));
+    ASSERT_TRUE(g_gate.WaitInside(8));
+    while (NetworkCommSvr::OpenConnections() < 16)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the last ones' requests read
+    EXPECT_EQ(503, Do("GET", "/PSIA/Custom/Groups").status);
+    EXPECT_EQ(before.tooManyConnections + 1, NetworkCommSvr::Refusals().tooManyConnections);
+    g_gate.Set(true);
+    for (auto& h : held)
+        EXPECT_EQ(200, h.get());
     EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
-    EXPECT_GE(NetworkCommSvr::Refusals().timedOut, before.timedOut + 4);
 }
 
-TEST_F(NetworkCommTest, LoginsWaitingOutTheirDelayHoldNoOtherWork)
+TEST_F(NetworkCommTest, SlowLoginsHoldNoOtherWork)
 {
     std::vector<std::future<Reply>> logins;
     for (int i = 0; i < 12; ++i)
         logins.push_back(std::async(std::launch::async, [&] {
-            return Send(m_port, "POST", "/PSIA/Security/AAA/sessions", LoginBody("throttled", "x"));
+            return Send(m_port, "POST", "/PSIA/Security/AAA/sessions", LoginBody("slow", "x"));
         }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto start = std::chrono::steady_clock::now();
@@ -726,6 +797,63 @@ TEST_F(NetworkCommTest, LoginsWaitingOutTheirDelayHoldNoOtherWork)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     for (auto& login : logins)
         EXPECT_EQ(401, login.get().status);
+}
+
+TEST_F(NetworkCommTest, ThrottledLoginsAreAnswered429WithTheirRetryAfter)
+{
+    const RefusalCounts before = NetworkCommSvr::Refusals();
+    const std::string answer =
+        Raw(m_port, "POST /PSIA/Security/AAA/sessions HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+                        std::to_string(LoginBody("toosoon", "x").size()) + "\r\n\r\n" + LoginBody("toosoon", "x"));
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 429 Too Many Requests\r\n")) << answer;
+    EXPECT_NE(std::string::npos, answer.find("\r\nRetry-After: 7\r\n")) << answer;
+    EXPECT_EQ(before.tooManyRequests + 1, NetworkCommSvr::Refusals().tooManyRequests);
+}
+
+TEST_F(NetworkCommTest, LoginsWaitInAShortQueueAndThoseOfClientsGoneAreDropped)
+{
+    NetworkCommLimits limits = NetworkCommSvr::Limits();
+    limits.loginWorkers = 1;
+    limits.loginQueue = 2;
+    Limits(limits);
+    g_logins.Take();
+    const RefusalCounts before = NetworkCommSvr::Refusals();
+    g_loginGate.Set(false);
+    // One login holds the only worker; two wait behind it.
+    auto held = std::async(std::launch::async, [&] {
+        return Send(m_port, "POST", "/PSIA/Security/AAA/sessions", LoginBody("held", "x")).status;
+    });
+    ASSERT_TRUE(g_loginGate.WaitInside(1));
+    net::io_context io;
+    std::vector<tcp::socket> waiting;
+    for (const char* name : {"gone", "stays"}) {
+        waiting.emplace_back(io);
+        waiting.back().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(m_port)));
+        const std::string body = LoginBody(name, "x");
+        net::write(waiting.back(), net::buffer("POST /PSIA/Security/AAA/sessions HTTP/1.1\r\nHost: x\r\n"
+                                               "Content-Length: " +
+                                               std::to_string(body.size()) + "\r\n\r\n" + body));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The queue is full: the next is answered at once.
+    const auto start = std::chrono::steady_clock::now();
+    const std::string over =
+        Raw(m_port, "POST /PSIA/Security/AAA/sessions HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                        std::to_string(LoginBody("over", "x").size()) + "\r\n\r\n" + LoginBody("over", "x"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(0u, over.find("HTTP/1.1 503")) << over;
+    EXPECT_NE(std::string::npos, over.find("\r\nRetry-After: 1\r\n")) << over;
+    EXPECT_EQ(before.tooManyRequests + 1, NetworkCommSvr::Refusals().tooManyRequests);
+
+    // A client that gave up is not worked on once the worker is free.
+    waiting[0].close();
+    g_loginGate.Set(true);
+    EXPECT_EQ(401, held.get());
+    std::string answer(4096, '\0');
+    beast::error_code ec;
+    answer.resize(waiting[1].read_some(net::buffer(answer), ec));
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 401")) << answer;
+    EXPECT_EQ((std::vector<std::string>{"held", "stays"}), g_logins.Take());
 }
 
 TEST_F(NetworkCommTest, StopUnderLoadReturnsAndLeavesNoConnection)
@@ -813,7 +941,7 @@ TEST_F(NetworkCommTest, NoTokenOrPasswordInTheLog)
 
 TEST(XmlBodyTest, EveryFamilyReadsBackWhatItWrote)
 {
-    groups::XmlGroup group = Group("Hall & <Co>\t\"x\"", -1);
+    groups::XmlGroup group = Group("Hall & <Co>\t\"x\"", 3);
     group.groupID.SetData("12");
     groups::XmlCamera camera;
     camera.cameraID.SetData("3");
@@ -837,7 +965,7 @@ TEST(XmlBodyTest, EveryFamilyReadsBackWhatItWrote)
     const groups::XmlGroup& g = readList.Items()[0];
     EXPECT_EQ("12", g.groupID.Data());
     EXPECT_EQ("Hall & <Co>\t\"x\"", g.name.Data());
-    EXPECT_EQ(-1, g.index.Data());
+    EXPECT_EQ(3, g.index.Data());
     ASSERT_EQ(2u, g.cameras.Size());
     const groups::XmlCamera& c = g.cameras.Items()[1];
     EXPECT_EQ("3", c.cameraID.Data());

@@ -1,13 +1,19 @@
 // Row buttons of the views: a click on one reports its role and selects
-// nothing; a click beside them selects as usual. The header's tick-all box.
+// nothing; a click beside them selects as usual. The header's tick-all box,
+// a table's release over a row, and the row order of indexes.
+
+#include <algorithm>
 
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Views.h"
 
 using namespace OrkaGUIToolkit;
@@ -149,6 +155,72 @@ TEST(CheckHeader, TableViewsCarryTheBoxToo)
 {
     CTableView view;
     EXPECT_NE(qobject_cast<CCheckHeaderView*>(view.horizontalHeader()), nullptr);
+}
+
+// Without the automatic ticking the box only reports its state; its owner ticks.
+TEST(CheckHeader, WithoutAutomaticTickingAClickIsOnlyReported)
+{
+    QStandardItemModel model;
+    model.appendRow(Checkable("Preview"));
+    model.appendRow(Checkable("Record"));
+    model.item(1)->setCheckState(Qt::Checked);
+    model.setHeaderData(0, Qt::Horizontal, "All");
+    model.setHeaderData(0, Qt::Horizontal, true, CCheckHeaderView::HeaderCheckableRole);
+    CTableView view;
+    view.setModel(&model);
+    view.show();
+    auto* header = qobject_cast<CCheckHeaderView*>(view.horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    header->SetAutoCheck(false);
+    qRegisterMetaType<Qt::CheckState>("Qt::CheckState"); // for the spy
+    QSignalSpy clicked(header, &CCheckHeaderView::SignalHeadClicked);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, header->CheckBoxRect(0).center());
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).value<Qt::CheckState>(), Qt::PartiallyChecked);
+    EXPECT_EQ(Ticked(model), QStringList{"Record"});
+}
+
+// A release over a row is told after the view has handled it (its box ticked).
+TEST(TableView, ReportsTheReleaseOverARow)
+{
+    QStandardItemModel model;
+    model.appendRow(Checkable("Preview"));
+    model.appendRow(Checkable("Record"));
+    CTableView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    QSignalSpy released(&view, &CTableView::SignalClickRelease);
+    Qt::CheckState stateWhenTold = Qt::PartiallyChecked;
+    QObject::connect(&view, &CTableView::SignalClickRelease,
+                     [&](const QModelIndex& index) { stateWhenTold = index.data(Qt::CheckStateRole).value<Qt::CheckState>(); });
+    const QRect row = view.visualRect(model.index(1, 0));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_EQ(released.size(), 1);
+    EXPECT_EQ(released.at(0).at(0).value<QModelIndex>().row(), 1);
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, row.center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(5, view.viewport()->height() - 5));
+    EXPECT_EQ(released.size(), 1) << "the right button and empty space are not told";
+
+    // Its box: ticked by the view first.
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = row;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(model.item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(stateWhenTold, Qt::Checked);
+}
+
+TEST(GuiUtil, SortIndexByRowOrdersByRow)
+{
+    QStandardItemModel model(4, 2);
+    QModelIndexList indexes{model.index(3, 1), model.index(0, 1), model.index(2, 0)};
+    std::sort(indexes.begin(), indexes.end(), SortIndexByRow);
+    EXPECT_EQ(indexes.at(0).row(), 0);
+    EXPECT_EQ(indexes.at(1).row(), 2);
+    EXPECT_EQ(indexes.at(2).row(), 3);
 }
 
 } // namespace

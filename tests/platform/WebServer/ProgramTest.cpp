@@ -6,22 +6,33 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Curl.h"
 #include "RawClient.h"
 #include "WebServer/Certificate.h"
+#include "WebServer/Control.h"
 
 using namespace WebServerTests;
 
 namespace {
 
 // A program folder with a copy of the program of its own, so that its stop
-// channel is its own.
+// channel is its own; the program runs without a runtime folder, with a
+// temporary folder of its own (open to all, as /tmp is) for that channel.
 struct ProgramCopy
 {
     ProgramCopy()
@@ -31,14 +42,34 @@ struct ProgramCopy
         path = dir.filePath("WebServer/WebServer");
         EXPECT_TRUE(QFile::copy(built, path)) << qPrintable(built);
         files = WebServer::CertificateFilesIn(dir.path().toStdString());
+        QDir(dir.path()).mkpath("tmp");
+        tmp = dir.filePath("tmp");
+        ::chmod(tmp.toLocal8Bit().constData(), 01777);
+        env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", tmp);
     }
-    int Run(const QStringList& args, int timeoutMs = 30000) const
+    int Run(const QStringList& args, int timeoutMs = 30000, QString* errors = nullptr) const
     {
         QProcess process;
+        process.setProcessEnvironment(env);
         process.start(path, args);
         if (!process.waitForFinished(timeoutMs))
             return -1000;
+        if (errors != nullptr)
+            *errors = QString::fromLocal8Bit(process.readAllStandardError());
         return process.exitCode();
+    }
+    void Start(QProcess& server, unsigned short port) const
+    {
+        server.setProcessEnvironment(env);
+        server.start(path, StartArgs(port));
+    }
+    // The socket's name in whichever folder holds it.
+    std::string SocketName() const
+    {
+        const WebServer::ControlPlace place = WebServer::ControlPlaces(path.toStdString()).back();
+        return place.socket.substr(place.folder.size());
     }
     QStringList StartArgs(unsigned short port) const
     {
@@ -55,6 +86,8 @@ struct ProgramCopy
     }
     QTemporaryDir dir;
     QString path;
+    QString tmp;
+    QProcessEnvironment env;
     WebServer::CertificateFiles files;
 };
 
@@ -71,6 +104,62 @@ QByteArray Read(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A process of another user ("nobody") that listens on a local socket and
+// answers every connection by reading a little and closing it, until it is
+// killed. The socket is bound here (where the test may write) and listened on
+// as that user, whom its peers then see. Only root can start one.
+class CForeignListener
+{
+public:
+    // name: a path, or an abstract name starting with a zero byte.
+    explicit CForeignListener(const std::string& name)
+    {
+        if (::getuid() != 0)
+            return;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.data(), std::min(name.size(), sizeof(address.sun_path) - 1));
+        const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + name.size() + (name[0] == '\0' ? 0 : 1));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int ready[2];
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::pipe(ready) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            char ok = 1;
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 4) != 0 || ::write(ready[1], &ok, 1) != 1)
+                ::_exit(1);
+            for (;;) {
+                const int peer = ::accept(fd, nullptr, nullptr);
+                char buffer[16];
+                if (peer >= 0 && ::read(peer, buffer, sizeof buffer) >= 0)
+                    ::close(peer);
+            }
+        }
+        ::close(fd);
+        ::close(ready[1]);
+        char ok = 0;
+        m_listening = m_pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 1;
+        ::close(ready[0]);
+    }
+    ~CForeignListener()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Listening() const { return m_listening; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_listening = false;
+};
+
 } // namespace
 
 TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns)
@@ -78,7 +167,7 @@ TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns
     ProgramCopy program;
     const unsigned short port = FreePort();
     QProcess server;
-    server.start(program.path, program.StartArgs(port));
+    program.Start(server, port);
     ASSERT_TRUE(server.waitForStarted());
     ASSERT_TRUE(program.AnswersWithin(port, 200));
     // Its certificate, made at this first start; the key for its owner only.
@@ -100,7 +189,7 @@ TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns
     EXPECT_EQ(program.Run({"-s", "stop"}, 5000), 0);
 
     // The next start keeps the certificate.
-    server.start(program.path, program.StartArgs(port));
+    program.Start(server, port);
     ASSERT_TRUE(program.AnswersWithin(port, 200));
     EXPECT_EQ(Read(program.files.certificate), certificate);
     EXPECT_EQ(program.Run({"-s", "stop"}), 0);
@@ -118,4 +207,47 @@ TEST(WebServerProgramTest, FailsOnATakenPortAHalfPairOrABadCommandLine)
     EXPECT_EQ(program.Run(program.StartArgs(FreePort())), 1);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(program.files.certificate)));
     EXPECT_EQ(program.Run({"-s", "start", "-webp", "8080"}), 2);
+}
+
+TEST(WebServerProgramTest, AStopChannelFolderOfAnotherUserIsPassedOverAndReported)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    ProgramCopy program;
+    // Another user made the first folder the program would use, and listens in it.
+    const QString squatted = program.tmp + "/orka6300-" + QString::number(::geteuid());
+    ASSERT_TRUE(QDir().mkpath(squatted));
+    ASSERT_EQ(0, ::chmod(squatted.toLocal8Bit().constData(), 0700));
+    CForeignListener squatter(squatted.toStdString() + program.SocketName());
+    ASSERT_EQ(0, ::chown(squatted.toLocal8Bit().constData(), 65534, 65534));
+    ASSERT_TRUE(squatter.Listening());
+
+    const unsigned short port = FreePort();
+    QProcess server;
+    program.Start(server, port);
+    ASSERT_TRUE(server.waitForStarted());
+    EXPECT_TRUE(program.AnswersWithin(port, 200));
+    EXPECT_EQ(program.Run({"-s", "stop"}), 0);
+    EXPECT_TRUE(server.waitForFinished(5000));
+    const QString said = QString::fromLocal8Bit(server.readAllStandardError());
+    EXPECT_TRUE(said.contains(squatted + " belongs to another user (uid 65534)")) << said.toStdString();
+    // Its own folder holds nothing of it any more.
+    EXPECT_TRUE(QDir(squatted + ".1").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST(WebServerProgramTest, AStopCountsOnlyWhenAServerOfItsOwnUserAnsweredAndExited)
+{
+    QTemporaryDir folder;
+    ASSERT_EQ(0, ::chmod(folder.path().toLocal8Bit().constData(), 0700));
+    const WebServer::ControlPlace place{folder.path().toStdString(), folder.path().toStdString() + "/stop.sock", false};
+    std::string error;
+    // Nothing there: nothing to stop.
+    EXPECT_TRUE(WebServer::RequestStop({place}, 2000, error)) << error;
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // Another user's process answers there (it reads the stop and closes).
+    CForeignListener stranger(place.socket);
+    ASSERT_TRUE(stranger.Listening());
+    EXPECT_FALSE(WebServer::RequestStop({place}, 2000, error));
+    EXPECT_NE(std::string::npos, error.find("held by another user (uid 65534)")) << error;
 }

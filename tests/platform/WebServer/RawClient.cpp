@@ -12,10 +12,17 @@ namespace WebServerTests {
 
 CRawClient::~CRawClient() { Close(); }
 
-bool CRawClient::Connect(unsigned short port)
+bool CRawClient::Connect(unsigned short port, const char* from)
 {
     Close();
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd >= 0 && from != nullptr) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0)
+            return false;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

@@ -15,7 +15,8 @@ public:
     CRawClient(const CRawClient&) = delete;
     CRawClient& operator=(const CRawClient&) = delete;
 
-    bool Connect(unsigned short port);
+    // To 127.0.0.1, from the loopback address `from` when given (127.0.0.2, ...).
+    bool Connect(unsigned short port, const char* from = nullptr);
     bool Send(const std::string& bytes);
     // Everything until the peer closes or timeoutMs passes.
     std::string ReadAll(int timeoutMs);

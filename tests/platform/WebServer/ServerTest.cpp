@@ -75,6 +75,21 @@ TEST(WebServerTest, SpeaksOnlyTlsWithItsOwnCertificate)
     EXPECT_EQ(Curl({Url(port, "/")}).exitCode, 60);
     EXPECT_EQ(Get(port, "/", {"--pinnedpubkey", "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="}).exitCode, 90);
 
+    // TLS 1.2 only with forward secrecy and authenticated encryption; TLS 1.3 as it comes.
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;
+    } suites[] = {
+        {{"--tlsv1.2", "--tls-max", "1.2", "--ciphers", "ECDHE-ECDSA-AES128-GCM-SHA256"}, 0},
+        {{"--tlsv1.2", "--tls-max", "1.2", "--ciphers", "ECDHE-ECDSA-CHACHA20-POLY1305"}, 0},
+        {{"--tlsv1.2", "--tls-max", "1.2", "--ciphers", "ECDHE-ECDSA-AES128-SHA"}, 35},
+        {{"--tlsv1.2", "--tls-max", "1.2", "--ciphers", "ECDHE-ECDSA-AES256-SHA384"}, 35},
+        {{"--tlsv1.3"}, 0},
+    };
+    for (const auto& suite : suites)
+        EXPECT_EQ(Get(port, "/", suite.args).exitCode, suite.exitCode) << suite.args.back();
+
     // Plain HTTP is not answered, and counted.
     const std::uint64_t failed = server->GetCounters().handshakeFailed.load();
     CRawClient plain;
@@ -128,6 +143,8 @@ TEST(WebServerTest, SlowClientsHoldNoWorkerAndAreCutAtTheDeadline)
 {
     WebServer::Limits limits;
     limits.threads = 1;
+    limits.handshakeTimeout = 1500ms;
+    limits.firstRequestTimeout = 1500ms;
     limits.readTimeout = 1500ms;
     limits.idleTimeout = 1500ms;
     auto server = StartServer(limits);
@@ -158,28 +175,63 @@ TEST(WebServerTest, SlowClientsHoldNoWorkerAndAreCutAtTheDeadline)
     EXPECT_TRUE(silent.ClosedWithin(10000));
     ASSERT_TRUE(trickle.waitForFinished(20000));
     EXPECT_NE(trickle.exitCode(), 0); // cut before its body was through
-    EXPECT_EQ(server->GetCounters().timedOut.load(), 3u);
+    // The socket closes at the deadline; the count follows on the server's thread.
+    const auto& counters = server->GetCounters();
+    for (int i = 0; i < 100 && counters.timedOut.load() < 3u; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(counters.timedOut.load(), 3u);
 }
 
-TEST(WebServerTest, ConnectionsOverTheCapAreRefusedUntilOneCloses)
+TEST(WebServerTest, NewConnectionsPushOutTheLongestIdleOfTheirAddressOrOfAll)
 {
     WebServer::Limits limits;
-    limits.connections = 2;
+    limits.connections = 4;
+    limits.connectionsPerAddress = 2;
+    // Even a tenth of it outlasts the test: no one here leaves by its deadline.
+    limits.handshakeTimeout = 60000ms;
     auto server = StartServer(limits);
-    CRawClient first;
-    CRawClient second;
-    ASSERT_TRUE(first.Connect(server->Port()));
-    ASSERT_TRUE(second.Connect(server->Port()));
+    const auto& counters = server->GetCounters();
+    // Two idle ones from one address: its share.
+    CRawClient first, second;
+    ASSERT_TRUE(first.Connect(server->Port(), "127.0.0.2"));
+    ASSERT_TRUE(second.Connect(server->Port(), "127.0.0.2"));
     ASSERT_TRUE(ActiveReaches(*server, 2));
-
+    // A third from there takes the place of its first.
     CRawClient third;
-    ASSERT_TRUE(third.Connect(server->Port()));
-    EXPECT_TRUE(third.ClosedWithin(5000));
-    EXPECT_EQ(server->GetCounters().connectionCap.load(), 1u);
-
-    first.Close();
-    ASSERT_TRUE(ActiveReaches(*server, 1));
+    ASSERT_TRUE(third.Connect(server->Port(), "127.0.0.2"));
+    EXPECT_TRUE(first.ClosedWithin(5000));
+    EXPECT_FALSE(second.ClosedWithin(200));
+    EXPECT_EQ(counters.evicted.load(), 1u);
+    // Others fill the cap; a request still gets through, in place of the longest idle.
+    CRawClient fourth;
+    ASSERT_TRUE(fourth.Connect(server->Port(), "127.0.0.3"));
+    CRawClient fifth;
+    ASSERT_TRUE(fifth.Connect(server->Port(), "127.0.0.4"));
+    ASSERT_TRUE(ActiveReaches(*server, 4));
     EXPECT_EQ(Get(server->Port(), "/").status, 200);
+    EXPECT_TRUE(second.ClosedWithin(5000));
+    EXPECT_EQ(counters.connectionCap.load(), 0u);
+    EXPECT_EQ(counters.Refused(), 2u);
+}
+
+TEST(WebServerTest, AFullServerGivesSilentConnectionsLessTime)
+{
+    WebServer::Limits limits;
+    limits.connections = 10;
+    limits.handshakeTimeout = 4000ms;
+    auto server = StartServer(limits);
+    std::vector<std::unique_ptr<CRawClient>> silent;
+    for (int i = 0; i < 9; ++i) {
+        silent.push_back(std::make_unique<CRawClient>());
+        ASSERT_TRUE(silent.back()->Connect(server->Port()));
+    }
+    ASSERT_TRUE(ActiveReaches(*server, 9));
+    // With all 10 taken, the handshake has a tenth of its 4 s.
+    CRawClient late;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(late.Connect(server->Port()));
+    EXPECT_TRUE(late.ClosedWithin(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
 }
 
 TEST(WebServerTest, StopClosesThePortAndEveryConnection)

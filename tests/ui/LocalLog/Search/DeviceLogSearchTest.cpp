@@ -362,7 +362,7 @@ TEST_P(DeviceLogSearchTest, RepeatedDaylightSavingHourReturnsEachRecordOnce)
     // A device one hour east of UTC with summer time writes its clock's
     // fields: 02:00 to 02:59 of 29 October 2023 come twice. One record a find,
     // so every record's second is searched again and then the next one.
-    const test_support::CScopedTz zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const testsupport::CScopedTz zone("CET-1CEST,M3.5.0,M10.5.0/3");
     Configure([](VexSim::Device& d) { d.logsPerFind = 1; });
     std::vector<std::string> records;
     for (int minute = 60; minute <= 240; minute += 5) {
@@ -541,7 +541,7 @@ TEST(DeviceLogRecordTest, SecondsStepThroughTheCalendar)
 
 TEST(DeviceLogRecordTest, TimesToAndFromTheLocalCalendar)
 {
-    const test_support::CScopedTz zone("XYZ-1");
+    const testsupport::CScopedTz zone("XYZ-1");
     EXPECT_TRUE(SdkTimeEqual(TimeTToSdkTime(-1), SdkTime{}));
     EXPECT_TRUE(SdkTimeEqual(TimeTToSdkTime(0), Time(1970, 1, 1, 1, 0, 0)));
     const SdkTime t = Time(2024, 3, 1, 12, 30, 15);

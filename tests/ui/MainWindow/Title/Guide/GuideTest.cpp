@@ -171,13 +171,37 @@ struct CGuideShell
     bool mainViewLoaded = false;
     CDevicePage* devices = nullptr;
     CMainWindow* window = nullptr;
+    CMainWindow* second = nullptr; // the new installation's, once started
 };
+
+CGuideShell* g_shell = nullptr;
 
 CGuideShell& Shell()
 {
-    static CGuideShell* shell = new CGuideShell;
-    return *shell;
+    if (g_shell == nullptr)
+        g_shell = new CGuideShell;
+    return *g_shell;
 }
+
+// The shell ends as the program's user interface does: its own pages
+// released (the store keeps them, shown or not), then its windows.
+class CShellEnd : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        if (g_shell == nullptr)
+            return;
+        CViewStoregeManager::Instance()->ReleaseOwnModules();
+        delete g_shell->second;
+        g_shell->second = nullptr;
+        delete g_shell->window;
+        g_shell->window = nullptr;
+        CMainWindowManager::Instance()->SetMainWindow(nullptr);
+    }
+};
+
+::testing::Environment* const g_end = ::testing::AddGlobalTestEnvironment(new CShellEnd);
 
 CBaseDragFrame* MainFrame()
 {
@@ -606,6 +630,7 @@ TEST(GuideTest, ANewInstallationStartsWithTheGuide)
     });
     watch.start();
     auto* second = new CMainWindow;
+    shell.second = second;
     second->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return parent != nullptr; }, 3000));
     watch.stop();

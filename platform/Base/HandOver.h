@@ -1,0 +1,35 @@
+#pragma once
+
+// Hand-overs between threads that ThreadSanitizer cannot see: Debian's Qt is
+// not instrumented, so the lock of its queued-signal hand-over is invisible
+// and what one thread wrote before it posted looks unsynchronised with what
+// the receiving thread reads. The sender tells it HandOver(object) before it
+// posts, the receiver TakeOver(object) before it reads; a real race around
+// the hand-over still shows. Nothing outside ThreadSanitizer builds.
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
+namespace Base {
+
+inline void HandOver(const void* object)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void*>(object));
+#else
+    (void)object;
+#endif
+}
+
+inline void TakeOver(const void* object)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(object));
+#else
+    (void)object;
+#endif
+}
+
+} // namespace Base

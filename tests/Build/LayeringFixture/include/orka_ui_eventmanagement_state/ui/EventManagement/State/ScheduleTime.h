@@ -1,0 +1,1 @@
+// The segment helpers the record schedule's conversions stand on.

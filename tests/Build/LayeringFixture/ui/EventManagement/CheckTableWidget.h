@@ -1,0 +1,1 @@
+// The event pages' check table.

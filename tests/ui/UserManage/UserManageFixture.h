@@ -1,0 +1,236 @@
+#pragma once
+
+// The account pages' tests over the real System database of a copy of the
+// demo program folder: the logic layer with the encoding-device plug-in (ten
+// cameras in groups), the client controller with a simulated cascading
+// server ("Matrix", ID 3) whose encoding board "Board A" (30) and decoding
+// board "Board B" (31) are its sub-system elements, and the device and group
+// managers of the user interface. All of it is made once for the test program:
+// the pages reach the managers as singletons that keep the controller's
+// models. Each test starts with the super user "root" alone, logged in.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include "Base/MessageLoop.h"
+#include "Base/Singleton.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "UiDataController/ClientConfigManager.h"
+#include "UiDataController/InformationSink.h"
+#include "UiDataController/Models/DeviceManager.h"
+#include "UiDataController/Models/GroupMgr.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/SystemConfig.h"
+#include "logical/Config/UserConfig.h"
+#include "logical/Delegate/GroupManagerDelegate.h"
+#include "logical/Delegate/ServerDelegates.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
+#include "logical/NetworkDataHub/NetworkDataHub.h"
+#include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/FakeDevices.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
+
+namespace usertest {
+
+using orka6300::CUser;
+using orka6300::UserPermissionInfo;
+
+const char kRootPassword[] = "Root.Pass1";
+const char kMatrixPID[] = "CascadingServerPlugin";
+
+struct Session
+{
+    Orka6300::CInitLogicalObject init;
+    orka6300::CNetworkDataHub hub;
+    orka6300::CSystemManagerDelegate system;
+    orka6300::CLocalDataManagerDelegate local;
+    orka6300::CAlarmCenterDelegate alarms;
+    orka6300::CGroupManagerDeletage groups;
+    orka6300::CSMSManagerDeletage sms;
+    orka6300::CStorageServerManagerDeletage storage;
+    entitytest::FakeCascadingManager matrix{kMatrixPID};
+    CPublicClientController* controller = nullptr;
+};
+
+class UserManageFixture : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        assembly::RestorePluginList();
+        s_session = new Session;
+        Session& s = *s_session;
+        ASSERT_TRUE(s.init.InitLogical(&s.hub));
+        GetConfigManager()->GetSystemConfig()->SetPictureSavedPath(assembly::ProgramDir() + "capture/");
+        s.init.LoadPlugins();
+        UiDataController::CClientConfigManager& config = UiDataController::CClientConfigManager::Instance();
+        ASSERT_TRUE(config.LoadConfigXml(QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));
+        config.SetClientConfig(UiDataController::CClientConfigManager::EnabledDeviceTypes, QStringLiteral("4"));
+        s.matrix.AddServer(3, "Matrix");
+        s.matrix.AddEncodeSubsystem(3, 30, "Board A", 2);
+        s.matrix.AddDecodeSubsystem(3, 31, "Board B", 1);
+        s.controller = CPublicClientController::CreateInstance();
+        s.controller->InitController(&s.system, &s.local, &s.alarms, &s.groups);
+        orka6300::CDeviceManagerPluginRegistry* registry = orka6300::GetDeviceManagerPluginRegistry();
+        s.controller->InitAlarmListener(registry->GetEncodeDeviceManager(), nullptr, &s.matrix, &s.sms, &s.storage);
+        CDeviceManager::Instance()->SetCascadingServerManager(&s.matrix);
+        GetGroupMgr();
+        ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() >= 10; }, 20000));
+        ASSERT_TRUE(assembly::WaitFor([] { return AllCameraIds().size() >= 10; }, 20000));
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_session == nullptr)
+            return;
+        CPublicClientController::DeleteInstance();
+        s_session->init.UnloadPlugins();
+        EXPECT_TRUE(s_session->init.UninitLogical());
+        delete s_session;
+        s_session = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(s_session, nullptr);
+        std::vector<CUser*> users;
+        Users()->GetUserList(users);
+        for (CUser* user : users)
+            if (user->GetRole() != orka6300::UserRole::SuperUser)
+                ASSERT_TRUE(Users()->DeleteUser(user->GetID()));
+        if (Users()->GetUserByName("root") == nullptr)
+            ASSERT_NE(Users()->AddUser("root", kRootPassword, 0), nullptr);
+        ASSERT_TRUE(Users()->Login("root", kRootPassword));
+        Drain();
+    }
+
+    void TearDown() override
+    {
+        // Windows a failed test left open go with it.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(widget) != nullptr && widget->isVisible())
+                widget->close();
+        Drain();
+    }
+
+    static orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
+    static CPublicClientController* Controller() { return s_session->controller; }
+    static entitytest::FakeCascadingManager& Matrix() { return s_session->matrix; }
+
+    // Lets the notification loop's notices reach the GUI thread.
+    static void Drain()
+    {
+        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    static std::vector<int> AllCameraIds()
+    {
+        std::vector<int> ids;
+        GetGroupMgr()->GetAllCameraIds(ids);
+        return ids;
+    }
+
+    static CUser* MakeUser(const std::string& name, const std::string& password, int role,
+                           const std::vector<UserPermissionInfo>& rights = {})
+    {
+        CUser* user = Users()->AddUser(name, password, role);
+        EXPECT_NE(user, nullptr) << name;
+        if (user != nullptr && !rights.empty())
+            user->SetPermissions(rights);
+        return user;
+    }
+
+    static UserPermissionInfo Right(int type, int iParam = -1, int iParam2 = -1, const std::string& sParam = "")
+    {
+        return UserPermissionInfo(type, iParam, iParam2, sParam);
+    }
+
+    static void LoginAs(const std::string& name, const std::string& password)
+    {
+        ASSERT_TRUE(Users()->Login(name, password)) << name;
+    }
+
+    static std::string System(const std::string& sql) { return assembly::QueryText("System", sql); }
+
+    // The stored rights of the user, sorted, one "type:i:i2:s" each.
+    static std::string RightsOf(int userID)
+    {
+        return System("SELECT group_concat(r, ' ') FROM (SELECT PermissionType || ':' || IParam || ':' || IParam2 || ':' "
+                      "|| SParam AS r FROM UserPermission WHERE UserID = " +
+                      std::to_string(userID) + " ORDER BY PermissionType, IParam, IParam2, SParam)");
+    }
+
+    // Both tables, every row but those of the users left out.
+    static std::string Tables(const std::vector<int>& except = {})
+    {
+        std::string skip = "-1";
+        for (int id : except)
+            skip += "," + std::to_string(id);
+        return System("SELECT group_concat(ID || ':' || Name || ':' || Role || ':' || Password, ' ') FROM (SELECT * FROM "
+                      "User WHERE ID NOT IN (" + skip + ") ORDER BY ID)") +
+               " | " +
+               System("SELECT group_concat(r, ' ') FROM (SELECT UserID || ':' || PermissionType || ':' || IParam || ':' "
+                      "|| IParam2 || ':' || SParam AS r FROM UserPermission WHERE UserID NOT IN (" + skip +
+                      ") ORDER BY UserID, PermissionType, IParam, IParam2, SParam)");
+    }
+
+    // Runs `drive` on the modal dialog of that class once it is shown by `open`.
+    template <class Dialog>
+    static bool WithModal(const std::function<void()>& open, const std::function<void(Dialog*)>& drive)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            seen = dialog != nullptr;
+            if (dialog == nullptr)
+                return;
+            drive(dialog);
+            // A drive that left it open closes it.
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        open();
+        return seen;
+    }
+
+    // The text of the last notice at the screen's bottom right.
+    static QString LastNotice()
+    {
+        UiDataController::CNoticeWidget* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget();
+        return notice == nullptr ? QString() : notice->GetText();
+    }
+    static void ClearNotice()
+    {
+        if (UiDataController::CNoticeWidget* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget())
+            notice->ShowText(QString(), QString(), nullptr);
+    }
+
+    static std::string OperationLogs(int type)
+    {
+        orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
+        return assembly::QueryLocal("SELECT group_concat(ElementName, ',') FROM (SELECT ElementName FROM OperationLog "
+                                    "WHERE LogType = " + std::to_string(type) + " ORDER BY rowid)");
+    }
+
+    static Session* s_session;
+};
+
+inline Session* UserManageFixture::s_session = nullptr;
+
+} // namespace usertest

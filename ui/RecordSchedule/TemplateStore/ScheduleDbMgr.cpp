@@ -1,0 +1,125 @@
+#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "Base/Log.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "UiDataController/InformationSink.h"
+#include "logical/Config/ConfigManager.h"
+#include "ui/RecordSchedule/State/TemplateConvert.h"
+
+using OrkaGUIToolkit::ScheduleData;
+using orka6300::PlanTemplateInfo;
+using orka6300::TemplatePeriodInfo;
+
+namespace {
+
+using TemplateList = std::vector<PlanTemplateInfo>;
+
+int DayCount(bool holiday)
+{
+    return holiday ? 8 : 7;
+}
+
+// The store logs and tells a refused write, so that an unsaved template is
+// never taken for a saved one; the store has rolled it back.
+void WriteTemplates(CPlanTemplateStore* store, const TemplateList& templates, int category, const char* what)
+{
+    if (store->ModifyTemplate(templates, category))
+        return;
+    ORKA_LOG_ERROR("hnw", "Saving the %s of schedule template category %d failed; nothing was saved.", what,
+                   category);
+    UiDataController::ShowInformation(QCoreApplication::translate("CScheduleDbMgr", "Save schedule template failed."),
+                                      nullptr, true);
+}
+
+} // namespace
+
+CScheduleDbMgr* CScheduleDbMgrInstance()
+{
+    return CScheduleDbMgr::Instance();
+}
+
+CScheduleDbMgr::CScheduleDbMgr() : m_pPlanTemplateStore(GetConfigManager()->GetPlanTemplateStore()) {}
+
+CScheduleDbMgr::~CScheduleDbMgr() = default;
+
+QList<ScheduleTemplateData> CScheduleDbMgr::GetScheduleTemplates(int uiCategory, bool holiday)
+{
+    m_bHoliday = holiday;
+    m_nTemplateCategory = TemplateConvert::TemplateCategory(uiCategory);
+    QList<ScheduleTemplateData> result;
+    TemplateList templates;
+    if (!m_pPlanTemplateStore->GetTemplate(&templates, m_nTemplateCategory))
+        return result;
+    result.reserve(static_cast<int>(templates.size()));
+    for (const PlanTemplateInfo& plan : templates)
+        result.append(TemplateConvert::ScheduleOf(plan, DayCount(holiday)));
+    return result;
+}
+
+void CScheduleDbMgr::SaveModifiedTemplates(QList<ScheduleTemplateData>& templates, QList<bool>& modified)
+{
+    const int dayCount = DayCount(m_bHoliday);
+    TemplateList stored;
+    if (!m_pPlanTemplateStore->GetTemplate(&stored, m_nTemplateCategory))
+        return;
+    // The last entry is the editor's custom template, which is never stored.
+    for (int i = 0; i + 1 < templates.size() && i < static_cast<int>(stored.size()); ++i) {
+        if (i >= modified.size() || !modified.at(i))
+            continue;
+        PlanTemplateInfo& plan = stored[static_cast<std::size_t>(i)];
+        const ScheduleTemplateData& schedule = templates.at(i);
+        for (int d = 0; d < dayCount && d < static_cast<int>(plan.Days.size()); ++d) {
+            std::vector<TemplatePeriodInfo>& periods = plan.Days[static_cast<std::size_t>(d)].Periods;
+            periods.clear();
+            for (const ScheduleData& segment : schedule.value(d))
+                periods.push_back(TemplateConvert::PeriodOf(segment));
+        }
+    }
+    WriteTemplates(m_pPlanTemplateStore, stored, m_nTemplateCategory, "periods");
+}
+
+int CScheduleDbMgr::FindMatchingTemplate(ScheduleTemplateData& schedule, int segmentsPerDay)
+{
+    const PlanTemplateInfo given = TemplateConvert::MatchingTemplateOf(schedule);
+    const int number = m_pPlanTemplateStore->GetTemplateDayID(given, m_nTemplateCategory, segmentsPerDay);
+    return number < 0 ? OrkaGUIToolkit::kCustomTemplateIndex : number - 1;
+}
+
+QList<QString> CScheduleDbMgr::GetTemplateNames(int uiCategory)
+{
+    m_nTemplateCategory = TemplateConvert::TemplateCategory(uiCategory);
+    QList<QString> names;
+    TemplateList templates;
+    if (!m_pPlanTemplateStore->GetTemplate(&templates, m_nTemplateCategory))
+        return names;
+    for (const PlanTemplateInfo& plan : templates)
+        names.append(plan.TemplateName.empty() ? QString()
+                                               : OrkaGUIToolkit::ConvertToUnicode(plan.TemplateName.c_str()));
+    return names;
+}
+
+void CScheduleDbMgr::SetTemplateNames(QList<QString>& names)
+{
+    TemplateList templates;
+    if (!m_pPlanTemplateStore->GetTemplate(&templates, m_nTemplateCategory))
+        return;
+    for (int i = 0; i < names.size() && i < static_cast<int>(templates.size()); ++i)
+        templates[static_cast<std::size_t>(i)].TemplateName =
+            OrkaGUIToolkit::ConvertFromUnicode(names.at(i)).toStdString();
+    WriteTemplates(m_pPlanTemplateStore, templates, m_nTemplateCategory, "names");
+}
+
+ScheduleTemplateData CScheduleDbMgr::GetScheduleTemplate(int uiCategory, int index, bool holiday)
+{
+    if (index < 0 || index >= OrkaGUIToolkit::kStoredTemplateCount)
+        return ScheduleTemplateData();
+    TemplateList templates;
+    if (!m_pPlanTemplateStore->GetTemplate(&templates, TemplateConvert::TemplateCategory(uiCategory)) ||
+        index >= static_cast<int>(templates.size()))
+        return ScheduleTemplateData();
+    return TemplateConvert::ScheduleOf(templates[static_cast<std::size_t>(index)], DayCount(holiday));
+}

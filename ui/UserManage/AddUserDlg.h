@@ -1,0 +1,110 @@
+#pragma once
+
+// The user-information half of the user dialog, one strategy per mode over
+// the dialog's form: CAddUserDlg creates a user, CModifyUserDlg changes one.
+// Both fill the type box with the roles the logged-in user may give, enable
+// the fields the rules allow, check the inputs and store them. The users
+// are held by ID, so a user deleted meanwhile is found gone, not freed.
+
+#include <functional>
+
+#include <QObject>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace Ui {
+class CUserConfigWidget;
+}
+
+namespace orka6300 {
+class CUser;
+}
+
+namespace Orka6300 {
+struct UserDialogCase;
+enum class UserField;
+} // namespace Orka6300
+
+// Who stands in the dialog now: the logged-in user, the edited one (null to
+// add), and the right to manage users asked of the data controller.
+Orka6300::UserDialogCase CurrentDialogCase(bool add, orka6300::CUser* edited, QWidget* parent);
+
+class CBaseAddUserDlg : public QObject
+{
+    Q_OBJECT
+
+public:
+    CBaseAddUserDlg(Ui::CUserConfigWidget* form, QObject* parent);
+    ~CBaseAddUserDlg() override;
+
+    virtual void InitUserType();
+    // The created user (add) or the edited one (modify); null when none (or gone).
+    virtual orka6300::CUser* GetCurrentConfigUser() = 0;
+    virtual void InitControlState() = 0;
+
+    // What a save must pass before it stores anything, given the chosen role;
+    // a refusal shows "Fail to save changes!".
+    void SetStoreCheck(std::function<bool(int role)> check) { m_storeCheck = std::move(check); }
+    // The role the type box names; -1 when it names none.
+    int ChosenRole() const;
+
+public slots:
+    virtual bool OnChangedUserInfo() = 0;
+    void OnCancelClicked() {}
+
+protected:
+    // The inputs' checks with the name look-up; a refusal is shown at its field.
+    bool CheckUserInfo(bool modify, const QString& storedName);
+    bool HasRegistered();
+    bool MayStore(int role);
+    // Fills the type box and enables the fields as the rules say for the case.
+    void ApplyControlState(const Orka6300::UserDialogCase& dialogCase);
+    void ShowNotice(const QString& text);
+    QWidget* DialogWindow() const;
+
+    QComboBox* const pUserType;
+    QLineEdit* const pUserName;
+    QLineEdit* const pPassword;
+    QLineEdit* const pVerifyPassword;
+
+private:
+    std::function<bool(int role)> m_storeCheck;
+};
+
+class CAddUserDlg : public CBaseAddUserDlg
+{
+    Q_OBJECT
+
+public:
+    CAddUserDlg(Ui::CUserConfigWidget* form, QObject* parent);
+
+    orka6300::CUser* GetCurrentConfigUser() override;
+    void InitControlState() override;
+
+public slots:
+    // A second save after the permissions failed reuses the created user.
+    bool OnChangedUserInfo() override;
+
+private:
+    int m_createdID = -1;
+};
+
+class CModifyUserDlg : public CBaseAddUserDlg
+{
+    Q_OBJECT
+
+public:
+    CModifyUserDlg(Ui::CUserConfigWidget* form, orka6300::CUser* user, QObject* parent);
+
+    void InitControlState() override;
+
+public slots:
+    orka6300::CUser* GetCurrentConfigUser() override;
+    // Both password fields start empty; left empty they keep the stored one.
+    bool OnChangedUserInfo() override;
+
+private:
+    const int m_userID;
+};

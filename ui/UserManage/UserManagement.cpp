@@ -1,0 +1,353 @@
+#include "ui/UserManage/UserManagement.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QHeaderView>
+#include <QMap>
+#include <QPushButton>
+
+#include "Base/Log.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaGUIToolkit/Views.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/Models/DeviceManager.h"
+#include "UiDataController/Models/GroupMgr.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/UserCom.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/Permission.h"
+#include "logical/Config/UserConfig.h"
+#include "ui/MainWindow/State/MainWindowState.h"
+#include "ui/UserManage/Model/UserMgrModel.h"
+#include "ui/UserManage/Model/UserPmsModel.h"
+#include "ui/UserManage/State/PermissionRules.h"
+#include "ui/UserManage/State/UserRules.h"
+#include "ui/UserManage/UserConfigDialog.h"
+#include "ui/UserManage/UserLoginDialog.h"
+#include "ui_UserMgrWidget.h"
+
+namespace {
+
+const char kLogger[] = "kelm";
+
+// Operation log types of the user management.
+enum UserManageLog
+{
+    kUserRemoved = 1901,
+    kUserModified = 1902,
+};
+
+orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
+
+QString Shown(const std::string& text) { return OrkaGUIToolkit::ConvertToUnicode(text.c_str()); }
+
+// The logged-in user; null when there is none or the look-up failed (logged).
+orka6300::CUser* CurrentUserGuarded()
+{
+    try {
+        return Users()->GetCurrentUser();
+    } catch (...) {
+        ORKA_LOG_ERROR(kLogger, "%s", "acquired login user failed.");
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CUserManagement::CUserManagement(QWidget* parent) : Orka6300::CBaseFrame(parent), m_ui(new Ui::pUserMgrWidget)
+{
+    m_ui->setupUi(this);
+    m_model = new CUserMgrModel(this);
+    OrkaGUIToolkit::CTableView* view = m_ui->m_pUserTreeView;
+    view->setModel(m_model);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CUserManagement::OnSelectionChanged);
+    connect(view, &QAbstractItemView::doubleClicked, this, &CUserManagement::OnDoubleClicked);
+    qRegisterMetaType<orka6300::CUserConfigObserver::State>("CUserConfigObserver::State");
+    connect(this, &CUserManagement::SignalUpdateUserConfigState, this, &CUserManagement::OnUpdateUserConfigState);
+    if (CPublicClientController* controller = CPublicClientController::Instance())
+        connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,
+                &CUserManagement::OnUpdateUserPermission);
+    connect(m_ui->pAddBtn, &QPushButton::clicked, this, &CUserManagement::OnAddUser);
+    connect(m_ui->pModifyBtn, &QPushButton::clicked, this, &CUserManagement::OnModifyUser);
+    connect(m_ui->pRemoveBtn, &QPushButton::clicked, this, &CUserManagement::OnRemoveUser);
+    Users()->AddObserver(this);
+}
+
+CUserManagement::~CUserManagement()
+{
+    // A notice being delivered finishes before the page goes.
+    Users()->RemoveObserverAndWait(this);
+    delete m_model;
+}
+
+QString CUserManagement::GetID() { return QString::fromLatin1(Orka6300::kAccountManagementId); }
+QString CUserManagement::GetTitle() { return tr("Account Management"); }
+QString CUserManagement::GetDescription() { return tr("Add, modify, delete users, and assign operate permissions for them."); }
+QString CUserManagement::GetNavigateTitle() { return tr("Account Management"); }
+QString CUserManagement::GetMenuTitle() { return tr("Account Management"); }
+
+QPixmap CUserManagement::GetControlPanelIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/UserManagement.png"));
+}
+
+QPixmap CUserManagement::GetNavigateIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/UserManagement.png"));
+}
+
+QPixmap CUserManagement::GetMenuIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/UserManagement.png"));
+}
+
+void CUserManagement::OnCreated()
+{
+    CDeviceManager::Instance();
+    GetGroupMgr();
+}
+
+void CUserManagement::showEvent(QShowEvent* event)
+{
+    InitFrame();
+    Orka6300::CBaseFrame::showEvent(event);
+}
+
+void CUserManagement::Refresh() { InitFrame(); }
+
+bool CUserManagement::MayManageUsers(int way)
+{
+    CPublicClientController* controller = CPublicClientController::Instance();
+    return controller != nullptr && controller->CheckOtherOperRight(orka6300::Permission::UserManagement, this, way);
+}
+
+int CUserManagement::RoleOfRow(int row) const
+{
+    const QString type = m_model->index(row, 2).data().toString();
+    return type.isEmpty() ? -1 : GetUserRoleByText(type);
+}
+
+bool CUserManagement::IsOwnRow(int row, const QString& ownName) const
+{
+    return m_model->index(row, 1).data().toString() == ownName;
+}
+
+void CUserManagement::InitFrame()
+{
+    m_mayManage = MayManageUsers(UiDataController::NoPrivilegeSilent);
+    m_model->UpdateUserList();
+    m_ui->pAddBtn->setEnabled(m_mayManage);
+    m_ui->pRemoveBtn->setEnabled(m_mayManage);
+    m_ui->pModifyBtn->setEnabled(false);
+
+    std::vector<orka6300::CUser*> users;
+    try {
+        Users()->GetUserList(users);
+    } catch (...) {
+        ORKA_LOG_ERROR(kLogger, "%s", "dbError: acquired users failed.");
+        return;
+    }
+    m_ui->pAddBtn->setEnabled(Orka6300::IsAddUserEnabled(m_mayManage, static_cast<int>(users.size())));
+
+    orka6300::CUser* current = nullptr;
+    try {
+        current = Users()->GetCurrentUser();
+    } catch (...) {
+        ORKA_LOG_ERROR("[KELM]", "%s", "[Acquire Login User Failed.]");
+        return;
+    }
+    if (current == nullptr)
+        return;
+    const int role = current->GetRole();
+    const QString ownName = Shown(current->GetName());
+
+    OrkaGUIToolkit::CTableView* view = m_ui->m_pUserTreeView;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const bool shown = Orka6300::IsUserRowShown(role, RoleOfRow(row), IsOwnRow(row, ownName));
+        view->setRowHidden(row, !shown);
+        if (shown && !view->currentIndex().isValid())
+            view->setCurrentIndex(m_model->index(row, 0));
+    }
+    const QModelIndex currentIndex = view->currentIndex();
+    m_ui->pModifyBtn->setEnabled(currentIndex.isValid() &&
+                                 Orka6300::IsModifyUserEnabled(m_mayManage, IsOwnRow(currentIndex.row(), ownName)));
+}
+
+void CUserManagement::OnSelectionChanged(const QItemSelection&, const QItemSelection&)
+{
+    orka6300::CUser* current = Users()->GetCurrentUser();
+    if (current == nullptr)
+        return;
+    const QString ownName = Shown(current->GetName());
+    const QModelIndexList rows = m_ui->m_pUserTreeView->selectionModel()->selectedRows(1);
+    if (rows.size() == 1 && !rows.first().isValid())
+        return;
+    m_ui->pModifyBtn->setEnabled(rows.size() == 1 &&
+                                 Orka6300::IsModifyUserEnabled(m_mayManage, IsOwnRow(rows.first().row(), ownName)));
+    bool ownSelected = false;
+    for (const QModelIndex& index : rows) {
+        if (!index.isValid())
+            return;
+        ownSelected = ownSelected || IsOwnRow(index.row(), ownName);
+    }
+    m_ui->pRemoveBtn->setEnabled(Orka6300::IsRemoveUserEnabled(m_mayManage, rows.size(), ownSelected));
+}
+
+void CUserManagement::OnAddUser()
+{
+    // Checked here as well as by the button: the slot can be reached without it.
+    if (!MayManageUsers(UiDataController::NoPrivilegeShowMessage))
+        return;
+    CUserConfigDlg dialog(0, nullptr, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Refresh();
+    m_ui->m_pUserTreeView->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 0));
+}
+
+void CUserManagement::OnModifyUser()
+{
+    const QModelIndex index = m_ui->m_pUserTreeView->currentIndex();
+    if (!index.isValid())
+        return;
+    orka6300::CUser* current = CurrentUserGuarded();
+    if (current == nullptr)
+        return;
+    const int row = index.row();
+    const bool own = IsOwnRow(row, Shown(current->GetName()));
+    if (!Orka6300::MayOpenUser(current->GetRole(), RoleOfRow(row), own,
+                               own || MayManageUsers(UiDataController::NoPrivilegeSilent)))
+        return;
+    const int id = static_cast<int>(m_model->index(row, 1).data(CUserMgrModel::UserIDRole).toUInt());
+    orka6300::CUser* user = nullptr;
+    try {
+        user = Users()->GetUserByID(id);
+    } catch (...) {
+        ORKA_LOG_ERROR(kLogger, "%s", "dbError: find user failed.");
+        return;
+    }
+    if (user == nullptr)
+        return;
+    CUserConfigDlg dialog(1, user, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Refresh();
+    if (orka6300::CUser* changed = Users()->GetUserByID(id))
+        if (CPublicClientController* controller = CPublicClientController::Instance())
+            controller->WriteUserManageLog(kUserModified, changed->GetName());
+}
+
+void CUserManagement::OnDoubleClicked(const QModelIndex& index)
+{
+    const QModelIndex name = index.sibling(index.row(), 1);
+    if (!name.isValid())
+        return;
+    orka6300::CUser* current = Users()->GetCurrentUser();
+    if (current == nullptr)
+        return;
+    if (IsOwnRow(name.row(), Shown(current->GetName())) || m_mayManage)
+        OnModifyUser();
+}
+
+void CUserManagement::OnRemoveUser()
+{
+    // The right is asked again here: a button is no guard.
+    if (!MayManageUsers(UiDataController::NoPrivilegeShowMessage))
+        return;
+    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Delete User"), tr("Are you sure you want to delete selected user?"),
+                                                      this) != 1)
+        return;
+    orka6300::CUser* current = CurrentUserGuarded();
+    if (current == nullptr)
+        return;
+    const orka6300::UserInfo caller = current->ToUserInfo();
+    const QString ownName = Shown(current->GetName());
+    QModelIndexList selected = m_ui->m_pUserTreeView->selectionModel()->selectedRows(1);
+    std::sort(selected.begin(), selected.end(), OrkaGUIToolkit::SortIndexByRow);
+    // What each selected row names, read before the list is rebuilt by a deletion.
+    struct Selected
+    {
+        QString name;
+        QVariant id;
+    };
+    QMap<int, Selected> byRow;
+    QList<int> rows;
+    for (const QModelIndex& index : selected) {
+        if (!index.isValid())
+            continue;
+        rows << index.row();
+        byRow.insert(index.row(), {index.data().toString(), index.data(CUserMgrModel::UserIDRole)});
+    }
+
+    CPublicClientController* controller = CPublicClientController::Instance();
+    for (int row : Orka6300::DeletionOrder(rows)) {
+        const Selected& entry = byRow[row];
+        if (entry.name == ownName)
+            continue; // nobody deletes himself here
+        if (entry.id.type() != QVariant::UInt)
+            continue; // the "All User" row
+        const int userID = static_cast<int>(entry.id.toUInt());
+        // Hidden rows can be selected too: each deletion is checked on its own.
+        orka6300::CUser* user = Users()->GetUserByID(userID);
+        if (user == nullptr || !orka6300::MayDeleteUser(caller, user->ToUserInfo()))
+            continue;
+        bool deleted = false;
+        try {
+            deleted = Users()->DeleteUser(userID);
+        } catch (...) {
+            ORKA_LOG_ERROR(kLogger, "%s", "dbError: remove user failed.");
+            return;
+        }
+        if (!deleted)
+            continue;
+        if (controller != nullptr)
+            controller->WriteUserManageLog(kUserRemoved, OrkaGUIToolkit::ConvertFromUnicode(entry.name).toStdString());
+        Refresh();
+    }
+    const int roleAbove = rows.size() == 1 && rows.first() > 0 ? RoleOfRow(rows.first() - 1) : -2;
+    const int next = Orka6300::CurrentRowAfterDeletion(rows, roleAbove, m_model->rowCount());
+    if (next >= 0)
+        m_ui->m_pUserTreeView->setCurrentIndex(m_model->index(next, 0));
+}
+
+void CUserManagement::OnUpdateUserPermission()
+{
+    const DeviceSupport support = CurrentDeviceSupport();
+    const auto listed = [&support](int type) { return IsPermissionTypeListed(type, support); };
+    std::vector<orka6300::CUser*> users;
+    Users()->GetUserList(users);
+    for (orka6300::CUser* user : users) {
+        if (user->GetRole() != orka6300::UserRole::SuperUser && user->GetRole() != orka6300::UserRole::Administrator)
+            continue;
+        std::vector<orka6300::UserPermissionInfo> permissions;
+        user->GetPermissions(permissions);
+        if (Orka6300::ApplyListedManagementTypes(permissions, listed))
+            user->SetPermissions(permissions);
+    }
+}
+
+void CUserManagement::OnUserConfigChanged(const Param& param) { emit SignalUpdateUserConfigState(param); }
+
+void CUserManagement::OnUpdateUserConfigState(const CUserConfigObserver::State& state)
+{
+    if (static_cast<unsigned>(state.kind) > 3)
+        return;
+    if (state.kind == CUserConfigObserver::UserDeleted && Users()->GetCurrentUser() == nullptr && !m_askingLogin) {
+        // The logged-in user is gone: somebody logs in before anything else happens.
+        m_askingLogin = true;
+        auto* login = new CUserLoginDialog(0, OrkaGUIToolkit::GetParentWindow(this));
+        while (login->exec() == QDialog::Rejected) {
+        }
+        delete login;
+        m_askingLogin = false;
+    }
+    Refresh();
+}

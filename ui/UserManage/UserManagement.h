@@ -1,0 +1,89 @@
+#pragma once
+
+// CUserManagement: the "Account Management" module. It lists the users the
+// logged-in user may see and adds, modifies and deletes them through the
+// user dialog, each action checking the rules again when it happens. It
+// keeps the administrators' management rights in line with the device
+// types the data controller supports, and follows users added or deleted
+// anywhere; when the logged-in user is deleted it asks for a new login.
+
+#include <memory>
+
+#include <QItemSelection>
+#include <QMetaType>
+
+#include "logical/Config/UserConfigInterface.h"
+#include "ui/MainWindow/BaseFrame.h"
+
+class CUserMgrModel;
+
+namespace Ui {
+class pUserMgrWidget;
+}
+
+Q_DECLARE_METATYPE(orka6300::CUserConfigObserver::State)
+
+class CUserManagement : public Orka6300::CBaseFrame, public orka6300::CUserConfigObserver
+{
+    Q_OBJECT
+
+public:
+    explicit CUserManagement(QWidget* parent = nullptr);
+    ~CUserManagement() override;
+
+    // Rebuilds the list and the buttons for the logged-in user.
+    void Refresh();
+
+    QString GetID() override;
+    QString GetTitle() override;
+    QString GetDescription() override;
+    QPixmap GetControlPanelIcon() override;
+    QString GetNavigateTitle() override;
+    QPixmap GetNavigateIcon() override;
+    QString GetMenuTitle() override;
+    QPixmap GetMenuIcon() override;
+    QWidget* GetWidget() override { return this; }
+    void OnCreated() override;
+    void OnTabShown() override {}
+    void OnTabRemoved() override {}
+    void OnUserLogin() override { Refresh(); }
+    bool IsBusy() override { return false; }
+    void StopBusy() override {}
+    QString GetBusyText() override { return QString(); }
+    void ReleaseWidget() override {}
+
+    // On the notification loop: handed to the GUI thread.
+    void OnUserConfigChanged(const Param& param) override;
+
+    // The list, for the tests and the screenshots (the form's widgets go by their names).
+    CUserMgrModel* Model() const { return m_model; }
+
+signals:
+    void SignalUpdateUserConfigState(const CUserConfigObserver::State& state);
+
+private slots:
+    void OnUpdateUserConfigState(const CUserConfigObserver::State& state);
+    void OnUpdateUserPermission();
+
+public slots:
+    void OnAddUser();
+    void OnRemoveUser();
+    void OnModifyUser();
+    void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void OnDoubleClicked(const QModelIndex& index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void InitFrame();
+    // The row's role by its type text; -1 for the "All User" row.
+    int RoleOfRow(int row) const;
+    bool IsOwnRow(int row, const QString& ownName) const;
+    bool MayManageUsers(int way);
+
+    std::unique_ptr<Ui::pUserMgrWidget> m_ui;
+    CUserMgrModel* m_model = nullptr;
+    bool m_mayManage = false;
+    bool m_askingLogin = false; // a further deletion meanwhile opens no second login
+};
