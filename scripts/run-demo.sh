@@ -5,8 +5,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" -DORKA_BUILD_TESTS=OFF
 build=${BUILD_DIR:-$root/build}
+# Only the program and what it starts are built; the folder's test setting
+# is left as it is, so scripts/test.sh on the same folder still builds them.
+cmake -S "$root" -B "$build" -G Ninja
+cmake --build "$build" -j "$(nproc)" --target Orka6300
 program="$build/program"
 client="$program/Orka6300"
 if [ ! -x "$client" ]; then

@@ -69,6 +69,8 @@ public:
     virtual void Stop() = 0;
     // The plug-in's device page, or null when it has none.
     virtual IManagerResourcePage* GetResourcePage() = 0;
+    // Why Prepare returned false, for the operator; empty when it gives no reason.
+    virtual std::string GetPrepareError() { return std::string(); }
 };
 
 class IClientAppPluginAPI

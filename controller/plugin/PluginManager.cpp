@@ -107,6 +107,7 @@ void CPluginManager::OnLoad()
 
 void CPluginManager::LoadManagerPlugins(const std::vector<std::string>& files)
 {
+    m_refusals.clear();
     for (const std::string& file : files) {
         QPluginLoader loader;
         IClientManagerPluginAPI* plugin = LoadPlugin<IClientManagerPluginAPI>(file, loader);
@@ -117,6 +118,12 @@ void CPluginManager::LoadManagerPlugins(const std::vector<std::string>& files)
         plugin->SetAlarmCenter(m_alarmCenter);
         plugin->SetImportGroup(m_importGroup);
         if (!plugin->Prepare()) {
+            // The reason is taken before the plug-in's code goes.
+            std::string reason = plugin->GetPrepareError();
+            if (reason.empty())
+                reason = "it refused to start";
+            ORKA_LOG_ERROR(kLogger, "The manager plug-in %s was left out: %s", file.c_str(), reason.c_str());
+            m_refusals.push_back(file + ": " + reason);
             loader.unload();
             continue;
         }

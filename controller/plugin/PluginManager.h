@@ -3,8 +3,9 @@
 // Loads the plug-ins named in "Plugin.xml" from the program folder: manager
 // plug-ins first (their device managers are published in the device-manager
 // registry and every group element is bound to its device object), then
-// application plug-ins. A file that does not load, implements neither
-// interface or refuses to prepare is left out silently. GUI thread only.
+// application plug-ins. A file that does not load or implements neither
+// interface is left out silently; a manager plug-in that refuses to prepare
+// is left out with its reason kept for the start-up. GUI thread only.
 
 #include <map>
 #include <string>
@@ -32,6 +33,10 @@ public:
     IAbstractEncodeDeviceManager* GetEncodeDeviceManager() const { return m_encodeManager; }
     IAbstractDecodeDeviceManager* GetDecodeDeviceManager() const { return m_decodeManager; }
     IAbstractCascadingServerManager* GetCascadingServerManager() const { return m_cascadingManager; }
+
+    // The manager plug-ins of the last load that refused to start, each as
+    // "<file>: <reason>".
+    const std::vector<std::string>& GetManagerPluginRefusals() const { return m_refusals; }
 
     // Every file name the loaded plug-ins reported, once, in ascending order.
     void GetManagerPluginFileList(std::vector<std::string>& files) const;
@@ -69,6 +74,7 @@ private:
     IAbstractCascadingServerManager* m_cascadingManager;
     std::vector<IPluginCameraObserver*> m_cameraObservers;
     ManagerPluginFileMap m_files;
+    std::vector<std::string> m_refusals;
 };
 
 } // namespace orka6300

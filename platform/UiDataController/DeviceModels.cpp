@@ -180,6 +180,12 @@ void CIDeviceListModel::UpdateRow(int deviceID, bool children)
     if (!index.isValid())
         return;
     QStandardItem* item = itemFromIndex(index);
+    // A device renamed in its plug-in reports it as a state change.
+    if (orka6300::IAbstractDevice* device = GetDevice(deviceID)) {
+        const QString name = Text(device->GetName());
+        if (item->text() != name)
+            item->setText(name);
+    }
     const int loginID = LoginIDOf(deviceID);
     item->setData(loginID, LoginIDRole);
     for (int row = 0; row < item->rowCount(); ++row)

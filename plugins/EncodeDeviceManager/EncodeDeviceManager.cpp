@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -346,14 +347,32 @@ void CManager::StartRelogin(std::chrono::milliseconds interval)
 {
     StopRelogin();
     m_reloginStop = false;
+    m_reloginNow = false;
     m_relogin = std::thread([this, interval] {
         std::unique_lock<std::mutex> lock(m_reloginMutex);
-        while (!m_reloginWake.wait_for(lock, interval, [this] { return m_reloginStop; })) {
+        while (true) {
+            m_reloginWake.wait_for(lock, interval, [this] { return m_reloginStop || m_reloginNow; });
+            if (m_reloginStop)
+                return;
+            m_reloginNow = false;
             lock.unlock();
             LoginAll();
             lock.lock();
         }
     });
+}
+
+void CManager::ReloginNow()
+{
+    if (!m_relogin.joinable()) {
+        LoginAll();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_reloginMutex);
+        m_reloginNow = true;
+    }
+    m_reloginWake.notify_all();
 }
 
 void CManager::StopRelogin()
@@ -421,6 +440,8 @@ bool CManager::Login(DeviceState& device)
                            strnlen(reinterpret_cast<const char*>(info.sSerialNumber), sizeof info.sSerialNumber));
     device.typeCode = info.wDevType;
     device.startChannel = info.byStartChan;
+    if (AddReportedElementsLocked(device, info))
+        m_elementsAdded.push_back(device.row.id);
 
     VEX_SETUPALARM_PARAM setup;
     std::memset(&setup, 0, sizeof setup);
@@ -443,18 +464,160 @@ void CManager::Logout(DeviceState& device)
     device.loginID = -1;
 }
 
+void CManager::SetElementsHook(ElementsHook hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_elementsHook = std::move(hook);
+}
+
+bool CManager::AddReportedElementsLocked(DeviceState& device, const VEX_DEVICEINFO_V30& info)
+{
+    const int deviceID = device.row.id;
+    if (m_deviceChannels.count(deviceID) || m_deviceAlarmInputs.count(deviceID))
+        return false;
+    std::vector<ChannelRow> channels;
+    auto addChannels = [&](int count, int first) {
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Camera %02d", static_cast<int>(channels.size()) + 1);
+            channels.push_back(ChannelRow{-1, deviceID, first + i, name});
+        }
+    };
+    addChannels(info.byChanNum, info.byStartChan);
+    addChannels(info.byIPChanNum, info.byStartDChan);
+    std::vector<AlarmInputRow> alarmInputs;
+    for (int i = 0; i < info.byAlarmInPortNum; ++i)
+        alarmInputs.push_back(AlarmInputRow{-1, deviceID, i, "Alarm In " + std::to_string(i + 1)});
+    if (channels.empty() && alarmInputs.empty())
+        return false;
+    if (m_elementsHook) {
+        if (!m_elementsHook(channels, alarmInputs)) {
+            ORKA_LOG_WARN(kLogger, "The channels of %s could not be kept", device.row.name.c_str());
+            return false;
+        }
+    } else {
+        int channelID = m_channels.empty() ? 1 : m_channels.rbegin()->first + 1;
+        for (ChannelRow& row : channels)
+            row.id = channelID++;
+        int inputID = m_alarmInputs.empty() ? 1 : m_alarmInputs.rbegin()->first + 1;
+        for (AlarmInputRow& row : alarmInputs)
+            row.id = inputID++;
+    }
+    for (const ChannelRow& row : channels) {
+        auto added = m_channels.emplace(row.id, row);
+        if (added.second)
+            m_deviceChannels[deviceID].push_back(&added.first->second);
+    }
+    for (const AlarmInputRow& row : alarmInputs) {
+        auto added = m_alarmInputs.emplace(row.id, row);
+        if (added.second)
+            m_deviceAlarmInputs[deviceID].push_back(&added.first->second);
+    }
+    ORKA_LOG_INFO(kLogger, "%s reported %zu channels and %zu alarm inputs", device.row.name.c_str(), channels.size(),
+                  alarmInputs.size());
+    return true;
+}
+
 void CManager::LoginAll()
 {
     std::vector<int> loggedIn;
+    std::vector<int> withElements;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& entry : m_devices) {
             if (entry.second.loginID == -1 && Login(entry.second))
                 loggedIn.push_back(entry.first);
         }
+        withElements.swap(m_elementsAdded);
     }
     for (int id : loggedIn)
         NotifyOnline(id, true);
+    for (int id : withElements)
+        NotifyDeviceList(IDeviceListObserver::ChannelsChanged, id);
+}
+
+void CManager::AddDevice(const DeviceRow& row)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        DeviceState& state = m_devices[row.id];
+        state = DeviceState();
+        state.row = row;
+        m_removed.erase(row.id);
+    }
+    NotifyDeviceList(IDeviceListObserver::DeviceAdded, row.id);
+}
+
+bool CManager::UpdateDevice(const DeviceRow& row)
+{
+    bool loggedOut = false;
+    std::vector<int> channelIDs;
+    std::vector<int> alarmInputIDs;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_devices.find(row.id);
+        if (it == m_devices.end())
+            return false;
+        DeviceState& state = it->second;
+        // A device reached another way is logged in again with the new login.
+        if (state.row.loginInfo != row.loginInfo && state.loginID != -1) {
+            Logout(state);
+            loggedOut = true;
+            auto channels = m_deviceChannels.find(row.id);
+            if (channels != m_deviceChannels.end())
+                for (const ChannelRow* channel : channels->second)
+                    channelIDs.push_back(channel->id);
+            auto inputs = m_deviceAlarmInputs.find(row.id);
+            if (inputs != m_deviceAlarmInputs.end())
+                for (const AlarmInputRow* input : inputs->second)
+                    alarmInputIDs.push_back(input->id);
+        }
+        state.row = row;
+    }
+    if (loggedOut)
+        NotifyOnline(row.id, false, channelIDs, alarmInputIDs);
+    else
+        NotifyDeviceList(IDeviceListObserver::DeviceStateChanged, row.id);
+    return true;
+}
+
+bool CManager::RemoveDevice(int deviceID)
+{
+    std::vector<int> channelIDs;
+    std::vector<int> alarmInputIDs;
+    bool wasOnline = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_devices.find(deviceID);
+        if (it == m_devices.end())
+            return false;
+        wasOnline = it->second.loginID != -1;
+        Logout(it->second);
+        // Objects still out (the cameras of groups until they are deleted)
+        // go on naming their device; its password is forgotten.
+        DeviceRow& removed = m_removed[deviceID];
+        removed = it->second.row;
+        removed.loginInfo.password.clear();
+        m_devices.erase(it);
+        for (const ChannelRow* channel : m_deviceChannels[deviceID])
+            channelIDs.push_back(channel->id);
+        for (const AlarmInputRow* input : m_deviceAlarmInputs[deviceID])
+            alarmInputIDs.push_back(input->id);
+        m_deviceChannels.erase(deviceID);
+        m_deviceAlarmInputs.erase(deviceID);
+        for (int id : channelIDs) {
+            m_channels.erase(id);
+            m_pictures.erase(id);
+            m_pictureFailed.erase(id);
+            m_storageServerIDs.erase(id);
+        }
+        for (int id : alarmInputIDs)
+            m_alarmInputs.erase(id);
+    }
+    if (wasOnline)
+        NotifyOnline(deviceID, false, channelIDs, alarmInputIDs);
+    NotifyDeviceList(IDeviceListObserver::DeviceRemoved, deviceID);
+    return true;
 }
 
 void CManager::LogoutAll()
@@ -465,6 +628,7 @@ void CManager::LogoutAll()
 
 bool CManager::LoginDevice(int deviceID)
 {
+    std::vector<int> withElements;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_devices.find(deviceID);
@@ -472,10 +636,14 @@ bool CManager::LoginDevice(int deviceID)
             return false;
         if (it->second.loginID != -1)
             return true;
-        if (!Login(it->second))
+        const bool loggedIn = Login(it->second);
+        withElements.swap(m_elementsAdded);
+        if (!loggedIn)
             return false;
     }
     NotifyOnline(deviceID, true);
+    for (int id : withElements)
+        NotifyDeviceList(IDeviceListObserver::ChannelsChanged, id);
     return true;
 }
 
@@ -548,6 +716,12 @@ void CManager::NotifyOnline(int deviceID, bool online)
             for (const AlarmInputRow* row : inputs->second)
                 alarmInputIDs.push_back(row->id);
     }
+    NotifyOnline(deviceID, online, channelIDs, alarmInputIDs);
+}
+
+void CManager::NotifyOnline(int deviceID, bool online, const std::vector<int>& channelIDs,
+                            const std::vector<int>& alarmInputIDs)
+{
     std::lock_guard<std::mutex> lock(m_observerMutex);
     AbstractChannelEvent channelEvent;
     channelEvent.kind = online ? 2 : 3;
@@ -723,8 +897,16 @@ void CManager::FillDevicePart(ElementStructBase& info, int deviceID) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_devices.find(deviceID);
-    if (it != m_devices.end())
+    if (it != m_devices.end()) {
         FillDevicePartLocked(info, it->second);
+        return;
+    }
+    auto removed = m_removed.find(deviceID);
+    if (removed != m_removed.end()) {
+        DeviceState state;
+        state.row = removed->second;
+        FillDevicePartLocked(info, state);
+    }
 }
 
 AbstractChannelStruct CManager::ChannelRecord(const ChannelRow& row, const ElementStructBase& devicePart)
@@ -934,7 +1116,13 @@ DeviceState CManager::GetDeviceState(int deviceID) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_devices.find(deviceID);
-    return it == m_devices.end() ? DeviceState() : it->second;
+    if (it != m_devices.end())
+        return it->second;
+    DeviceState state;
+    auto removed = m_removed.find(deviceID);
+    if (removed != m_removed.end())
+        state.row = removed->second;
+    return state;
 }
 
 int CManager::GetStorageServerID(int channelID) const

@@ -21,6 +21,8 @@
 #include "logical/DeviceManager/DeviceManagerLookups.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
 
+struct VEX_DEVICEINFO_V30;
+
 namespace orka6300 {
 namespace EncodeDevice {
 
@@ -67,13 +69,32 @@ public:
              const std::vector<AlarmInputRow>& alarmInputs);
     ~CManager() override;
 
+    // Keeps the channels and alarm inputs a device reported at its first
+    // login: gives them their IDs and stores them; false leaves them out.
+    // Called on the thread that logs the device in, under the manager's lock.
+    using ElementsHook = std::function<bool(std::vector<ChannelRow>&, std::vector<AlarmInputRow>&)>;
+    void SetElementsHook(ElementsHook hook);
+
+    // A device the caller stored joins the list (logged in by LoginDevice
+    // or the next relogin pass).
+    void AddDevice(const DeviceRow& row);
+    // New name and login of a device; a changed login is logged out first.
+    // False when there is no such device.
+    bool UpdateDevice(const DeviceRow& row);
+    // The device leaves, logged out, with its channels and alarm inputs;
+    // objects handed out stay valid and answer as offline.
+    bool RemoveDevice(int deviceID);
+
     // Logs every device in and opens its alarm channel; tells the observers.
+    // A device without channels and alarm inputs gets those it reports.
     void LoginAll();
     // From now on, every interval, logs in again the devices that are not
     // logged in (one that went offline and came back) and re-arms their alarm
     // channels, telling the observers as for a first login. Until StopRelogin.
     void StartRelogin(std::chrono::milliseconds interval);
     void StopRelogin();
+    // A relogin pass now, on the relogin thread (here when there is none).
+    void ReloginNow();
     void LogoutAll();
     // False when there is no such device or its login fails; true when it is logged in.
     bool LoginDevice(int deviceID);
@@ -135,7 +156,8 @@ public:
     bool GetFlaggedChannelIDsByLoginID(int& deviceID, std::vector<std::pair<unsigned, int>>& channels, const int* flags,
                                        unsigned flagCount, int loginID) override;
 
-    // For the device objects: the device's state, under the lock.
+    // For the device objects: the device's state, under the lock (a removed
+    // device's row, offline).
     DeviceState GetDeviceState(int deviceID) const;
     void FillDevicePart(ElementStructBase& info, int deviceID) const;
     AbstractChannelStruct ChannelInfo(const ChannelRow& row) const;
@@ -153,6 +175,11 @@ private:
     static AbstractChannelStruct ChannelRecord(const ChannelRow& row, const ElementStructBase& devicePart);
     static AbstractAlarmInputStruct AlarmInputRecord(const AlarmInputRow& row, const ElementStructBase& devicePart);
     bool Login(DeviceState& device);
+    // The elements of a device reported at login, when it has none yet
+    // (under m_mutex); true when some were added.
+    bool AddReportedElementsLocked(DeviceState& device, const VEX_DEVICEINFO_V30& info);
+    void NotifyOnline(int deviceID, bool online, const std::vector<int>& channelIDs,
+                      const std::vector<int>& alarmInputIDs);
     void Logout(DeviceState& device);
     // Tells the observers of the device's channels and alarm inputs, and the device list observers.
     void NotifyOnline(int deviceID, bool online);
@@ -171,10 +198,12 @@ private:
     const std::string m_pid;
     mutable std::mutex m_mutex;
     std::map<int, DeviceState> m_devices;
+    // Devices removed while this manager lives, as their objects still name them.
+    std::map<int, DeviceRow> m_removed;
     std::map<int, ChannelRow> m_channels;
     std::map<int, AlarmInputRow> m_alarmInputs;
     // Per device, its channels and alarm inputs in ID order (nodes of the maps
-    // above, which never change after construction); and the device of each login.
+    // above, kept in step with them); and the device of each login.
     std::map<int, std::vector<const ChannelRow*>> m_deviceChannels;
     std::map<int, std::vector<const AlarmInputRow*>> m_deviceAlarmInputs;
     std::unordered_map<int, int> m_loginDevices;
@@ -198,9 +227,14 @@ private:
     bool m_pictureStop = false;
     std::thread m_pictureThread;
 
+    ElementsHook m_elementsHook;
+    // Devices that logged in and got their elements, told after the lock.
+    std::vector<int> m_elementsAdded;
+
     std::mutex m_reloginMutex;
     std::condition_variable m_reloginWake;
     bool m_reloginStop = false;
+    bool m_reloginNow = false;
     std::thread m_relogin;
 };
 

@@ -2,30 +2,41 @@
 
 // The plug-in's page in the device management module: its one device type
 // for the device-type tree, and the list of its devices with their address,
-// channel count and login state. The list follows the manager's device list
-// notifications, which may come from any thread.
+// channel count and login state, where devices are added, changed and
+// deleted (right 300, checked at each command). The list follows the
+// manager's device list notifications, which may come from any thread.
+
+#include <vector>
 
 #include <QPointer>
+#include <QString>
 
+#include "EncodeDeviceStore.h"
 #include "controller/plugin/PluginAPI.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
 
 class QStandardItemModel;
 class QTreeWidget;
 class QLabel;
+class QPushButton;
 
 namespace orka6300 {
+
+class ISystemManager;
+
 namespace EncodeDevice {
 
 class CManager;
+struct DeviceEdit;
 
 class CEncodeDevicePage : public QObject, public IManagerResourcePage, private IDeviceListObserver
 {
     Q_OBJECT
 
 public:
-    // The manager outlives the page.
-    explicit CEncodeDevicePage(CManager* manager);
+    // The manager and the system manager (rights) outlive the page; the
+    // store is where device changes are kept.
+    CEncodeDevicePage(CManager* manager, const CDeviceStore& store, ISystemManager* system);
     ~CEncodeDevicePage() override;
 
     QWidget* GetWidget() override;
@@ -44,19 +55,43 @@ public:
         ColumnCount
     };
 
+    // What the commands apply (the form's apply steps): an empty answer when
+    // done, otherwise the reason nothing changed.
+    QString AddDevice(const DeviceEdit& edit);
+    QString ModifyDevice(int deviceID, const DeviceEdit& edit);
+
 public slots:
     // Fills the list from the manager again.
     void Reload();
 
+private slots:
+    void OnAddClicked();
+    void OnModifyClicked();
+    void OnDeleteClicked();
+    void UpdateButtons();
+
 private:
     void OnDeviceListChanged(const Param& param) override;
+    // Right 300 of the user logged in now; a refusal is told with a notice.
+    bool MayManageDevices();
+    int SelectedDevice() const;
+    std::vector<DeviceRow> Rows() const;
+    QString StateText(int deviceID) const;
+    static QString CheckText(int check);
 
     CManager* const m_manager;
+    const CDeviceStore m_store;
+    ISystemManager* const m_system;
     bool m_observing = false;
     QPointer<QWidget> m_widget;
     QPointer<QTreeWidget> m_list;
     QPointer<QLabel> m_summary;
+    QPointer<QPushButton> m_add;
+    QPointer<QPushButton> m_modify;
+    QPointer<QPushButton> m_delete;
     QStandardItemModel* m_typeModel = nullptr;
+    // The device a command just added or changed, selected by the next reload.
+    int m_selectAfterReload = -1;
 };
 
 } // namespace EncodeDevice

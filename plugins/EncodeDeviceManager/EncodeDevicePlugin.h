@@ -49,6 +49,7 @@ public:
     void Start() override;
     void Stop() override;
     IManagerResourcePage* GetResourcePage() override;
+    std::string GetPrepareError() override { return m_prepareError; }
 
 private slots:
     void ImportGroupsOnce();
@@ -60,6 +61,7 @@ private:
     // Made when the user interface asks; goes before the manager.
     std::unique_ptr<CEncodeDevicePage> m_page;
     bool m_groupsImported = true;
+    std::string m_prepareError;
     CDatabaseFiles m_files;
 };
 

@@ -1,9 +1,6 @@
 #include "ui/MainWindow/LockDlg.h"
 
 #include <QCloseEvent>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -17,6 +14,8 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "pictures/Icon.h"
+#include "ui_LockDlg.h"
+#include "ui_LockWnd.h"
 
 namespace {
 
@@ -24,35 +23,20 @@ const int kUnlockLog = 3;
 
 } // namespace
 
-CLockDlg::CLockDlg(QWidget* parent) : QDialog(parent), m_pInfoLbl(nullptr), m_pBtnUnlock(nullptr)
+CLockDlg::CLockDlg(QWidget* parent) : QDialog(parent), m_ui(new Ui::CLockDlgUi)
 {
-    setObjectName(QStringLiteral("CLockDlgUi"));
-    setWindowTitle(QStringLiteral("LockDlg"));
-    resize(132, 70);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new QFrame(this);
-    outer->addWidget(frame);
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(6, 4, 6, 4);
-    auto* icon = new QLabel(frame);
-    icon->setObjectName(QStringLiteral("label"));
-    icon->setFixedSize(40, 40);
-    icon->setStyleSheet(QStringLiteral("image: url(:/Orka6300/Icon/Images/Public/Icon/Lock.png);"));
-    m_pInfoLbl = new QLabel(frame);
-    m_pInfoLbl->setObjectName(QStringLiteral("pInfoLbl"));
-    m_pBtnUnlock = new OrkaGUIToolkit::CPushButton(tr("UnLock"), frame);
-    m_pBtnUnlock->setObjectName(QStringLiteral("pBtnUnlock"));
-    m_pBtnUnlock->setFixedSize(60, 60);
-    row->addWidget(icon);
-    row->addWidget(m_pInfoLbl);
-    row->addWidget(m_pBtnUnlock);
-
-    m_pInfoLbl->setText(tr("Software currently be locked."));
-    setFixedSize(m_pInfoLbl->sizeHint().width() + 130, 70);
+    m_ui->setupUi(this);
+    m_ui->pInfoLbl->setText(tr("Software currently be locked."));
+    setFixedSize(m_ui->pInfoLbl->sizeHint().width() + 130, 70);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    connect(m_pBtnUnlock, &QPushButton::clicked, this, &CLockDlg::OnUnLock);
+    connect(m_ui->pBtnUnlock, &QPushButton::clicked, this, &CLockDlg::OnUnLock);
 }
+
+CLockDlg::~CLockDlg() = default;
+
+QPushButton* CLockDlg::GetUnlockButton() const { return m_ui->pBtnUnlock; }
+
+QLabel* CLockDlg::GetInfoLabel() const { return m_ui->pInfoLbl; }
 
 void CLockDlg::OnUnLock()
 {
@@ -84,60 +68,72 @@ void CLockDlg::closeEvent(QCloseEvent* event)
 }
 
 CLockWnd::CLockWnd(QWidget* parent)
-    : OrkaGUIToolkit::CBaseDialog(parent, false, true, true, false, true), m_pUserComboBox(nullptr),
-      m_pPassword(nullptr), m_pUnLockBtn(nullptr), m_user(nullptr)
+    : OrkaGUIToolkit::CBaseDialog(parent, false, true, true, false, true), m_ui(new Ui::CLockWnd), m_user(nullptr)
 {
     SetTitle(tr("UnLock"));
-    QWidget* form = GetSetUpUiWidget();
-    form->setObjectName(QStringLiteral("CLockWnd"));
-    auto* grid = new QGridLayout(form);
-    grid->setContentsMargins(20, 10, 20, 10);
-    auto* nameLabel = new QLabel(tr("User Name:"), form);
-    nameLabel->setObjectName(QStringLiteral("m_pLabelName"));
-    m_pUserComboBox = new OrkaGUIToolkit::CComboBox(form);
-    m_pUserComboBox->setObjectName(QStringLiteral("pUserComboBox"));
-    m_pUserComboBox->setEditable(false);
-    m_pUserComboBox->setMinimumSize(100, 22);
-    auto* passwordLabel = new QLabel(tr("Password:"), form);
-    passwordLabel->setObjectName(QStringLiteral("label_2"));
-    m_pPassword = new OrkaGUIToolkit::CPasswordLineEdit(form);
-    m_pPassword->setObjectName(QStringLiteral("pPassword"));
-    m_pPassword->setEchoMode(QLineEdit::Password);
-    m_pPassword->setMinimumSize(100, 22);
-    m_pUnLockBtn = new OrkaGUIToolkit::CPushButton(tr("UnLock"), form);
-    m_pUnLockBtn->setObjectName(QStringLiteral("pUnLockBtn"));
-    m_pUnLockBtn->setFixedSize(60, 52);
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(m_pUserComboBox, 0, 1);
-    grid->addWidget(passwordLabel, 1, 0);
-    grid->addWidget(m_pPassword, 1, 1);
-    grid->addWidget(m_pUnLockBtn, 0, 2, 2, 1);
-
+    m_ui->setupUi(GetSetUpUiWidget());
     GetCloseBtn()->setVisible(true);
     setFixedSize(318, 160);
-    m_pPassword->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
-    connect(m_pUnLockBtn, &QPushButton::clicked, this, &CLockWnd::OnUnLock);
+    m_ui->pPassword->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
+    // Return anywhere in the form tries the unlock: no button takes it for
+    // itself, so the form never closes on Return without one.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    m_ui->pPassword->installEventFilter(this);
+    m_ui->pUserComboBox->installEventFilter(this);
+    connect(m_ui->pUnLockBtn, &QPushButton::clicked, this, &CLockWnd::OnUnLock);
+}
+
+CLockWnd::~CLockWnd()
+{
+    HideRefusal();
+}
+
+QComboBox* CLockWnd::GetUserBox() const { return m_ui->pUserComboBox; }
+
+QLineEdit* CLockWnd::GetPasswordEdit() const { return m_ui->pPassword; }
+
+QPushButton* CLockWnd::GetUnlockButton() const { return m_ui->pUnLockBtn; }
+
+QString CLockWnd::GetShownRefusal() const
+{
+    return OrkaGUIToolkit::CToolTipForStatus::IsVisible() &&
+                   OrkaGUIToolkit::CToolTipForStatus::Text() == m_refusal
+               ? m_refusal
+               : QString();
 }
 
 void CLockWnd::SetUser(orka6300::CUser* user)
 {
     m_user = user;
-    m_pUserComboBox->clear();
-    m_pPassword->clear();
+    m_ui->pUserComboBox->clear();
+    m_ui->pPassword->clear();
     if (user != nullptr)
-        m_pUserComboBox->addItem(OrkaGUIToolkit::ConvertToUnicode(user->GetName().c_str()), QVariant());
+        m_ui->pUserComboBox->addItem(OrkaGUIToolkit::ConvertToUnicode(user->GetName().c_str()), QVariant());
+}
+
+void CLockWnd::ShowRefusal(QWidget* at, const QString& text)
+{
+    at->setFocus();
+    m_refusal = text;
+    OrkaGUIToolkit::CToolTipForStatus::ShowText(at->mapToGlobal(QPoint(0, at->height())), text, at);
+}
+
+void CLockWnd::HideRefusal()
+{
+    if (!m_refusal.isEmpty() && OrkaGUIToolkit::CToolTipForStatus::Text() == m_refusal)
+        OrkaGUIToolkit::CToolTipForStatus::HideTipImmediately();
+    m_refusal.clear();
 }
 
 bool CLockWnd::CheckInput()
 {
-    if (m_pUserComboBox->currentText().isEmpty()) {
-        m_pUserComboBox->setFocus();
-        OrkaGUIToolkit::CToolTip::ShowText(m_pUserComboBox->mapToGlobal(QPoint(0, 0)), tr("User name cannot be empty."));
+    if (m_ui->pUserComboBox->currentText().isEmpty()) {
+        ShowRefusal(m_ui->pUserComboBox, tr("User name cannot be empty."));
         return false;
     }
-    if (m_pPassword->text().isEmpty()) {
-        m_pPassword->setFocus();
-        OrkaGUIToolkit::CToolTip::ShowText(m_pPassword->mapToGlobal(QPoint(0, 0)), tr("Password cannot be empty."));
+    if (m_ui->pPassword->text().isEmpty()) {
+        ShowRefusal(m_ui->pPassword, tr("Password cannot be empty."));
         return false;
     }
     return true;
@@ -145,16 +141,15 @@ bool CLockWnd::CheckInput()
 
 void CLockWnd::OnUnLock()
 {
+    HideRefusal();
     if (!CheckInput())
         return;
-    const std::string name = OrkaGUIToolkit::ConvertFromUnicode(m_pUserComboBox->currentText()).toStdString();
-    const std::string password = OrkaGUIToolkit::ConvertFromUnicode(m_pPassword->text()).toStdString();
+    const std::string name = OrkaGUIToolkit::ConvertFromUnicode(m_ui->pUserComboBox->currentText()).toStdString();
+    const std::string password = OrkaGUIToolkit::ConvertFromUnicode(m_ui->pPassword->text()).toStdString();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     if (users == nullptr || !users->Login(name, password)) {
-        m_pPassword->clear();
-        m_pPassword->setFocus();
-        OrkaGUIToolkit::CToolTip::ShowText(m_pPassword->mapToGlobal(QPoint(0, 0)),
-                                           tr("Incorrect username or password, please try again."));
+        m_ui->pPassword->clear();
+        ShowRefusal(m_ui->pPassword, tr("Incorrect username or password, please try again."));
         return;
     }
     if (CPublicClientController* controller =
@@ -172,4 +167,28 @@ void CLockWnd::keyPressEvent(QKeyEvent* event)
         return;
     }
     OrkaGUIToolkit::CBaseDialog::keyPressEvent(event);
+}
+
+void CLockWnd::showEvent(QShowEvent* event)
+{
+    OrkaGUIToolkit::CBaseDialog::showEvent(event);
+    // The name is given; the password is what the operator types.
+    m_ui->pPassword->setFocus(Qt::OtherFocusReason);
+}
+
+void CLockWnd::hideEvent(QHideEvent* event)
+{
+    HideRefusal();
+    OrkaGUIToolkit::CBaseDialog::hideEvent(event);
+}
+
+bool CLockWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // The refusal stays until the operator types again.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!OrkaGUIToolkit::IsConfirmKey(key))
+            HideRefusal();
+    }
+    return OrkaGUIToolkit::CBaseDialog::eventFilter(watched, event);
 }

@@ -3,6 +3,8 @@
 // The screen lock: a small frameless modal dialog that blocks the client
 // until the logged-in user gives the password in the unlock form.
 
+#include <memory>
+
 #include <QDialog>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
@@ -16,15 +18,21 @@ namespace orka6300 {
 class CUser;
 }
 
+namespace Ui {
+class CLockDlgUi;
+class CLockWnd;
+} // namespace Ui
+
 class CLockDlg : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit CLockDlg(QWidget* parent = nullptr);
+    ~CLockDlg() override;
 
-    QPushButton* GetUnlockButton() const { return m_pBtnUnlock; }
-    QLabel* GetInfoLabel() const { return m_pInfoLbl; }
+    QPushButton* GetUnlockButton() const;
+    QLabel* GetInfoLabel() const;
 
 public slots:
     void OnUnLock();
@@ -34,8 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLabel* m_pInfoLbl;
-    QPushButton* m_pBtnUnlock;
+    std::unique_ptr<Ui::CLockDlgUi> m_ui;
 };
 
 class CLockWnd : public OrkaGUIToolkit::CBaseDialog
@@ -44,23 +51,32 @@ class CLockWnd : public OrkaGUIToolkit::CBaseDialog
 
 public:
     explicit CLockWnd(QWidget* parent = nullptr);
+    ~CLockWnd() override;
 
     void SetUser(orka6300::CUser* user);
     bool CheckInput();
 
-    QComboBox* GetUserBox() const { return m_pUserComboBox; }
-    QLineEdit* GetPasswordEdit() const { return m_pPassword; }
-    QPushButton* GetUnlockButton() const { return m_pUnLockBtn; }
+    QComboBox* GetUserBox() const;
+    QLineEdit* GetPasswordEdit() const;
+    QPushButton* GetUnlockButton() const;
+    // The refusal shown now (it stays until the next key press); empty when none.
+    QString GetShownRefusal() const;
 
 public slots:
     void OnUnLock();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QComboBox* m_pUserComboBox;
-    QLineEdit* m_pPassword;
-    QPushButton* m_pUnLockBtn;
+    // Shows the text under the widget until the next key press.
+    void ShowRefusal(QWidget* at, const QString& text);
+    void HideRefusal();
+
+    std::unique_ptr<Ui::CLockWnd> m_ui;
     orka6300::CUser* m_user;
+    QString m_refusal;
 };

@@ -4,6 +4,9 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "UiDataController/Models/DeviceManager.h"
+#include "UiDataController/Models/GroupMgr.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/LayoutManager.h"
@@ -53,6 +56,15 @@ bool CInitGuiObject::Init()
     if (m_initialised)
         return true;
     m_initialised = true;
+    // Before the first window: the notices of the widget-free code show from
+    // the first action on, and the administrators' rights follow the devices
+    // and the cameras of the groups whatever page changes them.
+    UiDataController::CInformationMgr::Instance();
+    CDeviceManager* devices = CDeviceManager::Instance();
+    CGroupMgr* groups = CGroupMgr::Instance();
+    connect(devices, &CDeviceManager::SignalRemoveEncode, groups, [groups](const IAbstractDevice* device) {
+        groups->RemoveDeviceElements(device->GetID(), device->GetPID());
+    });
     CControlPanelManager* panel = CreateControlPanelManager();
     CLayoutManager* layout = CLayoutManager::Instance();
     layout->LoadLayoutPlugin();
@@ -76,6 +88,10 @@ bool CInitGuiObject::Uninit()
     CViewStoregeManager::Instance()->ReleaseOwnModules();
     CLayoutManager::Instance()->UnloadLayoutPlugin();
     DestroyControlPanelManager();
+    // Before the data controller's models they follow go; the notices last.
+    CGroupMgr::DeleteInstance();
+    CDeviceManager::DeleteInstance();
+    UiDataController::CInformationMgr::DeleteInstance();
     m_initialised = false;
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Builds and tears down the user-interface managers once each (layout
-// manager, module store, view element manager, control panel manager), and
-// the wait cursor held while the client starts. GUI thread.
+// Builds and tears down the user-interface managers once each (the notices,
+// the UI-side device and group managers, layout manager, module store, view
+// element manager, control panel manager), and the wait cursor held while
+// the client starts. GUI thread.
 
 #include <QObject>
 

@@ -36,6 +36,7 @@
 #include "UiDataController/SystemStatusMonitor.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/plugin/PluginManager.h"
 #include "logical/Alarm/AlarmFactory.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/CustomConfig.h"
@@ -200,8 +201,13 @@ bool COrkaApplication::Init()
     ShowProgress(80, 92, text);
 
     InitPlugin();
-    KELM_LOG("InitPlugin Success.");
+    if (m_pluginRefusals.isEmpty())
+        KELM_LOG("InitPlugin Success.");
+    else
+        ORKA_LOG_INFO("Kelm", "InitPlugin Failed. %s", m_pluginRefusals.join(QStringLiteral("; ")).toUtf8().constData());
     ShowProgress(100, 100, text);
+    // The end of the bar is seen before the splash goes.
+    OrkaGUIToolkit::qWait(300);
 
     CloseSplash();
     cursor.reset();
@@ -220,6 +226,10 @@ bool COrkaApplication::Init()
     // An empty notice would tell the operator nothing.
     if (webServer && !info.isEmpty())
         UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(info, nullptr);
+    // The client runs without the refused device plug-in; the operator is told why.
+    for (const QString& refusal : m_pluginRefusals)
+        UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
+            tr("A device plug-in could not start: %1").arg(refusal), nullptr);
 
     if (!ShowLogin()) {
         KELM_LOG("ShowLogin Failed.");
@@ -496,6 +506,9 @@ void COrkaApplication::InitPlugin()
     orka6300::SetMatrixNameWords(words);
 
     m_pInitLogicalObject->LoadPlugins();
+    m_pluginRefusals.clear();
+    for (const std::string& refusal : Base::CSingleton<orka6300::CPluginManager>::Instance().GetManagerPluginRefusals())
+        m_pluginRefusals << QString::fromStdString(refusal);
     orka6300::CDeviceManagerPluginRegistry* registry = orka6300::GetDeviceManagerPluginRegistry();
     controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
                                   registry->GetCascadingServerManager(), m_pSMSManager, m_pStorageServerManager);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLockFile>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -97,6 +98,8 @@ private:
     QPointer<StreamServer> m_pStreamServer;
     QPointer<CInitWebServerObject> m_pWebServer;
     bool m_bPluginInited = false;
+    // The manager plug-ins that refused to start, with their reasons.
+    QStringList m_pluginRefusals;
     orka6300::ISystemManager* m_pSystemManager = nullptr;
     orka6300::ILocalDataManager* m_pLocalDataManager = nullptr;
     orka6300::IGroupManager* m_pGroupManager = nullptr;

@@ -4,8 +4,8 @@
 //
 // CUiSingleton<T>: T's one instance, made with its default constructor on the
 // first Instance() call from any thread (test, lock, test again) and never
-// null. It goes when the application object goes (Qt objects must not outlive
-// it), or at program exit when there was none.
+// null. It goes with DeleteInstance(), when the application object goes (Qt
+// objects must not outlive it), or at program exit when there was none.
 //
 // CObjectSingleton<T> (T a QObject): made only by CreateInstance(parent) and
 // destroyed by DeleteInstance() or by its parent. Instance() is null before,
@@ -43,6 +43,10 @@ public:
         }
         return object;
     }
+
+    // Ends the instance now, when there is one (GUI thread; a later
+    // Instance() makes a new one).
+    static void DeleteInstance() { Destroy(); }
 
     virtual ~CUiSingleton() = default;
 

@@ -251,6 +251,35 @@ void CCombinationModel::ClearBlock(Block& block)
     block.size = 0;
 }
 
+bool CCombinationModel::ChangeMirroredColumns(Block& block, const QModelIndex& sourceParent, int first, int last,
+                                              bool inserted)
+{
+    // The block's own level shares its columns with the rows around it.
+    if (!sourceParent.isValid())
+        return false;
+    QStandardItem* item = ItemForSource(block, sourceParent.sibling(sourceParent.row(), 0));
+    const int count = last - first + 1;
+    if (item == nullptr || count <= 0)
+        return false;
+    // Only the rows under that parent widen or narrow: the parent and every
+    // row around stay, and with them what views hold of them.
+    if (!inserted) {
+        if (last >= item->columnCount())
+            return false;
+        item->removeColumns(first, count);
+        return true;
+    }
+    if (first > item->columnCount())
+        return false;
+    item->insertColumns(first, count);
+    QAbstractItemModel* model = block.model;
+    const int rows = qMin(item->rowCount(), model->rowCount(sourceParent));
+    for (int row = 0; row < rows; ++row)
+        for (int column = first; column <= last; ++column)
+            item->setChild(row, column, new CMirrorItem(model->index(row, column, sourceParent)));
+    return true;
+}
+
 bool CCombinationModel::Matches(const Block& block, QStandardItem* parent, int offset, int count,
                                 const QModelIndex& sourceParent) const
 {
@@ -312,8 +341,16 @@ void CCombinationModel::Connect(Block& block)
                                                                            container->columnCount() - 1)));
                    })
         << connect(model, &QAbstractItemModel::rowsMoved, this, rebuild)
-        << connect(model, &QAbstractItemModel::columnsInserted, this, rebuild)
-        << connect(model, &QAbstractItemModel::columnsRemoved, this, rebuild)
+        << connect(model, &QAbstractItemModel::columnsInserted, this,
+                   [this, b, rebuild](const QModelIndex& parent, int first, int last) {
+                       if (!ChangeMirroredColumns(*b, parent, first, last, true))
+                           rebuild();
+                   })
+        << connect(model, &QAbstractItemModel::columnsRemoved, this,
+                   [this, b, rebuild](const QModelIndex& parent, int first, int last) {
+                       if (!ChangeMirroredColumns(*b, parent, first, last, false))
+                           rebuild();
+                   })
         << connect(model, &QObject::destroyed, this, [this, b]() {
                // The model's indexes are gone already: only our rows remain.
                for (const QMetaObject::Connection& c : qAsConst(b->connections))

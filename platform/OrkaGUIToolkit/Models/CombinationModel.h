@@ -14,7 +14,9 @@
 //
 // Data, flags and edits of a sub-model's row go to the sub-model; own items
 // behave as in QStandardItemModel. A sub-model's reset, layout change or
-// move rebuilds its block (a layout change only when the order changed).
+// move rebuilds its block (a layout change only when the order changed), as
+// does a column change at its top level; columns inserted or removed under
+// one of its rows change only the rows under that row.
 
 #include <QList>
 #include <QPersistentModelIndex>
@@ -72,6 +74,9 @@ private:
     void RemoveMirrored(Block& block, const QModelIndex& sourceParent, int first, int last);
     void ClearBlock(Block& block);
     void FillBlock(Block& block);
+    // Mirrors the sub-model's columns inserted or removed under a row;
+    // false when only rebuilding the block can follow (its own level).
+    bool ChangeMirroredColumns(Block& block, const QModelIndex& sourceParent, int first, int last, bool inserted);
     // Whether the mirrored rows under the parent still stand for the
     // sub-model's rows in order.
     bool Matches(const Block& block, QStandardItem* parent, int offset, int count, const QModelIndex& sourceParent) const;

@@ -7,6 +7,7 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
+#include "logical/Entity/GroupManager.h"
 
 CGroupMgr* GetGroupMgr() { return CGroupMgr::Instance(); }
 
@@ -49,6 +50,32 @@ void CGroupMgr::GetAllCameraIds(std::vector<int>& ids) const
     for (orka6300::ICamera* camera : cameras)
         if (camera != nullptr)
             ids.push_back(camera->GetID());
+}
+
+void CGroupMgr::RemoveDeviceElements(int deviceID, const std::string& pid)
+{
+    orka6300::CGroupManager* manager = orka6300::GetGroupManager();
+    if (manager == nullptr)
+        return;
+    std::vector<int> cameras;
+    for (const CGroupMgrInterface::CameraRef& camera : manager->GetAllCameras())
+        if (camera->GetDeviceID() == deviceID && camera->GetPID() == pid)
+            cameras.push_back(camera->GetID());
+    std::vector<int> alarmInputs;
+    std::vector<CGroupMgrInterface::GroupRef> groups;
+    manager->GetGroupList(groups);
+    for (const CGroupMgrInterface::GroupRef& group : groups) {
+        std::vector<CGroupMgrInterface::AlarmInputRef> inputs;
+        group->GetAlarmInputList(inputs);
+        for (const CGroupMgrInterface::AlarmInputRef& input : inputs)
+            if (input->GetDeviceID() == deviceID && input->GetPID() == pid)
+                alarmInputs.push_back(input->GetID());
+    }
+    CGroupMgrInterface operations;
+    for (int id : cameras)
+        operations.DeleteCamera(id);
+    for (int id : alarmInputs)
+        operations.DeleteAlarmInput(id);
 }
 
 void CGroupMgr::OnGroupInsert(const QModelIndex& parent, int first, int last) { ChangeRights(parent, first, last, true); }

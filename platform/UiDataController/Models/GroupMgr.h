@@ -4,6 +4,7 @@
 // with their cameras. It keeps the administrators' camera rights in step with
 // the cameras that enter and leave groups, and lists all cameras.
 
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -33,6 +34,10 @@ public:
     explicit CGroupMgr(CPublicClientController* controller);
 
     UiDataController::CIGroupManagerModel* GetEncodeGroupMgrModel() const { return m_model; }
+    // Deletes every camera and alarm input of the device from every group,
+    // as the group manage operations do (operation log 105; the cameras'
+    // rights go with their rows). For a device that left its plug-in.
+    void RemoveDeviceElements(int deviceID, const std::string& pid);
     // Clears the vector, then the cameras of every group in group order.
     void GetAllCameras(std::vector<orka6300::ICamera*>& cameras) const;
     void GetAllCameraIds(std::vector<int>& ids) const;

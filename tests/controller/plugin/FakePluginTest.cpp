@@ -94,6 +94,11 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
     EXPECT_EQ(EventsOf("kind2"), managerEvents); // kept and started, though its kind is not published
     EXPECT_EQ(EventsOf("refuse"), (std::vector<std::string>{"SetSystemManager", "SetLocalDataManager",
                                                              "SetAlarmCenter", "SetImportGroup", "Prepare"}));
+    // Its reason is kept for the start-up line and the operator's notice.
+    EXPECT_EQ(plugins.GetManagerPluginRefusals(),
+              std::vector<std::string>{"plugins/refuse.so: its store is damaged"});
+    EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error,
+                             "The manager plug-in plugins/refuse.so was left out: its store is damaged", "jw"));
     // The later manager of a kind replaces the earlier one.
     ASSERT_NE(plugins.GetEncodeDeviceManager(), nullptr);
     EXPECT_EQ(plugins.GetEncodeDeviceManager(), dynamic_cast<orka6300::IAbstractEncodeDeviceManager*>(

@@ -214,6 +214,32 @@ TEST(CombinationNesting, LaterModelsAppearUnderTheRootAndFollowTheLeaf)
     }
 }
 
+// Columns that come and go below a row of a sub-model (the first wider row
+// under it) change only the rows under that row: no row around is taken out,
+// so the current rows of views stay where they are.
+TEST(CombinationNesting, ColumnsChangedBelowARowKeepTheRowsAround)
+{
+    Nested n;
+    const QPersistentModelIndex root = n.outer.index(0, 0);
+    const QPersistentModelIndex heading = n.outer.index(0, 0, root);
+    QSignalSpy removed(&n.outer, &QAbstractItemModel::rowsAboutToBeRemoved);
+
+    n.leaf->item(1)->appendRow({new QStandardItem("w"), new QStandardItem("w/1"), new QStandardItem("w/2")});
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_TRUE(root.isValid() && heading.isValid());
+    EXPECT_EQ(Dump(n.outer), "root(heading(l0(l0c),l1(w))),t0");
+    const QModelIndex l1 = n.outer.index(1, 0, heading);
+    ASSERT_EQ(n.outer.columnCount(l1), 3);
+    EXPECT_EQ(n.outer.index(0, 2, l1).data().toString(), QStringLiteral("w/2"));
+    ExpectMappingConsistent(n.outer);
+
+    n.leaf->item(1)->removeColumns(1, 2);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(n.outer.columnCount(n.outer.index(1, 0, heading)), 1);
+    EXPECT_EQ(Dump(n.outer), "root(heading(l0(l0c),l1(w))),t0");
+    ExpectMappingConsistent(n.outer);
+}
+
 TEST(CombinationNesting, ARootInsideAnEarlierSubModelHoldsTheLaterOne)
 {
     CCombinationModel model;

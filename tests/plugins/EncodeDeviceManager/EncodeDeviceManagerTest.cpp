@@ -360,3 +360,103 @@ TEST_F(EncodeDeviceManagerTest, ChannelPicturesAreTakenIntoThePictureFolderOnDem
     manager->StopPictures();
     EXPECT_TRUE(manager->RemoveDeviceListObserver(&notices));
 }
+
+namespace {
+
+// Every device list notice, in order.
+class CListNotices : public IDeviceListObserver
+{
+public:
+    void OnDeviceListChanged(const Param& param) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_heard.emplace_back(param.kind, param.deviceID);
+    }
+    std::vector<std::pair<int, int>> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::pair<int, int>> heard;
+        heard.swap(m_heard);
+        return heard;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<int, int>> m_heard;
+};
+
+} // namespace
+
+// A device added at run time reports its channels and alarm inputs at its
+// first login (after the IDs there are); removed, it leaves with them, and
+// an object still out goes on naming it, offline and without its password.
+TEST_F(EncodeDeviceManagerTest, DevicesAddedAndRemovedAtRunTime)
+{
+    VexSim::Device sim;
+    sim.name = "Added";
+    sim.address = "10.1.0.9";
+    sim.password = "pw9";
+    sim.channels = 2;
+    sim.ipChannels = 1;
+    sim.startIpChannel = 33;
+    sim.alarmInputs = 1;
+    ASSERT_TRUE(VexSim::AddDevice(sim));
+    CListNotices notices;
+    ASSERT_TRUE(manager->AddDeviceListObserver(&notices));
+
+    EncodeDevice::DeviceRow row;
+    row.id = 9;
+    row.name = "Added";
+    row.loginInfo.address = "10.1.0.9";
+    row.loginInfo.port = 8000;
+    row.loginInfo.userName = "admin";
+    row.loginInfo.password = "pw9";
+    manager->AddDevice(row);
+    EXPECT_EQ(manager->GetChannelCount(9), 0);
+    manager->ReloginNow(); // no relogin thread: at once
+    using Kind = IDeviceListObserver;
+    EXPECT_EQ(notices.Take(), (std::vector<std::pair<int, int>>{
+                                  {Kind::DeviceAdded, 9}, {Kind::DeviceStateChanged, 9}, {Kind::ChannelsChanged, 9}}));
+    std::vector<AbstractChannelStruct> channels;
+    ASSERT_TRUE(manager->GetChannelsByDeviceID(channels, 9));
+    ASSERT_EQ(channels.size(), 3u);
+    EXPECT_EQ(channels[0].channelID, 133) << "after the largest channel ID";
+    EXPECT_EQ(channels[0].channelNo, 1);
+    EXPECT_EQ(channels[2].channelNo, 33);
+    EXPECT_EQ(channels[2].channelName, "Camera 03");
+    std::vector<IAbstractAlarmInput*> inputs;
+    ASSERT_TRUE(manager->GetAlarmInputs(inputs, 9));
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0]->GetAlarmInputName(), "Alarm In 1");
+    manager->ReleaseAlarmInput(inputs[0]);
+
+    // A second login finds them there and reports nothing new.
+    ASSERT_TRUE(manager->LogoutDevice(9));
+    ASSERT_TRUE(manager->LoginDevice(9));
+    EXPECT_EQ(manager->GetChannelCount(9), 3);
+    notices.Take();
+
+    // Renamed: the same login stays; a new address logs it out.
+    row.name = "Renamed";
+    ASSERT_TRUE(manager->UpdateDevice(row));
+    EXPECT_NE(manager->GetDeviceState(9).loginID, -1);
+    row.loginInfo.address = "10.1.0.10";
+    ASSERT_TRUE(manager->UpdateDevice(row));
+    EXPECT_EQ(manager->GetDeviceState(9).loginID, -1);
+    EXPECT_EQ(notices.Take(), (std::vector<std::pair<int, int>>{{Kind::DeviceStateChanged, 9},
+                                                               {Kind::DeviceStateChanged, 9}}));
+
+    IAbstractChannel* kept = manager->GetChannel(133);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(manager->RemoveDevice(9));
+    EXPECT_EQ(notices.Take(), (std::vector<std::pair<int, int>>{{Kind::DeviceRemoved, 9}}));
+    EXPECT_EQ(manager->GetDeviceIDs(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(manager->GetChannel(133), nullptr);
+    EXPECT_FALSE(manager->GetChannelsByDeviceID(channels, 9));
+    EXPECT_EQ(kept->GetDeviceName(), "Renamed");
+    EXPECT_FALSE(kept->IsOnline());
+    EXPECT_TRUE(kept->GetChannelInfo().loginInfo.password.empty());
+    EXPECT_TRUE(manager->ReleaseChannel(kept));
+    EXPECT_FALSE(manager->RemoveDevice(9));
+    manager->RemoveDeviceListObserver(&notices);
+}

@@ -43,6 +43,7 @@
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
@@ -613,6 +614,52 @@ TEST_F(ResourceMgrTest, ImportOpensTheDialogOnTheShownKindAndGroup)
     QTest::mouseClick(module->ImportButton(), Qt::LeftButton);
     EXPECT_EQ(tab, 1);
     EXPECT_EQ(current, group.data(GroupNameRole).toString());
+}
+
+// Importing into the shown group and closing the dialog comes back to that
+// group, whatever the imports and the dialog's own tree did meanwhile.
+TEST_F(ResourceMgrTest, ClosingTheImportDialogKeepsTheShownGroup)
+{
+    CResourceMgr* module = Module();
+    QTreeView* groups = module->GroupResourceMgr()->GroupTree();
+    CGroupMgrInterface operations;
+    if (!GetGroupManager()->FindGroupByName("Lobby"))
+        ASSERT_TRUE(operations.CreateGroup(QStringLiteral("Lobby"), -1));
+    auto rowOf = [groups](const QString& name) {
+        for (int row = 0; row < groups->model()->rowCount(); ++row)
+            if (groups->model()->index(row, 0).data(GroupNameRole).toString() == name)
+                return groups->model()->index(row, 0);
+        return QModelIndex();
+    };
+    ASSERT_TRUE(assembly::WaitFor([&] { return rowOf(QStringLiteral("Lobby")).isValid(); }));
+    Click(groups, rowOf(QStringLiteral("Lobby")));
+    ASSERT_EQ(groups->currentIndex().data(GroupNameRole).toString(), QStringLiteral("Lobby"));
+    const int before = static_cast<int>(GetGroupManager()->FindGroupByName("Lobby")->GetCameraCount());
+
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CImportResourceDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        CImportResource* page = dialog->GetPage();
+        QTest::mouseClick(page->GetListViewBtn(), Qt::LeftButton);
+        QAbstractItemModel* devices = page->GetDeviceTree()->model();
+        // Each device whole, as its "Import to Group" icon does it, then one
+        // channel into the shown group.
+        for (int row = 0; row < devices->rowCount(); ++row)
+            page->OnDeviceTreeItemRightImport(devices->index(row, 0));
+        page->SelectGroup(GetGroupManager()->FindGroupByName("Lobby")->GetID());
+        const QModelIndex device = devices->index(devices->rowCount() - 1, 0);
+        page->GetDeviceTree()->expand(device);
+        Click(page->GetDeviceTree(), devices->index(0, 0, device));
+        QTest::mouseClick(page->GetImportSelectBtn(), Qt::LeftButton);
+        QTest::mouseClick(dialog->GetCancelBtn(), Qt::LeftButton);
+    });
+    QTest::mouseClick(module->ImportButton(), Qt::LeftButton);
+    ASSERT_TRUE(assembly::WaitFor(
+        [&] { return static_cast<int>(GetGroupManager()->FindGroupByName("Lobby")->GetCameraCount()) == before + 1; }));
+    QTest::qWait(300);
+    EXPECT_EQ(groups->currentIndex().data(GroupNameRole).toString(), QStringLiteral("Lobby"));
+    EXPECT_EQ(module->findChild<QLabel*>(QStringLiteral("m_pLabelTitle"))->text(),
+              QStringLiteral("Resources of Group Lobby"));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QApplication>
 #include <QTest>
+#include <QWindow>
 
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
@@ -94,4 +96,74 @@ TEST(LockTest, ClosingTheUnlockFormKeepsTheLock)
     EXPECT_TRUE(lock.isVisible());
     EXPECT_NE(lock.result(), QDialog::Accepted);
     EXPECT_TRUE(Services().systemLogs.empty());
+}
+
+namespace {
+
+// Keys as the keyboard gives them: to the focus widget of the active window.
+void Type(QWidget* window, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+        QTest::keyClick(window->windowHandle(), *c);
+}
+
+} // namespace
+
+// The unlock form as a person meets it: the focus waits in the password
+// field; Return tries the unlock wherever the focus is, and the form closes
+// only when it succeeds; a refusal stays readable until the next key.
+TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
+{
+    mainwintest::Shell();
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    if (users->GetUserByName("admin") == nullptr)
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
+    ASSERT_TRUE(users->Login("admin", "pw0"));
+    Services().systemLogs.clear();
+
+    CLockDlg lock;
+    lock.show();
+    bool focusInPassword = false;
+    bool openAfterEmpty = false;
+    bool openAfterWrong = false;
+    bool openAfterReturnOnCancel = false;
+    QString refusalLater;
+    bool goneAfterKey = false;
+    OnNextModal([&](QDialog* dialog) {
+        auto* form = qobject_cast<CLockWnd*>(dialog);
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        focusInPassword = QApplication::focusWidget() == form->GetPasswordEdit();
+        form->GetPasswordEdit()->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+        openAfterEmpty = form->isVisible();
+
+        Type(form, "pw1");
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+        openAfterWrong = form->isVisible();
+        QTest::qWait(1500);
+        refusalLater = form->GetShownRefusal();
+        Type(form, "x");
+        goneAfterKey = form->GetShownRefusal().isEmpty();
+
+        // Return on a button tries the unlock too; it does not close the form.
+        form->GetCancelBtn()->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+        openAfterReturnOnCancel = form->isVisible();
+
+        form->GetPasswordEdit()->setFocus();
+        Type(form, "pw0");
+        form->GetUserBox()->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+    });
+    QTest::keyClick(&lock, Qt::Key_Return);
+    EXPECT_TRUE(focusInPassword);
+    EXPECT_TRUE(openAfterEmpty);
+    EXPECT_TRUE(openAfterWrong);
+    EXPECT_EQ(refusalLater, QStringLiteral("Incorrect username or password, please try again."));
+    EXPECT_TRUE(goneAfterKey);
+    EXPECT_TRUE(openAfterReturnOnCancel);
+    EXPECT_EQ(lock.result(), QDialog::Accepted);
+    EXPECT_FALSE(lock.isVisible());
+    EXPECT_EQ(Services().systemLogs, std::vector<int>{3});
 }

@@ -92,6 +92,7 @@ public:
         Event("GetResourcePage");
         return nullptr;
     }
+    std::string GetPrepareError() override { return Has(m_name, "refuse") ? "its store is damaged" : std::string(); }
 
     void SetGroupManager(orka6300::IGroupManager* p) override { Event("SetGroupManager", p); }
     void SetViewManager(orka6300::IViewManager* p) override { Event("SetViewManager", p); }

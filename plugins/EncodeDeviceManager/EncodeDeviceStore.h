@@ -1,0 +1,60 @@
+#pragma once
+
+// The plug-in's device store ("EncodeDevice" in the program folder): its
+// devices with their channels and alarm inputs. Passwords are sealed at rest;
+// rows read from the store carry them in the clear, in memory only. Every
+// operation opens the file, does its work in one transaction and closes it,
+// so any thread may call it. Outside values are always bound parameters.
+
+#include <string>
+#include <vector>
+
+#include "EncodeDeviceManager.h"
+
+namespace orka6300 {
+namespace EncodeDevice {
+
+struct StoreContents
+{
+    std::vector<DeviceRow> devices;
+    std::vector<ChannelRow> channels;
+    std::vector<AlarmInputRow> alarmInputs;
+    bool groupsImported = true;
+};
+
+class CDeviceStore
+{
+public:
+    explicit CDeviceStore(const std::string& path) : m_path(path) {}
+
+    const std::string& Path() const { return m_path; }
+
+    // Makes a missing store from the reference copy (owner-only, whole or
+    // not at all). True when the store is there; otherwise false with the reason.
+    bool CreateFromReference(const std::string& reference, std::string& error) const;
+
+    // Reads everything; with `seal`, passwords still in the earlier Base64
+    // form are sealed in place. False with the reason when the store cannot
+    // be opened or is no device store.
+    bool Read(StoreContents& contents, bool seal, std::string& error) const;
+
+    // Stores a new device and gives it the next free ID.
+    bool InsertDevice(DeviceRow& row, std::string& error) const;
+    // Stores the device's name and login; the stored password only when
+    // `withPassword`.
+    bool UpdateDevice(const DeviceRow& row, bool withPassword, std::string& error) const;
+    // Removes the device with its channels and alarm inputs.
+    bool DeleteDevice(int deviceID, std::string& error) const;
+    // Adds channels and alarm inputs a device reported, giving them the
+    // next free IDs.
+    bool InsertElements(std::vector<ChannelRow>& channels, std::vector<AlarmInputRow>& alarmInputs,
+                        std::string& error) const;
+    // Records that the devices were imported as groups.
+    bool MarkGroupsImported(std::string& error) const;
+
+private:
+    const std::string m_path;
+};
+
+} // namespace EncodeDevice
+} // namespace orka6300

@@ -1,0 +1,87 @@
+// The plug-in's start on a program folder: a fresh folder gets its store
+// from the reference copy and starts with no device; a store that cannot be
+// opened stops the start with the reason, and nothing is overwritten.
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "EncodeDeviceManager.h"
+#include "EncodeDevicePlugin.h"
+#include "tests/support/TestFolder.h"
+
+namespace {
+
+using orka6300::EncodeDevice::CEncodeDevicePlugin;
+using orka6300::EncodeDevice::CManager;
+
+std::vector<int> DeviceIDs(CEncodeDevicePlugin& plugin)
+{
+    auto* manager = dynamic_cast<CManager*>(plugin.GetDeviceManager());
+    return manager != nullptr ? manager->GetDeviceIDs() : std::vector<int>{-1};
+}
+
+TEST(EncodeDevicePluginTest, FreshFolderGetsTheStoreFromItsReferenceCopy)
+{
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string store = folder.Path("EncodeDevice");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(store)));
+
+    CEncodeDevicePlugin plugin;
+    ASSERT_TRUE(plugin.Prepare()) << plugin.GetPrepareError();
+    EXPECT_TRUE(plugin.GetPrepareError().empty());
+    EXPECT_TRUE(DeviceIDs(plugin).empty());
+    struct stat info;
+    ASSERT_EQ(::stat(store.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(localdata_test::Scalar(store, "SELECT COUNT(*) FROM Device"), 0);
+    EXPECT_NE(plugin.GetResourcePage(), nullptr);
+    plugin.Release();
+
+    // The next start reads the store it made.
+    CEncodeDevicePlugin again;
+    ASSERT_TRUE(again.Prepare()) << again.GetPrepareError();
+    again.Release();
+}
+
+TEST(EncodeDevicePluginTest, StoreThatCannotBeOpenedStopsTheStartWithItsReason)
+{
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string store = folder.Path("EncodeDevice");
+    const std::string reference = folder.Path("maintain/EncodeDevice.benchmark");
+
+    const struct
+    {
+        const char* what;
+        const char* content; // null: no store file
+        bool keepReference;
+        const char* reason;
+    } cases[] = {
+        {"damaged", "this is not a database", true, "file is not a database"},
+        {"missing with its reference copy", nullptr, false, "is missing and so is its reference copy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QString::fromStdString(store));
+        if (c.content != nullptr)
+            localdata_test::WriteFile(store, c.content);
+        if (!c.keepReference)
+            QFile::remove(QString::fromStdString(reference));
+
+        CEncodeDevicePlugin plugin;
+        EXPECT_FALSE(plugin.Prepare());
+        const std::string error = plugin.GetPrepareError();
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(store), std::string::npos) << error;
+        EXPECT_EQ(plugin.GetDeviceManager(), nullptr);
+        if (c.content != nullptr)
+            EXPECT_EQ(localdata_test::ReadFile(store), c.content) << "left as it was";
+        else
+            EXPECT_FALSE(localdata_test::Exists(store));
+    }
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+// The user interface started as the program starts it (CInitGuiObject, after
+// the logic layer, the demo plug-in and the data controller), driven as an
+// operator would: the first refusal of a run shows its notice, the cameras
+// imported through the import dialog and the devices added on the plug-in's
+// page give the administrators their rights, and what is deleted takes its
+// rights, its group elements and their operation logs along.
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "tests/support/ClientControllerFixture.h"
+#include "tests/support/NoticeTestSupport.h"
+#include "Base/Singleton.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/ItemRoles.h"
+#include "VexNetSDK/VexSim.h"
+#include "controller/plugin/PluginManager.h"
+#include "logical/Config/Permission.h"
+#include "logical/Entity/GroupManager.h"
+#include "ui/DeviceManagement/Import/ImportResource.h"
+#include "UiDataController/Models/GroupMgrModels.h"
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/OrkaApplication/InitGuiObject.h"
+
+using namespace orka6300;
+
+namespace {
+
+const char kPID[] = "EncodeDeviceManager";
+
+std::string Query(const std::string& sql) { return assembly::QueryText("System", sql); }
+
+// The rights a user holds on one camera or device, ascending, comma-separated.
+std::string RightsOf(int userID, const std::string& where)
+{
+    return Query("SELECT COALESCE(group_concat(PermissionType), '') FROM (SELECT PermissionType FROM UserPermission "
+                 "WHERE UserID = " + std::to_string(userID) + " AND " + where + " ORDER BY PermissionType)");
+}
+
+// The role-1 users.
+std::vector<int> Administrators()
+{
+    std::vector<int> ids;
+    std::vector<CUser*> users;
+    ::GetConfigManager()->GetUserConfig()->GetUserList(users);
+    for (CUser* user : users)
+        if (user->GetRole() == 1)
+            ids.push_back(user->GetID());
+    return ids;
+}
+
+CGroupManager::GroupRef Group(const std::string& name) { return GetGroupManager()->FindGroupByName(name); }
+
+std::vector<int> CameraIDs(const std::string& group)
+{
+    std::vector<int> ids;
+    std::vector<CGroup::CameraRef> cameras;
+    if (CGroupManager::GroupRef g = Group(group)) {
+        g->GetCameraList(cameras);
+        for (const CGroup::CameraRef& camera : cameras)
+            ids.push_back(camera->GetID());
+    }
+    return ids;
+}
+
+void Click(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ASSERT_TRUE(index.isValid());
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+}
+
+// Adds a device through the plug-in's page as a person would: its Add button
+// opens the device form, the fields are typed and Return pressed; a form that
+// refuses is closed. False when the page has no Add button or no form opened.
+bool AddDeviceOnPage(QWidget* page, const QString& name, const QString& address, const QString& userName,
+                     const QString& password)
+{
+    QPushButton* add = page != nullptr ? page->findChild<QPushButton*>(QStringLiteral("m_pBtnAdd")) : nullptr;
+    if (add == nullptr)
+        return false;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (form == nullptr)
+            return;
+        opened = true;
+        const std::pair<const char*, QString> fields[] = {
+            {"m_pEditName", name}, {"m_pEditAddress", address}, {"m_pEditUserName", userName}, {"m_pEditPassword", password}};
+        for (const auto& field : fields)
+            if (QLineEdit* edit = form->findChild<QLineEdit*>(QLatin1String(field.first)))
+                QTest::keyClicks(edit, field.second);
+        QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), Qt::Key_Return);
+        if (form->isVisible())
+            form->reject();
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    return opened;
+}
+
+class UiStartTest : public ClientControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ClientControllerFixture::SetUp();
+        // In the program nothing shows notices before the user interface starts.
+        UiDataController::InstallInformationSink(nullptr);
+        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 10; }, 15000));
+        CUser* first = EnsureUser("admin1", "Admin.Pass1", 1);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(EnsureUser("admin2", "Admin.Pass2", 1), nullptr);
+        ASSERT_TRUE(first->SetPermissions({{Permission::GroupManagement, -1, -1, ""},
+                                           {Permission::DeviceManagement, -1, -1, ""}}));
+        ASSERT_TRUE(Users()->Login("admin1", "Admin.Pass1"));
+        ASSERT_TRUE(m_gui.Init());
+    }
+
+    void TearDown() override
+    {
+        m_gui.Uninit();
+        Users()->Logout();
+        ClientControllerFixture::TearDown();
+    }
+
+    // Imports the channels of the device row (every channel when it has
+    // none selected of its own) into the group, through the import dialog.
+    void ImportThroughTheDialog(const QString& device, int groupID)
+    {
+        CImportResourceDialog dialog(nullptr, 0);
+        dialog.SelectGroup(static_cast<unsigned>(groupID));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        CImportResource* page = dialog.GetPage();
+        QTest::mouseClick(page->GetListViewBtn(), Qt::LeftButton);
+        QAbstractItemModel* devices = page->GetDeviceTree()->model();
+        QModelIndex row;
+        for (int i = 0; i < devices->rowCount(); ++i)
+            if (devices->index(i, 0).data().toString() == device)
+                row = devices->index(i, 0);
+        ASSERT_TRUE(row.isValid()) << "the dialog lists " << device.toStdString();
+        ASSERT_GT(devices->rowCount(row), 0) << "with its channels";
+        Click(page->GetDeviceTree(), row);
+        QTest::mouseClick(page->GetImportSelectBtn(), Qt::LeftButton);
+        dialog.reject();
+    }
+
+    Orka6300::CInitGuiObject m_gui;
+};
+
+TEST_F(UiStartTest, FirstRefusedGroupCreateOfARunShowsItsNotice)
+{
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    ASSERT_FALSE(groups.empty());
+    CGroupMgrInterface operations;
+    EXPECT_FALSE(operations.CreateGroup(QString::fromStdString(groups.front()->GetName()), -1));
+    EXPECT_TRUE(LastNotice().contains(QLatin1String("create group failed!"))) << LastNotice().toStdString();
+}
+
+TEST_F(UiStartTest, ImportedCameraGivesEveryAdministratorItsRightsAndDeletedTakesThem)
+{
+    CGroupMgrInterface operations;
+    CGroupManager::GroupRef lobby = Group("Lobby");
+    if (!lobby)
+        lobby = operations.CreateGroup(QStringLiteral("Lobby"), -1);
+    ASSERT_TRUE(lobby);
+    ImportThroughTheDialog(QStringLiteral("IPCam-Yard"), lobby->GetID());
+    ASSERT_TRUE(assembly::WaitFor([] { return CameraIDs("Lobby").size() == 1; }));
+    const int camera = CameraIDs("Lobby").front();
+    const std::string where = "IParam = " + std::to_string(camera) + " AND PermissionType <= 14";
+
+    const std::vector<int> administrators = Administrators();
+    ASSERT_EQ(administrators.size(), 2u);
+    for (int user : administrators)
+        EXPECT_TRUE(assembly::WaitFor([&] { return RightsOf(user, where) == "1,2,3,4,5,7,8,9,10,12,13,14"; }))
+            << "user " << user << ": " << RightsOf(user, where);
+
+    ASSERT_TRUE(operations.DeleteCamera(camera));
+    EXPECT_TRUE(assembly::WaitFor([&] {
+        return Query("SELECT COUNT(*) FROM UserPermission WHERE PermissionType BETWEEN 1 AND 14 AND IParam = " +
+                     std::to_string(camera)) == "0";
+    }));
+}
+
+TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElements)
+{
+    VexSim::Device sim;
+    sim.name = "Lobby Recorder";
+    sim.address = "127.0.0.61";
+    sim.password = "Lobby.Rec4";
+    sim.channels = 4;
+    ASSERT_TRUE(VexSim::AddDevice(sim));
+
+    IClientManagerPluginAPI* plugin = Base::CSingleton<CPluginManager>::Instance().FindManagerPlugin(kPID);
+    ASSERT_NE(plugin, nullptr);
+    QWidget* page = plugin->GetResourcePage()->GetWidget();
+    page->resize(800, 400);
+    page->show();
+    ASSERT_TRUE(AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
+                                            QStringLiteral("admin"), QStringLiteral("Lobby.Rec4")))
+        << "the page adds devices";
+    const std::string id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
+    ASSERT_FALSE(id.empty());
+
+    const std::string where = "PermissionType IN (100, 101) AND IParam = " + id +
+                              " AND IParam2 = 0 AND SParam = '" + kPID + "'";
+    for (int user : Administrators())
+        EXPECT_TRUE(assembly::WaitFor([&] { return RightsOf(user, where) == "100,101"; }))
+            << "user " << user << ": " << RightsOf(user, where);
+
+    // Online with its channels, which the import dialog lists.
+    ASSERT_TRUE(assembly::WaitFor([&] {
+        IAbstractDevice* device = m_controller->GetIDeviceByID(std::stoi(id), 0);
+        return device != nullptr && device->IsLogin() && device->GetChannelCount() == 4;
+    }, 15000));
+    CGroupMgrInterface operations;
+    CGroupManager::GroupRef group = operations.CreateGroup(QStringLiteral("Lobby Cameras"), -1);
+    ASSERT_TRUE(group);
+    ImportThroughTheDialog(QStringLiteral("Lobby Recorder"), group->GetID());
+    ASSERT_TRUE(assembly::WaitFor([] { return CameraIDs("Lobby Cameras").size() == 4; }));
+    const std::vector<int> cameras = CameraIDs("Lobby Cameras");
+    const std::string cameraList = [&] {
+        std::string list;
+        for (int camera : cameras)
+            list += (list.empty() ? "" : ",") + std::to_string(camera);
+        return list;
+    }();
+    const std::string cameraRights = "SELECT COUNT(*) FROM UserPermission WHERE PermissionType BETWEEN 1 AND 14 "
+                                     "AND IParam IN (" + cameraList + ")";
+    ASSERT_TRUE(assembly::WaitFor([&] { return Query(cameraRights) == std::to_string(2 * 12 * 4); }))
+        << Query(cameraRights);
+
+    // Deleted after the question: its cameras leave the group with their
+    // rights and an operation log each, and its own rights go.
+    QTreeWidget* list = page->findChild<QTreeWidget*>(QStringLiteral("m_pDeviceList"));
+    const QList<QTreeWidgetItem*> rows = list->findItems(QStringLiteral("Lobby Recorder"), Qt::MatchExactly, 0);
+    ASSERT_EQ(rows.size(), 1);
+    list->setCurrentItem(rows.first());
+    {
+        OrkaGUIToolkit::CWarningDlgScript yes({1});
+        QPushButton* remove = page->findChild<QPushButton*>(QStringLiteral("m_pBtnDelete"));
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        EXPECT_EQ(yes.Asked().size(), 1);
+    }
+    EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT COUNT(*) FROM Device WHERE ID = " + id), "0");
+    EXPECT_TRUE(assembly::WaitFor([] { return CameraIDs("Lobby Cameras").empty(); }));
+    EXPECT_TRUE(assembly::WaitFor([&] { return Query(cameraRights) == "0"; })) << Query(cameraRights);
+    EXPECT_TRUE(assembly::WaitFor([&] {
+        return Query("SELECT COUNT(*) FROM UserPermission WHERE " + where) == "0";
+    }));
+    EXPECT_TRUE(assembly::WaitFor([] {
+        return assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = 105 AND "
+                                    "DeviceName = 'Lobby Recorder' AND GroupName = 'Lobby Cameras'") == "4";
+    }, 8000));
+}
+
+} // namespace
