@@ -17,18 +17,16 @@
 #include "Base/FileUtil.h"
 #include "EncodeDevicePlugin.h"
 #include "bench/common/Installation.h"
+#include "bench/common/Timing.h"
 #include "logical/Common/SecretStore.h"
 
 namespace fs = std::filesystem;
 using namespace orka6300;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+using BenchCommon::MsSince;
 
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+namespace {
 
 std::string Scalar(const std::string& file, const char* sql)
 {

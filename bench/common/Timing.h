@@ -15,6 +15,7 @@ namespace BenchCommon {
 using Clock = std::chrono::steady_clock;
 
 inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+inline double MsSince(Clock::time_point start) { return Ms(Clock::now() - start); }
 
 inline double Median(std::vector<double> values)
 {

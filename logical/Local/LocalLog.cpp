@@ -272,6 +272,38 @@ bool CLocalLog::QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_
     return true;
 }
 
+namespace {
+
+template <class Record>
+bool QueryAfter(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs,
+                int limit, const LogPageKey& after)
+{
+    if (begin == -1 || end == -1)
+        return false;
+    CLogSession<Record>::Query(logs, begin, end, userIDs, limit, after);
+    return true;
+}
+
+} // namespace
+
+bool CLocalLog::QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                               const std::vector<int>& userIDs, int limit, const LogPageKey& after)
+{
+    return QueryAfter(logs, begin, end, userIDs, limit, after);
+}
+
+bool CLocalLog::QueryOperationLogs(std::vector<COperationLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                                   const std::vector<int>& userIDs, int limit, const LogPageKey& after)
+{
+    return QueryAfter(logs, begin, end, userIDs, limit, after);
+}
+
+bool CLocalLog::QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                                const std::vector<int>& userIDs, int limit, const LogPageKey& after)
+{
+    return QueryAfter(logs, begin, end, userIDs, limit, after);
+}
+
 void CLocalLog::CleanExpiredLogs() { m_store->CleanExpiredLogs(); }
 
 void CLocalLog::Flush()

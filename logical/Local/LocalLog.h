@@ -41,6 +41,15 @@ public:
                             const std::vector<int>& userIDs, int limit);
     bool QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_t begin, std::int64_t end,
                          const std::vector<int>& userIDs, int limit);
+    // The same, in (OccurTime, ID) order, for the rows after the key of the
+    // last row of the previous page: a long range is read page by page, every
+    // row once.
+    bool QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                        const std::vector<int>& userIDs, int limit, const LogPageKey& after);
+    bool QueryOperationLogs(std::vector<COperationLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                            const std::vector<int>& userIDs, int limit, const LogPageKey& after);
+    bool QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                         const std::vector<int>& userIDs, int limit, const LogPageKey& after);
 
     // Deletes the rows older than the retention time now, on the calling thread.
     void CleanExpiredLogs();

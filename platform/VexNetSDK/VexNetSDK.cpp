@@ -231,8 +231,9 @@ int OpenFind(Network& net, int loginID, const DeviceState& device, bool matrix, 
             continue;
         find.records.push_back(entry);
     }
-    std::stable_sort(find.records.begin(), find.records.end(),
-                     [](const LogEntry& a, const LogEntry& b) { return CompareTime(a.time, b.time); });
+    if (!device.cfg.logsInAddedOrder)
+        std::stable_sort(find.records.begin(), find.records.end(),
+                         [](const LogEntry& a, const LogEntry& b) { return CompareTime(a.time, b.time); });
     if (device.cfg.logsPerFind > 0 && find.records.size() > size_t(device.cfg.logsPerFind))
         find.records.resize(size_t(device.cfg.logsPerFind));
     const int handle = net.nextFind++;

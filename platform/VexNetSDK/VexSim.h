@@ -54,6 +54,7 @@ struct Device
     int alarmEverySeconds = 0;                                   // raise a demo alarm this often while armed; 0: never
     int logsPerFind = 0;                                         // most records one log find returns; 0: all
     int busyPollsPerFind = 0;                                    // VEX_ISFINDING answers before a find's first record
+    bool logsInAddedOrder = false; // a log find returns its records as added, not sorted by time
     std::vector<std::pair<int, std::string>> captureResolutions; // ability type 1026
     // Entry types of the auxiliary alarm block: 1 PIR, 2 wireless, 3 call for help.
     std::vector<int> auxAlarmEntries;

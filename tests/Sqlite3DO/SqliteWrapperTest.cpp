@@ -11,6 +11,7 @@
 
 #include "Base/Log.h"
 #include "tests/support/DBTestSupport.h"
+#include "tests/support/ScopedTz.h"
 #include "Sqlite3DO/SQLite3Database.h"
 #include "logical/Common/RowField.h"
 
@@ -147,10 +148,7 @@ TEST_F(WrapperTest, ReadsDateTimeAndTimeTexts)
 // (and a day past the month's end) as the C library's mktime reads each.
 TEST_F(WrapperTest, DateTimesOfOneQueryFollowTheZoneAcrossDaylightSavingChanges)
 {
-    const char* oldZone = std::getenv("TZ");
-    const std::string saved = oldZone ? oldZone : "";
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    tzset();
+    const testsupport::CScopedTz zone("CET-1CEST,M3.5.0,M10.5.0/3");
     const int times[][6] = {
         {2024, 3, 31, 1, 59, 59}, {2024, 3, 31, 2, 30, 0},  {2024, 3, 31, 3, 0, 0},  {2024, 3, 31, 3, 0, 1},
         {2024, 6, 1, 12, 0, 0},   {2024, 10, 27, 1, 0, 0},  {2024, 10, 27, 3, 0, 0}, {2024, 10, 27, 3, 59, 59},
@@ -169,11 +167,6 @@ TEST_F(WrapperTest, DateTimesOfOneQueryFollowTheZoneAcrossDaylightSavingChanges)
         EXPECT_EQ(LocalTime(t[0], t[1], t[2], t[3], t[4], t[5]), rs.GetDateTimeField(0)) << rs.GetStringField(0);
         rs.MoveNext();
     }
-    if (oldZone)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(WrapperTest, BoundTextsRoundTripUnchanged)

@@ -372,6 +372,61 @@ TEST_F(LocalStoreTest, SearchWithoutATimeRangeTouchesNothing)
     EXPECT_EQ(logs[0].UserName, "a");
 }
 
+// The IDs of every row a search returns when read `limit` rows a page, each
+// page continued after the last row of the one before.
+template <class Record, class Search>
+std::vector<int> IDsReadInPages(Search search)
+{
+    std::vector<int> ids;
+    std::vector<Record> page;
+    EXPECT_TRUE(search(page, nullptr));
+    while (!page.empty()) {
+        for (const Record& row : page)
+            ids.push_back(row.ID);
+        const LogPageKey after{page.back().OccurTime, page.back().ID};
+        page.clear();
+        EXPECT_TRUE(search(page, &after));
+    }
+    return ids;
+}
+
+TEST_F(LocalStoreTest, KeyedSearchesReadEveryRowOnceAcrossPagesOfOneSecond)
+{
+    // Per kind: user 2's row, then five rows of one second and one later
+    // second of user 1, stored out of time order.
+    const std::int64_t times[] = {501, 500, 500, 500, 500, 500};
+    for (int i = 0; i < 7; ++i) {
+        const int user = i == 0 ? 2 : 1;
+        const std::int64_t t = i == 0 ? 500 : times[i - 1];
+        AlarmLogSession::Insert(CAlarmLogRecord(-1, 1, t, "", -1, -1, "", "", -1, -1, "", user, "", "", ""));
+        OperationLogSession::Insert(COperationLogRecord(-1, 1, t, "", -1, "", "", -1, -1, "", user, -1, -1));
+        SystemLogSession::Insert(CSystemLogRecord(-1, 1, t, "", user));
+    }
+    const std::vector<int> users{1};
+    const auto inOrder = ElementsAre(3, 4, 5, 6, 7, 2);
+    EXPECT_THAT(IDsReadInPages<CAlarmLogRecord>([&](std::vector<CAlarmLogRecord>& page, const LogPageKey* after) {
+                    return after ? Log()->QueryAlarmLogs(page, 0, 1000, users, 2, *after)
+                                 : Log()->QueryAlarmLogs(page, 0, 1000, users, 2);
+                }),
+                inOrder);
+    EXPECT_THAT(
+        IDsReadInPages<COperationLogRecord>([&](std::vector<COperationLogRecord>& page, const LogPageKey* after) {
+            return after ? Log()->QueryOperationLogs(page, 0, 1000, users, 2, *after)
+                         : Log()->QueryOperationLogs(page, 0, 1000, users, 2);
+        }),
+        inOrder);
+    EXPECT_THAT(IDsReadInPages<CSystemLogRecord>([&](std::vector<CSystemLogRecord>& page, const LogPageKey* after) {
+                    return after ? Log()->QuerySystemLogs(page, 0, 1000, users, 2, *after)
+                                 : Log()->QuerySystemLogs(page, 0, 1000, users, 2);
+                }),
+                inOrder);
+
+    std::vector<CSystemLogRecord> untouched(1);
+    EXPECT_FALSE(Log()->QuerySystemLogs(untouched, -1, 1000, users, 2, LogPageKey{500, 3}));
+    EXPECT_FALSE(Log()->QuerySystemLogs(untouched, 0, -1, users, 2, LogPageKey{500, 3}));
+    EXPECT_EQ(untouched.size(), 1u);
+}
+
 TEST_F(LocalStoreTest, AddedFilesReturnTheirNewIDs)
 {
     EXPECT_EQ(Files()->AddPictureFile(3, "a.jpg", "/p/a.jpg", 100, 10), 1);

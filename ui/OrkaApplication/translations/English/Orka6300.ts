@@ -205,4 +205,63 @@
         <translation>Add Group</translation>
     </message>
 </context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>EncodeDevice</source>
+        <translation>Encode Device</translation>
+    </message>
+    <message>
+        <source>DecodeDevice</source>
+        <translation>Decode Device</translation>
+    </message>
+    <message>
+        <source>StorageServer</source>
+        <translation>Storage Server</translation>
+    </message>
+    <message>
+        <source>StreamMediaServer</source>
+        <translation>Stream Media Server</translation>
+    </message>
+    <message>
+        <source>CascadingServer</source>
+        <translation>Cascading Server</translation>
+    </message>
+    <message>
+        <source>EncodeSubsystem</source>
+        <translation>Encode Subsystem</translation>
+    </message>
+    <message>
+        <source>DeocdeSubsystem</source>
+        <translation>Decode Subsystem</translation>
+    </message>
+    <message>
+        <source>HotZone</source>
+        <translation>Hot Zone</translation>
+    </message>
+    <message>
+        <source>SubBoard</source>
+        <translation>Sub Board</translation>
+    </message>
+    <message>
+        <source>SubSystem</source>
+        <translation>Sub System</translation>
+    </message>
+    <message>
+        <source>UnLock</source>
+        <translation>Unlock</translation>
+    </message>
+    <message>
+        <source>AlarmLog</source>
+        <translation>Alarm Log</translation>
+    </message>
+    <message>
+        <source>OperationLog</source>
+        <translation>Operation Log</translation>
+    </message>
+    <message>
+        <source>SystemLog</source>
+        <translation>System Log</translation>
+    </message>
+</context>
 </TS>

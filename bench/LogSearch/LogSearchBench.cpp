@@ -1,0 +1,178 @@
+// A client log search of 90000 rows over 1,000,000 rows of the Local
+// database (alarm, operation and system rows of ten users over a year), from
+// its start to the last batch taken by a receiver on the GUI thread that
+// takes each batch and wakes the search, as the page does; beside plain
+// keyed page fetches of the same rows from the same store in the same run.
+// The load of the machine is printed beside each figure.
+//
+//   LogSearchBench [rows] [repeats]     (defaults 1000000, 5)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "Base/FileUtil.h"
+#include "Base/TimeUtil.h"
+#include "bench/common/Installation.h"
+#include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Local/DatabaseSession/LogSession.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
+#include "ui/LocalLog/Search/LogSearchThread.h"
+
+namespace fs = std::filesystem;
+using namespace orka6300;
+using Clock = std::chrono::steady_clock;
+
+using BenchCommon::Median;
+using BenchCommon::MsSince;
+
+namespace {
+
+// Two fifths alarm rows, two fifths operation rows, one fifth system rows,
+// spread evenly over a year from `start`, the users taking turns.
+void Fill(int rows, std::int64_t start)
+{
+    const std::int64_t year = 365LL * 86400;
+    AlarmLogSession::BeginTransaction();
+    for (int i = 0; i < rows; ++i) {
+        const std::int64_t t = start + year * i / rows;
+        const int user = 1 + i % 10;
+        const std::string name = "user" + std::to_string(user);
+        switch (i % 5) {
+        case 0:
+        case 1:
+            AlarmLogSession::Insert(CAlarmLogRecord(-1, i % 14, t, "Entrance NVR", 12, 0, "Building A",
+                                                    "Camera 07 Lobby", 0, 7, name, user, "Camera 07 Lobby", "",
+                                                    i % 7 ? "" : "checked"));
+            break;
+        case 2:
+        case 3:
+            OperationLogSession::Insert(COperationLogRecord(-1, 200 + i % 17, t, "Entrance NVR", 0, "Building A",
+                                                            "Camera 07 Lobby", 0, 7, name, user,
+                                                            i % 11 ? -1 : i, i % 13 ? -1 : i));
+            break;
+        default:
+            SystemLogSession::Insert(CSystemLogRecord(-1, i % 4, t, name, user));
+            break;
+        }
+    }
+    AlarmLogSession::CommitTransaction();
+}
+
+// The rows of one kind, read as the search reads them: 2000 a page, each
+// page after the last row of the one before, until a page is empty or the
+// rows held are `full`.
+template <class Record, class First, class Next>
+void PlainPages(std::vector<Record>& rows, int& total, bool (*full)(int), First first, Next next)
+{
+    std::vector<Record> page;
+    first(page);
+    while (!page.empty() && !full(total)) {
+        rows.insert(rows.end(), page.begin(), page.end());
+        total += int(page.size());
+        const LogPageKey after{page.back().OccurTime, page.back().ID};
+        page.clear();
+        next(page, after);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-logsearch-bench");
+    if (folder.empty())
+        return 1;
+    Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
+    GetConfigManager()->GetSystemConfig()->SetLogRetentionTime(30);
+    CLocalData* holder = GetLocalDataHolder();
+    holder->Init();
+    CLocalLog* store = holder->GetLocalLog();
+
+    const std::int64_t yearStart = Base::TimeUtil::StrDatetime2TimeT("2024-01-01 00:00:00");
+    auto t = Clock::now();
+    Fill(rows, yearStart);
+    std::printf("filled %d rows in %.0f ms (load %.2f)\n", rows, MsSince(t), BenchCommon::LoadAverage());
+
+    // All ten users over 40 days of the year: more than 90000 rows.
+    const std::int64_t from = yearStart + 100LL * 86400, to = from + 40LL * 86400 - 1;
+    const std::vector<int> users{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+    CLogSearchThread thread;
+    int taken = 0, batches = 0, error = -1;
+    bool over = false;
+    QObject receiver;
+    QObject::connect(&thread, &CLogSearchThread::SignalSetInfoToView, &receiver,
+                     [&](const QList<OrkaGUIToolkit::CTreeViewItem*>& batch, int, int) {
+                         taken += batch.size();
+                         ++batches;
+                         qDeleteAll(batch);
+                         thread.WakeUp();
+                     });
+    QObject::connect(&thread, &CLogSearchThread::SignalSetErrorMsgToView, &receiver,
+                     [&](ErrorMsg::Type type) { error = int(type); });
+    QObject::connect(&thread, &CLogSearchThread::SignalOver, &receiver, [&] { over = true; });
+
+    std::vector<double> searchMs, plainMs;
+    std::size_t plainRows = 0;
+    for (int r = 0; r < repeats; ++r) {
+        taken = batches = 0;
+        over = false;
+        t = Clock::now();
+        thread.SetSearchCondition(from, to, users);
+        thread.StartSearch();
+        while (!over)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        searchMs.push_back(MsSince(t));
+        thread.wait();
+
+        t = Clock::now();
+        std::vector<CAlarmLogRecord> alarms;
+        std::vector<COperationLogRecord> operations;
+        std::vector<CSystemLogRecord> systems;
+        int total = 0;
+        const auto alarmsFull = [](int held) { return held > 90000; };
+        const auto othersFull = [](int held) { return held >= 90000; };
+        PlainPages(
+            alarms, total, alarmsFull, [&](auto& page) { store->QueryAlarmLogs(page, from, to, users, 2000); },
+            [&](auto& page, const LogPageKey& after) { store->QueryAlarmLogs(page, from, to, users, 2000, after); });
+        PlainPages(
+            operations, total, othersFull,
+            [&](auto& page) { store->QueryOperationLogs(page, from, to, users, 2000); },
+            [&](auto& page, const LogPageKey& after) {
+                store->QueryOperationLogs(page, from, to, users, 2000, after);
+            });
+        PlainPages(
+            systems, total, othersFull, [&](auto& page) { store->QuerySystemLogs(page, from, to, users, 2000); },
+            [&](auto& page, const LogPageKey& after) { store->QuerySystemLogs(page, from, to, users, 2000, after); });
+        plainMs.push_back(MsSince(t));
+        plainRows = alarms.size() + operations.size() + systems.size();
+        std::printf("  run %d: search %.0f ms, plain pages %.0f ms (load %.2f)\n", r + 1, searchMs.back(), plainMs.back(),
+                    BenchCommon::LoadAverage());
+    }
+    const double search = Median(searchMs), plain = Median(plainMs);
+    std::printf("client log search of %d rows in %d batches (outcome %d) over %d rows: %.0f ms, median of %d "
+                "(goal: under 1000 ms) (load %.2f)\n",
+                taken, batches, error, rows, search, repeats, BenchCommon::LoadAverage());
+    std::printf("plain keyed page fetches of the same %zu rows: %.0f ms; ratio %.2f (load %.2f)\n", plainRows, plain,
+                search / plain, BenchCommon::LoadAverage());
+
+    holder->Uninit();
+    fs::remove_all(folder);
+    return 0;
+}

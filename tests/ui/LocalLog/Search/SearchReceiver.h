@@ -1,0 +1,105 @@
+#pragma once
+
+// Stands in for the log search page: takes every batch of a search thread
+// on this (the GUI) thread, records what came, and wakes the thread again.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+#include "ui/LocalLog/Search/LogSearchTypes.h"
+
+namespace logsearch_test {
+
+struct Batch
+{
+    int size;
+    int handed;
+    int total;
+    bool operator==(const Batch& o) const { return size == o.size && handed == o.handed && total == o.total; }
+};
+
+class CSearchReceiver : public QObject
+{
+public:
+    using Row = std::unique_ptr<OrkaGUIToolkit::CTreeViewItem>;
+
+    template <class Thread, class BatchSignal, class ErrorSignal>
+    CSearchReceiver(Thread& thread, BatchSignal batchSignal, ErrorSignal errorSignal)
+    {
+        wake = [&thread] { thread.WakeUp(); };
+        connect(&thread, batchSignal, this, [this](QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total) {
+            TakeLogRows(rows);
+            batches.push_back(Batch{rows.size(), handed, total});
+            events.push_back("batch");
+            for (OrkaGUIToolkit::CTreeViewItem* row : rows) {
+                for (std::size_t c = 0; c < columns.size(); ++c)
+                    texts[c].push_back(row->Text(columns[c]));
+                if (keepRows)
+                    kept.emplace_back(row);
+                else
+                    delete row;
+            }
+            if (onBatch)
+                onBatch();
+            else
+                wake();
+        });
+        connect(&thread, errorSignal, this, [this](ErrorMsg::Type type) {
+            errors.push_back(type);
+            events.push_back("error " + std::to_string(int(type)));
+        });
+        connect(&thread, &Thread::SignalOver, this, [this] {
+            ++overs;
+            events.push_back("over");
+        });
+    }
+
+    // Records the text of these columns of every row (texts[i] for columns[i]).
+    void Record(std::vector<int> which)
+    {
+        columns = std::move(which);
+        texts.assign(columns.size(), {});
+    }
+
+    // Runs the event loop until SignalOver came, or the time is up.
+    bool WaitOver(int ms = 120000)
+    {
+        return WaitFor([this] { return overs > 0; }, ms);
+    }
+    // Runs the event loop until `condition` holds, or the time is up.
+    bool WaitFor(const std::function<bool()>& condition, int ms = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < ms) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return condition();
+    }
+
+    std::function<void()> wake;
+    // Called in place of the wake after a batch, when set.
+    std::function<void()> onBatch;
+    bool keepRows = false;
+
+    std::vector<Batch> batches;
+    std::vector<ErrorMsg::Type> errors;
+    std::vector<std::string> events;
+    int overs = 0;
+    std::vector<Row> kept;
+    std::vector<int> columns;
+    std::vector<std::vector<QString>> texts;
+};
+
+} // namespace logsearch_test

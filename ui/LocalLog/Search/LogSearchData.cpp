@@ -1,0 +1,174 @@
+#include "ui/LocalLog/Search/LogSearchData.h"
+
+#include <algorithm>
+
+#include "Base/TimeUtil.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "logical/Local/LocalLog.h"
+#include "ui/LocalLog/Search/ClientLogTexts.h"
+
+using OrkaGUIToolkit::CTreeViewItem;
+using orka6300::LogPageKey;
+
+namespace {
+
+const char kSnapShotIcon[] = ":/Orka6300/Menu/Images/System/Menu/SnapShot.png";
+const char kVideoIcon[] = ":/Orka6300/Menu/Images/System/Menu/Video.png";
+
+// The store's search of one kind: the first page, and a page after a row.
+template <class Record>
+struct StoreSearch
+{
+    bool (orka6300::CLocalLog::*first)(std::vector<Record>&, std::int64_t, std::int64_t, const std::vector<int>&, int);
+    bool (orka6300::CLocalLog::*next)(std::vector<Record>&, std::int64_t, std::int64_t, const std::vector<int>&, int,
+                                      const LogPageKey&);
+};
+
+// The range and users of a client search, read from the store.
+struct ClientSearch
+{
+    orka6300::CLocalLog& store;
+    std::int64_t start;
+    std::int64_t end;
+    const std::vector<int>& userIDs;
+    const std::function<bool()>& stopRequested;
+
+    // Appends pages of one kind to `rows`, each after the last row of the
+    // one before, until a page comes empty or the rows held are `full`
+    // (that page is left out); false when a stop was asked before a page.
+    template <class Record, class Full>
+    bool FetchPages(std::vector<Record>& rows, StoreSearch<Record> search, int& total, Full full,
+                    bool& leftOut) const
+    {
+        std::vector<Record> page;
+        for (bool first = true;; first = false) {
+            if (stopRequested())
+                return false;
+            if (first) {
+                (store.*search.first)(page, start, end, userIDs, kClientLogPageSize);
+            } else {
+                const LogPageKey after{page.back().OccurTime, page.back().ID};
+                page.clear();
+                (store.*search.next)(page, start, end, userIDs, kClientLogPageSize, after);
+            }
+            if (page.empty())
+                return true;
+            if (full(total)) {
+                leftOut = true;
+                return true;
+            }
+            rows.insert(rows.end(), page.begin(), page.end());
+            total += int(page.size());
+        }
+    }
+};
+
+QString Local8Bit(const std::string& text) { return OrkaGUIToolkit::ConvertToUnicode(text.c_str()); }
+
+QString LogTypeText(int kind, int type)
+{
+    switch (kind) {
+    case 0:
+        return GetAlarmLogTypeText(type);
+    case 1:
+        return GetOperationLogTypeText(type);
+    default:
+        return GetSystemLogTypeText(type);
+    }
+}
+
+} // namespace
+
+CAlarmLogSearchData::CAlarmLogSearchData(const CAlarmLogRecord* record, int index)
+    : CRecordLogSearchData(record, index)
+{
+    TakeElement();
+}
+
+COperatorLogSearchData::COperatorLogSearchData(const COperationLogRecord* record, int index)
+    : CRecordLogSearchData(record, index)
+{
+    TakeElement();
+    m_clipFileID = record->VideoFileID;
+    m_captureID = record->PictureFileID;
+    if (record->PictureFileID != -1)
+        m_operationIcon = kSnapShotIcon;
+    else if (record->VideoFileID != -1)
+        m_operationIcon = kVideoIcon;
+}
+
+LogSearchDataList MergeLogSearchData(const std::vector<CAlarmLogRecord>& alarms,
+                                     const std::vector<COperationLogRecord>& operations,
+                                     const std::vector<CSystemLogRecord>& systems)
+{
+    LogSearchDataList list;
+    list.reserve(alarms.size() + operations.size() + systems.size());
+    for (const CAlarmLogRecord& record : alarms)
+        list.push_back(std::make_unique<CAlarmLogSearchData>(&record, int(list.size())));
+    for (const COperationLogRecord& record : operations)
+        list.push_back(std::make_unique<COperatorLogSearchData>(&record, int(list.size())));
+    for (const CSystemLogRecord& record : systems)
+        list.push_back(std::make_unique<CSystemLogSearchData>(&record, int(list.size())));
+    return list;
+}
+
+void SortLogSearchData(LogSearchDataList& list)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const std::unique_ptr<CLogSearchData>& a, const std::unique_ptr<CLogSearchData>& b) {
+                         return a->GetOccurTime() < b->GetOccurTime();
+                     });
+}
+
+ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start, std::int64_t end,
+                                 const std::vector<int>& userIDs, const std::function<bool()>& stopRequested)
+{
+    using orka6300::CLocalLog;
+    const ClientSearch search{store, start, end, userIDs, stopRequested};
+    ClientLogRecords found;
+    int total = 0;
+    // Alarm rows go on until more than the limit are held, so that a search
+    // over the limit is told; the other kinds only fill up to it.
+    const auto alarmsFull = [](int held) { return held > kMaxLogSearchRecords; };
+    const auto othersFull = [](int held) { return held >= kMaxLogSearchRecords; };
+    found.stopped =
+        !search.FetchPages(found.alarms,
+                           StoreSearch<CAlarmLogRecord>{&CLocalLog::QueryAlarmLogs, &CLocalLog::QueryAlarmLogs},
+                           total, alarmsFull, found.leftOut) ||
+        !search.FetchPages(
+            found.operations,
+            StoreSearch<COperationLogRecord>{&CLocalLog::QueryOperationLogs, &CLocalLog::QueryOperationLogs}, total,
+            othersFull, found.leftOut) ||
+        !search.FetchPages(found.systems,
+                           StoreSearch<CSystemLogRecord>{&CLocalLog::QuerySystemLogs, &CLocalLog::QuerySystemLogs},
+                           total, othersFull, found.leftOut);
+    return found;
+}
+
+CTreeViewItem* BuildClientLogRow(const CLogSearchData& data)
+{
+    auto* row = new CTreeViewItem;
+    const int kind = data.GetLogKind();
+    row->SetText(0, QString::fromLatin1(Base::TimeUtil::TimeT2StrDatetime(data.GetOccurTime()).c_str()));
+    row->SetText(1, Local8Bit(data.GetUserName()));
+    QString kindName;
+    GetLogKindName(kindName, kind);
+    row->SetText(2, kindName);
+    row->SetData(2, LogTypeRole, kind);
+    row->SetText(3, LogTypeText(kind, data.GetLogType()));
+    row->SetText(4, Local8Bit(data.GetServerName()));
+    row->SetText(5, GetServerTypeText(data.GetServerType()));
+    row->SetText(6, Local8Bit(data.GetGroupName()));
+    row->SetText(7, Local8Bit(data.GetObjectName()));
+    row->SetText(8, GetObjectTypeText(data.GetObjectType()));
+    row->SetText(9, QString());
+    const std::string icon = data.GetOperationIcon();
+    if (!icon.empty()) {
+        row->SetData(9, PixmapRole, QString::fromLatin1(icon.c_str()));
+        row->SetData(9, ObjectIdRole, static_cast<unsigned int>(data.GetObjectID()));
+        row->SetData(9, ClipFileIdRole, static_cast<unsigned int>(data.GetClipFileID()));
+        row->SetData(9, CaptureIdRole, static_cast<unsigned int>(data.GetCaptureID()));
+    }
+    row->SetText(10, Local8Bit(data.GetComment()));
+    return row;
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+// The client log search's plain steps: the three kinds of log rows read page
+// by page from the local log store, wrapped in one uniform search data type,
+// merged, ordered by time and turned into display rows of eleven columns.
+// CLogSearchThread runs them; each can be called on its own.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logical/Common/LocalDBStruct.h"
+#include "ui/LocalLog/Search/LogSearchTypes.h"
+
+namespace orka6300 {
+class CLocalLog;
+}
+
+// One client log row, for the time of a search, with the getters of all
+// three kinds. The record is not owned: it lives in the search's lists.
+class CLogSearchData
+{
+public:
+    virtual ~CLogSearchData() = default;
+
+    virtual std::string GetUserName() const { return m_userName; }
+    virtual std::string GetServerName() const { return m_serverName; }
+    // A resource path for operation rows with a picture or a clip, else empty.
+    virtual std::string GetOperationIcon() const { return m_operationIcon; }
+    virtual std::string GetObjectName() const { return m_objectName; }
+    virtual std::string GetGroupName() const { return m_groupName; }
+    virtual int GetClipFileID() const { return m_clipFileID; }
+    virtual int GetCaptureID() const { return m_captureID; }
+    virtual int GetObjectID() const { return m_objectID; }
+
+    virtual int GetLogType() const = 0;
+    virtual int GetRecordID() const = 0;
+    // Position in the merged list when it was made (before the sort).
+    virtual int GetIndex() const = 0;
+    virtual std::int64_t GetOccurTime() const = 0;
+    virtual int GetUserID() const = 0;
+    virtual std::string GetComment() const = 0;
+    // 0 alarm, 1 operation, 2 system.
+    virtual int GetLogKind() const = 0;
+    // The row's DeviceCategory; -1 for system rows.
+    virtual int GetServerType() const = 0;
+    // The row's ElementType; -1 for system rows.
+    virtual int GetObjectType() const = 0;
+
+protected:
+    explicit CLogSearchData(int index) : m_index(index) {}
+
+    int m_recordID = -1;
+    int m_index;
+    std::string m_userName;
+    std::string m_serverName;
+    std::string m_objectName;
+    std::string m_groupName;
+    std::string m_operationIcon;
+    int m_objectID = -1;
+    int m_clipFileID = -1;
+    int m_captureID = -1;
+};
+
+// The getters that every kind reads from its record alike.
+template <class Record>
+class CRecordLogSearchData : public CLogSearchData
+{
+public:
+    int GetLogType() const override { return m_record->LogType; }
+    int GetRecordID() const override { return m_recordID; }
+    int GetIndex() const override { return m_index; }
+    std::int64_t GetOccurTime() const override { return m_occurTime; }
+    int GetUserID() const override { return m_record->UserID; }
+
+protected:
+    CRecordLogSearchData(const Record* record, int index)
+        : CLogSearchData(index), m_occurTime(record->OccurTime), m_record(record)
+    {
+        m_userName = record->UserName;
+    }
+    // The server and object of alarm and operation rows.
+    void TakeElement()
+    {
+        m_serverName = m_record->DeviceName;
+        m_objectName = m_record->ElementName;
+        m_groupName = m_record->GroupName;
+        m_objectID = m_record->ElementID;
+    }
+
+    std::int64_t m_occurTime;
+    const Record* m_record;
+};
+
+class CAlarmLogSearchData : public CRecordLogSearchData<CAlarmLogRecord>
+{
+public:
+    CAlarmLogSearchData(const CAlarmLogRecord* record, int index);
+
+    std::string GetComment() const override { return m_record->Comment; }
+    int GetLogKind() const override { return 0; }
+    int GetServerType() const override { return m_record->DeviceCategory; }
+    int GetObjectType() const override { return m_record->ElementType; }
+};
+
+class COperatorLogSearchData : public CRecordLogSearchData<COperationLogRecord>
+{
+public:
+    COperatorLogSearchData(const COperationLogRecord* record, int index);
+
+    std::string GetComment() const override { return std::string(); }
+    int GetLogKind() const override { return 1; }
+    int GetServerType() const override { return m_record->DeviceCategory; }
+    int GetObjectType() const override { return m_record->ElementType; }
+};
+
+class CSystemLogSearchData : public CRecordLogSearchData<CSystemLogRecord>
+{
+public:
+    CSystemLogSearchData(const CSystemLogRecord* record, int index) : CRecordLogSearchData(record, index) {}
+
+    std::string GetComment() const override { return std::string(); }
+    int GetLogKind() const override { return 2; }
+    int GetServerType() const override { return -1; }
+    int GetObjectType() const override { return -1; }
+};
+
+using LogSearchDataList = std::vector<std::unique_ptr<CLogSearchData>>;
+
+// One search data object per record: all alarm rows, then all operation
+// rows, then all system rows, each with its position as index. The records
+// must outlive the list.
+LogSearchDataList MergeLogSearchData(const std::vector<CAlarmLogRecord>& alarms,
+                                     const std::vector<COperationLogRecord>& operations,
+                                     const std::vector<CSystemLogRecord>& systems);
+// Orders by OccurTime; rows of one second keep the merged order.
+void SortLogSearchData(LogSearchDataList& list);
+
+// The rows of the three kinds that a client search gathers.
+struct ClientLogRecords
+{
+    std::vector<CAlarmLogRecord> alarms;
+    std::vector<COperationLogRecord> operations;
+    std::vector<CSystemLogRecord> systems;
+    bool stopped = false;   // a stop was asked between two pages: the lists are incomplete
+    bool leftOut = false;   // rows of a kind were left out because the limit was reached
+};
+
+// Rows a page of the store holds.
+constexpr int kClientLogPageSize = 2000;
+
+// Reads the users' rows of the range, kind after kind, page by page, each
+// page continued after the last row of the one before, so every row comes
+// once. Alarm rows are read until more than kMaxLogSearchRecords are held,
+// the others only while fewer than that are (a page read then is left out).
+// `stopRequested` is asked before every page.
+ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start, std::int64_t end,
+                                 const std::vector<int>& userIDs, const std::function<bool()>& stopRequested);
+
+// The display row of one client log (eleven columns; see the page's table).
+OrkaGUIToolkit::CTreeViewItem* BuildClientLogRow(const CLogSearchData& data);

@@ -1,0 +1,67 @@
+#pragma once
+
+// What the log search threads and the log search page share: the outcome
+// codes, the item data roles of client log rows, the limits of a search,
+// and the device SDK records a device or matrix search reads.
+
+#include <QList>
+#include <QMetaType>
+
+#include "OrkaGUIToolkit/Models/TreeViewModel.h"
+#include "VexNetSDK/VexNetSDK.h"
+
+namespace ErrorMsg {
+
+// Outcome of a search, as the page shows it.
+enum Type
+{
+    SearchFailed = 0,
+    NoResult = 1,
+    MemoryShort = 2,
+    TooManyResults = 3, // more than kMaxLogSearchRecords; only that many follow (client logs)
+};
+
+} // namespace ErrorMsg
+
+// Item data roles of the client log rows.
+enum LogItemRole
+{
+    LogTypeRole = 134,     // column 2: the log kind, 0 alarm, 1 operation, 2 system
+    ObjectIdRole = 452,    // column 9 of operation rows with a picture or a clip
+    ClipFileIdRole = 562,  // the same: the clip's file ID (unsigned, -1 wraps)
+    CaptureIdRole = 565,   // the same: the picture's file ID (unsigned, -1 wraps)
+    PixmapRole = 568,      // the same: the icon's resource path
+};
+
+// A search keeps at most this many records; rows reach the page in batches
+// of at most kLogSearchBatchSize, one batch in flight.
+constexpr int kMaxLogSearchRecords = 90000;
+constexpr int kLogSearchBatchSize = 5000;
+
+// The end of the batch that starts at `handed` of `total` rows.
+inline int NextBatchEnd(int handed, int total)
+{
+    return total - handed < kLogSearchBatchSize ? total : handed + kLogSearchBatchSize;
+}
+
+// The device SDK's date-time record, log record (device and matrix form) and
+// matrix find selector.
+using SdkTime = VEX_TIME;
+using DeviceLogRecord = VEX_LOG_V30;
+using MatrixLogRecord = VEX_LOG_MATRIX;
+using MatrixLogSelector = VEX_MATRIX_LOG_COND;
+
+using LogRowList = QList<OrkaGUIToolkit::CTreeViewItem*>;
+
+// Registers the types the threads' signals carry across threads; the threads
+// call it when they are made, so queued connections to them just work.
+void RegisterLogSearchMetaTypes();
+
+// Rows go from a search thread to the GUI thread through Qt's event queue,
+// whose lock the thread sanitizer cannot see in an uninstrumented Qt. The
+// threads mark each batch handed over as they emit it; a receiver marks it
+// taken before it reads the rows (nothing happens in other builds).
+void HandOverLogRows(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
+void TakeLogRows(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
+
+Q_DECLARE_METATYPE(ErrorMsg::Type)

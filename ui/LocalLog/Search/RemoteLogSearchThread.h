@@ -1,0 +1,53 @@
+#pragma once
+
+// The log search of one device (encoding device, decoding device or storage
+// server) through the device SDK: every log type of a time range, in two
+// passes (the finds' last flag 0, then 1), handed to the page as rows of
+// eight columns.
+//
+// Contract with the page (GUI thread):
+// - SetSearchCondition while the thread is not running (the two times are
+//   copied), then StartSearch.
+// - SignalSetLogInfoToView(rows, handed, total): one batch of at most 5000
+//   rows of the current cycle (the records of up to two consecutive finds);
+//   `handed` counts the cycle's rows handed over so far, this batch
+//   included, of the cycle's `total`. The rows belong to the receiver from
+//   the emission on; it calls TakeLogRows(rows) before it reads them. The
+//   worker waits until WakeUp (or StopSearch) after every batch: at most
+//   one batch is in flight.
+// - SignalSetErrorInfoToView: after the last batch, NoResult when the run
+//   gathered no record, TooManyResults when it gathered more than 90000
+//   (the last cycle is handed over whole, so more than 90000 rows may come).
+// - SignalOver: always the last signal of a run, also after a stop.
+// - StopSearch ends the wait at once, or the reading of a find before its
+//   next record; no batch follows it and no find stays open. The destructor
+//   stops and waits for the run.
+
+#include "ui/LocalLog/Search/LogSearchThreadBase.h"
+#include "ui/LocalLog/Search/LogSearchTypes.h"
+
+class CRemoteLogSearchThread : public CLogSearchThreadBase
+{
+    Q_OBJECT
+
+public:
+    CRemoteLogSearchThread();
+    ~CRemoteLogSearchThread() override;
+
+    // The device's SDK login and the range, both ends included, in the
+    // device's local time.
+    void SetSearchCondition(int loginID, const SdkTime* start, const SdkTime* end);
+
+signals:
+    void SignalSetLogInfoToView(QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total);
+    void SignalSetErrorInfoToView(ErrorMsg::Type type);
+    void SignalOver();
+
+protected:
+    void run() override;
+
+private:
+    int m_loginID = -1;
+    SdkTime m_start{};
+    SdkTime m_end{};
+};
