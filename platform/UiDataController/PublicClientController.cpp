@@ -593,6 +593,8 @@ void CPublicClientController::WriteVideoLog(int logType, std::int64_t time, cons
         files->AddVideoFile(camera.cameraID, name, filePath, picture, time, begin, end, size);
 }
 
+orka6300::ILocalFile* CPublicClientController::GetLocalFile() const { return LocalFiles(m_localDataManager); }
+
 void CPublicClientController::WriteOtherLog(int logType)
 {
     InsertOperationLog(logType, std::string(), -1, std::string(), std::string(), -1, -1);

@@ -30,6 +30,7 @@ class QWidget;
 namespace orka6300 {
 class ISystemManager;
 class ILocalDataManager;
+class ILocalFile;
 class IAlarmCenter;
 class IGroupManager;
 class ISMSManager;
@@ -166,6 +167,8 @@ public:
                        const std::string& filePath, const std::string& picturePath, std::int64_t begin,
                        std::int64_t end);
     void WriteOtherLog(int logType);
+    // The index of the clips and pictures the client saved; null before start-up.
+    orka6300::ILocalFile* GetLocalFile() const;
     // A storage server (log types 4 added, 5 modified, 6 deleted) or a stream
     // media server (8, 9, 10), by its nick name.
     void WriteStorageServerManageLog(int logType, const std::string& nickName);

@@ -1,0 +1,186 @@
+#include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
+#include "ui_LogDisplayCtrl.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPixmap>
+
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaGUIToolkit/Models/TreeViewModel.h"
+#include "OrkaGUIToolkit/PagedViews.h"
+#include "OrkaGUIToolkit/SnapShotDialog.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Local/LocalFile.h"
+#include "pictures/Menu.h"
+
+using namespace LocalLogState;
+
+namespace {
+
+enum LogCellRole
+{
+    CameraIdRole = 452,
+    ClipFileIdRole = 562,
+    CaptureIdRole = 565,
+    ActionImageRole = 568,
+    CellPixmapRole = 212,
+    CellActionTextRole = 227,
+};
+enum { PictureOpenedLog = 900 };
+
+CLogDisplayCtrl::ClipPlayer& ClipPlayerSlot()
+{
+    static CLogDisplayCtrl::ClipPlayer player;
+    return player;
+}
+
+orka6300::ILocalFile* LocalFiles()
+{
+    CPublicClientController* controller = CPublicClientController::Instance();
+    return controller == nullptr ? nullptr : controller->GetLocalFile();
+}
+
+// The stored path as text; empty when the index has no such row.
+QString FilePathText(const std::string& path) { return OrkaGUIToolkit::ConvertToUnicode(path.c_str()); }
+
+} // namespace
+
+CLogDisplayCtrl::CLogDisplayCtrl(QWidget* parent) : QFrame(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("CLogDisplayCtrl"));
+    m_ui.reset(new Ui::CLogDisplayCtrl);
+    m_ui->setupUi(this);
+    qRegisterMetaType<OrkaGUIToolkit::CItemDataRole>("OrkaGUIToolkit::CItemDataRole");
+    OrkaGUIToolkit::CFilterTreeView* view = m_ui->m_pTreeView;
+    connect(m_ui->m_pPageCtrl, &OrkaGUIToolkit::CPagerCtrl::SignalShowPage, this, &CLogDisplayCtrl::OnGotoPage);
+    connect(m_ui->m_pPageCtrl, &OrkaGUIToolkit::CPagerCtrl::SignalForceChangePage, view,
+            &OrkaGUIToolkit::CFilterTreeView::OnCurrentPageChanged);
+    connect(view, &OrkaGUIToolkit::CFilterTreeView::SignalModelChanged, this, &CLogDisplayCtrl::OnDispChanged);
+    connect(view, &OrkaGUIToolkit::CTreeView::SignalClicked, this,
+            [this](const QModelIndex& index, OrkaGUIToolkit::CItemDataRole) { OnClickAction(index); });
+    connect(this, &CLogDisplayCtrl::SignalCurrentPageChanged, view,
+            &OrkaGUIToolkit::CFilterTreeView::OnCurrentPageChanged);
+    view->SetOpenMouseState(true);
+    view->setSortingEnabled(true);
+    view->header()->setSortIndicator(0, Qt::AscendingOrder);
+    connect(view->header(), &QHeaderView::sortIndicatorChanged, this, &CLogDisplayCtrl::OnSortTable);
+    OnDispChanged(1, 0, true);
+}
+
+CLogDisplayCtrl::~CLogDisplayCtrl() = default;
+
+void CLogDisplayCtrl::SetClipPlayer(ClipPlayer player) { ClipPlayerSlot() = std::move(player); }
+
+void CLogDisplayCtrl::StartSearch() { m_ui->m_pTreeView->StartSearch(); }
+
+void CLogDisplayCtrl::AddItems(const QList<OrkaGUIToolkit::CTreeViewItem*>& items)
+{
+    for (OrkaGUIToolkit::CTreeViewItem* item : items) {
+        if (item == nullptr)
+            continue;
+        for (int column = 0; column < item->ColumnCount(); ++column) {
+            const QVariant image = item->data(column, ActionImageRole);
+            if (!image.isValid() || image.toString().isEmpty())
+                continue;
+            item->SetData(column, CellPixmapRole, QPixmap(image.toString()));
+            item->SetData(column, CellActionTextRole, tr("Preview"));
+        }
+    }
+    m_ui->m_pTreeView->AddTopLevelItems(items);
+}
+
+void CLogDisplayCtrl::Clear()
+{
+    m_ui->m_pTreeView->Clear();
+    m_ui->m_pTreeView->ResetFilterModel();
+}
+
+int CLogDisplayCtrl::TopLevelItemCount() const { return m_ui->m_pTreeView->TopLevelItemCount(); }
+
+OrkaGUIToolkit::CFilterTreeView* CLogDisplayCtrl::GetTreeView() const { return m_ui->m_pTreeView; }
+
+void CLogDisplayCtrl::StartFilterByTextgroup(const QVector<QStringList>& groups, const QVector<bool>& unrestricted)
+{
+    m_ui->m_pTreeView->StartFilterByTextgroup(ExpandTimeCondition(groups), unrestricted);
+}
+
+void CLogDisplayCtrl::StartFilterByCustomStr(const QString& keyword)
+{
+    m_ui->m_pTreeView->StartFilterByCustomStr(keyword);
+}
+
+void CLogDisplayCtrl::OnGotoPage(unsigned int page)
+{
+    if (!GoToPage(m_pages, page))
+        return;
+    emit SignalCurrentPageChanged(static_cast<int>(page));
+    m_ui->m_pLabelCurPage->setText(PageLabel(m_pages));
+}
+
+void CLogDisplayCtrl::OnSortTable(int column, Qt::SortOrder order)
+{
+    m_ui->m_pTreeView->header()->setSortIndicatorShown(true);
+    if (order == Qt::AscendingOrder)
+        m_ui->m_pTreeView->SetAscendingOrder(column);
+    else
+        m_ui->m_pTreeView->SetDescendingOrder(column);
+}
+
+void CLogDisplayCtrl::OnDispChanged(int pageCount, int total, bool reset)
+{
+    ApplyPagesChanged(m_pages, pageCount, reset);
+    m_ui->m_pLabelCurPage->setText(PageLabel(m_pages));
+    m_ui->m_pLabelTotalItem->setText(QString::number(total));
+    m_ui->m_pPageCtrl->SetPageCount(m_pages.count);
+    m_ui->m_pPageCtrl->ShowSelectedPage(static_cast<int>(m_pages.current), true);
+}
+
+void CLogDisplayCtrl::OnClickAction(const QModelIndex& index)
+{
+    const LogAction action = DecideLogAction(index.data(ClipFileIdRole), index.data(CaptureIdRole));
+    if (action.kind == LogActionKind::Clip)
+        OpenClip(action.id, index.data(CameraIdRole).isValid() ? static_cast<int>(index.data(CameraIdRole).toUInt())
+                                                                : -1);
+    else if (action.kind == LogActionKind::Picture)
+        OpenPicture(action.id);
+}
+
+void CLogDisplayCtrl::OpenClip(int id, int cameraId)
+{
+    orka6300::VideoFileInfo video;
+    orka6300::ILocalFile* files = LocalFiles();
+    QString path;
+    if (files != nullptr && files->GetVideoFile(video, id))
+        path = FilePathText(video.FilePath);
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+            path + tr(" is not exist."), this, false);
+        return;
+    }
+    if (ClipPlayerSlot())
+        ClipPlayerSlot()(OrkaGUIToolkit::GetIndependentWindow(this), cameraId, video.FilePath);
+}
+
+void CLogDisplayCtrl::OpenPicture(int id)
+{
+    orka6300::PictureFileStruct picture;
+    orka6300::ILocalFile* files = LocalFiles();
+    QString path;
+    if (files != nullptr && files->GetPictureFile(picture, id))
+        path = FilePathText(picture.FilePath);
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+            path + tr(" is not exist."), this, false);
+        return;
+    }
+    OrkaGUIToolkit::CSnapShotDialog* viewer = findChild<OrkaGUIToolkit::CSnapShotDialog*>();
+    if (viewer == nullptr)
+        viewer = new OrkaGUIToolkit::CSnapShotDialog(this);
+    viewer->SetSnapFile(path);
+    viewer->show();
+    if (CPublicClientController* controller = CPublicClientController::Instance())
+        controller->WriteOtherLog(PictureOpenedLog);
+}
