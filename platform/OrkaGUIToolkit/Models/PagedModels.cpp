@@ -41,7 +41,10 @@ CTextGroupFilterModel::CTextGroupFilterModel(QObject* parent) : QSortFilterProxy
 
 void CTextGroupFilterModel::SetTextGroups(const QVector<QStringList>& groups, const QVector<bool>& unrestricted)
 {
-    m_groups = groups;
+    m_groups.clear();
+    m_groups.reserve(groups.size());
+    for (const QStringList& group : groups)
+        m_groups << QSet<QString>(group.begin(), group.end());
     m_unrestricted = unrestricted;
     m_keyword.clear();
     // Read when filtering starts, so that it follows the language loaded.
@@ -65,7 +68,7 @@ void CTextGroupFilterModel::ResetFilter()
     invalidateFilter();
 }
 
-bool CTextGroupFilterModel::CellMatches(const QModelIndex& cell, const QStringList& accepted) const
+bool CTextGroupFilterModel::CellMatches(const QModelIndex& cell, const QSet<QString>& accepted) const
 {
     const QString text = cell.data(Qt::DisplayRole).toString();
     const QString tip = cell.data(Qt::ToolTipRole).toString();

@@ -5,6 +5,7 @@
 // the filtered rows. Pages count from 1.
 
 #include <QAbstractProxyModel>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QVector>
@@ -50,9 +51,10 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
-    bool CellMatches(const QModelIndex& cell, const QStringList& accepted) const;
+    bool CellMatches(const QModelIndex& cell, const QSet<QString>& accepted) const;
 
-    QVector<QStringList> m_groups;
+    // Looked up once per cell: a group may hold every row's time.
+    QVector<QSet<QString>> m_groups;
     QVector<bool> m_unrestricted;
     QString m_keyword;
     QString m_blankText;

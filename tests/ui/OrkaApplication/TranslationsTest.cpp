@@ -80,3 +80,14 @@ TEST(TranslationsTest, TheBuiltTranslationAnswersInTheWindowsContexts)
     EXPECT_EQ(translator.translate("Orka6300::CGuideDlg", "HomePage"), QStringLiteral("Home Page"));
     EXPECT_EQ(translator.translate("CLockWnd", "UnLock"), QStringLiteral("Unlock"));
 }
+
+// The log type combo compares its names with the texts the log search writes
+// into the rows: both must read alike in the translation.
+TEST(TranslationsTest, TheLogTypeVocabularyReadsAsTheRowTexts)
+{
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE") +
+                                QStringLiteral("/translations/English/Orka6300.qm")));
+    for (const char* text : {"AlarmLog", "OperationLog", "SystemLog", "UnLock"})
+        EXPECT_EQ(translator.translate("CCustomComboBox", text), translator.translate("QObject", text)) << text;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QSet>
 
 namespace LocalLogState {
 
@@ -45,8 +46,10 @@ void ComboSetCheckedItems(CustomComboState& combo, const QStringList& values)
     wanted.reserve(values.size());
     for (const QString& value : values)
         wanted << ComboDisplayText(value);
+    // A column may hold tens of thousands of values.
+    const QSet<QString> lookup(wanted.begin(), wanted.end());
     for (int row = 0; row < combo.rows.size(); ++row)
-        combo.ticks[row] = wanted.contains(ComboDisplayText(combo.rows.at(row)));
+        combo.ticks[row] = lookup.contains(ComboDisplayText(combo.rows.at(row)));
     combo.checked = wanted;
     if (wanted.isEmpty())
         combo.editText.clear();

@@ -46,9 +46,8 @@ void CCustomComboBoxModel::SetRows(const QStringList& values)
         item->setCheckState(Qt::Unchecked);
         items << item;
     }
-    // One column: the rows go in as one block.
-    for (QStandardItem* item : items)
-        appendRow(item);
+    // In one block: a column may hold tens of thousands of values.
+    invisibleRootItem()->appendRows(items);
 }
 
 CCustomComboBox::CCustomComboBox(QWidget* parent) : OrkaGUIToolkit::CLocationComboBox(parent, false)

@@ -264,4 +264,23 @@
         <translation>System Log</translation>
     </message>
 </context>
+<context>
+    <name>CCustomComboBox</name>
+    <message>
+        <source>AlarmLog</source>
+        <translation>Alarm Log</translation>
+    </message>
+    <message>
+        <source>OperationLog</source>
+        <translation>Operation Log</translation>
+    </message>
+    <message>
+        <source>SystemLog</source>
+        <translation>System Log</translation>
+    </message>
+    <message>
+        <source>UnLock</source>
+        <translation>Unlock</translation>
+    </message>
+</context>
 </TS>
