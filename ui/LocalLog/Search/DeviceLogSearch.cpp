@@ -97,9 +97,7 @@ std::int64_t SdkTimeToTimeT(const SdkTime& time)
 
 QString SdkName16ToQString(const char* name)
 {
-    char text[17] = {};
-    std::memcpy(text, name, 16);
-    return OrkaGUIToolkit::ConvertToUnicode(text);
+    return OrkaGUIToolkit::ConvertToUnicode(QByteArray::fromRawData(name, 16));
 }
 
 bool SdkTimeLess(const SdkTime& a, const SdkTime& b)
