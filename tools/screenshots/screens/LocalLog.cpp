@@ -159,7 +159,10 @@ ORKA_SCREEN("log-table")
     table->StartSearch();
     table->AddItems(ClientRows(480));
     table->GetTreeView()->EndSearch();
-    table->GetTreeView()->header()->resizeSection(0, 150);
-    table->resize(1100, 560);
+    // Narrow enough that the operation column with its action cells shows.
+    const int widths[] = {150, 80, 100, 170, 90, 100, 70, 90, 80, 90, 110};
+    for (int column = 0; column < titles.size(); ++column)
+        table->GetTreeView()->header()->resizeSection(column, widths[column]);
+    table->resize(1160, 560);
     return table;
 }
