@@ -141,11 +141,22 @@ void CLogDisplayCtrl::OnDispChanged(int pageCount, int total, bool reset)
 void CLogDisplayCtrl::OnClickAction(const QModelIndex& index)
 {
     const LogAction action = DecideLogAction(index.data(ClipFileIdRole), index.data(CaptureIdRole));
-    if (action.kind == LogActionKind::Clip)
-        OpenClip(action.id, index.data(CameraIdRole).isValid() ? static_cast<int>(index.data(CameraIdRole).toUInt())
-                                                                : -1);
-    else if (action.kind == LogActionKind::Picture)
+    if (action.kind == LogActionKind::Clip) {
+        const QVariant camera = index.data(CameraIdRole);
+        OpenClip(action.id, camera.isValid() ? static_cast<int>(camera.toUInt()) : -1);
+    } else if (action.kind == LogActionKind::Picture) {
         OpenPicture(action.id);
+    }
+}
+
+bool CLogDisplayCtrl::FileIsThere(const QString& path)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        return true;
+    // An empty path: the index row is gone.
+    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(path + tr(" is not exist."), this,
+                                                                                      false);
+    return false;
 }
 
 void CLogDisplayCtrl::OpenClip(int id, int cameraId)
@@ -155,11 +166,8 @@ void CLogDisplayCtrl::OpenClip(int id, int cameraId)
     QString path;
     if (files != nullptr && files->GetVideoFile(video, id))
         path = FilePathText(video.FilePath);
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-            path + tr(" is not exist."), this, false);
+    if (!FileIsThere(path))
         return;
-    }
     if (ClipPlayerSlot())
         ClipPlayerSlot()(OrkaGUIToolkit::GetIndependentWindow(this), cameraId, video.FilePath);
 }
@@ -171,11 +179,8 @@ void CLogDisplayCtrl::OpenPicture(int id)
     QString path;
     if (files != nullptr && files->GetPictureFile(picture, id))
         path = FilePathText(picture.FilePath);
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-            path + tr(" is not exist."), this, false);
+    if (!FileIsThere(path))
         return;
-    }
     OrkaGUIToolkit::CSnapShotDialog* viewer = findChild<OrkaGUIToolkit::CSnapShotDialog*>();
     if (viewer == nullptr)
         viewer = new OrkaGUIToolkit::CSnapShotDialog(this);

@@ -68,6 +68,8 @@ public slots:
     void OnClickAction(const QModelIndex& index);
 
 private:
+    // Tells the operator when the file of the index row is missing.
+    bool FileIsThere(const QString& path);
     void OpenClip(int id, int cameraId);
     void OpenPicture(int id);
 
