@@ -5,6 +5,9 @@
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaPlayWindow/State/PlayWindowRules.h"
+#include "pictures/Menu.h"
+#include "pictures/Toolbar.h"
+#include "pictures/Volume.h"
 
 namespace {
 
