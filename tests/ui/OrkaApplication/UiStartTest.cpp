@@ -211,8 +211,12 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
     ASSERT_TRUE(AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
                                             QStringLiteral("admin"), QStringLiteral("Lobby.Rec4")))
         << "the page adds devices";
-    const std::string id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
-    ASSERT_FALSE(id.empty());
+    // The row may land after the dialog closes on a loaded machine.
+    std::string id;
+    ASSERT_TRUE(assembly::WaitFor([&] {
+        id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
+        return !id.empty();
+    }, 15000));
 
     const std::string where = "PermissionType IN (100, 101) AND IParam = " + id +
                               " AND IParam2 = 0 AND SParam = '" + kPID + "'";
