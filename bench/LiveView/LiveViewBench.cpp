@@ -19,9 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include <QCoreApplication>
@@ -35,6 +33,8 @@
 #include "UiDataController/PublicClientController.h"
 #include "VexNetSDK/VexSim.h"
 #include "bench/common/BenchLogic.h"
+#include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
 #include "logical/Alarm/AlarmType.h"
 #include "logical/Delegate/GroupManagerDelegate.h"
 #include "logical/Delegate/ServerDelegates.h"
@@ -42,6 +42,8 @@
 #include "logical/Entity/GroupManager.h"
 
 using namespace orka6300;
+using BenchCommon::LoadAverage;
+using BenchCommon::Median;
 using OrkaPlayWindow::CStreamPlayWindowAlarmListener;
 
 namespace {
@@ -57,14 +59,6 @@ std::int64_t ThreadCpuNs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-std::string Load()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string a, b, c;
-    file >> a >> b >> c;
-    return a + " " + b + " " + c;
 }
 
 // Counts the client alarm events of a burst on the GUI thread and keeps the
@@ -140,14 +134,6 @@ int FireSensorBurst(int input)
     for (int r = 0; r < kShape.recorders; ++r)
         fired += VexSim::FireAlarm(Installation::RecorderAddress(r), 8000, VEX_COMM_ALARM_V30, &record, sizeof record);
     return fired == kShape.recorders ? kShape.recorders : -1;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -249,8 +235,8 @@ int main(int argc, char** argv)
         retire(2 * cameras + 2 * kShape.recorders);
     }
     const int expectedUpdates = rounds * (cameras + kShape.recorders);
-    std::printf("LiveViewBench: %d rounds, %d cameras in %d groups, %d recorders; load %s\n", rounds, cameras,
-                kShape.groups, kShape.recorders, Load().c_str());
+    std::printf("LiveViewBench: %d rounds, %d cameras in %d groups, %d recorders; load %.2f\n", rounds, cameras,
+                kShape.groups, kShape.recorders, LoadAverage());
     std::printf("listener updates: %d for %d starts\n", updates, expectedUpdates);
     const double cl = Median(channelListener), cb = Median(channelBaseline);
     const double sl = Median(sensorListener), sb = Median(sensorBaseline);
@@ -259,7 +245,7 @@ int main(int argc, char** argv)
                 cb > 0 ? cl / cb : 0);
     std::printf("  linked sensor alarms (%d a burst): %.1f us / %.1f us / %.2f\n", kShape.recorders, sl / 1000,
                 sb / 1000, sb > 0 ? sl / sb : 0);
-    std::printf("load after: %s\n", Load().c_str());
+    std::printf("load after: %.2f\n", LoadAverage());
     controller->UninitAlarmListener();
     controller->UninitController();
     CPublicClientController::DeleteInstance();

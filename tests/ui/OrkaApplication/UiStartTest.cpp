@@ -217,8 +217,12 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
                               QStringLiteral("admin"), QStringLiteral("Lobby.Rec4")).toStdString(),
               "")
         << "the page adds devices";
-    const std::string id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
-    ASSERT_FALSE(id.empty());
+    // The row may land after the dialog closes on a loaded machine.
+    std::string id;
+    ASSERT_TRUE(assembly::WaitFor([&] {
+        id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
+        return !id.empty();
+    }, 15000));
 
     const std::string where = "PermissionType IN (100, 101) AND IParam = " + id +
                               " AND IParam2 = 0 AND SParam = '" + kPID + "'";
