@@ -99,6 +99,17 @@ function(orka_add_library name)
   endif()
 endfunction()
 
+# A program that loads the encoding-device plug-in from the demo program
+# folder: the plug-in takes the logic layer, the device SDK layer and the
+# logger from the program, so they are exported and kept in whole (one
+# instance of each).
+function(orka_host_plugins target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_options(${target} PRIVATE LINKER:--whole-archive $<TARGET_FILE:orka_platform_vexnetsdk>
+    $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> LINKER:--no-whole-archive)
+  add_dependencies(${target} orka_plugins_encodedevicemanager demo_program orka_databases)
+endfunction()
+
 # orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT] [NO_GTEST_MAIN] [TIMEOUT s])
 # NAME is what it tests, in CamelCase, ending in "Test" (AlarmTest, ProtocolTest).
 # One executable, one CTest entry. The gtest main starts a QCoreApplication;
