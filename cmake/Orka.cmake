@@ -106,7 +106,8 @@ endfunction()
 function(orka_host_plugins target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   target_link_options(${target} PRIVATE LINKER:--whole-archive $<TARGET_FILE:orka_platform_vexnetsdk>
-    $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> LINKER:--no-whole-archive)
+    $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> $<TARGET_FILE:orka_sqlite3do>
+    LINKER:--no-whole-archive)
   add_dependencies(${target} orka_plugins_encodedevicemanager demo_program orka_databases)
 endfunction()
 
