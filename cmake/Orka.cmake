@@ -110,6 +110,15 @@ function(orka_add_library name)
   endif()
 endfunction()
 
+# A program that loads the encoding-device plug-in from the demo program
+# folder: the plug-in takes the logic layer, the device SDK layer and the
+# logger from the program, so they are exported and kept in whole (one
+# instance of each).
+function(orka_host_plugins target)
+  orka_plugin_host(${target})
+  add_dependencies(${target} orka_plugins_encodedevicemanager demo_program orka_databases)
+endfunction()
+
 # orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT] [NO_GTEST_MAIN] [TIMEOUT s])
 # NAME is what it tests, in CamelCase, ending in "Test" (AlarmTest, ProtocolTest).
 # One executable, one CTest entry. The gtest main starts a QCoreApplication;

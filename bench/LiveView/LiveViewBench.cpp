@@ -32,13 +32,11 @@
 #include "UiDataController/ClientAlarmEvent.h"
 #include "UiDataController/PublicClientController.h"
 #include "VexNetSDK/VexSim.h"
+#include "bench/common/BenchController.h"
 #include "bench/common/BenchLogic.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
 #include "logical/Alarm/AlarmType.h"
-#include "logical/Delegate/GroupManagerDelegate.h"
-#include "logical/Delegate/ServerDelegates.h"
-#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
 
 using namespace orka6300;
@@ -146,17 +144,8 @@ int main(int argc, char** argv)
     Installation::CBenchLogic logic("LiveViewBench", kShape);
     if (!logic.Ok())
         return 1;
-    CSystemManagerDelegate system;
-    CLocalDataManagerDelegate local;
-    CAlarmCenterDelegate alarms;
-    CGroupManagerDeletage groups;
-    CSMSManagerDeletage sms;
-    CStorageServerManagerDeletage storage;
-    CPublicClientController* controller = CPublicClientController::CreateInstance(&app);
-    controller->InitController(&system, &local, &alarms, &groups);
-    CDeviceManagerPluginRegistry* registry = GetDeviceManagerPluginRegistry();
-    controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
-                                  registry->GetCascadingServerManager(), &sms, &storage);
+    Installation::CBenchController client(&app);
+    CPublicClientController* controller = client.controller;
     // The recorders log in and arm in the background.
     const int cameras = kShape.recorders * kShape.channelsPerRecorder;
     QElapsedTimer ready;
