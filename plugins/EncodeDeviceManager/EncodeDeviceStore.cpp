@@ -150,10 +150,21 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
     CDatabase db(m_path, seal);
     if (!db.IsOpen())
         return Fail(error, what, db.Error());
+    // A store made before devices kept their guard state gains it here, armed
+    // as they all were; one only read answers armed.
+    bool hasGuard = false;
+    db.Query("SELECT 1 FROM pragma_table_info('Device') WHERE name = 'AutoGuard'", {},
+             [&](sqlite3_stmt*) { hasGuard = true; });
+    if (!hasGuard && seal) {
+        if (!db.Exec("ALTER TABLE Device ADD COLUMN AutoGuard INTEGER NOT NULL DEFAULT 1"))
+            return Fail(error, what, db.Error());
+        hasGuard = true;
+    }
+    const std::string devices = std::string("SELECT ID, Name, LoginMode, Address, Port, UserName, Password, "
+                                            "ResolveID, ") +
+                                (hasGuard ? "AutoGuard" : "1") + " FROM Device ORDER BY ID";
     std::vector<std::pair<int, std::string>> storedPasswords;
-    bool ok = db.Query("SELECT ID, Name, LoginMode, Address, Port, UserName, Password, ResolveID "
-                       "FROM Device ORDER BY ID",
-                       {}, [&](sqlite3_stmt* s) {
+    bool ok = db.Query(devices.c_str(), {}, [&](sqlite3_stmt* s) {
                            DeviceRow row;
                            row.id = sqlite3_column_int(s, 0);
                            row.name = ColumnText(s, 1);
@@ -163,6 +174,7 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
                            row.loginInfo.userName = ColumnText(s, 5);
                            storedPasswords.emplace_back(row.id, ColumnText(s, 6));
                            row.loginInfo.resolveID = ColumnText(s, 7);
+                           row.autoGuard = sqlite3_column_int(s, 8) != 0;
                            contents.devices.push_back(row);
                        });
     ok = ok && db.Query("SELECT ID, DeviceID, ChannelNo, Name FROM Channel ORDER BY DeviceID, ChannelNo", {},
@@ -205,6 +217,14 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
         ORKA_LOG_WARN(kLogger, "The device passwords could not be sealed; they stay in their earlier form");
         db.Exec("ROLLBACK");
     }
+    return true;
+}
+
+bool CDeviceStore::SetAutoGuard(int deviceID, bool armed, std::string& error) const
+{
+    CDatabase db(m_path, true);
+    if (!db.IsOpen() || !db.Exec("UPDATE Device SET AutoGuard = ?1 WHERE ID = ?2", {armed ? 1 : 0, deviceID}))
+        return Fail(error, "Cannot keep the guard state of device " + std::to_string(deviceID), db.Error());
     return true;
 }
 
