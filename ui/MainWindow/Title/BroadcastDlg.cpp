@@ -181,7 +181,10 @@ void CBroadcastDlg::RefreshDeviceLists()
             orka6300::IAbstractDevice* device = kind.devices[i];
             if (device == nullptr)
                 continue;
-            const bool ticked = MayBroadcast(device, kSilent) && CBroadcastMgr::Instance()->Contains(device);
+            // A device whose addition is still under way shows ticked too.
+            CBroadcastMgr* list = CBroadcastMgr::Instance();
+            const bool ticked = MayBroadcast(device, kSilent) &&
+                                (list->Contains(device) || list->IsPending(device->GetLoginID()));
             auto* item = new QStandardItem(DeviceText(device));
             item->setData(static_cast<unsigned>(device->GetID()), DeviceIdRole);
             item->setData(static_cast<unsigned>(kind.category), DeviceCategoryRole);

@@ -92,7 +92,7 @@ void ClickHeaderBox(QTableView* view)
 
 int Rows(const std::string& table, const std::string& where)
 {
-    GetLocalDataHolder()->GetLocalLog()->Flush();
+    orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
     return std::atoi(assembly::QueryLocal("SELECT COUNT(*) FROM " + table + " WHERE " + where).c_str());
 }
 
@@ -376,6 +376,13 @@ TEST_F(DeviceToolsTest, ArmDialogHoldsTheRightOnEveryRow)
         EXPECT_EQ(m_sink.notices.size(), 3);
         Tick(view, model->index(1, 0));
         EXPECT_EQ(ticks(), before);
+        // One change over several rows: every row is checked, not only the first.
+        model->blockSignals(true);
+        for (int row = 0; row < 3; ++row)
+            model->item(row, 0)->setCheckState(Qt::Unchecked);
+        model->blockSignals(false);
+        emit model->dataChanged(model->index(0, 0), model->index(2, 0));
+        EXPECT_EQ(ticks(), before);
         // A tick no signal reported.
         model->blockSignals(true);
         model->item(0, 0)->setCheckState(Qt::Unchecked);
@@ -565,11 +572,20 @@ TEST_F(BroadcastTest, TheRightHoldsOnEveryRow)
     ClickHeaderBox(view);
     EXPECT_EQ(m_sink.notices.size(), 3);
     Tick(view, m_dialog->GetEncodeModel()->index(0, 0));
+    QStandardItemModel* model = m_dialog->GetEncodeModel();
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(m_dialog->GetEncodeModel()->item(row, 0)->checkState(), Qt::Unchecked) << row;
-    m_dialog->GetEncodeModel()->blockSignals(true);
-    m_dialog->GetEncodeModel()->item(1, 0)->setCheckState(Qt::Checked);
-    m_dialog->GetEncodeModel()->blockSignals(false);
+        EXPECT_EQ(model->item(row, 0)->checkState(), Qt::Unchecked) << row;
+    // One change over several rows: every row is checked, not only the first.
+    model->blockSignals(true);
+    for (int row = 0; row < 3; ++row)
+        model->item(row, 0)->setCheckState(Qt::Checked);
+    model->blockSignals(false);
+    emit model->dataChanged(model->index(0, 0), model->index(2, 0));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(model->item(row, 0)->checkState(), Qt::Unchecked) << row;
+    model->blockSignals(true);
+    model->item(1, 0)->setCheckState(Qt::Checked);
+    model->blockSignals(false);
     m_dialog->GetConfirmBtn()->click();
     QTest::qWait(200);
     EXPECT_EQ(VexSim::CallCount("VEX_AddDVR_V30"), 0);
