@@ -68,7 +68,7 @@ bool CLoginThrottle::TryBegin(const std::string& name, std::chrono::milliseconds
     const auto it = m_entries.find(key);
     const Clock::time_point now = Clock::now();
     if (it != m_entries.end() && now < it->second.nextAllowed) {
-        retryAfter = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.nextAllowed - now);
+        retryAfter = std::chrono::ceil<std::chrono::milliseconds>(it->second.nextAllowed - now);
         return false;
     }
     m_inFlight.insert(key);
@@ -119,7 +119,8 @@ std::chrono::milliseconds CLoginThrottle::PendingDelay(const std::string& name) 
     const Clock::time_point now = Clock::now();
     if (it->second.nextAllowed <= now)
         return std::chrono::milliseconds(0);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(it->second.nextAllowed - now);
+    // Rounded up: waiting the returned time must be enough.
+    return std::chrono::ceil<std::chrono::milliseconds>(it->second.nextAllowed - now);
 }
 
 void CLoginThrottle::PruneLocked(Clock::time_point now)

@@ -1,5 +1,8 @@
 #include "OrkaGUIToolkit/Views.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -65,8 +68,18 @@ QList<QPair<int, QRect>> CTreeViewWithRightPixmapDelegate::ButtonRects(const QRe
 void CTreeViewWithRightPixmapDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                              const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
-    for (const auto& button : ButtonRects(option.rect, index)) {
+    const auto buttons = ButtonRects(option.rect, index);
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    QStyle* style = opt.widget != nullptr ? opt.widget->style() : QApplication::style();
+    if (!buttons.isEmpty() && !opt.text.isEmpty()) {
+        // The text ends before the buttons, elided, so a long name is never drawn under them.
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const int width = buttons.first().second.left() - kButtonGap - text.left();
+        opt.text = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, std::max(0, width));
+    }
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    for (const auto& button : buttons) {
         const QVariant value = index.data(button.first);
         const QPixmap pixmap = value.canConvert<QPixmap>() && !value.value<QPixmap>().isNull()
                                    ? value.value<QPixmap>()

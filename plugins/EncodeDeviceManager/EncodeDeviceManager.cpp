@@ -548,6 +548,10 @@ bool CManager::AddReportedElementsLocked(DeviceState& device, const VEX_DEVICEIN
     };
     addChannels(info.byChanNum, info.byStartChan);
     addChannels(info.byIPChanNum, info.byStartDChan);
+    // The zero channels (the device's mosaics) are cameras too; they keep their own name.
+    for (int i = 0; i < info.byZeroChanNum; ++i)
+        channels.push_back(ChannelRow{-1, deviceID, VEX_START_ZERO_CHAN + i,
+                                      i == 0 ? std::string("Zero Channel") : "Zero Channel " + std::to_string(i + 1)});
     std::vector<AlarmInputRow> alarmInputs;
     for (int i = 0; i < info.byAlarmInPortNum; ++i)
         alarmInputs.push_back(AlarmInputRow{-1, deviceID, i, "Alarm In " + std::to_string(i + 1)});

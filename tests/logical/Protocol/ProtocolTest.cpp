@@ -918,6 +918,24 @@ TEST(LoginThrottleTable, OneAttemptForANameIsCheckedAtATime)
     throttle.Succeeded("b");
 }
 
+TEST(LoginThrottleTable, WaitingTheToldTimeIsEnough)
+{
+    // A caller that sleeps exactly the pending delay or the retry time must get in.
+    CLoginThrottle throttle(std::chrono::milliseconds(15), std::chrono::milliseconds(15));
+    for (int i = 0; i < 10; ++i) {
+        std::chrono::milliseconds retry(0);
+        ASSERT_TRUE(throttle.TryBegin("a", retry)) << "round " << i;
+        throttle.Failed("a");
+        std::this_thread::sleep_for(throttle.PendingDelay("a"));
+        ASSERT_TRUE(throttle.TryBegin("a", retry)) << "pending delay, round " << i;
+        throttle.Failed("a");
+        ASSERT_FALSE(throttle.TryBegin("a", retry));
+        std::this_thread::sleep_for(retry);
+        ASSERT_TRUE(throttle.TryBegin("a", retry)) << "retry time, round " << i;
+        throttle.Succeeded("a");
+    }
+}
+
 TEST(LoginThrottleTable, FloodOfNamesStaysBoundedAndLongNamesShareTheStoredForm)
 {
     CLoginThrottle throttle(std::chrono::milliseconds(1), std::chrono::milliseconds(1));

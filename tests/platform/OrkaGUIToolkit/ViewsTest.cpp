@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -71,6 +73,48 @@ void ExpectRowButtonsReported()
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(1, 0)).topLeft() + QPoint(20, 4));
     EXPECT_EQ(clicked.count(), 3);
     EXPECT_TRUE(view.selectionModel()->isSelected(model.index(1, 0)));
+}
+
+// A long name is cut before the row buttons: the area under a clear button stays untouched.
+TEST(RowButtons, LongTextEndsBeforeTheButtons)
+{
+    QPixmap clear(16, 16);
+    clear.fill(Qt::transparent);
+    QStandardItemModel model;
+    auto* item = new QStandardItem(QString(60, QLatin1Char('W')));
+    item->setData(clear, 212);
+    item->setData(clear, 213);
+    model.appendRow(item);
+    CTreeView view;
+    view.setModel(&model);
+    view.resize(200, 100);
+    view.show();
+    const QModelIndex index = model.index(0, 0);
+    const QRect cell = view.visualRect(index);
+
+    QImage image(cell.size() + QSize(cell.left(), cell.top()), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = cell;
+    option.state &= ~QStyle::State_Selected;
+    option.widget = &view;
+    CTreeViewWithRightPixmapDelegate delegate;
+    delegate.paint(&painter, option, index);
+    painter.end();
+
+    const auto buttons = CTreeViewWithRightPixmapDelegate::ButtonRects(cell, index);
+    ASSERT_EQ(buttons.size(), 2);
+    int inked = 0;
+    for (int x = cell.left(); x < buttons.first().second.left() - 4; ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            inked += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, 0) << "the text is drawn";
+    for (const auto& button : buttons)
+        for (int x = button.second.left(); x <= button.second.right(); ++x)
+            for (int y = button.second.top(); y <= button.second.bottom(); ++y)
+                ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
 TEST(RowButtons, TreeView)

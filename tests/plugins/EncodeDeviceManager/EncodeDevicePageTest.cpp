@@ -67,6 +67,8 @@ public:
 // A device of the simulated network that the demo store does not hold.
 const char kAddress[] = "10.7.0.1";
 constexpr int kChannels = 4;
+// Its mosaic channel counts as one more camera.
+constexpr int kCameras = kChannels + 1;
 
 class EncodeDevicePageTest : public ::testing::Test
 {
@@ -81,6 +83,7 @@ protected:
         sim.address = kAddress;
         sim.password = "Lobby.Pw1";
         sim.channels = kChannels;
+        sim.zeroChannels = 1;
         sim.alarmInputs = 2;
         ASSERT_TRUE(VexSim::AddDevice(sim));
 
@@ -233,16 +236,19 @@ TEST_F(EncodeDevicePageTest, AddedDeviceIsStoredSealedLogsInAndReportsItsChannel
 
     // Logged in on the simulated network, with the channels and inputs it reported, stored.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Lobby") && Row("Lobby")->text(4) == "Online"; }));
-    EXPECT_EQ(Row("Lobby")->text(3), QString::number(kChannels));
+    EXPECT_EQ(Row("Lobby")->text(3), QString::number(kCameras));
     EXPECT_EQ(localdata_test::Scalar(m_store->Path(), "SELECT COUNT(*) FROM Channel WHERE DeviceID = " +
                                                           std::to_string(id)),
-              kChannels);
+              kCameras);
     EXPECT_EQ(localdata_test::Scalar(m_store->Path(), "SELECT COUNT(*) FROM AlarmInput WHERE DeviceID = " +
                                                           std::to_string(id)),
               2);
     EXPECT_EQ(localdata_test::Column(m_store->Path(), "SELECT Name FROM Channel WHERE DeviceID = " +
                                                           std::to_string(id) + " ORDER BY ChannelNo LIMIT 1"),
               std::vector<std::string>{"Camera 01"});
+    EXPECT_EQ(localdata_test::Column(m_store->Path(), "SELECT ChannelNo || ' ' || Name FROM Channel WHERE DeviceID = " +
+                                                          std::to_string(id) + " ORDER BY ChannelNo DESC LIMIT 1"),
+              std::vector<std::string>{"256 Zero Channel"});
     EXPECT_TRUE(List()->currentItem() == Row("Lobby")) << "the new device is selected";
 
     // A device the network does not simulate is kept, and shows offline.
@@ -295,7 +301,7 @@ TEST_F(EncodeDevicePageTest, ChangeKeepsTheStoredPasswordWhenTheFieldIsLeftEmpty
     EXPECT_EQ(renamed.title, QStringLiteral("Modify Device"));
     EXPECT_TRUE(renamed.passwordShown.isEmpty()) << "never pre-filled";
     EXPECT_FALSE(renamed.passwordPlaceholder.isEmpty());
-    EXPECT_EQ(renamed.state, QStringLiteral("Online, channels: %1").arg(kChannels));
+    EXPECT_EQ(renamed.state, QStringLiteral("Online, channels: %1").arg(kCameras));
     ASSERT_TRUE(renamed.closedByOk) << renamed.reason.toStdString();
     EXPECT_EQ(StoredOf("Name", id), "Lobby East");
     EXPECT_EQ(StoredOf("Password", id), sealed);
@@ -322,7 +328,7 @@ TEST_F(EncodeDevicePageTest, ChangeKeepsTheStoredPasswordWhenTheFieldIsLeftEmpty
 TEST_F(EncodeDevicePageTest, DeleteAsksFirstAndRemovesTheDeviceWithItsChannels)
 {
     const int id = AddLobby();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Lobby") && Row("Lobby")->text(3) == QString::number(kChannels); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Lobby") && Row("Lobby")->text(3) == QString::number(kCameras); }));
     const std::vector<std::string> before = Stored();
     Select(id);
     {
