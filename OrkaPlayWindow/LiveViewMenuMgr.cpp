@@ -5,6 +5,9 @@
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaPlayWindow/State/PlayWindowRules.h"
+#include "pictures/Menu.h"
+#include "pictures/Toolbar.h"
+#include "pictures/Volume.h"
 
 namespace {
 
@@ -261,27 +264,23 @@ void CLiveViewMenuMgr::OnActionTriggered()
     auto* action = qobject_cast<OrkaGUIToolkit::CAction*>(sender());
     if (action == nullptr)
         return;
-    LiveViewActionType type = LIVEVIEW_ACTION_NONE;
-    int relayTime = -1;
-    const OrkaGUIToolkit::CAction* const before[] = {m_pPreviewAction,       m_pSnapshotAction, m_pPrintSnapshotAction,
-                                                     m_pEmailSnapshotAction, m_pRecordAction,   m_pWindowPtzAction,
-                                                     m_pZoomAction};
+    // "Playback" itself only opens its times; the relay action is the
+    // caller's and emits nothing here.
+    for (int value = LIVEVIEW_ACTION_PREVIEW; value <= LIVEVIEW_ACTION_SYNC_TIME; ++value) {
+        const auto type = static_cast<LiveViewActionType>(value);
+        if (type != LIVEVIEW_ACTION_PLAYBACK && GetAction(type) == action) {
+            emit SignalLiveViewActionTriggered(type, -1);
+            return;
+        }
+    }
     const OrkaGUIToolkit::CAction* const times[] = {m_pRelay30sAction,  m_pRelay1minAction, m_pRelay3minAction,
                                                     m_pRelay5minAction, m_pRelay8minAction, m_pRelay10minAction};
-    const OrkaGUIToolkit::CAction* const after[] = {m_pTalkAction, m_pSoundAction, m_pCameraStateAction,
-                                                    m_pCameraConfigureAction, m_pSyncTimeAction};
-    for (int i = 0; i < 7 && type == LIVEVIEW_ACTION_NONE; ++i)
-        if (action == before[i])
-            type = static_cast<LiveViewActionType>(LIVEVIEW_ACTION_PREVIEW + i);
-    for (int i = 0; i < 6 && type == LIVEVIEW_ACTION_NONE && m_bHasPlayback; ++i)
+    for (size_t i = 0; i < OrkaPlayWindow::RelayTimes().size() && m_bHasPlayback; ++i)
         if (action == times[i]) {
-            type = LIVEVIEW_ACTION_PLAYBACK;
-            relayTime = OrkaPlayWindow::RelayTimes()[static_cast<size_t>(i)].seconds;
+            emit SignalLiveViewActionTriggered(LIVEVIEW_ACTION_PLAYBACK, OrkaPlayWindow::RelayTimes()[i].seconds);
+            return;
         }
-    for (int i = 0; i < 5 && type == LIVEVIEW_ACTION_NONE; ++i)
-        if (action == after[i])
-            type = static_cast<LiveViewActionType>(LIVEVIEW_ACTION_TALK + i);
-    if (type == LIVEVIEW_ACTION_NONE && action == m_pRelayAction)
+    if (action == m_pRelayAction)
         return;
-    emit SignalLiveViewActionTriggered(type, relayTime);
+    emit SignalLiveViewActionTriggered(LIVEVIEW_ACTION_NONE, -1);
 }

@@ -14,6 +14,17 @@ elseif(ORKA_SANITIZE STREQUAL "thread")
     "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp:ignore_noninstrumented_modules=1")
 endif()
 
+# A program that loads plug-ins: they take the logic layer, the device SDK
+# layer, the database access and the logger from it, so it exports its
+# symbols and keeps every object of those libraries (a plug-in may ask for one
+# the program never calls itself).
+function(orka_plugin_host target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_options(${target} PRIVATE LINKER:--whole-archive $<TARGET_FILE:orka_platform_vexnetsdk>
+    $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> $<TARGET_FILE:orka_sqlite3do>
+    LINKER:--no-whole-archive)
+endfunction()
+
 # Precompiled Qt headers, shared by every target that asks for them.
 function(orka_qt_pch target)
   target_precompile_headers(${target} PRIVATE
@@ -97,6 +108,15 @@ function(orka_add_library name)
   if(A_QT)
     orka_qt_pch(${name})
   endif()
+endfunction()
+
+# A program that loads the encoding-device plug-in from the demo program
+# folder: the plug-in takes the logic layer, the device SDK layer and the
+# logger from the program, so they are exported and kept in whole (one
+# instance of each).
+function(orka_host_plugins target)
+  orka_plugin_host(${target})
+  add_dependencies(${target} orka_plugins_encodedevicemanager demo_program orka_databases)
 endfunction()
 
 # orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT] [NO_GTEST_MAIN] [TIMEOUT s])

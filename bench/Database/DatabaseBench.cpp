@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,30 +18,18 @@
 
 #include "Base/FileUtil.h"
 #include "Base/TimeUtil.h"
+#include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 
 using namespace orka6300;
-using Clock = std::chrono::steady_clock;
+using BenchCommon::Clock;
+using BenchCommon::Median;
+using BenchCommon::MsSince;
 
 namespace {
 
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double ThreadCpuMs() { return BenchCommon::ThreadCpuSeconds() * 1e3; }
 
 // Runs a and b in turn `repeats` times, so that both meet the same load on
 // the machine; the median wall and thread CPU times of each.

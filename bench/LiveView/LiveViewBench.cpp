@@ -19,9 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include <QCoreApplication>
@@ -34,14 +32,16 @@
 #include "UiDataController/ClientAlarmEvent.h"
 #include "UiDataController/PublicClientController.h"
 #include "VexNetSDK/VexSim.h"
+#include "bench/common/BenchController.h"
 #include "bench/common/BenchLogic.h"
+#include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
 #include "logical/Alarm/AlarmType.h"
-#include "logical/Delegate/GroupManagerDelegate.h"
-#include "logical/Delegate/ServerDelegates.h"
-#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
 
 using namespace orka6300;
+using BenchCommon::LoadAverage;
+using BenchCommon::Median;
 using OrkaPlayWindow::CStreamPlayWindowAlarmListener;
 
 namespace {
@@ -57,14 +57,6 @@ std::int64_t ThreadCpuNs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-std::string Load()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string a, b, c;
-    file >> a >> b >> c;
-    return a + " " + b + " " + c;
 }
 
 // Counts the client alarm events of a burst on the GUI thread and keeps the
@@ -142,14 +134,6 @@ int FireSensorBurst(int input)
     return fired == kShape.recorders ? kShape.recorders : -1;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,17 +144,8 @@ int main(int argc, char** argv)
     Installation::CBenchLogic logic("LiveViewBench", kShape);
     if (!logic.Ok())
         return 1;
-    CSystemManagerDelegate system;
-    CLocalDataManagerDelegate local;
-    CAlarmCenterDelegate alarms;
-    CGroupManagerDeletage groups;
-    CSMSManagerDeletage sms;
-    CStorageServerManagerDeletage storage;
-    CPublicClientController* controller = CPublicClientController::CreateInstance(&app);
-    controller->InitController(&system, &local, &alarms, &groups);
-    CDeviceManagerPluginRegistry* registry = GetDeviceManagerPluginRegistry();
-    controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
-                                  registry->GetCascadingServerManager(), &sms, &storage);
+    Installation::CBenchController client(&app);
+    CPublicClientController* controller = client.controller;
     // The recorders log in and arm in the background.
     const int cameras = kShape.recorders * kShape.channelsPerRecorder;
     QElapsedTimer ready;
@@ -249,8 +224,8 @@ int main(int argc, char** argv)
         retire(2 * cameras + 2 * kShape.recorders);
     }
     const int expectedUpdates = rounds * (cameras + kShape.recorders);
-    std::printf("LiveViewBench: %d rounds, %d cameras in %d groups, %d recorders; load %s\n", rounds, cameras,
-                kShape.groups, kShape.recorders, Load().c_str());
+    std::printf("LiveViewBench: %d rounds, %d cameras in %d groups, %d recorders; load %.2f\n", rounds, cameras,
+                kShape.groups, kShape.recorders, LoadAverage());
     std::printf("listener updates: %d for %d starts\n", updates, expectedUpdates);
     const double cl = Median(channelListener), cb = Median(channelBaseline);
     const double sl = Median(sensorListener), sb = Median(sensorBaseline);
@@ -259,7 +234,7 @@ int main(int argc, char** argv)
                 cb > 0 ? cl / cb : 0);
     std::printf("  linked sensor alarms (%d a burst): %.1f us / %.1f us / %.2f\n", kShape.recorders, sl / 1000,
                 sb / 1000, sb > 0 ? sl / sb : 0);
-    std::printf("load after: %s\n", Load().c_str());
+    std::printf("load after: %.2f\n", LoadAverage());
     controller->UninitAlarmListener();
     controller->UninitController();
     CPublicClientController::DeleteInstance();

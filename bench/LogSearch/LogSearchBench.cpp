@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
+#include "ui/LocalLog/Search/LogSearchData.h"
 #include "ui/LocalLog/Search/LogSearchThread.h"
 
 namespace fs = std::filesystem;
@@ -68,23 +68,6 @@ void Fill(int rows, std::int64_t start)
         }
     }
     AlarmLogSession::CommitTransaction();
-}
-
-// The rows of one kind, read as the search reads them: 2000 a page, each
-// page after the last row of the one before, until a page is empty or the
-// rows held are `full`.
-template <class Record, class First, class Next>
-void PlainPages(std::vector<Record>& rows, int& total, bool (*full)(int), First first, Next next)
-{
-    std::vector<Record> page;
-    first(page);
-    while (!page.empty() && !full(total)) {
-        rows.insert(rows.end(), page.begin(), page.end());
-        total += int(page.size());
-        const LogPageKey after{page.back().OccurTime, page.back().ID};
-        page.clear();
-        next(page, after);
-    }
 }
 
 } // namespace
@@ -142,26 +125,9 @@ int main(int argc, char** argv)
         thread.wait();
 
         t = Clock::now();
-        std::vector<CAlarmLogRecord> alarms;
-        std::vector<COperationLogRecord> operations;
-        std::vector<CSystemLogRecord> systems;
-        int total = 0;
-        const auto alarmsFull = [](int held) { return held > 90000; };
-        const auto othersFull = [](int held) { return held >= 90000; };
-        PlainPages(
-            alarms, total, alarmsFull, [&](auto& page) { store->QueryAlarmLogs(page, from, to, users, 2000); },
-            [&](auto& page, const LogPageKey& after) { store->QueryAlarmLogs(page, from, to, users, 2000, after); });
-        PlainPages(
-            operations, total, othersFull,
-            [&](auto& page) { store->QueryOperationLogs(page, from, to, users, 2000); },
-            [&](auto& page, const LogPageKey& after) {
-                store->QueryOperationLogs(page, from, to, users, 2000, after);
-            });
-        PlainPages(
-            systems, total, othersFull, [&](auto& page) { store->QuerySystemLogs(page, from, to, users, 2000); },
-            [&](auto& page, const LogPageKey& after) { store->QuerySystemLogs(page, from, to, users, 2000, after); });
+        const ClientLogRecords plainRecords = FetchClientLogs(*store, from, to, users, [] { return false; });
         plainMs.push_back(MsSince(t));
-        plainRows = alarms.size() + operations.size() + systems.size();
+        plainRows = plainRecords.alarms.size() + plainRecords.operations.size() + plainRecords.systems.size();
         std::printf("  run %d: search %.0f ms, plain pages %.0f ms (load %.2f)\n", r + 1, searchMs.back(), plainMs.back(),
                     BenchCommon::LoadAverage());
     }

@@ -27,8 +27,6 @@
 #include <thread>
 #include <vector>
 
-#include <time.h>
-
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -152,14 +150,6 @@ private:
     std::string m_token;
 };
 
-// CPU seconds of the calling thread.
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
 // One turn of the GUI loop: sleeps until an event comes (the timer brings one
 // at least every few milliseconds), so that the waiting costs no core.
 void Turn(QCoreApplication& app) { app.processEvents(QEventLoop::WaitForMoreEvents); }
@@ -191,7 +181,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
             ++warm;
             while (!go)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const double cpu0 = ThreadCpuSeconds();
+            const double cpu0 = BenchCommon::ThreadCpuSeconds();
             std::vector<double> latencies;
             long failures = 0;
             while (left.fetch_sub(1) > 0) {
@@ -201,7 +191,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
                 if (status != 200)
                     ++failures;
             }
-            const double cpu = ThreadCpuSeconds() - cpu0;
+            const double cpu = BenchCommon::ThreadCpuSeconds() - cpu0;
             std::lock_guard<std::mutex> lock(mutex);
             f.readMs.insert(f.readMs.end(), latencies.begin(), latencies.end());
             f.readFailures += failures;
@@ -217,7 +207,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
             ++warm;
             while (!go)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const double cpu0 = ThreadCpuSeconds();
+            const double cpu0 = BenchCommon::ThreadCpuSeconds();
             std::vector<double> latencies;
             long failures = 0;
             for (long n = 0; !stop; ++n) {
@@ -236,7 +226,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
                     ++failures;
                 latencies.push_back(Ms(Clock::now() - t0));
             }
-            const double cpu = ThreadCpuSeconds() - cpu0;
+            const double cpu = BenchCommon::ThreadCpuSeconds() - cpu0;
             std::lock_guard<std::mutex> lock(mutex);
             f.writeMs.insert(f.writeMs.end(), latencies.begin(), latencies.end());
             f.writeFailures += failures;

@@ -29,11 +29,14 @@
 
 #include "bench/common/Installation.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
 #include "tests/support/AutoLogin.h"
 #include "ui/MainWindow/MainWindow.h"
 #include "ui/OrkaApplication/OrkaApplication.h"
 
 namespace {
+
+using BenchCommon::Median;
 
 const int kStartupWaitsMs = 4 * 500;
 
@@ -134,14 +137,6 @@ double TimeChild(const QStringList& args, const QString& dir, std::vector<Step>&
     if (ms >= 0 && !dir.isEmpty())
         steps = KelmSteps(dir, startMs, startMs + qint64(ms));
     return ms;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Figures

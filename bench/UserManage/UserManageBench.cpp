@@ -19,15 +19,13 @@
 #include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/UserCom.h"
+#include "bench/common/BenchController.h"
 #include "bench/common/BenchLogic.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
-#include "logical/Delegate/GroupManagerDelegate.h"
-#include "logical/Delegate/ServerDelegates.h"
-#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
 #include "ui/UserManage/Model/UserPmsModel.h"
 #include "ui/UserManage/State/PermissionRules.h"
@@ -81,17 +79,7 @@ int main(int argc, char** argv)
     }
 
     // The data controller and the user interface's managers, as the client makes them.
-    CSystemManagerDelegate system;
-    CLocalDataManagerDelegate local;
-    CAlarmCenterDelegate alarms;
-    CGroupManagerDeletage groups;
-    CSMSManagerDeletage sms;
-    CStorageServerManagerDeletage storage;
-    CPublicClientController* controller = CPublicClientController::CreateInstance();
-    controller->InitController(&system, &local, &alarms, &groups);
-    CDeviceManagerPluginRegistry* registry = GetDeviceManagerPluginRegistry();
-    controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
-                                  registry->GetCascadingServerManager(), &sms, &storage);
+    Installation::CBenchController client;
     CDeviceManager::Instance();
     GetGroupMgr();
     std::vector<int> ids;

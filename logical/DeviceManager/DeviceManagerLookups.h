@@ -53,8 +53,9 @@ public:
     virtual bool Logout() = 0;
 };
 
-// The manager plug-ins' channel type at which a channel walk ends.
-constexpr int kEndOfChannelsType = 2;
+// The manager plug-ins' channel type at which a channel walk ends: the zero
+// channel, listed after the device's other channels.
+constexpr int kEndOfChannelsType = ZeroChannel;
 
 // The index of a channel in a device alarm's flag table (channel number minus
 // the device's start channel, which deviceOption carries); -1 ends the walk.

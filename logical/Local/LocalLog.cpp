@@ -245,63 +245,58 @@ void CLocalLog::UpdateAlarmLogComment(const std::string& comment, int logType, s
         false);
 }
 
-bool CLocalLog::QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,
-                               const std::vector<int>& userIDs, int limit)
-{
-    if (begin == -1 || end == -1)
-        return false;
-    AlarmLogSession::Query(logs, begin, end, userIDs, limit);
-    return true;
-}
-
-bool CLocalLog::QueryOperationLogs(std::vector<COperationLogRecord>& logs, std::int64_t begin, std::int64_t end,
-                                   const std::vector<int>& userIDs, int limit)
-{
-    if (begin == -1 || end == -1)
-        return false;
-    OperationLogSession::Query(logs, begin, end, userIDs, limit);
-    return true;
-}
-
-bool CLocalLog::QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_t begin, std::int64_t end,
-                                const std::vector<int>& userIDs, int limit)
-{
-    if (begin == -1 || end == -1)
-        return false;
-    SystemLogSession::Query(logs, begin, end, userIDs, limit);
-    return true;
-}
-
 namespace {
 
+// A search on the caller's thread, continued after `after` when one is given.
 template <class Record>
-bool QueryAfter(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs,
-                int limit, const LogPageKey& after)
+bool Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs,
+           int limit, const LogPageKey* after)
 {
     if (begin == -1 || end == -1)
         return false;
-    CLogSession<Record>::Query(logs, begin, end, userIDs, limit, after);
+    if (after)
+        CLogSession<Record>::Query(logs, begin, end, userIDs, limit, *after);
+    else
+        CLogSession<Record>::Query(logs, begin, end, userIDs, limit);
     return true;
 }
 
 } // namespace
 
 bool CLocalLog::QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                               const std::vector<int>& userIDs, int limit)
+{
+    return Query(logs, begin, end, userIDs, limit, nullptr);
+}
+
+bool CLocalLog::QueryOperationLogs(std::vector<COperationLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                                   const std::vector<int>& userIDs, int limit)
+{
+    return Query(logs, begin, end, userIDs, limit, nullptr);
+}
+
+bool CLocalLog::QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_t begin, std::int64_t end,
+                                const std::vector<int>& userIDs, int limit)
+{
+    return Query(logs, begin, end, userIDs, limit, nullptr);
+}
+
+bool CLocalLog::QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,
                                const std::vector<int>& userIDs, int limit, const LogPageKey& after)
 {
-    return QueryAfter(logs, begin, end, userIDs, limit, after);
+    return Query(logs, begin, end, userIDs, limit, &after);
 }
 
 bool CLocalLog::QueryOperationLogs(std::vector<COperationLogRecord>& logs, std::int64_t begin, std::int64_t end,
                                    const std::vector<int>& userIDs, int limit, const LogPageKey& after)
 {
-    return QueryAfter(logs, begin, end, userIDs, limit, after);
+    return Query(logs, begin, end, userIDs, limit, &after);
 }
 
 bool CLocalLog::QuerySystemLogs(std::vector<CSystemLogRecord>& logs, std::int64_t begin, std::int64_t end,
                                 const std::vector<int>& userIDs, int limit, const LogPageKey& after)
 {
-    return QueryAfter(logs, begin, end, userIDs, limit, after);
+    return Query(logs, begin, end, userIDs, limit, &after);
 }
 
 void CLocalLog::CleanExpiredLogs() { m_store->CleanExpiredLogs(); }

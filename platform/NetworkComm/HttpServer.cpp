@@ -349,14 +349,11 @@ private:
         doc.category = category;
         doc.code = code;
         ORKA_LOG_DEBUG(kLogger, "Refused a connection's request: %d %s", status, reason.c_str());
-        Write(status, xmlbody::WriteStatus(doc), false, retryAfterSeconds);
-    }
-
-    void Write(int status, std::string body, bool keepAlive, int retryAfterSeconds = 0)
-    {
-        auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
-        response->body() = std::move(body);
-        Send(response, std::shared_ptr<const std::string>(), std::string(), keepAlive, retryAfterSeconds);
+        HttpAnswer answer;
+        answer.status = status;
+        answer.body = xmlbody::WriteStatus(doc);
+        answer.retryAfterSeconds = retryAfterSeconds;
+        Write(answer, false);
     }
 
     // A kept document goes out as it is, without a copy: the answer holds it

@@ -35,38 +35,49 @@ orka6300::AbstractDeviceStruct BoardOf(orka6300::IAbstractDeviceElement* board, 
 
 } // namespace
 
+void GetSubsystemBoards(orka6300::IAbstractCascadingServerManager* manager, int serverID,
+                        std::vector<orka6300::AbstractDeviceStruct>& boards)
+{
+    boards.clear();
+    if (manager == nullptr)
+        return;
+    std::vector<orka6300::IAbstractDeviceElement*> list;
+    if (manager->GetEncodeSubsystems(list, serverID))
+        for (orka6300::IAbstractDeviceElement* board : list)
+            boards.push_back(BoardOf(board, orka6300::Device::EncodeSubsystem));
+    list.clear();
+    if (manager->GetDecodeSubsystems(list, serverID))
+        for (orka6300::IAbstractDeviceElement* board : list)
+            boards.push_back(BoardOf(board, orka6300::Device::DecodeSubsystem));
+}
+
 void GetSubsystemElements(orka6300::IAbstractCascadingServerManager* manager, int serverID,
                           std::vector<SubsystemChannelStruct>& channels,
                           std::vector<SubsystemDecodeOutputStruct>& outputs)
 {
     channels.clear();
     outputs.clear();
-    if (manager == nullptr)
-        return;
-    std::vector<orka6300::IAbstractDeviceElement*> boards;
-    if (manager->GetEncodeSubsystems(boards, serverID)) {
-        for (orka6300::IAbstractDeviceElement* board : boards) {
+    std::vector<orka6300::AbstractDeviceStruct> boards;
+    GetSubsystemBoards(manager, serverID, boards);
+    for (const orka6300::AbstractDeviceStruct& board : boards) {
+        if (board.deviceCategory == orka6300::Device::EncodeSubsystem) {
             std::vector<orka6300::IAbstractChannel*> list;
-            if (!manager->GetSubsystemChannels(list, board->GetDeviceID()))
+            if (!manager->GetSubsystemChannels(list, board.deviceID))
                 continue;
             for (orka6300::IAbstractChannel* channel : list) {
                 SubsystemChannelStruct entry;
-                entry.device = BoardOf(board, orka6300::Device::EncodeSubsystem);
+                entry.device = board;
                 entry.channelValue[0] = channel->GetChannelID();
                 channels.push_back(entry);
                 manager->ReleaseChannel(channel);
             }
-        }
-    }
-    boards.clear();
-    if (manager->GetDecodeSubsystems(boards, serverID)) {
-        for (orka6300::IAbstractDeviceElement* board : boards) {
+        } else {
             std::vector<orka6300::IAbstractDecodeOutput*> list;
-            if (!manager->GetSubsystemDecodeOutputs(list, board->GetDeviceID()))
+            if (!manager->GetSubsystemDecodeOutputs(list, board.deviceID))
                 continue;
             for (orka6300::IAbstractDecodeOutput* output : list) {
                 SubsystemDecodeOutputStruct entry;
-                entry.device = BoardOf(board, orka6300::Device::DecodeSubsystem);
+                entry.device = board;
                 entry.outputValue[0] = output->GetDecodeOutputID();
                 outputs.push_back(entry);
                 manager->ReleaseDecodeOutput(output);

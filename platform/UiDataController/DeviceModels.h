@@ -170,6 +170,12 @@ private:
     orka6300::IAbstractDecodeDeviceManager* const m_manager;
 };
 
+// The sub-system boards of a cascading server (ID, category 5 or 6, PID,
+// name): its encoding boards, then its decoding ones. Clears the vector
+// first; nothing without a manager.
+void GetSubsystemBoards(orka6300::IAbstractCascadingServerManager* manager, int serverID,
+                        std::vector<orka6300::AbstractDeviceStruct>& boards);
+
 // The sub-system elements of a cascading server as rights know them: an entry
 // per channel of each encoding sub-system, then per output of each decoding
 // one, each keyed by its sub-system board (ID, category 5 or 6, PID, name).

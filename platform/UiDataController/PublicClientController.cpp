@@ -293,14 +293,8 @@ orka6300::IAbstractDevice* CPublicClientController::FindSubsystemBoard(int board
         return nullptr;
     // Only a board a server lists now is found; one handed out before stays valid.
     for (CDeviceModel* server : m_cascadeModel->GetAllCascadeServerModels()) {
-        std::vector<SubsystemChannelStruct> channels;
-        std::vector<SubsystemDecodeOutputStruct> outputs;
-        GetSubsystemElements(m_cascadingManager, server->GetDeviceID(), channels, outputs);
         std::vector<orka6300::AbstractDeviceStruct> boards;
-        for (const SubsystemChannelStruct& entry : channels)
-            boards.push_back(entry.device);
-        for (const SubsystemDecodeOutputStruct& entry : outputs)
-            boards.push_back(entry.device);
+        GetSubsystemBoards(m_cascadingManager, server->GetDeviceID(), boards);
         for (const orka6300::AbstractDeviceStruct& board : boards) {
             if (board.deviceID != boardID || board.deviceCategory != category)
                 continue;

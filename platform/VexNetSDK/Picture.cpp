@@ -71,6 +71,9 @@ const QRgb kPalette[] = {0xff2e4a62, 0xff6b8e23, 0xff8b5a2b, 0xff4682b4, 0xff556
 namespace {
 // Most tiles a zero channel's mosaic shows (four by four).
 constexpr int kMaxTiles = 16;
+
+// Tiles along each side of a square mosaic of `count` tiles.
+int MosaicSide(size_t count) { return std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))))); }
 } // namespace
 
 bool ChannelOf(const DeviceState& device, int channel, int streamType, ChannelSpec& spec)
@@ -92,7 +95,7 @@ bool ChannelOf(const DeviceState& device, int channel, int streamType, ChannelSp
         for (int i = 0; i < d.ipChannels; ++i)
             channels.push_back(d.startIpChannel + i);
         channels.resize(std::min<size_t>(channels.size(), kMaxTiles));
-        const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(channels.size())))));
+        const int side = MosaicSide(channels.size());
         for (int tileChannel : channels) {
             ChannelSpec tile;
             ChannelOf(device, tileChannel, streamType, tile);
@@ -168,7 +171,7 @@ void Painter::DrawScene(QImage& target, const ViewState& view)
 void Painter::DrawMosaic(const ChannelSpec& spec, int64_t timeMs)
 {
     const int count = static_cast<int>(spec.tiles.size());
-    const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
+    const int side = MosaicSide(spec.tiles.size());
     if (m_tiles.size() != spec.tiles.size()) {
         m_tiles.clear();
         for (const ChannelSpec& tile : spec.tiles)

@@ -305,6 +305,20 @@ bool CloseHandle(const char* function, int handle, std::map<int, Value> Network:
     return Succeed();
 }
 
+// Opens a broadcast member or voice talk handle for the login, one per login:
+// the new handle, or -1 with VEX_ORDER_ERROR when the login holds one.
+int OpenLoginHandle(Network& net, int loginID, std::map<int, int> Network::*handles, int Network::*next)
+{
+    for (const auto& open : net.*handles) {
+        if (open.second == loginID)
+            return FailHandle(VEX_ORDER_ERROR);
+    }
+    const int handle = (net.*next)++;
+    (net.*handles).emplace(handle, loginID);
+    Succeed();
+    return handle;
+}
+
 // Starts or stops the client's audio; each only from the other state.
 bool SwitchAudio(const char* function, bool start)
 {
@@ -926,14 +940,7 @@ int VEX_AddDVR_V30(int lUserID, unsigned int dwVoiceChan)
         return FailHandle(VEX_ORDER_ERROR);
     if (device->cfg.audioChannels <= 0 || dwVoiceChan > unsigned(device->cfg.audioChannels))
         return FailHandle(VEX_CHANNEL_ERROR);
-    for (const auto& member : net.broadcasts) {
-        if (member.second == lUserID)
-            return FailHandle(VEX_ORDER_ERROR); // already in the broadcast
-    }
-    const int handle = net.nextBroadcast++;
-    net.broadcasts.emplace(handle, lUserID);
-    Succeed();
-    return handle;
+    return OpenLoginHandle(net, lUserID, &Network::broadcasts, &Network::nextBroadcast);
 }
 
 bool VEX_DelDVR_V30(int lVoiceHandle) { return CloseHandle("VEX_DelDVR_V30", lVoiceHandle, &Network::broadcasts); }
@@ -952,14 +959,7 @@ int VEX_StartVoiceTalk(int lUserID, unsigned int dwVoiceChan, VEX_VoiceDataCallB
         return FailHandle(VEX_PARAMETER_ERROR);
     if (dwVoiceChan < 1 || dwVoiceChan > unsigned(std::max(device->cfg.audioChannels, 0)))
         return FailHandle(VEX_CHANNEL_ERROR);
-    for (const auto& talk : net.talks) {
-        if (talk.second == lUserID)
-            return FailHandle(VEX_ORDER_ERROR); // one talk per login
-    }
-    const int handle = net.nextTalk++;
-    net.talks.emplace(handle, lUserID);
-    Succeed();
-    return handle;
+    return OpenLoginHandle(net, lUserID, &Network::talks, &Network::nextTalk);
 }
 
 bool VEX_StopVoiceTalk(int lVoiceHandle) { return CloseHandle("VEX_StopVoiceTalk", lVoiceHandle, &Network::talks); }

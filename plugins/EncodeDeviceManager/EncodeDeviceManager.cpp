@@ -630,14 +630,7 @@ bool CManager::UpdateDevice(const DeviceRow& row)
         if (state.row.loginInfo != row.loginInfo && state.loginID != -1) {
             Logout(state);
             loggedOut = true;
-            auto channels = m_deviceChannels.find(row.id);
-            if (channels != m_deviceChannels.end())
-                for (const ChannelRow* channel : channels->second)
-                    channelIDs.push_back(channel->id);
-            auto inputs = m_deviceAlarmInputs.find(row.id);
-            if (inputs != m_deviceAlarmInputs.end())
-                for (const AlarmInputRow* input : inputs->second)
-                    alarmInputIDs.push_back(input->id);
+            ElementIDsLocked(row.id, channelIDs, alarmInputIDs);
         }
         const bool armed = state.row.autoGuard;
         state.row = row;
@@ -668,10 +661,7 @@ bool CManager::RemoveDevice(int deviceID)
         removed = it->second.row;
         removed.loginInfo.password.clear();
         m_devices.erase(it);
-        for (const ChannelRow* channel : m_deviceChannels[deviceID])
-            channelIDs.push_back(channel->id);
-        for (const AlarmInputRow* input : m_deviceAlarmInputs[deviceID])
-            alarmInputIDs.push_back(input->id);
+        ElementIDsLocked(deviceID, channelIDs, alarmInputIDs);
         m_deviceChannels.erase(deviceID);
         m_deviceAlarmInputs.erase(deviceID);
         for (int id : channelIDs) {
@@ -776,16 +766,21 @@ void CManager::NotifyOnline(int deviceID, bool online)
     std::vector<int> alarmInputIDs;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto channels = m_deviceChannels.find(deviceID);
-        if (channels != m_deviceChannels.end())
-            for (const ChannelRow* row : channels->second)
-                channelIDs.push_back(row->id);
-        auto inputs = m_deviceAlarmInputs.find(deviceID);
-        if (inputs != m_deviceAlarmInputs.end())
-            for (const AlarmInputRow* row : inputs->second)
-                alarmInputIDs.push_back(row->id);
+        ElementIDsLocked(deviceID, channelIDs, alarmInputIDs);
     }
     NotifyOnline(deviceID, online, channelIDs, alarmInputIDs);
+}
+
+void CManager::ElementIDsLocked(int deviceID, std::vector<int>& channelIDs, std::vector<int>& alarmInputIDs) const
+{
+    auto channels = m_deviceChannels.find(deviceID);
+    if (channels != m_deviceChannels.end())
+        for (const ChannelRow* row : channels->second)
+            channelIDs.push_back(row->id);
+    auto inputs = m_deviceAlarmInputs.find(deviceID);
+    if (inputs != m_deviceAlarmInputs.end())
+        for (const AlarmInputRow* row : inputs->second)
+            alarmInputIDs.push_back(row->id);
 }
 
 void CManager::NotifyOnline(int deviceID, bool online, const std::vector<int>& channelIDs,
@@ -1064,6 +1059,23 @@ bool CManager::GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels
     return GetChannelsByDeviceID(channels, deviceID);
 }
 
+template <class Visit>
+void CManager::ForFlaggedChannelsLocked(const DeviceState& state, const int* flags, unsigned flagCount,
+                                        Visit visit) const
+{
+    auto rows = m_deviceChannels.find(state.row.id);
+    if (rows == m_deviceChannels.end())
+        return;
+    for (const ChannelRow* row : rows->second) {
+        // Rows go by channel number, zero channels last: the walk ends outside the table.
+        const unsigned index = static_cast<unsigned>(row->channelNo - state.startChannel);
+        if (index >= flagCount)
+            break;
+        if (flags[index] == 1)
+            visit(index, *row);
+    }
+}
+
 bool CManager::GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
                                            unsigned flagCount, int loginID)
 {
@@ -1072,25 +1084,16 @@ bool CManager::GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& c
     if (state == nullptr)
         return false;
     channels.clear();
-    auto rows = m_deviceChannels.find(state->row.id);
-    if (rows == m_deviceChannels.end())
-        return true;
     ElementStructBase devicePart;
     bool filled = false;
-    for (const ChannelRow* row : rows->second) {
-        // The plug-in's channels are all of type 0: the walk ends only outside the table.
-        const unsigned index = static_cast<unsigned>(row->channelNo - state->startChannel);
-        if (index >= flagCount)
-            break;
-        if (flags[index] != 1)
-            continue;
+    ForFlaggedChannelsLocked(*state, flags, flagCount, [&](unsigned, const ChannelRow& row) {
         if (!filled) {
             FillDevicePartLocked(devicePart, *state);
             devicePart.loginInfo = DeviceLoginInfo(); // the intake needs no login
             filled = true;
         }
-        channels.push_back(ChannelRecord(*row, devicePart));
-    }
+        channels.push_back(ChannelRecord(row, devicePart));
+    });
     return true;
 }
 
@@ -1103,17 +1106,8 @@ bool CManager::GetFlaggedChannelIDsByLoginID(int& deviceID, std::vector<std::pai
         return false;
     deviceID = state->row.id;
     channels.clear();
-    auto rows = m_deviceChannels.find(state->row.id);
-    if (rows == m_deviceChannels.end())
-        return true;
-    for (const ChannelRow* row : rows->second) {
-        // As GetFlaggedChannelsByLoginID walks.
-        const unsigned index = static_cast<unsigned>(row->channelNo - state->startChannel);
-        if (index >= flagCount)
-            break;
-        if (flags[index] == 1)
-            channels.emplace_back(index, row->id);
-    }
+    ForFlaggedChannelsLocked(*state, flags, flagCount,
+                             [&](unsigned index, const ChannelRow& row) { channels.emplace_back(index, row.id); });
     return true;
 }
 

@@ -192,6 +192,12 @@ private:
     // The elements of a device reported at login, when it has none yet
     // (under m_mutex); true when some were added.
     bool AddReportedElementsLocked(DeviceState& device, const VEX_DEVICEINFO_V30& info);
+    // Calls visit(index, row) for each channel of the device whose flag
+    // (indexed from its start channel) is 1 (under m_mutex).
+    template <class Visit>
+    void ForFlaggedChannelsLocked(const DeviceState& state, const int* flags, unsigned flagCount, Visit visit) const;
+    // The IDs of the device's channels and alarm inputs (under m_mutex).
+    void ElementIDsLocked(int deviceID, std::vector<int>& channelIDs, std::vector<int>& alarmInputIDs) const;
     void NotifyOnline(int deviceID, bool online, const std::vector<int>& channelIDs,
                       const std::vector<int>& alarmInputIDs);
     void Logout(DeviceState& device);

@@ -20,7 +20,7 @@ using Type = CLiveViewMenuMgr::LiveViewActionType;
 const QString kToolbar = QStringLiteral(":/Orka6300/Toolbar/Images/Public/Control/Toolbar/");
 const QString kVolume = QStringLiteral(":/Orka6300/Volume/Images/Public/Control/Volume/");
 
-// The icon of that resource path, as pixels (null when the resource is missing).
+// The icon as pixels (null when its resource is missing).
 QImage IconImage(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
 
 // The menu's entries as text, "-" for a separator.
@@ -97,6 +97,7 @@ TEST(LiveViewMenuMgr, IconsAreTheToolbarPictures)
     };
     for (const auto& icon : icons) {
         const QImage expected = IconImage(QIcon(icon.path));
+        ASSERT_FALSE(expected.isNull()) << "the picture is linked in: " << icon.path.toStdString();
         EXPECT_EQ(IconImage(f.manager.GetAction(icon.type)->icon()), expected) << icon.type;
     }
 }
@@ -178,7 +179,9 @@ TEST(LiveViewMenuMgr, ToggleStatesChangeTextAndIconOnly)
         for (bool on : {true, false, true}) {
             (f.manager.*t.set)(on);
             EXPECT_EQ(action->text(), on ? t.on : t.off);
-            EXPECT_EQ(IconImage(action->icon()), IconImage(QIcon(on ? t.onIcon : t.offIcon))) << t.type;
+            const QImage expected = IconImage(QIcon(on ? t.onIcon : t.offIcon));
+            ASSERT_FALSE(expected.isNull()) << (on ? t.onIcon : t.offIcon).toStdString();
+            EXPECT_EQ(IconImage(action->icon()), expected) << t.type;
             EXPECT_EQ(action->toolTip(), "kept");
         }
     }

@@ -12,7 +12,6 @@ using namespace ServerManagement;
 namespace {
 
 const char* const kUserNameKey = "NVR/UserName";
-const char* const kPasswordKey = "NVR/Password";
 
 void ShowRow(QWidget* label, QWidget* field, bool shown)
 {
@@ -144,10 +143,12 @@ CAddNvrServerDialog::CAddNvrServerDialog(QWidget* parent, bool modify, int initi
     for (QRadioButton* button : {m_ui->m_pRadioBtnIP, m_ui->m_pRadioBtnIPRegion, m_ui->m_pRadioBtnIPServer})
         connect(button, &QRadioButton::clicked, this, &CAddNvrServerDialog::OnAddModeChanged);
 
-    // Remembered for this login only; the form's "admin" is not offered.
+    // The user name is remembered for this login only; the form's "admin" is
+    // not offered. A password is never kept or pre-filled: it could go to
+    // another server than the one it was typed for.
     const OrkaGUIToolkit::CTemporaryDataManager* remembered = OrkaGUIToolkit::CTemporaryDataManager::Instance();
     m_ui->m_pUserNameLEdit->setText(remembered->GetValue(QLatin1String(kUserNameKey), QString()).toString());
-    m_ui->m_pPasswordLEdit->setText(remembered->GetValue(QLatin1String(kPasswordKey), QString()).toString());
+    m_ui->m_pPasswordLEdit->clear();
 
     m_ui->m_pLineEditDevName->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, this));
     m_ui->m_pIpLEdit->setValidator(new OrkaGUIToolkit::CRegExpValidator(64, this));
@@ -198,7 +199,6 @@ void CAddNvrServerDialog::Remember()
 {
     OrkaGUIToolkit::CTemporaryDataManager* remembered = OrkaGUIToolkit::CTemporaryDataManager::Instance();
     remembered->SetSessionValue(QLatin1String(kUserNameKey), m_pRecord->userName);
-    remembered->SetSessionValue(QLatin1String(kPasswordKey), m_pRecord->password);
 }
 
 void CAddNvrServerDialog::OnAddDevice()

@@ -78,17 +78,22 @@ TEST(LocalLogReaderTest, ReaderHoldingATransactionForTenSecondsLosesNoRowAndStal
     CLongReader reader(local);
     ASSERT_EQ(reader.Begin(), 0);
     const auto start = std::chrono::steady_clock::now();
-    int seenWhileHeld = 0;
     for (int second = 0; second < kSeconds; ++second) {
         for (int i = 0; i < kRowsPerSecond; ++i)
             ASSERT_TRUE(
                 log->InsertAlarmLog(CAlarmLogRecord(-1, 3, Base::TimeUtil::Now(), "Recorder", 1, 0, "Group", "Camera",
                                                     0, second * kRowsPerSecond + i, "operator", 1, "", "", "")));
         std::this_thread::sleep_until(start + std::chrono::seconds(second + 1));
+    }
+    // Written while the reader holds on, not only after it lets go: waited
+    // for (a loaded machine may lag), never more than a generous while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int seenWhileHeld = RowsNow(local);
+    while (seenWhileHeld < kSeconds * kRowsPerSecond && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         seenWhileHeld = RowsNow(local);
     }
-    // Written while the reader held on, not only after it let go.
-    EXPECT_GE(seenWhileHeld, (kSeconds - 1) * kRowsPerSecond);
+    EXPECT_EQ(seenWhileHeld, kSeconds * kRowsPerSecond);
     reader.End();
     log->Flush();
 

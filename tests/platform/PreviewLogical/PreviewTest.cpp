@@ -470,8 +470,14 @@ TEST_F(PreviewTest, DrawCallbackDrawsInWindowCoordinatesWhateverThePictureSize)
     EXPECT_EQ(1280u, width);
     EXPECT_EQ(720u, height);
     ASSERT_TRUE(preview.Snapshot());
+    // The picture carries no overlay: neither where a painter on the picture
+    // would have drawn the box nor where the window's box falls on it. A JPEG
+    // keeps no exact colour, so green is told by its channels.
     const QImage picture(QString::fromStdString(preview.GetLastSnapshotPath()));
-    EXPECT_NE(green, picture.pixel(box.center() * 1280 / 352)) << "the picture carries no overlay";
+    const auto greenish = [](QRgb c) { return qGreen(c) > 200 && qRed(c) < 80 && qBlue(c) < 80; };
+    const QPoint scaled(box.center().x() * 1280 / 352, box.center().y() * 720 / 288);
+    for (const QPoint& at : {box.center(), scaled})
+        EXPECT_FALSE(greenish(picture.pixel(at))) << at.x() << "," << at.y();
     preview.StopPreview();
 }
 

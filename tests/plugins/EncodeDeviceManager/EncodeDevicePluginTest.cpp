@@ -9,11 +9,13 @@
 
 #include "EncodeDeviceManager.h"
 #include "EncodeDevicePlugin.h"
+#include "EncodeDeviceStore.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
 
 using orka6300::EncodeDevice::CEncodeDevicePlugin;
+using orka6300::EncodeDevice::CDeviceStore;
 using orka6300::EncodeDevice::CManager;
 
 std::vector<int> DeviceIDs(CEncodeDevicePlugin& plugin)
@@ -82,6 +84,34 @@ TEST(EncodeDevicePluginTest, StoreThatCannotBeOpenedStopsTheStartWithItsReason)
         else
             EXPECT_FALSE(localdata_test::Exists(store));
     }
+}
+
+// A write that fails part-way leaves the store as it was: the device's
+// channels and alarm inputs stay when the device itself cannot be removed,
+// and a missing store is reported, not created.
+TEST(EncodeDevicePluginTest, FailedStoreWriteChangesNothing)
+{
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.Path("EncodeDevice");
+    const CDeviceStore store(path);
+    localdata_test::Exec(path, "INSERT INTO Device (ID, Name) VALUES (900, 'Kept');"
+                               "INSERT INTO Channel (ID, DeviceID, ChannelNo, Name) VALUES (9001, 900, 1, 'C1');"
+                               "INSERT INTO AlarmInput (ID, DeviceID, AlarmInputNo, Name) VALUES (9001, 900, 0, 'A1');"
+                               "CREATE TRIGGER KeepDevice BEFORE DELETE ON Device WHEN old.ID = 900 "
+                               "BEGIN SELECT RAISE(ABORT, 'device is kept'); END;");
+
+    std::string error;
+    EXPECT_FALSE(store.DeleteDevice(900, error));
+    EXPECT_NE(error.find("device is kept"), std::string::npos) << error;
+    EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM Channel WHERE DeviceID = 900"), 1);
+    EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM AlarmInput WHERE DeviceID = 900"), 1);
+
+    const std::string missing = folder.Path("NoStore");
+    error.clear();
+    EXPECT_FALSE(CDeviceStore(missing).DeleteDevice(900, error));
+    EXPECT_NE(error.find("no such file"), std::string::npos) << error;
+    EXPECT_FALSE(localdata_test::Exists(missing));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -84,29 +85,33 @@ void Click(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifi
 // Adds a device through the plug-in's page as a person would: its Add button
 // opens the device form, the fields are typed and Return pressed; a form that
 // refuses is closed. False when the page has no Add button or no form opened.
-bool AddDeviceOnPage(QWidget* page, const QString& name, const QString& address, const QString& userName,
-                     const QString& password)
+// Empty when the page took the device; otherwise why not.
+QString AddDeviceOnPage(QWidget* page, const QString& name, const QString& address, const QString& userName,
+                        const QString& password)
 {
     QPushButton* add = page != nullptr ? page->findChild<QPushButton*>(QStringLiteral("m_pBtnAdd")) : nullptr;
     if (add == nullptr)
-        return false;
-    bool opened = false;
+        return QStringLiteral("no add button");
+    QString outcome = QStringLiteral("the form did not open");
     QTimer::singleShot(0, [&] {
         auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (form == nullptr)
             return;
-        opened = true;
+        outcome.clear();
         const std::pair<const char*, QString> fields[] = {
             {"m_pEditName", name}, {"m_pEditAddress", address}, {"m_pEditUserName", userName}, {"m_pEditPassword", password}};
         for (const auto& field : fields)
             if (QLineEdit* edit = form->findChild<QLineEdit*>(QLatin1String(field.first)))
                 QTest::keyClicks(edit, field.second);
         QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_pEditName")), Qt::Key_Return);
-        if (form->isVisible())
+        if (form->isVisible()) {
+            QLabel* reason = form->findChild<QLabel*>(QStringLiteral("m_pLabelReason"));
+            outcome = QStringLiteral("refused: ") + (reason != nullptr ? reason->text() : QString());
             form->reject();
+        }
     });
     QTest::mouseClick(add, Qt::LeftButton);
-    return opened;
+    return outcome;
 }
 
 class UiStartTest : public ClientControllerFixture
@@ -208,11 +213,16 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
     QWidget* page = plugin->GetResourcePage()->GetWidget();
     page->resize(800, 400);
     page->show();
-    ASSERT_TRUE(AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
-                                            QStringLiteral("admin"), QStringLiteral("Lobby.Rec4")))
+    ASSERT_EQ(AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
+                              QStringLiteral("admin"), QStringLiteral("Lobby.Rec4")).toStdString(),
+              "")
         << "the page adds devices";
-    const std::string id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
-    ASSERT_FALSE(id.empty());
+    // The row may land after the dialog closes on a loaded machine.
+    std::string id;
+    ASSERT_TRUE(assembly::WaitFor([&] {
+        id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
+        return !id.empty();
+    }, 15000));
 
     const std::string where = "PermissionType IN (100, 101) AND IParam = " + id +
                               " AND IParam2 = 0 AND SParam = '" + kPID + "'";

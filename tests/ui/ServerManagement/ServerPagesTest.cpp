@@ -433,8 +433,8 @@ TEST_F(ServerPagesTest, AddDialogRefusalsByClicks)
     EXPECT_EQ(media.port, 554);
 }
 
-// The remembered credentials fill the next dialog until the user goes; a
-// modify dialog never shows the stored password.
+// The remembered user name fills the next dialog until the user goes; no
+// password is kept, and a modify dialog never shows the stored one.
 TEST_F(ServerPagesTest, RememberedCredentialsAndTheModifyDialog)
 {
     {
@@ -453,7 +453,9 @@ TEST_F(ServerPagesTest, RememberedCredentialsAndTheModifyDialog)
         DEVICE_LOGIN_INFO record;
         CAddNvrServerDialog next(nullptr, false, 2, &record);
         EXPECT_EQ(Edit(&next, "m_pUserNameLEdit")->text(), "keeper");
-        EXPECT_EQ(Edit(&next, "m_pPasswordLEdit")->text(), "Keep.Pw");
+        EXPECT_EQ(Edit(&next, "m_pPasswordLEdit")->text(), "") << "a typed password is never offered again";
+        EXPECT_FALSE(OrkaGUIToolkit::CTemporaryDataManager::Instance()->GetValue(QStringLiteral("NVR/Password"), QVariant()).isValid())
+            << "nor kept";
     }
     // A user switch, a logout or the lock forgets them.
     OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();

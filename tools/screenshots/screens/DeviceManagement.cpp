@@ -185,6 +185,6 @@ ORKA_SCREEN("encode-device-modify")
     row.loginInfo.address = "127.0.0.11";
     row.loginInfo.port = 8000;
     row.loginInfo.userName = "admin";
-    return new CEncodeDeviceDialog(&row, QStringLiteral("Online, channels: 8"),
+    return new CEncodeDeviceDialog(&row, QStringLiteral("Online, channels: 9"),
                                    [](const DeviceEdit&) { return QString(); });
 }

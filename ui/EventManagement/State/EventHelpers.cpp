@@ -11,9 +11,7 @@ QString SdkNameToQString(const char* field, QTextCodec* codec)
 {
     if (field == nullptr)
         return QString();
-    char buffer[kSdkNameLength + 1] = {};
-    std::memcpy(buffer, field, kSdkNameLength);
-    return OrkaGUIToolkit::ConvertToUnicode(buffer, codec);
+    return OrkaGUIToolkit::ConvertToUnicode(QByteArray::fromRawData(field, int(kSdkNameLength)), codec);
 }
 
 void QStringToSdkName(const QString& name, QTextCodec* codec, char* field)

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "logical/Common/RowField.h"
 #include "zut/zut.h"
 #include "ui/LocalLog/Search/RemoteLogTrans.h"
 
@@ -24,9 +25,6 @@ std::uint32_t DaysInMonth(std::uint32_t year, std::uint32_t month)
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-// The text up to its zero byte, never past the field.
-std::string FieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
 template <class Record>
 DeviceLogEntry ReadRecord(const Record& record)
 {
@@ -36,9 +34,9 @@ DeviceLogEntry ReadRecord(const Record& record)
     entry.minorType = record.dwMinorType;
     std::memcpy(entry.localOperator.data(), record.sPanelUser, entry.localOperator.size());
     std::memcpy(entry.remoteOperator.data(), record.sNetUser, entry.remoteOperator.size());
-    entry.remoteHost = FieldText(record.sRemoteHostAddr, sizeof record.sRemoteHostAddr);
+    entry.remoteHost = orka6300::FieldText(record.sRemoteHostAddr);
     entry.channel = record.dwChannel;
-    entry.description = FieldText(record.sInfo, sizeof record.sInfo);
+    entry.description = orka6300::FieldText(record.sInfo);
     return entry;
 }
 
@@ -99,9 +97,7 @@ std::int64_t SdkTimeToTimeT(const SdkTime& time)
 
 QString SdkName16ToQString(const char* name)
 {
-    char text[17] = {};
-    std::memcpy(text, name, 16);
-    return OrkaGUIToolkit::ConvertToUnicode(text);
+    return OrkaGUIToolkit::ConvertToUnicode(QByteArray::fromRawData(name, 16));
 }
 
 bool SdkTimeLess(const SdkTime& a, const SdkTime& b)

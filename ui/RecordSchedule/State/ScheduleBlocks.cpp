@@ -22,13 +22,14 @@ int EditorTypeOf(int recordType)
     return 1;
 }
 
-ScheduleDay DayOf(const ScheduleSegment (&segments)[kSegmentsPerDay], bool allDay, std::uint8_t allDayType)
+template <class Entry>
+ScheduleDay DayOf(const ScheduleSegment (&segments)[kSegmentsPerDay], const Entry& allDay)
 {
     ScheduleDay day;
     day.reserve(kSegmentsPerDay);
     for (int s = 0; s < kSegmentsPerDay; ++s) {
-        if (s == 0 && allDay)
-            day.push_back(RecordTypeToScheduleType(kWholeDay, allDayType));
+        if (s == 0 && allDay.allDay != 0)
+            day.push_back(RecordTypeToScheduleType(kWholeDay, allDay.type));
         else
             day.push_back(RecordTypeToScheduleType(segments[s].time, segments[s].type));
     }
@@ -69,6 +70,18 @@ bool IsWholeHoliday(const ScheduleSegment (&segments)[kSegmentsPerDay])
     return whole;
 }
 
+// A whole day that was all-day in the reference takes the reference's
+// all-day entry, with the type just written first, and its segments.
+template <class Entry>
+void TakeReferenceDay(const Entry& referenceAllDay, const ScheduleSegment (&referenceSegments)[kSegmentsPerDay],
+                      Entry& allDay, ScheduleSegment (&segments)[kSegmentsPerDay])
+{
+    const std::uint8_t type = segments[0].type;
+    allDay = referenceAllDay;
+    allDay.type = type;
+    std::copy(std::begin(referenceSegments), std::end(referenceSegments), segments);
+}
+
 template <class Entry>
 void WriteWeek(const ScheduleTemplate& schedule, const Entry (&referenceAllDay)[kScheduleDays],
                const ScheduleSegment (&referenceSegments)[kScheduleDays][kSegmentsPerDay],
@@ -80,35 +93,35 @@ void WriteWeek(const ScheduleTemplate& schedule, const Entry (&referenceAllDay)[
             wholeWeek = false;
     }
     for (int d = 0; d < kScheduleDays; ++d) {
-        if (!wholeWeek) {
+        if (!wholeWeek)
             allDay[d].allDay = 0;
-        } else if (referenceAllDay[d].allDay == 1) {
-            const std::uint8_t type = segments[d][0].type;
-            allDay[d] = referenceAllDay[d];
-            allDay[d].type = type;
-            std::copy(std::begin(referenceSegments[d]), std::end(referenceSegments[d]), segments[d]);
-        }
+        else if (referenceAllDay[d].allDay == 1)
+            TakeReferenceDay(referenceAllDay[d], referenceSegments[d], allDay[d], segments[d]);
     }
 }
 
-enum class HolidayAllDay { Clear, TakeReference, Keep };
-
-// Writes day 7 into the holiday segments and says what becomes of the
-// holiday's all-day entry.
-HolidayAllDay WriteHoliday(const ScheduleTemplate& schedule, bool referenceAllDay,
-                           ScheduleSegment (&segments)[kSegmentsPerDay])
+// Writes day 7 into the holiday segments; the holiday's all-day flag goes
+// unless it is still the whole day.
+template <class Entry>
+void WriteHoliday(const ScheduleTemplate& schedule, const Entry& referenceAllDay,
+                  const ScheduleSegment (&referenceSegments)[kSegmentsPerDay], Entry& allDay,
+                  ScheduleSegment (&segments)[kSegmentsPerDay])
 {
     WriteDay(schedule, kHolidayDayKey, segments, false);
     if (!IsWholeHoliday(segments))
-        return HolidayAllDay::Clear;
-    return referenceAllDay ? HolidayAllDay::TakeReference : HolidayAllDay::Keep;
+        allDay.allDay = 0;
+    else if (referenceAllDay.allDay == 1)
+        TakeReferenceDay(referenceAllDay, referenceSegments, allDay, segments);
 }
 
-template <int (*Fold)(int)>
-void FoldSegments(ScheduleSegment* segments, int count)
+// Folds every segment type of the day, and its all-day type when its flag is 1.
+template <int (*Fold)(int), class Entry>
+void FoldDay(Entry& allDay, ScheduleSegment (&segments)[kSegmentsPerDay])
 {
-    for (int s = 0; s < count; ++s)
-        segments[s].type = static_cast<std::uint8_t>(Fold(segments[s].type));
+    if (allDay.allDay == 1)
+        allDay.type = static_cast<std::uint8_t>(Fold(allDay.type));
+    for (ScheduleSegment& segment : segments)
+        segment.type = static_cast<std::uint8_t>(Fold(segment.type));
 }
 
 } // namespace
@@ -160,21 +173,20 @@ int FoldCaptureType(int captureType)
 void RecordBlockToSchedule(const RecordParamBlock& block, ScheduleTemplate& schedule)
 {
     for (int d = 0; d < kScheduleDays; ++d)
-        schedule[d] = DayOf(block.segments[d], block.allDay[d].allDay != 0, block.allDay[d].type);
+        schedule[d] = DayOf(block.segments[d], block.allDay[d]);
 }
 
 void HolidayBlockToSchedule(const HolidayRecordBlock& block, ScheduleTemplate& schedule)
 {
-    schedule[kHolidayDayKey] = DayOf(block.segments, block.allDay != 0, block.allDayType);
+    schedule[kHolidayDayKey] = DayOf(block.segments, block.allDay);
 }
 
 void CaptureBlockToSchedule(const CaptureScheduleBlock& block, bool holiday, ScheduleTemplate& schedule)
 {
     for (int d = 0; d < kScheduleDays; ++d)
-        schedule[d] = DayOf(block.segments[d], block.allDay[d].allDay != 0, block.allDay[d].type);
+        schedule[d] = DayOf(block.segments[d], block.allDay[d]);
     if (holiday)
-        schedule[kHolidayDayKey] = DayOf(block.holidaySegments, block.holidayAllDay.allDay != 0,
-                                         block.holidayAllDay.type);
+        schedule[kHolidayDayKey] = DayOf(block.holidaySegments, block.holidayAllDay);
 }
 
 void ScheduleToRecordBlock(const ScheduleTemplate& schedule, const RecordParamBlock& reference,
@@ -186,67 +198,32 @@ void ScheduleToRecordBlock(const ScheduleTemplate& schedule, const RecordParamBl
 void ScheduleToHolidayBlock(const ScheduleTemplate& schedule, const HolidayRecordBlock& reference,
                             HolidayRecordBlock& working)
 {
-    switch (WriteHoliday(schedule, reference.allDay == 1, working.segments)) {
-    case HolidayAllDay::Clear:
-        working.allDay = 0;
-        break;
-    case HolidayAllDay::TakeReference:
-        working.allDay = reference.allDay;
-        working.allDayType = working.segments[0].type;
-        working.reserved = reference.reserved;
-        std::copy(std::begin(reference.segments), std::end(reference.segments), working.segments);
-        break;
-    case HolidayAllDay::Keep:
-        break;
-    }
+    WriteHoliday(schedule, reference.allDay, reference.segments, working.allDay, working.segments);
 }
 
 void ScheduleToCaptureBlock(const ScheduleTemplate& schedule, bool holiday, const CaptureScheduleBlock& reference,
                             CaptureScheduleBlock& working)
 {
     WriteWeek(schedule, reference.allDay, reference.segments, working.allDay, working.segments, false);
-    if (!holiday)
-        return;
-    switch (WriteHoliday(schedule, reference.holidayAllDay.allDay == 1, working.holidaySegments)) {
-    case HolidayAllDay::Clear:
-        working.holidayAllDay.allDay = 0;
-        break;
-    case HolidayAllDay::TakeReference: {
-        const std::uint8_t type = working.holidaySegments[0].type;
-        working.holidayAllDay = reference.holidayAllDay;
-        working.holidayAllDay.type = type;
-        std::copy(std::begin(reference.holidaySegments), std::end(reference.holidaySegments), working.holidaySegments);
-        break;
-    }
-    case HolidayAllDay::Keep:
-        break;
-    }
+    if (holiday)
+        WriteHoliday(schedule, reference.holidayAllDay, reference.holidaySegments, working.holidayAllDay,
+                     working.holidaySegments);
 }
 
 void FoldRecordBlock(RecordParamBlock& block)
 {
-    for (int d = 0; d < kScheduleDays; ++d) {
-        if (block.allDay[d].allDay == 1)
-            block.allDay[d].type = static_cast<std::uint8_t>(FoldRecordType(block.allDay[d].type));
-        FoldSegments<FoldRecordType>(block.segments[d], kSegmentsPerDay);
-    }
+    for (int d = 0; d < kScheduleDays; ++d)
+        FoldDay<FoldRecordType>(block.allDay[d], block.segments[d]);
 }
 
 void FoldHolidayBlock(HolidayRecordBlock& block)
 {
-    if (block.allDay == 1)
-        block.allDayType = static_cast<std::uint8_t>(FoldRecordType(block.allDayType));
-    FoldSegments<FoldRecordType>(block.segments, kSegmentsPerDay);
+    FoldDay<FoldRecordType>(block.allDay, block.segments);
 }
 
 void FoldCaptureBlock(CaptureScheduleBlock& block)
 {
-    for (int d = 0; d < kScheduleDays; ++d) {
-        if (block.allDay[d].allDay == 1)
-            block.allDay[d].type = static_cast<std::uint8_t>(FoldCaptureType(block.allDay[d].type));
-        FoldSegments<FoldCaptureType>(block.segments[d], kSegmentsPerDay);
-    }
-    if (block.holidayAllDay.allDay == 1)
-        block.holidayAllDay.type = static_cast<std::uint8_t>(FoldCaptureType(block.holidayAllDay.type));
-    FoldSegments<FoldCaptureType>(block.holidaySegments, kSegmentsPerDay);
+    for (int d = 0; d < kScheduleDays; ++d)
+        FoldDay<FoldCaptureType>(block.allDay[d], block.segments[d]);
+    FoldDay<FoldCaptureType>(block.holidayAllDay, block.holidaySegments);
 }

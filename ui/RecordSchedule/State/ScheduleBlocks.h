@@ -28,7 +28,8 @@ struct ScheduleSegment
     std::uint8_t reserved[3] = {};
 };
 
-// A day's all-day entry of the record blocks: 16-bit flag (1: the whole day).
+// A day's all-day entry of the record blocks (and of the holiday record
+// schedule): 16-bit flag (1: the whole day).
 struct RecordAllDay
 {
     std::uint16_t allDay = 0;
@@ -58,9 +59,7 @@ struct RecordParamBlock
 struct HolidayRecordBlock
 {
     std::uint32_t size = 0;
-    std::uint16_t allDay = 0;
-    std::uint8_t allDayType = 0;
-    std::uint8_t reserved = 0;
+    RecordAllDay allDay;
     ScheduleSegment segments[kSegmentsPerDay];
     std::uint8_t reserved2[20] = {};
 };
@@ -82,7 +81,7 @@ static_assert(sizeof(ScheduleSegment) == 8 && sizeof(RecordAllDay) == 4 && sizeo
 static_assert(sizeof(RecordParamBlock) == 508 && offsetof(RecordParamBlock, allDay) == 8 &&
                   offsetof(RecordParamBlock, segments) == 36 && offsetof(RecordParamBlock, advanced) == 484,
               "record parameters layout");
-static_assert(sizeof(HolidayRecordBlock) == 92 && offsetof(HolidayRecordBlock, allDayType) == 6 &&
+static_assert(sizeof(HolidayRecordBlock) == 92 && offsetof(HolidayRecordBlock, allDay) == 4 &&
                   offsetof(HolidayRecordBlock, segments) == 8,
               "holiday record schedule layout");
 static_assert(sizeof(CaptureScheduleBlock) == 596 && offsetof(CaptureScheduleBlock, allDay) == 8 &&

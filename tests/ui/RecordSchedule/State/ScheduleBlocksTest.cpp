@@ -208,8 +208,8 @@ TEST_P(ScheduleBlocksTest, HolidayBlocks)
 {
     HolidayRecordBlock reference;
     reference.size = sizeof reference;
-    reference.allDay = 1;
-    reference.allDayType = 2;
+    reference.allDay.allDay = 1;
+    reference.allDay.type = 2;
     reference.reserved2[3] = 9;
     ScheduleTemplate schedule;
     HolidayBlockToSchedule(reference, schedule);
@@ -222,12 +222,12 @@ TEST_P(ScheduleBlocksTest, HolidayBlocks)
     HolidayRecordBlock folded = reference;
     FoldHolidayBlock(folded);
     EXPECT_TRUE(SameBytes(folded, working));
-    EXPECT_EQ(3, working.allDayType);
+    EXPECT_EQ(3, working.allDay.type);
 
     // Not the whole day any more: the all-day flag goes, the segments stay written.
     schedule[kHolidayDayKey] = {ScheduleData(QTime(6, 0), QTime(23, 59, 59), 10)};
     ScheduleToHolidayBlock(schedule, reference, working);
-    EXPECT_EQ(0, working.allDay);
+    EXPECT_EQ(0, working.allDay.allDay);
     EXPECT_EQ((DeviceSchedTime{6, 0, 24, 0}), working.segments[0].time);
     EXPECT_EQ(13, working.segments[0].type);
 
