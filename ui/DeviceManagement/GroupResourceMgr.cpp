@@ -11,6 +11,7 @@
 #include <QMenu>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/LocationWidgets.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
@@ -63,7 +64,7 @@ bool IsCategoryRow(const QModelIndex& index)
 
 QModelIndexList SortedRows(QModelIndexList rows)
 {
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(), OrkaGUIToolkit::SortIndexByRow);
     return rows;
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "OrkaGUIToolkit/Views.h"
@@ -527,7 +528,7 @@ void CResourceMgr::OnModelDataChanged(const QModelIndex& topLeft, const QModelIn
 QModelIndexList CResourceMgr::SelectedRows() const
 {
     QModelIndexList rows = m_pCameraTableView->selectionModel()->selectedRows(0);
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(), OrkaGUIToolkit::SortIndexByRow);
     return rows;
 }
 
