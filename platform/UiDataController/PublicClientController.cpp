@@ -609,6 +609,11 @@ void CPublicClientController::WriteUserManageLog(int logType, const std::string&
     InsertOperationLog(logType, std::string(), -1, std::string(), userName, LogUser, -1);
 }
 
+void CPublicClientController::WriteServerOperLog(int logType, const std::string& deviceName, int category)
+{
+    InsertOperationLog(logType, deviceName, category, std::string(), std::string(), -1, -1);
+}
+
 void CPublicClientController::WriteSystemLog(int logType)
 {
     orka6300::ILogcalLog* log = m_localDataManager == nullptr ? nullptr : m_localDataManager->GetLocalLog();

@@ -176,6 +176,8 @@ public:
     // A user added, removed or changed: the user's name is the row's object.
     void WriteUserManageLog(int logType, const std::string& userName);
     void WriteSystemLog(int logType);
+    // An operation on a device (a broadcast, arming, disarming), by its name and category.
+    void WriteServerOperLog(int logType, const std::string& deviceName, int category);
 
     // The picture folder of the system settings; empty before InitController.
     QString GetPictureSavedPath() const;

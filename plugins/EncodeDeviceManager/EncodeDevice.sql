@@ -12,7 +12,9 @@ CREATE TABLE Device (
   Port INTEGER NOT NULL DEFAULT 8000,
   UserName TEXT NOT NULL DEFAULT '',
   Password TEXT NOT NULL DEFAULT '',
-  ResolveID TEXT NOT NULL DEFAULT ''
+  ResolveID TEXT NOT NULL DEFAULT '',
+  -- 1: armed, its alarm channel opened at each login; 0: disarmed.
+  AutoGuard INTEGER NOT NULL DEFAULT 1
 );
 
 CREATE TABLE Channel (

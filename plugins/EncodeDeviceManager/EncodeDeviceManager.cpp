@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -146,8 +147,8 @@ public:
     // The plug-in keeps no linkage records of its own.
     bool GetRecordParam(void*, int) override { return false; }
     bool SetRecordParam(int, const void*) override { return false; }
-    bool IsAutoGuard() const override { return State().alarmHandle >= 0; }
-    bool SetAutoGuard(bool) override { return false; }
+    bool IsAutoGuard() const override { return m_manager->IsAutoGuard(m_deviceID); }
+    bool SetAutoGuard(bool on) override { return m_manager->SetAutoGuard(m_deviceID, on); }
 
 private:
     DeviceState State() const { return m_manager->GetDeviceState(m_deviceID); }
@@ -448,13 +449,69 @@ bool CManager::Login(DeviceState& device)
     device.startChannel = info.byStartChan;
     if (AddReportedElementsLocked(device, info))
         m_elementsAdded.push_back(device.row.id);
+    // A disarmed device stays disarmed when it comes back.
+    if (device.row.autoGuard && !OpenAlarmChannel(device))
+        ORKA_LOG_WARN(kLogger, "No alarm channel for %s, error %u", device.row.name.c_str(), VEX_GetLastError());
+    return true;
+}
 
+bool CManager::OpenAlarmChannel(DeviceState& device)
+{
     VEX_SETUPALARM_PARAM setup;
     std::memset(&setup, 0, sizeof setup);
     setup.dwSize = sizeof setup;
-    device.alarmHandle = VEX_SetupAlarmChan_V41(loginID, &setup);
-    if (device.alarmHandle < 0)
-        ORKA_LOG_WARN(kLogger, "No alarm channel for %s, error %u", device.row.name.c_str(), VEX_GetLastError());
+    device.alarmHandle = VEX_SetupAlarmChan_V41(device.loginID, &setup);
+    return device.alarmHandle >= 0;
+}
+
+void CManager::SetGuardHook(GuardHook hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_guardHook = std::move(hook);
+}
+
+bool CManager::IsAutoGuard(int deviceID) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_devices.find(deviceID);
+    return it != m_devices.end() && it->second.row.autoGuard;
+}
+
+bool CManager::SetAutoGuard(int deviceID, bool armed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_devices.find(deviceID);
+    if (it == m_devices.end())
+        return false;
+    DeviceState& device = it->second;
+    const std::string& name = device.row.name;
+    // The channel follows the state only while the device is logged in; the
+    // next login opens it for an armed device.
+    const bool opened = armed && device.loginID >= 0 && device.alarmHandle < 0;
+    if (opened && !OpenAlarmChannel(device)) {
+        const unsigned int code = VEX_GetLastError();
+        ORKA_LOG_WARN(kLogger, "Arming %s failed, error %u", name.c_str(), code);
+        throw std::runtime_error("arming refused by the device, error " + std::to_string(code));
+    }
+    if (!armed && device.alarmHandle >= 0) {
+        if (!VEX_CloseAlarmChan_V30(device.alarmHandle)) {
+            const unsigned int code = VEX_GetLastError();
+            ORKA_LOG_WARN(kLogger, "Disarming %s failed, error %u", name.c_str(), code);
+            throw std::runtime_error("disarming refused by the device, error " + std::to_string(code));
+        }
+        device.alarmHandle = -1;
+    }
+    if (device.row.autoGuard != armed && m_guardHook && !m_guardHook(deviceID, armed)) {
+        // Not kept: the device goes back to the state that is.
+        if (opened) {
+            VEX_CloseAlarmChan_V30(device.alarmHandle);
+            device.alarmHandle = -1;
+        } else if (!armed && device.loginID >= 0 && device.row.autoGuard) {
+            OpenAlarmChannel(device);
+        }
+        throw std::runtime_error("the guard state of " + name + " cannot be kept");
+    }
+    device.row.autoGuard = armed;
     return true;
 }
 
@@ -575,7 +632,9 @@ bool CManager::UpdateDevice(const DeviceRow& row)
             loggedOut = true;
             ElementIDsLocked(row.id, channelIDs, alarmInputIDs);
         }
+        const bool armed = state.row.autoGuard;
         state.row = row;
+        state.row.autoGuard = armed;
     }
     if (loggedOut)
         NotifyOnline(row.id, false, channelIDs, alarmInputIDs);

@@ -31,6 +31,7 @@ struct DeviceRow
     int id = -1;
     std::string name;
     DeviceLoginInfo loginInfo; // password in clear, in memory only
+    bool autoGuard = true;     // armed: the alarm channel is opened at each login
 };
 
 struct ChannelRow
@@ -74,18 +75,23 @@ public:
     // Called on the thread that logs the device in, under the manager's lock.
     using ElementsHook = std::function<bool(std::vector<ChannelRow>&, std::vector<AlarmInputRow>&)>;
     void SetElementsHook(ElementsHook hook);
+    // Keeps a device's guard state; false leaves it as it was. Called under
+    // the manager's lock.
+    using GuardHook = std::function<bool(int deviceID, bool armed)>;
+    void SetGuardHook(GuardHook hook);
 
     // A device the caller stored joins the list (logged in by LoginDevice
     // or the next relogin pass).
     void AddDevice(const DeviceRow& row);
-    // New name and login of a device; a changed login is logged out first.
-    // False when there is no such device.
+    // New name and login of a device (its guard state stays); a changed
+    // login is logged out first. False when there is no such device.
     bool UpdateDevice(const DeviceRow& row);
     // The device leaves, logged out, with its channels and alarm inputs;
     // objects handed out stay valid and answer as offline.
     bool RemoveDevice(int deviceID);
 
-    // Logs every device in and opens its alarm channel; tells the observers.
+    // Logs every device in and opens the alarm channel of each armed one;
+    // tells the observers.
     // A device without channels and alarm inputs gets those it reports.
     void LoginAll();
     // From now on, every interval, logs in again the devices that are not
@@ -103,6 +109,12 @@ public:
     // again; false when it is not logged in.
     bool RefreshDevice(int deviceID);
     int GetChannelCount(int deviceID) const;
+    // Arms (opens the alarm channel of a logged-in device) or disarms (closes
+    // it) and keeps the state, so that later logins follow it. Throws
+    // std::runtime_error when the device SDK refuses or the state cannot be
+    // kept; the device is then as it was. No such device: false.
+    bool SetAutoGuard(int deviceID, bool armed);
+    bool IsAutoGuard(int deviceID) const;
 
     // The folder the channels' pictures go to, asked before each picture;
     // without one no pictures are taken.
@@ -175,6 +187,8 @@ private:
     static AbstractChannelStruct ChannelRecord(const ChannelRow& row, const ElementStructBase& devicePart);
     static AbstractAlarmInputStruct AlarmInputRecord(const AlarmInputRow& row, const ElementStructBase& devicePart);
     bool Login(DeviceState& device);
+    // Opens the device's alarm channel; false when the device SDK refuses.
+    bool OpenAlarmChannel(DeviceState& device);
     // The elements of a device reported at login, when it has none yet
     // (under m_mutex); true when some were added.
     bool AddReportedElementsLocked(DeviceState& device, const VEX_DEVICEINFO_V30& info);
@@ -234,6 +248,7 @@ private:
     std::thread m_pictureThread;
 
     ElementsHook m_elementsHook;
+    GuardHook m_guardHook;
     // Devices that logged in and got their elements, told after the lock.
     std::vector<int> m_elementsAdded;
 

@@ -102,6 +102,14 @@ bool CEncodeDevicePlugin::Prepare()
         ORKA_LOG_ERROR(kLogger, "%s", error.c_str());
         return false;
     });
+    // Arming and disarming are kept across logins and restarts.
+    m_manager->SetGuardHook([store](int deviceID, bool armed) {
+        std::string error;
+        if (store.SetAutoGuard(deviceID, armed, error))
+            return true;
+        ORKA_LOG_ERROR(kLogger, "%s", error.c_str());
+        return false;
+    });
     // Channel pictures go to the picture folder of the system settings.
     if (ISystemManager* system = m_systemManager)
         m_manager->SetPictureFolder([system] {

@@ -141,10 +141,21 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
     CDatabase db(m_path);
     if (!db.IsOpen())
         return Fail(error, what, db.Error());
+    // A store made before devices kept their guard state gains it here, armed
+    // as they all were; one only read answers armed.
+    bool hasGuard = false;
+    db.Query("SELECT 1 FROM pragma_table_info('Device') WHERE name = 'AutoGuard'", {},
+             [&](const CSQLite3Recordset&) { hasGuard = true; });
+    if (!hasGuard && seal) {
+        if (!db.Exec("ALTER TABLE Device ADD COLUMN AutoGuard INTEGER NOT NULL DEFAULT 1"))
+            return Fail(error, what, db.Error());
+        hasGuard = true;
+    }
+    const std::string devices = std::string("SELECT ID, Name, LoginMode, Address, Port, UserName, Password, "
+                                            "ResolveID, ") +
+                                (hasGuard ? "AutoGuard" : "1") + " FROM Device ORDER BY ID";
     std::vector<std::pair<int, std::string>> storedPasswords;
-    bool ok = db.Query("SELECT ID, Name, LoginMode, Address, Port, UserName, Password, ResolveID "
-                       "FROM Device ORDER BY ID",
-                       {}, [&](const CSQLite3Recordset& s) {
+    bool ok = db.Query(devices.c_str(), {}, [&](const CSQLite3Recordset& s) {
                            DeviceRow row;
                            row.id = s.GetIntField(0);
                            row.name = s.GetStringField(1);
@@ -154,6 +165,7 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
                            row.loginInfo.userName = s.GetStringField(5);
                            storedPasswords.emplace_back(row.id, s.GetStringField(6));
                            row.loginInfo.resolveID = s.GetStringField(7);
+                           row.autoGuard = s.GetIntField(8) != 0;
                            contents.devices.push_back(row);
                        });
     ok = ok && db.Query("SELECT ID, DeviceID, ChannelNo, Name FROM Channel ORDER BY DeviceID, ChannelNo", {},
@@ -195,6 +207,14 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
         ORKA_LOG_WARN(kLogger, "The device passwords could not be sealed; they stay in their earlier form");
         db.Exec("ROLLBACK");
     }
+    return true;
+}
+
+bool CDeviceStore::SetAutoGuard(int deviceID, bool armed, std::string& error) const
+{
+    CDatabase db(m_path);
+    if (!db.IsOpen() || !db.Exec("UPDATE Device SET AutoGuard = ?1 WHERE ID = ?2", {armed ? 1 : 0, deviceID}))
+        return Fail(error, "Cannot keep the guard state of device " + std::to_string(deviceID), db.Error());
     return true;
 }
 

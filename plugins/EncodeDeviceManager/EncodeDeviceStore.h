@@ -49,6 +49,8 @@ public:
     // next free IDs.
     bool InsertElements(std::vector<ChannelRow>& channels, std::vector<AlarmInputRow>& alarmInputs,
                         std::string& error) const;
+    // Keeps whether the device is armed.
+    bool SetAutoGuard(int deviceID, bool armed, std::string& error) const;
     // Records that the devices were imported as groups.
     bool MarkGroupsImported(std::string& error) const;
 

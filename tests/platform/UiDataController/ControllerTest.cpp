@@ -180,6 +180,8 @@ TEST_F(ControllerTest, EveryWriteIsOneRowWithoutTheLoginPassword)
          "LogType = 4 AND DeviceName = 'NVR East' AND DeviceCategory = 2"},
         {"OperationLog", [&] { c.WriteStreamMediaServerManageLog(10, "Media 1"); },
          "LogType = 10 AND DeviceName = 'Media 1' AND DeviceCategory = 3"},
+        {"OperationLog", [&] { c.WriteServerOperLog(2100, "Recorder-8CH", 0); },
+         "LogType = 2100 AND DeviceName = 'Recorder-8CH' AND DeviceCategory = 0"},
         {"SystemLog", [&] { c.WriteSystemLog(2); }, "LogType = 2"},
     };
     auto count = [](const std::string& table, const std::string& where) {

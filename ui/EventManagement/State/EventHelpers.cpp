@@ -7,14 +7,6 @@
 
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 
-std::string MakeAlarmOutputName(int number)
-{
-    // Room for "A->" and any int.
-    char buffer[15] = {};
-    std::snprintf(buffer, sizeof buffer, "A->%d", number);
-    return std::string(buffer);
-}
-
 QString SdkNameToQString(const char* field, QTextCodec* codec)
 {
     if (field == nullptr)

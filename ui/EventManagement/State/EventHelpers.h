@@ -8,14 +8,14 @@
 
 #include <QString>
 
+#include "logical/Common/AlarmOutputName.h"
+
 class QTextCodec;
 
 // Names inside device parameter blocks are fixed fields of this many bytes,
 // zero-filled and not necessarily zero-terminated.
 constexpr std::size_t kSdkNameLength = 32;
 
-// "A->n": the label of analog alarm output n, counted from 1.
-std::string MakeAlarmOutputName(int number);
 
 // The text of a device name field: exactly kSdkNameLength bytes are read, so
 // a field without a zero byte gives all of them. A null codec is the default

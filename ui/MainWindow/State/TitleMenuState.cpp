@@ -62,7 +62,10 @@ MenuEntries ToolMenuEntries(const PageList& managementPages)
     MenuEntries entries;
     for (const PageId& page : managementPages)
         entries << Page(MenuCommand::ShowPage, page);
-    // Broadcast, arm and disarm, I/O control and the player join here with their windows.
+    entries << Separator() << Fixed(MenuCommand::Broadcast, "Broadcast", "BroadCast.png")
+            << Fixed(MenuCommand::DeviceSetalarm, "Device Setalarm", "DeviceSetAlarm.png")
+            << Fixed(MenuCommand::IOControl, "I/O Control", "IOControl.png");
+    // The player joins here with its window.
     entries << Separator() << Fixed(MenuCommand::MessageQueue, "Message Queue", "MailWait.png");
     return entries;
 }

@@ -107,3 +107,32 @@ TEST(TitleMenuStateTest, SyncIsDueOncePerDateWhenItsTimeFallsBetweenChecks)
     EXPECT_FALSE(rule.IsDue(At(1, "02:30:00"), "02:30:00"));
     EXPECT_TRUE(rule.IsDue(At(3, "02:30:00"), "02:30:00"));
 }
+
+// The Tools menu: the management pages, then the device tools with their
+// pictures, then the message queue, each group after a separator.
+TEST(TitleMenuStateTest, ToolMenuHoldsTheDeviceTools)
+{
+    const PageList pages = {PageId{QStringLiteral("ResourceManagement"), QString()}};
+    const MenuEntries entries = ToolMenuEntries(pages);
+    const struct
+    {
+        MenuCommand command;
+        const char* text;
+        const char* icon;
+    } expected[] = {
+        {MenuCommand::ShowPage, nullptr, nullptr},
+        {MenuCommand::Separator, nullptr, nullptr},
+        {MenuCommand::Broadcast, "Broadcast", "BroadCast.png"},
+        {MenuCommand::DeviceSetalarm, "Device Setalarm", "DeviceSetAlarm.png"},
+        {MenuCommand::IOControl, "I/O Control", "IOControl.png"},
+        {MenuCommand::Separator, nullptr, nullptr},
+        {MenuCommand::MessageQueue, "Message Queue", "MailWait.png"},
+    };
+    ASSERT_EQ(entries.size(), int(sizeof expected / sizeof expected[0]));
+    for (int i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].command, expected[i].command) << i;
+        EXPECT_EQ(QString::fromLatin1(entries[i].text), QString::fromLatin1(expected[i].text)) << i;
+        EXPECT_EQ(QString::fromLatin1(entries[i].icon), QString::fromLatin1(expected[i].icon)) << i;
+    }
+    EXPECT_EQ(entries[0].page.frameId, "ResourceManagement");
+}

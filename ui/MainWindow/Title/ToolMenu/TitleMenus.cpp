@@ -30,6 +30,10 @@
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/QuitDialog.h"
+#include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmIOControlDialog.h"
+#include "ui/MainWindow/Title/BroadcastDlg.h"
+#include "ui/MainWindow/Title/BroadcastMgr.h"
+#include "ui/MainWindow/Title/DeviceSetalarm.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/MainWindow/State/Languages.h"
@@ -194,7 +198,7 @@ void CSystemMenu::OnSwitchUser()
         if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
                 tr("Switch User"), tr("Some device is proceeding broadcast or voice talk, Stop it now?"), window) != 1)
             return;
-        // The broadcast dialog's devices are dropped here when it lands.
+        CBroadcastMgr::Instance()->StopAll();
         broadcast->StopBroadcast();
         if (controller != nullptr)
             StopVoiceTalks(controller);
@@ -327,6 +331,12 @@ CToolMenu::CToolMenu(QWidget* parent) : OrkaGUIToolkit::CMenu(tr("&Tools"), pare
         } else if (entry.command == MenuCommand::ShowPage) {
             if (QAction* action = AddElement(this, entry.page))
                 connect(action, &QAction::triggered, this, &CToolMenu::OnMenuShowPage);
+        } else if (entry.command == MenuCommand::Broadcast) {
+            connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnBroadCast);
+        } else if (entry.command == MenuCommand::DeviceSetalarm) {
+            connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnMenuDeviceSetalarm);
+        } else if (entry.command == MenuCommand::IOControl) {
+            connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnMenuIOControl);
         } else if (entry.command == MenuCommand::MessageQueue) {
             connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnQueueShow);
         }
@@ -336,6 +346,44 @@ CToolMenu::CToolMenu(QWidget* parent) : OrkaGUIToolkit::CMenu(tr("&Tools"), pare
 void CToolMenu::OnMenuShowPage()
 {
     ShowPageOf(sender());
+}
+
+namespace {
+
+QPointer<CBroadcastDlg>& BroadcastDialogSlot()
+{
+    static QPointer<CBroadcastDlg> dialog;
+    return dialog;
+}
+
+} // namespace
+
+CBroadcastDlg* CToolMenu::GetBroadcastDialog()
+{
+    return BroadcastDialogSlot().data();
+}
+
+void CToolMenu::OnBroadCast()
+{
+    QPointer<CBroadcastDlg>& dialog = BroadcastDialogSlot();
+    if (dialog.isNull())
+        dialog = new CBroadcastDlg(OrkaGUIToolkit::GetParentWindow(this));
+    if (dialog.isNull())
+        return;
+    connect(this, &CToolMenu::SignalCloseApp, dialog.data(), &CBroadcastDlg::OnCloseApp, Qt::UniqueConnection);
+    dialog->exec();
+}
+
+void CToolMenu::OnMenuDeviceSetalarm()
+{
+    CDeviceSetalarm dialog(OrkaGUIToolkit::GetParentWindow(this));
+    dialog.exec();
+}
+
+void CToolMenu::OnMenuIOControl()
+{
+    CAlarmIOControlDialog dialog(OrkaGUIToolkit::GetParentWindow(this));
+    dialog.exec();
 }
 
 void CToolMenu::OnQueueShow()

@@ -14,6 +14,7 @@
 
 class QAction;
 class QActionGroup;
+class CBroadcastDlg;
 
 namespace Orka6300 {
 
@@ -75,6 +76,8 @@ class CToolMenu : public OrkaGUIToolkit::CMenu
 public:
     explicit CToolMenu(QWidget* parent = nullptr);
     UiDataController::CEmailMgrDialog* GetEmailCenter() const { return m_emailCenter; }
+    // The voice broadcast dialog, kept from its first opening until the program ends.
+    static CBroadcastDlg* GetBroadcastDialog();
 
 signals:
     void SignalOpenPlayer();
@@ -82,6 +85,9 @@ signals:
 
 private slots:
     void OnMenuShowPage();
+    void OnBroadCast();
+    void OnMenuDeviceSetalarm();
+    void OnMenuIOControl();
     void OnQueueShow();
 
 private:

@@ -155,18 +155,19 @@ void Register(const QStringList& ids)
 // the control panel, the plug-in pages and the auxiliary screens.
 TEST(TitleMenusTest, EntriesFollowTheRegisteredPages)
 {
-    const QString tail = QStringLiteral("Message Queue");
+    const QStringList tail = {"-", "Broadcast", "Device Setalarm", "I/O Control", "-", "Message Queue"};
     const struct
     {
         QStringList registered; // added to those before
         QStringList tools;
     } steps[] = {
-        {{}, {"-", tail}},
+        {{}, tail},
         // registered in another order than the menu's
-        {{"LocalLog", "ResourceManagement"}, {"ResourceManagement Title", "LocalLog Title", "-", tail}},
+        {{"LocalLog", "ResourceManagement"}, QStringList{"ResourceManagement Title", "LocalLog Title"} + tail},
         {{"SystemOption", "AccountManagement", "RecordSchedule", "EventManagement"},
-         {"ResourceManagement Title", "EventManagement Title", "RecordSchedule Title", "AccountManagement Title",
-          "LocalLog Title", "SystemOption Title", "-", tail}},
+         QStringList{"ResourceManagement Title", "EventManagement Title", "RecordSchedule Title",
+                     "AccountManagement Title", "LocalLog Title", "SystemOption Title"} +
+             tail},
     };
     for (const auto& step : steps) {
         Register(step.registered);
