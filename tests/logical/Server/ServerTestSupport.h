@@ -6,6 +6,7 @@
 // results to the test's main thread the way the network data hub does.
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -59,23 +60,47 @@ public:
     void DeliverStorageServerLogin(const Base::CScopedRefptr<orka6300::CStorageServer>& server,
                                    const StorageServerLoginData& result, bool forced) override
     {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [server, result, forced] { orka6300::ApplyStorageServerLogin(server, result, forced); },
-            Qt::QueuedConnection);
+        Post([server, result, forced] { orka6300::ApplyStorageServerLogin(server, result, forced); });
     }
     void DeliverStorageServerStateData(int serverID, const StorageServerStateData& result, bool forced) override
     {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [serverID, result, forced] { orka6300::ApplyStorageServerStateData(serverID, result, forced); },
-            Qt::QueuedConnection);
+        Post([serverID, result, forced] { orka6300::ApplyStorageServerStateData(serverID, result, forced); });
     }
     void DeliverStorageServerGuard(int serverID, const StorageServerGuard& result) override
     {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [serverID, result] { orka6300::ApplyStorageServerGuard(serverID, result); }, Qt::QueuedConnection);
+        Post([serverID, result] { orka6300::ApplyStorageServerGuard(serverID, result); });
+    }
+
+private:
+    // Results reach the main thread through a lock the thread sanitizer sees;
+    // the posted call itself carries nothing (Qt's hand-over is invisible to it).
+    static std::mutex& Lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::function<void()>>& Pending()
+    {
+        static std::vector<std::function<void()>> pending;
+        return pending;
+    }
+    static void Post(std::function<void()> apply)
+    {
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Pending().push_back(std::move(apply));
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Drain(); }, Qt::QueuedConnection);
+    }
+    static void Drain()
+    {
+        std::vector<std::function<void()>> pending;
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            pending.swap(Pending());
+        }
+        for (const auto& apply : pending)
+            apply();
     }
 };
 
