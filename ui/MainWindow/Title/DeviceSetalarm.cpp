@@ -166,15 +166,14 @@ void CDeviceSetalarm::InitGuardStatus()
 void CDeviceSetalarm::HideUnsupportedTabs()
 {
     CPublicClientController* controller = Controller();
-    const bool supported[] = {controller != nullptr && controller->IsSupportEncodeDevice(),
-                              controller != nullptr && controller->IsSupportDecodeDevice(),
-                              controller != nullptr && controller->IsSupportCascadeDevice(),
-                              controller != nullptr && controller->IsSupportStorageServer()};
-    void (CDeviceSetalarm::*removals[])() = {&CDeviceSetalarm::RemoveEncodeTab, &CDeviceSetalarm::RemoveDecodeTab,
-                                              &CDeviceSetalarm::RemoveCascadeTab, &CDeviceSetalarm::RemoveStorageTab};
-    for (int i = 0; i < 4; ++i)
-        if (!supported[i])
-            (this->*removals[i])();
+    if (controller == nullptr || !controller->IsSupportEncodeDevice())
+        RemoveEncodeTab();
+    if (controller == nullptr || !controller->IsSupportDecodeDevice())
+        RemoveDecodeTab();
+    if (controller == nullptr || !controller->IsSupportCascadeDevice())
+        RemoveCascadeTab();
+    if (controller == nullptr || !controller->IsSupportStorageServer())
+        RemoveStorageTab();
 }
 
 void CDeviceSetalarm::RemoveTab(QWidget* page)
