@@ -93,7 +93,9 @@ QString AddDeviceOnPage(QWidget* page, const QString& name, const QString& addre
     if (add == nullptr)
         return QStringLiteral("no add button");
     QString outcome = QStringLiteral("the form did not open");
-    QTimer::singleShot(0, [&] {
+    // The timer goes with this guard when no form ran it.
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
         auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (form == nullptr)
             return;

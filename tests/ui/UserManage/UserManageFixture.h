@@ -195,7 +195,9 @@ protected:
     static bool WithModal(const std::function<void()>& open, const std::function<void(Dialog*)>& drive)
     {
         bool seen = false;
-        QTimer::singleShot(0, [&] {
+        // The timer goes with this guard when no modal loop ran it.
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
             auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
             seen = dialog != nullptr;
             if (dialog == nullptr)
