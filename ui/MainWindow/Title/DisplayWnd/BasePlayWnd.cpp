@@ -175,6 +175,19 @@ void CBasePlayWnd::AssignBoundedPath(const std::string& path)
     m_strFilePath = path;
 }
 
+CBasePlayWnd* CBasePlayWnd::PlayLogClip(QWidget* window, int cameraId, const std::string& filePath)
+{
+    CBasePlayWnd* player = window ? window->findChild<CBasePlayWnd*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!player)
+        player = new CBasePlayWnd(window, true);
+    player->SetCameraID(static_cast<std::uint32_t>(cameraId));
+    player->AssignBoundedPath(filePath);
+    player->OnStartPlay();
+    player->show();
+    player->On4CifBtnClicked();
+    return player;
+}
+
 void CBasePlayWnd::SetFilePath(const QString& path)
 {
     AssignBoundedPath(OrkaGUIToolkit::ConvertFromUnicode(path).toStdString());

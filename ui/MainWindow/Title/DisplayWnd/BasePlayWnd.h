@@ -49,6 +49,9 @@ public:
     // previous clip against the new camera.
     void AssignBoundedPath(const std::string& path);
     void SetFilePath(const QString& path);
+    // Plays the clip of a log row at 4CIF size in the player under `window`,
+    // made there the first time (the log table's clip player).
+    static CBasePlayWnd* PlayLogClip(QWidget* window, int cameraId, const std::string& filePath);
 
     // For tests and callers that look.
     const std::string& FilePath() const { return m_strFilePath; }

@@ -198,4 +198,24 @@ TEST_F(BasePlayWndTest, OnlyOneLowerCaseMp4IsAccepted)
     EXPECT_EQ(Notice(), "Start playback failed!");
 }
 
+// The log table's clip: one player under the window, reused, at 4CIF size.
+TEST_F(BasePlayWndTest, LogClipsShareOnePlayerAt4Cif)
+{
+    QWidget window;
+    CBasePlayWnd* first = CBasePlayWnd::PlayLogClip(&window, 5, "/nowhere/first.mp4");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->parentWidget(), &window);
+    EXPECT_EQ(first->CameraID(), 5u);
+    EXPECT_EQ(first->FilePath(), "/nowhere/first.mp4");
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->SizeMode(), 1);
+    EXPECT_EQ(first->size(), QSize(712, 696));
+
+    CBasePlayWnd* second = CBasePlayWnd::PlayLogClip(&window, 7, std::string(300, 'x') + ".mp4");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second->CameraID(), 7u);
+    EXPECT_TRUE(second->FilePath().empty()); // the first clip is not played against camera 7
+    EXPECT_EQ(Notice(), "Start playback failed!");
+}
+
 } // namespace
