@@ -9,6 +9,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "tests/support/MediaWait.h"
 #include "tests/support/RecordedClip.h"
+#include "ui/MainWindow/Common/PlayButton.h"
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 
 #include <QDir>
@@ -103,11 +104,16 @@ TEST_F(BasePlayWndPlaybackTest, PlaysPausesStepsJumpsAndEndsByItself)
     QTest::mouseClick(Child("m_pBtnNormal"), Qt::LeftButton);
     ASSERT_TRUE(Until([&] { return Playing(); }));
 
-    // A jump to the middle by a click on the slider: the played time follows.
+    // Down the speed ladder to 1/8x, so the end cannot come first, then a
+    // jump by a click on the slider: the position and the played time follow.
+    emit Child<CPlayButton>("m_pBtnSpeed")->SignalSlow(3);
+    ASSERT_TRUE(Until([&] { return Child<QLabel>("m_pLabelSpeed")->text() == "1/8x"; }));
     auto* slider = Child<OrkaGUIToolkit::CSlider>("m_pSlider");
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 3 / 4, slider->height() / 2));
     EXPECT_TRUE(Until([&] { return m_wnd->Player().GetPlayPos() >= 50; })) << m_wnd->Player().GetPlayPos();
     EXPECT_TRUE(Until([&] { return !TimeText().startsWith("00:00:00/"); }, 3000)) << TimeText().toStdString();
+    emit Child<CPlayButton>("m_pBtnSpeed")->SignalFast(3);
+    ASSERT_TRUE(Until([&] { return Child<QLabel>("m_pLabelSpeed")->text() == "1x"; }));
 
     // To the end: idle by itself, and Play plays the same file again.
     ASSERT_TRUE(Until([&] { return Idle(); }, 15000));
@@ -156,8 +162,11 @@ TEST_F(BasePlayWndPlaybackTest, SnapshotLandsBesideTheClip)
     const QStringList before = folder.entryList({base + "_*.jpg"}, QDir::Files);
     QTest::mouseClick(Child("m_pBtnSnapshot"), Qt::LeftButton);
     QTest::mouseClick(Child("m_pBtnSnapshot"), Qt::LeftButton); // twice at once: two files
-    const QStringList after = folder.entryList({base + "_*.jpg"}, QDir::Files);
-    EXPECT_EQ(after.size(), before.size() + 2) << after.join(",").toStdString();
+    QStringList after;
+    EXPECT_TRUE(Until([&] {
+        after = folder.entryList({base + "_*.jpg"}, QDir::Files);
+        return after.size() == before.size() + 2;
+    })) << after.join(",").toStdString();
     for (const QString& name : after)
         QFile::remove(folder.filePath(name));
 }
