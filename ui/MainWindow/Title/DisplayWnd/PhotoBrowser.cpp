@@ -64,6 +64,9 @@ void CPhotoBrowser::AddPhoto(const QPixmap& photo)
 void CPhotoBrowser::SetCaption(const QString& caption)
 {
     m_pCaption->setText(caption);
+    // The label draws its icon before the text: room for both.
+    const QFontMetrics metrics(m_pCaption->font());
+    m_pCaption->resize(metrics.horizontalAdvance(caption) + 45, qMax(24, metrics.height() + 6));
 }
 
 void CPhotoBrowser::ClearPhotos()
@@ -132,6 +135,7 @@ void CPhotoBrowser::DrawThumbnails(QPainter* painter)
         if (i == framed) {
             painter->save();
             painter->setPen(QPen(Qt::yellow, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter->setBrush(Qt::NoBrush); // a frame only: the thumbnail stays visible
             const QRect box(x, kThumbGap, photo.width(), photo.height());
             painter->drawRect(box);
             m_pCaption->move(mapToGlobal(QPoint(box.left(), box.bottom() + 5)));

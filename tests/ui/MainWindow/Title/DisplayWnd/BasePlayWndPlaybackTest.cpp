@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "MediaCore/EngineControl.h"
-#include "MultimediaComm/LocalFileSim.h"
-#include "UiDataController/Widgets/InformationMgr.h"
 #include "tests/support/MediaWait.h"
 #include "tests/support/RecordedClip.h"
 #include "ui/MainWindow/Common/PlayButton.h"
-#include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
+#include "tests/ui/MainWindow/Title/DisplayWnd/PlayWndFixture.h"
 
 #include <QDir>
 #include <QLabel>
@@ -24,7 +21,7 @@ using TestSupport::WaitFor;
 
 namespace {
 
-class BasePlayWndPlaybackTest : public ::testing::Test
+class BasePlayWndPlaybackTest : public PlayWndFixture
 {
 protected:
     static void SetUpTestSuite()
@@ -41,22 +38,9 @@ protected:
     {
         ASSERT_FALSE(s_sound->path.empty());
         ASSERT_FALSE(s_silent->path.empty());
-        MediaCore::Control::Reset();
+        PlayWndFixture::SetUp();
         MediaCore::Control::UseCountingSoundSink(true);
-        m_wnd = new CBasePlayWnd(nullptr, true);
         m_wnd->show();
-    }
-    void TearDown() override
-    {
-        delete m_wnd;
-        LocalFileSim::WaitNotices();
-        MediaCore::Control::Reset();
-    }
-
-    template <class T = QToolButton>
-    T* Child(const char* name)
-    {
-        return m_wnd->findChild<T*>(QString::fromLatin1(name));
     }
     bool Until(const std::function<bool()>& done, int ms = 10000)
     {
@@ -78,7 +62,6 @@ protected:
 
     static TestSupport::CRecordedClip* s_sound;
     static TestSupport::CRecordedClip* s_silent;
-    CBasePlayWnd* m_wnd = nullptr;
 };
 
 TestSupport::CRecordedClip* BasePlayWndPlaybackTest::s_sound = nullptr;
@@ -148,8 +131,7 @@ TEST_F(BasePlayWndPlaybackTest, SoundOpensOnlyOnAClipWithSound)
     QTest::mouseClick(volume, Qt::LeftButton);
     EXPECT_FALSE(volume->IsSoundOpen());
     EXPECT_EQ(volume->toolTip(), "Open Sound");
-    EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetNoticeWidget()->GetText(),
-              "The video file does not support voice.");
+    EXPECT_EQ(Notice(), "The video file does not support voice.");
 }
 
 TEST_F(BasePlayWndPlaybackTest, SnapshotLandsBesideTheClip)

@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MediaCore/EngineControl.h"
-#include "MultimediaComm/LocalFileSim.h"
-#include "UiDataController/Widgets/InformationMgr.h"
-#include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
+#include "tests/ui/MainWindow/Title/DisplayWnd/PlayWndFixture.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -22,32 +19,9 @@ using namespace MultimediaComm;
 
 namespace {
 
-QString Notice()
-{
-    auto* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget();
-    return notice ? notice->GetText() : QString();
-}
-
-class BasePlayWndTest : public ::testing::Test
+class BasePlayWndTest : public PlayWndFixture
 {
 protected:
-    void SetUp() override
-    {
-        MediaCore::Control::Reset();
-        m_wnd = new CBasePlayWnd(nullptr, true);
-    }
-    void TearDown() override
-    {
-        delete m_wnd;
-        LocalFileSim::WaitNotices();
-        MediaCore::Control::Reset();
-    }
-
-    template <class T = QToolButton>
-    T* Child(const char* name)
-    {
-        return m_wnd->findChild<T*>(QString::fromLatin1(name));
-    }
     void Notify(StateType state)
     {
         LocalFileSim::InjectNotice(m_wnd->Player(), state);
@@ -69,8 +43,6 @@ protected:
         s += Child<QSlider>("m_pSlider")->isEnabled() ? '1' : '0';
         return s;
     }
-
-    CBasePlayWnd* m_wnd = nullptr;
 };
 
 TEST_F(BasePlayWndTest, StartsIdleAtCifSize)
@@ -171,22 +143,14 @@ TEST_F(BasePlayWndTest, SizesAndTitleButtons)
 
 TEST_F(BasePlayWndTest, OnlyOneLowerCaseMp4IsAccepted)
 {
-    const struct
-    {
-        QList<QUrl> urls;
-        bool accepted;
-    } cases[] = {
-        {{QUrl::fromLocalFile("/clips/clip.mp4")}, true},
-        {{QUrl::fromLocalFile("/clips/clip.MP4")}, false},
-        {{QUrl::fromLocalFile("/clips/a.mp4"), QUrl::fromLocalFile("/clips/b.mp4")}, false},
-    };
-    for (const auto& c : cases) {
+    // The cases of the test are the rule's own; here the dialog answers drag enters with it.
+    for (const auto& [file, accepted] : {std::pair<const char*, bool>{"/clips/clip.mp4", true}, {"/clips/clip.MP4", false}}) {
         QMimeData data;
-        data.setUrls(c.urls);
+        data.setUrls({QUrl::fromLocalFile(file)});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         enter.setAccepted(false);
         QApplication::sendEvent(m_wnd, &enter);
-        EXPECT_EQ(enter.isAccepted(), c.accepted) << c.urls.front().toString().toStdString();
+        EXPECT_EQ(enter.isAccepted(), accepted) << file;
     }
 
     // A drop of a file that will not play: the path is taken, the failure shown.

@@ -170,6 +170,7 @@ TEST(LocalMediaWidgetsTest, PhotoBrowserPagesAndFrames)
     EXPECT_EQ(caption->text(), "Gate 1");
     EXPECT_EQ(caption->pos(), browser.mapToGlobal(QPoint(x, 3 + 120 - 1 + 5)));
     EXPECT_EQ(browser.Cache().toImage().pixel(x, 60), QColor(Qt::yellow).rgb());
+    EXPECT_EQ(browser.Cache().toImage().pixel(x + 100, 60), QColor(Qt::magenta).rgb()); // framed, not covered
     Mouse(&browser, QEvent::MouseButtonRelease, QPointF(x + 100, 60), Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(caption->isVisible());
 
