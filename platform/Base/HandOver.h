@@ -32,4 +32,27 @@ inline void TakeOver(const void* object)
 #endif
 }
 
+// A record another thread lends while it waits for us (a blocking queued
+// call): taken over for the scope, handed back at its end, whatever the path.
+class CBorrowed
+{
+public:
+    explicit CBorrowed(const void* record) : m_record(record) { TakeOver(m_record); }
+    ~CBorrowed() { HandOver(m_record); }
+    CBorrowed(const CBorrowed&) = delete;
+    CBorrowed& operator=(const CBorrowed&) = delete;
+
+private:
+    const void* m_record;
+};
+
+// The lender's side: hands the record over, runs the blocking call, takes it back.
+template <class Call>
+void LendWhile(const void* record, Call call)
+{
+    HandOver(record);
+    call();
+    TakeOver(record);
+}
+
 } // namespace Base

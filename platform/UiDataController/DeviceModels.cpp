@@ -125,7 +125,7 @@ void CIDeviceListModel::OnDeviceListChanged(const Param& param)
 {
     const int kind = param.kind;
     const int deviceID = param.deviceID;
-    QMetaObject::invokeMethod(this, [this, kind, deviceID] { Apply(kind, deviceID); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "Apply", Qt::QueuedConnection, Q_ARG(int, kind), Q_ARG(int, deviceID));
 }
 
 void CIDeviceListModel::Apply(int kind, int deviceID)
@@ -407,23 +407,21 @@ CIStorageServerManagerModel::~CIStorageServerManagerModel()
 void CIStorageServerManagerModel::OnStorageServerManagerChanged(
     const orka6300::IStorageServerManagerObserver::Param& param)
 {
-    const int kind = param.kind;
-    const int id = param.serverID;
-    QMetaObject::invokeMethod(
-        this,
-        [this, kind, id] {
-            if (kind == orka6300::IStorageServerManagerObserver::ServerAdded)
-                AddRow(id);
-            else if (kind == orka6300::IStorageServerManagerObserver::ServerDeleted)
-                RemoveRow(id);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "ApplyServerChange", Qt::QueuedConnection, Q_ARG(int, param.kind),
+                              Q_ARG(int, param.serverID));
+}
+
+void CIStorageServerManagerModel::ApplyServerChange(int kind, int serverID)
+{
+    if (kind == orka6300::IStorageServerManagerObserver::ServerAdded)
+        AddRow(serverID);
+    else if (kind == orka6300::IStorageServerManagerObserver::ServerDeleted)
+        RemoveRow(serverID);
 }
 
 void CIStorageServerManagerModel::OnStorageServerChanged(const orka6300::IStorageServerObserver::Param& param)
 {
-    const int id = param.serverID;
-    QMetaObject::invokeMethod(this, [this, id] { UpdateRow(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "UpdateRow", Qt::QueuedConnection, Q_ARG(int, param.serverID));
 }
 
 void CIStorageServerManagerModel::AddRow(int serverID)
@@ -518,17 +516,16 @@ CISMSManagerModel::~CISMSManagerModel()
 
 void CISMSManagerModel::OnSMSManagerChanged(const orka6300::ISMSManagerObserver::Param& param)
 {
-    const int kind = param.kind;
-    const int id = param.serverID;
-    QMetaObject::invokeMethod(
-        this,
-        [this, kind, id] {
-            if (kind == orka6300::ISMSManagerObserver::ServerAdded)
-                AddRow(id);
-            else if (kind == orka6300::ISMSManagerObserver::ServerDeleted)
-                RemoveRow(id);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "ApplyServerChange", Qt::QueuedConnection, Q_ARG(int, param.kind),
+                              Q_ARG(int, param.serverID));
+}
+
+void CISMSManagerModel::ApplyServerChange(int kind, int serverID)
+{
+    if (kind == orka6300::ISMSManagerObserver::ServerAdded)
+        AddRow(serverID);
+    else if (kind == orka6300::ISMSManagerObserver::ServerDeleted)
+        RemoveRow(serverID);
 }
 
 void CISMSManagerModel::AddRow(int serverID)

@@ -108,7 +108,9 @@ protected:
 
 private:
     void OnDeviceListChanged(const Param& param) override;
-    void Apply(int kind, int deviceID);
+    // The notices come on other threads; these are invoked by name, so that
+    // nothing written there is read here but the arguments, which Qt copies.
+    Q_INVOKABLE void Apply(int kind, int deviceID);
     void AddRow(orka6300::IAbstractDevice* device);
     void RemoveRow(int deviceID);
     void UpdateRow(int deviceID, bool children);
@@ -219,9 +221,10 @@ public:
 private:
     void OnStorageServerManagerChanged(const orka6300::IStorageServerManagerObserver::Param& param) override;
     void OnStorageServerChanged(const orka6300::IStorageServerObserver::Param& param) override;
+    Q_INVOKABLE void ApplyServerChange(int kind, int serverID);
     void AddRow(int serverID);
     void RemoveRow(int serverID);
-    void UpdateRow(int serverID);
+    Q_INVOKABLE void UpdateRow(int serverID);
 
     orka6300::IStorageServerManager* const m_manager;
     std::map<int, orka6300::IStorageServer*> m_servers;
@@ -241,6 +244,7 @@ public:
 
 private:
     void OnSMSManagerChanged(const orka6300::ISMSManagerObserver::Param& param) override;
+    Q_INVOKABLE void ApplyServerChange(int kind, int serverID);
     void AddRow(int serverID);
     void RemoveRow(int serverID);
 

@@ -228,7 +228,7 @@ TEST(LiveViewMenuMgr, AnEmptyListBuildsNoMenu)
     manager.SetRelayAction(&relay);
     // A right click shows nothing: ExecMenu returns at once.
     bool closedByTimer = false;
-    QTimer::singleShot(2000, [&closedByTimer] { closedByTimer = true; });
+    QTimer::singleShot(2000, &window, [&closedByTimer] { closedByTimer = true; });
     manager.ExecMenu(QPoint(10, 10));
     EXPECT_FALSE(closedByTimer);
     EXPECT_TRUE(window.findChildren<QMenu*>().isEmpty());

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
 
+#include "Base/HandOver.h"
 #include "OrkaGUIToolkit/BaseDialog.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
@@ -177,7 +178,7 @@ void CServerManagePage::AddDeviceRange()
         record->nickName = address;
         record->address = address;
         record->addMode = ServerManagement::AddModeAddress;
-        emit SignalAddDevice(record);
+        Base::LendWhile(record, [&] { emit SignalAddDevice(record); });
     }
 }
 
@@ -185,6 +186,7 @@ void CServerManagePage::OnSignalAddDevice(LDEVICE_LOGIN_INFO pDeviceLoginInfo)
 {
     if (pDeviceLoginInfo == nullptr)
         return;
+    const Base::CBorrowed borrowed(pDeviceLoginInfo);
     CPublicClientController* controller = Controller();
     if (!HasManageRight(0)) {
         m_errors << ServerManagement::RefusalLine(pDeviceLoginInfo->nickName,
@@ -238,7 +240,7 @@ void CServerManagePage::DeleteSelectedDevices()
     for (unsigned int serverID : m_deleteIDs) {
         record = DEVICE_LOGIN_INFO();
         record.serverID = static_cast<int>(serverID);
-        emit SignalDeleteDevice(&record);
+        Base::LendWhile(&record, [&] { emit SignalDeleteDevice(&record); });
     }
 }
 
@@ -246,6 +248,7 @@ void CServerManagePage::OnSignalDeleteDevice(LDEVICE_LOGIN_INFO pDeviceLoginInfo
 {
     if (pDeviceLoginInfo == nullptr)
         return;
+    const Base::CBorrowed borrowed(pDeviceLoginInfo);
     const auto serverID = static_cast<unsigned int>(pDeviceLoginInfo->serverID);
     if (!ReadServer(serverID, pDeviceLoginInfo))
         return; // gone already

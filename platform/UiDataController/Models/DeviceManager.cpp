@@ -1,7 +1,7 @@
 #include "DeviceManager.h"
 
-#include <future>
 #include <memory>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -283,12 +283,12 @@ void CDeviceManager::SyncAllDeviceTime(std::vector<std::string>& succeeded, std:
     if (onGuiThread) {
         targets = TakeTimeTargets();
     } else {
-        // Handed over through a promise, whose hand-over the thread sanitizer sees.
-        auto taken = std::make_shared<std::promise<std::vector<DeviceTimeTarget>>>();
-        std::future<std::vector<DeviceTimeTarget>> list = taken->get_future();
-        QMetaObject::invokeMethod(this, [this, taken] { taken->set_value(TakeTimeTargets()); },
-                                  Qt::QueuedConnection);
-        targets = list.get();
+        // Through a lock the thread sanitizer sees (Qt's own hand-over is
+        // invisible to it), and invoked by name so that no functor written on
+        // this thread is read on the GUI thread.
+        QMetaObject::invokeMethod(this, "FetchTimeTargets", Qt::BlockingQueuedConnection);
+        std::lock_guard<std::mutex> lock(m_timeMutex);
+        targets.swap(m_fetchedTargets);
     }
     for (const DeviceTimeTarget& target : targets) {
         if (!SetDeviceTimeToLocal(target.loginID)) {
@@ -296,9 +296,32 @@ void CDeviceManager::SyncAllDeviceTime(std::vector<std::string>& succeeded, std:
             continue;
         }
         succeeded.push_back(target.name);
-        if (onGuiThread)
+        if (onGuiThread) {
             ReportTimeSet(target);
-        else
-            QMetaObject::invokeMethod(this, [this, target] { ReportTimeSet(target); }, Qt::QueuedConnection);
+        } else {
+            {
+                std::lock_guard<std::mutex> lock(m_timeMutex);
+                m_pendingReports.push_back(target);
+            }
+            QMetaObject::invokeMethod(this, "ReportPendingTimeSets", Qt::QueuedConnection);
+        }
     }
+}
+
+void CDeviceManager::FetchTimeTargets()
+{
+    std::vector<DeviceTimeTarget> targets = TakeTimeTargets();
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    m_fetchedTargets = std::move(targets);
+}
+
+void CDeviceManager::ReportPendingTimeSets()
+{
+    std::vector<DeviceTimeTarget> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_timeMutex);
+        pending.swap(m_pendingReports);
+    }
+    for (const DeviceTimeTarget& target : pending)
+        ReportTimeSet(target);
 }

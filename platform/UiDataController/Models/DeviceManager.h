@@ -6,6 +6,7 @@
 // rights in step with the devices that come and go, lists devices by kind,
 // and sets every device's clock for the scheduled time synchronisation.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ private slots:
     void OnDecodeChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void OnCascadeChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void OnStorageChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    // Invoked by name from the time thread (see SyncAllDeviceTime).
+    void FetchTimeTargets();
+    void ReportPendingTimeSets();
 
 private:
     struct DeviceTimeTarget
@@ -131,4 +135,8 @@ private:
     UiDataController::CICascadeServerManagerModel* m_cascade = nullptr;
     UiDataController::CIStorageServerManagerModel* m_storage = nullptr;
     orka6300::IAbstractCascadingServerManager* m_cascadingManager = nullptr;
+    // What the time thread and the GUI thread hand each other.
+    std::mutex m_timeMutex;
+    std::vector<DeviceTimeTarget> m_fetchedTargets;
+    std::vector<DeviceTimeTarget> m_pendingReports;
 };
