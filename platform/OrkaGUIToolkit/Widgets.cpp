@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QHeaderView>
@@ -112,9 +113,15 @@ CScrollArea::CScrollArea(QWidget* parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
 }
 
-CSlider::CSlider(QWidget* parent) : QSlider(parent) {}
+CSlider::CSlider(QWidget* parent) : QSlider(parent)
+{
+    connect(this, &QSlider::sliderReleased, this, [this] { emit SignalValueChangedReleased(value()); });
+}
 
-CSlider::CSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {}
+CSlider::CSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent)
+{
+    connect(this, &QSlider::sliderReleased, this, [this] { emit SignalValueChangedReleased(value()); });
+}
 
 void CSlider::mousePressEvent(QMouseEvent* event)
 {
@@ -128,6 +135,7 @@ void CSlider::mousePressEvent(QMouseEvent* event)
             const int pos = horizontal ? event->pos().x() - handle.width() / 2 : event->pos().y() - handle.height() / 2;
             setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), pos, qMax(1, span), option.upsideDown));
             event->accept();
+            emit SignalValueChangedReleased(value());
             return;
         }
     }
@@ -508,5 +516,84 @@ void CToolTipForStatus::HideTipImmediately()
 bool CToolTipForStatus::IsVisible() { return g_statusTip != nullptr && g_statusTip->isVisible(); }
 
 QString CToolTipForStatus::Text() { return g_statusTip != nullptr ? g_statusTip->text() : QString(); }
+
+} // namespace OrkaGUIToolkit
+
+namespace OrkaGUIToolkit {
+
+CVolumeButton::CVolumeButton(QWidget* parent) : QToolButton(parent)
+{
+    m_pFrame = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
+    m_pFrame->setObjectName(QStringLiteral("m_pVolumeFrame"));
+    m_pFrame->setFixedSize(30, 110);
+    m_pSlider = new CSlider(Qt::Vertical, m_pFrame);
+    m_pSlider->setObjectName(QStringLiteral("m_pVolumeSlider"));
+    m_pSlider->setRange(0, 0xFFFF);
+    m_pSlider->setPageStep(0x1000);
+    m_pSlider->setGeometry(5, 5, 20, 100);
+    m_pFrame->installEventFilter(this);
+    m_pFrame->hide();
+    connect(m_pSlider, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_settingValue)
+            emit SignalVolumeValueChanged(value);
+    });
+    connect(this, &QToolButton::clicked, this, [this] { emit SignalSoundOpened(!m_open); });
+    UpdateLook();
+}
+
+void CVolumeButton::OpenSound()
+{
+    m_open = true;
+    UpdateLook();
+}
+
+void CVolumeButton::CloseSound()
+{
+    m_open = false;
+    HideVolumeFrame();
+    UpdateLook();
+}
+
+void CVolumeButton::SetVolumeValue(int value)
+{
+    m_settingValue = true;
+    m_pSlider->setValue(value);
+    m_settingValue = false;
+}
+
+int CVolumeButton::VolumeValue() const
+{
+    return m_pSlider->value();
+}
+
+void CVolumeButton::HideVolumeFrame()
+{
+    m_pFrame->hide();
+}
+
+void CVolumeButton::enterEvent(QEvent* event)
+{
+    QToolButton::enterEvent(event);
+    if (!m_open || !isEnabled())
+        return;
+    const QPoint above = mapToGlobal(QPoint(width() / 2 - m_pFrame->width() / 2, -m_pFrame->height()));
+    m_pFrame->move(above);
+    m_pFrame->show();
+}
+
+bool CVolumeButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pFrame && event->type() == QEvent::Leave)
+        m_pFrame->hide();
+    return QToolButton::eventFilter(watched, event);
+}
+
+void CVolumeButton::UpdateLook()
+{
+    // The look is the style sheet's: selected by the "soundOpen" property.
+    setProperty("soundOpen", m_open);
+    style()->unpolish(this);
+    style()->polish(this);
+}
 
 } // namespace OrkaGUIToolkit

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QSplashScreen>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QWidgetItem>
 
 namespace OrkaGUIToolkit {
@@ -113,9 +114,49 @@ public:
     explicit CSlider(QWidget* parent = nullptr);
     explicit CSlider(Qt::Orientation orientation, QWidget* parent = nullptr);
 
+signals:
+    // The operator let go of the handle, or clicked the slider to a place.
+    void SignalValueChangedReleased(int value);
+
 protected:
     // A click jumps to the clicked place instead of paging.
     void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A sound button: a click asks to open or close the sound
+// (SignalSoundOpened), and while the sound is open a volume slider pops up
+// above the button when the pointer rests on it (SignalVolumeValueChanged,
+// 0 .. 65535). OpenSound, CloseSound and SetVolumeValue change only the look.
+class CVolumeButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    explicit CVolumeButton(QWidget* parent = nullptr);
+
+    void OpenSound();
+    void CloseSound();
+    bool IsSoundOpen() const { return m_open; }
+    void SetVolumeValue(int value);
+    int VolumeValue() const;
+    QWidget* VolumeFrame() const { return m_pFrame; }
+    void HideVolumeFrame();
+
+signals:
+    void SignalSoundOpened(bool open);
+    void SignalVolumeValueChanged(int value);
+
+protected:
+    void enterEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void UpdateLook();
+
+    bool m_open = false;
+    QWidget* m_pFrame = nullptr;
+    CSlider* m_pSlider = nullptr;
+    bool m_settingValue = false;
 };
 
 // A slider over ranks 0 .. texts-1 with a text under (position 0) or above

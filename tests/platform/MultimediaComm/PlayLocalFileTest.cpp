@@ -10,6 +10,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/MediaWait.h"
+#include "tests/support/RecordedClip.h"
 
 #include <gtest/gtest.h>
 
@@ -63,59 +64,7 @@ private:
     std::vector<int> m_states;
 };
 
-// Records a few seconds of a simulated camera with sound through the preview engine.
-class CRecordedFile
-{
-public:
-    CRecordedFile()
-    {
-        VexSim::Reset();
-        VEX_Init();
-        VexSim::Device d;
-        d.name = "Cam";
-        d.address = "127.0.0.72";
-        d.password = "Sim.Pass1";
-        d.serial = "SER-LOCAL";
-        d.channels = 1;
-        d.subWidth = 320;
-        d.subHeight = 240;
-        VexSim::AddDevice(d);
-        VEX_DEVICEINFO_V30 info{};
-        const int login = VEX_Login_V30("127.0.0.72", 8000, "admin", "Sim.Pass1", &info);
-        MediaCore::Control::SetSavedPaths(folder.path().toStdString(), folder.path().toStdString());
-        TestSupport::CFakeCamera camera(5, login, 1);
-        struct Finished : PreviewLogical::CPreviewObserver
-        {
-            std::mutex mutex;
-            std::string path;
-            void Update(const PreviewLogical::PreviewStateInfo& info) override
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (info.state == 4)
-                    path = info.text;
-            }
-        } finished;
-        PreviewLogical::CPreviewICamera preview;
-        preview.RegisterObserver(&finished);
-        preview.SetParam(&camera);
-        preview.StartPreview(0, 1);
-        begin = Base::TimeUtil::Now();
-        preview.StartRecord();
-        std::this_thread::sleep_for(std::chrono::milliseconds(4200));
-        preview.StopRecord();
-        end = Base::TimeUtil::Now();
-        preview.StopPreview();
-        PreviewSim::WaitNotices();
-        preview.SyncUnregisterObserver(&finished);
-        path = finished.path;
-        VexSim::Reset();
-        PreviewSim::Reset();
-    }
-    QTemporaryDir folder;
-    std::string path;
-    long long begin = 0;
-    long long end = 0;
-};
+using CRecordedFile = TestSupport::CRecordedClip;
 
 class PlayLocalFileTest : public ::testing::Test
 {

@@ -76,6 +76,64 @@ TEST(RankSlider, OnlyTheOperatorsMovesAreReported)
     EXPECT_EQ(moved.at(2).at(0).toInt(), 6);
 }
 
+// Only the operator's release or click reports a position; the program's
+// own setValue (a timer following the playback) does not.
+TEST(Slider, ReleasedValuesAreTheOperatorsOnly)
+{
+    CSlider slider(Qt::Horizontal);
+    slider.setRange(0, 99);
+    slider.resize(200, 20);
+    slider.show();
+    QSignalSpy released(&slider, &CSlider::SignalValueChangedReleased);
+    slider.setValue(40);
+    EXPECT_EQ(released.count(), 0);
+
+    QTest::mouseClick(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(190, 10));
+    ASSERT_EQ(released.count(), 1);
+    EXPECT_GT(released.last().at(0).toInt(), 90);
+    EXPECT_EQ(released.last().at(0).toInt(), slider.value());
+
+    slider.setSliderDown(true);
+    slider.setValue(10);
+    slider.setSliderDown(false);
+    ASSERT_EQ(released.count(), 2);
+    EXPECT_EQ(released.last().at(0).toInt(), 10);
+}
+
+TEST(VolumeButton, ClicksAskAndTheLookFollowsOnlyWhenTold)
+{
+    CVolumeButton button;
+    button.show();
+    QSignalSpy asked(&button, &CVolumeButton::SignalSoundOpened);
+    QSignalSpy volume(&button, &CVolumeButton::SignalVolumeValueChanged);
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_TRUE(asked.last().at(0).toBool());
+    EXPECT_FALSE(button.IsSoundOpen()); // the owner decides
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(asked.last().at(0).toBool());
+
+    button.OpenSound();
+    EXPECT_TRUE(button.property("soundOpen").toBool());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_FALSE(asked.last().at(0).toBool());
+
+    // Setting the value shows it without a report; the operator's move reports it.
+    button.SetVolumeValue(0x8000);
+    EXPECT_EQ(button.VolumeValue(), 0x8000);
+    EXPECT_EQ(volume.count(), 0);
+    auto* slider = button.VolumeFrame()->findChild<CSlider*>();
+    ASSERT_TRUE(slider);
+    slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    ASSERT_EQ(volume.count(), 1);
+    EXPECT_EQ(volume.last().at(0).toInt(), 0x9000);
+
+    button.CloseSound();
+    EXPECT_FALSE(button.VolumeFrame()->isVisible());
+    EXPECT_FALSE(button.property("soundOpen").toBool());
+}
+
 TEST(TableWidget, HeaderBoxChecksEveryRowAndFollowsThem)
 {
     CTableWidget table;

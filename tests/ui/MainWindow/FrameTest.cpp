@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "OrkaGUIToolkit/Core/FileUtil.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/TabScene.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "ShellFixture.h"
@@ -27,6 +28,8 @@
 #include "ui/MainWindow/MainWindow.h"
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/QuitDialog.h"
+#include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
+#include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/Title/WindowTitle.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 
@@ -372,6 +375,28 @@ TEST(FrameTest, LockActionLogsAndOpensTheLockAtTheTitlesCorner)
         EXPECT_EQ(Services().systemLogs.size(), size_t(round + 1));
     }
     EXPECT_EQ(Services().systemLogs, (std::vector<int>{2, 2}));
+}
+
+// Tools' "Player" opens the one player of the program; closed, it comes back
+// on the next request.
+TEST(FrameTest, ToolsPlayerOpensOnePlayer)
+{
+    CMainWindowTitle* title = MainWindow()->GetMainFrame()->GetTitle();
+    emit title->GetToolMenu()->SignalOpenPlayer();
+    CBasePlayWnd* player = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<CBasePlayWnd*>(w); p && p->isVisible())
+            player = p;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->parentWidget(), OrkaGUIToolkit::GetIndependentWindow(title));
+    player->close();
+    emit title->GetToolMenu()->SignalOpenPlayer();
+    EXPECT_TRUE(player->isVisible());
+    int players = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        players += qobject_cast<CBasePlayWnd*>(w) != nullptr;
+    EXPECT_EQ(players, 1);
+    player->close();
 }
 
 TEST(FrameTest, ClosePathAsksTheRightAndTheQuitDialog)

@@ -65,7 +65,7 @@ MenuEntries ToolMenuEntries(const PageList& managementPages)
     entries << Separator() << Fixed(MenuCommand::Broadcast, "Broadcast", "BroadCast.png")
             << Fixed(MenuCommand::DeviceSetalarm, "Device Setalarm", "DeviceSetAlarm.png")
             << Fixed(MenuCommand::IOControl, "I/O Control", "IOControl.png");
-    // The player joins here with its window.
+    entries << Separator() << Fixed(MenuCommand::OpenPlayer, "Player", "Video.png");
     entries << Separator() << Fixed(MenuCommand::MessageQueue, "Message Queue", "MailWait.png");
     return entries;
 }

@@ -25,6 +25,7 @@ enum class MenuCommand
     Broadcast,
     DeviceSetalarm,
     IOControl,
+    OpenPlayer,
     MessageQueue,
     OpenGuide,
     UserManual,

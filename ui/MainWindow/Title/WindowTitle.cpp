@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -14,6 +15,7 @@
 #include "ui/MainWindow/LayoutManager.h"
 #include "ui/MainWindow/LockDlg.h"
 #include "ui/MainWindow/StatusBar.h"
+#include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "pictures/Menu.h"
@@ -124,7 +126,12 @@ void CWindowTitle::OnLockUser()
 
 void CWindowTitle::OnOpenPlayer()
 {
-    // The local video player joins here when it lands.
+    // One player for the program, kept when closed and shown again; guarded,
+    // because it goes with the window it was made under.
+    static QPointer<CBasePlayWnd> player;
+    if (player.isNull())
+        player = new CBasePlayWnd(OrkaGUIToolkit::GetIndependentWindow(this), true);
+    player->show();
 }
 
 CMainWindowTitle::CMainWindowTitle(QWidget* parent)

@@ -126,6 +126,8 @@ TEST(TitleMenuStateTest, ToolMenuHoldsTheDeviceTools)
         {MenuCommand::DeviceSetalarm, "Device Setalarm", "DeviceSetAlarm.png"},
         {MenuCommand::IOControl, "I/O Control", "IOControl.png"},
         {MenuCommand::Separator, nullptr, nullptr},
+        {MenuCommand::OpenPlayer, "Player", "Video.png"},
+        {MenuCommand::Separator, nullptr, nullptr},
         {MenuCommand::MessageQueue, "Message Queue", "MailWait.png"},
     };
     ASSERT_EQ(entries.size(), int(sizeof expected / sizeof expected[0]));

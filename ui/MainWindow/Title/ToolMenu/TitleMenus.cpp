@@ -184,8 +184,8 @@ void CSystemMenu::SetSwitchUserDialog(SwitchUserDialog dialog)
 
 QStringList CSystemMenu::PreviousUserWindowClasses()
 {
-    // The saved-log viewer and the players join here with their windows.
-    return {QStringLiteral("OrkaGUIToolkit::CSnapShotDialog")};
+    // The saved-log viewer joins here with its window.
+    return {QStringLiteral("OrkaGUIToolkit::CSnapShotDialog"), QStringLiteral("CBasePlayWnd")};
 }
 
 void CSystemMenu::OnSwitchUser()
@@ -337,6 +337,8 @@ CToolMenu::CToolMenu(QWidget* parent) : OrkaGUIToolkit::CMenu(tr("&Tools"), pare
             connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnMenuDeviceSetalarm);
         } else if (entry.command == MenuCommand::IOControl) {
             connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnMenuIOControl);
+        } else if (entry.command == MenuCommand::OpenPlayer) {
+            connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::SignalOpenPlayer);
         } else if (entry.command == MenuCommand::MessageQueue) {
             connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnQueueShow);
         }

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "Base/FileUtil.h"
 #include "MainWindowTestSupport.h"
 #include "OrkaGUIToolkit/SnapShotDialog.h"
+#include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "VexNetSDK/VexNetSDK.h"
@@ -155,7 +157,7 @@ void Register(const QStringList& ids)
 // the control panel, the plug-in pages and the auxiliary screens.
 TEST(TitleMenusTest, EntriesFollowTheRegisteredPages)
 {
-    const QStringList tail = {"-", "Broadcast", "Device Setalarm", "I/O Control", "-", "Message Queue"};
+    const QStringList tail = {"-", "Broadcast", "Device Setalarm", "I/O Control", "-", "Player", "-", "Message Queue"};
     const struct
     {
         QStringList registered; // added to those before
@@ -438,6 +440,8 @@ TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
     snapshot.show();
     UiDataController::CEmailMgrDialog mail(&window); // not the user's: stays
     mail.show();
+    CBasePlayWnd player(&window, true);
+    player.show();
 
     auto fillIn = [](const QString& name, const QString& password, bool confirm) {
         OnNextModal([=](QDialog* dialog) {
@@ -464,6 +468,7 @@ TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
     Choose(system, "Switch User");
     EXPECT_EQ(users->GetCurrentUser()->GetName(), "op1");
     EXPECT_FALSE(snapshot.isVisible());
+    EXPECT_FALSE(player.isVisible());
     EXPECT_TRUE(mail.isVisible());
 
     // The same user confirmed again: a switch to nobody new closes nothing.
@@ -524,6 +529,9 @@ TEST(TitleMenusTest, ToolAndHelpEntriesOpenTheirWindows)
     QWidget window;
     window.show();
     auto* tools = new CToolMenu(&window);
+    QSignalSpy player(tools, &CToolMenu::SignalOpenPlayer);
+    Choose(tools, "Player");
+    EXPECT_EQ(player.count(), 1);
     Choose(tools, "Message Queue");
     UiDataController::CEmailMgrDialog* first = tools->GetEmailCenter();
     ASSERT_NE(first, nullptr);

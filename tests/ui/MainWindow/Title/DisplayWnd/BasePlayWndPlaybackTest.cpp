@@ -1,0 +1,156 @@
+// The local video player dialog on clips recorded from simulated cameras,
+// driven with its buttons: play, pause, resume, frame steps, a slider
+// jump, sound, a snapshot on disk, and the end of the file.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/MediaWait.h"
+#include "tests/support/RecordedClip.h"
+#include "ui/MainWindow/Common/PlayButton.h"
+#include "tests/ui/MainWindow/Title/DisplayWnd/PlayWndFixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include "OrkaGUIToolkit/Widgets.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+class BasePlayWndPlaybackTest : public PlayWndFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_sound = new TestSupport::CRecordedClip(true);
+        s_silent = new TestSupport::CRecordedClip(false, 2500);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_sound;
+        delete s_silent;
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(s_sound->path.empty());
+        ASSERT_FALSE(s_silent->path.empty());
+        PlayWndFixture::SetUp();
+        MediaCore::Control::UseCountingSoundSink(true);
+        m_wnd->show();
+    }
+    bool Until(const std::function<bool()>& done, int ms = 10000)
+    {
+        return WaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return done();
+            },
+            ms);
+    }
+    bool Playing() { return Child("m_pBtnPause")->isVisible() && !Child("m_pBtnPlay")->isVisible(); }
+    bool Paused() { return Child("m_pBtnNormal")->isVisible() && !Child("m_pBtnPause")->isVisible(); }
+    bool Idle()
+    {
+        return Child("m_pBtnPlay")->isVisible() && !Child("m_pBtnStop")->isEnabled() &&
+               !Child<QSlider>("m_pSlider")->isEnabled();
+    }
+    QString TimeText() { return Child<QLabel>("m_pLabelState")->text(); }
+
+    static TestSupport::CRecordedClip* s_sound;
+    static TestSupport::CRecordedClip* s_silent;
+};
+
+TestSupport::CRecordedClip* BasePlayWndPlaybackTest::s_sound = nullptr;
+TestSupport::CRecordedClip* BasePlayWndPlaybackTest::s_silent = nullptr;
+
+TEST_F(BasePlayWndPlaybackTest, PlaysPausesStepsJumpsAndEndsByItself)
+{
+    m_wnd->SetFilePath(QString::fromStdString(s_sound->path));
+    QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Playing(); }));
+    EXPECT_TRUE(TimeText().startsWith("00:00:00/00:00:0")) << TimeText().toStdString();
+    EXPECT_EQ(Child<QLabel>("m_pLabelSpeed")->text(), "1x");
+
+    QTest::mouseClick(Child("m_pBtnPause"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Paused(); }));
+    EXPECT_FALSE(Child("m_pBtnSpeed")->isEnabled());
+    QTest::mouseClick(Child("m_pBtnNormal"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Playing(); }));
+    EXPECT_TRUE(Child("m_pBtnSpeed")->isEnabled());
+
+    QTest::mouseClick(Child("m_pBtnFrame"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Paused() && Child("m_pBtnFrame")->isEnabled(); }));
+    QTest::mouseClick(Child("m_pBtnNormal"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Playing(); }));
+
+    // Down the speed ladder to 1/8x, so the end cannot come first, then a
+    // jump by a click on the slider: the position and the played time follow.
+    emit Child<CPlayButton>("m_pBtnSpeed")->SignalSlow(3);
+    ASSERT_TRUE(Until([&] { return Child<QLabel>("m_pLabelSpeed")->text() == "1/8x"; }));
+    auto* slider = Child<OrkaGUIToolkit::CSlider>("m_pSlider");
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 3 / 4, slider->height() / 2));
+    EXPECT_TRUE(Until([&] { return m_wnd->Player().GetPlayPos() >= 50; })) << m_wnd->Player().GetPlayPos();
+    EXPECT_TRUE(Until([&] { return !TimeText().startsWith("00:00:00/"); }, 3000)) << TimeText().toStdString();
+    emit Child<CPlayButton>("m_pBtnSpeed")->SignalFast(3);
+    ASSERT_TRUE(Until([&] { return Child<QLabel>("m_pLabelSpeed")->text() == "1x"; }));
+
+    // To the end: idle by itself, and Play plays the same file again.
+    ASSERT_TRUE(Until([&] { return Idle(); }, 15000));
+    EXPECT_EQ(TimeText(), "00:00:00/00:00:00");
+    EXPECT_EQ(Child<QSlider>("m_pSlider")->value(), 0);
+    EXPECT_EQ(m_wnd->FilePath(), s_sound->path);
+    QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Playing(); }));
+    QTest::mouseClick(Child("m_pBtnStop"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Idle(); }));
+}
+
+TEST_F(BasePlayWndPlaybackTest, SoundOpensOnlyOnAClipWithSound)
+{
+    auto* volume = Child<OrkaGUIToolkit::CVolumeButton>("m_pBtnVolumnCtrl");
+    m_wnd->SetFilePath(QString::fromStdString(s_sound->path));
+    QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Playing(); }));
+    QTest::mouseClick(volume, Qt::LeftButton);
+    EXPECT_TRUE(volume->IsSoundOpen());
+    EXPECT_EQ(volume->toolTip(), "Close Sound");
+    ASSERT_TRUE(Until([] { return MediaCore::Control::SoundSamples() > 0; }));
+    QTest::mouseClick(volume, Qt::LeftButton);
+    EXPECT_FALSE(volume->IsSoundOpen());
+    EXPECT_EQ(volume->toolTip(), "Open Sound");
+    QTest::mouseClick(Child("m_pBtnStop"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Idle(); }));
+
+    m_wnd->SetFilePath(QString::fromStdString(s_silent->path));
+    QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Playing(); }));
+    QTest::mouseClick(volume, Qt::LeftButton);
+    EXPECT_FALSE(volume->IsSoundOpen());
+    EXPECT_EQ(volume->toolTip(), "Open Sound");
+    EXPECT_EQ(Notice(), "The video file does not support voice.");
+}
+
+TEST_F(BasePlayWndPlaybackTest, SnapshotLandsBesideTheClip)
+{
+    m_wnd->SetFilePath(QString::fromStdString(s_sound->path));
+    QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Playing() && m_wnd->Player().GetOSDTime() > 0; }));
+    const QDir folder = QFileInfo(QString::fromStdString(s_sound->path)).dir();
+    const QString base = QFileInfo(QString::fromStdString(s_sound->path)).completeBaseName();
+    const QStringList before = folder.entryList({base + "_*.jpg"}, QDir::Files);
+    QTest::mouseClick(Child("m_pBtnSnapshot"), Qt::LeftButton);
+    QTest::mouseClick(Child("m_pBtnSnapshot"), Qt::LeftButton); // twice at once: two files
+    QStringList after;
+    EXPECT_TRUE(Until([&] {
+        after = folder.entryList({base + "_*.jpg"}, QDir::Files);
+        return after.size() == before.size() + 2;
+    })) << after.join(",").toStdString();
+    for (const QString& name : after)
+        QFile::remove(folder.filePath(name));
+}
+
+} // namespace
