@@ -58,6 +58,9 @@ CNVRManage::CNVRManage(QWidget* parent) : CServerManagePage(parent)
 
     m_pModel = new orka6300::CNVRDeviceMgrModel(m_ui->m_pTableViewNVR);
     SetUpManagedTable(m_pModel);
+    // The "Be Added" marks follow the managed list, whoever changes it.
+    connect(m_pModel, &QAbstractItemModel::rowsInserted, this, [this] { RefreshAddedState(); });
+    connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, [this] { RefreshAddedState(); });
     CTableViewWithStatus* table = m_ui->m_pTableViewNVR;
     connect(table, &CTableViewWithStatus::SignalModelIndexMouseOn, this, &CNVRManage::OnSignalMouseOn);
     connect(table, &CTableViewWithStatus::SignalModelIndexMouseLeave, this, &CNVRManage::OnSignalMouseLeave);
