@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -241,44 +242,6 @@ private:
     std::promise<bool> m_ready;
 };
 
-// Sends a request to its device and waits for the reply that answers it.
-int Exchange(const Target& target, const Bytes& request, std::uint8_t replyType, const RequestId& id,
-             const Key& key, const Nonce& requestNonce, int timeoutMs, quint16 port)
-{
-    QUdpSocket socket;
-    if (request.empty() || !socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
-        return FENX_UNKNOWN;
-    socket.writeDatagram(reinterpret_cast<const char*>(request.data()), static_cast<qint64>(request.size()),
-                         target.address, port);
-    QElapsedTimer clock;
-    clock.start();
-    while (true) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0 || (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(static_cast<int>(left))))
-            return FENX_TIMEOUT;
-        while (socket.hasPendingDatagrams()) {
-            std::uint8_t buffer[kMaxDatagram + 1];
-            QHostAddress sender;
-            const qint64 size = socket.readDatagram(reinterpret_cast<char*>(buffer), sizeof buffer, &sender);
-            Reply reply;
-            if (size <= 0 || sender.toIPv4Address() != target.address.toIPv4Address() ||
-                !DecodeReply(buffer, static_cast<std::size_t>(size), replyType, reply) || reply.id != id)
-                continue;
-            {
-                Layer& layer = L();
-                std::lock_guard<std::mutex> lock(layer.mutex);
-                auto known = layer.bySerial.find(target.serial);
-                if (known != layer.bySerial.end())
-                    known->second.nonce = reply.next;
-            }
-            if (reply.result != 1)
-                return FENX_REFUSED;
-            // Success only from the device that knows the secret.
-            return VerifyReply(buffer, static_cast<std::size_t>(size), key, requestNonce) ? FENX_OK : FENX_REFUSED;
-        }
-    }
-}
-
 // A text of at most width - 1 bytes, terminated inside its field.
 bool BlockText(const char* field, std::size_t width, std::string& out)
 {
@@ -304,6 +267,53 @@ bool Lookup(bool byMac, const std::string& key, Target& target, FenxSettings& se
         }
     }
     return false;
+}
+
+// Sends a request to the device reported under `name` (its MAC address or
+// serial number), tagged with the key of the secret and the device's nonce,
+// and waits for the reply that answers it.
+int Request(bool byMac, const std::string& name, const char* secret, std::uint8_t replyType,
+            const std::function<Bytes(const RequestId&, const Key&, const Nonce&)>& encode)
+{
+    Target target;
+    FenxSettings settings;
+    if (!Lookup(byMac, name, target, settings))
+        return FENX_UNKNOWN;
+    const RequestId id = NewRequestId();
+    const Key key = DeriveKey(secret, target.serial);
+    const Bytes request = encode(id, key, target.nonce);
+    QUdpSocket socket;
+    if (request.empty() || !socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        return FENX_UNKNOWN;
+    socket.writeDatagram(reinterpret_cast<const char*>(request.data()), static_cast<qint64>(request.size()),
+                         target.address, settings.port);
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        const qint64 left = settings.requestTimeoutMs - clock.elapsed();
+        if (left <= 0 || (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(static_cast<int>(left))))
+            return FENX_TIMEOUT;
+        while (socket.hasPendingDatagrams()) {
+            std::uint8_t buffer[kMaxDatagram + 1];
+            QHostAddress sender;
+            const qint64 size = socket.readDatagram(reinterpret_cast<char*>(buffer), sizeof buffer, &sender);
+            Reply reply;
+            if (size <= 0 || sender.toIPv4Address() != target.address.toIPv4Address() ||
+                !DecodeReply(buffer, static_cast<std::size_t>(size), replyType, reply) || reply.id != id)
+                continue;
+            {
+                Layer& layer = L();
+                std::lock_guard<std::mutex> lock(layer.mutex);
+                auto known = layer.bySerial.find(target.serial);
+                if (known != layer.bySerial.end())
+                    known->second.nonce = reply.next;
+            }
+            if (reply.result != 1)
+                return FENX_REFUSED;
+            // Success only from the device that knows the secret.
+            return VerifyReply(buffer, static_cast<std::size_t>(size), key, target.nonce) ? FENX_OK : FENX_REFUSED;
+        }
+    }
 }
 
 } // namespace
@@ -406,15 +416,11 @@ int FENX_ModifyDeviceNetParam(const char* macAddress, const char* password, cons
         block->port == 0)
         return FENX_UNKNOWN;
     request.params.port = block->port;
-    Target target;
-    FenxSettings settings;
-    if (!Lookup(true, request.mac, target, settings))
-        return FENX_UNKNOWN;
-    request.id = NewRequestId();
-    const Key key = DeriveKey(password, target.serial);
-    const Bytes datagram = EncodeModifyRequest(request, key, target.nonce);
-    return Exchange(target, datagram, TypeModifyReply, request.id, key, target.nonce, settings.requestTimeoutMs,
-                    settings.port);
+    return Request(true, request.mac, password, TypeModifyReply,
+                   [&request](const RequestId& id, const Key& key, const Nonce& nonce) {
+                       request.id = id;
+                       return EncodeModifyRequest(request, key, nonce);
+                   });
 }
 
 int FENX_ResetDefaultPasswd(const char* serialNo, const char* code)
@@ -423,13 +429,9 @@ int FENX_ResetDefaultPasswd(const char* serialNo, const char* code)
         return FENX_UNKNOWN;
     ResetRequest request;
     request.serial = serialNo;
-    Target target;
-    FenxSettings settings;
-    if (!Lookup(false, request.serial, target, settings))
-        return FENX_UNKNOWN;
-    request.id = NewRequestId();
-    const Key key = DeriveKey(code, target.serial);
-    const Bytes datagram = EncodeResetRequest(request, key, target.nonce);
-    return Exchange(target, datagram, TypeResetReply, request.id, key, target.nonce, settings.requestTimeoutMs,
-                    settings.port);
+    return Request(false, request.serial, code, TypeResetReply,
+                   [&request](const RequestId& id, const Key& key, const Nonce& nonce) {
+                       request.id = id;
+                       return EncodeResetRequest(request, key, nonce);
+                   });
 }

@@ -265,6 +265,36 @@ private:
             SendReport(device, id, 1, from);
     }
 
+    // A request to one device, checked against its secret and its nonce; the
+    // device takes a new nonce whatever the outcome.
+    struct Checked
+    {
+        Nonce nonce{};
+        Key key{};
+        Reply reply;
+        bool authorised = false;
+    };
+    Checked Check(const Snapshot& device, const std::string& secret, const RequestId& id, const std::uint8_t* data,
+                  std::size_t size)
+    {
+        Checked c;
+        c.nonce = TakeNonce(device.identity.serial);
+        c.key = KeyOf(secret, device.identity.serial);
+        c.reply.id = id;
+        c.reply.next = NonceOf(device.identity.serial);
+        c.authorised = VerifyRequest(data, size, c.key, c.nonce);
+        if (!c.authorised)
+            Refused();
+        return c;
+    }
+
+    // A success is tagged with the key; a refusal is not.
+    void Answer(std::uint8_t type, const Snapshot& device, const sockaddr_in& to, Checked& c, bool done)
+    {
+        c.reply.result = done ? 1 : 0;
+        Send(device.identity.ipv4, to, EncodeReply(type, c.reply, done ? &c.key : nullptr, c.nonce));
+    }
+
     void Modify(const ModifyRequest& request, const std::uint8_t* data, std::size_t size, const sockaddr_in& from)
     {
         const std::vector<Snapshot> found =
@@ -272,26 +302,16 @@ private:
         if (found.size() != 1)
             return; // no device answers a MAC it does not have
         const Snapshot& device = found.front();
-        const Nonce nonce = TakeNonce(device.identity.serial);
-        const Key key = KeyOf(device.password, device.identity.serial);
-        Reply reply;
-        reply.id = request.id;
-        reply.next = NonceOf(device.identity.serial);
-        if (!VerifyRequest(data, size, key, nonce)) {
-            Refused();
-            Send(device.identity.ipv4, from, EncodeReply(TypeModifyReply, reply, nullptr, nonce));
-            return;
-        }
+        Checked c = Check(device, device.password, request.id, data, size);
         const NetParams& p = request.params;
         bool moved = false;
-        if (IsIpv4(p.ipv4) && (ntohl(inet_addr(p.ipv4.c_str())) >> 24) == 127 && IsIpv4(p.mask) &&
+        if (c.authorised && IsIpv4(p.ipv4) && (ntohl(inet_addr(p.ipv4.c_str())) >> 24) == 127 && IsIpv4(p.mask) &&
             (p.gateway.empty() || IsIpv4(p.gateway)) && p.port != 0) {
             Network& net = Net();
             std::lock_guard<std::mutex> lock(net.mutex);
             moved = MoveDeviceLocked(net, device.identity.ipv4, device.sdkPort, p.ipv4, p.port, p.mask, p.gateway);
         }
-        reply.result = moved ? 1 : 0;
-        Send(device.identity.ipv4, from, EncodeReply(TypeModifyReply, reply, moved ? &key : nullptr, nonce));
+        Answer(TypeModifyReply, device, from, c, moved);
         if (moved)
             Notify(p.ipv4, p.port, 2);
     }
@@ -303,13 +323,9 @@ private:
         if (found.size() != 1)
             return;
         const Snapshot& device = found.front();
-        const Nonce nonce = TakeNonce(device.identity.serial);
-        const Key key = KeyOf(device.restoreCode, device.identity.serial);
-        Reply reply;
-        reply.id = request.id;
-        reply.next = NonceOf(device.identity.serial);
+        Checked c = Check(device, device.restoreCode, request.id, data, size);
         bool restored = false;
-        if (!device.restoreCode.empty() && VerifyRequest(data, size, key, nonce)) {
+        if (c.authorised && !device.restoreCode.empty()) {
             Network& net = Net();
             std::lock_guard<std::mutex> lock(net.mutex);
             auto it = net.devices.find(DeviceKey(device.identity.ipv4, device.sdkPort));
@@ -317,11 +333,8 @@ private:
                 it->second->cfg.password = device.defaultPassword;
                 restored = true;
             }
-        } else {
-            Refused();
         }
-        reply.result = restored ? 1 : 0;
-        Send(device.identity.ipv4, from, EncodeReply(TypeResetReply, reply, restored ? &key : nullptr, nonce));
+        Answer(TypeResetReply, device, from, c, restored);
     }
 
     void Refused()

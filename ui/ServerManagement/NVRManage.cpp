@@ -580,27 +580,28 @@ void CNVRManage::AddDeviceWithAddress(const QString& address, const QString& por
     MakeProxyRowCurrent(Proxy()->rowCount() - 1);
 }
 
-FenxDeviceRecord* CNVRManage::RecordOfSelectedRow()
+bool CNVRManage::SelectedRecordForAction(FenxDeviceRecord& copy)
 {
     const QModelIndexList rows = SelectedOnlineRows();
-    if (rows.size() != 1)
-        return nullptr;
+    if (rows.size() != 1 || !HasManageRight(1))
+        return false;
     const QModelIndex row = m_pOnlineProxy->mapToSource(rows.first());
     const QByteArray serial = m_pOnlineModel->index(row.row(), 3).data(kSerialRole).toByteArray();
     const int index = ServerManagement::FindFenxRecord(m_devices, serial);
     // No record with the row's serial: nothing (never another device's record).
-    return index < 0 ? nullptr : &m_devices[static_cast<std::size_t>(index)];
+    if (index < 0)
+        return false;
+    copy = m_devices[static_cast<std::size_t>(index)];
+    return true;
 }
 
 void CNVRManage::OnModifyNetInfo()
 {
-    if (SelectedOnlineRows().size() != 1 || !HasManageRight(1))
+    // A copy: reports change the list while the dialog runs.
+    FenxDeviceRecord copy;
+    if (!SelectedRecordForAction(copy))
         return;
-    FenxDeviceRecord* record = RecordOfSelectedRow();
-    if (record == nullptr)
-        return;
-    const QByteArray serial(record->serialNo);
-    FenxDeviceRecord copy = *record; // the list may change while the dialog runs
+    const QByteArray serial(copy.serialNo);
     CFenxNetinfoDlg dialog(this, &copy);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -617,12 +618,9 @@ void CNVRManage::OnModifyNetInfo()
 
 void CNVRManage::OnComeback()
 {
-    if (SelectedOnlineRows().size() != 1 || !HasManageRight(1))
+    FenxDeviceRecord copy;
+    if (!SelectedRecordForAction(copy))
         return;
-    FenxDeviceRecord* record = RecordOfSelectedRow();
-    if (record == nullptr)
-        return;
-    FenxDeviceRecord copy = *record;
     CFenxComebackDlg dialog(this, &copy);
     dialog.exec();
 }

@@ -98,9 +98,10 @@ private:
     void ClearOnlineDevices();
     void MakeOnlineRowCurrent(int proxyRow);
     QModelIndexList SelectedOnlineRows() const;
-    // The record of the one selected online row; null when none or several
-    // rows are selected or no record has its serial number.
-    FenxDeviceRecord* RecordOfSelectedRow();
+    // A copy of the record of the one selected online row, when the operator
+    // may act on it; false when none or several rows are selected, the right
+    // is missing or no record has the row's serial number.
+    bool SelectedRecordForAction(FenxDeviceRecord& copy);
     void AddOnlineDevices(const QList<DEVICE_LOGIN_INFO>& records);
     void AddDeviceList(); // behind the wait dialog
 

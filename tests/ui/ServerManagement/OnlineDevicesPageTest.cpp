@@ -94,11 +94,13 @@ FenxDeviceReport Report(int result, const std::string& serial, const std::string
     return r;
 }
 
-VexSim::Device SimStorage(const std::string& address, const std::string& serial, bool hasGateway = true)
+VexSim::Device SimStorage(const std::string& address, const std::string& serial, bool hasGateway = true,
+                          unsigned short port = 8000)
 {
     VexSim::Device d;
     d.name = serial;
     d.address = address;
+    d.port = port;
     d.password = "Store.Pass1";
     d.serial = serial;
     d.typeCode = 202;
@@ -133,8 +135,8 @@ protected:
     void TearDown() override
     {
         m_page.reset();
-        for (const std::string& address : m_simulated)
-            VexSim::RemoveDevice(address, 8000);
+        for (const auto& device : m_simulated)
+            VexSim::RemoveDevice(device.first, device.second);
         ClearServers();
         ClientControllerFixture::TearDown();
     }
@@ -155,7 +157,7 @@ protected:
     void Simulate(const VexSim::Device& device)
     {
         ASSERT_TRUE(VexSim::AddDevice(device));
-        m_simulated.push_back(device.address);
+        m_simulated.emplace_back(device.address, device.port);
     }
 
     void Post(const FenxDeviceReport& report)
@@ -223,7 +225,7 @@ protected:
     }
 
     std::unique_ptr<CNVRManage> m_page;
-    std::vector<std::string> m_simulated;
+    std::vector<std::pair<std::string, unsigned short>> m_simulated;
 };
 
 // The demo storage server is found (the recorder and cameras answer with
@@ -318,15 +320,19 @@ TEST_F(OnlineDevicesPageTest, KindsSortAndBeAdded)
     Post(Report(3, "SS-X", ""));
     EXPECT_EQ(Online()->rowCount(), 2) << "an unknown serial changes nothing";
 
-    // "Be Added": by address and port, by serial number, or neither.
+    // "Be Added": by address and port, by serial number, or neither; a
+    // managed server's address is the one its login reported.
     EXPECT_EQ(Cell("SS-A", 4), "No");
+    Simulate(SimStorage("127.0.0.102", "SS-OTHER", true, 8100));
     DeviceLoginInfo login;
     login.address = "127.0.0.102";
     login.port = 8100;
     login.userName = "admin";
-    login.password = "pw";
+    login.password = "Store.Pass1";
     const auto server = GetStorageServerManager()->AddStorageServer("A", login);
     ASSERT_TRUE(server);
+    server->Login(true);
+    ASSERT_TRUE(assembly::WaitFor([&] { return server->IsLogin(); }, 15000));
     ASSERT_TRUE(assembly::WaitFor([&] {
         QCoreApplication::processEvents();
         return Cell("SS-A", 4) == "Yes";
@@ -363,6 +369,9 @@ TEST_F(OnlineDevicesPageTest, KindsSortAndBeAdded)
 TEST_F(OnlineDevicesPageTest, DropAndAddAll)
 {
     ShowPage();
+    ASSERT_TRUE(WaitForRows(1));
+    Post(Report(3, kDemoSerial, "")); // the demo's storage server is not one of the five
+    ASSERT_EQ(Online()->rowCount(), 0);
     for (int i = 1; i <= 5; ++i)
         Post(Report(1, "SS-" + std::to_string(i), "127.0.0.11" + std::to_string(i), 0x9F00, 8000 + i));
     SelectOnline("SS-2");
@@ -470,21 +479,21 @@ TEST_F(OnlineDevicesPageTest, NetworkParametersAndDefaultPassword)
 
     // A double click opens it too; the right password moves the device.
     ClearNotice();
-    const QModelIndex index = m_page->OnlineProxy()->mapFromSource(Online()->index(RowOf("SS-SIM36"), 1));
+    const QModelIndex index = m_page->OnlineProxy()->mapFromSource(Online()->index(RowOf("SS-SIM36"), 0));
+    const QPoint cell = OnlineTable()->visualRect(index).center();
+    QTest::mouseClick(OnlineTable()->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
     auto changed = WhenShown<CFenxNetinfoDlg>([](CFenxNetinfoDlg& dialog) {
         Find<QLineEdit>(&dialog, "m_pLineEditIpAddr")->setText("127.0.0.37");
         Find<QLineEdit>(&dialog, "m_pLineEditPort")->setText("8200");
         Retype(Find<QLineEdit>(&dialog, "m_pLineEditPassword_2"), "Store.Pass1");
         QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
     });
-    QTest::mouseDClick(OnlineTable()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       OnlineTable()->visualRect(index).center());
+    QTest::mouseDClick(OnlineTable()->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
     ASSERT_TRUE(*changed);
     EXPECT_EQ(LastNotice(), "Modify network parameter succeed.");
     EXPECT_EQ(Cell("SS-SIM36", 0), "127.0.0.37");
     EXPECT_EQ(Cell("SS-SIM36", 2), "8200");
-    m_simulated.push_back("127.0.0.37"); // removed by its new address
-    VexSim::RemoveDevice("127.0.0.37", 8200);
+    m_simulated.emplace_back("127.0.0.37", 8200); // removed by its new address
     VEX_DEVICEINFO_V30 info{};
     EXPECT_LT(VEX_Login_V30("127.0.0.36", 8000, "admin", "Store.Pass1", &info), 0);
     EXPECT_FALSE(VexSim::DiscoveryTraffic().empty());
