@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTranslator>
@@ -35,7 +36,62 @@ QSet<QString> Translated()
     return texts;
 }
 
+// The source texts of the translation by context.
+QHash<QString, QSet<QString>> SourcesByContext()
+{
+    QHash<QString, QSet<QString>> sources;
+    QFile file(kSource + QStringLiteral("/ui/OrkaApplication/translations/English/Orka6300.ts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return sources;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (!xml.readNextStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            sources[context].insert(xml.readElementText());
+    }
+    return sources;
+}
+
 } // namespace
+
+// The windows named here keep every text in the source, in the context they
+// ask with: their tr() texts, and their forms' texts, tool tips and titles.
+TEST(TranslationsTest, WindowTextsAreInTheSource)
+{
+    const QHash<QString, QSet<QString>> sources = SourcesByContext();
+    const struct
+    {
+        const char* file;
+        const char* context;
+    } windows[] = {
+        {"ui/MainWindow/Title/DisplayWnd/BasePlayWnd.cpp", "CBasePlayWnd"},
+        {"ui/MainWindow/Title/DisplayWnd/BasePlayWnd.ui", "CBasePlayerClass"},
+        {"ui/MainWindow/Title/DisplayWnd/PlayWndFrame.cpp", "CPlayWndFrame"},
+        {"ui/MainWindow/Title/DisplayWnd/PhotoBrowser.cpp", "CPhotoBrowser"},
+    };
+    const QRegularExpression code(QStringLiteral("\\btr\\(\\s*\"([^\"]*)\""));
+    const QRegularExpression form(
+        QStringLiteral("<property name=\"(?:text|windowTitle|toolTip)\">\\s*<string>([^<]*)</string>"));
+    QStringList missing;
+    int texts = 0;
+    for (const auto& window : windows) {
+        QFile file(kSource + QLatin1Char('/') + QLatin1String(window.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << window.file;
+        const QString text = QString::fromUtf8(file.readAll());
+        const QRegularExpression& call = QString::fromLatin1(window.file).endsWith(QLatin1String(".ui")) ? form : code;
+        for (auto m = call.globalMatch(text); m.hasNext(); ++texts) {
+            const QString source = m.next().captured(1);
+            if (!sources.value(QLatin1String(window.context)).contains(source))
+                missing << QStringLiteral("%1: %2").arg(QLatin1String(window.context), source);
+        }
+    }
+    EXPECT_GT(texts, 15);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST(TranslationsTest, IdentifierTextsHaveEnglishTitles)
 {
@@ -79,6 +135,7 @@ TEST(TranslationsTest, TheBuiltTranslationAnswersInTheWindowsContexts)
     EXPECT_EQ(translator.translate("CControlPanelFrame", "ControlPanel"), QStringLiteral("Control Panel"));
     EXPECT_EQ(translator.translate("Orka6300::CGuideDlg", "HomePage"), QStringLiteral("Home Page"));
     EXPECT_EQ(translator.translate("CLockWnd", "UnLock"), QStringLiteral("Unlock"));
+    EXPECT_EQ(translator.translate("CBasePlayerClass", "CBasePlayWnd"), QStringLiteral("Video Player"));
 }
 
 // The log type combo compares its names with the texts the log search writes

@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QMimeData>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -185,6 +186,17 @@ CBasePlayWnd* CBasePlayWnd::PlayLogClip(QWidget* window, int cameraId, const std
     player->OnStartPlay();
     player->show();
     player->On4CifBtnClicked();
+    return player;
+}
+
+CBasePlayWnd* CBasePlayWnd::ShowProgramPlayer(QWidget* window)
+{
+    // Kept when closed and shown again; guarded, because it goes with the
+    // window it was made under.
+    static QPointer<CBasePlayWnd> player;
+    if (player.isNull())
+        player = new CBasePlayWnd(window, true);
+    player->show();
     return player;
 }
 

@@ -52,6 +52,10 @@ public:
     // Plays the clip of a log row at 4CIF size in the player under `window`,
     // made there the first time (the log table's clip player).
     static CBasePlayWnd* PlayLogClip(QWidget* window, int cameraId, const std::string& filePath);
+    // The program's one player, which the title bar and the Tools menu open:
+    // made under `window` the first time and again once the one before went
+    // with its window; shown.
+    static CBasePlayWnd* ShowProgramPlayer(QWidget* window);
 
     // For tests and callers that look.
     const std::string& FilePath() const { return m_strFilePath; }
