@@ -3,10 +3,15 @@
 #include "Base/TimeUtil.h"
 #include "MediaCore/EngineControl.h"
 #include "PreviewLogical/BasePreview.h"
+#include "PlaybackLogical/BasePlayback.h"
+#include "PlaybackLogical/PlaybackSim.h"
+#include "PlaybackLogical/SearchFile.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexSim.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/support/MediaWait.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -57,6 +62,77 @@ CRecordedClip::CRecordedClip(bool withSound, int milliseconds)
     path = finished.path;
     VexSim::Reset();
     PreviewSim::Reset();
+}
+
+CPlaybackClip::CPlaybackClip(bool withSound, int seconds)
+{
+    const char* const address = "127.0.0.74";
+    VexSim::Reset();
+    VEX_Init();
+    VexSim::SetRecordCache((folder.path() + "/cache").toStdString(), 256ULL << 20);
+    MediaCore::Control::SetSavedPaths((folder.path() + "/video").toStdString(),
+                                      (folder.path() + "/picture").toStdString());
+    VexSim::Device d;
+    d.name = "Rec";
+    d.address = address;
+    d.password = "Sim.Pass1";
+    d.serial = "SER-CLIP";
+    d.channels = 1;
+    d.audioChannels = withSound ? 1 : 0;
+    d.mainWidth = d.subWidth = 320;
+    d.mainHeight = d.subHeight = 240;
+    VexSim::AddDevice(d);
+    const long long begin = Base::TimeUtil::Now() - 3600;
+    VexSim::SetTimeline(address, 8000, 1, {{begin, begin + seconds + 4, VEX_RECORD_TIMED, -1}});
+    VEX_DEVICEINFO_V30 info{};
+    const int login = VEX_Login_V30(address, 8000, "admin", "Sim.Pass1", &info);
+    CFakeCamera camera(41, login, 1);
+
+    struct Found : PlaybackLogical::CSearchObserver
+    {
+        std::atomic<int> end{-1};
+        void Update(const PlaybackLogical::SearchNotice& n) override
+        {
+            if (n.state != 0)
+                end = n.state;
+        }
+    } found;
+    struct Saved : PlaybackLogical::CPlaybackObserver
+    {
+        std::mutex mutex;
+        std::string path;
+        void Update(const PlaybackLogical::PlaybackNotice& n) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (n.type == 21)
+                path = n.fileName;
+        }
+    } saved;
+    PlaybackLogical::CSearchFileCamera search;
+    search.RegisterObserver(&found);
+    std::vector<PlaybackLogical::CPlaybackFile*> files;
+    if (search.SearchRecordFiles(&camera, begin - 10, begin + seconds + 10, 255, PlaybackLogical::LockedType::ALL,
+                                 false, std::string()) &&
+        WaitFor([&] { return found.end >= 0; }, 20000))
+        search.GetFiles(files);
+    PlaybackSim::WaitNotices();
+    search.SyncUnregisterObserver(&found);
+    {
+        PlaybackLogical::CPlaybackCamera playback;
+        playback.RegisterObserver(&saved);
+        if (!files.empty() && playback.SetParams(0, &camera, files) && playback.StartSequencePlayback(begin, false) &&
+            WaitFor([&] { return playback.GetOSDTime() >= begin; }, 20000) && playback.StartClips()) {
+            const long long from = playback.GetOSDTime();
+            WaitFor([&] { return playback.GetOSDTime() >= from + seconds; }, 20000);
+            playback.StopClips();
+        }
+        playback.StopPlayback(false);
+        PlaybackSim::WaitNotices();
+        playback.SyncUnregisterObserver(&saved);
+    }
+    std::lock_guard<std::mutex> lock(saved.mutex);
+    path = saved.path;
+    VexSim::Reset();
 }
 
 } // namespace TestSupport

@@ -664,7 +664,9 @@ void CBasePlayWnd::moveEvent(QMoveEvent* event)
 
 void CBasePlayWnd::resizeEvent(QResizeEvent* event)
 {
-    UpdateTitleButtons(IsMaximizedSize(event->size()));
+    // Full screen on a screen of 1024 x 768 or less is no maximised size,
+    // yet needs the restore button.
+    UpdateTitleButtons(IsMaximizedSize(event->size()) || isFullScreen());
     CBaseDialog::resizeEvent(event);
 }
 
