@@ -15,25 +15,39 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace TestSupport {
 
-CRecordedClip::CRecordedClip(bool withSound, int milliseconds)
+namespace {
+
+// A fresh simulated network with one device of one channel, logged in.
+int LoginOneChannelDevice(const char* address, const char* serial, bool withSound,
+                          const std::vector<VexSim::RecordSegment>& records = {})
 {
     VexSim::Reset();
     VEX_Init();
     VexSim::Device d;
     d.name = "Cam";
-    d.address = "127.0.0.72";
+    d.address = address;
     d.password = "Sim.Pass1";
-    d.serial = "SER-LOCAL";
+    d.serial = serial;
     d.channels = 1;
     d.audioChannels = withSound ? 1 : 0;
-    d.subWidth = 320;
-    d.subHeight = 240;
+    d.mainWidth = d.subWidth = 320;
+    d.mainHeight = d.subHeight = 240;
     VexSim::AddDevice(d);
+    if (!records.empty())
+        VexSim::SetTimeline(address, 8000, 1, records);
     VEX_DEVICEINFO_V30 info{};
-    const int login = VEX_Login_V30("127.0.0.72", 8000, "admin", "Sim.Pass1", &info);
+    return VEX_Login_V30(address, 8000, "admin", "Sim.Pass1", &info);
+}
+
+} // namespace
+
+CRecordedClip::CRecordedClip(bool withSound, int milliseconds)
+{
+    const int login = LoginOneChannelDevice("127.0.0.72", "SER-LOCAL", withSound);
     MediaCore::Control::SetSavedPaths(folder.path().toStdString(), folder.path().toStdString());
     CFakeCamera camera(5, login, 1);
     struct Finished : PreviewLogical::CPreviewObserver
@@ -66,26 +80,12 @@ CRecordedClip::CRecordedClip(bool withSound, int milliseconds)
 
 CPlaybackClip::CPlaybackClip(bool withSound, int seconds)
 {
-    const char* const address = "127.0.0.74";
-    VexSim::Reset();
-    VEX_Init();
+    const long long begin = Base::TimeUtil::Now() - 3600;
+    const int login = LoginOneChannelDevice("127.0.0.74", "SER-CLIP", withSound,
+                                            {{begin, begin + seconds + 4, VEX_RECORD_TIMED, -1}});
     VexSim::SetRecordCache((folder.path() + "/cache").toStdString(), 256ULL << 20);
     MediaCore::Control::SetSavedPaths((folder.path() + "/video").toStdString(),
                                       (folder.path() + "/picture").toStdString());
-    VexSim::Device d;
-    d.name = "Rec";
-    d.address = address;
-    d.password = "Sim.Pass1";
-    d.serial = "SER-CLIP";
-    d.channels = 1;
-    d.audioChannels = withSound ? 1 : 0;
-    d.mainWidth = d.subWidth = 320;
-    d.mainHeight = d.subHeight = 240;
-    VexSim::AddDevice(d);
-    const long long begin = Base::TimeUtil::Now() - 3600;
-    VexSim::SetTimeline(address, 8000, 1, {{begin, begin + seconds + 4, VEX_RECORD_TIMED, -1}});
-    VEX_DEVICEINFO_V30 info{};
-    const int login = VEX_Login_V30(address, 8000, "admin", "Sim.Pass1", &info);
     CFakeCamera camera(41, login, 1);
 
     struct Found : PlaybackLogical::CSearchObserver

@@ -672,11 +672,26 @@ void CBasePlayWnd::resizeEvent(QResizeEvent* event)
 
 void CBasePlayWnd::closeEvent(QCloseEvent* event)
 {
+    // A shown dialog is rejected on the way (below); a hidden one forgets here.
+    if (!isVisible())
+        ForgetOnClose();
+    QDialog::closeEvent(event);
+}
+
+void CBasePlayWnd::reject()
+{
+    // Closing, the title's close button and Escape all end here; only
+    // closing brings a close event.
+    ForgetOnClose();
+    CBaseDialog::reject();
+}
+
+void CBasePlayWnd::ForgetOnClose()
+{
     m_player.StopPlay();
     if (m_bZoom)
         OnEnableZoom();
     m_strFilePath.clear();
     m_pathRefused = false;
     OnCifBtnClicked();
-    QDialog::closeEvent(event);
 }

@@ -70,6 +70,7 @@ public:
     void NotifyPlayState(MultimediaComm::StateType state) override;
 
 public slots:
+    void reject() override;
     int OnStartPlay();
     void On4CifBtnClicked();
     void OnEZoom(float left, float top, float right, float bottom);
@@ -110,6 +111,8 @@ private slots:
     void OnOpenVolumeStateChanged(bool open);
 
 private:
+    // Stops, switches zoom off, forgets the file and returns to CIF size.
+    void ForgetOnClose();
     void UpdateTitleButtons(bool maximised);
     void SetSizeMode(int mode);
     void ApplyLook(const LocalPlayer::PlayerLook& look);

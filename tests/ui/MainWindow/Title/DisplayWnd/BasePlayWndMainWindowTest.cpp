@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -13,13 +16,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <tuple>
 
 #include "MainWindowTestSupport.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "UiDataController/PublicClientController.h"
 #include "tests/support/FakeCamera.h"
-#include "tests/support/MediaWait.h"
 #include "tests/support/RecordedClip.h"
 #include "tests/ui/MainWindow/Title/DisplayWnd/PlayWndFixture.h"
 #include "ui/MainWindow/MainWindow.h"
@@ -27,7 +30,6 @@
 #include "ui/MainWindow/ViewStoregeManager.h"
 
 using namespace Orka6300;
-using TestSupport::WaitFor;
 
 namespace {
 
@@ -76,10 +78,10 @@ public:
     {
         if (g_shell == nullptr)
             return;
+        CViewStoregeManager::Instance()->ReleaseOwnModules();
         delete g_shell->window;
+        g_shell->window = nullptr;
         CMainWindowManager::Instance()->SetMainWindow(nullptr);
-        delete g_shell;
-        g_shell = nullptr;
     }
 };
 
@@ -110,17 +112,6 @@ protected:
     }
 
     static QDir ClipFolder() { return QFileInfo(QString::fromStdString(s_clip->path)).dir(); }
-    bool Until(const std::function<bool()>& done, int ms = 10000)
-    {
-        return WaitFor(
-            [&] {
-                QCoreApplication::processEvents();
-                return done();
-            },
-            ms);
-    }
-    bool Playing() { return Child("m_pBtnPause")->isVisible() && !Child("m_pBtnPlay")->isVisible(); }
-    bool Idle() { return Child("m_pBtnPlay")->isVisible() && !Child("m_pBtnStop")->isEnabled(); }
     void Play(std::uint32_t camera)
     {
         m_wnd->SetCameraID(camera);
@@ -196,8 +187,8 @@ TEST_F(BasePlayWndMainWindowTest, NothingIsLoggedWithoutTheCameraOrTheMainWindow
     EXPECT_EQ(Logs(), (std::vector<std::string>{"803:5"}));
 }
 
-// Closing while zoomed and playing stops, switches zoom off, forgets the
-// file and comes back at CIF size.
+// Closing while zoomed and playing (the title's close button) stops,
+// switches zoom off, forgets the file and comes back at CIF size.
 TEST_F(BasePlayWndMainWindowTest, ClosingWhileZoomedStopsAndForgets)
 {
     m_wnd->On4CifBtnClicked();

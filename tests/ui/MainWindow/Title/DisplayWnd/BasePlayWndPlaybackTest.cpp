@@ -17,8 +17,6 @@
 
 #include "OrkaGUIToolkit/Widgets.h"
 
-using TestSupport::WaitFor;
-
 namespace {
 
 class BasePlayWndPlaybackTest : public PlayWndFixture
@@ -45,22 +43,6 @@ protected:
         PlayWndFixture::SetUp();
         MediaCore::Control::UseCountingSoundSink(true);
         m_wnd->show();
-    }
-    bool Until(const std::function<bool()>& done, int ms = 10000)
-    {
-        return WaitFor(
-            [&] {
-                QCoreApplication::processEvents();
-                return done();
-            },
-            ms);
-    }
-    bool Playing() { return Child("m_pBtnPause")->isVisible() && !Child("m_pBtnPlay")->isVisible(); }
-    bool Paused() { return Child("m_pBtnNormal")->isVisible() && !Child("m_pBtnPause")->isVisible(); }
-    bool Idle()
-    {
-        return Child("m_pBtnPlay")->isVisible() && !Child("m_pBtnStop")->isEnabled() &&
-               !Child<QSlider>("m_pSlider")->isEnabled();
     }
     QString TimeText() { return Child<QLabel>("m_pLabelState")->text(); }
 
