@@ -558,10 +558,15 @@ void CBasePlayWnd::SetSizeMode(int mode)
     // built, or just hidden or closed) only takes the size, else it could
     // never be closed.
     if (const auto size = WindowSizeOfMode(mode)) {
-        if (isVisible())
+        if (isVisible()) {
+            // The toolkit centres the window it sizes: the place to return
+            // to stays the one the dialog had.
+            const QPoint place = m_ptNormalPos;
             ShowNormal(this, *size);
-        else
+            m_ptNormalPos = place;
+        } else {
             resize(*size);
+        }
     }
     m_nSizeMode = mode;
 }

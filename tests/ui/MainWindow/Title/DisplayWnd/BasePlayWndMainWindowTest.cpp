@@ -209,8 +209,9 @@ TEST_F(BasePlayWndMainWindowTest, ClosingWhileZoomedStopsAndForgets)
     EXPECT_FALSE(m_wnd->isVisible());
     EXPECT_FALSE(m_wnd->IsZoomOn());
     EXPECT_TRUE(m_wnd->FilePath().empty());
+    const QSize cif = QSize(360, 408).expandedTo(m_wnd->minimumSize());
     EXPECT_EQ(m_wnd->SizeMode(), 0);
-    EXPECT_EQ(m_wnd->size(), QSize(360, 408));
+    EXPECT_EQ(m_wnd->size(), cif);
     ASSERT_TRUE(Until([&] { return Idle(); }));
     EXPECT_EQ(Child("m_pBtnZoom")->styleSheet(),
               "QToolButton{border-image: url(:/Orka6300/Player/Images/Public/Component/Player/ZoomDis.png);}");
@@ -219,17 +220,20 @@ TEST_F(BasePlayWndMainWindowTest, ClosingWhileZoomedStopsAndForgets)
 
     // Shown again: idle at CIF, Play has nothing to play.
     m_wnd->show();
-    EXPECT_EQ(m_wnd->size(), QSize(360, 408));
+    EXPECT_EQ(m_wnd->size(), cif);
     QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
     EXPECT_TRUE(Idle());
 }
 
 // Full screen covers the screen with the restore button in the title;
-// restore returns to the size in use and the place the dialog had.
+// restore returns to the size in use and the place the dialog had, as a
+// change of size keeps it.
 TEST_F(BasePlayWndMainWindowTest, FullScreenAndRestore)
 {
-    m_wnd->On4CifBtnClicked();
     m_wnd->move(60, 40);
+    m_wnd->On4CifBtnClicked();
+    EXPECT_EQ(m_wnd->pos(), QPoint(60, 40));
+    EXPECT_EQ(m_wnd->size(), QSize(712, 696));
     const QPoint normal = m_wnd->NormalPos();
     ASSERT_EQ(normal, QPoint(60, 40));
     EXPECT_TRUE(Child("m_pMaxBtn")->isVisible());
