@@ -117,7 +117,7 @@ protected:
         m_wnd->SetCameraID(camera);
         m_wnd->SetFilePath(QString::fromStdString(s_clip->path));
         QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
-        ASSERT_TRUE(Until([&] { return Playing() && m_wnd->Player().GetOSDTime() > 0; }));
+        ASSERT_TRUE(Until([&] { return Playing() && LocalFileSim::PicturesShown(m_wnd->Player()) > 0; }));
     }
     // The operation logs written so far: "type:element".
     static std::vector<std::string> Logs()

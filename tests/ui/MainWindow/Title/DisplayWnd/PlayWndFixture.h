@@ -47,12 +47,13 @@ protected:
             },
             ms);
     }
-    bool Playing() { return Child("m_pBtnPause")->isVisible() && !Child("m_pBtnPlay")->isVisible(); }
-    bool Paused() { return Child("m_pBtnNormal")->isVisible() && !Child("m_pBtnPause")->isVisible(); }
+    // The looks, also while the dialog is hidden.
+    bool Shown(const char* name) { return Child(name)->isVisibleTo(m_wnd); }
+    bool Playing() { return Shown("m_pBtnPause") && !Shown("m_pBtnPlay"); }
+    bool Paused() { return Shown("m_pBtnNormal") && !Shown("m_pBtnPause"); }
     bool Idle()
     {
-        return Child("m_pBtnPlay")->isVisible() && !Child("m_pBtnStop")->isEnabled() &&
-               !Child<QSlider>("m_pSlider")->isEnabled();
+        return Shown("m_pBtnPlay") && !Child("m_pBtnStop")->isEnabled() && !Child<QSlider>("m_pSlider")->isEnabled();
     }
     static QString Notice()
     {
