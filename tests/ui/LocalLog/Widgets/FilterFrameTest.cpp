@@ -270,7 +270,8 @@ TEST(FilterFrameTest, MarkupLikeDescriptionsAreOfferedAsWritten)
         QStringList texts;
         for (int row = 0; row < offered->rowCount(); ++row)
             texts << offered->index(row, 0).data().toString();
-        EXPECT_TRUE(texts.contains(written)) << texts.join(" | ").toStdString();
+        // Shown on one line.
+        EXPECT_TRUE(texts.contains(QString(written).replace('\n', ' '))) << texts.join(" | ").toStdString();
         dialog->Combo(7)->SetCheckedItems({written});
         QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
     });
