@@ -131,7 +131,7 @@ ORKA_SCREEN("log-client-condition-dialog") { return DialogScreen(true); }
 ORKA_SCREEN("log-server-condition-dialog") { return DialogScreen(false); }
 
 // The server dialog's description combo with its drop-down open, laid into
-// the dialog: descriptions as written, one of them looking like markup.
+// the dialog above it: descriptions as written, one of them looking like markup.
 ORKA_SCREEN("log-server-condition-descriptions")
 {
     auto* dialog = static_cast<CBaseMoreConditionDlg*>(DialogScreen(false));
@@ -140,8 +140,9 @@ ORKA_SCREEN("log-server-condition-descriptions")
         CCustomComboBox* combo = dialog->Combo(7);
         OrkaGUIToolkit::CFilterViewContainer* dropDown = combo->GetViewContainer();
         dropDown->setParent(dialog, Qt::Widget);
-        const QPoint below = combo->mapTo(dialog, QPoint(0, combo->height()));
-        dropDown->setGeometry(below.x(), below.y(), combo->width(), 170);
+        // Above the combo: the dialog ends below it.
+        const QPoint top = combo->mapTo(dialog, QPoint(0, 0));
+        dropDown->setGeometry(top.x(), top.y() - 170, combo->width(), 170);
         dropDown->show();
         dropDown->raise();
     });

@@ -154,14 +154,6 @@ ORKA_SCREEN("local-player-zoom")
     return Player(false, true);
 }
 
-// Full screen by the title's button, with the restore button in its place.
-ORKA_SCREEN("local-player-fullscreen")
-{
-    QWidget* wnd = Player(false, false);
-    QTimer::singleShot(150, wnd, [wnd] { wnd->findChild<QToolButton*>("m_pMaxBtn")->click(); });
-    return wnd;
-}
-
 ORKA_SCREEN("photo-browser")
 {
     return new CBrowserShot();
