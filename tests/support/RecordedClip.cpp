@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -43,6 +44,31 @@ int LoginOneChannelDevice(const char* address, const char* serial, bool withSoun
     return VEX_Login_V30(address, 8000, "admin", "Sim.Pass1", &info);
 }
 
+// An engine observer that keeps the path its notices name when `take` finds one.
+template <class Observer, class Notice>
+class CSavedPath : public Observer
+{
+public:
+    explicit CSavedPath(std::function<const std::string*(const Notice&)> take) : m_take(std::move(take)) {}
+    void Update(const Notice& notice) override
+    {
+        if (const std::string* path = m_take(notice)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_path = *path;
+        }
+    }
+    std::string Path()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_path;
+    }
+
+private:
+    std::function<const std::string*(const Notice&)> m_take;
+    std::mutex m_mutex;
+    std::string m_path;
+};
+
 } // namespace
 
 CRecordedClip::CRecordedClip(bool withSound, int milliseconds)
@@ -50,17 +76,8 @@ CRecordedClip::CRecordedClip(bool withSound, int milliseconds)
     const int login = LoginOneChannelDevice("127.0.0.72", "SER-LOCAL", withSound);
     MediaCore::Control::SetSavedPaths(folder.path().toStdString(), folder.path().toStdString());
     CFakeCamera camera(5, login, 1);
-    struct Finished : PreviewLogical::CPreviewObserver
-    {
-        std::mutex mutex;
-        std::string path;
-        void Update(const PreviewLogical::PreviewStateInfo& info) override
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (info.state == 4)
-                path = info.text;
-        }
-    } finished;
+    CSavedPath<PreviewLogical::CPreviewObserver, PreviewLogical::PreviewStateInfo> finished(
+        [](const PreviewLogical::PreviewStateInfo& info) { return info.state == 4 ? &info.text : nullptr; });
     PreviewLogical::CPreviewICamera preview;
     preview.RegisterObserver(&finished);
     preview.SetParam(&camera);
@@ -73,7 +90,7 @@ CRecordedClip::CRecordedClip(bool withSound, int milliseconds)
     preview.StopPreview();
     PreviewSim::WaitNotices();
     preview.SyncUnregisterObserver(&finished);
-    path = finished.path;
+    path = finished.Path();
     VexSim::Reset();
     PreviewSim::Reset();
 }
@@ -97,17 +114,8 @@ CPlaybackClip::CPlaybackClip(bool withSound, int seconds)
                 end = n.state;
         }
     } found;
-    struct Saved : PlaybackLogical::CPlaybackObserver
-    {
-        std::mutex mutex;
-        std::string path;
-        void Update(const PlaybackLogical::PlaybackNotice& n) override
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (n.type == 21)
-                path = n.fileName;
-        }
-    } saved;
+    CSavedPath<PlaybackLogical::CPlaybackObserver, PlaybackLogical::PlaybackNotice> saved(
+        [](const PlaybackLogical::PlaybackNotice& n) { return n.type == 21 ? &n.fileName : nullptr; });
     PlaybackLogical::CSearchFileCamera search;
     search.RegisterObserver(&found);
     std::vector<PlaybackLogical::CPlaybackFile*> files;
@@ -130,8 +138,7 @@ CPlaybackClip::CPlaybackClip(bool withSound, int seconds)
         PlaybackSim::WaitNotices();
         playback.SyncUnregisterObserver(&saved);
     }
-    std::lock_guard<std::mutex> lock(saved.mutex);
-    path = saved.path;
+    path = saved.Path();
     VexSim::Reset();
 }
 

@@ -2,6 +2,7 @@
 
 // Fake pages, a fake application plug-in and the services the frame asks.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,11 @@
 #include "logical/Local/LocalLogInterface.h"
 #include "ui/MainWindow/BaseFrame.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
+
+namespace Orka6300 {
+class CMainWindow;
+}
 
 namespace mainwintest {
 
@@ -233,6 +239,12 @@ public:
     bool RemoveObserver(orka6300::IGroupManagerObserver*) override { return true; }
     bool RemoveObserverAndWait(orka6300::IGroupManagerObserver*) override { return true; }
 };
+
+// The data controller over the fake services and `groups`, the module store
+// with the plug-ins of `source` and the modules `addModules` adds, and the
+// main window, shown past its start's first-use guide check.
+Orka6300::CMainWindow* StartMainWindow(orka6300::IGroupManager* groups, Orka6300::AppPluginSource source,
+                                       const std::function<void(Orka6300::CViewStoregeManager*)>& addModules = {});
 
 // Runs the action on the next modal dialog that opens (from a timer).
 void OnNextModal(std::function<void(QDialog*)> action);

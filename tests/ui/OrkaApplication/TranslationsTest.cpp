@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTranslator>
@@ -16,33 +17,20 @@ namespace {
 const QString kSource = QStringLiteral(ORKA_SOURCE_DIR);
 const QRegularExpression kIdentifier(QStringLiteral("^[A-Za-z][A-Za-z0-9]*(?:[a-z][A-Z]|_)[A-Za-z0-9_]*$"));
 
-// The source texts the English translation changes.
-QSet<QString> Translated()
+struct Message
 {
-    QSet<QString> texts;
-    QFile file(kSource + QStringLiteral("/ui/OrkaApplication/translations/English/Orka6300.ts"));
-    if (!file.open(QIODevice::ReadOnly))
-        return texts;
-    QXmlStreamReader xml(&file);
+    QString context;
     QString source;
-    while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
-            continue;
-        if (xml.name() == QLatin1String("source"))
-            source = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation") && xml.readElementText() != source)
-            texts.insert(source);
-    }
-    return texts;
-}
+    QString translation;
+};
 
-// The source texts of the translation by context.
-QHash<QString, QSet<QString>> SourcesByContext()
+// The messages of the English translation source.
+QList<Message> Messages()
 {
-    QHash<QString, QSet<QString>> sources;
+    QList<Message> messages;
     QFile file(kSource + QStringLiteral("/ui/OrkaApplication/translations/English/Orka6300.ts"));
     if (!file.open(QIODevice::ReadOnly))
-        return sources;
+        return messages;
     QXmlStreamReader xml(&file);
     QString context;
     while (!xml.atEnd()) {
@@ -51,8 +39,29 @@ QHash<QString, QSet<QString>> SourcesByContext()
         if (xml.name() == QLatin1String("name"))
             context = xml.readElementText();
         else if (xml.name() == QLatin1String("source"))
-            sources[context].insert(xml.readElementText());
+            messages.append({context, xml.readElementText(), QString()});
+        else if (xml.name() == QLatin1String("translation") && !messages.isEmpty())
+            messages.last().translation = xml.readElementText();
     }
+    return messages;
+}
+
+// The source texts the English translation changes.
+QSet<QString> Translated()
+{
+    QSet<QString> texts;
+    for (const Message& m : Messages())
+        if (m.translation != m.source)
+            texts.insert(m.source);
+    return texts;
+}
+
+// The source texts of the translation by context.
+QHash<QString, QSet<QString>> SourcesByContext()
+{
+    QHash<QString, QSet<QString>> sources;
+    for (const Message& m : Messages())
+        sources[m.context].insert(m.source);
     return sources;
 }
 

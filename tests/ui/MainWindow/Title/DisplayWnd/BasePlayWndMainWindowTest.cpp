@@ -42,19 +42,11 @@ struct CPlayerShell
     {
         groups.groups[1].cameras = 1; // no first-use guide
         groups.cameras[kCamera] = &camera;
-        auto* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::CreateInstance(qApp);
-        controller->InitController(&mainwintest::Services(), &mainwintest::Services(), nullptr, &groups);
-        CViewStoregeManager* store = CViewStoregeManager::Instance();
-        store->SetAppPluginSource([](std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& flags) {
+        window = mainwintest::StartMainWindow(&groups, [](std::vector<IClientAppPluginAPI*>& plugins,
+                                                          std::vector<int>& flags) {
             plugins.clear();
             flags.clear();
         });
-        store->CreateModules();
-        CViewElementManager::Instance()->Init();
-        store->NotifyCreated();
-        window = new CMainWindow;
-        window->show();
-        QTest::qWait(150); // past the start's guide check
     }
 
     TestSupport::CFakeCamera camera;

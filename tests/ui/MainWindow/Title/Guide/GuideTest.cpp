@@ -89,26 +89,19 @@ struct CGuideShell
     CGuideShell() : mainView("MainViewPlugin"), mainViewPage(new mainwintest::CFakePage(QStringLiteral("MainView")))
     {
         mainViewFactory.defaultPage = mainViewPage;
-        groups.groups[1].cameras = 1;
-        auto* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::CreateInstance(qApp);
-        controller->InitController(&mainwintest::Services(), &mainwintest::Services(), nullptr, &groups);
-
-        CViewStoregeManager* store = CViewStoregeManager::Instance();
-        store->SetAppPluginSource([this](std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& flags) {
-            plugins.clear();
-            if (mainViewLoaded)
-                plugins.push_back(&mainView);
-            flags.assign(plugins.size(), 1);
-        });
-        store->CreateModules();
-        devices = new CDevicePage;
-        store->AddModule(devices, QString());
-        CViewElementManager::Instance()->Init();
-        store->NotifyCreated();
-
-        window = new CMainWindow;
-        window->show();
-        QTest::qWait(150); // past the start's guide check, which finds a camera
+        groups.groups[1].cameras = 1; // the start's guide check finds a camera
+        window = mainwintest::StartMainWindow(
+            &groups,
+            [this](std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& flags) {
+                plugins.clear();
+                if (mainViewLoaded)
+                    plugins.push_back(&mainView);
+                flags.assign(plugins.size(), 1);
+            },
+            [this](CViewStoregeManager* store) {
+                devices = new CDevicePage;
+                store->AddModule(devices, QString());
+            });
     }
 
     CFakeGroups groups;
