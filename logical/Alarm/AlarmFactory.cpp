@@ -133,8 +133,8 @@ bool BuildAlarmInputAlarm(AlarmList& alarms, int alarmInputNumber, const int* re
 
 bool BuildChannelAlarms(AlarmList& alarms, const int* channelFlags, unsigned flagCount, int loginID, int alarmType)
 {
-    // Most records repeat an alarm still pending: those channels are told
-    // apart by their IDs first, and only the others are looked up whole.
+    // Most records repeat an alarm still pending or active: those channels
+    // are told apart by their IDs first, and only the others are looked up whole.
     // Parse tasks run on one thread; the list keeps its room between them.
     static thread_local CDeviceManagerPluginRegistry::FlaggedChannelIDs ids;
     if (!Registry()->GetFlaggedChannelIDsByLoginID(ids, channelFlags, flagCount, loginID) || !ids.pid)
@@ -147,12 +147,25 @@ bool BuildChannelAlarms(AlarmList& alarms, const int* channelFlags, unsigned fla
         source = center.SourceIndex(*ids.pid);
         numberedPID = ids.pid;
     }
+    // A channel whose alarm is pending or active needs nothing built: the
+    // center refreshes the active one by its key.
+    unsigned flagIndexes[kFlagsV30];
+    int channelIDs[kFlagsV30];
+    bool known[kFlagsV30];
+    std::size_t count = 0;
+    for (const std::pair<unsigned, int>& channel : ids.channels) {
+        if (channel.first < kFlagsV30 && count < kFlagsV30) {
+            flagIndexes[count] = channel.first;
+            channelIDs[count++] = channel.second;
+        }
+    }
+    center.TakeKnownAlarms(alarmType, ids.deviceID, IAlarm::ChannelObject, source, channelIDs, count, AlarmTime(),
+                           known);
     int fresh[kFlagsV30] = {};
     bool any = false;
-    for (const std::pair<unsigned, int>& channel : ids.channels) {
-        if (channel.first < kFlagsV30 &&
-            !center.IsAlarmPending(alarmType, ids.deviceID, IAlarm::ChannelObject, channel.second, source)) {
-            fresh[channel.first] = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!known[i]) {
+            fresh[flagIndexes[i]] = 1;
             any = true;
         }
     }
