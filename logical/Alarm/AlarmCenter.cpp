@@ -381,8 +381,9 @@ void CAlarmCenter::PushAlarm(IAlarm* alarm)
     m_pendingAlarms.push_back(std::move(entry));
 }
 
-void CAlarmCenter::TakeKnownAlarms(int alarmType, int sourceID, int objectType, int sourceIndex, const int* objectIDs,
-                                   std::size_t count, std::int64_t arrivalTime, bool* known)
+std::uint64_t CAlarmCenter::TakeKnownAlarms(int alarmType, int sourceID, int objectType, int sourceIndex,
+                                            const int* objectIDs, std::size_t count, std::int64_t arrivalTime,
+                                            bool* known)
 {
     ZUT_Guard guard(m_alarmMutex);
     for (std::size_t i = 0; i < count; ++i) {
@@ -395,6 +396,7 @@ void CAlarmCenter::TakeKnownAlarms(int alarmType, int sourceID, int objectType, 
         m_pendingAlarms.push_back(Entry{nullptr, true, key, arrivalTime});
         known[i] = true;
     }
+    return m_passes.load(); // moved by the passes under this mutex only
 }
 
 bool CAlarmCenter::RenewIntoRefresh(IAlarm* alarm, const AlarmKey& key)

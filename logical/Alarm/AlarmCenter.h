@@ -115,8 +115,13 @@ public:
     // identity is pending, or is active and is now refreshed by the next pass
     // as a pushed repeat would refresh it (a record that arrived at
     // `arrivalTime`, wall-clock seconds). `known[i]` answers `objectIDs[i]`.
-    void TakeKnownAlarms(int alarmType, int sourceID, int objectType, int sourceIndex, const int* objectIDs,
-                         std::size_t count, std::int64_t arrivalTime, bool* known);
+    // Returns the generation of the pending alarms the answers belong to.
+    std::uint64_t TakeKnownAlarms(int alarmType, int sourceID, int objectType, int sourceIndex, const int* objectIDs,
+                                  std::size_t count, std::int64_t arrivalTime, bool* known);
+    // The generation of the pending alarms: it moves when a pass takes them
+    // over. While it stands, what was pending stays pending, so a parse task
+    // may remember the answers of TakeKnownAlarms until it moves.
+    std::uint64_t PendingGeneration() const { return m_passes.load(); }
     // The number the center gives a source key (a manager plug-in's PID):
     // the same for equal keys, for the life of the program.
     int SourceIndex(const std::string& sourceKey);
