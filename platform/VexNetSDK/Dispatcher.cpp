@@ -70,6 +70,10 @@ void Dispatcher::Stop()
     if (m_thread.joinable())
         m_thread.join();
     m_idle.notify_all();
+    std::lock_guard<std::mutex> blocks(m_blockMutex);
+    m_keptBlocks.clear();
+    m_keptCount = 0;
+    m_keptLimit = 0;
 }
 
 void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length)
@@ -125,6 +129,12 @@ void Dispatcher::KeepBlocks(std::deque<Event>& delivered)
         kept->blocks.push_back(std::move(event.block));
         ++m_keptCount;
     }
+}
+
+std::size_t Dispatcher::KeptBlocks()
+{
+    std::lock_guard<std::mutex> lock(m_blockMutex);
+    return m_keptCount;
 }
 
 void Dispatcher::TrimKeptBlocks()

@@ -128,6 +128,7 @@ public:
     void Stop();
     void PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length);
     unsigned long long DroppedMessages() const { return m_dropped.load(); }
+    std::size_t KeptBlocks();
     void PostException(unsigned long type, long loginID, long handle);
     bool WaitIdle(int timeoutMs);
     void SetMessageCallback(VEX_MSGCallBack callback, void* user);
