@@ -101,7 +101,7 @@ std::unique_ptr<char[]> Dispatcher::TakeBlock(std::size_t size)
 {
     {
         std::lock_guard<std::mutex> lock(m_blockMutex);
-        for (KeptBlocks& kept : m_keptBlocks) {
+        for (SizedBlocks& kept : m_keptBlocks) {
             if (kept.size == size && !kept.blocks.empty()) {
                 std::unique_ptr<char[]> block = std::move(kept.blocks.back());
                 kept.blocks.pop_back();
@@ -123,9 +123,9 @@ void Dispatcher::KeepBlocks(std::deque<Event>& delivered)
             continue;
         const std::size_t size = kRecordOffset + event.length;
         auto kept = std::find_if(m_keptBlocks.begin(), m_keptBlocks.end(),
-                                 [size](const KeptBlocks& k) { return k.size == size; });
+                                 [size](const SizedBlocks& k) { return k.size == size; });
         if (kept == m_keptBlocks.end())
-            kept = m_keptBlocks.insert(m_keptBlocks.end(), KeptBlocks{size, {}});
+            kept = m_keptBlocks.insert(m_keptBlocks.end(), SizedBlocks{size, {}});
         kept->blocks.push_back(std::move(event.block));
         ++m_keptCount;
     }
@@ -144,7 +144,7 @@ void Dispatcher::TrimKeptBlocks()
         std::lock_guard<std::mutex> lock(m_blockMutex);
         m_keptLimit = std::max(std::min(m_takenHighWater, kMessageBound), m_keptLimit / 2);
         m_takenHighWater = 0;
-        for (KeptBlocks& kept : m_keptBlocks) {
+        for (SizedBlocks& kept : m_keptBlocks) {
             while (m_keptCount > m_keptLimit && !kept.blocks.empty()) {
                 surplus.push_back(std::move(kept.blocks.back()));
                 kept.blocks.pop_back();

@@ -187,13 +187,13 @@ private:
     // would be freed on this thread into the sender's arena, which then
     // shrinks and grows again with every wave. At most what the buffer
     // holds; after a burst they go back over a few ticks.
-    struct KeptBlocks
+    struct SizedBlocks
     {
         std::size_t size;
         std::vector<std::unique_ptr<char[]>> blocks;
     };
     std::mutex m_blockMutex;
-    std::vector<KeptBlocks> m_keptBlocks;
+    std::vector<SizedBlocks> m_keptBlocks;
     std::size_t m_keptCount = 0;
     std::size_t m_keptLimit = 0;
     std::size_t m_takenHighWater = 0; // this thread's: most events taken at once since the last trim
