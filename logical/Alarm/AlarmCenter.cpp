@@ -479,9 +479,11 @@ bool CAlarmCenter::Run()
         const std::int64_t stamp = Base::TimeUtil::SteadyMs();
         ZUT_Guard guard(m_alarmMutex);
         for (auto it = arrived.begin(); it != arrived.end(); ++it) {
+            // A refreshed alarm kept its place in the index; a new one (no
+            // stamp yet) takes one, which stays valid through the splice.
+            if (it->keyed && it->stamp == 0)
+                m_activeIndex[it->key] = it;
             it->stamp = stamp;
-            if (it->keyed)
-                m_activeIndex[it->key] = it; // stays valid through the splice
         }
         m_activeAlarms.splice(m_activeAlarms.end(), arrived);
     });
