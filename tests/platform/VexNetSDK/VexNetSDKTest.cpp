@@ -521,7 +521,7 @@ TEST_F(VexNetSDKTest, RecordBlocksAreReusedAndGivenBackAfterABurst)
         VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &infos[0], sizeof infos[0]);
     ASSERT_TRUE(VexSim::WaitIdle(30000));
     EXPECT_GT(VexSim::KeptRecordBlocks(), 0u);
-    EXPECT_LE(VexSim::KeptRecordBlocks(), 5000u);
+    EXPECT_LE(VexSim::KeptRecordBlocks(), 5006u); // at most one for each record delivered
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (VexSim::KeptRecordBlocks() > 16 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
