@@ -129,6 +129,7 @@ public:
     void Stop();
     void PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length);
     unsigned long long DroppedMessages() const { return m_dropped.load(); }
+    std::size_t KeptBlocks();
     void PostException(unsigned long type, long loginID, long handle);
     bool WaitIdle(int timeoutMs);
     void SetMessageCallback(VEX_MSGCallBack callback, void* user);
@@ -149,6 +150,13 @@ private:
     };
 
     void Enqueue(Event&& event);
+    // A message block of `size` bytes: a kept one, or a new one.
+    std::unique_ptr<char[]> TakeBlock(std::size_t size);
+    // Keeps the delivered messages' blocks for reuse (see m_keptBlocks).
+    void KeepBlocks(std::deque<Event>& delivered);
+    // At each tick: frees the kept blocks beyond the most taken at once since
+    // the last tick, or half of those kept, whichever is more.
+    void TrimKeptBlocks();
     void Run();
     // Under m_callbackMutex.
     void Deliver(Event& event);
@@ -174,6 +182,22 @@ private:
     std::atomic<bool> m_delivering{false}; // false from a stop on: the taken events are dropped
     std::function<void()> m_tick;
     std::thread m_thread;
+
+    // Delivered messages' blocks, by size, taken again by the next posts: a
+    // stream of alarms reuses them instead of the heap's, where each block
+    // would be freed on this thread into the sender's arena, which then
+    // shrinks and grows again with every wave. At most what the buffer
+    // holds; after a burst they go back over a few ticks.
+    struct SizedBlocks
+    {
+        std::size_t size;
+        std::vector<std::unique_ptr<char[]>> blocks;
+    };
+    std::mutex m_blockMutex;
+    std::vector<SizedBlocks> m_keptBlocks;
+    std::size_t m_keptCount = 0;
+    std::size_t m_keptLimit = 0;
+    std::size_t m_takenHighWater = 0; // this thread's: most events taken at once since the last trim
 };
 
 // Command table and device defaults (Blocks.cpp).

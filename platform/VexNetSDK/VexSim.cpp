@@ -389,6 +389,8 @@ bool WaitIdle(int timeoutMs) { return Dispatcher::Instance().WaitIdle(timeoutMs)
 
 unsigned long long DroppedRecords() { return Dispatcher::Instance().DroppedMessages(); }
 
+std::size_t KeptRecordBlocks() { return Dispatcher::Instance().KeptBlocks(); }
+
 void FailNext(const std::string& function, int count, unsigned int code)
 {
     Network& net = Net();

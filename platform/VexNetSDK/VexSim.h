@@ -6,6 +6,7 @@
 
 #include "VexNetSDK/VexMedia.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +163,9 @@ bool WaitIdle(int timeoutMs = 5000);
 // beyond is dropped, as a device SDK's full buffer drops, and counted here
 // (since the process started).
 unsigned long long DroppedRecords();
+// Blocks of delivered records kept for the next records: at most what the
+// buffer holds, given back over a few seconds after a burst.
+std::size_t KeptRecordBlocks();
 
 // The next `count` calls of `function` (e.g. "VEX_GetDVRConfig") fail with `code`.
 void FailNext(const std::string& function, int count, unsigned int code);
