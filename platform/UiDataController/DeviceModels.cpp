@@ -30,6 +30,7 @@ orka6300::AbstractDeviceStruct BoardOf(orka6300::IAbstractDeviceElement* board, 
     device.deviceName = board->GetDeviceName();
     device.deviceCategory = category;
     device.loginID = board->GetLoginID();
+    device.boardNumber = board->GetDeviceNumber();
     return device;
 }
 
