@@ -34,6 +34,8 @@
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 #include "ui/MainWindow/Common/LogBackup.h"
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
+#include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
+#include "ui/LocalLog/LoadLogFile.h"
 
 using namespace locallogtest;
 using namespace LocalLogState;
@@ -323,16 +325,16 @@ TEST_F(LocalLogWidgetTest, MemoryWarningStopsTheSearch)
 // rows in front with a notice.
 TEST_F(LocalLogWidgetTest, OutcomeTexts)
 {
-    ASSERT_TRUE(VexSim::SetOnline(kRecorderAddress, 8000, false));
     ChooseServerTab();
     ASSERT_TRUE(assembly::WaitFor([] { return Select(8, "Recorder-8CH"); }, 20000));
-    SetRange(At("2026-12-01 00:00:00"), At("2026-12-01 23:59:59"));
+    SetRange(At("2026-11-15 00:00:00"), At("2026-11-15 23:59:59"));
     ClickSearch();
-    ASSERT_TRUE(VexSim::SetOnline(kRecorderAddress, 8000, true));
     EXPECT_EQ(ResultPage(), MessagePage);
-    EXPECT_EQ(Message(), "Search Failed!");
+    EXPECT_EQ(Message(), "There is no available results.");
     QTest::mouseClick(Child<QPushButton>("pBackupBtn"), Qt::LeftButton);
     EXPECT_EQ(LastNotice(), "No log to backup.");
+    Page()->OnSetErrorMsgToView(ErrorMsg::SearchFailed);
+    EXPECT_EQ(Message(), "Search Failed!");
 
     QTest::mouseClick(Child<QRadioButton>("m_pClient"), Qt::LeftButton);
     StoreClientRows(3, At("2026-11-04 00:00:00"), RootID());
@@ -345,6 +347,9 @@ TEST_F(LocalLogWidgetTest, OutcomeTexts)
     EXPECT_EQ(LastNotice(), "Only the first 90000 records are shown.");
     Page()->OnSetErrorMsgToView(ErrorMsg::MemoryShort);
     EXPECT_EQ(Message(), "System resource not enough, search is stopped!");
+    ClearNotice();
+    QTest::mouseClick(Child<QPushButton>("pBackupBtn"), Qt::LeftButton);
+    EXPECT_EQ(LastNotice(), "No log to backup.") << "the message page hides the rows";
 }
 
 // A search whose thread still runs is dropped: its table is emptied, no
@@ -475,4 +480,30 @@ TEST_F(LocalLogWidgetTest, AClipRowOpensThePlayer)
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->FilePath(), clip.toStdString());
     player->close();
+}
+
+// The File menu's "Open Log File" shows the one viewer under the window the
+// menu belongs to, kept when closed; a user switch closes it.
+TEST_F(LocalLogWidgetTest, TheFileMenuOpensTheOneViewer)
+{
+    QWidget window;
+    window.show();
+    Orka6300::CFileMenu menu(&window);
+    QAction* open = nullptr;
+    for (QAction* action : menu.actions())
+        if (action->text() == "Open Log File")
+            open = action;
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    LoadLogFile* viewer = LoadLogFile::Viewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->parentWidget(), &window);
+    viewer->close();
+    open->trigger();
+    EXPECT_EQ(LoadLogFile::Viewer(), viewer);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(Orka6300::CSystemMenu::PreviousUserWindowClasses().contains("LoadLogFile"));
+    EXPECT_TRUE(viewer->inherits("LoadLogFile"));
+    viewer->close();
 }

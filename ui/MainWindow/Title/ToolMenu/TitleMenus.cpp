@@ -163,7 +163,7 @@ void CFileMenu::SetLogFileViewer(LogFileViewer viewer) { Viewer() = std::move(vi
 void CFileMenu::OnOpenLogFile()
 {
     if (Viewer())
-        Viewer()(OrkaGUIToolkit::GetIndependentWindow(this));
+        Viewer()(OrkaGUIToolkit::GetIndependentWindow(this, "QMenu"));
 }
 
 CSystemMenu::CSystemMenu(QAction* lockAction, QWidget* parent) : OrkaGUIToolkit::CMenu(tr("&System"), parent)
