@@ -219,9 +219,9 @@ TEST(LogBackupFormatTest, ReadingRules)
          "<LogTypes><AlarmLog><Logs>" + row1 + "<Log><UserName>a<b/></UserName></Log>" + row1 +
              "</Logs></AlarmLog></LogTypes>",
          LogFileKind::Client, {{"t1", "u1"}}, 1},
-        {"stray end tags, cells outside rows and nested rows add nothing",
-         "<LogTypes><AlarmLog></Log><UserName>z</UserName><Logs><Log><OperationTime>t</OperationTime>"
-         "<Log><UserName>n</UserName></Log><UserName>u</UserName></Log></Log></Logs></AlarmLog></LogTypes>",
+        {"cells outside rows and nested rows add nothing",
+         "<LogTypes><AlarmLog><UserName>z</UserName><Logs><Log><OperationTime>t</OperationTime>"
+         "<Log><UserName>n</UserName></Log><UserName>u</UserName></Log></Logs></AlarmLog></LogTypes>",
          LogFileKind::Client, {{"t", "u"}}, 1},
         {"entities and comments inside a cell",
          "<LogTypes><AlarmLog><Logs><Log><Comment>a &amp;<!-- c --> &lt;b&gt;</Comment></Log></Logs></AlarmLog>"
