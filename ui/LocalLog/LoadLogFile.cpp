@@ -1,6 +1,8 @@
 #include "ui/LocalLog/LoadLogFile.h"
 #include "ui_LoadLogFile.h"
 
+#include "ui/LocalLog/Widgets/MoreConditionDlg.h"
+
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>

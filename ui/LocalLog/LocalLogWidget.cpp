@@ -1,6 +1,8 @@
 #include "ui/LocalLog/LocalLogWidget.h"
 #include "ui_LocalLogWidget.h"
 
+#include "ui/LocalLog/Widgets/MoreConditionDlg.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHeaderView>
@@ -171,6 +173,10 @@ void CLocalLogWidget::ResetPage()
     m_ui->pStartTime->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     m_ui->pEndTime->setDateTime(QDateTime(today, QTime(23, 59, 59)));
     SetCurrentPage(ClientTablePage);
+    // The tables delete their rows: the lists that name them go too, so that
+    // a search's late end never hands deleted rows to the filter bar.
+    m_clientRows.clear();
+    m_deviceRows.clear();
     m_ui->m_pClientDispArea->Clear();
     emit SignalInitClientPageCtrl(1, 0, true);
     m_ui->m_pServerDispArea->Clear();
@@ -335,9 +341,9 @@ void CLocalLogWidget::RunSearch(LogSearcher searcher)
     connect(&dialog, &OrkaGUIToolkit::CBaseDialog::SignalClickedCancleBtn, this, &CLocalLogWidget::OnCancelFindLog);
     // The memory warning stops this search only: connected for its time.
     QList<QMetaObject::Connection> during;
-    if (CSystemStatusMonitor* monitor = CSystemStatusMonitor::Instance()) {
-        during << connect(monitor, &CSystemStatusMonitor::SignalMemoryNotEnough, this, &CLocalLogWidget::OnAutoClose);
-        during << connect(monitor, &CSystemStatusMonitor::SignalMemoryNotEnough, &dialog,
+    if (UiDataController::CSystemStatusMonitor* monitor = UiDataController::CSystemStatusMonitor::Instance()) {
+        during << connect(monitor, &UiDataController::CSystemStatusMonitor::SignalMemoryNotEnough, this, &CLocalLogWidget::OnAutoClose);
+        during << connect(monitor, &UiDataController::CSystemStatusMonitor::SignalMemoryNotEnough, &dialog,
                           &OrkaGUIToolkit::ChaseDialog::OnImmediatelyStopChase);
     }
     const char* over = SIGNAL(SignalOver());

@@ -22,6 +22,7 @@
 #include "ui/LocalLog/LoadLogFile.h"
 #include "ui/LocalLog/State/LogBackupFormat.h"
 #include "ui/LocalLog/Widgets/FilterFrame.h"
+#include "ui/LocalLog/Widgets/MoreConditionDlg.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 
 using namespace LocalLogState;
@@ -159,17 +160,11 @@ TEST_F(LoadLogFileTest, KindsAndAWrongFile)
     EXPECT_EQ(ClientTable()->TopLevelItemCount(), 0);
     EXPECT_EQ(Child<CFilterFrame>("pFilterFrame")->GetFilterMode(), 1);
 
-    QString warning;
-    QTimer::singleShot(0, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
-            for (QLabel* label : labels)
-                warning += label->text() + "|";
-            dialog->done(0);
-        }
-    });
+    OrkaGUIToolkit::CWarningDlgScript script({0});
     Open(WriteText("wrong.xml", "<LogTypes><Logs><Log><UserName>u</UserName></Log></Logs></LogTypes>"));
-    EXPECT_TRUE(warning.contains("Log File is not match!")) << warning.toStdString();
+    ASSERT_EQ(script.Asked().size(), 1);
+    EXPECT_EQ(script.Asked().first().first, "Error");
+    EXPECT_EQ(script.Asked().first().second, "Log File is not match!");
     EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 0);
     EXPECT_EQ(Child<QLabel>("m_plabelLogType")->text(), "Remote Log");
 

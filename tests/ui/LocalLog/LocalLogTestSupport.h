@@ -34,6 +34,7 @@
 #include "logical/Delegate/ServerDelegates.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Local/LocalData.h"
+#include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLog.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/support/AssemblyEnvironment.h"
@@ -69,6 +70,13 @@ inline Session*& TheSession()
 {
     static Session* session = nullptr;
     return session;
+}
+
+// The page as the module store made it.
+inline CLocalLogWidget* ThePage()
+{
+    return dynamic_cast<CLocalLogWidget*>(
+        Orka6300::CViewStoregeManager::Instance()->FindModule(QStringLiteral("LocalLog"), QString()));
 }
 
 // Runs `answer` on the next modal dialog of the class once it shows (polled,
@@ -116,6 +124,8 @@ public:
         s.matrix.AddServer(3, "Matrix", s.matrixLogin);
         s.matrix.AddEncodeSubsystem(3, 30, "Board A", 2);
         s.matrix.AddDecodeSubsystem(3, 31, "Board B", 1);
+        // The device list's matrix rows come from the registry's cascading manager.
+        orka6300::GetDeviceManagerPluginRegistry()->SetCascadingServerManager(&s.matrix);
         s.controller = CPublicClientController::CreateInstance();
         s.controller->InitController(&s.system, &s.local, &s.alarms, &s.groups);
         orka6300::CDeviceManagerPluginRegistry* registry = orka6300::GetDeviceManagerPluginRegistry();
@@ -137,7 +147,8 @@ public:
                 widget->close();
         s->gui.reset();
         CPublicClientController::DeleteInstance();
-        VEX_Logout(s->matrixLogin);
+        orka6300::GetDeviceManagerPluginRegistry()->SetCascadingServerManager(nullptr);
+        VEX_Logout_V30(s->matrixLogin);
         s->init.UnloadPlugins();
         EXPECT_TRUE(s->init.UninitLogical());
         delete s;
@@ -177,12 +188,7 @@ protected:
     static CPublicClientController* Controller() { return TheSession()->controller; }
     static orka6300::CLocalLog* Store() { return orka6300::GetLocalDataHolder()->GetLocalLog(); }
 
-    // The page as the module store made it.
-    static CLocalLogWidget* Page()
-    {
-        return dynamic_cast<CLocalLogWidget*>(
-            Orka6300::CViewStoregeManager::Instance()->FindModule(QStringLiteral("LocalLog"), QString()));
-    }
+    static CLocalLogWidget* Page() { return ThePage(); }
 
     static void Drain()
     {

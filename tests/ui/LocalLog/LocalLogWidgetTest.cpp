@@ -31,6 +31,7 @@
 #include "ui/LocalLog/LogWriteThread.h"
 #include "ui/LocalLog/State/LogBackupFormat.h"
 #include "ui/LocalLog/Widgets/FilterFrame.h"
+#include "ui/LocalLog/Widgets/MoreConditionDlg.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 #include "ui/MainWindow/Common/LogBackup.h"
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
@@ -47,7 +48,7 @@ QDateTime At(const char* text) { return QDateTime::fromString(QString::fromLatin
 template <class T>
 T* Child(const char* name)
 {
-    T* child = Page()->findChild<T*>(QString::fromLatin1(name));
+    T* child = ThePage()->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(child, nullptr) << name;
     return child;
 }
@@ -55,7 +56,7 @@ T* Child(const char* name)
 CLogDisplayCtrl* ClientTable() { return Child<CLogDisplayCtrl>("m_pClientDispArea"); }
 CLogDisplayCtrl* DeviceTable() { return Child<CLogDisplayCtrl>("m_pServerDispArea"); }
 
-int ResultPage() { return Child<QStackedWidget>("stackedWidget")->currentIndex(); }
+int ShownPage() { return Child<QStackedWidget>("stackedWidget")->currentIndex(); }
 
 QString Message()
 {
@@ -197,7 +198,8 @@ TEST_F(LocalLogWidgetTest, ClientSearchFillsTheTableInBatches)
     StoreClientRows(11111, from, RootID());
     const int searches = LogRows(1300);
     QList<int> batches;
-    QObject::connect(ClientTable()->GetTreeView()->GetSourceModel(), &QAbstractItemModel::rowsInserted,
+    QObject counter;
+    QObject::connect(ClientTable()->GetTreeView()->GetSourceModel(), &QAbstractItemModel::rowsInserted, &counter,
                      [&](const QModelIndex&, int first, int last) { batches << last - first + 1; });
     bool dialogSeen = false;
     WhenShown<OrkaGUIToolkit::ChaseDialog>([&](OrkaGUIToolkit::ChaseDialog* dialog) {
@@ -208,7 +210,7 @@ TEST_F(LocalLogWidgetTest, ClientSearchFillsTheTableInBatches)
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(batches, (QList<int>{5000, 5000, 1111}));
     EXPECT_EQ(ClientTable()->TopLevelItemCount(), 11111);
-    EXPECT_EQ(ResultPage(), ClientTablePage);
+    EXPECT_EQ(ShownPage(), ClientTablePage);
     EXPECT_EQ(Page()->State().running, LogSearcher::None);
     EXPECT_FALSE(Page()->ClientThread().isRunning());
     EXPECT_EQ(LogRows(1300), searches + 1);
@@ -269,7 +271,7 @@ TEST_F(LocalLogWidgetTest, DeviceSearchOnTheDemoRecorder)
     const int searches = LogRows(1300);
     SetRange(At("2026-12-01 00:00:00"), At("2026-12-01 23:59:59"));
     ClickSearch();
-    EXPECT_EQ(ResultPage(), DeviceTablePage);
+    EXPECT_EQ(ShownPage(), DeviceTablePage);
     ASSERT_EQ(DeviceTable()->TopLevelItemCount(), 7);
     EXPECT_EQ(DeviceTable()->GetTreeView()->GetSourceModel()->TopLevelItem(0)->Text(0), "2026-12-01 08:00:00");
     EXPECT_EQ(LogRows(1300), searches + 1);
@@ -303,21 +305,21 @@ TEST_F(LocalLogWidgetTest, MemoryWarningStopsTheSearch)
 {
     const QDateTime from = At("2026-11-03 00:00:00");
     StoreClientRows(12000, from, RootID());
-    CSystemStatusMonitor* monitor = CSystemStatusMonitor::Instance();
+    UiDataController::CSystemStatusMonitor* monitor = UiDataController::CSystemStatusMonitor::Instance();
     auto connection = QObject::connect(ClientTable()->GetTreeView()->GetSourceModel(), &QAbstractItemModel::rowsInserted,
                                        [monitor] { emit monitor->SignalMemoryNotEnough(); });
     SetRange(from, from.addSecs(86399));
     ClickSearch();
     QObject::disconnect(connection);
     EXPECT_FALSE(Page()->ClientThread().isRunning());
-    EXPECT_EQ(ResultPage(), MessagePage);
+    EXPECT_EQ(ShownPage(), MessagePage);
     EXPECT_EQ(Message(), "System resource not enough, search is stopped!");
     EXPECT_EQ(ClientTable()->TopLevelItemCount(), 5000) << "the rows handed over stay";
 
     Page()->OnUserLogin();
     emit monitor->SignalMemoryNotEnough();
     QApplication::processEvents();
-    EXPECT_EQ(ResultPage(), ClientTablePage);
+    EXPECT_EQ(ShownPage(), ClientTablePage);
     EXPECT_EQ(Child<QTableWidget>("m_pMsgView")->rowCount(), 0);
 }
 
@@ -329,7 +331,7 @@ TEST_F(LocalLogWidgetTest, OutcomeTexts)
     ASSERT_TRUE(assembly::WaitFor([] { return Select(8, "Recorder-8CH"); }, 20000));
     SetRange(At("2026-11-15 00:00:00"), At("2026-11-15 23:59:59"));
     ClickSearch();
-    EXPECT_EQ(ResultPage(), MessagePage);
+    EXPECT_EQ(ShownPage(), MessagePage);
     EXPECT_EQ(Message(), "There is no available results.");
     QTest::mouseClick(Child<QPushButton>("pBackupBtn"), Qt::LeftButton);
     EXPECT_EQ(LastNotice(), "No log to backup.");
@@ -340,10 +342,10 @@ TEST_F(LocalLogWidgetTest, OutcomeTexts)
     StoreClientRows(3, At("2026-11-04 00:00:00"), RootID());
     SetRange(At("2026-11-04 00:00:00"), At("2026-11-04 23:59:59"));
     ClickSearch();
-    EXPECT_EQ(ResultPage(), ClientTablePage);
+    EXPECT_EQ(ShownPage(), ClientTablePage);
     ClearNotice();
     Page()->OnSetErrorMsgToView(ErrorMsg::TooManyResults);
-    EXPECT_EQ(ResultPage(), ClientTablePage);
+    EXPECT_EQ(ShownPage(), ClientTablePage);
     EXPECT_EQ(LastNotice(), "Only the first 90000 records are shown.");
     Page()->OnSetErrorMsgToView(ErrorMsg::MemoryShort);
     EXPECT_EQ(Message(), "System resource not enough, search is stopped!");
@@ -457,8 +459,14 @@ TEST_F(LocalLogWidgetTest, AClipRowOpensThePlayer)
     camera.cameraID = 5;
     camera.cameraName = "Camera 05";
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    // The clip enters the file index; an operation row names it, as a saved clip's row does.
     Controller()->WriteVideoLog(808, now, camera, clip.toStdString(), std::string(), now - 10, now);
-    orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
+    orka6300::VideoFileInfo video;
+    ASSERT_TRUE(Controller()->GetLocalFile()->GetVideoFileByPath(video, clip.toStdString()));
+    orka6300::CLocalLog* store = orka6300::GetLocalDataHolder()->GetLocalLog();
+    store->InsertOperationLog(COperationLogRecord(-1, 808, now, "NVR", 0, "Lobby", "Camera 05", 0, 5, "root",
+                                                  RootID(), video.ID, -1));
+    store->Flush();
     Page()->OnUserLogin();
     ClickSearch();
     OrkaGUIToolkit::CFilterTreeView* view = ClientTable()->GetTreeView();

@@ -200,7 +200,7 @@ public:
             m_page->findChild<QRadioButton*>(QStringLiteral("m_pServer"))->setChecked(true);
             auto* list = m_page->findChild<QTreeView*>(QStringLiteral("m_pServerView"));
             list->expandAll();
-            list->setCurrentIndex(list->model()->index(0, 0).child(0, 0));
+            list->setCurrentIndex(list->model()->index(0, 0, list->model()->index(0, 0)));
             device->AddItems(DeviceRows());
             device->GetTreeView()->EndSearch();
             return;

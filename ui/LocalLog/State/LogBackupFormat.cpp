@@ -63,7 +63,7 @@ void ReadOperation(const QXmlStreamAttributes& attributes, LogBackupRow& row)
 
 } // namespace
 
-const QStringList& ClientLogColumns()
+const QStringList& ClientLogElements()
 {
     static const QStringList columns = {
         QStringLiteral("OperationTime"), QStringLiteral("UserName"),   QStringLiteral("LogType"),
@@ -73,7 +73,7 @@ const QStringList& ClientLogColumns()
     return columns;
 }
 
-const QStringList& DeviceLogColumns()
+const QStringList& DeviceLogElements()
 {
     static const QStringList columns = {
         QStringLiteral("OperationTime"),  QStringLiteral("MajorType"),         QStringLiteral("MinorType"),
@@ -82,7 +82,7 @@ const QStringList& DeviceLogColumns()
     return columns;
 }
 
-const QStringList& ClientLogKinds()
+const QStringList& ClientLogKindElements()
 {
     static const QStringList kinds = {QStringLiteral("AlarmLog"), QStringLiteral("OperationLog"),
                                       QStringLiteral("SystemLog")};
@@ -107,22 +107,22 @@ void WriteLogBackup(QIODevice& out, LogFileKind kind, const LogBackupRows& rows)
         for (const LogBackupRow& row : rows)
             all << &row;
         xml.writeStartElement(kRemoteLog);
-        WriteRows(xml, DeviceLogColumns(), all);
+        WriteRows(xml, DeviceLogElements(), all);
         xml.writeEndElement();
         xml.writeEndElement();
         // A device file ends with a line break, a client file does not.
         xml.writeEndDocument();
         return;
     }
-    for (int code = 0; code < ClientLogKinds().size(); ++code) {
+    for (int code = 0; code < ClientLogKindElements().size(); ++code) {
         // The code as text, so that an integer and its decimal text both match.
         const QString wanted = QString::number(code);
         QVector<const LogBackupRow*> hits;
         for (const LogBackupRow& row : rows)
             if (row.kind.isValid() && row.kind.toString() == wanted)
                 hits << &row;
-        xml.writeStartElement(ClientLogKinds().at(code));
-        WriteRows(xml, ClientLogColumns(), hits);
+        xml.writeStartElement(ClientLogKindElements().at(code));
+        WriteRows(xml, ClientLogElements(), hits);
         xml.writeEndElement();
     }
     xml.writeEndElement();
@@ -154,7 +154,7 @@ LogFileKind DetectLogFileKind(QIODevice& in)
             continue;
         if (xml.name() == kRemoteLog)
             return LogFileKind::Device;
-        if (ClientLogKinds().contains(xml.name().toString()))
+        if (ClientLogKindElements().contains(xml.name().toString()))
             return LogFileKind::Client;
     }
     return LogFileKind::None;
@@ -166,7 +166,7 @@ LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind)
     if (kind == LogFileKind::None)
         return rows;
     const bool client = kind == LogFileKind::Client;
-    const QStringList& columns = client ? ClientLogColumns() : DeviceLogColumns();
+    const QStringList& columns = client ? ClientLogElements() : DeviceLogElements();
     QXmlStreamReader xml(&in);
     bool open = false;
     LogBackupRow row;

@@ -35,9 +35,9 @@ using LogBackupRows = QVector<LogBackupRow>;
 
 // Column element names, in column order (11 client, 8 device), and the
 // client kind elements in file order.
-const QStringList& ClientLogColumns();
-const QStringList& DeviceLogColumns();
-const QStringList& ClientLogKinds();
+const QStringList& ClientLogElements();
+const QStringList& DeviceLogElements();
+const QStringList& ClientLogKindElements();
 
 // The operation icons a client row may carry; a file's other values are no icon.
 bool IsOperationIcon(const QString& path);
