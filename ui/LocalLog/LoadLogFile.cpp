@@ -18,6 +18,7 @@
 #include "pictures/Dialog.h"
 #include "pictures/Icon.h"
 #include "ui/LocalLog/LogEvents.h"
+#include "ui/LocalLog/LogTableSetup.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 #include "ui/LocalLog/State/LogBackupFormat.h"
 #include "ui/LocalLog/State/LogSearchPageState.h"
@@ -39,20 +40,6 @@ QPointer<LoadLogFile>& TheViewer()
 {
     static QPointer<LoadLogFile> viewer;
     return viewer;
-}
-
-void SetHeaders(OrkaGUIToolkit::CTreeViewModel* model, const QStringList& titles)
-{
-    for (int column = 0; column < titles.size(); ++column) {
-        model->setHeaderData(column, Qt::Horizontal, titles.at(column), Qt::DisplayRole);
-        model->setHeaderData(column, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
-    }
-}
-
-void SetWidths(OrkaGUIToolkit::CFilterTreeView* view, const std::vector<int>& widths)
-{
-    for (std::size_t column = 0; column < widths.size(); ++column)
-        view->header()->resizeSection(int(column), widths[column]);
 }
 
 CTreeViewItem* RowItem(const LogBackupRow& row, bool client)
@@ -116,19 +103,19 @@ void LoadLogFile::SetSlicePause(int ms) { SlicePause() = ms; }
 void LoadLogFile::InitModels()
 {
     m_pClientModel = new OrkaGUIToolkit::CTreeViewModel(this);
-    SetHeaders(m_pClientModel, {tr("Operation time"), tr("User Name"), tr("Log Type"), tr("Log Description"),
+    SetLogHeaders(m_pClientModel, {tr("Operation time"), tr("User Name"), tr("Log Type"), tr("Log Description"),
                                 tr("Server Name"), tr("Server Type"), tr("Group Name"), tr("Object Name"),
                                 tr("Object Type"), tr("Operation"), tr("Comment")});
     m_pClientView->SetSourceModel(m_pClientModel);
-    SetWidths(m_pClientView, {150, 120, 100, 120, 120, 120, 120, 120, 80, 80, 400});
+    SetLogColumnWidths(m_pClientView, {150, 120, 100, 120, 120, 120, 120, 120, 80, 80, 400});
     connect(m_ui->pCBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
             &LoadLogFile::OnComboBoxChanged);
     m_pServerModel = new OrkaGUIToolkit::CTreeViewModel(this);
-    SetHeaders(m_pServerModel, {tr("Operation time"), tr("Major Type"), tr("Minor Type"), tr("Remote Operator"),
+    SetLogHeaders(m_pServerModel, {tr("Operation time"), tr("Major Type"), tr("Minor Type"), tr("Remote Operator"),
                                 tr("Local Operator"), tr("Remote Host Address"), tr("Channel Name"),
                                 tr("Description")});
     m_pServerView->SetSourceModel(m_pServerModel);
-    SetWidths(m_pServerView, {150, 80, 120, 120, 120, 150, 150, 100});
+    SetLogColumnWidths(m_pServerView, {150, 80, 120, 120, 120, 150, 150, 100});
 }
 
 void LoadLogFile::OnComboBoxChanged(const QString& path)
@@ -219,37 +206,13 @@ void LoadLogFile::OnBtnClicked()
     SetShowHideBtnStyle(m_filterShown);
 }
 
-void LoadLogFile::SetShowHideBtnStyle(bool shown)
-{
-    m_ui->pCtrlWidget->setStyleSheet(
-        shown ? QStringLiteral("QPushButton#pShowHideBtn{border-image: "
-                               "url(:/Orka6300/Icon/Images/Public/Icon/SepHide.png);border: none;}")
-              : QStringLiteral("QPushButton#pShowHideBtn{border-image: "
-                               "url(:/Orka6300/Icon/Images/Public/Icon/SepShow.png);border: none;}"));
-}
+void LoadLogFile::SetShowHideBtnStyle(bool shown) { SetShowHideStyle(m_ui->pCtrlWidget, shown); }
 
-void LoadLogFile::OnFilterClient(bool keyword)
-{
-    if (keyword) {
-        m_ui->pViewLog->StartFilterByCustomStr(m_ui->pFilterFrame->GetKeyword());
-        return;
-    }
-    QVector<QStringList> groups;
-    QVector<bool> flags;
-    m_ui->pFilterFrame->GetClientConditions(groups, flags);
-    m_ui->pViewLog->StartFilterByTextgroup(groups, flags);
-}
+void LoadLogFile::OnFilterClient(bool keyword) { ApplyLogFilter(*m_ui->pFilterFrame, *m_ui->pViewLog, true, keyword); }
 
 void LoadLogFile::OnFilterServer(bool keyword)
 {
-    if (keyword) {
-        m_ui->m_pViewRemoteLog->StartFilterByCustomStr(m_ui->pFilterFrame->GetKeyword());
-        return;
-    }
-    QVector<QStringList> groups;
-    QVector<bool> flags;
-    m_ui->pFilterFrame->GetDeviceConditions(groups, flags);
-    m_ui->m_pViewRemoteLog->StartFilterByTextgroup(groups, flags);
+    ApplyLogFilter(*m_ui->pFilterFrame, *m_ui->m_pViewRemoteLog, false, keyword);
 }
 
 bool LoadLogFile::event(QEvent* event)

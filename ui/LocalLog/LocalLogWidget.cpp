@@ -28,6 +28,7 @@
 #include "pictures/Navigate.h"
 #include "pictures/Tree.h"
 #include "ui/LocalLog/LogEvents.h"
+#include "ui/LocalLog/LogTableSetup.h"
 #include "ui/LocalLog/LogWriteThread.h"
 #include "ui/LocalLog/Search/DeviceLogSearch.h"
 #include "ui/MainWindow/Common/LogBackup.h"
@@ -42,22 +43,6 @@ const char kMessageIcon[] = ":/Orka6300/Icon/Images/Public/Icon/Message.png";
 enum { LogSearchLog = 1300, LogBackupLog = 1400 };
 
 CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
-
-void SetHeaders(OrkaGUIToolkit::CTreeViewModel* model, const QStringList& titles)
-{
-    for (int column = 0; column < titles.size(); ++column) {
-        model->setHeaderData(column, Qt::Horizontal, titles.at(column), Qt::DisplayRole);
-        model->setHeaderData(column, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
-    }
-}
-
-void SetWidths(OrkaGUIToolkit::CFilterTreeView* view, const std::vector<int>& widths)
-{
-    if (view == nullptr)
-        return;
-    for (std::size_t column = 0; column < widths.size(); ++column)
-        view->header()->resizeSection(int(column), widths[column]);
-}
 
 // The board number of a matrix sub-system board, as its cascading server lists it.
 int BoardNumber(const orka6300::IAbstractDevice* device)
@@ -130,13 +115,13 @@ void CLocalLogWidget::InitFrame()
 void CLocalLogWidget::InitModels()
 {
     m_pClientModel = new OrkaGUIToolkit::CTreeViewModel(this);
-    SetHeaders(m_pClientModel, {tr("Operation time"), tr("User Name"), tr("Log Type"), tr("Log Description"),
+    SetLogHeaders(m_pClientModel, {tr("Operation time"), tr("User Name"), tr("Log Type"), tr("Log Description"),
                                 tr("Server Name"), tr("Server Type"), tr("Group Name"), tr("Object Name"),
                                 tr("Object Type"), tr("Operation"), tr("Comment")});
     m_pClientView->SetSourceModel(m_pClientModel);
     OnReSetClientColumnWidth();
     m_pServerModel = new OrkaGUIToolkit::CTreeViewModel(this);
-    SetHeaders(m_pServerModel, {tr("Operation time"), tr("Major Type"), tr("Minor Type"), tr("Remote Operator"),
+    SetLogHeaders(m_pServerModel, {tr("Operation time"), tr("Major Type"), tr("Minor Type"), tr("Remote Operator"),
                                 tr("Local Operator"), tr("Remote Host Address"), tr("Channel Name"),
                                 tr("Description")});
     m_pServerView->SetSourceModel(m_pServerModel);
@@ -440,26 +425,12 @@ void CLocalLogWidget::OnProcessServerLog() { m_ui->pFilterFrame->StartDeviceAnal
 
 void CLocalLogWidget::OnFilterClient(bool keyword)
 {
-    if (keyword) {
-        m_ui->m_pClientDispArea->StartFilterByCustomStr(m_ui->pFilterFrame->GetKeyword());
-        return;
-    }
-    QVector<QStringList> groups;
-    QVector<bool> flags;
-    m_ui->pFilterFrame->GetClientConditions(groups, flags);
-    m_ui->m_pClientDispArea->StartFilterByTextgroup(groups, flags);
+    ApplyLogFilter(*m_ui->pFilterFrame, *m_ui->m_pClientDispArea, true, keyword);
 }
 
 void CLocalLogWidget::OnFilterServer(bool keyword)
 {
-    if (keyword) {
-        m_ui->m_pServerDispArea->StartFilterByCustomStr(m_ui->pFilterFrame->GetKeyword());
-        return;
-    }
-    QVector<QStringList> groups;
-    QVector<bool> flags;
-    m_ui->pFilterFrame->GetDeviceConditions(groups, flags);
-    m_ui->m_pServerDispArea->StartFilterByTextgroup(groups, flags);
+    ApplyLogFilter(*m_ui->pFilterFrame, *m_ui->m_pServerDispArea, false, keyword);
 }
 
 void CLocalLogWidget::on_pFilterBtn_clicked()
@@ -476,14 +447,7 @@ void CLocalLogWidget::on_pShowHideBtn_clicked()
     SetShowHideBtnStyle(m_state.filterShown);
 }
 
-void CLocalLogWidget::SetShowHideBtnStyle(bool shown)
-{
-    m_ui->pCtrlWidget->setStyleSheet(
-        shown ? QStringLiteral("QPushButton#pShowHideBtn{border-image: "
-                               "url(:/Orka6300/Icon/Images/Public/Icon/SepHide.png);border: none;}")
-              : QStringLiteral("QPushButton#pShowHideBtn{border-image: "
-                               "url(:/Orka6300/Icon/Images/Public/Icon/SepShow.png);border: none;}"));
-}
+void CLocalLogWidget::SetShowHideBtnStyle(bool shown) { SetShowHideStyle(m_ui->pCtrlWidget, shown); }
 
 void CLocalLogWidget::on_pBackupBtn_clicked()
 {
@@ -530,12 +494,12 @@ void CLocalLogWidget::OnClickAction(const QModelIndex&) {}
 
 void CLocalLogWidget::OnReSetClientColumnWidth()
 {
-    SetWidths(m_pClientView, {150, 80, 120, 120, 120, 120, 120, 120, 80, 80, 400});
+    SetLogColumnWidths(m_pClientView, {150, 80, 120, 120, 120, 120, 120, 120, 80, 80, 400});
 }
 
 void CLocalLogWidget::OnReSetServerColumnWidth()
 {
-    SetWidths(m_pServerView, {150, 80, 160, 120, 120, 150, 120, 480});
+    SetLogColumnWidths(m_pServerView, {150, 80, 160, 120, 120, 150, 120, 480});
 }
 
 void CLocalLogWidget::OnLoadDeviceModel()
