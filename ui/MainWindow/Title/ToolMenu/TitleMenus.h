@@ -91,7 +91,6 @@ public:
     static CBroadcastDlg* GetBroadcastDialog();
 
 signals:
-    void SignalOpenPlayer();
     void SignalCloseApp();
 
 private slots:
@@ -99,6 +98,7 @@ private slots:
     void OnBroadCast();
     void OnMenuDeviceSetalarm();
     void OnMenuIOControl();
+    void OnMenuOpenPlayer();
     void OnQueueShow();
 
 private:
