@@ -23,7 +23,6 @@ public:
 
     QString GetName() const;
     virtual void SetName(const QString& name);
-    Ui::CInputPresetInfoClass* GetUi() const { return m_pUi; }
 
 signals:
     void ClickedOKSig(const QString& name, const QPoint& pos);

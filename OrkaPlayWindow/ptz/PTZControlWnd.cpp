@@ -12,6 +12,7 @@
 #include "logical/Delegate/GroupInterfaces.h"
 #include "pictures/Button.h"
 #include "pictures/PTZ.h"
+#include "ui_PTZAddPatrolPath.h"
 #include "ui_PTZControlWnd.h"
 
 using namespace OrkaPlayWindow;
