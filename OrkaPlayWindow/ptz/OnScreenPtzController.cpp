@@ -153,6 +153,18 @@ void COnScreenPtzController::OnMouseHover(const QPoint& pos, QCursor& cursor)
     cursor = CursorFor(m_mode, m_sector);
 }
 
+// A release with nothing drawn (its press was refused) ends no drag.
+bool COnScreenPtzController::EndDrag(QPoint& first, QPoint& second)
+{
+    std::lock_guard<std::mutex> lock(m_dragMutex);
+    if (!m_drawing)
+        return false;
+    m_drawing = false;
+    first = m_first;
+    second = m_second;
+    return true;
+}
+
 void COnScreenPtzController::EmitWholePicture() { emit SignalEZoomCtrl(1, 1, 0, 0); }
 
 bool COnScreenPtzController::OnMouseRelease(const QPoint& pos)
@@ -165,17 +177,10 @@ bool COnScreenPtzController::OnMouseRelease(const QPoint& pos)
             emit SignalOnScreenPtzCtrl(CPTZControlWnd::PtzUp, true);
         return true;
     case OnScreenMode3D: {
-        // A release with nothing drawn (its press was refused) does nothing.
-        if (!IsDrawing())
-            return true;
-        SetDrawing(false);
         QPoint first;
         QPoint second;
-        {
-            std::lock_guard<std::mutex> lock(m_dragMutex);
-            first = m_first;
-            second = m_second;
-        }
+        if (!EndDrag(first, second))
+            return true;
         Ptz::Frame3D frame;
         if (!Ptz::To3DFrame(m_displayRect, first, second, frame))
             return false;
@@ -183,16 +188,10 @@ bool COnScreenPtzController::OnMouseRelease(const QPoint& pos)
         return true;
     }
     case OnScreenModeEZoom: {
-        if (!IsDrawing())
-            return true;
-        SetDrawing(false);
         QPoint first;
         QPoint second;
-        {
-            std::lock_guard<std::mutex> lock(m_dragMutex);
-            first = m_first;
-            second = m_second;
-        }
+        if (!EndDrag(first, second))
+            return true;
         if (first.x() < second.x() && first.y() < second.y()) {
             m_zoomRect = Ptz::MapToZoomRect(m_zoomRect, m_displayRect, first, second);
             const Ptz::Region r = Ptz::RegionOf(m_zoomRect, m_displayRect);

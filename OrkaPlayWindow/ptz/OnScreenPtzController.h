@@ -75,6 +75,7 @@ private:
     void LeaveMode(int mode);
     void SetDrawing(bool drawing);
     void SetCorners(const QPoint& first, const QPoint& second);
+    bool EndDrag(QPoint& first, QPoint& second);
     void EmitWholePicture();
 
     QObject* m_playWindow;

@@ -172,68 +172,31 @@ orka6300::IChannelPtzState* CPTZCommandHelper::State() const
     return HasCamera() ? m_camera->GetChannelPtzState() : nullptr;
 }
 
-bool CPTZCommandHelper::IsLightOn() const
+bool CPTZCommandHelper::Flag(bool (orka6300::IChannelPtzState::*get)() const) const
 {
     orka6300::IChannelPtzState* state = State();
-    return state != nullptr && state->IsLightOn();
+    return state != nullptr && (state->*get)();
 }
 
-void CPTZCommandHelper::SetLightOn(bool on)
-{
-    if (orka6300::IChannelPtzState* state = State())
-        state->SetLightOn(on);
-}
-
-bool CPTZCommandHelper::IsWiperOn() const
-{
-    orka6300::IChannelPtzState* state = State();
-    return state != nullptr && state->IsWiperOn();
-}
-
-void CPTZCommandHelper::SetWiperOn(bool on)
-{
-    if (orka6300::IChannelPtzState* state = State())
-        state->SetWiperOn(on);
-}
-
-bool CPTZCommandHelper::IsAutoPan() const
-{
-    orka6300::IChannelPtzState* state = State();
-    return state != nullptr && state->IsAutoPan();
-}
-
-bool CPTZCommandHelper::SetAutoPan(bool on, int)
+bool CPTZCommandHelper::SetFlag(void (orka6300::IChannelPtzState::*set)(bool), bool on)
 {
     orka6300::IChannelPtzState* state = State();
     if (state == nullptr)
         return false;
-    state->SetAutoPan(on);
+    (state->*set)(on);
     return true;
 }
 
-bool CPTZCommandHelper::IsPatternRecording() const
-{
-    orka6300::IChannelPtzState* state = State();
-    return state != nullptr && state->IsPatternRecording();
-}
-
-void CPTZCommandHelper::SetPatternRecording(bool on)
-{
-    if (orka6300::IChannelPtzState* state = State())
-        state->SetPatternRecording(on);
-}
-
-bool CPTZCommandHelper::IsPatternRunning() const
-{
-    orka6300::IChannelPtzState* state = State();
-    return state != nullptr && state->IsPatternRunning();
-}
-
-void CPTZCommandHelper::SetPatternRunning(bool on)
-{
-    if (orka6300::IChannelPtzState* state = State())
-        state->SetPatternRunning(on);
-}
+bool CPTZCommandHelper::IsLightOn() const { return Flag(&orka6300::IChannelPtzState::IsLightOn); }
+void CPTZCommandHelper::SetLightOn(bool on) { SetFlag(&orka6300::IChannelPtzState::SetLightOn, on); }
+bool CPTZCommandHelper::IsWiperOn() const { return Flag(&orka6300::IChannelPtzState::IsWiperOn); }
+void CPTZCommandHelper::SetWiperOn(bool on) { SetFlag(&orka6300::IChannelPtzState::SetWiperOn, on); }
+bool CPTZCommandHelper::IsAutoPan() const { return Flag(&orka6300::IChannelPtzState::IsAutoPan); }
+bool CPTZCommandHelper::SetAutoPan(bool on, int) { return SetFlag(&orka6300::IChannelPtzState::SetAutoPan, on); }
+bool CPTZCommandHelper::IsPatternRecording() const { return Flag(&orka6300::IChannelPtzState::IsPatternRecording); }
+void CPTZCommandHelper::SetPatternRecording(bool on) { SetFlag(&orka6300::IChannelPtzState::SetPatternRecording, on); }
+bool CPTZCommandHelper::IsPatternRunning() const { return Flag(&orka6300::IChannelPtzState::IsPatternRunning); }
+void CPTZCommandHelper::SetPatternRunning(bool on) { SetFlag(&orka6300::IChannelPtzState::SetPatternRunning, on); }
 
 QString CPTZCommandHelper::GetPresetName(int preset) const
 {

@@ -62,6 +62,8 @@ public:
 
 private:
     orka6300::IChannelPtzState* State() const;
+    bool Flag(bool (orka6300::IChannelPtzState::*get)() const) const;
+    bool SetFlag(void (orka6300::IChannelPtzState::*set)(bool), bool on);
     void ShowFailure(const QString& operation) const;
     void WriteLog() const;
 

@@ -69,7 +69,8 @@ void CPTZControlWnd::InitPatrolTable()
         m_pUi->m_pComboPatrol->addItem(tr("Track") + QStringLiteral(" %1").arg(i + 1));
     OrkaGUIToolkit::CTableWidget* table = m_pUi->m_pTreeViewPatrol;
     table->SetColumnCount(5);
-    const int widths[] = {20, 20, 70, 30, 30};
+    // The dwell column holds "30s" whole.
+    const int widths[] = {20, 20, 70, 36, 30};
     for (int column = 0; column < 5; ++column)
         table->setColumnWidth(column, widths[column]);
     table->horizontalHeader()->hide();

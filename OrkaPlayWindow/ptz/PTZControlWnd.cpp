@@ -409,52 +409,43 @@ void CPTZControlWnd::UpdateAutoPanLook()
 
 void CPTZControlWnd::Update3DLook() { m_pUi->m_pBtn3D->setStyleSheet(m_b3DPosition ? ActiveLook() : IdleLook()); }
 
+namespace {
+
+// A toggle button that blinks while its function is on: the icon of "on",
+// and its timer running.
+void ShowToggle(QPushButton* button, QTimer* timer, bool on, const char* onIcon, const char* offIcon)
+{
+    button->setCheckable(false);
+    button->setIcon(PtzIcon(on ? onIcon : offIcon));
+    if (!on)
+        timer->stop();
+    else if (!timer->isActive())
+        timer->start(500);
+}
+
+// One blink step; the checkable property is the phase.
+void BlinkToggle(QPushButton* button, const char* onIcon, const char* offIcon)
+{
+    const bool showOn = button->isCheckable();
+    button->setCheckable(!showOn);
+    button->setIcon(PtzIcon(showOn ? onIcon : offIcon));
+}
+
+} // namespace
+
 void CPTZControlWnd::UpdateLightButton()
 {
-    QPushButton* button = m_pUi->m_pBtnLight;
-    if (m_pPtzHelper->IsLightOn()) {
-        button->setCheckable(false);
-        button->setIcon(PtzIcon("LightOn.png"));
-        if (!m_pLightTimer->isActive())
-            m_pLightTimer->start(500);
-    } else {
-        m_pLightTimer->stop();
-        button->setCheckable(false);
-        button->setIcon(PtzIcon("LightOff.png"));
-    }
+    ShowToggle(m_pUi->m_pBtnLight, m_pLightTimer, m_pPtzHelper->IsLightOn(), "LightOn.png", "LightOff.png");
 }
 
 void CPTZControlWnd::UpdateWiperButton()
 {
-    QPushButton* button = m_pUi->m_pBtnWiper;
-    if (m_pPtzHelper->IsWiperOn()) {
-        button->setCheckable(false);
-        button->setIcon(PtzIcon("WiperRight.png"));
-        if (!m_pWiperTimer->isActive())
-            m_pWiperTimer->start(500);
-    } else {
-        m_pWiperTimer->stop();
-        button->setCheckable(false);
-        button->setIcon(PtzIcon("WiperLeft.png"));
-    }
+    ShowToggle(m_pUi->m_pBtnWiper, m_pWiperTimer, m_pPtzHelper->IsWiperOn(), "WiperRight.png", "WiperLeft.png");
 }
 
-// The checkable property is the blink phase.
-void CPTZControlWnd::OnUpdateLightIcon()
-{
-    QPushButton* button = m_pUi->m_pBtnLight;
-    const bool showOn = button->isCheckable();
-    button->setCheckable(!showOn);
-    button->setIcon(PtzIcon(showOn ? "LightOn.png" : "LightOff.png"));
-}
+void CPTZControlWnd::OnUpdateLightIcon() { BlinkToggle(m_pUi->m_pBtnLight, "LightOn.png", "LightOff.png"); }
 
-void CPTZControlWnd::OnUpdateWiperIcon()
-{
-    QPushButton* button = m_pUi->m_pBtnWiper;
-    const bool showOn = button->isCheckable();
-    button->setCheckable(!showOn);
-    button->setIcon(PtzIcon(showOn ? "WiperRight.png" : "WiperLeft.png"));
-}
+void CPTZControlWnd::OnUpdateWiperIcon() { BlinkToggle(m_pUi->m_pBtnWiper, "WiperRight.png", "WiperLeft.png"); }
 
 void CPTZControlWnd::OnCameraStateChanged(int kind, int value)
 {

@@ -15,10 +15,6 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QComboBox>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -125,20 +121,7 @@ protected:
     static void SetUpTestSuite()
     {
         // The demo devices raise no alarms of their own here.
-        QFile devices(QString::fromStdString(assembly::ProgramDir() + "devices/devices.json"));
-        ASSERT_TRUE(devices.open(QIODevice::ReadOnly));
-        QJsonObject root = QJsonDocument::fromJson(devices.readAll()).object();
-        devices.close();
-        QJsonArray list = root.value("devices").toArray();
-        for (int i = 0; i < list.size(); ++i) {
-            QJsonObject device = list[i].toObject();
-            device.remove("alarmEverySeconds");
-            list[i] = device;
-        }
-        root.insert("devices", list);
-        ASSERT_TRUE(devices.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        devices.write(QJsonDocument(root).toJson());
-        devices.close();
+        ASSERT_TRUE(assembly::SilenceDemoAlarms());
         s_session = new CClientControllerSession;
         s_session->Start();
         CInformationMgr::Instance();
@@ -359,6 +342,16 @@ TEST_F(PtzPanelTest, FunctionButtonsToggleTheCameraAndItsSharedState)
     QTest::mouseClick(W<QAbstractButton>(m_panel, "m_pBtnKeyFocus"), Qt::LeftButton);
     QTest::mouseClick(W<QAbstractButton>(m_panel, "m_pBtnResetPos"), Qt::LeftButton);
     EXPECT_EQ(PtzCalls(), (std::vector<PtzCall>{PtzCall("PtzFocusOnePush", 0, 0, 0), PtzCall("PtzResetLens", 0, 0, 0)}));
+
+    // The speed steps stay within 1 to 7.
+    QSlider* slider = W<QSlider>(m_panel, "m_pSliderSpeed");
+    for (int i = 0; i < 6; ++i)
+        m_panel->StepSpeed(true);
+    EXPECT_EQ(slider->value(), 7);
+    for (int i = 0; i < 9; ++i)
+        m_panel->StepSpeed(false);
+    EXPECT_EQ(slider->value(), 1);
+    slider->setValue(4);
 
     // The light requested twice through ExecuteControl, start then stop: switched twice.
     EXPECT_TRUE(m_panel->ExecuteControl(CPTZControlWnd::PtzLight, false, -1, -1));
