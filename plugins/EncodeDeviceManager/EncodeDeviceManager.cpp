@@ -259,11 +259,13 @@ std::string CManager::GetPicturePath(int channelID)
 IChannelPtzState* CManager::GetPtzState(int channelID)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    auto kept = m_ptzStates.find(channelID);
+    if (kept != m_ptzStates.end())
+        return kept->second.get();
     if (!m_channels.count(channelID))
         return nullptr;
     std::unique_ptr<CSharedChannelPtzState>& state = m_ptzStates[channelID];
-    if (!state)
-        state = std::make_unique<CSharedChannelPtzState>();
+    state = std::make_unique<CSharedChannelPtzState>();
     return state.get();
 }
 
