@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <tuple>
@@ -302,7 +303,9 @@ TEST_F(PtzPanelTest, PadAndLensButtonsSendTheirMotionWhilePressed)
     QTest::mouseRelease(W<QAbstractButton>(m_panel, "m_pBtnRight"), Qt::LeftButton);
     EXPECT_EQ(PtzCalls(), (std::vector<PtzCall>{Ctl(24, 0, 4), Ctl(24, 1, 6)}));
     const VexSim::PtzView after = View(1);
-    EXPECT_GT(after.pan, before.pan);
+    const double turned = std::fmod(after.pan - before.pan + 360.0, 360.0); // pan wraps at 360
+    EXPECT_GT(turned, 0.0);
+    EXPECT_LT(turned, 180.0);
     RunEvents(100);
     EXPECT_DOUBLE_EQ(View(1).pan, after.pan); // stopped
 
