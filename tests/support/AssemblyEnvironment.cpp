@@ -4,6 +4,9 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -126,6 +129,25 @@ std::string QueryText(const std::string& database, const std::string& sql)
     }
     sqlite3_close(db);
     return result;
+}
+
+bool SilenceDemoAlarms()
+{
+    QFile devices(QString::fromStdString(g_dir + "devices/devices.json"));
+    if (!devices.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(devices.readAll()).object();
+    devices.close();
+    QJsonArray list = root.value("devices").toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        QJsonObject device = list[i].toObject();
+        device.remove("alarmEverySeconds");
+        list[i] = device;
+    }
+    root.insert("devices", list);
+    if (!devices.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return devices.write(QJsonDocument(root).toJson()) > 0;
 }
 
 std::string QueryLocal(const std::string& sql)
