@@ -2,7 +2,6 @@
 
 #include <QLayout>
 #include <QMouseEvent>
-#include <QResizeEvent>
 
 namespace OrkaGUIToolkit {
 
@@ -12,15 +11,11 @@ QSize CWidgetMenu::sizeHint() const
 {
     if (layout() == nullptr)
         return CMenu::sizeHint();
-    return layout()->totalSizeHint().expandedTo(m_contentSize).expandedTo(minimumSize());
-}
-
-void CWidgetMenu::resizeEvent(QResizeEvent* event)
-{
-    // The size the form asked for; once shown, the menu keeps its own.
-    if (!isVisible())
-        m_contentSize = event->size();
-    CMenu::resizeEvent(event);
+    QSize hint = layout()->totalSizeHint();
+    // The size the form gave the menu.
+    if (testAttribute(Qt::WA_Resized))
+        hint = hint.expandedTo(size());
+    return hint.expandedTo(minimumSize());
 }
 
 void CWidgetMenu::mouseReleaseEvent(QMouseEvent* event)

@@ -2,7 +2,7 @@
 
 // CWidgetMenu: a menu whose content is widgets laid out on the menu itself
 // (a form built on it) instead of actions. It pops up at the size its form
-// gave it before it was first shown, or its layout's size when larger.
+// gave it (resize), or its layout's size when larger.
 // As a sub-menu it opens when its entry is hovered, like any menu.
 
 #include <QSize>
@@ -21,12 +21,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // Clicks go to the content, never to the menu's own action handling.
     void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QSize m_contentSize;
 };
 
 } // namespace OrkaGUIToolkit

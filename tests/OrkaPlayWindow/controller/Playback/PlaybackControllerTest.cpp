@@ -719,8 +719,18 @@ TEST_F(PlaybackControllerTest, InstantPlaybackWithTagsAndTheEditor)
     ASSERT_NE(nullptr, model);
     EXPECT_EQ("Edit Tag", editor.GetTitle());
 
+    // A refused record search: its failure, and no label search.
+    QSignalSpy searchFailed(controller, &CInstantPlaybackController::SignalSearchCameraFileFailed);
+    const int labelSearches = MediaCore::Control::CallCount(PlaybackSim::kEngine, "SearchLabelFiles");
+    MediaCore::Control::FailNext(PlaybackSim::kEngine, "SearchRecordFiles", 1, 2, 4);
+    EXPECT_FALSE(controller->StartInstantPlayback(&m_window, m_camera, Begin(), End()));
+    EXPECT_EQ(1, searchFailed.count());
+    EXPECT_EQ(labelSearches, MediaCore::Control::CallCount(PlaybackSim::kEngine, "SearchLabelFiles"));
+    order.clear();
+
     ASSERT_TRUE(controller->StartInstantPlayback(&m_window, m_camera, Begin(), End()));
     EXPECT_TRUE(controller->IsSearching());
+    EXPECT_EQ(m_camera, labels->GetCamera()) << "the same camera";
     EXPECT_EQ("Edit Tag(" + Name(m_camera) + ")", editor.GetTitle());
     ASSERT_TRUE(assembly::WaitFor([&] { return started.count() == 1 && labelsDone.count() == 1; }, 15000));
     EXPECT_EQ(order.first(), "labels") << "the label search starts once the record search is accepted";
