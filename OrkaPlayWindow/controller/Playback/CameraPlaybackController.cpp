@@ -109,6 +109,13 @@ void CBaseCameraPlaybackController::ShowFailure(const QString& operation)
     ShowLastError(CameraNameText(m_cameraInfo.cameraName), operation, this);
 }
 
+bool CBaseCameraPlaybackController::Asked(bool done, const QString& operation)
+{
+    if (!done)
+        ShowFailure(operation);
+    return done;
+}
+
 bool CBaseCameraPlaybackController::SetParams(orka6300::ICamera* camera,
                                               const std::vector<PlaybackLogical::CPlaybackFile*>& files)
 {
@@ -136,10 +143,7 @@ bool CBaseCameraPlaybackController::StartSequencePlayback(std::int64_t time)
 {
     if (!MayPlay() || IsSequencePlayback())
         return false;
-    if (m_pPlayback->StartSequencePlayback(time, false))
-        return true;
-    ShowFailure(tr("Playback failed!"));
-    return false;
+    return Asked(m_pPlayback->StartSequencePlayback(time, false), tr("Playback failed!"));
 }
 
 bool CBaseCameraPlaybackController::StartReversePlayback(std::int64_t time)
@@ -160,66 +164,27 @@ bool CBaseCameraPlaybackController::StartReversePlayback(std::int64_t time)
 
 bool CBaseCameraPlaybackController::SetPlaybackTime(std::int64_t time)
 {
-    if (!MayPlay())
-        return false;
-    if (m_pPlayback->SetPlaybackTime(time, false))
-        return true;
-    ShowFailure(tr("Playback failed!"));
-    return false;
+    return MayPlay() && Asked(m_pPlayback->SetPlaybackTime(time, false), tr("Playback failed!"));
 }
 
 bool CBaseCameraPlaybackController::SetPlaybackByFile(unsigned int fileID)
 {
-    if (!MayPlay())
-        return false;
-    if (m_pPlayback->SetPlaybackByFile(fileID, false))
-        return true;
-    ShowFailure(tr("Playback failed!"));
-    return false;
+    return MayPlay() && Asked(m_pPlayback->SetPlaybackByFile(fileID, false), tr("Playback failed!"));
 }
 
 void CBaseCameraPlaybackController::StopPlayback() { m_pPlayback->StopPlayback(false); }
 
-bool CBaseCameraPlaybackController::Pause(bool on)
-{
-    if (m_pPlayback->Pause(on))
-        return true;
-    ShowFailure(tr("Playback failed!"));
-    return false;
-}
+bool CBaseCameraPlaybackController::Pause(bool on) { return Asked(m_pPlayback->Pause(on), tr("Playback failed!")); }
 
-bool CBaseCameraPlaybackController::Fast()
-{
-    if (m_pPlayback->Fast())
-        return true;
-    ShowFailure(tr("Playback failed!"));
-    return false;
-}
+bool CBaseCameraPlaybackController::Fast() { return Asked(m_pPlayback->Fast(), tr("Playback failed!")); }
 
-bool CBaseCameraPlaybackController::Slow()
-{
-    if (m_pPlayback->Slow())
-        return true;
-    ShowFailure(tr("Playback failed!"));
-    return false;
-}
+bool CBaseCameraPlaybackController::Slow() { return Asked(m_pPlayback->Slow(), tr("Playback failed!")); }
 
-bool CBaseCameraPlaybackController::Normal()
-{
-    if (m_pPlayback->Normal())
-        return true;
-    ShowFailure(tr("Playback failed!"));
-    return false;
-}
+bool CBaseCameraPlaybackController::Normal() { return Asked(m_pPlayback->Normal(), tr("Playback failed!")); }
 
 bool CBaseCameraPlaybackController::Frame()
 {
-    if (!IsPlaying())
-        return false;
-    if (m_pPlayback->Frame())
-        return true;
-    ShowFailure(tr("Playback failed!"));
-    return false;
+    return IsPlaying() && Asked(m_pPlayback->Frame(), tr("Playback failed!"));
 }
 
 int CBaseCameraPlaybackController::SetSpeedTo(int speed) { return m_pPlayback->SetSpeedTo(speed); }
@@ -262,46 +227,26 @@ void CBaseCameraPlaybackController::StopClips() { m_pPlayback->StopClips(); }
 
 bool CBaseCameraPlaybackController::OpenSound()
 {
-    if (!IsPlaying())
-        return false;
-    if (m_pPlayback->OpenSound())
-        return true;
-    ShowFailure(tr("open sound failed."));
-    return false;
+    return IsPlaying() && Asked(m_pPlayback->OpenSound(), tr("open sound failed."));
 }
 
 bool CBaseCameraPlaybackController::CloseSound() { return m_pPlayback->CloseSound(); }
 
 bool CBaseCameraPlaybackController::SetVolume(unsigned short volume)
 {
-    if (!IsPlaying())
-        return false;
-    if (m_pPlayback->SetVolume(volume))
-        return true;
-    ShowFailure(tr("set volume failed."));
-    return false;
+    return IsPlaying() && Asked(m_pPlayback->SetVolume(volume), tr("set volume failed."));
 }
 
 bool CBaseCameraPlaybackController::RefreshPlay() { return m_pPlayback->RefreshPlay(); }
 
 bool CBaseCameraPlaybackController::GetPictureSize(unsigned int& width, unsigned int& height)
 {
-    if (!IsPlaying())
-        return false;
-    if (m_pPlayback->GetPictureSize(width, height))
-        return true;
-    ShowFailure(QString());
-    return false;
+    return IsPlaying() && Asked(m_pPlayback->GetPictureSize(width, height), QString());
 }
 
 bool CBaseCameraPlaybackController::SetDisplayRegion(float x, float y, float w, float h)
 {
-    if (!IsPlaying())
-        return false;
-    if (m_pPlayback->SetDisplayRegion(x, y, w, h))
-        return true;
-    ShowFailure(QString());
-    return false;
+    return IsPlaying() && Asked(m_pPlayback->SetDisplayRegion(x, y, w, h), QString());
 }
 
 bool CBaseCameraPlaybackController::DisplayOnAnotherWindow(QWidget* widget, bool flag)
@@ -610,25 +555,19 @@ void CBaseCameraPlaybackController::StoppedState()
 
 void CBaseCameraPlaybackController::PausedState()
 {
-    if (!IsPause() || m_pPlaybackMenu.isNull())
-        return;
-    Visible(PLAYBACK_MENU_REVERSE_PLAY, m_bReverseByTime && !IsSynchronize());
-    Enabled(PLAYBACK_MENU_REVERSE_PLAY, true);
-    Visible(PLAYBACK_MENU_SEQUENCE_PLAY, true);
-    Enabled(PLAYBACK_MENU_SEQUENCE_PLAY, true);
-    Visible(PLAYBACK_MENU_PAUSE, false);
-    Enabled(PLAYBACK_MENU_PAUSE, false);
-    Enabled(PLAYBACK_MENU_STOP, true);
-    Enabled(PLAYBACK_MENU_SINGLE_FRAME, false);
-    UpdateSpeedActions();
-    Enabled(PLAYBACK_MENU_DIGITAL_ZOOM, true);
-    for (int type = PLAYBACK_MENU_PRECISE_POSITION; type <= PLAYBACK_MENU_RECORD; ++type)
-        Enabled(PlaybackMenuType(type), true);
+    if (IsPause())
+        HeldState(false);
 }
 
 void CBaseCameraPlaybackController::FrameState()
 {
-    if (!IsFrame() || m_pPlaybackMenu.isNull())
+    if (IsFrame())
+        HeldState(true);
+}
+
+void CBaseCameraPlaybackController::HeldState(bool stepping)
+{
+    if (m_pPlaybackMenu.isNull())
         return;
     Visible(PLAYBACK_MENU_REVERSE_PLAY, m_bReverseByTime && !IsSynchronize());
     Enabled(PLAYBACK_MENU_REVERSE_PLAY, true);
@@ -637,7 +576,7 @@ void CBaseCameraPlaybackController::FrameState()
     Visible(PLAYBACK_MENU_PAUSE, false);
     Enabled(PLAYBACK_MENU_PAUSE, false);
     Enabled(PLAYBACK_MENU_STOP, true);
-    Enabled(PLAYBACK_MENU_SINGLE_FRAME, true);
+    Enabled(PLAYBACK_MENU_SINGLE_FRAME, stepping);
     UpdateSpeedActions();
     Enabled(PLAYBACK_MENU_DIGITAL_ZOOM, true);
     for (int type = PLAYBACK_MENU_PRECISE_POSITION; type <= PLAYBACK_MENU_RECORD; ++type)

@@ -153,6 +153,10 @@ protected:
     QWidget* Window();
     bool MayPlay();
     void ShowFailure(const QString& operation);
+    // The engine's answer; a refusal shows the error box with the operation.
+    bool Asked(bool done, const QString& operation);
+    // Paused or stepping frames.
+    void HeldState(bool stepping);
     void OnStopped(const CPlaybackRemoteEvent& event);
     void ResetCameraPlayback();
     void Visible(PlaybackMenuType type, bool visible);

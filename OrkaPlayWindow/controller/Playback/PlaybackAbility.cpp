@@ -85,20 +85,22 @@ void CPlaybackAbility::Clear()
 
 bool CPlaybackPermission::CheckPlaybackRight(orka6300::CameraStruct camera, QWidget* parent, bool show) const
 {
-    CPublicClientController* controller = CPublicClientController::Instance();
-    return controller != nullptr &&
-           controller->CheckCameraOperRight(orka6300::Permission::RemotePlayback, camera.cameraID, camera.cameraName,
-                                            parent, show ? UiDataController::NoPrivilegeShowMessage
-                                                         : UiDataController::NoPrivilegeSilent);
+    return CheckRight(orka6300::Permission::RemotePlayback, camera, parent, show);
 }
 
 bool CPlaybackPermission::CheckDownloadRight(orka6300::CameraStruct camera, QWidget* parent, bool show) const
 {
+    return CheckRight(orka6300::Permission::RemoteDownload, camera, parent, show);
+}
+
+bool CPlaybackPermission::CheckRight(int permission, const orka6300::CameraStruct& camera, QWidget* parent,
+                                     bool show)
+{
     CPublicClientController* controller = CPublicClientController::Instance();
     return controller != nullptr &&
-           controller->CheckCameraOperRight(orka6300::Permission::RemoteDownload, camera.cameraID, camera.cameraName,
-                                            parent, show ? UiDataController::NoPrivilegeShowMessage
-                                                         : UiDataController::NoPrivilegeSilent);
+           controller->CheckCameraOperRight(permission, camera.cameraID, camera.cameraName, parent,
+                                            show ? UiDataController::NoPrivilegeShowMessage
+                                                 : UiDataController::NoPrivilegeSilent);
 }
 
 } // namespace OrkaPlayWindow

@@ -344,8 +344,9 @@ TEST_F(PlaybackControllerTest, NoticesAgainstTheMenusActions)
             if (Hidden().count(type))
                 hidden.insert(type);
         EXPECT_EQ(hidden, row.hidden);
-        if (std::string(row.state) == "playing in reverse")
+        if (std::string(row.state) == "playing in reverse") {
             EXPECT_TRUE(CPlaybackAbilityManager::Instance()->HasReversePlayback());
+        }
     }
     EXPECT_FALSE(CPlaybackAbilityManager::Instance()->HasReversePlayback()) << "the stop of a reverse playback";
     EXPECT_EQ(Logs(CBaseCameraPlaybackController::LogPlaybackStarted, camera), startLogs + 2);
@@ -639,8 +640,9 @@ TEST_F(PlaybackControllerTest, SearchSignalSequences)
         if (row.failEngine != nullptr)
             MediaCore::Control::FailNext(PlaybackSim::kEngine, row.failEngine, 1, 2, 4);
         EXPECT_EQ(row.result, row.call());
-        if (row.result)
+        if (row.result) {
             ASSERT_TRUE(assembly::WaitFor([&] { return !row.search->IsSearching(); }, 10000));
+        }
         Deliver();
         EXPECT_FALSE(row.search->IsSearching());
         EXPECT_EQ(row.signalsSeen, order.names);
