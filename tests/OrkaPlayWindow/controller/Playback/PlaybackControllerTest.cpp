@@ -802,7 +802,7 @@ TEST_F(PlaybackControllerTest, InstantPlaybackWithTagsAndTheEditor)
     ASSERT_TRUE(controller->StartInstantPlayback(&m_window, m_camera, Begin(), End()));
     EXPECT_FALSE(controller->IsSequencePlayback());
     EXPECT_GE(cleared.count(), 1);
-    ASSERT_TRUE(assembly::WaitFor([&] { return started.count() == 2; }, 15000));
+    ASSERT_TRUE(assembly::WaitFor([&] { return started.count() == 2 && labelsDone.count() == 2; }, 15000));
     EXPECT_EQ((QStringList{"1:van", "2:door", "3:porch"}), names()) << "emptied at the start, refilled at the end";
     controller->StopAndReset();
     EXPECT_EQ(nullptr, controller->GetCamera());
@@ -813,7 +813,7 @@ TEST_F(PlaybackControllerTest, InstantPlaybackWithTagsAndTheEditor)
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(viewer->SetPermissions({{Permission::Preview, m_camera->GetID(), -1, ""}}));
     ASSERT_TRUE(controller->StartInstantPlayback(&m_window, m_camera, Begin(), End()));
-    ASSERT_TRUE(assembly::WaitFor([&] { return started.count() == 3; }, 15000));
+    ASSERT_TRUE(assembly::WaitFor([&] { return started.count() == 3 && labelsDone.count() == 3; }, 15000));
     ASSERT_TRUE(Users()->Login("pb-viewer", "Viewer.Pass1"));
     const int inserts = MediaCore::Control::CallCount(PlaybackSim::kEngine, "InsertLabelFile");
     EXPECT_EQ(0xFFFFFFFFu, labels->InsertLabelFile(s_begin + 4, controller->GetStreamHandle(), "x"));
