@@ -108,6 +108,7 @@ struct Network
     std::vector<ResolveEntry> resolve;
     std::vector<Call> calls;
     std::map<std::string, std::pair<int, unsigned int>> failures;
+    unsigned short discoveryPort = 0; // the devices file's; 0: none
 };
 
 Network& Net();
@@ -198,6 +199,15 @@ bool LoadDevicesFileImpl(const std::string& path);
 VEX_ALARMER MakeAlarmer(const DeviceState& device, int loginID);
 // Sends the demo alarms that are due to the armed logins; the callback thread's tick.
 void RaiseDueDemoAlarms();
+
+// LAN discovery (Discovery.cpp), called with the network mutex not held: a
+// device went offline (result 3) or came back (1).
+void DiscoveryDeviceChanged(const std::string& address, unsigned short port, int result);
+// Under the caller's lock: the device moves to a new address and port (its
+// logins lose it), with its new mask and gateway; false when another device
+// has that address and port.
+bool MoveDeviceLocked(Network& net, const std::string& address, unsigned short port, const std::string& newAddress,
+                      unsigned short newPort, const std::string& mask, const std::string& gateway);
 
 // Adds a device under the caller's lock.
 void AddDeviceLocked(Network& net, const Device& device);
