@@ -9,8 +9,10 @@
 #include "UiDataController/Models/GroupMgr.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/MainWindow/ControlPanel.h"
+#include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/LayoutManager.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/UserManage/UserManagement.h"
 
 namespace Orka6300 {
@@ -72,6 +74,10 @@ bool CInitGuiObject::Init()
                                                        [] { return new CResourceMgr; });
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kAccountManagementId),
                                                        [] { return new CUserManagement; });
+    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kRecordScheduleId),
+                                                       [] { return new CRecordSchedule; });
+    // The guide's record schedule step is a page of its own.
+    CGuideDlg::SetRecordScheduleMaker([] { return new CRecordSchedule; });
     CViewStoregeManager::Instance()->CreateModules();
     CViewElementManager::Instance()->Init();
     CViewStoregeManager::Instance()->NotifyCreated();
@@ -84,6 +90,7 @@ bool CInitGuiObject::Uninit()
 {
     if (!m_initialised)
         return true;
+    CGuideDlg::SetRecordScheduleMaker(ModuleMaker());
     CViewElementManager::Instance()->Uninit();
     CViewStoregeManager::Instance()->ReleaseOwnModules();
     CLayoutManager::Instance()->UnloadLayoutPlugin();
