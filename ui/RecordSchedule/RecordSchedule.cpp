@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QPixmap>
-#include <QRegExp>
 
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
@@ -92,7 +91,9 @@ CRecordSchedule::CRecordSchedule(QWidget* parent)
     m_pTreeProxy = new OrkaGUIToolkit::CSortFilterModel(this);
     m_pTreeProxy->setFilterRole(kTreeFilterRole);
     m_pTreeProxy->setDynamicSortFilter(true);
-    m_pTreeProxy->setFilterRegExp(QRegExp(QString::number(0) + QLatin1Char('|') + QString::number(1)));
+    m_pTreeProxy->setFilterRegularExpression(QString::number(0) + QLatin1Char('|') + QString::number(1));
+    // Groups carry no channel type: they stay while one of their cameras does.
+    m_pTreeProxy->setRecursiveFilteringEnabled(true);
     m_pTreeProxy->setSourceModel(m_pGroupModel);
     m_ui->m_pTreeViewWidget->SetModel(m_pTreeProxy);
     connect(m_pGroupModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CRecordSchedule::OnRowsAboutToBeRemoved);
@@ -595,19 +596,25 @@ void CRecordSchedule::OnRelateHDChanged()
                       (state.nvrChannel - 1) % ChannelTable::kChannelsPerPage, state.nvrChannel);
 }
 
+OrkaGUIToolkit::CBaseDialog* CRecordSchedule::CreateStorageServerDialog(QWidget* parent)
+{
+    auto* dialog = new OrkaGUIToolkit::CBaseDialog(parent);
+    dialog->setObjectName(QStringLiteral("StorageServerManagementDialog"));
+    dialog->SetTitle(tr("Storage Server Management"));
+    dialog->GetCloseBtn()->setVisible(true);
+    dialog->SetConfirmBtnVisible(false);
+    dialog->SetCancelBtnVisible(false);
+    auto* page = new CNVRManage(dialog->GetSetUpUiWidget());
+    dialog->SetContentWnd(page);
+    page->ReloadDeviceList();
+    dialog->setFixedSize(800, 600);
+    return dialog;
+}
+
 void CRecordSchedule::OnBtnNVRMgrClick()
 {
-    OrkaGUIToolkit::CBaseDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("StorageServerManagementDialog"));
-    dialog.SetTitle(tr("Storage Server Management"));
-    dialog.GetCloseBtn()->setVisible(true);
-    dialog.SetConfirmBtnVisible(false);
-    dialog.SetCancelBtnVisible(false);
-    auto* page = new CNVRManage(dialog.GetSetUpUiWidget());
-    dialog.SetContentWnd(page);
-    page->ReloadDeviceList();
-    dialog.setFixedSize(800, 600);
-    dialog.exec();
+    std::unique_ptr<OrkaGUIToolkit::CBaseDialog> dialog(CreateStorageServerDialog(this));
+    dialog->exec();
 }
 
 void CRecordSchedule::OnSupportDeviceTypeUpdated()
@@ -679,15 +686,15 @@ void CRecordSchedule::OnCopyto()
     auto* filter = new OrkaGUIToolkit::CSortFilterModel(this);
     filter->setFilterRole(kTreeFilterRole);
     filter->setDynamicSortFilter(true);
-    filter->setFilterRegExp(QRegExp(QString::number(0) + QLatin1Char('|') + QString::number(1)));
+    filter->setFilterRegularExpression(QString::number(0) + QLatin1Char('|') + QString::number(1));
+    filter->setRecursiveFilteringEnabled(true);
     filter->setSourceModel(model);
     auto* withoutSelf = new OrkaGUIToolkit::CSortFilterModel(this);
     withoutSelf->setDynamicSortFilter(true);
     withoutSelf->SetFilterMode(1);
     withoutSelf->setFilterRole(kCameraIDRole);
-    withoutSelf->setFilterRegExp(
-        QRegExp(QStringLiteral("^") + QString::number(state.currentCameraID) + QStringLiteral("$"), Qt::CaseSensitive,
-                QRegExp::RegExp));
+    withoutSelf->setFilterRegularExpression(QStringLiteral("^") + QString::number(state.currentCameraID) +
+                                            QStringLiteral("$"));
     withoutSelf->setSourceModel(filter);
     dialog.SetModel(withoutSelf);
     if (dialog.exec() == QDialog::Accepted) {

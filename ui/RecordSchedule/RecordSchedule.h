@@ -31,6 +31,7 @@ class QComboBox;
 class QPushButton;
 
 namespace OrkaGUIToolkit {
+class CBaseDialog;
 class CCombinationModel;
 class CSortFilterModel;
 }
@@ -83,9 +84,10 @@ public:
     void FillSnapshotTemplateCombo();
     void FillRelatedHDDList();
     orka6300::IStorageServer* GetStorageServerByID(int id) const;
+    // The "Storage Server Management" dialog over the storage server page.
+    static OrkaGUIToolkit::CBaseDialog* CreateStorageServerDialog(QWidget* parent);
 
     CRecordScheduleStore* Store() const { return m_pStore; }
-    Ui::CRecordSchedule* Form() const { return m_ui; }
 
 public slots:
     void OnTreeIndexChanged(const QModelIndex& index);
@@ -122,6 +124,7 @@ private:
     // Load (GUI thread, then the worker, then the display).
     void LoadRemoteParameters();
     void LoadStorageServerChannels();
+    void LoadChannelTable(int loginID, bool cvr, ChannelTable::Table& table);
     void ShowParameters();
     void ShowEncoderSchedule();
     void ShowSnapshotSchedule();
@@ -145,7 +148,9 @@ private:
     void ShowPendingNotices();
     // The save of the camera's storage server side; false ends it.
     bool MoveOffOldServer(const QString& name);
-    bool PutOnNewServer(const QString& name);
+    // The chosen server logged in, its table read, the camera there or room for it.
+    bool ReachNewServer(const QString& name, ChannelTable::Table& table);
+    bool PutOnNewServer(const QString& name, ChannelTable::Table& table);
     bool WriteServerSchedule(const QString& name);
 
     void OpenTemplateEditor(EditorRow row);

@@ -193,12 +193,17 @@ void CRecordSchedule::LoadRemoteParameters()
 void CRecordSchedule::LoadStorageServerChannels()
 {
     RecordScheduleState& state = m_pStore->State();
+    LoadChannelTable(state.ssLoginID, state.cvr, state.table);
+}
+
+void CRecordSchedule::LoadChannelTable(int loginID, bool cvr, ChannelTable::Table& table)
+{
+    RecordScheduleState& state = m_pStore->State();
     if (!state.supportStorageServer)
         return;
-    ChannelTable::Table& table = state.table;
-    table.cvr = state.cvr;
+    table.cvr = cvr;
     ChannelTable::Page first = ChannelTable::EmptyPage();
-    if (m_pDeviceAccessor->GetParam1062(state.ssLoginID, first.data()) != 0) {
+    if (m_pDeviceAccessor->GetParam1062(loginID, first.data()) != 0) {
         // Shown on the GUI thread once the worker is done.
         state.pendingNotices << LastErrorText();
         first = ChannelTable::EmptyPage();
@@ -209,7 +214,7 @@ void CRecordSchedule::LoadStorageServerChannels()
     table.pages.push_back(first);
     for (int group = 1; group < table.pageCount; ++group) {
         ChannelTable::Page page = ChannelTable::EmptyPage();
-        m_pDeviceAccessor->GetParam1062ByChannel(state.ssLoginID, group, page.data());
+        m_pDeviceAccessor->GetParam1062ByChannel(loginID, group, page.data());
         table.pages.push_back(page);
     }
 }
@@ -608,16 +613,30 @@ void CRecordSchedule::SaveCurrentRemoteParameters()
     if (state.chosenServerKnown)
         state.cvr = state.chosenServerCvr;
 
+    ChannelTable::Table newTable;
     if (state.oldStorageServerID != state.storageServerID) {
-        if (!MoveOffOldServer(name))
+        // The new server is reached and has room before the old one lets
+        // the camera go, so a refused move leaves the camera recorded.
+        if (m_bWaitSSLogin) {
+            state.ssLoginID = m_pSSLoginWaitManager->EmptyWaiteFunction();
+            m_bWaitSSLogin = false;
+        }
+        const bool reached = ReachNewServer(name, newTable);
+        if (state.storageServerID != -1 && !reached)
             return;
-    } else if (!Differ(state.working.serverRecord, state.reference.serverRecord) &&
-               (!state.cvr || !Differ(state.working.cvr, state.reference.cvr))) {
-        ORKA_LOG_INFO(kLogger, "No Storage Server paremeter was modifed!");
-        if (state.cvr || !state.credentialsDiffer)
+        if (!MoveOffOldServer(name) || !reached)
+            return;
+    } else {
+        if (!Differ(state.working.serverRecord, state.reference.serverRecord) &&
+            (!state.cvr || !Differ(state.working.cvr, state.reference.cvr))) {
+            ORKA_LOG_INFO(kLogger, "No Storage Server paremeter was modifed!");
+            if (state.cvr || !state.credentialsDiffer)
+                return;
+        }
+        if (!ReachNewServer(name, newTable))
             return;
     }
-    if (!PutOnNewServer(name))
+    if (!PutOnNewServer(name, newTable))
         return;
     WriteServerSchedule(name);
 }
@@ -625,10 +644,6 @@ void CRecordSchedule::SaveCurrentRemoteParameters()
 bool CRecordSchedule::MoveOffOldServer(const QString& name)
 {
     RecordScheduleState& state = m_pStore->State();
-    if (m_bWaitSSLogin) {
-        state.ssLoginID = m_pSSLoginWaitManager->EmptyWaiteFunction();
-        m_bWaitSSLogin = false;
-    }
     if (state.ssLoginID == -1 || state.nvrChannel == -1)
         return true;
     ORKA_LOG_INFO(kLogger, "Remove StorageServer Channel, Channel NO:%d", state.nvrChannel);
@@ -644,24 +659,44 @@ bool CRecordSchedule::MoveOffOldServer(const QString& name)
     return true;
 }
 
-bool CRecordSchedule::PutOnNewServer(const QString& name)
+bool CRecordSchedule::ReachNewServer(const QString& name, ChannelTable::Table& table)
 {
     RecordScheduleState& state = m_pStore->State();
     if (m_bWaitNewSSLogin) {
         state.newSSLoginID = m_pNewSSLoginWaitManager->EmptyWaiteFunction();
         m_bWaitNewSSLogin = false;
     }
-    state.ssLoginID = state.newSSLoginID;
-    if (state.ssLoginID == -1) {
+    if (state.newSSLoginID == -1) {
         // A chosen server that cannot be reached keeps the camera where it was.
         if (state.storageServerID != -1)
             Fail(name, tr("Login failed!"));
         return false;
     }
     ORKA_LOG_INFO(kLogger, "Set New Storage Server...");
+    LoadChannelTable(state.newSSLoginID, state.chosenServerCvr, table);
+    if (ChannelTable::MatchNVRChannel(table, state.identity, true).found)
+        return true;
+    if (ChannelTable::IsChannelTableFull(table)) {
+        Fail(name, tr("Set storage server channel failed!") + QLatin1Char(' ') + tr("Channels reach max."));
+        return false;
+    }
+    ChannelTable::Table trial = table;
+    int page = -1;
+    int channel = -1;
+    if (!ChannelTable::AddChannelToTable(trial, state.identity, page, channel)) {
+        ORKA_LOG_ERROR(kLogger, "Add Channel To New Storage Server failed.");
+        Fail(name, tr("Set storage server channel failed!") + QLatin1Char(' ') + tr("Channels reach max."));
+        return false;
+    }
+    return true;
+}
+
+bool CRecordSchedule::PutOnNewServer(const QString& name, ChannelTable::Table& table)
+{
+    RecordScheduleState& state = m_pStore->State();
+    state.ssLoginID = state.newSSLoginID;
     state.cvr = state.chosenServerCvr;
-    LoadStorageServerChannels();
-    state.table.cvr = state.cvr;
+    state.table = table;
     const ChannelTable::MatchResult match = ChannelTable::MatchNVRChannel(state.table, state.identity, false);
     if (match.found) {
         state.nvrChannel = match.channel;
@@ -673,16 +708,12 @@ bool CRecordSchedule::PutOnNewServer(const QString& name)
         }
         return true;
     }
-    if (ChannelTable::IsChannelTableFull(state.table)) {
-        Fail(name, tr("Set storage server channel failed!") + QLatin1Char(' ') + tr("Channels reach max."));
-        return false;
-    }
     ORKA_LOG_INFO(kLogger, "Add Channel To New Storage Server...");
     int page = -1;
     int channel = -1;
     if (!ChannelTable::AddChannelToTable(state.table, state.identity, page, channel)) {
         ORKA_LOG_ERROR(kLogger, "Add Channel To New Storage Server failed.");
-        Fail(name, tr("Set storage server channel failed!") + QLatin1Char(' ') + tr("Channels reach max."));
+        FailWithError(name, "Set storage server channel failed!");
         return false;
     }
     if (m_pDeviceAccessor->SetParam1063ByChannel(state.ssLoginID, page, state.table.pages[page].data()) != 0) {

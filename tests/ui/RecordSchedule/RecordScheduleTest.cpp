@@ -23,18 +23,19 @@
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/Models/GroupMgrModels.h"
+#include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/NoticeTestSupport.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/RecordSchedule/State/ChannelTable.h"
-#include "ui_RecordSchedule.h"
 
 using namespace orka6300;
 using Orka6300::CRecordSchedule;
@@ -173,13 +174,22 @@ protected:
         return server->GetID();
     }
 
-    Ui::CRecordSchedule& Form() { return *m_page->Form(); }
+    template <class T>
+    T* W(const char* name) const
+    {
+        T* widget = m_page->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QComboBox* Combo(const char* name) const { return W<QComboBox>(name); }
+    QCheckBox* Box(const char* name) const { return W<QCheckBox>(name); }
+    QPushButton* Button(const char* name) const { return W<QPushButton>(name); }
     RecordScheduleState& State() { return m_page->Store()->State(); }
 
     // The camera rows of the page's tree, by camera ID.
     QModelIndex CameraRow(int cameraID)
     {
-        QAbstractItemModel* model = Form().m_pTreeViewWidget->GetModel();
+        QAbstractItemModel* model = W<CTreeViewWidget>("m_pTreeViewWidget")->GetModel();
         std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
             for (int row = 0; row < model->rowCount(parent); ++row) {
                 const QModelIndex index = model->index(row, 0, parent);
@@ -216,22 +226,21 @@ protected:
     {
         const QModelIndex row = CameraRow(camera->GetID());
         ASSERT_TRUE(row.isValid());
-        Form().m_pTreeViewWidget->SetCurrentIndex(row);
+        W<CTreeViewWidget>("m_pTreeViewWidget")->SetCurrentIndex(row);
         ASSERT_EQ(State().currentCameraID, camera->GetID());
     }
 
     void ChooseServer(int serverID)
     {
-        QComboBox* combo = Form().m_pComboBoxNVR;
+        QComboBox* combo = Combo("m_pComboBoxNVR");
         const int row = combo->findData(serverID, 527);
         ASSERT_GE(row, 0);
         combo->setCurrentIndex(row);
-        Form().m_pCheckBoxNVR->setChecked(true);
+        Box("m_pCheckBoxNVR")->setChecked(true);
     }
 
-    void Save() { QTest::mouseClick(Form().m_pBtnSave, Qt::LeftButton); }
+    void Save() { QTest::mouseClick(Button("m_pBtnSave"), Qt::LeftButton); }
 
-    QString LastNotice() const { return m_sink.notices.isEmpty() ? QString() : m_sink.notices.last(); }
 
     std::unique_ptr<CRecordSchedule> m_page;
     int m_nvrA = -1;
@@ -251,12 +260,12 @@ TEST_F(RecordScheduleTest, SelectingACameraLoadsItsDevice)
     std::vector<unsigned char> holidays(2340, 0);
     VexSim::SetBlock(kRecorder, kPort, 1240, -1, holidays);
     Select(recorder[0]);
-    EXPECT_EQ(Form().m_pComboBoxRecordSchedule->count(), 12);
-    EXPECT_EQ(Form().m_pComboBoxNVRSchedule->count(), 12);
-    EXPECT_EQ(Form().m_pSnapshotScheCmb->count(), 12);
+    EXPECT_EQ(Combo("m_pComboBoxRecordSchedule")->count(), 12);
+    EXPECT_EQ(Combo("m_pComboBoxNVRSchedule")->count(), 12);
+    EXPECT_EQ(Combo("m_pSnapshotScheCmb")->count(), 12);
     EXPECT_FALSE(State().supportHoliday);
     EXPECT_NE(State().loginID, -1);
-    EXPECT_TRUE(Form().m_pBtnSave->isEnabled());
+    EXPECT_TRUE(Button("m_pBtnSave")->isEnabled());
     EXPECT_EQ(GetCalls(1100), 1);
     EXPECT_EQ(GetCalls(1004), 1);
 
@@ -274,7 +283,7 @@ TEST_F(RecordScheduleTest, SelectingACameraLoadsItsDevice)
     ASSERT_TRUE(assembly::WaitFor([&] { return yard[0]->GetLoginID() == -1; }, 10000));
     Select(yard[0]);
     EXPECT_EQ(State().loginID, -1);
-    EXPECT_FALSE(Form().m_pBtnSave->isEnabled());
+    EXPECT_FALSE(Button("m_pBtnSave")->isEnabled());
     EXPECT_TRUE(Events().contains(QString::fromStdString(yard[0]->GetName()) + ": Failed to connect to the device."))
         << Events().join(" | ").toStdString();
     VexSim::SetOnline(kYard, kPort, true);
@@ -295,7 +304,7 @@ TEST_F(RecordScheduleTest, SavingWritesOnlyWhatChanged)
     }
     VexSim::SetBlock(kRecorder, kPort, 1004, camera->GetChannelNo(), record);
     Select(camera);
-    EXPECT_TRUE(Form().m_pCheckBoxDVR->isChecked());
+    EXPECT_TRUE(Box("m_pCheckBoxDVR")->isChecked());
     VexSim::ClearCallLog();
     {
         Base::details::CLogCapture log;
@@ -305,7 +314,7 @@ TEST_F(RecordScheduleTest, SavingWritesOnlyWhatChanged)
     EXPECT_EQ(AllSetCalls(), 0);
     EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
 
-    Form().m_pCheckBoxDVR->setChecked(false);
+    Box("m_pCheckBoxDVR")->setChecked(false);
     Save();
     EXPECT_EQ(AllSetCalls(), 1);
     EXPECT_EQ(SetCalls(1005), 1);
@@ -315,7 +324,7 @@ TEST_F(RecordScheduleTest, SavingWritesOnlyWhatChanged)
     EXPECT_FALSE(m_page->IsModified());
 
     // The right goes between the load and the save (asked when leaving).
-    Form().m_pCheckBoxDVR->setChecked(true);
+    Box("m_pCheckBoxDVR")->setChecked(true);
     ASSERT_TRUE(Users()->Login("oper1", "Oper.Pass1"));
     VexSim::ClearCallLog();
     {
@@ -345,7 +354,7 @@ TEST_F(RecordScheduleTest, AHolidayAnswerOf23Succeeds)
     VexSim::FailNext("VEX_SetDVRConfig", 1, 23);
     Save();
     EXPECT_EQ(SetCalls(1253), 1);
-    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << m_sink.notices.join(" | ").toStdString();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << Events().join(" | ").toStdString();
     EXPECT_FALSE(m_page->IsModified());
 }
 
@@ -361,7 +370,7 @@ TEST_F(RecordScheduleTest, MovingBetweenStorageServers)
         Select(camera);
         ChooseServer(m_nvrA);
         Save();
-        EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << m_sink.notices.join(" | ").toStdString();
+        EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << Events().join(" | ").toStdString();
         EXPECT_EQ(camera->GetStorageServerID(), m_nvrA);
     }
     std::vector<unsigned char> a = VexSim::GetBlock(kNvrA, kPort, 1062, 0);
@@ -373,7 +382,7 @@ TEST_F(RecordScheduleTest, MovingBetweenStorageServers)
     ChooseServer(m_nvrB);
     VexSim::ClearCallLog();
     Save();
-    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << m_sink.notices.join(" | ").toStdString();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << Events().join(" | ").toStdString();
     EXPECT_EQ(first->GetStorageServerID(), m_nvrB);
     a = VexSim::GetBlock(kNvrA, kPort, 1062, 0);
     EXPECT_EQ(EntryRecord(a, 33), 0);
@@ -397,10 +406,10 @@ TEST_F(RecordScheduleTest, MovingBetweenStorageServers)
     // To the CVR with an HDD chosen.
     Select(second);
     ChooseServer(m_cvr);
-    ASSERT_TRUE(Form().m_pComboBoxRelatedHD->isVisibleTo(m_page.get()));
-    ASSERT_EQ(Form().m_pComboBoxRelatedHD->count(), 3);
-    EXPECT_FALSE(Form().m_pBtnServerRecordAdvance->isVisibleTo(m_page.get()));
-    Form().m_pComboBoxRelatedHD->setCurrentIndex(2);
+    ASSERT_TRUE(Combo("m_pComboBoxRelatedHD")->isVisibleTo(m_page.get()));
+    ASSERT_EQ(Combo("m_pComboBoxRelatedHD")->count(), 3);
+    EXPECT_FALSE(Button("m_pBtnServerRecordAdvance")->isVisibleTo(m_page.get()));
+    Combo("m_pComboBoxRelatedHD")->setCurrentIndex(2);
     Save();
     EXPECT_EQ(second->GetStorageServerID(), m_cvr) << Events().join(" | ").toStdString();
     Select(second);
@@ -408,8 +417,8 @@ TEST_F(RecordScheduleTest, MovingBetweenStorageServers)
     const std::vector<unsigned char> info = VexSim::GetBlock(kCvr, kPort, 6013, 0);
     const size_t entry = 4 + (State().nvrChannel - 1) * 16;
     EXPECT_EQ(info[entry], 1);
-    EXPECT_EQ(U32(info, entry + 4), 1u);
-    EXPECT_EQ(Form().m_pComboBoxRelatedHD->currentIndex(), 2);
+    EXPECT_EQ(U32(info, entry + 4), 2u) << "the second disk, number 2";
+    EXPECT_EQ(Combo("m_pComboBoxRelatedHD")->currentIndex(), 2);
 }
 
 // A copy to two cameras writes duration 60 while the source keeps 90; a
@@ -449,7 +458,7 @@ TEST_F(RecordScheduleTest, CopyLimitsTheDurationAndNamesFailedTargets)
         dialog->GetCopyItemBox(0)->setChecked(true);
         QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
     });
-    QTest::mouseClick(Form().m_pBtnCopyto, Qt::LeftButton);
+    QTest::mouseClick(Button("m_pBtnCopyto"), Qt::LeftButton);
     ASSERT_TRUE(shown);
     EXPECT_TRUE(m_page->IsModified());
     Save();
