@@ -118,6 +118,22 @@ void CAdvancedSnapshotCfg::SetSnapshotParameters(int loginID, int channel, const
     ShowSnapshotParameters();
 }
 
+CAdvancedSnapshotCfg::Side CAdvancedSnapshotCfg::ContinuousSide() const
+{
+    const Ui::AdvancedSnapshotCfgClass& ui = *m_ui;
+    return Side{ui.m_pCheckBoxContinuous, ui.m_plabelContinuous, ui.m_pTimeResolutionCmb, ui.m_pTimeQualityRank,
+                ui.m_plabel_Interval_Combo, ui.m_pTimeIntervalCmb, ui.m_plabel_Interval_Editline,
+                ui.m_plineEditInterval_Continuous, ui.m_label_Continuous_ms, nullptr};
+}
+
+CAdvancedSnapshotCfg::Side CAdvancedSnapshotCfg::EventSide() const
+{
+    const Ui::AdvancedSnapshotCfgClass& ui = *m_ui;
+    return Side{ui.m_pCheckBoxEvent, ui.m_plabelEvent, ui.m_pEventResolutionCmb, ui.m_pEventQualityRank,
+                ui.m_plabel_EventInterval_Combo, ui.m_pEventIntervalCmb, ui.m_plabel_EventInterval_Lineedit,
+                ui.m_plineEditInterval_Event, ui.m_plabel_Event_ms, ui.m_plineEditCount};
+}
+
 bool CAdvancedSnapshotCfg::IsAbilityValid() const
 {
     return m_ability.present || m_ability.schedCapture.present;
@@ -188,13 +204,8 @@ void CAdvancedSnapshotCfg::FillResolutions()
 void CAdvancedSnapshotCfg::ShowSnapshotParameters()
 {
     Ui::AdvancedSnapshotCfgClass& ui = *m_ui;
-    const Side continuous{ui.m_pCheckBoxContinuous, ui.m_plabelContinuous, ui.m_pTimeResolutionCmb,
-                          ui.m_pTimeQualityRank, ui.m_plabel_Interval_Combo, ui.m_pTimeIntervalCmb,
-                          ui.m_plabel_Interval_Editline, ui.m_plineEditInterval_Continuous, ui.m_label_Continuous_ms,
-                          nullptr};
-    const Side event{ui.m_pCheckBoxEvent, ui.m_plabelEvent, ui.m_pEventResolutionCmb, ui.m_pEventQualityRank,
-                     ui.m_plabel_EventInterval_Combo, ui.m_pEventIntervalCmb, ui.m_plabel_EventInterval_Lineedit,
-                     ui.m_plineEditInterval_Event, ui.m_plabel_Event_ms, ui.m_plineEditCount};
+    const Side continuous = ContinuousSide();
+    const Side event = EventSide();
     SetShown({ui.m_plabel_Interval_Editline, ui.m_plineEditInterval_Continuous, ui.m_label_Continuous_ms,
               ui.m_plabel_EventInterval_Lineedit, ui.m_plineEditInterval_Event, ui.m_plabel_Event_ms},
              false);
@@ -282,13 +293,8 @@ bool CAdvancedSnapshotCfg::ReadInterval(const Side& side, bool switchShown, bool
 void CAdvancedSnapshotCfg::SlotSettings()
 {
     Ui::AdvancedSnapshotCfgClass& ui = *m_ui;
-    const Side continuous{ui.m_pCheckBoxContinuous, ui.m_plabelContinuous, ui.m_pTimeResolutionCmb,
-                          ui.m_pTimeQualityRank, ui.m_plabel_Interval_Combo, ui.m_pTimeIntervalCmb,
-                          ui.m_plabel_Interval_Editline, ui.m_plineEditInterval_Continuous, ui.m_label_Continuous_ms,
-                          nullptr};
-    const Side event{ui.m_pCheckBoxEvent, ui.m_plabelEvent, ui.m_pEventResolutionCmb, ui.m_pEventQualityRank,
-                     ui.m_plabel_EventInterval_Combo, ui.m_pEventIntervalCmb, ui.m_plabel_EventInterval_Lineedit,
-                     ui.m_plineEditInterval_Event, ui.m_plabel_Event_ms, ui.m_plineEditCount};
+    const Side continuous = ContinuousSide();
+    const Side event = EventSide();
     SnapshotFields fields = ReadSnapshotFields(m_block);
     auto resolution = [](const QComboBox* combo) {
         return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();

@@ -44,6 +44,8 @@ public slots:
 
 private:
     struct Side;
+    Side ContinuousSide() const;
+    Side EventSide() const;
     void ShowSide(const Side& side, const CapabilitySet::IntervalElement& interval, const std::string& unit,
                   bool& switchShown, bool& typed, int& minimum, int& maximum);
     bool ReadInterval(const Side& side, bool switchShown, bool typed, int minimum, int maximum,

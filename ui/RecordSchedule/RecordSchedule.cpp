@@ -390,50 +390,37 @@ void CRecordSchedule::OnEnableUseNVRChecked()
 
 // ---- templates -----------------------------------------------------------
 
-void CRecordSchedule::FillRecordTemplateCombos()
+void CRecordSchedule::FillTemplateCombos(int uiCategory, QStringList& names, const QList<QComboBox*>& combos)
 {
-    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(0);
-    for (int i = 0; i < stored.size() && i < m_listRecordTemplateNames.size(); ++i) {
+    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(uiCategory);
+    for (int i = 0; i < stored.size() && i < names.size(); ++i) {
         if (!stored[i].isEmpty())
-            m_listRecordTemplateNames[i] = stored[i];
+            names[i] = stored[i];
     }
-    for (QComboBox* combo : {static_cast<QComboBox*>(m_ui->m_pComboBoxRecordSchedule),
-                             static_cast<QComboBox*>(m_ui->m_pComboBoxNVRSchedule)}) {
-        const QSignalBlocker block(combo);
-        const bool empty = combo->count() == 0;
-        QList<int> indexes;
-        for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
-            indexes << i;
-        indexes << kCustomIndex;
-        for (int i : indexes) {
-            if (empty)
-                combo->insertItem(combo->count(), m_listRecordTemplateNames.value(i));
-            else if (i < combo->count())
-                combo->setItemText(i, m_listRecordTemplateNames.value(i));
-        }
-    }
-}
-
-void CRecordSchedule::FillSnapshotTemplateCombo()
-{
-    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(5);
-    for (int i = 0; i < stored.size() && i < m_listSnapshotTemplateNames.size(); ++i) {
-        if (!stored[i].isEmpty())
-            m_listSnapshotTemplateNames[i] = stored[i];
-    }
-    QComboBox* combo = m_ui->m_pSnapshotScheCmb;
-    const QSignalBlocker block(combo);
-    const bool empty = combo->count() == 0;
     QList<int> indexes;
     for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
         indexes << i;
     indexes << kCustomIndex;
-    for (int i : indexes) {
-        if (empty)
-            combo->insertItem(combo->count(), m_listSnapshotTemplateNames.value(i));
-        else if (i < combo->count())
-            combo->setItemText(i, m_listSnapshotTemplateNames.value(i));
+    for (QComboBox* combo : combos) {
+        const QSignalBlocker block(combo);
+        const bool empty = combo->count() == 0;
+        for (int i : indexes) {
+            if (empty)
+                combo->insertItem(combo->count(), names.value(i));
+            else if (i < combo->count())
+                combo->setItemText(i, names.value(i));
+        }
     }
+}
+
+void CRecordSchedule::FillRecordTemplateCombos()
+{
+    FillTemplateCombos(0, m_listRecordTemplateNames, {m_ui->m_pComboBoxRecordSchedule, m_ui->m_pComboBoxNVRSchedule});
+}
+
+void CRecordSchedule::FillSnapshotTemplateCombo()
+{
+    FillTemplateCombos(5, m_listSnapshotTemplateNames, {m_ui->m_pSnapshotScheCmb});
 }
 
 void CRecordSchedule::OnDVRRecordScheduleComboBoxIndexChanged(int index)

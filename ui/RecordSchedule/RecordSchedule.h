@@ -154,6 +154,11 @@ private:
     bool WriteServerSchedule(const QString& name);
 
     void OpenTemplateEditor(EditorRow row);
+    void FillTemplateCombos(int uiCategory, QStringList& names, const QList<QComboBox*>& combos);
+    // Selects the stored template equal to the device's schedule, else the
+    // custom entry holding it; the index shown.
+    int ShowMatchedTemplate(QComboBox* combo, int slot, const OrkaGUIToolkit::ScheduleTemplate& schedule,
+                            int segments);
     void TakeIdentity(orka6300::CCamera* camera);
     void StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager, unsigned int id,
                     int category);

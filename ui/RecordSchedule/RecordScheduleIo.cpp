@@ -243,21 +243,28 @@ void CRecordSchedule::ShowEncoderSchedule()
     if (DeviceTypeOf(state) == 200)
         m_ui->m_pBtnDVRRecordAdvance->setEnabled(false);
     FillRecordTemplateCombos();
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    store->GetCustomTemplateMap().SetTemplate(0, ScheduleTemplateData());
     OrkaGUIToolkit::ScheduleTemplate schedule;
     RecordBlockToSchedule(state.working.record, schedule);
     if (state.supportHoliday)
         HolidayBlockToSchedule(state.working.holiday, schedule);
-    const int match = store->FindMatchingTemplate(schedule, state.recordSegments);
-    const QSignalBlocker block(m_ui->m_pComboBoxRecordSchedule);
+    state.recordTemplateIndex = ShowMatchedTemplate(m_ui->m_pComboBoxRecordSchedule, 0, schedule, state.recordSegments);
+}
+
+int CRecordSchedule::ShowMatchedTemplate(QComboBox* combo, int slot, const OrkaGUIToolkit::ScheduleTemplate& schedule,
+                                         int segments)
+{
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    store->GetCustomTemplateMap().SetTemplate(slot, ScheduleTemplateData());
+    OrkaGUIToolkit::ScheduleTemplate days = schedule;
+    const int match = store->FindMatchingTemplate(days, segments);
+    const QSignalBlocker block(combo);
     if (match == OrkaGUIToolkit::kCustomTemplateIndex) {
-        m_ui->m_pComboBoxRecordSchedule->setCurrentIndex(kCustomIndex);
-        store->GetCustomTemplateMap().SetTemplate(0, schedule);
+        combo->setCurrentIndex(kCustomIndex);
+        store->GetCustomTemplateMap().SetTemplate(slot, schedule);
     } else {
-        m_ui->m_pComboBoxRecordSchedule->setCurrentIndex(match);
+        combo->setCurrentIndex(match);
     }
-    state.recordTemplateIndex = m_ui->m_pComboBoxRecordSchedule->currentIndex();
+    return combo->currentIndex();
 }
 
 void CRecordSchedule::ShowSnapshotSchedule()
@@ -269,19 +276,9 @@ void CRecordSchedule::ShowSnapshotSchedule()
     }
     m_ui->m_pChkBoxSnapshot->setChecked(state.working.capture.enable != 0);
     FillSnapshotTemplateCombo();
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    store->GetCustomTemplateMap().SetTemplate(5, ScheduleTemplateData());
     OrkaGUIToolkit::ScheduleTemplate schedule;
     CaptureBlockToSchedule(state.working.capture, state.captureHoliday && state.supportHoliday, schedule);
-    const int match = store->FindMatchingTemplate(schedule, state.captureSegments);
-    const QSignalBlocker block(m_ui->m_pSnapshotScheCmb);
-    if (match == OrkaGUIToolkit::kCustomTemplateIndex) {
-        m_ui->m_pSnapshotScheCmb->setCurrentIndex(kCustomIndex);
-        store->GetCustomTemplateMap().SetTemplate(5, schedule);
-    } else {
-        m_ui->m_pSnapshotScheCmb->setCurrentIndex(match);
-    }
-    state.snapshotTemplateIndex = m_ui->m_pSnapshotScheCmb->currentIndex();
+    state.snapshotTemplateIndex = ShowMatchedTemplate(m_ui->m_pSnapshotScheCmb, 5, schedule, state.captureSegments);
 }
 
 void CRecordSchedule::SetNVRRecordSchedule()
@@ -334,19 +331,9 @@ void CRecordSchedule::SetNVRRecordSchedule()
     state.reference.serverRecord = state.working.serverRecord;
     m_ui->m_pCheckBoxNVR->setChecked(state.working.serverRecord.record != 0);
     FillRecordTemplateCombos();
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    store->GetCustomTemplateMap().SetTemplate(6, ScheduleTemplateData());
     OrkaGUIToolkit::ScheduleTemplate schedule;
     RecordBlockToSchedule(state.working.serverRecord, schedule);
-    const int found = store->FindMatchingTemplate(schedule, state.recordSegments);
-    const QSignalBlocker block(m_ui->m_pComboBoxNVRSchedule);
-    if (found == OrkaGUIToolkit::kCustomTemplateIndex) {
-        m_ui->m_pComboBoxNVRSchedule->setCurrentIndex(kCustomIndex);
-        store->GetCustomTemplateMap().SetTemplate(6, schedule);
-    } else {
-        m_ui->m_pComboBoxNVRSchedule->setCurrentIndex(found);
-    }
-    state.nvrTemplateIndex = m_ui->m_pComboBoxNVRSchedule->currentIndex();
+    state.nvrTemplateIndex = ShowMatchedTemplate(m_ui->m_pComboBoxNVRSchedule, 6, schedule, state.recordSegments);
 }
 
 // ---- what the page shows, into the blocks --------------------------------

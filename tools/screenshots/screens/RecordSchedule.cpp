@@ -8,7 +8,6 @@
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
-#include <QVBoxLayout>
 
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "ScreenRegistry.h"
@@ -28,32 +27,6 @@ namespace {
 using OrkaScreens::CControllerSession;
 
 const char* const kStorage = "127.0.0.31";
-
-// The page over a session that goes after it.
-class CRecordScheduleScreen : public QWidget
-{
-public:
-    CRecordScheduleScreen() : m_session(new CControllerSession(nullptr))
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        resize(1100, 680);
-    }
-    ~CRecordScheduleScreen() override
-    {
-        delete m_page;
-        delete m_session;
-    }
-    void SetPage(QWidget* page)
-    {
-        m_page = page;
-        layout()->addWidget(page);
-    }
-
-private:
-    CControllerSession* m_session;
-    QWidget* m_page = nullptr;
-};
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
@@ -145,20 +118,22 @@ const char* const kJpegAbility = R"(<JpegCaptureAbility version="2.0"><channelNO
 
 ORKA_SCREEN("record-schedule-page")
 {
-    auto* screen = new CRecordScheduleScreen;
-    auto* page = new Orka6300::CRecordSchedule(screen);
-    screen->SetPage(page);
+    auto* session = new CControllerSession(nullptr);
+    auto* page = new Orka6300::CRecordSchedule;
+    // The session goes after the page's own children.
+    session->setParent(page);
+    page->resize(1100, 680);
     if (orka6300::CCamera* camera = FirstRecorderCamera()) {
         PutOnDemoStorageServer(camera);
         page->OnUserLogin();
-        screen->show();
+        page->show();
         auto* tree = page->findChild<CTreeViewWidget*>("m_pTreeViewWidget");
         const QModelIndex row = RowOf(tree->GetModel(), camera->GetID());
         if (row.isValid())
             tree->SetCurrentIndex(row);
     }
     OrkaGUIToolkit::qWait(200);
-    return screen;
+    return page;
 }
 
 ORKA_SCREEN("advanced-record-settings")
