@@ -140,6 +140,9 @@ CRecordSchedule::CRecordSchedule(QWidget* parent)
     connect(m_ui->m_pBtnSnapshotAdvance, &QPushButton::clicked, this, &CRecordSchedule::OnSnapshotAdvance);
 
     EnableConfigWidgets(false);
+    // The HDD row is a CVR's only.
+    m_ui->m_pLabelRelatedHD->hide();
+    m_ui->m_pComboBoxRelatedHD->hide();
     RecordScheduleState& state = m_pStore->State();
     state.supportStorageServer = SupportsStorageServers();
     m_ui->m_pWidgetServerRecord->setVisible(state.supportStorageServer);
