@@ -88,6 +88,7 @@ int CStorageServerDelegate::GetLoginID() const { return m_entity->GetLoginID(); 
 std::string CStorageServerDelegate::GetSerialNo() const { return m_entity->GetSerialNo(); }
 // A storage server answers this slot with its device type code.
 int CStorageServerDelegate::GetChannelCount() const { return m_entity->GetDeviceTypeCode(); }
+int CStorageServerDelegate::GetDeviceTypeCode() const { return m_entity->GetDeviceTypeCode(); }
 int CStorageServerDelegate::GetStartChannel() const { return m_entity->GetStartChannel(); }
 bool CStorageServerDelegate::Login() { return m_entity->Login(true); }
 void CStorageServerDelegate::Logout() { m_entity->Logout(true); }

@@ -67,6 +67,7 @@ public:
     bool SetRecordParam(int eventType, const void* value) override;
     bool IsAutoGuard() const override;
     bool SetAutoGuard(bool on) override;
+    int GetDeviceTypeCode() const override;
 };
 
 class CStorageServerManagerDeletage : public IStorageServerManager

@@ -86,6 +86,8 @@ public:
     virtual bool SetRecordParam(int eventType, const void* value) = 0;
     virtual bool IsAutoGuard() const = 0;
     virtual bool SetAutoGuard(bool on) = 0;
+    // The device's type code (203: a CVR storage server); 0 when unknown.
+    virtual int GetDeviceTypeCode() const { return 0; }
 };
 
 class IStorageServer : public IAbstractDevice

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -622,6 +623,74 @@ void CVolumeButton::UpdateLook()
     setProperty("soundOpen", m_open);
     style()->unpolish(this);
     style()->polish(this);
+}
+
+CRankButton::CRankButton(QWidget* parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CRankButton::SetRankCount(int count)
+{
+    m_count = qMax(1, count);
+    m_rank = qBound(1, m_rank, m_count);
+    update();
+}
+
+void CRankButton::SetCurrentRank(int rank)
+{
+    m_rank = qBound(1, rank, m_count);
+    update();
+}
+
+QRect CRankButton::BarRect(int rank) const
+{
+    const int gap = 4;
+    const int width = qMax(6, (qMin(this->width(), 120) - gap * (m_count - 1)) / m_count);
+    const int left = (rank - 1) * (width + gap);
+    // Bars grow from left to right, as a signal strength.
+    const int full = height() - 4;
+    const int barHeight = qMax(4, full * (rank + 1) / (m_count + 1));
+    return QRect(left, 2 + full - barHeight, width, barHeight);
+}
+
+QPoint CRankButton::RankPoint(int rank) const
+{
+    return BarRect(qBound(1, rank, m_count)).center();
+}
+
+void CRankButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor on = isEnabled() ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+    const QColor off = palette().color(QPalette::Midlight);
+    for (int rank = 1; rank <= m_count; ++rank) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(rank <= m_rank ? on : off);
+        painter.drawRoundedRect(BarRect(rank), 2, 2);
+    }
+}
+
+void CRankButton::mousePressEvent(QMouseEvent* event)
+{
+    for (int rank = 1; rank <= m_count; ++rank) {
+        const QRect bar = BarRect(rank);
+        if (event->pos().x() >= bar.left() && event->pos().x() <= bar.right()) {
+            if (rank != m_rank) {
+                m_rank = rank;
+                update();
+                emit SignalRankChanged(rank);
+            }
+            return;
+        }
+    }
+}
+
+QSize CRankButton::sizeHint() const
+{
+    return QSize(24 * m_count, 22);
 }
 
 } // namespace OrkaGUIToolkit

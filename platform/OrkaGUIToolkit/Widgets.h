@@ -189,6 +189,38 @@ private:
     bool m_settingRank = false;
 };
 
+// A row of rank bars (1 .. rank count, 3 by default): the bars up to the
+// current rank are filled; a click on a bar makes it the current rank and
+// reports it (SignalRankChanged); SetCurrentRank does not report.
+class CRankButton : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CRankButton(QWidget* parent = nullptr);
+    void SetRankCount(int count);
+    int GetRankCount() const { return m_count; }
+    // Clamped to 1 .. rank count.
+    void SetCurrentRank(int rank);
+    int GetCurrentRank() const { return m_rank; }
+    // The middle of a rank's bar (for tests and tips).
+    QPoint RankPoint(int rank) const;
+
+signals:
+    void SignalRankChanged(int rank);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    QSize sizeHint() const override;
+
+private:
+    QRect BarRect(int rank) const;
+
+    int m_count = 3;
+    int m_rank = 1;
+};
+
 class CDateTimeEdit : public QDateTimeEdit
 {
     Q_OBJECT

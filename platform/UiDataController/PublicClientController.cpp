@@ -526,6 +526,12 @@ void CPublicClientController::WritePlaybackLog(int logType, const orka6300::Came
     WriteEncodeCameraManageLog(logType, camera);
 }
 
+void CPublicClientController::WriteRecordConfigLog(const orka6300::CameraStruct& camera)
+{
+    const int recordParamConfig = 601;
+    WriteEncodeCameraManageLog(recordParamConfig, camera);
+}
+
 void CPublicClientController::WriteGroupCycleLog(int logType, const std::string& groupName, int groupID)
 {
     InsertOperationLog(logType, std::string(), -1, groupName, groupName, LogGroup, groupID);

@@ -12,10 +12,12 @@
 #include "ui/LocalLog/LocalLogWidget.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 #include "ui/MainWindow/ControlPanel.h"
+#include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/LayoutManager.h"
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/UserManage/UserManagement.h"
 
 namespace Orka6300 {
@@ -84,6 +86,10 @@ bool CInitGuiObject::Init()
         CBasePlayWnd::PlayLogClip(window, cameraId, path);
     });
     CFileMenu::SetLogFileViewer(&LoadLogFile::ShowViewer);
+    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kRecordScheduleId),
+                                                       [] { return new CRecordSchedule; });
+    // The guide's record schedule step is a page of its own.
+    CGuideDlg::SetRecordScheduleMaker([] { return new CRecordSchedule; });
     CViewStoregeManager::Instance()->CreateModules();
     CViewElementManager::Instance()->Init();
     CViewStoregeManager::Instance()->NotifyCreated();
@@ -96,6 +102,7 @@ bool CInitGuiObject::Uninit()
 {
     if (!m_initialised)
         return true;
+    CGuideDlg::SetRecordScheduleMaker(ModuleMaker());
     CViewElementManager::Instance()->Uninit();
     CFileMenu::SetLogFileViewer(nullptr);
     CLogDisplayCtrl::SetClipPlayer(nullptr);

@@ -9,6 +9,7 @@
 #include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "ui/RecordSchedule/RecordSchedule.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ public:
     {
         m_module->OnUserLogin();
         Orka6300::CViewStoregeManager::Instance()->AddModule(m_module, QString());
+        // The shell registers the guide's record schedule page at start.
+        Orka6300::CGuideDlg::SetRecordScheduleMaker([] { return new Orka6300::CRecordSchedule; });
     }
     ~CGuideSession() override
     {

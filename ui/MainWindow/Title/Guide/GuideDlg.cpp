@@ -22,7 +22,6 @@
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/State/GuideState.h"
 #include "ui/MainWindow/Title/Guide/GuidePage.h"
-#include "ui/MainWindow/Title/Guide/RecordSchedulePlaceholder.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 
 // The guide's pictures live in this static library: register them before use.
@@ -50,6 +49,12 @@ OrkaGUIToolkit::CPushButton* ControlButton(const char* name, QWidget* parent)
     return button;
 }
 
+ModuleMaker& RecordScheduleMaker()
+{
+    static ModuleMaker maker;
+    return maker;
+}
+
 CBaseDragFrame* FrameOfResourcePage()
 {
     CClientRestoreMgr* restore = CClientRestoreMgr::Instance();
@@ -60,6 +65,11 @@ CBaseDragFrame* FrameOfResourcePage()
 }
 
 } // namespace
+
+void CGuideDlg::SetRecordScheduleMaker(ModuleMaker maker)
+{
+    RecordScheduleMaker() = std::move(maker);
+}
 
 CGuideDlg::CGuideDlg(QWidget* parent) : OrkaGUIToolkit::CBaseDialog(parent, false, true, true, false, true)
 {
@@ -208,7 +218,8 @@ void CGuideDlg::BuildForm()
 
     pGuideWidget = new QStackedWidget(page_2);
     pGuideWidget->setObjectName(QStringLiteral("pGuideWidget"));
-    auto* recordSchedule = new CRecordSchedulePlaceholder;
+    m_pRecordScheduleModule = RecordScheduleMaker() ? RecordScheduleMaker()() : nullptr;
+    QWidget* recordSchedule = m_pRecordScheduleModule != nullptr ? m_pRecordScheduleModule->GetWidget() : new QWidget;
     recordSchedule->setObjectName(QStringLiteral("page_4"));
     m_pRecordSchedulePage = recordSchedule;
     pGuideWidget->addWidget(recordSchedule);
@@ -353,7 +364,7 @@ void CGuideDlg::LeaveCurrentPage()
     if (shown == m_pResMgrFrame)
         module = m_pResMgrModule;
     else if (shown == m_pRecordSchedulePage)
-        module = static_cast<CRecordSchedulePlaceholder*>(m_pRecordSchedulePage);
+        module = m_pRecordScheduleModule;
     else
         module = dynamic_cast<orka6300::IAbstractWidget*>(shown);
     if (module != nullptr)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
 
 class QFrame;
 class QLabel;
@@ -38,6 +39,11 @@ class CGuideDlg : public OrkaGUIToolkit::CBaseDialog
 public:
     explicit CGuideDlg(QWidget* parent = nullptr);
     ~CGuideDlg() override;
+
+    // The maker of the guide's own record schedule page, registered at start
+    // by whoever knows the module (the frame does not); without one the step
+    // shows an empty page.
+    static void SetRecordScheduleMaker(ModuleMaker maker);
 
     int CurrentPage() const { return m_currentPage; }
     // The device management page while the guide holds it, else null.
@@ -77,6 +83,7 @@ private:
     std::array<QLabel*, 3> m_stepInfoLabels{};
     QStackedWidget* pGuideWidget = nullptr;
     QWidget* m_pRecordSchedulePage = nullptr;
+    orka6300::IAbstractWidget* m_pRecordScheduleModule = nullptr;
     QFrame* m_pCtrlFrame = nullptr;
     OrkaGUIToolkit::CPushButton* pBackBtn = nullptr;
     OrkaGUIToolkit::CPushButton* pHomeBtn = nullptr;

@@ -1,0 +1,510 @@
+// The record schedule page on the demo installation with the logic layer
+// running: its cameras' devices, two NVR storage servers and a CVR on the
+// simulated network, driven as an operator would (tree selection, boxes,
+// lists, "Save", "Copy to..."), checked against what the devices then hold.
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include "Base/Log.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/Models/GroupMgrModels.h"
+#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Entity/Camera.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/Server/StorageServerManager.h"
+#include "tests/support/ClientControllerFixture.h"
+#include "tests/support/NoticeTestSupport.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/CopytoDlg.h"
+#include "ui/MainWindow/Title/Guide/GuideDlg.h"
+#include "ui/RecordSchedule/RecordSchedule.h"
+#include "ui/RecordSchedule/State/ChannelTable.h"
+
+using namespace orka6300;
+using Orka6300::CRecordSchedule;
+
+namespace {
+
+const char* const kRecorder = "127.0.0.11";
+const char* const kYard = "127.0.0.22";
+const char* const kNvrA = "127.0.0.31";
+const char* const kNvrB = "127.0.0.32";
+const char* const kCvr = "127.0.0.33";
+const unsigned short kPort = 8000;
+
+VexSim::Device Server(const std::string& name, const std::string& address, int typeCode, int ipChannels)
+{
+    VexSim::Device d;
+    d.name = name;
+    d.address = address;
+    d.password = "Store.Pass1";
+    d.serial = "SER-" + name;
+    d.typeCode = typeCode;
+    d.ipChannels = ipChannels;
+    d.startIpChannel = 33;
+    d.disks = {VexSim::Disk{1000, 500, 0}, VexSim::Disk{1000, 900, 0}};
+    return d;
+}
+
+DeviceLoginInfo Login(const std::string& address, const std::string& password)
+{
+    DeviceLoginInfo login;
+    login.address = address;
+    login.port = kPort;
+    login.userName = "admin";
+    login.password = password;
+    return login;
+}
+
+int SetCalls(unsigned int command)
+{
+    int calls = 0;
+    for (const VexSim::Call& call : VexSim::CallLog())
+        calls += call.function == "VEX_SetDVRConfig" && call.arg1 == command ? 1 : 0;
+    return calls;
+}
+
+int GetCalls(unsigned int command)
+{
+    int calls = 0;
+    for (const VexSim::Call& call : VexSim::CallLog())
+        calls += call.function == "VEX_GetDVRConfig" && call.arg1 == command ? 1 : 0;
+    return calls;
+}
+
+int AllSetCalls()
+{
+    return VexSim::CallCount("VEX_SetDVRConfig");
+}
+
+std::uint32_t U32(const std::vector<unsigned char>& block, size_t at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, block.data() + at, 4);
+    return v;
+}
+
+// The camera's entry in a server's first table page: the device record
+// number of a direct entry at channel (1-based), 0 when free.
+int EntryRecord(const std::vector<unsigned char>& page, int channel)
+{
+    return page[ChannelTable::kEntriesOffset + (channel - 1) * ChannelTable::kEntrySize + 5];
+}
+
+QStringList Events()
+{
+    return UiDataController::CInformationMgr::Instance()->GetEvents();
+}
+
+class RecordScheduleTest : public ClientControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VEX_Init()); // the demo network, read once for the process
+        VexSim::AddDevice(Server("NVR-B", kNvrB, 202, 64));
+        VexSim::AddDevice(Server("CVR", kCvr, 203, 128));
+        for (const char* address : {kNvrA, kNvrB, kCvr})
+            for (int group = 0; group < 2; ++group)
+                VexSim::SetBlock(address, kPort, 1062, group, {});
+        VexSim::SetOnline(kYard, kPort, true);
+        ClientControllerFixture::SetUp();
+        UiDataController::CInformationMgr::Instance();
+        UiDataController::InstallInformationSink(&m_sink);
+        EnsureUser("super", "Super.Pass1", 0);
+        CUser* oper = EnsureUser("oper1", "Oper.Pass1", 2);
+        ASSERT_TRUE(oper != nullptr && oper->SetPermissions({}));
+        ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 3; }, 15000));
+        ClearServers();
+        m_nvrA = AddServer("NVR A", Login(kNvrA, "Demo.Store"));
+        m_nvrB = AddServer("NVR B", Login(kNvrB, "Store.Pass1"));
+        m_cvr = AddServer("CVR", Login(kCvr, "Store.Pass1"));
+        m_page = std::make_unique<CRecordSchedule>();
+        m_page->resize(985, 679);
+        m_page->show();
+        // Every camera starts on no storage server.
+        for (CCamera* camera : Cameras())
+            camera->SetStorageServerID(-1);
+        VexSim::ClearCallLog();
+    }
+
+    void TearDown() override
+    {
+        m_page.reset();
+        ClearServers();
+        UiDataController::CInformationMgr::DeleteInstance();
+        Users()->Logout();
+        ClientControllerFixture::TearDown();
+    }
+
+    static void ClearServers()
+    {
+        std::vector<CStorageServerManager::ServerRef> servers;
+        GetStorageServerManager()->GetStorageServerList(servers);
+        for (const auto& server : servers)
+            GetStorageServerManager()->DeleteStorageServer(server->GetID());
+    }
+
+    static int AddServer(const std::string& name, const DeviceLoginInfo& login)
+    {
+        CStorageServerManager::ServerRef server = GetStorageServerManager()->AddStorageServer(name, login);
+        EXPECT_TRUE(server);
+        if (!server)
+            return -1;
+        server->Login(true);
+        EXPECT_TRUE(assembly::WaitFor([&] { return server->IsLogin(); }, 10000)) << name;
+        return server->GetID();
+    }
+
+    template <class T>
+    T* W(const char* name) const
+    {
+        T* widget = m_page->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QComboBox* Combo(const char* name) const { return W<QComboBox>(name); }
+    QCheckBox* Box(const char* name) const { return W<QCheckBox>(name); }
+    QPushButton* Button(const char* name) const { return W<QPushButton>(name); }
+    RecordScheduleState& State() { return m_page->Store()->State(); }
+
+    // The camera rows of the page's tree, by camera ID.
+    QModelIndex CameraRow(int cameraID)
+    {
+        QAbstractItemModel* model = W<CTreeViewWidget>("m_pTreeViewWidget")->GetModel();
+        std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (index.data(452).isValid() && index.data(452).toInt() == cameraID)
+                    return index;
+                const QModelIndex below = find(index);
+                if (below.isValid())
+                    return below;
+            }
+            return QModelIndex();
+        };
+        return find(QModelIndex());
+    }
+
+    static std::vector<CCamera*> Cameras(const std::string& address = std::string())
+    {
+        std::vector<CCamera*> cameras;
+        std::vector<CGroupManager::GroupRef> groups;
+        GetGroupManager()->GetGroupList(groups);
+        for (const auto& group : groups) {
+            std::vector<CGroup::CameraRef> members;
+            group->GetCameraList(members);
+            for (const auto& camera : members) {
+                if (address.empty() || camera->GetLoginInfo().address == address)
+                    cameras.push_back(camera.get());
+            }
+        }
+        std::sort(cameras.begin(), cameras.end(),
+                  [](CCamera* a, CCamera* b) { return a->GetChannelNo() < b->GetChannelNo(); });
+        return cameras;
+    }
+
+    void Select(CCamera* camera)
+    {
+        const QModelIndex row = CameraRow(camera->GetID());
+        ASSERT_TRUE(row.isValid());
+        W<CTreeViewWidget>("m_pTreeViewWidget")->SetCurrentIndex(row);
+        ASSERT_EQ(State().currentCameraID, camera->GetID());
+    }
+
+    void ChooseServer(int serverID)
+    {
+        QComboBox* combo = Combo("m_pComboBoxNVR");
+        const int row = combo->findData(serverID, 527);
+        ASSERT_GE(row, 0);
+        combo->setCurrentIndex(row);
+        Box("m_pCheckBoxNVR")->setChecked(true);
+    }
+
+    void Save() { QTest::mouseClick(Button("m_pBtnSave"), Qt::LeftButton); }
+
+
+    std::unique_ptr<CRecordSchedule> m_page;
+    int m_nvrA = -1;
+    int m_nvrB = -1;
+    int m_cvr = -1;
+};
+
+} // namespace
+
+// A camera loads behind "Processing..." with twelve template entries; a
+// second camera of the same device reads no device-wide block again; the
+// holiday day follows the device's holiday list; an offline device is named.
+TEST_F(RecordScheduleTest, SelectingACameraLoadsItsDevice)
+{
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_GE(recorder.size(), 2u);
+    std::vector<unsigned char> holidays(2340, 0);
+    VexSim::SetBlock(kRecorder, kPort, 1240, -1, holidays);
+    Select(recorder[0]);
+    EXPECT_EQ(Combo("m_pComboBoxRecordSchedule")->count(), 12);
+    EXPECT_EQ(Combo("m_pComboBoxNVRSchedule")->count(), 12);
+    EXPECT_EQ(Combo("m_pSnapshotScheCmb")->count(), 12);
+    EXPECT_FALSE(State().supportHoliday);
+    EXPECT_NE(State().loginID, -1);
+    EXPECT_TRUE(Button("m_pBtnSave")->isEnabled());
+    EXPECT_EQ(GetCalls(1100), 1);
+    EXPECT_EQ(GetCalls(1004), 1);
+
+    holidays[4] = 1; // one holiday in use
+    VexSim::SetBlock(kRecorder, kPort, 1240, -1, holidays);
+    Select(recorder[1]);
+    EXPECT_EQ(GetCalls(1100), 1) << "the device's own blocks are kept for its next camera";
+    EXPECT_EQ(GetCalls(1004), 2);
+    EXPECT_TRUE(State().supportHoliday);
+    EXPECT_EQ(AllSetCalls(), 0);
+
+    const std::vector<CCamera*> yard = Cameras(kYard);
+    ASSERT_FALSE(yard.empty());
+    ASSERT_TRUE(VexSim::SetOnline(kYard, kPort, false));
+    ASSERT_TRUE(assembly::WaitFor([&] { return yard[0]->GetLoginID() == -1; }, 10000));
+    Select(yard[0]);
+    EXPECT_EQ(State().loginID, -1);
+    EXPECT_FALSE(Button("m_pBtnSave")->isEnabled());
+    EXPECT_TRUE(Events().contains(QString::fromStdString(yard[0]->GetName()) + ": Failed to connect to the device."))
+        << Events().join(" | ").toStdString();
+    VexSim::SetOnline(kYard, kPort, true);
+}
+
+// An unchanged page makes no device call; a changed box writes exactly its
+// block, which the device then holds; without the right nothing is written.
+TEST_F(RecordScheduleTest, SavingWritesOnlyWhatChanged)
+{
+    CCamera* camera = Cameras(kRecorder)[0];
+    std::vector<unsigned char> record(508, 0);
+    record[4] = 1;
+    for (int day = 0; day < 7; ++day) {
+        unsigned char* segment = record.data() + 36 + day * 64;
+        segment[0] = 8;
+        segment[2] = 18;
+        segment[4] = 1; // reads as editor type 2, writes back as 3
+    }
+    VexSim::SetBlock(kRecorder, kPort, 1004, camera->GetChannelNo(), record);
+    Select(camera);
+    EXPECT_TRUE(Box("m_pCheckBoxDVR")->isChecked());
+    VexSim::ClearCallLog();
+    {
+        Base::details::CLogCapture log;
+        Save();
+        EXPECT_TRUE(log.Contains("No Change, Save successful."));
+    }
+    EXPECT_EQ(AllSetCalls(), 0);
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+
+    Box("m_pCheckBoxDVR")->setChecked(false);
+    Save();
+    EXPECT_EQ(AllSetCalls(), 1);
+    EXPECT_EQ(SetCalls(1005), 1);
+    const std::vector<unsigned char> held = VexSim::GetBlock(kRecorder, kPort, 1004, camera->GetChannelNo());
+    EXPECT_EQ(U32(held, 4), 0u);
+    EXPECT_EQ(held[36 + 4], 3);
+    EXPECT_FALSE(m_page->IsModified());
+
+    // The right goes between the load and the save (asked when leaving).
+    Box("m_pCheckBoxDVR")->setChecked(true);
+    ASSERT_TRUE(Users()->Login("oper1", "Oper.Pass1"));
+    VexSim::ClearCallLog();
+    {
+        OrkaGUIToolkit::CWarningDlgScript yes({1});
+        EXPECT_FALSE(m_page->IsBusy());
+        EXPECT_EQ(yes.Asked().size(), 1);
+    }
+    EXPECT_EQ(AllSetCalls(), 0);
+    EXPECT_FALSE(m_page->IsModified());
+    EXPECT_EQ(U32(VexSim::GetBlock(kRecorder, kPort, 1004, camera->GetChannelNo()), 4), 0u);
+}
+
+// A holiday write answered with device error 23 counts as saved.
+TEST_F(RecordScheduleTest, AHolidayAnswerOf23Succeeds)
+{
+    CCamera* camera = Cameras(kRecorder)[0];
+    std::vector<unsigned char> holidays(2340, 0);
+    holidays[4] = 1;
+    VexSim::SetBlock(kRecorder, kPort, 1240, -1, holidays);
+    VexSim::SetBlock(kRecorder, kPort, 1252, camera->GetChannelNo(), {});
+    Select(camera);
+    ASSERT_TRUE(State().supportHoliday);
+    // Only the holiday changes: its all-day flag goes.
+    State().reference.holiday.allDay.allDay = 1;
+    State().reference.holiday.allDay.type = 5;
+    VexSim::ClearCallLog();
+    VexSim::FailNext("VEX_SetDVRConfig", 1, 23);
+    Save();
+    EXPECT_EQ(SetCalls(1253), 1);
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << Events().join(" | ").toStdString();
+    EXPECT_FALSE(m_page->IsModified());
+}
+
+// A move between storage servers rewrites both tables, keeps the device
+// record another camera of the device still uses, then sets the camera's
+// server; a full table is refused; a CVR gets the chosen HDD.
+TEST_F(RecordScheduleTest, MovingBetweenStorageServers)
+{
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    CCamera* first = recorder[0];
+    CCamera* second = recorder[1];
+    for (CCamera* camera : {first, second}) {
+        Select(camera);
+        ChooseServer(m_nvrA);
+        Save();
+        EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << Events().join(" | ").toStdString();
+        EXPECT_EQ(camera->GetStorageServerID(), m_nvrA);
+    }
+    std::vector<unsigned char> a = VexSim::GetBlock(kNvrA, kPort, 1062, 0);
+    EXPECT_EQ(EntryRecord(a, 33), 1);
+    EXPECT_EQ(EntryRecord(a, 34), 1) << "one device record for both channels";
+
+    Select(first);
+    EXPECT_EQ(State().nvrChannel, 33);
+    ChooseServer(m_nvrB);
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << Events().join(" | ").toStdString();
+    EXPECT_EQ(first->GetStorageServerID(), m_nvrB);
+    a = VexSim::GetBlock(kNvrA, kPort, 1062, 0);
+    EXPECT_EQ(EntryRecord(a, 33), 0);
+    EXPECT_EQ(EntryRecord(a, 34), 1);
+    EXPECT_EQ(a[ChannelTable::kDeviceRecordsOffset], 1) << "the shared device record stays";
+    const std::vector<unsigned char> b = VexSim::GetBlock(kNvrB, kPort, 1062, 0);
+    EXPECT_EQ(EntryRecord(b, 33), 1);
+    EXPECT_EQ(SetCalls(1063), 2);
+
+    // NVR A full: the second camera cannot come back after leaving.
+    std::vector<unsigned char> full = VexSim::GetBlock(kNvrB, kPort, 1062, 0);
+    for (int e = 0; e < 64; ++e)
+        full[ChannelTable::kEntriesOffset + e * ChannelTable::kEntrySize] = 2;
+    VexSim::SetBlock(kNvrB, kPort, 1062, 0, full);
+    Select(second);
+    ChooseServer(m_nvrB);
+    Save();
+    EXPECT_TRUE(Events().last().contains("Channels reach max.")) << Events().join(" | ").toStdString();
+    EXPECT_EQ(second->GetStorageServerID(), m_nvrA) << "a refused move keeps the camera where it was";
+
+    // To the CVR with an HDD chosen.
+    Select(second);
+    ChooseServer(m_cvr);
+    ASSERT_TRUE(Combo("m_pComboBoxRelatedHD")->isVisibleTo(m_page.get()));
+    ASSERT_EQ(Combo("m_pComboBoxRelatedHD")->count(), 3);
+    EXPECT_FALSE(Button("m_pBtnServerRecordAdvance")->isVisibleTo(m_page.get()));
+    Combo("m_pComboBoxRelatedHD")->setCurrentIndex(2);
+    Save();
+    EXPECT_EQ(second->GetStorageServerID(), m_cvr) << Events().join(" | ").toStdString();
+    Select(second);
+    ASSERT_GE(State().nvrChannel, 1);
+    const std::vector<unsigned char> info = VexSim::GetBlock(kCvr, kPort, 6013, 0);
+    const size_t entry = 4 + (State().nvrChannel - 1) * 16;
+    EXPECT_EQ(info[entry], 1);
+    EXPECT_EQ(U32(info, entry + 4), 2u) << "the second disk, number 2";
+    EXPECT_EQ(Combo("m_pComboBoxRelatedHD")->currentIndex(), 2);
+}
+
+// A copy to two cameras writes duration 60 while the source keeps 90; a
+// target whose device is offline is named.
+TEST_F(RecordScheduleTest, CopyLimitsTheDurationAndNamesFailedTargets)
+{
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_GE(recorder.size(), 3u);
+    const std::vector<CCamera*> yard = Cameras(kYard);
+    ASSERT_FALSE(yard.empty());
+    std::vector<unsigned char> record(508, 0);
+    record[4] = 1;
+    const std::uint32_t ninety = 90;
+    std::memcpy(record.data() + 492, &ninety, 4);
+    VexSim::SetBlock(kRecorder, kPort, 1004, recorder[0]->GetChannelNo(), record);
+    Select(recorder[0]);
+    ASSERT_TRUE(VexSim::SetOnline(kYard, kPort, false));
+    ASSERT_TRUE(assembly::WaitFor([&] { return yard[0]->GetLoginID() == -1; }, 10000));
+
+    const std::vector<int> targets = {recorder[1]->GetID(), recorder[2]->GetID(), yard[0]->GetID()};
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CCopytoDlg*>(QApplication::activeModalWidget());
+        shown = dialog != nullptr;
+        if (dialog == nullptr)
+            return;
+        QAbstractItemModel* model = dialog->GetTree()->model();
+        std::function<void(const QModelIndex&)> tick = [&](const QModelIndex& parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (std::find(targets.begin(), targets.end(), index.data(452).toInt()) != targets.end())
+                    model->setData(index, Qt::Checked, Qt::CheckStateRole);
+                tick(index);
+            }
+        };
+        tick(QModelIndex());
+        dialog->GetCopyItemBox(0)->setChecked(true);
+        QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+    });
+    QTest::mouseClick(Button("m_pBtnCopyto"), Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(m_page->IsModified());
+    Save();
+    for (CCamera* target : {recorder[1], recorder[2]})
+        EXPECT_EQ(U32(VexSim::GetBlock(kRecorder, kPort, 1004, target->GetChannelNo()), 492), 60u);
+    EXPECT_EQ(U32(VexSim::GetBlock(kRecorder, kPort, 1004, recorder[0]->GetChannelNo()), 492), 90u);
+    const QString failure = Events().isEmpty() ? QString() : Events().last();
+    EXPECT_TRUE(failure.startsWith("Save failed! Failed camera list:")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QString::fromStdString(yard[0]->GetName()) + ": Login failed!"))
+        << failure.toStdString();
+    VexSim::SetOnline(kYard, kPort, true);
+}
+
+// The guide's record schedule step is the real page, and leaving it with
+// changes asks whether to save.
+TEST_F(RecordScheduleTest, TheGuideStepIsThePageAndAsksOnLeaving)
+{
+    CRecordSchedule* made = nullptr;
+    Orka6300::CGuideDlg::SetRecordScheduleMaker([&made] { return made = new CRecordSchedule; });
+    {
+        Orka6300::CGuideDlg guide;
+        guide.show();
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(guide.findChild<QPushButton*>("pNextBtn"), Qt::LeftButton);
+        ASSERT_NE(made, nullptr);
+        auto* steps = guide.findChild<QStackedWidget*>("pGuideWidget");
+        EXPECT_EQ(steps->currentWidget(), made);
+        EXPECT_EQ(made->objectName(), QStringLiteral("page_4"));
+        auto* tree = made->findChild<CTreeViewWidget*>("m_pTreeViewWidget");
+        CCamera* camera = Cameras(kRecorder)[0];
+        const QModelIndex row = [&] {
+            QAbstractItemModel* model = tree->GetModel();
+            for (int g = 0; g < model->rowCount(); ++g)
+                for (int c = 0; c < model->rowCount(model->index(g, 0)); ++c)
+                    if (model->index(c, 0, model->index(g, 0)).data(452).toInt() == camera->GetID())
+                        return model->index(c, 0, model->index(g, 0));
+            return QModelIndex();
+        }();
+        ASSERT_TRUE(row.isValid());
+        tree->SetCurrentIndex(row);
+        made->findChild<QCheckBox*>("m_pCheckBoxDVR")->toggle();
+        OrkaGUIToolkit::CWarningDlgScript no({0, 0});
+        QTest::mouseClick(guide.findChild<QPushButton*>("pBackBtn"), Qt::LeftButton);
+        ASSERT_EQ(no.Asked().size(), 1);
+        EXPECT_EQ(no.Asked()[0].second,
+                  QStringLiteral("Record schedule config parameters have been modified, do you want to save?"));
+    }
+    Orka6300::CGuideDlg::SetRecordScheduleMaker(Orka6300::ModuleMaker());
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+// The "Record Schedule" module: per camera of the group tree, the encoder
+// record schedule, the snapshot schedule and the storage server record
+// schedule, chosen from named templates, with their advanced settings;
+// "Save" writes what changed to the camera's device and storage server
+// (moving the camera between storage servers when another one is chosen),
+// then copies to the cameras chosen in "Copy to...".
+//
+// The page's state is one value in its store (ui/RecordSchedule/State);
+// device reads and writes run on a worker behind the wait dialog and touch
+// only that value; notices they raise are shown once the worker is done.
+
+#include <memory>
+#include <vector>
+
+#include <QModelIndex>
+#include <QString>
+
+#include "CapabilitySet/BasicCapability.h"
+#include "CapabilitySet/JpegCaptureAbility.h"
+#include "CapabilitySet/RecordAbility.h"
+#include "Base/RefCounted.h"
+#include "ui/MainWindow/BaseFrame.h"
+#include "ui/RecordSchedule/State/RecordScheduleStore.h"
+
+class CChannelParamAccessor;
+class CDeviceParamAccessor;
+class CEncodeGroupMgrModel;
+class QComboBox;
+class QPushButton;
+
+namespace OrkaGUIToolkit {
+class CBaseDialog;
+class CCombinationModel;
+class CSortFilterModel;
+}
+namespace UiDataController {
+class CDeviceLoginWaitManager;
+class CIStorageServerManagerModel;
+}
+namespace orka6300 {
+class CCamera;
+class IStorageServer;
+}
+namespace Ui {
+class CRecordSchedule;
+}
+
+namespace Orka6300 {
+
+class CRecordSchedule : public CBaseFrame
+{
+    Q_OBJECT
+
+public:
+    explicit CRecordSchedule(QWidget* parent = nullptr);
+    ~CRecordSchedule() override;
+
+    QString GetID() override;
+    QString GetTitle() override;
+    QString GetDescription() override;
+    QPixmap GetControlPanelIcon() override;
+    QString GetNavigateTitle() override;
+    QPixmap GetNavigateIcon() override;
+    QString GetMenuTitle() override;
+    QPixmap GetMenuIcon() override;
+    QWidget* GetWidget() override { return this; }
+    void OnCreated() override {}
+    void OnTabShown() override {}
+    void OnTabRemoved() override {}
+    void OnUserLogin() override { RefreshRights(); }
+    // Asks whether to save unsaved edits; never busy.
+    bool IsBusy() override;
+    void StopBusy() override {}
+    QString GetBusyText() override { return QString(); }
+    void ReleaseWidget() override {}
+
+    bool IsModified();
+    void EnableConfigWidgets(bool enabled);
+    void ClearPage();
+    bool LoadParameters();
+    void FillRecordTemplateCombos();
+    void FillSnapshotTemplateCombo();
+    void FillRelatedHDDList();
+    orka6300::IStorageServer* GetStorageServerByID(int id) const;
+    // The "Storage Server Management" dialog over the storage server page.
+    static OrkaGUIToolkit::CBaseDialog* CreateStorageServerDialog(QWidget* parent);
+
+    CRecordScheduleStore* Store() const { return m_pStore; }
+
+public slots:
+    void OnTreeIndexChanged(const QModelIndex& index);
+    void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void OnEditRecordTemplate();
+    void OnDVRRecordScheduleComboBoxIndexChanged(int index);
+    void OnEditSnapshotTemplate();
+    void OnSnapshotScheduleComboBoxIndexChanged(int index);
+    void OnEditNVRRecordTemplate();
+    void OnNVRRecordScheduleComboBoxIndexChanged(int index);
+    void OnBtnSaveClicked();
+    void OnCopyto();
+    void OnEnableUseDVRChecked();
+    void OnEnableSnapshotChecked();
+    void OnEnableUseNVRChecked();
+    void OnRelateHDChanged();
+    void OnStorageServerChanged(int index);
+    void OnBtnNVRMgrClick();
+    void OnDVRRecordAdvance();
+    void OnServerRecordAdvance();
+    void OnSnapshotAdvance();
+    void OnSupportDeviceTypeUpdated();
+    void OnSaveTempModified();
+    void OnSaveTempNameModified();
+
+private:
+    enum EditorRow
+    {
+        EncoderRow,
+        SnapshotRow,
+        ServerRow
+    };
+
+    // Load (GUI thread, then the worker, then the display).
+    void LoadRemoteParameters();
+    void LoadStorageServerChannels();
+    void LoadChannelTable(int loginID, bool cvr, ChannelTable::Table& table);
+    void ShowParameters();
+    void ShowEncoderSchedule();
+    void ShowSnapshotSchedule();
+    void SetNVRRecordSchedule();
+    void UpdateEnableState();
+    void RefreshRights();
+    bool AskSaveOnLeave(QWidget* parent);
+
+    // Save (GUI thread around the worker).
+    bool SaveParameters();
+    void SaveWorker();
+    void SaveCurrentRemoteParameters();
+    bool SaveDVRRecordParameters(QString& reason);
+    bool SaveDVRSnapshotParameters(QString& reason);
+    void CopyRemoteParameters();
+    void ApplyTemplatesToParameters();
+    TemplateChoice CurrentChoice();
+    void Fail(const QString& name, const QString& message);
+    void FailWithError(const QString& name, const char* text);
+    QString LastErrorText() const;
+    void ShowPendingNotices();
+    // The save of the camera's storage server side; false ends it.
+    bool MoveOffOldServer(const QString& name);
+    // The chosen server logged in, its table read, the camera there or room for it.
+    bool ReachNewServer(const QString& name, ChannelTable::Table& table);
+    bool PutOnNewServer(const QString& name, ChannelTable::Table& table);
+    bool WriteServerSchedule(const QString& name);
+
+    void OpenTemplateEditor(EditorRow row);
+    void FillTemplateCombos(int uiCategory, QStringList& names, const QList<QComboBox*>& combos);
+    // Selects the stored template equal to the device's schedule, else the
+    // custom entry holding it; the index shown.
+    int ShowMatchedTemplate(QComboBox* combo, int slot, const OrkaGUIToolkit::ScheduleTemplate& schedule,
+                            int segments);
+    void TakeIdentity(orka6300::CCamera* camera);
+    void StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager, unsigned int id,
+                    int category);
+    QString CameraName() const;
+    void RunInWaitDialog(void (CRecordSchedule::*work)());
+
+    Ui::CRecordSchedule* m_ui;
+    CRecordScheduleStore* m_pStore;
+    CEncodeGroupMgrModel* m_pGroupModel = nullptr;
+    OrkaGUIToolkit::CSortFilterModel* m_pTreeProxy = nullptr;
+    OrkaGUIToolkit::CCombinationModel* m_pServerComboModel = nullptr;
+    Base::CScopedRefptr<orka6300::CCamera> m_pCurrentCamera;
+    std::unique_ptr<CChannelParamAccessor> m_pChannelAccessor;
+    std::unique_ptr<CDeviceParamAccessor> m_pDeviceAccessor;
+    UiDataController::CIStorageServerManagerModel* m_pStorageServerModel = nullptr;
+    orka6300::IStorageServer* m_pStorageServer = nullptr;
+    std::unique_ptr<UiDataController::CDeviceLoginWaitManager> m_pLoginWaitManager;
+    std::unique_ptr<UiDataController::CDeviceLoginWaitManager> m_pSSLoginWaitManager;
+    std::unique_ptr<UiDataController::CDeviceLoginWaitManager> m_pNewSSLoginWaitManager;
+    bool m_bWaitLogin = false;
+    bool m_bWaitSSLogin = false;
+    bool m_bWaitNewSSLogin = false;
+    bool m_bSaveAllowed = true;
+    CapabilitySet::BasicCapability m_basicCapability;
+    CapabilitySet::JpegCaptureAbility m_jpegAbility;
+    CapabilitySet::RecordAbility m_recordAbility;
+    QStringList m_listRecordTemplateNames;
+    QStringList m_listSnapshotTemplateNames;
+    std::vector<Base::CScopedRefptr<orka6300::CCamera>> m_vecCopyTargets;
+    QString m_cameraName;
+};
+
+} // namespace Orka6300
