@@ -223,17 +223,48 @@ std::string SafePart(const std::string& text)
     return out;
 }
 
-// Writes the span as an MP4 to `path`; false on any failure.
+constexpr int kToneRate = 16000;
+
+// The tone's track: AAC-LC at 16 kHz, mono, as the live streams carry it.
+AVStream* AddToneStream(AVFormatContext* oc)
+{
+    AVStream* stream = avformat_new_stream(oc, nullptr);
+    if (!stream)
+        return nullptr;
+    AVCodecParameters* par = stream->codecpar;
+    par->codec_type = AVMEDIA_TYPE_AUDIO;
+    par->codec_id = AV_CODEC_ID_AAC;
+    par->sample_rate = kToneRate;
+    par->frame_size = 1024;
+    av_channel_layout_default(&par->ch_layout, 1);
+    static const uint8_t config[] = {0x14, 0x08}; // AudioSpecificConfig: AAC-LC, 16 kHz, mono
+    par->extradata = static_cast<uint8_t*>(av_mallocz(sizeof(config) + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!par->extradata)
+        return nullptr;
+    std::memcpy(par->extradata, config, sizeof(config));
+    par->extradata_size = sizeof(config);
+    stream->time_base = AVRational{1, kToneRate};
+    return stream;
+}
+
+// Writes the span as an MP4 to `path`, with the tone where the channel has
+// sound, as a recorder keeps it; false on any failure.
 bool WriteMp4(const std::string& path, const ChannelSpec& spec, const RecordSegment& segment)
 {
     AVFormatContext* oc = nullptr;
     if (avformat_alloc_output_context2(&oc, nullptr, "mp4", path.c_str()) < 0 || !oc)
         return false;
     VideoEncoder encoder;
+    ToneEncoder tone;
     AVPacket* packet = av_packet_alloc();
     bool ok = packet && encoder.Open(spec.width, spec.height, true);
     AVStream* stream = ok ? avformat_new_stream(oc, nullptr) : nullptr;
     ok = ok && stream && avcodec_parameters_from_context(stream->codecpar, encoder.Context()) >= 0;
+    AVStream* sound = nullptr;
+    if (ok && spec.audio) {
+        sound = tone.Open() ? AddToneStream(oc) : nullptr;
+        ok = sound != nullptr;
+    }
     if (ok) {
         stream->time_base = AVRational{1, kFrameRate};
         const std::string created = Base::TimeUtil::TimeT2StrDatetime(segment.start);
@@ -260,6 +291,22 @@ bool WriteMp4(const std::string& path, const ChannelSpec& spec, const RecordSegm
         for (int64_t i = 0; i < frames && written; ++i) {
             const int64_t timeMs = segment.start * 1000 + i * kFrameMs;
             written = encoder.Encode(painter.Draw(spec, ViewState(), timeMs), i, i == 0, sink) && written;
+            if (sound && written)
+                tone.EncodeUntil((i + 1) * kFrameMs, [&](const std::vector<uint8_t>& adts, int64_t ptsMs) {
+                    const int header = (adts[1] & 1) ? 7 : 9; // the track keeps raw AAC
+                    if (!written || static_cast<int>(adts.size()) <= header ||
+                        av_new_packet(packet, static_cast<int>(adts.size()) - header) < 0) {
+                        written = false;
+                        return;
+                    }
+                    std::memcpy(packet->data, adts.data() + header, adts.size() - header);
+                    packet->pts = packet->dts = ptsMs * kToneRate / 1000;
+                    packet->duration = 1024;
+                    packet->flags |= AV_PKT_FLAG_KEY;
+                    packet->stream_index = sound->index;
+                    written = av_interleaved_write_frame(oc, packet) >= 0;
+                    av_packet_unref(packet);
+                });
         }
         written = written && encoder.Flush(sink);
         ok = written && av_write_trailer(oc) >= 0;
@@ -452,7 +499,7 @@ bool VEX_RecordOpen(int lUserID, const char* sFileName, char* sPath, unsigned in
             return Fail(VEX_PARAMETER_ERROR);
         ChannelOf(*device, channel, VEX_STREAM_SUB, spec);
         cacheName = SafePart(device->cfg.serial.empty() ? spec.deviceKey : device->cfg.serial) + "_" +
-                    FileName(channel, segment) + ".mp4";
+                    FileName(channel, segment) + (spec.audio ? "_sound" : "") + ".mp4";
     }
 
     RecordCache& cache = Cache();

@@ -22,4 +22,16 @@ public:
     long long end = 0;
 };
 
+// A clip cut by the playback engine (StartClips to StopClips) while it
+// plays a simulated recorder's record files, in a temporary folder; the
+// channel has sound or not. Resets the simulated network around it.
+class CPlaybackClip
+{
+public:
+    explicit CPlaybackClip(bool withSound = true, int seconds = 3);
+
+    QTemporaryDir folder;
+    std::string path; // empty when no clip was saved
+};
+
 } // namespace TestSupport

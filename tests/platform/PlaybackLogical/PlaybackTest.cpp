@@ -117,6 +117,7 @@ protected:
         d.serial = "SER-PLAYBACK";
         d.channels = 2;
         d.alarmInputs = 2;
+        d.audioChannels = 0; // its record files have no sound
         d.mainWidth = 320;
         d.mainHeight = 240;
         d.subWidth = 320;

@@ -58,6 +58,32 @@ struct Mp4Picture
     int height = 0;
 };
 
+// The length of the file's AAC track in seconds (from its packets); -1
+// without one.
+double SoundSeconds(const std::string& path)
+{
+    AVFormatContext* fc = nullptr;
+    if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    double seconds = -1;
+    const int index =
+        avformat_find_stream_info(fc, nullptr) >= 0 ? av_find_best_stream(fc, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : -1;
+    if (index >= 0 && fc->streams[index]->codecpar->codec_id == AV_CODEC_ID_AAC) {
+        const AVRational base = fc->streams[index]->time_base;
+        int64_t duration = 0;
+        AVPacket* packet = av_packet_alloc();
+        while (av_read_frame(fc, packet) >= 0) {
+            if (packet->stream_index == index)
+                duration += packet->duration;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        seconds = duration * av_q2d(base);
+    }
+    avformat_close_input(&fc);
+    return seconds;
+}
+
 bool ReadMp4(const std::string& path, std::vector<Mp4Picture>& pictures)
 {
     AVFormatContext* fc = nullptr;
@@ -205,6 +231,7 @@ TEST_F(RecordsTest, ARecordFileOpensAsAWholeMp4WithItsTimesOnScreen)
     std::vector<Mp4Picture> pictures;
     ASSERT_TRUE(ReadMp4(path, pictures));
     ASSERT_EQ(4u * 25, pictures.size()); // 4 s at 25 pictures a second, every one decoded
+    EXPECT_NEAR(4.0, SoundSeconds(path), 0.1); // the channel's sound beside them
     EXPECT_EQ(320, pictures[0].width);
     for (size_t i = 0; i < pictures.size(); ++i)
         ASSERT_EQ(Base::TimeUtil::TimeT2StrDatetime(kT + static_cast<long long>(i / 25)), pictures[i].time)

@@ -382,7 +382,18 @@ TEST(FrameTest, LockActionLogsAndOpensTheLockAtTheTitlesCorner)
 TEST(FrameTest, ToolsPlayerOpensOnePlayer)
 {
     CMainWindowTitle* title = MainWindow()->GetMainFrame()->GetTitle();
-    emit title->GetToolMenu()->SignalOpenPlayer();
+    CToolMenu* tools = title->GetToolMenu();
+    const auto choosePlayer = [tools] {
+        QAction* entry = nullptr;
+        for (QAction* action : tools->actions())
+            if (action->text() == QLatin1String("Player"))
+                entry = action;
+        ASSERT_NE(entry, nullptr);
+        tools->popup(QPoint(100, 100));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tools));
+        QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(entry).center());
+    };
+    choosePlayer();
     CBasePlayWnd* player = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<CBasePlayWnd*>(w); p && p->isVisible())
@@ -390,7 +401,7 @@ TEST(FrameTest, ToolsPlayerOpensOnePlayer)
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->parentWidget(), OrkaGUIToolkit::GetIndependentWindow(title));
     player->close();
-    emit title->GetToolMenu()->SignalOpenPlayer();
+    choosePlayer();
     EXPECT_TRUE(player->isVisible());
     int players = 0;
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -2,7 +2,11 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "UiDataController/PublicClientController.h"
+#include "ui/MainWindow/MainWindow.h"
+
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 namespace mainwintest {
@@ -75,6 +79,24 @@ CFakeServices& Services()
 {
     static CFakeServices services;
     return services;
+}
+
+Orka6300::CMainWindow* StartMainWindow(orka6300::IGroupManager* groups, Orka6300::AppPluginSource source,
+                                       const std::function<void(Orka6300::CViewStoregeManager*)>& addModules)
+{
+    auto* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::CreateInstance(qApp);
+    controller->InitController(&Services(), &Services(), nullptr, groups);
+    Orka6300::CViewStoregeManager* store = Orka6300::CViewStoregeManager::Instance();
+    store->SetAppPluginSource(std::move(source));
+    store->CreateModules();
+    if (addModules)
+        addModules(store);
+    Orka6300::CViewElementManager::Instance()->Init();
+    store->NotifyCreated();
+    auto* window = new Orka6300::CMainWindow;
+    window->show();
+    QTest::qWait(150); // past the start's guide check
+    return window;
 }
 
 void OnNextModal(std::function<void(QDialog*)> action)

@@ -2,6 +2,8 @@
 
 // Fake pages, a fake application plug-in and the services the frame asks.
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,10 +12,16 @@
 
 #include "controller/plugin/PluginAPI.h"
 #include "logical/Config/UserConfig.h"
+#include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Local/LocalLogInterface.h"
 #include "ui/MainWindow/BaseFrame.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
+
+namespace Orka6300 {
+class CMainWindow;
+}
 
 namespace mainwintest {
 
@@ -150,14 +158,93 @@ public:
     bool RemoveObserver(orka6300::CUserConfigObserver*) override { return true; }
     bool RemoveObserverAndWait(orka6300::CUserConfigObserver*) override { return true; }
     bool InsertAlarmLog(const CAlarmLogRecord&) override { return true; }
-    bool InsertOperationLog(const COperationLogRecord&) override { return true; }
+    bool InsertOperationLog(const COperationLogRecord& log) override
+    {
+        operationLogs.push_back(log);
+        return true;
+    }
     bool InsertSystemLog(const CSystemLogRecord& log) override;
 
     std::set<int> rights;
     std::vector<int> systemLogs;
+    std::vector<COperationLogRecord> operationLogs;
 };
 
 CFakeServices& Services();
+
+// Groups with their element counts: cameras, alarm inputs, decode outputs;
+// and cameras looked up by ID.
+class CFakeGroups : public orka6300::IGroupManager
+{
+public:
+    struct Counts
+    {
+        int cameras = 0;
+        int alarmInputs = 0;
+        int decodeOutputs = 0;
+    };
+    std::map<int, Counts> groups;
+    std::map<int, orka6300::ICamera*> cameras;
+
+    bool GetGroupInfoList(std::vector<GroupIdName>& list) override
+    {
+        list.clear();
+        for (const auto& group : groups)
+            list.emplace_back(group.first, "Group");
+        return true;
+    }
+    bool GetGroupInfo(GroupIdName&, int) override { return false; }
+    orka6300::IGroup* GetGroup(int) override { return nullptr; }
+    bool GetGroupList(std::vector<orka6300::IGroup*>&) override { return false; }
+    bool ReleaseGroup(orka6300::IGroup*) override { return false; }
+    bool GetCameraInfoList(std::vector<orka6300::CameraStruct>& list, int groupID) override
+    {
+        list.assign(groups[groupID].cameras, orka6300::CameraStruct());
+        return true;
+    }
+    bool GetCameraInfo(orka6300::CameraStruct& info, int id) override
+    {
+        auto it = cameras.find(id);
+        if (it == cameras.end())
+            return false;
+        info = it->second->GetCameraInfo();
+        return true;
+    }
+    orka6300::ICamera* GetCamera(int id) override
+    {
+        auto it = cameras.find(id);
+        return it == cameras.end() ? nullptr : it->second;
+    }
+    bool GetCameraList(std::vector<orka6300::ICamera*>&, int) override { return false; }
+    bool ReleaseCamera(orka6300::ICamera*) override { return false; }
+    bool GetAlarmInputInfoList(std::vector<orka6300::AlarmInputStruct>& list, int groupID) override
+    {
+        list.assign(groups[groupID].alarmInputs, orka6300::AlarmInputStruct());
+        return true;
+    }
+    bool GetAlarmInputInfo(orka6300::AlarmInputStruct&, int) override { return false; }
+    orka6300::IAlarmInput* GetAlarmInput(int) override { return nullptr; }
+    bool GetAlarmInputList(std::vector<orka6300::IAlarmInput*>&, int) override { return false; }
+    bool ReleaseAlarmInput(orka6300::IAlarmInput*) override { return false; }
+    bool GetDecodeOutputInfoList(std::vector<orka6300::DecodeOutputStruct>& list, int groupID) override
+    {
+        list.assign(groups[groupID].decodeOutputs, orka6300::DecodeOutputStruct());
+        return true;
+    }
+    bool GetDecodeOutputInfo(orka6300::DecodeOutputStruct&, int) override { return false; }
+    orka6300::IDecodeOutput* GetDecodeOutput(int) override { return nullptr; }
+    bool GetDecodeOutputList(std::vector<orka6300::IDecodeOutput*>&, int) override { return false; }
+    bool ReleaseDecodeOutput(orka6300::IDecodeOutput*) override { return false; }
+    bool AddObserver(orka6300::IGroupManagerObserver*) override { return true; }
+    bool RemoveObserver(orka6300::IGroupManagerObserver*) override { return true; }
+    bool RemoveObserverAndWait(orka6300::IGroupManagerObserver*) override { return true; }
+};
+
+// The data controller over the fake services and `groups`, the module store
+// with the plug-ins of `source` and the modules `addModules` adds, and the
+// main window, shown past its start's first-use guide check.
+Orka6300::CMainWindow* StartMainWindow(orka6300::IGroupManager* groups, Orka6300::AppPluginSource source,
+                                       const std::function<void(Orka6300::CViewStoregeManager*)>& addModules = {});
 
 // Runs the action on the next modal dialog that opens (from a timer).
 void OnNextModal(std::function<void(QDialog*)> action);

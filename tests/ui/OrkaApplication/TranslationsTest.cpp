@@ -5,6 +5,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTranslator>
@@ -15,27 +17,90 @@ namespace {
 const QString kSource = QStringLiteral(ORKA_SOURCE_DIR);
 const QRegularExpression kIdentifier(QStringLiteral("^[A-Za-z][A-Za-z0-9]*(?:[a-z][A-Z]|_)[A-Za-z0-9_]*$"));
 
+struct Message
+{
+    QString context;
+    QString source;
+    QString translation;
+};
+
+// The messages of the English translation source.
+QList<Message> Messages()
+{
+    QList<Message> messages;
+    QFile file(kSource + QStringLiteral("/ui/OrkaApplication/translations/English/Orka6300.ts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (!xml.readNextStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            messages.append({context, xml.readElementText(), QString()});
+        else if (xml.name() == QLatin1String("translation") && !messages.isEmpty())
+            messages.last().translation = xml.readElementText();
+    }
+    return messages;
+}
+
 // The source texts the English translation changes.
 QSet<QString> Translated()
 {
     QSet<QString> texts;
-    QFile file(kSource + QStringLiteral("/ui/OrkaApplication/translations/English/Orka6300.ts"));
-    if (!file.open(QIODevice::ReadOnly))
-        return texts;
-    QXmlStreamReader xml(&file);
-    QString source;
-    while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
-            continue;
-        if (xml.name() == QLatin1String("source"))
-            source = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation") && xml.readElementText() != source)
-            texts.insert(source);
-    }
+    for (const Message& m : Messages())
+        if (m.translation != m.source)
+            texts.insert(m.source);
     return texts;
 }
 
+// The source texts of the translation by context.
+QHash<QString, QSet<QString>> SourcesByContext()
+{
+    QHash<QString, QSet<QString>> sources;
+    for (const Message& m : Messages())
+        sources[m.context].insert(m.source);
+    return sources;
+}
+
 } // namespace
+
+// The windows named here keep every text in the source, in the context they
+// ask with: their tr() texts, and their forms' texts, tool tips and titles.
+TEST(TranslationsTest, WindowTextsAreInTheSource)
+{
+    const QHash<QString, QSet<QString>> sources = SourcesByContext();
+    const struct
+    {
+        const char* file;
+        const char* context;
+    } windows[] = {
+        {"ui/MainWindow/Title/DisplayWnd/BasePlayWnd.cpp", "CBasePlayWnd"},
+        {"ui/MainWindow/Title/DisplayWnd/BasePlayWnd.ui", "CBasePlayerClass"},
+        {"ui/MainWindow/Title/DisplayWnd/PlayWndFrame.cpp", "CPlayWndFrame"},
+        {"ui/MainWindow/Title/DisplayWnd/PhotoBrowser.cpp", "CPhotoBrowser"},
+    };
+    const QRegularExpression code(QStringLiteral("\\btr\\(\\s*\"([^\"]*)\""));
+    const QRegularExpression form(
+        QStringLiteral("<property name=\"(?:text|windowTitle|toolTip)\">\\s*<string>([^<]*)</string>"));
+    QStringList missing;
+    int texts = 0;
+    for (const auto& window : windows) {
+        QFile file(kSource + QLatin1Char('/') + QLatin1String(window.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << window.file;
+        const QString text = QString::fromUtf8(file.readAll());
+        const QRegularExpression& call = QString::fromLatin1(window.file).endsWith(QLatin1String(".ui")) ? form : code;
+        for (auto m = call.globalMatch(text); m.hasNext(); ++texts) {
+            const QString source = m.next().captured(1);
+            if (!sources.value(QLatin1String(window.context)).contains(source))
+                missing << QStringLiteral("%1: %2").arg(QLatin1String(window.context), source);
+        }
+    }
+    EXPECT_GT(texts, 15);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST(TranslationsTest, IdentifierTextsHaveEnglishTitles)
 {
@@ -79,6 +144,7 @@ TEST(TranslationsTest, TheBuiltTranslationAnswersInTheWindowsContexts)
     EXPECT_EQ(translator.translate("CControlPanelFrame", "ControlPanel"), QStringLiteral("Control Panel"));
     EXPECT_EQ(translator.translate("Orka6300::CGuideDlg", "HomePage"), QStringLiteral("Home Page"));
     EXPECT_EQ(translator.translate("CLockWnd", "UnLock"), QStringLiteral("Unlock"));
+    EXPECT_EQ(translator.translate("CBasePlayerClass", "CBasePlayWnd"), QStringLiteral("Video Player"));
 }
 
 // The log type combo compares its names with the texts the log search writes

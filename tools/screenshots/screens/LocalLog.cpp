@@ -3,6 +3,7 @@
 // bar fills them, an open type combo and the paged table with action cells.
 
 #include <QHeaderView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "OrkaGUIToolkit/LocationWidgets.h"
@@ -70,7 +71,7 @@ QList<OrkaGUIToolkit::CTreeViewItem*> DeviceRows()
         const char* description;
     } entries[] = {{1, 0x1, "Alarm input 1"}, {1, 0x3, ""},           {2, 0x21, "Video lost"},
                    {2, 0x23, ""},             {3, 0x50, "from 10.0.0.9"}, {3, 0x70, ""},
-                   {4, 0xa1, "HDD 1\nhealthy"}, {4, 0xa3, ""}};
+                   {4, 0xa1, "HDD 1\nhealthy"}, {4, 0xa3, ""}, {1, 0x1, "<b>Door 2</b> forced & \"held\""}};
     QList<OrkaGUIToolkit::CTreeViewItem*> rows;
     int second = 0;
     for (const auto& e : entries) {
@@ -128,6 +129,25 @@ ORKA_SCREEN("log-filter-bar-device") { return BarScreen(false); }
 ORKA_SCREEN("log-client-condition-dialog") { return DialogScreen(true); }
 
 ORKA_SCREEN("log-server-condition-dialog") { return DialogScreen(false); }
+
+// The server dialog's description combo with its drop-down open, laid into
+// the dialog above it: descriptions as written, one of them looking like markup.
+ORKA_SCREEN("log-server-condition-descriptions")
+{
+    auto* dialog = static_cast<CBaseMoreConditionDlg*>(DialogScreen(false));
+    // Placed once the dialog is laid out.
+    QTimer::singleShot(100, dialog, [dialog] {
+        CCustomComboBox* combo = dialog->Combo(7);
+        OrkaGUIToolkit::CFilterViewContainer* dropDown = combo->GetViewContainer();
+        dropDown->setParent(dialog, Qt::Widget);
+        // Above the combo: the dialog ends below it.
+        const QPoint top = combo->mapTo(dialog, QPoint(0, 0));
+        dropDown->setGeometry(top.x(), top.y() - 170, combo->width(), 170);
+        dropDown->show();
+        dropDown->raise();
+    });
+    return dialog;
+}
 
 // The minor type combo with its drop-down open, laid into the window so
 // that the picture holds it.

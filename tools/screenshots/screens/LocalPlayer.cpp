@@ -103,7 +103,6 @@ public:
         m_browser = new CPhotoBrowser(this);
         for (int i = 0; i < 6; ++i)
             m_browser->AddPhoto(Thumbnail(i));
-        m_browser->SetCaption(QStringLiteral("Camera 2  2026-12-13 09:41:07"));
         layout->addWidget(m_browser);
         resize(820, 171);
     }
@@ -118,6 +117,9 @@ protected:
             QMouseEvent press(QEvent::MouseButtonPress, at, m_browser->mapToGlobal(at), Qt::LeftButton,
                               Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(m_browser, &press);
+            // The caption is the user's text: here it names the framed picture.
+            const int framed = m_browser->Strip().FramedThumbnail(m_browser->PhotoCount());
+            m_browser->SetCaption(QStringLiteral("Camera %1  2026-12-13 09:41:07").arg(framed + 1));
             update();
         });
     }

@@ -72,4 +72,19 @@ QVector<QStringList> DialogConditionValues(const LogColumnAnalysis& analysis, bo
     return conditions;
 }
 
+QString DescriptionOfToolTip(const QString& tip)
+{
+    static const QString head = QStringLiteral("<p style=\"white-space:pre-wrap\">");
+    static const QString tail = QStringLiteral("</p>");
+    if (tip.size() < head.size() + tail.size() || !tip.startsWith(head) || !tip.endsWith(tail))
+        return tip;
+    QString text = tip.mid(head.size(), tip.size() - head.size() - tail.size());
+    // The escapes of QString::toHtmlEscaped, "&amp;" last.
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+}
+
 } // namespace LocalLogState

@@ -45,4 +45,10 @@ QVector<int> ConditionIndexOfColumns(bool client);
 // The value lists in the dialog's order (element 2 holds the time text).
 QVector<QStringList> DialogConditionValues(const LogColumnAnalysis& analysis, bool client);
 
+// A device row's description as written, from its tool tip: the row builder
+// hands a description that looks like markup over escaped inside
+// <p style="white-space:pre-wrap">...</p>, so that the tool tip shows it
+// literally; any other tip is the description itself.
+QString DescriptionOfToolTip(const QString& tip);
+
 } // namespace LocalLogState

@@ -99,6 +99,8 @@ void CFilterFrame::ClearAnalysis(bool client)
     LogColumnAnalysis& analysis = client ? m_client : m_device;
     LocalLogState::ClearAnalysis(analysis, client ? ClientLogColumns : DeviceLogColumns);
     (client ? m_lstClientRows : m_lstDeviceRows).clear();
+    if (!client)
+        m_deviceDescriptionTips.clear();
     client ? RefreshClientConditions() : RefreshDeviceConditions();
     analysis.typeChecked.clear();
     analysis.descChecked.clear();
@@ -155,8 +157,11 @@ void CFilterFrame::CollectDevice()
             // a file carry it as display text only.
             if (column == DeviceDescriptionColumn) {
                 const QString tip = row->data(column, Qt::ToolTipRole).toString();
-                if (!tip.isEmpty())
-                    text = tip;
+                if (!tip.isEmpty()) {
+                    text = DescriptionOfToolTip(tip);
+                    if (text != tip)
+                        m_deviceDescriptionTips.insert(text, tip);
+                }
             }
             cells << text;
         }
@@ -248,7 +253,8 @@ void CFilterFrame::GetConditions(CBaseMoreConditionDlg* dialog, LogColumnAnalysi
     flags.clear();
     analysis.time = SelectTimes(analysis.columns.value(0), dialog->GetCondition(2), analysis.time);
     const QVector<int> order = ConditionIndexOfColumns(client);
-    for (int index : order) {
+    for (int column = 0; column < order.size(); ++column) {
+        const int index = order.at(column);
         QStringList list;
         if (index == 2)
             list = QStringList{analysis.time};
@@ -259,6 +265,13 @@ void CFilterFrame::GetConditions(CBaseMoreConditionDlg* dialog, LogColumnAnalysi
         else
             list = dialog->GetCondition(index);
         flags << dialog->IsConditionUnrestricted(index, list);
+        if (!client && column == DeviceDescriptionColumn) {
+            for (int i = 0, n = list.size(); i < n; ++i) {
+                const auto tip = m_deviceDescriptionTips.constFind(list.at(i));
+                if (tip != m_deviceDescriptionTips.constEnd())
+                    list << tip.value();
+            }
+        }
         lists << list;
     }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -91,4 +92,7 @@ private:
     // Client: columns 0..10, device: 0..7; with the time text and the ticks of the last filter.
     LocalLogState::LogColumnAnalysis m_client;
     LocalLogState::LogColumnAnalysis m_device;
+    // Device descriptions offered as written, by the tool tip of their cells
+    // where the two differ, so that a picked description still matches.
+    QHash<QString, QString> m_deviceDescriptionTips;
 };

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
-#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -126,12 +125,7 @@ void CWindowTitle::OnLockUser()
 
 void CWindowTitle::OnOpenPlayer()
 {
-    // One player for the program, kept when closed and shown again; guarded,
-    // because it goes with the window it was made under.
-    static QPointer<CBasePlayWnd> player;
-    if (player.isNull())
-        player = new CBasePlayWnd(OrkaGUIToolkit::GetIndependentWindow(this), true);
-    player->show();
+    CBasePlayWnd::ShowProgramPlayer(OrkaGUIToolkit::GetIndependentWindow(this));
 }
 
 CMainWindowTitle::CMainWindowTitle(QWidget* parent)
@@ -143,7 +137,6 @@ CMainWindowTitle::CMainWindowTitle(QWidget* parent)
     m_pSystemMenu = new CSystemMenu(m_pLockAction, this);
     m_pViewMenu = new CViewMenu(m_pResolutionMenu, this);
     m_pToolMenu = new CToolMenu(this);
-    connect(m_pToolMenu, &CToolMenu::SignalOpenPlayer, this, &CMainWindowTitle::OnOpenPlayer);
     connect(this, &CWindowTitle::SignalCloseApp, m_pToolMenu, &CToolMenu::SignalCloseApp);
     auto* help = new CHelpMenu(this);
 

@@ -224,6 +224,28 @@ TEST(LogTableRulesTest, ClickDecision)
     }
 }
 
+TEST(FilterAnalysisTest, DescriptionsComeBackFromTheirToolTipsAsWritten)
+{
+    const struct
+    {
+        QString tip;
+        QString description;
+    } cases[] = {
+        {"door open", "door open"},
+        {"<p style=\"white-space:pre-wrap\">&lt;b&gt;gate&lt;/b&gt; &amp;lt; &quot;x&quot;\nopen</p>",
+         "<b>gate</b> &lt; \"x\"\nopen"},
+        {"<p style=\"white-space:pre-wrap\"></p>", ""},
+        {"<p>not ours</p>", "<p>not ours</p>"},
+        {"<p style=\"white-space:pre-wrap\">cut short", "<p style=\"white-space:pre-wrap\">cut short"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescriptionOfToolTip(c.tip), c.description) << c.tip.toStdString();
+    // What the row builder's escaping gives, back as written.
+    const QString written = "a <i>b</i> & \"c\" &amp;";
+    EXPECT_EQ(DescriptionOfToolTip("<p style=\"white-space:pre-wrap\">" + written.toHtmlEscaped() + "</p>"), written);
+}
+
 TEST(LogTableRulesTest, TheTimeColumnsTimesBecomeAList)
 {
     const QVector<QStringList> groups =

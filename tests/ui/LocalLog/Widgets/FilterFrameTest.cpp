@@ -248,6 +248,38 @@ TEST(FilterFrameTest, DeviceRowsByMajorAndMinorType)
     EXPECT_EQ(page.Kept(2), QStringList{"HDD Information"});
 }
 
+// A description that looks like markup reaches its cell's tool tip escaped;
+// the dialog offers it as written, and picking it keeps its row.
+TEST(FilterFrameTest, MarkupLikeDescriptionsAreOfferedAsWritten)
+{
+    const QString written = "<b>gate</b> & \"yard\" &lt;\nopen";
+    QList<OrkaGUIToolkit::CTreeViewItem*> rows = SmallDeviceRows();
+    rows << BuildDeviceLogRow(DeviceEntry(2, 12, 1, 0x1, written.toUtf8().constData()), "QObject");
+    ASSERT_NE(rows.last()->data(7, Qt::ToolTipRole).toString(), written); // the cell's escaped form
+    CLogPage page;
+    page.show();
+    page.Load(rows, false);
+    const BarForm form(page.bar);
+    CCustomComboBox* combo = page.bar->ServerConditionDialog()->Combo(7);
+    EXPECT_EQ(combo->State().available, (QStringList{"(Blank)", written, "disk 1\nhealthy", "input 1", "mismatch"}));
+
+    OnNextModal([&](QDialog* shown) {
+        auto* dialog = qobject_cast<CServerMoreConditionDlg*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        QAbstractItemModel* offered = dialog->Combo(7)->GetView()->model();
+        QStringList texts;
+        for (int row = 0; row < offered->rowCount(); ++row)
+            texts << offered->index(row, 0).data().toString();
+        // Shown on one line.
+        EXPECT_TRUE(texts.contains(QString(written).replace('\n', ' '))) << texts.join(" | ").toStdString();
+        dialog->Combo(7)->SetCheckedItems({written});
+        QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+    });
+    page.Click(form.pMoreBtn);
+    page.Click(form.pFilterBtn);
+    EXPECT_EQ(page.Kept(7), QStringList{"<b>gate</b> & \"yard\" &lt; open"});
+}
+
 TEST(FilterFrameTest, RowsReadBackFromAFileKeepTheirDescriptions)
 {
     // The saved-log viewer's rows carry the description as display text only.

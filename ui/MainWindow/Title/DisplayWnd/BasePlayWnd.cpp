@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QMimeData>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -185,6 +186,17 @@ CBasePlayWnd* CBasePlayWnd::PlayLogClip(QWidget* window, int cameraId, const std
     player->OnStartPlay();
     player->show();
     player->On4CifBtnClicked();
+    return player;
+}
+
+CBasePlayWnd* CBasePlayWnd::ShowProgramPlayer(QWidget* window)
+{
+    // Kept when closed and shown again; guarded, because it goes with the
+    // window it was made under.
+    static QPointer<CBasePlayWnd> player;
+    if (player.isNull())
+        player = new CBasePlayWnd(window, true);
+    player->show();
     return player;
 }
 
@@ -546,10 +558,15 @@ void CBasePlayWnd::SetSizeMode(int mode)
     // built, or just hidden or closed) only takes the size, else it could
     // never be closed.
     if (const auto size = WindowSizeOfMode(mode)) {
-        if (isVisible())
+        if (isVisible()) {
+            // The toolkit centres the window it sizes: the place to return
+            // to stays the one the dialog had.
+            const QPoint place = m_ptNormalPos;
             ShowNormal(this, *size);
-        else
+            m_ptNormalPos = place;
+        } else {
             resize(*size);
+        }
     }
     m_nSizeMode = mode;
 }
@@ -652,11 +669,29 @@ void CBasePlayWnd::moveEvent(QMoveEvent* event)
 
 void CBasePlayWnd::resizeEvent(QResizeEvent* event)
 {
-    UpdateTitleButtons(IsMaximizedSize(event->size()));
+    // Full screen on a screen of 1024 x 768 or less is no maximised size,
+    // yet needs the restore button.
+    UpdateTitleButtons(IsMaximizedSize(event->size()) || isFullScreen());
     CBaseDialog::resizeEvent(event);
 }
 
 void CBasePlayWnd::closeEvent(QCloseEvent* event)
+{
+    // A shown dialog is rejected on the way (below); a hidden one forgets here.
+    if (!isVisible())
+        ForgetOnClose();
+    QDialog::closeEvent(event);
+}
+
+void CBasePlayWnd::reject()
+{
+    // Closing, the title's close button and Escape all end here; only
+    // closing brings a close event.
+    ForgetOnClose();
+    CBaseDialog::reject();
+}
+
+void CBasePlayWnd::ForgetOnClose()
 {
     m_player.StopPlay();
     if (m_bZoom)
@@ -664,5 +699,4 @@ void CBasePlayWnd::closeEvent(QCloseEvent* event)
     m_strFilePath.clear();
     m_pathRefused = false;
     OnCifBtnClicked();
-    QDialog::closeEvent(event);
 }

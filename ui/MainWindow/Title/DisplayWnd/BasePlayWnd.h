@@ -52,6 +52,10 @@ public:
     // Plays the clip of a log row at 4CIF size in the player under `window`,
     // made there the first time (the log table's clip player).
     static CBasePlayWnd* PlayLogClip(QWidget* window, int cameraId, const std::string& filePath);
+    // The program's one player, which the title bar and the Tools menu open:
+    // made under `window` the first time and again once the one before went
+    // with its window; shown.
+    static CBasePlayWnd* ShowProgramPlayer(QWidget* window);
 
     // For tests and callers that look.
     const std::string& FilePath() const { return m_strFilePath; }
@@ -66,6 +70,7 @@ public:
     void NotifyPlayState(MultimediaComm::StateType state) override;
 
 public slots:
+    void reject() override;
     int OnStartPlay();
     void On4CifBtnClicked();
     void OnEZoom(float left, float top, float right, float bottom);
@@ -106,6 +111,8 @@ private slots:
     void OnOpenVolumeStateChanged(bool open);
 
 private:
+    // Stops, switches zoom off, forgets the file and returns to CIF size.
+    void ForgetOnClose();
     void UpdateTitleButtons(bool maximised);
     void SetSizeMode(int mode);
     void ApplyLook(const LocalPlayer::PlayerLook& look);

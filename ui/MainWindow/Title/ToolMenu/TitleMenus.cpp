@@ -34,6 +34,7 @@
 #include "ui/MainWindow/Title/BroadcastDlg.h"
 #include "ui/MainWindow/Title/BroadcastMgr.h"
 #include "ui/MainWindow/Title/DeviceSetalarm.h"
+#include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/MainWindow/State/Languages.h"
@@ -338,7 +339,7 @@ CToolMenu::CToolMenu(QWidget* parent) : OrkaGUIToolkit::CMenu(tr("&Tools"), pare
         } else if (entry.command == MenuCommand::IOControl) {
             connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnMenuIOControl);
         } else if (entry.command == MenuCommand::OpenPlayer) {
-            connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::SignalOpenPlayer);
+            connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnMenuOpenPlayer);
         } else if (entry.command == MenuCommand::MessageQueue) {
             connect(AddFixed(this, entry), &QAction::triggered, this, &CToolMenu::OnQueueShow);
         }
@@ -386,6 +387,12 @@ void CToolMenu::OnMenuIOControl()
 {
     CAlarmIOControlDialog dialog(OrkaGUIToolkit::GetParentWindow(this));
     dialog.exec();
+}
+
+void CToolMenu::OnMenuOpenPlayer()
+{
+    // Under the window the menu drops from, not the menu's own pop-up.
+    CBasePlayWnd::ShowProgramPlayer(OrkaGUIToolkit::GetIndependentWindow(this, "QMenu"));
 }
 
 void CToolMenu::OnQueueShow()

@@ -80,7 +80,6 @@ public:
     static CBroadcastDlg* GetBroadcastDialog();
 
 signals:
-    void SignalOpenPlayer();
     void SignalCloseApp();
 
 private slots:
@@ -88,6 +87,7 @@ private slots:
     void OnBroadCast();
     void OnMenuDeviceSetalarm();
     void OnMenuIOControl();
+    void OnMenuOpenPlayer();
     void OnQueueShow();
 
 private:

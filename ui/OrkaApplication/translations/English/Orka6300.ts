@@ -283,4 +283,86 @@
         <translation>Unlock</translation>
     </message>
 </context>
+<context>
+    <name>CBasePlayerClass</name>
+    <message>
+        <source>CBasePlayWnd</source>
+        <translation>Video Player</translation>
+    </message>
+    <message>
+        <source>speed</source>
+        <translation>speed</translation>
+    </message>
+</context>
+<context>
+    <name>CBasePlayWnd</name>
+    <message>
+        <source>Video Player</source>
+        <translation>Video Player</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>Snapshot</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Open Sound</source>
+        <translation>Open Sound</translation>
+    </message>
+    <message>
+        <source>Close Sound</source>
+        <translation>Close Sound</translation>
+    </message>
+    <message>
+        <source>Digital Zoom</source>
+        <translation>Digital Zoom</translation>
+    </message>
+    <message>
+        <source>Start playback failed!</source>
+        <translation>Start playback failed!</translation>
+    </message>
+    <message>
+        <source>Select Video File</source>
+        <translation>Select Video File</translation>
+    </message>
+    <message>
+        <source>Video Files</source>
+        <translation>Video Files</translation>
+    </message>
+    <message>
+        <source>Space is not enough.</source>
+        <translation>Space is not enough.</translation>
+    </message>
+    <message>
+        <source>Snapshot failed!</source>
+        <translation>Snapshot failed!</translation>
+    </message>
+    <message>
+        <source>The video file does not support voice.</source>
+        <translation>The video file does not support voice.</translation>
+    </message>
+</context>
 </TS>

@@ -17,8 +17,6 @@
 
 #include "OrkaGUIToolkit/Widgets.h"
 
-using TestSupport::WaitFor;
-
 namespace {
 
 class BasePlayWndPlaybackTest : public PlayWndFixture
@@ -28,11 +26,15 @@ protected:
     {
         s_sound = new TestSupport::CRecordedClip(true);
         s_silent = new TestSupport::CRecordedClip(false, 2500);
+        s_cutSound = new TestSupport::CPlaybackClip(true);
+        s_cutSilent = new TestSupport::CPlaybackClip(false);
     }
     static void TearDownTestSuite()
     {
         delete s_sound;
         delete s_silent;
+        delete s_cutSound;
+        delete s_cutSilent;
     }
     void SetUp() override
     {
@@ -42,30 +44,18 @@ protected:
         MediaCore::Control::UseCountingSoundSink(true);
         m_wnd->show();
     }
-    bool Until(const std::function<bool()>& done, int ms = 10000)
-    {
-        return WaitFor(
-            [&] {
-                QCoreApplication::processEvents();
-                return done();
-            },
-            ms);
-    }
-    bool Playing() { return Child("m_pBtnPause")->isVisible() && !Child("m_pBtnPlay")->isVisible(); }
-    bool Paused() { return Child("m_pBtnNormal")->isVisible() && !Child("m_pBtnPause")->isVisible(); }
-    bool Idle()
-    {
-        return Child("m_pBtnPlay")->isVisible() && !Child("m_pBtnStop")->isEnabled() &&
-               !Child<QSlider>("m_pSlider")->isEnabled();
-    }
     QString TimeText() { return Child<QLabel>("m_pLabelState")->text(); }
 
     static TestSupport::CRecordedClip* s_sound;
     static TestSupport::CRecordedClip* s_silent;
+    static TestSupport::CPlaybackClip* s_cutSound;
+    static TestSupport::CPlaybackClip* s_cutSilent;
 };
 
 TestSupport::CRecordedClip* BasePlayWndPlaybackTest::s_sound = nullptr;
 TestSupport::CRecordedClip* BasePlayWndPlaybackTest::s_silent = nullptr;
+TestSupport::CPlaybackClip* BasePlayWndPlaybackTest::s_cutSound = nullptr;
+TestSupport::CPlaybackClip* BasePlayWndPlaybackTest::s_cutSilent = nullptr;
 
 TEST_F(BasePlayWndPlaybackTest, PlaysPausesStepsJumpsAndEndsByItself)
 {
@@ -131,6 +121,33 @@ TEST_F(BasePlayWndPlaybackTest, SoundOpensOnlyOnAClipWithSound)
     QTest::mouseClick(volume, Qt::LeftButton);
     EXPECT_FALSE(volume->IsSoundOpen());
     EXPECT_EQ(volume->toolTip(), "Open Sound");
+    EXPECT_EQ(Notice(), "The video file does not support voice.");
+}
+
+// A clip the playback engine cut plays as a recorded file does: the sound of
+// a channel with sound reaches the sink; a channel without has none to open.
+TEST_F(BasePlayWndPlaybackTest, ClipsCutByThePlaybackEngineKeepTheirSound)
+{
+    ASSERT_FALSE(s_cutSound->path.empty());
+    ASSERT_FALSE(s_cutSilent->path.empty());
+    auto* volume = Child<OrkaGUIToolkit::CVolumeButton>("m_pBtnVolumnCtrl");
+    m_wnd->SetFilePath(QString::fromStdString(s_cutSound->path));
+    QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Playing(); }));
+    const long long before = MediaCore::Control::SoundSamples();
+    QTest::mouseClick(volume, Qt::LeftButton);
+    EXPECT_TRUE(volume->IsSoundOpen());
+    EXPECT_EQ(volume->toolTip(), "Close Sound");
+    EXPECT_TRUE(Until([&] { return MediaCore::Control::SoundSamples() > before; }));
+    QTest::mouseClick(Child("m_pBtnStop"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Idle(); }));
+    EXPECT_FALSE(volume->IsSoundOpen());
+
+    m_wnd->SetFilePath(QString::fromStdString(s_cutSilent->path));
+    QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Playing(); }));
+    QTest::mouseClick(volume, Qt::LeftButton);
+    EXPECT_FALSE(volume->IsSoundOpen());
     EXPECT_EQ(Notice(), "The video file does not support voice.");
 }
 

@@ -42,60 +42,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-// Groups with their element counts: cameras, alarm inputs, decode outputs.
-class CFakeGroups : public orka6300::IGroupManager
-{
-public:
-    struct Counts
-    {
-        int cameras = 0;
-        int alarmInputs = 0;
-        int decodeOutputs = 0;
-    };
-    std::map<int, Counts> groups;
-
-    bool GetGroupInfoList(std::vector<GroupIdName>& list) override
-    {
-        list.clear();
-        for (const auto& group : groups)
-            list.emplace_back(group.first, "Group");
-        return true;
-    }
-    bool GetGroupInfo(GroupIdName&, int) override { return false; }
-    orka6300::IGroup* GetGroup(int) override { return nullptr; }
-    bool GetGroupList(std::vector<orka6300::IGroup*>&) override { return false; }
-    bool ReleaseGroup(orka6300::IGroup*) override { return false; }
-    bool GetCameraInfoList(std::vector<orka6300::CameraStruct>& list, int groupID) override
-    {
-        list.assign(groups[groupID].cameras, orka6300::CameraStruct());
-        return true;
-    }
-    bool GetCameraInfo(orka6300::CameraStruct&, int) override { return false; }
-    orka6300::ICamera* GetCamera(int) override { return nullptr; }
-    bool GetCameraList(std::vector<orka6300::ICamera*>&, int) override { return false; }
-    bool ReleaseCamera(orka6300::ICamera*) override { return false; }
-    bool GetAlarmInputInfoList(std::vector<orka6300::AlarmInputStruct>& list, int groupID) override
-    {
-        list.assign(groups[groupID].alarmInputs, orka6300::AlarmInputStruct());
-        return true;
-    }
-    bool GetAlarmInputInfo(orka6300::AlarmInputStruct&, int) override { return false; }
-    orka6300::IAlarmInput* GetAlarmInput(int) override { return nullptr; }
-    bool GetAlarmInputList(std::vector<orka6300::IAlarmInput*>&, int) override { return false; }
-    bool ReleaseAlarmInput(orka6300::IAlarmInput*) override { return false; }
-    bool GetDecodeOutputInfoList(std::vector<orka6300::DecodeOutputStruct>& list, int groupID) override
-    {
-        list.assign(groups[groupID].decodeOutputs, orka6300::DecodeOutputStruct());
-        return true;
-    }
-    bool GetDecodeOutputInfo(orka6300::DecodeOutputStruct&, int) override { return false; }
-    orka6300::IDecodeOutput* GetDecodeOutput(int) override { return nullptr; }
-    bool GetDecodeOutputList(std::vector<orka6300::IDecodeOutput*>&, int) override { return false; }
-    bool ReleaseDecodeOutput(orka6300::IDecodeOutput*) override { return false; }
-    bool AddObserver(orka6300::IGroupManagerObserver*) override { return true; }
-    bool RemoveObserver(orka6300::IGroupManagerObserver*) override { return true; }
-    bool RemoveObserverAndWait(orka6300::IGroupManagerObserver*) override { return true; }
-};
+using mainwintest::CFakeGroups;
 
 // The device management page as the guide sees it; every call is written down.
 class CDevicePage : public mainwintest::CFakePage, public IGuidePage
@@ -142,26 +89,19 @@ struct CGuideShell
     CGuideShell() : mainView("MainViewPlugin"), mainViewPage(new mainwintest::CFakePage(QStringLiteral("MainView")))
     {
         mainViewFactory.defaultPage = mainViewPage;
-        groups.groups[1].cameras = 1;
-        auto* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::CreateInstance(qApp);
-        controller->InitController(&mainwintest::Services(), &mainwintest::Services(), nullptr, &groups);
-
-        CViewStoregeManager* store = CViewStoregeManager::Instance();
-        store->SetAppPluginSource([this](std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& flags) {
-            plugins.clear();
-            if (mainViewLoaded)
-                plugins.push_back(&mainView);
-            flags.assign(plugins.size(), 1);
-        });
-        store->CreateModules();
-        devices = new CDevicePage;
-        store->AddModule(devices, QString());
-        CViewElementManager::Instance()->Init();
-        store->NotifyCreated();
-
-        window = new CMainWindow;
-        window->show();
-        QTest::qWait(150); // past the start's guide check, which finds a camera
+        groups.groups[1].cameras = 1; // the start's guide check finds a camera
+        window = mainwintest::StartMainWindow(
+            &groups,
+            [this](std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& flags) {
+                plugins.clear();
+                if (mainViewLoaded)
+                    plugins.push_back(&mainView);
+                flags.assign(plugins.size(), 1);
+            },
+            [this](CViewStoregeManager* store) {
+                devices = new CDevicePage;
+                store->AddModule(devices, QString());
+            });
     }
 
     CFakeGroups groups;

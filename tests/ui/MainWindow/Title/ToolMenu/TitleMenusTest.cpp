@@ -531,9 +531,12 @@ TEST(TitleMenusTest, ToolAndHelpEntriesOpenTheirWindows)
     QWidget window;
     window.show();
     auto* tools = new CToolMenu(&window);
-    QSignalSpy player(tools, &CToolMenu::SignalOpenPlayer);
+    // The player opens under the window the menu drops from.
     Choose(tools, "Player");
-    EXPECT_EQ(player.count(), 1);
+    auto* player = window.findChild<CBasePlayWnd*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isVisible());
+    player->close();
     Choose(tools, "Message Queue");
     UiDataController::CEmailMgrDialog* first = tools->GetEmailCenter();
     ASSERT_NE(first, nullptr);
