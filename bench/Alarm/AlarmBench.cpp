@@ -15,7 +15,9 @@
 //    threads hold back while half the simulator's buffer waits, so none is
 //    dropped); the rate the intake takes in, beside the baseline: the
 //    simulator's own delivery rate to a callback that does nothing, measured
-//    the same way in the same run.
+//    the same way in the same run; and the CPU time each spent per record,
+//    the benchmark's own threads left out (steadier than the rates on a
+//    shared machine).
 // 3. Overload: the asked number of records fired at once (aimed at one
 //    second; the rate reached is printed), drops, resident memory before, at
 //    the peak and 10 s after, and whether intake goes on at once.
@@ -69,6 +71,18 @@ CAlarmCenter& Center() { return Base::CSingleton<CAlarmCenter>::Instance(); }
 // before each call).
 std::atomic<std::uint64_t> g_fired{0};
 
+// CPU time of the benchmark's own threads (firing, sampling, waiting), in
+// nanoseconds, so that what is left of the process's CPU time is the path's.
+std::atomic<std::int64_t> g_benchCpuNs{0};
+
+std::int64_t ThreadCpuNs() { return static_cast<std::int64_t>(BenchCommon::ThreadCpuSeconds() * 1e9); }
+
+// The process's CPU seconds, less the benchmark's own threads' (the caller's included).
+double PathCpuSeconds(std::int64_t callerStartNs)
+{
+    return BenchCommon::CpuSeconds() - (g_benchCpuNs.load() + ThreadCpuNs() - callerStartNs) / 1e9;
+}
+
 // The counters every millisecond, and the resident memory's peak.
 class CSampler
 {
@@ -85,7 +99,12 @@ public:
     {
         m_samples.reserve(1 << 20);
         m_thread = std::thread([this] {
+            const std::int64_t cpuStart = ThreadCpuNs();
+            std::int64_t counted = cpuStart;
             while (!m_stop.load()) {
+                const std::int64_t cpu = ThreadCpuNs();
+                g_benchCpuNs += cpu - counted;
+                counted = cpu;
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_samples.push_back(
@@ -208,6 +227,7 @@ double Fire(const std::vector<Record>& records, long count, int rate, int thread
     std::vector<std::thread> firing;
     for (int t = 0; t < threads; ++t) {
         firing.emplace_back([&] {
+            const std::int64_t cpuStart = ThreadCpuNs();
             for (long first; (first = next.fetch_add(kRun)) < count;) {
                 if (rate > 0)
                     std::this_thread::sleep_until(Clock::time_point(
@@ -220,6 +240,7 @@ double Fire(const std::vector<Record>& records, long count, int rate, int thread
                     VexSim::FireAlarmToLogin(r.login, VEX_COMM_ALARM_V30, &r.info, sizeof r.info);
                 }
             }
+            g_benchCpuNs += ThreadCpuNs() - cpuStart;
         });
     }
     for (std::thread& t : firing)
@@ -375,9 +396,12 @@ int main(int argc, char** argv)
     const std::uint64_t noopBefore = g_noopCalls.load();
     const unsigned long long noopDroppedBefore = VexSim::DroppedRecords();
     const std::int64_t noopStart = NowUs();
+    const std::int64_t mainCpuAtNoop = ThreadCpuNs();
+    const double noopCpuStart = PathCpuSeconds(mainCpuAtNoop);
     const double noopFireSeconds = Fire(records, unpaced, 0, threads, &NoopTaken, kWindow);
     VexSim::WaitIdle(60000);
     const double noopSeconds = (NowUs() - noopStart) / 1e6;
+    const double noopCpu = PathCpuSeconds(mainCpuAtNoop) - noopCpuStart;
     const std::uint64_t noopDelivered = g_noopCalls.load() - noopBefore;
     const unsigned long long noopDropped = VexSim::DroppedRecords() - noopDroppedBefore;
     VEX_SetDVRMessageCallBack_V30(&CAlarmCenter::OnDeviceMessage, &Center());
@@ -385,9 +409,12 @@ int main(int argc, char** argv)
 
     const Counts unpacedBefore = Now();
     const std::int64_t unpacedStart = NowUs();
+    const std::int64_t mainCpuAtUnpaced = ThreadCpuNs();
+    const double unpacedCpuStart = PathCpuSeconds(mainCpuAtUnpaced);
     const double unpacedFireSeconds = Fire(records, unpaced, 0, threads, &CenterTaken, kWindow);
     WaitDrained(120000);
     const double unpacedSeconds = (NowUs() - unpacedStart) / 1e6;
+    const double unpacedCpu = PathCpuSeconds(mainCpuAtUnpaced) - unpacedCpuStart;
     const Counts unpacedAfter = Now();
     const double takenIn = (unpacedAfter.center.parsed - unpacedBefore.center.parsed) / unpacedSeconds;
     std::printf("unpaced: %ld records from %d threads, as fast as they are taken: fired in %.2f s (%.0f/s)\n", unpaced,
@@ -401,6 +428,15 @@ int main(int argc, char** argv)
                 "delivered in %.2f s = %.0f records/s (%llu dropped); the intake takes %.0f %% of it\n",
                 noopFireSeconds, static_cast<unsigned long long>(noopDelivered), noopSeconds,
                 noopDelivered / noopSeconds, noopDropped, 100.0 * takenIn / (noopDelivered / noopSeconds));
+    // CPU time is steadier than wall time on a shared machine: the path's
+    // threads (the simulator's, the center's, the parse thread, the log
+    // store's), the firing, sampling and waiting threads left out.
+    const double intakeCpuUs =
+        1e6 * unpacedCpu / std::max<double>(1, unpacedAfter.center.parsed - unpacedBefore.center.parsed);
+    const double noopCpuUs = 1e6 * noopCpu / std::max<double>(1, noopDelivered);
+    std::printf("  CPU time per record: the intake %.2f us, the baseline %.2f us (%.2fx); the intake's CPU time "
+                "would take %.0f records/s\n",
+                intakeCpuUs, noopCpuUs, intakeCpuUs / noopCpuUs, 1e6 / intakeCpuUs);
 
     // 3. Overload: everything at once, aimed at one second.
     std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -23,8 +23,8 @@
 #include "bench/common/Installation.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
+#include "LogStoreFill.h"
 #include "logical/Config/ConfigManager.h"
-#include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
@@ -36,41 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 using BenchCommon::Median;
 using BenchCommon::MsSince;
-
-namespace {
-
-// Two fifths alarm rows, two fifths operation rows, one fifth system rows,
-// spread evenly over a year from `start`, the users taking turns.
-void Fill(int rows, std::int64_t start)
-{
-    const std::int64_t year = 365LL * 86400;
-    AlarmLogSession::BeginTransaction();
-    for (int i = 0; i < rows; ++i) {
-        const std::int64_t t = start + year * i / rows;
-        const int user = 1 + i % 10;
-        const std::string name = "user" + std::to_string(user);
-        switch (i % 5) {
-        case 0:
-        case 1:
-            AlarmLogSession::Insert(CAlarmLogRecord(-1, i % 14, t, "Entrance NVR", 12, 0, "Building A",
-                                                    "Camera 07 Lobby", 0, 7, name, user, "Camera 07 Lobby", "",
-                                                    i % 7 ? "" : "checked"));
-            break;
-        case 2:
-        case 3:
-            OperationLogSession::Insert(COperationLogRecord(-1, 200 + i % 17, t, "Entrance NVR", 0, "Building A",
-                                                            "Camera 07 Lobby", 0, 7, name, user,
-                                                            i % 11 ? -1 : i, i % 13 ? -1 : i));
-            break;
-        default:
-            SystemLogSession::Insert(CSystemLogRecord(-1, i % 4, t, name, user));
-            break;
-        }
-    }
-    AlarmLogSession::CommitTransaction();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -89,7 +54,7 @@ int main(int argc, char** argv)
 
     const std::int64_t yearStart = Base::TimeUtil::StrDatetime2TimeT("2024-01-01 00:00:00");
     auto t = Clock::now();
-    Fill(rows, yearStart);
+    LogSearchBench::FillLogStore(rows, yearStart);
     std::printf("filled %d rows in %.0f ms (load %.2f)\n", rows, MsSince(t), BenchCommon::LoadAverage());
 
     // All ten users over 40 days of the year: more than 90000 rows.

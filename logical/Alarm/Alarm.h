@@ -54,6 +54,12 @@ public:
                const std::string& sourceKey, std::int64_t alarmTime);
 
     void SetAlarmID(int alarmID) { m_alarmID = alarmID; }
+    // An ended alarm that arrived again: unnumbered, with the new arrival's time.
+    void Renew(std::int64_t alarmTime)
+    {
+        m_alarmID = -1;
+        m_alarmTime = alarmTime;
+    }
 
     int GetAlarmID() const override { return m_alarmID; }
     int GetAlarmType() const override { return m_alarmType; }

@@ -296,7 +296,13 @@ bool CAlarmCenter::CPendingKeys::Contains(const AlarmKey& key) const
     return m_slots[Find(key)].generation == m_generation;
 }
 
-void CAlarmCenter::CPendingKeys::Insert(const AlarmKey& key)
+std::uint32_t CAlarmCenter::CPendingKeys::EntryOf(const AlarmKey& key) const
+{
+    const Slot& slot = m_slots[Find(key)];
+    return slot.generation == m_generation ? slot.entry : kNoEntry;
+}
+
+void CAlarmCenter::CPendingKeys::Insert(const AlarmKey& key, std::uint32_t entry)
 {
     // At most half full, so that a look-up ends soon on an empty slot.
     if (2 * (m_count + 1) > m_slots.size()) {
@@ -307,11 +313,11 @@ void CAlarmCenter::CPendingKeys::Insert(const AlarmKey& key)
         m_count = 0;
         for (const Slot& slot : old)
             if (slot.generation == generation)
-                Insert(slot.key);
+                Insert(slot.key, slot.entry);
     }
     Slot& slot = m_slots[Find(key)];
     if (slot.generation != m_generation) {
-        slot = Slot{key, m_generation};
+        slot = Slot{key, m_generation, entry};
         ++m_count;
     }
 }
@@ -371,8 +377,39 @@ void CAlarmCenter::PushAlarm(IAlarm* alarm)
         return;
     }
     if (entry.keyed)
-        m_pendingKeys.Insert(entry.key);
+        m_pendingKeys.Insert(entry.key, static_cast<std::uint32_t>(m_pendingAlarms.size()));
     m_pendingAlarms.push_back(std::move(entry));
+}
+
+std::uint64_t CAlarmCenter::TakeKnownAlarms(int alarmType, int sourceID, int objectType, int sourceIndex,
+                                            const int* objectIDs, std::size_t count, std::int64_t arrivalTime,
+                                            bool* known)
+{
+    ZUT_Guard guard(m_alarmMutex);
+    for (std::size_t i = 0; i < count; ++i) {
+        const AlarmKey key{alarmType, sourceID, objectType, objectIDs[i], sourceIndex};
+        known[i] = IsAlarmPendingLocked(key);
+        if (known[i] || m_activeIndex.find(key) == m_activeIndex.end())
+            continue;
+        // Active: the next pass refreshes it, as it would a pushed repeat.
+        m_pendingKeys.Insert(key, static_cast<std::uint32_t>(m_pendingAlarms.size()));
+        m_pendingAlarms.push_back(Entry{nullptr, true, key, arrivalTime});
+        known[i] = true;
+    }
+    return m_passes.load(); // moved by the passes under this mutex only
+}
+
+bool CAlarmCenter::RenewIntoRefresh(IAlarm* alarm, const AlarmKey& key)
+{
+    const std::uint32_t index = m_pendingKeys.EntryOf(key);
+    if (index == CPendingKeys::kNoEntry || m_pendingAlarms[index].alarm != nullptr)
+        return false;
+    Entry& refresh = m_pendingAlarms[index];
+    if (CBaseAlarm* base = dynamic_cast<CBaseAlarm*>(alarm))
+        base->Renew(refresh.stamp);
+    refresh.alarm = alarm;
+    refresh.stamp = 0;
+    return true;
 }
 
 bool CAlarmCenter::TakeActiveAlarm(EntryList& arrived, const Entry& entry)
@@ -415,11 +452,18 @@ void CAlarmCenter::RetireFront()
 {
     // Destroyed even when a listener throws.
     std::unique_ptr<IAlarm> alarm(m_activeAlarms.front().alarm);
-    if (m_activeAlarms.front().keyed)
-        m_activeIndex.erase(m_activeAlarms.front().key);
+    const bool keyed = m_activeAlarms.front().keyed;
+    const AlarmKey key = m_activeAlarms.front().key;
+    if (keyed)
+        m_activeIndex.erase(key);
     m_activeAlarms.pop_front();
-    ZUT_Guard listeners(m_listenerMutex);
-    NotifyListeners(alarm.get(), m_listeners, false);
+    {
+        ZUT_Guard listeners(m_listenerMutex);
+        NotifyListeners(alarm.get(), m_listeners, false);
+    }
+    // Arrived again since the last pass: the next pass starts it anew.
+    if (keyed && RenewIntoRefresh(alarm.get(), key))
+        alarm.release();
 }
 
 bool CAlarmCenter::Run()
@@ -435,9 +479,11 @@ bool CAlarmCenter::Run()
         const std::int64_t stamp = Base::TimeUtil::SteadyMs();
         ZUT_Guard guard(m_alarmMutex);
         for (auto it = arrived.begin(); it != arrived.end(); ++it) {
+            // A refreshed alarm kept its place in the index; a new one (no
+            // stamp yet) takes one, which stays valid through the splice.
+            if (it->keyed && it->stamp == 0)
+                m_activeIndex[it->key] = it;
             it->stamp = stamp;
-            if (it->keyed)
-                m_activeIndex[it->key] = it; // stays valid through the splice
         }
         m_activeAlarms.splice(m_activeAlarms.end(), arrived);
     });
@@ -450,6 +496,8 @@ bool CAlarmCenter::Run()
                 delete pending.alarm;
                 continue;
             }
+            if (pending.alarm == nullptr)
+                continue; // a refresh whose alarm ended and could not be renewed (a listener threw)
             ++m_alarmCounter;
             if (CBaseAlarm* base = dynamic_cast<CBaseAlarm*>(pending.alarm))
                 base->SetAlarmID(m_alarmCounter);

@@ -110,6 +110,18 @@ public:
     // it) has been pushed since the last pass, so that a repeat is dropped
     // before a name is copied.
     bool IsAlarmPending(int alarmType, int sourceID, int objectType, int objectID, int sourceIndex) const;
+    // The same for the parse tasks' records, one device at a time: for each
+    // object ID, whether the record needs no alarm built, because one of that
+    // identity is pending, or is active and is now refreshed by the next pass
+    // as a pushed repeat would refresh it (a record that arrived at
+    // `arrivalTime`, wall-clock seconds). `known[i]` answers `objectIDs[i]`.
+    // Returns the generation of the pending alarms the answers belong to.
+    std::uint64_t TakeKnownAlarms(int alarmType, int sourceID, int objectType, int sourceIndex, const int* objectIDs,
+                                  std::size_t count, std::int64_t arrivalTime, bool* known);
+    // The generation of the pending alarms: it moves when a pass takes them
+    // over. While it stands, what was pending stays pending, so a parse task
+    // may remember the answers of TakeKnownAlarms until it moves.
+    std::uint64_t PendingGeneration() const { return m_passes.load(); }
     // The number the center gives a source key (a manager plug-in's PID):
     // the same for equal keys, for the life of the program.
     int SourceIndex(const std::string& sourceKey);
@@ -153,8 +165,11 @@ private:
     class CPendingKeys
     {
     public:
+        static constexpr std::uint32_t kNoEntry = UINT32_MAX;
         bool Contains(const AlarmKey& key) const;
-        void Insert(const AlarmKey& key);
+        // The place of the key's entry among the pending alarms, or kNoEntry.
+        std::uint32_t EntryOf(const AlarmKey& key) const;
+        void Insert(const AlarmKey& key, std::uint32_t entry);
         void Clear();
 
     private:
@@ -162,18 +177,25 @@ private:
         {
             AlarmKey key;
             std::uint32_t generation = 0; // a slot of another generation is empty
+            std::uint32_t entry = kNoEntry;
         };
         std::size_t Find(const AlarmKey& key) const; // its slot, or the empty slot where it would go
         std::vector<Slot> m_slots = std::vector<Slot>(1024);
         std::size_t m_count = 0;
         std::uint32_t m_generation = 1;
     };
+    // A pending entry without an alarm refreshes the active alarm of its key
+    // (see TakeKnownAlarms); should that alarm end before the pass, the
+    // ended alarm is renewed into the entry, as a pushed repeat would have
+    // brought it again.
     struct Entry
     {
         IAlarm* alarm;
         bool keyed;
         AlarmKey key;
-        std::int64_t stamp; // active alarms: steady ms of the pass that took it in or refreshed it
+        // Active alarms: steady ms of the pass that took it in or refreshed
+        // it. Pending refreshes: the record's wall-clock arrival time.
+        std::int64_t stamp;
     };
     typedef std::list<Entry> EntryList;
 
@@ -183,6 +205,9 @@ private:
     bool TakeActiveAlarm(EntryList& arrived, const Entry& entry);
     static void NotifyListeners(IAlarm* alarm, const std::vector<IAlarmListener*>& listeners, bool start);
     void RetireFront();
+    // Caller holds the alarm mutex: an ended active alarm whose key has a
+    // pending refresh becomes that entry's new alarm; true when it did.
+    bool RenewIntoRefresh(IAlarm* alarm, const AlarmKey& key);
     void DestroyFactories();
 
     mutable std::mutex m_controlMutex; // InitCenter and UnInitCenter

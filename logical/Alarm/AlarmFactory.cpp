@@ -1,7 +1,10 @@
 #include "logical/Alarm/AlarmFactory.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
@@ -131,10 +134,21 @@ bool BuildAlarmInputAlarm(AlarmList& alarms, int alarmInputNumber, const int* re
     return true;
 }
 
+// The parse thread's memory of the channels the center found pending, for
+// one device and alarm type, in one generation of its pending alarms.
+struct KnownPending
+{
+    std::uint64_t generation = UINT64_MAX;
+    int source = -1;
+    std::vector<int> channelIDs;
+};
+// By device ID (high half) and alarm type.
+thread_local std::unordered_map<std::uint64_t, KnownPending> t_knownPending;
+
 bool BuildChannelAlarms(AlarmList& alarms, const int* channelFlags, unsigned flagCount, int loginID, int alarmType)
 {
-    // Most records repeat an alarm still pending: those channels are told
-    // apart by their IDs first, and only the others are looked up whole.
+    // Most records repeat an alarm still pending or active: those channels
+    // are told apart by their IDs first, and only the others are looked up whole.
     // Parse tasks run on one thread; the list keeps its room between them.
     static thread_local CDeviceManagerPluginRegistry::FlaggedChannelIDs ids;
     if (!Registry()->GetFlaggedChannelIDsByLoginID(ids, channelFlags, flagCount, loginID) || !ids.pid)
@@ -147,13 +161,49 @@ bool BuildChannelAlarms(AlarmList& alarms, const int* channelFlags, unsigned fla
         source = center.SourceIndex(*ids.pid);
         numberedPID = ids.pid;
     }
+    // Within one generation of the center's pending alarms, a record whose
+    // channels were all found pending repeats them: nothing to ask.
+    const std::uint64_t generation = center.PendingGeneration();
+    KnownPending& remembered =
+        t_knownPending[(static_cast<std::uint64_t>(static_cast<std::uint32_t>(ids.deviceID)) << 32) |
+                       static_cast<std::uint32_t>(alarmType)];
+    if (remembered.generation != generation || remembered.source != source) {
+        remembered.generation = generation;
+        remembered.source = source;
+        remembered.channelIDs.clear();
+    }
+    if (std::all_of(ids.channels.begin(), ids.channels.end(), [&](const std::pair<unsigned, int>& channel) {
+            return std::find(remembered.channelIDs.begin(), remembered.channelIDs.end(), channel.second) !=
+                   remembered.channelIDs.end();
+        }))
+        return true;
+    // A channel whose alarm is pending or active needs nothing built: the
+    // center refreshes the active one by its key.
+    unsigned flagIndexes[kFlagsV30];
+    int channelIDs[kFlagsV30];
+    bool known[kFlagsV30];
+    std::size_t count = 0;
+    for (const std::pair<unsigned, int>& channel : ids.channels) {
+        if (channel.first < kFlagsV30 && count < kFlagsV30) {
+            flagIndexes[count] = channel.first;
+            channelIDs[count++] = channel.second;
+        }
+    }
+    const std::uint64_t answered = center.TakeKnownAlarms(alarmType, ids.deviceID, IAlarm::ChannelObject, source,
+                                                          channelIDs, count, AlarmTime(), known);
+    if (answered != remembered.generation) {
+        remembered.generation = answered;
+        remembered.channelIDs.clear();
+    }
     int fresh[kFlagsV30] = {};
     bool any = false;
-    for (const std::pair<unsigned, int>& channel : ids.channels) {
-        if (channel.first < kFlagsV30 &&
-            !center.IsAlarmPending(alarmType, ids.deviceID, IAlarm::ChannelObject, channel.second, source)) {
-            fresh[channel.first] = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!known[i]) {
+            fresh[flagIndexes[i]] = 1;
             any = true;
+        } else if (std::find(remembered.channelIDs.begin(), remembered.channelIDs.end(), channelIDs[i]) ==
+                   remembered.channelIDs.end()) {
+            remembered.channelIDs.push_back(channelIDs[i]);
         }
     }
     if (!any)

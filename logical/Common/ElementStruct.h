@@ -221,6 +221,8 @@ struct AbstractDeviceStruct
     int deviceTypeCode = -1;
     int startChannel = 0;
     bool flag = false;
+    // A matrix sub-system board's number on its matrix; -1 for other devices.
+    int boardNumber = -1;
 };
 
 // A stream media server of the installation as the lists hand it out.

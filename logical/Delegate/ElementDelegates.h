@@ -87,6 +87,7 @@ public:
     bool GetChannelParam(void* buffer, int kind) override { return m_entity->GetChannelParam(buffer, kind); }
     bool SetChannelParam(void* buffer, int kind) override { return m_entity->SetChannelParam(buffer, kind); }
     int GetChannelState() const override { return m_entity->GetChannelState(); }
+    IChannelPtzState* GetChannelPtzState() const override { return m_entity->GetChannelPtzState(); }
 
 protected:
     using CElementDelegate<Interface, Entity, ICameraObserver>::CElementDelegate;

@@ -52,6 +52,8 @@ public:
     virtual bool AddObserver(ICameraObserver* observer) = 0;
     virtual bool RemoveObserver(ICameraObserver* observer) = 0;
     virtual bool RemoveObserverAndWait(ICameraObserver* observer) = 0;
+    // The PTZ state the plug-in keeps for the bound channel; null without one.
+    virtual IChannelPtzState* GetChannelPtzState() const = 0;
 };
 
 class ISubsystemCamera : public ICamera, public IAbstractSubsystemElement

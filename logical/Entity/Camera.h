@@ -47,6 +47,10 @@ public:
     int GetChannelNo() const { return Read(&IAbstractChannel::GetChannelNo, -1); }
     int GetStorageServerID() const { return Read(&IAbstractChannel::GetStorageServerID, -1); }
     int GetChannelState() const { return Read(&IAbstractChannel::GetState, 0); }
+    IChannelPtzState* GetChannelPtzState() const
+    {
+        return Read(&IAbstractChannel::GetPtzState, static_cast<IChannelPtzState*>(nullptr));
+    }
     bool SetStorageServerID(int storageServerID);
     bool GetChannelParam(void* buffer, int kind);
     bool SetChannelParam(void* buffer, int kind);

@@ -12,6 +12,8 @@
 
 namespace orka6300 {
 
+class IChannelPtzState;
+
 class IBaseObserver
 {
 public:
@@ -124,6 +126,9 @@ public:
     // The device takes pictures of this channel: while the channel is online
     // a picture is coming (or there).
     virtual bool IsPictureTaken() const { return false; }
+    // The channel's PTZ state, shared by every view of the channel; null
+    // when the plug-in keeps none.
+    virtual IChannelPtzState* GetPtzState() const { return nullptr; }
 };
 
 class IAbstractSubsystemChannel : public IAbstractChannel, public IAbstractSubsystemElement

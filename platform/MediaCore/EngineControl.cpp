@@ -103,11 +103,11 @@ private:
 
 } // namespace
 
-bool Enter(const char* engine, const char* function, long long arg)
+bool Enter(const char* engine, const char* function, long long arg, long long arg2, long long arg3)
 {
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.calls[engine].push_back({function, arg});
+    s.calls[engine].push_back({function, arg, arg2, arg3});
     auto it = s.failures.find({engine, function});
     if (it == s.failures.end() || it->second.count <= 0)
         return true;

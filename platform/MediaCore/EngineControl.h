@@ -19,11 +19,15 @@ struct Call
 {
     std::string function; // e.g. "StartPreview"
     long long arg = 0;
+    // Further arguments of calls that carry them (a PTZ command's start or
+    // stop and speed, a patrol's point and value).
+    long long arg2 = 0;
+    long long arg3 = 0;
 };
 
 // Logs the call of an engine function and tells whether it may go on: false
 // when a failure was asked for, with that failure as the last error.
-bool Enter(const char* engine, const char* function, long long arg = 0);
+bool Enter(const char* engine, const char* function, long long arg = 0, long long arg2 = 0, long long arg3 = 0);
 
 void FailNext(const std::string& engine, const std::string& function, int count, int kind, int code);
 std::vector<Call> CallLog(const std::string& engine);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
 #include <QModelIndex>
 #include <QScreen>
 #include <QThread>
@@ -26,6 +28,17 @@ QWidget* NearestWidget(QObject* object)
 }
 
 } // namespace
+
+QStringList GetDragFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data == nullptr || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files << url.toLocalFile();
+    return files;
+}
 
 void qWait(int ms)
 {

@@ -4,7 +4,9 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 
+class QMimeData;
 class QModelIndex;
 class QObject;
 class QWidget;
@@ -13,6 +15,9 @@ namespace OrkaGUIToolkit {
 
 // Waits the given time on the calling thread while its events are processed.
 void qWait(int ms);
+
+// The local files a drag carries, in its order; empty when it carries none.
+QStringList GetDragFiles(const QMimeData* data);
 
 // The keys that confirm a dialog: Return, Enter and Select.
 bool IsConfirmKey(int key);

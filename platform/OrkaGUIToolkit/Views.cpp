@@ -295,6 +295,38 @@ CTableView::CTableView(QWidget* parent) : QTableView(parent)
     setItemDelegate(new CTreeViewWithRightPixmapDelegate(this));
 }
 
+void CTableView::setModel(QAbstractItemModel* model)
+{
+    for (const QMetaObject::Connection& connection : m_widthConnections)
+        disconnect(connection);
+    m_widthConnections.clear();
+    QTableView::setModel(model);
+    if (model == nullptr)
+        return;
+    m_widthConnections << connect(model, &QAbstractItemModel::headerDataChanged, this,
+                                  [this](Qt::Orientation orientation, int, int) {
+                                      if (orientation == Qt::Horizontal)
+                                          ApplyColumnWidths();
+                                  });
+    m_widthConnections << connect(model, &QAbstractItemModel::columnsInserted, this,
+                                  [this] { ApplyColumnWidths(); });
+    m_widthConnections << connect(model, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
+    ApplyColumnWidths();
+}
+
+void CTableView::ApplyColumnWidths()
+{
+    QAbstractItemModel* source = model();
+    if (source == nullptr)
+        return;
+    for (int column = 0; column < source->columnCount(); ++column) {
+        bool ok = false;
+        const int width = source->headerData(column, Qt::Horizontal, ColumnWidthRole).toInt(&ok);
+        if (ok && width > 0)
+            setColumnWidth(column, width);
+    }
+}
+
 void CTableView::mousePressEvent(QMouseEvent* event)
 {
     if (!PressedRowButton(this, event, [this](const QModelIndex& i, CItemDataRole r) { emit SignalClicked(i, r); }))

@@ -92,12 +92,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
+// A section whose horizontal header data holds a width under role 164 is
+// that wide, now and whenever the header's data changes.
 class CTableView : public QTableView
 {
     Q_OBJECT
 
 public:
+    enum { ColumnWidthRole = 164 };
+
     explicit CTableView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
 
 signals:
     void SignalClicked(const QModelIndex& index, OrkaGUIToolkit::CItemDataRole role);
@@ -107,6 +113,11 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void ApplyColumnWidths();
+
+    QList<QMetaObject::Connection> m_widthConnections;
 };
 
 } // namespace OrkaGUIToolkit

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -246,6 +247,33 @@ QTableWidgetItem* CTableWidget::Cell(int row, int column)
         m_updating = false;
     }
     return cell;
+}
+
+namespace {
+
+bool ShowsPicture(const QModelIndex& index)
+{
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    return decoration.isValid() && !decoration.isNull();
+}
+
+} // namespace
+
+void CTableWidget::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    m_pressedPicture = event->button() == Qt::LeftButton && ShowsPicture(index) ? QPersistentModelIndex(index)
+                                                                                 : QPersistentModelIndex();
+    QTableWidget::mousePressEvent(event);
+}
+
+void CTableWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPersistentModelIndex pressed = m_pressedPicture;
+    m_pressedPicture = QPersistentModelIndex();
+    QTableWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && pressed.isValid() && indexAt(event->pos()) == pressed)
+        emit SignalClicked(pressed, CItemDataRole(Qt::DecorationRole));
 }
 
 void CTableWidget::SetHeaderLabel(int column, const QString& text)

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QWidgetItem>
 
+#include "OrkaGUIToolkit/Models/FilterModels.h"
+
 namespace OrkaGUIToolkit {
 
 // The start-up picture with a message line.
@@ -227,6 +229,13 @@ public:
 signals:
     // The operator checked or unchecked a cell.
     void SignalCheckStateChanged(int row, int column, bool checked);
+    // A left click on a cell that shows a picture (its row button), reported
+    // with Qt::DecorationRole once the button is let go over the same cell.
+    void SignalClicked(const QModelIndex& index, OrkaGUIToolkit::CItemDataRole role);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QTableWidgetItem* Cell(int row, int column);
@@ -237,6 +246,7 @@ private:
     QMap<int, bool> m_headerChecks;
     QMap<int, QString> m_headerTexts;
     bool m_updating = false;
+    QPersistentModelIndex m_pressedPicture;
 };
 
 // An editable combo box of paths with a browse button in its edit that opens

@@ -2,6 +2,10 @@
 
 // PTZ commands to the camera a stream shows. Codes are the device's (see
 // VexMedia.h). A failure returns false with the device's error as the last error.
+// The engine's call log holds each command with its arguments: Control (code,
+// stop 0 or 1, speed), Preset (code, preset), Track (code), Cruise (code,
+// patrol * 256 + point, value), GetCruise (patrol), SelZoomIn (x * 1000 + y of
+// each corner).
 
 #include "VexNetSDK/VexNetSDK.h"
 
@@ -28,7 +32,8 @@ public:
     bool ResetLens();
 
 private:
-    bool Target(const char* function, int& loginID, int& channel) const;
+    bool Target(const char* function, int& loginID, int& channel, long long arg = 0, long long arg2 = 0,
+                long long arg3 = 0) const;
 
     std::atomic<orka6300::ICamera*> m_camera{nullptr};
 };

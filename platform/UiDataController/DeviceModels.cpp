@@ -30,6 +30,7 @@ orka6300::AbstractDeviceStruct BoardOf(orka6300::IAbstractDeviceElement* board, 
     device.deviceName = board->GetDeviceName();
     device.deviceCategory = category;
     device.loginID = board->GetLoginID();
+    device.boardNumber = board->GetDeviceNumber();
     return device;
 }
 
@@ -373,9 +374,24 @@ void CIDecodeDeviceMgrModel::DestroyDecodeOutputCopy(orka6300::IAbstractDecodeOu
 CICascadeServerManagerModel::CICascadeServerManagerModel(const CascadeServerParam& param,
                                                          orka6300::IAbstractCascadingServerManager* manager,
                                                          QObject* parent)
-    : CIDeviceListModel(manager, CascadeServerKind, CascadeServerIDRole, parent), m_param(param)
+    : CIDeviceListModel(manager, CascadeServerKind, CascadeServerIDRole, parent), m_param(param), m_manager(manager)
 {
     Load();
+}
+
+void CICascadeServerManagerModel::FillChildren(QStandardItem* deviceItem, int deviceID)
+{
+    if (!m_param.boardRows)
+        return;
+    std::vector<orka6300::AbstractDeviceStruct> boards;
+    GetSubsystemBoards(m_manager, deviceID, boards);
+    for (const orka6300::AbstractDeviceStruct& board : boards) {
+        const bool encode = board.deviceCategory == orka6300::Device::EncodeSubsystem;
+        QStandardItem* item = MakeItem(Text(board.deviceName), encode ? EncodeSubsystemKind : DecodeSubsystemKind);
+        item->setData(board.deviceID, DeviceIDRole);
+        item->setData(board.loginID, LoginIDRole);
+        deviceItem->appendRow(item);
+    }
 }
 
 // Storage servers

@@ -48,6 +48,8 @@ struct CascadeServerParam
     bool showDecodeSubsystem = false;
     bool showChannel = false;
     bool showDecodeOutput = false;
+    // Each server's sub-system boards as its child rows (kinds 10 and 11, the board ID in DeviceIDRole).
+    bool boardRows = false;
 };
 
 struct StorageServerParam
@@ -198,8 +200,12 @@ public:
     orka6300::IAbstractDevice* GetCascadeServer(int serverID) const { return GetDevice(serverID); }
     QList<CDeviceModel*> GetAllCascadeServerModels() const { return GetAllDeviceModels(); }
 
+protected:
+    void FillChildren(QStandardItem* deviceItem, int deviceID) override;
+
 private:
     const CascadeServerParam m_param;
+    orka6300::IAbstractCascadingServerManager* const m_manager;
 };
 
 // The storage servers; rows follow additions, deletions, logins and logouts.

@@ -211,6 +211,19 @@ Device ReadDevice(const QJsonObject& o)
     ReadSize(o, "subStream", d.subWidth, d.subHeight);
     for (const QJsonValue& v : o.value(QLatin1String("ptzChannels")).toArray())
         d.ptzChannels.push_back(v.toInt());
+    const QJsonObject lan = o.value(QLatin1String("discovery")).toObject();
+    if (!lan.isEmpty()) {
+        DiscoveryIdentity& id = d.discovery;
+        id.deviceType = Number(lan, "deviceType", 0);
+        id.mac = Text(lan, "mac");
+        id.mask = Text(lan, "mask", id.mask);
+        id.gateway = Text(lan, "gateway");
+        id.hasGateway = lan.value(QLatin1String("hasGateway")).toBool(false);
+        id.softwareVersion = Text(lan, "softwareVersion");
+        id.description = Text(lan, "description");
+        id.restoreCode = Text(lan, "restoreCode");
+        id.defaultPassword = Text(lan, "defaultPassword");
+    }
     return d;
 }
 
@@ -261,6 +274,12 @@ bool LoadDevicesFileImpl(const std::string& path)
     }
     const QDir devicesDir = QFileInfo(file).absoluteDir();
     const QJsonObject root = doc.object();
+    {
+        const int port = Number(root.value(QLatin1String("discovery")).toObject(), "port", 0);
+        Network& net = Net();
+        std::lock_guard<std::mutex> lock(net.mutex);
+        net.discoveryPort = port > 0 && port <= 65535 ? static_cast<unsigned short>(port) : 0;
+    }
     for (const QJsonValue& v : root.value(QLatin1String("devices")).toArray()) {
         const QJsonObject o = v.toObject();
         const Device device = ReadDevice(o);

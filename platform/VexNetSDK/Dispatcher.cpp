@@ -70,6 +70,10 @@ void Dispatcher::Stop()
     if (m_thread.joinable())
         m_thread.join();
     m_idle.notify_all();
+    std::lock_guard<std::mutex> blocks(m_blockMutex);
+    m_keptBlocks.clear();
+    m_keptCount = 0;
+    m_keptLimit = 0;
 }
 
 void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length)
@@ -85,12 +89,69 @@ void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void
     event.command = command;
     // The record ends the block exactly, so a reader that trusts a fixed size
     // over the length it was given reads past it.
-    event.block.reset(new char[kRecordOffset + length]);
+    event.block = TakeBlock(kRecordOffset + length);
     std::memcpy(event.block.get(), &alarmer, sizeof alarmer);
     if (length > 0 && record)
         std::memcpy(event.block.get() + kRecordOffset, record, length);
     event.length = length;
     Enqueue(std::move(event));
+}
+
+std::unique_ptr<char[]> Dispatcher::TakeBlock(std::size_t size)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_blockMutex);
+        for (SizedBlocks& kept : m_keptBlocks) {
+            if (kept.size == size && !kept.blocks.empty()) {
+                std::unique_ptr<char[]> block = std::move(kept.blocks.back());
+                kept.blocks.pop_back();
+                --m_keptCount;
+                return block;
+            }
+        }
+    }
+    return std::unique_ptr<char[]>(new char[size]);
+}
+
+void Dispatcher::KeepBlocks(std::deque<Event>& delivered)
+{
+    m_takenHighWater = std::max(m_takenHighWater, delivered.size());
+    std::lock_guard<std::mutex> lock(m_blockMutex);
+    m_keptLimit = std::max(m_keptLimit, std::min(m_takenHighWater, kMessageBound));
+    for (Event& event : delivered) {
+        if (!event.isMessage || !event.block || m_keptCount >= m_keptLimit)
+            continue;
+        const std::size_t size = kRecordOffset + event.length;
+        auto kept = std::find_if(m_keptBlocks.begin(), m_keptBlocks.end(),
+                                 [size](const SizedBlocks& k) { return k.size == size; });
+        if (kept == m_keptBlocks.end())
+            kept = m_keptBlocks.insert(m_keptBlocks.end(), SizedBlocks{size, {}});
+        kept->blocks.push_back(std::move(event.block));
+        ++m_keptCount;
+    }
+}
+
+std::size_t Dispatcher::KeptBlocks()
+{
+    std::lock_guard<std::mutex> lock(m_blockMutex);
+    return m_keptCount;
+}
+
+void Dispatcher::TrimKeptBlocks()
+{
+    std::vector<std::unique_ptr<char[]>> surplus;
+    {
+        std::lock_guard<std::mutex> lock(m_blockMutex);
+        m_keptLimit = std::max(std::min(m_takenHighWater, kMessageBound), m_keptLimit / 2);
+        m_takenHighWater = 0;
+        for (SizedBlocks& kept : m_keptBlocks) {
+            while (m_keptCount > m_keptLimit && !kept.blocks.empty()) {
+                surplus.push_back(std::move(kept.blocks.back()));
+                kept.blocks.pop_back();
+                --m_keptCount;
+            }
+        }
+    }
 }
 
 void Dispatcher::PostException(unsigned long type, long loginID, long handle)
@@ -158,6 +219,7 @@ void Dispatcher::Run()
             nextTick = std::chrono::steady_clock::now() + kTickPeriod;
             std::function<void()> tick = m_tick;
             lock.unlock();
+            TrimKeptBlocks();
             if (tick)
                 tick(); // may post; takes the network lock, never ours
             lock.lock();
@@ -180,6 +242,7 @@ void Dispatcher::Run()
                     --m_undelivered;
             }
         }
+        KeepBlocks(taken);
         taken.clear();
         lock.lock();
         m_busy = false;

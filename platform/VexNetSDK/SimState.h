@@ -108,6 +108,7 @@ struct Network
     std::vector<ResolveEntry> resolve;
     std::vector<Call> calls;
     std::map<std::string, std::pair<int, unsigned int>> failures;
+    unsigned short discoveryPort = 0; // the devices file's; 0: none
 };
 
 Network& Net();
@@ -128,6 +129,7 @@ public:
     void Stop();
     void PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length);
     unsigned long long DroppedMessages() const { return m_dropped.load(); }
+    std::size_t KeptBlocks();
     void PostException(unsigned long type, long loginID, long handle);
     bool WaitIdle(int timeoutMs);
     void SetMessageCallback(VEX_MSGCallBack callback, void* user);
@@ -148,6 +150,13 @@ private:
     };
 
     void Enqueue(Event&& event);
+    // A message block of `size` bytes: a kept one, or a new one.
+    std::unique_ptr<char[]> TakeBlock(std::size_t size);
+    // Keeps the delivered messages' blocks for reuse (see m_keptBlocks).
+    void KeepBlocks(std::deque<Event>& delivered);
+    // At each tick: frees the kept blocks beyond the most taken at once since
+    // the last tick, or half of those kept, whichever is more.
+    void TrimKeptBlocks();
     void Run();
     // Under m_callbackMutex.
     void Deliver(Event& event);
@@ -173,6 +182,22 @@ private:
     std::atomic<bool> m_delivering{false}; // false from a stop on: the taken events are dropped
     std::function<void()> m_tick;
     std::thread m_thread;
+
+    // Delivered messages' blocks, by size, taken again by the next posts: a
+    // stream of alarms reuses them instead of the heap's, where each block
+    // would be freed on this thread into the sender's arena, which then
+    // shrinks and grows again with every wave. At most what the buffer
+    // holds; after a burst they go back over a few ticks.
+    struct SizedBlocks
+    {
+        std::size_t size;
+        std::vector<std::unique_ptr<char[]>> blocks;
+    };
+    std::mutex m_blockMutex;
+    std::vector<SizedBlocks> m_keptBlocks;
+    std::size_t m_keptCount = 0;
+    std::size_t m_keptLimit = 0;
+    std::size_t m_takenHighWater = 0; // this thread's: most events taken at once since the last trim
 };
 
 // Command table and device defaults (Blocks.cpp).
@@ -198,6 +223,15 @@ bool LoadDevicesFileImpl(const std::string& path);
 VEX_ALARMER MakeAlarmer(const DeviceState& device, int loginID);
 // Sends the demo alarms that are due to the armed logins; the callback thread's tick.
 void RaiseDueDemoAlarms();
+
+// LAN discovery (Discovery.cpp), called with the network mutex not held: a
+// device went offline (result 3) or came back (1).
+void DiscoveryDeviceChanged(const std::string& address, unsigned short port, int result);
+// Under the caller's lock: the device moves to a new address and port (its
+// logins lose it), with its new mask and gateway; false when another device
+// has that address and port.
+bool MoveDeviceLocked(Network& net, const std::string& address, unsigned short port, const std::string& newAddress,
+                      unsigned short newPort, const std::string& mask, const std::string& gateway);
 
 // Adds a device under the caller's lock.
 void AddDeviceLocked(Network& net, const Device& device);

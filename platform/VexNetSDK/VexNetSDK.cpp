@@ -415,6 +415,21 @@ bool VEX_Init()
         if (!path.empty() && std::filesystem::exists(path, ec))
             LoadDevicesFileImpl(path);
     }
+    {
+        // The demo's devices answer discovery; a test takes its own port.
+        unsigned short port = 0;
+        {
+            Network& net = Net();
+            std::lock_guard<std::mutex> lock(net.mutex);
+            port = net.discoveryPort;
+        }
+        bool ok = false;
+        const int own = qEnvironmentVariableIntValue("ORKA6300_DISCOVERY_PORT", &ok);
+        if (port != 0 && ok && own > 0 && own <= 65535)
+            port = static_cast<unsigned short>(own);
+        if (port != 0 && VexSim::DiscoveryPort() == 0)
+            VexSim::StartDiscovery(port);
+    }
     Dispatcher::Instance().Start(&RaiseDueDemoAlarms);
     return Succeed();
 }
@@ -435,6 +450,7 @@ bool VEX_Cleanup()
         net.audioStarted = false;
     }
     StopAllStreams();
+    VexSim::StopDiscovery();
     // Outside the network lock: the callback thread may be waiting for it.
     Dispatcher::Instance().Stop();
     Dispatcher::Instance().SetMessageCallback(nullptr, nullptr);

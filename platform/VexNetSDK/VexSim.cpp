@@ -111,6 +111,30 @@ void RaiseDueDemoAlarms()
     }
 }
 
+bool MoveDeviceLocked(Network& net, const std::string& address, unsigned short port, const std::string& newAddress,
+                      unsigned short newPort, const std::string& mask, const std::string& gateway)
+{
+    const std::string oldKey = DeviceKey(address, port);
+    const std::string newKey = DeviceKey(newAddress, newPort);
+    auto it = net.devices.find(oldKey);
+    if (it == net.devices.end() || (newKey != oldKey && net.devices.count(newKey) != 0))
+        return false;
+    auto moved = std::make_shared<DeviceState>(*it->second);
+    moved->cfg.address = newAddress;
+    moved->cfg.port = newPort;
+    moved->cfg.discovery.mask = mask;
+    moved->cfg.discovery.gateway = gateway;
+    // The old connections end, as a device's do when its address changes.
+    for (const auto& login : net.logins)
+        if (login.second == it->second)
+            Dispatcher::Instance().PostException(VEX_EXCEPTION_EXCHANGE, login.first, -1);
+    it->second->removed = true;
+    net.devices.erase(it);
+    net.devices[newKey] = moved;
+    CutDeviceStreams(oldKey, true);
+    return true;
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -184,16 +208,30 @@ bool RemoveDevice(const std::string& address, unsigned short port)
 
 bool SetOnline(const std::string& address, unsigned short port, bool online)
 {
+    bool changed = false;
+    {
+        Network& net = Net();
+        std::lock_guard<std::mutex> lock(net.mutex);
+        DeviceState* device = FindDevice(net, address, port);
+        if (!device)
+            return false;
+        if (device->cfg.online && !online)
+            RaiseExchangeExceptions(net, device);
+        changed = device->cfg.online != online;
+        device->cfg.online = online;
+        CutDeviceStreams(DeviceKey(address, port), !online);
+    }
+    if (changed)
+        DiscoveryDeviceChanged(address, port, online ? 1 : 3);
+    return true;
+}
+
+std::string DevicePassword(const std::string& address, unsigned short port)
+{
     Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     DeviceState* device = FindDevice(net, address, port);
-    if (!device)
-        return false;
-    if (device->cfg.online && !online)
-        RaiseExchangeExceptions(net, device);
-    device->cfg.online = online;
-    CutDeviceStreams(DeviceKey(address, port), !online);
-    return true;
+    return device ? device->cfg.password : std::string();
 }
 
 bool SetAbility(const std::string& address, unsigned short port, const std::string& kind, const std::string& answer,
@@ -351,6 +389,8 @@ bool WaitIdle(int timeoutMs) { return Dispatcher::Instance().WaitIdle(timeoutMs)
 
 unsigned long long DroppedRecords() { return Dispatcher::Instance().DroppedMessages(); }
 
+std::size_t KeptRecordBlocks() { return Dispatcher::Instance().KeptBlocks(); }
+
 void FailNext(const std::string& function, int count, unsigned int code)
 {
     Network& net = Net();
@@ -407,6 +447,7 @@ std::string DevicesFilePath() { return Base::FileUtil::GetCurExeDirUtf8() + "dev
 
 void Reset()
 {
+    StopDiscovery();
     StopAllStreams();
     ResetPtz();
     ResetRecords();
@@ -430,6 +471,7 @@ void Reset()
     net.failures.clear();
     net.initialized = false;
     net.fileLoaded = false;
+    net.discoveryPort = 0;
     net.audioStarted = false;
     net.localConfig = VEX_LOCAL_CONFIG{};
     net.connectWaitMs = 3000;

@@ -6,6 +6,7 @@
 
 #include "VexNetSDK/VexMedia.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,21 @@ struct Disk
     unsigned int capacityMB = 0;
     unsigned int freeMB = 0;
     unsigned int state = 0;
+};
+
+// How a device answers LAN discovery (the device type 0: it does not). The
+// restore code and the default password are the device's own settings.
+struct DiscoveryIdentity
+{
+    int deviceType = 0;
+    std::string mac;
+    std::string mask = "255.0.0.0";
+    std::string gateway;
+    bool hasGateway = false;
+    std::string softwareVersion;
+    std::string description;
+    std::string restoreCode;
+    std::string defaultPassword;
 };
 
 struct Device
@@ -64,6 +80,7 @@ struct Device
     int subWidth = 352;
     int subHeight = 288;
     std::vector<int> ptzChannels; // channels with a PTZ head
+    DiscoveryIdentity discovery;
 };
 
 // A span a recorder channel recorded, seconds since 1970.
@@ -146,6 +163,9 @@ bool WaitIdle(int timeoutMs = 5000);
 // beyond is dropped, as a device SDK's full buffer drops, and counted here
 // (since the process started).
 unsigned long long DroppedRecords();
+// Blocks of delivered records kept for the next records: at most what the
+// buffer holds, given back over a few seconds after a burst.
+std::size_t KeptRecordBlocks();
 
 // The next `count` calls of `function` (e.g. "VEX_GetDVRConfig") fail with `code`.
 void FailNext(const std::string& function, int count, unsigned int code);
@@ -197,6 +217,24 @@ std::string ReadPictureTime(const unsigned char* luma, int stride, int width, in
 // The view of a PTZ channel after its running motions; false for a channel
 // without PTZ.
 bool GetPtzView(const std::string& address, unsigned short port, int channel, PtzView& view);
+
+// LAN discovery: the devices answer inquiries on loopback at this port (the
+// devices file's "discovery" port, or ORKA6300_DISCOVERY_PORT, starts it at
+// VEX_Init). Only loopback senders are answered, from each device's own
+// address. Taking a device offline tells the recent inquirers it is gone
+// (3), back online that it is there (1); a network parameter change
+// authorised by its password moves its SDK address and port (reported as 2);
+// the right restore code sets its password to its default password.
+bool StartDiscovery(unsigned short port, const std::string& multicastGroup = "239.255.70.78");
+void StopDiscovery();
+unsigned short DiscoveryPort(); // 0: not running
+// Every datagram the responder received or sent since it started, for tests
+// that look at what travels.
+std::vector<std::vector<unsigned char>> DiscoveryTraffic();
+// Authenticated requests the devices refused since the start.
+int DiscoveryRefusals();
+// The device's current password ("" for none).
+std::string DevicePassword(const std::string& address, unsigned short port);
 
 // Back to a fresh process: not initialised, no devices, logins, callbacks or log.
 void Reset();

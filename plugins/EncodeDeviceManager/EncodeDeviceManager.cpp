@@ -83,6 +83,7 @@ public:
     }
     std::string GetPicturePath() const override { return m_manager->GetPicturePath(m_row.id); }
     bool IsPictureTaken() const override { return m_manager->TakesPictures(m_row.id); }
+    IChannelPtzState* GetPtzState() const override { return m_manager->GetPtzState(m_row.id); }
 
 private:
     const ChannelRow m_row;
@@ -253,6 +254,19 @@ std::string CManager::GetPicturePath(int channelID)
     if (device != m_devices.end() && device->second.loginID != -1)
         QueuePicturesLocked({channelID});
     return std::string();
+}
+
+IChannelPtzState* CManager::GetPtzState(int channelID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto kept = m_ptzStates.find(channelID);
+    if (kept != m_ptzStates.end())
+        return kept->second.get();
+    if (!m_channels.count(channelID))
+        return nullptr;
+    std::unique_ptr<CSharedChannelPtzState>& state = m_ptzStates[channelID];
+    state = std::make_unique<CSharedChannelPtzState>();
+    return state.get();
 }
 
 bool CManager::TakesPictures(int channelID) const

@@ -20,6 +20,7 @@
 
 #include "logical/DeviceManager/DeviceManagerLookups.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
+#include "logical/Plugin/SharedChannelPtzState.h"
 
 struct VEX_DEVICEINFO_V30;
 
@@ -126,6 +127,9 @@ public:
     // Pictures of the channel are taken: a folder is set and its last
     // picture did not fail (until the device is refreshed).
     bool TakesPictures(int channelID) const;
+    // The channel's PTZ state, made at its first request and kept for the
+    // run (also past the channel's removal, as views may still hold it).
+    IChannelPtzState* GetPtzState(int channelID);
     // Ends the picture thread; later requests start it again.
     void StopPictures();
     // The device IDs, ascending.
@@ -240,6 +244,7 @@ private:
     // channels whose last picture failed, and those waiting for the thread.
     std::function<std::string()> m_pictureFolder;
     std::map<int, std::string> m_pictures;
+    std::map<int, std::unique_ptr<CSharedChannelPtzState>> m_ptzStates;
     std::set<int> m_pictureFailed;
     std::set<int> m_pictureQueued;
     std::deque<int> m_pictureQueue;

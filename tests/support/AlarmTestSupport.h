@@ -48,6 +48,7 @@ struct Heard
     std::vector<int> relatedChannels;
     std::string relatedNames;
     std::string extraText;
+    std::int64_t alarmTime;
 };
 
 class CRecordingListener : public IAlarmListener
@@ -101,7 +102,8 @@ private:
                 alarm->GetSourceKey(),
                 alarm->GetRelatedChannels(),
                 alarm->GetRelatedNames(),
-                alarm->GetExtraText()};
+                alarm->GetExtraText(),
+                alarm->GetAlarmTime()};
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_events.push_back(h);

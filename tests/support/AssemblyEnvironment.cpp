@@ -4,10 +4,17 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "Base/FileUtil.h"
 #include "Base/MessageLoop.h"
@@ -34,6 +41,20 @@ bool CopyTree(const QString& from, const QString& to)
     return true;
 }
 
+// A UDP port free on loopback now.
+int FreeUdpPort()
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    const bool ok = bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                    getsockname(s, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+    close(s);
+    return ok ? ntohs(local.sin_port) : 0;
+}
+
 class CProgramDirEnvironment : public ::testing::Environment
 {
 public:
@@ -45,6 +66,8 @@ public:
         ASSERT_TRUE(CopyTree(templateDir, m_dir.path()));
         g_dir = m_dir.path().toStdString() + "/";
         Base::FileUtil::InitCurExeDirUtf8(g_dir);
+        // The simulated devices' discovery and the client's on a port of this process's own.
+        qputenv("ORKA6300_DISCOVERY_PORT", QByteArray::number(FreeUdpPort()));
         QFile list(QString::fromStdString(g_dir + "Plugin.xml"));
         ASSERT_TRUE(list.open(QIODevice::ReadOnly));
         g_shippedPluginList = list.readAll();
@@ -106,6 +129,25 @@ std::string QueryText(const std::string& database, const std::string& sql)
     }
     sqlite3_close(db);
     return result;
+}
+
+bool SilenceDemoAlarms()
+{
+    QFile devices(QString::fromStdString(g_dir + "devices/devices.json"));
+    if (!devices.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(devices.readAll()).object();
+    devices.close();
+    QJsonArray list = root.value("devices").toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        QJsonObject device = list[i].toObject();
+        device.remove("alarmEverySeconds");
+        list[i] = device;
+    }
+    root.insert("devices", list);
+    if (!devices.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return devices.write(QJsonDocument(root).toJson()) > 0;
 }
 
 std::string QueryLocal(const std::string& sql)

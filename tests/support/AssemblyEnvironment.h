@@ -21,5 +21,8 @@ std::string QueryText(const std::string& database, const std::string& sql);
 // The same on the client's Local database, through its own connection (a
 // second reader could make the log thread's inserts meet a locked file).
 std::string QueryLocal(const std::string& sql);
+// Takes the demo devices' own alarms out of the copy's devices file, for
+// tests that raise theirs; before the logic layer starts.
+bool SilenceDemoAlarms();
 
 } // namespace assembly

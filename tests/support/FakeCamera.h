@@ -4,6 +4,7 @@
 // see them: login, channel or input number and id, nothing else.
 
 #include "logical/Delegate/GroupInterfaces.h"
+#include "logical/Plugin/SharedChannelPtzState.h"
 
 #include <atomic>
 #include <string>
@@ -71,9 +72,11 @@ public:
     bool AddObserver(orka6300::ICameraObserver*) override { return true; }
     bool RemoveObserver(orka6300::ICameraObserver*) override { return true; }
     bool RemoveObserverAndWait(orka6300::ICameraObserver*) override { return true; }
+    orka6300::IChannelPtzState* GetChannelPtzState() const override { return &m_ptzState; }
 
 private:
     int m_channel;
+    mutable orka6300::CSharedChannelPtzState m_ptzState;
 };
 
 class CFakeAlarmInput : public CFakeDeviceElement<orka6300::IAlarmInput>

@@ -676,14 +676,19 @@ public:
     explicit FakeCascadingManager(const std::string& pid = "CascadingServerPlugin") : FakeManagerBase(3, pid) {}
 
     // The servers the manager lists as its devices (the sub-systems name them by ID).
-    CDeviceRecord& AddServer(int serverID, const std::string& name)
+    // loginID: the server's SDK login (one on the simulated device network
+    // answers matrix log searches), which its boards added later share.
+    CDeviceRecord& AddServer(int serverID, const std::string& name, int loginID = -1)
     {
         AbstractDeviceStruct record;
         record.pid = m_pid;
         record.deviceID = serverID;
         record.deviceName = name;
         record.deviceCategory = Device::CascadingServer;
+        record.loginID = loginID;
         servers.push_back(std::make_unique<CDeviceRecord>(record));
+        if (loginID != -1)
+            m_serverLogins[serverID] = loginID;
         return *servers.back();
     }
     bool GetDeviceList(std::vector<IAbstractDevice*>& out) override
@@ -768,6 +773,9 @@ private:
     Subsystem& Add(int serverID, int subsystemID, const std::string& name, SubsystemList& list)
     {
         auto subsystem = NewDevice<Subsystem>(m_pid, subsystemID, name);
+        auto login = m_serverLogins.find(serverID);
+        if (login != m_serverLogins.end())
+            subsystem->data.loginID = login->second;
         list.emplace_back(serverID, std::move(subsystem));
         m_objects.push_back(std::make_unique<FakeSubsystemObject>(list.back().second->data));
         m_objectServers.push_back(serverID);
@@ -782,6 +790,7 @@ private:
         return true;
     }
 
+    std::map<int, int> m_serverLogins;
     std::vector<std::unique_ptr<FakeSubsystemObject>> m_objects;
     std::vector<int> m_objectServers;
     std::vector<const SubsystemList*> m_objectLists;

@@ -8,8 +8,13 @@
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/Models/GroupMgr.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
+#include "ui/LocalLog/LoadLogFile.h"
+#include "ui/LocalLog/LocalLogWidget.h"
+#include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/LayoutManager.h"
+#include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
+#include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/UserManage/UserManagement.h"
 
@@ -72,6 +77,13 @@ bool CInitGuiObject::Init()
                                                        [] { return new CResourceMgr; });
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kAccountManagementId),
                                                        [] { return new CUserManagement; });
+    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kLocalLogId),
+                                                       [] { return new CLocalLogWidget; });
+    // The log module's clips open in the local player; its viewer in the File menu.
+    CLogDisplayCtrl::SetClipPlayer([](QWidget* window, int cameraId, const std::string& path) {
+        CBasePlayWnd::PlayLogClip(window, cameraId, path);
+    });
+    CFileMenu::SetLogFileViewer(&LoadLogFile::ShowViewer);
     CViewStoregeManager::Instance()->CreateModules();
     CViewElementManager::Instance()->Init();
     CViewStoregeManager::Instance()->NotifyCreated();
@@ -85,6 +97,8 @@ bool CInitGuiObject::Uninit()
     if (!m_initialised)
         return true;
     CViewElementManager::Instance()->Uninit();
+    CFileMenu::SetLogFileViewer(nullptr);
+    CLogDisplayCtrl::SetClipPlayer(nullptr);
     CViewStoregeManager::Instance()->ReleaseOwnModules();
     CLayoutManager::Instance()->UnloadLayoutPlugin();
     DestroyControlPanelManager();

@@ -1,18 +1,25 @@
 #include "ui/ServerManagement/NVRManage.h"
 
+#include <new>
+
 #include <QCursor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStandardItemModel>
 
+#include "Fenx/Fenx.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "OrkaGUIToolkit/Views.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/PublicClientController.h"
 #include "logical/Config/Permission.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
 #include "pictures/Alarm.h"
 #include "ui/ServerManagement/AddServerDialogs.h"
+#include "ui/ServerManagement/FenxDialogs.h"
+#include "ui/ServerManagement/FenxEvent.h"
 #include "ui/ServerManagement/Model/NVRDeviceMgrModel.h"
 #include "ui/ServerManagement/State/ServerPageRules.h"
 #include "ui_TOLVAManageClass.h"
@@ -20,6 +27,9 @@
 namespace {
 
 const int kSortRole = 172;
+const int kPortRole = 1032;
+const int kSerialRole = 1033;
+const int kAddedRole = 32;
 const char* const kHideStyle =
     "QPushButton{border: none;margin:0;border-image:url(:/Orka6300/Alarm/Images/Alarm/Hide.png); }";
 const char* const kShowStyle =
@@ -48,6 +58,9 @@ CNVRManage::CNVRManage(QWidget* parent) : CServerManagePage(parent)
 
     m_pModel = new orka6300::CNVRDeviceMgrModel(m_ui->m_pTableViewNVR);
     SetUpManagedTable(m_pModel);
+    // The "Be Added" marks follow the managed list, whoever changes it.
+    connect(m_pModel, &QAbstractItemModel::rowsInserted, this, [this] { RefreshAddedState(); });
+    connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, [this] { RefreshAddedState(); });
     CTableViewWithStatus* table = m_ui->m_pTableViewNVR;
     connect(table, &CTableViewWithStatus::SignalModelIndexMouseOn, this, &CNVRManage::OnSignalMouseOn);
     connect(table, &CTableViewWithStatus::SignalModelIndexMouseLeave, this, &CNVRManage::OnSignalMouseLeave);
@@ -61,15 +74,19 @@ CNVRManage::CNVRManage(QWidget* parent) : CServerManagePage(parent)
     m_ui->m_pBtnShowHideContent->setStyleSheet(QLatin1String(kHideStyle));
     m_ui->m_pBtnShowHideContent->setToolTip(tr("Hide"));
 
-    // The online devices' half: filled by LAN discovery, its buttons off until then.
-    m_ui->m_pBtnRefreshFENX->setEnabled(false);
+    BuildOnlineHalf();
 
     ConnectModelCounts();
     MakeProxyRowCurrent(0);
     UpdateButtonState();
 }
 
-CNVRManage::~CNVRManage() = default;
+CNVRManage::~CNVRManage()
+{
+    // No callback may post to this page once it is gone.
+    if (m_bFenxStarted)
+        FENX_Stop();
+}
 
 int CNVRManage::ManageRight() const { return orka6300::Permission::NVRManagement; }
 
@@ -77,9 +94,6 @@ void CNVRManage::ReloadDeviceList() { m_pModel->Reload(); }
 
 void CNVRManage::OnRereshAllBtnClicked() { m_pModel->Reload(); }
 
-void CNVRManage::RefreshAddedState() {}
-
-void CNVRManage::OnSignalOnlineDeviceDrop() {}
 
 bool CNVRManage::HasConfigRight(const DEVICE_LOGIN_INFO& record, int way)
 {
@@ -94,6 +108,8 @@ void CNVRManage::UpdateButtonState()
 {
     ServerManagement::StorageSelection selection;
     selection.managed = SelectedRowCount();
+    selection.online = SelectedOnlineRows().size();
+    selection.onlineListed = true;
     selection.manageRight = HasManageRight(0);
     if (selection.managed == 1) {
         DEVICE_LOGIN_INFO record;
@@ -213,4 +229,398 @@ void CNVRManage::OnShowHideBtnClicked()
         m_ui->m_pBtnShowHideContent->setStyleSheet(QLatin1String(kHideStyle));
         m_ui->m_pBtnShowHideContent->setToolTip(tr("Hide"));
     }
+}
+
+// The online devices.
+
+QEvent::Type CFenxEvent::FenxEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+CFenxEvent::CFenxEvent() : QEvent(FenxEventType()), m_record(ServerManagement::EmptyFenxRecord()) {}
+
+CFenxEvent::CFenxEvent(int kind, const FenxDeviceRecord& record)
+    : QEvent(FenxEventType()), m_record(record), m_kind(kind)
+{
+}
+
+void OnFenxDeviceFound(const FenxDeviceReport* report, void* userData)
+{
+    // The discovery layer's thread: the report is valid during this call only.
+    if (report == nullptr || userData == nullptr)
+        return;
+    static_assert(sizeof(FenxDeviceReport) == ServerManagement::kFenxReportSize, "report size");
+    FenxDeviceRecord record;
+    int kind = 0;
+    if (!ServerManagement::ReadFenxReport(reinterpret_cast<const char*>(report), record, kind))
+        return;
+    auto* event = new (std::nothrow) CFenxEvent(kind, record);
+    if (event != nullptr)
+        QCoreApplication::postEvent(static_cast<QObject*>(userData), event);
+}
+
+void CNVRManage::BuildOnlineHalf()
+{
+    m_pOnlineModel = new QStandardItemModel(0, 5);
+    m_pOnlineModel->setParent(this); // freed with the page; no Qt parent in the view's sense
+    const char* const headers[] = {"IP", "Device Type", "Port", "Serial No.", "Be Added"};
+    for (int column = 0; column < 5; ++column) {
+        auto* item = new QStandardItem(tr(headers[column]));
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        m_pOnlineModel->setHorizontalHeaderItem(column, item);
+    }
+    m_pOnlineProxy = new OrkaGUIToolkit::CMutilColumnFilterProxyModel(this);
+    m_pOnlineProxy->setSourceModel(m_pOnlineModel);
+    m_pOnlineProxy->setFilterKeyColumn(0);
+    QTableView* table = m_ui->m_pTableViewFenx;
+    table->setModel(m_pOnlineProxy);
+    table->setSortingEnabled(true);
+    table->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    const int widths[] = {100, 150, 60, 300, 80};
+    for (int column = 0; column < 5; ++column)
+        table->setColumnWidth(column, widths[column]);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &CNVRManage::OnSortFenxTable);
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CNVRManage::OnSelectionChangedFenx);
+    connect(table, &QAbstractItemView::doubleClicked, this, &CNVRManage::OnDoubleClickedFenx);
+
+    m_ui->label_2->setText(tr("Online device (%1)").arg(0));
+
+    connect(m_pOnlineModel, &QAbstractItemModel::dataChanged, this, &CNVRManage::OnSlotDataChangedOnline);
+    connect(m_pOnlineModel, &QAbstractItemModel::rowsInserted, this, &CNVRManage::OnRowInsertedFenx);
+    connect(m_pOnlineModel, &QAbstractItemModel::rowsRemoved, this, &CNVRManage::OnRowRemovedFenx);
+    connect(m_ui->m_pBtnAddToClient, &QPushButton::clicked, this, &CNVRManage::OnAddToClient);
+    connect(m_ui->m_pBtnAddAll, &QPushButton::clicked, this, &CNVRManage::OnAddToClientAll);
+    connect(m_ui->m_pBtnModifyNet, &QPushButton::clicked, this, &CNVRManage::OnModifyNetInfo);
+    connect(m_ui->m_pBtnComeback, &QPushButton::clicked, this, &CNVRManage::OnComeback);
+    connect(m_ui->m_pBtnRefreshFENX, &QPushButton::clicked, this, &CNVRManage::OnManualUpdate);
+    m_ui->m_pBtnModifyNet->setEnabled(false);
+    m_ui->m_pBtnComeback->setEnabled(false);
+    m_ui->m_pBtnAddToClient->setEnabled(false);
+
+    m_ui->m_pLineEditSearch_2->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, this));
+    connect(m_ui->m_pLineEditSearch_2, &OrkaGUIToolkit::CFilterLineEdit::SignalFilterChanged, this,
+            &CNVRManage::OnSearchDevOnline);
+
+    // No packet-capture library to load here: that step counts as done.
+    MakeOnlineRowCurrent(0);
+}
+
+void CNVRManage::showEvent(QShowEvent* event)
+{
+    CServerManagePage::showEvent(event);
+    if (FENX_Start_V30(&OnFenxDeviceFound, 0, this) == FENX_OK)
+        m_bFenxStarted = true;
+}
+
+void CNVRManage::hideEvent(QHideEvent* event)
+{
+    CServerManagePage::hideEvent(event);
+    if (!m_bFenxStarted)
+        return;
+    FENX_Stop();
+    ClearOnlineDevices();
+}
+
+void CNVRManage::ClearOnlineDevices()
+{
+    m_pOnlineModel->removeRows(0, m_pOnlineModel->rowCount());
+    m_devices.clear();
+}
+
+void CNVRManage::customEvent(QEvent* event)
+{
+    if (event->type() != CFenxEvent::FenxEventType()) {
+        CServerManagePage::customEvent(event);
+        return;
+    }
+    const auto* fenx = static_cast<const CFenxEvent*>(event);
+    const FenxDeviceRecord record = fenx->Record();
+    ApplyFenxEvent(fenx->Kind(), record);
+}
+
+int CNVRManage::OnlineRowOfSerial(const QByteArray& serial) const
+{
+    for (int row = 0; row < m_pOnlineModel->rowCount(); ++row)
+        if (m_pOnlineModel->index(row, 3).data(kSerialRole).toByteArray() == serial)
+            return row;
+    return -1;
+}
+
+void CNVRManage::ApplyFenxEvent(int kind, const FenxDeviceRecord& record)
+{
+    const ServerManagement::FenxApplied applied = ServerManagement::ApplyFenxEvent(m_devices, kind, record);
+    const QByteArray serial(record.serialNo);
+    switch (applied.change) {
+    case ServerManagement::FenxApplied::Added: {
+        QList<QStandardItem*> items;
+        for (int column = 0; column < 5; ++column)
+            items << new QStandardItem;
+        items[3]->setData(serial, kSerialRole); // found by its key while the row is filled
+        m_pOnlineModel->appendRow(items);
+        FillOnlineRow(m_pOnlineModel->rowCount() - 1, record);
+        break;
+    }
+    case ServerManagement::FenxApplied::Updated: {
+        const int row = OnlineRowOfSerial(serial);
+        if (row >= 0)
+            FillOnlineRow(row, record);
+        break;
+    }
+    case ServerManagement::FenxApplied::Removed: {
+        const int row = OnlineRowOfSerial(serial);
+        if (row >= 0)
+            m_pOnlineModel->removeRow(row);
+        break;
+    }
+    case ServerManagement::FenxApplied::None:
+        break;
+    }
+}
+
+void CNVRManage::FillOnlineRow(int row, const FenxDeviceRecord& record)
+{
+    const ServerManagement::OnlineRow values = ServerManagement::OnlineRowFromRecord(record);
+    QStandardItemModel* model = m_pOnlineModel;
+    model->setData(model->index(row, 1), values.description);
+    model->setData(model->index(row, 0), values.address);
+    model->setData(model->index(row, 0), values.sortKey, kSortRole);
+    model->setData(model->index(row, 2), values.port);
+    model->setData(model->index(row, 0), values.port, kPortRole);
+    model->setData(model->index(row, 3), values.serial);
+    model->setData(model->index(row, 3), values.serialKey, kSerialRole);
+    const bool added = IsDeviceAdded(values.address, record.port, values.serial);
+    model->setData(model->index(row, 4), added ? tr("Yes") : tr("No"));
+    model->setData(model->index(row, 3), added ? 1u : 0u, kAddedRole);
+    for (int column = 0; column < 5; ++column)
+        if (QStandardItem* item = model->item(row, column))
+            item->setEditable(false);
+}
+
+bool CNVRManage::IsDeviceAdded(const QString& address, int port, const QString& serial) const
+{
+    QList<DEVICE_LOGIN_INFO> managed;
+    m_pModel->GetAllLoginInfo(managed);
+    return ServerManagement::IsDeviceAdded(managed, address, port, serial);
+}
+
+void CNVRManage::RefreshAddedState()
+{
+    if (m_pOnlineModel == nullptr)
+        return;
+    QList<DEVICE_LOGIN_INFO> managed;
+    m_pModel->GetAllLoginInfo(managed);
+    for (int row = 0; row < m_pOnlineModel->rowCount(); ++row) {
+        const QString address = m_pOnlineModel->index(row, 0).data().toString();
+        const int port = m_pOnlineModel->index(row, 0).data(kPortRole).toString().toInt();
+        const QString serial = QString::fromLatin1(m_pOnlineModel->index(row, 3).data(kSerialRole).toByteArray());
+        const bool added = ServerManagement::IsDeviceAdded(managed, address, port, serial);
+        m_pOnlineModel->setData(m_pOnlineModel->index(row, 4), added ? tr("Yes") : tr("No"));
+        m_pOnlineModel->setData(m_pOnlineModel->index(row, 3), added ? 1u : 0u, kAddedRole);
+    }
+}
+
+void CNVRManage::MakeOnlineRowCurrent(int proxyRow)
+{
+    m_ui->m_pTableViewFenx->setCurrentIndex(m_pOnlineProxy->index(proxyRow, 0));
+}
+
+QModelIndexList CNVRManage::SelectedOnlineRows() const
+{
+    if (m_ui->m_pTableViewFenx->selectionModel() == nullptr)
+        return {};
+    return m_ui->m_pTableViewFenx->selectionModel()->selectedRows(0);
+}
+
+void CNVRManage::OnRowInsertedFenx(const QModelIndex&, int, int)
+{
+    MakeOnlineRowCurrent(m_pOnlineProxy->rowCount() - 1);
+    m_ui->label_2->setText(tr("Online device (%1)").arg(m_pOnlineProxy->rowCount()));
+}
+
+void CNVRManage::OnRowRemovedFenx(const QModelIndex&, int, int)
+{
+    MakeOnlineRowCurrent(m_pOnlineProxy->rowCount() - 1);
+    m_ui->label_2->setText(tr("Online device (%1)").arg(m_pOnlineProxy->rowCount()));
+}
+
+void CNVRManage::OnSlotDataChangedOnline(const QModelIndex&, const QModelIndex&)
+{
+    m_ui->label_2->setText(tr("Online device (%1)").arg(m_pOnlineModel->rowCount()));
+}
+
+void CNVRManage::OnSelectionChangedFenx(const QItemSelection&, const QItemSelection&) { UpdateButtonState(); }
+
+void CNVRManage::OnDoubleClickedFenx(const QModelIndex&) { OnModifyNetInfo(); }
+
+void CNVRManage::OnSearchDevOnline(const QString& text)
+{
+    m_pOnlineProxy->SetCoustomFilter(QRegExp(text.trimmed(), Qt::CaseInsensitive, QRegExp::FixedString));
+    m_pOnlineProxy->setFilterRegExp(QRegExp());
+    MakeOnlineRowCurrent(0);
+}
+
+void CNVRManage::OnSortFenxTable(int column)
+{
+    m_pOnlineProxy->setSortRole(column == 0 ? kSortRole : Qt::DisplayRole);
+    const QHeaderView* header = m_ui->m_pTableViewFenx->horizontalHeader();
+    m_pOnlineProxy->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+}
+
+void CNVRManage::OnManualUpdate() { FENX_SendInquiry(); }
+
+void CNVRManage::OnAddToClient() { OnSignalOnlineDeviceDrop(); }
+
+void CNVRManage::OnSignalOnlineDeviceDrop()
+{
+    if (!HasManageRight(1))
+        return;
+    QList<DEVICE_LOGIN_INFO> records;
+    for (const QModelIndex& index : SelectedOnlineRows()) {
+        const QModelIndex row = m_pOnlineProxy->mapToSource(index);
+        records << ServerManagement::LoginRecordFromRow(row.data().toString(),
+                                                        row.data(kPortRole).toString());
+    }
+    if (records.isEmpty())
+        return;
+    AddOnlineDevices(records);
+}
+
+void CNVRManage::OnAddToClientAll()
+{
+    if (!HasManageRight(1))
+        return;
+    if (m_pOnlineModel->rowCount() == 0)
+        return;
+    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+            tr("Information"), tr("Are you sure you want to add all online devices?"), this) == 0)
+        return;
+    QList<DEVICE_LOGIN_INFO> records;
+    for (int row = 0; row < m_pOnlineModel->rowCount(); ++row) {
+        const QModelIndex index = m_pOnlineModel->index(row, 0);
+        records << ServerManagement::LoginRecordFromRow(index.data().toString(), index.data(kPortRole).toString());
+    }
+    AddOnlineDevices(records);
+}
+
+void CNVRManage::AddOnlineDevices(const QList<DEVICE_LOGIN_INFO>& records)
+{
+    if (!ServerManagement::MayAddServer(m_pModel->rowCount())) {
+        ShowNotice(tr("Devices number already achieved maximum."));
+        return;
+    }
+    if (records.size() == 1) {
+        AddDeviceWithAddress(records.first().address, QString::number(records.first().port));
+    } else {
+        // The credentials are asked for every batch: any peer on the network
+        // can answer as a storage server, so nothing remembered goes out unasked.
+        DEVICE_LOGIN_INFO credentials;
+        CAddNvrServerDialog dialog(this, false, ServerManagement::AddModeNone, &credentials);
+        dialog.SetBatchAddMode();
+        if (RunServerDialog(dialog, "Add") && HasManageRight(1)) {
+            m_pBatchRecord = &credentials;
+            m_batch = records;
+            m_batchRowCount = m_pModel->rowCount();
+            m_batchFull = false;
+            ErrorLines().clear();
+            RunWorkerInWaitDialog([this] { AddDeviceList(); });
+            m_pBatchRecord = nullptr;
+            m_batch.clear();
+            if (m_batchFull)
+                ShowNotice(tr("Devices number already achieved maximum."));
+            if (!ErrorLines().isEmpty())
+                ShowNotice(ServerManagement::RefusalNotice(ErrorLines()));
+            MakeProxyRowCurrent(Proxy()->rowCount() - 1);
+        }
+        credentials.password.fill(QLatin1Char('\0'));
+    }
+    RefreshAddedState();
+}
+
+void CNVRManage::AddDeviceList()
+{
+    // Worker thread: it reads what the GUI thread set before the run and
+    // hands each record over through the blocking signal.
+    const QString userName = m_pBatchRecord->userName;
+    const QString password = m_pBatchRecord->password;
+    for (DEVICE_LOGIN_INFO& record : m_batch) {
+        if (m_batchRowCount >= ServerManagement::kMaxServers) {
+            m_batchFull = true;
+            return;
+        }
+        record.userName = userName;
+        record.password = password;
+        EmitAddDevice(&record);
+        record.password.fill(QLatin1Char('\0'));
+    }
+}
+
+void CNVRManage::AddDeviceWithAddress(const QString& address, const QString& port)
+{
+    if (!ServerManagement::MayAddServer(m_pModel->rowCount()))
+        return;
+    DEVICE_LOGIN_INFO record;
+    CAddNvrServerDialog dialog(this, false, ServerManagement::AddModeNone, &record);
+    dialog.SetAddressAndPort(address, port);
+    if (!RunServerDialog(dialog, "Add"))
+        return;
+    if (HasManageRight(1)) {
+        record.addMode = ServerManagement::AddModeAddress;
+        if (m_pModel->AddServer(&record, true))
+            WriteManageLog(LogAdded, record.nickName);
+        else
+            ShowFailure("create device failed!");
+    }
+    MakeProxyRowCurrent(Proxy()->rowCount() - 1);
+}
+
+bool CNVRManage::SelectedRecordForAction(FenxDeviceRecord& copy)
+{
+    const QModelIndexList rows = SelectedOnlineRows();
+    if (rows.size() != 1 || !HasManageRight(1))
+        return false;
+    const QModelIndex row = m_pOnlineProxy->mapToSource(rows.first());
+    const QByteArray serial = m_pOnlineModel->index(row.row(), 3).data(kSerialRole).toByteArray();
+    const int index = ServerManagement::FindFenxRecord(m_devices, serial);
+    // No record with the row's serial: nothing (never another device's record).
+    if (index < 0)
+        return false;
+    copy = m_devices[static_cast<std::size_t>(index)];
+    return true;
+}
+
+void CNVRManage::OnModifyNetInfo()
+{
+    // A copy: reports change the list while the dialog runs.
+    FenxDeviceRecord copy;
+    if (!SelectedRecordForAction(copy))
+        return;
+    const QByteArray serial(copy.serialNo);
+    CFenxNetinfoDlg dialog(this, &copy);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int index = ServerManagement::FindFenxRecord(m_devices, serial);
+    const int row = OnlineRowOfSerial(serial);
+    if (index < 0 || row < 0)
+        return;
+    m_devices[static_cast<std::size_t>(index)] = copy;
+    const ServerManagement::OnlineRow values = ServerManagement::OnlineRowFromRecord(copy);
+    m_pOnlineModel->setData(m_pOnlineModel->index(row, 0), values.address);
+    m_pOnlineModel->setData(m_pOnlineModel->index(row, 0), values.sortKey, kSortRole);
+    m_pOnlineModel->setData(m_pOnlineModel->index(row, 2), values.port);
+}
+
+void CNVRManage::OnComeback()
+{
+    FenxDeviceRecord copy;
+    if (!SelectedRecordForAction(copy))
+        return;
+    CFenxComebackDlg dialog(this, &copy);
+    dialog.exec();
 }

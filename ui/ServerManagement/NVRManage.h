@@ -5,19 +5,30 @@
 // search, sort and remote configuration. The device management module shows
 // it in its Server tab and the record schedule module in a dialog.
 //
-// The form's lower half, the storage servers found on the local network,
-// stays empty here: its buttons are off and RefreshAddedState does nothing
-// until LAN discovery fills it (the online model, its proxy and the batch of
-// online devices join this class then; OnSignalOnlineDeviceDrop is where a
-// drop of online rows on the managed table arrives).
+// The form's lower half lists the storage servers LAN discovery finds while
+// the page is visible, marks those the installation manages ("Be Added"),
+// adds one, several or all of them, and opens their network parameters and
+// default password dialogs. Discovery reports arrive on the discovery
+// layer's thread as posted events; every change of the list happens here on
+// the GUI thread.
 
+#include <vector>
+
+#include <QList>
 #include <QPersistentModelIndex>
 
 #include "ui/ServerManagement/ServerManagePage.h"
+#include "ui/ServerManagement/State/OnlineDevices.h"
+
+struct FenxDeviceReport;
 
 namespace orka6300 {
 class CNVRDeviceMgrModel;
 }
+
+// The discovery layer's callback: copies the report into an event posted to
+// the page (the user data); touches nothing else.
+void OnFenxDeviceFound(const FenxDeviceReport* report, void* userData);
 
 class CNVRManage : public CServerManagePage
 {
@@ -34,6 +45,13 @@ public:
     // Marks the online devices the installation manages ("Be Added").
     void RefreshAddedState();
 
+    QStandardItemModel* OnlineModel() const { return m_pOnlineModel; }
+    OrkaGUIToolkit::CMutilColumnFilterProxyModel* OnlineProxy() const { return m_pOnlineProxy; }
+    const std::vector<FenxDeviceRecord>& DiscoveredDevices() const { return m_devices; }
+    void FillOnlineRow(int row, const FenxDeviceRecord& record);
+    bool IsDeviceAdded(const QString& address, int port, const QString& serial) const;
+    void AddDeviceWithAddress(const QString& address, const QString& port);
+
 public slots:
     void OnRereshAllBtnClicked();
     void OnModifyBtn() override;
@@ -44,7 +62,24 @@ public slots:
     void OnSignalOnlineDeviceDrop();
     void OnShowHideBtnClicked();
 
+    void OnManualUpdate();
+    void OnAddToClient();
+    void OnAddToClientAll();
+    void OnModifyNetInfo();
+    void OnComeback();
+    void OnSelectionChangedFenx(const QItemSelection& selected, const QItemSelection& deselected);
+    void OnDoubleClickedFenx(const QModelIndex& index);
+    void OnSearchDevOnline(const QString& text);
+    void OnSortFenxTable(int column);
+    void OnRowInsertedFenx(const QModelIndex& parent, int first, int last);
+    void OnRowRemovedFenx(const QModelIndex& parent, int first, int last);
+    void OnSlotDataChangedOnline(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
 protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void customEvent(QEvent* event) override;
+
     int ManageRight() const override;
     bool RunAddDialog(DEVICE_LOGIN_INFO* record) override;
     bool AddServer(DEVICE_LOGIN_INFO* record, bool single) override;
@@ -57,7 +92,28 @@ protected:
 
 private:
     bool HasConfigRight(const DEVICE_LOGIN_INFO& record, int way);
+    void BuildOnlineHalf();
+    void ApplyFenxEvent(int kind, const FenxDeviceRecord& record);
+    int OnlineRowOfSerial(const QByteArray& serial) const;
+    void ClearOnlineDevices();
+    void MakeOnlineRowCurrent(int proxyRow);
+    QModelIndexList SelectedOnlineRows() const;
+    // A copy of the record of the one selected online row, when the operator
+    // may act on it; false when none or several rows are selected, the right
+    // is missing or no record has the row's serial number.
+    bool SelectedRecordForAction(FenxDeviceRecord& copy);
+    void AddOnlineDevices(const QList<DEVICE_LOGIN_INFO>& records);
+    void AddDeviceList(); // behind the wait dialog
 
     orka6300::CNVRDeviceMgrModel* m_pModel = nullptr;
     QPersistentModelIndex m_tipIndex; // the status cell whose tip was shown last
+
+    QStandardItemModel* m_pOnlineModel = nullptr;
+    OrkaGUIToolkit::CMutilColumnFilterProxyModel* m_pOnlineProxy = nullptr;
+    std::vector<FenxDeviceRecord> m_devices; // one per serial number, in arrival order
+    bool m_bFenxStarted = false;
+    QList<DEVICE_LOGIN_INFO> m_batch;          // the online devices a batch adds
+    DEVICE_LOGIN_INFO* m_pBatchRecord = nullptr; // their user name and password
+    int m_batchRowCount = 0;                     // the managed rows when the batch began
+    bool m_batchFull = false;
 };

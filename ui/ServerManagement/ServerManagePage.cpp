@@ -145,6 +145,18 @@ void CServerManagePage::RunInWaitDialog(void (CServerManagePage::*worker)())
                                                                         PageText("Processing..."), false);
 }
 
+void CServerManagePage::RunWorkerInWaitDialog(const std::function<void()>& worker)
+{
+    m_pageWorker = worker;
+    RunInWaitDialog(&CServerManagePage::RunPageWorker);
+    m_pageWorker = nullptr;
+}
+
+void CServerManagePage::EmitAddDevice(DEVICE_LOGIN_INFO* record)
+{
+    Base::LendWhile(record, [&] { emit SignalAddDevice(record); });
+}
+
 void CServerManagePage::OnBtnAddClicked()
 {
     if (!HasManageRight(1))

@@ -10,6 +10,7 @@
 // queued connection, so every model change, operation log and notice
 // happens on the GUI thread while the worker waits.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -109,9 +110,18 @@ protected:
     void ShowNotice(const QString& text);
     void ShowFailure(const char* failure);
 
+    // A derived page's batch: its worker behind the wait dialog, the lines of
+    // the servers OnSignalAddDevice refused, and one record handed from the
+    // worker to the GUI thread as the range add hands its records.
+    void RunWorkerInWaitDialog(const std::function<void()>& worker);
+    QStringList& ErrorLines() { return m_errors; }
+    void EmitAddDevice(DEVICE_LOGIN_INFO* record);
+
     std::unique_ptr<Ui::CTOLVAManageClass> m_ui;
 
 private:
+    void RunPageWorker() { m_pageWorker(); }
+
     void AddDeviceRange();
     void DeleteSelectedDevices();
     void RunInWaitDialog(void (CServerManagePage::*worker)());
@@ -126,4 +136,5 @@ private:
     std::vector<unsigned int> m_deleteIDs;
     int m_pendingRemovals = 0;      // deleted servers whose rows are still shown
     int m_currentAfterRemoval = -1; // the row to make current once they have gone
+    std::function<void()> m_pageWorker;
 };

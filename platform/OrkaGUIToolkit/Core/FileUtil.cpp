@@ -10,6 +10,20 @@
 
 namespace OrkaGUIToolkit {
 
+QString GetFileSize(unsigned long long bytes)
+{
+    if (bytes < 1024ULL)
+        return QString::number(bytes) + QStringLiteral(" B");
+    static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QString::number(value, 'f', 2) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
+}
+
 QString GetTargetPath()
 {
     QString path = QString::fromStdString(Base::FileUtil::GetCurExeDirUtf8());

@@ -15,6 +15,10 @@ QString GetTargetPath();
 // The file name joined to the program folder.
 QString GetTargetPathFile(const QString& fileName);
 
+// A file size as the lists show it: bytes below 1 KB ("512 B"), else KB,
+// MB, GB or TB of 1024 with two decimals ("1.50 MB").
+QString GetFileSize(unsigned long long bytes);
+
 // Blocks the calling thread; no events are processed.
 void qSleep(int ms);
 

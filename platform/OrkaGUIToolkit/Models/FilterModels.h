@@ -21,6 +21,10 @@ class CStandardItemModel : public QStandardItemModel
 
 public:
     explicit CStandardItemModel(QObject* parent = nullptr) : QStandardItemModel(parent) {}
+
+public slots:
+    // Removes every row; the columns and their header data stay.
+    void OnRemoveAllRows() { removeRows(0, rowCount()); }
 };
 
 // A sort and filter proxy whose filter either keeps (mode 0) or hides

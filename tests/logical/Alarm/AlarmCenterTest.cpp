@@ -146,6 +146,61 @@ TEST_F(AlarmCenterTest, ThousandsOfAlarmsInAPassAreAnnouncedOnceAndOnlyRefreshed
     }
 }
 
+// A parse task's record of an active alarm builds nothing: the center
+// refreshes the alarm by its key at the next pass. Should the alarm end
+// before that pass, the pass starts it anew with the record's time, as it
+// would a pushed repeat.
+TEST_F(AlarmCenterTest, KnownAlarmsAreRefreshedByKeyAndStartAnewWhenTheyEndedMeanwhile)
+{
+    const int key = Center().SourceIndex("{k}");
+    Center().PushAlarm(Motion(1));
+    Center().Run();
+    const int channels[] = {1, 2};
+    bool known[2] = {};
+    for (int round = 0; round < 4; ++round) {
+        clock.AdvanceSeconds(9);
+        const std::uint64_t generation = Center().TakeKnownAlarms(3, 1, IAlarm::ChannelObject, key, channels, 2,
+                                                                  Base::TimeUtil::Now(), known);
+        EXPECT_EQ(generation, Center().PendingGeneration());
+        EXPECT_TRUE(known[0]) << round; // active
+        EXPECT_FALSE(known[1]) << round; // unknown: the caller builds it
+        Center().TakeKnownAlarms(3, 1, IAlarm::ChannelObject, key, channels, 1, 0, known);
+        EXPECT_TRUE(known[0]) << round; // pending now
+        EXPECT_EQ(Center().GetPendingAlarmCount(), 1u);
+        Center().Run();
+        EXPECT_NE(Center().PendingGeneration(), generation);
+    }
+    // 36 s after its start, refreshed every 9 s: still the one alarm.
+    ASSERT_EQ(listener.Count(), 1u);
+    EXPECT_EQ(Center().GetActiveAlarmCount(), 1u);
+
+    // Another source key, type or device is another alarm.
+    Center().TakeKnownAlarms(3, 1, IAlarm::ChannelObject, Center().SourceIndex("{K}"), channels, 1, 0, known);
+    EXPECT_FALSE(known[0]);
+    Center().TakeKnownAlarms(2, 1, IAlarm::ChannelObject, key, channels, 1, 0, known);
+    EXPECT_FALSE(known[0]);
+    Center().TakeKnownAlarms(3, 2, IAlarm::ChannelObject, key, channels, 1, 0, known);
+    EXPECT_FALSE(known[0]);
+    Center().TakeKnownAlarms(3, 1, IAlarm::AlarmInputObject, key, channels, 1, 0, known);
+    EXPECT_FALSE(known[0]);
+
+    // Ended between the record and the pass.
+    Center().TakeKnownAlarms(3, 1, IAlarm::ChannelObject, key, channels, 1, 12345, known);
+    ASSERT_TRUE(known[0]);
+    Center().ClearActiveAlarms();
+    Center().Run();
+    const std::vector<Heard> heard = listener.Events();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_FALSE(heard[1].start);
+    EXPECT_EQ(heard[1].alarmID, heard[0].alarmID);
+    EXPECT_TRUE(heard[2].start);
+    EXPECT_EQ(heard[2].alarmID, heard[0].alarmID + 1);
+    EXPECT_EQ(heard[2].objectID, 1);
+    EXPECT_EQ(heard[2].objectName, "cam");
+    EXPECT_EQ(heard[2].alarmTime, 12345);
+    EXPECT_EQ(Center().GetActiveAlarmCount(), 1u);
+}
+
 TEST_F(AlarmCenterTest, LateListenerHearsActiveAlarmsFirstThenTheNewOnes)
 {
     for (int channel = 1; channel <= 3; ++channel)

@@ -81,6 +81,32 @@ TEST_F(AlarmFactoryTest, RepeatsOfPendingAlarmsAreDroppedBeforeTheirChannelsAreL
     EXPECT_EQ(manager.LookupCount() - before, 2 + 1 + 2 + 2);
 }
 
+// Records of alarms already active build nothing either, pass after pass:
+// one look-up of the channels' IDs each, and the passes refresh the alarms.
+TEST_F(AlarmFactoryTest, RecordsOfActiveAlarmsAreRefreshedWithoutBuildingAlarms)
+{
+    Base::TimeUtil::CTestClock clock;
+    VEX_ALARMINFO_V30 record = {};
+    record.dwAlarmType = 3;
+    record.byChannel[0] = 1;
+    record.byChannel[5] = 1;
+    Fire(m_login, VEX_COMM_ALARM_V30, record);
+    Settle();
+    const int before = manager.LookupCount();
+    for (int pass = 0; pass < 6; ++pass) {
+        clock.AdvanceSeconds(5);
+        Fire(m_login, VEX_COMM_ALARM_V30, record);
+        Fire(m_login, VEX_COMM_ALARM_V30, record);
+        Settle();
+    }
+    EXPECT_EQ(manager.LookupCount() - before, 12);
+    // 30 s on, refreshed every 5 s: the two alarms, started once, not stopped.
+    const std::vector<Heard> heard = listener.Events();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(heard[0].start && heard[1].start);
+    EXPECT_EQ(Center().GetActiveAlarmCount(), 2u);
+}
+
 TEST_F(AlarmFactoryTest, DeviceRepeatingAnAlarmEveryThreeSecondsForAMinute)
 {
     Base::TimeUtil::CTestClock clock;

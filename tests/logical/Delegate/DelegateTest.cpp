@@ -118,6 +118,7 @@ TEST_F(DelegateTest, CameraOperationsForwardToTheCamera)
         for (const auto& op : ops)
             EXPECT_EQ(op.viaDelegate(*delegate), op.viaEntity(*camera)) << op.name << " of " << camera->GetName();
         EXPECT_NE(delegate->GetLoginID(), -1); // answered from the live channel
+        EXPECT_EQ(delegate->GetChannelPtzState(), camera->GetChannelPtzState());
 
         EXPECT_TRUE(delegate->SetStreamType(1));
         EXPECT_EQ(camera->GetStreamType(), 1);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <time.h>
 
 #include "NetworkComm/XmlBody.h"
 #include "logical/InitLogical/LogicalServices.h"
@@ -475,15 +476,21 @@ TEST_P(ProtocolHttpTest, UnknownAndKnownNamesTakeTheSameTimeToRefuse)
     // No delays: every attempt checks its password.
     RealThrottle none(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
     CProtocolClient client(Base(), Pinned());
+    // The process's CPU time (server and client both run here): what the
+    // check costs, not how long a loaded machine kept it waiting for a core.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
     const auto time = [&](const std::string& name) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuMs();
         EXPECT_EQ("", client.Login(name, "not-the-password"));
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return cpuMs() - start;
     };
     time("viewer"); // the first connection's set-up is not measured
-    // The quickest of each: what the check itself costs, the machine's other
-    // work left out. A loaded machine needs more tries before both show it,
-    // so they go on (a minute at most) until the two agree.
+    // The quickest of each: the check itself, other threads' work left out.
+    // They go on (a minute at most) until the two agree.
     double k = 1e12, u = 1e12;
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     for (int i = 0; i < 5 || (std::abs(k - u) >= 0.2 * std::max(k, u) && std::chrono::steady_clock::now() < end);

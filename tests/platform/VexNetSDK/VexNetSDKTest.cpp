@@ -487,6 +487,48 @@ TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
     ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(nullptr, nullptr));
 }
 
+// The blocks of delivered records are used again for the next ones: each
+// record still arrives with its own length and bytes, and after a burst the
+// kept blocks go back.
+TEST_F(VexNetSDKTest, RecordBlocksAreReusedAndGivenBackAfterABurst)
+{
+    Received received;
+    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(OnMessage, &received));
+    const int id = Login();
+    VEX_ALARMINFO_V30 infos[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        infos[i].dwAlarmType = i + 1;
+        infos[i].byChannel[i] = 1;
+    }
+    auto length = [](int i) { return i == 1 ? 10u : static_cast<unsigned>(sizeof(VEX_ALARMINFO_V30)); };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &infos[i], length(i)));
+            ASSERT_TRUE(VexSim::WaitIdle());
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(received.mutex);
+        ASSERT_EQ(received.records.size(), 6u);
+        for (std::size_t r = 0; r < 6; ++r) {
+            const int i = static_cast<int>(r % 3);
+            ASSERT_EQ(received.lengths[r], length(i)) << r;
+            EXPECT_EQ(0, std::memcmp(received.records[r].data(), &infos[i], length(i))) << r;
+        }
+    }
+
+    for (int i = 0; i < 5000; ++i)
+        VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &infos[0], sizeof infos[0]);
+    ASSERT_TRUE(VexSim::WaitIdle(30000));
+    EXPECT_GT(VexSim::KeptRecordBlocks(), 0u);
+    EXPECT_LE(VexSim::KeptRecordBlocks(), 5006u); // at most one for each record delivered
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (VexSim::KeptRecordBlocks() > 16 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(VexSim::KeptRecordBlocks(), 16u);
+    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(nullptr, nullptr));
+}
+
 TEST_F(VexNetSDKTest, OfflineDeviceRaisesExchangeExceptionForEachLogin)
 {
     Received received;

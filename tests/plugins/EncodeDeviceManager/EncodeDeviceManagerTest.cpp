@@ -448,6 +448,13 @@ TEST_F(EncodeDeviceManagerTest, DevicesAddedAndRemovedAtRunTime)
 
     IAbstractChannel* kept = manager->GetChannel(133);
     ASSERT_NE(kept, nullptr);
+    // One PTZ state per channel, whichever object asks, kept past the removal.
+    IAbstractChannel* again = manager->GetChannel(133);
+    IChannelPtzState* ptz = kept->GetPtzState();
+    ASSERT_NE(ptz, nullptr);
+    EXPECT_EQ(again->GetPtzState(), ptz);
+    ptz->SetPresetName(4, "Gate");
+    EXPECT_TRUE(manager->ReleaseChannel(again));
     ASSERT_TRUE(manager->RemoveDevice(9));
     EXPECT_EQ(notices.Take(), (std::vector<std::pair<int, int>>{{Kind::DeviceRemoved, 9}}));
     EXPECT_EQ(manager->GetDeviceIDs(), (std::vector<int>{1, 2, 3}));
@@ -456,6 +463,8 @@ TEST_F(EncodeDeviceManagerTest, DevicesAddedAndRemovedAtRunTime)
     EXPECT_EQ(kept->GetDeviceName(), "Renamed");
     EXPECT_FALSE(kept->IsOnline());
     EXPECT_TRUE(kept->GetChannelInfo().loginInfo.password.empty());
+    EXPECT_EQ(kept->GetPtzState(), ptz);
+    EXPECT_EQ(ptz->GetPresetName(4), "Gate");
     EXPECT_TRUE(manager->ReleaseChannel(kept));
     EXPECT_FALSE(manager->RemoveDevice(9));
     manager->RemoveDeviceListObserver(&notices);

@@ -3,6 +3,7 @@
 // dialogs with a picture the live view controller took.
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
+#include "screens/LiveWindow.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -27,53 +28,9 @@
 #include "logical/Entity/GroupManager.h"
 
 using OrkaScreens::CControllerSession;
+using OrkaScreens::CLiveWindow;
 
 namespace {
-
-class CDemoCameras : public CLiveViewControllerPlugin
-{
-public:
-    orka6300::ICamera* GetCamera(int cameraID) override
-    {
-        CPublicClientController* controller = CPublicClientController::Instance();
-        return controller == nullptr ? nullptr : controller->GetICameraByID(cameraID);
-    }
-};
-
-int DemoCamera(int channelNo)
-{
-    orka6300::CGroupManager::GroupRef group = orka6300::GetGroupManager()->FindGroupByName("Recorder-8CH");
-    std::vector<orka6300::CGroup::CameraRef> cameras;
-    if (group && group->GetCameraList(cameras))
-        for (const auto& camera : cameras)
-            if (camera->GetChannelNo() == channelNo)
-                return camera->GetID();
-    return -1;
-}
-
-// A play window showing a demo camera live through the live view controller.
-struct CLiveWindow
-{
-    CLiveWindow()
-    {
-        window.setWindowFlags(Qt::FramelessWindowHint);
-        window.setGeometry(120, 120, 528, 324);
-        window.show();
-        menu = new CLiveViewMenuMgr(&window);
-        menu->BuildMenu({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-        controller = std::make_unique<CLiveViewController>(&window, &window, menu, &cameras);
-        controller->StartPreview(DemoCamera(1), 1);
-        for (int i = 0; i < 100 && PreviewSim::FramesPainted(*controller->GetPreviewEngine()) < 5; ++i)
-            OrkaGUIToolkit::qWait(50);
-        OrkaGUIToolkit::qWait(200);
-    }
-    ~CLiveWindow() { controller.reset(); }
-
-    CDemoCameras cameras;
-    QWidget window;
-    CLiveViewMenuMgr* menu = nullptr;
-    std::unique_ptr<CLiveViewController> controller;
-};
 
 // A snapshot of the demo camera as the live view controller takes it.
 QString DemoSnapshot()

@@ -3,12 +3,23 @@
 // bar fills them, an open type combo and the paged table with action cells.
 
 #include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "OrkaGUIToolkit/LocationWidgets.h"
+#include "OrkaGUIToolkit/Widgets.h"
 #include "OrkaGUIToolkit/PagedViews.h"
 #include "ScreenRegistry.h"
+#include "ScreenSessions.h"
+#include "ui/LocalLog/LoadLogFile.h"
+#include "ui/LocalLog/LocalLogWidget.h"
+#include "ui/LocalLog/State/LogBackupFormat.h"
+#include "ui/LocalLog/LogWriteThread.h"
 #include "Base/TimeUtil.h"
 #include "ui/LocalLog/Search/DeviceLogSearch.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
@@ -186,3 +197,87 @@ ORKA_SCREEN("log-table")
     table->resize(1160, 560);
     return table;
 }
+
+namespace {
+
+// The log search page on the demo installation, its tables filled with the
+// rows above as a search hands them over.
+class CLogPageScreen : public QWidget
+{
+public:
+    enum Show { ClientRowsShown, DeviceRowsShown, MessageShown, FilterBarShown };
+
+    explicit CLogPageScreen(Show show)
+    {
+        m_session = new OrkaScreens::CControllerSession(nullptr);
+        m_page = new CLocalLogWidget(this);
+        resize(1280, 720);
+        m_page->resize(size());
+        m_page->OnUserLogin();
+        auto* client = m_page->findChild<CLogDisplayCtrl*>(QStringLiteral("m_pClientDispArea"));
+        auto* device = m_page->findChild<CLogDisplayCtrl*>(QStringLiteral("m_pServerDispArea"));
+        if (show == DeviceRowsShown) {
+            m_page->findChild<QRadioButton*>(QStringLiteral("m_pServer"))->setChecked(true);
+            auto* list = m_page->findChild<QTreeView*>(QStringLiteral("m_pServerView"));
+            list->expandAll();
+            list->setCurrentIndex(list->model()->index(0, 0, list->model()->index(0, 0)));
+            device->AddItems(DeviceRows());
+            device->GetTreeView()->EndSearch();
+            return;
+        }
+        const QList<OrkaGUIToolkit::CTreeViewItem*> rows = ClientRows(480);
+        client->AddItems(rows);
+        client->GetTreeView()->EndSearch();
+        if (show == MessageShown)
+            m_page->OnSetErrorMsgToView(ErrorMsg::NoResult);
+        if (show == FilterBarShown) {
+            m_page->findChild<QPushButton*>(QStringLiteral("pFilterBtn"))->click();
+            auto* bar = m_page->findChild<CFilterFrame*>(QStringLiteral("pFilterFrame"));
+            bar->StartClientAnalysis(rows);
+        }
+    }
+    ~CLogPageScreen() override
+    {
+        delete m_page;
+        delete m_session;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_page->resize(size()); }
+
+private:
+    OrkaScreens::CControllerSession* m_session;
+    CLocalLogWidget* m_page;
+};
+
+// The viewer with a file written from the rows above.
+QWidget* ViewerScreen(bool client)
+{
+    auto* viewer = new LoadLogFile;
+    auto* dir = new QTemporaryDir;
+    QObject::connect(viewer, &QObject::destroyed, [dir] { delete dir; });
+    OrkaGUIToolkit::CTreeViewModel model;
+    model.AddTopLevelItems(client ? ClientRows(240) : DeviceRows());
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    const QString path = dir->filePath(client ? "client.xml" : "device.xml");
+    LocalLogState::SaveLogBackup(path, client ? LocalLogState::LogFileKind::Client : LocalLogState::LogFileKind::Device,
+                                 CopyBackupRows(proxy, client));
+    LoadLogFile::SetSlicePause(0);
+    viewer->findChild<OrkaGUIToolkit::CPathComboBox*>(QStringLiteral("pCBox"))->SetPath(path);
+    return viewer;
+}
+
+} // namespace
+
+ORKA_SCREEN("log-search-client") { return new CLogPageScreen(CLogPageScreen::ClientRowsShown); }
+
+ORKA_SCREEN("log-search-server") { return new CLogPageScreen(CLogPageScreen::DeviceRowsShown); }
+
+ORKA_SCREEN("log-search-message") { return new CLogPageScreen(CLogPageScreen::MessageShown); }
+
+ORKA_SCREEN("log-search-filter-bar") { return new CLogPageScreen(CLogPageScreen::FilterBarShown); }
+
+ORKA_SCREEN("log-viewer-client") { return ViewerScreen(true); }
+
+ORKA_SCREEN("log-viewer-device") { return ViewerScreen(false); }

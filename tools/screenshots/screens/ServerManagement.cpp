@@ -1,18 +1,24 @@
 // The server management pages on the demo installation (the demo storage
-// server added and logged in, two stream media servers), the add server
-// dialog in its modes, the stream media server dialog and the configuration
-// of the cameras a stream media server forwards.
+// server added and logged in, two stream media servers; storage servers found
+// on the local network below), the add server dialog in its modes, the
+// network parameters and default password dialogs of a found device, the
+// stream media server dialog and the configuration of the cameras a stream
+// media server forwards.
 
+#include <cstring>
 #include <functional>
+#include <string>
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "OrkaGUIToolkit/GuiUtil.h"
+#include "VexNetSDK/VexSim.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "logical/Entity/Camera.h"
@@ -20,6 +26,7 @@
 #include "logical/Server/SMSManager.h"
 #include "logical/Server/StorageServerManager.h"
 #include "ui/ServerManagement/AddServerDialogs.h"
+#include "ui/ServerManagement/FenxDialogs.h"
 #include "ui/ServerManagement/NVRManage.h"
 #include "ui/ServerManagement/SMSConfigDlg.h"
 #include "ui/ServerManagement/SMSManage.h"
@@ -72,6 +79,41 @@ void AddStreamMediaServers()
 
 QLineEdit* Edit(QWidget* dialog, const char* name) { return dialog->findChild<QLineEdit*>(name); }
 
+// Two more storage servers that answer discovery beside the demo's.
+void SimulateFoundStorageServers()
+{
+    const char* const addresses[] = {"127.0.0.33", "127.0.0.34"};
+    for (int i = 0; i < 2; ++i) {
+        VexSim::Device d;
+        d.name = "Store" + std::to_string(i + 2);
+        d.address = addresses[i];
+        d.password = "Store.Pass1";
+        d.serial = "SS2020261010CCWR90000000" + std::to_string(i + 2);
+        d.typeCode = 202;
+        d.discovery.deviceType = 0x9F00;
+        d.discovery.mac = "02:00:7f:00:00:2" + std::to_string(i + 1);
+        d.discovery.softwareVersion = "V2.3.1 build 261010";
+        d.discovery.description = i == 0 ? "Archive Hall" : "Archive Yard";
+        VexSim::AddDevice(d);
+    }
+}
+
+FenxDeviceRecord FoundDevice(bool hasGateway)
+{
+    FenxDeviceRecord record = ServerManagement::EmptyFenxRecord();
+    std::strcpy(record.serialNo, "SS2020260920CCWR900000001");
+    std::strcpy(record.macAddress, "02:00:7f:00:00:1f");
+    std::strcpy(record.ipv4Address, "127.0.0.31");
+    std::strcpy(record.subnetMask, "255.0.0.0");
+    std::strcpy(record.gateway, hasGateway ? "127.0.0.1" : "");
+    std::strcpy(record.softwareVersion, "V2.3.1 build 260920");
+    std::strcpy(record.description, "StorageServer");
+    record.deviceType = ServerManagement::kStorageServerType;
+    record.port = 8000;
+    record.hasGateway = hasGateway ? 1 : 0;
+    return record;
+}
+
 } // namespace
 
 ORKA_SCREEN("storage-server-page")
@@ -91,11 +133,46 @@ ORKA_SCREEN("storage-server-page")
         demo->Login(true);
         WaitUntil([&] { return demo->IsLogin(); });
     }
+    SimulateFoundStorageServers();
     auto* page = new CNVRManage(screen);
     page->ReloadDeviceList();
     screen->SetPage(page);
     page->findChild<QTableView*>("m_pTableViewNVR")->selectRow(0);
+    // Discovery starts when the page shows; the first found row is chosen then.
+    QTimer::singleShot(300, page, [page] { page->findChild<QTableView*>("m_pTableViewFenx")->selectRow(0); });
     return screen;
+}
+
+ORKA_SCREEN("fenx-netinfo-dialog")
+{
+    static FenxDeviceRecord record = FoundDevice(true);
+    return new CFenxNetinfoDlg(nullptr, &record);
+}
+
+ORKA_SCREEN("fenx-netinfo-dialog-nogateway")
+{
+    static FenxDeviceRecord record = FoundDevice(false);
+    auto* dialog = new CFenxNetinfoDlg(nullptr, &record);
+    // A refusal as the operator sees it.
+    Edit(dialog, "m_pLineEditPort")->setText("1999");
+    QTimer::singleShot(200, dialog, [dialog] { dialog->OnModifyNetInfo(); });
+    return dialog;
+}
+
+ORKA_SCREEN("fenx-comeback-dialog")
+{
+    static FenxDeviceRecord record = FoundDevice(true);
+    return new CFenxComebackDlg(nullptr, &record);
+}
+
+ORKA_SCREEN("add-storage-server-batch")
+{
+    static DEVICE_LOGIN_INFO record;
+    auto* dialog = new CAddNvrServerDialog(nullptr, false, 0, &record);
+    dialog->SetBatchAddMode();
+    dialog->SetTitle("Add");
+    dialog->SetConfirmBtnText("Add");
+    return dialog;
 }
 
 ORKA_SCREEN("stream-media-server-page")

@@ -13,9 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -123,20 +120,7 @@ protected:
     static void SetUpTestSuite()
     {
         // The demo devices raise no alarms of their own here: the tests raise theirs.
-        QFile devices(QString::fromStdString(assembly::ProgramDir() + "devices/devices.json"));
-        ASSERT_TRUE(devices.open(QIODevice::ReadOnly));
-        QJsonObject root = QJsonDocument::fromJson(devices.readAll()).object();
-        devices.close();
-        QJsonArray list = root.value("devices").toArray();
-        for (int i = 0; i < list.size(); ++i) {
-            QJsonObject device = list[i].toObject();
-            device.remove("alarmEverySeconds");
-            list[i] = device;
-        }
-        root.insert("devices", list);
-        ASSERT_TRUE(devices.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        devices.write(QJsonDocument(root).toJson());
-        devices.close();
+        ASSERT_TRUE(assembly::SilenceDemoAlarms());
         s_session = new CClientControllerSession;
         s_session->Start();
         ASSERT_TRUE(::GetConfigManager()->GetSystemConfig()->SetVideoSavedPath(assembly::ProgramDir() + "video/"));

@@ -148,7 +148,23 @@ void StopVoiceTalks(CPublicClientController* controller)
 
 CFileMenu::CFileMenu(QWidget* parent) : OrkaGUIToolkit::CMenu(tr("&File"), parent)
 {
-    // The snapshot and clip browsers and the saved-log viewer join here with their windows.
+    // The snapshot and clip browsers join here with their windows.
+    QAction* log = addAction(MenuIcon("Log.png"), tr("Open Log File"));
+    connect(log, &QAction::triggered, this, &CFileMenu::OnOpenLogFile);
+}
+
+CFileMenu::LogFileViewer& CFileMenu::Viewer()
+{
+    static LogFileViewer viewer;
+    return viewer;
+}
+
+void CFileMenu::SetLogFileViewer(LogFileViewer viewer) { Viewer() = std::move(viewer); }
+
+void CFileMenu::OnOpenLogFile()
+{
+    if (Viewer())
+        Viewer()(OrkaGUIToolkit::GetIndependentWindow(this, "QMenu"));
 }
 
 CSystemMenu::CSystemMenu(QAction* lockAction, QWidget* parent) : OrkaGUIToolkit::CMenu(tr("&System"), parent)
@@ -185,8 +201,8 @@ void CSystemMenu::SetSwitchUserDialog(SwitchUserDialog dialog)
 
 QStringList CSystemMenu::PreviousUserWindowClasses()
 {
-    // The saved-log viewer joins here with its window.
-    return {QStringLiteral("OrkaGUIToolkit::CSnapShotDialog"), QStringLiteral("CBasePlayWnd")};
+    return {QStringLiteral("OrkaGUIToolkit::CSnapShotDialog"), QStringLiteral("CBasePlayWnd"),
+            QStringLiteral("LoadLogFile")};
 }
 
 void CSystemMenu::OnSwitchUser()

@@ -24,6 +24,17 @@ class CFileMenu : public OrkaGUIToolkit::CMenu
 
 public:
     explicit CFileMenu(QWidget* parent = nullptr);
+
+    // Raises and shows the saved-log viewer under the window, made there on
+    // first use and kept. The log search module installs it.
+    typedef std::function<void(QWidget* window)> LogFileViewer;
+    static void SetLogFileViewer(LogFileViewer viewer);
+
+private slots:
+    void OnOpenLogFile();
+
+private:
+    static LogFileViewer& Viewer();
 };
 
 class CSystemMenu : public OrkaGUIToolkit::CMenu

@@ -1,0 +1,238 @@
+// The log search page's table over 1,000,000 Local rows (the rows of
+// LogSearchBench): for every 2000-row page of a month's client search, the
+// keyed fetch, the display rows and the table fill (AddItems, page label
+// updated) end to end, beside the plain keyed fetch of the same page in the
+// same run; the longest stall of the GUI thread's event loop during a 90000-row
+// search whose batches go to the real table; a page change, a sort and a
+// keyword filter over its 90000 rows beside the same work on plain rows
+// (a QStandardItemModel behind a QSortFilterProxyModel). The machine's load
+// stands beside each figure.
+//
+//   LogSearchPageBench [rows]     (default 1000000; offscreen without a display)
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTimer>
+
+#include "Base/FileUtil.h"
+#include "Base/TimeUtil.h"
+#include "LogStoreFill.h"
+#include "OrkaGUIToolkit/PagedViews.h"
+#include "bench/common/Installation.h"
+#include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
+#include "ui/LocalLog/Search/LogSearchData.h"
+#include "ui/LocalLog/Search/LogSearchThread.h"
+#include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
+
+namespace fs = std::filesystem;
+using namespace orka6300;
+using BenchCommon::Clock;
+using BenchCommon::Median;
+using BenchCommon::MsSince;
+
+namespace {
+
+double Percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
+void Report(const char* what, const std::vector<double>& ms)
+{
+    std::printf("  %-44s median %7.2f ms, 95th %7.2f ms, max %7.2f ms over %zu (load %.2f)\n", what, Median(ms),
+                Percentile(ms, 0.95), ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()), ms.size(),
+                BenchCommon::LoadAverage());
+}
+
+// One kind's pages of the range, each timed end to end into the table and
+// as a plain keyed fetch of the same page.
+template <class Record, class Query, class Wrap>
+void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, std::vector<double>& endToEnd,
+               std::vector<double>& plain)
+{
+    std::vector<Record> page;
+    LogPageKey after{0, 0};
+    for (bool first = true;; first = false) {
+        const Clock::time_point start = Clock::now();
+        page.clear();
+        query(page, first, after);
+        if (page.empty())
+            return;
+        LogSearchDataList data;
+        for (std::size_t i = 0; i < page.size(); ++i)
+            data.push_back(wrap(&page[i], int(i)));
+        QList<OrkaGUIToolkit::CTreeViewItem*> rows;
+        rows.reserve(int(data.size()));
+        for (const auto& row : data)
+            rows << BuildClientLogRow(*row);
+        table.AddItems(rows);
+        OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
+        table.OnDispChanged(view->GetPageCount(), view->GetFilteredCount(), false);
+        endToEnd.push_back(MsSince(start));
+
+        std::vector<Record> again;
+        const Clock::time_point fetch = Clock::now();
+        query(again, first, after);
+        plain.push_back(MsSince(fetch));
+        after = LogPageKey{page.back().OccurTime, page.back().ID};
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+
+    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-logsearch-page-bench");
+    if (folder.empty())
+        return 1;
+    Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
+    GetConfigManager()->GetSystemConfig()->SetLogRetentionTime(30);
+    CLocalData* holder = GetLocalDataHolder();
+    holder->Init();
+    CLocalLog* store = holder->GetLocalLog();
+    const std::int64_t yearStart = Base::TimeUtil::StrDatetime2TimeT("2024-01-01 00:00:00");
+    Clock::time_point t = Clock::now();
+    LogSearchBench::FillLogStore(rows, yearStart);
+    std::printf("filled %d rows in %.0f ms (load %.2f)\n", rows, MsSince(t), BenchCommon::LoadAverage());
+
+    const std::vector<int> users{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    // A month of every user: the page's longest range.
+    const std::int64_t from = yearStart + 100LL * 86400, to = from + 2591999;
+    {
+        CLogDisplayCtrl table;
+        table.resize(1100, 600);
+        table.show();
+        table.StartSearch();
+        std::vector<double> endToEnd, plain;
+        TimePages<CAlarmLogRecord>(
+            table,
+            [&](std::vector<CAlarmLogRecord>& page, bool first, const LogPageKey& after) {
+                first ? store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize)
+                      : store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize, after);
+            },
+            [](const CAlarmLogRecord* r, int i) { return std::make_unique<CAlarmLogSearchData>(r, i); }, endToEnd,
+            plain);
+        TimePages<COperationLogRecord>(
+            table,
+            [&](std::vector<COperationLogRecord>& page, bool first, const LogPageKey& after) {
+                first ? store->QueryOperationLogs(page, from, to, users, kClientLogPageSize)
+                      : store->QueryOperationLogs(page, from, to, users, kClientLogPageSize, after);
+            },
+            [](const COperationLogRecord* r, int i) { return std::make_unique<COperatorLogSearchData>(r, i); },
+            endToEnd, plain);
+        TimePages<CSystemLogRecord>(
+            table,
+            [&](std::vector<CSystemLogRecord>& page, bool first, const LogPageKey& after) {
+                first ? store->QuerySystemLogs(page, from, to, users, kClientLogPageSize)
+                      : store->QuerySystemLogs(page, from, to, users, kClientLogPageSize, after);
+            },
+            [](const CSystemLogRecord* r, int i) { return std::make_unique<CSystemLogSearchData>(r, i); }, endToEnd,
+            plain);
+        std::printf("a month's client search over %d rows: %d rows in %zu pages of %d\n", rows,
+                    table.TopLevelItemCount(), endToEnd.size(), kClientLogPageSize);
+        Report("page end to end (fetch, rows, table, label)", endToEnd);
+        Report("plain keyed fetch of the same page", plain);
+        std::printf("  ratio of the medians %.2f (goal: under 20 ms a page end to end)\n",
+                    Median(endToEnd) / std::max(0.001, Median(plain)));
+    }
+
+    // A 90000-row search into the real table on the GUI thread, batches taken
+    // as the page takes them; a 1 ms timer measures the event loop's stalls.
+    CLogDisplayCtrl table;
+    table.resize(1100, 600);
+    table.show();
+    table.StartSearch();
+    CLogSearchThread thread;
+    bool over = false;
+    double longestBatch = 0;
+    QObject::connect(&thread, &CLogSearchThread::SignalSetInfoToView, &table,
+                     [&](const QList<OrkaGUIToolkit::CTreeViewItem*>& batch, int, int) {
+                         const Clock::time_point start = Clock::now();
+                         TakeLogRows(batch);
+                         table.AddItems(batch);
+                         longestBatch = std::max(longestBatch, MsSince(start));
+                         thread.WakeUp();
+                     });
+    QObject::connect(&thread, &CLogSearchThread::SignalOver, &table, [&] { over = true; });
+    double longestGap = 0;
+    Clock::time_point lastTick = Clock::now();
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, MsSince(lastTick));
+        lastTick = Clock::now();
+    });
+    const std::int64_t wideTo = from + 40LL * 86400 - 1;
+    t = Clock::now();
+    tick.start();
+    lastTick = Clock::now();
+    thread.SetSearchCondition(from, wideTo, users);
+    thread.StartSearch();
+    BenchCommon::WaitFor([&] { return over; }, 600000);
+    tick.stop();
+    const double searchMs = MsSince(t);
+    thread.wait();
+    t = Clock::now();
+    table.GetTreeView()->EndSearch();
+    const double endSearch = MsSince(t);
+    std::printf("a search of %d rows into the table: %.0f ms; longest event loop stall %.1f ms, longest batch "
+                "(5000 rows) %.1f ms, the end's sort %.1f ms (load %.2f)\n",
+                table.TopLevelItemCount(), searchMs, longestGap, longestBatch, endSearch, BenchCommon::LoadAverage());
+
+    // The same rows as plain items behind a plain proxy.
+    OrkaGUIToolkit::CTreeViewModel* source = table.GetTreeView()->GetSourceModel();
+    QStandardItemModel plainModel(source->rowCount(), source->columnCount());
+    for (int row = 0; row < source->rowCount(); ++row)
+        for (int column = 0; column < source->columnCount(); ++column)
+            plainModel.setItem(row, column, new QStandardItem(source->index(row, column).data().toString()));
+    QSortFilterProxyModel plainProxy;
+    plainProxy.setSourceModel(&plainModel);
+
+    auto time = [](const std::function<void()>& work) {
+        const Clock::time_point start = Clock::now();
+        work();
+        QCoreApplication::processEvents();
+        return MsSince(start);
+    };
+    OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
+    const int pages = view->GetPageCount();
+    std::printf("over %d rows, %d pages:\n", source->rowCount(), pages);
+    const double middle = time([&] { view->OnCurrentPageChanged(pages / 2); });
+    const double last = time([&] { view->OnCurrentPageChanged(pages); });
+    std::printf("  page change to the middle page %.1f ms, to the last %.1f ms (load %.2f)\n", middle, last,
+                BenchCommon::LoadAverage());
+    const double sort = time([&] { view->SetDescendingOrder(0); });
+    const double plainSort = time([&] { plainProxy.sort(0, Qt::DescendingOrder); });
+    std::printf("  sort by time, descending: %.1f ms; plain proxy %.1f ms (load %.2f)\n", sort, plainSort,
+                BenchCommon::LoadAverage());
+    const double filter = time([&] { view->StartFilterByCustomStr(QStringLiteral("user3")); });
+    const int kept = view->GetFilteredCount();
+    const double plainFilter = time([&] {
+        plainProxy.setFilterKeyColumn(-1);
+        plainProxy.setFilterFixedString(QStringLiteral("user3"));
+    });
+    std::printf("  keyword filter \"user3\": %.1f ms, %d rows; plain proxy %.1f ms, %d rows (load %.2f)\n", filter,
+                kept, plainFilter, plainProxy.rowCount(), BenchCommon::LoadAverage());
+
+    holder->Uninit();
+    fs::remove_all(folder);
+    return 0;
+}

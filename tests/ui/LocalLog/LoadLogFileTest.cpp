@@ -1,0 +1,236 @@
+// The saved-log viewer driven offscreen: client and device files chosen in
+// its path box, rows handed to the table in slices, a wrong file refused,
+// files dropped onto it, a second file while the first is handed over, the
+// operation icons of a file, and the filter bar's modes.
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "OrkaGUIToolkit/Models/TreeViewModel.h"
+#include "OrkaGUIToolkit/PagedViews.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "OrkaGUIToolkit/Widgets.h"
+#include "ui/LocalLog/LoadLogFile.h"
+#include "ui/LocalLog/State/LogBackupFormat.h"
+#include "ui/LocalLog/Widgets/FilterFrame.h"
+#include "ui/LocalLog/Widgets/MoreConditionDlg.h"
+#include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
+
+using namespace LocalLogState;
+
+namespace {
+
+LogBackupRow ClientRow(int i, bool icon)
+{
+    LogBackupRow row;
+    row.texts = QStringList{QStringLiteral("2026-12-01 08:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+                            "root", "Operation Log", "Start Preview", "NVR", "Encoding Device", "Lobby",
+                            QStringLiteral("Camera %1").arg(i), "Camera", "", ""};
+    row.kind = 1;
+    if (icon) {
+        row.pixmap = QStringLiteral(":/Orka6300/Menu/Images/System/Menu/Video.png");
+        row.clipFileId = 4u;
+        row.captureId = 4294967295u;
+    }
+    return row;
+}
+
+LogBackupRow DeviceRow(int i)
+{
+    LogBackupRow row;
+    row.texts = QStringList{QStringLiteral("2026-12-01 09:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')), "Operation",
+                            "Remote Login", "admin", "", "10.0.0.9", "", QStringLiteral("d%1").arg(i)};
+    return row;
+}
+
+class LoadLogFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        LoadLogFile::SetSlicePause(50);
+        m_viewer.reset(new LoadLogFile);
+        m_viewer->show();
+    }
+    void TearDown() override
+    {
+        m_viewer.reset();
+        LoadLogFile::SetSlicePause(500);
+    }
+
+    QString Write(const QString& name, LogFileKind kind, const LogBackupRows& rows)
+    {
+        const QString path = m_dir.filePath(name);
+        EXPECT_EQ(SaveLogBackup(path, kind, rows), LogBackupWritten);
+        return path;
+    }
+    QString WriteText(const QString& name, const QByteArray& text)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+
+    template <class T>
+    T* Child(const char* name) const
+    {
+        T* child = m_viewer->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    CLogDisplayCtrl* ClientTable() const { return Child<CLogDisplayCtrl>("pViewLog"); }
+    CLogDisplayCtrl* DeviceTable() const { return Child<CLogDisplayCtrl>("m_pViewRemoteLog"); }
+    OrkaGUIToolkit::CPathComboBox* PathBox() const { return Child<OrkaGUIToolkit::CPathComboBox>("pCBox"); }
+
+    // Chooses the file as the browse action does.
+    void Open(const QString& path) { PathBox()->SetPath(path); }
+
+    void Drop(const QStringList& files)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_viewer.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_viewer.get(), &drop);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<LoadLogFile> m_viewer;
+};
+
+} // namespace
+
+// 10001 client rows reach the table in three slices, each row once; the
+// filter bar takes the client mode and its values.
+TEST_F(LoadLogFileTest, ClientFileInThreeSlices)
+{
+    LogBackupRows rows;
+    for (int i = 0; i < 10001; ++i)
+        rows << ClientRow(i, i == 7);
+    const QString path = Write("client.xml", LogFileKind::Client, rows);
+    QList<int> slices;
+    QObject::connect(ClientTable()->GetTreeView()->GetSourceModel(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { slices << last - first + 1; });
+    EXPECT_FALSE(Child<QPushButton>("pShowHideBtn")->isEnabled());
+    Open(path);
+    EXPECT_EQ(slices, (QList<int>{5000, 5000, 1}));
+    OrkaGUIToolkit::CTreeViewModel* model = ClientTable()->GetTreeView()->GetSourceModel();
+    ASSERT_EQ(model->TopLevelItemCount(), 10001);
+    EXPECT_EQ(model->TopLevelItem(10000)->Text(7), "Camera 10000");
+    EXPECT_EQ(Child<QLabel>("m_plabelLogType")->text(), "Local Log");
+    EXPECT_TRUE(ClientTable()->isVisible());
+    EXPECT_FALSE(DeviceTable()->isVisible());
+    EXPECT_TRUE(Child<QPushButton>("pShowHideBtn")->isEnabled());
+    EXPECT_EQ(Child<CFilterFrame>("pFilterFrame")->GetFilterMode(), 0);
+    // The row with an operation icon gets its picture and "Preview"; the others none.
+    EXPECT_EQ(model->TopLevelItem(7)->data(9, 227).toString(), "Preview");
+    EXPECT_EQ(model->TopLevelItem(7)->data(9, 562).toUInt(), 4u);
+    EXPECT_FALSE(model->TopLevelItem(8)->data(9, 227).isValid());
+    EXPECT_FALSE(model->TopLevelItem(8)->data(9, 568).isValid());
+}
+
+// A device file after a client file: the device table, "Remote Log", the
+// device mode of the filter bar; a file of no kind is refused and leaves the
+// tables empty; an empty kind element hands nothing.
+TEST_F(LoadLogFileTest, KindsAndAWrongFile)
+{
+    Open(Write("client.xml", LogFileKind::Client, {ClientRow(1, false)}));
+    Open(Write("device.xml", LogFileKind::Device, {DeviceRow(1), DeviceRow(2)}));
+    EXPECT_EQ(Child<QLabel>("m_plabelLogType")->text(), "Remote Log");
+    EXPECT_FALSE(ClientTable()->isVisible());
+    EXPECT_TRUE(DeviceTable()->isVisible());
+    EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 2);
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 0);
+    EXPECT_EQ(Child<CFilterFrame>("pFilterFrame")->GetFilterMode(), 1);
+
+    OrkaGUIToolkit::CWarningDlgScript script({0});
+    Open(WriteText("wrong.xml", "<LogTypes><Logs><Log><UserName>u</UserName></Log></Logs></LogTypes>"));
+    ASSERT_EQ(script.Asked().size(), 1);
+    EXPECT_EQ(script.Asked().first().first, "Error");
+    EXPECT_EQ(script.Asked().first().second, "Log File is not match!");
+    EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 0);
+    EXPECT_EQ(Child<QLabel>("m_plabelLogType")->text(), "Remote Log");
+
+    Open(Write("empty.xml", LogFileKind::Client, {}));
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 0);
+    EXPECT_EQ(Child<QLabel>("m_plabelLogType")->text(), "Local Log");
+}
+
+// Three dropped files open in turn; the last stays open, the only path in
+// the box. A drag without files is not taken.
+TEST_F(LoadLogFileTest, DroppedFiles)
+{
+    const QString a = Write("a.xml", LogFileKind::Client, {ClientRow(1, false)});
+    const QString b = Write("b.xml", LogFileKind::Device, {DeviceRow(1)});
+    const QString c = Write("c.xml", LogFileKind::Device, {DeviceRow(1), DeviceRow(2), DeviceRow(3)});
+    QStringList opened;
+    QObject::connect(PathBox(), QOverload<const QString&>::of(&QComboBox::currentIndexChanged),
+                     [&](const QString& path) { opened << path; });
+    Drop({a, b, c});
+    EXPECT_EQ(opened, (QStringList{a, "", b, "", c}));
+    EXPECT_EQ(PathBox()->count(), 1);
+    EXPECT_EQ(PathBox()->currentText(), c);
+    EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 3);
+
+    QMimeData text;
+    text.setText("no files");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(m_viewer.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+// A file chosen while the rows of another are still being handed over: the
+// first hand-over gives up, the table holds the second file's rows once.
+TEST_F(LoadLogFileTest, ASecondFileDuringAHandOver)
+{
+    LogBackupRows many;
+    for (int i = 0; i < 12000; ++i)
+        many << ClientRow(i, false);
+    const QString first = Write("first.xml", LogFileKind::Client, many);
+    const QString second = Write("second.xml", LogFileKind::Client, {ClientRow(1, false), ClientRow(2, false)});
+    bool chosen = false;
+    QObject::connect(ClientTable()->GetTreeView()->GetSourceModel(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) {
+                         // After the first slice, as the operator picks another file.
+                         if (!chosen && last - first + 1 == 5000) {
+                             chosen = true;
+                             QTimer::singleShot(0, [&] { Open(second); });
+                         }
+                     });
+    Open(first);
+    ASSERT_TRUE(chosen);
+    OrkaGUIToolkit::CTreeViewModel* model = ClientTable()->GetTreeView()->GetSourceModel();
+    ASSERT_EQ(model->TopLevelItemCount(), 2);
+    EXPECT_EQ(model->TopLevelItem(1)->Text(7), "Camera 2");
+    EXPECT_EQ(PathBox()->currentText(), second);
+}
+
+// The show/hide button toggles the filter bar once a file is open.
+TEST_F(LoadLogFileTest, FilterBarToggles)
+{
+    auto* bar = Child<CFilterFrame>("pFilterFrame");
+    EXPECT_FALSE(bar->isVisible());
+    Open(Write("client.xml", LogFileKind::Client, {ClientRow(1, false)}));
+    QTest::mouseClick(Child<QPushButton>("pShowHideBtn"), Qt::LeftButton);
+    EXPECT_TRUE(bar->isVisible());
+    QTest::mouseClick(Child<QPushButton>("pShowHideBtn"), Qt::LeftButton);
+    EXPECT_FALSE(bar->isVisible());
+}

@@ -1,0 +1,328 @@
+// The log backup file without widgets: the files the writer makes, held
+// against whole expected files; the reading rules as a table of small files;
+// writer-to-reader round trips; the path rule; and saving through a
+// temporary file, which keeps an earlier file on any failure.
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "ui/LocalLog/State/LogBackupFormat.h"
+
+using namespace LocalLogState;
+
+namespace {
+
+const char kSnap[] = ":/Orka6300/Menu/Images/System/Menu/SnapShot.png";
+const char kVideo[] = ":/Orka6300/Menu/Images/System/Menu/Video.png";
+
+LogBackupRow ClientRow(const QString& time, int kind, const QString& comment = QString())
+{
+    LogBackupRow row;
+    row.texts = QStringList{time, "root", "Operation Log", "Start Preview", "NVR", "Encoding Device", "Lobby",
+                            "Camera 01", "Camera", "", comment};
+    row.kind = kind;
+    return row;
+}
+
+LogBackupRow DeviceRow(const QString& time, const QString& description)
+{
+    LogBackupRow row;
+    row.texts = QStringList{time, "Operation", "Remote Login", "admin", "", "10.0.0.9", "", description};
+    return row;
+}
+
+QByteArray Written(LogFileKind kind, const LogBackupRows& rows)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteLogBackup(buffer, kind, rows);
+    return buffer.data();
+}
+
+LogBackupRows Read(const QByteArray& bytes, LogFileKind* kind = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const LogFileKind found = DetectLogFileKind(buffer);
+    if (kind != nullptr)
+        *kind = found;
+    buffer.seek(0);
+    return ReadLogBackup(buffer, found);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const char kClientLog[] = R"(<Log>
+                <OperationTime>%1</OperationTime>
+                <UserName>root</UserName>
+                <LogType>Operation Log</LogType>
+                <LogDescription>Start Preview</LogDescription>
+                <ServerName>NVR</ServerName>
+                <ServerType>Encoding Device</ServerType>
+                <GroupName>Lobby</GroupName>
+                <ObjectName>Camera 01</ObjectName>
+                <ObjectType>Camera</ObjectType>
+                <Operation ClipFileID="%2" CaptureID="%3" Pixmap="%4"/>
+                <Comment>%5</Comment>
+            </Log>)";
+
+QString ClientLogXml(const QString& time, const QString& clip, const QString& capture, const QString& pixmap,
+                     const QString& comment)
+{
+    return QString::fromLatin1(kClientLog).arg(time, clip, capture, pixmap, comment);
+}
+
+} // namespace
+
+// Rows of every kind in table order, a row of kind code 5 and one without a
+// code left out, a row with a clip, texts with & and <; no line break after
+// the last end tag.
+TEST(LogBackupFormatTest, ClientFileSortsRowsIntoKindsAndEscapesTexts)
+{
+    LogBackupRow clip = ClientRow("2026-12-01 08:00:02", 1, "a & b < c");
+    clip.clipFileId = 4294967295u;
+    clip.captureId = 12u;
+    clip.pixmap = QString::fromLatin1(kSnap);
+    LogBackupRow noCode = ClientRow("2026-12-01 08:00:05", 0);
+    noCode.kind = QVariant();
+    const LogBackupRows rows = {ClientRow("2026-12-01 08:00:01", 1), ClientRow("2026-12-01 08:00:03", 5),
+                                clip, ClientRow("2026-12-01 08:00:04", 0), noCode};
+
+    const QString expected = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                            "<LogTypes>\n"
+                                            "    <AlarmLog>\n"
+                                            "        <Logs>\n"
+                                            "            ") +
+                             ClientLogXml("2026-12-01 08:00:04", "", "", "", "") +
+                             QStringLiteral("\n        </Logs>\n"
+                                            "    </AlarmLog>\n"
+                                            "    <OperationLog>\n"
+                                            "        <Logs>\n"
+                                            "            ") +
+                             ClientLogXml("2026-12-01 08:00:01", "", "", "", "") + QStringLiteral("\n            ") +
+                             ClientLogXml("2026-12-01 08:00:02", "4294967295", "12", kSnap, "a &amp; b &lt; c") +
+                             QStringLiteral("\n        </Logs>\n"
+                                            "    </OperationLog>\n"
+                                            "    <SystemLog/>\n"
+                                            "</LogTypes>");
+    EXPECT_EQ(QString::fromUtf8(Written(LogFileKind::Client, rows)), expected);
+}
+
+// Empty tables keep every kind element; only the device file ends with a
+// line break.
+TEST(LogBackupFormatTest, EmptyTablesAndTheDeviceFilesLineBreak)
+{
+    EXPECT_EQ(Written(LogFileKind::Client, {}), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                           "<LogTypes>\n"
+                                                           "    <AlarmLog/>\n"
+                                                           "    <OperationLog/>\n"
+                                                           "    <SystemLog/>\n"
+                                                           "</LogTypes>"));
+    EXPECT_EQ(Written(LogFileKind::Device, {}), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                           "<LogTypes>\n"
+                                                           "    <RemoteLog/>\n"
+                                                           "</LogTypes>\n"));
+    EXPECT_EQ(Written(LogFileKind::Device, {DeviceRow("2026-12-01 08:00:01", "HDD 1 <ok> & \"good\"")}),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<LogTypes>\n"
+                         "    <RemoteLog>\n"
+                         "        <Logs>\n"
+                         "            <Log>\n"
+                         "                <OperationTime>2026-12-01 08:00:01</OperationTime>\n"
+                         "                <MajorType>Operation</MajorType>\n"
+                         "                <MinorType>Remote Login</MinorType>\n"
+                         "                <RemoteOperator>admin</RemoteOperator>\n"
+                         "                <LocalOperator></LocalOperator>\n"
+                         "                <RemoteHostAddress>10.0.0.9</RemoteHostAddress>\n"
+                         "                <ChannelName></ChannelName>\n"
+                         "                <Description>HDD 1 &lt;ok&gt; &amp; &quot;good&quot;</Description>\n"
+                         "            </Log>\n"
+                         "        </Logs>\n"
+                         "    </RemoteLog>\n"
+                         "</LogTypes>\n"));
+}
+
+// What the writer wrote reads back as it was: texts with markup characters,
+// empty cells, the operation values of rows with an icon and none for rows
+// without; client rows in kind order.
+TEST(LogBackupFormatTest, WriterToReaderRoundTrips)
+{
+    LogBackupRow video = ClientRow("2026-12-01 08:00:02", 1, "<&>\"'");
+    video.clipFileId = 7u;
+    video.captureId = 4294967295u;
+    video.pixmap = QString::fromLatin1(kVideo);
+    const LogBackupRows client = {ClientRow("2026-12-01 08:00:01", 2), video, ClientRow("2026-12-01 08:00:03", 0)};
+    LogFileKind kind = LogFileKind::None;
+    const LogBackupRows back = Read(Written(LogFileKind::Client, client), &kind);
+    EXPECT_EQ(kind, LogFileKind::Client);
+    ASSERT_EQ(back.size(), 3);
+    EXPECT_EQ(back[0].texts, client[2].texts);
+    EXPECT_EQ(back[1].texts, client[1].texts);
+    EXPECT_EQ(back[1].pixmap.toString(), kVideo);
+    EXPECT_EQ(back[1].clipFileId.toUInt(), 7u);
+    EXPECT_EQ(back[1].captureId.toUInt(), 4294967295u);
+    EXPECT_EQ(back[2].texts, client[0].texts);
+    for (const LogBackupRow* row : {&back[0], &back[2]}) {
+        EXPECT_FALSE(row->pixmap.isValid());
+        EXPECT_FALSE(row->clipFileId.isValid());
+        EXPECT_FALSE(row->captureId.isValid());
+    }
+    for (const LogBackupRow& row : back)
+        EXPECT_FALSE(row.kind.isValid());
+
+    const LogBackupRows device = {DeviceRow("2026-12-01 08:00:01", "a\tb & <c>"), DeviceRow("", "")};
+    const LogBackupRows deviceBack = Read(Written(LogFileKind::Device, device), &kind);
+    EXPECT_EQ(kind, LogFileKind::Device);
+    ASSERT_EQ(deviceBack.size(), 2);
+    EXPECT_EQ(deviceBack[0].texts, device[0].texts);
+    EXPECT_EQ(deviceBack[1].texts, device[1].texts);
+}
+
+// The reading rules, one small file each.
+TEST(LogBackupFormatTest, ReadingRules)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray file;
+        LogFileKind kind;
+        QList<QStringList> cells; // per row: column 0, then the column the case looks at
+        int column;
+    };
+    const QByteArray row1 = "<Log><OperationTime>t1</OperationTime><UserName>u1</UserName></Log>";
+    const QList<Case> cases = {
+        {"the first kind name decides: RemoteLog first", "<LogTypes><RemoteLog/><AlarmLog><Logs><Log><OperationTime>t"
+                                                         "</OperationTime><MajorType>m</MajorType></Log></Logs>"
+                                                         "</AlarmLog></LogTypes>",
+         LogFileKind::Device, {{"t", "m"}}, 1},
+        {"no kind element", "<LogTypes><Logs>" + row1 + "</Logs></LogTypes>", LogFileKind::None, {}, 1},
+        {"a file cut mid-row keeps the rows before",
+         "<LogTypes><SystemLog><Logs>" + row1 + "<Log><OperationTime>t2</OperationTime><UserN",
+         LogFileKind::Client, {{"t1", "u1"}}, 1},
+        {"a cell twice: the later wins, columns in any order",
+         "<LogTypes><OperationLog><Logs><Log><UserName>a</UserName><OperationTime>t</OperationTime>"
+         "<UserName>b</UserName><MajorType>x</MajorType></Log></Logs></OperationLog></LogTypes>",
+         LogFileKind::Client, {{"t", "b"}}, 1},
+        {"a child element in a cell ends the reading",
+         "<LogTypes><AlarmLog><Logs>" + row1 + "<Log><UserName>a<b/></UserName></Log>" + row1 +
+             "</Logs></AlarmLog></LogTypes>",
+         LogFileKind::Client, {{"t1", "u1"}}, 1},
+        {"cells outside rows and nested rows add nothing",
+         "<LogTypes><AlarmLog><UserName>z</UserName><Logs><Log><OperationTime>t</OperationTime>"
+         "<Log><UserName>n</UserName></Log><UserName>u</UserName></Log></Logs></AlarmLog></LogTypes>",
+         LogFileKind::Client, {{"t", "u"}}, 1},
+        {"entities and comments inside a cell",
+         "<LogTypes><AlarmLog><Logs><Log><Comment>a &amp;<!-- c --> &lt;b&gt;</Comment></Log></Logs></AlarmLog>"
+         "</LogTypes>",
+         LogFileKind::Client, {{"", "a & <b>"}}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogFileKind kind = LogFileKind::None;
+        const LogBackupRows rows = Read(c.file, &kind);
+        EXPECT_EQ(kind, c.kind);
+        ASSERT_EQ(rows.size(), c.cells.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].texts.value(0), c.cells[i].value(0));
+            EXPECT_EQ(rows[i].texts.value(c.column), c.cells[i].value(1));
+        }
+    }
+}
+
+// The operation cell's values: taken only with one of the two operation
+// icons; missing or broken IDs read as 0; a foreign path is no icon.
+TEST(LogBackupFormatTest, OperationValues)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool icon;
+        unsigned int clip;
+        unsigned int capture;
+    };
+    const Case cases[] = {
+        {"ClipFileID=\"3\" CaptureID=\"4\" Pixmap=\":/Orka6300/Menu/Images/System/Menu/Video.png\"", true, 3, 4},
+        {"CaptureID=\"9\" Pixmap=\":/Orka6300/Menu/Images/System/Menu/SnapShot.png\"", true, 0, 9},
+        {"ClipFileID=\"x\" CaptureID=\"-1\" Pixmap=\":/Orka6300/Menu/Images/System/Menu/SnapShot.png\"", true, 0, 0},
+        {"ClipFileID=\"3\" CaptureID=\"4\" Pixmap=\"\"", false, 0, 0},
+        {"ClipFileID=\"3\" CaptureID=\"4\"", false, 0, 0},
+        {"ClipFileID=\"3\" CaptureID=\"4\" Pixmap=\"/etc/passwd\"", false, 0, 0},
+        {"ClipFileID=\"3\" CaptureID=\"4\" Pixmap=\"file:///home/a.png\"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const QByteArray file = QByteArray("<LogTypes><OperationLog><Logs><Log><Operation ") + c.attributes +
+                                ">text</Operation></Log></Logs></OperationLog></LogTypes>";
+        const LogBackupRows rows = Read(file);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].texts.value(9), QString());
+        EXPECT_EQ(rows[0].pixmap.isValid(), c.icon);
+        EXPECT_EQ(rows[0].clipFileId.isValid(), c.icon);
+        if (c.icon) {
+            EXPECT_EQ(rows[0].clipFileId.toUInt(), c.clip);
+            EXPECT_EQ(rows[0].captureId.toUInt(), c.capture);
+        }
+    }
+}
+
+TEST(LogBackupFormatTest, BackupPathRule)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {"", ""},
+        {"a", "a.xml"},
+        {"a.XML", "a.XML.xml"},
+        {"/tmp/x.xml/backup", "/tmp/x.xml/backup"},
+        {"/tmp/logs.xml", "/tmp/logs.xml"},
+        {"/tmp/logs.xmlfile", "/tmp/logs.xmlfile"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogBackupPath(c.first), c.second) << c.first.toStdString();
+}
+
+// A save replaces an earlier file whole; a folder that cannot be written
+// reports an open failure; a failure while writing keeps the earlier file
+// and leaves no temporary file.
+TEST(LogBackupFormatTest, SavesThroughATemporaryFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("backup.xml");
+    const LogBackupRows rows = {DeviceRow("2026-12-01 08:00:01", "first")};
+    ASSERT_EQ(SaveLogBackup(path, LogFileKind::Device, rows), LogBackupWritten);
+    EXPECT_EQ(FileBytes(path), Written(LogFileKind::Device, rows));
+    ASSERT_EQ(SaveLogBackup(path, LogFileKind::Client, {}), LogBackupWritten);
+    EXPECT_EQ(FileBytes(path), Written(LogFileKind::Client, {}));
+
+    EXPECT_EQ(SaveLogBackup(dir.filePath("missing/backup.xml"), LogFileKind::Client, {}), LogBackupOpenFailed);
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/backup.xml")));
+
+    // A file size limit fails the writes as a full disk would.
+    const QByteArray before = FileBytes(path);
+    LogBackupRows many;
+    for (int i = 0; i < 2000; ++i)
+        many << DeviceRow("2026-12-01 08:00:01", QString(100, QLatin1Char('d')));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 16384;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const LogBackupResult result = SaveLogBackup(path, LogFileKind::Device, many);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(result, LogBackupWriteFailed);
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"backup.xml"});
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// CLocalLogWidget: the "Log Search" module. The operator searches the
+// client's own logs or the log of one device, matrix or sub-system board
+// over a time range; a search thread hands its rows over in batches behind
+// a wait dialog, the filter bar filters the shown rows and Export backs
+// them up to an XML file through a writer thread.
+
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QMetaObject>
+#include <QModelIndex>
+#include <QPointer>
+
+#include "ui/LocalLog/Search/LogSearchThread.h"
+#include "ui/LocalLog/Search/MatrixLogSearchThread.h"
+#include "ui/LocalLog/Search/RemoteLogSearchThread.h"
+#include "ui/LocalLog/State/LogSearchPageState.h"
+#include "ui/MainWindow/BaseFrame.h"
+
+namespace Ui {
+class CLocalLogWidgetClass;
+}
+
+namespace OrkaGUIToolkit {
+class CFilterTreeView;
+class CTreeViewItem;
+class CTreeViewModel;
+class ChaseDialog;
+} // namespace OrkaGUIToolkit
+
+class CLocalLogWidget : public Orka6300::CBaseFrame
+{
+    Q_OBJECT
+
+public:
+    explicit CLocalLogWidget(QWidget* parent = nullptr);
+    ~CLocalLogWidget() override;
+
+    QString GetID() override;
+    QString GetTitle() override;
+    QString GetDescription() override;
+    QPixmap GetControlPanelIcon() override;
+    QString GetNavigateTitle() override;
+    QPixmap GetNavigateIcon() override;
+    QString GetMenuTitle() override;
+    QPixmap GetMenuIcon() override;
+    QWidget* GetWidget() override { return this; }
+    void OnCreated() override {}
+    void OnTabShown() override {}
+    void OnTabRemoved() override {}
+    void OnUserLogin() override { ResetPage(); }
+    bool IsBusy() override { return false; }
+    void StopBusy() override {}
+    QString GetBusyText() override { return QString(); }
+    void ReleaseWidget() override {}
+
+    // Time range to today, both tables and the message emptied, the client tab.
+    void ResetPage();
+    // The device ID and category of a device list kind at the current row; -1 each for another kind.
+    void GetDeviceIDAndCategory(int kind, int& id, int& category);
+
+    // For the tests and the screenshots (the form's widgets go by their names).
+    const LocalLogState::LogSearchPageState& State() const { return m_state; }
+    CLogSearchThread& ClientThread() { return m_clientThread; }
+    CRemoteLogSearchThread& DeviceThread() { return m_deviceThread; }
+    CMatrixLogSearchThread& MatrixThread() { return m_matrixThread; }
+
+signals:
+    void SignalSetProgressChanged(float progress);
+    void SignalStopChase();
+    void SignalInitClientPageCtrl(int pageCount, int total, bool reset);
+    void SignalInitServerPageCtrl(int pageCount, int total, bool reset);
+    void SignalMemError();
+    void SignalClientOver();
+    void SignalServerOver();
+    void SignalOver();
+
+public slots:
+    void on_pBackupBtn_clicked();
+    void on_pFilterBtn_clicked();
+    void on_pShowHideBtn_clicked();
+    void GetValidUserID(std::vector<int>& ids);
+    void on_pSearchBtn_clicked();
+    void OnCancelFindLog();
+    void OnSetInfoToView(QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total);
+    void OnSetErrorMsgToView(ErrorMsg::Type type);
+    void OnBackUp(const QString& path);
+    void OnWriteOver(int result);
+    void OnClickAction(const QModelIndex& index);
+
+private slots:
+    void OnStateChanged(bool client);
+    void OnReSetClientColumnWidth();
+    void OnReSetServerColumnWidth();
+    void OnAutoClose();
+    void OnMemError();
+    void OnFilterClient(bool keyword);
+    void OnFilterServer(bool keyword);
+    void OnLoadDeviceModel();
+    void OnProcessClientLog();
+    void OnProcessServerLog();
+
+protected:
+    void customEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void InitFrame();
+    void InitModels();
+    void SetCurrentPage(int page);
+    void SetShowHideBtnStyle(bool shown);
+    bool IsLogListShown() const;
+    void ShowResultPage();
+    void SearchClientLogs(std::int64_t start, std::int64_t end);
+    // False when nothing was handed to a thread (no operation log row then).
+    bool SearchDeviceLogs(std::int64_t start, std::int64_t end);
+    // Runs the wait dialog while the started thread searches; the memory
+    // warning stops only this search.
+    void RunSearch(LocalLogState::LogSearcher searcher);
+    CLogSearchThreadBase* ThreadOf(LocalLogState::LogSearcher searcher);
+    void Notice(const QString& text);
+
+    std::unique_ptr<Ui::CLocalLogWidgetClass> m_ui;
+    CLogSearchThread m_clientThread;
+    CRemoteLogSearchThread m_deviceThread;
+    CMatrixLogSearchThread m_matrixThread;
+    LocalLogState::LogSearchPageState m_state;
+    OrkaGUIToolkit::CFilterTreeView* m_pClientView = nullptr;
+    OrkaGUIToolkit::CFilterTreeView* m_pServerView = nullptr;
+    QList<OrkaGUIToolkit::CTreeViewItem*> m_clientRows;
+    QList<OrkaGUIToolkit::CTreeViewItem*> m_deviceRows;
+    OrkaGUIToolkit::CTreeViewModel* m_pClientModel = nullptr;
+    OrkaGUIToolkit::CTreeViewModel* m_pServerModel = nullptr;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+// The events that carry one batch of result rows to the log search page or
+// the saved-log viewer, posted to themselves so that rows are added from
+// the event loop: client rows (LocalLogEvent) and device or matrix rows
+// (RemoteLogEvent). A receiver tells them apart by class, not by type
+// number: other custom events use QEvent::User as well.
+
+#include <QEvent>
+#include <QList>
+
+namespace OrkaGUIToolkit {
+class CTreeViewItem;
+}
+
+class LocalLogEvent : public QEvent
+{
+public:
+    // handed: rows handed over so far, this batch included; total: rows of the run.
+    LocalLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total);
+    ~LocalLogEvent() override;
+    QList<OrkaGUIToolkit::CTreeViewItem*> GetLogList() const { return m_rows; }
+
+private:
+    QList<OrkaGUIToolkit::CTreeViewItem*> m_rows;
+    int m_handed;
+    int m_total;
+};
+
+class RemoteLogEvent : public QEvent
+{
+public:
+    RemoteLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total);
+    ~RemoteLogEvent() override;
+    QList<OrkaGUIToolkit::CTreeViewItem*> GetLogList() const { return m_rows; }
+
+private:
+    QList<OrkaGUIToolkit::CTreeViewItem*> m_rows;
+    int m_handed;
+    int m_total;
+};

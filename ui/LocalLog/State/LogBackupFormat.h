@@ -1,0 +1,70 @@
+#pragma once
+
+// The log backup file: XML that keeps the displayed texts of a log table's
+// rows, client logs (sorted into alarm, operation and system kinds) or the
+// logs of one device. One writer and one reader over plain rows, so the
+// backup threads and the saved-log viewer share them; a file is written to
+// a temporary file beside the target and renamed over it only when whole.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QIODevice;
+
+namespace LocalLogState {
+
+enum class LogFileKind { None, Client, Device };
+
+// One table row as the file keeps it.
+struct LogBackupRow
+{
+    // The displayed text of every column, in column order.
+    QStringList texts;
+    // Client rows: the kind code of the log type cell (0 alarm, 1 operation,
+    // 2 system); a row without a valid code is not written.
+    QVariant kind;
+    // Client rows: the operation cell's clip file ID, picture ID and icon
+    // path; all three invalid for a row without a picture or a clip.
+    QVariant clipFileId;
+    QVariant captureId;
+    QVariant pixmap;
+};
+using LogBackupRows = QVector<LogBackupRow>;
+
+// Column element names, in column order (11 client, 8 device), and the
+// client kind elements in file order.
+const QStringList& ClientLogElements();
+const QStringList& DeviceLogElements();
+const QStringList& ClientLogKindElements();
+
+// The operation icons a client row may carry; a file's other values are no icon.
+bool IsOperationIcon(const QString& path);
+
+// The whole document into an open device.
+void WriteLogBackup(QIODevice& out, LogFileKind kind, const LogBackupRows& rows);
+
+// What a save reports.
+enum LogBackupResult
+{
+    LogBackupOpenFailed = 0, // nothing was written
+    LogBackupWritten = 1,
+    LogBackupWriteFailed = 2, // an error after opening; an earlier file is kept
+};
+// Writes the file at the path through a temporary file renamed over it.
+LogBackupResult SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& rows);
+
+// The kind the first kind element's name (start or end tag) gives; None
+// when none comes before the end or the first XML error.
+LogFileKind DetectLogFileKind(QIODevice& in);
+// The rows of a file of that kind, in document order, up to the first XML
+// error (a row cut by it is dropped). Client rows carry their operation
+// values only when the icon is one of the operation icons; `kind` stays invalid.
+LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind);
+
+// The file the operator's choice names: ".xml" appended unless the path
+// holds ".xml" anywhere (case-sensitive); empty stays empty.
+QString LogBackupPath(const QString& chosen);
+
+} // namespace LocalLogState

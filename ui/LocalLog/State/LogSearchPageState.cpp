@@ -1,0 +1,139 @@
+#include "ui/LocalLog/State/LogSearchPageState.h"
+
+#include <QCoreApplication>
+
+namespace LocalLogState {
+
+namespace {
+
+QString PageText(const char* text) { return QCoreApplication::translate("CLocalLogWidget", text); }
+
+} // namespace
+
+RangeCheck CheckLogRange(std::int64_t start, std::int64_t end)
+{
+    if (start > end)
+        return RangeCheck::StartAfterEnd;
+    if (start + kMaxLogRangeSeconds < end)
+        return RangeCheck::LongerThanMonth;
+    return RangeCheck::Accepted;
+}
+
+QString RangeRefusalText(RangeCheck check)
+{
+    switch (check) {
+    case RangeCheck::StartAfterEnd:
+        return QCoreApplication::translate("QObject", "The start time should be earlier than  end time.");
+    case RangeCheck::LongerThanMonth:
+        return QCoreApplication::translate("QObject", "Only support the log query within one month period.");
+    case RangeCheck::Accepted:
+        break;
+    }
+    return QString();
+}
+
+std::vector<int> ValidUserIDs(const std::vector<LogUser>& users, const LogUser* current)
+{
+    std::vector<int> ids;
+    if (current == nullptr)
+        return ids;
+    for (const LogUser& user : users)
+        if (user.role > current->role)
+            ids.push_back(user.id);
+    ids.push_back(current->id);
+    return ids;
+}
+
+DeviceKind DeviceKindOf(int kind)
+{
+    switch (kind) {
+    case 8:
+        return {482, 0, LogSearcher::Device};
+    case 9:
+        return {482, 1, LogSearcher::Device};
+    case 17:
+        return {527, 2, LogSearcher::Device};
+    case 18:
+        return {532, 4, LogSearcher::Matrix};
+    case 10:
+        return {482, 5, LogSearcher::Matrix};
+    case 11:
+        return {482, 6, LogSearcher::Matrix};
+    default:
+        return {};
+    }
+}
+
+unsigned char MatrixSlot(int category, int boardNumber)
+{
+    return category == 4 ? 255 : static_cast<unsigned char>(boardNumber & 0xFF);
+}
+
+void SelectTab(LogSearchPageState& state, bool client)
+{
+    state.clientTab = client;
+    state.resultPage = client ? ClientTablePage : DeviceTablePage;
+}
+
+void SearchStarted(LogSearchPageState& state, LogSearcher searcher) { state.running = searcher; }
+
+void SearchEnded(LogSearchPageState& state) { state.running = LogSearcher::None; }
+
+LogSearcher TakeBatch(LogSearchPageState& state, bool clientRows)
+{
+    const bool match = clientRows ? state.running == LogSearcher::Client
+                                  : state.running == LogSearcher::Device || state.running == LogSearcher::Matrix;
+    if (!match)
+        return LogSearcher::None;
+    state.resultPage = clientRows ? ClientTablePage : DeviceTablePage;
+    return state.running;
+}
+
+OutcomeShow ShowOutcome(LogSearchPageState& state, int type)
+{
+    if (type == 3)
+        return OutcomeShow::Notice;
+    state.resultPage = MessagePage;
+    return OutcomeShow::MessagePage;
+}
+
+QString SearchOutcomeText(int type)
+{
+    switch (type) {
+    case 0:
+        return PageText("Search Failed!");
+    case 2:
+        return PageText("System resource not enough, search is stopped!");
+    case 3:
+        return PageText("Only the first 90000 records are shown.");
+    default:
+        return PageText("There is no available results.");
+    }
+}
+
+bool CanBackup(const LogSearchPageState& state, int tableRows)
+{
+    return state.resultPage != MessagePage && tableRows > 0;
+}
+
+QString BackupResultText(int result)
+{
+    switch (result) {
+    case 0:
+        return PageText("Open file failed!");
+    case 1:
+        return PageText("Backup successful.");
+    default:
+        return PageText("Unknown error.");
+    }
+}
+
+QVector<RowSlice> ViewerSlices(int rows)
+{
+    QVector<RowSlice> slices;
+    for (int begin = 0; begin < rows; begin += kViewerSliceRows)
+        slices.append({begin, qMin(rows, begin + kViewerSliceRows)});
+    return slices;
+}
+
+} // namespace LocalLogState
