@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThread>
 #include <gtest/gtest.h>
 
 // Tests that drive widgets get a QApplication on the offscreen platform.
@@ -8,5 +9,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt frees an animation whose widget has gone (a line edit's clear-button
+    // fade) on a later tick of the running loop, which the program has and the
+    // end of a test has not. Rounds at least one animation frame apart let it
+    // go, with the deletions it posts, before the run ends.
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(20);
+    }
+    return result;
 }

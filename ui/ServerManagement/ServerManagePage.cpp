@@ -64,6 +64,13 @@ void CServerManagePage::SetUpManagedTable(QStandardItemModel* model)
     connect(model, &QAbstractItemModel::rowsInserted, this, &CServerManagePage::OnRowInserted);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &CServerManagePage::OnRowRemoved);
 
+    // Debian's Qt hands a blocking queued call over under a lock the thread
+    // sanitizer cannot see, and the signal puts its argument on the worker's
+    // stack after the worker's last line of ours. A direct connection made
+    // before the blocking one runs inside the emit, after that: it hands the
+    // page over, and event() takes it before the slot's call reads the argument.
+    for (auto signal : {&CServerManagePage::SignalAddDevice, &CServerManagePage::SignalDeleteDevice})
+        connect(this, signal, this, [this] { Base::HandOver(this); }, Qt::DirectConnection);
     // The worker waits until the GUI thread has handled its record.
     connect(this, &CServerManagePage::SignalAddDevice, this, &CServerManagePage::OnSignalAddDevice,
             Qt::BlockingQueuedConnection);
@@ -75,6 +82,13 @@ void CServerManagePage::ConnectModelCounts()
 {
     ShowCount(m_pSourceModel->rowCount());
     connect(m_pSourceModel, &QAbstractItemModel::dataChanged, this, &CServerManagePage::OnSlotDataChanged);
+}
+
+bool CServerManagePage::event(QEvent* event)
+{
+    if (event->type() == QEvent::MetaCall)
+        Base::TakeOver(this); // a batch record's call, handed over in SetUpManagedTable
+    return QFrame::event(event);
 }
 
 bool CServerManagePage::HasManageRight(int way)

@@ -73,6 +73,8 @@ protected:
 
     explicit CServerManagePage(QWidget* parent);
 
+    bool event(QEvent* event) override;
+
     // Builds the managed half over the model: the proxy, the table's
     // selection, sorting and signals, the search, the batch signals.
     void SetUpManagedTable(QStandardItemModel* model);

@@ -1,6 +1,8 @@
 // The layout manager with and without a layout plug-in, the control panel,
 // the status labels, the quit and about dialogs and the resolution menu.
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -112,7 +114,10 @@ TEST(ControlPanelTest, RebuildKeepsItemsAndTheGridOutlivesTheManager)
 {
     CViewStoregeManager* store = CViewStoregeManager::Instance();
     store->SetAppPluginSource([](std::vector<IClientAppPluginAPI*>&, std::vector<int>&) {});
-    store->AddModule(new CFakePage(QStringLiteral("Map")), QStringLiteral("MapPlugin"));
+    // A plug-in's pages are its own (the store deletes only the own pages): here the test's.
+    std::unique_ptr<CFakePage> mapPage(new CFakePage(QStringLiteral("Map")));
+    std::unique_ptr<CFakePage> trailPage(new CFakePage(QStringLiteral("Trail")));
+    store->AddModule(mapPage.get(), QStringLiteral("MapPlugin"));
     store->AddModule(new CFakePage(QStringLiteral("LocalLog")), QString());
     store->AddModule(new CFakePage(QStringLiteral("ResourceManagement")), QString());
     CViewElementManager::Instance()->Init();
@@ -145,7 +150,7 @@ TEST(ControlPanelTest, RebuildKeepsItemsAndTheGridOutlivesTheManager)
     EXPECT_EQ(map->toolTip(), QStringLiteral("Map page"));
 
     // A new plug-in page: the grid is rebuilt around the item it has.
-    store->AddModule(new CFakePage(QStringLiteral("Trail")), QStringLiteral("TrailPlugin"));
+    store->AddModule(trailPage.get(), QStringLiteral("TrailPlugin"));
     CViewElementManager::Instance()->Init();
     manager->OnControlPanelManagerChanged();
     EXPECT_EQ(items(operation), (QStringList{"Map@0,0", "Trail@0,1"}));

@@ -71,6 +71,8 @@ public:
     // The folder copy is large: it must not outlive the run.
     void TearDown() override
     {
+        // The pages registered as own pages go with the store's release, as at the program's end.
+        Orka6300::CViewStoregeManager::Instance()->ReleaseOwnModules();
         delete g_home;
         g_home = nullptr;
     }
