@@ -15,6 +15,7 @@ using namespace OrkaPlayWindow;
 namespace {
 
 constexpr int kPtzLogType = 300;
+const char kControlFailed[] = QT_TRANSLATE_NOOP("CPTZCommandHelper", "controls PTZ failed.");
 
 QString Tr(const char* text) { return QCoreApplication::translate("CPTZCommandHelper", text); }
 
@@ -65,6 +66,22 @@ void CPTZCommandHelper::WriteLog() const
         controller->WriteLiveViewLog(kPtzLogType, m_camera->GetCameraInfo());
 }
 
+// Every command: nothing without a camera; a refusal shown with its
+// operation text; after success the PTZ log when the command writes one.
+template <class Send>
+bool CPTZCommandHelper::Run(const char* failure, bool log, Send send)
+{
+    if (!HasCamera())
+        return false;
+    if (!send()) {
+        ShowFailure(Tr(failure));
+        return false;
+    }
+    if (log)
+        WriteLog();
+    return true;
+}
+
 bool CPTZCommandHelper::Control(int code, int stop, int speed)
 {
     if (!HasCamera())
@@ -72,99 +89,53 @@ bool CPTZCommandHelper::Control(int code, int stop, int speed)
     const bool stopFlag = stop == 1;
     if (Ptz::IsRepeatedStart(m_direction, code, stopFlag, speed))
         return true;
-    if (!m_stream->Control(static_cast<unsigned int>(code), stopFlag, speed)) {
-        ShowFailure(Tr("controls PTZ failed."));
-        return false;
-    }
-    if (Ptz::LogsControl(code, stopFlag))
-        WriteLog();
-    return true;
+    return Run(kControlFailed, Ptz::LogsControl(code, stopFlag),
+               [&] { return m_stream->Control(static_cast<unsigned int>(code), stopFlag, speed); });
 }
 
 bool CPTZCommandHelper::Preset(int code, int preset)
 {
-    if (!HasCamera())
-        return false;
-    if (!m_stream->Preset(static_cast<unsigned int>(code), static_cast<unsigned int>(preset))) {
-        ShowFailure(Tr("controls PTZ failed."));
-        return false;
-    }
-    WriteLog();
-    return true;
+    return Run(kControlFailed, true, [&] {
+        return m_stream->Preset(static_cast<unsigned int>(code), static_cast<unsigned int>(preset));
+    });
 }
 
 bool CPTZCommandHelper::Track(int code)
 {
-    if (!HasCamera())
-        return false;
-    if (!m_stream->Track(static_cast<unsigned int>(code))) {
-        ShowFailure(Tr("controls PTZ failed."));
-        return false;
-    }
-    if (Ptz::LogsTrack(code))
-        WriteLog();
-    return true;
+    return Run(kControlFailed, Ptz::LogsTrack(code), [&] { return m_stream->Track(static_cast<unsigned int>(code)); });
 }
 
 bool CPTZCommandHelper::Cruise(int code, int patrol, int point, int value)
 {
-    if (!HasCamera())
-        return false;
-    if (!m_stream->Cruise(static_cast<unsigned int>(code), static_cast<unsigned char>(patrol),
-                          static_cast<unsigned char>(point), static_cast<unsigned short>(value))) {
-        ShowFailure(Tr("controls PTZ failed."));
-        return false;
-    }
-    if (Ptz::LogsCruise(code))
-        WriteLog();
-    return true;
+    return Run(kControlFailed, Ptz::LogsCruise(code), [&] {
+        return m_stream->Cruise(static_cast<unsigned int>(code), static_cast<unsigned char>(patrol),
+                                static_cast<unsigned char>(point), static_cast<unsigned short>(value));
+    });
 }
 
 bool CPTZCommandHelper::GetCruise(int patrol, VEX_CRUISE_RET* cruise)
 {
-    if (!HasCamera() || cruise == nullptr)
+    if (cruise == nullptr)
         return false;
-    if (!m_stream->GetCruise(*cruise, patrol)) {
-        ShowFailure(Tr("Failed to get patrol information."));
-        return false;
-    }
-    return true;
+    return Run(QT_TRANSLATE_NOOP("CPTZCommandHelper", "Failed to get patrol information."), false,
+               [&] { return m_stream->GetCruise(*cruise, patrol); });
 }
 
 bool CPTZCommandHelper::SelZoomIn(VEX_POINT_FRAME* frame)
 {
-    if (!HasCamera())
-        return false;
-    if (!m_stream->SelZoomIn(frame)) {
-        ShowFailure(Tr("controls PTZ failed."));
-        return false;
-    }
-    WriteLog();
-    return true;
+    return Run(kControlFailed, true, [&] { return m_stream->SelZoomIn(frame); });
 }
 
 bool CPTZCommandHelper::FocusOnePush()
 {
-    if (!HasCamera())
-        return false;
-    if (!m_stream->FocusOnePush()) {
-        ShowFailure(Tr("Onekey focus failed."));
-        return false;
-    }
-    WriteLog();
-    return true;
+    return Run(QT_TRANSLATE_NOOP("CPTZCommandHelper", "Onekey focus failed."), true,
+               [&] { return m_stream->FocusOnePush(); });
 }
 
 bool CPTZCommandHelper::ResetLens()
 {
-    if (!HasCamera())
-        return false;
-    if (!m_stream->ResetLens()) {
-        ShowFailure(Tr("Reset length failed."));
-        return false;
-    }
-    WriteLog();
-    return true;
+    return Run(QT_TRANSLATE_NOOP("CPTZCommandHelper", "Reset length failed."), true,
+               [&] { return m_stream->ResetLens(); });
 }
 
 orka6300::IChannelPtzState* CPTZCommandHelper::State() const

@@ -64,6 +64,8 @@ private:
     orka6300::IChannelPtzState* State() const;
     bool Flag(bool (orka6300::IChannelPtzState::*get)() const) const;
     bool SetFlag(void (orka6300::IChannelPtzState::*set)(bool), bool on);
+    template <class Send>
+    bool Run(const char* failure, bool log, Send send);
     void ShowFailure(const QString& operation) const;
     void WriteLog() const;
 
