@@ -181,5 +181,31 @@ std::vector<std::vector<PatrolCommand>> RemovePointPlan(const std::vector<Patrol
     return plan;
 }
 
+bool SendPatrolCommands(const std::vector<PatrolCommand>& commands, const PatrolSend& send)
+{
+    bool ok = true;
+    for (const PatrolCommand& c : commands) {
+        if (send(c))
+            continue;
+        ok = false;
+        if (c.code != CodePatrolClose)
+            break;
+    }
+    return ok;
+}
+
+bool SendRemovePlan(const std::vector<std::vector<PatrolCommand>>& plan, const PatrolSend& send)
+{
+    if (plan.empty())
+        return true;
+    bool ok = true;
+    for (const PatrolCommand& c : plan.front())
+        ok = send(c) && ok;
+    std::vector<PatrolCommand> writes;
+    for (size_t step = 1; step < plan.size(); ++step)
+        writes.insert(writes.end(), plan[step].begin(), plan[step].end());
+    return SendPatrolCommands(writes, send) && ok;
+}
+
 } // namespace Ptz
 } // namespace OrkaPlayWindow

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace OrkaPlayWindow {
@@ -176,6 +177,14 @@ std::vector<PatrolCommand> WritePointCommands(int point, const PatrolPoint& valu
 // each later one cleared under its old number and written again one number
 // lower. Each step is one group: the clearing, then one group per point written.
 std::vector<std::vector<PatrolCommand>> RemovePointPlan(const std::vector<PatrolPoint>& points, int row);
+
+// Sends the commands in order; a refusal stops the rest, except a refused
+// close (42), which leaves the point written. True when every one was taken.
+using PatrolSend = std::function<bool(const PatrolCommand&)>;
+bool SendPatrolCommands(const std::vector<PatrolCommand>& commands, const PatrolSend& send);
+// Sends a removal plan: every clearing whatever the others answer, then the
+// points written as SendPatrolCommands does. True when every one was taken.
+bool SendRemovePlan(const std::vector<std::vector<PatrolCommand>>& plan, const PatrolSend& send);
 
 } // namespace Ptz
 } // namespace OrkaPlayWindow

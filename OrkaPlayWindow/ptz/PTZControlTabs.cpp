@@ -349,12 +349,14 @@ std::vector<Ptz::PatrolPoint> CPTZControlWnd::TablePatrolPoints() const
     return points;
 }
 
+Ptz::PatrolSend CPTZControlWnd::PatrolSender(int patrol) const
+{
+    return [this, patrol](const Ptz::PatrolCommand& c) { return m_pPtzHelper->Cruise(c.code, patrol, c.point, c.value); };
+}
+
 bool CPTZControlWnd::RunPatrolCommands(int patrol, const std::vector<Ptz::PatrolCommand>& commands)
 {
-    for (const Ptz::PatrolCommand& c : commands)
-        if (!m_pPtzHelper->Cruise(c.code, patrol, c.point, c.value))
-            return false;
-    return true;
+    return Ptz::SendPatrolCommands(commands, PatrolSender(patrol));
 }
 
 bool CPTZControlWnd::WritePatrolPoint(int patrol, int point, int preset, int dwell, int speed)
@@ -471,25 +473,12 @@ void CPTZControlWnd::AddPatrolPoint(const QModelIndex& index)
 void CPTZControlWnd::RemovePatrolPoint(const QModelIndex& index)
 {
     const int row = index.row();
-    const int patrol = CurrentPatrol();
     OrkaGUIToolkit::CTableWidget* table = m_pUi->m_pTreeViewPatrol;
     const std::vector<Ptz::PatrolPoint> points = TablePatrolPoints();
     QStringList names;
     for (int i = 0; i + 1 < table->rowCount(); ++i)
         names << table->GetText(i, 2);
-    bool ok = true;
-    const std::vector<std::vector<Ptz::PatrolCommand>> plan = Ptz::RemovePointPlan(points, row);
-    for (size_t step = 0; step < plan.size(); ++step) {
-        if (step == 0) {
-            // Every clearing is sent, whatever the ones before answered.
-            for (const Ptz::PatrolCommand& c : plan[0])
-                ok = m_pPtzHelper->Cruise(c.code, patrol, c.point, c.value) && ok;
-        } else if (!RunPatrolCommands(patrol, plan[step])) {
-            ok = false;
-            break;
-        }
-    }
-    if (!ok) {
+    if (!Ptz::SendRemovePlan(Ptz::RemovePointPlan(points, row), PatrolSender(CurrentPatrol()))) {
         RefreshPatrolTable();
     } else {
         table->removeRow(row);

@@ -159,6 +159,7 @@ private:
     void AddPatrolRow();
     void FillPatrolRow(int row, int point, int preset, const QString& name, int dwell, int speed);
     std::vector<OrkaPlayWindow::Ptz::PatrolPoint> TablePatrolPoints() const;
+    OrkaPlayWindow::Ptz::PatrolSend PatrolSender(int patrol) const;
     bool RunPatrolCommands(int patrol, const std::vector<OrkaPlayWindow::Ptz::PatrolCommand>& commands);
     bool RunPatrolPointDialog(const QString& title, const QModelIndex& modify, QString& name, int& preset, int& dwell,
                               int& speed);

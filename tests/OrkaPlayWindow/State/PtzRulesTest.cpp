@@ -156,3 +156,53 @@ TEST(PtzRulesTest, PatrolRecordsAndRenumbering)
     EXPECT_TRUE(RemovePointPlan(read, 3).empty());
     EXPECT_EQ(WritePointCommands(4, {2, 5, 6}, false), (std::vector<C>{{30, 4, 2}, {31, 4, 5}, {32, 4, 6}}));
 }
+
+TEST(PtzRulesTest, PatrolCommandsStopAtARefusalButNotAtAClose)
+{
+    using C = PatrolCommand;
+    const std::vector<PatrolPoint> points{{5, 10, 20}, {7, 3, 40}, {9, 30, 1}};
+    const auto plan = RemovePointPlan(points, 0);
+    const std::vector<C> clearings = plan[0];
+    const std::vector<C> first = plan[1];
+    const std::vector<C> second = plan[2];
+    auto join = [](std::initializer_list<std::vector<C>> parts) {
+        std::vector<C> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const struct
+    {
+        const char* what;
+        C refused;
+        std::vector<C> sent;
+        bool ok;
+    } cases[] = {
+        {"all taken", {}, join({clearings, first, second}), true},
+        {"a refused clearing: the rest still goes", clearings[0], join({clearings, first, second}), false},
+        // A close refused after the point was written: the later points are still written.
+        {"a refused close", first[4], join({clearings, first, second}), false},
+        {"a refused open stops the writing", first[0], join({clearings, {first[0]}}), false},
+        {"a refused dwell stops the writing", second[2], join({clearings, first, {second[0], second[1], second[2]}}),
+         false},
+    };
+    for (const auto& c : cases) {
+        std::vector<C> sent;
+        const bool ok = SendRemovePlan(plan, [&](const C& command) {
+            sent.push_back(command);
+            return !(command == c.refused);
+        });
+        EXPECT_EQ(sent, c.sent) << c.what;
+        EXPECT_EQ(ok, c.ok) << c.what;
+    }
+
+    // Adding a point: a refused close still reports the failure, after the whole point went.
+    const std::vector<C> add = WritePointCommands(4, {2, 5, 6}, true);
+    std::vector<C> sent;
+    EXPECT_FALSE(SendPatrolCommands(add, [&](const C& command) {
+        sent.push_back(command);
+        return command.code != CodePatrolClose;
+    }));
+    EXPECT_EQ(sent, add);
+    EXPECT_TRUE(SendRemovePlan({}, [](const C&) { return false; }));
+}
