@@ -750,11 +750,10 @@ TEST_F(PtzPanelTest, PatrolEditsMatchTheDeviceAfterEveryStep)
     EXPECT_EQ(TablePatrol(), before);
 
     // A preset renamed while the patrol tab is shown renames its points.
-    if (!before.empty()) {
-        W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPreset")->setCurrentCell(before[0][0] - 1, 0);
-        m_panel->OnSavePresetData("Corner", QPoint());
-        EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->GetText(0, 2), "Corner");
-    }
+    ASSERT_FALSE(before.empty());
+    W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPreset")->setCurrentCell(before[0][0] - 1, 0);
+    m_panel->OnSavePresetData("Corner", QPoint());
+    EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->GetText(0, 2), "Corner");
 
     // Running and stopping the patrol.
     ClearCalls();
@@ -787,13 +786,13 @@ TEST_F(PtzPanelTest, PatrolLimitsAndFailedReads)
     EXPECT_EQ(PtzCalls(), (std::vector<PtzCall>{Cru(33, 5, 32, 1)}));
     EXPECT_EQ(TablePatrol(), DevicePatrol(1, 5));
 
-    // A failed read leaves only the add row.
+    // A failed read of the patrol of 31 points leaves only the add row.
+    W<QComboBox>(m_panel, "m_pComboPatrol")->setCurrentIndex(5);
     VexSim::FailNext("VEX_PtzGetPatrol", 1, VEX_NOSUPPORT);
+    W<QComboBox>(m_panel, "m_pComboPatrol")->setCurrentIndex(4);
+    EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->rowCount(), 1);
     W<QComboBox>(m_panel, "m_pComboPatrol")->setCurrentIndex(5);
     W<QComboBox>(m_panel, "m_pComboPatrol")->setCurrentIndex(4);
     EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->rowCount(), 32);
-    VexSim::FailNext("VEX_PtzGetPatrol", 1, VEX_NOSUPPORT);
-    W<QComboBox>(m_panel, "m_pComboPatrol")->setCurrentIndex(5);
-    EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->rowCount(), 1);
     EXPECT_TRUE(NewEvents().last().contains("Failed to get patrol information."));
 }
