@@ -83,8 +83,9 @@ void CPlaybackMenuManager::BuildMenu(QList<int> types)
     QActionGroup* sensitivity = nullptr;
     for (const PlaybackMenuPlan::Entry& entry : PlaybackMenuPlan::Entries(types)) {
         QMenu* target = entry.parent == 0 ? this : subMenus[entry.parent];
+        // The plan places separators only where they belong.
         if (entry.type == PlaybackMenuPlan::kSeparator) {
-            AddSeparatorIfNeeded(target);
+            target->addSeparator();
             continue;
         }
         const ActionLook& look = Looks().at(entry.type);

@@ -46,9 +46,7 @@ ITagFileSource* CBaseTagFileModel::LabelSource() const
 
 void CBaseTagFileModel::SetColumns(const QList<int>& kinds)
 {
-    const int first = columnCount();
     insertColumns(0, kinds.size());
-    Q_UNUSED(first);
     for (int column = 0; column < kinds.size(); ++column) {
         const int kind = kinds.at(column);
         setHeaderData(column, Qt::Horizontal, static_cast<unsigned int>(kind), ColumnTypeRole);
@@ -127,9 +125,7 @@ void CBaseTagFileModel::OnInsertLabelFile(uint uIndex)
     if (uIndex >= tags.size()) {
         // Out of step with the list: rebuild every row from it.
         OnRemoveAllRows();
-        for (size_t position = 0; position < tags.size(); ++position)
-            insertRow(static_cast<int>(position), MakeRow(tags[position]));
-        RenumberRows(0);
+        InsertTags(tags);
         return;
     }
     const int row = qMin(static_cast<int>(uIndex), rowCount());
@@ -161,7 +157,11 @@ void CBaseTagFileModel::OnReLoadFileModel()
     ITagFileSource* source = LabelSource();
     if (source == nullptr)
         return;
-    const std::vector<TagFileInfo> tags = source->GetTagFiles();
+    InsertTags(source->GetTagFiles());
+}
+
+void CBaseTagFileModel::InsertTags(const std::vector<TagFileInfo>& tags)
+{
     for (size_t position = 0; position < tags.size(); ++position) {
         const int row = qMin(static_cast<int>(position), rowCount());
         insertRow(row, MakeRow(tags[position]));

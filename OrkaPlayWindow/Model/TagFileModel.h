@@ -72,6 +72,8 @@ private slots:
 
 private:
     QList<QStandardItem*> MakeRow(const TagFileInfo& tag) const;
+    // Each tag's row at its list position, in list order, renumbering after it.
+    void InsertTags(const std::vector<TagFileInfo>& tags);
 
     QPointer<QObject> m_pLabelFileController;
     QPointer<QObject> m_pCameraFileController;

@@ -8,12 +8,18 @@
 
 namespace OrkaPlayWindow {
 
-bool CheckCameraRight(int permission, int cameraID, const std::string& cameraName, QObject* origin)
+bool CheckCameraRight(int permission, int cameraID, const std::string& cameraName, QWidget* parent, bool show)
 {
     CPublicClientController* controller = CPublicClientController::Instance();
     return controller != nullptr &&
-           controller->CheckCameraOperRight(permission, cameraID, cameraName, OrkaGUIToolkit::GetParentWindow(origin),
-                                            UiDataController::NoPrivilegeShowMessage);
+           controller->CheckCameraOperRight(permission, cameraID, cameraName, parent,
+                                            show ? UiDataController::NoPrivilegeShowMessage
+                                                 : UiDataController::NoPrivilegeSilent);
+}
+
+bool CheckCameraRight(int permission, int cameraID, const std::string& cameraName, QObject* origin)
+{
+    return CheckCameraRight(permission, cameraID, cameraName, OrkaGUIToolkit::GetParentWindow(origin), true);
 }
 
 QString CameraNameText(const std::string& name)

@@ -9,11 +9,14 @@
 #include <string>
 
 class QObject;
+class QWidget;
 
 namespace OrkaPlayWindow {
 
-// The current user's right on the camera, checked now; a refusal is shown
-// by the platform.
+// The current user's right on the camera, checked now; the platform tells a
+// refused user over `parent` when `show` is set.
+bool CheckCameraRight(int permission, int cameraID, const std::string& cameraName, QWidget* parent, bool show);
+// The same, a refusal always shown over the window of `origin`.
 bool CheckCameraRight(int permission, int cameraID, const std::string& cameraName, QObject* origin);
 // The camera name (local 8-bit text) as shown.
 QString CameraNameText(const std::string& name);

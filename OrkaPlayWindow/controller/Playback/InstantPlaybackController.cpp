@@ -74,10 +74,7 @@ bool CInstantPlaybackController::SearchAndPlay(orka6300::ICamera* camera, std::i
     }
     // Rights are checked where the action happens: no search without the
     // playback right on the camera.
-    orka6300::CameraStruct info;
-    if (camera != nullptr)
-        info = camera->GetCameraInfo();
-    if (camera != nullptr && !CheckPlaybackRight(info, Window(), true))
+    if (camera != nullptr && !CheckPlaybackRight(camera->GetCameraInfo(), Window(), true))
         return false;
     if (!m_pRecordSearch->SearchRecordFiles(camera, begin, end, fileType,
                                             static_cast<PlaybackLogical::LockedType::Type>(lockedType), flag, text))

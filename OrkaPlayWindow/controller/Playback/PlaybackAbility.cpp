@@ -85,22 +85,12 @@ void CPlaybackAbility::Clear()
 
 bool CPlaybackPermission::CheckPlaybackRight(orka6300::CameraStruct camera, QWidget* parent, bool show) const
 {
-    return CheckRight(orka6300::Permission::RemotePlayback, camera, parent, show);
+    return CheckCameraRight(orka6300::Permission::RemotePlayback, camera.cameraID, camera.cameraName, parent, show);
 }
 
 bool CPlaybackPermission::CheckDownloadRight(orka6300::CameraStruct camera, QWidget* parent, bool show) const
 {
-    return CheckRight(orka6300::Permission::RemoteDownload, camera, parent, show);
-}
-
-bool CPlaybackPermission::CheckRight(int permission, const orka6300::CameraStruct& camera, QWidget* parent,
-                                     bool show)
-{
-    CPublicClientController* controller = CPublicClientController::Instance();
-    return controller != nullptr &&
-           controller->CheckCameraOperRight(permission, camera.cameraID, camera.cameraName, parent,
-                                            show ? UiDataController::NoPrivilegeShowMessage
-                                                 : UiDataController::NoPrivilegeSilent);
+    return CheckCameraRight(orka6300::Permission::RemoteDownload, camera.cameraID, camera.cameraName, parent, show);
 }
 
 } // namespace OrkaPlayWindow

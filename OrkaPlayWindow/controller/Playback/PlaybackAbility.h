@@ -52,9 +52,6 @@ public:
     // camera; the platform tells a refused user when `show` is set.
     bool CheckPlaybackRight(orka6300::CameraStruct camera, QWidget* parent, bool show) const;
     bool CheckDownloadRight(orka6300::CameraStruct camera, QWidget* parent, bool show) const;
-
-private:
-    static bool CheckRight(int permission, const orka6300::CameraStruct& camera, QWidget* parent, bool show);
 };
 
 } // namespace OrkaPlayWindow

@@ -214,19 +214,25 @@ bool MayChangeTags(const orka6300::ICamera* camera, QObject* origin)
 
 } // namespace
 
+bool CSearchPlaybackLabelFileController::Reported(bool done, const QString& failed, const QString& succeeded)
+{
+    if (!done) {
+        ShowLastError(CameraName(), failed, this);
+        return false;
+    }
+    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+        CameraName() + QLatin1Char(' ') + succeeded, OrkaGUIToolkit::GetParentWindow(this), false);
+    return true;
+}
+
 unsigned int CSearchPlaybackLabelFileController::InsertLabelFile(std::int64_t time, int streamHandle,
                                                                  std::string name)
 {
     if (m_pCamera == nullptr || !MayChangeTags(m_pCamera, this))
         return kNoIndex;
     const unsigned int position = Engine()->InsertLabelFile(time, streamHandle, std::move(name));
-    if (position == kNoIndex) {
-        ShowLastError(CameraName(), tr("insert label failed!"), this);
+    if (!Reported(position != kNoIndex, tr("insert label failed!"), tr("insert label successful.")))
         return kNoIndex;
-    }
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-        CameraName() + QLatin1Char(' ') + tr("insert label successful."), OrkaGUIToolkit::GetParentWindow(this),
-        false);
     emit SignalInsertLabelFile(position);
     return position;
 }
@@ -235,13 +241,9 @@ bool CSearchPlaybackLabelFileController::ModifyLabelFile(unsigned int uIndex, co
 {
     if (m_pCamera == nullptr || !MayChangeTags(m_pCamera, this))
         return false;
-    if (!Engine()->ModifyLabelFile(uIndex, strName)) {
-        ShowLastError(CameraName(), tr("modify label failed!"), this);
+    if (!Reported(Engine()->ModifyLabelFile(uIndex, strName), tr("modify label failed!"),
+                  tr("modify label successful.")))
         return false;
-    }
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-        CameraName() + QLatin1Char(' ') + tr("modify label successful."), OrkaGUIToolkit::GetParentWindow(this),
-        false);
     emit SignalModifyLabelName(uIndex, strName);
     return true;
 }
@@ -250,13 +252,8 @@ bool CSearchPlaybackLabelFileController::DeleteLabelFile(unsigned int uIndex)
 {
     if (m_pCamera == nullptr || !MayChangeTags(m_pCamera, this))
         return false;
-    if (!Engine()->DeleteLabelFiles(uIndex)) {
-        ShowLastError(CameraName(), tr("delete label failed!"), this);
+    if (!Reported(Engine()->DeleteLabelFiles(uIndex), tr("delete label failed!"), tr("delete label successful.")))
         return false;
-    }
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-        CameraName() + QLatin1Char(' ') + tr("delete label successful."), OrkaGUIToolkit::GetParentWindow(this),
-        false);
     emit SignalDeleteLabelFile(uIndex);
     return true;
 }

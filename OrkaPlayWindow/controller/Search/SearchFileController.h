@@ -142,6 +142,9 @@ signals:
 private:
     PlaybackLogical::CSearchLabelFile* Engine() const;
     QString CameraName() const;
+    // A tag operation's outcome shown: the error box on failure, else the
+    // camera name and `succeeded` at the bottom right. Returns `done`.
+    bool Reported(bool done, const QString& failed, const QString& succeeded);
 
     const orka6300::ICamera* m_pCamera = nullptr;
 };
