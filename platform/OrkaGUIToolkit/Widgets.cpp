@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -115,10 +114,8 @@ CScrollArea::CScrollArea(QWidget* parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
 }
 
-CSlider::CSlider(QWidget* parent) : QSlider(parent)
-{
-    connect(this, &QSlider::sliderReleased, this, [this] { emit SignalValueChangedReleased(value()); });
-}
+// Vertical, as a plain QSlider made without an orientation.
+CSlider::CSlider(QWidget* parent) : CSlider(Qt::Vertical, parent) {}
 
 CSlider::CSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent)
 {

@@ -10,6 +10,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/MediaWait.h"
+#include "tests/support/SimDeviceSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,20 +29,15 @@ int LoginOneChannelDevice(const char* address, const char* serial, bool withSoun
 {
     VexSim::Reset();
     VEX_Init();
-    VexSim::Device d;
-    d.name = "Cam";
-    d.address = address;
-    d.password = "Sim.Pass1";
+    VexSim::Device d = SimDevice("Cam", address, 1);
     d.serial = serial;
-    d.channels = 1;
     d.audioChannels = withSound ? 1 : 0;
     d.mainWidth = d.subWidth = 320;
     d.mainHeight = d.subHeight = 240;
-    VexSim::AddDevice(d);
+    const int login = AddAndLogin(d);
     if (!records.empty())
-        VexSim::SetTimeline(address, 8000, 1, records);
-    VEX_DEVICEINFO_V30 info{};
-    return VEX_Login_V30(address, 8000, "admin", "Sim.Pass1", &info);
+        VexSim::SetTimeline(address, d.port, 1, records);
+    return login;
 }
 
 // An engine observer that keeps the path its notices name when `take` finds one.

@@ -4,6 +4,7 @@
 
 #include "UiDataController/PublicClientController.h"
 #include "ui/MainWindow/MainWindow.h"
+#include "ui/MainWindow/MainWindowManager.h"
 
 #include <QApplication>
 #include <QTest>
@@ -97,6 +98,16 @@ Orka6300::CMainWindow* StartMainWindow(orka6300::IGroupManager* groups, Orka6300
     window->show();
     QTest::qWait(150); // past the start's guide check
     return window;
+}
+
+void EndMainWindows(const std::vector<Orka6300::CMainWindow**>& windows)
+{
+    Orka6300::CViewStoregeManager::Instance()->ReleaseOwnModules();
+    for (Orka6300::CMainWindow** window : windows) {
+        delete *window;
+        *window = nullptr;
+    }
+    Orka6300::CMainWindowManager::Instance()->SetMainWindow(nullptr);
 }
 
 void OnNextModal(std::function<void(QDialog*)> action)

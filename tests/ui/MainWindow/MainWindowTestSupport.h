@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <gtest/gtest.h>
 
 #include "controller/plugin/PluginAPI.h"
 #include "logical/Config/UserConfig.h"
@@ -245,6 +246,34 @@ public:
 // main window, shown past its start's first-use guide check.
 Orka6300::CMainWindow* StartMainWindow(orka6300::IGroupManager* groups, Orka6300::AppPluginSource source,
                                        const std::function<void(Orka6300::CViewStoregeManager*)>& addModules = {});
+
+// Ends main windows as the program's user interface does: the store's own
+// pages released (shown or not), then the windows in the order given, and
+// the manager left without a main window.
+void EndMainWindows(const std::vector<Orka6300::CMainWindow**>& windows);
+
+// The main window shell a test file shares: made at its first use, and its
+// windows (`Shell::Windows()`, in the order they end) ended after the last
+// test. Register it once with ::testing::AddGlobalTestEnvironment.
+template <class Shell>
+class CSharedShell : public ::testing::Environment
+{
+public:
+    static Shell& Get()
+    {
+        if (s_shell == nullptr)
+            s_shell = new Shell;
+        return *s_shell;
+    }
+    void TearDown() override
+    {
+        if (s_shell != nullptr)
+            EndMainWindows(s_shell->Windows());
+    }
+
+private:
+    static inline Shell* s_shell = nullptr;
+};
 
 // Runs the action on the next modal dialog that opens (from a timer).
 void OnNextModal(std::function<void(QDialog*)> action);

@@ -637,9 +637,7 @@ bool CBasePlayWnd::eventFilter(QObject* watched, QEvent* event)
             auto* e = static_cast<QDropEvent*>(event);
             const QList<QUrl> urls = e->mimeData() ? e->mimeData()->urls() : QList<QUrl>();
             if (urls.size() == 1) {
-                m_player.StopPlay();
-                if (m_bZoom)
-                    OnEnableZoom();
+                OnStopPlay();
                 m_strFilePath = OrkaGUIToolkit::ConvertFromUnicode(urls.front().toLocalFile()).toStdString();
                 m_pathRefused = false;
                 OnStartPlay();
@@ -693,9 +691,7 @@ void CBasePlayWnd::reject()
 
 void CBasePlayWnd::ForgetOnClose()
 {
-    m_player.StopPlay();
-    if (m_bZoom)
-        OnEnableZoom();
+    OnStopPlay();
     m_strFilePath.clear();
     m_pathRefused = false;
     OnCifBtnClicked();

@@ -52,32 +52,17 @@ struct CPlayerShell
     TestSupport::CFakeCamera camera;
     mainwintest::CFakeGroups groups;
     CMainWindow* window = nullptr;
+
+    std::vector<CMainWindow**> Windows() { return {&window}; }
 };
 
-CPlayerShell* g_shell = nullptr;
+using CShell = mainwintest::CSharedShell<CPlayerShell>;
+::testing::Environment* const g_end = ::testing::AddGlobalTestEnvironment(new CShell);
 
 CPlayerShell& Shell()
 {
-    if (g_shell == nullptr)
-        g_shell = new CPlayerShell;
-    return *g_shell;
+    return CShell::Get();
 }
-
-class CShellEnd : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        if (g_shell == nullptr)
-            return;
-        CViewStoregeManager::Instance()->ReleaseOwnModules();
-        delete g_shell->window;
-        g_shell->window = nullptr;
-        CMainWindowManager::Instance()->SetMainWindow(nullptr);
-    }
-};
-
-::testing::Environment* const g_end = ::testing::AddGlobalTestEnvironment(new CShellEnd);
 
 class BasePlayWndMainWindowTest : public PlayWndFixture
 {

@@ -174,6 +174,7 @@ TEST_F(BasePlayWndTest, LogClipsShareOnePlayerAt4Cif)
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->SizeMode(), 1);
     EXPECT_EQ(first->size(), QSize(712, 696));
+    EXPECT_EQ(Notice(), "Start playback failed!"); // no such file
 
     CBasePlayWnd* second = CBasePlayWnd::PlayLogClip(&window, 7, std::string(300, 'x') + ".mp4");
     EXPECT_EQ(second, first);

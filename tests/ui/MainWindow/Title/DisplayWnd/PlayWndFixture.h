@@ -2,7 +2,7 @@
 
 // A local video player dialog made fresh for each test, with the engine
 // control reset around it, its children by object name, its looks, waits
-// with the events running and the last notice.
+// with the events running and the notice shown since the last look.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ protected:
     void SetUp() override
     {
         MediaCore::Control::Reset();
+        Notice(); // a notice of an earlier test is not this one's
         m_wnd = new CBasePlayWnd(nullptr, true);
     }
     void TearDown() override
@@ -55,10 +56,15 @@ protected:
     {
         return Shown("m_pBtnPlay") && !Child("m_pBtnStop")->isEnabled() && !Child<QSlider>("m_pSlider")->isEnabled();
     }
+    // The notice shown since the last look ("" for none), hidden again, so
+    // that each look sees only a notice of its own step.
     static QString Notice()
     {
         auto* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget();
-        return notice ? notice->GetText() : QString();
+        if (!notice || !notice->isVisible())
+            return QString();
+        notice->hide();
+        return notice->GetText();
     }
 
     CBasePlayWnd* m_wnd = nullptr;

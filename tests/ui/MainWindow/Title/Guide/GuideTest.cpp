@@ -112,36 +112,19 @@ struct CGuideShell
     CDevicePage* devices = nullptr;
     CMainWindow* window = nullptr;
     CMainWindow* second = nullptr; // the new installation's, once started
+
+    std::vector<CMainWindow**> Windows() { return {&second, &window}; }
 };
-
-CGuideShell* g_shell = nullptr;
-
-CGuideShell& Shell()
-{
-    if (g_shell == nullptr)
-        g_shell = new CGuideShell;
-    return *g_shell;
-}
 
 // The shell ends as the program's user interface does: its own pages
 // released (the store keeps them, shown or not), then its windows.
-class CShellEnd : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        if (g_shell == nullptr)
-            return;
-        CViewStoregeManager::Instance()->ReleaseOwnModules();
-        delete g_shell->second;
-        g_shell->second = nullptr;
-        delete g_shell->window;
-        g_shell->window = nullptr;
-        CMainWindowManager::Instance()->SetMainWindow(nullptr);
-    }
-};
+using CShell = mainwintest::CSharedShell<CGuideShell>;
+::testing::Environment* const g_end = ::testing::AddGlobalTestEnvironment(new CShell);
 
-::testing::Environment* const g_end = ::testing::AddGlobalTestEnvironment(new CShellEnd);
+CGuideShell& Shell()
+{
+    return CShell::Get();
+}
 
 CBaseDragFrame* MainFrame()
 {
