@@ -257,11 +257,7 @@ void CRecordSchedule::OnTreeIndexChanged(const QModelIndex& index)
     if (index.isValid() && index.data(kCameraIDRole).isValid())
         cameraID = static_cast<int>(index.data(kCameraIDRole).toUInt());
 
-    if (state.currentCameraID != -1 && IsModified() &&
-        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Information"), tr("Record schedule config parameters have been modified, do you want to save?"),
-            this) == 1)
-        OnBtnSaveClicked();
+    AskSaveOnLeave(this);
 
     ClearPage();
     state.currentCameraID = -1;
