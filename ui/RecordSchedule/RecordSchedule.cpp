@@ -1,7 +1,5 @@
 #include "ui/RecordSchedule/RecordSchedule.h"
 
-#include <cstring>
-
 #include <QComboBox>
 #include <QPixmap>
 
@@ -290,13 +288,8 @@ void CRecordSchedule::OnTreeIndexChanged(const QModelIndex& index)
     }
 
     if (LoadParameters()) {
-        RecordBlocks& w = state.working;
-        RecordBlocks& r = state.reference;
-        r.record = w.record;
-        r.holiday = w.holiday;
-        std::memcpy(r.extension, w.extension, sizeof r.extension);
-        std::memcpy(r.snapshot, w.snapshot, sizeof r.snapshot);
-        r.capture = w.capture;
+        // The storage server's blocks are read afresh by ShowParameters.
+        CommitBlocks(state);
         ShowParameters();
     }
     if (state.loginID == -1) {
