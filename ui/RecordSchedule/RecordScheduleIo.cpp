@@ -184,10 +184,8 @@ void CRecordSchedule::LoadRemoteParameters()
         newServer = true;
         state.ssLoginID = state.ssObjectLoginID;
     }
-    if (newServer) {
+    if (newServer)
         LoadStorageServerChannels();
-        state.referenceTable = state.table;
-    }
 }
 
 void CRecordSchedule::LoadStorageServerChannels()

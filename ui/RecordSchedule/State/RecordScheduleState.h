@@ -124,7 +124,6 @@ struct RecordScheduleState
     bool credentialsDiffer = false;
     int hddChoice = -1; // taken from the HDD list before a save's worker starts
     ChannelTable::Table table;
-    ChannelTable::Table referenceTable;
     ChannelTable::Identity identity; // the camera being matched
     orka6300::CameraStruct cameraRecord; // its record, whose name the failures carry
 
