@@ -152,6 +152,16 @@ private:
     bool ReachNewServer(const QString& name, ChannelTable::Table& table);
     bool PutOnNewServer(const QString& name, ChannelTable::Table& table);
     bool WriteServerSchedule(const QString& name);
+    // Shared by the save and the copy, on the server of state.ssLoginID (the
+    // removal: of ssLoginID) and its table in state.table; failures are
+    // listed under `name`.
+    bool RemoveFromServerTable(const QString& name, int ssLoginID, int channel);
+    // The camera of state.identity found or added (credentials brought up to
+    // date), the page written; `channel` its number there.
+    bool PutOnServerTable(const QString& name, int& channel);
+    // For a CVR the HDD status entry into `cvrBlock` (the channel's group as
+    // read) and its write, then the storage server record parameters.
+    bool WriteServerChannel(const QString& name, int channel, std::uint8_t* cvrBlock, int hdd);
 
     void OpenTemplateEditor(EditorRow row);
     void FillTemplateCombos(int uiCategory, QStringList& names, const QList<QComboBox*>& combos);
