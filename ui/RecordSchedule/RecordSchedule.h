@@ -170,6 +170,8 @@ private:
     int ShowMatchedTemplate(QComboBox* combo, int slot, const OrkaGUIToolkit::ScheduleTemplate& schedule,
                             int segments);
     void TakeIdentity(orka6300::CCamera* camera);
+    // The record of the stream media server that relays a camera (none: empty).
+    static StreamServerRecord StreamServerOf(int smsID);
     void StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager, unsigned int id,
                     int category);
     QString CameraName() const;

@@ -89,13 +89,18 @@ void CRecordSchedule::TakeIdentity(orka6300::CCamera* camera)
     id.devicePort = state.cameraRecord.deviceWord;
     id.channelNo = state.cameraRecord.channelNo;
     id.smsID = camera->GetSMSID();
-    id.sms = StreamServerRecord();
+    id.sms = StreamServerOf(id.smsID);
+}
+
+StreamServerRecord CRecordSchedule::StreamServerOf(int smsID)
+{
     CPublicClientController* controller = Controller();
     UiDataController::CISMSManagerModel* sms = controller != nullptr ? controller->GetStreamMediaServerMgrModel() : nullptr;
-    if (id.smsID != -1 && sms != nullptr) {
-        if (orka6300::IStreamMediaServer* server = sms->GetStreamMediaServer(id.smsID))
-            id.sms = server->GetServerInfo();
+    if (smsID != -1 && sms != nullptr) {
+        if (orka6300::IStreamMediaServer* server = sms->GetStreamMediaServer(smsID))
+            return server->GetServerInfo();
     }
+    return StreamServerRecord();
 }
 
 // ---- load ----------------------------------------------------------------
@@ -477,7 +482,6 @@ bool CRecordSchedule::SaveParameters()
             }
         }
     }
-    TakeIdentity(m_pCurrentCamera.get());
     // The HDD choice is read here, not on the worker.
     state.hddChoice = m_ui->m_pComboBoxRelatedHD->currentIndex() >= 0
                           ? m_ui->m_pComboBoxRelatedHD->currentData(Qt::UserRole).toInt()
@@ -499,8 +503,7 @@ bool CRecordSchedule::SaveParameters()
         record.camera = camera->GetCameraInfo();
         record.login = camera->GetLoginInfo();
         record.smsID = camera->GetSMSID();
-        TakeIdentity(camera.get());
-        record.sms = state.identity.sms;
+        record.sms = StreamServerOf(record.smsID);
         state.copyTargetRecords << record;
     }
     TakeIdentity(m_pCurrentCamera.get());
