@@ -31,8 +31,6 @@ constexpr int kDeviceTypeOffset = 138;
 constexpr int kCvrTypeCode = 203;
 // A copy writes at most this record duration (days) to its targets.
 constexpr std::uint32_t kCopyDurationLimit = 60;
-// The record duration field of the record parameters.
-constexpr int kDurationOffset = 492;
 
 // Which schedules "Copy to..." hands on: encoder record, snapshot, storage
 // server record.
