@@ -1,7 +1,5 @@
 #include "ui/RecordSchedule/RecordSchedule.h"
 
-#include <cstring>
-
 #include <QComboBox>
 #include <QPixmap>
 
@@ -257,11 +255,7 @@ void CRecordSchedule::OnTreeIndexChanged(const QModelIndex& index)
     if (index.isValid() && index.data(kCameraIDRole).isValid())
         cameraID = static_cast<int>(index.data(kCameraIDRole).toUInt());
 
-    if (state.currentCameraID != -1 && IsModified() &&
-        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Information"), tr("Record schedule config parameters have been modified, do you want to save?"),
-            this) == 1)
-        OnBtnSaveClicked();
+    AskSaveOnLeave(this);
 
     ClearPage();
     state.currentCameraID = -1;
@@ -294,13 +288,8 @@ void CRecordSchedule::OnTreeIndexChanged(const QModelIndex& index)
     }
 
     if (LoadParameters()) {
-        RecordBlocks& w = state.working;
-        RecordBlocks& r = state.reference;
-        r.record = w.record;
-        r.holiday = w.holiday;
-        std::memcpy(r.extension, w.extension, sizeof r.extension);
-        std::memcpy(r.snapshot, w.snapshot, sizeof r.snapshot);
-        r.capture = w.capture;
+        // The storage server's blocks are read afresh by ShowParameters.
+        CommitBlocks(state);
         ShowParameters();
     }
     if (state.loginID == -1) {

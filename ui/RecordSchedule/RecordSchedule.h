@@ -152,6 +152,16 @@ private:
     bool ReachNewServer(const QString& name, ChannelTable::Table& table);
     bool PutOnNewServer(const QString& name, ChannelTable::Table& table);
     bool WriteServerSchedule(const QString& name);
+    // Shared by the save and the copy, on the server of state.ssLoginID (the
+    // removal: of ssLoginID) and its table in state.table; failures are
+    // listed under `name`.
+    bool RemoveFromServerTable(const QString& name, int ssLoginID, int channel);
+    // The camera of state.identity found or added (credentials brought up to
+    // date), the page written; `channel` its number there.
+    bool PutOnServerTable(const QString& name, int& channel);
+    // For a CVR the HDD status entry into `cvrBlock` (the channel's group as
+    // read) and its write, then the storage server record parameters.
+    bool WriteServerChannel(const QString& name, int channel, std::uint8_t* cvrBlock, int hdd);
 
     void OpenTemplateEditor(EditorRow row);
     void FillTemplateCombos(int uiCategory, QStringList& names, const QList<QComboBox*>& combos);
@@ -160,6 +170,8 @@ private:
     int ShowMatchedTemplate(QComboBox* combo, int slot, const OrkaGUIToolkit::ScheduleTemplate& schedule,
                             int segments);
     void TakeIdentity(orka6300::CCamera* camera);
+    // The record of the stream media server that relays a camera (none: empty).
+    static StreamServerRecord StreamServerOf(int smsID);
     void StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager, unsigned int id,
                     int category);
     QString CameraName() const;

@@ -89,13 +89,18 @@ void CRecordSchedule::TakeIdentity(orka6300::CCamera* camera)
     id.devicePort = state.cameraRecord.deviceWord;
     id.channelNo = state.cameraRecord.channelNo;
     id.smsID = camera->GetSMSID();
-    id.sms = StreamServerRecord();
+    id.sms = StreamServerOf(id.smsID);
+}
+
+StreamServerRecord CRecordSchedule::StreamServerOf(int smsID)
+{
     CPublicClientController* controller = Controller();
     UiDataController::CISMSManagerModel* sms = controller != nullptr ? controller->GetStreamMediaServerMgrModel() : nullptr;
-    if (id.smsID != -1 && sms != nullptr) {
-        if (orka6300::IStreamMediaServer* server = sms->GetStreamMediaServer(id.smsID))
-            id.sms = server->GetServerInfo();
+    if (smsID != -1 && sms != nullptr) {
+        if (orka6300::IStreamMediaServer* server = sms->GetStreamMediaServer(smsID))
+            return server->GetServerInfo();
     }
+    return StreamServerRecord();
 }
 
 // ---- load ----------------------------------------------------------------
@@ -184,10 +189,8 @@ void CRecordSchedule::LoadRemoteParameters()
         newServer = true;
         state.ssLoginID = state.ssObjectLoginID;
     }
-    if (newServer) {
+    if (newServer)
         LoadStorageServerChannels();
-        state.referenceTable = state.table;
-    }
 }
 
 void CRecordSchedule::LoadStorageServerChannels()
@@ -479,7 +482,6 @@ bool CRecordSchedule::SaveParameters()
             }
         }
     }
-    TakeIdentity(m_pCurrentCamera.get());
     // The HDD choice is read here, not on the worker.
     state.hddChoice = m_ui->m_pComboBoxRelatedHD->currentIndex() >= 0
                           ? m_ui->m_pComboBoxRelatedHD->currentData(Qt::UserRole).toInt()
@@ -501,8 +503,7 @@ bool CRecordSchedule::SaveParameters()
         record.camera = camera->GetCameraInfo();
         record.login = camera->GetLoginInfo();
         record.smsID = camera->GetSMSID();
-        TakeIdentity(camera.get());
-        record.sms = state.identity.sms;
+        record.sms = StreamServerOf(record.smsID);
         state.copyTargetRecords << record;
     }
     TakeIdentity(m_pCurrentCamera.get());
@@ -633,16 +634,22 @@ bool CRecordSchedule::MoveOffOldServer(const QString& name)
     RecordScheduleState& state = m_pStore->State();
     if (state.ssLoginID == -1 || state.nvrChannel == -1)
         return true;
-    ORKA_LOG_INFO(kLogger, "Remove StorageServer Channel, Channel NO:%d", state.nvrChannel);
-    const int page = ChannelTable::PageOfChannel(state.nvrChannel);
     // The table is the old server's, read with its own CVR flag.
-    if (!ChannelTable::RemoveChannelFromTable(state.table, state.nvrChannel) ||
-        m_pDeviceAccessor->SetParam1063ByChannel(state.ssLoginID, page, state.table.pages[page].data()) != 0) {
+    return RemoveFromServerTable(name, state.ssLoginID, state.nvrChannel);
+}
+
+bool CRecordSchedule::RemoveFromServerTable(const QString& name, int ssLoginID, int channel)
+{
+    RecordScheduleState& state = m_pStore->State();
+    ORKA_LOG_INFO(kLogger, "Remove StorageServer Channel, Channel NO:%d", channel);
+    const int page = ChannelTable::PageOfChannel(channel);
+    if (!ChannelTable::RemoveChannelFromTable(state.table, channel) ||
+        m_pDeviceAccessor->SetParam1063ByChannel(ssLoginID, page, state.table.pages[page].data()) != 0) {
         FailWithError(name, "Set storage server channel failed!");
         ORKA_LOG_ERROR(kLogger, "Remove StorageServer Channel failed.");
         return false;
     }
-    ORKA_LOG_INFO(kLogger, "Remove StorageServer Channel success, NVRUserID:%d", state.ssLoginID);
+    ORKA_LOG_INFO(kLogger, "Remove StorageServer Channel success, NVRUserID:%d", ssLoginID);
     return true;
 }
 
@@ -684,10 +691,16 @@ bool CRecordSchedule::PutOnNewServer(const QString& name, ChannelTable::Table& t
     state.ssLoginID = state.newSSLoginID;
     state.cvr = state.chosenServerCvr;
     state.table = table;
+    return PutOnServerTable(name, state.nvrChannel);
+}
+
+bool CRecordSchedule::PutOnServerTable(const QString& name, int& channel)
+{
+    RecordScheduleState& state = m_pStore->State();
     const ChannelTable::MatchResult match = ChannelTable::MatchNVRChannel(state.table, state.identity, false);
     if (match.found) {
-        state.nvrChannel = match.channel;
-        ORKA_LOG_INFO(kLogger, "Channel already existed in New Storage Server, Channel No:%d", state.nvrChannel);
+        channel = match.channel;
+        ORKA_LOG_INFO(kLogger, "Channel already existed in New Storage Server, Channel No:%d", match.channel);
         if (match.page >= 0 &&
             m_pDeviceAccessor->SetParam1063ByChannel(state.ssLoginID, match.page, state.table.pages[match.page].data()) != 0) {
             FailWithError(name, "Set storage server channel failed!");
@@ -695,10 +708,14 @@ bool CRecordSchedule::PutOnNewServer(const QString& name, ChannelTable::Table& t
         }
         return true;
     }
+    if (ChannelTable::IsChannelTableFull(state.table)) {
+        Fail(name, tr("Set storage server channel failed!") + QLatin1Char(' ') + tr("Channels reach max."));
+        return false;
+    }
     ORKA_LOG_INFO(kLogger, "Add Channel To New Storage Server...");
     int page = -1;
-    int channel = -1;
-    if (!ChannelTable::AddChannelToTable(state.table, state.identity, page, channel)) {
+    int added = -1;
+    if (!ChannelTable::AddChannelToTable(state.table, state.identity, page, added)) {
         ORKA_LOG_ERROR(kLogger, "Add Channel To New Storage Server failed.");
         FailWithError(name, "Set storage server channel failed!");
         return false;
@@ -708,8 +725,8 @@ bool CRecordSchedule::PutOnNewServer(const QString& name, ChannelTable::Table& t
         return false;
     }
     ORKA_LOG_INFO(kLogger, "Add Channel To New Storage Server success, NVRUserID:%d, Channel NO:%d.", state.ssLoginID,
-                  channel);
-    state.nvrChannel = channel;
+                  added);
+    channel = added;
     return true;
 }
 
@@ -724,10 +741,22 @@ bool CRecordSchedule::WriteServerSchedule(const QString& name)
             ORKA_LOG_ERROR(kLogger, "Get CVR Record Channel Info failed. Error Code:%d", VEX_GetLastError());
         std::memcpy(state.reference.cvr, cvr, ChannelTable::kCvrBlockSize);
         ORKA_LOG_INFO(kLogger, "Set CVR Record Channel Info...");
-        ChannelTable::SetCvrChannelHdd(cvr, state.nvrChannel, state.hddChoice);
+    }
+    if (!WriteServerChannel(name, state.nvrChannel, state.working.cvr, state.hddChoice)) {
+        state.nvrChannel = -1;
+        return false;
+    }
+    return true;
+}
+
+bool CRecordSchedule::WriteServerChannel(const QString& name, int channel, std::uint8_t* cvrBlock, int hdd)
+{
+    RecordScheduleState& state = m_pStore->State();
+    if (state.cvr) {
+        ChannelTable::SetCvrChannelHdd(cvrBlock, channel, hdd);
         ORKA_LOG_INFO(kLogger, "CVR Record Channel Info: struChanStatus[%d].wChannelNO=%d",
-                      (state.nvrChannel - 1) % ChannelTable::kChannelsPerPage, state.nvrChannel);
-        if (m_pDeviceAccessor->SetParam6014(state.ssLoginID, group, cvr) != 0) {
+                      (channel - 1) % ChannelTable::kChannelsPerPage, channel);
+        if (m_pDeviceAccessor->SetParam6014(state.ssLoginID, ChannelTable::PageOfChannel(channel), cvrBlock) != 0) {
             ORKA_LOG_ERROR(kLogger, "Set CVR Record Channel Info failed, Error Code:%d", VEX_GetLastError());
             FailWithError(name, "Set storage server record channel information failed!");
         } else {
@@ -735,13 +764,12 @@ bool CRecordSchedule::WriteServerSchedule(const QString& name)
         }
     }
     ORKA_LOG_INFO(kLogger, "Set Record Parameters...");
-    if (m_pChannelAccessor->SetParam1005(state.ssLoginID, state.nvrChannel, &state.working.serverRecord) != 0) {
+    if (m_pChannelAccessor->SetParam1005(state.ssLoginID, channel, &state.working.serverRecord) != 0) {
         ORKA_LOG_ERROR(kLogger, "Set Record Parameters failed, Error Code:%d", VEX_GetLastError());
         FailWithError(name, "Set storage server record parameters failed!");
-        state.nvrChannel = -1;
         return false;
     }
-    ORKA_LOG_INFO(kLogger, "Set Record Parameters success, Channel NO:%d", state.nvrChannel);
+    ORKA_LOG_INFO(kLogger, "Set Record Parameters success, Channel NO:%d", channel);
     return true;
 }
 
@@ -834,17 +862,8 @@ void CRecordSchedule::CopyRemoteParameters()
             }
             takeIdentity(target);
             const ChannelTable::MatchResult match = ChannelTable::MatchNVRChannel(state.table, state.identity, true);
-            if (!match.found)
-                continue;
-            ORKA_LOG_INFO(kLogger, "Remove StorageServer Channel, Channel NO:%d", match.channel);
-            const int page = ChannelTable::PageOfChannel(match.channel);
-            if (!ChannelTable::RemoveChannelFromTable(state.table, match.channel) ||
-                m_pDeviceAccessor->SetParam1063ByChannel(target.ssLoginID, page, state.table.pages[page].data()) != 0) {
-                FailWithError(nameOf(target), "Set storage server channel failed!");
-                ORKA_LOG_ERROR(kLogger, "Remove StorageServer Channel failed.");
-                continue;
-            }
-            ORKA_LOG_INFO(kLogger, "Remove StorageServer Channel success, NVRUserID:%d", target.ssLoginID);
+            if (match.found)
+                RemoveFromServerTable(nameOf(target), target.ssLoginID, match.channel);
         }
 
         state.ssLoginID = ssLoginID;
@@ -859,32 +878,8 @@ void CRecordSchedule::CopyRemoteParameters()
                 const QString name = nameOf(target);
                 takeIdentity(target);
                 ORKA_LOG_INFO(kLogger, "Set New Storage Server...");
-                const ChannelTable::MatchResult match = ChannelTable::MatchNVRChannel(state.table, state.identity, false);
-                if (match.found) {
-                    ORKA_LOG_INFO(kLogger, "Channel already existed in New Storage Server, Channel No:%d", match.channel);
-                    if (match.page >= 0 && m_pDeviceAccessor->SetParam1063ByChannel(
-                                               state.ssLoginID, match.page, state.table.pages[match.page].data()) != 0)
-                        FailWithError(name, "Set storage server channel failed!");
-                    continue;
-                }
-                if (ChannelTable::IsChannelTableFull(state.table)) {
-                    Fail(name, tr("Set storage server channel failed!") + QLatin1Char(' ') + tr("Channels reach max."));
-                    continue;
-                }
-                ORKA_LOG_INFO(kLogger, "Add Channel To New Storage Server...");
-                int page = -1;
                 int added = -1;
-                if (!ChannelTable::AddChannelToTable(state.table, state.identity, page, added)) {
-                    ORKA_LOG_ERROR(kLogger, "Add Channel To New Storage Server failed.");
-                    FailWithError(name, "Set storage server channel failed!");
-                    continue;
-                }
-                if (m_pDeviceAccessor->SetParam1063ByChannel(state.ssLoginID, page, state.table.pages[page].data()) != 0) {
-                    FailWithError(name, "Set storage server channel failed!");
-                    continue;
-                }
-                ORKA_LOG_INFO(kLogger, "Add Channel To New Storage Server success, NVRUserID:%d, Channel NO:%d.",
-                              state.ssLoginID, added);
+                PutOnServerTable(name, added);
             }
             // Schedule pass.
             int lastGroup = -1;
@@ -905,23 +900,8 @@ void CRecordSchedule::CopyRemoteParameters()
                         m_pDeviceAccessor->GetParam6013(state.ssLoginID, group, cvrBlock);
                         lastGroup = group;
                     }
-                    ChannelTable::SetCvrChannelHdd(cvrBlock, match.channel, hdd);
-                    ORKA_LOG_INFO(kLogger, "CVR Record Channel Info: struChanStatus[%d].wChannelNO=%d",
-                                  (match.channel - 1) % ChannelTable::kChannelsPerPage, match.channel);
-                    if (m_pDeviceAccessor->SetParam6014(state.ssLoginID, group, cvrBlock) != 0) {
-                        ORKA_LOG_ERROR(kLogger, "Set CVR Record Channel Info failed, Error Code:%d", VEX_GetLastError());
-                        FailWithError(name, "Set storage server record channel information failed!");
-                    } else {
-                        ORKA_LOG_INFO(kLogger, "Set CVR Record Channel Info sucess.");
-                    }
                 }
-                ORKA_LOG_INFO(kLogger, "Set Record Parameters...");
-                if (m_pChannelAccessor->SetParam1005(state.ssLoginID, match.channel, &state.working.serverRecord) != 0) {
-                    ORKA_LOG_ERROR(kLogger, "Set Record Parameters failed, Error Code:%d", VEX_GetLastError());
-                    FailWithError(name, "Set storage server record parameters failed!");
-                } else {
-                    ORKA_LOG_INFO(kLogger, "Set Record Parameters success, Channel NO:%d", match.channel);
-                }
+                WriteServerChannel(name, match.channel, cvrBlock, hdd);
             }
         }
     }

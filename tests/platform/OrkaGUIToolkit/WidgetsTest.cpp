@@ -1,5 +1,5 @@
 // The thin widgets where they differ from Qt's: validator kinds, rank
-// moves, checkable table headers, the password edit and the path box.
+// moves and rank bars, checkable table headers, the password edit and the path box.
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -74,6 +74,33 @@ TEST(RankSlider, OnlyTheOperatorsMovesAreReported)
     ASSERT_EQ(moved.count(), 3);
     EXPECT_EQ(moved.at(1).at(0).toInt(), 5);
     EXPECT_EQ(moved.at(2).at(0).toInt(), 6);
+}
+
+// A click on a bar makes it the rank and reports it; the program's own
+// SetCurrentRank and a click on the current bar do not; ranks stay in range.
+TEST(RankButton, ClickedBarsAreTheOperatorsRanks)
+{
+    CRankButton button;
+    button.resize(120, 22);
+    button.show();
+    QSignalSpy chosen(&button, &CRankButton::SignalRankChanged);
+    EXPECT_EQ(button.GetRankCount(), 3);
+    button.SetCurrentRank(2);
+    EXPECT_EQ(button.GetCurrentRank(), 2);
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, button.RankPoint(3));
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, button.RankPoint(3));
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, button.RankPoint(1));
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(chosen.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(button.GetCurrentRank(), 1);
+
+    button.SetCurrentRank(9);
+    EXPECT_EQ(button.GetCurrentRank(), 3);
+    button.SetRankCount(2);
+    EXPECT_EQ(button.GetCurrentRank(), 2);
+    button.SetCurrentRank(0);
+    EXPECT_EQ(button.GetCurrentRank(), 1);
 }
 
 // Only the operator's release or click reports a position; the program's

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ui/RecordSchedule/State/AdvancedSettings.h"
+
 namespace {
 
 template <class Block>
@@ -97,11 +99,12 @@ void RevertBlocks(RecordScheduleState& state)
 RecordParamBlock CopyRecordBlock(const RecordParamBlock& source)
 {
     RecordParamBlock copy = source;
-    std::uint32_t duration = 0;
-    std::memcpy(&duration, copy.advanced + (kDurationOffset - 484), 4);
-    if (duration > kCopyDurationLimit) {
-        duration = kCopyDurationLimit;
-        std::memcpy(copy.advanced + (kDurationOffset - 484), &duration, 4);
+    std::uint8_t* duration = reinterpret_cast<std::uint8_t*>(&copy) + AdvancedSettings::kDurationOffset;
+    std::uint32_t days = 0;
+    std::memcpy(&days, duration, 4);
+    if (days > kCopyDurationLimit) {
+        days = kCopyDurationLimit;
+        std::memcpy(duration, &days, 4);
     }
     return copy;
 }

@@ -31,8 +31,6 @@ constexpr int kDeviceTypeOffset = 138;
 constexpr int kCvrTypeCode = 203;
 // A copy writes at most this record duration (days) to its targets.
 constexpr std::uint32_t kCopyDurationLimit = 60;
-// The record duration field of the record parameters.
-constexpr int kDurationOffset = 492;
 
 // Which schedules "Copy to..." hands on: encoder record, snapshot, storage
 // server record.
@@ -124,7 +122,6 @@ struct RecordScheduleState
     bool credentialsDiffer = false;
     int hddChoice = -1; // taken from the HDD list before a save's worker starts
     ChannelTable::Table table;
-    ChannelTable::Table referenceTable;
     ChannelTable::Identity identity; // the camera being matched
     orka6300::CameraStruct cameraRecord; // its record, whose name the failures carry
 

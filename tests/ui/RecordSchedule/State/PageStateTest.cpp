@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ScopedTz.h"
+#include "ui/RecordSchedule/State/AdvancedSettings.h"
 #include "ui/RecordSchedule/State/RecordScheduleState.h"
 #include "ui/RecordSchedule/State/RecordScheduleStore.h"
 
@@ -151,6 +152,7 @@ TEST(PageStateTest, StorageServerBlockRules)
 // A copy writes at most 60 days of duration; the source block keeps its own.
 TEST(PageStateTest, CopyLimitsTheDuration)
 {
+    using AdvancedSettings::kDurationOffset;
     const std::uint32_t cases[][2] = {{90, 60}, {60, 60}, {30, 30}, {0xFFFFFFFFu, 60}};
     for (const auto& c : cases) {
         RecordParamBlock source;
