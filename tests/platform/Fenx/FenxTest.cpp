@@ -262,6 +262,19 @@ TEST_F(FenxTest, NetworkParametersNeedThePassword)
     EXPECT_FALSE(LoginWorks("127.0.0.31", 8000, "Store.Pass1"));
 
     // A replayed request is refused: each tag is good once.
+    Wire::Bytes granted;
+    for (const auto& datagram : VexSim::DiscoveryTraffic())
+        if (Wire::PeekType(datagram.data(), datagram.size()) == Wire::TypeModifyRequest)
+            granted = datagram;
+    ASSERT_EQ(granted.size(), Wire::kModifyRequestSize);
+    QUdpSocket replay;
+    replay.writeDatagram(reinterpret_cast<const char*>(granted.data()), static_cast<qint64>(granted.size()),
+                         QHostAddress(QHostAddress::LocalHost), m_port);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (VexSim::DiscoveryRefusals() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(VexSim::DiscoveryRefusals(), 2);
+
     EXPECT_NE(FENX_ModifyDeviceNetParam("02:00:00:00:00:ff", "Store.Pass1", &block), 1) << "unknown MAC";
     const DeviceNetParamBlock bad = Block("10.1.2.3", "255.0.0.0", "", 8000);
     EXPECT_NE(FENX_ModifyDeviceNetParam("02:00:00:00:00:a2", "Store.Pass1", &bad), 1)
