@@ -402,6 +402,10 @@ TEST_F(FenxTest, MalformedDatagramsNeverReachTheCallback)
     cases.push_back({"empty serial", "127.0.0.51", Wire::EncodeReport(other)});
     other = peer.Sound("BAD-IP", "127.0.0.999");
     cases.push_back({"malformed address", "127.0.0.51", Wire::EncodeReport(other)});
+    // Read as octal by some, as decimal 127.0.0.10 by others: the sender
+    // must not pass for the device it names.
+    other = peer.Sound("OCTAL", "127.0.0.010");
+    cases.push_back({"address with a leading zero", "127.0.0.8", Wire::EncodeReport(other)});
     cases.push_back({"sender is not the address reported", "127.0.0.52", sound});
     other = peer.Sound("SOUND-1", "127.0.0.51");
     other.inquiry = Wire::NewRequestId();
