@@ -1,5 +1,7 @@
 #include "Fenx/FenxWire.h"
 
+#include <arpa/inet.h>
+
 #include <cstring>
 
 #include <sodium.h>
@@ -193,28 +195,9 @@ bool FitsField(const std::string& text, std::size_t width)
 
 bool IsIpv4(const std::string& text)
 {
-    int parts = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t digits = 0;
-        int value = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 4) {
-            value = value * 10 + (text[i] - '0');
-            ++digits;
-            ++i;
-        }
-        if (digits == 0 || digits > 3 || value > 255)
-            return false;
-        ++parts;
-        if (i == text.size())
-            break;
-        if (text[i] != '.' || parts == 4)
-            return false;
-        ++i;
-        if (i == text.size())
-            return false;
-    }
-    return parts == 4;
+    // The strict form: a part with a leading zero is octal to some readers.
+    in_addr address{};
+    return text.find('\0') == std::string::npos && inet_pton(AF_INET, text.c_str(), &address) == 1;
 }
 
 std::uint8_t PeekType(const std::uint8_t* data, std::size_t size)

@@ -132,7 +132,8 @@ Key DeriveKey(const std::string& secret, const std::string& serial);
 // A text fits its field when it is printable ASCII and leaves room for the
 // terminating zero.
 bool FitsField(const std::string& text, std::size_t width);
-// A dotted IPv4 address of four decimal parts 0 to 255.
+// A dotted IPv4 address of four decimal parts 0 to 255, none with a
+// leading zero (which some readers take as octal).
 bool IsIpv4(const std::string& text);
 
 // The type of a datagram whose header is sound; 0 otherwise.

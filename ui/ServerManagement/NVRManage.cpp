@@ -258,7 +258,7 @@ void OnFenxDeviceFound(const FenxDeviceReport* report, void* userData)
         return;
     auto* event = new (std::nothrow) CFenxEvent(kind, record);
     if (event != nullptr)
-        QCoreApplication::postEvent(static_cast<QObject*>(userData), event);
+        QCoreApplication::postEvent(static_cast<CNVRManage*>(userData), event);
 }
 
 void CNVRManage::BuildOnlineHalf()

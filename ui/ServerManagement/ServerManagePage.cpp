@@ -204,7 +204,7 @@ void CServerManagePage::AddDeviceRange()
         record->nickName = address;
         record->address = address;
         record->addMode = ServerManagement::AddModeAddress;
-        Base::LendWhile(record, [&] { emit SignalAddDevice(record); });
+        EmitAddDevice(record);
     }
 }
 

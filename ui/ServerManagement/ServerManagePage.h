@@ -112,7 +112,7 @@ protected:
 
     // A derived page's batch: its worker behind the wait dialog, the lines of
     // the servers OnSignalAddDevice refused, and one record handed from the
-    // worker to the GUI thread as the range add hands its records.
+    // worker to the GUI thread (the range add hands its records so too).
     void RunWorkerInWaitDialog(const std::function<void()>& worker);
     QStringList& ErrorLines() { return m_errors; }
     void EmitAddDevice(DEVICE_LOGIN_INFO* record);

@@ -262,6 +262,19 @@ TEST_F(FenxTest, NetworkParametersNeedThePassword)
     EXPECT_FALSE(LoginWorks("127.0.0.31", 8000, "Store.Pass1"));
 
     // A replayed request is refused: each tag is good once.
+    Wire::Bytes granted;
+    for (const auto& datagram : VexSim::DiscoveryTraffic())
+        if (Wire::PeekType(datagram.data(), datagram.size()) == Wire::TypeModifyRequest)
+            granted = datagram;
+    ASSERT_EQ(granted.size(), Wire::kModifyRequestSize);
+    QUdpSocket replay;
+    replay.writeDatagram(reinterpret_cast<const char*>(granted.data()), static_cast<qint64>(granted.size()),
+                         QHostAddress(QHostAddress::LocalHost), m_port);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (VexSim::DiscoveryRefusals() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(VexSim::DiscoveryRefusals(), 2);
+
     EXPECT_NE(FENX_ModifyDeviceNetParam("02:00:00:00:00:ff", "Store.Pass1", &block), 1) << "unknown MAC";
     const DeviceNetParamBlock bad = Block("10.1.2.3", "255.0.0.0", "", 8000);
     EXPECT_NE(FENX_ModifyDeviceNetParam("02:00:00:00:00:a2", "Store.Pass1", &bad), 1)
@@ -389,6 +402,10 @@ TEST_F(FenxTest, MalformedDatagramsNeverReachTheCallback)
     cases.push_back({"empty serial", "127.0.0.51", Wire::EncodeReport(other)});
     other = peer.Sound("BAD-IP", "127.0.0.999");
     cases.push_back({"malformed address", "127.0.0.51", Wire::EncodeReport(other)});
+    // Read as octal by some, as decimal 127.0.0.10 by others: the sender
+    // must not pass for the device it names.
+    other = peer.Sound("OCTAL", "127.0.0.010");
+    cases.push_back({"address with a leading zero", "127.0.0.8", Wire::EncodeReport(other)});
     cases.push_back({"sender is not the address reported", "127.0.0.52", sound});
     other = peer.Sound("SOUND-1", "127.0.0.51");
     other.inquiry = Wire::NewRequestId();
