@@ -11,26 +11,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include "Base/FileUtil.h"
 #include "Base/TimeUtil.h"
-#include "bench/common/Installation.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
 #include "LogStoreFill.h"
-#include "logical/Config/ConfigManager.h"
-#include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
 #include "ui/LocalLog/Search/LogSearchThread.h"
 
-namespace fs = std::filesystem;
 using namespace orka6300;
 using Clock = std::chrono::steady_clock;
 
@@ -43,19 +37,13 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-logsearch-bench");
-    if (folder.empty())
-        return 1;
-    Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
-    GetConfigManager()->GetSystemConfig()->SetLogRetentionTime(30);
-    CLocalData* holder = GetLocalDataHolder();
-    holder->Init();
-    CLocalLog* store = holder->GetLocalLog();
-
     const std::int64_t yearStart = Base::TimeUtil::StrDatetime2TimeT("2024-01-01 00:00:00");
+    const LogSearchBench::FilledLogStore opened =
+        LogSearchBench::OpenFilledLogStore(ORKA_PROGRAM_DIR, "orka-logsearch-bench", rows, yearStart);
+    if (opened.folder.empty())
+        return 1;
+    CLocalLog* store = opened.store;
     auto t = Clock::now();
-    LogSearchBench::FillLogStore(rows, yearStart);
-    std::printf("filled %d rows in %.0f ms (load %.2f)\n", rows, MsSince(t), BenchCommon::LoadAverage());
 
     // All ten users over 40 days of the year: more than 90000 rows.
     const std::int64_t from = yearStart + 100LL * 86400, to = from + 40LL * 86400 - 1;
@@ -103,7 +91,6 @@ int main(int argc, char** argv)
     std::printf("plain keyed page fetches of the same %zu rows: %.0f ms; ratio %.2f (load %.2f)\n", plainRows, plain,
                 search / plain, BenchCommon::LoadAverage());
 
-    holder->Uninit();
-    fs::remove_all(folder);
+    LogSearchBench::CloseFilledLogStore(opened);
     return 0;
 }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,21 +21,16 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
-#include "Base/FileUtil.h"
 #include "Base/TimeUtil.h"
 #include "LogStoreFill.h"
 #include "OrkaGUIToolkit/PagedViews.h"
-#include "bench/common/Installation.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
-#include "logical/Config/ConfigManager.h"
-#include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
 #include "ui/LocalLog/Search/LogSearchThread.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 
-namespace fs = std::filesystem;
 using namespace orka6300;
 using BenchCommon::Clock;
 using BenchCommon::Median;
@@ -100,18 +94,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
 
-    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-logsearch-page-bench");
-    if (folder.empty())
-        return 1;
-    Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
-    GetConfigManager()->GetSystemConfig()->SetLogRetentionTime(30);
-    CLocalData* holder = GetLocalDataHolder();
-    holder->Init();
-    CLocalLog* store = holder->GetLocalLog();
     const std::int64_t yearStart = Base::TimeUtil::StrDatetime2TimeT("2024-01-01 00:00:00");
+    const LogSearchBench::FilledLogStore opened =
+        LogSearchBench::OpenFilledLogStore(ORKA_PROGRAM_DIR, "orka-logsearch-page-bench", rows, yearStart);
+    if (opened.folder.empty())
+        return 1;
+    CLocalLog* store = opened.store;
     Clock::time_point t = Clock::now();
-    LogSearchBench::FillLogStore(rows, yearStart);
-    std::printf("filled %d rows in %.0f ms (load %.2f)\n", rows, MsSince(t), BenchCommon::LoadAverage());
 
     const std::vector<int> users{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     // A month of every user: the page's longest range.
@@ -232,7 +221,6 @@ int main(int argc, char** argv)
     std::printf("  keyword filter \"user3\": %.1f ms, %d rows; plain proxy %.1f ms, %d rows (load %.2f)\n", filter,
                 kept, plainFilter, plainProxy.rowCount(), BenchCommon::LoadAverage());
 
-    holder->Uninit();
-    fs::remove_all(folder);
+    LogSearchBench::CloseFilledLogStore(opened);
     return 0;
 }

@@ -4,10 +4,20 @@
 // two fifths operation rows (some with a clip or a picture), one fifth
 // system rows, spread evenly over a year from `start`, ten users taking turns.
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "Base/FileUtil.h"
+#include "bench/common/Installation.h"
+#include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
+#include "logical/Config/ConfigManager.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
 
 namespace LogSearchBench {
 
@@ -39,6 +49,40 @@ inline void FillLogStore(int rows, std::int64_t start)
         }
     }
     AlarmLogSession::CommitTransaction();
+}
+
+// The Local store of a fresh copy of the program folder (a folder under /tmp
+// whose name starts with `name`), filled with `rows` rows from `start`.
+struct FilledLogStore
+{
+    std::filesystem::path folder; // empty when the copy failed
+    orka6300::CLocalLog* store = nullptr;
+};
+
+inline FilledLogStore OpenFilledLogStore(const std::string& programDir, const std::string& name, int rows,
+                                         std::int64_t start)
+{
+    using namespace orka6300;
+    FilledLogStore opened;
+    opened.folder = Installation::CopyProgramFolder(programDir, name);
+    if (opened.folder.empty())
+        return opened;
+    Base::FileUtil::InitCurExeDirUtf8(opened.folder.string() + "/");
+    GetConfigManager()->GetSystemConfig()->SetLogRetentionTime(30);
+    CLocalData* holder = GetLocalDataHolder();
+    holder->Init();
+    opened.store = holder->GetLocalLog();
+    const auto t = std::chrono::steady_clock::now();
+    FillLogStore(rows, start);
+    std::printf("filled %d rows in %.0f ms (load %.2f)\n", rows, BenchCommon::MsSince(t), BenchCommon::LoadAverage());
+    return opened;
+}
+
+// Closes the store and removes the folder OpenFilledLogStore made.
+inline void CloseFilledLogStore(const FilledLogStore& opened)
+{
+    orka6300::GetLocalDataHolder()->Uninit();
+    std::filesystem::remove_all(opened.folder);
 }
 
 } // namespace LogSearchBench

@@ -687,8 +687,6 @@ public:
         record.deviceCategory = Device::CascadingServer;
         record.loginID = loginID;
         servers.push_back(std::make_unique<CDeviceRecord>(record));
-        if (loginID != -1)
-            m_serverLogins[serverID] = loginID;
         return *servers.back();
     }
     bool GetDeviceList(std::vector<IAbstractDevice*>& out) override
@@ -773,9 +771,9 @@ private:
     Subsystem& Add(int serverID, int subsystemID, const std::string& name, SubsystemList& list)
     {
         auto subsystem = NewDevice<Subsystem>(m_pid, subsystemID, name);
-        auto login = m_serverLogins.find(serverID);
-        if (login != m_serverLogins.end())
-            subsystem->data.loginID = login->second;
+        for (const auto& server : servers)
+            if (server->Record().deviceID == serverID && server->GetLoginID() != -1)
+                subsystem->data.loginID = server->GetLoginID();
         list.emplace_back(serverID, std::move(subsystem));
         m_objects.push_back(std::make_unique<FakeSubsystemObject>(list.back().second->data));
         m_objectServers.push_back(serverID);
@@ -790,7 +788,6 @@ private:
         return true;
     }
 
-    std::map<int, int> m_serverLogins;
     std::vector<std::unique_ptr<FakeSubsystemObject>> m_objects;
     std::vector<int> m_objectServers;
     std::vector<const SubsystemList*> m_objectLists;

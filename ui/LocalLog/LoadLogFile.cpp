@@ -242,15 +242,14 @@ bool LoadLogFile::event(QEvent* event)
 
 void LoadLogFile::customEvent(QEvent* event)
 {
-    auto* local = dynamic_cast<LocalLogEvent*>(event);
-    auto* remote = local == nullptr ? dynamic_cast<RemoteLogEvent*>(event) : nullptr;
-    if (local == nullptr && remote == nullptr) {
+    QList<CTreeViewItem*> rows;
+    bool client = false;
+    if (!LogEventRows(event, rows, client)) {
         OrkaGUIToolkit::CBaseDialog::customEvent(event);
         return;
     }
-    const QList<CTreeViewItem*> rows = local != nullptr ? local->GetLogList() : remote->GetLogList();
     // Only rows of the kind the open file holds join its table.
-    if ((local != nullptr) != m_client) {
+    if (client != m_client) {
         qDeleteAll(rows);
         return;
     }

@@ -375,22 +375,21 @@ void CLocalLogWidget::OnSetInfoToView(QList<CTreeViewItem*> rows, int handed, in
 
 void CLocalLogWidget::customEvent(QEvent* event)
 {
-    auto* local = dynamic_cast<LocalLogEvent*>(event);
-    auto* remote = local == nullptr ? dynamic_cast<RemoteLogEvent*>(event) : nullptr;
-    if (local == nullptr && remote == nullptr) {
+    QList<CTreeViewItem*> rows;
+    bool client = false;
+    if (!LogEventRows(event, rows, client)) {
         Orka6300::CBaseFrame::customEvent(event);
         return;
     }
-    const QList<CTreeViewItem*> rows = local != nullptr ? local->GetLogList() : remote->GetLogList();
     TakeLogRows(rows);
-    const LogSearcher wake = TakeBatch(m_state, local != nullptr);
+    const LogSearcher wake = TakeBatch(m_state, client);
     if (wake == LogSearcher::None) {
         // Not of the search this page runs (or late after its end): nobody owns the rows.
         qDeleteAll(rows);
         return;
     }
     ShowResultPage();
-    if (local != nullptr) {
+    if (client) {
         m_ui->pFilterFrame->SetFilterMode(0);
         m_ui->m_pClientDispArea->AddItems(rows);
         m_clientRows += rows;

@@ -13,3 +13,18 @@ RemoteLogEvent::RemoteLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows
 }
 
 RemoteLogEvent::~RemoteLogEvent() = default;
+
+bool LogEventRows(QEvent* event, QList<OrkaGUIToolkit::CTreeViewItem*>& rows, bool& clientRows)
+{
+    if (auto* local = dynamic_cast<LocalLogEvent*>(event)) {
+        rows = local->GetLogList();
+        clientRows = true;
+        return true;
+    }
+    if (auto* remote = dynamic_cast<RemoteLogEvent*>(event)) {
+        rows = remote->GetLogList();
+        clientRows = false;
+        return true;
+    }
+    return false;
+}

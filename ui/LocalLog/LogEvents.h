@@ -39,3 +39,7 @@ private:
     int m_handed;
     int m_total;
 };
+
+// The rows a LocalLogEvent (client rows) or RemoteLogEvent carries; false
+// for any other event.
+bool LogEventRows(QEvent* event, QList<OrkaGUIToolkit::CTreeViewItem*>& rows, bool& clientRows);

@@ -39,6 +39,7 @@
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/FakeDevices.h"
+#include "tests/support/MatrixClientSession.h"
 #include "ui/LocalLog/LocalLogWidget.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
@@ -50,18 +51,8 @@ const char kRootPassword[] = "Root.Pass1";
 const char kMatrixAddress[] = "127.0.0.90";
 const char kRecorderAddress[] = "127.0.0.11";
 
-struct Session
+struct Session : assembly::MatrixClientSession
 {
-    Orka6300::CInitLogicalObject init;
-    orka6300::CNetworkDataHub hub;
-    orka6300::CSystemManagerDelegate system;
-    orka6300::CLocalDataManagerDelegate local;
-    orka6300::CAlarmCenterDelegate alarms;
-    orka6300::CGroupManagerDeletage groups;
-    orka6300::CSMSManagerDeletage sms;
-    orka6300::CStorageServerManagerDeletage storage;
-    entitytest::FakeCascadingManager matrix{"CascadingServerPlugin"};
-    CPublicClientController* controller = nullptr;
     std::unique_ptr<Orka6300::CInitGuiObject> gui;
     int matrixLogin = -1;
 };
@@ -102,15 +93,9 @@ class LocalLogFixture : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
-        assembly::RestorePluginList();
         TheSession() = new Session;
         Session& s = *TheSession();
-        ASSERT_TRUE(s.init.InitLogical(&s.hub));
-        GetConfigManager()->GetSystemConfig()->SetPictureSavedPath(assembly::ProgramDir() + "capture/");
-        s.init.LoadPlugins();
-        UiDataController::CClientConfigManager& config = UiDataController::CClientConfigManager::Instance();
-        ASSERT_TRUE(config.LoadConfigXml(QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));
-        config.SetClientConfig(UiDataController::CClientConfigManager::EnabledDeviceTypes, QStringLiteral("4"));
+        ASSERT_NO_FATAL_FAILURE(s.StartLogic());
         VexSim::Device matrix;
         matrix.name = "Matrix";
         matrix.address = kMatrixAddress;
@@ -121,17 +106,9 @@ public:
         VEX_DEVICEINFO_V30 info{};
         s.matrixLogin = VEX_Login_V30(kMatrixAddress, 8000, "admin", "Sim.Pass1", &info);
         ASSERT_GE(s.matrixLogin, 0);
-        s.matrix.AddServer(3, "Matrix", s.matrixLogin);
-        s.matrix.AddEncodeSubsystem(3, 30, "Board A", 2);
-        s.matrix.AddDecodeSubsystem(3, 31, "Board B", 1);
         // The device list's matrix rows come from the registry's cascading manager.
         orka6300::GetDeviceManagerPluginRegistry()->SetCascadingServerManager(&s.matrix);
-        s.controller = CPublicClientController::CreateInstance();
-        s.controller->InitController(&s.system, &s.local, &s.alarms, &s.groups);
-        orka6300::CDeviceManagerPluginRegistry* registry = orka6300::GetDeviceManagerPluginRegistry();
-        s.controller->InitAlarmListener(registry->GetEncodeDeviceManager(), nullptr, &s.matrix, &s.sms, &s.storage);
-        CDeviceManager::Instance()->SetCascadingServerManager(&s.matrix);
-        GetGroupMgr();
+        ASSERT_NO_FATAL_FAILURE(s.StartController(s.matrixLogin));
         EnsureRoot();
         s.gui.reset(new Orka6300::CInitGuiObject);
         ASSERT_TRUE(s.gui->Init());
@@ -146,11 +123,10 @@ public:
             if (widget->isVisible())
                 widget->close();
         s->gui.reset();
-        CPublicClientController::DeleteInstance();
+        s->StopController();
         orka6300::GetDeviceManagerPluginRegistry()->SetCascadingServerManager(nullptr);
         VEX_Logout_V30(s->matrixLogin);
-        s->init.UnloadPlugins();
-        EXPECT_TRUE(s->init.UninitLogical());
+        s->StopLogic();
         delete s;
         TheSession() = nullptr;
     }

@@ -81,10 +81,16 @@ TEST(TranslationsTest, WindowTextsAreInTheSource)
         {"ui/MainWindow/Title/DisplayWnd/BasePlayWnd.ui", "CBasePlayerClass"},
         {"ui/MainWindow/Title/DisplayWnd/PlayWndFrame.cpp", "CPlayWndFrame"},
         {"ui/MainWindow/Title/DisplayWnd/PhotoBrowser.cpp", "CPhotoBrowser"},
+        {"ui/LocalLog/LocalLogWidget.cpp", "CLocalLogWidget"},
+        {"ui/LocalLog/LocalLogWidget.ui", "CLocalLogWidgetClass"},
+        {"ui/LocalLog/State/LogSearchPageState.cpp", "CLocalLogWidget"},
+        {"ui/LocalLog/LoadLogFile.cpp", "LoadLogFile"},
+        {"ui/LocalLog/LoadLogFile.ui", "CLoadLogFileUi"},
     };
-    const QRegularExpression code(QStringLiteral("\\btr\\(\\s*\"([^\"]*)\""));
+    // tr("X"), and a file's own helper that translates in its window's context (PageText("X")).
+    const QRegularExpression code(QStringLiteral("\\b(?:tr|[A-Z][A-Za-z]*Text)\\(\\s*\"([^\"]*)\""));
     const QRegularExpression form(
-        QStringLiteral("<property name=\"(?:text|windowTitle|toolTip)\">\\s*<string>([^<]*)</string>"));
+        QStringLiteral("<property name=\"(?:text|windowTitle|toolTip|title)\">\\s*<string>([^<]+)</string>"));
     QStringList missing;
     int texts = 0;
     for (const auto& window : windows) {

@@ -41,6 +41,7 @@
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/FakeDevices.h"
+#include "tests/support/MatrixClientSession.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
 
 namespace usertest {
@@ -51,43 +52,16 @@ using orka6300::UserPermissionInfo;
 const char kRootPassword[] = "Root.Pass1";
 const char kMatrixPID[] = "CascadingServerPlugin";
 
-struct Session
-{
-    Orka6300::CInitLogicalObject init;
-    orka6300::CNetworkDataHub hub;
-    orka6300::CSystemManagerDelegate system;
-    orka6300::CLocalDataManagerDelegate local;
-    orka6300::CAlarmCenterDelegate alarms;
-    orka6300::CGroupManagerDeletage groups;
-    orka6300::CSMSManagerDeletage sms;
-    orka6300::CStorageServerManagerDeletage storage;
-    entitytest::FakeCascadingManager matrix{kMatrixPID};
-    CPublicClientController* controller = nullptr;
-};
+typedef assembly::MatrixClientSession Session;
 
 class UserManageFixture : public ::testing::Test
 {
 public:
     static void SetUpTestSuite()
     {
-        assembly::RestorePluginList();
         s_session = new Session;
-        Session& s = *s_session;
-        ASSERT_TRUE(s.init.InitLogical(&s.hub));
-        GetConfigManager()->GetSystemConfig()->SetPictureSavedPath(assembly::ProgramDir() + "capture/");
-        s.init.LoadPlugins();
-        UiDataController::CClientConfigManager& config = UiDataController::CClientConfigManager::Instance();
-        ASSERT_TRUE(config.LoadConfigXml(QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));
-        config.SetClientConfig(UiDataController::CClientConfigManager::EnabledDeviceTypes, QStringLiteral("4"));
-        s.matrix.AddServer(3, "Matrix");
-        s.matrix.AddEncodeSubsystem(3, 30, "Board A", 2);
-        s.matrix.AddDecodeSubsystem(3, 31, "Board B", 1);
-        s.controller = CPublicClientController::CreateInstance();
-        s.controller->InitController(&s.system, &s.local, &s.alarms, &s.groups);
-        orka6300::CDeviceManagerPluginRegistry* registry = orka6300::GetDeviceManagerPluginRegistry();
-        s.controller->InitAlarmListener(registry->GetEncodeDeviceManager(), nullptr, &s.matrix, &s.sms, &s.storage);
-        CDeviceManager::Instance()->SetCascadingServerManager(&s.matrix);
-        GetGroupMgr();
+        ASSERT_NO_FATAL_FAILURE(s_session->StartLogic());
+        ASSERT_NO_FATAL_FAILURE(s_session->StartController());
         ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() >= 10; }, 20000));
         ASSERT_TRUE(assembly::WaitFor([] { return AllCameraIds().size() >= 10; }, 20000));
     }
@@ -96,9 +70,8 @@ public:
     {
         if (s_session == nullptr)
             return;
-        CPublicClientController::DeleteInstance();
-        s_session->init.UnloadPlugins();
-        EXPECT_TRUE(s_session->init.UninitLogical());
+        s_session->StopController();
+        s_session->StopLogic();
         delete s_session;
         s_session = nullptr;
     }

@@ -6,14 +6,12 @@
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "logical/Local/LocalLog.h"
 #include "ui/LocalLog/Search/ClientLogTexts.h"
+#include "ui/LocalLog/State/LogBackupFormat.h"
 
 using OrkaGUIToolkit::CTreeViewItem;
 using orka6300::LogPageKey;
 
 namespace {
-
-const char kSnapShotIcon[] = ":/Orka6300/Menu/Images/System/Menu/SnapShot.png";
-const char kVideoIcon[] = ":/Orka6300/Menu/Images/System/Menu/Video.png";
 
 // The store's search of one kind: the first page, and a page after a row.
 template <class Record>
@@ -92,9 +90,9 @@ COperatorLogSearchData::COperatorLogSearchData(const COperationLogRecord* record
     m_clipFileID = record->VideoFileID;
     m_captureID = record->PictureFileID;
     if (record->PictureFileID != -1)
-        m_operationIcon = kSnapShotIcon;
+        m_operationIcon = LocalLogState::kSnapShotOperationIcon;
     else if (record->VideoFileID != -1)
-        m_operationIcon = kVideoIcon;
+        m_operationIcon = LocalLogState::kVideoOperationIcon;
 }
 
 LogSearchDataList MergeLogSearchData(const std::vector<CAlarmLogRecord>& alarms,

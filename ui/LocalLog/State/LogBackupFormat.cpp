@@ -91,8 +91,7 @@ const QStringList& ClientLogKindElements()
 
 bool IsOperationIcon(const QString& path)
 {
-    return path == QLatin1String(":/Orka6300/Menu/Images/System/Menu/SnapShot.png") ||
-           path == QLatin1String(":/Orka6300/Menu/Images/System/Menu/Video.png");
+    return path == QLatin1String(kSnapShotOperationIcon) || path == QLatin1String(kVideoOperationIcon);
 }
 
 void WriteLogBackup(QIODevice& out, LogFileKind kind, const LogBackupRows& rows)

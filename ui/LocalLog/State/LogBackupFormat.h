@@ -39,7 +39,10 @@ const QStringList& ClientLogElements();
 const QStringList& DeviceLogElements();
 const QStringList& ClientLogKindElements();
 
-// The operation icons a client row may carry; a file's other values are no icon.
+// The operation icons a client row may carry (a picture, a clip); a file's
+// other values are no icon.
+inline constexpr char kSnapShotOperationIcon[] = ":/Orka6300/Menu/Images/System/Menu/SnapShot.png";
+inline constexpr char kVideoOperationIcon[] = ":/Orka6300/Menu/Images/System/Menu/Video.png";
 bool IsOperationIcon(const QString& path);
 
 // The whole document into an open device.

@@ -263,6 +263,14 @@
         <source>SystemLog</source>
         <translation>System Log</translation>
     </message>
+    <message>
+        <source>The start time should be earlier than  end time.</source>
+        <translation>The start time should be earlier than  end time.</translation>
+    </message>
+    <message>
+        <source>Only support the log query within one month period.</source>
+        <translation>Only support the log query within one month period.</translation>
+    </message>
 </context>
 <context>
     <name>CCustomComboBox</name>
@@ -363,6 +371,310 @@
     <message>
         <source>The video file does not support voice.</source>
         <translation>The video file does not support voice.</translation>
+    </message>
+</context>
+<context>
+    <name>CLocalLogWidgetClass</name>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Log Search</source>
+        <translation>Log Search</translation>
+    </message>
+    <message>
+        <source>Client Logs</source>
+        <translation>Client Logs</translation>
+    </message>
+    <message>
+        <source>Server Logs</source>
+        <translation>Server Logs</translation>
+    </message>
+    <message>
+        <source>Servers</source>
+        <translation>Servers</translation>
+    </message>
+    <message>
+        <source>Start Time:</source>
+        <translation>Start Time:</translation>
+    </message>
+    <message>
+        <source>Stop Time:</source>
+        <translation>Stop Time:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Client Log Lists</source>
+        <translation>Client Log Lists</translation>
+    </message>
+    <message>
+        <source>Log Filter</source>
+        <translation>Log Filter</translation>
+    </message>
+    <message>
+        <source>Export Log</source>
+        <translation>Export Log</translation>
+    </message>
+</context>
+<context>
+    <name>CLocalLogWidget</name>
+    <message>
+        <source>Client Log Lists</source>
+        <translation>Client Log Lists</translation>
+    </message>
+    <message>
+        <source>Operation time</source>
+        <translation>Operation time</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>User Name</translation>
+    </message>
+    <message>
+        <source>Log Type</source>
+        <translation>Log Type</translation>
+    </message>
+    <message>
+        <source>Log Description</source>
+        <translation>Log Description</translation>
+    </message>
+    <message>
+        <source>Server Name</source>
+        <translation>Server Name</translation>
+    </message>
+    <message>
+        <source>Server Type</source>
+        <translation>Server Type</translation>
+    </message>
+    <message>
+        <source>Group Name</source>
+        <translation>Group Name</translation>
+    </message>
+    <message>
+        <source>Object Name</source>
+        <translation>Object Name</translation>
+    </message>
+    <message>
+        <source>Object Type</source>
+        <translation>Object Type</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operation</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Major Type</source>
+        <translation>Major Type</translation>
+    </message>
+    <message>
+        <source>Minor Type</source>
+        <translation>Minor Type</translation>
+    </message>
+    <message>
+        <source>Remote Operator</source>
+        <translation>Remote Operator</translation>
+    </message>
+    <message>
+        <source>Local Operator</source>
+        <translation>Local Operator</translation>
+    </message>
+    <message>
+        <source>Remote Host Address</source>
+        <translation>Remote Host Address</translation>
+    </message>
+    <message>
+        <source>Channel Name</source>
+        <translation>Channel Name</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Log Search</source>
+        <translation>Log Search</translation>
+    </message>
+    <message>
+        <source>Search, view and backup of local and remote logs.</source>
+        <translation>Search, view and backup of local and remote logs.</translation>
+    </message>
+    <message>
+        <source>Server Log Lists</source>
+        <translation>Server Log Lists</translation>
+    </message>
+    <message>
+        <source>Please select a device.</source>
+        <translation>Please select a device.</translation>
+    </message>
+    <message>
+        <source>Do not support group search.</source>
+        <translation>Do not support group search.</translation>
+    </message>
+    <message>
+        <source>Processing...</source>
+        <translation>Processing...</translation>
+    </message>
+    <message>
+        <source>No log to backup.</source>
+        <translation>No log to backup.</translation>
+    </message>
+    <message>
+        <source>Writing...</source>
+        <translation>Writing...</translation>
+    </message>
+    <message>
+        <source>Search Failed!</source>
+        <translation>Search Failed!</translation>
+    </message>
+    <message>
+        <source>System resource not enough, search is stopped!</source>
+        <translation>System resource not enough, search is stopped!</translation>
+    </message>
+    <message>
+        <source>Only the first 90000 records are shown.</source>
+        <translation>Only the first 90000 records are shown.</translation>
+    </message>
+    <message>
+        <source>There is no available results.</source>
+        <translation>There is no available results.</translation>
+    </message>
+    <message>
+        <source>Open file failed!</source>
+        <translation>Open file failed!</translation>
+    </message>
+    <message>
+        <source>Backup successful.</source>
+        <translation>Backup successful.</translation>
+    </message>
+    <message>
+        <source>Unknown error.</source>
+        <translation>Unknown error.</translation>
+    </message>
+</context>
+<context>
+    <name>CLoadLogFileUi</name>
+    <message>
+        <source>Log File</source>
+        <translation>Log File</translation>
+    </message>
+    <message>
+        <source>Log Type:</source>
+        <translation>Log Type:</translation>
+    </message>
+    <message>
+        <source>LogFile Path:</source>
+        <translation>LogFile Path:</translation>
+    </message>
+</context>
+<context>
+    <name>LoadLogFile</name>
+    <message>
+        <source>Log File</source>
+        <translation>Log File</translation>
+    </message>
+    <message>
+        <source>Open Log File</source>
+        <translation>Open Log File</translation>
+    </message>
+    <message>
+        <source>Operation time</source>
+        <translation>Operation time</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>User Name</translation>
+    </message>
+    <message>
+        <source>Log Type</source>
+        <translation>Log Type</translation>
+    </message>
+    <message>
+        <source>Log Description</source>
+        <translation>Log Description</translation>
+    </message>
+    <message>
+        <source>Server Name</source>
+        <translation>Server Name</translation>
+    </message>
+    <message>
+        <source>Server Type</source>
+        <translation>Server Type</translation>
+    </message>
+    <message>
+        <source>Group Name</source>
+        <translation>Group Name</translation>
+    </message>
+    <message>
+        <source>Object Name</source>
+        <translation>Object Name</translation>
+    </message>
+    <message>
+        <source>Object Type</source>
+        <translation>Object Type</translation>
+    </message>
+    <message>
+        <source>Operation</source>
+        <translation>Operation</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Major Type</source>
+        <translation>Major Type</translation>
+    </message>
+    <message>
+        <source>Minor Type</source>
+        <translation>Minor Type</translation>
+    </message>
+    <message>
+        <source>Remote Operator</source>
+        <translation>Remote Operator</translation>
+    </message>
+    <message>
+        <source>Local Operator</source>
+        <translation>Local Operator</translation>
+    </message>
+    <message>
+        <source>Remote Host Address</source>
+        <translation>Remote Host Address</translation>
+    </message>
+    <message>
+        <source>Channel Name</source>
+        <translation>Channel Name</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Log File is not match!</source>
+        <translation>Log File is not match!</translation>
+    </message>
+    <message>
+        <source>Local Log</source>
+        <translation>Local Log</translation>
+    </message>
+    <message>
+        <source>Remote Log</source>
+        <translation>Remote Log</translation>
+    </message>
+    <message>
+        <source>Processing...</source>
+        <translation>Processing...</translation>
     </message>
 </context>
 </TS>
