@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QElapsedTimer>
+
+#include "OrkaGUIToolkit/GuiUtil.h"
+
 namespace OrkaScreens {
 
 std::map<QString, Factory>& Registry()
@@ -18,6 +22,40 @@ bool Register(const char* name, Factory factory)
         std::abort();
     }
     return true;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        OrkaGUIToolkit::qWait(50);
+    return done();
+}
+
+namespace {
+
+std::map<QWidget*, std::function<bool()>>& ShotConditions()
+{
+    static std::map<QWidget*, std::function<bool()>> conditions;
+    return conditions;
+}
+
+} // namespace
+
+void ShootWhen(QWidget* window, std::function<bool()> ready)
+{
+    ShotConditions()[window] = std::move(ready);
+}
+
+std::function<bool()> TakeShotCondition(QWidget* window)
+{
+    auto found = ShotConditions().find(window);
+    if (found == ShotConditions().end())
+        return [] { return true; };
+    std::function<bool()> ready = std::move(found->second);
+    ShotConditions().erase(found);
+    return ready;
 }
 
 } // namespace OrkaScreens

@@ -27,6 +27,15 @@ using Factory = QWidget* (*)();
 std::map<QString, Factory>& Registry();
 bool Register(const char* name, Factory factory);
 
+// Lets events run until done() holds or the time is up; done() at the end.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// The shot of `window` waits (10 s at most) until `ready` holds, for a screen
+// whose content arrives from the network after the window shows.
+void ShootWhen(QWidget* window, std::function<bool()> ready);
+// The condition registered for `window` (true when none), forgotten after.
+std::function<bool()> TakeShotCondition(QWidget* window);
+
 } // namespace OrkaScreens
 
 #define ORKA_SCREEN_CAT2(a, b) a##b

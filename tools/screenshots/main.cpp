@@ -70,6 +70,8 @@ int main(int argc, char** argv)
         OrkaGUIToolkit::MoveToScreenCenter(window.get());
         // Lets layouts, style and animations settle before the picture.
         OrkaGUIToolkit::qWait(400);
+        if (!OrkaScreens::WaitUntil(OrkaScreens::TakeShotCondition(window.get())))
+            std::fprintf(stderr, "%s: content still missing, shot as it stands\n", qPrintable(entry.first));
         const QString file = QDir(out).filePath(entry.first + ".png");
         if (!window->grab().save(file)) {
             std::fprintf(stderr, "%s: cannot write %s\n", qPrintable(entry.first), qPrintable(file));

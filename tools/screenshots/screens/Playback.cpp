@@ -23,6 +23,7 @@
 #include "logical/Entity/GroupManager.h"
 
 using OrkaScreens::CControllerSession;
+using OrkaScreens::WaitUntil;
 
 namespace {
 
@@ -35,12 +36,6 @@ orka6300::ICamera* RecorderCamera(int channelNo)
             if (camera->GetChannelNo() == channelNo)
                 return CPublicClientController::Instance()->GetICameraByID(camera->GetID());
     return nullptr;
-}
-
-void WaitUntil(const std::function<bool()>& done, int ms)
-{
-    for (int waited = 0; waited < ms && !done(); waited += 50)
-        OrkaGUIToolkit::qWait(50);
 }
 
 } // namespace

@@ -3,11 +3,9 @@
 // dialogs and its storage server management dialog.
 
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include <QAbstractItemModel>
-#include <QElapsedTimer>
 
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "ScreenRegistry.h"
@@ -25,17 +23,9 @@
 namespace {
 
 using OrkaScreens::CControllerSession;
+using OrkaScreens::WaitUntil;
 
 const char* const kStorage = "127.0.0.31";
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        OrkaGUIToolkit::qWait(50);
-    return done();
-}
 
 orka6300::CCamera* FirstRecorderCamera()
 {

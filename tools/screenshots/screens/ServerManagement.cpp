@@ -6,11 +6,9 @@
 // media server forwards.
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
@@ -34,6 +32,8 @@
 namespace {
 
 using OrkaScreens::CControllerSession;
+using OrkaScreens::ShootWhen;
+using OrkaScreens::WaitUntil;
 
 // A page over a session that goes after it.
 class CPageScreen : public QWidget
@@ -61,15 +61,6 @@ private:
     CControllerSession* m_session;
     QWidget* m_page = nullptr;
 };
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        OrkaGUIToolkit::qWait(50);
-    return done();
-}
 
 void AddStreamMediaServers()
 {
@@ -138,8 +129,15 @@ ORKA_SCREEN("storage-server-page")
     page->ReloadDeviceList();
     screen->SetPage(page);
     page->findChild<QTableView*>("m_pTableViewNVR")->selectRow(0);
-    // Discovery starts when the page shows; the first found row is chosen then.
-    QTimer::singleShot(300, page, [page] { page->findChild<QTableView*>("m_pTableViewFenx")->selectRow(0); });
+    // Discovery starts when the page shows; the shot waits for the three
+    // found servers, the first of them chosen.
+    auto* found = page->findChild<QTableView*>("m_pTableViewFenx");
+    ShootWhen(screen, [found] {
+        if (found->model() == nullptr || found->model()->rowCount() < 3)
+            return false;
+        found->selectRow(0);
+        return true;
+    });
     return screen;
 }
 
