@@ -79,7 +79,7 @@ bool IsAscii(const std::string& text)
 std::string Base64(const std::string& in)
 {
     std::string out;
-    Base::Base64Encode(out, in);
+    Base::Encrypt::Base64Encode(out, in);
     return out;
 }
 

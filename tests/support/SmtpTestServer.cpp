@@ -222,7 +222,10 @@ private:
                     Reply(socket, "530 Authentication required");
                 } else {
                     s.current = Received();
-                    s.current.mailFrom = line.mid(10).trimmed().toStdString();
+                    // The path only, without parameters such as SIZE=.
+                    const QByteArray path = line.mid(10).trimmed();
+                    const int close = path.indexOf('>');
+                    s.current.mailFrom = (close < 0 ? path : path.left(close + 1)).toStdString();
                     Reply(socket, "250 OK");
                 }
             } else if (upper.startsWith("RCPT TO:")) {

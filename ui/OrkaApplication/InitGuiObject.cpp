@@ -18,6 +18,7 @@
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
+#include "ui/SystemOption/SystemOptionInterface.h"
 #include "ui/UserManage/UserManagement.h"
 
 namespace Orka6300 {
@@ -88,6 +89,8 @@ bool CInitGuiObject::Init()
     CFileMenu::SetLogFileViewer(&LoadLogFile::ShowViewer);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kRecordScheduleId),
                                                        [] { return new CRecordSchedule; });
+    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kSystemOptionId),
+                                                       [] { return new CSystemOptionInterface; });
     // The guide's record schedule step is a page of its own.
     CGuideDlg::SetRecordScheduleMaker([] { return new CRecordSchedule; });
     CViewStoregeManager::Instance()->CreateModules();
