@@ -16,7 +16,7 @@
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/EmailSender.h"
 #include "UiDataController/PublicClientController.h"
-#include "UiDataController/Widgets/InformationMgr.h"
+#include "UiDataController/InformationSink.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 #include "pictures/Dialog.h"
@@ -50,10 +50,9 @@ void WriteLocalParamLog()
         controller->WriteOtherLog(kLocalParamLog);
 }
 
-void Notice(const QString& text, QWidget* parent)
-{
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, parent, false);
-}
+// Through the installed sink: the information manager's notice at the
+// screen's bottom right in the program.
+void Notice(const QString& text, QWidget* parent) { UiDataController::ShowInformation(text, parent, false); }
 
 QString Description(const QString& first, const QString& second)
 {
@@ -405,9 +404,11 @@ void CSystemOptionWidget::OnBtnTestEmailClicked()
     }
     Base::Error::SetLastError(0, result);
     CPublicClientController* controller = CPublicClientController::Instance();
-    UiDataController::CInformationMgr::Instance()->ShowLastErrorInfo(
-        controller != nullptr ? controller->GetErrorInfo()
-                              : CPublicClientController::GetErrorInfoByCode(0, result),
-        QString(), result == UiDataController::MailNotBuilt ? tr("construct email failed.") : tr("send email failed."),
-        this);
+    const QString errorText =
+        controller != nullptr ? controller->GetErrorInfo() : CPublicClientController::GetErrorInfoByCode(0, result);
+    UiDataController::ShowInformation(
+        UiDataController::LastErrorText(errorText, QString(),
+                                        result == UiDataController::MailNotBuilt ? tr("construct email failed.")
+                                                                                 : tr("send email failed.")),
+        this, true);
 }
