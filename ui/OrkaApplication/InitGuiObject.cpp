@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "UiDataController/EmailManager.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/Models/GroupMgr.h"
@@ -68,6 +69,8 @@ bool CInitGuiObject::Init()
     // the first action on, and the administrators' rights follow the devices
     // and the cameras of the groups whatever page changes them.
     UiDataController::CInformationMgr::Instance();
+    // Alarm mails go out from now on, with the stored SMTP account.
+    UiDataController::CEmailManager::Instance()->StartSending();
     CDeviceManager* devices = CDeviceManager::Instance();
     CGroupMgr* groups = CGroupMgr::Instance();
     connect(devices, &CDeviceManager::SignalRemoveEncode, groups, [groups](const IAbstractDevice* device) {
@@ -105,6 +108,7 @@ bool CInitGuiObject::Uninit()
 {
     if (!m_initialised)
         return true;
+    UiDataController::CEmailManager::Instance()->StopSending();
     CGuideDlg::SetRecordScheduleMaker(ModuleMaker());
     CViewElementManager::Instance()->Uninit();
     CFileMenu::SetLogFileViewer(nullptr);
