@@ -30,14 +30,7 @@ CEmailManager::CEmailManager()
         orka6300::IEmailConfig* email = controller == nullptr ? nullptr : controller->GetEmailConfig();
         if (email == nullptr)
             return false;
-        param.SMTPAddr = email->GetSMTPAddr();
-        param.SMTPPort = email->GetSMTPPort();
-        param.SMTPUserName = email->GetSMTPUserName();
-        param.SMTPPwd = email->GetSMTPPwd();
-        param.EmailFrom = email->GetEmailFrom();
-        param.EmailTo = email->GetEmailTo();
-        param.EnableSSL = email->GetEnableSSL();
-        param.EnableSmtpServerVerify = email->GetEnableSmtpServerVerify();
+        param = EmailParamOf(*email);
         return true;
     };
 }

@@ -3,7 +3,23 @@
 #include <cstring>
 #include <memory>
 
+#include "logical/Config/EmailConfig.h"
+
 namespace UiDataController {
+
+orka6300::EmailParamStruct EmailParamOf(const orka6300::IEmailConfig& config)
+{
+    orka6300::EmailParamStruct param;
+    param.SMTPAddr = config.GetSMTPAddr();
+    param.SMTPPort = config.GetSMTPPort();
+    param.SMTPUserName = config.GetSMTPUserName();
+    param.SMTPPwd = config.GetSMTPPwd();
+    param.EmailFrom = config.GetEmailFrom();
+    param.EmailTo = config.GetEmailTo();
+    param.EnableSSL = config.GetEnableSSL();
+    param.EnableSmtpServerVerify = config.GetEnableSmtpServerVerify();
+    return param;
+}
 
 bool FillMailAddress(MailAddressRecord& record, const std::string& userName, const std::string& account,
                      const std::string& address)

@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "SendMail/SendMail.h"
+#include "logical/Common/SystemDBStruct.h"
+
+namespace orka6300 {
+class IEmailConfig;
+}
 
 namespace UiDataController {
 
@@ -16,6 +21,9 @@ enum MailResult
     MailNotBuilt = 505,
     MailNotSent = 507,
 };
+
+// The account as the configuration holds it now (its getters lock: any thread).
+orka6300::EmailParamStruct EmailParamOf(const orka6300::IEmailConfig& config);
 
 // Fills an address record; false, leaving the record cleared, when a text
 // does not fit its field (63 bytes).

@@ -9,6 +9,7 @@
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
+#include "UiDataController/EmailSender.h"
 #include "UiDataController/SystemStatusMonitor.h"
 #include "VexNetSDK/VexNetSDK.h"
 #include "logical/Config/ConfigManager.h"
@@ -78,20 +79,7 @@ orka6300::CEmailConfig* Email()
     return email;
 }
 
-orka6300::EmailParamStruct StoredEmail()
-{
-    orka6300::CEmailConfig* c = Email();
-    orka6300::EmailParamStruct s;
-    s.SMTPAddr = c->GetSMTPAddr();
-    s.SMTPPort = c->GetSMTPPort();
-    s.SMTPUserName = c->GetSMTPUserName();
-    s.SMTPPwd = c->GetSMTPPwd();
-    s.EmailFrom = c->GetEmailFrom();
-    s.EmailTo = c->GetEmailTo();
-    s.EnableSSL = c->GetEnableSSL();
-    s.EnableSmtpServerVerify = c->GetEnableSmtpServerVerify();
-    return s;
-}
+orka6300::EmailParamStruct StoredEmail() { return UiDataController::EmailParamOf(*Email()); }
 
 template <class Config>
 std::vector<int> KeyMapOf(const Config* config)

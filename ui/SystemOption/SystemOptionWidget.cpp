@@ -363,13 +363,8 @@ void CSystemOptionWidget::OnBtnTestEmailClicked()
         return;
     }
     orka6300::CEmailConfig* email = GetConfigManager()->GetEmailConfig();
-    orka6300::EmailParamStruct stored;
-    if (email != nullptr) {
-        stored.SMTPAddr = email->GetSMTPAddr();
-        stored.SMTPPort = email->GetSMTPPort();
-        stored.SMTPUserName = email->GetSMTPUserName();
-        stored.SMTPPwd = email->GetSMTPPwd();
-    }
+    const orka6300::EmailParamStruct stored =
+        email != nullptr ? UiDataController::EmailParamOf(*email) : orka6300::EmailParamStruct();
     const Orka6300::SysOpt::TestMail mail = Orka6300::SysOpt::BuildTestMail(controls, stored);
     TestMailJob& job = m_testMail;
     job = TestMailJob();
