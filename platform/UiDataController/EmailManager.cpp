@@ -6,8 +6,6 @@
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "EmailSender.h"
-#include "PublicClientController.h"
-#include "logical/Config/EmailConfig.h"
 
 namespace UiDataController {
 
@@ -25,14 +23,6 @@ CEmailManager::CEmailManager()
 {
     m_model.setColumnCount(ColumnCount);
     m_model.setHorizontalHeaderLabels({tr("Subject"), tr("Attachment"), tr("Time"), tr("State"), tr("Reason")});
-    m_accountSource = [](orka6300::EmailParamStruct& param) {
-        CPublicClientController* controller = CPublicClientController::Instance();
-        orka6300::IEmailConfig* email = controller == nullptr ? nullptr : controller->GetEmailConfig();
-        if (email == nullptr)
-            return false;
-        param = EmailParamOf(*email);
-        return true;
-    };
 }
 
 CEmailManager::~CEmailManager() { StopSending(); }

@@ -48,8 +48,8 @@ public:
     ~CEmailManager() override;
 
     // The SMTP account a mail is sent with, read for each mail on the
-    // sending thread; false when there is none. The client controller's
-    // e-mail settings by default.
+    // sending thread; false when there is none (none is set at first: the
+    // program sets the stored settings when its user interface starts).
     typedef std::function<bool(orka6300::EmailParamStruct&)> AccountSource;
     void SetAccountSource(AccountSource source);
     // Starts the sending thread (the mails waiting already go first); Stop

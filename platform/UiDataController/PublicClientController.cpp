@@ -735,11 +735,6 @@ bool CPublicClientController::CheckEmailConfigEmpty() const
     return email == nullptr || email->GetSMTPAddr().empty() || email->GetEmailTo().empty();
 }
 
-orka6300::IEmailConfig* CPublicClientController::GetEmailConfig() const
-{
-    return m_systemManager == nullptr ? nullptr : m_systemManager->GetEmailConfig();
-}
-
 void CPublicClientController::ShowEMailConfigWindow() { emit SignalShowEmailConfig(); }
 
 bool CPublicClientController::FindPictureFileByPath(orka6300::PictureFileStruct& picture, const std::string& path) const

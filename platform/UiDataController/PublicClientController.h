@@ -29,7 +29,6 @@ class QWidget;
 
 namespace orka6300 {
 class ISystemManager;
-class IEmailConfig;
 class ILocalDataManager;
 class ILocalFile;
 class IAlarmCenter;
@@ -189,8 +188,6 @@ public:
 
     // True when no e-mail can be sent: no SMTP server or no receiver set.
     bool CheckEmailConfigEmpty() const;
-    // The stored SMTP account (its getters may be called from any thread); null before InitController.
-    orka6300::IEmailConfig* GetEmailConfig() const;
     // Asks for the e-mail settings (SignalShowEmailConfig; the frame opens them).
     void ShowEMailConfigWindow();
 

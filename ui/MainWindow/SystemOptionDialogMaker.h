@@ -8,6 +8,9 @@ class QWidget;
 
 namespace Orka6300 {
 
+// The options dialog's e-mail page, which the frame opens on request.
+constexpr int kEmailOptionPage = 4;
+
 class ISystemOptionDialogMaker
 {
 public:

@@ -5,9 +5,11 @@
 #include <QPointer>
 
 #include "UiDataController/EmailManager.h"
+#include "UiDataController/EmailSender.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/Models/GroupMgr.h"
+#include "logical/Config/ConfigManager.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/LocalLog/LoadLogFile.h"
 #include "ui/LocalLog/LocalLogWidget.h"
@@ -70,6 +72,13 @@ bool CInitGuiObject::Init()
     // and the cameras of the groups whatever page changes them.
     UiDataController::CInformationMgr::Instance();
     // Alarm mails go out from now on, with the stored SMTP account.
+    UiDataController::CEmailManager::Instance()->SetAccountSource([](orka6300::EmailParamStruct& param) {
+        const orka6300::CEmailConfig* email = GetConfigManager()->GetEmailConfig();
+        if (email == nullptr)
+            return false;
+        param = UiDataController::EmailParamOf(*email);
+        return true;
+    });
     UiDataController::CEmailManager::Instance()->StartSending();
     CDeviceManager* devices = CDeviceManager::Instance();
     CGroupMgr* groups = CGroupMgr::Instance();

@@ -66,8 +66,6 @@ extern const char* const kAccountManagementId;
 extern const char* const kLocalLogId;
 extern const char* const kControlPanelId;
 extern const char* const kSystemOptionId;
-// The options dialog's e-mail page, which the frame opens on request.
-constexpr int kEmailOptionPage = 4;
 extern const char* const kTVWallPluginId;
 
 // The positions in the elements (in element order) that a category lists:
