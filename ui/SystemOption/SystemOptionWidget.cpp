@@ -20,6 +20,7 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 #include "pictures/Dialog.h"
+#include "pictures/Icon.h"
 #include "pictures/LocalConfig.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
 #include "ui/SystemOption/State/SysOptRules.h"
