@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QMetaObject>
 
+#include "Base/Log.h"
 #include "Base/TimeUtil.h"
+#include "EmailSender.h"
 
 namespace UiDataController {
 
@@ -20,7 +22,122 @@ enum Role
 CEmailManager::CEmailManager()
 {
     m_model.setColumnCount(ColumnCount);
-    m_model.setHorizontalHeaderLabels({tr("Subject"), tr("Attachment"), tr("Time"), tr("State")});
+    m_model.setHorizontalHeaderLabels({tr("Subject"), tr("Attachment"), tr("Time"), tr("State"), tr("Reason")});
+}
+
+CEmailManager::~CEmailManager() { StopSending(); }
+
+void CEmailManager::SetAccountSource(AccountSource source)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_accountSource = std::move(source);
+}
+
+void CEmailManager::StartSending()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    m_thread = std::thread([this] { Run(); });
+}
+
+void CEmailManager::StopSending()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_thread = std::thread();
+}
+
+bool CEmailManager::IsSending() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_thread.joinable();
+}
+
+void CEmailManager::Run()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_stop)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row),
+                                  Q_ARG(int, Sending), Q_ARG(QString, QString()));
+        std::string reason;
+        const bool sent = SendOne(job, reason);
+        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row),
+                                  Q_ARG(int, sent ? Sent : Failed),
+                                  Q_ARG(QString, QString::fromStdString(reason)));
+    }
+}
+
+bool CEmailManager::SendOne(const Job& job, std::string& reason)
+{
+    AccountSource source;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        source = m_accountSource;
+    }
+    orka6300::EmailParamStruct account;
+    if (!source || !source(account) || account.SMTPAddr.empty()) {
+        reason = tr("No SMTP server is set.").toStdString();
+        return false;
+    }
+    const bool login = account.EnableSmtpServerVerify;
+    MailAddressRecord sender;
+    if (!FillMailAddress(sender, login ? account.SMTPUserName : std::string(),
+                         login ? account.SMTPUserName : std::string(), account.EmailFrom)) {
+        reason = tr("The sender does not fit into a mail address (63 bytes).").toStdString();
+        return false;
+    }
+    MailAddressRecord receivers[3];
+    int count = 0;
+    for (const QString& piece : QString::fromStdString(account.EmailTo).split(QLatin1Char(';'))) {
+        const std::string address = piece.trimmed().toStdString();
+        if (address.empty() || count == 3)
+            continue;
+        if (!FillMailAddress(receivers[count], std::string(), address, address)) {
+            reason = tr("A receiver does not fit into a mail address (63 bytes).").toStdString();
+            return false;
+        }
+        ++count;
+    }
+    if (count == 0) {
+        reason = tr("No receiver is set.").toStdString();
+        return false;
+    }
+    MailContent content;
+    content.subject = job.subject;
+    content.body = job.body;
+    content.files = job.files;
+    const int result = SendMailRecords(sender, receivers, count, content, login, account.EnableSSL, account.SMTPAddr,
+                                       account.SMTPPort, login ? account.SMTPPwd : std::string(), &reason);
+    if (result != MailSent)
+        ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: %s", job.subject.c_str(), reason.c_str());
+    return result == MailSent;
+}
+
+void CEmailManager::OnSendState(int row, int state, const QString& reason)
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return;
+    m_model.item(row, SubjectColumn)->setData(state, StateRole);
+    m_model.item(row, StateColumn)->setText(StateText(state));
+    m_model.item(row, ReasonColumn)->setText(reason);
+    emit SignalEmailStateChanged(row, state);
 }
 
 void CEmailManager::Init() { m_inited = true; }
@@ -61,11 +178,20 @@ void CEmailManager::AddRow(const QString& subject, const QString& body, const QS
     row << subjectItem << new QStandardItem(attachments.join(QStringLiteral("; ")))
         << new QStandardItem(
                QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-        << new QStandardItem(StateText(Waiting));
+        << new QStandardItem(StateText(Waiting)) << new QStandardItem();
     for (QStandardItem* item : row)
         item->setEditable(false);
     m_model.appendRow(row);
-    emit SignalEmailCreated(m_model.rowCount() - 1);
+    const int index = m_model.rowCount() - 1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Job job{index, subject.toStdString(), body.toStdString(), {}};
+        for (const QString& file : attachments)
+            job.files.push_back(file.toStdString());
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_all();
+    emit SignalEmailCreated(index);
 }
 
 } // namespace UiDataController

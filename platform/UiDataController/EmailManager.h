@@ -2,10 +2,21 @@
 
 // The e-mail queue: mails created by the pages wait here, in order, with
 // their state; the queue window shows them. Any thread may create a mail.
+// Once sending has started, a thread of the queue sends each waiting mail in
+// turn with the stored SMTP account: Sending, then Sent or Failed with the
+// reason.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
+
+#include "logical/Common/SystemDBStruct.h"
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
 
@@ -22,7 +33,8 @@ public:
         AttachmentColumn = 1,
         TimeColumn = 2,
         StateColumn = 3,
-        ColumnCount = 4,
+        ReasonColumn = 4,
+        ColumnCount = 5,
     };
     enum State
     {
@@ -33,6 +45,18 @@ public:
     };
 
     CEmailManager();
+    ~CEmailManager() override;
+
+    // The SMTP account a mail is sent with, read for each mail on the
+    // sending thread; false when there is none (none is set at first: the
+    // program sets the stored settings when its user interface starts).
+    typedef std::function<bool(orka6300::EmailParamStruct&)> AccountSource;
+    void SetAccountSource(AccountSource source);
+    // Starts the sending thread (the mails waiting already go first); Stop
+    // returns once it has ended, leaving the mails not taken waiting.
+    void StartSending();
+    void StopSending();
+    bool IsSending() const;
 
     // Sets the queue up; later calls do nothing.
     void Init();
@@ -46,13 +70,34 @@ public:
 
 signals:
     void SignalEmailCreated(int row);
+    void SignalEmailStateChanged(int row, int state);
 
 private:
+    struct Job
+    {
+        int row = -1;
+        std::string subject;
+        std::string body;
+        std::vector<std::string> files;
+    };
+
     void AddRow(const QString& subject, const QString& body, const QStringList& attachments, int sendType,
                 int operType);
+    // GUI thread, invoked by name from the sending thread.
+    Q_INVOKABLE void OnSendState(int row, int state, const QString& reason);
+    void Run();
+    // Sent, or false with the reason.
+    bool SendOne(const Job& job, std::string& reason);
 
     QStandardItemModel m_model;
     bool m_inited = false;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stop = false;
+    std::thread m_thread;
+    AccountSource m_accountSource;
 };
 
 } // namespace UiDataController

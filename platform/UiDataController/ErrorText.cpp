@@ -40,6 +40,8 @@ const CodeText kSystemTexts[] = {
     {212, "The group holds the most cameras it can."},
     {213, "The group holds the most alarm inputs it can."},
     {214, "The group holds the most decode outputs it can."},
+    {505, "The e-mail could not be built: check the sender and the receivers."},
+    {507, "The e-mail could not be sent: check the server, the port, the account and SSL."},
     {523, "The user role is not allowed."},
     {525, "The user does not exist."},
     {526, "Wrong user name or password."},

@@ -50,7 +50,7 @@ std::int64_t CSystemStatusMonitor::AvailableMemoryBytes(const QByteArray& meminf
 bool CSystemStatusMonitor::IsSpaceEnough(const QString& path) const
 {
     const std::int64_t free = FreeDiskBytes(path);
-    return free < 0 || free >= kMinFreeDiskBytes; // unknown is not reported as short
+    return free < 0 || free >= m_minFreeDiskBytes.load(); // unknown is not reported as short
 }
 
 bool CSystemStatusMonitor::IsMemoryEnough() const

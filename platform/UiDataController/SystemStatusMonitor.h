@@ -3,6 +3,7 @@
 // Watches the free space of the snapshot and record folders and the free
 // memory (read from /proc/meminfo), and says so when they run short.
 
+#include <atomic>
 #include <cstdint>
 
 #include <QObject>
@@ -24,8 +25,14 @@ public:
 
     CSystemStatusMonitor();
 
+    // The free space below which a folder counts as short (kMinFreeDiskBytes by default).
+    void SetMinFreeDiskBytes(std::int64_t bytes) { m_minFreeDiskBytes = bytes; }
+    std::int64_t GetMinFreeDiskBytes() const { return m_minFreeDiskBytes; }
+
     void SetSnapshotPath(const QString& path) { m_snapshotPath = path; }
     void SetRecordPath(const QString& path) { m_recordPath = path; }
+    QString GetSnapshotPath() const { return m_snapshotPath; }
+    QString GetRecordPath() const { return m_recordPath; }
     // Checks now and then every interval.
     void BeginWatch(int intervalMs = 30000);
     void EndWatch();
@@ -59,6 +66,7 @@ private:
     bool IsSpaceEnough(const QString& path) const;
     void Check();
 
+    std::atomic<std::int64_t> m_minFreeDiskBytes{kMinFreeDiskBytes};
     QString m_snapshotPath;
     QString m_recordPath;
     QTimer m_timer;

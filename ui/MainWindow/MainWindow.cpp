@@ -1,6 +1,7 @@
 #include "ui/MainWindow/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -10,7 +11,9 @@
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/WindowShape.h"
 #include "UiDataController/PublicClientController.h"
+#include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
+#include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/AlarmEventPlaceholder.h"
@@ -20,6 +23,7 @@
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/QuitDialog.h"
 #include "ui/MainWindow/State/MainWindowState.h"
+#include "ui/MainWindow/SystemOptionDialogMaker.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 
@@ -257,7 +261,19 @@ void CMainWindow::OnOpenGuide()
 
 void CMainWindow::OnShowEmailConfig()
 {
-    // The e-mail page of the system options joins here when it lands.
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    if (users == nullptr || users->GetCurrentUser() == nullptr)
+        return;
+    if (m_pEmailConfigDlg.isNull()) {
+        auto* maker = dynamic_cast<ISystemOptionDialogMaker*>(
+            CViewStoregeManager::Instance()->FindModule(QString::fromLatin1(kSystemOptionId), QString()));
+        if (maker == nullptr)
+            return;
+        // Kept for later requests; it goes with the main window.
+        m_pEmailConfigDlg = maker->CreateSystemOptionDialog(this, kEmailOptionPage);
+    }
+    if (!m_pEmailConfigDlg.isNull())
+        m_pEmailConfigDlg->exec();
 }
 
 void CMainWindow::OnCloseWindowImmediately()

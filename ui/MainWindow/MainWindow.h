@@ -6,10 +6,12 @@
 // and tabs of the restore file; on close it checks the right, asks, and
 // writes the restore file.
 
+#include <QPointer>
 #include <QWidget>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
 
+class QDialog;
 class QFrame;
 class QGridLayout;
 class QTimer;
@@ -37,6 +39,11 @@ public:
     CMainDragFrame* GetMainFrame() const { return m_pMainFrame; }
     QWidget* GetAlarmPanel() const { return m_pAlarmWidget; }
     QFrame* GetAlarmArea() const { return m_pAlarmArea; }
+    // The options dialog the e-mail settings request opened and keeps; null before.
+    QDialog* GetEmailConfigDialog() const { return m_pEmailConfigDlg; }
+
+public slots:
+    void OnShowEmailConfig();
 
 private slots:
     void OnRaiseAlarm(bool raised);
@@ -44,7 +51,6 @@ private slots:
     void OnCloseAlarmFromTab();
     void OnOpenGuide();
     void OnCloseWindowImmediately();
-    void OnShowEmailConfig();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -60,6 +66,7 @@ private:
     CMainDragFrame* m_pMainFrame;
     QTimer* m_pGuideTimer;
     bool m_closing = false;
+    QPointer<QDialog> m_pEmailConfigDlg;
 };
 
 } // namespace Orka6300

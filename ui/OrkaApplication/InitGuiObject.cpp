@@ -4,9 +4,12 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "UiDataController/EmailManager.h"
+#include "UiDataController/EmailSender.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/Models/GroupMgr.h"
+#include "logical/Config/ConfigManager.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
 #include "ui/LocalLog/LoadLogFile.h"
 #include "ui/LocalLog/LocalLogWidget.h"
@@ -18,6 +21,7 @@
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
+#include "ui/SystemOption/SystemOptionInterface.h"
 #include "ui/UserManage/UserManagement.h"
 
 namespace Orka6300 {
@@ -67,6 +71,15 @@ bool CInitGuiObject::Init()
     // the first action on, and the administrators' rights follow the devices
     // and the cameras of the groups whatever page changes them.
     UiDataController::CInformationMgr::Instance();
+    // Alarm mails go out from now on, with the stored SMTP account.
+    UiDataController::CEmailManager::Instance()->SetAccountSource([](orka6300::EmailParamStruct& param) {
+        const orka6300::CEmailConfig* email = GetConfigManager()->GetEmailConfig();
+        if (email == nullptr)
+            return false;
+        param = UiDataController::EmailParamOf(*email);
+        return true;
+    });
+    UiDataController::CEmailManager::Instance()->StartSending();
     CDeviceManager* devices = CDeviceManager::Instance();
     CGroupMgr* groups = CGroupMgr::Instance();
     connect(devices, &CDeviceManager::SignalRemoveEncode, groups, [groups](const IAbstractDevice* device) {
@@ -88,6 +101,8 @@ bool CInitGuiObject::Init()
     CFileMenu::SetLogFileViewer(&LoadLogFile::ShowViewer);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kRecordScheduleId),
                                                        [] { return new CRecordSchedule; });
+    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kSystemOptionId),
+                                                       [] { return new CSystemOptionInterface; });
     // The guide's record schedule step is a page of its own.
     CGuideDlg::SetRecordScheduleMaker([] { return new CRecordSchedule; });
     CViewStoregeManager::Instance()->CreateModules();
@@ -102,6 +117,7 @@ bool CInitGuiObject::Uninit()
 {
     if (!m_initialised)
         return true;
+    UiDataController::CEmailManager::Instance()->StopSending();
     CGuideDlg::SetRecordScheduleMaker(ModuleMaker());
     CViewElementManager::Instance()->Uninit();
     CFileMenu::SetLogFileViewer(nullptr);

@@ -543,14 +543,11 @@ void COrkaApplication::InitGui()
     if (m_pInitGuiObject.isNull())
         m_pInitGuiObject = new CInitGuiObject(this);
     m_pInitGuiObject->Init();
-    // The System menu switches the user through the login dialog; a switch
-    // is a login for the time synchronisation.
+    // The System menu switches the user through the login dialog, which
+    // tells every module of the new user.
     CSystemMenu::SetSwitchUserDialog([](QWidget* parent) {
         CUserLoginDialog dialog(1, parent);
-        const int result = dialog.exec();
-        if (result == QDialog::Accepted)
-            StartSyncTimeAfterLogin();
-        return result;
+        return dialog.exec();
     });
     m_pGlobalTimer = new orka6300::CGlobalTimer(nullptr);
     m_pGlobalTimer->Start();
@@ -581,14 +578,10 @@ bool COrkaApplication::ShowLogin()
             module->OnUserLogin();
         if (CPublicClientController* controller = Controller())
             controller->WriteSystemLog(0);
-        StartSyncTimeAfterLogin();
         return true;
     }
     CUserLoginDialog dialog(0, nullptr);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    StartSyncTimeAfterLogin();
-    return true;
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void COrkaApplication::InitRemoteConfig()

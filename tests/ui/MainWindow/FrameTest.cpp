@@ -21,6 +21,8 @@
 #include "OrkaGUIToolkit/TabScene.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "ShellFixture.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/UserConfig.h"
 #include "ui/MainWindow/ClientRestoreMgr.h"
 #include "ui/MainWindow/CustomEvent.h"
 #include "ui/MainWindow/DragFrame.h"
@@ -227,6 +229,42 @@ TEST(FrameTest, ClosingTabsAsksBusyPagesAndKeepsTheLastOne)
 
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, tabs->CloseRect(3).center());
     EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map", "ResourceManagement"}));
+}
+
+// The e-mail settings request: only with a user logged in; the options
+// dialog on its e-mail page, made once, kept and run at every request.
+TEST(FrameTest, EmailSettingsOpenTheKeptOptionsDialog)
+{
+    CMainWindow* window = MainWindow();
+    mainwintest::CDialogPage* options = Shell().options;
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    users->Logout();
+    window->OnShowEmailConfig();
+    EXPECT_EQ(options->madeForFrame, 0);
+    EXPECT_EQ(window->GetEmailConfigDialog(), nullptr);
+
+    if (users->GetUserByName("mail-admin") == nullptr) {
+        std::vector<orka6300::CUser*> all;
+        users->GetUserList(all);
+        ASSERT_NE(users->AddUser("mail-admin", "pw9",
+                                 all.empty() ? orka6300::UserRole::SuperUser : orka6300::UserRole::Administrator),
+                  nullptr);
+    }
+    ASSERT_TRUE(users->Login("mail-admin", "pw9"));
+    int runs = 0;
+    for (int i = 0; i < 2; ++i) {
+        OnNextModal([&](QDialog* dialog) {
+            EXPECT_EQ(dialog->objectName(), "options-page-4");
+            ++runs;
+            dialog->reject();
+        });
+        window->OnShowEmailConfig();
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(options->madeForFrame, 1);
+    ASSERT_NE(window->GetEmailConfigDialog(), nullptr);
+    EXPECT_EQ(window->GetEmailConfigDialog()->parentWidget(), window);
+    users->Logout();
 }
 
 TEST(FrameTest, PagesShownByIdentity)

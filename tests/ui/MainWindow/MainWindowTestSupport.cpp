@@ -43,6 +43,14 @@ void CDialogPage::ReleaseWidget()
     dialog = nullptr;
 }
 
+QDialog* CDialogPage::CreateSystemOptionDialog(QWidget* parent, int page)
+{
+    ++madeForFrame;
+    auto* made = new QDialog(parent);
+    made->setObjectName(QStringLiteral("options-page-%1").arg(page));
+    return made;
+}
+
 orka6300::IAbstractWidget* CFakeFactory::CreateWidget(const std::string& frameId)
 {
     asked.push_back(frameId);

@@ -18,6 +18,7 @@
 #include "logical/Local/LocalLogInterface.h"
 #include "ui/MainWindow/BaseFrame.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
+#include "ui/MainWindow/SystemOptionDialogMaker.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 
 namespace Orka6300 {
@@ -67,7 +68,7 @@ private:
 };
 
 // A page that is a dialog, built on demand and dropped by ReleaseWidget.
-class CDialogPage : public orka6300::IAbstractWidget
+class CDialogPage : public orka6300::IAbstractWidget, public Orka6300::ISystemOptionDialogMaker
 {
 public:
     QString GetID() override { return QStringLiteral("SystemOption"); }
@@ -87,9 +88,12 @@ public:
     void StopBusy() override {}
     QString GetBusyText() override { return QString(); }
     void ReleaseWidget() override;
+    // The frame's e-mail settings request: a dialog named after its page.
+    QDialog* CreateSystemOptionDialog(QWidget* parent, int page) override;
 
     QDialog* dialog = nullptr;
     int built = 0;
+    int madeForFrame = 0;
 };
 
 class CFakeFactory : public IClientWidgetFactory

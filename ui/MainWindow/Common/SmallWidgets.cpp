@@ -1,6 +1,8 @@
 #include "ui/MainWindow/Common/SmallWidgets.h"
 
 #include <QBitmap>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -63,11 +65,27 @@ void CDrawButton::paintEvent(QPaintEvent*)
     }
 }
 
-CEmailEdit::CEmailEdit(QWidget* parent) : OrkaGUIToolkit::CLineEdit(parent) {}
+CEmailEdit::CEmailEdit(QWidget* parent) : OrkaGUIToolkit::CLineEdit(parent)
+{
+    // ";" separates the stored receivers: one pasted or dropped in is dropped too.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.contains(QLatin1Char(';')))
+            return;
+        const int cursor = cursorPosition() - text.left(cursorPosition()).count(QLatin1Char(';'));
+        setText(QString(text).remove(QLatin1Char(';')));
+        setCursorPosition(cursor);
+    });
+}
 
 void CEmailEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->text() == QLatin1String(";")) {
+        event->accept();
+        return;
+    }
+    // Pasted text loses its ";" before the field's validator sees it.
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        insert(QGuiApplication::clipboard()->text().remove(QLatin1Char(';')));
         event->accept();
         return;
     }

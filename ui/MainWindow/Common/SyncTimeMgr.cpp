@@ -154,10 +154,3 @@ void CSyncTimeMgr::OnCheckResult()
     text += QLatin1Char(' ') + tr("device synchronization failed.");
     UiDataController::CInformationMgr::Instance()->ShowEventInformation(text);
 }
-
-void StartSyncTimeAfterLogin()
-{
-    orka6300::ISystemConfig* system = SystemConfig();
-    if (system != nullptr && system->GetEnableAutoSyncTime())
-        CSyncTimeMgr::Instance()->StartSync();
-}

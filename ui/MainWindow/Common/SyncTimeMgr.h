@@ -66,7 +66,3 @@ private:
     std::function<QString()> m_syncTime;
     Orka6300::CSyncTimeRule m_rule;
 };
-
-// What the system options do after a login until they come: start the
-// synchronisation when the stored settings enable it.
-void StartSyncTimeAfterLogin();

@@ -1,0 +1,86 @@
+#pragma once
+
+// A small SMTP server on loopback for the mail tests, on a thread of its own:
+// plain, STARTTLS offered, or implicit TLS; with or without a login (AUTH
+// PLAIN and LOGIN); or silent (it takes the connection and never answers).
+// Its certificate comes from a throwaway CA made with the openssl command in
+// a temporary folder; a second CA, which signed nothing of it, shows a
+// refused server.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace smtptest {
+
+enum class Mode
+{
+    Plain,
+    StartTls,
+    ImplicitTls,
+    Silent,
+};
+
+struct Received
+{
+    std::string mailFrom;
+    std::vector<std::string> rcptTo;
+    QByteArray data; // the message as sent, dot-unstuffed
+};
+
+// The CA files (PEM) the server certificates come from.
+class CTestCa
+{
+public:
+    CTestCa();
+    bool IsValid() const { return m_valid; }
+    std::string CaFile() const;      // the CA that signed the server's certificate
+    std::string OtherCaFile() const; // a CA that signed nothing of the server
+    std::string CertFile() const;
+    std::string KeyFile() const;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
+
+class CSmtpTestServer
+{
+public:
+    // user empty: no login offered or needed.
+    CSmtpTestServer(Mode mode, const CTestCa* ca, const std::string& user = std::string(),
+                    const std::string& password = std::string());
+    ~CSmtpTestServer();
+
+    int Port() const { return m_port; }
+    std::vector<Received> Mails() const;
+    // Every command line received, as received (logins included).
+    std::vector<std::string> Commands() const;
+    // Logins tried (an AUTH command seen), and those that succeeded.
+    int AuthAttempts() const;
+    int AuthSuccesses() const;
+
+private:
+    class CWorker;
+    friend class CWorker;
+
+    Mode m_mode;
+    const CTestCa* m_ca;
+    std::string m_user;
+    std::string m_password;
+    int m_port = 0;
+    QThread m_thread;
+    CWorker* m_worker = nullptr;
+
+    mutable std::mutex m_mutex;
+    std::vector<Received> m_mails;
+    std::vector<std::string> m_commands;
+    int m_authAttempts = 0;
+    int m_authSuccesses = 0;
+};
+
+} // namespace smtptest
