@@ -9,9 +9,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 
 #include "Base/TimeUtil.h"
+#include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaPlayWindow/InstantPlaybackDisplayWnd.h"
 #include "OrkaPlayWindow/LiveViewEventTip.h"
 #include "OrkaPlayWindow/PlaybackMenuManager.h"
@@ -28,6 +30,13 @@ using OrkaScreens::CControllerSession;
 using OrkaScreens::CLiveWindow;
 
 namespace {
+
+// The play window in the application's style.
+void Dress(QWidget& window)
+{
+    window.setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss")},
+                                                        QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
+}
 
 QLabel* Shot(QWidget& window)
 {
@@ -50,6 +59,7 @@ ORKA_SCREEN("playwindow-live-bars")
 {
     CControllerSession session(nullptr);
     CLiveWindow live;
+    Dress(live.window);
     auto* toolBar = new CStreamPlayToolBar(live.menu, nullptr, &live.window);
     toolBar->SetPlaybackMode(0);
     toolBar->setGeometry(1, live.window.height() - 27, live.window.width() - 2, 26);
@@ -70,6 +80,7 @@ ORKA_SCREEN("playwindow-playback-bars")
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setGeometry(120, 120, 528, 324);
+    Dress(window);
     window.show();
     auto* menu = new OrkaPlayWindow::CPlaybackMenuManager(&window);
     QList<int> all;
@@ -110,7 +121,9 @@ ORKA_SCREEN("playwindow-event-tip")
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setGeometry(120, 120, 352, 288);
-    window.setStyleSheet(QStringLiteral("background: black;"));
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(Qt::black));
+    Dress(window);
     window.show();
     auto* tip = new CLiveViewEventTip(1, &window);
     tip->setObjectName(QStringLiteral("m_pLiveViewEventTip"));
