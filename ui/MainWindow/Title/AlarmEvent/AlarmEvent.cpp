@@ -16,6 +16,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
 #include "pictures/Alarm.h"
 #include "pictures/Navigate.h"
 #include "ui/MainWindow/MainWindowManager.h"
@@ -597,7 +598,7 @@ void CAlarmEvent::OnClear()
             return;
         ClosePreview();
         m_alarmModel->ClearAlarms();
-        orka6300::CAlarmCenter::Instance()->ClearActiveAlarms();
+        orka6300::CAlarmCenter::Instance().ClearActiveAlarms();
         m_ui->m_pInformationLabel->clear();
         m_active.Clear();
         StopBlink();
@@ -646,10 +647,7 @@ void CAlarmEvent::OnSupportDeviceTypeUpdated()
     std::vector<int> categories;
     if (CPublicClientController* controller = CPublicClientController::Instance())
         controller->GetSupportDeviceTypeList(categories);
-    m_tvWallColumn = false;
-    for (int category : categories)
-        if (category == 1 || category == 4)
-            m_tvWallColumn = true;
+    m_tvWallColumn = AlarmPanel::ShowsTvWallColumn(categories);
     m_ui->m_pAlarmView->setColumnHidden(CAlarmModel::TvWallColumn, !m_tvWallColumn);
 }
 

@@ -111,6 +111,14 @@ bool CActiveAlarms::RowShown(bool start)
     return m_count > 0;
 }
 
+bool ShowsTvWallColumn(const std::vector<int>& supportedCategories)
+{
+    for (int category : supportedCategories)
+        if (category == 1 || category == 4)
+            return true;
+    return false;
+}
+
 int ElementTypeOf(int objectType)
 {
     switch (objectType) {

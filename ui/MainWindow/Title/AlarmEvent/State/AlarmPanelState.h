@@ -72,6 +72,10 @@ private:
     int m_count = 0;
 };
 
+// Column 7 ("Show In TV Wall") is shown when decoding devices (1) or
+// cascading servers (4) are supported.
+bool ShowsTvWallColumn(const std::vector<int>& supportedCategories);
+
 // The element type the alarm log stores for an object type.
 int ElementTypeOf(int objectType);
 

@@ -116,6 +116,14 @@ TEST(AlarmPanelRows, ActiveCountNeverBelowZero)
     EXPECT_FALSE(active.Blinking());
 }
 
+TEST(AlarmPanelRows, TvWallColumnOnlyWithDecodersOrCascadingServers)
+{
+    EXPECT_FALSE(ShowsTvWallColumn({}));
+    EXPECT_FALSE(ShowsTvWallColumn({0, 2, 3, 5, 6}));
+    EXPECT_TRUE(ShowsTvWallColumn({0, 1}));
+    EXPECT_TRUE(ShowsTvWallColumn({4}));
+}
+
 TEST(AlarmPanelRows, ElementTypeOfEachObjectType)
 {
     const int expected[][2] = {{0, -1}, {1, 0}, {2, 1}, {3, 20}, {4, 21}, {5, 22}, {6, 23}, {7, -1}, {-1, -1}};
