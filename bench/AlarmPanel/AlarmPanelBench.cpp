@@ -151,26 +151,28 @@ int main(int argc, char** argv)
             int rows = 0;
             QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++rows; });
             CDeliverer deliverer;
-            const Result r = Measure(events, [&] { Send(&deliverer, events); }, [&] { return rows >= events; });
+            const Result r = Measure(
+                events, [&] { Send(&deliverer, events); }, [&] { return rows >= events; });
             panelRate.push_back(r.rowsPerSecond);
             panelLate.push_back(r.maxLateMs);
         }
         {
             CDeliverer deliverer;
             deliverer.plain = true;
-            const Result r = Measure(events, [&] { Send(&deliverer, events); },
-                                     [&] { return deliverer.rows >= events; });
+            const Result r = Measure(
+                events, [&] { Send(&deliverer, events); }, [&] { return deliverer.rows >= events; });
             plainRate.push_back(r.rowsPerSecond);
             plainLate.push_back(r.maxLateMs);
         }
         {
             QElapsedTimer idle;
-            const Result r = Measure(0, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); },
-                                     [&] {
-                                         if (!idle.isValid())
-                                             idle.start();
-                                         return idle.elapsed() >= 1000;
-                                     });
+            const Result r = Measure(
+                0, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); },
+                [&] {
+                    if (!idle.isValid())
+                        idle.start();
+                    return idle.elapsed() >= 1000;
+                });
             idleLate.push_back(r.maxLateMs);
         }
     }
@@ -181,8 +183,7 @@ int main(int argc, char** argv)
                 Median(panelLate));
     std::printf("  baseline: %9.0f rows/s   longest stall %6.1f ms (plain item model, same hand-over)\n",
                 Median(plainRate), Median(plainLate));
-    std::printf("  idle:                       longest stall %6.1f ms (the timer with no events)\n",
-                Median(idleLate));
+    std::printf("  idle:                       longest stall %6.1f ms (the timer with no events)\n", Median(idleLate));
     std::printf("  aim: 2000 rows/s and no stall over 50 ms: %s\n",
                 Median(panelRate) >= 2000 && Median(panelLate) <= 50 ? "met" : "NOT met");
     CPublicClientController::DeleteInstance();

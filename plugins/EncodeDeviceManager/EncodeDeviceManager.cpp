@@ -532,9 +532,12 @@ bool CManager::IsAutoGuard(int deviceID) const
 bool IsLinkageKind(LinkageOwner owner, int kind)
 {
     switch (owner) {
-    case LinkageOwner::Channel: return kind >= 10 && kind <= 13;
-    case LinkageOwner::AlarmInput: return kind == 0;
-    case LinkageOwner::Device: return kind >= 20 && kind <= 29;
+    case LinkageOwner::Channel:
+        return kind >= 10 && kind <= 13;
+    case LinkageOwner::AlarmInput:
+        return kind == 0;
+    case LinkageOwner::Device:
+        return kind >= 20 && kind <= 29;
     }
     return false;
 }
@@ -551,9 +554,12 @@ void CManager::SetLinkages(const std::vector<LinkageRow>& rows, LinkageHook hook
 bool CManager::HasLinkageOwnerLocked(LinkageOwner owner, int ownerID) const
 {
     switch (owner) {
-    case LinkageOwner::Channel: return m_channels.count(ownerID) != 0;
-    case LinkageOwner::AlarmInput: return m_alarmInputs.count(ownerID) != 0;
-    case LinkageOwner::Device: return m_devices.count(ownerID) != 0;
+    case LinkageOwner::Channel:
+        return m_channels.count(ownerID) != 0;
+    case LinkageOwner::AlarmInput:
+        return m_alarmInputs.count(ownerID) != 0;
+    case LinkageOwner::Device:
+        return m_devices.count(ownerID) != 0;
     }
     return false;
 }
@@ -789,7 +795,9 @@ bool CManager::RemoveDevice(int deviceID)
         for (auto it = m_linkages.begin(); it != m_linkages.end();) {
             const int owner = std::get<0>(it->first);
             const int id = std::get<1>(it->first);
-            const auto has = [id](const std::vector<int>& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+            const auto has = [id](const std::vector<int>& ids) {
+                return std::find(ids.begin(), ids.end(), id) != ids.end();
+            };
             const bool gone = (owner == int(LinkageOwner::Device) && id == deviceID) ||
                               (owner == int(LinkageOwner::Channel) && has(channelIDs)) ||
                               (owner == int(LinkageOwner::AlarmInput) && has(alarmInputIDs));

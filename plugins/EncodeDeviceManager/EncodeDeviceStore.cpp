@@ -342,13 +342,13 @@ bool CDeviceStore::SetLinkage(const LinkageRow& row, std::string& error) const
 {
     CDatabase db(m_path);
     const ClientLinkageFlags& f = row.flags;
-    const bool ok = db.IsOpen() && db.Exec(kLinkageTable) &&
-                    db.Exec("INSERT OR REPLACE INTO Linkage (Owner, OwnerID, Kind, AudioWarning, EmailLinkage, "
-                            "EMapAlarm, AlarmAutoPreview, WarningOnMonitor, LinkCameraID) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                            {int(row.owner), row.ownerID, row.kind, f.AudioWarning ? 1 : 0, f.EmailLinkage ? 1 : 0,
-                             f.EMapAlarm ? 1 : 0, f.AlarmAutoPreview ? 1 : 0, f.WarningOnMonitor ? 1 : 0,
-                             int(f.LinkCameraID)});
+    const bool ok =
+        db.IsOpen() && db.Exec(kLinkageTable) &&
+        db.Exec("INSERT OR REPLACE INTO Linkage (Owner, OwnerID, Kind, AudioWarning, EmailLinkage, "
+                "EMapAlarm, AlarmAutoPreview, WarningOnMonitor, LinkCameraID) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                {int(row.owner), row.ownerID, row.kind, f.AudioWarning ? 1 : 0, f.EmailLinkage ? 1 : 0,
+                 f.EMapAlarm ? 1 : 0, f.AlarmAutoPreview ? 1 : 0, f.WarningOnMonitor ? 1 : 0, int(f.LinkCameraID)});
     return ok || Fail(error, "Cannot store the linkage in " + m_path, db.Error());
 }
 

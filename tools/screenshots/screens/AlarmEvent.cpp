@@ -26,12 +26,9 @@ void AddAlarms(Orka6300::CAlarmEvent* panel)
         bool preview;
     };
     const Row rows[] = {
-        {1, 0, false, "Recorder-8CH", "Alarm In 1", false},
-        {2, 3, false, "IPCam-Entrance", "Camera 01", true},
-        {3, 2, false, "Recorder-8CH", "Camera 05", false},
-        {1, 0, true, "Recorder-8CH", "Alarm In 1", false},
-        {4, 1, false, "Recorder-8CH", "HDD 1", false},
-        {5, 801, false, "IPCam-Yard", "Camera 01", true},
+        {1, 0, false, "Recorder-8CH", "Alarm In 1", false}, {2, 3, false, "IPCam-Entrance", "Camera 01", true},
+        {3, 2, false, "Recorder-8CH", "Camera 05", false},  {1, 0, true, "Recorder-8CH", "Alarm In 1", false},
+        {4, 1, false, "Recorder-8CH", "HDD 1", false},      {5, 801, false, "IPCam-Yard", "Camera 01", true},
     };
     const std::int64_t base = QDateTime(QDate(2026, 12, 13), QTime(18, 2, 11)).toSecsSinceEpoch();
     int i = 0;

@@ -29,18 +29,9 @@ namespace Orka6300 {
 
 namespace {
 
-const char kAlarmPictures[] = ":/Orka6300/Alarm/Images/Alarm/";
 const int kSendEmailRight = 200;
 
-QString Picture(const char* name)
-{
-    return QLatin1String(kAlarmPictures) + QLatin1String(name);
-}
-
-QString IconStyle(const char* name)
-{
-    return QStringLiteral("image: url(%1);").arg(Picture(name));
-}
+QString IconStyle(const QString& picture) { return QStringLiteral("image: url(%1);").arg(picture); }
 
 } // namespace
 
@@ -100,10 +91,7 @@ CAlarmEvent::CAlarmEvent(QWidget* parent) : CBaseFrame(parent), m_ui(new Ui::CAl
                 &CAlarmEvent::OnSupportDeviceTypeUpdated);
 }
 
-CAlarmEvent::~CAlarmEvent()
-{
-    delete m_ui;
-}
+CAlarmEvent::~CAlarmEvent() { delete m_ui; }
 
 void CAlarmEvent::InitView()
 {
@@ -166,76 +154,40 @@ void CAlarmEvent::ShowList(bool alarms)
 
 // Module identity
 
-QString CAlarmEvent::GetID()
-{
-    return QString::fromLatin1(kAlarmEventId);
-}
+QString CAlarmEvent::GetID() { return QString::fromLatin1(kAlarmEventId); }
 
-QString CAlarmEvent::GetTitle()
-{
-    return tr("Alarm Event");
-}
+QString CAlarmEvent::GetTitle() { return tr("Alarm Event"); }
 
-QString CAlarmEvent::GetDescription()
-{
-    return QString();
-}
+QString CAlarmEvent::GetDescription() { return QString(); }
 
-QPixmap CAlarmEvent::GetControlPanelIcon()
-{
-    return QPixmap();
-}
+QPixmap CAlarmEvent::GetControlPanelIcon() { return QPixmap(); }
 
-QString CAlarmEvent::GetNavigateTitle()
-{
-    return tr("Alarm Event");
-}
+QString CAlarmEvent::GetNavigateTitle() { return tr("Alarm Event"); }
 
 QPixmap CAlarmEvent::GetNavigateIcon()
 {
     return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/AlarmEvent.png"));
 }
 
-QString CAlarmEvent::GetMenuTitle()
-{
-    return tr("Alarm Event");
-}
+QString CAlarmEvent::GetMenuTitle() { return tr("Alarm Event"); }
 
-QPixmap CAlarmEvent::GetMenuIcon()
-{
-    return QPixmap();
-}
+QPixmap CAlarmEvent::GetMenuIcon() { return QPixmap(); }
 
-QWidget* CAlarmEvent::GetWidget()
-{
-    return this;
-}
+QWidget* CAlarmEvent::GetWidget() { return this; }
 
 void CAlarmEvent::OnCreated() {}
 
-void CAlarmEvent::OnTabShown()
-{
-    OnMaxsizeState();
-}
+void CAlarmEvent::OnTabShown() { OnMaxsizeState(); }
 
-void CAlarmEvent::OnTabRemoved()
-{
-    OnCloseTab();
-}
+void CAlarmEvent::OnTabRemoved() { OnCloseTab(); }
 
 void CAlarmEvent::OnUserLogin() {}
 
-bool CAlarmEvent::IsBusy()
-{
-    return false;
-}
+bool CAlarmEvent::IsBusy() { return false; }
 
 void CAlarmEvent::StopBusy() {}
 
-QString CAlarmEvent::GetBusyText()
-{
-    return QString();
-}
+QString CAlarmEvent::GetBusyText() { return QString(); }
 
 void CAlarmEvent::ReleaseWidget() {}
 
@@ -252,7 +204,7 @@ void CAlarmEvent::Expand()
     setFixedHeight(kExpandedHeight);
     m_ui->m_pAlarmView->show();
     m_ui->pFrameDown->show();
-    SetBorderImage(m_ui->m_pBtnShowHideContent, Picture("Hide.png"));
+    SetBorderImage(m_ui->m_pBtnShowHideContent, QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Hide.png"));
     m_ui->m_pBtnShowHideContent->setToolTip(tr("Hide"));
     emit SignalRaise(true);
 }
@@ -262,7 +214,7 @@ void CAlarmEvent::Collapse()
     m_expanded = false;
     m_ui->m_pAlarmView->hide();
     m_ui->pFrameDown->hide();
-    SetBorderImage(m_ui->m_pBtnShowHideContent, Picture("Show.png"));
+    SetBorderImage(m_ui->m_pBtnShowHideContent, QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Show.png"));
     m_ui->m_pBtnShowHideContent->setToolTip(tr("Show"));
     emit SignalRaise(false);
 }
@@ -285,10 +237,10 @@ void CAlarmEvent::OnLock()
         return;
     }
     if (m_autoHide) {
-        SetBorderImage(m_ui->m_pLockBtn, Picture("Ding.png"));
+        SetBorderImage(m_ui->m_pLockBtn, QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Ding.png"));
         m_ui->m_pLockBtn->setToolTip(tr("Auto Hide"));
     } else {
-        SetBorderImage(m_ui->m_pLockBtn, Picture("DingRelease.png"));
+        SetBorderImage(m_ui->m_pLockBtn, QStringLiteral(":/Orka6300/Alarm/Images/Alarm/DingRelease.png"));
         m_ui->m_pLockBtn->setToolTip(tr("Lock"));
     }
     m_autoHide = !m_autoHide;
@@ -351,7 +303,7 @@ void CAlarmEvent::OnCloseTab()
     m_ui->m_pBtnMaxsize->show();
     m_ui->m_pBtnShowHideContent->show();
     Collapse();
-    SetBorderImage(m_ui->m_pLockBtn, Picture("Ding.png"));
+    SetBorderImage(m_ui->m_pLockBtn, QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Ding.png"));
     m_ui->m_pLockBtn->setToolTip(tr("Auto Hide"));
     m_autoHide = false;
     m_tabPage = 0;
@@ -387,16 +339,13 @@ int CAlarmEvent::NewestRow(int first, int last) const
                                  first, last);
 }
 
-bool CAlarmEvent::IsBlinking() const
-{
-    return m_blinkTimer->isActive();
-}
+bool CAlarmEvent::IsBlinking() const { return m_blinkTimer->isActive(); }
 
 void CAlarmEvent::StopBlink()
 {
     if (m_blinkTimer->isActive()) {
         m_blinkTimer->stop();
-        m_ui->m_pLabelAlarmIcon->setStyleSheet(IconStyle("AlarmOn.png"));
+        m_ui->m_pLabelAlarmIcon->setStyleSheet(IconStyle(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmOn.png")));
     }
     m_blinkPhase = false;
 }
@@ -442,7 +391,9 @@ void CAlarmEvent::OnEventRowInserted(const QModelIndex& parent, int first, int l
 void CAlarmEvent::AlarmOnTimer()
 {
     m_blinkPhase = !m_blinkPhase;
-    m_ui->m_pLabelAlarmIcon->setStyleSheet(IconStyle(m_blinkPhase ? "AlarmOff.png" : "AlarmOn.png"));
+    m_ui->m_pLabelAlarmIcon->setStyleSheet(
+        IconStyle(m_blinkPhase ? QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmOff.png")
+                               : QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmOn.png")));
     m_ui->m_pLabelAlarmIcon->repaint();
 }
 
@@ -513,10 +464,7 @@ void CAlarmEvent::OnClickAction(const QModelIndex& index)
     }
 }
 
-CAlarmPreview* CAlarmEvent::GetPreview() const
-{
-    return nullptr;
-}
+CAlarmPreview* CAlarmEvent::GetPreview() const { return nullptr; }
 
 void CAlarmEvent::OpenPreview(unsigned)
 {
@@ -569,13 +517,12 @@ void CAlarmEvent::OnEditingFinished(const QModelIndex& index)
     orka6300::CLocalLog* log = orka6300::GetLocalDataHolder()->GetLocalLog();
     if (log == nullptr)
         return;
-    log->UpdateAlarmLogComment(OrkaGUIToolkit::ConvertFromUnicode(notation).toStdString(),
-                               keys.data(CAlarmModel::AlarmTypeRole).toInt(),
-                               keys.data(CAlarmModel::AlarmTimeRole).toLongLong(),
-                               keys.data(CAlarmModel::DeviceIDRole).toInt(),
-                               keys.data(CAlarmModel::DeviceCategoryRole).toInt(),
-                               AlarmPanel::ElementTypeOf(keys.data(CAlarmModel::ObjectTypeRole).toInt()),
-                               keys.data(CAlarmModel::ObjectIDRole).toInt());
+    log->UpdateAlarmLogComment(
+        OrkaGUIToolkit::ConvertFromUnicode(notation).toStdString(), keys.data(CAlarmModel::AlarmTypeRole).toInt(),
+        keys.data(CAlarmModel::AlarmTimeRole).toLongLong(), keys.data(CAlarmModel::DeviceIDRole).toInt(),
+        keys.data(CAlarmModel::DeviceCategoryRole).toInt(),
+        AlarmPanel::ElementTypeOf(keys.data(CAlarmModel::ObjectTypeRole).toInt()),
+        keys.data(CAlarmModel::ObjectIDRole).toInt());
 }
 
 // Clearing
@@ -618,11 +565,11 @@ void CAlarmEvent::OnVoiceBtnClicked()
 {
     if (m_alarmModel->IsSoundEnabled()) {
         m_alarmModel->SetSoundEnabled(false);
-        m_ui->m_pVoiceBtn->setIcon(QIcon(Picture("VolumeOff.png")));
+        m_ui->m_pVoiceBtn->setIcon(QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/VolumeOff.png")));
         m_ui->m_pVoiceBtn->setToolTip(tr("Open Sound"));
     } else {
         m_alarmModel->SetSoundEnabled(true);
-        m_ui->m_pVoiceBtn->setIcon(QIcon(Picture("VolumeOpen.png")));
+        m_ui->m_pVoiceBtn->setIcon(QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/VolumeOpen.png")));
         m_ui->m_pVoiceBtn->setToolTip(tr("Close Sound"));
     }
 }
@@ -633,11 +580,11 @@ void CAlarmEvent::OnAutoPreviewBtnClicked()
         return;
     if (m_alarmModel->IsAutoPreviewEnabled()) {
         m_alarmModel->SetAutoPreviewEnabled(false);
-        m_ui->m_pAlarmAutoPreviewBtn->setIcon(QIcon(Picture("AlarmImageOff.png")));
+        m_ui->m_pAlarmAutoPreviewBtn->setIcon(QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmImageOff.png")));
         m_ui->m_pAlarmAutoPreviewBtn->setToolTip(tr("Open AutoPreview"));
     } else {
         m_alarmModel->SetAutoPreviewEnabled(true);
-        m_ui->m_pAlarmAutoPreviewBtn->setIcon(QIcon(Picture("AlarmImageOn.png")));
+        m_ui->m_pAlarmAutoPreviewBtn->setIcon(QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmImageOn.png")));
         m_ui->m_pAlarmAutoPreviewBtn->setToolTip(tr("Close AutoPreview"));
     }
 }

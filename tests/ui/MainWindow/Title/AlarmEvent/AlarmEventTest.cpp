@@ -161,14 +161,16 @@ TEST_F(AlarmEventTest, AlarmWithStoredLinkageBecomesAnActedOnRowAndItsNotationIs
     CLocalLog* log = GetLocalDataHolder()->GetLocalLog();
     ASSERT_NE(nullptr, log);
     std::vector<CAlarmLogRecord> rows;
-    ASSERT_TRUE(assembly::WaitFor([&] {
-        rows.clear();
-        log->QueryAlarmLogs(rows, 4102444800LL - 10, 4102444800LL + 100, {}, 100);
-        for (const CAlarmLogRecord& row : rows)
-            if (row.Comment == note.toStdString())
-                return true;
-        return false;
-    }, 8000));
+    ASSERT_TRUE(assembly::WaitFor(
+        [&] {
+            rows.clear();
+            log->QueryAlarmLogs(rows, 4102444800LL - 10, 4102444800LL + 100, {}, 100);
+            for (const CAlarmLogRecord& row : rows)
+                if (row.Comment == note.toStdString())
+                    return true;
+            return false;
+        },
+        8000));
     m_controller->UninitAlarmListener();
 }
 

@@ -30,10 +30,7 @@ void CAlarmEventAlarmListener::Attach()
     });
 }
 
-int CAlarmEventAlarmListener::GetEventKind(int alarmType)
-{
-    return AlarmPanel::LookUpAlarmType(alarmType).kind;
-}
+int CAlarmEventAlarmListener::GetEventKind(int alarmType) { return AlarmPanel::LookUpAlarmType(alarmType).kind; }
 
 void CAlarmEventAlarmListener::OnClientAlarmEvent(QObject* event)
 {

@@ -8,11 +8,10 @@
 namespace {
 
 struct AlarmInfoPoolTag
-{
-};
+{};
 // 128-byte blocks, growing by 32 blocks at first, no upper bound.
 using AlarmInfoPool = boost::singleton_pool<AlarmInfoPoolTag, CAlarmInfoEvent::kBlockSize,
-                                             boost::default_user_allocator_new_delete, std::mutex, 32, 0>;
+                                            boost::default_user_allocator_new_delete, std::mutex, 32, 0>;
 
 } // namespace
 

@@ -35,8 +35,7 @@ public:
 
     CAlarmInfoEvent(const AlarmInfo& info, const ClientLinkageFlags& linkage, const QString& sourceName, bool stop)
         : m_info(info), m_linkage(linkage), m_sourceName(sourceName), m_stop(stop ? 1 : 0)
-    {
-    }
+    {}
 
     AlarmInfo GetAlarmInfo() const { return m_info; }
     ClientLinkageFlags GetLinkage() const { return m_linkage; }

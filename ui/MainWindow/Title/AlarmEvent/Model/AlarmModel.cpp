@@ -35,21 +35,21 @@ QStandardItem* NewItem(const QString& text = QString())
     return item;
 }
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CAlarmModel", text);
-}
+QString Tr(const char* text) { return QCoreApplication::translate("CAlarmModel", text); }
 
 } // namespace
 
 CAlarmModel::CAlarmModel(QObject* parent) : QStandardItemModel(0, ColumnCount, parent)
 {
-    static const char* const headers[ColumnCount] = {
-        QT_TRANSLATE_NOOP("CAlarmModel", "ID"),           QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Time"),
-        QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Source"), QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Detail"),
-        QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Content"), QT_TRANSLATE_NOOP("CAlarmModel", "Preview"),
-        QT_TRANSLATE_NOOP("CAlarmModel", "Send Email"),   QT_TRANSLATE_NOOP("CAlarmModel", "Show In TV Wall"),
-        QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Notation")};
+    static const char* const headers[ColumnCount] = {QT_TRANSLATE_NOOP("CAlarmModel", "ID"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Time"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Source"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Detail"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Content"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Preview"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Send Email"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Show In TV Wall"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Notation")};
     for (int column = 0; column < ColumnCount; ++column) {
         setHeaderData(column, Qt::Horizontal, Tr(headers[column]), Qt::DisplayRole);
         setHeaderData(column, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
@@ -122,8 +122,8 @@ void CAlarmModel::OnAlarmInfoEvent(QObject* object)
     row << timeItem << NewItem(source) << NewItem(info.AlarmDetail);
 
     QStandardItem* contentItem =
-        NewItem(typeText + QLatin1Char(' ') + (start ? Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Start"))
-                                                     : Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Stop"))));
+        NewItem(typeText + QLatin1Char(' ') +
+                (start ? Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Start")) : Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Stop"))));
     contentItem->setData(AlarmPanel::FilterKey(info.AlarmType), FlagRole);
     row << contentItem;
 
@@ -197,11 +197,20 @@ void CAlarmModel::PlayAlarmSound(int alarmType)
         return;
     std::string file;
     switch (AlarmPanel::LookUpAlarmType(alarmType).sound) {
-    case AlarmPanel::Sound::None: return;
-    case AlarmPanel::Sound::Motion: file = config->GetMotionSoundFile(); break;
-    case AlarmPanel::Sound::VideoAbnormal: file = config->GetVideoAbnormalSoundFile(); break;
-    case AlarmPanel::Sound::AlarmInput: file = config->GetAlarmInputSoundFile(); break;
-    case AlarmPanel::Sound::DeviceAbnormal: file = config->GetDeviceAbnormalSoundFile(); break;
+    case AlarmPanel::Sound::None:
+        return;
+    case AlarmPanel::Sound::Motion:
+        file = config->GetMotionSoundFile();
+        break;
+    case AlarmPanel::Sound::VideoAbnormal:
+        file = config->GetVideoAbnormalSoundFile();
+        break;
+    case AlarmPanel::Sound::AlarmInput:
+        file = config->GetAlarmInputSoundFile();
+        break;
+    case AlarmPanel::Sound::DeviceAbnormal:
+        file = config->GetDeviceAbnormalSoundFile();
+        break;
     }
     const QString path =
         AlarmPanel::SoundFilePath(OrkaGUIToolkit::ConvertToUnicode(file.c_str()), OrkaGUIToolkit::GetTargetPath());

@@ -59,20 +59,24 @@ AlarmTypeInfo LookUpAlarmType(int alarmType)
 const char* DeviceCategoryText(int category)
 {
     switch (category) {
-    case 0: return "Encode Device";
-    case 1: return "Decode Device";
-    case 2: return "Storage Server";
-    case 4: return "Cascading Server";
-    case 5: return "Encode Subsystem";
-    case 6: return "Decode Subsystem";
-    default: return "";
+    case 0:
+        return "Encode Device";
+    case 1:
+        return "Decode Device";
+    case 2:
+        return "Storage Server";
+    case 4:
+        return "Cascading Server";
+    case 5:
+        return "Encode Subsystem";
+    case 6:
+        return "Decode Subsystem";
+    default:
+        return "";
     }
 }
 
-QString FilterKey(int alarmType)
-{
-    return QStringLiteral("Filter%1").arg(alarmType, 3, 10, QLatin1Char('0'));
-}
+QString FilterKey(int alarmType) { return QStringLiteral("Filter%1").arg(alarmType, 3, 10, QLatin1Char('0')); }
 
 QString GroupPattern(Group group)
 {
@@ -87,8 +91,10 @@ QString GroupPattern(Group group)
 QString FilterPattern(bool motion, bool video, bool input, bool device)
 {
     QString pattern = QStringLiteral("Filter All Alarm.");
-    const std::pair<bool, Group> parts[] = {
-        {motion, Group::Motion}, {video, Group::VideoAbnormal}, {input, Group::AlarmInput}, {device, Group::DeviceAbnormal}};
+    const std::pair<bool, Group> parts[] = {{motion, Group::Motion},
+                                            {video, Group::VideoAbnormal},
+                                            {input, Group::AlarmInput},
+                                            {device, Group::DeviceAbnormal}};
     for (const auto& part : parts)
         if (part.first)
             pattern += QLatin1Char('|') + GroupPattern(part.second);
@@ -122,13 +128,20 @@ bool ShowsTvWallColumn(const std::vector<int>& supportedCategories)
 int ElementTypeOf(int objectType)
 {
     switch (objectType) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 20;
-    case 4: return 21;
-    case 5: return 22;
-    case 6: return 23;
-    default: return -1;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 20;
+    case 4:
+        return 21;
+    case 5:
+        return 22;
+    case 6:
+        return 23;
+    default:
+        return -1;
     }
 }
 
@@ -150,10 +163,7 @@ void CPendingNotations::Edited(bool startRow, bool partnerFound, std::uint32_t a
     }
 }
 
-QString CPendingNotations::TakeForStop(std::uint32_t alarmID)
-{
-    return m_pending.take(alarmID);
-}
+QString CPendingNotations::TakeForStop(std::uint32_t alarmID) { return m_pending.take(alarmID); }
 
 std::uint32_t PreviousNumber(const std::vector<std::uint32_t>& numbers, std::uint32_t current)
 {

@@ -50,10 +50,7 @@ protected:
     {
         model.OnAlarmInfoEvent(new CAlarmInfoEvent(info, linkage, name, stop));
     }
-    QVariant Data(int row, int column, int role = Qt::DisplayRole) const
-    {
-        return model.index(row, column).data(role);
-    }
+    QVariant Data(int row, int column, int role = Qt::DisplayRole) const { return model.index(row, column).data(role); }
 
     CAlarmModel model;
     std::vector<QString> played;
@@ -184,7 +181,8 @@ TEST(AlarmInfoEventPool, BlocksComeBackToThePool)
 {
     std::vector<std::unique_ptr<CAlarmInfoEvent>> events;
     for (int i = 0; i < 100; ++i)
-        events.emplace_back(new CAlarmInfoEvent(Info(unsigned(i), 3), ClientLinkageFlags(), QStringLiteral("n"), false));
+        events.emplace_back(
+            new CAlarmInfoEvent(Info(unsigned(i), 3), ClientLinkageFlags(), QStringLiteral("n"), false));
     EXPECT_EQ(99u, events.back()->GetAlarmInfo().AlarmID);
     events.clear();
     std::unique_ptr<CAlarmInfoEvent> again(new CAlarmInfoEvent(Info(1, 3), ClientLinkageFlags(), QString(), true));

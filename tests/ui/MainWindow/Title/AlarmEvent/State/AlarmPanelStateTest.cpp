@@ -175,9 +175,8 @@ TEST(AlarmPreviewSteps, ButtonStates)
         bool next;
     };
     const Case cases[] = {
-        {{5}, 5, false, false}, {{2, 5, 9}, 5, true, true}, {{2, 5, 9}, 2, false, true},
-        {{2, 5, 9}, 9, true, false}, {{}, 5, false, false}, {{2, 5}, 0, false, false},
-        {{2, 5}, kNone, true, false},
+        {{5}, 5, false, false}, {{2, 5, 9}, 5, true, true}, {{2, 5, 9}, 2, false, true},  {{2, 5, 9}, 9, true, false},
+        {{}, 5, false, false},  {{2, 5}, 0, false, false},  {{2, 5}, kNone, true, false},
     };
     for (const Case& c : cases) {
         const PreviewButtons buttons = ButtonStates(c.list, c.current);
