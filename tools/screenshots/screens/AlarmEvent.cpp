@@ -3,16 +3,26 @@
 // a tab page showing the client event list.
 
 #include <QDateTime>
+#include <QAbstractButton>
 #include <QItemSelectionModel>
+#include <QTableView>
 
 #include "ScreenRegistry.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
-#include "ui_AlarmEvent.h"
 
 namespace {
+
+// A child of the panel by its object name; a tab button also under its
+// unselected name.
+template <class T>
+T* Child(QWidget* panel, const char* name)
+{
+    T* child = panel->findChild<T*>(QString::fromLatin1(name));
+    return child != nullptr ? child : panel->findChild<T*>(QString::fromLatin1(name) + QStringLiteral("UnSel"));
+}
 
 void AddAlarms(Orka6300::CAlarmEvent* panel)
 {
@@ -55,9 +65,9 @@ ORKA_SCREEN("alarm-panel")
     auto* panel = new Orka6300::CAlarmEvent;
     panel->resize(1100, Orka6300::CAlarmEvent::kExpandedHeight);
     AddAlarms(panel);
-    panel->Form()->m_pBtnShowHideContent->click();
-    panel->Form()->m_pVoiceBtn->click();
-    panel->Form()->m_pAlarmView->selectRow(0);
+    Child<QAbstractButton>(panel, "m_pBtnShowHideContent")->click();
+    Child<QAbstractButton>(panel, "m_pVoiceBtn")->click();
+    Child<QTableView>(panel, "m_pAlarmView")->selectRow(0);
     return panel;
 }
 
@@ -66,7 +76,7 @@ ORKA_SCREEN("alarm-panel-tab")
     auto* panel = new Orka6300::CAlarmEvent;
     AddAlarms(panel);
     panel->OnMaxsizeState();
-    panel->Form()->m_pBtnEvents->click();
+    Child<QAbstractButton>(panel, "m_pBtnEvents")->click();
     const QDateTime at(QDate(2026, 12, 13), QTime(18, 20, 5));
     panel->GetEventModel()->PostEvent(QStringLiteral("Recorder-8CH: device offline."), at);
     panel->GetEventModel()->PostEvent(QStringLiteral("Save successful."), at.addSecs(41));

@@ -74,7 +74,6 @@ public:
     bool IsTvWallColumnShown() const { return m_tvWallColumn; }
     QString GetFilterPattern() const { return m_filter.pattern(); }
     CAlarmPreview* GetPreview() const;
-    Ui::CAlarmEventClass* Form() const { return m_ui; }
 
 signals:
     void SignalRaise(bool raised);

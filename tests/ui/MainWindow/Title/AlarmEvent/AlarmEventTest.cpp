@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QTableView>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -22,16 +24,25 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
+#include "logical/Server/LinkageFlags.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
-#include "ui_AlarmEvent.h"
 
 using namespace orka6300;
 
 namespace {
 
 const char kRecorderAddress[] = "127.0.0.11";
+
+// A child of the panel by its object name; a tab button also under its
+// unselected name.
+template <class T>
+T* Child(QWidget* panel, const char* name)
+{
+    T* child = panel->findChild<T*>(QString::fromLatin1(name));
+    return child != nullptr ? child : panel->findChild<T*>(QString::fromLatin1(name) + QStringLiteral("UnSel"));
+}
 
 class AlarmEventTest : public ClientControllerFixture
 {
@@ -112,8 +123,8 @@ TEST_F(AlarmEventTest, AlarmWithStoredLinkageBecomesAnActedOnRowAndItsNotationIs
     Orka6300::CAlarmEvent panel;
     panel.resize(1000, 400);
     panel.show();
-    QTest::mouseClick(panel.Form()->m_pVoiceBtn, Qt::LeftButton);
-    QTest::mouseClick(panel.Form()->m_pBtnShowHideContent, Qt::LeftButton);
+    QTest::mouseClick(Child<QAbstractButton>(&panel, "m_pVoiceBtn"), Qt::LeftButton);
+    QTest::mouseClick(Child<QAbstractButton>(&panel, "m_pBtnShowHideContent"), Qt::LeftButton);
     CAlarmModel* model = panel.GetAlarmModel();
 
     Base::TimeUtil::CTestClock clock(4102444800); // 2100-01-01: past 2038
@@ -139,7 +150,7 @@ TEST_F(AlarmEventTest, AlarmWithStoredLinkageBecomesAnActedOnRowAndItsNotationIs
               UiDataController::CEmailManager::Instance()->GetModel()->index(mailsBefore, 0).data().toString());
 
     // A notation typed on the start row, before the stop.
-    QAbstractItemView* view = panel.Form()->m_pAlarmView;
+    QAbstractItemView* view = Child<QTableView>(&panel, "m_pAlarmView");
     const QModelIndex cell = panel.GetAlarmProxy()->mapFromSource(model->index(0, CAlarmModel::NotationColumn));
     const QPoint at = view->visualRect(cell).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -147,8 +158,10 @@ TEST_F(AlarmEventTest, AlarmWithStoredLinkageBecomesAnActedOnRowAndItsNotationIs
     auto* editor = view->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(nullptr, editor);
     const QString note = QStringLiteral("It's the 'yard' \u2013 ok; DROP TABLE AlarmLog");
-    QTest::keyClicks(editor, note);
+    editor->insert(note); // typed text beyond ASCII
     QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits a Return one event-loop turn later.
+    QTRY_COMPARE(data(0, CAlarmModel::NotationColumn).toString(), note);
 
     clock.AdvanceMs(11000); // past the alarm's life without a repeat
     ASSERT_TRUE(assembly::WaitFor([&] { return model->rowCount() == 2; }, 8000));
@@ -158,19 +171,18 @@ TEST_F(AlarmEventTest, AlarmWithStoredLinkageBecomesAnActedOnRowAndItsNotationIs
     EXPECT_EQ(2, played.size());
     EXPECT_FALSE(panel.IsBlinking());
 
-    CLocalLog* log = GetLocalDataHolder()->GetLocalLog();
-    ASSERT_NE(nullptr, log);
-    std::vector<CAlarmLogRecord> rows;
-    ASSERT_TRUE(assembly::WaitFor(
+    // The AlarmLog row of the alarm carries the notation as its Comment.
+    const std::string sql = "SELECT group_concat(LogType || ' ' || OccurTime || ' ' || DeviceID || ' ' || "
+                            "DeviceCategory || ' ' || ElementType || ' ' || ElementID || ' ' || Comment, '\n') "
+                            "FROM AlarmLog";
+    std::string rows;
+    EXPECT_TRUE(assembly::WaitFor(
         [&] {
-            rows.clear();
-            log->QueryAlarmLogs(rows, 4102444800LL - 10, 4102444800LL + 100, {}, 100);
-            for (const CAlarmLogRecord& row : rows)
-                if (row.Comment == note.toStdString())
-                    return true;
-            return false;
+            rows = assembly::QueryLocal(sql);
+            return rows.find(note.toStdString()) != std::string::npos;
         },
-        8000));
+        8000))
+        << rows;
     m_controller->UninitAlarmListener();
 }
 

@@ -103,7 +103,9 @@ QString FilterPattern(bool motion, bool video, bool input, bool device)
 
 int NewestRow(int sortColumn, bool ascending, int first, int last)
 {
-    if (sortColumn != 0)
+    // One row inserted is the newest wherever the sort put it: a stop row
+    // sorts beside its start, below newer alarms.
+    if (first == last || sortColumn != 0)
         return first;
     return ascending ? last : 0;
 }

@@ -54,7 +54,8 @@ QString GroupPattern(Group group);
 QString FilterPattern(bool motion, bool video, bool input, bool device);
 
 // The proxy row that holds the newest of rows first..last just inserted,
-// given the header's sort column and order (ascending = true).
+// given the header's sort column and order (ascending = true); a single row
+// inserted is itself the newest.
 int NewestRow(int sortColumn, bool ascending, int first, int last);
 
 // Start rows shown minus stop rows shown, never below 0; the blink runs

@@ -98,6 +98,8 @@ TEST(AlarmPanelRows, NewestRowOfAnInsertion)
     EXPECT_EQ(4, NewestRow(2, false, 4, 6));
     EXPECT_EQ(0, NewestRow(0, false, 4, 6));
     EXPECT_EQ(6, NewestRow(0, true, 4, 6));
+    // A stop row of an older alarm lands below newer starts: it is still the newest.
+    EXPECT_EQ(3, NewestRow(0, false, 3, 3));
 }
 
 TEST(AlarmPanelRows, ActiveCountNeverBelowZero)
