@@ -124,6 +124,12 @@ void CAlarmEvent::InitView()
     ShowList(true);
 }
 
+// 140 pixels, or what a whole time needs in a wider font.
+int CAlarmEvent::TimeColumnWidth() const
+{
+    return qMax(140, m_ui->m_pAlarmView->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
+}
+
 void CAlarmEvent::ShowList(bool alarms)
 {
     OrkaGUIToolkit::CTableView* view = m_ui->m_pAlarmView;
@@ -133,7 +139,7 @@ void CAlarmEvent::ShowList(bool alarms)
         m_ui->m_pBtnAlarm->setObjectName(QStringLiteral("m_pBtnAlarm"));
         m_ui->m_pBtnEvents->setObjectName(QStringLiteral("m_pBtnEventsUnSel"));
         view->setModel(m_alarmProxy);
-        const int widths[] = {30, 140, 180, 200, 200, 60, 60, 60};
+        const int widths[] = {30, TimeColumnWidth(), 180, 200, 200, 60, 60, 60};
         for (int column = 0; column < 8; ++column)
             view->setColumnWidth(column, widths[column]);
         view->horizontalHeader()->setStretchLastSection(true);
@@ -142,7 +148,7 @@ void CAlarmEvent::ShowList(bool alarms)
         m_ui->m_pBtnAlarm->setObjectName(QStringLiteral("m_pBtnAlarmUnSel"));
         m_ui->m_pBtnEvents->setObjectName(QStringLiteral("m_pBtnEvents"));
         view->setModel(m_eventProxy);
-        view->setColumnWidth(0, 140);
+        view->setColumnWidth(0, TimeColumnWidth());
         view->horizontalHeader()->setStretchLastSection(true);
     }
     for (QWidget* button : {static_cast<QWidget*>(m_ui->m_pBtnAlarm), static_cast<QWidget*>(m_ui->m_pBtnEvents)}) {

@@ -122,6 +122,7 @@ private:
     void OpenPreview(unsigned number);
     void StopBlink();
     int NewestRow(int first, int last) const;
+    int TimeColumnWidth() const;
     static void SetBorderImage(QWidget* button, const QString& picture);
 
     Ui::CAlarmEventClass* m_ui;
