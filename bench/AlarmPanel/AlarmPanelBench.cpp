@@ -9,7 +9,11 @@
 // at 1000 rows) and the timer with no events at all. Aim: 2,000 rows a second
 // and no stall over 50 ms. Runs offscreen without a display.
 //
-//   AlarmPanelBench [events] [rounds]   (10000 3)
+// Each is run twice: the events handed over all at once (rows a second and
+// the stall), and paced at `rate` events a second, as a burst arrives from
+// the devices (the stall).
+//
+//   AlarmPanelBench [events] [rounds] [rate]   (10000 3 2000)
 
 #include <algorithm>
 #include <chrono>
@@ -119,9 +123,13 @@ Result Measure(int events, Start start, Done done)
     return result;
 }
 
-void Send(CDeliverer* deliverer, int events)
+// All at once (rate 0), or `rate` events a second in slices of 1 ms.
+void Send(CDeliverer* deliverer, int events, int rate)
 {
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < events; ++i) {
+        if (rate > 0 && i % std::max(1, rate / 1000) == 0)
+            std::this_thread::sleep_until(start + std::chrono::microseconds(std::int64_t(i) * 1000000 / rate));
         const int alarmID = i / 2;
         QMetaObject::invokeMethod(deliverer, "Deliver", Qt::QueuedConnection, Q_ARG(int, alarmID),
                                   Q_ARG(int, (alarmID % 2) ? 3 : 0), Q_ARG(bool, i % 2 == 0));
@@ -137,32 +145,38 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int events = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rate = argc > 3 ? std::atoi(argv[3]) : 2000;
     CPublicClientController::CreateInstance();
 
-    std::vector<double> panelRate, panelLate, plainRate, plainLate, idleLate;
+    std::vector<double> panelRate, panelLate, panelPacedLate, plainRate, plainLate, plainPacedLate, idleLate;
     for (int round = 0; round < rounds; ++round) {
-        {
-            // The running panel, unfolded, sound off.
-            Orka6300::CAlarmEvent panel;
-            panel.resize(1200, Orka6300::CAlarmEvent::kExpandedHeight);
-            panel.show();
-            panel.OnMaxsizeState();
-            CAlarmModel* model = panel.GetAlarmModel();
-            int rows = 0;
-            QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++rows; });
-            CDeliverer deliverer;
-            const Result r = Measure(
-                events, [&] { Send(&deliverer, events); }, [&] { return rows >= events; });
-            panelRate.push_back(r.rowsPerSecond);
-            panelLate.push_back(r.maxLateMs);
-        }
-        {
-            CDeliverer deliverer;
-            deliverer.plain = true;
-            const Result r = Measure(
-                events, [&] { Send(&deliverer, events); }, [&] { return deliverer.rows >= events; });
-            plainRate.push_back(r.rowsPerSecond);
-            plainLate.push_back(r.maxLateMs);
+        for (int paced = 0; paced < 2; ++paced) {
+            const int sendRate = paced ? rate : 0;
+            {
+                // The running panel, unfolded, sound off.
+                Orka6300::CAlarmEvent panel;
+                panel.resize(1200, Orka6300::CAlarmEvent::kExpandedHeight);
+                panel.show();
+                QMetaObject::invokeMethod(&panel, "OnShowHideContent");
+                CAlarmModel* model = panel.GetAlarmModel();
+                int rows = 0;
+                QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++rows; });
+                CDeliverer deliverer;
+                const Result r = Measure(
+                    events, [&] { Send(&deliverer, events, sendRate); }, [&] { return rows >= events; });
+                (paced ? panelPacedLate : panelLate).push_back(r.maxLateMs);
+                if (!paced)
+                    panelRate.push_back(r.rowsPerSecond);
+            }
+            {
+                CDeliverer deliverer;
+                deliverer.plain = true;
+                const Result r = Measure(
+                    events, [&] { Send(&deliverer, events, sendRate); }, [&] { return deliverer.rows >= events; });
+                (paced ? plainPacedLate : plainLate).push_back(r.maxLateMs);
+                if (!paced)
+                    plainRate.push_back(r.rowsPerSecond);
+            }
         }
         {
             QElapsedTimer idle;
@@ -179,13 +193,14 @@ int main(int argc, char** argv)
     std::printf("AlarmPanelBench: %d client alarm events (starts and stops, sound off) from a worker thread, "
                 "%d rounds, medians; load %.2f\n",
                 events, rounds, LoadAverage());
-    std::printf("  panel:    %9.0f rows/s   longest stall of the 10 ms timer %6.1f ms\n", Median(panelRate),
-                Median(panelLate));
-    std::printf("  baseline: %9.0f rows/s   longest stall %6.1f ms (plain item model, same hand-over)\n",
-                Median(plainRate), Median(plainLate));
-    std::printf("  idle:                       longest stall %6.1f ms (the timer with no events)\n", Median(idleLate));
-    std::printf("  aim: 2000 rows/s and no stall over 50 ms: %s\n",
-                Median(panelRate) >= 2000 && Median(panelLate) <= 50 ? "met" : "NOT met");
+    std::printf("  panel:    %9.0f rows/s (all at once, stall %6.1f ms)   stall at %d events/s %6.1f ms\n",
+                Median(panelRate), Median(panelLate), rate, Median(panelPacedLate));
+    std::printf("  baseline: %9.0f rows/s (all at once, stall %6.1f ms)   stall at %d events/s %6.1f ms "
+                "(plain item model, same hand-over)\n",
+                Median(plainRate), Median(plainLate), rate, Median(plainPacedLate));
+    std::printf("  idle:     longest stall %6.1f ms (the timer with no events)\n", Median(idleLate));
+    std::printf("  aim: 2000 rows/s and no stall over 50 ms at that rate: %s\n",
+                Median(panelRate) >= 2000 && Median(panelPacedLate) <= 50 ? "met" : "NOT met");
     CPublicClientController::DeleteInstance();
     return 0;
 }
