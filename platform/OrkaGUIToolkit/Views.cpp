@@ -341,4 +341,12 @@ void CTableView::mouseReleaseEvent(QMouseEvent* event)
         emit SignalClickRelease(index);
 }
 
+void CTableView::commitData(QWidget* editor)
+{
+    const QPersistentModelIndex index = currentIndex();
+    QTableView::commitData(editor);
+    if (index.isValid())
+        emit SignalEditingFinished(index);
+}
+
 } // namespace OrkaGUIToolkit

@@ -109,10 +109,13 @@ signals:
     void SignalClicked(const QModelIndex& index, OrkaGUIToolkit::CItemDataRole role);
     // The left button let go over a row, after the view has handled it.
     void SignalClickRelease(const QModelIndex& index);
+    // An edit of the cell ended and its text is in the model.
+    void SignalEditingFinished(const QModelIndex& index);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void commitData(QWidget* editor) override;
 
 private:
     void ApplyColumnWidths();

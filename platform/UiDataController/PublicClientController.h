@@ -227,6 +227,8 @@ public:
 signals:
     void SignalClientAlarmEvent(QObject* event);
     void SignalSupportDeviceTypeUpdated();
+    // An alarm's linked camera to be shown on the TV wall (the TV wall plug-in listens).
+    void SignalShowAlarmVideoOnTvWall(int cameraID, int alarmType);
     void SignalShowEmailConfig();
     void SignalCameraVoiceTalkStateChanged(int cameraID, bool on);
 

@@ -33,6 +33,22 @@ CREATE TABLE AlarmInput (
 );
 CREATE INDEX AlarmInputByDevice ON AlarmInput (DeviceID, AlarmInputNo);
 
+-- The client linkage records (the actions the client takes on an event):
+-- Owner 1 a channel (kinds 10 to 13), 2 an alarm input (kind 0), 3 a device
+-- (kinds 20 to 29).
+CREATE TABLE Linkage (
+  Owner INTEGER NOT NULL,
+  OwnerID INTEGER NOT NULL,
+  Kind INTEGER NOT NULL,
+  AudioWarning INTEGER NOT NULL DEFAULT 0,
+  EmailLinkage INTEGER NOT NULL DEFAULT 0,
+  EMapAlarm INTEGER NOT NULL DEFAULT 0,
+  AlarmAutoPreview INTEGER NOT NULL DEFAULT 0,
+  WarningOnMonitor INTEGER NOT NULL DEFAULT 0,
+  LinkCameraID INTEGER NOT NULL DEFAULT -1,
+  PRIMARY KEY (Owner, OwnerID, Kind)
+);
+
 -- Name/value settings of the plug-in ("GroupsImported": the devices were
 -- imported as groups on the first start; without the row they count as
 -- imported, as in a store converted from the earlier version, whose groups

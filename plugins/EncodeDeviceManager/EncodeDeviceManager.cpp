@@ -25,6 +25,25 @@ int ChannelTypeOf(int channelNo)
     return channelNo >= VEX_START_ZERO_CHAN ? ZeroChannel : NormalChannel;
 }
 
+// The 12-byte record goes through the raw buffer as it is.
+bool ReadLinkage(const CManager* manager, LinkageOwner owner, int ownerID, void* buffer, int kind)
+{
+    ClientLinkageFlags flags;
+    if (buffer == nullptr || !manager->GetLinkage(owner, ownerID, kind, flags))
+        return false;
+    std::memcpy(buffer, &flags, sizeof flags);
+    return true;
+}
+
+bool WriteLinkage(CManager* manager, LinkageOwner owner, int ownerID, const void* buffer, int kind)
+{
+    if (buffer == nullptr)
+        return false;
+    ClientLinkageFlags flags;
+    std::memcpy(&flags, buffer, sizeof flags);
+    return manager->SetLinkage(owner, ownerID, kind, flags);
+}
+
 // The device face every object of a device shares.
 template <class Interface>
 class CDeviceObject : public Interface
@@ -72,9 +91,15 @@ public:
         return true;
     }
     bool HasChannelName() const override { return !m_row.name.empty(); }
-    // The plug-in keeps no parameter blocks of its own.
-    bool GetParam(void*, int) override { return false; }
-    bool SetParam(void*, int) override { return false; }
+    // The channel's client linkage records (kinds 10 to 13).
+    bool GetParam(void* buffer, int kind) override
+    {
+        return ReadLinkage(m_manager, LinkageOwner::Channel, m_row.id, buffer, kind);
+    }
+    bool SetParam(void* buffer, int kind) override
+    {
+        return WriteLinkage(m_manager, LinkageOwner::Channel, m_row.id, buffer, kind);
+    }
     int GetState() const override { return 0; }
     void AddObserver(IAbstractChannelObserver* observer) override { m_manager->AddChannelObserver(m_row.id, observer); }
     void RemoveObserver(IAbstractChannelObserver* observer) override
@@ -102,8 +127,15 @@ public:
     int GetAlarmInputStatus() const override { return 0; }
     AbstractAlarmInputStruct GetAlarmInputInfo() const override { return m_manager->AlarmInputInfo(m_row); }
     bool HasAlarmInputName() const override { return !m_row.name.empty(); }
-    bool GetParam(void*, int) override { return false; }
-    bool SetParam(void*, int) override { return false; }
+    // The alarm input's client linkage record (kind 0).
+    bool GetParam(void* buffer, int kind) override
+    {
+        return ReadLinkage(m_manager, LinkageOwner::AlarmInput, m_row.id, buffer, kind);
+    }
+    bool SetParam(void* buffer, int kind) override
+    {
+        return WriteLinkage(m_manager, LinkageOwner::AlarmInput, m_row.id, buffer, kind);
+    }
     void AddObserver(IAbstractAlarmInputObserver* observer) override
     {
         m_manager->AddAlarmInputObserver(m_row.id, observer);
@@ -145,9 +177,15 @@ public:
     bool IsLogin() const override { return GetLoginID() != -1; }
     bool Refresh() override { return m_manager->RefreshDevice(m_deviceID); }
     bool GetDeviceFlag() const override { return false; }
-    // The plug-in keeps no linkage records of its own.
-    bool GetRecordParam(void*, int) override { return false; }
-    bool SetRecordParam(int, const void*) override { return false; }
+    // The device's client linkage records (kinds 20 to 29).
+    bool GetRecordParam(void* buffer, int kind) override
+    {
+        return ReadLinkage(m_manager, LinkageOwner::Device, m_deviceID, buffer, kind);
+    }
+    bool SetRecordParam(int kind, const void* buffer) override
+    {
+        return WriteLinkage(m_manager, LinkageOwner::Device, m_deviceID, buffer, kind);
+    }
     bool IsAutoGuard() const override { return m_manager->IsAutoGuard(m_deviceID); }
     bool SetAutoGuard(bool on) override { return m_manager->SetAutoGuard(m_deviceID, on); }
 
@@ -491,6 +529,74 @@ bool CManager::IsAutoGuard(int deviceID) const
     return it != m_devices.end() && it->second.row.autoGuard;
 }
 
+bool IsLinkageKind(LinkageOwner owner, int kind)
+{
+    switch (owner) {
+    case LinkageOwner::Channel:
+        return kind >= 10 && kind <= 13;
+    case LinkageOwner::AlarmInput:
+        return kind == 0;
+    case LinkageOwner::Device:
+        return kind >= 20 && kind <= 29;
+    }
+    return false;
+}
+
+void CManager::SetLinkages(const std::vector<LinkageRow>& rows, LinkageHook hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_linkageHook = std::move(hook);
+    for (const LinkageRow& row : rows)
+        if (IsLinkageKind(row.owner, row.kind))
+            m_linkages[std::make_tuple(int(row.owner), row.ownerID, row.kind)] = row.flags;
+}
+
+bool CManager::HasLinkageOwnerLocked(LinkageOwner owner, int ownerID) const
+{
+    switch (owner) {
+    case LinkageOwner::Channel:
+        return m_channels.count(ownerID) != 0;
+    case LinkageOwner::AlarmInput:
+        return m_alarmInputs.count(ownerID) != 0;
+    case LinkageOwner::Device:
+        return m_devices.count(ownerID) != 0;
+    }
+    return false;
+}
+
+bool CManager::GetLinkage(LinkageOwner owner, int ownerID, int kind, ClientLinkageFlags& flags) const
+{
+    if (!IsLinkageKind(owner, kind))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!HasLinkageOwnerLocked(owner, ownerID))
+        return false;
+    auto it = m_linkages.find(std::make_tuple(int(owner), ownerID, kind));
+    flags = it != m_linkages.end() ? it->second : ClientLinkageFlags();
+    return true;
+}
+
+bool CManager::SetLinkage(LinkageOwner owner, int ownerID, int kind, const ClientLinkageFlags& flags)
+{
+    if (!IsLinkageKind(owner, kind))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!HasLinkageOwnerLocked(owner, ownerID))
+        return false;
+    LinkageRow row;
+    row.owner = owner;
+    row.ownerID = ownerID;
+    row.kind = kind;
+    row.flags = flags;
+    // Only the five flags and the camera are the record.
+    std::memset(row.flags.Reserved, 0, sizeof row.flags.Reserved);
+    // Stored first: a record the store refused is not kept for the run.
+    if (m_linkageHook && !m_linkageHook(row))
+        return false;
+    m_linkages[std::make_tuple(int(owner), ownerID, kind)] = row.flags;
+    return true;
+}
+
 bool CManager::SetAutoGuard(int deviceID, bool armed)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -686,6 +792,17 @@ bool CManager::RemoveDevice(int deviceID)
         }
         for (int id : alarmInputIDs)
             m_alarmInputs.erase(id);
+        for (auto it = m_linkages.begin(); it != m_linkages.end();) {
+            const int owner = std::get<0>(it->first);
+            const int id = std::get<1>(it->first);
+            const auto has = [id](const std::vector<int>& ids) {
+                return std::find(ids.begin(), ids.end(), id) != ids.end();
+            };
+            const bool gone = (owner == int(LinkageOwner::Device) && id == deviceID) ||
+                              (owner == int(LinkageOwner::Channel) && has(channelIDs)) ||
+                              (owner == int(LinkageOwner::AlarmInput) && has(alarmInputIDs));
+            it = gone ? m_linkages.erase(it) : std::next(it);
+        }
     }
     if (wasOnline)
         NotifyOnline(deviceID, false, channelIDs, alarmInputIDs);

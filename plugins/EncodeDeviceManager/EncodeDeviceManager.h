@@ -15,12 +15,14 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "logical/DeviceManager/DeviceManagerLookups.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
 #include "logical/Plugin/SharedChannelPtzState.h"
+#include "logical/Server/LinkageFlags.h"
 
 struct VEX_DEVICEINFO_V30;
 
@@ -51,6 +53,26 @@ struct AlarmInputRow
     std::string name;
 };
 
+// The client linkage records this plug-in keeps: per channel (kinds 10 to
+// 13), per alarm input (kind 0) and per device (kinds 20 to 29).
+enum class LinkageOwner
+{
+    Channel = 1,
+    AlarmInput = 2,
+    Device = 3,
+};
+
+struct LinkageRow
+{
+    LinkageOwner owner = LinkageOwner::Channel;
+    int ownerID = -1;
+    int kind = 0;
+    ClientLinkageFlags flags;
+};
+
+// Whether the owner keeps a record of that kind.
+bool IsLinkageKind(LinkageOwner owner, int kind);
+
 class CManager;
 
 // What a logged-in device reports; read under the manager's lock.
@@ -80,6 +102,13 @@ public:
     // the manager's lock.
     using GuardHook = std::function<bool(int deviceID, bool armed)>;
     void SetGuardHook(GuardHook hook);
+    // The stored linkage records, and where a change is stored first.
+    using LinkageHook = std::function<bool(const LinkageRow& row)>;
+    void SetLinkages(const std::vector<LinkageRow>& rows, LinkageHook hook);
+    // The record of an owner that exists; one never set reads cleared (no
+    // action, no linked camera). False for an unknown owner or kind.
+    bool GetLinkage(LinkageOwner owner, int ownerID, int kind, ClientLinkageFlags& flags) const;
+    bool SetLinkage(LinkageOwner owner, int ownerID, int kind, const ClientLinkageFlags& flags);
 
     // A device the caller stored joins the list (logged in by LoginDevice
     // or the next relogin pass).
@@ -187,6 +216,7 @@ public:
 
 private:
     const DeviceState* FindByLoginLocked(int loginID) const;
+    bool HasLinkageOwnerLocked(LinkageOwner owner, int ownerID) const;
     void FillDevicePartLocked(ElementStructBase& info, const DeviceState& device) const;
     static AbstractChannelStruct ChannelRecord(const ChannelRow& row, const ElementStructBase& devicePart);
     static AbstractAlarmInputStruct AlarmInputRecord(const AlarmInputRow& row, const ElementStructBase& devicePart);
@@ -254,6 +284,8 @@ private:
 
     ElementsHook m_elementsHook;
     GuardHook m_guardHook;
+    LinkageHook m_linkageHook;
+    std::map<std::tuple<int, int, int>, ClientLinkageFlags> m_linkages;
     // Devices that logged in and got their elements, told after the lock.
     std::vector<int> m_elementsAdded;
 

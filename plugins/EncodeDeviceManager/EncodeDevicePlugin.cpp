@@ -103,6 +103,13 @@ bool CEncodeDevicePlugin::Prepare()
         return false;
     });
     // Arming and disarming are kept across logins and restarts.
+    m_manager->SetLinkages(contents.linkages, [store](const LinkageRow& row) {
+        std::string error;
+        if (store.SetLinkage(row, error))
+            return true;
+        ORKA_LOG_ERROR(kLogger, "%s", error.c_str());
+        return false;
+    });
     m_manager->SetGuardHook([store](int deviceID, bool armed) {
         std::string error;
         if (store.SetAutoGuard(deviceID, armed, error))

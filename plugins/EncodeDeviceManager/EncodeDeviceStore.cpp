@@ -104,6 +104,13 @@ private:
     std::string m_error;
 };
 
+const char kLinkageTable[] =
+    "CREATE TABLE IF NOT EXISTS Linkage (Owner INTEGER NOT NULL, OwnerID INTEGER NOT NULL, Kind INTEGER NOT NULL, "
+    "AudioWarning INTEGER NOT NULL DEFAULT 0, EmailLinkage INTEGER NOT NULL DEFAULT 0, "
+    "EMapAlarm INTEGER NOT NULL DEFAULT 0, AlarmAutoPreview INTEGER NOT NULL DEFAULT 0, "
+    "WarningOnMonitor INTEGER NOT NULL DEFAULT 0, LinkCameraID INTEGER NOT NULL DEFAULT -1, "
+    "PRIMARY KEY (Owner, OwnerID, Kind))";
+
 bool Fail(std::string& error, const std::string& what, const std::string& reason)
 {
     error = what + (reason.empty() ? std::string() : ": " + reason);
@@ -151,6 +158,15 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
             return Fail(error, what, db.Error());
         hasGuard = true;
     }
+    // A store made before linkage records were kept gains their table here.
+    bool hasLinkage = false;
+    db.Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Linkage'", {},
+             [&](const CSQLite3Recordset&) { hasLinkage = true; });
+    if (!hasLinkage && seal) {
+        if (!db.Exec(kLinkageTable))
+            return Fail(error, what, db.Error());
+        hasLinkage = true;
+    }
     const std::string devices = std::string("SELECT ID, Name, LoginMode, Address, Port, UserName, Password, "
                                             "ResolveID, ") +
                                 (hasGuard ? "AutoGuard" : "1") + " FROM Device ORDER BY ID";
@@ -178,6 +194,19 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
                             contents.alarmInputs.push_back(AlarmInputRow{s.GetIntField(0), s.GetIntField(1),
                                                                          s.GetIntField(2), s.GetStringField(3)});
                         });
+    if (hasLinkage)
+        ok = ok && db.Query("SELECT Owner, OwnerID, Kind, AudioWarning, EmailLinkage, EMapAlarm, AlarmAutoPreview, "
+                            "WarningOnMonitor, LinkCameraID FROM Linkage ORDER BY Owner, OwnerID, Kind",
+                            {}, [&](const CSQLite3Recordset& s) {
+                                LinkageRow row;
+                                row.owner = LinkageOwner(s.GetIntField(0));
+                                row.ownerID = s.GetIntField(1);
+                                row.kind = s.GetIntField(2);
+                                row.flags = ClientLinkageFlags(s.GetIntField(3) != 0, s.GetIntField(4) != 0,
+                                                               s.GetIntField(5) != 0, s.GetIntField(6) != 0,
+                                                               s.GetIntField(7) != 0, s.GetIntField(8));
+                                contents.linkages.push_back(row);
+                            });
     ok = ok && db.Query("SELECT Value FROM Setting WHERE Name = 'GroupsImported'", {},
                         [&](const CSQLite3Recordset& s) { contents.groupsImported = s.GetStringField(0) != "0"; });
     if (!ok) {
@@ -266,7 +295,12 @@ bool CDeviceStore::DeleteDevice(int deviceID, std::string& error) const
 {
     CDatabase db(m_path);
     const bool ok = db.IsOpen() && db.Transaction([&] {
-        return db.Exec("DELETE FROM Channel WHERE DeviceID = ?1", {deviceID}) &&
+        return db.Exec(kLinkageTable) &&
+               db.Exec("DELETE FROM Linkage WHERE (Owner = 3 AND OwnerID = ?1) OR "
+                       "(Owner = 1 AND OwnerID IN (SELECT ID FROM Channel WHERE DeviceID = ?1)) OR "
+                       "(Owner = 2 AND OwnerID IN (SELECT ID FROM AlarmInput WHERE DeviceID = ?1))",
+                       {deviceID}) &&
+               db.Exec("DELETE FROM Channel WHERE DeviceID = ?1", {deviceID}) &&
                db.Exec("DELETE FROM AlarmInput WHERE DeviceID = ?1", {deviceID}) &&
                db.Exec("DELETE FROM Device WHERE ID = ?1", {deviceID});
     });
@@ -302,6 +336,20 @@ bool CDeviceStore::InsertElements(std::vector<ChannelRow>& channels, std::vector
         return true;
     });
     return ok || Fail(error, "Cannot store the channels in " + m_path, db.Error());
+}
+
+bool CDeviceStore::SetLinkage(const LinkageRow& row, std::string& error) const
+{
+    CDatabase db(m_path);
+    const ClientLinkageFlags& f = row.flags;
+    const bool ok =
+        db.IsOpen() && db.Exec(kLinkageTable) &&
+        db.Exec("INSERT OR REPLACE INTO Linkage (Owner, OwnerID, Kind, AudioWarning, EmailLinkage, "
+                "EMapAlarm, AlarmAutoPreview, WarningOnMonitor, LinkCameraID) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                {int(row.owner), row.ownerID, row.kind, f.AudioWarning ? 1 : 0, f.EmailLinkage ? 1 : 0,
+                 f.EMapAlarm ? 1 : 0, f.AlarmAutoPreview ? 1 : 0, f.WarningOnMonitor ? 1 : 0, int(f.LinkCameraID)});
+    return ok || Fail(error, "Cannot store the linkage in " + m_path, db.Error());
 }
 
 bool CDeviceStore::MarkGroupsImported(std::string& error) const

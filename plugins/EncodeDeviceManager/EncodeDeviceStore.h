@@ -19,6 +19,7 @@ struct StoreContents
     std::vector<DeviceRow> devices;
     std::vector<ChannelRow> channels;
     std::vector<AlarmInputRow> alarmInputs;
+    std::vector<LinkageRow> linkages;
     bool groupsImported = true;
 };
 
@@ -51,6 +52,8 @@ public:
                         std::string& error) const;
     // Keeps whether the device is armed.
     bool SetAutoGuard(int deviceID, bool armed, std::string& error) const;
+    // Stores one client linkage record in place of the earlier one.
+    bool SetLinkage(const LinkageRow& row, std::string& error) const;
     // Records that the devices were imported as groups.
     bool MarkGroupsImported(std::string& error) const;
 

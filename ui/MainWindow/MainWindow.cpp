@@ -16,7 +16,7 @@
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "ui/MainWindow/AbstractWidget.h"
-#include "ui/MainWindow/AlarmEventPlaceholder.h"
+#include "ui/MainWindow/AlarmPanel.h"
 #include "ui/MainWindow/ClientRestoreMgr.h"
 #include "ui/MainWindow/CustomEvent.h"
 #include "ui/MainWindow/DragFrame.h"
@@ -290,7 +290,7 @@ void CMainWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     setMask(OrkaGUIToolkit::RoundedTopRect(rect(), 2));
     if (CClientRestoreMgr::Instance()->FindFrameOfView(QString::fromLatin1(kAlarmEventId), QString()) == -1) {
-        auto* alarm = qobject_cast<CAlarmEventPlaceholder*>(m_pAlarmWidget);
+        auto* alarm = dynamic_cast<IAlarmPanel*>(m_pAlarmWidget);
         OnRaiseAlarm(alarm != nullptr && alarm->IsExpanded());
     }
 }

@@ -6,7 +6,6 @@
 #include "controller/plugin/PluginAPI.h"
 #include "controller/plugin/PluginManager.h"
 #include "ui/MainWindow/AbstractWidget.h"
-#include "ui/MainWindow/AlarmEventPlaceholder.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
 #include "ui/MainWindow/ControlPanel.h"
 
@@ -81,9 +80,7 @@ void CViewStoregeManager::CreateModules()
             if (entry.first == frameId && entry.second)
                 page = entry.second();
         }
-        if (page == nullptr && frameId == QLatin1String(kAlarmEventId))
-            page = new CAlarmEventPlaceholder;
-        else if (page == nullptr && frameId == QLatin1String(kControlPanelId))
+        if (page == nullptr && frameId == QLatin1String(kControlPanelId))
             page = new CControlPanelFrame;
         if (page == nullptr)
             continue;

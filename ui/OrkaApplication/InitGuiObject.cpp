@@ -19,6 +19,7 @@
 #include "ui/MainWindow/LayoutManager.h"
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
+#include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/SystemOption/SystemOptionInterface.h"
@@ -90,6 +91,8 @@ bool CInitGuiObject::Init()
     layout->LoadLayoutPlugin();
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kResourceManagementId),
                                                        [] { return new CResourceMgr; });
+    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kAlarmEventId),
+                                                       [] { return new Orka6300::CAlarmEvent; });
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kAccountManagementId),
                                                        [] { return new CUserManagement; });
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kLocalLogId),

@@ -2,6 +2,8 @@
 // from the reference copy and starts with no device; a store that cannot be
 // opened stops the start with the reason, and nothing is overwritten.
 
+#include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -10,6 +12,7 @@
 #include "EncodeDeviceManager.h"
 #include "EncodeDevicePlugin.h"
 #include "EncodeDeviceStore.h"
+#include "logical/Delegate/ServerInterfaces.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -112,6 +115,75 @@ TEST(EncodeDevicePluginTest, FailedStoreWriteChangesNothing)
     EXPECT_FALSE(CDeviceStore(missing).DeleteDevice(900, error));
     EXPECT_NE(error.find("no such file"), std::string::npos) << error;
     EXPECT_FALSE(localdata_test::Exists(missing));
+}
+
+// A store made before linkage records were kept gains their table at the
+// plug-in's start, its rows untouched; a record set on a channel, an alarm
+// input or a device is read back after the next start, only for the kinds
+// each keeps, and goes with its device.
+TEST(EncodeDevicePluginTest, ClientLinkageIsStoredPerKindAndSurvivesARestart)
+{
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.Path("EncodeDevice");
+    localdata_test::Exec(path, "DROP TABLE IF EXISTS Linkage;"
+                               "INSERT INTO Device (ID, Name) VALUES (900, 'Kept');"
+                               "INSERT INTO Channel (ID, DeviceID, ChannelNo, Name) VALUES (9001, 900, 1, 'C1');"
+                               "INSERT INTO AlarmInput (ID, DeviceID, AlarmInputNo, Name) VALUES (9001, 900, 0, 'A1');");
+    const ClientLinkageFlags motion(true, false, false, true, false, 9001);
+    const ClientLinkageFlags sensor(false, true, false, false, true, -1);
+    const ClientLinkageFlags hddFull(true, true, false, false, false, -1);
+    {
+        CEncodeDevicePlugin plugin;
+        ASSERT_TRUE(plugin.Prepare()) << plugin.GetPrepareError();
+        const std::vector<int> ids = DeviceIDs(plugin);
+        EXPECT_NE(std::find(ids.begin(), ids.end(), 900), ids.end());
+        auto* manager = dynamic_cast<CManager*>(plugin.GetDeviceManager());
+        ASSERT_NE(manager, nullptr);
+        orka6300::IAbstractChannel* channel = manager->GetChannel(9001);
+        orka6300::IAbstractAlarmInput* input = manager->GetAlarmInput(9001);
+        orka6300::IAbstractDevice* device = manager->GetAbstractDevice(900);
+        ASSERT_TRUE(channel && input && device);
+        ClientLinkageFlags read(true, true, true, true, true, 5);
+        ASSERT_TRUE(channel->GetParam(&read, 11));
+        EXPECT_FALSE(read.AudioWarning || read.AlarmAutoPreview);
+        EXPECT_EQ(read.LinkCameraID, -1);
+        ClientLinkageFlags copy = motion;
+        EXPECT_TRUE(channel->SetParam(&copy, 11));
+        copy = sensor;
+        EXPECT_TRUE(input->SetParam(&copy, 0));
+        EXPECT_TRUE(device->SetRecordParam(20, &hddFull));
+        // Each keeps only its own kinds.
+        EXPECT_FALSE(channel->SetParam(&copy, 0));
+        EXPECT_FALSE(channel->GetParam(&read, 20));
+        EXPECT_FALSE(input->SetParam(&copy, 11));
+        EXPECT_FALSE(device->SetRecordParam(11, &hddFull));
+        EXPECT_FALSE(device->GetRecordParam(&read, 30));
+        manager->ReleaseChannel(channel);
+        manager->ReleaseAlarmInput(input);
+        manager->ReleaseAbstractDevice(device);
+        plugin.Release();
+    }
+    EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM Linkage"), 3);
+    EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM Channel WHERE DeviceID = 900"), 1);
+
+    CEncodeDevicePlugin again;
+    ASSERT_TRUE(again.Prepare()) << again.GetPrepareError();
+    auto* manager = dynamic_cast<CManager*>(again.GetDeviceManager());
+    ASSERT_NE(manager, nullptr);
+    ClientLinkageFlags read;
+    ASSERT_TRUE(manager->GetLinkage(orka6300::EncodeDevice::LinkageOwner::Channel, 9001, 11, read));
+    EXPECT_EQ(std::memcmp(&read, &motion, sizeof read), 0);
+    ASSERT_TRUE(manager->GetLinkage(orka6300::EncodeDevice::LinkageOwner::AlarmInput, 9001, 0, read));
+    EXPECT_TRUE(read.EmailLinkage && read.WarningOnMonitor && !read.AudioWarning);
+    ASSERT_TRUE(manager->GetLinkage(orka6300::EncodeDevice::LinkageOwner::Device, 900, 20, read));
+    EXPECT_TRUE(read.AudioWarning && read.EmailLinkage);
+    EXPECT_FALSE(manager->GetLinkage(orka6300::EncodeDevice::LinkageOwner::Channel, 4242, 11, read));
+    again.Release();
+
+    std::string error;
+    ASSERT_TRUE(CDeviceStore(path).DeleteDevice(900, error)) << error;
+    EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM Linkage"), 0);
 }
 
 } // namespace

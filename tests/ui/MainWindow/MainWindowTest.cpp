@@ -39,6 +39,7 @@ CShell::CShell()
         plugins = {&map, &bare, &wall};
         flags = {1, 1, 0};
     });
+    mainwintest::RegisterFakeAlarmPanel(store);
     store->CreateModules();
     for (const char* id : {"ResourceManagement", "AccountManagement", "LocalLog"}) {
         own.push_back(new CFakePage(QString::fromLatin1(id)));

@@ -18,6 +18,11 @@ std::set<std::string>& LivePages()
     return pages;
 }
 
+void RegisterFakeAlarmPanel(Orka6300::CViewStoregeManager* store)
+{
+    store->RegisterOwnModule(QStringLiteral("AlarmEvent"), [] { return new CFakeAlarmPanel; });
+}
+
 CFakePage::CFakePage(const QString& id, const QString& title) : m_id(id), m_title(title.isEmpty() ? id : title)
 {
     LivePages().insert(id.toStdString());
@@ -97,6 +102,7 @@ Orka6300::CMainWindow* StartMainWindow(orka6300::IGroupManager* groups, Orka6300
     controller->InitController(&Services(), &Services(), nullptr, groups);
     Orka6300::CViewStoregeManager* store = Orka6300::CViewStoregeManager::Instance();
     store->SetAppPluginSource(std::move(source));
+    mainwintest::RegisterFakeAlarmPanel(store);
     store->CreateModules();
     if (addModules)
         addModules(store);

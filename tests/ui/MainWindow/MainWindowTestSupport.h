@@ -16,6 +16,7 @@
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Local/LocalLogInterface.h"
+#include "ui/MainWindow/AlarmPanel.h"
 #include "ui/MainWindow/BaseFrame.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
 #include "ui/MainWindow/SystemOptionDialogMaker.h"
@@ -66,6 +67,26 @@ private:
     QString m_id;
     QString m_title;
 };
+
+// The docked alarm panel's place: the page "AlarmEvent" with the signals the
+// main window connects.
+class CFakeAlarmPanel : public CFakePage, public IAlarmPanel
+{
+    Q_OBJECT
+
+public:
+    CFakeAlarmPanel() : CFakePage(QStringLiteral("AlarmEvent"), QStringLiteral("Alarm Event")) {}
+    bool IsExpanded() const override { return expanded; }
+    bool expanded = false;
+
+signals:
+    void SignalRaise(bool raised);
+    void SignalShowMaxSize();
+    void SignalCloseAlarmFromTab();
+};
+
+// Registers the fake alarm panel as the store's own "AlarmEvent" module.
+void RegisterFakeAlarmPanel(Orka6300::CViewStoregeManager* store);
 
 // A page that is a dialog, built on demand and dropped by ReleaseWidget.
 class CDialogPage : public orka6300::IAbstractWidget, public Orka6300::ISystemOptionDialogMaker

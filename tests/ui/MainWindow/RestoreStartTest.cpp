@@ -51,6 +51,7 @@ TEST(RestoreStartTest, FramesAndTabsOfTheFileComeBack)
         plugins = {&map};
         flags = {1};
     });
+    mainwintest::RegisterFakeAlarmPanel(store);
     store->CreateModules();
     store->AddModule(new CFakePage(QStringLiteral("ResourceManagement")), QString());
     store->AddModule(new CFakePage(QStringLiteral("LocalLog")), QString());

@@ -56,5 +56,4 @@ void CEventModel::customEvent(QEvent* event)
 SysOptSaveResult::SysOptSaveResult()
     : Status(0), VideoPathChanged(false), PlayPerformanceChanged(false), NetworkPerformanceChanged(false),
       DisplayScaleChanged(false)
-{
-}
+{}

@@ -1,0 +1,272 @@
+// The alarm list: rows and their roles, pairing and numbering, the cap, the
+// linkage reactions (preview mark, e-mail, sound), the listener's copies
+// worked off in order; the event list with notices from another thread.
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Base/TimeUtil.h"
+#include "UiDataController/ClientAlarmEvent.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmEventAlarmListener.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
+
+namespace {
+
+AlarmInfo Info(unsigned alarmID, int type, std::int64_t time = 1700000000)
+{
+    AlarmInfo info;
+    info.ObjectType = 1;
+    info.ObjectID = 12;
+    info.AlarmID = alarmID;
+    info.AlarmType = type;
+    info.DeviceID = 3;
+    info.DeviceCategory = 0;
+    info.AlarmDetail = QStringLiteral("Camera 01");
+    info.AlarmTime = time;
+    return info;
+}
+
+class AlarmModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CAlarmModel::SetSoundPlayer([this](const QString& path) { played.push_back(path); });
+    }
+    void TearDown() override { CAlarmModel::SetSoundPlayer(nullptr); }
+
+    void Add(const AlarmInfo& info, bool stop, const ClientLinkageFlags& linkage = ClientLinkageFlags(),
+             const QString& name = QStringLiteral("Recorder"))
+    {
+        model.OnAlarmInfoEvent(new CAlarmInfoEvent(info, linkage, name, stop));
+    }
+    QVariant Data(int row, int column, int role = Qt::DisplayRole) const { return model.index(row, column).data(role); }
+
+    CAlarmModel model;
+    std::vector<QString> played;
+};
+
+TEST_F(AlarmModelTest, StartRowWithItsTextsRolesAndReactions)
+{
+    ClientLinkageFlags linkage(true, true, false, true, false, 12);
+    model.SetSoundEnabled(true);
+    model.SetAutoPreviewEnabled(true);
+    QSignalSpy update(&model, &CAlarmModel::SignalUpdateAlarm);
+    QSignalSpy preview(&model, &CAlarmModel::SignalAutoPreview);
+    QSignalSpy email(&model, &CAlarmModel::SignalAutoEmail);
+    // A time past 2038 is shown as it is.
+    const std::int64_t time = QDateTime(QDate(2040, 5, 6), QTime(7, 8, 9)).toSecsSinceEpoch();
+    Add(Info(41, 3, time), false, linkage);
+
+    ASSERT_EQ(1, model.rowCount());
+    EXPECT_EQ(QStringLiteral("1"), Data(0, 0).toString());
+    EXPECT_EQ(1001, Data(0, 0, CAlarmModel::SortRole).toInt());
+    EXPECT_EQ(QStringLiteral("2040-05-06 07:08:09"), Data(0, 1).toString());
+    EXPECT_EQ(QStringLiteral("Encode Device:Recorder"), Data(0, 2).toString());
+    EXPECT_EQ(QStringLiteral("Camera 01"), Data(0, 3).toString());
+    EXPECT_EQ(QStringLiteral("Motion Detection Alarm Start"), Data(0, 4).toString());
+    EXPECT_EQ(QStringLiteral("Filter003"), Data(0, 4, CAlarmModel::FlagRole).toString());
+    EXPECT_EQ(time, Data(0, 5, CAlarmModel::AlarmTimeRole).toLongLong());
+    EXPECT_EQ(12u, Data(0, 5, CAlarmModel::LinkCameraRole).toUInt());
+    EXPECT_TRUE(Data(0, 5, CAlarmModel::FlagRole).toBool());
+    EXPECT_TRUE(Data(0, 5, CAlarmModel::StartRole).toBool());
+    for (int column : {5, 6, 7})
+        EXPECT_FALSE(Data(0, column, CAlarmModel::ActionIconRole).value<QPixmap>().isNull()) << column;
+    EXPECT_EQ(QColor(255, 0, 0), Data(0, 2, Qt::ForegroundRole).value<QColor>());
+    EXPECT_FALSE(model.item(0, 2)->isEditable());
+    EXPECT_TRUE(model.item(0, 8)->isEditable());
+    EXPECT_EQ(64, Data(0, 8, CAlarmModel::EditSettingRole).toInt());
+
+    EXPECT_EQ(1, update.count());
+    EXPECT_EQ(1, preview.count());
+    ASSERT_EQ(1, email.count());
+    EXPECT_EQ(QStringLiteral("Motion Detection Alarm Start"), email[0][0].toString());
+    EXPECT_EQ(QStringLiteral("Alarm Time: 2040-05-06 07:08:09\nAlarm Source: Encode Device:Recorder\n"
+                             "Alarm Detail: Camera 01"),
+              email[0][1].toString());
+    ASSERT_EQ(1u, played.size());
+    EXPECT_TRUE(played[0].endsWith(QStringLiteral("/motion.wav"))) << played[0].toStdString();
+    EXPECT_EQ(1, model.GetPreviewAlarms().size());
+}
+
+TEST_F(AlarmModelTest, StopSharesItsStartsNumberAndNotation)
+{
+    model.SetSoundEnabled(true);
+    const ClientLinkageFlags sound(true, true, false, true, false, 12);
+    Add(Info(7, 0), false, sound);
+    Add(Info(8, 2), false);
+    model.setData(model.index(1, 8), QStringLiteral("door checked"));
+    QSignalSpy email(&model, &CAlarmModel::SignalAutoEmail);
+    QSignalSpy update(&model, &CAlarmModel::SignalUpdateAlarm);
+    Add(Info(7, 0), true, sound);
+    EXPECT_EQ(QStringLiteral("1"), Data(0, 0).toString());
+    EXPECT_EQ(1001u, Data(0, 0, CAlarmModel::SortRole).toUInt());
+    EXPECT_EQ(QStringLiteral("door checked"), Data(0, 8).toString());
+    EXPECT_EQ(QStringLiteral("Sensor Alarm Stop"), Data(0, 4).toString());
+    EXPECT_TRUE(Data(0, 1, CAlarmModel::FlagRole).toDateTime().isValid());
+    // No icons, no preview mark, no e-mail on a stop row; the sound plays.
+    for (int column : {5, 6, 7})
+        EXPECT_TRUE(Data(0, column, CAlarmModel::ActionIconRole).isNull()) << column;
+    EXPECT_FALSE(Data(0, 5, CAlarmModel::FlagRole).toBool());
+    EXPECT_EQ(0, email.count());
+    EXPECT_EQ(0, update.count());
+    EXPECT_EQ(2u, played.size());
+    // The counter did not move: the next alarm is number 3.
+    Add(Info(9, 1), false);
+    EXPECT_EQ(QStringLiteral("3"), Data(0, 0).toString());
+
+    // After clearing, numbers start at 1 again and a stop without its start gets a new one.
+    model.ClearAlarms();
+    EXPECT_TRUE(model.GetPreviewAlarms().isEmpty());
+    Add(Info(9, 1), true);
+    EXPECT_EQ(QStringLiteral("1"), Data(0, 0).toString());
+    EXPECT_EQ(QString(), Data(0, 8).toString());
+    Add(Info(10, 1), false);
+    EXPECT_EQ(QStringLiteral("2"), Data(0, 0).toString());
+}
+
+TEST_F(AlarmModelTest, LinkageDecidesMarksAndSound)
+{
+    // A linked camera without automatic preview: TV wall icon, no preview mark.
+    Add(Info(1, 3), false, ClientLinkageFlags(false, false, false, false, false, 5));
+    EXPECT_EQ(5u, Data(0, 5, CAlarmModel::LinkCameraRole).toUInt());
+    EXPECT_FALSE(Data(0, 5, CAlarmModel::FlagRole).toBool());
+    EXPECT_FALSE(Data(0, 7, CAlarmModel::ActionIconRole).isNull());
+    EXPECT_TRUE(Data(0, 5, CAlarmModel::ActionIconRole).isNull());
+    EXPECT_TRUE(model.GetPreviewAlarms().isEmpty());
+    // Sound switched off, or a type without sound: nothing plays.
+    Add(Info(2, 3), false, ClientLinkageFlags(true, false, false, false, false, -1));
+    model.SetSoundEnabled(true);
+    Add(Info(3, 13), false, ClientLinkageFlags(true, false, false, false, false, -1));
+    EXPECT_TRUE(played.empty());
+    // Unknown types and categories: empty texts, the row still added.
+    AlarmInfo odd = Info(4, 999);
+    odd.DeviceCategory = 3;
+    Add(odd, false, ClientLinkageFlags(), QString());
+    EXPECT_EQ(QStringLiteral(" Start"), Data(0, 4).toString());
+    EXPECT_EQ(QStringLiteral(":"), Data(0, 2).toString());
+    Add(Info(5, 11), true);
+    EXPECT_EQ(QStringLiteral(" Stop"), Data(0, 4).toString());
+    // The preview list runs oldest first.
+    Add(Info(6, 3), false, ClientLinkageFlags(false, false, false, true, false, 5));
+    Add(Info(7, 3), false, ClientLinkageFlags(false, false, false, true, false, 6));
+    const QModelIndexList previews = model.GetPreviewAlarms();
+    ASSERT_EQ(2, previews.size());
+    EXPECT_LT(previews[0].data(CAlarmModel::NumberRole).toInt(), previews[1].data(CAlarmModel::NumberRole).toInt());
+}
+
+TEST_F(AlarmModelTest, CapOfAThousandRows)
+{
+    for (unsigned i = 0; i < 1001; ++i)
+        Add(Info(i, 3), false);
+    EXPECT_EQ(1000, model.rowCount());
+    EXPECT_EQ(QStringLiteral("1001"), Data(0, 0).toString());
+    EXPECT_EQ(QStringLiteral("2"), Data(999, 0).toString());
+    // A stop whose start was trimmed gets a new number.
+    Add(Info(0, 3), true);
+    EXPECT_EQ(QStringLiteral("1002"), Data(0, 0).toString());
+}
+
+TEST(AlarmInfoEventPool, BlocksComeBackToThePool)
+{
+    std::vector<std::unique_ptr<CAlarmInfoEvent>> events;
+    for (int i = 0; i < 100; ++i)
+        events.emplace_back(
+            new CAlarmInfoEvent(Info(unsigned(i), 3), ClientLinkageFlags(), QStringLiteral("n"), false));
+    EXPECT_EQ(99u, events.back()->GetAlarmInfo().AlarmID);
+    events.clear();
+    std::unique_ptr<CAlarmInfoEvent> again(new CAlarmInfoEvent(Info(1, 3), ClientLinkageFlags(), QString(), true));
+    EXPECT_TRUE(again->IsStop());
+}
+
+TEST(AlarmListener, BurstTakenInOrderBetweenTurns)
+{
+    CAlarmEventAlarmListener* listener = CAlarmEventAlarmListener::Instance();
+    std::vector<unsigned> seen;
+    QObject receiver;
+    QObject::connect(listener, &CAlarmEventAlarmListener::SignalAlarmInfoEvent, &receiver, [&](QObject* object) {
+        std::unique_ptr<CAlarmInfoEvent> event(qobject_cast<CAlarmInfoEvent*>(object));
+        ASSERT_TRUE(event);
+        seen.push_back(event->GetAlarmInfo().AlarmID);
+    });
+    const int count = 5000;
+    for (int i = 0; i < count; ++i) {
+        UiDataController::ClientAlarmValues values;
+        values.alarmID = i;
+        values.alarmType = 3;
+        values.start = i % 2 == 0;
+        // The controller deletes its event right after the emission.
+        auto* event = new UiDataController::CClientAlarmEventPool(values);
+        listener->OnClientAlarmEvent(event);
+        delete event;
+    }
+    QObject other;
+    listener->OnClientAlarmEvent(&other);
+    EXPECT_TRUE(seen.empty());
+    QElapsedTimer wait;
+    wait.start();
+    while (seen.size() < std::size_t(count) && wait.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(std::size_t(count), seen.size());
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(unsigned(i), seen[std::size_t(i)]);
+    EXPECT_EQ(0, listener->Pending());
+}
+
+TEST(AlarmListener, KindOfEachAlarmType)
+{
+    EXPECT_EQ(11, CAlarmEventAlarmListener::GetEventKind(3));
+    EXPECT_EQ(12, CAlarmEventAlarmListener::GetEventKind(801));
+    EXPECT_EQ(0, CAlarmEventAlarmListener::GetEventKind(5000));
+}
+
+TEST(EventList, NoticesFromAnotherThreadNewestFirst)
+{
+    CEventModel model;
+    std::thread worker([&] {
+        model.PostEvent(QStringLiteral("Device  offline:\n  Recorder"), QDateTime(QDate(2041, 1, 2), QTime(3, 4, 5)));
+        model.PostEvent(QStringLiteral("second"), QDateTime(QDate(2041, 1, 2), QTime(3, 4, 6)));
+    });
+    worker.join();
+    // Another kind of custom event is left to the base class.
+    QCoreApplication::postEvent(&model, new QEvent(QEvent::Type(QEvent::User + 7)));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(2, model.rowCount());
+    EXPECT_EQ(QStringLiteral("second"), model.index(0, 1).data().toString());
+    EXPECT_EQ(QStringLiteral("Device offline: Recorder"), model.index(1, 1).data().toString());
+    EXPECT_EQ(QStringLiteral("Device  offline:\n  Recorder"), model.index(1, 1).data(Qt::ToolTipRole).toString());
+    EXPECT_EQ(QStringLiteral("2041-01-02 03:04:05"), model.index(1, 0).data().toString());
+    EXPECT_EQ(QColor(255, 0, 0), model.index(1, 0).data(Qt::ForegroundRole).value<QColor>());
+    EXPECT_EQ(QStringLiteral("Description"), model.headerData(1, Qt::Horizontal).toString());
+}
+
+TEST(EventList, CapOfAThousandRows)
+{
+    CEventModel model;
+    for (int i = 0; i < 1001; ++i)
+        model.PostEvent(QString::number(i), QDateTime::currentDateTime());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(1000, model.rowCount());
+    EXPECT_EQ(QStringLiteral("1000"), model.index(0, 1).data().toString());
+    EXPECT_EQ(QStringLiteral("1"), model.index(999, 1).data().toString());
+}
+
+TEST(SaveResult, StartsCleared)
+{
+    const SysOptSaveResult result;
+    EXPECT_EQ(0, result.Status);
+    EXPECT_FALSE(result.VideoPathChanged || result.PlayPerformanceChanged || result.NetworkPerformanceChanged ||
+                 result.DisplayScaleChanged);
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QPixmap>
+#include <QSound>
+
+#include "Base/TimeUtil.h"
+#include "OrkaGUIToolkit/Core/FileUtil.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "logical/Config/ConfigManager.h"
+#include "pictures/Alarm.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmEventAlarmListener.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
+#include "ui/MainWindow/Title/AlarmEvent/State/AlarmPanelState.h"
+
+namespace {
+
+const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+
+CAlarmModel::SoundPlayer& Player()
+{
+    static CAlarmModel::SoundPlayer player = [](const QString& path) { QSound::play(path); };
+    return player;
+}
+
+QStandardItem* NewItem(const QString& text = QString())
+{
+    auto* item = new QStandardItem(text);
+    item->setData(QColor(255, 0, 0, 255), Qt::ForegroundRole);
+    item->setEditable(false);
+    return item;
+}
+
+QString Tr(const char* text) { return QCoreApplication::translate("CAlarmModel", text); }
+
+} // namespace
+
+CAlarmModel::CAlarmModel(QObject* parent) : QStandardItemModel(0, ColumnCount, parent)
+{
+    static const char* const headers[ColumnCount] = {QT_TRANSLATE_NOOP("CAlarmModel", "ID"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Time"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Source"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Detail"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Content"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Preview"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Send Email"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Show In TV Wall"),
+                                                     QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Notation")};
+    for (int column = 0; column < ColumnCount; ++column) {
+        setHeaderData(column, Qt::Horizontal, Tr(headers[column]), Qt::DisplayRole);
+        setHeaderData(column, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
+    }
+    CAlarmEventAlarmListener* listener = CAlarmEventAlarmListener::Instance();
+    listener->Attach();
+    connect(listener, &CAlarmEventAlarmListener::SignalAlarmInfoEvent, this, &CAlarmModel::OnAlarmInfoEvent);
+}
+
+void CAlarmModel::SetSoundPlayer(SoundPlayer player)
+{
+    Player() = player ? std::move(player) : [](const QString& path) { QSound::play(path); };
+}
+
+QString CAlarmModel::GetAlarmTypeText(int alarmType)
+{
+    const char* text = AlarmPanel::LookUpAlarmType(alarmType).text;
+    return *text ? Tr(text) : QString();
+}
+
+QString CAlarmModel::GetDeviceTypeText(int category)
+{
+    const char* text = AlarmPanel::DeviceCategoryText(category);
+    return *text ? Tr(text) : QString();
+}
+
+void CAlarmModel::OnAlarmInfoEvent(QObject* object)
+{
+    auto* event = qobject_cast<CAlarmInfoEvent*>(object);
+    if (event == nullptr)
+        return;
+    std::unique_ptr<CAlarmInfoEvent> owned(event);
+    const AlarmInfo info = event->GetAlarmInfo();
+    const ClientLinkageFlags linkage = event->GetLinkage();
+    const QString source = GetDeviceTypeText(info.DeviceCategory) + QLatin1Char(':') + event->GetSourceName();
+    const QString typeText = GetAlarmTypeText(info.AlarmType);
+    const bool start = !event->IsStop();
+
+    if (rowCount() >= kMaxRows)
+        removeRow(kMaxRows - 1);
+
+    QList<QStandardItem*> row;
+    // Column 0: the number; a stop row takes its start row's number and notation.
+    ++m_counter;
+    QStandardItem* idItem = NewItem(QString::number(m_counter));
+    idItem->setData(m_counter + 1000, SortRole);
+    QString notation;
+    if (!start) {
+        const QModelIndexList hits =
+            match(index(0, PreviewColumn), AlarmIDRole, QVariant(info.AlarmID), 1, Qt::MatchExactly);
+        if (!hits.isEmpty()) {
+            const unsigned number = hits.first().data(NumberRole).toUInt();
+            idItem->setText(QString::number(number));
+            idItem->setData(number + 1000u, SortRole);
+            notation = index(hits.first().row(), NotationColumn).data().toString();
+            --m_counter;
+        }
+    }
+    row << idItem;
+
+    // Column 1: the alarm's own time for a start, the arrival for a stop.
+    QStandardItem* timeItem = NewItem();
+    if (start) {
+        timeItem->setText(QDateTime::fromSecsSinceEpoch(info.AlarmTime).toString(QLatin1String(kTimeFormat)));
+    } else {
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now());
+        timeItem->setText(now.toString(QLatin1String(kTimeFormat)));
+        timeItem->setData(now, FlagRole);
+    }
+    row << timeItem << NewItem(source) << NewItem(info.AlarmDetail);
+
+    QStandardItem* contentItem =
+        NewItem(typeText + QLatin1Char(' ') +
+                (start ? Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Start")) : Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Stop"))));
+    contentItem->setData(AlarmPanel::FilterKey(info.AlarmType), FlagRole);
+    row << contentItem;
+
+    QStandardItem* previewItem = NewItem();
+    previewItem->setData(m_counter, NumberRole);
+    previewItem->setData(qint64(info.AlarmTime), AlarmTimeRole);
+    previewItem->setData(source, SourceTextRole);
+    previewItem->setData(typeText, TypeTextRole);
+    previewItem->setData(info.AlarmDetail, DetailRole);
+    previewItem->setData(start, StartRole);
+    previewItem->setData(info.AlarmType, AlarmTypeRole);
+    previewItem->setData(info.AlarmID, AlarmIDRole);
+    previewItem->setData(info.DeviceID, DeviceIDRole);
+    previewItem->setData(info.ObjectType, ObjectTypeRole);
+    previewItem->setData(info.ObjectID, ObjectIDRole);
+    previewItem->setData(info.DeviceCategory, DeviceCategoryRole);
+    previewItem->setData(false, FlagRole);
+    const bool linked = start && linkage.LinkCameraID != -1;
+    const bool previewable = linked && linkage.AlarmAutoPreview;
+    if (linked)
+        previewItem->setData(unsigned(linkage.LinkCameraID), LinkCameraRole);
+    if (previewable) {
+        previewItem->setData(QPixmap(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Preview.png")), ActionIconRole);
+        previewItem->setData(true, FlagRole);
+    }
+    row << previewItem;
+
+    QStandardItem* emailItem = NewItem();
+    if (start)
+        emailItem->setData(QPixmap(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Email.png")), ActionIconRole);
+    QStandardItem* tvWallItem = NewItem();
+    if (linked)
+        tvWallItem->setData(QPixmap(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/TVWall.png")), ActionIconRole);
+    row << emailItem << tvWallItem;
+
+    QStandardItem* notationItem = NewItem(notation);
+    notationItem->setEditable(true);
+    notationItem->setData(64, EditSettingRole);
+    row << notationItem;
+
+    const QString content = contentItem->text();
+    const QString time = timeItem->text();
+    insertRow(0, row);
+
+    if (start) {
+        if (previewable) {
+            emit SignalUpdateAlarm();
+            if (m_autoPreviewEnabled)
+                emit SignalAutoPreview();
+        }
+        if (linkage.EmailLinkage) {
+            emit SignalAutoEmail(content, Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Time")) + QStringLiteral(": ") +
+                                              time + QLatin1Char('\n') +
+                                              Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Source")) +
+                                              QStringLiteral(": ") + source + QLatin1Char('\n') +
+                                              Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Detail")) +
+                                              QStringLiteral(": ") + info.AlarmDetail);
+        }
+    }
+    if (linkage.AudioWarning)
+        PlayAlarmSound(info.AlarmType);
+}
+
+void CAlarmModel::PlayAlarmSound(int alarmType)
+{
+    if (!m_soundEnabled)
+        return;
+    CConfigManager* manager = GetConfigManager();
+    orka6300::CSystemConfig* config = manager != nullptr ? manager->GetSystemConfig() : nullptr;
+    if (config == nullptr)
+        return;
+    std::string file;
+    switch (AlarmPanel::LookUpAlarmType(alarmType).sound) {
+    case AlarmPanel::Sound::None:
+        return;
+    case AlarmPanel::Sound::Motion:
+        file = config->GetMotionSoundFile();
+        break;
+    case AlarmPanel::Sound::VideoAbnormal:
+        file = config->GetVideoAbnormalSoundFile();
+        break;
+    case AlarmPanel::Sound::AlarmInput:
+        file = config->GetAlarmInputSoundFile();
+        break;
+    case AlarmPanel::Sound::DeviceAbnormal:
+        file = config->GetDeviceAbnormalSoundFile();
+        break;
+    }
+    const QString path =
+        AlarmPanel::SoundFilePath(OrkaGUIToolkit::ConvertToUnicode(file.c_str()), OrkaGUIToolkit::GetTargetPath());
+    if (!path.isEmpty())
+        Player()(path);
+}
+
+QModelIndexList CAlarmModel::GetPreviewAlarms() const
+{
+    if (rowCount() == 0)
+        return {};
+    QModelIndexList hits = match(index(0, PreviewColumn), FlagRole, QVariant(true), -1, Qt::MatchExactly);
+    std::stable_sort(hits.begin(), hits.end(), [](const QModelIndex& a, const QModelIndex& b) {
+        return a.data(NumberRole).toInt() < b.data(NumberRole).toInt();
+    });
+    return hits;
+}
+
+void CAlarmModel::ClearAlarms()
+{
+    removeRows(0, rowCount());
+    m_counter = 0;
+}
