@@ -182,7 +182,7 @@ CStreamPlayWindow::CStreamPlayWindow(const QList<int>& liveViewActions, const QL
         connect(m_pInstantPlaybackWnd, &Display::SignalScaleTypeChanged, this,
                 &CStreamPlayWindow::OnPlaybackResolutionChanged);
     }
-    connect(OrkaPlayWindow::CStreamPlayWindowAlarmListener::Instance(),
+    connect(&OrkaPlayWindow::CStreamPlayWindowAlarmListener::Instance(),
             &OrkaPlayWindow::CStreamPlayWindowAlarmListener::SignalUpdateAlarmState, this,
             &CStreamPlayWindow::OnUpdateAlarmState);
 }
@@ -419,7 +419,7 @@ void CStreamPlayWindow::StartedReaction(orka6300::ICamera* camera)
         ShowCloseButton(true);
     }
     SetLiveViewBackground(false);
-    auto* listener = OrkaPlayWindow::CStreamPlayWindowAlarmListener::Instance();
+    auto* listener = &OrkaPlayWindow::CStreamPlayWindowAlarmListener::Instance();
     for (int icon : StartAlarmIcons([listener, camera](int type) {
              return listener->IsAlarmActive(camera, static_cast<orka6300::Alarm::AlarmType>(type));
          }))
