@@ -1,0 +1,183 @@
+// The stream play window: a grid of four demo cameras live with the tool bar,
+// close button and state icons of the selected one, a window in instant
+// playback with its playback tool bar, and the stream-failure tip after the
+// recorder went offline.
+#include "ScreenRegistry.h"
+#include "ScreenSessions.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Base/TimeUtil.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaPlayWindow/LiveViewPlugin.h"
+#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "PreviewLogical/PreviewSim.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Alarm/AlarmType.h"
+#include "logical/Entity/GroupManager.h"
+
+using OrkaScreens::CControllerSession;
+
+namespace {
+
+const char kRecorder[] = "127.0.0.11";
+const unsigned short kPort = 8000;
+const QList<int> kLive = {2, 3, 4, 5, 6, 7, 8, 9, 10, 13};
+const QList<int> kPlayback = {2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 24, 25, 26, 27, 29, 32};
+
+class CCameras : public CLiveViewControllerPlugin
+{
+public:
+    orka6300::ICamera* GetCamera(int cameraID) override
+    {
+        CPublicClientController* controller = CPublicClientController::Instance();
+        return controller == nullptr ? nullptr : controller->GetICameraByID(cameraID);
+    }
+};
+
+int RecorderCamera(int channelNo)
+{
+    orka6300::CGroupManager::GroupRef group = orka6300::GetGroupManager()->FindGroupByName("Recorder-8CH");
+    std::vector<orka6300::CGroup::CameraRef> cameras;
+    if (group && group->GetCameraList(cameras))
+        for (const auto& camera : cameras)
+            if (camera->GetChannelNo() == channelNo)
+                return camera->GetID();
+    return -1;
+}
+
+void WaitUntil(const std::function<bool()>& done, int ms)
+{
+    for (int waited = 0; waited < ms && !done(); waited += 50)
+        OrkaGUIToolkit::qWait(50);
+}
+
+bool Painting(CStreamPlayWindow* window)
+{
+    return PreviewSim::FramesPainted(*window->GetLiveViewController()->GetPreviewEngine()) > 5;
+}
+
+// A grid of play windows over the demo recorder's channels, shot as a picture.
+struct CGrid
+{
+    CGrid(int columns, int rows, int width, int height)
+    {
+        frame.setWindowFlags(Qt::FramelessWindowHint);
+        frame.setStyleSheet("QWidget#grid{background:#1b1d22;}"
+                            "CStreamPlayWindow#m_pStreamPlayWindow_NotSelected{border:1px solid #3a3f4a;}"
+                            "CStreamPlayWindow#m_pStreamPlayWindow_Selected{border:1px solid #f0a020;}"
+                            "QLabel#m_pLiveViewWindow{background:#101216;}"
+                            "QLabel#m_pLiveViewEventTip{color:#f0f0f0;}");
+        frame.setObjectName("grid");
+        auto* layout = new QGridLayout(&frame);
+        layout->setSpacing(2);
+        layout->setContentsMargins(2, 2, 2, 2);
+        for (int i = 0; i < columns * rows; ++i) {
+            auto* window = new CStreamPlayWindow(kLive, kPlayback, &cameras, nullptr, &frame, 1);
+            window->SetWindowIndex(i);
+            layout->addWidget(window, i / columns, i % columns);
+            windows.push_back(window);
+        }
+        frame.setGeometry(80, 80, width, height);
+        frame.show();
+        OrkaGUIToolkit::qWait(100);
+    }
+    ~CGrid()
+    {
+        for (CStreamPlayWindow* window : windows)
+            window->StopPreview(false);
+        OrkaGUIToolkit::qWait(100);
+    }
+    void Start(int window, int channel)
+    {
+        windows[window]->StartPreview(RecorderCamera(channel), 1);
+        WaitUntil([&] { return Painting(windows[window]); }, 10000);
+    }
+    // The pointer over a window: its tool bar and close button show.
+    void Hover(int window)
+    {
+        QCursor::setPos(windows[window]->mapToGlobal(windows[window]->rect().center()));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(windows[window], &enter);
+    }
+    QLabel* Shot()
+    {
+        OrkaGUIToolkit::qWait(400);
+        auto* shot = new QLabel;
+        shot->setPixmap(frame.grab());
+        return shot;
+    }
+
+    CCameras cameras;
+    QWidget frame;
+    std::vector<CStreamPlayWindow*> windows;
+};
+
+} // namespace
+
+ORKA_SCREEN("stream-play-window-grid")
+{
+    CControllerSession session(nullptr);
+    UiDataController::CInformationMgr::Instance();
+    CGrid grid(2, 2, 880, 560);
+    for (int i = 0; i < 4; ++i)
+        grid.Start(i, i + 1);
+    // A motion alarm on the first channel, the second recording, sound on the fourth.
+    VEX_ALARMINFO_V30 record;
+    std::memset(&record, 0, sizeof record);
+    record.dwAlarmType = orka6300::Alarm::MotionDetection;
+    record.byChannel[0] = 1;
+    VexSim::FireAlarm(kRecorder, kPort, VEX_COMM_ALARM_V30, &record, sizeof record);
+    grid.windows[1]->GetLiveViewController()->StartRecord();
+    grid.windows[3]->GetLiveViewController()->OpenSound();
+    grid.windows[0]->Select(true);
+    grid.Hover(0);
+    OrkaGUIToolkit::qWait(800);
+    QLabel* shot = grid.Shot();
+    grid.windows[1]->GetLiveViewController()->StopRecord();
+    return shot;
+}
+
+ORKA_SCREEN("stream-play-window-playback")
+{
+    CControllerSession session(nullptr);
+    CGrid grid(1, 1, 560, 340);
+    grid.Start(0, 1);
+    CStreamPlayWindow* window = grid.windows[0];
+    window->OnLiveViewActionTriggered(CLiveViewMenuMgr::LIVEVIEW_ACTION_PLAYBACK, 180);
+    WaitUntil([&] { return window->IsInstantPlayback() && window->GetInstantPlaybackWnd()->isVisible(); }, 5000);
+    OrkaGUIToolkit::qWait(2500);
+    window->Select(true);
+    grid.Hover(0);
+    return grid.Shot();
+}
+
+ORKA_SCREEN("stream-play-window-failure")
+{
+    CControllerSession session(nullptr);
+    UiDataController::CInformationMgr::Instance();
+    PreviewSim::SetReconnectTiming(1500, 60000);
+    CGrid grid(2, 1, 880, 300);
+    grid.Start(0, 1);
+    grid.Start(1, 2);
+    VexSim::SetOnline(kRecorder, kPort, false);
+    WaitUntil([&] { return grid.windows[0]->LiveViewShowsBackground() && grid.windows[1]->LiveViewShowsBackground(); },
+              15000);
+    if (auto* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget())
+        notice->hide();
+    QLabel* shot = grid.Shot();
+    VexSim::SetOnline(kRecorder, kPort, true);
+    return shot;
+}
