@@ -364,6 +364,8 @@ void CStreamPlayWindow::SetLiveViewBackground(bool shown)
     // only the look that style sheets may select changes.
     m_bLiveViewBackground = shown;
     m_pLiveViewWindow->setProperty("streamDrawn", !shown);
+    m_pLiveViewWindow->style()->unpolish(m_pLiveViewWindow);
+    m_pLiveViewWindow->style()->polish(m_pLiveViewWindow);
     m_pLiveViewWindow->update();
 }
 
