@@ -325,6 +325,11 @@ bool CStreamPlayWindow::IsZeroChannelModeZero()
     return m_pLiveViewController->IsZeroChannelModeZero();
 }
 
+OrkaPlayWindow::CInstantPlaybackDisplayWnd* CStreamPlayWindow::GetInstantPlaybackWnd() const
+{
+    return m_pInstantPlaybackWnd;
+}
+
 bool CStreamPlayWindow::IsInstantPlayback() const { return m_pCurrentDisplay != m_pLiveViewWindow; }
 
 // ---- Selection, close button, look -----------------------------------------

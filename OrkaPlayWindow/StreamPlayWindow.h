@@ -121,7 +121,7 @@ public:
     CLiveViewController* GetLiveViewController() const { return m_pLiveViewController; }
     CLiveViewMenuMgr* GetLiveViewMenuMgr() const { return m_pLiveViewMenuMgr; }
     OrkaPlayWindow::CPlaybackMenuManager* GetPlaybackMenuMgr() const { return m_pPlaybackMenuMgr; }
-    OrkaPlayWindow::CInstantPlaybackDisplayWnd* GetInstantPlaybackWnd() const { return m_pInstantPlaybackWnd; }
+    OrkaPlayWindow::CInstantPlaybackDisplayWnd* GetInstantPlaybackWnd() const;
     CStreamPlayToolBar* GetToolBar() const { return m_pToolBar; }
     CStreamPlayStateBar* GetStateBar() const { return m_pStateBar; }
     CLiveViewEventTip* GetEventTip() const { return m_pLiveViewEventTip; }
