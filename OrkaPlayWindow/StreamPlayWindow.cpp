@@ -26,9 +26,7 @@
 #include "OrkaPlayWindow/ptz/OnScreenPtzController.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
-#include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
-#include "logical/Config/SystemConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Plugin/ChannelPtzState.h"
 #include "logical/Remote/DeviceTime.h"
@@ -646,8 +644,8 @@ void CStreamPlayWindow::UpdateOnScreenRects()
 
 bool CStreamPlayWindow::IsShowToolBarOption() const
 {
-    orka6300::CSystemConfig* config = ::GetConfigManager()->GetSystemConfig();
-    return config != nullptr && config->GetEnableToolBar();
+    CPublicClientController* client = ClientController();
+    return client != nullptr && client->IsShowPlayWindowToolbar();
 }
 
 void CStreamPlayWindow::resizeEvent(QResizeEvent* event)
