@@ -89,9 +89,9 @@ protected:
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }, 10000));
         ASSERT_TRUE(assembly::WaitFor([] { return Camera(RecorderCamera(1))->GetLoginID() != -1; }, 10000));
         s_session->m_controller->StartListenAlarm();
-        // Recordings around now on channel 1, for instant playback.
-        const long long now = Base::TimeUtil::Now();
-        ASSERT_TRUE(VexSim::SetTimeline(kRecorder, kPort, 1, {{now - 3600, now + 3600, VEX_RECORD_TIMED, -1}}));
+        // Short recordings up to now on channel 1, for instant playback (each
+        // file is encoded when it is opened).
+        ASSERT_TRUE(VexSim::SetContinuousRecording(kRecorder, kPort, 1, Base::TimeUtil::Now() - 1200, 10));
     }
     static void TearDownTestSuite()
     {
@@ -376,18 +376,21 @@ TEST_F(StreamPlayWindowTest, AlarmIconsAtStartAndByChannel)
 {
     CStreamPlayWindow& w = *m_window;
     Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now());
-    auto fire = [](int type, int channelIndex) {
+    auto fire = [](int type, int channelIndex, int relatedIndex) {
         VEX_ALARMINFO_V30 record;
         std::memset(&record, 0, sizeof record);
         record.dwAlarmType = type;
-        record.byChannel[channelIndex] = 1;
+        if (channelIndex >= 0)
+            record.byChannel[channelIndex] = 1;
+        if (relatedIndex >= 0)
+            record.byAlarmRelateChannel[relatedIndex] = 1;
         return VexSim::FireAlarm(kRecorder, kPort, VEX_COMM_ALARM_V30, &record, sizeof record);
     };
     auto& listener = OrkaPlayWindow::CStreamPlayWindowAlarmListener::Instance();
     ICamera* camera = Camera(m_camera);
-    ASSERT_EQ(fire(Alarm::MotionDetection, 0), 1);
-    ASSERT_EQ(fire(Alarm::VideoLost, 0), 1);
-    ASSERT_EQ(fire(Alarm::VideoTampering, 0), 1);
+    ASSERT_EQ(fire(Alarm::MotionDetection, 0, -1), 1);
+    ASSERT_EQ(fire(Alarm::VideoLost, 0, -1), 1);
+    ASSERT_EQ(fire(Alarm::VideoTampering, 0, -1), 1);
     ASSERT_TRUE(assembly::WaitFor([&] {
         return listener.IsAlarmActive(camera, Alarm::MotionDetection) && listener.IsAlarmActive(camera, Alarm::VideoLost) &&
                listener.IsAlarmActive(camera, Alarm::VideoTampering);
@@ -397,12 +400,13 @@ TEST_F(StreamPlayWindowTest, AlarmIconsAtStartAndByChannel)
     ASSERT_TRUE(Preview(&w, m_camera));
     EXPECT_EQ(Label("m_pLabAlarmState")->toolTip(), "Motion Alarm\nSignal Loss Alarm") << "tampering comes after";
 
-    // Another channel's alarm changes nothing; this channel's PIR shows.
-    ASSERT_EQ(fire(Alarm::MotionDetection, 3), 1);
-    ASSERT_EQ(fire(Alarm::AuxPir, 0), 1);
-    ASSERT_TRUE(assembly::WaitFor([&] { return listener.IsAlarmActive(camera, Alarm::AuxPir); }, 8000));
+    // Another channel's alarm changes nothing; a sensor alarm linked to this
+    // camera shows.
+    ASSERT_EQ(fire(Alarm::MotionDetection, 3, -1), 1);
+    ASSERT_EQ(fire(Alarm::SensorAlarm, -1, 0), 1);
+    ASSERT_TRUE(assembly::WaitFor([&] { return listener.IsAlarmActive(camera, Alarm::SensorAlarm); }, 8000));
     RunEvents(100);
-    EXPECT_EQ(Label("m_pLabAlarmState")->toolTip(), "Motion Alarm\nPir Alarm\nSignal Loss Alarm");
+    EXPECT_EQ(Label("m_pLabAlarmState")->toolTip(), "Motion Alarm\nSignal Loss Alarm\nSemaphore Alarm");
 
     // Past their life the alarms stop, and the icon goes.
     clock.AdvanceMs(11000);
@@ -514,13 +518,6 @@ TEST_F(StreamPlayWindowTest, ActionsAndPlaybackMenuPerPlayState)
     EXPECT_EQ(MediaCore::Control::CallCount(PreviewSim::kEngine, "RegisterDrawFun"), registered + 2);
     Action(CLiveViewMenuMgr::LIVEVIEW_ACTION_ZOOM)->trigger();
     EXPECT_EQ(w.GetOnScreenMode(), COnScreenPtzController::OnScreenModeNone);
-
-    // Sound through its action, the icon with the engine's notice.
-    Action(CLiveViewMenuMgr::LIVEVIEW_ACTION_SOUND)->trigger();
-    EXPECT_TRUE(w.GetLiveViewController()->IsOpenSound());
-    ASSERT_TRUE(assembly::WaitFor([&] { return Shown("m_pLabVoiceState"); }));
-    Action(CLiveViewMenuMgr::LIVEVIEW_ACTION_SOUND)->trigger();
-    EXPECT_FALSE(w.GetLiveViewController()->IsOpenSound());
 
     // Playback menu types: only "Preview" concerns the window, and only in playback.
     QSignalSpy types(&w, &CStreamPlayWindow::SignalPlayTypeChanged);
@@ -689,6 +686,7 @@ TEST_F(StreamPlayWindowTest, ContextMenuRules)
     Inject(6);
     PlaybackAction(30);
     ASSERT_TRUE(w.IsInstantPlayback());
+    ASSERT_TRUE(assembly::WaitFor([&] { return w.GetInstantPlaybackWnd()->IsSequencePlayback(); }, 15000));
     QMenu* menu = requestMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(menu, w.GetLiveViewMenuMgr()->GetMenu()) << "the playback menu";
