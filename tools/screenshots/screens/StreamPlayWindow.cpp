@@ -4,6 +4,7 @@
 // recorder went offline.
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
+#include "screens/LiveWindow.h"
 
 #include <QAction>
 #include <QCursor>
@@ -19,16 +20,14 @@
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
-#include "OrkaPlayWindow/LiveViewPlugin.h"
 #include "OrkaPlayWindow/StreamPlayWindow.h"
 #include "PreviewLogical/PreviewSim.h"
-#include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Alarm/AlarmType.h"
-#include "logical/Entity/GroupManager.h"
 
 using OrkaScreens::CControllerSession;
+using OrkaScreens::DemoCamera;
 
 namespace {
 
@@ -36,27 +35,6 @@ const char kRecorder[] = "127.0.0.11";
 const unsigned short kPort = 8000;
 const QList<int> kLive = {2, 3, 4, 5, 6, 7, 8, 9, 10, 13};
 const QList<int> kPlayback = {2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 24, 25, 26, 27, 29, 32};
-
-class CCameras : public CLiveViewControllerPlugin
-{
-public:
-    orka6300::ICamera* GetCamera(int cameraID) override
-    {
-        CPublicClientController* controller = CPublicClientController::Instance();
-        return controller == nullptr ? nullptr : controller->GetICameraByID(cameraID);
-    }
-};
-
-int RecorderCamera(int channelNo)
-{
-    orka6300::CGroupManager::GroupRef group = orka6300::GetGroupManager()->FindGroupByName("Recorder-8CH");
-    std::vector<orka6300::CGroup::CameraRef> cameras;
-    if (group && group->GetCameraList(cameras))
-        for (const auto& camera : cameras)
-            if (camera->GetChannelNo() == channelNo)
-                return camera->GetID();
-    return -1;
-}
 
 void WaitUntil(const std::function<bool()>& done, int ms)
 {
@@ -102,7 +80,7 @@ struct CGrid
     }
     void Start(int window, int channel)
     {
-        windows[window]->StartPreview(RecorderCamera(channel), 1);
+        windows[window]->StartPreview(DemoCamera(channel), 1);
         WaitUntil([&] { return Painting(windows[window]); }, 10000);
     }
     // The pointer over a window: its tool bar and close button show.
@@ -120,7 +98,7 @@ struct CGrid
         return shot;
     }
 
-    CCameras cameras;
+    OrkaScreens::CDemoCameras cameras;
     QWidget frame;
     std::vector<CStreamPlayWindow*> windows;
 };
