@@ -40,8 +40,9 @@ CStreamPlayStateBar::CStreamPlayStateBar(int margin, QWidget* host, int topOffse
     : QFrame(host), m_pHost(host), m_iMargin(margin), m_iTopOffset(topOffset)
 {
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    setMinimumSize(0, 18);
-    setMaximumSize(16777215, 18);
+    // As high as its icons, so that it sits where UpdateGeometry puts it.
+    setMinimumSize(0, 16);
+    setMaximumSize(16777215, 16);
     m_pLayout = new QHBoxLayout(this);
     m_pLayout->setSpacing(0);
     m_pLayout->setContentsMargins(0, 0, 0, 0);

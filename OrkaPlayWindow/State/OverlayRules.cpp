@@ -45,7 +45,10 @@ QLineF NestedZoomRegion(const QLineF& previous, const QPointF& press, const QPoi
 
 bool IsRegionBigEnough(const QSize& widget, const QLineF& region)
 {
-    return widget.width() * (region.x2() - region.x1()) > 4 && widget.height() * (region.y2() - region.y1()) > 4;
+    // Pixels come back from fractions with rounding noise: 4.000000001 is 4.
+    const double kNoise = 1e-6;
+    return widget.width() * (region.x2() - region.x1()) > 4 + kNoise &&
+           widget.height() * (region.y2() - region.y1()) > 4 + kNoise;
 }
 
 ZoomRelease ZoomReleaseFor(const QPointF& press, const QPointF& release, const QSize& widget, const QLineF& region)
