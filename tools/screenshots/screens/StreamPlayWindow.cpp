@@ -7,6 +7,7 @@
 #include "screens/LiveWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaPlayWindow/InstantPlaybackDisplayWnd.h"
 #include "OrkaPlayWindow/StreamPlayWindow.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/Widgets/InformationMgr.h"
