@@ -19,14 +19,19 @@
 #include <memory>
 #include <vector>
 
+#include "Base/FileUtil.h"
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaPlayWindow/InstantPlaybackDisplayWnd.h"
+#include "OrkaPlayWindow/StreamPlayStateBar.h"
 #include "OrkaPlayWindow/StreamPlayWindow.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Alarm/AlarmType.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/SystemConfig.h"
+#include "UiDataController/PublicClientController.h"
 
 using OrkaScreens::CControllerSession;
 using OrkaScreens::DemoCamera;
@@ -111,20 +116,36 @@ ORKA_SCREEN("stream-play-window-grid")
 {
     CControllerSession session(nullptr);
     UiDataController::CInformationMgr::Instance();
-    CGrid grid(2, 2, 880, 560);
+    CPublicClientController::Instance()->StartListenAlarm();
+    // Recordings into the program folder copy.
+    ::GetConfigManager()->GetSystemConfig()->SetVideoSavedPath(Base::FileUtil::GetCurExeDirUtf8() + "video/");
+    CGrid grid(2, 2, 840, 520);
     for (int i = 0; i < 4; ++i)
         grid.Start(i, i + 1);
-    // A motion alarm on the first channel, the second recording, sound on the fourth.
-    VEX_ALARMINFO_V30 record;
-    std::memset(&record, 0, sizeof record);
-    record.dwAlarmType = orka6300::Alarm::MotionDetection;
-    record.byChannel[0] = 1;
-    VexSim::FireAlarm(kRecorder, kPort, VEX_COMM_ALARM_V30, &record, sizeof record);
+    // Motion and video-lost alarms on the first channel, the second recording
+    // with a motion alarm, a sensor alarm linked to the third.
+    auto fire = [](int type, int channelIndex, int relatedIndex) {
+        VEX_ALARMINFO_V30 record;
+        std::memset(&record, 0, sizeof record);
+        record.dwAlarmType = type;
+        if (channelIndex >= 0)
+            record.byChannel[channelIndex] = 1;
+        if (relatedIndex >= 0)
+            record.byAlarmRelateChannel[relatedIndex] = 1;
+        VexSim::FireAlarm(kRecorder, kPort, VEX_COMM_ALARM_V30, &record, sizeof record);
+    };
+    fire(orka6300::Alarm::MotionDetection, 0, -1);
+    fire(orka6300::Alarm::VideoLost, 0, -1);
+    fire(orka6300::Alarm::MotionDetection, 1, -1);
+    fire(orka6300::Alarm::SensorAlarm, -1, 2);
     grid.windows[1]->GetLiveViewController()->StartRecord();
-    grid.windows[3]->GetLiveViewController()->OpenSound();
     grid.windows[0]->Select(true);
     grid.Hover(0);
-    OrkaGUIToolkit::qWait(800);
+    WaitUntil([&] {
+        auto* record = grid.windows[1]->GetStateBar()->findChild<QLabel*>("m_pLabRecordState");
+        return record != nullptr && !record->isHidden();
+    }, 10000);
+    OrkaGUIToolkit::qWait(500);
     QLabel* shot = grid.Shot();
     grid.windows[1]->GetLiveViewController()->StopRecord();
     return shot;
@@ -149,7 +170,7 @@ ORKA_SCREEN("stream-play-window-failure")
     CControllerSession session(nullptr);
     UiDataController::CInformationMgr::Instance();
     PreviewSim::SetReconnectTiming(1500, 60000);
-    CGrid grid(2, 1, 880, 300);
+    CGrid grid(2, 1, 840, 280);
     grid.Start(0, 1);
     grid.Start(1, 2);
     VexSim::SetOnline(kRecorder, kPort, false);
