@@ -16,7 +16,7 @@ namespace {
 const char kZoomCursor[] = ":/Orka6300/PTZ/Images/Public/Component/PTZ/EZoom.png";
 }
 
-CDigitalZoomDelegate::CDigitalZoomDelegate(QObject* parent) : QObject(parent)
+CDigitalZoomDelegate::CDigitalZoomDelegate(QObject* parent) : CDragDelegate(parent)
 {
     ResetRegion();
     m_previousRegion = Overlay::NoRect();
@@ -26,17 +26,8 @@ CDigitalZoomDelegate::~CDigitalZoomDelegate() = default;
 
 void CDigitalZoomDelegate::SetPlayWindow(QWidget* window)
 {
-    if (window == nullptr)
-        return;
-    if (m_pWindow != nullptr && m_pWindow != window)
-        m_pWindow->removeEventFilter(this);
-    m_pWindow = window;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_widgetRect = window->rect();
-    }
-    window->installEventFilter(this);
-    emit SignalDigitalZoomChanged(true);
+    if (Watch(window))
+        emit SignalDigitalZoomChanged(true);
 }
 
 void CDigitalZoomDelegate::Disable()
@@ -44,14 +35,12 @@ void CDigitalZoomDelegate::Disable()
     if (!IsEnabled())
         return;
     m_pWindow->setCursor(Qt::ArrowCursor);
-    m_pWindow->removeEventFilter(this);
+    StopWatching();
     m_pWindow = nullptr;
-    m_bDragging = false;
     // The whole picture is shown again: a later drag nests into nothing.
     m_previousRegion = Overlay::NoRect();
     {
         QMutexLocker lock(&m_mutex);
-        m_widgetRect = QRect();
         m_drawnRect = Overlay::NoRect();
         m_region = Overlay::NoRect();
     }
@@ -102,19 +91,12 @@ void CDigitalZoomDelegate::DrawRegion(QPainter* painter)
 
 bool CDigitalZoomDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == nullptr || watched != m_pWindow)
+    if (!IsWatched(watched))
         return QObject::eventFilter(watched, event);
     QWidget* window = m_pWindow;
+    if (StartsDrag(event))
+        m_previousRegion = m_region;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->buttons() == Qt::LeftButton) {
-            m_pressPos = mouse->localPos();
-            m_bDragging = true;
-            m_previousRegion = m_region;
-        }
-        break;
-    }
     case QEvent::MouseMove: {
         if (!m_bDragging)
             break;
@@ -161,11 +143,6 @@ bool CDigitalZoomDelegate::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Leave:
         window->setCursor(Qt::ArrowCursor);
         break;
-    case QEvent::Resize: {
-        QMutexLocker lock(&m_mutex);
-        m_widgetRect = window->rect();
-        break;
-    }
     default:
         break;
     }

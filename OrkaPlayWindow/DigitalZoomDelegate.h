@@ -9,18 +9,15 @@
 // rubber band's data is shared with the draw callback under the mutex.
 
 #include <QLineF>
-#include <QMutex>
-#include <QObject>
-#include <QPointF>
-#include <QPointer>
-#include <QRect>
+
+#include "OrkaPlayWindow/DragDelegate.h"
 
 class QPainter;
 class QWidget;
 
 namespace OrkaPlayWindow {
 
-class CDigitalZoomDelegate : public QObject
+class CDigitalZoomDelegate : public CDragDelegate
 {
     Q_OBJECT
 
@@ -48,13 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QWidget> m_pWindow;
     QLineF m_region;
     QLineF m_previousRegion;
-    bool m_bDragging = false;
-    QPointF m_pressPos;
-    QRect m_widgetRect;
-    QMutex m_mutex;
     QLineF m_drawnRect;
 };
 

@@ -13,23 +13,11 @@ static_assert(CSmartDelegate::kAreaGridBytes == Overlay::kGridBytes, "one grid s
 
 CSmartAreaPen::CSmartAreaPen() : m_pen(QColor(255, 0, 0), 2, Qt::SolidLine) {}
 
-CSmartDelegate::CSmartDelegate(QObject* parent) : QObject(parent), m_area(Overlay::NoRect()) {}
+CSmartDelegate::CSmartDelegate(QObject* parent) : CDragDelegate(parent), m_area(Overlay::NoRect()) {}
 
 CSmartDelegate::~CSmartDelegate() = default;
 
-void CSmartDelegate::SetPlayWindow(QWidget* window)
-{
-    if (window == nullptr)
-        return;
-    if (m_pWindow != nullptr && m_pWindow != window)
-        m_pWindow->removeEventFilter(this);
-    m_pWindow = window;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_widgetRect = window->rect();
-    }
-    window->installEventFilter(this);
-}
+void CSmartDelegate::SetPlayWindow(QWidget* window) { Watch(window); }
 
 void CSmartDelegate::ClearModes()
 {
@@ -45,10 +33,8 @@ void CSmartDelegate::Detach()
     {
         QMutexLocker lock(&m_mutex);
         ClearModes();
-        m_widgetRect = QRect();
     }
-    m_bDragging = false;
-    m_pWindow->removeEventFilter(this);
+    StopWatching();
 }
 
 void CSmartDelegate::SetDrawAreaMode()
@@ -112,18 +98,11 @@ void CSmartDelegate::DrawArea(QPainter* painter)
 
 bool CSmartDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == nullptr || watched != m_pWindow)
+    if (!IsWatched(watched))
         return QObject::eventFilter(watched, event);
     QWidget* window = m_pWindow;
+    StartsDrag(event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->buttons() == Qt::LeftButton) {
-            m_pressPos = mouse->localPos();
-            m_bDragging = true;
-        }
-        break;
-    }
     case QEvent::MouseButtonRelease:
         m_bDragging = false;
         break;
@@ -138,11 +117,6 @@ bool CSmartDelegate::eventFilter(QObject* watched, QEvent* event)
         QMutexLocker lock(&m_mutex);
         m_area = QLineF(m_pressPos.x() / w, m_pressPos.y() / h, qBound(0.0, cur.x() / w, 1.0),
                         qBound(0.0, cur.y() / h, 1.0));
-        break;
-    }
-    case QEvent::Resize: {
-        QMutexLocker lock(&m_mutex);
-        m_widgetRect = window->rect();
         break;
     }
     default:

@@ -8,12 +8,9 @@
 // mutex.
 
 #include <QLineF>
-#include <QMutex>
-#include <QObject>
 #include <QPen>
-#include <QPointF>
-#include <QPointer>
-#include <QRect>
+
+#include "OrkaPlayWindow/DragDelegate.h"
 
 class QPainter;
 class QWidget;
@@ -31,7 +28,7 @@ private:
     QPen m_pen;
 };
 
-class CSmartDelegate : public QObject
+class CSmartDelegate : public CDragDelegate
 {
     Q_OBJECT
 
@@ -60,14 +57,9 @@ private:
     void ClearModes();
 
     CSmartAreaPen m_pen;
-    QPointer<QWidget> m_pWindow;
-    bool m_bDragging = false;
-    QPointF m_pressPos;
-    QRect m_widgetRect;
     bool m_bDrawAreaMode = false;
     bool m_bAllAreaMode = false;
     QLineF m_area;
-    QMutex m_mutex;
 };
 
 // The engines' draw callback; user is the delegate.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,7 +20,9 @@
 
 #include "Base/TimeUtil.h"
 #include "MediaCore/EngineControl.h"
+#include "OrkaGUIToolkit/PrintCaptureDialog.h"
 #include "OrkaGUIToolkit/TagEditDialog.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaPlayWindow/DigitalZoomDelegate.h"
 #include "OrkaPlayWindow/InstantPlaybackDisplayWnd.h"
 #include "OrkaPlayWindow/PlaybackEditTag.h"
@@ -324,6 +327,56 @@ TEST_F(PlayDisplayWndTest, RefusedDisplayRegionRestoresTheWholePicture)
     Menu(PLAYBACK_MENU_STOP);
     ASSERT_TRUE(assembly::WaitFor([&] { return !m_display->IsDigitalZoomEnabled(); }, 10000));
     EXPECT_TRUE(m_menu->GetAction(PLAYBACK_MENU_DIGITAL_ZOOM)->text().contains("Open"));
+}
+
+// The class names of the modal dialogs a call opens, each closed at once.
+QStringList DialogsOpenedBy(const std::function<void()>& call)
+{
+    QStringList names;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            names << QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    call();
+    return names;
+}
+
+TEST_F(PlayDisplayWndTest, SnapshotsShownPrintedAndMailed)
+{
+    Play();
+    const int snapshots = Calls("Snapshot");
+    EXPECT_TRUE(DialogsOpenedBy([&] { Menu(PLAYBACK_MENU_SNAPSHOT); }).isEmpty());
+    EXPECT_EQ(snapshots + 1, Calls("Snapshot"));
+
+    QString printedName;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<OrkaGUIToolkit::CPrintCaptureDialog*>(QApplication::activeModalWidget())) {
+            printedName = dialog->GetName();
+            dialog->reject();
+        }
+    });
+    Menu(PLAYBACK_MENU_PRINT_SNAPSHOT);
+    EXPECT_EQ(QString::fromStdString(m_camera->GetName()), printedName);
+    EXPECT_EQ(snapshots + 2, Calls("Snapshot"));
+
+    // No mail settings yet: declining to configure them sends nothing.
+    ASSERT_TRUE(CPublicClientController::Instance()->CheckEmailConfigEmpty());
+    OrkaGUIToolkit::CWarningDlgScript answers({0});
+    EXPECT_TRUE(DialogsOpenedBy([&] { Menu(PLAYBACK_MENU_EMAIL_SNAPSHOT); }).isEmpty());
+    ASSERT_EQ(1, answers.Asked().size());
+    EXPECT_EQ("Do you want to configure email?", answers.Asked().first().second);
+    EXPECT_EQ(snapshots + 3, Calls("Snapshot"));
+
+    // Not playing: no snapshot to mail.
+    Menu(PLAYBACK_MENU_STOP);
+    ASSERT_TRUE(assembly::WaitFor([&] { return !Controller()->IsPlaying(); }, 10000));
+    Menu(PLAYBACK_MENU_EMAIL_SNAPSHOT);
+    EXPECT_EQ(1, answers.Asked().size());
+    EXPECT_EQ(snapshots + 3, Calls("Snapshot"));
 }
 
 TEST_F(PlayDisplayWndTest, WithoutAControllerNothingHappens)
