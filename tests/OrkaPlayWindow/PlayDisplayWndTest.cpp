@@ -47,18 +47,6 @@ const unsigned short kPort = 8000;
 const int kChannel = 5;
 const int kSegment = 6;
 
-int CameraOf(const char* group, int channelNo)
-{
-    CGroupManager::GroupRef ref = GetGroupManager()->FindGroupByName(group);
-    std::vector<CGroup::CameraRef> cameras;
-    if (!ref || !ref->GetCameraList(cameras))
-        return -1;
-    for (const auto& camera : cameras)
-        if (camera->GetChannelNo() == channelNo)
-            return camera->GetID();
-    return -1;
-}
-
 int Calls(const char* function) { return MediaCore::Control::CallCount(PlaybackSim::kEngine, function); }
 
 void Mouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons)
@@ -126,7 +114,7 @@ protected:
         m_display = new CInstantPlaybackDisplayWnd(m_menu, &m_window);
         m_display->setGeometry(1, 1, 352, 288);
         m_display->show();
-        m_camera = CPublicClientController::Instance()->GetICameraByID(CameraOf("Recorder-8CH", kChannel));
+        m_camera = CPublicClientController::Instance()->GetICameraByID(CameraInGroup("Recorder-8CH", kChannel));
         ASSERT_NE(nullptr, m_camera);
     }
     void TearDown() override

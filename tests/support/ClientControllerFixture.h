@@ -24,6 +24,7 @@
 #include "logical/Delegate/GroupManagerDelegate.h"
 #include "logical/Delegate/ServerDelegates.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Entity/GroupManager.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 
 class CNoticeSink : public UiDataController::IInformationSink
@@ -93,6 +94,20 @@ inline orka6300::CUser* EnsureClientUser(const std::string& name, const std::str
     if (all.empty() && role != 0)
         users->AddUser("super", "Super.Pass1", 0);
     return users->AddUser(name, password, role);
+}
+
+// The id of the camera on that channel in the group (a device's own group
+// bears its name); -1 when there is none.
+inline int CameraInGroup(const char* group, int channelNo)
+{
+    orka6300::CGroupManager::GroupRef ref = orka6300::GetGroupManager()->FindGroupByName(group);
+    std::vector<orka6300::CGroup::CameraRef> cameras;
+    if (!ref || !ref->GetCameraList(cameras))
+        return -1;
+    for (const auto& camera : cameras)
+        if (camera->GetChannelNo() == channelNo)
+            return camera->GetID();
+    return -1;
 }
 
 class ClientControllerFixture : public ::testing::Test

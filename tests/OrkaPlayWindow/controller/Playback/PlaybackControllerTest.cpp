@@ -55,19 +55,6 @@ const int kChannel = 5;
 const int kOtherChannel = 6;
 const int kSegment = 6;
 
-// The camera of that channel in the device's group.
-int CameraOf(const char* group, int channelNo)
-{
-    CGroupManager::GroupRef ref = GetGroupManager()->FindGroupByName(group);
-    std::vector<CGroup::CameraRef> cameras;
-    if (!ref || !ref->GetCameraList(cameras))
-        return -1;
-    for (const auto& camera : cameras)
-        if (camera->GetChannelNo() == channelNo)
-            return camera->GetID();
-    return -1;
-}
-
 ICamera* Camera(int id) { return CPublicClientController::Instance()->GetICameraByID(id); }
 QString Name(ICamera* camera) { return QString::fromStdString(camera->GetName()); }
 
@@ -169,7 +156,7 @@ protected:
         for (int type = 1; type <= 32; ++type)
             all << type;
         m_menu->BuildMenu(all);
-        m_camera = Camera(CameraOf("Recorder-8CH", kChannel));
+        m_camera = Camera(CameraInGroup("Recorder-8CH", kChannel));
         ASSERT_NE(nullptr, m_camera);
         ClearEvents();
     }
@@ -411,7 +398,7 @@ TEST_F(PlaybackControllerTest, NoticesAgainstTheMenusActions)
     // A fish-eye camera without reverse playback or smart search.
     CBaseCameraPlaybackController yard(&m_window);
     yard.SetDisplayWnd(&m_window);
-    ICamera* yardCamera = Camera(CameraOf("IPCam-Yard", 1));
+    ICamera* yardCamera = Camera(CameraInGroup("IPCam-Yard", 1));
     ASSERT_NE(nullptr, yardCamera);
     EXPECT_FALSE(yard.SetParams(yardCamera, {}));
     EXPECT_TRUE(yard.IsSupportFishEye());
@@ -568,7 +555,7 @@ TEST_F(PlaybackControllerTest, OneReversePlaybackAcrossControllers)
 // ascending id order; smart-search navigation without hits.
 TEST_F(PlaybackControllerTest, SearchSignalSequences)
 {
-    ICamera* other = Camera(CameraOf("Recorder-8CH", kOtherChannel));
+    ICamera* other = Camera(CameraInGroup("Recorder-8CH", kOtherChannel));
     ASSERT_NE(nullptr, other);
     PlaybackLogical::CSearchSmartFile::Area area{};
     area[10][10] = 1;
