@@ -16,8 +16,8 @@
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
-#include "logical/Entity/GroupManager.h"
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/ClientControllerFixture.h"
 
 namespace PlayWindowTest {
 
@@ -36,17 +36,7 @@ public:
 };
 
 // The id of the demo recorder's camera on that channel.
-inline int RecorderCamera(int channelNo)
-{
-    orka6300::CGroupManager::GroupRef group = orka6300::GetGroupManager()->FindGroupByName("Recorder-8CH");
-    std::vector<orka6300::CGroup::CameraRef> cameras;
-    if (!group || !group->GetCameraList(cameras))
-        return -1;
-    for (const auto& camera : cameras)
-        if (camera->GetChannelNo() == channelNo)
-            return camera->GetID();
-    return -1;
-}
+inline int RecorderCamera(int channelNo) { return CameraInGroup("Recorder-8CH", channelNo); }
 
 inline orka6300::ICamera* Camera(int id) { return CPublicClientController::Instance()->GetICameraByID(id); }
 
