@@ -724,6 +724,12 @@ bool CPublicClientController::StartVoiceTalk(orka6300::ICamera* camera, QWidget*
     return true;
 }
 
+bool CPublicClientController::IsShowPlayWindowToolbar() const
+{
+    orka6300::ISystemConfig* config = m_systemManager == nullptr ? nullptr : m_systemManager->GetSystemConfig();
+    return config == nullptr || config->GetEnableToolBar();
+}
+
 bool CPublicClientController::IsZeroChannel(orka6300::ICamera* camera) const
 {
     return camera != nullptr && camera->GetChannelType() == orka6300::ZeroChannel;

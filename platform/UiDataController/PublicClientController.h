@@ -193,6 +193,9 @@ public:
 
     // A zero channel: the mosaic of a device's channels (main stream only).
     bool IsZeroChannel(orka6300::ICamera* camera) const;
+    // The system option that play windows show their tool bar on hover
+    // (on when there is no system configuration).
+    bool IsShowPlayWindowToolbar() const;
 
     // The text of the calling thread's last error, and of any error pair.
     QString GetErrorInfo() const;

@@ -51,6 +51,7 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
+#include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FakeCamera.h"
@@ -159,17 +160,7 @@ protected:
     static CUserConfig* Users() { return ::GetConfigManager()->GetUserConfig(); }
 
     // The id of the recorder's camera on that channel (256: its zero channel).
-    static int RecorderCamera(int channelNo)
-    {
-        CGroupManager::GroupRef group = GetGroupManager()->FindGroupByName("Recorder-8CH");
-        std::vector<CGroup::CameraRef> cameras;
-        if (!group || !group->GetCameraList(cameras))
-            return -1;
-        for (const auto& camera : cameras)
-            if (camera->GetChannelNo() == channelNo)
-                return camera->GetID();
-        return -1;
-    }
+    static int RecorderCamera(int channelNo) { return PlayWindowTest::RecorderCamera(channelNo); }
     ICamera* Camera(int id) { return m_source.GetCamera(id); }
     QString Name(int id) { return QString::fromStdString(Camera(id)->GetName()); }
     OrkaGUIToolkit::CAction* Action(Type type) { return m_menu->GetAction(type); }

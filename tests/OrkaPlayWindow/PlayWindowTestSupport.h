@@ -1,0 +1,67 @@
+#pragma once
+
+// What the stream play window's and the PTZ manager's tests share on the demo
+// installation: the camera source, the demo recorder's cameras, waiting for
+// notices, the engines' PTZ calls and the notices shown.
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MediaCore/EngineControl.h"
+#include "OrkaPlayWindow/LiveViewPlugin.h"
+#include "PreviewLogical/PreviewSim.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/ClientControllerFixture.h"
+
+namespace PlayWindowTest {
+
+constexpr char kRecorder[] = "127.0.0.11";
+constexpr unsigned short kPort = 8000;
+
+// Cameras by id from the data controller.
+class CCameraSource : public CLiveViewControllerPlugin
+{
+public:
+    orka6300::ICamera* GetCamera(int cameraID) override
+    {
+        CPublicClientController* controller = CPublicClientController::Instance();
+        return controller == nullptr ? nullptr : controller->GetICameraByID(cameraID);
+    }
+};
+
+// The id of the demo recorder's camera on that channel.
+inline int RecorderCamera(int channelNo) { return CameraInGroup("Recorder-8CH", channelNo); }
+
+inline orka6300::ICamera* Camera(int id) { return CPublicClientController::Instance()->GetICameraByID(id); }
+
+inline void RunEvents(int ms) { assembly::WaitFor([] { return false; }, ms); }
+
+// PTZ commands the preview engine's PTZ stream received: (code, stop).
+inline std::vector<std::pair<long long, long long>> PtzCommands()
+{
+    std::vector<std::pair<long long, long long>> commands;
+    for (const MediaCore::Control::Call& call : MediaCore::Control::CallLog(PreviewSim::kEngine))
+        if (call.function == "PtzControl")
+            commands.emplace_back(call.arg, call.arg2);
+    return commands;
+}
+
+inline QString Notice()
+{
+    UiDataController::CNoticeWidget* notice = UiDataController::CInformationMgr::Instance()->GetNoticeWidget();
+    return notice == nullptr ? QString() : notice->GetText();
+}
+
+// Puts a marker into the notice window, so that a later notice shows.
+inline void MarkNotice()
+{
+    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(QStringLiteral("marker"));
+}
+
+} // namespace PlayWindowTest
