@@ -81,19 +81,19 @@ void CAbstractGroupModel::SetGroupRow(QStandardItem* item)
 
 void CAbstractGroupModel::UpdateGroupState(const orka6300::IGroupObserver::Param& param)
 {
-    const CGroupEvent event(param);
-    QMetaObject::invokeMethod(
-        this,
-        [this, event] {
-            if (event.GetStateType() == orka6300::IGroupObserver::NameChanged && rowCount() > 0) {
-                const QString name = QString::fromLocal8Bit(event.GetName().c_str());
-                setData(index(0, 0), name, GroupNameRole);
-                setData(index(0, 0), name, Qt::DisplayRole);
-            }
-            OnGroupEvent(event);
-            emit SignalGroupEvent(event);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "TakeGroupEvent", Qt::QueuedConnection,
+                              Q_ARG(UiDataController::CGroupEvent, CGroupEvent(param)));
+}
+
+void CAbstractGroupModel::TakeGroupEvent(const CGroupEvent& event)
+{
+    if (event.GetStateType() == orka6300::IGroupObserver::NameChanged && rowCount() > 0) {
+        const QString name = QString::fromLocal8Bit(event.GetName().c_str());
+        setData(index(0, 0), name, GroupNameRole);
+        setData(index(0, 0), name, Qt::DisplayRole);
+    }
+    OnGroupEvent(event);
+    emit SignalGroupEvent(event);
 }
 
 // The groups
@@ -196,8 +196,8 @@ int CAbstractGroupManagerModel::RowInManagerOrder(int groupID) const
 
 void CAbstractGroupManagerModel::GroupManagerStateChanged(const orka6300::IGroupManagerObserver::Param& param)
 {
-    const CGroupMgrEvent event(param);
-    QMetaObject::invokeMethod(this, [this, event] { Apply(event); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "Apply", Qt::QueuedConnection,
+                              Q_ARG(UiDataController::CGroupMgrEvent, CGroupMgrEvent(param)));
 }
 
 void CAbstractGroupManagerModel::Apply(const CGroupMgrEvent& event)

@@ -187,6 +187,9 @@ protected:
 
 private:
     void UpdateGroupState(const orka6300::IGroupObserver::Param& param);
+    // On the GUI thread; invoked by name so the event is copied through Qt's
+    // argument hand-over, which the thread sanitizer sees, not in a functor.
+    Q_INVOKABLE void TakeGroupEvent(const UiDataController::CGroupEvent& event);
 
     orka6300::IGroupManager* const m_manager;
     const int m_groupID;
@@ -226,7 +229,8 @@ protected:
 
 private:
     void GroupManagerStateChanged(const orka6300::IGroupManagerObserver::Param& param);
-    void Apply(const CGroupMgrEvent& event);
+    // On the GUI thread, invoked by name (see TakeGroupEvent).
+    Q_INVOKABLE void Apply(const UiDataController::CGroupMgrEvent& event);
     // Where the group's row goes: after the shown groups the manager puts before it.
     int RowInManagerOrder(int groupID) const;
     // Shows the group models again in their order.

@@ -55,12 +55,18 @@ CBaseCameraPlaybackController::CBaseCameraPlaybackController(QWidget* parent)
 CBaseCameraPlaybackController::~CBaseCameraPlaybackController()
 {
     CBaseCameraPlaybackController::ResetPlayback();
+    StopEngineNotices();
     if (m_pPlayback != nullptr) {
-        m_pPlayback->SyncUnregisterObserver(this);
         ReverseRegistry()->RemoveReversePlayback(m_pPlayback);
         delete m_pPlayback;
         m_pPlayback = nullptr;
     }
+}
+
+void CBaseCameraPlaybackController::StopEngineNotices()
+{
+    if (m_pPlayback != nullptr)
+        m_pPlayback->SyncUnregisterObserver(this);
 }
 
 // ---- fields and plain queries

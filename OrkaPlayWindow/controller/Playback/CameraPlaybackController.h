@@ -136,6 +136,9 @@ private slots:
     void OnTimerout();
 
 protected:
+    // A derived destructor calls this first: the engine's notice thread may
+    // otherwise call into the object while its derived parts are torn down.
+    void StopEngineNotices();
     // The menu state operations, in the engine's play state.
     void InitPlayState();
     void ReadyPlayState();

@@ -53,7 +53,11 @@ CInstantPlaybackController::CInstantPlaybackController(CPlaybackMenuManager* men
     SetPlaybackMenu(menu);
 }
 
-CInstantPlaybackController::~CInstantPlaybackController() { StopAndReset(); }
+CInstantPlaybackController::~CInstantPlaybackController()
+{
+    StopEngineNotices();
+    StopAndReset();
+}
 
 bool CInstantPlaybackController::StartInstantPlayback(QWidget* display, orka6300::ICamera* camera,
                                                       std::int64_t begin, std::int64_t end)
