@@ -155,7 +155,11 @@ TEST_F(BasePlayWndPlaybackTest, SnapshotLandsBesideTheClip)
 {
     m_wnd->SetFilePath(QString::fromStdString(s_sound->path));
     QTest::mouseClick(Child("m_pBtnPlay"), Qt::LeftButton);
-    ASSERT_TRUE(Until([&] { return Playing() && m_wnd->Player().GetOSDTime() > 0; }));
+    // A snapshot saves the picture shown: wait for one, not only for the clock.
+    ASSERT_TRUE(Until([&] { return Playing() && LocalFileSim::PicturesShown(m_wnd->Player()) > 0; }));
+    // Paused, so the short clip cannot end between the two clicks on a slow machine.
+    QTest::mouseClick(Child("m_pBtnPause"), Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return Paused(); }));
     const QDir folder = QFileInfo(QString::fromStdString(s_sound->path)).dir();
     const QString base = QFileInfo(QString::fromStdString(s_sound->path)).completeBaseName();
     const QStringList before = folder.entryList({base + "_*.jpg"}, QDir::Files);
