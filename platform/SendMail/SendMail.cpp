@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -126,8 +127,14 @@ int DebugLine(CURL*, curl_infotype type, char* data, size_t size, void*)
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     if (type == CURLINFO_HEADER_OUT) {
-        const std::size_t space = line.find(' ');
-        line = "> " + line.substr(0, space);
+        // Only a known command verb: the lines that answer a 334 challenge
+        // (AUTH LOGIN's user name and password) are bare Base64.
+        static const char* const kVerbs[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
+                                             "DATA", "QUIT", "RSET", "NOOP"};
+        const std::string verb = line.substr(0, line.find(' '));
+        const bool known = std::any_of(std::begin(kVerbs), std::end(kVerbs),
+                                       [&](const char* v) { return verb == v; });
+        line = known ? "> " + verb : "> (hidden)";
     } else {
         if (line.compare(0, 3, "334") == 0)
             line = "334";

@@ -187,7 +187,7 @@ private:
                 if (m_owner->m_mode == Mode::StartTls && !socket->isEncrypted())
                     socket->write("250-STARTTLS\r\n");
                 if (!m_owner->m_user.empty())
-                    socket->write("250-AUTH PLAIN LOGIN\r\n");
+                    socket->write(("250-AUTH " + m_owner->m_authMechanisms + "\r\n").c_str());
                 Reply(socket, "250 SIZE 10485760");
             } else if (upper == "STARTTLS" && m_owner->m_mode == Mode::StartTls && !socket->isEncrypted()) {
                 Reply(socket, "220 Ready to start TLS");
@@ -250,8 +250,9 @@ private:
     QSslKey m_key;
 };
 
-CSmtpTestServer::CSmtpTestServer(Mode mode, const CTestCa* ca, const std::string& user, const std::string& password)
-    : m_mode(mode), m_ca(ca), m_user(user), m_password(password)
+CSmtpTestServer::CSmtpTestServer(Mode mode, const CTestCa* ca, const std::string& user, const std::string& password,
+                                 const std::string& authMechanisms)
+    : m_mode(mode), m_ca(ca), m_user(user), m_password(password), m_authMechanisms(authMechanisms)
 {
     m_worker = new CWorker(this);
     m_worker->moveToThread(&m_thread);

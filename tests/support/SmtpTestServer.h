@@ -51,9 +51,9 @@ private:
 class CSmtpTestServer
 {
 public:
-    // user empty: no login offered or needed.
+    // user empty: no login offered or needed; authMechanisms: what EHLO offers.
     CSmtpTestServer(Mode mode, const CTestCa* ca, const std::string& user = std::string(),
-                    const std::string& password = std::string());
+                    const std::string& password = std::string(), const std::string& authMechanisms = "PLAIN LOGIN");
     ~CSmtpTestServer();
 
     int Port() const { return m_port; }
@@ -72,6 +72,7 @@ private:
     const CTestCa* m_ca;
     std::string m_user;
     std::string m_password;
+    std::string m_authMechanisms;
     int m_port = 0;
     QThread m_thread;
     CWorker* m_worker = nullptr;

@@ -142,6 +142,15 @@ TEST_F(SendMailTest, RefusalsAndFailures)
     EXPECT_EQ(0, server.AuthSuccesses());
     EXPECT_TRUE(server.Mails().empty());
 
+    // A server offering only LOGIN: the user name and password go as lines of
+    // their own, which the log must not hold either.
+    CSmtpTestServer loginOnly(Mode::StartTls, s_ca, kUser, kPassword, "LOGIN");
+    SendMail::ClearMailRecord(m_mail);
+    ASSERT_EQ(0, Build(true));
+    EXPECT_EQ(0, send_mail_SSL("localhost", loginOnly.Port(), kUser, kPassword, &m_mail));
+    release_attachment(&m_mail);
+    EXPECT_EQ(1, loginOnly.AuthSuccesses());
+
     // A certificate from another CA: refused before any login is tried.
     SendMail::Settings settings = SendMail::GetSettings();
     settings.caBundle = s_ca->OtherCaFile();
@@ -172,6 +181,7 @@ TEST_F(SendMailTest, RefusalsAndFailures)
     EXPECT_EQ(0, log.Count(kPassword));
     EXPECT_EQ(0, log.Count(encoded));
     EXPECT_EQ(0, log.Count(QByteArray(kPassword).toBase64().toStdString()));
+    EXPECT_EQ(0, log.Count(QByteArray(kUser).toBase64().toStdString()));
     EXPECT_EQ(std::string::npos, SendMail::LastError().find(kPassword));
 }
 
