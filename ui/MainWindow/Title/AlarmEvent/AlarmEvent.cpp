@@ -21,6 +21,7 @@
 #include "pictures/Navigate.h"
 #include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/State/MainWindowState.h"
+#include "ui/MainWindow/Title/AlarmEvent/AlarmPreview.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
 #include "ui_AlarmEvent.h"
@@ -91,7 +92,12 @@ CAlarmEvent::CAlarmEvent(QWidget* parent) : CBaseFrame(parent), m_ui(new Ui::CAl
                 &CAlarmEvent::OnSupportDeviceTypeUpdated);
 }
 
-CAlarmEvent::~CAlarmEvent() { delete m_ui; }
+CAlarmEvent::~CAlarmEvent()
+{
+    // An open preview ends its live view while the panel and its model exist.
+    qDeleteAll(findChildren<CAlarmPreview*>(QString(), Qt::FindDirectChildrenOnly));
+    delete m_ui;
+}
 
 void CAlarmEvent::InitView()
 {
@@ -470,14 +476,30 @@ void CAlarmEvent::OnClickAction(const QModelIndex& index)
     }
 }
 
-CAlarmPreview* CAlarmEvent::GetPreview() const { return nullptr; }
-
-void CAlarmEvent::OpenPreview(unsigned)
+CAlarmPreview* CAlarmEvent::GetPreview() const
 {
-    // The preview window comes with the stream play window it hosts.
+    // A closed preview waits hidden for its deletion: it counts no more.
+    for (CAlarmPreview* preview : findChildren<CAlarmPreview*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!preview->isHidden())
+            return preview;
+    return nullptr;
 }
 
-void CAlarmEvent::ClosePreview() {}
+void CAlarmEvent::OpenPreview(unsigned number)
+{
+    CAlarmPreview* preview = GetPreview();
+    if (preview != nullptr)
+        preview->SetCurrentAlarm(number);
+    else
+        preview = new CAlarmPreview(number, m_alarmModel, this);
+    preview->show();
+}
+
+void CAlarmEvent::ClosePreview()
+{
+    if (CAlarmPreview* preview = GetPreview())
+        preview->close();
+}
 
 void CAlarmEvent::OnAutoPreview()
 {
