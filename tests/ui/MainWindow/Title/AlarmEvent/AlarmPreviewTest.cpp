@@ -124,10 +124,12 @@ protected:
     void ClickPreviewIcon(unsigned number)
     {
         auto* view = Child<QTableView>(m_panel.get(), "m_pAlarmView");
-        const QModelIndexList hits = Model()->match(Model()->index(0, CAlarmModel::PreviewColumn),
-                                                    CAlarmModel::NumberRole, number, 1, Qt::MatchExactly);
-        ASSERT_EQ(1, hits.size()) << number;
-        const QModelIndex cell = m_panel->GetAlarmProxy()->mapFromSource(hits.first());
+        QModelIndex start;
+        for (const QModelIndex& alarm : Model()->GetPreviewAlarms())
+            if (alarm.data(CAlarmModel::NumberRole).toUInt() == number)
+                start = alarm;
+        ASSERT_TRUE(start.isValid()) << number;
+        const QModelIndex cell = m_panel->GetAlarmProxy()->mapFromSource(start);
         const auto buttons = OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(view->visualRect(cell), cell);
         ASSERT_EQ(1, buttons.size());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, buttons.first().second.center());
@@ -293,11 +295,15 @@ TEST_F(AlarmPreviewTest, StopsTheLiveViewBeforeItIsDestroyed)
         ASSERT_NE(nullptr, preview.data());
         ASSERT_TRUE(WaitShows(preview, camera));
         const int stops = StopCount();
-        int stopsAtDestruction = -1;
-        QObject::connect(preview.data(), &QObject::destroyed, [&] { stopsAtDestruction = StopCount(); });
+        auto stopsAtDestruction = std::make_shared<int>(-1);
+        QObject::connect(preview.data(), &QObject::destroyed, [stopsAtDestruction] { *stopsAtDestruction = StopCount(); });
         way.close(preview);
-        ASSERT_TRUE(assembly::WaitFor([&] { return preview.isNull(); }, 5000));
-        EXPECT_EQ(stops + 1, stopsAtDestruction);
+        // A closed window is deleted from the event loop.
+        ASSERT_TRUE(assembly::WaitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return preview.isNull();
+        }));
+        EXPECT_EQ(stops + 1, *stopsAtDestruction);
         if (!m_panel) {
             SetUp();
             Alarm(40, camera, true, QStringLiteral("exit"));
