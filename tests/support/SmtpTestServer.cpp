@@ -1,5 +1,7 @@
 #include "tests/support/SmtpTestServer.h"
 
+#include "Base/HandOver.h"
+
 #include <memory>
 
 #include <QFile>
@@ -257,18 +259,30 @@ CSmtpTestServer::CSmtpTestServer(Mode mode, const CTestCa* ca, const std::string
     m_worker = new CWorker(this);
     m_worker->moveToThread(&m_thread);
     m_thread.start();
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this] {
-            if (m_worker->listen(QHostAddress::LocalHost, 0))
-                m_port = m_worker->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+    // The blocking calls lend this object to the server thread.
+    Base::LendWhile(this, [this] {
+        QMetaObject::invokeMethod(
+            m_worker,
+            [this] {
+                Base::CBorrowed borrowed(this);
+                if (m_worker->listen(QHostAddress::LocalHost, 0))
+                    m_port = m_worker->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    });
 }
 
 CSmtpTestServer::~CSmtpTestServer()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->Shutdown(); }, Qt::BlockingQueuedConnection);
+    Base::LendWhile(this, [this] {
+        QMetaObject::invokeMethod(
+            m_worker,
+            [this] {
+                Base::CBorrowed borrowed(this);
+                m_worker->Shutdown();
+            },
+            Qt::BlockingQueuedConnection);
+    });
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
