@@ -135,6 +135,15 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, buttons.first().second.center());
     }
 
+    // The panel's preview window after a click on the alarm's Preview icon,
+    // once it shows the camera; null when it does not.
+    CAlarmPreview* OpenShowing(unsigned number, int cameraID)
+    {
+        ClickPreviewIcon(number);
+        CAlarmPreview* preview = m_panel->GetPreview();
+        return preview != nullptr && WaitShows(preview, cameraID) ? preview : nullptr;
+    }
+
     // The window's camera on screen, its stream started and drawn.
     static bool Shows(CAlarmPreview* preview, int cameraID)
     {
@@ -256,10 +265,8 @@ TEST_F(AlarmPreviewTest, EmptiedListDisablesBothButtonsAndKeepsWhatIsShown)
     const int camera = RecorderCamera(1);
     Alarm(30, camera, true, QStringLiteral("first"));
     Alarm(31, camera, true, QStringLiteral("second"));
-    ClickPreviewIcon(1);
-    CAlarmPreview* preview = m_panel->GetPreview();
+    CAlarmPreview* preview = OpenShowing(1, camera);
     ASSERT_NE(nullptr, preview);
-    ASSERT_TRUE(WaitShows(preview, camera));
     ASSERT_TRUE(Enabled(preview, "m_pNextBtn"));
     // Newer alarms push both previewable rows out of the list.
     for (unsigned i = 0; i < unsigned(CAlarmModel::kMaxRows); ++i)
@@ -290,10 +297,8 @@ TEST_F(AlarmPreviewTest, StopsTheLiveViewBeforeItIsDestroyed)
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        ClickPreviewIcon(1);
-        QPointer<CAlarmPreview> preview = m_panel->GetPreview();
+        QPointer<CAlarmPreview> preview = OpenShowing(1, camera);
         ASSERT_NE(nullptr, preview.data());
-        ASSERT_TRUE(WaitShows(preview, camera));
         const int stops = StopCount();
         auto stopsAtDestruction = std::make_shared<int>(-1);
         QObject::connect(preview.data(), &QObject::destroyed, [stopsAtDestruction] { *stopsAtDestruction = StopCount(); });
@@ -346,10 +351,8 @@ TEST_F(AlarmPreviewTest, StopsOnlyWhenItsOwnCameraLeavesItsGroup)
     const int last = RecorderCamera(8);
     Alarm(60, own, true, QStringLiteral("own"));
     Alarm(61, last, true, QStringLiteral("last"));
-    ClickPreviewIcon(1);
-    CAlarmPreview* preview = m_panel->GetPreview();
+    CAlarmPreview* preview = OpenShowing(1, own);
     ASSERT_NE(nullptr, preview);
-    ASSERT_TRUE(WaitShows(preview, own));
 
     UiDataController::CIGroupManagerModel* groups = CPublicClientController::Instance()->GetEncodeGroupMgrModel();
     auto rowOf = [&](int cameraID) {
