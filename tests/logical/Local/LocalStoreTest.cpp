@@ -228,8 +228,8 @@ TEST_F(LocalStoreTest, OneWakesRowsKeepTheirValuesAndOrderAndUpdatesFollowPostOr
                 comment(updated);
                 comment(updated + 1);
             }
-            Log()->InsertOperationLog(COperationLogRecord(-1, 2, base - i, "o" + std::to_string(i), 0, "", "", 1, i,
-                                                          "", i, -1, -1));
+            Log()->InsertOperationLog(
+                COperationLogRecord(-1, 2, base - i, "o" + std::to_string(i), 0, "", "", 1, i, "", i, -1, -1));
             Log()->InsertSystemLog(CSystemLogRecord(-1, 3, base + 2 * i, "s" + std::to_string(i), i));
             const std::string n = std::to_string(i);
             alarms.push_back(n + "|" + Base::TimeUtil::TimeT2StrDatetime(base + i) + "|d" + n + "|" +
