@@ -1,7 +1,9 @@
 // The local log store as the client uses it, never flushed: how long after
 // the last post of a burst its last row is in the file (read by a second
-// connection), and the store's rows per second beside plain SQLite inserting
-// the same rows in one transaction into the same tables in the same run.
+// connection), once into the store just opened and once after the sustained
+// rows, with the log thread's CPU time a row; and the store's rows per second
+// and CPU time a row beside plain SQLite inserting the same rows in one
+// transaction into the same tables in the same run.
 // Ends with the rows lost at the store's stop (none expected).
 //
 //   LocalLogBench [burst rows] [throughput rows] [producer threads]   (20000 200000 2)
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +21,7 @@
 #include <sqlite3.h>
 
 #include "Base/FileUtil.h"
+#include "Base/Task.h"
 #include "bench/common/Installation.h"
 #include "bench/common/ProcessStats.h"
 #include "Base/TimeUtil.h"
@@ -77,6 +81,26 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// The CPU seconds the local log thread has used so far, read on that thread
+// after the tasks posted before.
+double LogThreadCpuSeconds()
+{
+    class CReadTask : public Base::CTask
+    {
+    public:
+        explicit CReadTask(std::promise<double>& seconds) : m_seconds(seconds) {}
+        void Run() override { m_seconds.set_value(BenchCommon::ThreadCpuSeconds()); }
+
+    private:
+        std::promise<double>& m_seconds;
+    };
+    std::promise<double> seconds;
+    std::future<double> read = seconds.get_future();
+    if (!GetLocalDBWorkThread()->PostTask(new CReadTask(seconds)))
+        return 0;
+    return read.get();
+}
+
 void PostRow(CLocalLog* log, int i, std::int64_t now)
 {
     switch (i % 3) {
@@ -92,6 +116,25 @@ void PostRow(CLocalLog* log, int i, std::int64_t now)
         log->InsertSystemLog(CSystemLogRecord(-1, 1, now, "operator", 1));
         break;
     }
+}
+
+// Posts `rows` rows from this thread, then waits for them in the file.
+void Burst(CLocalLog* log, CRowCounter& counter, int rows, std::int64_t now, const char* name)
+{
+    const long long before = counter.Rows();
+    const double writerCpuStart = LogThreadCpuSeconds();
+    const auto firstPost = Clock::now();
+    for (int i = 0; i < rows; ++i)
+        PostRow(log, i, now);
+    const auto lastPost = Clock::now();
+    const auto inFile = counter.WaitFor(before + rows, 180000);
+    const long long seen = counter.Rows() - before;
+    const double writerCpu = LogThreadCpuSeconds() - writerCpuStart;
+    std::printf("%s of %d rows: posted in %.1f ms, last row in the file %.1f ms after the last post%s (goal: 50 ms); "
+                "the log thread's CPU %.2f us a row (%.1f ms); load %.1f\n",
+                name, rows, MsBetween(firstPost, lastPost), MsBetween(lastPost, inFile),
+                seen == rows ? "" : " -- not all rows arrived", writerCpu * 1e6 / rows, writerCpu * 1e3,
+                BenchCommon::LoadAverage());
 }
 
 // The same rows inserted by plain SQLite, all in one transaction, in the
@@ -159,18 +202,14 @@ int main(int argc, char** argv)
     const long long before = counter.Rows();
     const std::int64_t now = Base::TimeUtil::Now();
 
-    // A burst from one thread, then left alone.
-    for (int i = 0; i < burst; ++i)
-        PostRow(log, i, now);
-    const auto lastPost = Clock::now();
-    const auto inFile = counter.WaitFor(before + burst, 180000);
-    const long long burstSeen = counter.Rows() - before;
-    std::printf("burst of %d rows: last row in the file %.1f ms after the last post%s (goal: 50 ms)\n", burst,
-                MsBetween(lastPost, inFile), burstSeen == burst ? "" : " -- not all rows arrived");
+    // A burst from one thread into the store just opened (its cache and its
+    // write-ahead log still empty), then left alone.
+    Burst(log, counter, burst, now, "first burst");
 
     // Sustained posting from several threads.
     const long long base = counter.Rows();
     const double storeCpuStart = BenchCommon::CpuSeconds();
+    const double storeWriterCpuStart = LogThreadCpuSeconds();
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int p = 0; p < producers; ++p)
@@ -183,9 +222,12 @@ int main(int argc, char** argv)
     const auto posted = Clock::now();
     const auto done = counter.WaitFor(base + rows, 600000);
     const double storeMs = MsBetween(start, done);
+    const double storeWriterCpu = LogThreadCpuSeconds() - storeWriterCpuStart;
     const double storeCpu = BenchCommon::CpuSeconds() - storeCpuStart;
     const double plainCpuStart = BenchCommon::CpuSeconds();
+    const double plainThreadCpuStart = BenchCommon::ThreadCpuSeconds();
     const double plainMs = PlainBatchedMs((folder / "Local.plain").string(), rows, now);
+    const double plainThreadCpu = BenchCommon::ThreadCpuSeconds() - plainThreadCpuStart;
     const double plainCpu = BenchCommon::CpuSeconds() - plainCpuStart;
     std::printf("%d rows from %d threads: posted in %.0f ms, all in the file after %.0f ms = %.0f rows/s\n", rows,
                 producers, MsBetween(start, posted), storeMs, rows / (storeMs / 1000.0));
@@ -195,9 +237,16 @@ int main(int argc, char** argv)
     std::printf("CPU time for the rows: the store %.3f s (all threads, the posters' included), plain SQLite %.3f s "
                 "(%.2fx)\n",
                 storeCpu, plainCpu, storeCpu / plainCpu);
+    std::printf("CPU time a row: the store's log thread %.2f us, plain SQLite's thread %.2f us (%.2fx); load %.1f\n",
+                storeWriterCpu * 1e6 / rows, plainThreadCpu * 1e6 / rows, storeWriterCpu / plainThreadCpu,
+                BenchCommon::LoadAverage());
+
+    // The same burst once the store has written many rows (as in a client
+    // that has been running for a while).
+    Burst(log, counter, burst, now, "later burst");
 
     holder->Uninit();
-    const long long lost = before + burst + rows - counter.Rows();
+    const long long lost = before + 2LL * burst + rows - counter.Rows();
     std::printf("lost at stop: %lld\n", lost);
     std::printf("machine load (1-minute average): %.1f at the start, %.1f at the end\n", loadAtStart,
                 BenchCommon::LoadAverage());

@@ -233,18 +233,25 @@ CAlarmCenter::IntakeCounters CAlarmCenter::GetIntakeCounters() const
 bool CAlarmCenter::AdmitRecord()
 {
     ++m_received;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_dropping.load() ? 0 : kIntakeWaitMs);
+    // The clock is read only once the intake is full: a record that finds
+    // room costs no time reading.
+    std::chrono::steady_clock::time_point deadline{};
     for (;;) {
         int queued = m_queued.load();
         while (queued < kIntakeBound) {
             if (m_queued.compare_exchange_weak(queued, queued + 1)) {
                 if (queued + 1 == kBurstQueued)
                     m_burst = true;
-                m_dropping = false;
+                // Written only when it changes: a write for every record
+                // would take the line from the other threads each time.
+                if (m_dropping.load(std::memory_order_relaxed))
+                    m_dropping = false;
                 return true;
             }
         }
+        if (deadline == std::chrono::steady_clock::time_point{})
+            deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(m_dropping.load() ? 0 : kIntakeWaitMs);
         std::unique_lock<std::mutex> lock(m_roomMutex);
         if (!m_room.wait_until(lock, deadline, [this] { return m_queued.load() < kIntakeBound; }))
             break;

@@ -172,7 +172,7 @@ private:
         if (m_batch.writes == 1) {
             const char* at = begin;
             failed = m_writer.Write(at) ? 0 : 1;
-        } else if (!OperationLogSession::BeginTransaction() || !WriteAll(begin, end) ||
+        } else if (!OperationLogSession::BeginTransaction() || !m_writer.WriteAll(begin, end) ||
                    !OperationLogSession::CommitTransaction()) {
             // A failed write (a full disk) can take the whole transaction with
             // it: each write once more on its own, so every row that can be
@@ -187,14 +187,6 @@ private:
         m_batch.Clear();
         if (inserted && Base::TimeUtil::Now() > m_nextCleanTime.load())
             CleanExpiredLogs();
-    }
-
-    bool WriteAll(const char* at, const char* end)
-    {
-        while (at < end)
-            if (!m_writer.Write(at))
-                return false;
-        return true;
     }
 
     // Guards the posts' side: the store's state and the writes waiting, in

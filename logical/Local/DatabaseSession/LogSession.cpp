@@ -236,15 +236,17 @@ bool AlarmLogSession::UpdateComment(const std::string& comment, int logType, std
 
 namespace {
 
-// The packed form: a kind byte, a value count, then each value as a tag byte
-// and its bytes: a 32-bit number, a 64-bit time, or a text as its 32-bit
-// length and its bytes.
+// The packed form: a kind byte, a value count, the row's size in bytes
+// (32 bits), then each value as a tag byte and its bytes: a 32-bit number, a
+// 64-bit time, or a text as its 32-bit length and its bytes.
 enum Tag : char
 {
     IntTag = 'i',
     TimeTag = 't',
     TextTag = 's'
 };
+
+constexpr std::size_t kHeaderBytes = 2 + sizeof(std::uint32_t);
 
 template <class T>
 void Append(std::string& packed, T value)
@@ -259,6 +261,16 @@ T Take(const char*& at)
     std::memcpy(&value, at, sizeof value);
     at += sizeof value;
     return value;
+}
+
+int KindOf(const char* row) { return static_cast<unsigned char>(row[0]); }
+
+int ValueCount(const char* row) { return static_cast<unsigned char>(row[1]); }
+
+const char* RowEnd(const char* row)
+{
+    const char* at = row + 2;
+    return row + Take<std::uint32_t>(at);
 }
 
 struct PackSink
@@ -289,22 +301,35 @@ struct PackSink
     }
 };
 
-// The most values a packed row holds.
-constexpr int kMaxValues = 16;
-
 template <class Record>
 void PackRow(char kind, const Record& row, std::string& packed)
 {
+    const std::size_t begin = packed.size();
     packed += kind;
-    const std::size_t count = packed.size();
     packed += '\0';
+    Append<std::uint32_t>(packed, 0);
     PackSink sink{packed};
     LogTable<Record>::Values(row, sink);
-    packed[count] = static_cast<char>(sink.values);
+    packed[begin + 1] = static_cast<char>(sink.values);
+    const auto bytes = static_cast<std::uint32_t>(packed.size() - begin);
+    std::memcpy(&packed[begin + 2], &bytes, sizeof bytes);
 }
 
 const char* const kStatementTexts[] = {LogTable<CAlarmLogRecord>::kInsert, LogTable<COperationLogRecord>::kInsert,
                                        LogTable<CSystemLogRecord>::kInsert, LogTable<CommentUpdateRow>::kInsert};
+
+// The insert of `rows` rows: the single row's placeholder list repeated.
+std::string GroupInsertText(const std::string& single, int rows)
+{
+    const std::size_t list = single.find("VALUES");
+    const std::size_t open = single.find('(', list);
+    const std::size_t close = single.find(')', open);
+    const std::string values = single.substr(open, close + 1 - open);
+    std::string text = single.substr(0, open);
+    for (int i = 0; i < rows; ++i)
+        text += (i == 0 ? "" : ", ") + values;
+    return text;
+}
 
 } // namespace
 
@@ -323,48 +348,79 @@ void CLogRowWriter::PackCommentUpdate(const std::string& comment, int logType, s
 
 bool CLogRowWriter::Write(const char*& at)
 {
-    // Read whole first, so that `at` moves past the row whatever happens.
-    const int kind = static_cast<unsigned char>(*at++);
-    const int count = static_cast<unsigned char>(*at++);
-    struct Value
-    {
-        char tag;
-        std::int64_t number;
-        const char* text;
-    } values[kMaxValues];
-    for (int i = 0; i < count; ++i) {
-        Value v{*at++, 0, nullptr};
-        if (v.tag == IntTag) {
-            v.number = Take<std::int32_t>(at);
-        } else if (v.tag == TimeTag) {
-            v.number = Take<std::int64_t>(at);
-        } else {
-            v.number = Take<std::uint32_t>(at);
-            v.text = at;
-            at += v.number;
+    const char* const row = at;
+    at = RowEnd(row);
+    return Run(KindOf(row), &row, 1);
+}
+
+bool CLogRowWriter::WriteAll(const char* at, const char* end)
+{
+    bool written = true;
+    while (written && at < end) {
+        const char* const row = at;
+        at = RowEnd(row);
+        const int kind = KindOf(row);
+        if (kind >= kInsertKinds) {
+            // An update sees every row posted before it.
+            written = WriteHeld() && Run(kind, &row, 1);
+            continue;
         }
-        if (i < kMaxValues)
-            values[i] = v;
+        std::vector<const char*>& held = m_held[kind];
+        held.push_back(row);
+        if (static_cast<int>(held.size()) == kRowsPerInsert) {
+            written = Run(kind, held.data(), kRowsPerInsert);
+            held.clear();
+        }
     }
-    if (kind >= KindCount || count > kMaxValues)
+    written = written && WriteHeld();
+    for (std::vector<const char*>& held : m_held)
+        held.clear();
+    return written;
+}
+
+bool CLogRowWriter::WriteHeld()
+{
+    for (int kind = 0; kind < kInsertKinds; ++kind) {
+        for (const char* row : m_held[kind])
+            if (!Run(kind, &row, 1))
+                return false;
+        m_held[kind].clear();
+    }
+    return true;
+}
+
+bool CLogRowWriter::Run(int kind, const char* const* rows, int count)
+{
+    if (kind >= KindCount)
         return false;
-    Sqlite3DO::CSQLite3Statement& statement = m_statements[kind];
     CBaseDBConn* conn = GetLocalDBConn();
-    if (!statement.IsValid() && !conn->Prepare(kStatementTexts[kind], statement))
+    Sqlite3DO::CSQLite3Statement& statement = count == 1 ? m_statements[kind] : m_groupInserts[kind];
+    if (!statement.IsValid() &&
+        !conn->Prepare(count == 1 ? kStatementTexts[kind] : GroupInsertText(kStatementTexts[kind], count), statement))
         return false;
     return conn->Execute(statement, [&] {
-        for (int i = 0; i < count; ++i) {
-            const Value& v = values[i];
-            if (v.tag == IntTag) {
-                statement.BindInt(i + 1, v.number);
-            } else if (v.tag == TimeTag) {
-                if (m_timeText.empty() || v.number != m_time) {
-                    m_time = v.number;
-                    m_timeText = TimeT2StrDatetime(v.number);
+        int index = 1;
+        for (int r = 0; r < count; ++r) {
+            const char* at = rows[r] + kHeaderBytes;
+            const int values = ValueCount(rows[r]);
+            for (int i = 0; i < values; ++i, ++index) {
+                const char tag = *at++;
+                if (tag == IntTag) {
+                    statement.BindInt(index, Take<std::int32_t>(at));
+                } else if (tag == TimeTag) {
+                    const auto time = Take<std::int64_t>(at);
+                    if (m_timeText.empty() || time != m_time) {
+                        m_time = time;
+                        m_timeText = TimeT2StrDatetime(time);
+                    }
+                    // The same length each time: no allocation after the first.
+                    m_rowTimes[r] = m_timeText;
+                    statement.BindText(index, m_rowTimes[r]);
+                } else {
+                    const auto bytes = Take<std::uint32_t>(at);
+                    statement.BindText(index, at, bytes);
+                    at += bytes;
                 }
-                statement.BindText(i + 1, m_timeText);
-            } else {
-                statement.BindText(i + 1, v.text, static_cast<std::size_t>(v.number));
             }
         }
     });
@@ -373,6 +429,8 @@ bool CLogRowWriter::Write(const char*& at)
 void CLogRowWriter::Release()
 {
     for (Sqlite3DO::CSQLite3Statement& statement : m_statements)
+        statement.Finalize();
+    for (Sqlite3DO::CSQLite3Statement& statement : m_groupInserts)
         statement.Finalize();
 }
 

@@ -66,8 +66,18 @@ public:
     // Writes the packed row at `at` and moves `at` past it; false when it was
     // not stored (the error is logged). One thread at a time.
     bool Write(const char*& at);
+    // Writes the packed rows from `at` to `end`, inside a transaction the
+    // caller holds: a table's inserts go kRowsPerInsert to one statement, in
+    // post order within the table; a comment update comes after every insert
+    // posted before it. False at the first failure (logged): the caller rolls
+    // back. One thread at a time.
+    bool WriteAll(const char* at, const char* end);
     // Finalizes the kept statements; before the connection closes.
     void Release();
+
+    // Rows of a table in one insert statement: a statement's run costs about
+    // as much as its first row, so a burst runs a sixteenth as many.
+    static constexpr int kRowsPerInsert = 16;
 
 private:
     enum Kind
@@ -78,10 +88,22 @@ private:
         CommentUpdate,
         KindCount
     };
+    static constexpr int kInsertKinds = CommentUpdate;
+
+    // Runs kind's statement for `count` packed rows (1, or kRowsPerInsert of an insert kind).
+    bool Run(int kind, const char* const* rows, int count);
+    // Writes the inserts held back for a full statement, each on its own.
+    bool WriteHeld();
+
     Sqlite3DO::CSQLite3Statement m_statements[KindCount];
-    // Rows come in bursts of the same second: its text is made once.
+    Sqlite3DO::CSQLite3Statement m_groupInserts[kInsertKinds]; // kRowsPerInsert rows each
+    // Inserts of each table waiting for a full statement (kept for their room).
+    std::vector<const char*> m_held[kInsertKinds];
+    // Rows come in bursts of the same second: its text is made once, and
+    // copied into each row's place of a statement (its bindings are not copied).
     std::int64_t m_time = 0;
     std::string m_timeText;
+    std::string m_rowTimes[kRowsPerInsert];
 };
 
 } // namespace orka6300

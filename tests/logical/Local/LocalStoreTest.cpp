@@ -203,6 +203,56 @@ TEST_F(LocalStoreTest, WritesWaitingWhenTheThreadWakesGoInOneTransactionInOrder)
     EXPECT_EQ(log.Count("transaction"), 0) << "no log line per row";
 }
 
+// One wake's writes, several rows of each table to a statement: every row
+// keeps its own values (its own time among them) and its table's post order;
+// a comment update finds the rows posted before it, not those after it.
+TEST_F(LocalStoreTest, OneWakesRowsKeepTheirValuesAndOrderAndUpdatesFollowPostOrder)
+{
+    const std::int64_t base = Base::TimeUtil::Now() - 100000;
+    auto alarm = [base](int i) {
+        return CAlarmLogRecord(-1, 1, base + i, "d" + std::to_string(i), 100 + i, 0, "g", "e", 1, i, "u", i, "", "",
+                               "");
+    };
+    auto comment = [base](int i) { Log()->UpdateAlarmLogComment("seen", 1, base + i, 100 + i, 0, 1, i); };
+    // Around the number of rows a statement takes, and a few statements.
+    for (int rows : {1, 15, 16, 17, 50}) {
+        SetUp();
+        const int updated = rows / 2; // its insert is posted before the update, the next one's after
+        CGate gate;
+        GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
+        gate.WaitEntered();
+        std::vector<std::string> alarms, operations, systems;
+        for (int i = 0; i < rows; ++i) {
+            Log()->InsertAlarmLog(alarm(i));
+            if (i == updated) {
+                comment(updated);
+                comment(updated + 1);
+            }
+            Log()->InsertOperationLog(
+                COperationLogRecord(-1, 2, base - i, "o" + std::to_string(i), 0, "", "", 1, i, "", i, -1, -1));
+            Log()->InsertSystemLog(CSystemLogRecord(-1, 3, base + 2 * i, "s" + std::to_string(i), i));
+            const std::string n = std::to_string(i);
+            alarms.push_back(n + "|" + Base::TimeUtil::TimeT2StrDatetime(base + i) + "|d" + n + "|" +
+                             std::to_string(100 + i) + "|" + (i == updated ? "seen" : ""));
+            operations.push_back(n + "|" + Base::TimeUtil::TimeT2StrDatetime(base - i) + "|o" + n);
+            systems.push_back(n + "|" + Base::TimeUtil::TimeT2StrDatetime(base + 2 * i) + "|s" + n);
+        }
+        gate.Release();
+        Log()->Flush();
+        EXPECT_EQ(Column(Local(), "SELECT UserID || '|' || OccurTime || '|' || DeviceName || '|' || DeviceID || '|' "
+                                  "|| Comment FROM AlarmLog ORDER BY ID"),
+                  alarms)
+            << rows << " rows";
+        EXPECT_EQ(Column(Local(), "SELECT UserID || '|' || OccurTime || '|' || DeviceName FROM OperationLog ORDER BY "
+                                  "ID"),
+                  operations)
+            << rows << " rows";
+        EXPECT_EQ(Column(Local(), "SELECT UserID || '|' || OccurTime || '|' || UserName FROM SystemLog ORDER BY ID"),
+                  systems)
+            << rows << " rows";
+    }
+}
+
 TEST_F(LocalStoreTest, BurstPostedAndLeftAloneIsInTheFileWithoutAFlush)
 {
     constexpr int kRows = 3000;
