@@ -36,7 +36,9 @@
 #include "bench/common/BenchController.h"
 #include "bench/common/BenchLogic.h"
 #include "bench/common/Installation.h"
+#include "bench/common/PaintDelay.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/Timing.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Entity/GroupManager.h"
@@ -56,41 +58,9 @@ const Installation::Shape kShape = [] {
     return shape;
 }();
 
-std::mutex g_delayMutex;
-std::vector<double> g_delays;
-
-void OnPainted(int64_t stampNs)
-{
-    const double us = (MediaCore::SteadyStampNs() - stampNs) / 1000.0;
-    std::lock_guard<std::mutex> lock(g_delayMutex);
-    g_delays.push_back(us);
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
-
-void RunEvents(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+using BenchCommon::Percentile;
+using BenchCommon::RunEvents;
+using BenchCommon::WaitFor;
 
 long long EncodeNs()
 {
@@ -127,10 +97,7 @@ std::vector<double> Rates(const std::vector<long long>& before, const std::vecto
 Figures Measure(const Engines& engines, double seconds)
 {
     RunEvents(3); // encoders and decoders settle
-    {
-        std::lock_guard<std::mutex> lock(g_delayMutex);
-        g_delays.clear();
-    }
+    BenchCommon::CPaintDelays::Clear();
     const auto counts = [&](bool painted) {
         std::vector<long long> out;
         for (PreviewLogical::CBasePreview* e : engines)
@@ -153,11 +120,7 @@ Figures Measure(const Engines& engines, double seconds)
         total += r * wall;
     f.perCore = cpu > 0 ? total / cpu : 0;
     f.cores = cpu / wall;
-    std::vector<double> delays;
-    {
-        std::lock_guard<std::mutex> lock(g_delayMutex);
-        delays = g_delays;
-    }
+    const std::vector<double> delays = BenchCommon::CPaintDelays::Take();
     f.delayP50 = Percentile(delays, 0.5) / 1000;
     f.delayP99 = Percentile(delays, 0.99) / 1000;
     f.rssMB = BenchCommon::ResidentKB() / 1024;
@@ -208,7 +171,7 @@ int main(int argc, char** argv)
             return 1;
         }
         const int login = client.controller->GetICameraByID(cameras.front())->GetLoginID();
-        MediaCore::CVideoSurface::SetPaintHook(&OnPainted);
+        BenchCommon::CPaintDelays::Install();
 
         std::printf("%d windows, %.0f s a run, %d cores\n", kWindows, seconds, QThread::idealThreadCount());
         std::printf("%-34s %13s %13s %9s %6s %15s %6s %5s\n", "", "decoded/s", "painted/s", "pics/core", "cores",
