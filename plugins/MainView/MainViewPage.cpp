@@ -1,11 +1,14 @@
 #include "MainViewPage.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "OrkaPlayWindow/StreamPlayWindow.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
