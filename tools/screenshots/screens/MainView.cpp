@@ -1,7 +1,7 @@
 // The main-view plug-in's page as the client loads it from "Plugin.xml", on
-// the demo installation: four windows live with the PTZ panel on the
-// selected camera, and sixteen windows with every demo camera and a group
-// cycling in one.
+// the demo installation: four windows (three live, one switched to instant
+// playback) with the PTZ panel on the selected camera, and sixteen windows
+// with every demo camera and a group cycling in one.
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "screens/LiveWindow.h"
@@ -127,6 +127,10 @@ ORKA_SCREEN("mainview-4")
     for (int i = 0; i < 4; ++i)
         view.Drop(i, UiDataController::CameraIDRole, DemoCamera(i + 1));
     view.WaitPainting(4);
+    CStreamPlayWindow* playback = view.Window(3);
+    playback->OnLiveViewActionTriggered(CLiveViewMenuMgr::LIVEVIEW_ACTION_PLAYBACK, 180);
+    WaitUntil([&] { return playback->IsInstantPlayback(); }, 5000);
+    OrkaGUIToolkit::qWait(2500);
     view.Window(1)->Select(true);
     QCursor::setPos(view.Window(1)->mapToGlobal(view.Window(1)->rect().center()));
     QEvent enter(QEvent::Enter);
