@@ -262,20 +262,24 @@ void CMainViewPage::OnWindowDrop(QDropEvent*)
     const int kind = dragged.data(UiDataController::ItemKindRole).toInt();
     if (kind == UiDataController::CameraKind)
         PreviewCamera(index, dragged.data(UiDataController::CameraIDRole).toInt());
-    else if (kind == UiDataController::GroupKind && !dragged.parent().isValid())
+    else if (!dragged.parent().isValid()) // a group's row (its kind names the members it shows)
         CycleGroup(index, dragged.data(UiDataController::GroupIDRole).toInt());
 }
 
 void CMainViewPage::PreviewCamera(int window, int cameraID)
 {
-    if (DropCamera(m_state, window, cameraID))
+    if (DropCamera(m_state, window, cameraID)) {
+        m_windows[window]->Select(true);
         Show(window);
+    }
 }
 
 void CMainViewPage::CycleGroup(int window, int groupID)
 {
-    if (DropGroup(m_state, window, groupID))
+    if (DropGroup(m_state, window, groupID)) {
+        m_windows[window]->Select(true);
         Show(window);
+    }
 }
 
 void CMainViewPage::OnExchangePlayWindow(int fromIndex, int toIndex)

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QWidget>
 #include <QStringList>
 
 #include <string>
@@ -47,7 +48,7 @@ inline void StopDemoSession(CClientControllerSession*& session)
 }
 
 // A playback menu on the window offering every type.
-inline OrkaPlayWindow::CPlaybackMenuManager* FullPlaybackMenu(QObject* window)
+inline OrkaPlayWindow::CPlaybackMenuManager* FullPlaybackMenu(QWidget* window)
 {
     auto* menu = new OrkaPlayWindow::CPlaybackMenuManager(window);
     QList<int> all;
