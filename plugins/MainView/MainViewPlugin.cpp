@@ -18,12 +18,6 @@ void CMainViewPlugin::Release()
     delete m_page.data();
 }
 
-void CMainViewPlugin::Stop()
-{
-    if (m_page)
-        m_page->StopAll();
-}
-
 orka6300::IAbstractWidget* CMainViewPlugin::GetDefaultWidget()
 {
     if (!m_page && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
@@ -38,7 +32,8 @@ orka6300::IAbstractWidget* CMainViewPlugin::CreateWidget(const std::string& fram
 
 void CMainViewPlugin::OnMainWindowClosing()
 {
-    Stop();
+    if (m_page)
+        m_page->StopAll();
 }
 
 } // namespace MainView

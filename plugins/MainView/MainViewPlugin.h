@@ -39,7 +39,9 @@ public:
     // The page goes, unless the main window that showed it deleted it already.
     void Release() override;
     void Start() override {}
-    void Stop() override;
+    // The page stopped when the main window closed (OnMainWindowClosing); by
+    // the logic layer's stop the data controller its windows ask may be gone.
+    void Stop() override {}
     IClientWidgetFactory* GetWidgetFactory() override { return this; }
 
     // Null without a widget application.

@@ -60,7 +60,8 @@ struct CMainView
         IClientAppPluginAPI* plugin = orka6300::CPluginManager::Instance().FindAppPlugin("MainViewPlugin");
         if (plugin == nullptr || plugin->GetWidgetFactory() == nullptr)
             return;
-        orka6300::IAbstractWidget* module = plugin->GetWidgetFactory()->GetDefaultWidget();
+        factory = plugin->GetWidgetFactory();
+        orka6300::IAbstractWidget* module = factory->GetDefaultWidget();
         page = module == nullptr ? nullptr : module->GetWidget();
         if (page == nullptr)
             return;
@@ -69,13 +70,19 @@ struct CMainView
                             "CStreamPlayWindow#m_pStreamPlayWindow_NotSelected{border:1px solid #3a3f4a;}"
                             "CStreamPlayWindow#m_pStreamPlayWindow_Selected{border:1px solid #f0a020;}"
                             "QLabel#m_pLiveViewWindow{background:#101216;}");
-        page->setGeometry(40, 40, 1200, 760);
+        page->setGeometry(40, 40, 850, 680);
         page->show();
         tree = page->findChild<CGroupTreeView*>();
         auto* chooser = page->findChild<QComboBox*>("m_pSplitComboBox");
         chooser->setCurrentIndex(chooser->findData(splitType));
         OrkaGUIToolkit::qWait(200);
         tree->expandAll();
+    }
+    // As the main window does when it closes, before the session goes.
+    ~CMainView()
+    {
+        if (factory != nullptr)
+            factory->OnMainWindowClosing();
     }
     CStreamPlayWindow* Window(int index) const
     {
@@ -111,6 +118,7 @@ struct CMainView
         return shot;
     }
 
+    IClientWidgetFactory* factory = nullptr;
     QWidget* page = nullptr;
     CGroupTreeView* tree = nullptr;
 };
