@@ -57,6 +57,7 @@ long long EncodeNs()
 
 using BenchCommon::Percentile;
 using BenchCommon::RunEvents;
+using BenchCommon::Rates;
 
 class CGrid
 {
@@ -105,15 +106,6 @@ private:
     std::vector<QWidget*> m_cells;
     std::vector<std::unique_ptr<PreviewSim::CChannelPreview>> m_previews;
 };
-
-std::vector<double> Rates(const std::vector<long long>& before, const std::vector<long long>& after, double seconds)
-{
-    std::vector<double> out;
-    for (size_t i = 0; i < before.size(); ++i)
-        out.push_back((after[i] - before[i]) / seconds);
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // The baseline: one stream's packets decoded and converted in a plain loop.
 double BaselinePicturesPerCpuSecond(int login)

@@ -60,6 +60,7 @@ const Installation::Shape kShape = [] {
 
 using BenchCommon::Percentile;
 using BenchCommon::RunEvents;
+using BenchCommon::Rates;
 using BenchCommon::WaitFor;
 
 long long EncodeNs()
@@ -84,15 +85,6 @@ struct Figures
     long rssMB = 0;
     double load = 0;
 };
-
-std::vector<double> Rates(const std::vector<long long>& before, const std::vector<long long>& after, double seconds)
-{
-    std::vector<double> out;
-    for (size_t i = 0; i < before.size(); ++i)
-        out.push_back((after[i] - before[i]) / seconds);
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 Figures Measure(const Engines& engines, double seconds)
 {

@@ -2,7 +2,7 @@
 
 // What the video benchmarks share: the delay from a picture's arrival to the
 // end of its paint, taken from the video surfaces' paint hook, percentiles of
-// figures, and running the GUI thread's event loop for a while.
+// figures, picture rates, and running the GUI thread's event loop for a while.
 
 #include <algorithm>
 #include <cstdint>
@@ -58,6 +58,17 @@ inline double Percentile(std::vector<double> v, double p)
         return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
+}
+
+// Pictures a second of each counter between two readings, lowest first.
+inline std::vector<double> Rates(const std::vector<long long>& before, const std::vector<long long>& after,
+                                 double seconds)
+{
+    std::vector<double> out;
+    for (size_t i = 0; i < before.size(); ++i)
+        out.push_back((after[i] - before[i]) / seconds);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // Runs the GUI thread's event loop (paints) for a while, idle between events.
