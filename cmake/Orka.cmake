@@ -25,6 +25,23 @@ function(orka_plugin_host target)
     LINKER:--no-whole-archive)
 endfunction()
 
+# A program that loads the main-view plug-in as well (in place of
+# orka_plugin_host): the plug-in's page also takes the frame's page base, the
+# group tree, the data controller's models, the views and the play-window
+# library from it, kept in whole like the logic layer.
+function(orka_mainview_host target)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(${target} PRIVATE orka_ui_mainwindow orka_ui_devicemanagement_widgets orka_orkaplaywindow
+    orka_platform_uidatacontroller_models orka_logical_view)
+  # One whole-archive group: linker options are de-duplicated, so a second
+  # group would lose its switches.
+  target_link_options(${target} PRIVATE LINKER:--whole-archive $<TARGET_FILE:orka_platform_vexnetsdk>
+    $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> $<TARGET_FILE:orka_sqlite3do>
+    $<TARGET_FILE:orka_orkaplaywindow> $<TARGET_FILE:orka_ui_devicemanagement_widgets> $<TARGET_FILE:orka_logical_view>
+    LINKER:--no-whole-archive)
+  add_dependencies(${target} orka_plugins_mainview)
+endfunction()
+
 # Precompiled Qt headers, shared by every target that asks for them.
 function(orka_qt_pch target)
   target_precompile_headers(${target} PRIVATE

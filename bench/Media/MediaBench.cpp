@@ -12,6 +12,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" MediaBench [seconds per run, default 20] [minutes, default 10]
 
 #include "MediaCore/Decoders.h"
+#include "bench/common/PaintDelay.h"
 #include "bench/common/ProcessStats.h"
 #include "MediaCore/VideoSurface.h"
 #include "PreviewLogical/PreviewSim.h"
@@ -54,32 +55,9 @@ long long EncodeNs()
     return total;
 }
 
-// Paint delays in microseconds, from the surfaces' paint hook.
-std::mutex g_delayMutex;
-std::vector<double> g_delays;
-
-void OnPainted(int64_t stampNs)
-{
-    const double us = (MediaCore::SteadyStampNs() - stampNs) / 1000.0;
-    std::lock_guard<std::mutex> lock(g_delayMutex);
-    g_delays.push_back(us);
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
-
-// Runs the GUI thread's event loop (paints) for a while, idle between events.
-void RunEvents(double seconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using BenchCommon::Percentile;
+using BenchCommon::RunEvents;
+using BenchCommon::Rates;
 
 class CGrid
 {
@@ -128,15 +106,6 @@ private:
     std::vector<QWidget*> m_cells;
     std::vector<std::unique_ptr<PreviewSim::CChannelPreview>> m_previews;
 };
-
-std::vector<double> Rates(const std::vector<long long>& before, const std::vector<long long>& after, double seconds)
-{
-    std::vector<double> out;
-    for (size_t i = 0; i < before.size(); ++i)
-        out.push_back((after[i] - before[i]) / seconds);
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // The baseline: one stream's packets decoded and converted in a plain loop.
 double BaselinePicturesPerCpuSecond(int login)
@@ -200,7 +169,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no login\n");
         return 1;
     }
-    MediaCore::CVideoSurface::SetPaintHook(&OnPainted);
+    BenchCommon::CPaintDelays::Install();
 
     const double baseline = BaselinePicturesPerCpuSecond(login);
     std::printf("baseline: one stream's packets decoded in a plain loop: %.0f pictures per CPU second\n", baseline);
@@ -209,10 +178,7 @@ int main(int argc, char** argv)
     for (int n : {1, 16, 36, 64}) {
         CGrid grid(login, n);
         RunEvents(3); // encoders and decoders settle
-        {
-            std::lock_guard<std::mutex> lock(g_delayMutex);
-            g_delays.clear();
-        }
+        BenchCommon::CPaintDelays::Clear();
         const auto decoded0 = grid.Decoded();
         const auto painted0 = grid.Painted();
         const double cpu0 = CpuSeconds();
@@ -226,11 +192,7 @@ int main(int argc, char** argv)
         double total = 0;
         for (double r : decoded)
             total += r * wall;
-        std::vector<double> delays;
-        {
-            std::lock_guard<std::mutex> lock(g_delayMutex);
-            delays = g_delays;
-        }
+        const std::vector<double> delays = BenchCommon::CPaintDelays::Take();
         std::printf("%4d %10.1f|%-11.1f %10.1f|%-11.1f %16.0f %12.2f %10.1f|%-11.1f %8ld\n", n, decoded.front(),
                     decoded[decoded.size() / 2], painted.front(), painted[painted.size() / 2], total / cpu,
                     cpu / wall, Percentile(delays, 0.5) / 1000, Percentile(delays, 0.99) / 1000, ResidentMB());

@@ -210,6 +210,9 @@ void CPluginManager::LoadAppPlugins(const std::vector<std::string>& files, const
 {
     for (std::size_t i = 0; i < files.size(); ++i) {
         QPluginLoader loader;
+        // A page takes widgets from the program: a program without all of them
+        // leaves the plug-in out here rather than failing at the page's first call.
+        loader.setLoadHints(loader.loadHints() | QLibrary::ResolveAllSymbolsHint);
         IClientAppPluginAPI* plugin = LoadPlugin<IClientAppPluginAPI>(files[i], loader);
         if (plugin == nullptr)
             continue;

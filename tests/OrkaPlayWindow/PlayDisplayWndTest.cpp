@@ -34,6 +34,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Entity/GroupManager.h"
+#include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
 
@@ -80,11 +81,7 @@ class PlayDisplayWndTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_session = new CClientControllerSession;
-        s_session->Start();
-        UiDataController::CInformationMgr::Instance();
-        ASSERT_NE(EnsureClientUser("dw-super", "Super.Pass1", 0), nullptr);
-        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "dw-super"));
         s_begin = Base::TimeUtil::Now() - 600;
         const long long b = s_begin;
         ASSERT_TRUE(VexSim::SetTimeline(kRecorder, kPort, kChannel,
@@ -95,9 +92,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        s_session->Stop();
-        delete s_session;
-        s_session = nullptr;
+        PlayWindowTest::StopDemoSession(s_session);
     }
 
     void SetUp() override
@@ -106,11 +101,7 @@ protected:
         MediaCore::Control::Reset();
         m_window.resize(360, 300);
         m_window.show();
-        m_menu = new CPlaybackMenuManager(&m_window);
-        QList<int> all;
-        for (int type = 1; type <= 32; ++type)
-            all << type;
-        m_menu->BuildMenu(all);
+        m_menu = PlayWindowTest::FullPlaybackMenu(&m_window);
         m_display = new CInstantPlaybackDisplayWnd(m_menu, &m_window);
         m_display->setGeometry(1, 1, 352, 288);
         m_display->show();

@@ -1,10 +1,14 @@
 #pragma once
 
-// What the stream play window's and the PTZ manager's tests share on the demo
-// installation: the camera source, the demo recorder's cameras, waiting for
-// notices, the engines' PTZ calls and the notices shown.
+// What the play windows' tests share on the demo installation: the suite's
+// session, the camera source, the demo recorder's cameras, a full playback
+// menu, waiting for notices, the engines' PTZ calls and the notices shown.
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QList>
+#include <QWidget>
 #include <QStringList>
 
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "MediaCore/EngineControl.h"
 #include "OrkaPlayWindow/LiveViewPlugin.h"
+#include "OrkaPlayWindow/PlaybackMenuManager.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
@@ -23,6 +28,35 @@ namespace PlayWindowTest {
 
 constexpr char kRecorder[] = "127.0.0.11";
 constexpr unsigned short kPort = 8000;
+
+// A suite's demo installation: the session with the notice window, that super
+// user, and the demo's eleven cameras in their groups.
+inline void StartDemoSession(CClientControllerSession*& session, const char* superUser)
+{
+    session = new CClientControllerSession;
+    session->Start();
+    UiDataController::CInformationMgr::Instance();
+    ASSERT_NE(EnsureClientUser(superUser, "Super.Pass1", 0), nullptr);
+    ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() == 11; }, 10000));
+}
+
+inline void StopDemoSession(CClientControllerSession*& session)
+{
+    session->Stop();
+    delete session;
+    session = nullptr;
+}
+
+// A playback menu on the window offering every type.
+inline OrkaPlayWindow::CPlaybackMenuManager* FullPlaybackMenu(QWidget* window)
+{
+    auto* menu = new OrkaPlayWindow::CPlaybackMenuManager(window);
+    QList<int> all;
+    for (int type = 1; type <= 32; ++type)
+        all << type;
+    menu->BuildMenu(all);
+    return menu;
+}
 
 // Cameras by id from the data controller.
 class CCameraSource : public CLiveViewControllerPlugin

@@ -82,11 +82,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(assembly::SilenceDemoAlarms());
-        s_session = new CClientControllerSession;
-        s_session->Start();
-        CInformationMgr::Instance();
-        ASSERT_NE(EnsureClientUser("spw-super", "Super.Pass1", 0), nullptr);
-        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "spw-super"));
         ASSERT_TRUE(assembly::WaitFor([] { return Camera(RecorderCamera(1))->GetLoginID() != -1; }, 10000));
         s_session->m_controller->StartListenAlarm();
         // Short recordings up to now on channel 1, for instant playback (each
@@ -95,9 +91,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        s_session->Stop();
-        delete s_session;
-        s_session = nullptr;
+        PlayWindowTest::StopDemoSession(s_session);
     }
 
     void SetUp() override

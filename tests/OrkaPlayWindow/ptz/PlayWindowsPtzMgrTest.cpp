@@ -31,17 +31,11 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(assembly::SilenceDemoAlarms());
-        s_session = new CClientControllerSession;
-        s_session->Start();
-        UiDataController::CInformationMgr::Instance();
-        ASSERT_NE(EnsureClientUser("pm-super", "Super.Pass1", 0), nullptr);
-        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "pm-super"));
     }
     static void TearDownTestSuite()
     {
-        s_session->Stop();
-        delete s_session;
-        s_session = nullptr;
+        PlayWindowTest::StopDemoSession(s_session);
     }
 
     void SetUp() override

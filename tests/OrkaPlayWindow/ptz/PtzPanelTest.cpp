@@ -44,6 +44,7 @@
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "logical/Plugin/ChannelPtzState.h"
+#include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
 
@@ -123,18 +124,12 @@ protected:
     {
         // The demo devices raise no alarms of their own here.
         ASSERT_TRUE(assembly::SilenceDemoAlarms());
-        s_session = new CClientControllerSession;
-        s_session->Start();
-        CInformationMgr::Instance();
-        ASSERT_NE(EnsureClientUser("ptz-super", "Super.Pass1", 0), nullptr);
-        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "ptz-super"));
         ASSERT_TRUE(assembly::WaitFor([] { return Camera(1) != nullptr && Camera(1)->GetLoginID() != -1; }, 10000));
     }
     static void TearDownTestSuite()
     {
-        s_session->Stop();
-        delete s_session;
-        s_session = nullptr;
+        PlayWindowTest::StopDemoSession(s_session);
     }
 
     void SetUp() override

@@ -38,6 +38,7 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
+#include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
 
@@ -119,11 +120,7 @@ class PlaybackControllerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_session = new CClientControllerSession;
-        s_session->Start();
-        CInformationMgr::Instance();
-        ASSERT_NE(EnsureClientUser("pb-super", "Super.Pass1", 0), nullptr);
-        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }, 10000));
+        ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "pb-super"));
         // Three short files ten minutes ago with a tag in each, and a motion
         // file on a second channel.
         s_begin = Base::TimeUtil::Now() - 600;
@@ -140,9 +137,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        s_session->Stop();
-        delete s_session;
-        s_session = nullptr;
+        PlayWindowTest::StopDemoSession(s_session);
     }
 
     void SetUp() override
@@ -151,11 +146,7 @@ protected:
         MediaCore::Control::Reset();
         m_window.resize(352, 288);
         m_window.show();
-        m_menu = new CPlaybackMenuManager(&m_window);
-        QList<int> all;
-        for (int type = 1; type <= 32; ++type)
-            all << type;
-        m_menu->BuildMenu(all);
+        m_menu = PlayWindowTest::FullPlaybackMenu(&m_window);
         m_camera = Camera(CameraInGroup("Recorder-8CH", kChannel));
         ASSERT_NE(nullptr, m_camera);
         ClearEvents();

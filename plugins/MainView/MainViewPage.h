@@ -1,0 +1,105 @@
+#pragma once
+
+// The main view: the group tree beside a split of stream play windows, with
+// the PTZ panel under the tree. A camera dragged from the tree onto a window
+// is shown there live (the sub stream once the split has more than four
+// windows), a group starts its cameras' cycle there, and windows dragged onto
+// each other swap places. What the windows show is a MainView::MainViewState
+// changed by the plain rules; this page only shows it and dispatches.
+
+#include <vector>
+
+#include "OrkaPlayWindow/LiveViewPlugin.h"
+#include "plugins/MainView/State/MainViewRules.h"
+#include "ui/MainWindow/BaseFrame.h"
+
+class QComboBox;
+class QDropEvent;
+class QGridLayout;
+class CEncodeGroupMgrModel;
+class CGroupTreeView;
+class CPlayWindowsPtzMgr;
+class CPTZControlWnd;
+class CStreamPlayWindow;
+
+namespace MainView {
+
+// Cameras by id through the data controller.
+class CCameraSource : public CLiveViewControllerPlugin
+{
+public:
+    orka6300::ICamera* GetCamera(int cameraID) override;
+};
+
+class CMainViewPage : public Orka6300::CBaseFrame
+{
+    Q_OBJECT
+
+public:
+    explicit CMainViewPage(QWidget* parent = nullptr);
+    ~CMainViewPage() override;
+
+    QString GetID() override;
+    QString GetTitle() override;
+    QString GetDescription() override;
+    QPixmap GetControlPanelIcon() override;
+    QString GetNavigateTitle() override;
+    QPixmap GetNavigateIcon() override;
+    QString GetMenuTitle() override;
+    QPixmap GetMenuIcon() override;
+    QWidget* GetWidget() override { return this; }
+    void OnCreated() override {}
+    void OnTabShown() override {}
+    void OnTabRemoved() override {}
+    void OnUserLogin() override {}
+    bool IsBusy() override { return false; }
+    void StopBusy() override {}
+    QString GetBusyText() override { return QString(); }
+    void ReleaseWidget() override {}
+
+    // As the chooser does; a type with no windows changes nothing.
+    void SetSplitType(int splitType);
+    // Every window stops.
+    void StopAll();
+    // The camera in that window of the split, as a drop from the tree puts it.
+    void PreviewCamera(int window, int cameraID);
+    // The group's cameras in turn in that window, as a dropped group.
+    void CycleGroup(int window, int groupID);
+
+    const MainViewState& State() const { return m_state; }
+    // The window at that place of the split; null beyond the windows made.
+    CStreamPlayWindow* GetWindow(int index) const;
+    CGroupTreeView* GetTree() const { return m_pTree; }
+    QComboBox* GetSplitChooser() const { return m_pSplitChooser; }
+    CPTZControlWnd* GetPtzPanel() const { return m_pPtzPanel; }
+    CPlayWindowsPtzMgr* GetPtzMgr() const { return m_pPtzMgr; }
+    QWidget* GetGrid() const { return m_pGrid; }
+
+private slots:
+    void OnSplitChosen(int index);
+    void OnWindowSelected();
+    void OnWindowDrop(QDropEvent* event);
+    void OnExchangePlayWindow(int fromIndex, int toIndex);
+    void OnCloseClicked();
+
+private:
+    CStreamPlayWindow* MakeWindow(int index);
+    int IndexOf(QObject* window) const;
+    // Starts what the state says the window shows; a refused start empties it.
+    void Show(int index);
+    void LayOut();
+
+    MainViewState m_state;
+    CCameraSource m_cameras;
+    CEncodeGroupMgrModel* m_pModel = nullptr;
+    CGroupTreeView* m_pTree = nullptr;
+    CPTZControlWnd* m_pPtzPanel = nullptr;
+    CPlayWindowsPtzMgr* m_pPtzMgr = nullptr;
+    QComboBox* m_pSplitChooser = nullptr;
+    QWidget* m_pGrid = nullptr;
+    QGridLayout* m_pGridLayout = nullptr;
+    // By place in the split: the window at place i has window index i.
+    std::vector<CStreamPlayWindow*> m_windows;
+};
+
+} // namespace MainView

@@ -1,0 +1,284 @@
+// The main-view plug-in on the demo installation (the logic layer with the
+// plug-ins of "Plugin.xml", the data controller and the preview engine on the
+// simulated devices, offscreen): the plug-in as the client loads it, the
+// split chooser's grids, cameras and groups dropped from the group tree onto
+// windows, windows swapped, and the PTZ panel following the selection.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/ptz/PTZControlWnd.h"
+#include "PreviewLogical/PreviewSim.h"
+#include "UiDataController/ItemRoles.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "controller/plugin/PluginManager.h"
+#include "logical/View/View.h"
+#include "MainViewPage.h"
+#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/AbstractWidget.h"
+#include "ui/MainWindow/ClientWidgetFactory.h"
+#include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
+
+using namespace orka6300;
+using namespace PlayWindowTest;
+using MainView::CMainViewPage;
+
+namespace {
+
+// The first row of the model (depth first) that passes the test.
+QModelIndex FindRow(QAbstractItemModel* model, const std::function<bool(const QModelIndex&)>& wanted,
+                    const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (wanted(index))
+            return index;
+        const QModelIndex below = FindRow(model, wanted, index);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+int StartsOnStream(int streamType)
+{
+    int n = 0;
+    for (const MediaCore::Control::Call& call : MediaCore::Control::CallLog(PreviewSim::kEngine))
+        if (call.function == "StartPreview" && call.arg == streamType)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class MainViewPageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(assembly::SilenceDemoAlarms());
+        ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "mv-super"));
+        ASSERT_TRUE(assembly::WaitFor([] { return Camera(RecorderCamera(1))->GetLoginID() != -1; }, 10000));
+    }
+    static void TearDownTestSuite()
+    {
+        PlayWindowTest::StopDemoSession(s_session);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(::GetConfigManager()->GetUserConfig()->Login("mv-super", "Super.Pass1"));
+        PreviewSim::Reset();
+        m_page = std::make_unique<CMainViewPage>();
+        m_page->resize(1200, 800);
+        m_page->show();
+        RunEvents(50);
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        PreviewSim::WaitNotices();
+        QCoreApplication::processEvents();
+        PreviewSim::Reset();
+    }
+
+    // Clicks the tree's row, as the press that starts a drag does.
+    void PressRow(const QModelIndex& index)
+    {
+        CGroupTreeView* tree = m_page->GetTree();
+        tree->expandAll();
+        tree->scrollTo(index);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+        ASSERT_EQ(tree->currentIndex(), index);
+    }
+    QModelIndex CameraRow(int cameraID)
+    {
+        return FindRow(m_page->GetTree()->model(), [&](const QModelIndex& i) {
+            return i.data(UiDataController::ItemKindRole).toInt() == UiDataController::CameraKind &&
+                   i.data(UiDataController::CameraIDRole).toInt() == cameraID;
+        });
+    }
+    QModelIndex GroupRow(int groupID)
+    {
+        return FindRow(m_page->GetTree()->model(), [&](const QModelIndex& i) {
+            return !i.parent().isValid() && i.data(UiDataController::GroupIDRole).toInt() == groupID;
+        });
+    }
+    // What the window does when the tree's drag is dropped on it (offscreen
+    // there is no drag session to drop from).
+    void DropOn(int window)
+    {
+        CStreamPlayWindow* target = m_page->GetWindow(window);
+        ASSERT_TRUE(target->IsAcceptedDragSource(m_page->GetTree())) << "the window takes the tree's drags";
+        emit target->SignalDropEvent(nullptr);
+    }
+    bool Previews(int window, int cameraID)
+    {
+        return assembly::WaitFor([&] {
+            CStreamPlayWindow* w = m_page->GetWindow(window);
+            return w->IsPreview() && w->GetPreviewCamera() != nullptr && w->GetPreviewCamera()->GetID() == cameraID;
+        });
+    }
+    void Choose(int splitType)
+    {
+        QComboBox* chooser = m_page->GetSplitChooser();
+        chooser->setCurrentIndex(chooser->findData(splitType));
+        RunEvents(50);
+    }
+    int ShownWindows() const
+    {
+        int shown = 0;
+        for (int i = 0; m_page->GetWindow(i) != nullptr; ++i)
+            shown += m_page->GetWindow(i)->isVisible() ? 1 : 0;
+        return shown;
+    }
+
+    static CClientControllerSession* s_session;
+    std::unique_ptr<CMainViewPage> m_page;
+};
+
+CClientControllerSession* MainViewPageTest::s_session = nullptr;
+
+// The client loads the plug-in from "Plugin.xml" in a host that exports what
+// its page takes; its factory gives the one page by its ID, and only once.
+TEST_F(MainViewPageTest, ThePluginIsLoadedAndGivesItsPage)
+{
+    IClientAppPluginAPI* plugin = CPluginManager::Instance().FindAppPlugin("MainViewPlugin");
+    ASSERT_NE(plugin, nullptr) << "libMainView.so did not load";
+    EXPECT_EQ(plugin->GetFileProvider(), nullptr) << "it keeps no store";
+    IClientWidgetFactory* factory = plugin->GetWidgetFactory();
+    ASSERT_NE(factory, nullptr);
+    IAbstractWidget* page = factory->GetDefaultWidget();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetID(), QStringLiteral("MainView"));
+    EXPECT_EQ(factory->GetDefaultWidget(), page);
+    EXPECT_EQ(factory->CreateWidget("MainView"), page);
+    EXPECT_EQ(factory->CreateWidget("LocalLog"), nullptr);
+    EXPECT_NE(page->GetWidget()->findChild<CGroupTreeView*>(), nullptr);
+    // A page the main window deleted with its tab is not deleted again.
+    delete page->GetWidget();
+    plugin->Release();
+    EXPECT_NE(factory->GetDefaultWidget(), nullptr) << "a new page after the old one went";
+    plugin->Release();
+}
+
+// Every split type of the chooser shows its window count, in its grid; a
+// large window is as large as its cells.
+TEST_F(MainViewPageTest, ChooserLaysOutEverySplit)
+{
+    EXPECT_EQ(ShownWindows(), 4) << "four windows at start";
+    QComboBox* chooser = m_page->GetSplitChooser();
+    ASSERT_EQ(chooser->count(), 20);
+    for (int i = 0; i < chooser->count(); ++i) {
+        const int type = chooser->itemData(i).toInt();
+        chooser->setCurrentIndex(i);
+        EXPECT_EQ(ShownWindows(), GetSplitWindowCount(type)) << chooser->itemText(i).toStdString();
+        EXPECT_EQ(m_page->State().splitType, type);
+    }
+    Choose(2);
+    QApplication::processEvents();
+    const QRect large = m_page->GetWindow(0)->geometry();
+    const QRect small = m_page->GetWindow(1)->geometry();
+    EXPECT_NEAR(large.width(), 2 * small.width(), 3);
+    EXPECT_NEAR(large.height(), 2 * small.height(), 3);
+    EXPECT_GT(small.left(), large.right()) << "window 1 beside the large one";
+    EXPECT_EQ(chooser->itemText(chooser->currentIndex()), QStringLiteral("6 Windows"));
+}
+
+// A camera dropped on a window previews it there, on the main stream in four
+// windows and the sub stream beyond; a split change moves it to the sub stream.
+TEST_F(MainViewPageTest, DroppedCameraPreviewsOnTheStreamOfTheSplit)
+{
+    const int camera = RecorderCamera(2);
+    PressRow(CameraRow(camera));
+    DropOn(2);
+    ASSERT_TRUE(Previews(2, camera));
+    EXPECT_EQ(StartsOnStream(0), 1);
+    EXPECT_EQ(m_page->State().selected, 2);
+    EXPECT_TRUE(m_page->GetWindow(2)->IsSelected());
+    EXPECT_FALSE(m_page->GetWindow(0)->IsSelected()) << "one window selected";
+
+    Choose(6);
+    ASSERT_TRUE(Previews(2, camera));
+    EXPECT_EQ(StartsOnStream(1), 1) << "restarted on the sub stream";
+
+    const int other = RecorderCamera(3);
+    PressRow(CameraRow(other));
+    DropOn(9);
+    ASSERT_TRUE(Previews(9, other));
+    EXPECT_EQ(StartsOnStream(1), 2);
+
+    Choose(1);
+    EXPECT_TRUE(assembly::WaitFor([&] { return !m_page->GetWindow(9)->IsPreview(); })) << "beyond the split: stopped";
+    ASSERT_TRUE(Previews(2, camera));
+    EXPECT_EQ(StartsOnStream(0), 2) << "back on the main stream";
+    EXPECT_TRUE(m_page->State().windows[9].IsEmpty());
+}
+
+// A group dropped on a window cycles through its cameras there.
+TEST_F(MainViewPageTest, DroppedGroupStartsCyclePreview)
+{
+    const int group = GetGroupManager()->FindGroupByName("Recorder-8CH")->GetID();
+    PressRow(GroupRow(group));
+    DropOn(1);
+    CStreamPlayWindow* window = m_page->GetWindow(1);
+    ASSERT_TRUE(assembly::WaitFor([&] { return window->GetCycleGroupID() == group; }));
+    std::vector<CGroup::CameraRef> cameras;
+    ASSERT_TRUE(GetGroupManager()->GetGroup(group)->GetCameraList(cameras));
+    EXPECT_EQ(window->GetCycleCameras().size(), cameras.size());
+    EXPECT_EQ(m_page->State().windows[1].groupID, group);
+}
+
+// Windows dragged onto each other swap places with what they show; the
+// closed window forgets its camera.
+TEST_F(MainViewPageTest, ExchangeSwapsWindowsAndCloseEmpties)
+{
+    const int camera = RecorderCamera(1);
+    PressRow(CameraRow(camera));
+    DropOn(0);
+    ASSERT_TRUE(Previews(0, camera));
+    CStreamPlayWindow* showing = m_page->GetWindow(0);
+    CStreamPlayWindow* empty = m_page->GetWindow(3);
+    const QPoint bottomRight = empty->pos();
+
+    emit empty->SignalExchangePlayWindow(0, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(m_page->GetWindow(3), showing);
+    EXPECT_EQ(m_page->GetWindow(0), empty);
+    EXPECT_EQ(showing->GetWindowIndex(), 3);
+    EXPECT_EQ(empty->GetWindowIndex(), 0);
+    EXPECT_EQ(showing->pos(), bottomRight) << "the previewing window moved into the other's place";
+    EXPECT_TRUE(showing->IsPreview()) << "no restart";
+    EXPECT_EQ(m_page->State().windows[3].cameraID, camera);
+    EXPECT_TRUE(m_page->State().windows[0].IsEmpty());
+
+    emit empty->SignalExchangePlayWindow(3, 3);
+    EXPECT_EQ(m_page->GetWindow(3), showing) << "onto itself: nothing";
+
+    showing->GetCloseButton()->click();
+    EXPECT_TRUE(assembly::WaitFor([&] { return !showing->IsPreview(); }));
+    EXPECT_TRUE(m_page->State().windows[3].IsEmpty());
+}
+
+// The PTZ panel controls the selected window's camera and lets go on an empty window.
+TEST_F(MainViewPageTest, PtzPanelFollowsTheSelection)
+{
+    const int camera = RecorderCamera(1);
+    PressRow(CameraRow(camera));
+    DropOn(0);
+    ASSERT_TRUE(Previews(0, camera));
+    CPTZControlWnd* panel = m_page->GetPtzPanel();
+    ASSERT_TRUE(assembly::WaitFor([&] { return panel->GetCamera() == Camera(camera); }));
+    QTest::mouseClick(m_page->GetWindow(1), Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(assembly::WaitFor([&] { return panel->GetCamera() == nullptr; }));
+    EXPECT_TRUE(m_page->GetWindow(1)->IsSelected());
+    EXPECT_FALSE(m_page->GetWindow(0)->IsSelected());
+    QTest::mouseClick(m_page->GetWindow(0), Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(assembly::WaitFor([&] { return panel->GetCamera() == Camera(camera); }));
+}
