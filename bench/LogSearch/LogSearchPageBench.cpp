@@ -71,8 +71,9 @@ void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, std::vector<doubl
             data.push_back(wrap(&page[i], int(i)));
         QList<OrkaGUIToolkit::CTreeViewItem*> rows;
         rows.reserve(int(data.size()));
+        CClientLogRowBuilder builder; // as a search builds them
         for (const auto& row : data)
-            rows << BuildClientLogRow(*row);
+            rows << builder.Build(*row);
         table.AddItems(rows);
         OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
         table.OnDispChanged(view->GetPageCount(), view->GetFilteredCount(), false);
