@@ -28,8 +28,10 @@ void CTreeViewItem::SetData(int column, int role, const QVariant& value)
     if (found != m_entries.end()) {
         found->value = value;
     } else {
+        // A log row holds 12 values, or 16 with its action: grown in small steps, since
+        // the memory of tens of thousands of rows is what building them costs.
         if (m_entries.size() == m_entries.capacity())
-            m_entries.reserve(qMax<std::size_t>(16, 2 * m_entries.size()));
+            m_entries.reserve(m_entries.size() < 12 ? 12 : m_entries.size() + 4);
         m_entries.push_back(Entry{column, role, value});
     }
     if (m_model != nullptr)
