@@ -55,12 +55,13 @@ void Report(const char* what, const std::vector<double>& ms)
 // as a plain keyed fetch of the same page.
 template <class Record, class Query, class Wrap>
 void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, std::vector<double>& endToEnd,
-               std::vector<double>& plain)
+               std::vector<double>& plain, std::vector<double>& endToEndCpu, std::vector<double>& plainCpu)
 {
     std::vector<Record> page;
     LogPageKey after{0, 0};
     for (bool first = true;; first = false) {
         const Clock::time_point start = Clock::now();
+        const double startCpu = BenchCommon::ThreadCpuSeconds();
         page.clear();
         query(page, first, after);
         if (page.empty())
@@ -70,17 +71,21 @@ void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, std::vector<doubl
             data.push_back(wrap(&page[i], int(i)));
         QList<OrkaGUIToolkit::CTreeViewItem*> rows;
         rows.reserve(int(data.size()));
+        CClientLogRowBuilder builder; // as a search builds them
         for (const auto& row : data)
-            rows << BuildClientLogRow(*row);
+            rows << builder.Build(*row);
         table.AddItems(rows);
         OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
         table.OnDispChanged(view->GetPageCount(), view->GetFilteredCount(), false);
         endToEnd.push_back(MsSince(start));
+        endToEndCpu.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - startCpu));
 
         std::vector<Record> again;
         const Clock::time_point fetch = Clock::now();
+        const double fetchCpu = BenchCommon::ThreadCpuSeconds();
         query(again, first, after);
         plain.push_back(MsSince(fetch));
+        plainCpu.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - fetchCpu));
         after = LogPageKey{page.back().OccurTime, page.back().ID};
     }
 }
@@ -110,7 +115,7 @@ int main(int argc, char** argv)
         table.resize(1100, 600);
         table.show();
         table.StartSearch();
-        std::vector<double> endToEnd, plain;
+        std::vector<double> endToEnd, plain, endToEndCpu, plainCpu;
         TimePages<CAlarmLogRecord>(
             table,
             [&](std::vector<CAlarmLogRecord>& page, bool first, const LogPageKey& after) {
@@ -118,7 +123,7 @@ int main(int argc, char** argv)
                       : store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize, after);
             },
             [](const CAlarmLogRecord* r, int i) { return std::make_unique<CAlarmLogSearchData>(r, i); }, endToEnd,
-            plain);
+            plain, endToEndCpu, plainCpu);
         TimePages<COperationLogRecord>(
             table,
             [&](std::vector<COperationLogRecord>& page, bool first, const LogPageKey& after) {
@@ -126,7 +131,7 @@ int main(int argc, char** argv)
                       : store->QueryOperationLogs(page, from, to, users, kClientLogPageSize, after);
             },
             [](const COperationLogRecord* r, int i) { return std::make_unique<COperatorLogSearchData>(r, i); },
-            endToEnd, plain);
+            endToEnd, plain, endToEndCpu, plainCpu);
         TimePages<CSystemLogRecord>(
             table,
             [&](std::vector<CSystemLogRecord>& page, bool first, const LogPageKey& after) {
@@ -134,13 +139,17 @@ int main(int argc, char** argv)
                       : store->QuerySystemLogs(page, from, to, users, kClientLogPageSize, after);
             },
             [](const CSystemLogRecord* r, int i) { return std::make_unique<CSystemLogSearchData>(r, i); }, endToEnd,
-            plain);
+            plain, endToEndCpu, plainCpu);
         std::printf("a month's client search over %d rows: %d rows in %zu pages of %d\n", rows,
                     table.TopLevelItemCount(), endToEnd.size(), kClientLogPageSize);
         Report("page end to end (fetch, rows, table, label)", endToEnd);
         Report("plain keyed fetch of the same page", plain);
         std::printf("  ratio of the medians %.2f (goal: under 20 ms a page end to end)\n",
                     Median(endToEnd) / std::max(0.001, Median(plain)));
+        // CPU time of the GUI thread: steadier than wall time on a loaded machine.
+        Report("page end to end, thread CPU time", endToEndCpu);
+        Report("plain keyed fetch, thread CPU time", plainCpu);
+        std::printf("  ratio of the CPU medians %.2f\n", Median(endToEndCpu) / std::max(0.001, Median(plainCpu)));
     }
 
     // A 90000-row search into the real table on the GUI thread, batches taken
@@ -171,6 +180,7 @@ int main(int argc, char** argv)
     });
     const std::int64_t wideTo = from + 40LL * 86400 - 1;
     t = Clock::now();
+    const double searchCpu = BenchCommon::ThreadCpuSeconds();
     tick.start();
     lastTick = Clock::now();
     thread.SetSearchCondition(from, wideTo, users);
@@ -178,13 +188,15 @@ int main(int argc, char** argv)
     BenchCommon::WaitFor([&] { return over; }, 600000);
     tick.stop();
     const double searchMs = MsSince(t);
+    const double guiCpuMs = 1000 * (BenchCommon::ThreadCpuSeconds() - searchCpu);
     thread.wait();
     t = Clock::now();
     table.GetTreeView()->EndSearch();
     const double endSearch = MsSince(t);
-    std::printf("a search of %d rows into the table: %.0f ms; longest event loop stall %.1f ms, longest batch "
-                "(5000 rows) %.1f ms, the end's sort %.1f ms (load %.2f)\n",
-                table.TopLevelItemCount(), searchMs, longestGap, longestBatch, endSearch, BenchCommon::LoadAverage());
+    std::printf("a search of %d rows into the table: %.0f ms (GUI thread CPU %.0f ms); longest event loop stall "
+                "%.1f ms, longest batch (5000 rows) %.1f ms, the end's sort %.1f ms (load %.2f)\n",
+                table.TopLevelItemCount(), searchMs, guiCpuMs, longestGap, longestBatch, endSearch,
+                BenchCommon::LoadAverage());
 
     // The same rows as plain items behind a plain proxy.
     OrkaGUIToolkit::CTreeViewModel* source = table.GetTreeView()->GetSourceModel();

@@ -54,9 +54,7 @@ void CFilterTreeView::StartSearch() { m_pFilter->setDynamicSortFilter(false); }
 void CFilterTreeView::EndSearch()
 {
     // Sorts again by the column chosen, with every row in.
-    m_pFilter->setDynamicSortFilter(true);
-    if (m_pFilter->sortColumn() >= 0)
-        m_pFilter->sort(m_pFilter->sortColumn(), m_pFilter->sortOrder());
+    m_pFilter->ResumeDynamicSort();
     Report(false);
     emit SignalReSetColumnWidth();
 }

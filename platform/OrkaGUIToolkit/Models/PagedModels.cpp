@@ -68,6 +68,47 @@ void CTextGroupFilterModel::ResetFilter()
     invalidateFilter();
 }
 
+void CTextGroupFilterModel::ResumeDynamicSort()
+{
+    // A stable sort of rows already in order keeps them as they stand, which
+    // comparing by source row gives too, without reading a cell.
+    m_sourceOrder = RowsInSortOrder();
+    setDynamicSortFilter(true);
+    if (sortColumn() >= 0)
+        sort(sortColumn(), sortOrder());
+    m_sourceOrder = false;
+}
+
+bool CTextGroupFilterModel::RowsInSortOrder() const
+{
+    const int column = sortColumn();
+    if (column < 0 || column >= columnCount())
+        return false;
+    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    QModelIndex previous;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QModelIndex cell = mapToSource(index(row, column));
+        if (previous.isValid() &&
+            (cell.row() <= previous.row() || (ascending ? lessThan(cell, previous) : lessThan(previous, cell))))
+            return false;
+        previous = cell;
+    }
+    return true;
+}
+
+bool CTextGroupFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    if (m_sourceOrder)
+        return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : right.row() < left.row();
+    // Texts compare as the base class compares them, without its copies.
+    const QVariant a = left.data(sortRole());
+    const QVariant b = right.data(sortRole());
+    if (!isSortLocaleAware() && a.userType() == QMetaType::QString && b.userType() == QMetaType::QString)
+        return QString::compare(*static_cast<const QString*>(a.constData()),
+                                *static_cast<const QString*>(b.constData()), sortCaseSensitivity()) < 0;
+    return QSortFilterProxyModel::lessThan(left, right);
+}
+
 bool CTextGroupFilterModel::CellMatches(const QModelIndex& cell, const QSet<QString>& accepted) const
 {
     const QString text = cell.data(Qt::DisplayRole).toString();

@@ -46,18 +46,28 @@ public:
     void SetKeyword(const QString& keyword);
     // Drops both filters.
     void ResetFilter();
+    // Turns dynamic sorting back on after rows came in with it off, which
+    // sorts them by the sort column. Rows that are already in that order (a
+    // search hands them over in time order) keep it after one pass over them
+    // instead of a full sort.
+    void ResumeDynamicSort();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     bool CellMatches(const QModelIndex& cell, const QSet<QString>& accepted) const;
+    // The rows shown stand in source order, and that order is the sort order.
+    bool RowsInSortOrder() const;
 
     // Looked up once per cell: a group may hold every row's time.
     QVector<QSet<QString>> m_groups;
     QVector<bool> m_unrestricted;
     QString m_keyword;
     QString m_blankText;
+    // While set, rows compare by their source row (see ResumeDynamicSort).
+    bool m_sourceOrder = false;
 };
 
 // One page of a flat source model's rows.

@@ -1,5 +1,7 @@
 #include "OrkaGUIToolkit/Models/TreeViewModel.h"
 
+#include <algorithm>
+
 namespace OrkaGUIToolkit {
 
 namespace {
@@ -8,18 +10,30 @@ int StoredRole(int role) { return role == Qt::EditRole ? Qt::DisplayRole : role;
 
 QVariant CTreeViewItem::data(int column, int role) const
 {
-    if (column < 0 || column >= m_cells.size())
-        return QVariant();
-    return m_cells.at(column).value(StoredRole(role));
+    role = StoredRole(role);
+    for (const Entry& entry : m_entries)
+        if (entry.column == column && entry.role == role)
+            return entry.value;
+    return QVariant();
 }
 
 void CTreeViewItem::SetData(int column, int role, const QVariant& value)
 {
     if (column < 0)
         return;
-    if (column >= m_cells.size())
-        m_cells.resize(column + 1);
-    m_cells[column].insert(StoredRole(role), value);
+    role = StoredRole(role);
+    m_columns = qMax(m_columns, column + 1);
+    auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                              [&](const Entry& entry) { return entry.column == column && entry.role == role; });
+    if (found != m_entries.end()) {
+        found->value = value;
+    } else {
+        // A log row holds 12 values, or 16 with its action: grown in small steps, since
+        // the memory of tens of thousands of rows is what building them costs.
+        if (m_entries.size() == m_entries.capacity())
+            m_entries.reserve(m_entries.size() < 12 ? 12 : m_entries.size() + 4);
+        m_entries.push_back(Entry{column, role, value});
+    }
     if (m_model != nullptr)
         m_model->ItemChanged(this, column);
 }
@@ -31,10 +45,13 @@ CTreeViewModel::~CTreeViewModel() { qDeleteAll(m_items); }
 void CTreeViewModel::AddTopLevelItems(const QList<CTreeViewItem*>& items)
 {
     QList<CTreeViewItem*> added;
+    added.reserve(items.size());
     int columns = 0;
     for (CTreeViewItem* item : items) {
-        if (item == nullptr || item->m_model != nullptr || added.contains(item))
+        // Taken at once, so that a row listed twice is skipped the second time.
+        if (item == nullptr || item->m_model != nullptr)
             continue;
+        item->m_model = this;
         added << item;
         columns = qMax(columns, item->ColumnCount());
     }
@@ -42,8 +59,6 @@ void CTreeViewModel::AddTopLevelItems(const QList<CTreeViewItem*>& items)
         return;
     GrowColumns(columns);
     beginInsertRows(QModelIndex(), m_items.size(), m_items.size() + added.size() - 1);
-    for (CTreeViewItem* item : qAsConst(added))
-        item->m_model = this;
     m_items << added;
     endInsertRows();
 }

@@ -12,6 +12,8 @@
 #include <QMetaType>
 #include <QVector>
 
+#include <vector>
+
 namespace OrkaGUIToolkit {
 
 class CTreeViewModel;
@@ -24,7 +26,7 @@ public:
     CTreeViewItem& operator=(const CTreeViewItem&) = delete;
 
     // The columns up to the last one that holds data.
-    int ColumnCount() const { return m_cells.size(); }
+    int ColumnCount() const { return m_columns; }
     // The edit role reads and writes the display role.
     QVariant data(int column, int role = Qt::DisplayRole) const;
     void SetData(int column, int role, const QVariant& value);
@@ -38,7 +40,17 @@ public:
 private:
     friend class CTreeViewModel;
 
-    QVector<QMap<int, QVariant>> m_cells;
+    // One flat list for all cells: a row holds a dozen values, and tens of
+    // thousands of rows are built at once, so one allocation a row, not one
+    // per cell and role.
+    struct Entry
+    {
+        int column;
+        int role;
+        QVariant value;
+    };
+    std::vector<Entry> m_entries;
+    int m_columns = 0;
     CTreeViewModel* m_model = nullptr;
 };
 

@@ -1,6 +1,10 @@
 // The paged log table as its owner wires it: the pager and the view keep in
 // step through page choices, filters, sorting, a search in batches and clearing.
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +118,87 @@ TEST_F(PagedTable, ASearchInBatchesIsSortedWhenItEnds)
     EXPECT_EQ(FirstShown(view), "0000");
     Click(pager, "m_pPage1");
     EXPECT_EQ(FirstShown(view), "0100");
+}
+
+// Rows handed over in batches end in the order of a stable sort of all of
+// them, whether they came in the sort order (kept after one pass) or not;
+// rows of equal time keep the order the table had for them.
+TEST(FilterTreeView, ASearchEndsInTheOrderOfAStableSort)
+{
+    using Row = std::pair<QString, int>; // time, arrival
+    const auto byTime = [](Qt::SortOrder order) {
+        return [order](const Row& a, const Row& b) {
+            return order == Qt::AscendingOrder ? a.first < b.first : b.first < a.first;
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        QList<QStringList> batches; // times, in arrival order
+        Qt::SortOrder order;
+        bool resortAfterFirst; // by arrival descending, then by time again, while rows still come
+    };
+    const QList<Case> cases{
+        {"in order", {{"10:00", "10:01", "10:01"}, {"10:01", "10:02"}}, Qt::AscendingOrder, false},
+        {"in descending order", {{"10:02", "10:01"}, {"10:01", "10:00"}}, Qt::DescendingOrder, false},
+        {"out of order", {{"10:05", "10:01"}, {"10:03", "10:01", "10:00"}}, Qt::AscendingOrder, false},
+        {"in order, shown descending", {{"10:00", "10:01", "10:01"}, {"10:02"}}, Qt::DescendingOrder, false},
+        {"re-sorted while rows come", {{"10:00", "10:01", "10:01", "10:01"}, {"10:02"}}, Qt::AscendingOrder, true},
+    };
+    const auto sortBy = [](CFilterTreeView& view, int column, Qt::SortOrder order) {
+        order == Qt::AscendingOrder ? view.SetAscendingOrder(column) : view.SetDescendingOrder(column);
+    };
+    for (const Case& c : cases) {
+        CTreeViewModel model;
+        CFilterTreeView view;
+        view.SetSourceModel(&model);
+        sortBy(view, 0, c.order);
+        view.StartSearch();
+        std::vector<Row> expected;
+        int arrival = 0;
+        for (int b = 0; b < c.batches.size(); ++b) {
+            QList<CTreeViewItem*> rows;
+            std::vector<Row> batch;
+            for (const QString& time : c.batches.at(b)) {
+                auto* row = new CTreeViewItem;
+                row->SetText(0, time);
+                row->SetText(1, QString("%1").arg(arrival, 3, 10, QChar('0')));
+                rows << row;
+                batch.emplace_back(time, arrival++);
+            }
+            view.AddTopLevelItems(rows);
+            // A batch is sorted on its own and goes after the rows before it.
+            std::stable_sort(batch.begin(), batch.end(), byTime(c.order));
+            expected.insert(expected.end(), batch.begin(), batch.end());
+            if (b == 0 && c.resortAfterFirst) {
+                view.SetDescendingOrder(1);
+                sortBy(view, 0, c.order);
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [](const Row& a, const Row& b) { return a.second > b.second; });
+                std::stable_sort(expected.begin(), expected.end(), byTime(c.order));
+            }
+        }
+        view.EndSearch();
+        std::stable_sort(expected.begin(), expected.end(), byTime(c.order));
+        QStringList shown, wanted;
+        QAbstractItemModel* all = view.GetModelNoPageInfo();
+        for (int row = 0; row < all->rowCount(); ++row)
+            shown << all->index(row, 0).data().toString() + "/" + all->index(row, 1).data().toString();
+        for (const Row& row : expected)
+            wanted << row.first + "/" + QString("%1").arg(row.second, 3, 10, QChar('0'));
+        EXPECT_EQ(shown.join(" ").toStdString(), wanted.join(" ").toStdString()) << c.name;
+
+        // Rows a filter lets back in still take their sorted place.
+        view.StartFilterByCustomStr("10:00");
+        view.ResetFilterModel();
+        QStringList times, sortedTimes;
+        for (int row = 0; row < all->rowCount(); ++row)
+            times << all->index(row, 0).data().toString();
+        for (const Row& row : expected)
+            sortedTimes << row.first;
+        EXPECT_EQ(times.join(" ").toStdString(), sortedTimes.join(" ").toStdString())
+            << c.name << ": sorting stays on after the search";
+    }
 }
 
 TEST(PagerCtrl, NumberedButtonsFollowTheCurrentPage)

@@ -63,18 +63,6 @@ struct ClientSearch
 
 QString Local8Bit(const std::string& text) { return OrkaGUIToolkit::ConvertToUnicode(text.c_str()); }
 
-QString LogTypeText(int kind, int type)
-{
-    switch (kind) {
-    case 0:
-        return GetAlarmLogTypeText(type);
-    case 1:
-        return GetOperationLogTypeText(type);
-    default:
-        return GetSystemLogTypeText(type);
-    }
-}
-
 } // namespace
 
 CAlarmLogSearchData::CAlarmLogSearchData(const CAlarmLogRecord* record, int index)
@@ -143,22 +131,67 @@ ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start,
     return found;
 }
 
-CTreeViewItem* BuildClientLogRow(const CLogSearchData& data)
+CTreeViewItem* BuildClientLogRow(const CLogSearchData& data) { return CClientLogRowBuilder().Build(data); }
+
+const QString& CClientLogRowBuilder::CodeText(CodeKind kind, int code)
+{
+    const std::int64_t key = (std::int64_t(kind) << 32) | std::uint32_t(code);
+    auto found = m_codeTexts.find(key);
+    if (found != m_codeTexts.end())
+        return found->second;
+    QString text;
+    switch (kind) {
+    case CodeKind::AlarmType:
+        text = GetAlarmLogTypeText(code);
+        break;
+    case CodeKind::OperationType:
+        text = GetOperationLogTypeText(code);
+        break;
+    case CodeKind::SystemType:
+        text = GetSystemLogTypeText(code);
+        break;
+    case CodeKind::ServerType:
+        text = GetServerTypeText(code);
+        break;
+    case CodeKind::ObjectType:
+        text = GetObjectTypeText(code);
+        break;
+    case CodeKind::LogKind:
+        GetLogKindName(text, code);
+        break;
+    }
+    return m_codeTexts.emplace(key, text).first->second;
+}
+
+QString CClientLogRowBuilder::Name(const std::string& text)
+{
+    // Bounded: names repeat, but a search may hold tens of thousands of distinct ones.
+    constexpr std::size_t kMaxNames = 4096;
+    auto found = m_names.find(text);
+    if (found != m_names.end())
+        return found->second;
+    const QString name = Local8Bit(text);
+    if (m_names.size() < kMaxNames)
+        m_names.emplace(text, name);
+    return name;
+}
+
+CTreeViewItem* CClientLogRowBuilder::Build(const CLogSearchData& data)
 {
     auto* row = new CTreeViewItem;
     const int kind = data.GetLogKind();
     row->SetText(0, QString::fromLatin1(Base::TimeUtil::TimeT2StrDatetime(data.GetOccurTime()).c_str()));
-    row->SetText(1, Local8Bit(data.GetUserName()));
-    QString kindName;
-    GetLogKindName(kindName, kind);
-    row->SetText(2, kindName);
+    row->SetText(1, Name(data.GetUserName()));
+    row->SetText(2, CodeText(CodeKind::LogKind, kind));
     row->SetData(2, LogTypeRole, kind);
-    row->SetText(3, LogTypeText(kind, data.GetLogType()));
-    row->SetText(4, Local8Bit(data.GetServerName()));
-    row->SetText(5, GetServerTypeText(data.GetServerType()));
-    row->SetText(6, Local8Bit(data.GetGroupName()));
-    row->SetText(7, Local8Bit(data.GetObjectName()));
-    row->SetText(8, GetObjectTypeText(data.GetObjectType()));
+    const CodeKind typeKind =
+        kind == 0 ? CodeKind::AlarmType : kind == 1 ? CodeKind::OperationType : CodeKind::SystemType;
+    row->SetText(3, CodeText(typeKind, data.GetLogType()));
+    row->SetText(4, Name(data.GetServerName()));
+    row->SetText(5, CodeText(CodeKind::ServerType, data.GetServerType()));
+    row->SetText(6, Name(data.GetGroupName()));
+    row->SetText(7, Name(data.GetObjectName()));
+    row->SetText(8, CodeText(CodeKind::ObjectType, data.GetObjectType()));
     row->SetText(9, QString());
     const std::string icon = data.GetOperationIcon();
     if (!icon.empty()) {

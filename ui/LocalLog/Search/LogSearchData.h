@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "logical/Common/LocalDBStruct.h"
@@ -162,3 +163,19 @@ ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start,
 
 // The display row of one client log (eleven columns; see the page's table).
 OrkaGUIToolkit::CTreeViewItem* BuildClientLogRow(const CLogSearchData& data);
+
+// Builds the display rows of one search: the texts of the codes and the
+// names that repeat row after row are made once and shared by the rows.
+class CClientLogRowBuilder
+{
+public:
+    OrkaGUIToolkit::CTreeViewItem* Build(const CLogSearchData& data);
+
+private:
+    enum class CodeKind { AlarmType, OperationType, SystemType, ServerType, ObjectType, LogKind };
+    const QString& CodeText(CodeKind kind, int code);
+    QString Name(const std::string& text);
+
+    std::unordered_map<std::int64_t, QString> m_codeTexts;
+    std::unordered_map<std::string, QString> m_names;
+};

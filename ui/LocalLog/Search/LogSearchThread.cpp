@@ -34,8 +34,9 @@ void CLogSearchThread::run()
         else if (found > total || records.leftOut)
             emit SignalSetErrorMsgToView(ErrorMsg::TooManyResults);
     }
+    CClientLogRowBuilder rows;
     HandOverInBatches(
-        total, [&](int i) { return BuildClientLogRow(*merged[std::size_t(i)]); }, m_handOver,
+        total, [&](int i) { return rows.Build(*merged[std::size_t(i)]); }, m_handOver,
         [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int all) {
             emit SignalSetInfoToView(rows, handed, all);
         });

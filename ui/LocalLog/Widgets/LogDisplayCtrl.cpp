@@ -2,6 +2,7 @@
 #include "ui_LogDisplayCtrl.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QPixmap>
 
@@ -78,15 +79,21 @@ void CLogDisplayCtrl::StartSearch() { m_ui->m_pTreeView->StartSearch(); }
 
 void CLogDisplayCtrl::AddItems(const QList<OrkaGUIToolkit::CTreeViewItem*>& items)
 {
+    // A batch names the same two or three icons thousands of times: each is loaded once.
+    QHash<QString, QPixmap> pixmaps;
+    const QString preview = tr("Preview");
     for (OrkaGUIToolkit::CTreeViewItem* item : items) {
         if (item == nullptr)
             continue;
         for (int column = 0; column < item->ColumnCount(); ++column) {
-            const QVariant image = item->data(column, ActionImageRole);
-            if (!image.isValid() || image.toString().isEmpty())
+            const QString image = item->data(column, ActionImageRole).toString();
+            if (image.isEmpty())
                 continue;
-            item->SetData(column, CellPixmapRole, QPixmap(image.toString()));
-            item->SetData(column, CellActionTextRole, tr("Preview"));
+            auto pixmap = pixmaps.find(image);
+            if (pixmap == pixmaps.end())
+                pixmap = pixmaps.insert(image, QPixmap(image));
+            item->SetData(column, CellPixmapRole, *pixmap);
+            item->SetData(column, CellActionTextRole, preview);
         }
     }
     m_ui->m_pTreeView->AddTopLevelItems(items);
