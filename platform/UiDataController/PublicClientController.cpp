@@ -532,6 +532,12 @@ void CPublicClientController::WriteRecordConfigLog(const orka6300::CameraStruct&
     WriteEncodeCameraManageLog(recordParamConfig, camera);
 }
 
+void CPublicClientController::WriteCameraEventConfigLog(const orka6300::CameraStruct& camera)
+{
+    const int eventParamConfig = 610;
+    WriteEncodeCameraManageLog(eventParamConfig, camera);
+}
+
 void CPublicClientController::WriteGroupCycleLog(int logType, const std::string& groupName, int groupID)
 {
     InsertOperationLog(logType, std::string(), -1, groupName, groupName, LogGroup, groupID);

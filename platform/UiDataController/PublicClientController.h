@@ -156,6 +156,8 @@ public:
     void WritePlaybackLog(int logType, const orka6300::CameraStruct& camera);
     // A camera's record schedule written ("Record Param config").
     void WriteRecordConfigLog(const orka6300::CameraStruct& camera);
+    // A camera's event settings written ("Event Param config").
+    void WriteCameraEventConfigLog(const orka6300::CameraStruct& camera);
     // A cycle preview's start, pause, resume or stop, for the group it shows.
     void WriteGroupCycleLog(int logType, const std::string& groupName, int groupID);
     // The log row, and the picture at `path` in the picture index (its

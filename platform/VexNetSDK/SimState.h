@@ -112,6 +112,11 @@ struct Network
 };
 
 Network& Net();
+// The failures' key of a call with these first two arguments.
+inline std::string FailureKey(const std::string& function, long long arg1, long long arg2)
+{
+    return function + '#' + std::to_string(arg1) + '#' + std::to_string(arg2);
+}
 std::string DeviceKey(const std::string& address, unsigned short port);
 
 // Calls the callbacks on the layer's own thread, one event at a time.

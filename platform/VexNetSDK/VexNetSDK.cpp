@@ -59,7 +59,9 @@ bool Enter(Network& net, const char* function, int loginID, long long arg1, long
     net.calls.push_back({function, loginID, arg1, arg2});
     if (net.logLevel > 0 && !net.logDir.empty())
         WriteLogLine(net, net.calls.back());
-    auto it = net.failures.find(function);
+    auto it = net.failures.find(VexSim::detail::FailureKey(function, arg1, arg2));
+    if (it == net.failures.end())
+        it = net.failures.find(function);
     if (it == net.failures.end())
         return true;
     const unsigned int code = it->second.second;

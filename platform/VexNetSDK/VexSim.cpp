@@ -401,6 +401,11 @@ void FailNext(const std::string& function, int count, unsigned int code)
         net.failures[function] = {count, code};
 }
 
+void FailNextCall(const std::string& function, long long arg1, long long arg2, int count, unsigned int code)
+{
+    FailNext(detail::FailureKey(function, arg1, arg2), count, code);
+}
+
 std::vector<Call> CallLog()
 {
     Network& net = Net();

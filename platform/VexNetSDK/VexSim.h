@@ -169,6 +169,9 @@ std::size_t KeptRecordBlocks();
 
 // The next `count` calls of `function` (e.g. "VEX_GetDVRConfig") fail with `code`.
 void FailNext(const std::string& function, int count, unsigned int code);
+// The same for the calls of `function` with exactly these two first arguments
+// (for the configuration calls: command and channel); checked before FailNext's.
+void FailNextCall(const std::string& function, long long arg1, long long arg2, int count, unsigned int code);
 std::vector<Call> CallLog();
 int CallCount(const std::string& function);
 void ClearCallLog();

@@ -21,6 +21,7 @@
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "ui/EventManagement/EventManagement.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/SystemOption/SystemOptionInterface.h"
 #include "ui/UserManage/UserManagement.h"
@@ -104,6 +105,8 @@ bool CInitGuiObject::Init()
     CFileMenu::SetLogFileViewer(&LoadLogFile::ShowViewer);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kRecordScheduleId),
                                                        [] { return new CRecordSchedule; });
+    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kEventManagementId),
+                                                       [] { return new Orka6300::CEventManagement; });
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kSystemOptionId),
                                                        [] { return new CSystemOptionInterface; });
     // The guide's record schedule step is a page of its own.

@@ -1,0 +1,657 @@
+// The event management module on the demo installation with the logic layer
+// running: its form, the unsaved-changes questions, and the video loss and
+// PIR pages against the simulated devices, driven as an operator would
+// (tree selection, boxes, tables, "Save", "Copy to..."), checked against
+// what the devices then hold.
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Entity/Camera.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/Server/LinkageFlags.h"
+#include "tests/support/ClientControllerFixture.h"
+#include "tests/support/NoticeTestSupport.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/EventManagement/BaseEventConfig.h"
+#include "ui/EventManagement/CameraEventConfig.h"
+#include "ui/EventManagement/CheckTableWidget.h"
+#include "ui/EventManagement/EventManagement.h"
+#include "ui/EventManagement/EventParamCopy.h"
+
+using namespace orka6300;
+using Orka6300::CEventManagement;
+
+namespace {
+
+const char* const kRecorder = "127.0.0.11";
+const char* const kEntrance = "127.0.0.21";
+const char* const kYard = "127.0.0.22";
+const unsigned short kPort = 8000;
+const int kVideoLossAt = 112;
+const int kVideoLossSize = 328;
+
+int SetCalls(unsigned int command)
+{
+    int calls = 0;
+    for (const VexSim::Call& call : VexSim::CallLog())
+        calls += call.function == "VEX_SetDVRConfig" && call.arg1 == command ? 1 : 0;
+    return calls;
+}
+
+std::uint32_t U32(const std::vector<unsigned char>& block, size_t at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, block.data() + at, 4);
+    return v;
+}
+
+void PutU32(std::vector<unsigned char>& block, size_t at, std::uint32_t v)
+{
+    std::memcpy(block.data() + at, &v, 4);
+}
+
+QStringList Events()
+{
+    return UiDataController::CInformationMgr::Instance()->GetEvents();
+}
+
+int EventLogCount(int cameraID)
+{
+    return std::stoi(assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = 610 AND ElementID = " +
+                                          std::to_string(cameraID)));
+}
+
+// A page of the module that counts what the module asks of it.
+class CCountingPage : public CBaseEventConfig
+{
+public:
+    CCountingPage(Ui::CEventManagement* ui, QWidget* module, int key, QStringList& calls)
+        : CBaseEventConfig(ui, module), m_key(key), m_calls(calls)
+    {
+    }
+    bool modified = false;
+
+    bool LoadParameters() override { return false; }
+    bool IsModified() override { return modified; }
+    bool SaveParameters() override { return true; }
+    bool CheckParameters() override { return true; }
+    void UpdateOperRight() override { Note("right"); }
+    void ClearPage() override {}
+    void RestoreParameters() override { Note("restore"); }
+    void StopAreaPreview() override { Note("stop"); }
+    void StartAreaPreview() override { Note("start"); }
+    void OnBtnSave() override { Note("save"); }
+    void DoLoadParameters() override {}
+    void DoSaveParameters() override {}
+    bool WriteTargetParameters(EventConfigTarget&) override { return true; }
+
+private:
+    void Note(const char* what) { m_calls << QString::number(m_key) + QLatin1Char(' ') + QLatin1String(what); }
+    int m_key;
+    QStringList& m_calls;
+};
+
+class EventManagementTest : public ClientControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VEX_Init()); // the demo network, read once for the process
+        VexSim::SetOnline(kYard, kPort, true);
+        ClientControllerFixture::SetUp();
+        UiDataController::CInformationMgr::Instance();
+        UiDataController::InstallInformationSink(&m_sink);
+        EnsureUser("super", "Super.Pass1", 0);
+        CUser* oper = EnsureUser("oper1", "Oper.Pass1", 2);
+        ASSERT_TRUE(oper != nullptr && oper->SetPermissions({}));
+        ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 3; }, 15000));
+        m_module = std::make_unique<CEventManagement>();
+        m_module->resize(1060, 648);
+        m_module->show();
+        VexSim::ClearCallLog();
+    }
+
+    void TearDown() override
+    {
+        m_module.reset();
+        UiDataController::CInformationMgr::DeleteInstance();
+        Users()->Logout();
+        for (const char* address : {kRecorder, kEntrance, kYard})
+            for (unsigned int command : {100u, 1002u, 1026u, 1052u, 1100u, 1062u, 1240u, 1244u, 3209u})
+                for (int channel = -1; channel < 9; ++channel)
+                    VexSim::SetBlock(address, kPort, command, channel, {});
+        ClientControllerFixture::TearDown();
+    }
+
+    template <class T>
+    T* W(const char* name) const
+    {
+        T* widget = m_module->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    CCameraEventConfig* Page(int key) const
+    {
+        return dynamic_cast<CCameraEventConfig*>(m_module->GetPage(key));
+    }
+
+    // A device that reports IP channels, so that its IP alarm output table is read.
+    static void WithIpChannels(const char* address)
+    {
+        std::vector<unsigned char> config = VexSim::GetBlock(address, kPort, 100, -1);
+        config[131] = 1;
+        VexSim::SetBlock(address, kPort, 100, -1, config);
+    }
+
+    static std::vector<CCamera*> Cameras(const std::string& address)
+    {
+        std::vector<CCamera*> cameras;
+        std::vector<CGroupManager::GroupRef> groups;
+        GetGroupManager()->GetGroupList(groups);
+        for (const auto& group : groups) {
+            std::vector<CGroup::CameraRef> members;
+            group->GetCameraList(members);
+            for (const auto& camera : members) {
+                if (camera->GetLoginInfo().address == address &&
+                    std::find(cameras.begin(), cameras.end(), camera.get()) == cameras.end())
+                    cameras.push_back(camera.get());
+            }
+        }
+        std::sort(cameras.begin(), cameras.end(),
+                  [](CCamera* a, CCamera* b) { return a->GetChannelNo() < b->GetChannelNo(); });
+        return cameras;
+    }
+
+    QModelIndex CameraRow(int cameraID)
+    {
+        QAbstractItemModel* model = W<CTreeViewWidget>("m_pCameraTreeViewWidget")->GetModel();
+        std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (index.data(452).isValid() && index.data(452).toInt() == cameraID)
+                    return index;
+                const QModelIndex below = find(index);
+                if (below.isValid())
+                    return below;
+            }
+            return QModelIndex();
+        };
+        return find(QModelIndex());
+    }
+
+    // Shows the event type's page (by its place in the choice) and selects the camera.
+    void Select(int typeIndex, CCamera* camera)
+    {
+        W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(typeIndex);
+        const QModelIndex row = CameraRow(camera->GetID());
+        ASSERT_TRUE(row.isValid());
+        W<CTreeViewWidget>("m_pCameraTreeViewWidget")->SetCurrentIndex(row);
+    }
+
+    void Save() { QTest::mouseClick(W<QPushButton>("m_pBtnCoverSave"), Qt::LeftButton); }
+
+    static void Check(CCheckTableWidget* table, int row, bool on)
+    {
+        table->SetCheckState(row, 0, on);
+    }
+
+    static QStringList Rows(CCheckTableWidget* table)
+    {
+        QStringList rows;
+        for (int r = 0; r < table->TopLevelItemCount(); ++r)
+            rows << table->GetText(r, 0) + (table->GetCheckState(r, 0) ? "*" : "");
+        return rows;
+    }
+
+    std::unique_ptr<CEventManagement> m_module;
+};
+
+} // namespace
+
+// After construction: the named widgets of the form, "Camera Event" with the
+// motion page, the event type choice, the tab icons, the client action rows
+// and the empty title labels.
+TEST_F(EventManagementTest, TheFormOpensOnCameraEventsAndMotion)
+{
+    for (const char* name :
+         {"m_pTabWidget", "m_pCameraTreeViewWidget", "m_pAlarmInTreeViewWidget", "m_pDeviceTreeViewWidget",
+          "m_pComboBoxCameraEventType", "m_pStackedWidgetCameraEvent", "pageMotion", "pageCover", "pagePir",
+          "pageVILost", "m_pPreviewWnd_Motion", "m_pPreviewWnd_Cover", "m_pFrameRadioBtn", "m_pComboBoxType",
+          "m_pTableWidget_Device_Other", "widget_2", "widget_3", "widget_6", "widget_12", "frame_6"})
+        EXPECT_NE(m_module->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(W<QTabWidget>("m_pTabWidget")->currentIndex(), 0);
+    EXPECT_EQ(W<QStackedWidget>("m_pStackedWidgetCameraEvent")->currentIndex(), 0);
+    EXPECT_EQ(m_module->GetCurrentPageKey(), 1);
+    EXPECT_EQ(W<QTabWidget>("m_pTabWidget")->tabText(0), QStringLiteral("Camera Event"));
+    EXPECT_EQ(W<QTabWidget>("m_pTabWidget")->tabText(1), QStringLiteral("Alarm Input Event"));
+    EXPECT_EQ(W<QTabWidget>("m_pTabWidget")->tabText(2), QStringLiteral("Device Event"));
+    for (int tab = 0; tab < 3; ++tab)
+        EXPECT_FALSE(W<QTabWidget>("m_pTabWidget")->tabIcon(tab).isNull()) << tab;
+    const QStringList types = {"Motion Detection", "Tampering Alarm", "Pir Alarm", "Video Loss"};
+    const int keys[] = {1, 0, 2, 3};
+    ASSERT_EQ(W<QComboBox>("m_pComboBoxCameraEventType")->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(W<QComboBox>("m_pComboBoxCameraEventType")->itemText(i), types[i]);
+        EXPECT_EQ(W<QComboBox>("m_pComboBoxCameraEventType")->itemData(i).toInt(), keys[i]);
+    }
+    for (QLabel* title :
+         {W<QLabel>("m_pLabelTitle_Temper"), W<QLabel>("m_pLabelTitle_AlarmIn"), W<QLabel>("m_pLabelTitle_Device")})
+        EXPECT_TRUE(title->text().isEmpty());
+    EXPECT_EQ(W<QSlider>("m_pSlider_Cover_Sensitivity")->maximum(), 99);
+    EXPECT_EQ(W<QSlider>("m_pSlider_Cover_Sensitivity")->value(), 0);
+    EXPECT_EQ(Rows(W<CCheckTableWidget>("m_pTableWidget_VILost_Other")),
+              QStringList({"Audio Warning", "Email Linkage", "EMap Alarm", "Alarm AutoPreview"}));
+    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 0);
+    EXPECT_EQ(m_module->GetID(), QStringLiteral("EventManagement"));
+}
+
+// "Warning on Monitor" comes once with decoding devices or cascading
+// servers, to the five client tables only, and stays when they go.
+TEST_F(EventManagementTest, WarningOnMonitorIsAddedOnceAndKept)
+{
+    CCheckTableWidget* const tables[] = {W<CCheckTableWidget>("m_pTableWidget_AlarmIn_Other"), W<CCheckTableWidget>("m_pTableWidget_Motion_Other"),
+                                         W<CCheckTableWidget>("m_pTableWidget_Pir_Other"), W<CCheckTableWidget>("m_pTableWidget_Cover_Other"),
+                                         W<CCheckTableWidget>("m_pTableWidget_VILost_Other")};
+    ASSERT_FALSE(m_module->IsMonitorLinkage()) << "the demo has neither";
+    for (int category : {1, 4}) {
+        m_module->UpdateMonitorLinkage({0, 2, category});
+        EXPECT_TRUE(m_module->IsMonitorLinkage());
+        for (CCheckTableWidget* table : tables) {
+            ASSERT_EQ(table->TopLevelItemCount(), 5) << category;
+            EXPECT_EQ(table->GetText(4, 0), QStringLiteral("Warning on Monitor"));
+        }
+    }
+    m_module->UpdateMonitorLinkage({0, 2});
+    EXPECT_FALSE(m_module->IsMonitorLinkage());
+    for (CCheckTableWidget* table : tables)
+        EXPECT_EQ(table->TopLevelItemCount(), 5);
+    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 0);
+}
+
+// The unsaved-changes question on an event type change, a tab change and
+// the busy check, by answer; the area hooks and logins reach the right pages.
+TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
+{
+    QStringList calls;
+    std::vector<CCountingPage*> pages;
+    for (int key = 0; key < 6; ++key) {
+        pages.push_back(new CCountingPage(m_module->GetForm(), m_module.get(), key, calls));
+        m_module->ReplacePage(key, pages.back());
+    }
+    struct Case
+    {
+        std::function<void()> leave;
+        int answer;
+        QString expected; // the call on the page left; empty: no question
+    };
+    const Case cases[] = {
+        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(1); }, 1, "1 save"},    // motion -> tamper
+        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(3); }, 0, "0 restore"}, // tamper -> video loss
+        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(1); }, 1, "3 save"},                  // video loss -> alarm input
+        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(0); }, 0, "4 restore"},               // back: the motion page
+        {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 1, "1 save"},
+        {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 2, "1 restore"},
+    };
+    for (const Case& c : cases) {
+        for (CCountingPage* page : pages)
+            page->modified = true;
+        calls.clear();
+        OrkaGUIToolkit::CWarningDlgScript script({c.answer});
+        c.leave();
+        ASSERT_EQ(script.Asked().size(), 1) << c.expected.toStdString();
+        EXPECT_EQ(script.Asked()[0].second,
+                  QStringLiteral("Event config parameters have been modified, do you want to save?"));
+        EXPECT_EQ(calls, QStringList({c.expected}));
+    }
+    EXPECT_EQ(m_module->GetCurrentPageKey(), 1) << "the camera tab comes back on the motion page";
+    EXPECT_EQ(W<QStackedWidget>("m_pStackedWidgetCameraEvent")->currentIndex(), 3) << "the page shown stays";
+
+    for (CCountingPage* page : pages)
+        page->modified = false;
+    calls.clear();
+    {
+        OrkaGUIToolkit::CWarningDlgScript none({});
+        W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(2);
+        EXPECT_TRUE(none.Asked().isEmpty());
+    }
+    m_module->OnTabShown();
+    m_module->OnTabRemoved();
+    m_module->OnUserLogin();
+    EXPECT_EQ(calls, QStringList({"1 start", "0 start", "1 stop", "0 stop", "0 right", "1 right", "2 right",
+                                  "3 right", "4 right", "5 right"}));
+}
+
+// The video loss page: loaded behind "Processing...", the enable rules, the
+// alarm outputs with gaps and both IP label forms, a save that writes only
+// the video loss part and the holiday block (an answer of 23 accepted), no
+// device call for an unchanged save, and the client linkage kept across a
+// restart of the logic layer.
+TEST_F(EventManagementTest, VideoLossPageReadsAndWritesItsPartOnly)
+{
+    CCamera* camera = Cameras(kRecorder).at(0);
+    const int channel = camera->GetChannelNo();
+    std::vector<unsigned char> picture = VexSim::GetBlock(kRecorder, kPort, 1002, channel);
+    for (size_t i = 4; i < picture.size(); ++i)
+        picture[i] = static_cast<unsigned char>(i * 7);
+    unsigned char* part = picture.data() + kVideoLossAt;
+    std::memset(part, 0, kVideoLossSize);
+    part[0] = 1;
+    PutU32(picture, kVideoLossAt + 4, 0x4 | 0x8 | 0x100);
+    part[8 + 1] = 1;       // local output 2
+    part[8 + 32 + 3] = 1;  // IP entry 3
+    part[104] = 8;         // Monday 08:00-18:00
+    part[106] = 18;
+    VexSim::SetBlock(kRecorder, kPort, 1002, channel, picture);
+    // Local output 1 absent (a gap), IP entries 0 and 3 (a gap) of IP devices 4 and 6.
+    VexSim::SetBlock(kRecorder, kPort, 1026, 0, std::vector<unsigned char>(280, 0));
+    std::vector<unsigned char> ipOut(1284, 0);
+    ipOut[4] = 4;
+    ipOut[5] = 1;
+    ipOut[4 + 3 * 20] = 6;
+    ipOut[4 + 3 * 20 + 1] = 2;
+    VexSim::SetBlock(kRecorder, kPort, 1052, 0, ipOut);
+    WithIpChannels(kRecorder);
+    std::vector<unsigned char> ipChannels = VexSim::GetBlock(kRecorder, kPort, 1062, 0);
+    ipChannels[19033 + 496 * 1] = 4; // IP channel 2 is fed by IP device 4
+    VexSim::SetBlock(kRecorder, kPort, 1062, 0, ipChannels);
+    std::vector<unsigned char> holidays(2340, 0);
+    holidays[4] = 1;
+    VexSim::SetBlock(kRecorder, kPort, 1240, -1, holidays);
+
+    Select(3, camera);
+    EXPECT_EQ(W<QStackedWidget>("m_pStackedWidgetCameraEvent")->currentIndex(), 3);
+    CCameraEventConfig* page = Page(3);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->State().cameraID, camera->GetID());
+    EXPECT_NE(page->GetLoginID(), -1);
+    EXPECT_TRUE(W<QCheckBox>("m_pcheckBox_VideoLoss")->isChecked());
+    EXPECT_TRUE(W<QPushButton>("m_pBtnCoverSave")->isEnabled());
+    EXPECT_TRUE(W<CCheckTableWidget>("m_pTableWidget_VILost_Alarmout")->isEnabled());
+    // Output 2 after the absent output 1; entry 0 by the IP channel its device feeds, entry 3 (a device no
+    // channel names) without a label but with its own check.
+    EXPECT_EQ(Rows(W<CCheckTableWidget>("m_pTableWidget_VILost_Alarmout")), QStringList({"A->2*", "D2->1", "*"}));
+    EXPECT_TRUE(W<QLabel>("m_pLabelTitle_Temper")->text().endsWith(QStringLiteral(" Event Configuration")));
+    EXPECT_EQ(W<QComboBox>("m_pcomboBox_VILostSchedule")->count(), 12);
+
+    const int logged = EventLogCount(camera->GetID());
+    // Unchanged: "Save successful." and no device call.
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(VexSim::CallCount("VEX_SetDVRConfig"), 0);
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+
+    // Unchecking leaves the report bit; another template changes the week and the holiday day.
+    W<QCheckBox>("m_pcheckBox_VideoLoss")->setChecked(false);
+    W<QCheckBox>("m_pcheckBox_VideoLoss")->setChecked(true);
+    W<QCheckBox>("m_pcheckBox_VideoLoss")->setChecked(false);
+    Check(W<CCheckTableWidget>("m_pTableWidget_VILost_Other"), 0, true);
+    ASSERT_TRUE(page->State().supportHoliday);
+    W<QComboBox>("m_pcomboBox_VILostSchedule")->setCurrentIndex(0);
+    emit W<QComboBox>("m_pcomboBox_VILostSchedule")->activated(0);
+    VexSim::FailNextCall("VEX_SetDVRConfig", 1245, channel, 1, 23);
+    Save();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << Events().join(" | ").toStdString();
+    EXPECT_EQ(SetCalls(1003), 1);
+    EXPECT_EQ(SetCalls(1245), 1);
+    const std::vector<unsigned char> held = VexSim::GetBlock(kRecorder, kPort, 1002, channel);
+    ASSERT_EQ(held.size(), picture.size());
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (i < size_t(kVideoLossAt) || i >= size_t(kVideoLossAt + kVideoLossSize))
+            ASSERT_EQ(held[i], picture[i]) << "byte " << i << " outside the video loss part";
+    }
+    EXPECT_EQ(held[kVideoLossAt], 0);
+    EXPECT_EQ(U32(held, kVideoLossAt + 4), 0x4u | 0x8u | 0x100u);
+    EXPECT_EQ(held[kVideoLossAt + 8 + 1], 1);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(held.data() + kVideoLossAt), kVideoLossSize),
+              page->State().loadedPart);
+    EXPECT_NE(held[kVideoLossAt + 104], 8) << "template 0's week";
+    EXPECT_FALSE(page->IsModified());
+    EXPECT_TRUE(assembly::WaitFor([&] { return EventLogCount(camera->GetID()) == logged + 1; }));
+
+    // Checking again writes 1 with the report bit.
+    W<QCheckBox>("m_pcheckBox_VideoLoss")->setChecked(true);
+    Save();
+    EXPECT_EQ(VexSim::GetBlock(kRecorder, kPort, 1002, channel)[kVideoLossAt], 1);
+
+    // The client linkage is the plug-in's: it survives a restart.
+    const int id = camera->GetID();
+    m_module.reset();
+    m_session.Stop();
+    m_session.Start();
+    m_controller = m_session.m_controller;
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 3; }, 15000));
+    ClientLinkageFlags flags;
+    bool read = false;
+    for (CCamera* again : Cameras(kRecorder))
+        if (again->GetID() == id)
+            read = again->GetChannelParam(&flags, 13);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(flags.AudioWarning);
+    EXPECT_FALSE(flags.EmailLinkage);
+}
+
+// An IP alarm output is labelled by its IP device on devices of type 2301.
+TEST_F(EventManagementTest, DirectIpAlarmOutputLabels)
+{
+    CCamera* camera = Cameras(kYard).at(0);
+    std::vector<unsigned char> config = VexSim::GetBlock(kYard, kPort, 1100, -1);
+    config[138] = 2301 & 0xFF;
+    config[139] = 2301 >> 8;
+    VexSim::SetBlock(kYard, kPort, 1100, -1, config);
+    std::vector<unsigned char> ipOut(1284, 0);
+    ipOut[4 + 5 * 20] = 9;
+    ipOut[4 + 5 * 20 + 1] = 3;
+    VexSim::SetBlock(kYard, kPort, 1052, 0, ipOut);
+    WithIpChannels(kYard);
+    Select(3, camera);
+    EXPECT_EQ(Rows(W<CCheckTableWidget>("m_pTableWidget_VILost_Alarmout")), QStringList({"D9->3"}));
+}
+
+// The PIR page: a channel without the capability is refused; a save writes
+// the first PIR entry of the auxiliary block and nothing else.
+TEST_F(EventManagementTest, PirPageWritesTheFirstPirEntryOnly)
+{
+    CCamera* recorder = Cameras(kRecorder).at(0);
+    Select(2, recorder);
+    EXPECT_EQ(W<QStackedWidget>("m_pStackedWidgetCameraEvent")->currentIndex(), 2);
+    EXPECT_TRUE(Events().contains(QString::fromStdString(recorder->GetName()) + ": The device is not supported."))
+        << Events().join(" | ").toStdString();
+    EXPECT_FALSE(W<QPushButton>("m_pBtnCoverSave")->isEnabled());
+    EXPECT_FALSE(W<QCheckBox>("m_pcheckBox_PIRAlarm")->isEnabled());
+
+    CCamera* camera = Cameras(kEntrance).at(0);
+    const int channel = camera->GetChannelNo();
+    std::vector<unsigned char> aux(15332, 0);
+    for (size_t i = 4; i < aux.size(); ++i)
+        aux[i] = static_cast<unsigned char>(i * 13);
+    aux[4] = 2;                   // entry 0: another kind
+    const size_t first = 4 + 1908; // entry 1: the PIR alarm
+    aux[first] = 1;
+    aux[4 + 2 * 1908] = 1;        // entry 2: a second PIR entry, never touched
+    unsigned char* pir = aux.data() + first + 4;
+    std::memset(pir, 0, 264);
+    std::memcpy(pir, "Hall", 4);
+    pir[32] = 1;
+    PutU32(aux, first + 4 + 36, 0x0); // armed without the report bit: shown off
+    VexSim::SetBlock(kEntrance, kPort, 3209, channel, aux);
+
+    Select(2, camera);
+    CCameraEventConfig* page = Page(2);
+    ASSERT_EQ(page->State().cameraID, camera->GetID());
+    EXPECT_FALSE(W<QCheckBox>("m_pcheckBox_PIRAlarm")->isChecked());
+    EXPECT_EQ(W<QLineEdit>("m_pEdit_Pir_Name")->text(), QStringLiteral("Hall"));
+    EXPECT_TRUE(W<QPushButton>("m_pBtnCoverSave")->isEnabled());
+    EXPECT_FALSE(W<QComboBox>("m_pComboBox_Pir_TriggerCamera")->isVisibleTo(m_module.get()));
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(VexSim::CallCount("VEX_SetDVRConfig"), 0) << "untouched, the flag stays as the device has it";
+
+    W<QCheckBox>("m_pcheckBox_PIRAlarm")->setChecked(true);
+    W<QLineEdit>("m_pEdit_Pir_Name")->setText(QStringLiteral("Hall 2"));
+    Save();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << Events().join(" | ").toStdString();
+    EXPECT_EQ(SetCalls(3210), 1);
+    const std::vector<unsigned char> held = VexSim::GetBlock(kEntrance, kPort, 3209, channel);
+    ASSERT_EQ(held.size(), aux.size());
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (i < first + 4 || i >= first + 4 + 264)
+            ASSERT_EQ(held[i], aux[i]) << "byte " << i << " outside the first PIR entry's part";
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(held.data() + first + 4)), "Hall 2");
+    EXPECT_EQ(U32(held, first + 4 + 36), 0x4u);
+}
+
+// Copy to three cameras: one offline, one whose write fails, one fine. The
+// notice names the first two, only the source and the third are logged and
+// get the client linkage; the dialog never offers the source.
+TEST_F(EventManagementTest, CopyToThreeTargets)
+{
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_GE(recorder.size(), 3u);
+    CCamera* source = recorder[0];
+    CCamera* failing = recorder[1];
+    CCamera* fine = recorder[2];
+    CCamera* offline = Cameras(kYard).at(0);
+    Select(3, source);
+    Check(W<CCheckTableWidget>("m_pTableWidget_VILost_Other"), 1, true);
+    W<QCheckBox>("m_pcheckBox_VideoLoss")->setChecked(true);
+
+    bool offered = true;
+    int kindBoxes = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CEventParamCopy*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < 6; ++i)
+            kindBoxes += dialog->GetItemBox(i)->isVisibleTo(dialog) ? 1 : 0;
+        auto* tree = dialog->findChild<UiDataController::CExpandTreeView*>("m_pCopyTree");
+        QAbstractItemModel* model = tree->model();
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                const int id = index.data(452).isValid() ? index.data(452).toInt() : -1;
+                if (id == source->GetID())
+                    offered = true;
+                if (id == failing->GetID() || id == fine->GetID() || id == offline->GetID())
+                    model->setData(index, Qt::Checked, Qt::CheckStateRole);
+                walk(index);
+            }
+        };
+        offered = false;
+        walk(QModelIndex());
+        emit dialog->SignalClickedOKBtn();
+    });
+    QTest::mouseClick(W<QPushButton>("m_pBtnCopyto_Tamper"), Qt::LeftButton);
+    EXPECT_FALSE(offered) << "the source is not a target";
+    EXPECT_EQ(kindBoxes, 4);
+    ASSERT_EQ(Page(3)->State().copyTargetIDs.size(), 3);
+
+    ASSERT_TRUE(VexSim::SetOnline(kYard, kPort, false));
+    ASSERT_TRUE(assembly::WaitFor([&] { return offline->GetLoginID() == -1; }, 10000));
+    std::map<int, int> logged;
+    for (CCamera* camera : {source, failing, fine, offline})
+        logged[camera->GetID()] = EventLogCount(camera->GetID());
+    VexSim::FailNextCall("VEX_SetDVRConfig", 1003, failing->GetChannelNo(), 1, 17);
+    Save();
+    const QString expected = QStringLiteral("Video Loss Event Configuration Save failed! Error item:");
+    ASSERT_FALSE(Events().isEmpty());
+    const QString notice = Events().last();
+    SCOPED_TRACE(Events().join(" | ").toStdString());
+    EXPECT_TRUE(notice.startsWith(expected)) << notice.toStdString();
+    QStringList names = notice.split('\n').mid(1);
+    names.sort();
+    QStringList expectedNames = {QString::fromStdString(offline->GetName()), QString::fromStdString(failing->GetName())};
+    expectedNames.sort();
+    EXPECT_EQ(names, expectedNames) << notice.toStdString();
+    EXPECT_EQ(VexSim::GetBlock(kRecorder, kPort, 1002, fine->GetChannelNo())[kVideoLossAt], 1);
+    for (CCamera* camera : {source, fine})
+        EXPECT_TRUE(assembly::WaitFor([&] { return EventLogCount(camera->GetID()) == logged[camera->GetID()] + 1; }))
+            << camera->GetName();
+    for (CCamera* camera : {failing, offline})
+        EXPECT_EQ(EventLogCount(camera->GetID()), logged[camera->GetID()]) << camera->GetName();
+    ClientLinkageFlags flags;
+    ASSERT_TRUE(fine->GetChannelParam(&flags, 13));
+    EXPECT_TRUE(flags.EmailLinkage);
+    ASSERT_TRUE(failing->GetChannelParam(&flags, 13));
+    EXPECT_FALSE(flags.EmailLinkage);
+    VexSim::SetOnline(kYard, kPort, true);
+}
+
+// The dialog's items by page kind: shown boxes at their places and their
+// first check states; the items come back in the dialog's order.
+TEST_F(EventManagementTest, CopyDialogOffersItsKindsItems)
+{
+    struct Box
+    {
+        int item, row, column;
+        bool checked;
+    };
+    struct Case
+    {
+        int kind;
+        std::vector<Box> shown;
+    };
+    const Case cases[] = {
+        {1, {{0, 0, 0, true}, {1, 0, 1, true}, {2, 0, 2, false}, {3, 1, 0, false}, {4, 1, 1, true}}},
+        {2, {{0, 0, 0, true}, {1, 0, 1, true}, {2, 0, 2, false}, {3, 1, 0, false}, {4, 1, 1, true}, {5, 1, 2, false}}},
+        {3, {{0, 0, 0, true}, {1, 0, 1, true}, {4, 0, 2, true}, {5, 1, 0, false}}},
+        {4, {{0, 0, 0, true}, {4, 0, 1, true}}},
+        {5, {{0, 1, 0, true}, {4, 1, 1, true}}},
+        {6, {{0, 0, 0, true}, {1, 0, 1, true}, {2, 0, 2, true}, {4, 1, 0, true}}},
+        {7, {{0, 1, 0, true}, {4, 1, 1, true}}},
+        {8, {{0, 1, 0, true}, {4, 1, 1, true}}},
+    };
+    for (const Case& c : cases) {
+        CEventParamCopy dialog(c.kind, QStringLiteral("Camera 01"), m_module.get());
+        auto* grid = dialog.findChild<QGridLayout*>("m_pGridLayout");
+        ASSERT_NE(grid, nullptr);
+        int shown = 0;
+        for (int item = 0; item < 6; ++item)
+            shown += dialog.GetItemBox(item)->isVisibleTo(&dialog) ? 1 : 0;
+        EXPECT_EQ(shown, static_cast<int>(c.shown.size())) << c.kind;
+        for (const Box& box : c.shown) {
+            QCheckBox* check = dialog.GetItemBox(box.item);
+            EXPECT_TRUE(check->isVisibleTo(&dialog)) << c.kind << " item " << box.item;
+            EXPECT_EQ(check->isChecked(), box.checked) << c.kind << " item " << box.item;
+            int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(grid->indexOf(check), &row, &column, &rowSpan, &columnSpan);
+            EXPECT_EQ(row, box.row) << c.kind << " item " << box.item;
+            EXPECT_EQ(column, box.column) << c.kind << " item " << box.item;
+        }
+        const EventCopyItems items = dialog.GetCopyItems();
+        const bool flags[] = {items.bEnable, items.bArmSchedule, items.bArmRegions,
+                              items.bSensitivity, items.bLocalLinkage, items.bLinkCamera};
+        for (int item = 0; item < 6; ++item)
+            EXPECT_EQ(flags[item], dialog.GetItemBox(item)->isChecked()) << c.kind << " item " << item;
+    }
+    CEventParamCopy alarmInput(6, QStringLiteral("Alarm In 1"), m_module.get());
+    EXPECT_EQ(alarmInput.GetItemBox(2)->text(), QStringLiteral("Alarm Status"));
+    EXPECT_EQ(alarmInput.size(), QSize(650, 480));
+    EXPECT_EQ(alarmInput.findChild<QLabel*>("m_pLabelTitle")->text(),
+              QStringLiteral("This operation will copy settings of Alarm In 1 to others."));
+}

@@ -1,0 +1,142 @@
+// The event management module on the demo installation, one window for each
+// of its tabs (the camera tab on the video loss and PIR pages with a camera
+// loaded), and the copy dialog of the video loss page.
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QTabWidget>
+
+#include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "ScreenRegistry.h"
+#include "ScreenSessions.h"
+#include "UiDataController/Models/GroupMgrModels.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Entity/Camera.h"
+#include "logical/Entity/GroupManager.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/EventManagement/EventManagement.h"
+#include "ui/EventManagement/EventParamCopy.h"
+
+namespace {
+
+using OrkaScreens::CControllerSession;
+
+orka6300::CCamera* FirstCameraOf(const char* address)
+{
+    std::vector<orka6300::CGroupManager::GroupRef> groups;
+    orka6300::GetGroupManager()->GetGroupList(groups);
+    orka6300::CCamera* found = nullptr;
+    for (const auto& group : groups) {
+        std::vector<orka6300::CGroup::CameraRef> cameras;
+        group->GetCameraList(cameras);
+        for (const auto& camera : cameras) {
+            if (camera->GetLoginInfo().address == address &&
+                (found == nullptr || camera->GetChannelNo() < found->GetChannelNo()))
+                found = camera.get();
+        }
+    }
+    return found;
+}
+
+QModelIndex RowOf(QAbstractItemModel* model, int cameraID, const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data(452).isValid() && index.data(452).toInt() == cameraID)
+            return index;
+        const QModelIndex below = RowOf(model, cameraID, index);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+// The module over a running demo installation, on the tab, with the event
+// type's camera loaded.
+Orka6300::CEventManagement* Module(int tab, int eventType, const char* address,
+                                   const std::function<void()>& prepare = {})
+{
+    auto* session = new CControllerSession(nullptr);
+    if (prepare)
+        prepare();
+    auto* module = new Orka6300::CEventManagement;
+    session->setParent(module);
+    module->resize(1060, 648);
+    module->show();
+    module->SetCurrentTab(tab);
+    if (eventType >= 0)
+        module->findChild<QComboBox*>("m_pComboBoxCameraEventType")->setCurrentIndex(eventType);
+    if (address != nullptr) {
+        if (orka6300::CCamera* camera = FirstCameraOf(address)) {
+            auto* tree = module->findChild<CTreeViewWidget*>("m_pCameraTreeViewWidget");
+            const QModelIndex row = RowOf(tree->GetModel(), camera->GetID());
+            if (row.isValid())
+                tree->SetCurrentIndex(row);
+        }
+    }
+    OrkaGUIToolkit::qWait(200);
+    return module;
+}
+
+} // namespace
+
+ORKA_SCREEN("event-management-video-loss")
+{
+    // Video loss on, output 1 linked, weekdays 08:00-18:00.
+    return Module(0, 3, "127.0.0.11", [] {
+        const orka6300::CCamera* camera = FirstCameraOf("127.0.0.11");
+        const int channel = camera != nullptr ? camera->GetChannelNo() : 1;
+        std::vector<unsigned char> picture = VexSim::GetBlock("127.0.0.11", 8000, 1002, channel);
+        if (picture.size() != 7752)
+            return;
+        unsigned char* part = picture.data() + 112;
+        part[0] = 1;
+        const std::uint32_t bits = 4 | 8;
+        std::memcpy(part + 4, &bits, 4);
+        part[8] = 1;
+        for (int day = 0; day < 5; ++day) {
+            part[104 + day * 32] = 8;
+            part[104 + day * 32 + 2] = 18;
+        }
+        VexSim::SetBlock("127.0.0.11", 8000, 1002, channel, picture);
+    });
+}
+
+ORKA_SCREEN("event-management-pir")
+{
+    return Module(0, 2, "127.0.0.21");
+}
+
+ORKA_SCREEN("event-management-alarm-input")
+{
+    return Module(1, -1, nullptr);
+}
+
+ORKA_SCREEN("event-management-device")
+{
+    return Module(2, -1, nullptr);
+}
+
+ORKA_SCREEN("event-param-copy")
+{
+    auto* dialog = new CEventParamCopy(3, QStringLiteral("Camera 01"), nullptr);
+    auto* session = new CControllerSession(nullptr);
+    if (session->IsRunning()) {
+        auto* model = new CCheckedEncodeGroupModel(dialog);
+        auto* proxy = new OrkaGUIToolkit::CSortFilterModel(dialog);
+        proxy->setFilterRole(495);
+        proxy->setRecursiveFilteringEnabled(true);
+        proxy->setFilterRegularExpression(QStringLiteral("^(0|1)$"));
+        proxy->setSourceModel(model);
+        const orka6300::CCamera* source = FirstCameraOf("127.0.0.11");
+        dialog->SetModel(proxy, 452, QRegExp(QStringLiteral("^%1$").arg(source != nullptr ? source->GetID() : -1)));
+    }
+    // The session goes after the models.
+    session->setParent(dialog);
+    return dialog;
+}

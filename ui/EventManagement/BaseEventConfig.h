@@ -1,0 +1,110 @@
+#pragma once
+
+// The contract of the event management module's pages. A page is a
+// controller over its part of the module's one form: a QWidget for its
+// meta-object and as parent of what it makes, never shown and without a
+// parent. The module drives every page through the operations below, in
+// this order; a page loads and saves one selected element (a camera, an
+// alarm input or a device) with the device on a worker behind the modal
+// "Processing..." dialog.
+
+#include <QList>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "ui/EventManagement/State/EventHelpers.h"
+
+namespace Ui {
+class CEventManagement;
+}
+namespace UiDataController {
+class CDeviceLoginWaitManager;
+}
+
+class CBaseEventConfig : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CBaseEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget);
+    ~CBaseEventConfig() override;
+
+    // Selection: login (without waiting when none), read behind the wait dialog.
+    virtual bool LoadParameters() = 0;
+    // Collects the form first; true when anything differs from the loaded
+    // state or copy targets wait.
+    virtual bool IsModified() = 0;
+    // The selected element and the copy targets written behind the wait dialog.
+    virtual bool SaveParameters() = 0;
+    virtual bool CheckParameters() = 0;
+    // After a login or user switch, or a change of the supported device types.
+    virtual void UpdateOperRight() = 0;
+    virtual void ClearPage() = 0;
+    // The loaded state back over the edits, the copy choice dropped.
+    virtual void RestoreParameters() = 0;
+    // The module's tab removed or shown; only the pages with an area window act.
+    virtual void StopAreaPreview() {}
+    virtual void StartAreaPreview() {}
+
+public slots:
+    virtual void OnBtnSave() = 0;
+
+public:
+    // On the worker: the login settled, the page's blocks read or written.
+    virtual void DoLoadParameters() = 0;
+    virtual void DoSaveParameters() = 0;
+    virtual bool WriteTargetParameters(EventConfigTarget& target) = 0;
+
+    // The operator's event configuration right, asked silently.
+    bool CheckEventConfigRight();
+
+    int GetLoginID() const { return m_nLoginID; }
+    QStringList GetFailedNames() const { return m_listFailedNames; }
+
+protected:
+    // Runs DoLoadParameters or DoSaveParameters (virtually) behind the wait dialog.
+    void RunInWaitDialog(void (CBaseEventConfig::*work)());
+    // A login without waiting for the device; the next worker waits for it.
+    void StartNoWaitLogin(int deviceID, int category);
+    // On the worker: the login in use after a pending login, or the element's.
+    void SettleLogin();
+
+    Ui::CEventManagement* m_pUi;
+    QWidget* m_pModuleWidget;
+    int m_nLoginID = -1;
+    int m_nLoadLoginID = -1;
+    bool m_bWaitLogin = false;
+    bool m_bEditable = true;
+    UiDataController::CDeviceLoginWaitManager* m_pLoginWaitManager = nullptr;
+    QStringList m_listFailedNames;
+    QString m_strCurrentName;
+    QList<EventConfigTarget> m_listCopyTargets;
+    EventConfigTarget m_currentTarget;
+};
+
+// The page of a key whose page has not come yet: nothing selected, nothing
+// modified, nothing saved.
+class CEmptyEventConfig : public CBaseEventConfig
+{
+    Q_OBJECT
+
+public:
+    using CBaseEventConfig::CBaseEventConfig;
+
+    bool LoadParameters() override { return false; }
+    bool IsModified() override { return false; }
+    bool SaveParameters() override { return false; }
+    bool CheckParameters() override { return true; }
+    void UpdateOperRight() override {}
+    void ClearPage() override {}
+    void RestoreParameters() override {}
+    void OnBtnSave() override {}
+    void DoLoadParameters() override {}
+    void DoSaveParameters() override {}
+    bool WriteTargetParameters(EventConfigTarget&) override { return false; }
+
+public slots:
+    void OnTreeIndexChanged(const QModelIndex&) {}
+};

@@ -1,0 +1,719 @@
+#include "ui/EventManagement/CameraEventConfig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
+#include <QRegExp>
+#include <QStackedWidget>
+
+#include "OrkaGUIToolkit/Core/Singleton.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "OrkaGUIToolkit/ScheduleWidget.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "VexNetSDK/VexNetSDK.h"
+#include "logical/Config/Permission.h"
+#include "logical/Entity/Camera.h"
+#include "logical/Remote/ChannelParamAccessor.h"
+#include "logical/Remote/DeviceParamAccessor.h"
+#include "ui/DeviceManagement/Widgets/GroupComboBox.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/EventManagement/CheckTableWidget.h"
+#include "ui/EventManagement/EventParamCopy.h"
+#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui_EventManagement.h"
+
+namespace {
+
+const int kCameraIDRole = 452;
+const int kChannelTypeRole = 495;
+const int kClearTextRole = 33;
+const int kCustomIndex = 11;
+const int kHolidayNotSupported = 23;
+
+CPublicClientController* Controller()
+{
+    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
+}
+
+UiDataController::CInformationMgr* Notices()
+{
+    return UiDataController::CInformationMgr::Instance();
+}
+
+// The custom template slot of a schedule category (motion 1, tamper 2, video loss 3).
+int CustomSlot(int category)
+{
+    return category;
+}
+
+QList<QPair<int, bool>> TableStates(CCheckTableWidget* table)
+{
+    QList<QPair<int, bool>> rows;
+    if (table == nullptr)
+        return rows;
+    for (int r = 0; r < table->TopLevelItemCount(); ++r)
+        rows.append({table->GetUserDefineData(r, 0).toInt(), table->GetCheckState(r, 0)});
+    return rows;
+}
+
+} // namespace
+
+CCameraEventConfig::CCameraEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget, const Spec& spec,
+                                       const Widgets& widgets)
+    : CBaseEventConfig(ui, moduleWidget), m_spec(spec), m_widgets(widgets),
+      m_pChannelAccessor(std::make_unique<CChannelParamAccessor>()),
+      m_pDeviceAccessor(std::make_unique<CDeviceParamAccessor>())
+{
+    ResetBlocks(m_state, m_spec.layout);
+    m_state.device.Reset();
+    m_pGroupModel = new CEncodeGroupMgrModel(this);
+    connect(m_pGroupModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &CCameraEventConfig::OnRowsAboutToBeRemoved);
+    connect(m_pUi->m_pCameraTreeViewWidget, &CTreeViewWidget::SignalCurrentIndexChanged, this,
+            &CCameraEventConfig::OnTreeIndexChanged);
+    connect(m_pUi->m_pBtnCoverSave, &QPushButton::clicked, this, &CCameraEventConfig::OnBtnSave);
+    connect(m_pUi->m_pBtnCopyto_Tamper, &QPushButton::clicked, this, &CCameraEventConfig::OnCopyto);
+
+    if (m_widgets.linkedCamera != nullptr) {
+        auto* model = new CCombinationModelWithClearItem(this);
+        model->AddModel(m_pGroupModel);
+        m_pLinkCameraModel = model;
+        m_widgets.linkedCamera->SetLocationModel(model);
+        m_widgets.linkedCamera->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        connect(m_widgets.linkedCamera, &CGroupComboBox::SignalPressed, this,
+                &CCameraEventConfig::OnComboBoxTriggerCameraPressed);
+    }
+    if (m_spec.scheduleCategory >= 0) {
+        {
+            OrkaGUIToolkit::ScheduleWidget texts(m_spec.scheduleOptions, false, this);
+            for (int i = 0; i < OrkaGUIToolkit::kTemplateNameCount; ++i)
+                m_listTemplateNames << texts.GetTempTextByIndex(i);
+        }
+        if (m_widgets.templateButton != nullptr)
+            connect(m_widgets.templateButton, &QPushButton::clicked, this, &CCameraEventConfig::OnEditTemplate);
+        if (m_widgets.schedule != nullptr)
+            connect(m_widgets.schedule, QOverload<int>::of(&QComboBox::activated), this,
+                    &CCameraEventConfig::OnScheduleComboBoxIndexChanged);
+    }
+}
+
+CCameraEventConfig::~CCameraEventConfig() = default;
+
+void CCameraEventConfig::SetTableHeaders()
+{
+    if (m_widgets.alarmOutputs != nullptr)
+        m_widgets.alarmOutputs->SetHeaderLabel(0, tr("Alarm Output Linkage"));
+    if (m_widgets.records != nullptr)
+        m_widgets.records->SetHeaderLabel(0, tr("Channel Record Linkage"));
+    if (m_widgets.clientActions != nullptr)
+        m_widgets.clientActions->SetHeaderLabel(0, tr("Client Action Linkage"));
+}
+
+bool CCameraEventConfig::HasCamera() const
+{
+    return m_state.cameraID != -1 && m_pCurrentCamera;
+}
+
+bool CCameraEventConfig::IsUsable() const
+{
+    return m_pCurrentCamera && m_pCurrentCamera->IsChannelOnline() && m_pCurrentCamera->GetChannelType() != 2;
+}
+
+QString CCameraEventConfig::LastErrorText() const
+{
+    return CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
+}
+
+void CCameraEventConfig::ShowPendingNotices()
+{
+    const QStringList notices = m_pendingNotices;
+    m_pendingNotices.clear();
+    for (const QString& text : notices)
+        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
+}
+
+// ---- selection and load --------------------------------------------------
+
+void CCameraEventConfig::OnTreeIndexChanged(const QModelIndex& index)
+{
+    if (m_pUi->m_pStackedWidgetCameraEvent->currentIndex() != m_spec.stackIndex)
+        return;
+    int cameraID = -1;
+    if (index.isValid() && index.data(kCameraIDRole).isValid())
+        cameraID = static_cast<int>(index.data(kCameraIDRole).toUInt());
+
+    if (m_state.cameraID != -1 && IsModified() &&
+        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), this) == 1)
+        OnBtnSave();
+
+    ClearPage();
+    m_state.cameraID = -1;
+    QWidget* const controls[] = {m_pUi->m_pBtnCoverSave, m_pUi->m_pBtnCopyto_Tamper, m_widgets.enable};
+    if (cameraID == -1) {
+        m_pCurrentCamera = nullptr;
+        for (QWidget* widget : controls)
+            widget->setEnabled(false);
+        return;
+    }
+    CPublicClientController* controller = Controller();
+    const bool right = controller != nullptr &&
+                       controller->CheckOtherOperRight(orka6300::Permission::EventConfig, m_pModuleWidget, 1);
+    for (QWidget* widget : controls)
+        widget->setEnabled(right);
+
+    m_pCurrentCamera = m_pGroupModel->GetCamera(cameraID);
+    if (!m_pCurrentCamera)
+        return;
+    m_state.cameraID = cameraID;
+    m_pUi->m_pLabelTitle_Temper->setText(OrkaGUIToolkit::ConvertToUnicode(m_pCurrentCamera->GetName().c_str()) +
+                                         QLatin1Char(' ') + tr("Event Configuration"));
+
+    if (!LoadParameters()) {
+        EnableForm(false);
+        return;
+    }
+    CommitLoaded(m_state);
+    FillForm();
+    ShowPendingNotices();
+    if (m_nLoginID == -1) {
+        EnableForm(false);
+        Notices()->ShowInfoAtRightBottomANDAddEvent(
+            m_strCurrentName + QStringLiteral(": ") + tr("Failed to connect to the device."), this);
+    } else if (!m_pCurrentCamera->IsChannelOnline()) {
+        EnableForm(false);
+        Notices()->ShowInfoAtRightBottomANDAddEvent(m_strCurrentName + QStringLiteral(": ") + tr("Camera is offline."),
+                                                    this);
+    } else {
+        CheckAfterLoad();
+    }
+}
+
+bool CCameraEventConfig::LoadParameters()
+{
+    if (!m_pCurrentCamera)
+        return false;
+    m_strCurrentName = OrkaGUIToolkit::ConvertToUnicode(m_pCurrentCamera->GetName().c_str());
+    m_state.cameraName = m_strCurrentName;
+    m_state.channel = m_pCurrentCamera->GetChannelNo();
+    if (m_state.channel == -1)
+        return false;
+    m_nLoadLoginID = m_pCurrentCamera->GetLoginID();
+    if (m_nLoadLoginID == -1)
+        StartNoWaitLogin(m_pCurrentCamera->GetDeviceID(), m_pCurrentCamera->GetDeviceCategory());
+    RunInWaitDialog(&CBaseEventConfig::DoLoadParameters);
+
+    m_state.linkage = EventBlocks::FreshClientLinkage();
+    m_pCurrentCamera->GetChannelParam(m_state.linkage.data(), m_spec.linkageKind);
+    return true;
+}
+
+void CCameraEventConfig::ReadDeviceBlocks()
+{
+    m_state.device.Reset();
+    m_pDeviceAccessor->GetParam1100(m_nLoginID, m_state.device.config.data());
+    m_pDeviceAccessor->GetParam1062(m_nLoginID, m_state.device.ipChannels.data());
+    m_pDeviceAccessor->GetAlarmOutConfigs(m_nLoginID, m_state.device.alarmOutputs.data(),
+                                          m_state.device.ipAlarmOutputs.data(), nullptr);
+}
+
+void CCameraEventConfig::DoLoadParameters()
+{
+    SettleLogin();
+    ResetBlocks(m_state, m_spec.layout);
+    if (m_nLoginID == -1)
+        return;
+    // Channels of one device share its device-wide blocks.
+    if (m_nLoginID != m_state.deviceLoginID) {
+        ReadDeviceBlocks();
+        m_state.deviceLoginID = m_nLoginID;
+    }
+    ReadCapability(m_nLoginID, m_state.channel);
+    m_state.partRead = ReadPart(m_nLoginID, m_state.channel, m_state.part);
+    if (!m_state.partRead) {
+        m_state.part = QByteArray(m_spec.layout.size, '\0');
+        m_pendingNotices << m_state.cameraName + QStringLiteral(": ") + LastErrorText();
+    }
+    m_state.supportHoliday = false;
+    if (m_spec.holidayRead >= 0) {
+        if (m_pChannelAccessor->GetParamByCommand(m_nLoginID, m_state.channel, m_spec.holidayRead,
+                                                  m_state.holiday.data()) == 0) {
+            m_state.holidayRead = true;
+        } else {
+            // A device without holiday blocks says so; anything else is a read that failed.
+            if (VEX_GetLastError() != kHolidayNotSupported)
+                m_pendingNotices << m_state.cameraName + QStringLiteral(": ") + LastErrorText();
+            m_state.holiday = QByteArray(EventBlocks::kHolidayBlockSize, '\0');
+        }
+        m_state.supportHoliday = m_state.holidayRead && m_pChannelAccessor->GetParam1240(m_nLoginID);
+    }
+}
+
+// ---- the form ------------------------------------------------------------
+
+void CCameraEventConfig::EnableForm(bool enabled)
+{
+    m_bEditable = enabled;
+    m_pUi->m_pBtnCoverSave->setEnabled(enabled);
+    m_pUi->m_pBtnCopyto_Tamper->setEnabled(enabled);
+    m_widgets.enable->setEnabled(enabled);
+    ApplyEnableBox();
+    m_bEditable = true;
+}
+
+void CCameraEventConfig::ApplyEnableBox()
+{
+    const bool on = m_bEditable && m_widgets.enable->isChecked() && CheckEventConfigRight();
+    for (QObject* child : m_widgets.container->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            widget->setEnabled(on);
+    }
+}
+
+void CCameraEventConfig::FillForm()
+{
+    m_widgets.enable->setChecked(EventBlocks::ShowsEnabled(m_state.part, m_spec.layout));
+    FillLinkedCamera();
+    if (m_spec.scheduleCategory >= 0)
+        FillSchedule();
+    FillAlarmOutputTable();
+    FillRecordChannelTable();
+    FillClientActionTable();
+    FillPageFields();
+}
+
+void CCameraEventConfig::FillLinkedCamera()
+{
+    if (m_widgets.linkedCamera == nullptr || m_pLinkCameraModel == nullptr)
+        return;
+    const int id = EventBlocks::LinkedCamera(m_state.linkage);
+    if (id == -1)
+        return;
+    const QModelIndexList hits = m_pLinkCameraModel->match(m_pLinkCameraModel->index(0, 0), kCameraIDRole, id, 1,
+                                                           Qt::MatchExactly | Qt::MatchRecursive);
+    if (!hits.isEmpty())
+        m_widgets.linkedCamera->SetCurrentModelIndex(hits.first());
+}
+
+void CCameraEventConfig::FillTemplateNames()
+{
+    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(m_spec.scheduleCategory);
+    for (int i = 0; i < stored.size() && i < m_listTemplateNames.size(); ++i) {
+        if (!stored[i].isEmpty())
+            m_listTemplateNames[i] = stored[i];
+    }
+    QComboBox* combo = m_widgets.schedule;
+    const QSignalBlocker block(combo);
+    const bool empty = combo->count() == 0;
+    QList<int> indexes;
+    for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
+        indexes << i;
+    indexes << kCustomIndex;
+    for (int i : indexes) {
+        if (empty)
+            combo->insertItem(combo->count(), m_listTemplateNames.value(i));
+        else if (i < combo->count())
+            combo->setItemText(i, m_listTemplateNames.value(i));
+    }
+}
+
+void CCameraEventConfig::FillSchedule()
+{
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    FillTemplateNames();
+    const int slot = CustomSlot(m_spec.scheduleCategory);
+    store->GetCustomTemplateMap().SetTemplate(slot, OrkaGUIToolkit::ScheduleTemplate());
+    QByteArray* holiday = m_spec.holidayRead >= 0 && m_state.supportHoliday ? &m_state.holiday : nullptr;
+    OrkaGUIToolkit::ScheduleTemplate week = EventBlocks::WeekOf(m_state.part, m_spec.layout, holiday, m_spec.segmentType);
+    store->GetScheduleTemplates(m_spec.scheduleCategory, m_state.supportHoliday);
+    const int found = store->FindMatchingTemplate(week, m_state.segmentsPerDay);
+    QComboBox* combo = m_widgets.schedule;
+    const QSignalBlocker block(combo);
+    if (found == OrkaGUIToolkit::kCustomTemplateIndex || found >= combo->count()) {
+        combo->setCurrentIndex(combo->count() - 1);
+        store->GetCustomTemplateMap().SetTemplate(slot, week);
+    } else {
+        combo->setCurrentIndex(found);
+    }
+    m_state.templateIndex = combo->currentIndex() == combo->count() - 1 ? kCustomIndex : combo->currentIndex();
+}
+
+void CCameraEventConfig::FillAlarmOutputTable()
+{
+    CCheckTableWidget* table = m_widgets.alarmOutputs;
+    table->Clear();
+    for (const EventBlocks::AlarmOutputRow& row : EventBlocks::AlarmOutputRows(m_state.device)) {
+        const int r = table->AddBottomLevelItem();
+        table->SetText(r, 0, QString::fromStdString(row.label));
+        table->SetUserDefineData(r, 0, row.index);
+        table->SetCheckState(r, 0, EventBlocks::AlarmOutputChecked(m_state.part, m_spec.layout, row.index));
+    }
+}
+
+void CCameraEventConfig::FillRecordChannelTable()
+{
+    CCheckTableWidget* table = m_widgets.records;
+    if (table == nullptr)
+        return;
+    table->Clear();
+    for (const EventBlocks::RecordChannelRow& row : EventBlocks::RecordChannelRows(m_state.device)) {
+        const int r = table->AddBottomLevelItem();
+        table->SetText(r, 0, (row.ip ? tr("IP Camera") : tr("Camera")) + QString::asprintf("%02d", row.number));
+        table->SetUserDefineData(r, 0, row.index);
+        table->SetCheckState(r, 0, EventBlocks::RecordChannelChecked(m_state.part, m_spec.layout, row.index));
+    }
+}
+
+void CCameraEventConfig::FillClientActionTable()
+{
+    CCheckTableWidget* table = m_widgets.clientActions;
+    for (int r = 0; r < table->TopLevelItemCount() && r < EventBlocks::kClientActionRows; ++r)
+        table->SetCheckState(r, 0, EventBlocks::ClientAction(m_state.linkage, r));
+}
+
+void CCameraEventConfig::CollectForm()
+{
+    EventBlocks::CollectEnable(m_state.part, m_spec.layout, m_widgets.enable->isChecked());
+    CollectPageFields();
+    if (m_spec.scheduleCategory >= 0 && m_state.templateIndex >= 0) {
+        CScheduleDbMgr* store = CScheduleDbMgrInstance();
+        const OrkaGUIToolkit::ScheduleTemplate week =
+            m_state.templateIndex == kCustomIndex
+                ? store->GetCustomTemplateMap().GetTemplate(CustomSlot(m_spec.scheduleCategory))
+                : store->GetScheduleTemplate(m_spec.scheduleCategory, m_state.templateIndex, m_state.supportHoliday);
+        QByteArray* holiday = m_spec.holidayRead >= 0 && m_state.supportHoliday ? &m_state.holiday : nullptr;
+        EventBlocks::PutWeek(m_state.part, m_spec.layout, holiday, week);
+    }
+    EventBlocks::CollectAlarmOutputs(m_state.part, m_state.loadedPart, m_spec.layout,
+                                     TableStates(m_widgets.alarmOutputs));
+    if (m_widgets.records != nullptr)
+        EventBlocks::CollectRecordChannels(m_state.part, m_spec.layout, TableStates(m_widgets.records));
+    QList<bool> actions;
+    for (int r = 0; r < m_widgets.clientActions->TopLevelItemCount(); ++r)
+        actions << m_widgets.clientActions->GetCheckState(r, 0);
+    EventBlocks::CollectClientActions(m_state.linkage, actions);
+    if (m_widgets.linkedCamera != nullptr) {
+        const QModelIndex current = m_widgets.linkedCamera->CurrentModelIndex();
+        const QVariant id = current.isValid() ? current.data(kCameraIDRole) : QVariant();
+        EventBlocks::SetLinkedCamera(m_state.linkage, id.isValid() ? static_cast<int>(id.toUInt()) : -1);
+    }
+}
+
+bool CCameraEventConfig::IsModified()
+{
+    if (m_state.cameraID == -1 || m_state.channel == -1)
+        return false;
+    CollectForm();
+    return ::IsModified(m_state);
+}
+
+void CCameraEventConfig::UpdateOperRight()
+{
+    if (m_state.cameraID == -1 || m_nLoginID == -1 || !IsUsable())
+        return;
+    EnableForm(CheckEventConfigRight());
+    FillForm();
+}
+
+void CCameraEventConfig::ClearCopyChoice()
+{
+    m_state.copyTargetIDs.clear();
+    m_state.copyItems = EventCopyItems();
+    m_copyCameras.clear();
+    m_listCopyTargets.clear();
+}
+
+void CCameraEventConfig::ClearPage()
+{
+    m_pUi->m_pLabelTitle_Temper->clear();
+    m_widgets.enable->setChecked(false);
+    if (m_widgets.schedule != nullptr) {
+        const QSignalBlocker block(m_widgets.schedule);
+        m_widgets.schedule->clear();
+    }
+    m_state.templateIndex = -1;
+    m_widgets.alarmOutputs->Clear();
+    if (m_widgets.records != nullptr)
+        m_widgets.records->Clear();
+    m_widgets.clientActions->UncheckAll();
+    if (m_widgets.linkedCamera != nullptr)
+        m_widgets.linkedCamera->Clear();
+    ClearCopyChoice();
+}
+
+void CCameraEventConfig::RestoreParameters()
+{
+    RestoreLoaded(m_state);
+    ClearCopyChoice();
+    if (HasCamera())
+        FillForm();
+}
+
+void CCameraEventConfig::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (!parent.isValid())
+        return;
+    // Every removed row, not only the first, may be the camera shown.
+    for (int row = first; row <= last; ++row) {
+        const QVariant id = m_pGroupModel->index(row, 0, parent).data(kCameraIDRole);
+        if (id.isValid() && id.toInt() == m_state.cameraID)
+            m_state.cameraID = -1;
+    }
+}
+
+// ---- save ----------------------------------------------------------------
+
+void CCameraEventConfig::OnBtnSave()
+{
+    if (m_pUi->m_pStackedWidgetCameraEvent->currentIndex() != m_spec.stackIndex)
+        return;
+    if (!HasCamera() || !IsModified()) {
+        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+        return;
+    }
+    // The right is checked where the write happens: without it the edits go.
+    if (!CheckEventConfigRight()) {
+        RestoreParameters();
+        Notices()->ShowInformationAtScreenRightBottom(tr("No permission to configure events."), this, false);
+        return;
+    }
+    if (!CheckParameters())
+        return;
+    m_listFailedNames.clear();
+    m_state.failures.Clear();
+    SaveParameters();
+    m_listFailedNames = m_state.failures.Names();
+
+    if (m_state.failures.IsEmpty()) {
+        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+    } else {
+        QString text = ConfigTitle() + QLatin1Char(' ') + tr("Save failed! Error item:");
+        for (const QString& name : m_listFailedNames)
+            text += QLatin1Char('\n') + name;
+        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
+    }
+    CPublicClientController* controller = Controller();
+    if (!m_state.failures.Contains(m_state.cameraID)) {
+        CommitLoaded(m_state);
+        if (controller != nullptr)
+            controller->WriteCameraEventConfigLog(m_pCurrentCamera->GetCameraInfo());
+    }
+    for (std::size_t i = 0; i < m_copyCameras.size(); ++i) {
+        if (!m_state.failures.Contains(m_copyCameras[i]->GetID()) && controller != nullptr)
+            controller->WriteCameraEventConfigLog(m_copyCameras[i]->GetCameraInfo());
+    }
+    ClearCopyChoice();
+}
+
+bool CCameraEventConfig::SaveParameters()
+{
+    if (!m_pCurrentCamera)
+        return false;
+    m_nLoadLoginID = m_pCurrentCamera->GetLoginID();
+    if (m_nLoadLoginID == -1)
+        StartNoWaitLogin(m_pCurrentCamera->GetDeviceID(), m_pCurrentCamera->GetDeviceCategory());
+    m_currentTarget = EventConfigTarget(m_nLoadLoginID, m_state.channel, -1, m_strCurrentName);
+    m_listCopyTargets.clear();
+    // No login is started for a copy target: one not logged in fails.
+    for (const auto& camera : m_copyCameras)
+        m_listCopyTargets.append(EventConfigTarget(camera->GetLoginID(), camera->GetChannelNo(), -1,
+                                                   OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str())));
+    RunInWaitDialog(&CBaseEventConfig::DoSaveParameters);
+    ShowPendingNotices();
+
+    if (!m_state.failures.Contains(m_state.cameraID) &&
+        !m_pCurrentCamera->SetChannelParam(m_state.linkage.data(), m_spec.linkageKind))
+        m_state.failures.AddFirst(m_state.cameraID, m_strCurrentName);
+    if (CopiesClientItems(m_state.copyItems))
+        CopyClientLinkage();
+    return true;
+}
+
+void CCameraEventConfig::DoSaveParameters()
+{
+    SettleLogin();
+    if (m_nLoginID == -1) {
+        // Nothing is written: neither the camera nor its copies.
+        m_state.failures.Add(m_state.cameraID, m_strCurrentName);
+        for (int i = 0; i < m_listCopyTargets.size(); ++i)
+            m_state.failures.Add(m_state.copyTargetIDs.value(i, -1), m_listCopyTargets[i].strName);
+        return;
+    }
+    m_currentTarget.nLoginID = m_nLoginID;
+    if (!WriteTargetParameters(m_currentTarget))
+        m_state.failures.Add(m_state.cameraID, m_strCurrentName);
+    if (!m_listCopyTargets.isEmpty() && CopiesDeviceItems(m_state.copyItems))
+        CopyDeviceParameters();
+}
+
+bool CCameraEventConfig::WriteTargetParameters(EventConfigTarget& target)
+{
+    bool written = true;
+    // Only what changed is written; a block the device did not give is never written.
+    if (m_state.part != m_state.loadedPart) {
+        if (!m_state.partRead || !WritePart(target.nLoginID, target.nChannel, m_state.part)) {
+            if (m_state.partRead)
+                m_pendingNotices << target.strName + QStringLiteral(": ") + LastErrorText();
+            written = false;
+        }
+    }
+    if (m_spec.holidayWrite >= 0 && m_state.holiday != m_state.loadedHoliday) {
+        if (!m_state.holidayRead)
+            return false;
+        const int result = m_pChannelAccessor->SetParamByCommand(target.nLoginID, target.nChannel,
+                                                                 m_spec.holidayWrite, m_state.holiday.data());
+        if (result != 0 && result != kHolidayNotSupported)
+            written = false;
+    }
+    return written;
+}
+
+void CCameraEventConfig::CopyDeviceParameters()
+{
+    for (int i = 0; i < m_listCopyTargets.size(); ++i) {
+        const EventConfigTarget& target = m_listCopyTargets[i];
+        const int id = m_state.copyTargetIDs.value(i, -1);
+        // Nothing is copied from a part the device did not give.
+        QByteArray part(m_spec.layout.size, '\0');
+        if (!m_state.partRead || target.nLoginID == -1 || !ReadPart(target.nLoginID, target.nChannel, part)) {
+            m_state.failures.Add(id, target.strName);
+            continue;
+        }
+        CopyDeviceItems(part);
+        if (m_state.copyItems.bArmSchedule && m_spec.holidayWrite >= 0 && m_state.holidayRead) {
+            QByteArray config(EventBlocks::kDeviceConfigSize, '\0');
+            if (m_pDeviceAccessor->GetParam1100(target.nLoginID, config.data()) == 0) {
+                QByteArray holiday = m_state.holiday;
+                m_pChannelAccessor->SetParamByCommand(target.nLoginID, target.nChannel, m_spec.holidayWrite,
+                                                      holiday.data());
+            }
+        }
+        if (!WritePart(target.nLoginID, target.nChannel, part))
+            m_state.failures.Add(id, target.strName);
+    }
+}
+
+void CCameraEventConfig::CopyClientLinkage()
+{
+    for (const auto& camera : m_copyCameras) {
+        const QString name = OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str());
+        if (m_state.failures.Contains(camera->GetID()))
+            continue;
+        QByteArray record = EventBlocks::FreshClientLinkage();
+        if (!camera->GetChannelParam(record.data(), m_spec.linkageKind)) {
+            m_state.failures.Add(camera->GetID(), name);
+            continue;
+        }
+        EventBlocks::CopyClientLinkage(record, m_state.linkage, m_state.copyItems.bLocalLinkage,
+                                       m_state.copyItems.bLinkCamera);
+        if (!camera->SetChannelParam(record.data(), m_spec.linkageKind))
+            m_state.failures.Add(camera->GetID(), name);
+    }
+}
+
+// ---- copy, templates, linked camera ----------------------------------------
+
+void CCameraEventConfig::OnCopyto()
+{
+    if (m_pUi->m_pStackedWidgetCameraEvent->currentIndex() != m_spec.stackIndex || !HasCamera())
+        return;
+    CEventParamCopy dialog(m_spec.copyKind, m_strCurrentName, m_pModuleWidget);
+    auto* model = new CCheckedEncodeGroupModel;
+    auto* proxy = new OrkaGUIToolkit::CSortFilterModel(this);
+    proxy->setFilterRole(kChannelTypeRole);
+    proxy->setDynamicSortFilter(true);
+    proxy->setRecursiveFilteringEnabled(true);
+    proxy->setFilterRegularExpression(QStringLiteral("^(0|1)$"));
+    proxy->setSourceModel(model);
+    dialog.SetModel(proxy, kCameraIDRole,
+                    QRegExp(QLatin1Char('^') + QString::number(m_state.cameraID) + QLatin1Char('$'), Qt::CaseSensitive));
+    if (dialog.exec() == 1) {
+        m_state.copyItems = dialog.GetCopyItems();
+        std::vector<CCheckedEncodeGroupModel::CameraRef> cameras;
+        model->GetCheckedCameras(cameras);
+        m_copyCameras.clear();
+        m_state.copyTargetIDs.clear();
+        for (const auto& camera : cameras) {
+            // The source is never its own copy.
+            if (camera && camera->GetID() != m_state.cameraID) {
+                m_copyCameras.push_back(camera);
+                m_state.copyTargetIDs.append(camera->GetID());
+            }
+        }
+    }
+    delete proxy;
+    delete model;
+}
+
+void CCameraEventConfig::OnScheduleComboBoxIndexChanged(int index)
+{
+    // The custom entry is the last, whatever number of stored templates stands before it.
+    if (index >= 0 && index == m_widgets.schedule->count() - 1)
+        index = kCustomIndex;
+    m_state.templateIndex = index;
+    if (index == kCustomIndex)
+        OnEditTemplate();
+}
+
+void CCameraEventConfig::OnEditTemplate()
+{
+    if (m_spec.scheduleCategory < 0)
+        return;
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    const int slot = CustomSlot(m_spec.scheduleCategory);
+    OrkaGUIToolkit::ScheduleWidget editor(m_spec.scheduleOptions, m_state.supportHoliday, this);
+    editor.SetMaxItemNum(m_state.segmentsPerDay);
+    editor.AddScheduleTemplate(store->GetScheduleTemplates(m_spec.scheduleCategory, m_state.supportHoliday));
+    FillTemplateNames();
+    editor.SetTemplateName(m_listTemplateNames);
+    if (m_state.templateIndex == kCustomIndex) {
+        if (sender() == m_widgets.templateButton)
+            editor.SetCurrentTemplate(0);
+        else
+            editor.SetRecordParameters(OrkaGUIToolkit::kCustomTemplateIndex, store->GetCustomTemplateMap().GetTemplate(slot));
+    } else {
+        editor.SetCurrentTemplate(qMax(0, m_state.templateIndex));
+    }
+    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTemplateModified, this,
+            &CCameraEventConfig::OnSaveTempModified);
+    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, this,
+            &CCameraEventConfig::OnSaveTempNameModified);
+    if (editor.exec() == QDialog::Accepted && editor.GetCurrentTemplate() == OrkaGUIToolkit::kCustomTemplateIndex)
+        store->GetCustomTemplateMap().SetTemplate(slot, editor.GetRecordParameters());
+}
+
+void CCameraEventConfig::OnSaveTempModified()
+{
+    auto* editor = qobject_cast<OrkaGUIToolkit::ScheduleWidget*>(sender());
+    if (editor == nullptr)
+        return;
+    QList<OrkaGUIToolkit::ScheduleTemplate> templates;
+    QList<bool> modified;
+    editor->GetModifiedTempData(templates, modified);
+    CScheduleDbMgrInstance()->SaveModifiedTemplates(templates, modified);
+}
+
+void CCameraEventConfig::OnSaveTempNameModified()
+{
+    auto* editor = qobject_cast<OrkaGUIToolkit::ScheduleWidget*>(sender());
+    if (editor == nullptr)
+        return;
+    QList<QString> names;
+    editor->GetModifiedTempName(names);
+    CScheduleDbMgrInstance()->SetTemplateNames(names);
+    FillTemplateNames();
+}
+
+void CCameraEventConfig::OnComboBoxTriggerCameraPressed(const QModelIndex& index)
+{
+    if (m_widgets.linkedCamera == nullptr || index.data(kClearTextRole).toString() != QLatin1String("Clear"))
+        return;
+    m_widgets.linkedCamera->Clear();
+    m_widgets.linkedCamera->HidePopup();
+}

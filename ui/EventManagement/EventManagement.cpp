@@ -1,0 +1,308 @@
+#include "ui/EventManagement/EventManagement.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QIcon>
+#include <QPixmap>
+#include <QStackedWidget>
+
+#include "OrkaGUIToolkit/Core/Singleton.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/Models/GroupMgrModels.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "pictures/ControlPanel.h"
+#include "pictures/EventManagement.h"
+#include "pictures/Icon.h"
+#include "pictures/Menu.h"
+#include "pictures/Navigate.h"
+#include "pictures/Tab.h"
+#include "pictures/Tree.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/EventManagement/BaseEventConfig.h"
+#include "ui/EventManagement/CheckTableWidget.h"
+#include "ui/EventManagement/PirAlarmEventConfig.h"
+#include "ui/EventManagement/VILostEventConfig.h"
+#include "ui_EventManagement.h"
+
+namespace Orka6300 {
+
+namespace {
+
+const int kTreeFilterRole = 495;
+const int kDecodingDevice = 1;
+const int kCascadingServer = 4;
+const char* const kIcons = ":/Orka6300/EventManagement/Images/EventManagement/";
+
+CPublicClientController* Controller()
+{
+    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
+}
+
+QIcon Icon(const char* name)
+{
+    return QIcon(QLatin1String(kIcons) + QLatin1String(name));
+}
+
+const char* const kTabStyle =
+    "QTabWidget::pane{top:-1px;}"
+    "OrkaGUIToolkit--CTabBar::tab{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/Tab.png) 4 4 1 4;"
+    "border-width:4px 4px 1px 4px;min-width:100px;height:25px;color:black;}"
+    "OrkaGUIToolkit--CTabBar::tab:selected{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabSel.png) "
+    "4 4 1 4;color:rgb(200,69,69);}";
+
+} // namespace
+
+CEventManagement::CEventManagement(QWidget* parent) : CBaseFrame(parent), m_ui(new Ui::CEventManagement)
+{
+    setObjectName(QStringLiteral("CEventManagement"));
+    m_ui->setupUi(this);
+    CreatePages();
+    if (CPublicClientController* controller = Controller())
+        connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,
+                &CEventManagement::OnSupportDeviceTypeUpdated);
+
+    m_pCameraModel = new CEncodeGroupMgrModel(this);
+    m_pCameraProxy = new OrkaGUIToolkit::CSortFilterModel(this);
+    m_pCameraProxy->setFilterRole(kTreeFilterRole);
+    m_pCameraProxy->setDynamicSortFilter(true);
+    m_pCameraProxy->setFilterRegularExpression(QStringLiteral("^(0|1)$"));
+    // Groups carry no channel type: they stay while one of their cameras does.
+    m_pCameraProxy->setRecursiveFilteringEnabled(true);
+    m_pCameraProxy->setSourceModel(m_pCameraModel);
+    m_ui->m_pCameraTreeViewWidget->SetModel(m_pCameraProxy);
+    m_ui->m_pCameraTreeViewWidget->SetLabelText(tr("Camera Group"));
+
+    m_ui->m_pTabWidget->setTabText(0, tr("Camera Event"));
+    m_ui->m_pTabWidget->setTabText(1, tr("Alarm Input Event"));
+    m_ui->m_pTabWidget->setTabText(2, tr("Device Event"));
+    SetTabIcons(0);
+    connect(m_ui->m_pTabWidget, &QTabWidget::currentChanged, this, &CEventManagement::OnCurrentTabChanged);
+
+    const struct
+    {
+        const char* text;
+        int key;
+    } types[] = {{QT_TR_NOOP("Motion Detection"), MotionPageKey},
+                 {QT_TR_NOOP("Tampering Alarm"), TamperPageKey},
+                 {QT_TR_NOOP("Pir Alarm"), PirPageKey},
+                 {QT_TR_NOOP("Video Loss"), VideoLossPageKey}};
+    for (const auto& type : types)
+        m_ui->m_pComboBoxCameraEventType->addItem(tr(type.text), type.key);
+    connect(m_ui->m_pComboBoxCameraEventType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CEventManagement::OnCameraEventTypeChanged);
+    ShowTabBar();
+}
+
+CEventManagement::~CEventManagement()
+{
+    for (CBaseEventConfig* page : m_mapPages)
+        delete page;
+    m_mapPages.clear();
+    delete m_ui;
+}
+
+QString CEventManagement::GetID()
+{
+    return QStringLiteral("EventManagement");
+}
+
+QString CEventManagement::GetTitle()
+{
+    return tr("Event Management");
+}
+
+QString CEventManagement::GetDescription()
+{
+    return tr("Configure of alarm, abnormal parameters and linkage actions of the servers.");
+}
+
+QPixmap CEventManagement::GetControlPanelIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/EventManagement.png"));
+}
+
+QString CEventManagement::GetNavigateTitle()
+{
+    return tr("Event Management");
+}
+
+QPixmap CEventManagement::GetNavigateIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/EventManagement.png"));
+}
+
+QString CEventManagement::GetMenuTitle()
+{
+    return tr("Event Management");
+}
+
+QPixmap CEventManagement::GetMenuIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/EventManagement.png"));
+}
+
+void CEventManagement::CreatePages()
+{
+    m_mapPages.insert(TamperPageKey, new CEmptyEventConfig(m_ui, this));
+    m_mapPages.insert(MotionPageKey, new CEmptyEventConfig(m_ui, this));
+    m_mapPages.insert(PirPageKey, new CPirAlarmEventConfig(m_ui, this));
+    m_mapPages.insert(VideoLossPageKey, new CVILostEventConfig(m_ui, this));
+    m_mapPages.insert(AlarmInPageKey, new CEmptyEventConfig(m_ui, this));
+    m_mapPages.insert(DevicePageKey, new CEmptyEventConfig(m_ui, this));
+
+    const char* const actions[] = {QT_TR_NOOP("Audio Warning"), QT_TR_NOOP("Email Linkage"), QT_TR_NOOP("EMap Alarm"),
+                                   QT_TR_NOOP("Alarm AutoPreview")};
+    CCheckTableWidget* const tables[] = {m_ui->m_pTableWidget_AlarmIn_Other, m_ui->m_pTableWidget_Motion_Other,
+                                         m_ui->m_pTableWidget_Pir_Other, m_ui->m_pTableWidget_Cover_Other,
+                                         m_ui->m_pTableWidget_VILost_Other};
+    for (const char* action : actions) {
+        for (CCheckTableWidget* table : tables) {
+            const int row = table->AddBottomLevelItem();
+            table->SetText(row, 0, tr(action));
+            table->SetCheckState(row, 0, false);
+        }
+    }
+    UpdateMonitorLinkage();
+}
+
+void CEventManagement::ReplacePage(int key, CBaseEventConfig* page)
+{
+    delete m_mapPages.value(key);
+    m_mapPages.insert(key, page);
+}
+
+void CEventManagement::UpdateMonitorLinkage()
+{
+    std::vector<int> categories;
+    if (CPublicClientController* controller = Controller())
+        controller->GetSupportDeviceTypeList(categories);
+    UpdateMonitorLinkage(categories);
+}
+
+void CEventManagement::UpdateMonitorLinkage(const std::vector<int>& categories)
+{
+    m_bMonitorLinkage = std::find(categories.begin(), categories.end(), kDecodingDevice) != categories.end() ||
+                        std::find(categories.begin(), categories.end(), kCascadingServer) != categories.end();
+    if (!m_bMonitorLinkage)
+        return;
+    // Added once; never taken away again.
+    for (CCheckTableWidget* table : {m_ui->m_pTableWidget_AlarmIn_Other, m_ui->m_pTableWidget_Motion_Other,
+                                     m_ui->m_pTableWidget_Pir_Other, m_ui->m_pTableWidget_Cover_Other,
+                                     m_ui->m_pTableWidget_VILost_Other}) {
+        if (table->TopLevelItemCount() != 4)
+            continue;
+        const int row = table->AddBottomLevelItem();
+        table->SetText(row, 0, tr("Warning on Monitor"));
+        table->SetCheckState(row, 0, false);
+    }
+}
+
+void CEventManagement::SetTabIcons(int hovered)
+{
+    m_ui->m_pTabWidget->setTabIcon(0, Icon(hovered == 0 ? "CameraHover.png" : "Camera.png"));
+    m_ui->m_pTabWidget->setTabIcon(1, Icon(hovered == 1 ? "AlarmInputHover.png" : "AlarmImport.png"));
+    m_ui->m_pTabWidget->setTabIcon(2, Icon(hovered == 2 ? "DeviceHover.png" : "Device.png"));
+}
+
+void CEventManagement::AskSaveOrRestore(CBaseEventConfig* page, QWidget* parent)
+{
+    if (page == nullptr || !page->IsModified())
+        return;
+    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), parent) == 1)
+        page->OnBtnSave();
+    else
+        page->RestoreParameters();
+}
+
+void CEventManagement::OnCurrentTabChanged(int index)
+{
+    int key = m_nCurrentPageKey;
+    switch (index) {
+    case 0:
+        key = MotionPageKey;
+        break;
+    case 1:
+        key = AlarmInPageKey;
+        break;
+    case 2:
+        key = DevicePageKey;
+        break;
+    default:
+        break;
+    }
+    SetTabIcons(index);
+    if (key == m_nCurrentPageKey)
+        return;
+    AskSaveOrRestore(m_mapPages.value(m_nCurrentPageKey), this);
+    m_nCurrentPageKey = key;
+}
+
+void CEventManagement::OnCameraEventTypeChanged(int index)
+{
+    AskSaveOrRestore(m_mapPages.value(m_nCurrentPageKey), this);
+    m_nCurrentPageKey = static_cast<int>(m_ui->m_pComboBoxCameraEventType->itemData(index).toUInt());
+    const int stacked[] = {1, 0, 2, 3}; // by key
+    if (m_nCurrentPageKey < 0 || m_nCurrentPageKey > VideoLossPageKey)
+        return;
+    m_ui->m_pStackedWidgetCameraEvent->setCurrentIndex(stacked[m_nCurrentPageKey]);
+    CBaseEventConfig* page = m_mapPages.value(m_nCurrentPageKey);
+    const QModelIndex current = m_ui->m_pCameraTreeViewWidget->GetView()->currentIndex();
+    QMetaObject::invokeMethod(page, "OnTreeIndexChanged", Q_ARG(QModelIndex, current));
+}
+
+bool CEventManagement::IsBusy()
+{
+    AskSaveOrRestore(m_mapPages.value(m_nCurrentPageKey), parentWidget());
+    return false;
+}
+
+void CEventManagement::OnTabShown()
+{
+    for (int key : {MotionPageKey, TamperPageKey})
+        m_mapPages.value(key)->StartAreaPreview();
+}
+
+void CEventManagement::OnTabRemoved()
+{
+    for (int key : {MotionPageKey, TamperPageKey})
+        m_mapPages.value(key)->StopAreaPreview();
+}
+
+void CEventManagement::OnUserLogin()
+{
+    for (CBaseEventConfig* page : m_mapPages)
+        page->UpdateOperRight();
+}
+
+void CEventManagement::OnSupportDeviceTypeUpdated()
+{
+    UpdateMonitorLinkage();
+    OnUserLogin();
+}
+
+void CEventManagement::HideTabBar()
+{
+    m_ui->m_pTabWidget->setStyleSheet(QStringLiteral("OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }"));
+}
+
+void CEventManagement::ShowTabBar()
+{
+    m_ui->m_pTabWidget->setStyleSheet(QLatin1String(kTabStyle));
+}
+
+int CEventManagement::GetCurrentTabIndex() const
+{
+    return m_ui->m_pTabWidget->currentIndex();
+}
+
+void CEventManagement::SetCurrentTab(int index)
+{
+    m_ui->m_pTabWidget->setCurrentIndex(index);
+    OnCurrentTabChanged(index);
+}
+
+} // namespace Orka6300

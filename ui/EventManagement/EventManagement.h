@@ -1,0 +1,105 @@
+#pragma once
+
+// The "Event Management" module: one form with three tabs ("Camera Event"
+// with its four event types, "Alarm Input Event", "Device Event") over six
+// event pages that do the device work themselves. The module keeps the page
+// the operator works on, asks about unsaved changes whenever the operator
+// leaves a page, a tab or the module, offers "Warning on Monitor" when the
+// installation has decoding devices or cascading servers, and passes logins
+// and tab visibility on to the pages.
+
+#include <vector>
+
+#include <QMap>
+
+#include "ui/MainWindow/BaseFrame.h"
+
+class CBaseEventConfig;
+class CEncodeGroupMgrModel;
+class QWidget;
+
+namespace OrkaGUIToolkit {
+class CSortFilterModel;
+}
+namespace Ui {
+class CEventManagement;
+}
+
+namespace Orka6300 {
+
+// Page keys, also the data of the event type choice.
+enum EventPageKey
+{
+    TamperPageKey = 0,
+    MotionPageKey = 1,
+    PirPageKey = 2,
+    VideoLossPageKey = 3,
+    AlarmInPageKey = 4,
+    DevicePageKey = 5
+};
+
+class CEventManagement : public CBaseFrame
+{
+    Q_OBJECT
+
+public:
+    explicit CEventManagement(QWidget* parent = nullptr);
+    ~CEventManagement() override;
+
+    QString GetID() override;
+    QString GetTitle() override;
+    QString GetDescription() override;
+    QPixmap GetControlPanelIcon() override;
+    QString GetNavigateTitle() override;
+    QPixmap GetNavigateIcon() override;
+    QString GetMenuTitle() override;
+    QPixmap GetMenuIcon() override;
+    QWidget* GetWidget() override { return this; }
+    void OnCreated() override {}
+    void OnTabShown() override;
+    void OnTabRemoved() override;
+    void OnUserLogin() override;
+    // Asks about the current page's unsaved changes; never busy.
+    bool IsBusy() override;
+    void StopBusy() override {}
+    QString GetBusyText() override { return QString(); }
+    void ReleaseWidget() override {}
+
+    // For a host that embeds the module.
+    void HideTabBar();
+    void ShowTabBar();
+    int GetCurrentTabIndex() const;
+    void SetCurrentTab(int index);
+
+    int GetCurrentPageKey() const { return m_nCurrentPageKey; }
+    CBaseEventConfig* GetPage(int key) const { return m_mapPages.value(key); }
+    bool IsMonitorLinkage() const { return m_bMonitorLinkage; }
+    Ui::CEventManagement* GetForm() const { return m_ui; }
+    // "Warning on Monitor" offered when the supported device categories
+    // hold decoding devices or cascading servers.
+    void UpdateMonitorLinkage(const std::vector<int>& categories);
+    // Puts a page in the key's place; the page it replaces is deleted. The
+    // module owns the page from then on.
+    void ReplacePage(int key, CBaseEventConfig* page);
+
+public slots:
+    void OnCurrentTabChanged(int index);
+    void OnCameraEventTypeChanged(int index);
+    void OnSupportDeviceTypeUpdated();
+
+private:
+    void CreatePages();
+    void UpdateMonitorLinkage();
+    // The unsaved-changes question for the page: yes saves, anything else restores.
+    void AskSaveOrRestore(CBaseEventConfig* page, QWidget* parent);
+    void SetTabIcons(int hovered);
+
+    Ui::CEventManagement* m_ui;
+    int m_nCurrentPageKey = MotionPageKey;
+    QMap<int, CBaseEventConfig*> m_mapPages;
+    bool m_bMonitorLinkage = false;
+    CEncodeGroupMgrModel* m_pCameraModel = nullptr;
+    OrkaGUIToolkit::CSortFilterModel* m_pCameraProxy = nullptr;
+};
+
+} // namespace Orka6300
