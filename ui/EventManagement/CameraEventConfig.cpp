@@ -26,6 +26,7 @@
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventParamCopy.h"
 #include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
 #include "ui_EventManagement.h"
 
 namespace {
@@ -688,26 +689,12 @@ void CCameraEventConfig::OnEditTemplate()
         store->GetCustomTemplateMap().SetTemplate(slot, editor.GetRecordParameters());
 }
 
-void CCameraEventConfig::OnSaveTempModified()
-{
-    auto* editor = qobject_cast<OrkaGUIToolkit::ScheduleWidget*>(sender());
-    if (editor == nullptr)
-        return;
-    QList<OrkaGUIToolkit::ScheduleTemplate> templates;
-    QList<bool> modified;
-    editor->GetModifiedTempData(templates, modified);
-    CScheduleDbMgrInstance()->SaveModifiedTemplates(templates, modified);
-}
+void CCameraEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }
 
 void CCameraEventConfig::OnSaveTempNameModified()
 {
-    auto* editor = qobject_cast<OrkaGUIToolkit::ScheduleWidget*>(sender());
-    if (editor == nullptr)
-        return;
-    QList<QString> names;
-    editor->GetModifiedTempName(names);
-    CScheduleDbMgrInstance()->SetTemplateNames(names);
-    FillTemplateNames();
+    if (SaveEditorTemplateNames(sender()))
+        FillTemplateNames();
 }
 
 void CCameraEventConfig::OnComboBoxTriggerCameraPressed(const QModelIndex& index)

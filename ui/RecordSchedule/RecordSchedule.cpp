@@ -29,6 +29,7 @@
 #include "ui/RecordSchedule/AdvancedRecordCfg.h"
 #include "ui/RecordSchedule/AdvancedSnapshotCfg.h"
 #include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
 #include "ui/ServerManagement/NVRManage.h"
 #include "ui_RecordSchedule.h"
 
@@ -481,26 +482,13 @@ void CRecordSchedule::OpenTemplateEditor(EditorRow row)
         store->GetCustomTemplateMap().SetTemplate(CustomSlot(row), editor.GetRecordParameters());
 }
 
-void CRecordSchedule::OnSaveTempModified()
-{
-    auto* editor = qobject_cast<OrkaGUIToolkit::ScheduleWidget*>(sender());
-    if (editor == nullptr)
-        return;
-    QList<OrkaGUIToolkit::ScheduleTemplate> templates;
-    QList<bool> modified;
-    editor->GetModifiedTempData(templates, modified);
-    CScheduleDbMgrInstance()->SaveModifiedTemplates(templates, modified);
-}
+void CRecordSchedule::OnSaveTempModified() { SaveEditorTemplates(sender()); }
 
 void CRecordSchedule::OnSaveTempNameModified()
 {
-    auto* editor = qobject_cast<OrkaGUIToolkit::ScheduleWidget*>(sender());
-    if (editor == nullptr)
+    if (!SaveEditorTemplateNames(sender()))
         return;
-    QList<QString> names;
-    editor->GetModifiedTempName(names);
     CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    store->SetTemplateNames(names);
     if (store->GetCurrentUiCategory() == 0)
         FillRecordTemplateCombos();
     else if (store->GetCurrentUiCategory() == 5)
