@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/PicDataModel.h"
 #include "OrkaGUIToolkit/PicLabelList.h"
@@ -97,7 +99,7 @@ void ChooseInFileDialog(const QString& path)
 {
     WhenShown<QFileDialog>([path](QFileDialog* dialog) {
         dialog->selectFile(path);
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
 }
 
@@ -151,6 +153,10 @@ protected:
         ASSERT_TRUE(::GetConfigManager()->GetUserConfig()->Login("root", kRootPassword));
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(QDir(m_dir.path()).mkdir("out"));
+        // The data controller's refusals go to the session's sink, the
+        // display controls' notices to the notice window.
+        UiDataController::CInformationMgr::Instance();
+        UiDataController::InstallInformationSink(&TheSuite()->session.m_sink);
         ClearNotice();
         m_entrance = Camera("IPCam-Entrance", 1);
         m_yard = Camera("IPCam-Yard", 1);
