@@ -11,6 +11,7 @@
 
 #include "Base/DiskDriveUtil.h"
 #include "Base/Log.h"
+#include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/PicDataModel.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/PicLabelList.h"
@@ -97,6 +98,29 @@ QList<unsigned> CBaseDisplayCtrl::SelectedIDs() { return m_pPicList->GetSelected
 QVariant CBaseDisplayCtrl::SelectedValue(unsigned id, int role) const
 {
     return m_pSelectedModel->GetItem(id).GetData(role);
+}
+
+void CBaseDisplayCtrl::ResetDisplay(const QString& title)
+{
+    m_ui->m_plabelName->setText(title);
+    ClearList();
+    m_ui->m_pEditStopDateTime->setDateTime(
+        LocalFiles::DayEnd(QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now()).date()));
+    m_nFileCount = 0;
+}
+
+bool CBaseDisplayCtrl::RunSearch(const IndexQuery& query)
+{
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+    bool isGroup = false;
+    int id = -1;
+    if (!SearchTarget(begin, end, isGroup, id))
+        return false;
+    orka6300::ILocalFile* files = LocalFiles();
+    m_nFileCount = files != nullptr ? query(files, isGroup, id, begin, end) : 0;
+    ClearList();
+    return true;
 }
 
 bool CBaseDisplayCtrl::SearchTarget(std::int64_t& begin, std::int64_t& end, bool& isGroup, int& id)

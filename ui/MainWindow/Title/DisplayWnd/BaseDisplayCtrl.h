@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -96,8 +97,17 @@ protected:
     QList<unsigned> SelectedIDs();
     QVariant SelectedValue(unsigned id, int role) const;
 
+    // The title written, the list emptied, the stop time at today's end.
+    void ResetDisplay(const QString& title);
     // The span and the tree's choice; false (with the notice) when refused.
     bool SearchTarget(std::int64_t& begin, std::int64_t& end, bool& isGroup, int& id);
+    // A search: the span and the tree's choice, then `query` on the index
+    // (group or camera ID) fills the records and returns their count; the
+    // list is emptied for them. False when the search was refused.
+    typedef std::function<int(orka6300::ILocalFile* files, bool isGroup, int id, std::int64_t begin,
+                              std::int64_t end)>
+        IndexQuery;
+    bool RunSearch(const IndexQuery& query);
     // Labels for the paths with their tips; -1 when there are none.
     int AddLabels(const QStringList& paths, const QStringList& tips);
 

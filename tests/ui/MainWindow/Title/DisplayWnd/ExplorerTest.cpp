@@ -44,6 +44,7 @@
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLog.h"
+#include "tests/support/WhenShown.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "tests/support/RecordedClip.h"
@@ -75,24 +76,6 @@ Suite*& TheSuite()
 }
 
 QDateTime At(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd hh:mm:ss"); }
-
-// Runs `answer` on the next modal dialog of the class once it shows (polled,
-// so that it also finds one opened inside another's event loop).
-template <class Dialog>
-void WhenShown(std::function<void(Dialog*)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        answer(dialog);
-    });
-    timer->start();
-}
 
 // Answers the next file dialog with the path, as typed into its name field.
 void ChooseInFileDialog(const QString& path)

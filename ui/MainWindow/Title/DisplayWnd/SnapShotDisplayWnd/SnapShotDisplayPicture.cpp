@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLabel>
 
-#include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/PicDataModel.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/PicLabelList.h"
@@ -49,31 +48,22 @@ const CBaseDisplayCtrl::Kind& CSnapShotDisplayPicture::GetKind() const
 
 int CSnapShotDisplayPicture::InitDisplay()
 {
-    m_ui->m_plabelName->setText(tr("Local Snapshot Files"));
-    ClearList();
-    m_ui->m_pEditStopDateTime->setDateTime(LocalFiles::DayEnd(QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now()).date()));
-    m_nFileCount = 0;
+    ResetDisplay(tr("Local Snapshot Files"));
     return ShowFiles({});
 }
 
 void CSnapShotDisplayPicture::SearchByTime()
 {
-    std::int64_t begin = 0;
-    std::int64_t end = 0;
-    bool isGroup = false;
-    int id = -1;
-    if (!SearchTarget(begin, end, isGroup, id))
-        return;
     std::vector<orka6300::PictureFileStruct> pictures;
-    if (orka6300::ILocalFile* files = LocalFiles()) {
+    auto query = [&pictures](orka6300::ILocalFile* files, bool isGroup, int id, std::int64_t begin, std::int64_t end) {
         if (isGroup)
             files->QueryGroupPictureFiles(pictures, id, begin, end);
         else
             files->QueryCameraPictureFiles(pictures, id, begin, end);
-    }
-    m_nFileCount = static_cast<int>(pictures.size());
-    ClearList();
-    ShowFiles(pictures);
+        return static_cast<int>(pictures.size());
+    };
+    if (RunSearch(query))
+        ShowFiles(pictures);
 }
 
 int CSnapShotDisplayPicture::ShowFiles(const std::vector<orka6300::PictureFileStruct>& pictures)

@@ -3,7 +3,6 @@
 
 #include <QLabel>
 
-#include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/PicDataModel.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/PicLabelList.h"
@@ -43,31 +42,22 @@ const CBaseDisplayCtrl::Kind& CVedioDisplay::GetKind() const
 
 int CVedioDisplay::InitDisplay()
 {
-    m_ui->m_plabelName->setText(tr("Local Clip Files"));
-    ClearList();
-    m_ui->m_pEditStopDateTime->setDateTime(LocalFiles::DayEnd(QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now()).date()));
-    m_nFileCount = 0;
+    ResetDisplay(tr("Local Clip Files"));
     return ShowFiles({});
 }
 
 void CVedioDisplay::SearchByTime()
 {
-    std::int64_t begin = 0;
-    std::int64_t end = 0;
-    bool isGroup = false;
-    int id = -1;
-    if (!SearchTarget(begin, end, isGroup, id))
-        return;
     std::vector<orka6300::VideoFileInfo> clips;
-    if (orka6300::ILocalFile* files = LocalFiles()) {
+    auto query = [&clips](orka6300::ILocalFile* files, bool isGroup, int id, std::int64_t begin, std::int64_t end) {
         if (isGroup)
             files->QueryGroupVideoFiles(clips, id, begin, end);
         else
             files->QueryCameraVideoFiles(clips, id, begin, end);
-    }
-    m_nFileCount = static_cast<int>(clips.size());
-    ClearList();
-    ShowFiles(clips);
+        return static_cast<int>(clips.size());
+    };
+    if (RunSearch(query))
+        ShowFiles(clips);
 }
 
 int CVedioDisplay::ShowFiles(const std::vector<orka6300::VideoFileInfo>& clips)
