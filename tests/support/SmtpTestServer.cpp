@@ -1,5 +1,7 @@
 #include "tests/support/SmtpTestServer.h"
 
+#include "Base/HandOver.h"
+
 #include <memory>
 
 #include <QFile>
@@ -58,6 +60,8 @@ std::string CTestCa::KeyFile() const { return (m_dir.path() + "/server.key").toS
 // The listening socket and its sessions, all on the server's thread.
 class CSmtpTestServer::CWorker : public QTcpServer
 {
+    Q_OBJECT
+
 public:
     explicit CWorker(CSmtpTestServer* owner) : m_owner(owner)
     {
@@ -71,8 +75,19 @@ public:
         }
     }
 
-    void Shutdown()
+    // Called by name with a blocking queued call: a functor would be written
+    // on the caller's thread and read here through Qt's uninstrumented queue.
+    // The owner waits meanwhile and lends itself.
+    Q_INVOKABLE void Listen()
     {
+        Base::CBorrowed borrowed(m_owner);
+        if (listen(QHostAddress::LocalHost, 0))
+            m_owner->m_port = serverPort();
+    }
+
+    Q_INVOKABLE void Shutdown()
+    {
+        Base::CBorrowed borrowed(m_owner);
         close();
         for (QSslSocket* socket : findChildren<QSslSocket*>())
             delete socket;
@@ -257,18 +272,12 @@ CSmtpTestServer::CSmtpTestServer(Mode mode, const CTestCa* ca, const std::string
     m_worker = new CWorker(this);
     m_worker->moveToThread(&m_thread);
     m_thread.start();
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this] {
-            if (m_worker->listen(QHostAddress::LocalHost, 0))
-                m_port = m_worker->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+    Base::LendWhile(this, [this] { QMetaObject::invokeMethod(m_worker, "Listen", Qt::BlockingQueuedConnection); });
 }
 
 CSmtpTestServer::~CSmtpTestServer()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { m_worker->Shutdown(); }, Qt::BlockingQueuedConnection);
+    Base::LendWhile(this, [this] { QMetaObject::invokeMethod(m_worker, "Shutdown", Qt::BlockingQueuedConnection); });
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
@@ -299,3 +308,5 @@ int CSmtpTestServer::AuthSuccesses() const
 }
 
 } // namespace smtptest
+
+#include "SmtpTestServer.moc"

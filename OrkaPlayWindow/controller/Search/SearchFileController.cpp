@@ -74,13 +74,13 @@ CBaseSearchPlaybackFileController::CBaseSearchPlaybackFileController(PlaybackLog
                                                                      QObject* parent)
     : CBaseSearchFileController(parent), m_pSearchFile(searchFile)
 {
-    m_pSearchFile->RegisterObserver(this);
+    m_pSearchFile->RegisterObserver(&m_observer);
 }
 
 CBaseSearchPlaybackFileController::~CBaseSearchPlaybackFileController()
 {
     if (m_pSearchFile != nullptr) {
-        m_pSearchFile->SyncUnregisterObserver(this);
+        m_pSearchFile->SyncUnregisterObserver(&m_observer);
         emit SignalClearSearchFile();
         delete m_pSearchFile;
         m_pSearchFile = nullptr;

@@ -32,7 +32,7 @@ class IAlarmInput;
 
 namespace OrkaPlayWindow {
 
-class CBaseSearchFileController : public QObject, public PlaybackLogical::CSearchObserver
+class CBaseSearchFileController : public QObject
 {
     Q_OBJECT
 
@@ -44,8 +44,8 @@ public:
     bool IsSearching() const { return m_bSearching; }
     virtual void ClearSearch() = 0;
 
-    // CSearchObserver, on an engine thread: only copies and emits.
-    void Update(const PlaybackLogical::SearchNotice& notice) override;
+    // On an engine thread: only copies and emits.
+    void Update(const PlaybackLogical::SearchNotice& notice);
 
 signals:
     void SignalClearSearchFile();
@@ -62,6 +62,20 @@ protected:
     bool Started(bool accepted, const QString& cameraName, bool showError);
 
     bool m_bSearching = false;
+
+    // The engine's observer is a member, not a base: the engine may call it
+    // while a derived controller is being destroyed, before the base's
+    // destructor unregisters it, and a member's dispatch stays fixed then.
+    class CObserver : public PlaybackLogical::CSearchObserver
+    {
+    public:
+        explicit CObserver(CBaseSearchFileController* owner) : m_owner(owner) {}
+        void Update(const PlaybackLogical::SearchNotice& notice) override { m_owner->Update(notice); }
+
+    private:
+        CBaseSearchFileController* m_owner;
+    };
+    CObserver m_observer{this};
 };
 
 class CBaseSearchPlaybackFileController : public CBaseSearchFileController

@@ -133,7 +133,9 @@ TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
         auto* form = qobject_cast<CLockWnd*>(dialog);
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        focusInPassword = QApplication::focusWidget() == form->GetPasswordEdit();
+        // Activation and the focus change arrive as separate events on a busy machine.
+        focusInPassword =
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == form->GetPasswordEdit(); }, 5000);
         form->GetPasswordEdit()->setFocus();
         QTest::keyClick(form->windowHandle(), Qt::Key_Return);
         openAfterEmpty = form->isVisible();

@@ -294,8 +294,10 @@ void CAlarmEvent::OnMaxsizeState()
     m_ui->m_pBtnMaxsize->hide();
     m_ui->m_pAlarmView->show();
     m_ui->pFrameDown->show();
-    setFixedHeight(QWIDGETSIZE_MAX);
+    // Lift the docked fixed height; resizing to the largest height would ask a
+    // free-standing panel for a backing store of many gigabytes.
     setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
     m_autoHide = false;
     m_autoHideTimer->stop();
     m_tabPage = 1;

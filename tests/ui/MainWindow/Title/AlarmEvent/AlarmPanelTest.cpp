@@ -143,6 +143,10 @@ TEST_F(AlarmPanelTest, TabPageStateAndBack)
     EXPECT_FALSE(Child<QAbstractButton>("m_pLockBtn")->isVisible());
     EXPECT_FALSE(Child<QAbstractButton>("m_pBtnMaxsize")->isVisible());
     EXPECT_TRUE(Child<QTableView>("m_pAlarmView")->isVisible());
+    // The docked height is lifted without growing the panel itself.
+    EXPECT_EQ(0, panel.minimumHeight());
+    EXPECT_EQ(QWIDGETSIZE_MAX, panel.maximumHeight());
+    EXPECT_LT(panel.height(), 4096);
     // Mouse moves never fold a tab page.
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&panel, &leave);
