@@ -72,7 +72,7 @@ void CPicLabel::mouseDoubleClickEvent(QMouseEvent* event)
         emit SignalDoubleClicked(this);
 }
 
-CPicLabelList::CPicLabelList(unsigned serial, int titleHeight, const QSize& picSize, int spacing, QWidget* parent)
+CPicGroupRow::CPicGroupRow(unsigned serial, int titleHeight, const QSize& picSize, int spacing, QWidget* parent)
     : QFrame(parent), m_serial(serial), m_picSize(picSize), m_spacing(spacing)
 {
     auto* layout = new QVBoxLayout(this);
@@ -96,17 +96,17 @@ CPicLabelList::CPicLabelList(unsigned serial, int titleHeight, const QSize& picS
     connect(m_pFoldBtn, &QToolButton::clicked, this, [this]() { SetFolded(!m_folded); });
 }
 
-void CPicLabelList::SetTitle(const QString& title)
+void CPicGroupRow::SetTitle(const QString& title)
 {
     m_pTitleText->setText(title);
 }
 
-QString CPicLabelList::GetTitle() const
+QString CPicGroupRow::GetTitle() const
 {
     return m_pTitleText->text();
 }
 
-void CPicLabelList::SetPictures(const QStringList& paths)
+void CPicGroupRow::SetPictures(const QStringList& paths)
 {
     qDeleteAll(m_labels);
     m_labels.clear();
@@ -114,15 +114,15 @@ void CPicLabelList::SetPictures(const QStringList& paths)
     for (const QString& path : paths) {
         auto* label = new CPicLabel(path, number++, m_pPics);
         label->resize(m_picSize);
-        connect(label, &CPicLabel::SignalClicked, this, &CPicLabelList::SignalPicClicked);
-        connect(label, &CPicLabel::SignalDoubleClicked, this, &CPicLabelList::SignalPicDoubleClicked);
+        connect(label, &CPicLabel::SignalClicked, this, &CPicGroupRow::SignalPicClicked);
+        connect(label, &CPicLabel::SignalDoubleClicked, this, &CPicGroupRow::SignalPicDoubleClicked);
         label->show();
         m_labels << label;
     }
     Relayout();
 }
 
-void CPicLabelList::AddTitleButton(const tagTitleBtnInfo& info)
+void CPicGroupRow::AddTitleButton(const tagTitleBtnInfo& info)
 {
     if (m_buttons.contains(info.nID))
         return;
@@ -138,25 +138,25 @@ void CPicLabelList::AddTitleButton(const tagTitleBtnInfo& info)
     connect(button, &QToolButton::clicked, this, [this, id]() { emit SignalTitleBtnClicked(id, m_serial); });
 }
 
-QToolButton* CPicLabelList::GetTitleButton(int id) const
+QToolButton* CPicGroupRow::GetTitleButton(int id) const
 {
     return m_buttons.value(id);
 }
 
-void CPicLabelList::SetFolded(bool folded)
+void CPicGroupRow::SetFolded(bool folded)
 {
     m_folded = folded;
     m_pFoldBtn->setArrowType(folded ? Qt::RightArrow : Qt::DownArrow);
     m_pPics->setVisible(!folded);
 }
 
-void CPicLabelList::resizeEvent(QResizeEvent* event)
+void CPicGroupRow::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     Relayout();
 }
 
-void CPicLabelList::Relayout()
+void CPicGroupRow::Relayout()
 {
     const int step = m_picSize.width() + m_spacing;
     const int perRow = qMax(1, (width() - 8 + m_spacing) / qMax(1, step));
@@ -190,14 +190,14 @@ void CPictureGroup::AddButtoninTitle(const QList<tagTitleBtnInfo>& buttons)
 {
     for (const tagTitleBtnInfo& info : buttons) {
         m_titleButtons << info;
-        for (CPicLabelList* group : qAsConst(m_groups))
+        for (CPicGroupRow* group : qAsConst(m_groups))
             group->AddTitleButton(info);
     }
 }
 
 void CPictureGroup::UpdateTitleBtn(int id, bool enabled, unsigned serial)
 {
-    for (CPicLabelList* group : qAsConst(m_groups))
+    for (CPicGroupRow* group : qAsConst(m_groups))
         if (serial == 0 || group->GetSerial() == serial)
             if (QToolButton* button = group->GetTitleButton(id))
                 button->setEnabled(enabled);
@@ -208,14 +208,14 @@ int CPictureGroup::AddPicGroup(const QString& title, const QStringList& paths)
     if (!m_initialised)
         return -1;
     const unsigned serial = m_nextSerial++;
-    auto* group = new CPicLabelList(serial, m_titleHeight, m_picSize, m_spacing, m_pContent);
+    auto* group = new CPicGroupRow(serial, m_titleHeight, m_picSize, m_spacing, m_pContent);
     group->SetTitle(title);
     for (const tagTitleBtnInfo& info : qAsConst(m_titleButtons))
         group->AddTitleButton(info);
     group->SetPictures(paths);
-    connect(group, &CPicLabelList::SignalTitleBtnClicked, this, &CPictureGroup::SignalTitleBtnClicked);
-    connect(group, &CPicLabelList::SignalPicClicked, this, &CPictureGroup::OnPicClicked);
-    connect(group, &CPicLabelList::SignalPicDoubleClicked, this, [this, serial](CPicLabel* label) {
+    connect(group, &CPicGroupRow::SignalTitleBtnClicked, this, &CPictureGroup::SignalTitleBtnClicked);
+    connect(group, &CPicGroupRow::SignalPicClicked, this, &CPictureGroup::OnPicClicked);
+    connect(group, &CPicGroupRow::SignalPicDoubleClicked, this, [this, serial](CPicLabel* label) {
         OnPicClicked(label, false);
         emit SignalPicDbClicked(serial);
     });
@@ -226,7 +226,7 @@ int CPictureGroup::AddPicGroup(const QString& title, const QStringList& paths)
 
 bool CPictureGroup::DelPicGroup(unsigned serial)
 {
-    CPicLabelList* group = m_groups.take(serial);
+    CPicGroupRow* group = m_groups.take(serial);
     if (group == nullptr)
         return false;
     delete group;
@@ -235,7 +235,7 @@ bool CPictureGroup::DelPicGroup(unsigned serial)
 
 bool CPictureGroup::ModifyPicGroup(unsigned serial, const QString& title, const QStringList& paths)
 {
-    CPicLabelList* group = m_groups.value(serial);
+    CPicGroupRow* group = m_groups.value(serial);
     if (group == nullptr)
         return false;
     group->SetTitle(title);
@@ -247,27 +247,27 @@ bool CPictureGroup::ShowCurGroup(unsigned serial)
 {
     if (serial != 0 && !m_groups.contains(serial))
         return false;
-    for (CPicLabelList* group : qAsConst(m_groups))
+    for (CPicGroupRow* group : qAsConst(m_groups))
         group->setVisible(serial == 0 || group->GetSerial() == serial);
     return true;
 }
 
 void CPictureGroup::FoldAllPicList()
 {
-    for (CPicLabelList* group : qAsConst(m_groups))
+    for (CPicGroupRow* group : qAsConst(m_groups))
         group->SetFolded(true);
 }
 
 void CPictureGroup::ExpandAllPicList()
 {
-    for (CPicLabelList* group : qAsConst(m_groups))
+    for (CPicGroupRow* group : qAsConst(m_groups))
         group->SetFolded(false);
 }
 
 bool CPictureGroup::GetSelectedPics(QList<CPicLabel*>& labels) const
 {
     labels.clear();
-    for (CPicLabelList* group : m_groups)
+    for (CPicGroupRow* group : m_groups)
         for (CPicLabel* label : group->GetPicLabels())
             if (label->IsSelected())
                 labels << label;
@@ -277,7 +277,7 @@ bool CPictureGroup::GetSelectedPics(QList<CPicLabel*>& labels) const
 bool CPictureGroup::GetSelectedPics(QMap<unsigned, QList<int>>& numbers) const
 {
     numbers.clear();
-    for (CPicLabelList* group : m_groups)
+    for (CPicGroupRow* group : m_groups)
         for (CPicLabel* label : group->GetPicLabels())
             if (label->IsSelected())
                 numbers[group->GetSerial()] << label->GetNumber();
@@ -287,7 +287,7 @@ bool CPictureGroup::GetSelectedPics(QMap<unsigned, QList<int>>& numbers) const
 QList<CPicLabel*> CPictureGroup::ShownLabels() const
 {
     QList<CPicLabel*> labels;
-    for (CPicLabelList* group : m_groups)
+    for (CPicGroupRow* group : m_groups)
         if (!group->isHidden())
             labels << group->GetPicLabels();
     return labels;
@@ -312,7 +312,7 @@ void CPictureGroup::OnPicClicked(CPicLabel* label, bool add)
         label->SetSelected(!label->IsSelected());
         return;
     }
-    for (CPicLabelList* group : qAsConst(m_groups))
+    for (CPicGroupRow* group : qAsConst(m_groups))
         for (CPicLabel* other : group->GetPicLabels())
             other->SetSelected(other == label);
 }

@@ -59,12 +59,12 @@ private:
     int m_waitTick = 0;
 };
 
-class CPicLabelList : public QFrame
+class CPicGroupRow : public QFrame
 {
     Q_OBJECT
 
 public:
-    CPicLabelList(unsigned serial, int titleHeight, const QSize& picSize, int spacing, QWidget* parent);
+    CPicGroupRow(unsigned serial, int titleHeight, const QSize& picSize, int spacing, QWidget* parent);
 
     unsigned GetSerial() const { return m_serial; }
     void SetTitle(const QString& title);
@@ -122,7 +122,7 @@ public:
     void FoldAllPicList();
     void ExpandAllPicList();
 
-    CPicLabelList* GetPicListbyLsh(unsigned serial) const { return m_groups.value(serial); }
+    CPicGroupRow* GetPicListbyLsh(unsigned serial) const { return m_groups.value(serial); }
     QList<unsigned> GetSerials() const { return m_groups.keys(); }
     // The selected pictures in group and picture order.
     bool GetSelectedPics(QList<CPicLabel*>& labels) const;
@@ -149,7 +149,7 @@ private:
     int m_spacing = 0;
     unsigned m_nextSerial = 1;
     QList<tagTitleBtnInfo> m_titleButtons;
-    QMap<unsigned, CPicLabelList*> m_groups;
+    QMap<unsigned, CPicGroupRow*> m_groups;
     QWidget* m_pContent = nullptr;
     QVBoxLayout* m_pLayout = nullptr;
 };

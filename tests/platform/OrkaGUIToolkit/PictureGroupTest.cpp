@@ -36,8 +36,8 @@ TEST(PictureGroup, SelectionTitleButtonsAndShownGroups)
     ASSERT_GT(b, a);
     group.resize(400, 400);
     group.show();
-    CPicLabelList* listA = group.GetPicListbyLsh(a);
-    CPicLabelList* listB = group.GetPicListbyLsh(b);
+    CPicGroupRow* listA = group.GetPicListbyLsh(a);
+    CPicGroupRow* listB = group.GetPicListbyLsh(b);
     ASSERT_NE(listA, nullptr);
     EXPECT_EQ(listB->GetPicLabels().at(1)->GetPicPath(), "b2.png");
 

@@ -37,6 +37,7 @@
 #include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLog.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
+#include "tests/support/WhenShown.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/MatrixClientSession.h"
@@ -68,24 +69,6 @@ inline CLocalLogWidget* ThePage()
 {
     return dynamic_cast<CLocalLogWidget*>(
         Orka6300::CViewStoregeManager::Instance()->FindModule(QStringLiteral("LocalLog"), QString()));
-}
-
-// Runs `answer` on the next modal dialog of the class once it shows (polled,
-// so that it also finds a dialog opened inside another's event loop).
-template <class Dialog>
-void WhenShown(std::function<void(Dialog*)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        answer(dialog);
-    });
-    timer->start();
 }
 
 class LocalLogFixture : public ::testing::Test

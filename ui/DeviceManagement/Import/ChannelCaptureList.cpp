@@ -317,7 +317,7 @@ void CChannelCaptureList::OnLoadCaptureTimerOut()
         }
         const int count = m_pModel->rowCount(device);
         QList<OrkaGUIToolkit::CPicLabel*> labels;
-        if (OrkaGUIToolkit::CPicLabelList* list = m_pPictureGroup->GetPicListbyLsh(serial->second))
+        if (OrkaGUIToolkit::CPicGroupRow* list = m_pPictureGroup->GetPicListbyLsh(serial->second))
             labels = list->GetPicLabels();
         QList<DeviceManagement::CPictureWait::Slot> cells;
         for (int row = 0; row < count; ++row) {

@@ -64,7 +64,7 @@ protected:
     }
     QList<CPicLabel*> Labels(const QModelIndex& device) const
     {
-        OrkaGUIToolkit::CPicLabelList* list = m_list->GetPictureGroup()->GetPicListbyLsh(m_list->GroupSerial(device));
+        OrkaGUIToolkit::CPicGroupRow* list = m_list->GetPictureGroup()->GetPicListbyLsh(m_list->GroupSerial(device));
         return list == nullptr ? QList<CPicLabel*>() : list->GetPicLabels();
     }
     bool AllPicturesIn(const QModelIndex& device) const
@@ -81,7 +81,7 @@ protected:
     QString Notice() const { return CInformationMgr::Instance()->GetNoticeWidget()->GetText(); }
     void ClickTitle(const QModelIndex& device, int button)
     {
-        OrkaGUIToolkit::CPicLabelList* list = m_list->GetPictureGroup()->GetPicListbyLsh(m_list->GroupSerial(device));
+        OrkaGUIToolkit::CPicGroupRow* list = m_list->GetPictureGroup()->GetPicListbyLsh(m_list->GroupSerial(device));
         ASSERT_NE(list, nullptr);
         QTest::mouseClick(list->GetTitleButton(button), Qt::LeftButton);
     }

@@ -301,7 +301,7 @@ TEST_F(ImportResourceTest, PictureViewImportOfOneChannelMovesToTheNext)
     AddGroup("Pictures");
     CChannelCaptureList* pictures = Page()->GetPictureList();
     const QModelIndex recorder = Page()->GetEncodeDeviceModel()->index(0, 0);
-    OrkaGUIToolkit::CPicLabelList* list = pictures->GetPictureGroup()->GetPicListbyLsh(pictures->GroupSerial(recorder));
+    OrkaGUIToolkit::CPicGroupRow* list = pictures->GetPictureGroup()->GetPicListbyLsh(pictures->GroupSerial(recorder));
     ASSERT_NE(list, nullptr);
     QTest::mouseClick(list->GetPicLabels().at(0), Qt::LeftButton);
     QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);

@@ -5,8 +5,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
+#include <new>
 #include <vector>
 
 #include "Base/Log.h"
@@ -35,6 +37,7 @@
 #include "ui/MainWindow/Title/BroadcastMgr.h"
 #include "ui/MainWindow/Title/DeviceSetalarm.h"
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
+#include "ui/MainWindow/Title/DisplayWnd/Explorer.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/MainWindow/State/Languages.h"
@@ -148,7 +151,10 @@ void StopVoiceTalks(CPublicClientController* controller)
 
 CFileMenu::CFileMenu(QWidget* parent) : OrkaGUIToolkit::CMenu(tr("&File"), parent)
 {
-    // The snapshot and clip browsers join here with their windows.
+    QAction* snapshots = addAction(MenuIcon("SnapShot.png"), tr("Open Snapshot File"));
+    connect(snapshots, &QAction::triggered, this, &CFileMenu::OnOpenSnapshotFile);
+    QAction* clips = addAction(MenuIcon("Video.png"), tr("Open Video File"));
+    connect(clips, &QAction::triggered, this, &CFileMenu::OnOpenVideoFile);
     QAction* log = addAction(MenuIcon("Log.png"), tr("Open Log File"));
     connect(log, &QAction::triggered, this, &CFileMenu::OnOpenLogFile);
 }
@@ -160,6 +166,28 @@ CFileMenu::LogFileViewer& CFileMenu::Viewer()
 }
 
 void CFileMenu::SetLogFileViewer(LogFileViewer viewer) { Viewer() = std::move(viewer); }
+
+namespace {
+
+// One explorer of each kind for the run, made on first use under the menu's
+// window and raised on every request.
+template <class Explorer>
+void RaiseExplorer(QWidget* menu)
+{
+    static QPointer<Explorer> explorer;
+    if (explorer.isNull())
+        explorer = new (std::nothrow) Explorer(OrkaGUIToolkit::GetParentWindow(menu));
+    if (explorer.isNull())
+        return;
+    explorer->raise();
+    explorer->show();
+}
+
+} // namespace
+
+void CFileMenu::OnOpenSnapshotFile() { RaiseExplorer<CSnapShotExplorer>(this); }
+
+void CFileMenu::OnOpenVideoFile() { RaiseExplorer<CVedioExplorer>(this); }
 
 void CFileMenu::OnOpenLogFile()
 {
@@ -202,7 +230,7 @@ void CSystemMenu::SetSwitchUserDialog(SwitchUserDialog dialog)
 QStringList CSystemMenu::PreviousUserWindowClasses()
 {
     return {QStringLiteral("OrkaGUIToolkit::CSnapShotDialog"), QStringLiteral("CBasePlayWnd"),
-            QStringLiteral("LoadLogFile")};
+            QStringLiteral("LoadLogFile"), QStringLiteral("CExplorer")};
 }
 
 void CSystemMenu::OnSwitchUser()

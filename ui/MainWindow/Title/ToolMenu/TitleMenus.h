@@ -31,6 +31,8 @@ public:
     static void SetLogFileViewer(LogFileViewer viewer);
 
 private slots:
+    void OnOpenSnapshotFile();
+    void OnOpenVideoFile();
     void OnOpenLogFile();
 
 private:

@@ -1,0 +1,393 @@
+#include "OrkaGUIToolkit/PicLabelList.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QApplication>
+#include <QSet>
+#include <QPainter>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+
+#include "OrkaGUIToolkit/Core/PicDataModel.h"
+
+namespace OrkaGUIToolkit {
+
+namespace {
+const int kSpacing = 8;
+const int kNameHeight = 18;
+} // namespace
+
+// One shown thumbnail: the picture over its name, framed when selected.
+class CThumbLabel : public QFrame
+{
+public:
+    CThumbLabel(const QSize& size, QWidget* parent) : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("CPicLabel"));
+        setFixedSize(size);
+    }
+
+    void Show(unsigned id, const QString& path, const QPixmap& picture, const QString& tip, bool selected)
+    {
+        m_id = id;
+        m_name = QFileInfo(path).completeBaseName();
+        m_picture = picture;
+        m_selected = selected;
+        setToolTip(tip);
+        update();
+    }
+    void SetSelected(bool selected)
+    {
+        m_selected = selected;
+        update();
+    }
+    unsigned ID() const { return m_id; }
+    bool IsSelected() const { return m_selected; }
+
+    std::function<void(unsigned)> pressed;
+    std::function<void(unsigned)> doubleClicked;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = rect().adjusted(2, 2, -2, -2 - kNameHeight);
+        painter.fillRect(rect(), palette().color(QPalette::Base));
+        if (m_picture.isNull()) {
+            painter.fillRect(area, QColor(0x3a, 0x3d, 0x42));
+            painter.setPen(QColor(0xa0, 0xa4, 0xaa));
+            painter.drawText(area, Qt::AlignCenter, tr("No picture"));
+        } else {
+            QRect fitted(QPoint(), m_picture.size().scaled(area.size(), Qt::KeepAspectRatio));
+            fitted.moveCenter(area.center());
+            painter.drawPixmap(fitted, m_picture);
+        }
+        painter.setPen(palette().color(QPalette::Text));
+        const QRect nameArea(2, height() - kNameHeight, width() - 4, kNameHeight);
+        painter.drawText(nameArea, Qt::AlignCenter,
+                         painter.fontMetrics().elidedText(m_name, Qt::ElideMiddle, nameArea.width()));
+        if (m_selected) {
+            painter.setPen(QPen(QColor(0xc8, 0x32, 0x32), 3));
+            painter.drawRect(rect().adjusted(1, 1, -2, -2));
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && pressed)
+            pressed(m_id);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && doubleClicked)
+            doubleClicked(m_id);
+    }
+
+private:
+    unsigned m_id = CPicLabelList::kNoPic;
+    QString m_name;
+    QPixmap m_picture;
+    bool m_selected = false;
+};
+
+CPicLabelList::CPicLabelList(const QSize& labelSize, QWidget* parent) : QFrame(parent), m_labelSize(labelSize)
+{
+    m_pGrid = new QGridLayout(this);
+    m_pGrid->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
+    m_pGrid->setSpacing(kSpacing);
+    m_pGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+CPicLabelList::~CPicLabelList() = default;
+
+QList<unsigned> CPicLabelList::AddPics(const QStringList& paths)
+{
+    QList<unsigned> ids;
+    m_lastAddFrom = m_entries.size();
+    m_entries.reserve(m_entries.size() + paths.size());
+    for (const QString& path : paths) {
+        const unsigned id = m_nextID++;
+        m_index.insert(id, m_entries.size());
+        m_entries.push_back({id, path, QString()});
+        ids << id;
+    }
+    return ids;
+}
+
+void CPicLabelList::SetLabelTips(const QStringList& tips)
+{
+    for (int i = 0; i < tips.size() && m_lastAddFrom + i < m_entries.size(); ++i)
+        m_entries[m_lastAddFrom + i].tip = tips[i];
+    FillPage();
+}
+
+void CPicLabelList::DelPics(const QList<unsigned>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    const QSet<unsigned> gone(ids.begin(), ids.end());
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [&gone](const Entry& entry) { return gone.contains(entry.id); }),
+                    m_entries.end());
+    m_index.clear();
+    for (int i = 0; i < m_entries.size(); ++i)
+        m_index.insert(m_entries[i].id, i);
+    for (unsigned id : ids) {
+        m_selected.removeAll(id);
+        if (m_pModel != nullptr)
+            m_pModel->RemoveItem(id);
+    }
+    m_lastAddFrom = std::min(m_lastAddFrom, static_cast<int>(m_entries.size()));
+    ShowPage(std::max(1u, m_page));
+}
+
+unsigned CPicLabelList::GetPageCount() const
+{
+    const int size = std::max(1, GetPageSize());
+    return static_cast<unsigned>((m_entries.size() + size - 1) / size);
+}
+
+void CPicLabelList::ShowPage(unsigned page)
+{
+    const unsigned count = GetPageCount();
+    m_page = count == 0 ? 0 : std::min(std::max(page, 1u), count);
+    FillPage();
+    emit SignalSetPageInfo(count, m_page);
+}
+
+void CPicLabelList::OnShowPage(unsigned page) { ShowPage(page); }
+
+QList<unsigned> CPicLabelList::GetShownPics() const
+{
+    QList<unsigned> ids;
+    if (m_page == 0)
+        return ids;
+    const int first = static_cast<int>(m_page - 1) * GetPageSize();
+    for (int i = first; i < m_entries.size() && i < first + GetPageSize(); ++i)
+        ids << m_entries[i].id;
+    return ids;
+}
+
+int CPicLabelList::IndexOf(unsigned id) const { return m_index.value(id, -1); }
+
+QString CPicLabelList::GetPicPath(unsigned id) const
+{
+    const int i = IndexOf(id);
+    return i < 0 ? QString() : m_entries[i].path;
+}
+
+QString CPicLabelList::GetPicTip(unsigned id) const
+{
+    const int i = IndexOf(id);
+    return i < 0 ? QString() : m_entries[i].tip;
+}
+
+QWidget* CPicLabelList::GetPicLabel(unsigned id) const
+{
+    for (CThumbLabel* label : m_labels)
+        if (label->isVisible() && label->ID() == id)
+            return label;
+    return nullptr;
+}
+
+QList<unsigned> CPicLabelList::GetSelectedPics(CPicDataModel* selected) const
+{
+    if (selected != nullptr) {
+        selected->Clear();
+        for (unsigned id : m_selected)
+            selected->AddItem(id, m_pModel != nullptr ? m_pModel->GetItem(id) : CDataItem());
+    }
+    return m_selected;
+}
+
+void CPicLabelList::SetNoSelectedPic()
+{
+    m_selected.clear();
+    for (CThumbLabel* label : m_labels)
+        label->SetSelected(false);
+}
+
+void CPicLabelList::SetPicSelected(unsigned id)
+{
+    const int i = IndexOf(id);
+    if (i < 0)
+        return;
+    if (!m_selected.contains(id))
+        m_selected << id;
+    const unsigned page = static_cast<unsigned>(i / std::max(1, GetPageSize())) + 1;
+    if (page != m_page)
+        ShowPage(page);
+    else
+        FillPage();
+}
+
+unsigned CPicLabelList::GetFirstPicLsh() const { return m_entries.isEmpty() ? kNoPic : m_entries.first().id; }
+
+unsigned CPicLabelList::GetNextPicLsh(unsigned id) const
+{
+    const int i = IndexOf(id);
+    return i < 0 || i + 1 >= m_entries.size() ? kNoPic : m_entries[i + 1].id;
+}
+
+void CPicLabelList::OnLabelPressed(unsigned id)
+{
+    emit SignalLabelClicked();
+    if (IndexOf(id) < 0)
+        return;
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+        if (m_selected.contains(id))
+            m_selected.removeAll(id);
+        else
+            m_selected << id;
+    } else if (!m_selected.contains(id)) {
+        m_selected << id;
+    }
+    for (CThumbLabel* label : m_labels)
+        label->SetSelected(m_selected.contains(label->ID()));
+}
+
+void CPicLabelList::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    Relayout();
+}
+
+void CPicLabelList::Relayout()
+{
+    const int columns = std::max(1, (width() - kSpacing) / (m_labelSize.width() + kSpacing));
+    const int rows = std::max(1, (height() - kSpacing) / (m_labelSize.height() + kSpacing));
+    if (columns == m_columns && rows == m_rows)
+        return;
+    // Keep the first shown label on the page shown after the change.
+    const int first = m_page == 0 ? 0 : static_cast<int>(m_page - 1) * GetPageSize();
+    m_columns = columns;
+    m_rows = rows;
+    if (m_page != 0)
+        ShowPage(static_cast<unsigned>(first / GetPageSize()) + 1);
+}
+
+QPixmap CPicLabelList::Thumbnail(const QString& path)
+{
+    auto cached = m_thumbnails.find(path);
+    if (cached != m_thumbnails.end())
+        return cached.value();
+    ++m_reads;
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(m_labelSize, Qt::KeepAspectRatio));
+    const QPixmap picture = QPixmap::fromImage(reader.read());
+    m_thumbnails.insert(path, picture);
+    return picture;
+}
+
+void CPicLabelList::FillPage()
+{
+    const QList<unsigned> shown = GetShownPics();
+    while (m_labels.size() < shown.size()) {
+        auto* label = new CThumbLabel(m_labelSize, this);
+        label->pressed = [this](unsigned id) { OnLabelPressed(id); };
+        label->doubleClicked = [this](unsigned id) { emit SignalLabelDbClicked(id); };
+        m_labels << label;
+    }
+    // The thumbnails of this page only; the previous page's are dropped.
+    QHash<QString, QPixmap> kept;
+    for (int i = 0; i < m_labels.size(); ++i) {
+        CThumbLabel* label = m_labels[i];
+        m_pGrid->removeWidget(label);
+        if (i >= shown.size()) {
+            label->hide();
+            continue;
+        }
+        const Entry& entry = m_entries[IndexOf(shown[i])];
+        const QPixmap picture = Thumbnail(entry.path);
+        kept.insert(entry.path, picture);
+        label->Show(entry.id, entry.path, picture, entry.tip, m_selected.contains(entry.id));
+        m_pGrid->addWidget(label, i / m_columns, i % m_columns);
+        label->show();
+    }
+    m_thumbnails.swap(kept);
+}
+
+// ---- the page bar ----
+
+CPageInfo::CPageInfo(QWidget* parent) : QFrame(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(4);
+    layout->addStretch();
+    auto button = [this, layout](const char* name, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setAutoRaise(true);
+        layout->addWidget(b);
+        return b;
+    };
+    m_pFirstBtn = button("m_pFirstBtn", QStringLiteral("|<"));
+    m_pPrevBtn = button("m_pPrevBtn", QStringLiteral("<"));
+    m_pPageLabel = new QLabel(this);
+    m_pPageLabel->setObjectName(QStringLiteral("m_pPageLabel"));
+    m_pPageLabel->setMinimumWidth(60);
+    m_pPageLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_pPageLabel);
+    m_pNextBtn = button("m_pNextBtn", QStringLiteral(">"));
+    m_pLastBtn = button("m_pLastBtn", QStringLiteral(">|"));
+    m_pFirstBtn->setToolTip(tr("First Page"));
+    m_pPrevBtn->setToolTip(tr("Previous Page"));
+    m_pNextBtn->setToolTip(tr("Next Page"));
+    m_pLastBtn->setToolTip(tr("Last Page"));
+    connect(m_pFirstBtn, &QToolButton::clicked, this, [this] { Request(1); });
+    connect(m_pPrevBtn, &QToolButton::clicked, this, [this] { Request(m_page - 1); });
+    connect(m_pNextBtn, &QToolButton::clicked, this, [this] { Request(m_page + 1); });
+    connect(m_pLastBtn, &QToolButton::clicked, this, [this] { Request(m_count); });
+    Update();
+}
+
+void CPageInfo::SetPageInfo(unsigned pageCount)
+{
+    m_count = pageCount;
+    m_page = std::min(m_page, m_count);
+    Update();
+}
+
+void CPageInfo::ShowSelectedPage(unsigned page)
+{
+    m_page = std::min(page, m_count);
+    Update();
+}
+
+void CPageInfo::HideAllPage()
+{
+    m_count = 0;
+    m_page = 0;
+    Update();
+}
+
+void CPageInfo::Request(unsigned page)
+{
+    if (page >= 1 && page <= m_count && page != m_page)
+        emit SignalShowPage(page);
+}
+
+void CPageInfo::Update()
+{
+    const bool shown = m_count > 0;
+    for (QWidget* w : {static_cast<QWidget*>(m_pFirstBtn), static_cast<QWidget*>(m_pPrevBtn),
+                       static_cast<QWidget*>(m_pNextBtn), static_cast<QWidget*>(m_pLastBtn),
+                       static_cast<QWidget*>(m_pPageLabel)})
+        w->setVisible(shown);
+    m_pPageLabel->setText(QStringLiteral("%1/%2").arg(m_page).arg(m_count));
+    m_pFirstBtn->setEnabled(m_page > 1);
+    m_pPrevBtn->setEnabled(m_page > 1);
+    m_pNextBtn->setEnabled(m_page < m_count);
+    m_pLastBtn->setEnabled(m_page < m_count);
+}
+
+} // namespace OrkaGUIToolkit

@@ -1,0 +1,145 @@
+// The paged thumbnail list and its page bar as an operator uses them: pages
+// follow the size, the page bar moves the list, clicks select in order (Ctrl
+// toggles), removal keeps the data model in step, and only the shown page's
+// pictures are read.
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "OrkaGUIToolkit/Core/PicDataModel.h"
+#include "OrkaGUIToolkit/PicLabelList.h"
+
+using namespace OrkaGUIToolkit;
+
+namespace {
+
+const QSize kLabel(172, 120);
+
+class PicLabelListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        for (int i = 0; i < 20; ++i) {
+            m_paths << m_dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+            ASSERT_TRUE(picture.save(m_paths.last()));
+        }
+        m_list.SetModel(&m_model);
+        // Two rows of three labels (172 x 120, 8 apart).
+        m_list.resize(3 * 180 + 8, 2 * 128 + 8);
+        m_list.show();
+    }
+
+    void Click(unsigned id, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* label = m_list.GetPicLabel(id);
+        ASSERT_NE(label, nullptr) << id;
+        QTest::mouseClick(label, Qt::LeftButton, modifiers);
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_paths;
+    CPicDataModel m_model;
+    CPicLabelList m_list{kLabel};
+};
+
+TEST_F(PicLabelListTest, PagesFollowTheSizeAndThePageBar)
+{
+    QSignalSpy pages(&m_list, &CPicLabelList::SignalSetPageInfo);
+    const QList<unsigned> ids = m_list.AddPics(m_paths.mid(0, 14));
+    ASSERT_EQ(ids.size(), 14);
+    m_list.SetLabelTips(QVector<QString>(14, QStringLiteral("tip")).toList());
+    m_list.ShowPage(1);
+    EXPECT_EQ(m_list.GetPageSize(), 6);
+    EXPECT_EQ(m_list.GetPageCount(), 3u);
+    EXPECT_EQ(m_list.GetShownPics(), ids.mid(0, 6));
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.last(), QList<QVariant>({3u, 1u}));
+    // Only the shown page was read.
+    EXPECT_EQ(m_list.GetPictureReads(), 6);
+    EXPECT_EQ(m_list.GetPicTip(ids[13]), QStringLiteral("tip"));
+
+    CPageInfo bar;
+    QObject::connect(&m_list, &CPicLabelList::SignalSetPageInfo, &bar, [&bar](unsigned count, unsigned page) {
+        bar.SetPageInfo(count);
+        bar.ShowSelectedPage(page);
+    });
+    QObject::connect(&bar, &CPageInfo::SignalShowPage, &m_list, &CPicLabelList::OnShowPage);
+    bar.show();
+    m_list.ShowPage(1);
+    QTest::mouseClick(bar.findChild<QToolButton*>("m_pLastBtn"), Qt::LeftButton);
+    EXPECT_EQ(m_list.GetCurrentPage(), 3u);
+    EXPECT_EQ(m_list.GetShownPics(), ids.mid(12));
+    EXPECT_EQ(bar.GetSelectedPage(), 3u);
+    EXPECT_FALSE(bar.findChild<QToolButton*>("m_pNextBtn")->isEnabled());
+    QTest::mouseClick(bar.findChild<QToolButton*>("m_pPrevBtn"), Qt::LeftButton);
+    EXPECT_EQ(m_list.GetCurrentPage(), 2u);
+    EXPECT_EQ(m_list.GetPictureReads(), 14);
+
+    // A wider list holds more a page and keeps the first shown label in view.
+    m_list.resize(5 * 180 + 8, 2 * 128 + 8);
+    EXPECT_EQ(m_list.GetPageSize(), 10);
+    EXPECT_TRUE(m_list.GetShownPics().contains(ids[6]));
+
+    bar.HideAllPage();
+    EXPECT_FALSE(bar.findChild<QToolButton*>("m_pNextBtn")->isVisible());
+}
+
+TEST_F(PicLabelListTest, SelectionRemovalAndNeighbours)
+{
+    const QList<unsigned> ids = m_list.AddPics(m_paths.mid(0, 5));
+    for (unsigned id : ids) {
+        CDataItem item;
+        item.SetData(static_cast<int>(id) * 10, 35);
+        m_model.AddItem(id, item);
+    }
+    m_list.ShowPage(1);
+    QSignalSpy clicks(&m_list, &CPicLabelList::SignalLabelClicked);
+    QSignalSpy doubles(&m_list, &CPicLabelList::SignalLabelDbClicked);
+
+    Click(ids[3]);
+    Click(ids[1], Qt::ControlModifier);
+    Click(ids[4], Qt::ControlModifier);
+    Click(ids[4], Qt::ControlModifier); // toggles off
+    EXPECT_EQ(clicks.size(), 4);
+    CPicDataModel selected;
+    EXPECT_EQ(m_list.GetSelectedPics(&selected), QList<unsigned>({ids[3], ids[1]}));
+    EXPECT_EQ(selected.GetItemNum(), 2);
+    EXPECT_EQ(selected.GetItem(ids[1]).GetData(35).toInt(), static_cast<int>(ids[1]) * 10);
+
+    QTest::mouseDClick(m_list.GetPicLabel(ids[2]), Qt::LeftButton);
+    ASSERT_EQ(doubles.size(), 1);
+    EXPECT_EQ(doubles.first().first().toUInt(), ids[2]);
+
+    EXPECT_EQ(m_list.GetFirstPicLsh(), ids[0]);
+    EXPECT_EQ(m_list.GetNextPicLsh(ids[1]), ids[2]);
+    EXPECT_EQ(m_list.GetNextPicLsh(ids[4]), CPicLabelList::kNoPic);
+
+    m_list.DelPics({ids[3], ids[1]});
+    EXPECT_EQ(m_list.GetPicCount(), 3);
+    EXPECT_TRUE(m_list.GetSelectedPics(&selected).isEmpty());
+    EXPECT_EQ(m_model.GetItemNum(), 3);
+    EXPECT_FALSE(m_model.HasItem(ids[3]));
+    EXPECT_EQ(m_list.GetNextPicLsh(ids[2]), ids[4]);
+
+    m_list.SetPicSelected(ids[4]);
+    EXPECT_TRUE(m_list.IsPicSelected(ids[4]));
+    m_list.SetNoSelectedPic();
+    EXPECT_FALSE(m_list.IsPicSelected(ids[4]));
+
+    m_list.DelPics({ids[0], ids[2], ids[4]});
+    EXPECT_EQ(m_list.GetFirstPicLsh(), CPicLabelList::kNoPic);
+    EXPECT_EQ(m_list.GetCurrentPage(), 0u);
+    // Ids are never handed out twice.
+    EXPECT_FALSE(m_list.AddPics({m_paths[0]}).contains(ids[0]));
+}
+
+} // namespace

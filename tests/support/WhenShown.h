@@ -1,0 +1,26 @@
+#pragma once
+
+// Answers a modal dialog of a GUI test once it shows.
+
+#include <functional>
+
+#include <QApplication>
+#include <QTimer>
+
+// Runs `answer` on the next modal dialog of the class once it shows (polled,
+// so that it also finds a dialog opened inside another's event loop).
+template <class Dialog>
+void WhenShown(std::function<void(Dialog*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(dialog);
+    });
+    timer->start();
+}
