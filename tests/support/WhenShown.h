@@ -16,6 +16,13 @@ void WhenShown(std::function<void(Dialog*)> answer)
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        // A window shown above it (a notice, say) hides it from activeModalWidget.
+        if (dialog == nullptr)
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<Dialog*>(widget)) != nullptr && dialog->isVisible() && dialog->isModal())
+                    break;
+                else
+                    dialog = nullptr;
         if (dialog == nullptr || !dialog->isVisible())
             return;
         timer->stop();
