@@ -131,6 +131,35 @@ QString CCameraEventConfig::LastErrorText() const
     return CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
 }
 
+void CCameraEventConfig::RunWorker(void (CBaseEventConfig::*work)())
+{
+    m_bWorking = true;
+    RunInWaitDialog(work);
+    m_bWorking = false;
+    // After the caller's own steps, which go on with the state just read or written.
+    if (!m_deferred.empty())
+        QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+}
+
+bool CCameraEventConfig::DeferWhileWorking(std::function<void()> call)
+{
+    if (!m_bWorking)
+        return false;
+    m_deferred.push_back(std::move(call));
+    return true;
+}
+
+void CCameraEventConfig::RunDeferred()
+{
+    // Run inside a later wait: that run posts them again when it ends.
+    if (m_bWorking)
+        return;
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_deferred);
+    for (const auto& call : calls)
+        call();
+}
+
 void CCameraEventConfig::ShowPendingNotices()
 {
     const QStringList notices = m_pendingNotices;
@@ -144,6 +173,14 @@ void CCameraEventConfig::ShowPendingNotices()
 void CCameraEventConfig::OnTreeIndexChanged(const QModelIndex& index)
 {
     if (m_pUi->m_pStackedWidgetCameraEvent->currentIndex() != m_spec.stackIndex)
+        return;
+    // The tree's current camera once the worker is done, unless it is the one shown.
+    if (DeferWhileWorking([this] {
+            const QModelIndex current = m_pUi->m_pCameraTreeViewWidget->CurrentIndex();
+            const QVariant id = current.isValid() ? current.data(kCameraIDRole) : QVariant();
+            if (!HasCamera() || !id.isValid() || static_cast<int>(id.toUInt()) != m_state.cameraID)
+                OnTreeIndexChanged(current);
+        }))
         return;
     int cameraID = -1;
     if (index.isValid() && index.data(kCameraIDRole).isValid())
@@ -208,7 +245,7 @@ bool CCameraEventConfig::LoadParameters()
     m_nLoadLoginID = m_pCurrentCamera->GetLoginID();
     if (m_nLoadLoginID == -1)
         StartNoWaitLogin(m_pCurrentCamera->GetDeviceID(), m_pCurrentCamera->GetDeviceCategory());
-    RunInWaitDialog(&CBaseEventConfig::DoLoadParameters);
+    RunWorker(&CBaseEventConfig::DoLoadParameters);
 
     m_state.linkage = EventBlocks::FreshClientLinkage();
     m_pCurrentCamera->GetChannelParam(m_state.linkage.data(), m_spec.linkageKind);
@@ -416,6 +453,8 @@ bool CCameraEventConfig::IsModified()
 
 void CCameraEventConfig::UpdateOperRight()
 {
+    if (DeferWhileWorking([this] { UpdateOperRight(); }))
+        return;
     if (m_state.cameraID == -1 || m_nLoginID == -1 || !IsUsable())
         return;
     EnableForm(CheckEventConfigRight());
@@ -461,11 +500,20 @@ void CCameraEventConfig::OnRowsAboutToBeRemoved(const QModelIndex& parent, int f
     if (!parent.isValid())
         return;
     // Every removed row, not only the first, may be the camera shown.
+    bool shown = false;
     for (int row = first; row <= last; ++row) {
         const QVariant id = m_pGroupModel->index(row, 0, parent).data(kCameraIDRole);
-        if (id.isValid() && id.toInt() == m_state.cameraID)
-            m_state.cameraID = -1;
+        shown = shown || (id.isValid() && id.toInt() == m_state.cameraID);
     }
+    if (!shown)
+        return;
+    const int cameraID = m_state.cameraID;
+    auto forget = [this, cameraID] {
+        if (m_state.cameraID == cameraID)
+            m_state.cameraID = -1;
+    };
+    if (!DeferWhileWorking(forget))
+        forget();
 }
 
 // ---- save ----------------------------------------------------------------
@@ -525,7 +573,7 @@ bool CCameraEventConfig::SaveParameters()
     for (const auto& camera : m_copyCameras)
         m_listCopyTargets.append(EventConfigTarget(camera->GetLoginID(), camera->GetChannelNo(), -1,
                                                    OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str())));
-    RunInWaitDialog(&CBaseEventConfig::DoSaveParameters);
+    RunWorker(&CBaseEventConfig::DoSaveParameters);
     ShowPendingNotices();
 
     if (!m_state.failures.Contains(m_state.cameraID) &&

@@ -10,6 +10,7 @@
 // plain rules of State/EventBlocks.h; the workers touch only that value and
 // the device. Notices raised on the worker are shown once it is done.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -148,4 +149,14 @@ private:
     void CopyClientLinkage();
     void ClearCopyChoice();
     QString LastErrorText() const;
+    // Runs a worker behind the wait dialog. Signals still reach the page on
+    // the GUI thread meanwhile (the camera model, logins, the tree following
+    // the model); what they would change waits until the worker is done.
+    void RunWorker(void (CBaseEventConfig::*work)());
+    // False when no worker runs: the caller goes on itself.
+    bool DeferWhileWorking(std::function<void()> call);
+    void RunDeferred();
+
+    bool m_bWorking = false;
+    std::vector<std::function<void()>> m_deferred;
 };

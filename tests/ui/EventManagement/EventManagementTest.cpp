@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
@@ -114,6 +116,33 @@ private:
     void Note(const char* what) { m_calls << QString::number(m_key) + QLatin1Char(' ') + QLatin1String(what); }
     int m_key;
     QStringList& m_calls;
+};
+
+// Runs the action once, as the first wait dialog shows: the GUI thread is
+// then inside a page's worker run, as signals of the models may reach it.
+class CWhileWaiting : public QObject
+{
+public:
+    explicit CWhileWaiting(std::function<void()> action) : m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CWhileWaiting() override { qApp->removeEventFilter(this); }
+    bool Done() const { return m_done; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_done && event->type() == QEvent::Show && qobject_cast<OrkaGUIToolkit::ChaseDialog*>(watched)) {
+            m_done = true;
+            m_action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+    bool m_done = false;
 };
 
 class EventManagementTest : public ClientControllerFixture
@@ -600,6 +629,52 @@ TEST_F(EventManagementTest, CopyToThreeTargets)
     ASSERT_TRUE(failing->GetChannelParam(&flags, 13));
     EXPECT_FALSE(flags.EmailLinkage);
     VexSim::SetOnline(kYard, kPort, true);
+}
+
+// The tree's selection changing while a save runs (as it follows its
+// model) waits for the save: the edits reach the camera that was saved, its
+// log row is its own, and the page then shows what the tree shows.
+TEST_F(EventManagementTest, SelectionDuringASaveWaitsForIt)
+{
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_GE(recorder.size(), 2u);
+    CCamera* saved = recorder[0];
+    CCamera* next = recorder[1];
+    CTreeViewWidget* tree = W<CTreeViewWidget>("m_pCameraTreeViewWidget");
+    struct Case
+    {
+        const char* name;
+        CCamera* select; // null: nothing selected
+    };
+    for (const Case& c : {Case{"another camera", next}, Case{"nothing", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        Select(3, saved);
+        ASSERT_EQ(Page(3)->State().cameraID, saved->GetID());
+        ClientLinkageFlags before;
+        ASSERT_TRUE(saved->GetChannelParam(&before, 13));
+        Check(W<CCheckTableWidget>("m_pTableWidget_VILost_Other"), 2, !before.EMapAlarm);
+        const int savedLogs = EventLogCount(saved->GetID());
+        const int nextLogs = EventLogCount(next->GetID());
+        OrkaGUIToolkit::CWarningDlgScript script({0});
+        CWhileWaiting during([&] {
+            if (c.select != nullptr) {
+                tree->SetCurrentIndex(CameraRow(c.select->GetID()));
+            } else {
+                tree->GetView()->selectionModel()->clearCurrentIndex();
+                tree->GetView()->selectionModel()->clearSelection();
+            }
+        });
+        Save();
+        ASSERT_TRUE(during.Done());
+        EXPECT_TRUE(script.Asked().isEmpty()) << "the saved edits are not asked about";
+        ClientLinkageFlags after;
+        ASSERT_TRUE(saved->GetChannelParam(&after, 13));
+        EXPECT_EQ(after.EMapAlarm, !before.EMapAlarm);
+        EXPECT_TRUE(assembly::WaitFor([&] { return EventLogCount(saved->GetID()) == savedLogs + 1; }));
+        EXPECT_EQ(EventLogCount(next->GetID()), nextLogs);
+        const int shown = c.select != nullptr ? c.select->GetID() : -1;
+        EXPECT_TRUE(assembly::WaitFor([&] { return Page(3)->State().cameraID == shown; }));
+    }
 }
 
 // The dialog's items by page kind: shown boxes at their places and their
