@@ -330,6 +330,8 @@ void CCameraEventConfig::FillLinkedCamera()
 {
     if (m_widgets.linkedCamera == nullptr || m_pLinkCameraModel == nullptr)
         return;
+    // A refill after a restore shows the record's camera, or none: never the edit it replaces.
+    m_widgets.linkedCamera->Clear();
     const int id = EventBlocks::LinkedCamera(m_state.linkage);
     if (id == -1)
         return;

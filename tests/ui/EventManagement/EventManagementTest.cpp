@@ -38,6 +38,7 @@
 #include "logical/Server/LinkageFlags.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "ui/DeviceManagement/Widgets/GroupComboBox.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/EventManagement/BaseEventConfig.h"
 #include "ui/EventManagement/CameraEventConfig.h"
@@ -483,6 +484,33 @@ TEST_F(EventManagementTest, VideoLossPageReadsAndWritesItsPartOnly)
     EXPECT_TRUE(read);
     EXPECT_TRUE(flags.AudioWarning);
     EXPECT_FALSE(flags.EmailLinkage);
+}
+
+// Declining to save a linked camera chosen on the video loss page brings
+// back the loaded choice: the page is no longer modified.
+TEST_F(EventManagementTest, DecliningBringsBackTheLinkedCamera)
+{
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_GE(recorder.size(), 2u);
+    CCamera* camera = recorder[0];
+    ClientLinkageFlags none;
+    ASSERT_TRUE(camera->SetChannelParam(&none, 13));
+    Select(3, camera);
+    auto* combo = W<CGroupComboBox>("m_pComboBox_VILost_TriggerCamera");
+    QAbstractItemModel* model = combo->LocationModel();
+    const QModelIndexList hits =
+        model->match(model->index(0, 0), 452, recorder[1]->GetID(), 1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(hits.isEmpty());
+    combo->SetCurrentModelIndex(hits.first());
+    CCameraEventConfig* page = Page(3);
+    ASSERT_TRUE(page->IsModified());
+    {
+        OrkaGUIToolkit::CWarningDlgScript script({0});
+        W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(2);
+        ASSERT_EQ(script.Asked().size(), 1);
+    }
+    EXPECT_FALSE(combo->CurrentModelIndex().isValid());
+    EXPECT_FALSE(page->IsModified());
 }
 
 // An IP alarm output is labelled by its IP device on devices of type 2301.
