@@ -252,13 +252,21 @@ bool CCameraEventConfig::LoadParameters()
     return true;
 }
 
-void CCameraEventConfig::ReadDeviceBlocks()
+bool CCameraEventConfig::ReadDeviceBlocks()
 {
     m_state.device.Reset();
-    m_pDeviceAccessor->GetParam1100(m_nLoginID, m_state.device.config.data());
+    QString error;
+    if (m_pDeviceAccessor->GetParam1100(m_nLoginID, m_state.device.config.data()) != 0)
+        error = LastErrorText();
+    // A device without IP channels may refuse their block: it then has no IP rows.
     m_pDeviceAccessor->GetParam1062(m_nLoginID, m_state.device.ipChannels.data());
-    m_pDeviceAccessor->GetAlarmOutConfigs(m_nLoginID, m_state.device.alarmOutputs.data(),
-                                          m_state.device.ipAlarmOutputs.data(), nullptr);
+    if (m_pDeviceAccessor->GetAlarmOutConfigs(m_nLoginID, m_state.device.alarmOutputs.data(),
+                                              m_state.device.ipAlarmOutputs.data(), nullptr) != 0 &&
+        error.isEmpty())
+        error = LastErrorText();
+    if (!error.isEmpty())
+        m_pendingNotices << m_state.cameraName + QStringLiteral(": ") + error;
+    return error.isEmpty();
 }
 
 void CCameraEventConfig::DoLoadParameters()
@@ -268,8 +276,8 @@ void CCameraEventConfig::DoLoadParameters()
     if (m_nLoginID == -1)
         return;
     // Channels of one device share its device-wide blocks.
-    if (m_nLoginID != m_state.deviceLoginID) {
-        ReadDeviceBlocks();
+    if (m_nLoginID != m_state.deviceLoginID || !m_state.deviceRead) {
+        m_state.deviceRead = ReadDeviceBlocks();
         m_state.deviceLoginID = m_nLoginID;
     }
     ReadCapability(m_nLoginID, m_state.channel);
@@ -430,10 +438,13 @@ void CCameraEventConfig::CollectForm()
         QByteArray* holiday = m_spec.holidayRead >= 0 && m_state.supportHoliday ? &m_state.holiday : nullptr;
         EventBlocks::PutWeek(m_state.part, m_spec.layout, holiday, week);
     }
-    EventBlocks::CollectAlarmOutputs(m_state.part, m_state.loadedPart, m_spec.layout,
-                                     TableStates(m_widgets.alarmOutputs));
-    if (m_widgets.records != nullptr)
-        EventBlocks::CollectRecordChannels(m_state.part, m_spec.layout, TableStates(m_widgets.records));
+    // Rows missing for want of the device's blocks would clear its outputs and record channels.
+    if (m_state.deviceRead) {
+        EventBlocks::CollectAlarmOutputs(m_state.part, m_state.loadedPart, m_spec.layout,
+                                         TableStates(m_widgets.alarmOutputs));
+        if (m_widgets.records != nullptr)
+            EventBlocks::CollectRecordChannels(m_state.part, m_spec.layout, TableStates(m_widgets.records));
+    }
     QList<bool> actions;
     for (int r = 0; r < m_widgets.clientActions->TopLevelItemCount(); ++r)
         actions << m_widgets.clientActions->GetCheckState(r, 0);

@@ -144,7 +144,8 @@ private:
     void FillRecordChannelTable();
     void FillClientActionTable();
     void FillLinkedCamera();
-    void ReadDeviceBlocks();
+    // False when a block the rows are built from could not be read.
+    bool ReadDeviceBlocks();
     void CopyDeviceParameters();
     void CopyClientLinkage();
     void ClearCopyChoice();

@@ -513,6 +513,42 @@ TEST_F(EventManagementTest, DecliningBringsBackTheLinkedCamera)
     EXPECT_FALSE(page->IsModified());
 }
 
+// A device that does not give the blocks the alarm output rows are built
+// from: the load says so, a save keeps the outputs the part links, and the
+// next load asks for the blocks again.
+TEST_F(EventManagementTest, UnreadOutputBlocksKeepTheLinkedOutputs)
+{
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_GE(recorder.size(), 2u);
+    CCamera* camera = recorder[0];
+    const int channel = camera->GetChannelNo();
+    std::vector<unsigned char> picture = VexSim::GetBlock(kRecorder, kPort, 1002, channel);
+    picture[kVideoLossAt] = 1;
+    PutU32(picture, kVideoLossAt + 4, 0x4 | 0x8);
+    picture[kVideoLossAt + 8 + 1] = 1; // local output 2
+    VexSim::SetBlock(kRecorder, kPort, 1002, channel, picture);
+    VexSim::FailNextCall("VEX_GetDVRConfig", 100, -1, 1, 17); // the device's outputs are not known
+    Select(3, camera);
+    CCheckTableWidget* outputs = W<CCheckTableWidget>("m_pTableWidget_VILost_Alarmout");
+    EXPECT_EQ(outputs->TopLevelItemCount(), 0);
+    const QString name = QString::fromStdString(camera->GetName());
+    const QStringList events = Events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                            [&](const QString& event) { return event.startsWith(name + QStringLiteral(": ")); }))
+        << events.join(" | ").toStdString();
+
+    W<QCheckBox>("m_pcheckBox_VideoLoss")->setChecked(false);
+    Save();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+    const std::vector<unsigned char> held = VexSim::GetBlock(kRecorder, kPort, 1002, channel);
+    EXPECT_EQ(held[kVideoLossAt], 0);
+    EXPECT_EQ(U32(held, kVideoLossAt + 4), 0x4u | 0x8u);
+    EXPECT_EQ(held[kVideoLossAt + 8 + 1], 1);
+
+    Select(3, recorder[1]);
+    EXPECT_GT(outputs->TopLevelItemCount(), 0);
+}
+
 // An IP alarm output is labelled by its IP device on devices of type 2301.
 TEST_F(EventManagementTest, DirectIpAlarmOutputLabels)
 {

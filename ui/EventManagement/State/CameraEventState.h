@@ -38,6 +38,9 @@ struct CameraEventState
     int channel = -1;
     QString cameraName;
     int deviceLoginID = -1; // the login whose device-wide blocks are held
+    // false: the device did not give them; the output and record rows are
+    // then unknown, never collected, and the blocks are asked for again.
+    bool deviceRead = false;
 
     EventBlocks::DeviceBlocks device;
     QByteArray part;
