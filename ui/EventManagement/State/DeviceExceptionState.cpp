@@ -222,7 +222,9 @@ int LimitFromText(const QString& text)
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return 0;
-    const double hundredths = std::trunc(value * 100.0);
+    // Rounded to a millionth first: 12.34 * 100 is 1233.9999... in binary and
+    // must stay 1234, so that a shown limit reads back as it was stored.
+    const double hundredths = std::trunc(std::round(value * 100.0 * 1e6) / 1e6);
     // Far out of range stays out of range without overflowing the int.
     if (hundredths > 1e9)
         return 1000000000;

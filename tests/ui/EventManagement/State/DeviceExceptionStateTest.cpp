@@ -197,13 +197,16 @@ TEST(DeviceExceptionExtended, LimitsAndTheirCheck)
     EXPECT_EQ(static_cast<unsigned char>(block.bytes[12]), 0x3C) << "-2500 little-endian at 12";
     EXPECT_EQ(LimitText(LowerLimit(block)), QStringLiteral("-25.00"));
     EXPECT_EQ(LimitText(1234), QStringLiteral("12.34"));
+    // Every limit shown reads back as stored.
+    for (int hundredths = -2500; hundredths <= 8500; ++hundredths)
+        ASSERT_EQ(LimitFromText(LimitText(hundredths)), hundredths);
 
     struct Text
     {
         const char* text;
         int hundredths;
     };
-    const Text texts[] = {{"85", 8500},   {" -25 ", -2500}, {"85.01", 8501}, {"12.349", 1234},
+    const Text texts[] = {{"85", 8500},   {" -25 ", -2500}, {"85.01", 8501}, {"12.349", 1234}, {"12.34", 1234}, {"-0.29", -29},
                           {"-0.019", -1}, {"abc", 0},       {"", 0},         {"1e12", 1000000000}};
     for (const Text& t : texts)
         EXPECT_EQ(LimitFromText(QString::fromLatin1(t.text)), t.hundredths) << t.text;
