@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,21 +16,27 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "UiDataController/DeviceModels.h"
 #include "VexNetSDK/VexSim.h"
+#include "logical/Delegate/DeviceRecord.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FakeDevices.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
@@ -141,6 +148,36 @@ void ClearStorageServers()
     GetStorageServerManager()->GetStorageServerList(servers);
     for (const auto& server : servers)
         GetStorageServerManager()->DeleteStorageServer(server->GetID());
+}
+
+// A cascading server over a simulated device, keeping its client linkage.
+class CMatrixServer : public CDeviceRecord
+{
+public:
+    using CDeviceRecord::CDeviceRecord;
+    bool GetRecordParam(void* out, int key) override
+    {
+        if (records.count(key) != 0)
+            std::memcpy(out, records[key].data(), sizeof(ClientLinkageFlags));
+        return true;
+    }
+    bool SetRecordParam(int key, const void* value) override
+    {
+        records[key].assign(static_cast<const char*>(value), static_cast<const char*>(value) + sizeof(ClientLinkageFlags));
+        return true;
+    }
+    std::map<int, std::vector<char>> records;
+};
+
+AbstractDeviceStruct Board(int id, const char* name, int category, int login)
+{
+    AbstractDeviceStruct record;
+    record.pid = "CascadingServerPlugin";
+    record.deviceID = id;
+    record.deviceName = name;
+    record.deviceCategory = category;
+    record.loginID = login;
+    return record;
 }
 
 class DeviceEventConfigTest : public ClientControllerFixture
@@ -436,4 +473,109 @@ TEST_F(DeviceEventConfigTest, NoLoginFailsTheDeviceAndEveryTarget)
     EXPECT_EQ(Events().last(), QStringLiteral("Recorder-8CH: Failed to connect to the device."));
     EXPECT_FALSE(W<QPushButton>("m_pBtnDeviceSave")->isEnabled());
     EXPECT_FALSE(W<QCheckBox>("m_pcheckBox_Device")->isEnabled());
+}
+
+// A cascading server: its seven types, the temperature limits with their
+// tool tips (the operator kept on the type, nothing written), and a save
+// whose "Copy to..." offers the other server of the same name, found by
+// ID, and replaces that server's whole block. The cascade model lends the
+// sub-system devices by kind.
+TEST_F(DeviceEventConfigTest, CascadingServerEditsAndCopiesTheExtendedBlock)
+{
+    const char* const addresses[] = {"127.0.0.51", "127.0.0.52"};
+    entitytest::FakeCascadingManager matrix;
+    std::vector<int> logins;
+    for (int i = 0; i < 2; ++i) {
+        VexSim::Device device;
+        device.name = "Matrix";
+        device.address = addresses[i];
+        device.password = "Matrix.Pass1";
+        ASSERT_TRUE(VexSim::AddDevice(device));
+        VEX_DEVICEINFO_V30 info{};
+        logins.push_back(VEX_Login_V30(addresses[i], kPort, "admin", "Matrix.Pass1", &info));
+        ASSERT_GE(logins.back(), 0);
+        // One name, with pattern characters, for both.
+        matrix.servers.push_back(std::make_unique<CMatrixServer>(Board(3 + i, "Matrix (A)", 4, logins.back())));
+    }
+    matrix.subsystemDevices.push_back(std::make_unique<CDeviceRecord>(Board(30, "Board A", 5, logins[0])));
+    matrix.subsystemDevices.push_back(std::make_unique<CDeviceRecord>(Board(31, "Board B", 6, logins[0])));
+    {
+        UiDataController::CICascadeServerManagerModel model(UiDataController::CascadeServerParam{}, &matrix);
+        ASSERT_NE(model.GetEncodeSubsystem(30), nullptr);
+        EXPECT_EQ(model.GetEncodeSubsystem(30)->GetName(), "Board A");
+        EXPECT_EQ(model.GetDecodeSubsystem(30), nullptr);
+        ASSERT_NE(model.GetDecodeSubsystem(31), nullptr);
+        EXPECT_EQ(model.GetEncodeSubsystem(31), nullptr);
+        EXPECT_EQ(model.GetEncodeSubsystem(99), nullptr);
+    }
+
+    std::vector<unsigned char> source(2364, 0);
+    PutU32(source, 0, 2364);
+    PutU32(source, 8, 5000);
+    PutU32(source, 12, static_cast<std::uint32_t>(-2500));
+    PutU32(source, 16, 0x30u);
+    VexSim::SetBlock(addresses[0], kPort, 1130, 0xFFFF, source);
+    std::vector<unsigned char> target(2364, 0);
+    for (size_t i = 0; i < target.size(); ++i)
+        target[i] = static_cast<unsigned char>(i * 3 + 1);
+    VexSim::SetBlock(addresses[1], kPort, 1130, 0xFFFF, target);
+
+    m_module.reset();
+    GetDeviceManagerPluginRegistry()->SetCascadingServerManager(&matrix);
+    m_module = std::make_unique<CEventManagement>();
+    m_module->resize(1060, 648);
+    m_module->show();
+    W<QTabWidget>("m_pTabWidget")->setCurrentIndex(2);
+    Select(18, "Matrix (A)");
+    EXPECT_EQ(Texts(W<QComboBox>("m_pComboBoxType")),
+              QStringList({"Illegal Access", "Fan Exception", "Sub System Exception", "Optical Exception",
+                           "Front Panel Exception", "Temperature Exception", "Hot Plug"}));
+    EXPECT_FALSE(W<QWidget>("m_pTableWidget_Device_AlarmOutput")->isVisibleTo(m_module.get()));
+
+    ChooseType(7);
+    auto* max = W<QLineEdit>("m_pLineEditMaxValue");
+    auto* min = W<QLineEdit>("m_pLineEditMinValue");
+    EXPECT_TRUE(max->isVisibleTo(m_module.get()));
+    EXPECT_TRUE(W<QWidget>("m_pComboBoxDeviceArmSchedule")->isVisibleTo(m_module.get()));
+    EXPECT_EQ(max->text().toStdString(), "50.00");
+    EXPECT_EQ(min->text().toStdString(), "-25.00");
+    EXPECT_FALSE(W<QCheckBox>("m_pcheckBox_Device")->isChecked());
+
+    max->setText("85.01");
+    ChooseType(2);
+    EXPECT_EQ(W<QComboBox>("m_pComboBoxType")->currentData().toInt(), 7) << "kept on the type";
+    EXPECT_EQ(QToolTip::text().toStdString(), "The max temperature value range is  -25 to 85.");
+    max->setText("20");
+    min->setText("30");
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(QToolTip::text().toStdString(), "The min value can not bigger than max value.");
+    EXPECT_EQ(SetCalls(1131), 0);
+    min->setText("20");
+    W<QCheckBox>("m_pcheckBox_Device")->setChecked(true);
+    W<CCheckTableWidget>("m_pTableWidget_Device_Other")->SetCheckState(0, 0, true);
+
+    const QStringList offered = CopyTo({"Matrix (A)"});
+    EXPECT_EQ(offered.join(",").toStdString(), "Matrix (A)") << "the other server, not the source";
+    ASSERT_EQ(Page()->State().copyTargetIDs, QList<int>({4}));
+    Save();
+    EXPECT_FALSE(Events().join(' ').contains("Save failed")) << Events().join(" | ").toStdString();
+    const std::vector<unsigned char> written = VexSim::GetBlock(addresses[0], kPort, 1130, 0xFFFF);
+    EXPECT_EQ(written[4], 1);
+    EXPECT_EQ(U32(written, 16), 0x34u);
+    EXPECT_EQ(U32(written, 8), 2000u);
+    EXPECT_EQ(U32(written, 12), 2000u);
+    EXPECT_EQ(VexSim::GetBlock(addresses[1], kPort, 1130, 0xFFFF), written) << "the whole block copied";
+    for (const auto& server : matrix.servers) {
+        ClientLinkageFlags flags;
+        ASSERT_TRUE(server->GetRecordParam(&flags, 302));
+        EXPECT_TRUE(flags.AudioWarning) << server->GetID();
+    }
+
+    m_module.reset();
+    GetDeviceManagerPluginRegistry()->SetCascadingServerManager(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        VEX_Logout_V30(logins[i]);
+        VexSim::RemoveDevice(addresses[i], kPort);
+    }
 }
