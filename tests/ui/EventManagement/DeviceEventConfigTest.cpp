@@ -497,6 +497,8 @@ TEST_F(DeviceEventConfigTest, CascadingServerEditsAndCopiesTheExtendedBlock)
         // One name, with pattern characters, for both.
         matrix.servers.push_back(std::make_unique<CMatrixServer>(Board(3 + i, "Matrix (A)", 4, logins.back())));
     }
+    // A server that reports another category is never written, even with a login.
+    matrix.servers.push_back(std::make_unique<CMatrixServer>(Board(5, "Odd Server", 0, logins[1])));
     matrix.subsystemDevices.push_back(std::make_unique<CDeviceRecord>(Board(30, "Board A", 5, logins[0])));
     matrix.subsystemDevices.push_back(std::make_unique<CDeviceRecord>(Board(31, "Board B", 6, logins[0])));
     {
@@ -555,11 +557,12 @@ TEST_F(DeviceEventConfigTest, CascadingServerEditsAndCopiesTheExtendedBlock)
     W<QCheckBox>("m_pcheckBox_Device")->setChecked(true);
     W<CCheckTableWidget>("m_pTableWidget_Device_Other")->SetCheckState(0, 0, true);
 
-    const QStringList offered = CopyTo({"Matrix (A)"});
-    EXPECT_EQ(offered.join(",").toStdString(), "Matrix (A)") << "the other server, not the source";
-    ASSERT_EQ(Page()->State().copyTargetIDs, QList<int>({4}));
+    const QStringList offered = CopyTo({"Matrix (A)", "Odd Server"});
+    EXPECT_EQ(offered.join(",").toStdString(), "Matrix (A),Odd Server") << "the others, not the source";
+    ASSERT_EQ(Page()->State().copyTargetIDs, QList<int>({4, 5}));
     Save();
-    EXPECT_FALSE(Events().join(' ').contains("Save failed")) << Events().join(" | ").toStdString();
+    ASSERT_FALSE(Events().isEmpty());
+    EXPECT_EQ(Events().last().toStdString(), "Device Event Configuration Save failed! Error item:\nOdd Server");
     const std::vector<unsigned char> written = VexSim::GetBlock(addresses[0], kPort, 1130, 0xFFFF);
     EXPECT_EQ(written[4], 1);
     EXPECT_EQ(U32(written, 16), 0x34u);
@@ -569,7 +572,7 @@ TEST_F(DeviceEventConfigTest, CascadingServerEditsAndCopiesTheExtendedBlock)
     for (const auto& server : matrix.servers) {
         ClientLinkageFlags flags;
         ASSERT_TRUE(server->GetRecordParam(&flags, 302));
-        EXPECT_TRUE(flags.AudioWarning) << server->GetID();
+        EXPECT_EQ(flags.AudioWarning, server->GetID() != 5) << server->GetID();
     }
 
     m_module.reset();
