@@ -122,6 +122,9 @@ public:
     virtual IAbstractDecodeOutput* GetDecodeOutput(int decodeOutputID) = 0;
     virtual bool GetSubsystemDecodeOutputs(std::vector<IAbstractDecodeOutput*>& outputs, int subsystemID) = 0;
     virtual bool ReleaseDecodeOutput(IAbstractDecodeOutput* output) = 0;
+    // The device object of a sub-system (category 5 or 6), lent until
+    // ReleaseAbstractDevice; null when the manager has none.
+    virtual IAbstractDevice* GetSubsystemDevice(int subsystemID) { return nullptr; }
 };
 
 } // namespace orka6300

@@ -379,6 +379,35 @@ CICascadeServerManagerModel::CICascadeServerManagerModel(const CascadeServerPara
     Load();
 }
 
+CICascadeServerManagerModel::~CICascadeServerManagerModel()
+{
+    StopNotices();
+    for (auto& entry : m_subsystems)
+        m_manager->ReleaseAbstractDevice(entry.second);
+}
+
+orka6300::IAbstractDevice* CICascadeServerManagerModel::GetEncodeSubsystem(int subsystemID)
+{
+    return GetSubsystem(subsystemID, orka6300::Device::EncodeSubsystem);
+}
+
+orka6300::IAbstractDevice* CICascadeServerManagerModel::GetDecodeSubsystem(int subsystemID)
+{
+    return GetSubsystem(subsystemID, orka6300::Device::DecodeSubsystem);
+}
+
+orka6300::IAbstractDevice* CICascadeServerManagerModel::GetSubsystem(int subsystemID, int category)
+{
+    auto found = m_subsystems.find(subsystemID);
+    if (found == m_subsystems.end()) {
+        orka6300::IAbstractDevice* device = m_manager == nullptr ? nullptr : m_manager->GetSubsystemDevice(subsystemID);
+        if (device == nullptr)
+            return nullptr;
+        found = m_subsystems.emplace(subsystemID, device).first;
+    }
+    return found->second->GetDeviceType() == category ? found->second : nullptr;
+}
+
 void CICascadeServerManagerModel::FillChildren(QStandardItem* deviceItem, int deviceID)
 {
     if (!m_param.boardRows)

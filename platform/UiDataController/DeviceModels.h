@@ -195,17 +195,25 @@ class CICascadeServerManagerModel : public CIDeviceListModel
 public:
     CICascadeServerManagerModel(const CascadeServerParam& param,
                                 orka6300::IAbstractCascadingServerManager* manager, QObject* parent = nullptr);
-    ~CICascadeServerManagerModel() override { StopNotices(); }
+    ~CICascadeServerManagerModel() override;
 
     orka6300::IAbstractDevice* GetCascadeServer(int serverID) const { return GetDevice(serverID); }
+    // The device object of an encoding (decoding) sub-system, asked of the
+    // manager on first use and kept while the model lives; null when the
+    // manager has none or the sub-system is of the other kind.
+    orka6300::IAbstractDevice* GetEncodeSubsystem(int subsystemID);
+    orka6300::IAbstractDevice* GetDecodeSubsystem(int subsystemID);
     QList<CDeviceModel*> GetAllCascadeServerModels() const { return GetAllDeviceModels(); }
 
 protected:
     void FillChildren(QStandardItem* deviceItem, int deviceID) override;
 
 private:
+    orka6300::IAbstractDevice* GetSubsystem(int subsystemID, int category);
+
     const CascadeServerParam m_param;
     orka6300::IAbstractCascadingServerManager* const m_manager;
+    std::map<int, orka6300::IAbstractDevice*> m_subsystems;
 };
 
 // The storage servers; rows follow additions, deletions, logins and logouts.

@@ -626,6 +626,12 @@ void CPublicClientController::WriteServerOperLog(int logType, const std::string&
     InsertOperationLog(logType, deviceName, category, std::string(), std::string(), -1, -1);
 }
 
+void CPublicClientController::WriteServerExceptionEventConfigLog(const std::string& deviceName, int category)
+{
+    const int eventParamConfig = 610;
+    WriteServerOperLog(eventParamConfig, deviceName, category);
+}
+
 void CPublicClientController::WriteSystemLog(int logType)
 {
     orka6300::ILogcalLog* log = m_localDataManager == nullptr ? nullptr : m_localDataManager->GetLocalLog();

@@ -182,6 +182,8 @@ public:
     void WriteSystemLog(int logType);
     // An operation on a device (a broadcast, arming, disarming), by its name and category.
     void WriteServerOperLog(int logType, const std::string& deviceName, int category);
+    // A device's exception event settings written ("Event Param config"), by its name and category.
+    void WriteServerExceptionEventConfigLog(const std::string& deviceName, int category);
 
     // The picture folder of the system settings; empty before InitController.
     QString GetPictureSavedPath() const;

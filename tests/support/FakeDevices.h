@@ -755,7 +755,17 @@ public:
         return true;
     }
 
+    // The device objects of the sub-systems, by their IDs.
+    IAbstractDevice* GetSubsystemDevice(int subsystemID) override
+    {
+        for (auto& device : subsystemDevices)
+            if (device->GetID() == subsystemID)
+                return device.get();
+        return nullptr;
+    }
+
     std::vector<std::unique_ptr<CDeviceRecord>> servers;
+    std::vector<std::unique_ptr<CDeviceRecord>> subsystemDevices;
     typedef std::vector<std::pair<int, std::unique_ptr<Subsystem>>> SubsystemList;
     SubsystemList encodeSubsystems;
     SubsystemList decodeSubsystems;

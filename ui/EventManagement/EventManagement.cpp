@@ -23,6 +23,7 @@
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/EventManagement/BaseEventConfig.h"
 #include "ui/EventManagement/CheckTableWidget.h"
+#include "ui/EventManagement/DeviceEventConfig.h"
 #include "ui/EventManagement/PirAlarmEventConfig.h"
 #include "ui/EventManagement/VILostEventConfig.h"
 #include "ui_EventManagement.h"
@@ -151,7 +152,7 @@ void CEventManagement::CreatePages()
     m_mapPages.insert(PirPageKey, new CPirAlarmEventConfig(m_ui, this));
     m_mapPages.insert(VideoLossPageKey, new CVILostEventConfig(m_ui, this));
     m_mapPages.insert(AlarmInPageKey, new CEmptyEventConfig(m_ui, this));
-    m_mapPages.insert(DevicePageKey, new CEmptyEventConfig(m_ui, this));
+    m_mapPages.insert(DevicePageKey, new CDeviceEventConfig(m_ui, this));
 
     const char* const actions[] = {QT_TR_NOOP("Audio Warning"), QT_TR_NOOP("Email Linkage"), QT_TR_NOOP("EMap Alarm"),
                                    QT_TR_NOOP("Alarm AutoPreview")};

@@ -297,7 +297,7 @@ TEST_F(EventManagementTest, TheFormOpensOnCameraEventsAndMotion)
     EXPECT_EQ(W<QSlider>("m_pSlider_Cover_Sensitivity")->value(), 0);
     EXPECT_EQ(Rows(W<CCheckTableWidget>("m_pTableWidget_VILost_Other")),
               QStringList({"Audio Warning", "Email Linkage", "EMap Alarm", "Alarm AutoPreview"}));
-    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 0);
+    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 2) << "the device page's own two rows";
     EXPECT_EQ(m_module->GetID(), QStringLiteral("EventManagement"));
 }
 
@@ -321,7 +321,7 @@ TEST_F(EventManagementTest, WarningOnMonitorIsAddedOnceAndKept)
     EXPECT_FALSE(m_module->IsMonitorLinkage());
     for (CCheckTableWidget* table : tables)
         EXPECT_EQ(table->TopLevelItemCount(), 5);
-    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 0);
+    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 2) << "never \"Warning on Monitor\"";
 }
 
 // The unsaved-changes question on an event type change, a tab change and

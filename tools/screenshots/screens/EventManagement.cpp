@@ -1,6 +1,7 @@
 // The event management module on the demo installation, one window for each
 // of its tabs (the camera tab on the video loss and PIR pages with a camera
-// loaded), and the copy dialog of the video loss page.
+// loaded, the device tab with the recorder loaded), and the copy dialogs of
+// the video loss page and the device page.
 
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Entity/Camera.h"
@@ -117,9 +119,60 @@ ORKA_SCREEN("event-management-alarm-input")
     return Module(1, -1, nullptr);
 }
 
+// The recorder loaded on "Illegal Access": on, alarm output 1 linked.
 ORKA_SCREEN("event-management-device")
 {
-    return Module(2, -1, nullptr);
+    Orka6300::CEventManagement* module = Module(2, -1, nullptr, [] {
+        std::vector<unsigned char> config = VexSim::GetBlock("127.0.0.11", 8000, 100, -1);
+        if (config.size() > 117)
+            config[117] = 2;
+        VexSim::SetBlock("127.0.0.11", 8000, 100, -1, config);
+        std::vector<unsigned char> output(280, 0);
+        output[0] = 1;
+        VexSim::SetBlock("127.0.0.11", 8000, 1026, 0, output);
+        std::vector<unsigned char> block(3204, 0);
+        const std::uint32_t bits = 4 | 8;
+        std::memcpy(block.data() + 4 + 100 * 4, &bits, 4);
+        block[8 + 100 * 4] = 1;
+        VexSim::SetBlock("127.0.0.11", 8000, 1034, -1, block);
+    });
+    auto* tree = module->findChild<CTreeViewWidget*>("m_pDeviceTreeViewWidget");
+    QAbstractItemModel* model = tree->GetModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(433).toInt() == 8 && index.data(Qt::DisplayRole).toString() == QLatin1String("Recorder-8CH"))
+            tree->SetCurrentIndex(index);
+    }
+    OrkaGUIToolkit::qWait(300);
+    auto* types = module->findChild<QComboBox*>("m_pComboBoxType");
+    types->setCurrentIndex(types->findData(4));
+    return module;
+}
+
+// The device page's copy dialog for the recorder: the other encoding devices.
+ORKA_SCREEN("device-event-param-copy")
+{
+    auto* dialog = new CEventParamCopy(4, QStringLiteral("Recorder-8CH"), nullptr);
+    auto* session = new CControllerSession(nullptr);
+    if (session->IsRunning()) {
+        auto* model = new CCheckedDeviceModel(dialog);
+        model->setHeaderData(0, Qt::Horizontal, QObject::tr("All"), Qt::DisplayRole);
+        model->setHeaderData(0, Qt::Horizontal, 0, Qt::CheckStateRole);
+        auto* kinds = new OrkaGUIToolkit::CSortFilterModel(dialog);
+        kinds->SetFilterMode(1);
+        kinds->setFilterRole(433);
+        kinds->setFilterRegularExpression(QStringLiteral("18|9|10|11|17"));
+        kinds->setSourceModel(model);
+        int source = -1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() == QLatin1String("Recorder-8CH"))
+                source = index.data(482).toInt();
+        }
+        dialog->SetModel(kinds, 482, QRegExp(QStringLiteral("^%1$").arg(source)));
+    }
+    session->setParent(dialog);
+    return dialog;
 }
 
 ORKA_SCREEN("event-param-copy")

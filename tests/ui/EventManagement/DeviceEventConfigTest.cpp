@@ -1,0 +1,584 @@
+// The "Device Event" page on the demo installation with the logic layer
+// running, driven as an operator would (device tree, type choice, boxes,
+// tables, "Save", "Copy to..."), checked against what the simulated devices
+// then hold: the types offered, a save that writes the exception block and
+// the client actions, the copy of "Enable" to other devices, and a device
+// without a login.
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "UiDataController/DeviceModels.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Delegate/DeviceRecord.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Delegate/ServerInterfaces.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/Server/LinkageFlags.h"
+#include "logical/Server/StorageServerManager.h"
+#include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FakeDevices.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/EventManagement/CheckTableWidget.h"
+#include "ui/EventManagement/DeviceEventConfig.h"
+#include "ui/EventManagement/EventManagement.h"
+#include "ui/EventManagement/EventParamCopy.h"
+
+using namespace orka6300;
+using Orka6300::CEventManagement;
+
+namespace {
+
+const char* const kRecorder = "127.0.0.11";
+const char* const kEntrance = "127.0.0.21";
+const char* const kYard = "127.0.0.22";
+const char* const kStore = "127.0.0.31";
+const char* const kCvr = "127.0.0.33";
+const unsigned short kPort = 8000;
+const int kBlockSize = 3204;
+
+int Word(int type) { return 4 + 100 * type; }
+
+std::uint32_t U32(const std::vector<unsigned char>& block, size_t at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, block.data() + at, 4);
+    return v;
+}
+
+void PutU32(std::vector<unsigned char>& block, size_t at, std::uint32_t v)
+{
+    std::memcpy(block.data() + at, &v, 4);
+}
+
+// An exception block whose handling words are all set, so that a word written
+// by mistake shows, and whose first output is on for every other type.
+std::vector<unsigned char> Patterned(int seed)
+{
+    std::vector<unsigned char> block(kBlockSize, 0);
+    PutU32(block, 0, kBlockSize);
+    for (int t = 0; t < 32; ++t) {
+        PutU32(block, Word(t), 0x01010101u * static_cast<std::uint32_t>(t * 7 + seed));
+        block[Word(t) + 4] = t % 2;
+    }
+    return block;
+}
+
+int SetCalls(unsigned int command)
+{
+    int calls = 0;
+    for (const VexSim::Call& call : VexSim::CallLog())
+        calls += call.function == "VEX_SetDVRConfig" && call.arg1 == command ? 1 : 0;
+    return calls;
+}
+
+QStringList Events()
+{
+    return UiDataController::CInformationMgr::Instance()->GetEvents();
+}
+
+int LogCount(const char* deviceName)
+{
+    return std::stoi(assembly::QueryLocal(
+        std::string("SELECT COUNT(*) FROM OperationLog WHERE LogType = 610 AND DeviceName = '") + deviceName + "'"));
+}
+
+QStringList Texts(QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+QStringList Rows(CCheckTableWidget* table)
+{
+    QStringList rows;
+    for (int r = 0; r < table->TopLevelItemCount(); ++r)
+        rows << table->GetText(r, 0) + (table->GetCheckState(r, 0) ? "*" : "");
+    return rows;
+}
+
+QModelIndex FindRow(QAbstractItemModel* model, const std::function<bool(const QModelIndex&)>& match,
+                    const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (match(index))
+            return index;
+        const QModelIndex below = FindRow(model, match, index);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+DeviceLoginInfo Login(const std::string& address, const std::string& password)
+{
+    DeviceLoginInfo login;
+    login.address = address;
+    login.port = kPort;
+    login.userName = "admin";
+    login.password = password;
+    return login;
+}
+
+void ClearStorageServers()
+{
+    std::vector<CStorageServerManager::ServerRef> servers;
+    GetStorageServerManager()->GetStorageServerList(servers);
+    for (const auto& server : servers)
+        GetStorageServerManager()->DeleteStorageServer(server->GetID());
+}
+
+// A cascading server over a simulated device, keeping its client linkage.
+class CMatrixServer : public CDeviceRecord
+{
+public:
+    using CDeviceRecord::CDeviceRecord;
+    bool GetRecordParam(void* out, int key) override
+    {
+        if (records.count(key) != 0)
+            std::memcpy(out, records[key].data(), sizeof(ClientLinkageFlags));
+        return true;
+    }
+    bool SetRecordParam(int key, const void* value) override
+    {
+        records[key].assign(static_cast<const char*>(value), static_cast<const char*>(value) + sizeof(ClientLinkageFlags));
+        return true;
+    }
+    std::map<int, std::vector<char>> records;
+};
+
+AbstractDeviceStruct Board(int id, const char* name, int category, int login)
+{
+    AbstractDeviceStruct record;
+    record.pid = "CascadingServerPlugin";
+    record.deviceID = id;
+    record.deviceName = name;
+    record.deviceCategory = category;
+    record.loginID = login;
+    return record;
+}
+
+class DeviceEventConfigTest : public ClientControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VEX_Init());
+        VexSim::Device cvr;
+        cvr.name = "CVR";
+        cvr.address = kCvr;
+        cvr.password = "Store.Pass1";
+        cvr.typeCode = 203;
+        VexSim::AddDevice(cvr);
+        for (const char* address : {kRecorder, kEntrance, kYard})
+            VexSim::SetOnline(address, kPort, true);
+        ClientControllerFixture::SetUp();
+        UiDataController::CInformationMgr::Instance();
+        UiDataController::InstallInformationSink(&m_sink);
+        EnsureUser("super", "Super.Pass1", 0);
+        ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 3; }, 15000));
+        ClearStorageServers();
+        for (const auto& server : {std::make_pair("NVR A", Login(kStore, "Demo.Store")),
+                                   std::make_pair("CVR", Login(kCvr, "Store.Pass1"))}) {
+            CStorageServerManager::ServerRef added = GetStorageServerManager()->AddStorageServer(server.first, server.second);
+            ASSERT_TRUE(added);
+            added->Login(true);
+            ASSERT_TRUE(assembly::WaitFor([&] { return added->IsLogin(); }, 10000)) << server.first;
+        }
+        m_module = std::make_unique<CEventManagement>();
+        m_module->resize(1060, 648);
+        m_module->show();
+        W<QTabWidget>("m_pTabWidget")->setCurrentIndex(2);
+        VexSim::ClearCallLog();
+    }
+
+    void TearDown() override
+    {
+        m_module.reset();
+        ClearStorageServers();
+        VexSim::RemoveDevice(kCvr, kPort);
+        UiDataController::CInformationMgr::DeleteInstance();
+        Users()->Logout();
+        for (const char* address : {kRecorder, kEntrance, kYard}) {
+            VexSim::SetOnline(address, kPort, true);
+            for (unsigned int command : {100u, 1026u, 1034u})
+                for (int channel = -1; channel < 4; ++channel)
+                    VexSim::SetBlock(address, kPort, command, channel, {});
+        }
+        ClientControllerFixture::TearDown();
+    }
+
+    template <class T>
+    T* W(const char* name) const
+    {
+        T* widget = m_module->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    CDeviceEventConfig* Page() const { return dynamic_cast<CDeviceEventConfig*>(m_module->GetPage(5)); }
+
+    QModelIndex DeviceRow(int kind, const QString& name)
+    {
+        return FindRow(W<CTreeViewWidget>("m_pDeviceTreeViewWidget")->GetModel(), [&](const QModelIndex& index) {
+            return index.data(433).toInt() == kind && index.data(Qt::DisplayRole).toString() == name;
+        });
+    }
+
+    // Selects the device's row and waits for its load.
+    void Select(int kind, const char* name)
+    {
+        const QModelIndex row = DeviceRow(kind, QString::fromLatin1(name));
+        ASSERT_TRUE(row.isValid()) << name;
+        W<CTreeViewWidget>("m_pDeviceTreeViewWidget")->SetCurrentIndex(row);
+        const QString title = QString::fromLatin1(name) + QStringLiteral(" Event Configuration");
+        ASSERT_TRUE(assembly::WaitFor([&] { return W<QLabel>("m_pLabelTitle_Device")->text() == title; }));
+    }
+
+    void ChooseType(int type)
+    {
+        QComboBox* combo = W<QComboBox>("m_pComboBoxType");
+        const int entry = combo->findData(type);
+        ASSERT_GE(entry, 0) << type;
+        combo->setCurrentIndex(entry);
+    }
+
+    void Save() { QTest::mouseClick(W<QPushButton>("m_pBtnDeviceSave"), Qt::LeftButton); }
+
+    // A recorder with alarm output 1 only.
+    static void WithOneAlarmOutput(const char* address)
+    {
+        std::vector<unsigned char> config = VexSim::GetBlock(address, kPort, 100, -1);
+        config[117] = 2;
+        VexSim::SetBlock(address, kPort, 100, -1, config);
+        std::vector<unsigned char> output(280, 0);
+        output[0] = 1;
+        VexSim::SetBlock(address, kPort, 1026, 0, output);
+        VexSim::SetBlock(address, kPort, 1026, 1, std::vector<unsigned char>(280, 0));
+    }
+
+    // "Copy to..." with the dialog's tree rows of these names checked; the
+    // names of the rows offered.
+    QStringList CopyTo(const QStringList& names)
+    {
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CEventParamCopy*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QAbstractItemModel* model = dialog->findChild<UiDataController::CExpandTreeView*>("m_pCopyTree")->model();
+            FindRow(model, [&](const QModelIndex& index) {
+                offered << index.data(Qt::DisplayRole).toString();
+                if (names.contains(index.data(Qt::DisplayRole).toString()))
+                    model->setData(index, Qt::Checked, Qt::CheckStateRole);
+                return false;
+            });
+            emit dialog->SignalClickedOKBtn();
+        });
+        QTest::mouseClick(W<QPushButton>("m_pBtnCopyto_Device"), Qt::LeftButton);
+        return offered;
+    }
+
+    std::unique_ptr<CEventManagement> m_module;
+};
+
+} // namespace
+
+// The types by device: the recorder's capability without "Network Broken"
+// and "IP Address Conflict", the storage server's default list; the client
+// rows; no device selected disables the controls.
+TEST_F(DeviceEventConfigTest, TypesOfferedByDevice)
+{
+    EXPECT_FALSE(W<QPushButton>("m_pBtnDeviceSave")->isEnabled());
+    EXPECT_FALSE(W<QComboBox>("m_pComboBoxType")->isEnabled());
+    EXPECT_EQ(Rows(W<CCheckTableWidget>("m_pTableWidget_Device_Other")),
+              QStringList({"Audio Warning", "Email Linkage"}));
+
+    Select(8, "Recorder-8CH");
+    EXPECT_EQ(Texts(W<QComboBox>("m_pComboBoxType")),
+              QStringList({"HDD Full", "HDD Fault", "Illegal Access", "Video Out Standard Mismatch",
+                           "Video Signal Exception", "Record | Capture Exception"}));
+    EXPECT_TRUE(W<QPushButton>("m_pBtnDeviceSave")->isEnabled());
+    EXPECT_TRUE(W<QComboBox>("m_pComboBoxType")->isEnabled());
+    EXPECT_TRUE(W<CCheckTableWidget>("m_pTableWidget_Device_AlarmOutput")->isVisibleTo(m_module.get()));
+    EXPECT_FALSE(W<QWidget>("m_pLineEditMaxValue")->isVisibleTo(m_module.get()));
+    EXPECT_FALSE(W<QWidget>("m_pComboBoxDeviceArmSchedule")->isVisibleTo(m_module.get()));
+
+    Select(17, "NVR A");
+    EXPECT_EQ(Texts(W<QComboBox>("m_pComboBoxType")),
+              QStringList({"HDD Full", "HDD Fault", "Illegal Access", "Video Out Standard Mismatch",
+                           "Video Signal Exception", "Record | Capture Exception", "Array Exception",
+                           "Input/recording resolution mismatch"}));
+    const QStringList offered = CopyTo({"CVR"});
+    EXPECT_EQ(offered.join(",").toStdString(), "CVR") << "storage servers only, without the source";
+    EXPECT_TRUE(Page()->State().copyTargetIDs.isEmpty()) << "a CVR is never a target";
+
+    // A CVR is not read at all.
+    VexSim::ClearCallLog();
+    Select(17, "CVR");
+    EXPECT_EQ(VexSim::CallCount("VEX_GetDVRConfig"), 0);
+    EXPECT_EQ(Events().last(), QStringLiteral("CVR: The device is not supported."));
+    EXPECT_EQ(W<QComboBox>("m_pComboBoxType")->count(), 0);
+    EXPECT_FALSE(W<QPushButton>("m_pBtnDeviceSave")->isEnabled());
+}
+
+// Enable, an alarm output and "Email Linkage" on one type; leaving the type
+// keeps them; Save writes that type's 100 bytes of the block, every other
+// byte as the device had it, the client action under key 24, and one log
+// row. A second Save with nothing changed writes nothing.
+TEST_F(DeviceEventConfigTest, SaveWritesTheTypeAndItsClientActions)
+{
+    std::vector<unsigned char> block = Patterned(1);
+    PutU32(block, Word(4), 0x100u);
+    VexSim::SetBlock(kRecorder, kPort, 1034, -1, block);
+    WithOneAlarmOutput(kRecorder);
+    Select(8, "Recorder-8CH");
+    IAbstractDevice* device = Page()->CurrentDevice();
+    ASSERT_NE(device, nullptr);
+    ClientLinkageFlags flags;
+    ASSERT_TRUE(device->SetRecordParam(24, &flags));
+    const int logged = LogCount("Recorder-8CH");
+
+    ChooseType(4);
+    auto* outputs = W<CCheckTableWidget>("m_pTableWidget_Device_AlarmOutput");
+    auto* client = W<CCheckTableWidget>("m_pTableWidget_Device_Other");
+    EXPECT_FALSE(W<QCheckBox>("m_pcheckBox_Device")->isChecked());
+    EXPECT_EQ(Rows(outputs), QStringList({"A->1"}));
+    EXPECT_FALSE(outputs->isEnabled()) << "the detail frame follows the Enable box";
+    W<QCheckBox>("m_pcheckBox_Device")->setChecked(true);
+    EXPECT_TRUE(outputs->isEnabled());
+    outputs->SetCheckState(0, 0, true);
+    client->SetCheckState(1, 0, true);
+
+    ChooseType(0);
+    EXPECT_EQ(Rows(client), QStringList({"Audio Warning", "Email Linkage"}));
+    ChooseType(4);
+    EXPECT_TRUE(W<QCheckBox>("m_pcheckBox_Device")->isChecked());
+    EXPECT_EQ(Rows(outputs), QStringList({"A->1*"}));
+    EXPECT_EQ(Rows(client), QStringList({"Audio Warning", "Email Linkage*"}));
+
+    Save();
+    EXPECT_EQ(SetCalls(1035), 1);
+    std::vector<unsigned char> expected = block;
+    PutU32(expected, Word(4), 0x10Cu);
+    for (int k = 0; k < 96; ++k)
+        expected[Word(4) + 4 + k] = k == 0 ? 1 : 0;
+    EXPECT_EQ(VexSim::GetBlock(kRecorder, kPort, 1034, -1), expected);
+    ASSERT_TRUE(device->GetRecordParam(&flags, 24));
+    EXPECT_TRUE(flags.EmailLinkage);
+    EXPECT_FALSE(flags.AudioWarning);
+    EXPECT_TRUE(assembly::WaitFor([&] { return LogCount("Recorder-8CH") == logged + 1; }));
+    EXPECT_FALSE(Events().join(' ').contains("Save failed")) << Events().join(" | ").toStdString();
+
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(VexSim::CallCount("VEX_SetDVRConfig"), 0);
+}
+
+// "Copy to..." offers only the other encoding devices; a classic "Enable"
+// copy sets bit 2 of each type on the target and nothing else; an offline
+// target fails, is named and is not logged, while the source and the other
+// target are.
+TEST_F(DeviceEventConfigTest, CopyEnableToOtherDevices)
+{
+    std::vector<unsigned char> source = Patterned(1);
+    PutU32(source, Word(0), 0x04u);
+    PutU32(source, Word(1), 0x00u);
+    VexSim::SetBlock(kRecorder, kPort, 1034, -1, source);
+    std::vector<unsigned char> target = Patterned(9);
+    PutU32(target, Word(0), 0x108u);
+    PutU32(target, Word(1), 0x0Cu);
+    VexSim::SetBlock(kEntrance, kPort, 1034, -1, target);
+    Select(8, "Recorder-8CH");
+
+    ChooseType(1);
+    W<QCheckBox>("m_pcheckBox_Device")->setChecked(true);
+    const QStringList offered = CopyTo({"IPCam-Entrance", "IPCam-Yard"});
+    EXPECT_FALSE(offered.contains("Recorder-8CH")) << "the source is not a target";
+    EXPECT_FALSE(offered.contains("StorageServer"));
+    EXPECT_TRUE(offered.contains("IPCam-Entrance"));
+    ASSERT_EQ(Page()->State().copyTargetIDs.size(), 2);
+
+    ASSERT_TRUE(VexSim::SetOnline(kYard, kPort, false));
+    const int logged[] = {LogCount("Recorder-8CH"), LogCount("IPCam-Entrance"), LogCount("IPCam-Yard")};
+    Save();
+
+    ASSERT_FALSE(Events().isEmpty());
+    const QString notice = Events().last();
+    EXPECT_EQ(notice, QStringLiteral("Device Event Configuration Save failed! Error item:\nIPCam-Yard"));
+    std::vector<unsigned char> expected = target;
+    for (int t = 0; t < 32; ++t) {
+        const std::uint32_t bit = U32(source, Word(t)) & 4u;
+        PutU32(expected, Word(t), (U32(target, Word(t)) & ~4u) | bit);
+    }
+    // Type 1 as checked on the source before the save.
+    PutU32(expected, Word(1), U32(target, Word(1)) | 4u);
+    EXPECT_EQ(VexSim::GetBlock(kEntrance, kPort, 1034, -1), expected);
+    EXPECT_TRUE(assembly::WaitFor([&] { return LogCount("Recorder-8CH") == logged[0] + 1; }));
+    EXPECT_TRUE(assembly::WaitFor([&] { return LogCount("IPCam-Entrance") == logged[1] + 1; }));
+    EXPECT_EQ(LogCount("IPCam-Yard"), logged[2]);
+    EXPECT_TRUE(Page()->State().copyTargetIDs.isEmpty());
+}
+
+// Without a login the page stays disabled with a notice; when the login is
+// lost before a save, nothing is written and every copy target is named.
+TEST_F(DeviceEventConfigTest, NoLoginFailsTheDeviceAndEveryTarget)
+{
+    const std::vector<unsigned char> target = Patterned(5);
+    VexSim::SetBlock(kEntrance, kPort, 1034, -1, target);
+    Select(8, "Recorder-8CH");
+    ChooseType(0);
+    W<QCheckBox>("m_pcheckBox_Device")->setChecked(!W<QCheckBox>("m_pcheckBox_Device")->isChecked());
+    CopyTo({"IPCam-Entrance"});
+    ASSERT_EQ(Page()->State().copyTargetIDs.size(), 1);
+
+    ASSERT_TRUE(VexSim::SetOnline(kRecorder, kPort, false));
+    IAbstractDevice* device = Page()->CurrentDevice();
+    ASSERT_TRUE(assembly::WaitFor([&] { return device->GetLoginID() < 0; }, 10000));
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(SetCalls(1035), 0);
+    EXPECT_EQ(VexSim::GetBlock(kEntrance, kPort, 1034, -1), target);
+    ASSERT_FALSE(Events().isEmpty());
+    EXPECT_EQ(Events().last(),
+              QStringLiteral("Device Event Configuration Save failed! Error item:\nRecorder-8CH\nIPCam-Entrance"));
+
+    {
+        OrkaGUIToolkit::CWarningDlgScript no({0});
+        Select(8, "IPCam-Entrance");
+        EXPECT_EQ(no.Asked().size(), 1) << "the edits stay unsaved";
+    }
+    Select(8, "Recorder-8CH");
+    EXPECT_EQ(Events().last(), QStringLiteral("Recorder-8CH: Failed to connect to the device."));
+    EXPECT_FALSE(W<QPushButton>("m_pBtnDeviceSave")->isEnabled());
+    EXPECT_FALSE(W<QCheckBox>("m_pcheckBox_Device")->isEnabled());
+}
+
+// A cascading server: its seven types, the temperature limits with their
+// tool tips (the operator kept on the type, nothing written), and a save
+// whose "Copy to..." offers the other server of the same name, found by
+// ID, and replaces that server's whole block. The cascade model lends the
+// sub-system devices by kind.
+TEST_F(DeviceEventConfigTest, CascadingServerEditsAndCopiesTheExtendedBlock)
+{
+    const char* const addresses[] = {"127.0.0.51", "127.0.0.52"};
+    entitytest::FakeCascadingManager matrix;
+    std::vector<int> logins;
+    for (int i = 0; i < 2; ++i) {
+        VexSim::Device device;
+        device.name = "Matrix";
+        device.address = addresses[i];
+        device.password = "Matrix.Pass1";
+        ASSERT_TRUE(VexSim::AddDevice(device));
+        VEX_DEVICEINFO_V30 info{};
+        logins.push_back(VEX_Login_V30(addresses[i], kPort, "admin", "Matrix.Pass1", &info));
+        ASSERT_GE(logins.back(), 0);
+        // One name, with pattern characters, for both.
+        matrix.servers.push_back(std::make_unique<CMatrixServer>(Board(3 + i, "Matrix (A)", 4, logins.back())));
+    }
+    // A server that reports another category is never written, even with a login.
+    matrix.servers.push_back(std::make_unique<CMatrixServer>(Board(5, "Odd Server", 0, logins[1])));
+    matrix.subsystemDevices.push_back(std::make_unique<CDeviceRecord>(Board(30, "Board A", 5, logins[0])));
+    matrix.subsystemDevices.push_back(std::make_unique<CDeviceRecord>(Board(31, "Board B", 6, logins[0])));
+    {
+        UiDataController::CICascadeServerManagerModel model(UiDataController::CascadeServerParam{}, &matrix);
+        ASSERT_NE(model.GetEncodeSubsystem(30), nullptr);
+        EXPECT_EQ(model.GetEncodeSubsystem(30)->GetName(), "Board A");
+        EXPECT_EQ(model.GetDecodeSubsystem(30), nullptr);
+        ASSERT_NE(model.GetDecodeSubsystem(31), nullptr);
+        EXPECT_EQ(model.GetEncodeSubsystem(31), nullptr);
+        EXPECT_EQ(model.GetEncodeSubsystem(99), nullptr);
+    }
+
+    std::vector<unsigned char> source(2364, 0);
+    PutU32(source, 0, 2364);
+    PutU32(source, 8, 5000);
+    PutU32(source, 12, static_cast<std::uint32_t>(-2500));
+    PutU32(source, 16, 0x30u);
+    VexSim::SetBlock(addresses[0], kPort, 1130, 0xFFFF, source);
+    std::vector<unsigned char> target(2364, 0);
+    for (size_t i = 0; i < target.size(); ++i)
+        target[i] = static_cast<unsigned char>(i * 3 + 1);
+    VexSim::SetBlock(addresses[1], kPort, 1130, 0xFFFF, target);
+
+    m_module.reset();
+    GetDeviceManagerPluginRegistry()->SetCascadingServerManager(&matrix);
+    m_module = std::make_unique<CEventManagement>();
+    m_module->resize(1060, 648);
+    m_module->show();
+    W<QTabWidget>("m_pTabWidget")->setCurrentIndex(2);
+    Select(18, "Matrix (A)");
+    EXPECT_EQ(Texts(W<QComboBox>("m_pComboBoxType")),
+              QStringList({"Illegal Access", "Fan Exception", "Sub System Exception", "Optical Exception",
+                           "Front Panel Exception", "Temperature Exception", "Hot Plug"}));
+    EXPECT_FALSE(W<QWidget>("m_pTableWidget_Device_AlarmOutput")->isVisibleTo(m_module.get()));
+
+    ChooseType(7);
+    auto* max = W<QLineEdit>("m_pLineEditMaxValue");
+    auto* min = W<QLineEdit>("m_pLineEditMinValue");
+    EXPECT_TRUE(max->isVisibleTo(m_module.get()));
+    EXPECT_TRUE(W<QWidget>("m_pComboBoxDeviceArmSchedule")->isVisibleTo(m_module.get()));
+    EXPECT_EQ(max->text().toStdString(), "50.00");
+    EXPECT_EQ(min->text().toStdString(), "-25.00");
+    EXPECT_FALSE(W<QCheckBox>("m_pcheckBox_Device")->isChecked());
+
+    max->setText("85.01");
+    ChooseType(2);
+    EXPECT_EQ(W<QComboBox>("m_pComboBoxType")->currentData().toInt(), 7) << "kept on the type";
+    EXPECT_EQ(QToolTip::text().toStdString(), "The max temperature value range is  -25 to 85.");
+    max->setText("20");
+    min->setText("30");
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(QToolTip::text().toStdString(), "The min value can not bigger than max value.");
+    EXPECT_EQ(SetCalls(1131), 0);
+    min->setText("20");
+    W<QCheckBox>("m_pcheckBox_Device")->setChecked(true);
+    W<CCheckTableWidget>("m_pTableWidget_Device_Other")->SetCheckState(0, 0, true);
+
+    const QStringList offered = CopyTo({"Matrix (A)", "Odd Server"});
+    EXPECT_EQ(offered.join(",").toStdString(), "Matrix (A),Odd Server") << "the others, not the source";
+    ASSERT_EQ(Page()->State().copyTargetIDs, QList<int>({4, 5}));
+    Save();
+    ASSERT_FALSE(Events().isEmpty());
+    EXPECT_EQ(Events().last().toStdString(), "Device Event Configuration Save failed! Error item:\nOdd Server");
+    const std::vector<unsigned char> written = VexSim::GetBlock(addresses[0], kPort, 1130, 0xFFFF);
+    EXPECT_EQ(written[4], 1);
+    EXPECT_EQ(U32(written, 16), 0x34u);
+    EXPECT_EQ(U32(written, 8), 2000u);
+    EXPECT_EQ(U32(written, 12), 2000u);
+    EXPECT_EQ(VexSim::GetBlock(addresses[1], kPort, 1130, 0xFFFF), written) << "the whole block copied";
+    for (const auto& server : matrix.servers) {
+        ClientLinkageFlags flags;
+        ASSERT_TRUE(server->GetRecordParam(&flags, 302));
+        EXPECT_EQ(flags.AudioWarning, server->GetID() != 5) << server->GetID();
+    }
+
+    m_module.reset();
+    GetDeviceManagerPluginRegistry()->SetCascadingServerManager(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        VEX_Logout_V30(logins[i]);
+        VexSim::RemoveDevice(addresses[i], kPort);
+    }
+}

@@ -1,0 +1,841 @@
+#include "ui/EventManagement/DeviceEventConfig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegExp>
+
+#include "CapabilitySet/EventAbility.h"
+#include "OrkaGUIToolkit/Core/Singleton.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "OrkaGUIToolkit/ScheduleWidget.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "OrkaGUIToolkit/Widgets.h"
+#include "UiDataController/DeviceModels.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "VexNetSDK/VexNetSDK.h"
+#include "logical/Config/Permission.h"
+#include "logical/Delegate/ServerInterfaces.h"
+#include "logical/Remote/DeviceParamAccessor.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/EventManagement/CheckTableWidget.h"
+#include "ui/EventManagement/EventParamCopy.h"
+#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
+#include "ui_EventManagement.h"
+
+using namespace DeviceException;
+
+namespace {
+
+const int kKindRole = 433;
+const int kDeviceIDRole = 482;
+const int kStorageIDRole = 527;
+const int kCascadeIDRole = 532;
+const int kHeaderCheckRole = 162;
+const int kCopyDialogKind = 4;
+const int kScheduleCategory = 4;
+const int kScheduleOptions = 258;
+const int kCustomIndex = 11;
+const int kSegmentsPerDay = 8;
+
+CPublicClientController* Controller()
+{
+    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
+}
+
+UiDataController::CInformationMgr* Notices()
+{
+    return UiDataController::CInformationMgr::Instance();
+}
+
+QString NameOf(const orka6300::IAbstractDevice* device)
+{
+    return OrkaGUIToolkit::ConvertToUnicode(device->GetName().c_str());
+}
+
+// The first of the three ID roles a row carries; -1 for none.
+int RowID(const QModelIndex& index)
+{
+    for (int role : {kDeviceIDRole, kCascadeIDRole, kStorageIDRole}) {
+        const QVariant id = index.data(role);
+        if (id.isValid())
+            return static_cast<int>(id.toUInt());
+    }
+    return -1;
+}
+
+void SetAllHeader(QAbstractItemModel* model)
+{
+    model->setHeaderData(0, Qt::Horizontal, QObject::tr("All"), Qt::DisplayRole);
+    model->setHeaderData(0, Qt::Horizontal, 0, Qt::CheckStateRole);
+    model->setHeaderData(0, Qt::Horizontal, 1u, kHeaderCheckRole);
+    model->setHeaderData(0, Qt::Horizontal, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
+}
+
+} // namespace
+
+CDeviceEventConfig::CDeviceEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)
+    : CBaseEventConfig(ui, moduleWidget), m_pParamAccessor(std::make_unique<CDeviceParamAccessor>())
+{
+    ResetBlocks(m_state);
+    m_pDeviceModel = new CDeviceCombinationModelEx(this);
+
+    m_pUi->m_pDeviceTreeViewWidget->SetLabelText(tr("Device Group"));
+    connect(m_pDeviceModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &CDeviceEventConfig::OnRowsAboutToBeRemoved);
+    m_pUi->m_pDeviceTreeViewWidget->SetModel(m_pDeviceModel);
+    connect(m_pUi->m_pDeviceTreeViewWidget, &CTreeViewWidget::SignalCurrentIndexChanged, this,
+            &CDeviceEventConfig::OnTreeIndexChanged, Qt::QueuedConnection);
+    m_pUi->m_pDeviceTreeViewWidget->SetCurrentIndex(QModelIndex());
+
+    connect(m_pUi->m_pcheckBox_Device, &QCheckBox::stateChanged, this, &CDeviceEventConfig::OnCheckStateChanged);
+    connect(m_pUi->m_pBtnDeviceSave, &QPushButton::clicked, this, &CDeviceEventConfig::OnBtnSave);
+    connect(m_pUi->m_pBtnCopyto_Device, &QPushButton::clicked, this, &CDeviceEventConfig::OnCopyto);
+    connect(m_pUi->m_pComboBoxType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CDeviceEventConfig::OnExceptionTypeChanged);
+    m_listExceptionNames = QStringList{tr("HDD Full"),
+                                       tr("HDD Fault"),
+                                       tr("Network Broken"),
+                                       tr("IP Address Conflict"),
+                                       tr("Illegal Access"),
+                                       tr("Video Out Standard Mismatch"),
+                                       tr("Video Signal Exception"),
+                                       tr("Record | Capture Exception"),
+                                       tr("Array Exception"),
+                                       tr("Input/recording resolution mismatch"),
+                                       tr("Fan Exception"),
+                                       tr("Sub System Exception"),
+                                       tr("Optical Exception"),
+                                       tr("Front Panel Exception"),
+                                       tr("Temperature Exception"),
+                                       tr("Hot Plug")};
+    {
+        OrkaGUIToolkit::ScheduleWidget texts(kScheduleOptions, m_bHolidaySchedule, this);
+        for (int i = 0; i < OrkaGUIToolkit::kTemplateNameCount; ++i)
+            m_listTemplateNames << texts.GetTempTextByIndex(i);
+    }
+    connect(m_pUi->m_pBtnDeviceArmSchedule, &QPushButton::clicked, this, &CDeviceEventConfig::OnEditTemplate);
+    connect(m_pUi->m_pComboBoxDeviceArmSchedule, QOverload<int>::of(&QComboBox::activated), this,
+            &CDeviceEventConfig::OnScheduleComboBoxIndexChanged);
+
+    auto* validator = new QDoubleValidator(-25, 85, 2, this);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(m_pUi->m_pLineEditMaxValue),
+                            static_cast<QLineEdit*>(m_pUi->m_pLineEditMinValue)}) {
+        edit->setValidator(validator);
+        edit->setToolTip(tr("Value ranges from -25 to 85."));
+    }
+
+    m_pUi->m_pTableWidget_Device_AlarmOutput->SetHeaderLabel(0, tr("Alarm Output Linkage"));
+    CCheckTableWidget* client = m_pUi->m_pTableWidget_Device_Other;
+    client->SetHeaderLabel(0, tr("Client Action Linkage"));
+    for (const QString& text : {tr("Audio Warning"), tr("Email Linkage")}) {
+        const int row = client->AddBottomLevelItem();
+        client->SetText(row, 0, text);
+        client->SetCheckState(row, 0, false);
+    }
+    EnableControls(false);
+}
+
+CDeviceEventConfig::~CDeviceEventConfig() = default;
+
+QString CDeviceEventConfig::LastErrorText() const
+{
+    return CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
+}
+
+void CDeviceEventConfig::ShowPendingNotices()
+{
+    const QStringList notices = m_pendingNotices;
+    m_pendingNotices.clear();
+    for (const QString& text : notices)
+        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
+}
+
+orka6300::IAbstractDevice* CDeviceEventConfig::ResolveDevice(int kind, int id) const
+{
+    switch (kind) {
+    case EncodeDeviceKind:
+        if (auto* model = m_pDeviceModel->GetEncodeDeviceMgrModel())
+            return model->GetDevice(id);
+        return nullptr;
+    case DecodeDeviceKind:
+        if (auto* model = m_pDeviceModel->GetDecodeDeviceMgrModel())
+            return model->GetDevice(id);
+        return nullptr;
+    case EncodeSubsystemKind:
+        if (auto* model = m_pDeviceModel->GetCascadeServerMgrModel())
+            return model->GetEncodeSubsystem(id);
+        return nullptr;
+    case DecodeSubsystemKind:
+        if (auto* model = m_pDeviceModel->GetCascadeServerMgrModel())
+            return model->GetDecodeSubsystem(id);
+        return nullptr;
+    case StorageServerKind:
+        if (auto* model = m_pDeviceModel->GetStorageServerMgrModel())
+            return model->GetStorageServer(id);
+        return nullptr;
+    case CascadeServerKind:
+        if (auto* model = m_pDeviceModel->GetCascadeServerMgrModel())
+            return model->GetCascadeServer(id);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// ---- selection and load --------------------------------------------------
+
+void CDeviceEventConfig::OnTreeIndexChanged(const QModelIndex& index)
+{
+    const int id = index.isValid() ? RowID(index) : -1;
+    const int kind = index.data(kKindRole).toInt();
+
+    if (m_state.deviceID != -1 && IsModified() &&
+        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), this) == 1)
+        OnBtnSave();
+
+    ClearPage();
+    m_state.deviceID = -1;
+    QWidget* const controls[] = {m_pUi->m_pBtnDeviceSave, m_pUi->m_pBtnCopyto_Device, m_pUi->m_pcheckBox_Device,
+                                 m_pUi->m_pLabelExceptionType, m_pUi->m_pComboBoxType};
+    if (id == -1) {
+        m_pDevice = nullptr;
+        for (QWidget* widget : controls)
+            widget->setEnabled(false);
+        return;
+    }
+    CPublicClientController* controller = Controller();
+    const bool right = controller != nullptr &&
+                       controller->CheckOtherOperRight(orka6300::Permission::EventConfig, m_pModuleWidget, 1);
+    for (QWidget* widget : controls)
+        widget->setEnabled(right);
+
+    m_pDevice = ResolveDevice(kind, id);
+    m_state.extended = IsExtendedKind(kind);
+    if (m_pDevice == nullptr)
+        return;
+    m_state.deviceID = id;
+    m_state.kind = kind;
+    m_state.category = m_pDevice->GetDeviceType();
+    m_state.name = NameOf(m_pDevice);
+    m_pUi->m_pLabelTitle_Device->setText(m_state.name + QLatin1Char(' ') + tr("Event Configuration"));
+
+    ResetBlocks(m_state);
+    if (m_pDevice->GetDeviceTypeCode() == kUnsupportedTypeCode) {
+        EnableControls(false);
+        Notices()->ShowInfoAtRightBottomANDAddEvent(m_state.name + QStringLiteral(": ") +
+                                                        tr("The device is not supported."),
+                                                    this);
+        return;
+    }
+    for (int t = 0; t < kClientTypes; ++t)
+        m_pDevice->GetRecordParam(m_state.linkage[t].data(), ClientAlarmType(t, m_state.extended));
+    m_state.linkageLoaded = m_state.linkage;
+
+    if (!LoadParameters())
+        return;
+    CommitLoaded(m_state);
+    FillTypeChoice();
+    ShowExceptionType();
+    ShowPendingNotices();
+    if (m_nLoginID == -1) {
+        EnableControls(false);
+        Notices()->ShowInfoAtRightBottomANDAddEvent(m_state.name + QStringLiteral(": ") +
+                                                        tr("Failed to connect to the device."),
+                                                    this);
+    }
+}
+
+bool CDeviceEventConfig::LoadParameters()
+{
+    if (m_pDevice == nullptr)
+        return false;
+    m_strCurrentName = m_state.name;
+    m_nLoadLoginID = m_pDevice->GetLoginID() < 0 ? -1 : m_pDevice->GetLoginID();
+    if (m_nLoadLoginID == -1)
+        StartNoWaitLogin(m_pDevice->GetID(), m_pDevice->GetDeviceType());
+    RunInWaitDialog(&CBaseEventConfig::DoLoadParameters);
+    return true;
+}
+
+void CDeviceEventConfig::DoLoadParameters()
+{
+    SettleLogin();
+    m_state.device.Reset();
+    m_state.classic = ExceptionConfigBlock();
+    m_state.extendedBlock = ExceptionConfigExBlock();
+    m_state.blockRead = false;
+    m_state.capabilityPresent = false;
+    m_state.capabilityTypes.clear();
+    if (m_nLoginID == -1)
+        return;
+    if (m_state.extended) {
+        m_state.blockRead = m_pParamAccessor->GetExceptionConfigEx(m_nLoginID, m_state.extendedBlock.bytes.data()) == 0;
+        if (!m_state.blockRead)
+            m_state.extendedBlock = ExceptionConfigExBlock();
+    } else {
+        m_pParamAccessor->GetParam1100(m_nLoginID, m_state.device.config.data());
+        m_pParamAccessor->GetParam1062(m_nLoginID, m_state.device.ipChannels.data());
+        m_pParamAccessor->GetAlarmOutConfigs(m_nLoginID, m_state.device.alarmOutputs.data(),
+                                             m_state.device.ipAlarmOutputs.data(), nullptr);
+        m_state.blockRead = m_pParamAccessor->GetExceptionConfig(m_nLoginID, m_state.classic.bytes.data()) == 0;
+        if (!m_state.blockRead)
+            m_state.classic = ExceptionConfigBlock();
+        CapabilitySet::EventAbility ability;
+        unsigned int error = 0;
+        if (CapabilitySet::EventAbility::GetEventAbility(ability, error, m_nLoginID, 1)) {
+            m_state.capabilityPresent = ability.exceptionAlarm.present;
+            m_state.capabilityTypes = ability.exceptionAlarm.exceptionTypes;
+        }
+    }
+    // A block the device did not give is never written back.
+    if (!m_state.blockRead)
+        m_pendingNotices << m_state.name + QStringLiteral(": ") + LastErrorText();
+}
+
+void CDeviceEventConfig::FillTypeChoice()
+{
+    QComboBox* combo = m_pUi->m_pComboBoxType;
+    {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (int type : ExceptionTypes(m_state.kind, m_state.capabilityPresent, m_state.capabilityTypes))
+            combo->addItem(m_listExceptionNames.value(ExceptionNameIndex(type, m_state.extended)), type);
+    }
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
+// ---- one exception type ------------------------------------------------------
+
+void CDeviceEventConfig::ShowExceptionType()
+{
+    QWidget* const scheduleRow[] = {m_pUi->m_pLabelDeviceArmSchedule, m_pUi->m_pComboBoxDeviceArmSchedule,
+                                    m_pUi->m_pBtnDeviceArmSchedule};
+    QWidget* const limitRows[] = {m_pUi->m_pLabelMaxValue, m_pUi->m_pLineEditMaxValue, m_pUi->m_pLabelMinValue,
+                                  m_pUi->m_pLineEditMinValue};
+    for (QWidget* widget : scheduleRow)
+        widget->hide();
+    for (QWidget* widget : limitRows)
+        widget->hide();
+    QComboBox* combo = m_pUi->m_pComboBoxType;
+    if (combo->currentIndex() < 0)
+        return;
+    const int type = combo->currentData().toInt();
+    m_state.exceptionType = type;
+    if (m_state.extended) {
+        if (type == kTemperatureType) {
+            for (QWidget* widget : limitRows)
+                widget->show();
+            m_pUi->m_pLineEditMaxValue->setText(LimitText(UpperLimit(m_state.extendedBlock)));
+            m_pUi->m_pLineEditMinValue->setText(LimitText(LowerLimit(m_state.extendedBlock)));
+        }
+        if (HasArmSchedule(type)) {
+            for (QWidget* widget : scheduleRow)
+                widget->show();
+            LoadArmSchedule();
+        }
+        m_pUi->m_pcheckBox_Device->setChecked(ExtendedEnabled(m_state.extendedBlock, type));
+        m_pUi->m_pTableWidget_Device_AlarmOutput->hide();
+    } else {
+        m_pUi->m_pcheckBox_Device->setChecked(ClassicEnabled(m_state.classic, type));
+        m_pUi->m_pTableWidget_Device_AlarmOutput->show();
+        FillAlarmOutputTable();
+    }
+    ShowClientLinkage();
+    OnCheckStateChanged();
+}
+
+void CDeviceEventConfig::FillAlarmOutputTable()
+{
+    CCheckTableWidget* table = m_pUi->m_pTableWidget_Device_AlarmOutput;
+    table->Clear();
+    for (const EventBlocks::AlarmOutputRow& row : EventBlocks::AlarmOutputRows(m_state.device)) {
+        const int r = table->AddBottomLevelItem();
+        table->SetText(r, 0, QString::fromStdString(row.label));
+        table->SetUserDefineData(r, 0, row.index);
+        table->SetCheckState(r, 0, ClassicOutputChecked(m_state.classic, m_state.exceptionType, row.index));
+    }
+}
+
+void CDeviceEventConfig::ShowClientLinkage()
+{
+    const QByteArray linkage = m_state.linkage.value(m_state.exceptionType, EventBlocks::FreshClientLinkage());
+    CCheckTableWidget* table = m_pUi->m_pTableWidget_Device_Other;
+    for (int row = 0; row < 2 && row < table->TopLevelItemCount(); ++row)
+        table->SetCheckState(row, 0, EventBlocks::ClientAction(linkage, row));
+}
+
+void CDeviceEventConfig::CollectExceptionType()
+{
+    const int type = m_state.exceptionType;
+    if (type < 0)
+        return;
+    const bool checked = m_pUi->m_pcheckBox_Device->isChecked();
+    if (m_state.extended) {
+        CollectExtendedEnable(m_state.extendedBlock, m_state.extendedLoaded, type, checked);
+        if (type == kTemperatureType)
+            SetLimits(m_state.extendedBlock, LimitFromText(m_pUi->m_pLineEditMaxValue->text()),
+                      LimitFromText(m_pUi->m_pLineEditMinValue->text()));
+        if (HasArmSchedule(type) && m_state.scheduleIndex >= 0) {
+            CScheduleDbMgr* store = CScheduleDbMgrInstance();
+            PutArmSchedule(m_state.extendedBlock, type,
+                           m_state.scheduleIndex == kCustomIndex
+                               ? store->GetCustomTemplateMap().GetTemplate(kScheduleCategory)
+                               : store->GetScheduleTemplate(kScheduleCategory, m_state.scheduleIndex,
+                                                            m_bHolidaySchedule));
+        }
+    } else {
+        CCheckTableWidget* table = m_pUi->m_pTableWidget_Device_AlarmOutput;
+        QList<QPair<int, bool>> rows;
+        for (int r = 0; r < table->TopLevelItemCount(); ++r)
+            rows.append({table->GetUserDefineData(r, 0).toInt(), table->GetCheckState(r, 0)});
+        CollectClassic(m_state.classic, m_state.classicLoaded, type, checked, rows);
+    }
+    if (type < m_state.linkage.size()) {
+        CCheckTableWidget* client = m_pUi->m_pTableWidget_Device_Other;
+        for (int row = 0; row < 2 && row < client->TopLevelItemCount(); ++row)
+            m_state.linkage[type][row] = client->GetCheckState(row, 0) ? 1 : 0;
+    }
+}
+
+bool CDeviceEventConfig::CheckParameters()
+{
+    if (!m_state.extended || m_state.exceptionType != kTemperatureType)
+        return true;
+    QLineEdit* max = m_pUi->m_pLineEditMaxValue;
+    QLineEdit* min = m_pUi->m_pLineEditMinValue;
+    QLineEdit* at = nullptr;
+    QString text;
+    switch (CheckLimits(max->text(), min->text())) {
+    case LimitCheck::Ok:
+        return true;
+    case LimitCheck::MaxOutOfRange:
+        at = max;
+        text = tr("The max temperature value range is  -25 to 85.");
+        break;
+    case LimitCheck::MinOutOfRange:
+        at = min;
+        text = tr("The min temperature value range is  -25 to 85.");
+        break;
+    case LimitCheck::MinAboveMax:
+        at = min;
+        text = tr("The min value can not bigger than max value.");
+        break;
+    }
+    at->setFocus();
+    OrkaGUIToolkit::CToolTip::ShowText(at->mapToGlobal(QPoint(0, 0)), text, at);
+    return false;
+}
+
+void CDeviceEventConfig::OnExceptionTypeChanged(int)
+{
+    QComboBox* combo = m_pUi->m_pComboBoxType;
+    if (!CheckParameters()) {
+        // The operator stays on the type whose limits are wrong.
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(combo->findData(m_state.exceptionType));
+        return;
+    }
+    CollectExceptionType();
+    ShowExceptionType();
+}
+
+// ---- arm schedule --------------------------------------------------------
+
+void CDeviceEventConfig::RefreshScheduleCombo()
+{
+    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(kScheduleCategory);
+    for (int i = 0; i < stored.size() && i < m_listTemplateNames.size(); ++i) {
+        if (!stored[i].isEmpty())
+            m_listTemplateNames[i] = stored[i];
+    }
+    QComboBox* combo = m_pUi->m_pComboBoxDeviceArmSchedule;
+    const QSignalBlocker block(combo);
+    const bool empty = combo->count() == 0;
+    QList<int> indexes;
+    for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
+        indexes << i;
+    indexes << kCustomIndex;
+    for (int i : indexes) {
+        if (empty)
+            combo->insertItem(combo->count(), m_listTemplateNames.value(i));
+        else if (i < combo->count())
+            combo->setItemText(i, m_listTemplateNames.value(i));
+    }
+}
+
+void CDeviceEventConfig::LoadArmSchedule()
+{
+    if (!m_state.extended)
+        return;
+    RefreshScheduleCombo();
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    store->GetCustomTemplateMap().SetTemplate(kScheduleCategory, OrkaGUIToolkit::ScheduleTemplate());
+    OrkaGUIToolkit::ScheduleTemplate week = ArmScheduleOf(m_state.extendedBlock, m_state.exceptionType);
+    store->GetScheduleTemplates(kScheduleCategory, m_bHolidaySchedule);
+    const int found = store->FindMatchingTemplate(week, kSegmentsPerDay);
+    QComboBox* combo = m_pUi->m_pComboBoxDeviceArmSchedule;
+    const QSignalBlocker block(combo);
+    if (found == OrkaGUIToolkit::kCustomTemplateIndex || found >= combo->count() - 1) {
+        combo->setCurrentIndex(combo->count() - 1);
+        store->GetCustomTemplateMap().SetTemplate(kScheduleCategory, week);
+    } else {
+        combo->setCurrentIndex(found);
+    }
+    m_state.scheduleIndex = combo->currentIndex() == combo->count() - 1 ? kCustomIndex : combo->currentIndex();
+}
+
+void CDeviceEventConfig::OnScheduleComboBoxIndexChanged(int index)
+{
+    // The custom entry is the last, whatever number of stored templates stands before it.
+    if (index >= 0 && index == m_pUi->m_pComboBoxDeviceArmSchedule->count() - 1)
+        index = kCustomIndex;
+    m_state.scheduleIndex = index;
+    if (index == kCustomIndex)
+        OnEditTemplate();
+}
+
+void CDeviceEventConfig::OnEditTemplate()
+{
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    OrkaGUIToolkit::ScheduleWidget editor(kScheduleOptions, m_bHolidaySchedule, this);
+    editor.SetMaxItemNum(kSegmentsPerDay);
+    editor.AddScheduleTemplate(store->GetScheduleTemplates(kScheduleCategory, m_bHolidaySchedule));
+    RefreshScheduleCombo();
+    editor.SetTemplateName(m_listTemplateNames);
+    if (m_state.scheduleIndex == kCustomIndex) {
+        if (sender() == m_pUi->m_pBtnDeviceArmSchedule)
+            editor.SetCurrentTemplate(0);
+        else
+            editor.SetRecordParameters(OrkaGUIToolkit::kCustomTemplateIndex,
+                                       store->GetCustomTemplateMap().GetTemplate(kScheduleCategory));
+    } else {
+        editor.SetCurrentTemplate(qMax(0, m_state.scheduleIndex));
+    }
+    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTemplateModified, this,
+            &CDeviceEventConfig::OnSaveTempModified);
+    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, this,
+            &CDeviceEventConfig::OnSaveTempNameModified);
+    if (editor.exec() == QDialog::Accepted && editor.GetCurrentTemplate() == OrkaGUIToolkit::kCustomTemplateIndex)
+        store->GetCustomTemplateMap().SetTemplate(kScheduleCategory, editor.GetRecordParameters());
+}
+
+void CDeviceEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }
+
+void CDeviceEventConfig::OnSaveTempNameModified()
+{
+    if (SaveEditorTemplateNames(sender()))
+        RefreshScheduleCombo();
+}
+
+// ---- contract ------------------------------------------------------------
+
+bool CDeviceEventConfig::IsModified()
+{
+    if (m_pDevice == nullptr || m_state.deviceID == -1)
+        return false;
+    CollectExceptionType();
+    return ::IsModified(m_state);
+}
+
+void CDeviceEventConfig::RestoreParameters()
+{
+    RestoreLoaded(m_state);
+    ClearCopyTargets();
+    if (m_pDevice != nullptr && m_state.deviceID != -1)
+        ShowExceptionType();
+}
+
+void CDeviceEventConfig::ClearCopyTargets()
+{
+    m_vecCopyTargets.clear();
+    m_state.copyTargetIDs.clear();
+    m_listCopyTargets.clear();
+}
+
+void CDeviceEventConfig::ClearPage()
+{
+    m_pUi->m_pLabelTitle_Device->clear();
+    m_pUi->m_pcheckBox_Device->setChecked(false);
+    {
+        const QSignalBlocker block(m_pUi->m_pComboBoxType);
+        m_pUi->m_pComboBoxType->clear();
+    }
+    m_state.exceptionType = -1;
+    m_state.scheduleIndex = -1;
+    m_pUi->m_pTableWidget_Device_AlarmOutput->Clear();
+    m_pUi->m_pTableWidget_Device_Other->UncheckAll();
+    ClearCopyTargets();
+    m_state.extended = false;
+}
+
+void CDeviceEventConfig::UpdateOperRight()
+{
+    if (m_pDevice == nullptr || m_state.deviceID == -1 || m_nLoginID == -1)
+        return;
+    EnableControls(CheckEventConfigRight());
+    ShowExceptionType();
+}
+
+void CDeviceEventConfig::EnableControls(bool enabled)
+{
+    m_bEditable = enabled;
+    for (QWidget* widget : {static_cast<QWidget*>(m_pUi->m_pLabelExceptionType),
+                            static_cast<QWidget*>(m_pUi->m_pComboBoxType),
+                            static_cast<QWidget*>(m_pUi->m_pBtnDeviceSave),
+                            static_cast<QWidget*>(m_pUi->m_pBtnCopyto_Device),
+                            static_cast<QWidget*>(m_pUi->m_pcheckBox_Device)})
+        widget->setEnabled(enabled);
+    OnCheckStateChanged();
+    m_bEditable = true;
+}
+
+void CDeviceEventConfig::OnCheckStateChanged()
+{
+    const bool on = m_bEditable && m_pUi->m_pcheckBox_Device->isChecked() && CheckEventConfigRight();
+    for (QObject* child : m_pUi->m_pFrameContainer_Device->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            widget->setEnabled(on);
+    }
+}
+
+void CDeviceEventConfig::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    // Every removed row, not only the first, may be the device shown.
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_pDeviceModel->index(row, 0, parent);
+        if (RowID(index) == m_state.deviceID && index.data(kKindRole).toInt() == m_state.kind)
+            m_state.deviceID = -1;
+    }
+}
+
+// ---- save ----------------------------------------------------------------
+
+void CDeviceEventConfig::OnBtnSave()
+{
+    if (m_pDevice == nullptr || m_state.deviceID == -1 || !IsModified()) {
+        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+        return;
+    }
+    // The right is checked where the write happens: without it the edits go.
+    if (!CheckEventConfigRight()) {
+        RestoreParameters();
+        Notices()->ShowInformationAtScreenRightBottom(tr("No permission to configure events."), this, false);
+        return;
+    }
+    if (!CheckParameters())
+        return;
+    m_listFailedNames.clear();
+    m_state.failures.Clear();
+    SaveParameters();
+    m_listFailedNames = m_state.failures.Names();
+
+    if (m_state.failures.IsEmpty()) {
+        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+    } else {
+        QString text = tr("Device Event Configuration") + QLatin1Char(' ') + tr("Save failed! Error item:");
+        for (const QString& name : m_listFailedNames)
+            text += QLatin1Char('\n') + name;
+        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
+    }
+    CPublicClientController* controller = Controller();
+    if (!m_state.failures.Contains(m_state.deviceID)) {
+        CommitLoaded(m_state);
+        if (controller != nullptr)
+            controller->WriteServerExceptionEventConfigLog(m_pDevice->GetName(), m_pDevice->GetDeviceType());
+    }
+    for (std::size_t i = 0; i < m_vecCopyTargets.size(); ++i) {
+        if (!m_state.failures.Contains(m_state.copyTargetIDs.value(static_cast<int>(i), -1)) && controller != nullptr)
+            controller->WriteServerExceptionEventConfigLog(m_vecCopyTargets[i]->GetName(),
+                                                           m_vecCopyTargets[i]->GetDeviceType());
+    }
+    ClearCopyTargets();
+}
+
+bool CDeviceEventConfig::SaveParameters()
+{
+    if (m_pDevice == nullptr)
+        return false;
+    m_nLoadLoginID = m_pDevice->GetLoginID() < 0 ? -1 : m_pDevice->GetLoginID();
+    if (m_nLoadLoginID == -1)
+        StartNoWaitLogin(m_pDevice->GetID(), m_pDevice->GetDeviceType());
+    m_currentTarget = EventConfigTarget(m_nLoadLoginID, -1, -1, m_strCurrentName);
+    m_listCopyTargets.clear();
+    // A target of another category gets no login: it fails.
+    for (orka6300::IAbstractDevice* target : m_vecCopyTargets) {
+        const int login = target->GetDeviceType() == m_pDevice->GetDeviceType() ? target->GetLoginID() : -1;
+        m_listCopyTargets.append(EventConfigTarget(login < 0 ? -1 : login, -1, -1, NameOf(target)));
+    }
+    RunInWaitDialog(&CBaseEventConfig::DoSaveParameters);
+    ShowPendingNotices();
+
+    if (!m_state.failures.Contains(m_state.deviceID)) {
+        QComboBox* combo = m_pUi->m_pComboBoxType;
+        for (int i = 0; i < combo->count(); ++i) {
+            const int type = combo->itemData(i).toInt();
+            if (type < 0 || type >= m_state.linkage.size())
+                continue;
+            if (!m_pDevice->SetRecordParam(ClientAlarmType(type, m_state.extended), m_state.linkage[type].constData())) {
+                m_state.failures.AddFirst(m_state.deviceID, m_strCurrentName);
+                break;
+            }
+        }
+    }
+    if (m_state.copyItems.bLocalLinkage || m_state.copyItems.bLinkCamera)
+        WriteCopyClientLinkage();
+    return true;
+}
+
+void CDeviceEventConfig::DoSaveParameters()
+{
+    SettleLogin();
+    if (m_nLoginID == -1) {
+        // Nothing is written: neither the device nor its copies.
+        m_state.failures.Add(m_state.deviceID, m_strCurrentName);
+        for (int i = 0; i < m_listCopyTargets.size(); ++i)
+            m_state.failures.Add(m_state.copyTargetIDs.value(i, -1), m_listCopyTargets[i].strName);
+        return;
+    }
+    m_currentTarget.nLoginID = m_nLoginID;
+    if (!WriteTargetParameters(m_currentTarget))
+        m_state.failures.Add(m_state.deviceID, m_strCurrentName);
+    if (!m_listCopyTargets.isEmpty() && CopiesDeviceItems(m_state.copyItems))
+        WriteCopyTargets();
+}
+
+bool CDeviceEventConfig::WriteTargetParameters(EventConfigTarget& target)
+{
+    if (!m_state.blockRead)
+        return false;
+    const int result =
+        m_state.extended
+            ? m_pParamAccessor->SetExceptionConfigEx(target.nLoginID, m_state.extendedBlock.bytes.constData())
+            : m_pParamAccessor->SetExceptionConfig(target.nLoginID, m_state.classic.bytes.constData());
+    if (result < 0)
+        m_pendingNotices << target.strName + QStringLiteral(": ") + LastErrorText();
+    return result >= 0;
+}
+
+// ---- copy ----------------------------------------------------------------
+
+void CDeviceEventConfig::OnCopyto()
+{
+    if (m_pDevice == nullptr || m_state.deviceID == -1)
+        return;
+    CEventParamCopy dialog(kCopyDialogKind, m_strCurrentName, m_pModuleWidget);
+    const QRegExp self(QLatin1Char('^') + QString::number(m_state.deviceID) + QLatin1Char('$'), Qt::CaseSensitive);
+    if (m_state.extended) {
+        CCheckedMatrixModel model;
+        SetAllHeader(&model);
+        // The source is hidden by its ID: names may repeat or hold pattern characters.
+        dialog.SetModel(&model, kCascadeIDRole, self);
+        if (dialog.exec() != 1)
+            return;
+        m_state.copyItems = dialog.GetCopyItems();
+        ClearCopyTargets();
+        auto* servers = m_pDeviceModel->GetCascadeServerMgrModel();
+        for (const QModelIndex& index : model.GetCheckedCascadeServerIndexes()) {
+            const int id = static_cast<int>(index.data(kCascadeIDRole).toUInt());
+            orka6300::IAbstractDevice* device = servers == nullptr ? nullptr : servers->GetCascadeServer(id);
+            if (device != nullptr && id != m_state.deviceID) {
+                m_vecCopyTargets.push_back(device);
+                m_state.copyTargetIDs.append(id);
+            }
+        }
+        return;
+    }
+    CCheckedDeviceModel model;
+    SetAllHeader(&model);
+    OrkaGUIToolkit::CSortFilterModel kinds;
+    kinds.setDynamicSortFilter(true);
+    kinds.SetFilterMode(1);
+    kinds.setFilterRole(kKindRole);
+    kinds.setFilterRegularExpression(CopyHiddenKindPattern(m_state.category));
+    kinds.setSourceModel(&model);
+    dialog.SetModel(&kinds, CopyIdRole(m_state.category), self);
+    if (dialog.exec() != 1)
+        return;
+    m_state.copyItems = dialog.GetCopyItems();
+    ClearCopyTargets();
+    const struct
+    {
+        int kind;
+        QList<QModelIndex> rows;
+    } checked[] = {{EncodeDeviceKind, model.GetCheckedEncodeDeviceIndexes()},
+                   {DecodeDeviceKind, model.GetCheckedDecodeDeviceIndexes()},
+                   {EncodeSubsystemKind, model.GetCheckedEncodeSubsystemIndexes()},
+                   {DecodeSubsystemKind, model.GetCheckedDecodeSubsystemIndexes()},
+                   {StorageServerKind, model.GetCheckedStorageServerIndexes()}};
+    for (const auto& kind : checked) {
+        const int role = kind.kind == StorageServerKind ? kStorageIDRole : kDeviceIDRole;
+        for (const QModelIndex& index : kind.rows) {
+            const int id = static_cast<int>(index.data(role).toUInt());
+            orka6300::IAbstractDevice* device = ResolveDevice(kind.kind, id);
+            if (device == nullptr || device->GetDeviceTypeCode() == kUnsupportedTypeCode ||
+                (kind.kind == m_state.kind && id == m_state.deviceID))
+                continue;
+            m_vecCopyTargets.push_back(device);
+            m_state.copyTargetIDs.append(id);
+        }
+    }
+}
+
+void CDeviceEventConfig::WriteCopyTargets()
+{
+    for (int i = 0; i < m_listCopyTargets.size(); ++i) {
+        const EventConfigTarget& target = m_listCopyTargets[i];
+        const int id = m_state.copyTargetIDs.value(i, -1);
+        // Nothing is copied from a block the device did not give.
+        bool ok = m_state.blockRead && target.nLoginID != -1;
+        if (ok && m_state.extended) {
+            ExceptionConfigExBlock block;
+            ok = m_pParamAccessor->GetExceptionConfigEx(target.nLoginID, block.bytes.data()) != -1;
+            if (ok && m_state.copyItems.bEnable)
+                block = m_state.extendedBlock;
+            ok = ok && m_pParamAccessor->SetExceptionConfigEx(target.nLoginID, block.bytes.constData()) != -1;
+        } else if (ok) {
+            ExceptionConfigBlock block;
+            ok = m_pParamAccessor->GetExceptionConfig(target.nLoginID, block.bytes.data()) != -1;
+            if (ok && m_state.copyItems.bEnable)
+                CopyClassicEnable(block, m_state.classic);
+            ok = ok && m_pParamAccessor->SetExceptionConfig(target.nLoginID, block.bytes.constData()) != -1;
+        }
+        if (!ok)
+            m_state.failures.Add(id, target.strName);
+    }
+}
+
+void CDeviceEventConfig::WriteCopyClientLinkage()
+{
+    QComboBox* combo = m_pUi->m_pComboBoxType;
+    for (std::size_t i = 0; i < m_vecCopyTargets.size(); ++i) {
+        const int id = m_state.copyTargetIDs.value(static_cast<int>(i), -1);
+        if (m_state.failures.Contains(id))
+            continue;
+        orka6300::IAbstractDevice* target = m_vecCopyTargets[i];
+        for (int e = 0; e < combo->count(); ++e) {
+            const int type = combo->itemData(e).toInt();
+            if (type < 0 || type >= m_state.linkage.size())
+                continue;
+            const int key = ClientAlarmType(type, m_state.extended);
+            QByteArray record = EventBlocks::FreshClientLinkage();
+            bool ok = target->GetRecordParam(record.data(), key);
+            if (ok) {
+                EventBlocks::CopyClientLinkage(record, m_state.linkage[type], m_state.copyItems.bLocalLinkage, false);
+                ok = target->SetRecordParam(key, record.constData());
+            }
+            if (!ok)
+                m_state.failures.Add(id, NameOf(target));
+        }
+    }
+}
