@@ -538,6 +538,12 @@ void CPublicClientController::WriteCameraEventConfigLog(const orka6300::CameraSt
     WriteEncodeCameraManageLog(eventParamConfig, camera);
 }
 
+void CPublicClientController::WriteAlarmInputEventConfigLog(const orka6300::AlarmInputStruct& alarmInput)
+{
+    const int eventParamConfig = 610;
+    WriteAlarmInputManageLog(eventParamConfig, alarmInput);
+}
+
 void CPublicClientController::WriteGroupCycleLog(int logType, const std::string& groupName, int groupID)
 {
     InsertOperationLog(logType, std::string(), -1, groupName, groupName, LogGroup, groupID);

@@ -158,6 +158,8 @@ public:
     void WriteRecordConfigLog(const orka6300::CameraStruct& camera);
     // A camera's event settings written ("Event Param config").
     void WriteCameraEventConfigLog(const orka6300::CameraStruct& camera);
+    // An alarm input's event settings written ("Event Param config").
+    void WriteAlarmInputEventConfigLog(const orka6300::AlarmInputStruct& alarmInput);
     // A cycle preview's start, pause, resume or stop, for the group it shows.
     void WriteGroupCycleLog(int logType, const std::string& groupName, int groupID);
     // The log row, and the picture at `path` in the picture index (its

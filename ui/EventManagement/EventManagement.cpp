@@ -21,6 +21,7 @@
 #include "pictures/Tab.h"
 #include "pictures/Tree.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/EventManagement/AlarmInEventConfig.h"
 #include "ui/EventManagement/BaseEventConfig.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
@@ -151,7 +152,7 @@ void CEventManagement::CreatePages()
     m_mapPages.insert(MotionPageKey, new CEmptyEventConfig(m_ui, this));
     m_mapPages.insert(PirPageKey, new CPirAlarmEventConfig(m_ui, this));
     m_mapPages.insert(VideoLossPageKey, new CVILostEventConfig(m_ui, this));
-    m_mapPages.insert(AlarmInPageKey, new CEmptyEventConfig(m_ui, this));
+    m_mapPages.insert(AlarmInPageKey, new CAlarmInEventConfig(m_ui, this));
     m_mapPages.insert(DevicePageKey, new CDeviceEventConfig(m_ui, this));
 
     const char* const actions[] = {QT_TR_NOOP("Audio Warning"), QT_TR_NOOP("Email Linkage"), QT_TR_NOOP("EMap Alarm"),

@@ -1,7 +1,8 @@
 // The event management module on the demo installation, one window for each
 // of its tabs (the camera tab on the video loss and PIR pages with a camera
-// loaded, the device tab with the recorder loaded), and the copy dialogs of
-// the video loss page and the device page.
+// loaded, the alarm input tab with an alarm input loaded, the device tab with
+// the recorder loaded), and the copy dialogs of the video loss, alarm input and
+// device pages.
 
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "UiDataController/Models/DeviceCombinationModels.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "VexNetSDK/VexSim.h"
+#include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
@@ -45,13 +47,31 @@ orka6300::CCamera* FirstCameraOf(const char* address)
     return found;
 }
 
-QModelIndex RowOf(QAbstractItemModel* model, int cameraID, const QModelIndex& parent = QModelIndex())
+orka6300::CAlarmInputNode* FirstAlarmInputOf(const char* address)
+{
+    std::vector<orka6300::CGroupManager::GroupRef> groups;
+    orka6300::GetGroupManager()->GetGroupList(groups);
+    orka6300::CAlarmInputNode* found = nullptr;
+    for (const auto& group : groups) {
+        std::vector<orka6300::CGroup::AlarmInputRef> inputs;
+        group->GetAlarmInputList(inputs);
+        for (const auto& input : inputs) {
+            if (input->GetLoginInfo().address == address &&
+                (found == nullptr || input->GetAlarmInputNo() < found->GetAlarmInputNo()))
+                found = input.get();
+        }
+    }
+    return found;
+}
+
+// The row whose `role` (the camera ID 452, the alarm input ID 472) is the ID.
+QModelIndex RowOf(QAbstractItemModel* model, int id, const QModelIndex& parent = QModelIndex(), int role = 452)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
-        if (index.data(452).isValid() && index.data(452).toInt() == cameraID)
+        if (index.data(role).isValid() && index.data(role).toInt() == id)
             return index;
-        const QModelIndex below = RowOf(model, cameraID, index);
+        const QModelIndex below = RowOf(model, id, index, role);
         if (below.isValid())
             return below;
     }
@@ -114,9 +134,29 @@ ORKA_SCREEN("event-management-pir")
     return Module(0, 2, "127.0.0.21");
 }
 
+// The first alarm input of the recorder: enabled, NC, output 1 and camera 2 linked.
 ORKA_SCREEN("event-management-alarm-input")
 {
-    return Module(1, -1, nullptr);
+    Orka6300::CEventManagement* module = Module(1, -1, nullptr, [] {
+        std::vector<unsigned char> block = VexSim::GetBlock("127.0.0.11", 8000, 1024, 0);
+        if (block.size() != 1020)
+            return;
+        block[36] = 1;
+        block[37] = 1;
+        const std::uint32_t bits = 4 | 8;
+        std::memcpy(block.data() + 40, &bits, 4);
+        block[44] = 1;
+        block[364 + 1] = 1;
+        VexSim::SetBlock("127.0.0.11", 8000, 1024, 0, block);
+    });
+    auto* tree = module->findChild<CTreeViewWidget*>("m_pAlarmInTreeViewWidget");
+    if (const orka6300::CAlarmInputNode* input = FirstAlarmInputOf("127.0.0.11")) {
+        const QModelIndex row = RowOf(tree->GetModel(), input->GetID(), QModelIndex(), 472);
+        if (row.isValid())
+            tree->SetCurrentIndex(row);
+    }
+    OrkaGUIToolkit::qWait(200);
+    return module;
 }
 
 // The recorder loaded on "Illegal Access": on, alarm output 1 linked.
@@ -190,6 +230,26 @@ ORKA_SCREEN("event-param-copy")
         dialog->SetModel(proxy, 452, QRegExp(QStringLiteral("^%1$").arg(source != nullptr ? source->GetID() : -1)));
     }
     // The session goes after the models.
+    session->setParent(dialog);
+    return dialog;
+}
+
+// The copy dialog of an alarm input of the device's list: inputs of the
+// list's kinds, the source left out.
+ORKA_SCREEN("event-param-copy-alarm-input")
+{
+    auto* dialog = new CEventParamCopy(6, QStringLiteral("AlarmIn1"), nullptr);
+    auto* session = new CControllerSession(nullptr);
+    if (session->IsRunning()) {
+        auto* model = new CCheckedAlarmInModel(dialog);
+        auto* proxy = new OrkaGUIToolkit::CSortFilterModel(dialog);
+        proxy->SetFilterMode(1);
+        proxy->setFilterRole(474);
+        proxy->setFilterRegularExpression(QStringLiteral("2|3"));
+        proxy->setSourceModel(model);
+        const orka6300::CAlarmInputNode* source = FirstAlarmInputOf("127.0.0.11");
+        dialog->SetModel(proxy, 472, QRegExp(QStringLiteral("^%1$").arg(source != nullptr ? source->GetID() : -1)));
+    }
     session->setParent(dialog);
     return dialog;
 }

@@ -1,0 +1,812 @@
+#include "ui/EventManagement/AlarmInEventConfig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegExp>
+#include <QTextCodec>
+
+#include "CapabilitySet/BasicCapability.h"
+#include "CapabilitySet/EventAbility.h"
+#include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/Core/Singleton.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "OrkaGUIToolkit/ScheduleWidget.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "OrkaGUIToolkit/Widgets.h"
+#include "UiDataController/Models/GroupMgrModels.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "VexNetSDK/VexNetSDK.h"
+#include "logical/Config/Permission.h"
+#include "logical/Entity/AlarmInputNode.h"
+#include "logical/Remote/ChannelParamAccessor.h"
+#include "logical/Remote/DeviceParamAccessor.h"
+#include "ui/DeviceManagement/Widgets/GroupComboBox.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/EventManagement/CheckTableWidget.h"
+#include "ui/EventManagement/EventParamCopy.h"
+#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
+#include "ui_EventManagement.h"
+
+using namespace AlarmInBlocks;
+
+namespace {
+
+const int kAlarmInputIDRole = 472;
+const int kAlarmInputKindRole = 474;
+const int kCustomIndex = 11;
+const int kTemplateCategory = 4;
+const int kCustomSlot = 4;
+const int kSegmentType = 7;
+const int kScheduleOptions = 258;
+const int kNameValidator = 32;
+const int kClientLinkageKind = 0;
+const int kOptionalBlockRefused = 23;
+const int kDeviceNameAt = 4;
+
+CPublicClientController* Controller()
+{
+    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
+}
+
+UiDataController::CInformationMgr* Notices()
+{
+    return UiDataController::CInformationMgr::Instance();
+}
+
+QTextCodec* Gbk()
+{
+    return QTextCodec::codecForName("GBK");
+}
+
+QList<QPair<int, bool>> TableStates(CCheckTableWidget* table)
+{
+    QList<QPair<int, bool>> rows;
+    for (int r = 0; r < table->TopLevelItemCount(); ++r)
+        rows.append({table->GetUserDefineData(r, 0).toInt(), table->GetCheckState(r, 0)});
+    return rows;
+}
+
+bool SizeFilled(const QByteArray& block)
+{
+    return block.size() >= 4 && (block[0] != 0 || block[1] != 0 || block[2] != 0 || block[3] != 0);
+}
+
+} // namespace
+
+CAlarmInEventConfig::CAlarmInEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)
+    : CBaseEventConfig(ui, moduleWidget), m_pChannelAccessor(std::make_unique<CChannelParamAccessor>()),
+      m_pDeviceAccessor(std::make_unique<CDeviceParamAccessor>())
+{
+    ResetBlocks(m_state, kAlarmInPart);
+    m_state.device.Reset();
+    m_pAlarmInModel = new CAlarmInputGroupMgrModel(this);
+    connect(m_pAlarmInModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &CAlarmInEventConfig::OnRowsAboutToBeRemoved);
+    connect(m_pUi->m_pAlarmInTreeViewWidget, &CTreeViewWidget::SignalCurrentIndexChanged, this,
+            &CAlarmInEventConfig::OnTreeIndexChanged);
+    m_pUi->m_pAlarmInTreeViewWidget->SetLabelText(tr("Alarm Input Group"));
+    m_pUi->m_pAlarmInTreeViewWidget->SetModel(m_pAlarmInModel);
+
+    connect(m_pUi->m_pcheckBox_AlarmIn, &QCheckBox::stateChanged, this,
+            &CAlarmInEventConfig::OnAlarmInCheckStateChanged);
+    connect(m_pUi->m_pBtnAlarmInSave, &QPushButton::clicked, this, &CAlarmInEventConfig::OnBtnSave);
+    connect(m_pUi->m_pBtnCopyto_AlarmIn, &QPushButton::clicked, this, &CAlarmInEventConfig::OnCopyto);
+    connect(m_pUi->m_pBtnTemplate_AlarmIn, &QPushButton::clicked, this, &CAlarmInEventConfig::OnEditTemplate);
+    connect(m_pUi->m_pcomboBox_AlarmInSchedule, QOverload<int>::of(&QComboBox::activated), this,
+            &CAlarmInEventConfig::OnScheduleComboBoxIndexChanged);
+
+    m_pUi->m_pEdit_AlarmIn_Name->setValidator(new OrkaGUIToolkit::CRegExpValidator(kNameValidator, this));
+    m_pUi->m_pRadioButtonNO->setChecked(true);
+    m_pUi->m_pLabelCameraLink_AlarmIn->hide();
+    m_pUi->m_pComboBox_AlarmIn_TriggerCamera->hide();
+    {
+        OrkaGUIToolkit::ScheduleWidget texts(kScheduleOptions, false, this);
+        for (int i = 0; i < OrkaGUIToolkit::kTemplateNameCount; ++i)
+            m_listTemplateNames << texts.GetTempTextByIndex(i);
+    }
+    m_pUi->m_pTableWidget_AlarmIn_Alarmout->SetHeaderLabel(0, tr("Alarm Output Linkage"));
+    m_pUi->m_pTableWidget_AlarmIn_Record->SetHeaderLabel(0, tr("Channel Record Linkage"));
+    m_pUi->m_pTableWidget_AlarmIn_Other->SetHeaderLabel(0, tr("Client Action Linkage"));
+    EnableControls(false);
+}
+
+CAlarmInEventConfig::~CAlarmInEventConfig() = default;
+
+bool CAlarmInEventConfig::HasAlarmInput() const
+{
+    return m_state.cameraID != -1 && m_pAlarmInput;
+}
+
+QString CAlarmInEventConfig::LastErrorText() const
+{
+    return CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
+}
+
+void CAlarmInEventConfig::ShowPendingNotices()
+{
+    const QStringList notices = m_pendingNotices;
+    m_pendingNotices.clear();
+    for (const QString& text : notices)
+        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
+}
+
+// ---- selection and load --------------------------------------------------
+
+void CAlarmInEventConfig::OnTreeIndexChanged(const QModelIndex& index)
+{
+    int alarmInID = -1;
+    if (index.isValid() && index.data(kAlarmInputIDRole).isValid())
+        alarmInID = static_cast<int>(index.data(kAlarmInputIDRole).toUInt());
+
+    if (m_state.cameraID != -1 && IsModified() &&
+        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), this) == 1)
+        OnBtnSave();
+
+    ClearPage();
+    m_state.cameraID = -1;
+    QWidget* const controls[] = {m_pUi->m_pBtnAlarmInSave, m_pUi->m_pBtnCopyto_AlarmIn, m_pUi->m_pcheckBox_AlarmIn};
+    if (alarmInID == -1) {
+        m_pAlarmInput = nullptr;
+        for (QWidget* widget : controls)
+            widget->setEnabled(false);
+        return;
+    }
+    CPublicClientController* controller = Controller();
+    const bool right = controller != nullptr &&
+                       controller->CheckOtherOperRight(orka6300::Permission::EventConfig, m_pModuleWidget, 1);
+    for (QWidget* widget : controls)
+        widget->setEnabled(right);
+
+    m_pAlarmInput = m_pAlarmInModel->GetAlarmInput(alarmInID);
+    if (!m_pAlarmInput)
+        return;
+    m_state.cameraID = alarmInID;
+    m_pUi->m_pLabelTitle_AlarmIn->setText(OrkaGUIToolkit::ConvertToUnicode(m_pAlarmInput->GetName().c_str()) +
+                                          QLatin1Char(' ') + tr("Event Configuration"));
+    m_state.kind = m_pAlarmInput->GetAlarmInputState();
+
+    if (!LoadParameters()) {
+        EnableControls(false);
+        return;
+    }
+    CommitLoaded(m_state);
+    ShowParameters();
+    ShowPendingNotices();
+    if (m_nLoginID == -1) {
+        EnableControls(false);
+        Notices()->ShowInfoAtRightBottomANDAddEvent(
+            m_strCurrentName + QStringLiteral(": ") + tr("Failed to connect to the device."), this);
+    } else if (!m_pAlarmInput->IsOnline()) {
+        EnableControls(false);
+        Notices()->ShowInfoAtRightBottomANDAddEvent(
+            m_strCurrentName + QStringLiteral(": ") + tr("Alarm input is offline."), this);
+    }
+}
+
+void CAlarmInEventConfig::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (!parent.isValid())
+        return;
+    // Every removed row, not only the first, may be the alarm input shown.
+    for (int row = first; row <= last; ++row) {
+        const QVariant id = m_pAlarmInModel->index(row, 0, parent).data(kAlarmInputIDRole);
+        if (id.isValid() && id.toInt() == m_state.cameraID)
+            m_state.cameraID = -1;
+    }
+}
+
+bool CAlarmInEventConfig::LoadParameters()
+{
+    if (!m_pAlarmInput)
+        return false;
+    m_strCurrentName = OrkaGUIToolkit::ConvertToUnicode(m_pAlarmInput->GetName().c_str());
+    m_state.cameraName = m_strCurrentName;
+    m_state.alarmInNo = m_pAlarmInput->GetAlarmInputNo();
+    if (m_state.alarmInNo == -1)
+        return false;
+    m_state.auxChannel = m_pAlarmInput->GetAlarmInputStatus();
+    m_nLoadLoginID = m_pAlarmInput->GetLoginID();
+    if (m_nLoadLoginID == -1)
+        StartNoWaitLogin(m_pAlarmInput->GetDeviceID(), m_pAlarmInput->GetDeviceCategory());
+    RunInWaitDialog(&CBaseEventConfig::DoLoadParameters);
+
+    m_state.linkage = EventBlocks::FreshClientLinkage();
+    m_pAlarmInput->GetAlarmInputParam(m_state.linkage.data(), kClientLinkageKind);
+    return true;
+}
+
+void CAlarmInEventConfig::ReadDeviceBlocks()
+{
+    m_state.device.Reset();
+    if (m_pDeviceAccessor->GetParam1100(m_nLoginID, m_state.device.config.data()) != 0)
+        m_pendingNotices << m_state.cameraName + QStringLiteral(": ") + LastErrorText();
+    if (static_cast<std::uint8_t>(m_state.device.config[131]) != 0 &&
+        m_pDeviceAccessor->GetParam1062(m_nLoginID, m_state.device.ipChannels.data()) != 0)
+        m_pendingNotices << m_state.cameraName + QStringLiteral(": ") + LastErrorText();
+    if (m_pDeviceAccessor->GetAlarmOutConfigs(m_nLoginID, m_state.device.alarmOutputs.data(),
+                                              m_state.device.ipAlarmOutputs.data(), nullptr) != 0)
+        m_pendingNotices << m_state.cameraName + QStringLiteral(": ") + LastErrorText();
+
+    CapabilitySet::EventAbility events;
+    unsigned int error = 0;
+    CapabilitySet::EventAbility::GetEventAbility(events, error, m_nLoginID, 1);
+    m_state.segmentsPerDay = SegmentsPerDay(events.alarmIn.present, static_cast<int>(events.alarmIn.alarmTime));
+    CapabilitySet::BasicCapability basic;
+    CapabilitySet::BasicCapability::GetBasicCapability(basic, error, m_nLoginID);
+    m_state.rebootOnStatusChange = basic.softwareCapability.needReboot.AlarmInTypeChange;
+}
+
+void CAlarmInEventConfig::DoLoadParameters()
+{
+    SettleLogin();
+    const EventBlocks::EventPartLayout* layout = LayoutOf(m_state.kind);
+    ResetBlocks(m_state, layout != nullptr ? *layout : kAlarmInPart);
+    if (m_nLoginID == -1)
+        return;
+    // Alarm inputs of one device share its device-wide blocks.
+    if (m_nLoginID != m_state.deviceLoginID) {
+        ReadDeviceBlocks();
+        m_state.deviceLoginID = m_nLoginID;
+    }
+    if (m_pDeviceAccessor->GetAlarmInLinkConfigs(m_nLoginID, m_state.alarmInNo, m_state.holiday.data()) == 0)
+        m_state.holidayRead = true;
+    else
+        m_pendingNotices << m_state.cameraName + QStringLiteral(": ") + LastErrorText();
+    m_state.supportHoliday = m_state.holidayRead && m_pChannelAccessor->GetParam1240(m_nLoginID);
+
+    if (IsListKind(m_state.kind)) {
+        QByteArray ipTable(kIpAlarmInTableSize, '\0');
+        const int result =
+            m_pDeviceAccessor->GetAlarmInConfigs(m_nLoginID, m_state.alarmInNo, m_state.part.data(), ipTable.data());
+        // The accessor does not check its inner read: a block the device did not fill is unread.
+        m_state.partRead = result == 0 && SizeFilled(m_state.part);
+    } else if (layout != nullptr) {
+        QByteArray aux(EventBlocks::kAuxAlarmBlockSize, '\0');
+        if (m_pChannelAccessor->GetAuxAlarmConfig(m_nLoginID, m_state.auxChannel, aux.data()) == 0) {
+            m_state.part = m_state.kind == kWirelessKind ? WirelessRecordOf(aux, m_state.alarmInNo) : CallHelpRecordOf(aux);
+            m_state.partRead = true;
+        }
+    } else {
+        return;
+    }
+    if (!m_state.partRead)
+        m_pendingNotices << m_state.cameraName + QStringLiteral(": ") + LastErrorText();
+}
+
+// ---- the form ------------------------------------------------------------
+
+void CAlarmInEventConfig::EnableControls(bool enable)
+{
+    m_bEditable = enable;
+    m_pUi->m_pBtnAlarmInSave->setEnabled(enable);
+    m_pUi->m_pBtnCopyto_AlarmIn->setEnabled(enable);
+    m_pUi->m_pcheckBox_AlarmIn->setEnabled(enable);
+    OnAlarmInCheckStateChanged();
+    m_bEditable = true;
+}
+
+void CAlarmInEventConfig::OnAlarmInCheckStateChanged()
+{
+    const bool on = m_bEditable && m_pUi->m_pcheckBox_AlarmIn->isChecked() && CheckEventConfigRight();
+    for (QObject* child : m_pUi->m_pFrameContainer_AlarmIn->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            widget->setEnabled(on);
+    }
+}
+
+void CAlarmInEventConfig::ShowParameters()
+{
+    const int kind = m_state.kind;
+    m_pUi->m_pcheckBox_AlarmIn->setChecked(AlarmInBlocks::ShowsEnabled(m_state.part, kind));
+    m_pUi->m_pLabelAlarmName_AlarmIn->setVisible(HasName(kind));
+    m_pUi->m_pEdit_AlarmIn_Name->setVisible(HasName(kind));
+    m_pUi->m_pEdit_AlarmIn_Name->setText(HasName(kind) ? Name(m_state.part, kind, Gbk()) : QString());
+    const bool list = HasStatusAndSchedule(kind);
+    QWidget* const listOnly[] = {m_pUi->m_LabelAlarmStatus,       m_pUi->m_pRadioButtonNC,
+                                 m_pUi->m_pRadioButtonNO,          m_pUi->m_pLabelSchedule_AlarmIn,
+                                 m_pUi->m_pcomboBox_AlarmInSchedule, m_pUi->m_pBtnTemplate_AlarmIn};
+    for (QWidget* widget : listOnly)
+        widget->setVisible(list);
+    if (list) {
+        if (IsNormallyClosed(m_state.part))
+            m_pUi->m_pRadioButtonNC->setChecked(true);
+        else
+            m_pUi->m_pRadioButtonNO->setChecked(true);
+        ShowSchedule();
+    }
+    ShowAlarmOutLinkage();
+    ShowRecordLinkage();
+    ShowClientLinkage();
+}
+
+void CAlarmInEventConfig::UpdateTemplateNames()
+{
+    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(kTemplateCategory);
+    for (int i = 0; i < stored.size() && i < m_listTemplateNames.size(); ++i) {
+        if (!stored[i].isEmpty())
+            m_listTemplateNames[i] = stored[i];
+    }
+    QComboBox* combo = m_pUi->m_pcomboBox_AlarmInSchedule;
+    const QSignalBlocker block(combo);
+    const bool empty = combo->count() == 0;
+    QList<int> indexes;
+    for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
+        indexes << i;
+    indexes << kCustomIndex;
+    for (int i : indexes) {
+        if (empty)
+            combo->insertItem(combo->count(), m_listTemplateNames.value(i));
+        else if (i < combo->count())
+            combo->setItemText(i, m_listTemplateNames.value(i));
+    }
+}
+
+void CAlarmInEventConfig::ShowSchedule()
+{
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    UpdateTemplateNames();
+    store->GetCustomTemplateMap().SetTemplate(kCustomSlot, OrkaGUIToolkit::ScheduleTemplate());
+    QByteArray* holiday = m_state.supportHoliday ? &m_state.holiday : nullptr;
+    OrkaGUIToolkit::ScheduleTemplate week = EventBlocks::WeekOf(m_state.part, kAlarmInPart, holiday, kSegmentType);
+    store->GetScheduleTemplates(kTemplateCategory, m_state.supportHoliday);
+    const int found = store->FindMatchingTemplate(week, m_state.segmentsPerDay);
+    QComboBox* combo = m_pUi->m_pcomboBox_AlarmInSchedule;
+    const QSignalBlocker block(combo);
+    if (found == OrkaGUIToolkit::kCustomTemplateIndex || found >= combo->count()) {
+        combo->setCurrentIndex(combo->count() - 1);
+        store->GetCustomTemplateMap().SetTemplate(kCustomSlot, week);
+    } else {
+        combo->setCurrentIndex(found);
+    }
+    m_state.templateIndex = combo->currentIndex() == combo->count() - 1 ? kCustomIndex : combo->currentIndex();
+}
+
+void CAlarmInEventConfig::ShowAlarmOutLinkage()
+{
+    CCheckTableWidget* table = m_pUi->m_pTableWidget_AlarmIn_Alarmout;
+    table->Clear();
+    const EventBlocks::EventPartLayout* layout = LayoutOf(m_state.kind);
+    for (const EventBlocks::AlarmOutputRow& row : EventBlocks::AlarmOutputRows(m_state.device)) {
+        const int r = table->AddBottomLevelItem();
+        table->SetText(r, 0, QString::fromStdString(row.label));
+        table->SetUserDefineData(r, 0, row.index);
+        table->SetCheckState(r, 0,
+                             layout != nullptr && EventBlocks::AlarmOutputChecked(m_state.part, *layout, row.index));
+    }
+}
+
+void CAlarmInEventConfig::ShowRecordLinkage()
+{
+    CCheckTableWidget* table = m_pUi->m_pTableWidget_AlarmIn_Record;
+    table->Clear();
+    const EventBlocks::EventPartLayout* layout = LayoutOf(m_state.kind);
+    for (const EventBlocks::RecordChannelRow& row : EventBlocks::RecordChannelRows(m_state.device)) {
+        const int r = table->AddBottomLevelItem();
+        table->SetText(r, 0, (row.ip ? tr("IP Camera") : tr("Camera")) + QString::asprintf("%02d", row.number));
+        table->SetUserDefineData(r, 0, row.index);
+        table->SetCheckState(r, 0,
+                             layout != nullptr && EventBlocks::RecordChannelChecked(m_state.part, *layout, row.index));
+    }
+}
+
+void CAlarmInEventConfig::ShowClientLinkage()
+{
+    CCheckTableWidget* table = m_pUi->m_pTableWidget_AlarmIn_Other;
+    for (int r = 0; r < table->TopLevelItemCount() && r < EventBlocks::kClientActionRows; ++r)
+        table->SetCheckState(r, 0, EventBlocks::ClientAction(m_state.linkage, r));
+}
+
+void CAlarmInEventConfig::CollectParameters()
+{
+    const int kind = m_state.kind;
+    AlarmInBlocks::CollectEnable(m_state.part, kind, m_pUi->m_pcheckBox_AlarmIn->isChecked());
+    CollectName(m_state.part, kind, m_pUi->m_pEdit_AlarmIn_Name->text(), Gbk());
+    if (HasStatusAndSchedule(kind)) {
+        SetAlarmStatus(m_state.part, m_pUi->m_pRadioButtonNC->isChecked());
+        if (m_state.templateIndex >= 0) {
+            CScheduleDbMgr* store = CScheduleDbMgrInstance();
+            const OrkaGUIToolkit::ScheduleTemplate week =
+                m_state.templateIndex == kCustomIndex
+                    ? store->GetCustomTemplateMap().GetTemplate(kCustomSlot)
+                    : store->GetScheduleTemplate(kTemplateCategory, m_state.templateIndex, m_state.supportHoliday);
+            EventBlocks::PutWeek(m_state.part, kAlarmInPart, m_state.supportHoliday ? &m_state.holiday : nullptr,
+                                 week);
+        }
+    }
+    if (const EventBlocks::EventPartLayout* layout = LayoutOf(kind)) {
+        EventBlocks::CollectAlarmOutputs(m_state.part, m_state.loadedPart, *layout,
+                                         TableStates(m_pUi->m_pTableWidget_AlarmIn_Alarmout));
+        EventBlocks::CollectRecordChannels(m_state.part, *layout, TableStates(m_pUi->m_pTableWidget_AlarmIn_Record));
+    }
+    QList<bool> actions;
+    for (int r = 0; r < m_pUi->m_pTableWidget_AlarmIn_Other->TopLevelItemCount(); ++r)
+        actions << m_pUi->m_pTableWidget_AlarmIn_Other->GetCheckState(r, 0);
+    EventBlocks::CollectClientActions(m_state.linkage, actions);
+}
+
+bool CAlarmInEventConfig::IsModified()
+{
+    if (!HasAlarmInput() || m_state.alarmInNo == -1)
+        return false;
+    CollectParameters();
+    return ::IsModified(m_state);
+}
+
+void CAlarmInEventConfig::UpdateOperRight()
+{
+    if (!HasAlarmInput() || m_nLoginID == -1 || !m_pAlarmInput->IsOnline())
+        return;
+    EnableControls(CheckEventConfigRight());
+    ShowParameters();
+}
+
+void CAlarmInEventConfig::ClearCopyChoice()
+{
+    m_state.copyTargetIDs.clear();
+    m_vecCopyTargets.clear();
+    m_listCopyTargets.clear();
+}
+
+void CAlarmInEventConfig::ClearPage()
+{
+    m_pUi->m_pLabelTitle_AlarmIn->clear();
+    m_pUi->m_pcheckBox_AlarmIn->setChecked(false);
+    m_pUi->m_pEdit_AlarmIn_Name->clear();
+    m_pUi->m_pRadioButtonNO->setChecked(true);
+    {
+        const QSignalBlocker block(m_pUi->m_pcomboBox_AlarmInSchedule);
+        m_pUi->m_pcomboBox_AlarmInSchedule->clear();
+    }
+    m_state.templateIndex = -1;
+    m_pUi->m_pTableWidget_AlarmIn_Alarmout->Clear();
+    m_pUi->m_pTableWidget_AlarmIn_Record->Clear();
+    m_pUi->m_pTableWidget_AlarmIn_Other->UncheckAll();
+    ClearCopyChoice();
+}
+
+void CAlarmInEventConfig::RestoreParameters()
+{
+    RestoreLoaded(m_state);
+    ClearCopyChoice();
+    if (HasAlarmInput())
+        ShowParameters();
+}
+
+// ---- save ----------------------------------------------------------------
+
+void CAlarmInEventConfig::OnBtnSave()
+{
+    if (!HasAlarmInput() || !IsModified()) {
+        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+        return;
+    }
+    // The right is checked where the write happens: without it the edits go.
+    if (!CheckEventConfigRight()) {
+        RestoreParameters();
+        Notices()->ShowInformationAtScreenRightBottom(tr("No permission to configure events."), this, false);
+        return;
+    }
+    bool rebootCurrent = false;
+    if (m_state.rebootOnStatusChange && IsListKind(m_state.kind) &&
+        AlarmStatus(m_state.part) != AlarmStatus(m_state.loadedPart))
+        rebootCurrent = OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+                            tr("Information"),
+                            tr("Modify the parameter of Alarm Status will take effect after rebooting device, do you "
+                               "want to reboot after modifying parameters?"),
+                            this) == 1;
+
+    m_listFailedNames.clear();
+    m_state.failures.Clear();
+    m_state.copyReboots.Clear();
+    SaveParameters();
+    m_listFailedNames = m_state.failures.Names();
+
+    if (m_state.failures.IsEmpty()) {
+        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+    } else {
+        QString text = tr("Alarm Input Event Configuration") + QLatin1Char(' ') + tr("Save failed! Error item:");
+        for (const QString& name : m_listFailedNames)
+            text += QLatin1Char('\n') + name;
+        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
+    }
+    // The shown device only after a save without failures; each device once.
+    Reboot(rebootCurrent && m_state.failures.IsEmpty());
+
+    CPublicClientController* controller = Controller();
+    if (!m_state.failures.Contains(m_state.cameraID)) {
+        CommitLoaded(m_state);
+        if (controller != nullptr)
+            controller->WriteAlarmInputEventConfigLog(m_pAlarmInput->GetAlarmInputInfo());
+    }
+    for (const AlarmInputRef& target : m_vecCopyTargets) {
+        if (!m_state.failures.Contains(target->GetID()) && controller != nullptr)
+            controller->WriteAlarmInputEventConfigLog(target->GetAlarmInputInfo());
+    }
+    ClearCopyChoice();
+}
+
+void CAlarmInEventConfig::Reboot(bool rebootCurrent)
+{
+    RebootList devices = m_state.copyReboots;
+    if (rebootCurrent)
+        devices.Mark(m_nLoginID);
+    for (int login : devices.Logins()) {
+        const int result = m_pDeviceAccessor->RebootDevice(login);
+        if (!rebootCurrent || login != m_nLoginID)
+            continue;
+        if (result > 0)
+            Notices()->ShowInformationAtScreenRightBottom(tr("Reboot successful."), this, false);
+        else
+            Notices()->ShowInfoAtRightBottomANDAddEvent(
+                SdkNameToQString(m_state.device.config.constData() + kDeviceNameAt, Gbk()) + QLatin1Char(' ') +
+                    tr("Reboot failed!"),
+                this);
+    }
+}
+
+bool CAlarmInEventConfig::SaveParameters()
+{
+    if (!m_pAlarmInput)
+        return false;
+    m_nLoadLoginID = m_pAlarmInput->GetLoginID();
+    if (m_nLoadLoginID == -1)
+        StartNoWaitLogin(m_pAlarmInput->GetDeviceID(), m_pAlarmInput->GetDeviceCategory());
+    m_currentTarget = EventConfigTarget(m_nLoadLoginID, m_state.alarmInNo, m_state.auxChannel, m_strCurrentName);
+    m_listCopyTargets.clear();
+    // No login is started for a copy target: one not logged in fails, as
+    // does one whose kind no longer fits.
+    for (const AlarmInputRef& element : m_vecCopyTargets) {
+        const QString name = OrkaGUIToolkit::ConvertToUnicode(element->GetName().c_str());
+        if (IsCompatibleTarget(m_state.kind, element->GetAlarmInputState()))
+            m_listCopyTargets.append(EventConfigTarget(element->GetLoginID(), element->GetAlarmInputNo(),
+                                                       element->GetAlarmInputStatus(), name));
+        else
+            m_listCopyTargets.append(EventConfigTarget(-1, -1, -1, name));
+    }
+    RunInWaitDialog(&CBaseEventConfig::DoSaveParameters);
+    ShowPendingNotices();
+
+    if (!m_state.failures.Contains(m_state.cameraID) &&
+        !m_pAlarmInput->SetAlarmInputParam(m_state.linkage.data(), kClientLinkageKind))
+        m_state.failures.AddFirst(m_state.cameraID, m_strCurrentName);
+    if (CopiesClientItems(m_state.copyItems))
+        WriteCopyClientLinkage();
+    return true;
+}
+
+void CAlarmInEventConfig::DoSaveParameters()
+{
+    SettleLogin();
+    // Copy targets are written with their own logins even when this one failed.
+    if (m_nLoginID == -1) {
+        m_state.failures.Add(m_state.cameraID, m_strCurrentName);
+    } else {
+        m_currentTarget.nLoginID = m_nLoginID;
+        if (!WriteTargetParameters(m_currentTarget))
+            m_state.failures.Add(m_state.cameraID, m_strCurrentName);
+    }
+    if (!m_listCopyTargets.isEmpty() && CopiesDeviceItems(m_state.copyItems))
+        WriteCopyTargets();
+}
+
+bool CAlarmInEventConfig::WriteTargetParameters(EventConfigTarget& target)
+{
+    bool written = true;
+    // Only what changed is written; a block the device did not give is never written.
+    if (m_state.part != m_state.loadedPart) {
+        if (!m_state.partRead)
+            return false;
+        int result = -1;
+        if (IsListKind(m_state.kind))
+            result = m_pDeviceAccessor->SetAlarmInConfig(target.nLoginID, target.nChannel, m_state.part.constData());
+        else if (m_state.kind == kWirelessKind)
+            result = m_pChannelAccessor->UpdateAuxAlarmConfig3(target.nLoginID, target.nSubChannel, target.nChannel,
+                                                               m_state.part.constData());
+        else if (m_state.kind == kCallHelpKind)
+            result = m_pChannelAccessor->UpdateAuxAlarmConfig4(target.nLoginID, target.nSubChannel,
+                                                               m_state.part.constData());
+        if (result < 0) {
+            m_pendingNotices << target.strName + QStringLiteral(": ") + LastErrorText();
+            written = false;
+        }
+    }
+    if (m_state.holiday != m_state.loadedHoliday) {
+        if (!m_state.holidayRead)
+            return false;
+        if (m_pDeviceAccessor->SetAlarmInLinkConfig(target.nLoginID, target.nChannel, m_state.holiday.constData()) < 0 &&
+            VEX_GetLastError() != kOptionalBlockRefused)
+            written = false;
+    }
+    return written;
+}
+
+// ---- copy ------------------------------------------------------------------
+
+void CAlarmInEventConfig::OnCopyto()
+{
+    if (!HasAlarmInput())
+        return;
+    const CopyChoice choice = CopyChoiceOf(m_state.kind);
+    m_state.rebootCopyTargets = false;
+    auto* model = new CCheckedAlarmInModel;
+    auto* kinds = new OrkaGUIToolkit::CSortFilterModel(this);
+    kinds->setDynamicSortFilter(true);
+    kinds->SetFilterMode(1);
+    kinds->setFilterRole(kAlarmInputKindRole);
+    kinds->setFilterRegularExpression(choice.hiddenKinds);
+    kinds->setSourceModel(model);
+
+    CEventParamCopy dialog(choice.dialogKind, m_strCurrentName, m_pModuleWidget);
+    // The source is hidden by its ID, never by its name.
+    dialog.SetModel(kinds, kAlarmInputIDRole,
+                    QRegExp(QLatin1Char('^') + QString::number(m_state.cameraID) + QLatin1Char('$'), Qt::CaseSensitive));
+    if (dialog.exec() == 1) {
+        m_state.copyItems = dialog.GetCopyItems();
+        std::vector<AlarmInputRef> checked;
+        model->GetCheckedAlarmInputs(checked);
+        m_vecCopyTargets.clear();
+        m_state.copyTargetIDs.clear();
+        for (const AlarmInputRef& element : checked) {
+            if (element && element->GetID() != m_state.cameraID) {
+                m_vecCopyTargets.push_back(element);
+                m_state.copyTargetIDs.append(element->GetID());
+            }
+        }
+        if (!m_vecCopyTargets.empty() && m_state.copyItems.bArmRegions)
+            m_state.rebootCopyTargets =
+                OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+                    tr("Information"),
+                    tr("Modify the parameter of Alarm Status will take effect after rebooting device, do you want to "
+                       "reboot after modifying parameters?"),
+                    this) == 1;
+    }
+    delete kinds;
+    delete model;
+}
+
+void CAlarmInEventConfig::WriteCopyTargets()
+{
+    for (int i = 0; i < m_listCopyTargets.size(); ++i) {
+        const EventConfigTarget& target = m_listCopyTargets[i];
+        bool written = false;
+        if (IsListKind(m_state.kind))
+            written = WriteCopyAlarmIn(target);
+        else if (m_state.kind == kWirelessKind)
+            written = WriteCopyWireless(target);
+        else if (m_state.kind == kCallHelpKind)
+            written = WriteCopyCallHelp(target);
+        else
+            continue;
+        if (!written)
+            m_state.failures.Add(m_state.copyTargetIDs.value(i, -1), target.strName);
+    }
+}
+
+bool CAlarmInEventConfig::WriteCopyAlarmIn(const EventConfigTarget& target)
+{
+    // Nothing is copied from a block the device did not give, nor onto one.
+    if (target.nLoginID == -1 || !m_state.partRead)
+        return false;
+    QByteArray block(kAlarmInConfigSize, '\0');
+    QByteArray ipTable(kIpAlarmInTableSize, '\0');
+    if (m_pDeviceAccessor->GetAlarmInConfigs(target.nLoginID, target.nChannel, block.data(), ipTable.data()) < 0 ||
+        !SizeFilled(block))
+        return false;
+    const bool statusChanged = CopyAlarmInItems(block, m_state.part, m_state.copyItems);
+    if (m_state.copyItems.bArmSchedule && m_state.holidayRead) {
+        QByteArray config(EventBlocks::kDeviceConfigSize, '\0');
+        if (m_pDeviceAccessor->GetParam1100(target.nLoginID, config.data()) == 0)
+            m_pDeviceAccessor->SetAlarmInLinkConfig(target.nLoginID, target.nChannel, m_state.holiday.constData());
+    }
+    bool reboot = false;
+    if (statusChanged && m_state.rebootCopyTargets) {
+        CapabilitySet::BasicCapability capability;
+        unsigned int error = 0;
+        CapabilitySet::BasicCapability::GetBasicCapability(capability, error, target.nLoginID);
+        reboot = capability.softwareCapability.needReboot.AlarmInTypeChange;
+    }
+    if (m_pDeviceAccessor->SetAlarmInConfig(target.nLoginID, target.nChannel, block.constData()) < 0)
+        return false;
+    // Rebooted after the whole pass: several targets on one device reboot it once.
+    if (reboot)
+        m_state.copyReboots.Mark(target.nLoginID);
+    return true;
+}
+
+bool CAlarmInEventConfig::WriteCopyWireless(const EventConfigTarget& target)
+{
+    if (target.nLoginID == -1 || !m_state.partRead)
+        return false;
+    QByteArray aux(EventBlocks::kAuxAlarmBlockSize, '\0');
+    if (m_pChannelAccessor->GetAuxAlarmConfig(target.nLoginID, target.nSubChannel, aux.data()) < 0)
+        return false;
+    QByteArray record = WirelessRecordOf(aux, target.nChannel);
+    if (m_state.copyItems.bEnable)
+        CopyWirelessEnable(record, m_state.part);
+    return m_pChannelAccessor->UpdateAuxAlarmConfig3(target.nLoginID, target.nSubChannel, target.nChannel,
+                                                     record.constData()) != -1;
+}
+
+bool CAlarmInEventConfig::WriteCopyCallHelp(const EventConfigTarget& target)
+{
+    if (target.nLoginID == -1 || !m_state.partRead)
+        return false;
+    QByteArray aux(EventBlocks::kAuxAlarmBlockSize, '\0');
+    if (m_pChannelAccessor->GetAuxAlarmConfig(target.nLoginID, target.nSubChannel, aux.data()) < 0)
+        return false;
+    QByteArray record = CallHelpRecordOf(aux);
+    if (m_state.copyItems.bEnable)
+        CopyCallHelpEnable(record, m_state.part);
+    return m_pChannelAccessor->UpdateAuxAlarmConfig4(target.nLoginID, target.nSubChannel, record.constData()) != -1;
+}
+
+void CAlarmInEventConfig::WriteCopyClientLinkage()
+{
+    for (const AlarmInputRef& element : m_vecCopyTargets) {
+        if (m_state.failures.Contains(element->GetID()))
+            continue;
+        const QString name = OrkaGUIToolkit::ConvertToUnicode(element->GetName().c_str());
+        QByteArray record = EventBlocks::FreshClientLinkage();
+        if (!element->GetAlarmInputParam(record.data(), kClientLinkageKind)) {
+            m_state.failures.Add(element->GetID(), name);
+            continue;
+        }
+        EventBlocks::CopyClientLinkage(record, m_state.linkage, m_state.copyItems.bLocalLinkage,
+                                       m_state.copyItems.bLinkCamera);
+        if (!element->SetAlarmInputParam(record.data(), kClientLinkageKind))
+            m_state.failures.Add(element->GetID(), name);
+    }
+}
+
+// ---- templates -------------------------------------------------------------
+
+void CAlarmInEventConfig::OnScheduleComboBoxIndexChanged(int index)
+{
+    // The custom entry is the last, whatever number of stored templates stands before it.
+    if (index >= 0 && index == m_pUi->m_pcomboBox_AlarmInSchedule->count() - 1)
+        index = kCustomIndex;
+    m_state.templateIndex = index;
+    if (index == kCustomIndex)
+        OnEditTemplate();
+}
+
+void CAlarmInEventConfig::OnEditTemplate()
+{
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    OrkaGUIToolkit::ScheduleWidget editor(kScheduleOptions, m_state.supportHoliday, this);
+    editor.SetMaxItemNum(m_state.segmentsPerDay);
+    editor.AddScheduleTemplate(store->GetScheduleTemplates(kTemplateCategory, m_state.supportHoliday));
+    UpdateTemplateNames();
+    editor.SetTemplateName(m_listTemplateNames);
+    if (m_state.templateIndex == kCustomIndex) {
+        if (sender() == m_pUi->m_pBtnTemplate_AlarmIn)
+            editor.SetCurrentTemplate(0);
+        else
+            editor.SetRecordParameters(OrkaGUIToolkit::kCustomTemplateIndex,
+                                       store->GetCustomTemplateMap().GetTemplate(kCustomSlot));
+    } else {
+        editor.SetCurrentTemplate(qMax(0, m_state.templateIndex));
+    }
+    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTemplateModified, this,
+            &CAlarmInEventConfig::OnSaveTempModified);
+    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, this,
+            &CAlarmInEventConfig::OnSaveTempNameModified);
+    if (editor.exec() == QDialog::Accepted && editor.GetCurrentTemplate() == OrkaGUIToolkit::kCustomTemplateIndex)
+        store->GetCustomTemplateMap().SetTemplate(kCustomSlot, editor.GetRecordParameters());
+}
+
+void CAlarmInEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }
+
+void CAlarmInEventConfig::OnSaveTempNameModified()
+{
+    if (SaveEditorTemplateNames(sender()))
+        UpdateTemplateNames();
+}
