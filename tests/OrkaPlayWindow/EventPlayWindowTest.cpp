@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -73,7 +75,10 @@ protected:
     void Drag(const QPoint& from, const QPoint& to)
     {
         QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(m_window.get(), to);
+        // A move with the button held, wherever the pointer goes.
+        QMouseEvent move(QEvent::MouseMove, to, m_window->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &move);
         QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, to);
     }
     std::vector<bool> Cells() const
