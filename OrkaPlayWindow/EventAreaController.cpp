@@ -7,8 +7,7 @@
 
 CEventAreaController::CEventAreaController(QWidget* areaWindow)
     : QObject(areaWindow), m_pMotion(new CMotionAreaHandler(areaWindow)), m_pCover(new CCoverAreaHandler(areaWindow))
-{
-}
+{}
 
 CEventAreaController::~CEventAreaController() = default;
 
@@ -18,10 +17,7 @@ void CEventAreaController::SetReference(const QRect& reference, int rows, int co
     m_pCover->SetReference(reference);
 }
 
-void CEventAreaController::SetMode(int mode)
-{
-    m_mode = mode == ModeMotion || mode == ModeCover ? mode : ModeNone;
-}
+void CEventAreaController::SetMode(int mode) { m_mode = mode == ModeMotion || mode == ModeCover ? mode : ModeNone; }
 
 void CEventAreaController::SelectAll(bool all)
 {

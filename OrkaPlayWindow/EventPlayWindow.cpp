@@ -68,7 +68,7 @@ void CEventPlayWindow::StopPreview()
 void CEventPlayWindow::SetAreaReference(bool tall)
 {
     m_pAreaController->SetReference(QRect(0, 0, kReferenceWidth, tall ? kTallHeight : kShortHeight),
-                                     tall ? kTallRows : kShortRows, kColumns);
+                                    tall ? kTallRows : kShortRows, kColumns);
 }
 
 void CEventPlayWindow::SetAreaMode(int mode) { m_pAreaController->SetMode(mode); }

@@ -209,7 +209,7 @@ void CoverArea::UpdateHandles()
     const int middleX = r.left() + r.width() / 2 - 2;
     const int middleY = r.top() + r.height() / 2 - 2;
     const std::array<QPoint, kHandleCount> corners = {
-        QPoint(leftX, topY),    QPoint(middleX, topY),    QPoint(rightX, topY),    QPoint(rightX, middleY),
+        QPoint(leftX, topY),     QPoint(middleX, topY),    QPoint(rightX, topY),   QPoint(rightX, middleY),
         QPoint(rightX, bottomY), QPoint(middleX, bottomY), QPoint(leftX, bottomY), QPoint(leftX, middleY)};
     for (size_t i = 0; i < corners.size(); ++i) {
         const QPoint p1 = ClampPoint(m_reference, corners[i]);

@@ -76,12 +76,24 @@ TEST(EventAreaDrawing, ArmedCellsAreOutlinedOnTheirEdgePixels)
     cells[0] = cells[23] = cells[395] = true;
     f.controller.SetMotionCells(cells);
     ExpectPixels(f.Frame(), {
-        // Cell 23 is 16..31 both ways: its edges up to right and bottom, nothing past them.
-        {16, 16, kRed}, {31, 16, kRed}, {16, 31, kRed}, {31, 31, kRed}, {24, 31, kRed}, {31, 24, kRed},
-        {32, 24, kBlack}, {24, 32, kBlack}, {15, 24, kBlack}, {24, 24, kBlack},
-        {0, 0, kRed}, {15, 15, kRed}, {8, 8, kBlack},
-        {351, 287, kRed}, {336, 272, kRed}, {335, 280, kBlack},
-    });
+                                // Cell 23 is 16..31 both ways: its edges up to right and bottom, nothing past them.
+                                {16, 16, kRed},
+                                {31, 16, kRed},
+                                {16, 31, kRed},
+                                {31, 31, kRed},
+                                {24, 31, kRed},
+                                {31, 24, kRed},
+                                {32, 24, kBlack},
+                                {24, 32, kBlack},
+                                {15, 24, kBlack},
+                                {24, 24, kBlack},
+                                {0, 0, kRed},
+                                {15, 15, kRed},
+                                {8, 8, kBlack},
+                                {351, 287, kRed},
+                                {336, 272, kRed},
+                                {335, 280, kBlack},
+                            });
     std::vector<bool> back;
     f.controller.GetMotionCells(back);
     EXPECT_EQ(cells, back);
@@ -95,10 +107,18 @@ TEST(EventAreaDrawing, TheDraggedBlockIsOutlinedAndFilledGreen)
     EXPECT_EQ(Qt::ArrowCursor, cursor);
     f.controller.MouseMove(100, 100, cursor);
     ExpectPixels(f.Frame(), {
-        {50, 60, kRed}, {100, 60, kRed}, {50, 100, kRed}, {100, 100, kRed}, {75, 100, kRed},
-        {51, 61, kGreen}, {99, 99, kGreen}, {75, 80, kGreen},
-        {101, 80, kBlack}, {75, 101, kBlack}, {49, 80, kBlack},
-    });
+                                {50, 60, kRed},
+                                {100, 60, kRed},
+                                {50, 100, kRed},
+                                {100, 100, kRed},
+                                {75, 100, kRed},
+                                {51, 61, kGreen},
+                                {99, 99, kGreen},
+                                {75, 80, kGreen},
+                                {101, 80, kBlack},
+                                {75, 101, kBlack},
+                                {49, 80, kBlack},
+                            });
     f.controller.MouseRelease(100, 100, cursor);
     // Released: the block's cells (rows 3 to 6, columns 3 to 6) are armed, no fill remains.
     std::vector<bool> cells;
@@ -113,18 +133,43 @@ TEST(EventAreaDrawing, CoverRectangleHasTwoPixelOutlineHatchAndHandles)
     Fixture f(CEventAreaController::ModeCover);
     f.controller.SetCoverRect(10, 20, 109, 69);
     EXPECT_EQ(QRect(QPoint(10, 20), QPoint(109, 69)), f.controller.GetCoverRect());
-    ExpectPixels(f.Frame(), {
-        // The outline covers the edge pixel and the one outside it, right + 1 and bottom + 1 included.
-        {9, 40, kRed}, {10, 40, kRed}, {8, 40, kBlack}, {11, 40, kBlack},
-        {109, 40, kRed}, {110, 40, kRed}, {111, 40, kBlack}, {108, 40, kBlack},
-        {40, 19, kRed}, {40, 20, kRed}, {40, 18, kBlack},
-        {40, 69, kRed}, {40, 70, kRed}, {40, 71, kBlack},
-        // 50 high: lines at top + 16 and + 32; 100 wide: five columns of 16.
-        {60, 35, kRed}, {60, 36, kRed}, {60, 51, kRed}, {60, 52, kRed}, {60, 37, kBlack}, {60, 60, kBlack},
-        {25, 44, kRed}, {26, 44, kRed}, {90, 44, kRed}, {27, 44, kBlack}, {100, 60, kBlack},
-        // Handles: 3 x 3 blue insides, over the outline where they overlap it.
-        {7, 17, kBlue}, {9, 19, kBlue}, {6, 16, kBlack}, {8, 45, kBlue}, {111, 71, kBlue}, {110, 70, kBlue},
-    });
+    ExpectPixels(f.Frame(),
+                 {
+                     // The outline covers the edge pixel and the one outside it, right + 1 and bottom + 1 included.
+                     {9, 40, kRed},
+                     {10, 40, kRed},
+                     {8, 40, kBlack},
+                     {11, 40, kBlack},
+                     {109, 40, kRed},
+                     {110, 40, kRed},
+                     {111, 40, kBlack},
+                     {108, 40, kBlack},
+                     {40, 19, kRed},
+                     {40, 20, kRed},
+                     {40, 18, kBlack},
+                     {40, 69, kRed},
+                     {40, 70, kRed},
+                     {40, 71, kBlack},
+                     // 50 high: lines at top + 16 and + 32; 100 wide: five columns of 16.
+                     {60, 35, kRed},
+                     {60, 36, kRed},
+                     {60, 51, kRed},
+                     {60, 52, kRed},
+                     {60, 37, kBlack},
+                     {60, 60, kBlack},
+                     {25, 44, kRed},
+                     {26, 44, kRed},
+                     {90, 44, kRed},
+                     {27, 44, kBlack},
+                     {100, 60, kBlack},
+                     // Handles: 3 x 3 blue insides, over the outline where they overlap it.
+                     {7, 17, kBlue},
+                     {9, 19, kBlue},
+                     {6, 16, kBlack},
+                     {8, 45, kBlue},
+                     {111, 71, kBlue},
+                     {110, 70, kBlue},
+                 });
 
     // While a new rectangle is drawn, no handles.
     f.controller.ClearCoverRect();
@@ -176,13 +221,19 @@ TEST(EventAreaDrawing, OverAWidePictureTheDrawingLandsUnderTheMouse)
     QImage picture(1280, 720, QImage::Format_RGB32);
     picture.fill(QColor(128, 128, 128));
     Fixture f(CEventAreaController::ModeMotion);
-    f.Mouse({170, 130}, {170, 130});  // row 8, column 10
-    f.Mouse({300, 250}, {340, 280});  // rows 15 to 17, columns 18 to 21
+    f.Mouse({170, 130}, {170, 130}); // row 8, column 10
+    f.Mouse({300, 250}, {340, 280}); // rows 15 to 17, columns 18 to 21
     const QImage frame = f.Frame(picture);
     ExpectPixels(frame, {
-        {160, 128, kRed}, {175, 143, kRed}, {168, 135, QColor(128, 128, 128)}, {159, 135, QColor(128, 128, 128)},
-        {288, 240, kRed}, {351, 287, kRed}, {300, 240, kRed}, {287, 260, QColor(128, 128, 128)},
-    });
+                            {160, 128, kRed},
+                            {175, 143, kRed},
+                            {168, 135, QColor(128, 128, 128)},
+                            {159, 135, QColor(128, 128, 128)},
+                            {288, 240, kRed},
+                            {351, 287, kRed},
+                            {300, 240, kRed},
+                            {287, 260, QColor(128, 128, 128)},
+                        });
 
     // The short format's grid over the same picture.
     Fixture shortGrid(CEventAreaController::ModeMotion, false);

@@ -68,8 +68,7 @@ protected:
         if (!m_window->StartPreview(m_camera, 2))
             return false;
         CLiveViewController* controller = m_window->GetLiveViewController();
-        return assembly::WaitFor(
-            [&] { return PreviewSim::FramesPainted(*controller->GetPreviewEngine()) > 2; }, 10000);
+        return assembly::WaitFor([&] { return PreviewSim::FramesPainted(*controller->GetPreviewEngine()) > 2; }, 10000);
     }
     void Click(const QPoint& at) { QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, at); }
     void Drag(const QPoint& from, const QPoint& to)
@@ -90,7 +89,7 @@ protected:
     CLiveViewEventTip* Tip() const { return m_window->findChild<CLiveViewEventTip*>("m_pLiveViewEventTip"); }
     static int Logs(int type, int elementID)
     {
-        GetLocalDataHolder()->GetLocalLog()->Flush();
+        orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
         return std::atoi(assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = " +
                                               std::to_string(type) + " AND ElementID = " + std::to_string(elementID))
                              .c_str());
@@ -147,16 +146,16 @@ TEST_F(EventPlayWindowTest, TheAreaLandsUnderTheMouseOverTheMainStream)
     cells[0] = true;
     m_window->SetMotionCells(cells);
     m_window->InstallDrawCallback();
-    Click({170, 130});              // row 8, column 10
-    Drag({300, 250}, {400, 400});   // rows 15 to 17, columns 18 to 21, released beyond the frame
+    Click({170, 130});            // row 8, column 10
+    Drag({300, 250}, {400, 400}); // rows 15 to 17, columns 18 to 21, released beyond the frame
     const std::vector<bool> armed = Cells();
     ASSERT_EQ(armed.size(), 396u);
     EXPECT_EQ(std::count(armed.begin(), armed.end(), true), 1 + 1 + 12);
     EXPECT_TRUE(armed[8 * 22 + 10] && armed[15 * 22 + 18] && armed[395]);
 
     const QImage frame = m_window->grab().toImage();
-    for (const QPoint& p : {QPoint(0, 0), QPoint(15, 15), QPoint(160, 128), QPoint(175, 143), QPoint(288, 240),
-                            QPoint(351, 287)})
+    for (const QPoint& p :
+         {QPoint(0, 0), QPoint(15, 15), QPoint(160, 128), QPoint(175, 143), QPoint(288, 240), QPoint(351, 287)})
         EXPECT_EQ(frame.pixelColor(p), kRed) << p.x() << "," << p.y();
     EXPECT_NE(frame.pixelColor(168, 135), kRed) << "inside a cell the picture shows";
 
@@ -183,7 +182,8 @@ TEST_F(EventPlayWindowTest, AStreamCutShowsTheTipAndTheAreaStaysEditable)
     m_window->InstallDrawCallback();
     const int channel = Camera(m_camera)->GetChannelNo();
     ASSERT_TRUE(VexSim::CutStream(kRecorder, kPort, channel, 0, 0));
-    const QString prefix = QString::fromStdString(Camera(m_camera)->GetName()) + " Get stream failed, begin reconnect. ";
+    const QString prefix =
+        QString::fromStdString(Camera(m_camera)->GetName()) + " Get stream failed, begin reconnect. ";
     ASSERT_TRUE(assembly::WaitFor([&] { return Tip()->toolTip().startsWith(prefix); }, 10000))
         << Tip()->toolTip().toStdString();
     EXPECT_GT(Tip()->toolTip().size(), prefix.size()) << "the error text follows";

@@ -83,8 +83,8 @@ TEST(MotionGrid, HitTestIncludesEdgesAndFindsNothingOutside)
         QPoint point;
         int cell;
     } cases[] = {
-        {{0, 0}, 0},     {{15, 15}, 0},    {{16, 0}, 1},     {{15, 16}, 22},   {{351, 0}, 21},
-        {{351, 287}, 395}, {{0, 287}, 374}, {{352, 0}, -1},   {{0, 288}, -1},   {{-1, 5}, -1},
+        {{0, 0}, 0},       {{15, 15}, 0},   {{16, 0}, 1},   {{15, 16}, 22}, {{351, 0}, 21},
+        {{351, 287}, 395}, {{0, 287}, 374}, {{352, 0}, -1}, {{0, 288}, -1}, {{-1, 5}, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.cell, grid.HitTest(c.point)) << c.point.x() << "," << c.point.y();
@@ -190,7 +190,8 @@ TEST(CoverArea, RectangleRulesClampSpanAndUsability)
     EXPECT_FALSE(CoverArea::IsUsableRect(QRect(QPoint(5, 5), QPoint(5, 9))));
     EXPECT_TRUE(CoverArea::IsUsableRect(QRect(QPoint(5, 5), QPoint(6, 6))));
     EXPECT_EQ(QRect(QPoint(3, 1), QPoint(9, 7)), CoverArea::NormalizedRect({9, 1}, {3, 7}));
-    EXPECT_EQ(QRect(QPoint(0, 10), QPoint(351, 287)), CoverArea::ClampRect(ref, QRect(QPoint(-5, 10), QPoint(400, 300))));
+    EXPECT_EQ(QRect(QPoint(0, 10), QPoint(351, 287)),
+              CoverArea::ClampRect(ref, QRect(QPoint(-5, 10), QPoint(400, 300))));
     EXPECT_TRUE(CoverArea::ClampRect(ref, QRect(QPoint(360, 10), QPoint(400, 30))).isNull());
 
     // From outside: clamped to the outer edges, where "All Area" puts them.
@@ -280,11 +281,16 @@ TEST(CoverArea, CursorsFollowTheHandlesAndTheInside)
         QPoint point;
         Qt::CursorShape cursor;
     } hover[] = {
-        {area.Handle(1).center(), Qt::SizeFDiagCursor}, {area.Handle(2).center(), Qt::SizeVerCursor},
-        {area.Handle(3).center(), Qt::SizeBDiagCursor}, {area.Handle(4).center(), Qt::SizeHorCursor},
-        {area.Handle(5).center(), Qt::SizeFDiagCursor}, {area.Handle(6).center(), Qt::SizeVerCursor},
-        {area.Handle(7).center(), Qt::SizeBDiagCursor}, {area.Handle(8).center(), Qt::SizeHorCursor},
-        {{150, 120}, Qt::OpenHandCursor},               {{20, 20}, Qt::ArrowCursor},
+        {area.Handle(1).center(), Qt::SizeFDiagCursor},
+        {area.Handle(2).center(), Qt::SizeVerCursor},
+        {area.Handle(3).center(), Qt::SizeBDiagCursor},
+        {area.Handle(4).center(), Qt::SizeHorCursor},
+        {area.Handle(5).center(), Qt::SizeFDiagCursor},
+        {area.Handle(6).center(), Qt::SizeVerCursor},
+        {area.Handle(7).center(), Qt::SizeBDiagCursor},
+        {area.Handle(8).center(), Qt::SizeHorCursor},
+        {{150, 120}, Qt::OpenHandCursor},
+        {{20, 20}, Qt::ArrowCursor},
     };
     for (const auto& h : hover) {
         Qt::CursorShape cursor = Qt::BlankCursor;
@@ -310,15 +316,20 @@ TEST(CoverArea, HatchEverySixteenPixelsNeverWithinEightOfTheFarEdge)
         int extent;
         std::vector<int> offsets;
     } cases[] = {
-        {20, {}}, {24, {16}}, {16, {}}, {7, {}}, {39, {16}}, {40, {16, 32}}, {288, {16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240, 256, 272}},
+        {20, {}},
+        {24, {16}},
+        {16, {}},
+        {7, {}},
+        {39, {16}},
+        {40, {16, 32}},
+        {288, {16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240, 256, 272}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.offsets, CoverArea::HatchOffsets(c.extent)) << c.extent;
 
     const CoverOverlay overlay = OverlayOf(Cover(QRect(10, 20, 40, 24)));
     ASSERT_TRUE(overlay.shown);
-    EXPECT_EQ(std::vector<QLine>({QLine(10, 36, 49, 36), QLine(26, 20, 26, 43), QLine(42, 20, 42, 43)}),
-              overlay.hatch);
+    EXPECT_EQ(std::vector<QLine>({QLine(10, 36, 49, 36), QLine(26, 20, 26, 43), QLine(42, 20, 42, 43)}), overlay.hatch);
     EXPECT_EQ(8u, overlay.handles.size());
     EXPECT_FALSE(OverlayOf(Cover(QRect())).shown);
 }
