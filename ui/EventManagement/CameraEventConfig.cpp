@@ -233,6 +233,7 @@ void CCameraEventConfig::DoLoadParameters()
     // Channels of one device share its device-wide blocks.
     if (m_nLoginID != m_state.deviceLoginID) {
         ReadDeviceBlocks();
+        ReadPageDeviceBlocks(m_nLoginID);
         m_state.deviceLoginID = m_nLoginID;
     }
     ReadCapability(m_nLoginID, m_state.channel);
@@ -279,7 +280,7 @@ void CCameraEventConfig::ApplyEnableBox()
 
 void CCameraEventConfig::FillForm()
 {
-    m_widgets.enable->setChecked(EventBlocks::ShowsEnabled(m_state.part, m_spec.layout));
+    m_widgets.enable->setChecked(PartShowsEnabled());
     FillLinkedCamera();
     if (m_spec.scheduleCategory >= 0)
         FillSchedule();
@@ -378,9 +379,19 @@ void CCameraEventConfig::FillClientActionTable()
         table->SetCheckState(r, 0, EventBlocks::ClientAction(m_state.linkage, r));
 }
 
+bool CCameraEventConfig::PartShowsEnabled() const
+{
+    return EventBlocks::ShowsEnabled(m_state.part, m_spec.layout);
+}
+
+void CCameraEventConfig::CollectEnableBox(bool checked)
+{
+    EventBlocks::CollectEnable(m_state.part, m_spec.layout, checked);
+}
+
 void CCameraEventConfig::CollectForm()
 {
-    EventBlocks::CollectEnable(m_state.part, m_spec.layout, m_widgets.enable->isChecked());
+    CollectEnableBox(m_widgets.enable->isChecked());
     CollectPageFields();
     if (m_spec.scheduleCategory >= 0 && m_state.templateIndex >= 0) {
         CScheduleDbMgr* store = CScheduleDbMgrInstance();
@@ -463,8 +474,10 @@ void CCameraEventConfig::OnRowsAboutToBeRemoved(const QModelIndex& parent, int f
     // Every removed row, not only the first, may be the camera shown.
     for (int row = first; row <= last; ++row) {
         const QVariant id = m_pGroupModel->index(row, 0, parent).data(kCameraIDRole);
-        if (id.isValid() && id.toInt() == m_state.cameraID)
+        if (id.isValid() && id.toInt() == m_state.cameraID) {
+            OnShownCameraRemoved();
             m_state.cameraID = -1;
+        }
     }
 }
 
