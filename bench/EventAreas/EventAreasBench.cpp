@@ -3,10 +3,10 @@
 // decoded picture (352 x 288, or 1280 x 720 scaled down) into the 352 x 288
 // window, then the callback. Drawn with every motion cell armed, and with a
 // cover rectangle and its handles, while another thread drags over the area
-// and replaces it (the GUI thread's edits). Figures: the time a frame, its
+// and replaces it a thousand times a second (the GUI thread's mouse edits). Figures: the time a frame, its
 // median and 99th percentile, and the callback's longest run (its wait for
 // the editors' lock included), beside the same frames with an empty callback
-// in the same run (the baseline). Aim: under 1 ms a frame over the baseline,
+// in the same run (the baseline, whose longest run is the scheduler's share). Aim: under 1 ms a frame over the baseline,
 // no callback over 2 ms. Runs offscreen without a display.
 //
 //   EventAreasBench [frames]   (3000)
@@ -65,9 +65,12 @@ Figures DrawFrames(const QImage& picture, int frames, void (*callback)(long, QPa
                    CEventAreaController* controller, void (*edit)(CEventAreaController*, int))
 {
     std::atomic<bool> done{false};
+    // The edits come at a fast mouse's rate, a thousand a second.
     std::thread editor([&] {
-        for (int i = 0; !done.load(); ++i)
+        for (int i = 0; !done.load(); ++i) {
             edit(controller, i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
     QImage window(352, 288, QImage::Format_RGB32);
     std::vector<double> times;
@@ -123,8 +126,8 @@ int main(int argc, char** argv)
     controller.SetReference(QRect(0, 0, 352, 288), 18, 22);
 
     std::printf("EventAreasBench: %d frames a case, 352 x 288 window, load %.2f\n", frames, LoadAverage());
-    std::printf("%-10s %-22s %10s %10s %10s %10s %12s %14s\n", "picture", "area", "median ms", "p99 ms", "base ms",
-                "base p99", "over base", "longest cb ms");
+    std::printf("%-10s %-22s %10s %10s %10s %10s %12s %14s %14s\n", "picture", "area", "median ms", "p99 ms", "base ms",
+                "base p99", "over base", "longest cb ms", "base longest");
     for (const QSize& size : {QSize(352, 288), QSize(1280, 720)}) {
         const QImage picture = Picture(size);
         const struct
@@ -143,9 +146,9 @@ int main(int argc, char** argv)
             DrawFrames(picture, frames / 10, &AreaCallback, &controller, c.edit);
             const Figures base = DrawFrames(picture, frames, &EmptyCallback, &controller, c.edit);
             const Figures area = DrawFrames(picture, frames, &AreaCallback, &controller, c.edit);
-            std::printf("%4dx%-5d %-22s %10.3f %10.3f %10.3f %10.3f %12.3f %14.3f\n", size.width(), size.height(),
-                        c.name, area.median, area.p99, base.median, base.p99, area.median - base.median,
-                        area.longestCallback);
+            std::printf("%4dx%-5d %-22s %10.3f %10.3f %10.3f %10.3f %12.3f %14.3f %14.3f\n", size.width(),
+                        size.height(), c.name, area.median, area.p99, base.median, base.p99, area.median - base.median,
+                        area.longestCallback, base.longestCallback);
         }
     }
     std::printf("load %.2f\n", LoadAverage());
