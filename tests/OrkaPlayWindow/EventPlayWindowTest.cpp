@@ -22,6 +22,7 @@
 #include "OrkaPlayWindow/EventPlayWindow.h"
 #include "OrkaPlayWindow/LiveViewEventTip.h"
 #include "OrkaPlayWindow/controller/LiveView/LiveViewController.h"
+#include "UiDataController/Models/GroupMgr.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
@@ -41,9 +42,16 @@ protected:
     {
         ASSERT_TRUE(assembly::SilenceDemoAlarms());
         ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "epw-super"));
+        // The shared encode group model the window's plugin resolves cameras in.
+        s_groups = new CGroupMgr(s_session->m_controller);
         ASSERT_TRUE(assembly::WaitFor([] { return Camera(RecorderCamera(1))->GetLoginID() != -1; }, 10000));
     }
-    static void TearDownTestSuite() { PlayWindowTest::StopDemoSession(s_session); }
+    static void TearDownTestSuite()
+    {
+        delete s_groups;
+        s_groups = nullptr;
+        PlayWindowTest::StopDemoSession(s_session);
+    }
 
     void SetUp() override
     {
@@ -96,12 +104,14 @@ protected:
     }
 
     static CClientControllerSession* s_session;
+    static CGroupMgr* s_groups;
     CEventLiveViewControllerPlugin m_plugin;
     std::unique_ptr<CEventPlayWindow> m_window;
     int m_camera = -1;
 };
 
 CClientControllerSession* EventPlayWindowTest::s_session = nullptr;
+CGroupMgr* EventPlayWindowTest::s_groups = nullptr;
 
 TEST_F(EventPlayWindowTest, ThePluginResolvesTheEncodeGroupModelsCameras)
 {

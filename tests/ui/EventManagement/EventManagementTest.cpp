@@ -31,6 +31,7 @@
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "VexNetSDK/VexSim.h"
@@ -129,6 +130,8 @@ protected:
         ASSERT_TRUE(VEX_Init()); // the demo network, read once for the process
         VexSim::SetOnline(kYard, kPort, true);
         ClientControllerFixture::SetUp();
+        // The shared encode group model the area pages' live video resolves cameras in.
+        m_groups = std::make_unique<CGroupMgr>(m_controller);
         UiDataController::CInformationMgr::Instance();
         UiDataController::InstallInformationSink(&m_sink);
         EnsureUser("super", "Super.Pass1", 0);
@@ -145,6 +148,7 @@ protected:
     void TearDown() override
     {
         m_module.reset();
+        m_groups.reset();
         UiDataController::CInformationMgr::DeleteInstance();
         Users()->Logout();
         for (const char* address : {kRecorder, kEntrance, kYard})
@@ -236,6 +240,7 @@ protected:
     }
 
     std::unique_ptr<CEventManagement> m_module;
+    std::unique_ptr<CGroupMgr> m_groups;
 };
 
 } // namespace
