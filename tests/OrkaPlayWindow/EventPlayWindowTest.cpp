@@ -185,8 +185,8 @@ TEST_F(EventPlayWindowTest, TheAreaLandsUnderTheMouseOverTheMainStream)
 // still be edited; the reconnect clears the tip.
 TEST_F(EventPlayWindowTest, AStreamCutShowsTheTipAndTheAreaStaysEditable)
 {
-    PreviewSim::SetReconnectTiming(300, 400);
     ASSERT_TRUE(Start());
+    PreviewSim::SetReconnectTiming(300, 400);
     m_window->SetAreaReference(false);
     m_window->SetAreaMode(CEventAreaController::ModeMotion);
     m_window->InstallDrawCallback();
