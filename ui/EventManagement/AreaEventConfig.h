@@ -10,10 +10,10 @@
 #include <QByteArray>
 #include <QPointer>
 
+#include "OrkaPlayWindow/EventPlayWindow.h"
 #include "ui/EventManagement/CameraEventConfig.h"
 
 class CEventLiveViewControllerPlugin;
-class CEventPlayWindow;
 class QLineEdit;
 class QSlider;
 class QToolButton;
