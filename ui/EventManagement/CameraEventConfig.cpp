@@ -278,6 +278,7 @@ void CCameraEventConfig::DoLoadParameters()
     // Channels of one device share its device-wide blocks.
     if (m_nLoginID != m_state.deviceLoginID || !m_state.deviceRead) {
         m_state.deviceRead = ReadDeviceBlocks();
+        ReadPageDeviceBlocks(m_nLoginID);
         m_state.deviceLoginID = m_nLoginID;
     }
     ReadCapability(m_nLoginID, m_state.channel);
@@ -324,7 +325,7 @@ void CCameraEventConfig::ApplyEnableBox()
 
 void CCameraEventConfig::FillForm()
 {
-    m_widgets.enable->setChecked(EventBlocks::ShowsEnabled(m_state.part, m_spec.layout));
+    m_widgets.enable->setChecked(PartShowsEnabled());
     FillLinkedCamera();
     if (m_spec.scheduleCategory >= 0)
         FillSchedule();
@@ -425,9 +426,19 @@ void CCameraEventConfig::FillClientActionTable()
         table->SetCheckState(r, 0, EventBlocks::ClientAction(m_state.linkage, r));
 }
 
+bool CCameraEventConfig::PartShowsEnabled() const
+{
+    return EventBlocks::ShowsEnabled(m_state.part, m_spec.layout);
+}
+
+void CCameraEventConfig::CollectEnableBox(bool checked)
+{
+    EventBlocks::CollectEnable(m_state.part, m_spec.layout, checked);
+}
+
 void CCameraEventConfig::CollectForm()
 {
-    EventBlocks::CollectEnable(m_state.part, m_spec.layout, m_widgets.enable->isChecked());
+    CollectEnableBox(m_widgets.enable->isChecked());
     CollectPageFields();
     if (m_spec.scheduleCategory >= 0 && m_state.templateIndex >= 0) {
         CScheduleDbMgr* store = CScheduleDbMgrInstance();
@@ -522,8 +533,10 @@ void CCameraEventConfig::OnRowsAboutToBeRemoved(const QModelIndex& parent, int f
         return;
     const int cameraID = m_state.cameraID;
     auto forget = [this, cameraID] {
-        if (m_state.cameraID == cameraID)
+        if (m_state.cameraID == cameraID) {
+            OnShownCameraRemoved();
             m_state.cameraID = -1;
+        }
     };
     if (!DeferWhileWorking(forget))
         forget();

@@ -113,6 +113,13 @@ protected:
     virtual bool IsUsable() const;
     // After the load's login and online checks (the PIR capability).
     virtual void CheckAfterLoad() {}
+    // The enable box's rule both ways; the common rule by default.
+    virtual bool PartShowsEnabled() const;
+    virtual void CollectEnableBox(bool checked);
+    // On the worker, when the login changed: device-wide blocks of the page's own.
+    virtual void ReadPageDeviceBlocks(int loginID) { Q_UNUSED(loginID) }
+    // The shown camera left the group model (before it is forgotten).
+    virtual void OnShownCameraRemoved() {}
 
     virtual void EnableForm(bool enabled);
     virtual void FillForm();

@@ -25,7 +25,9 @@
 #include "ui/EventManagement/BaseEventConfig.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
+#include "ui/EventManagement/MotionEventConfig.h"
 #include "ui/EventManagement/PirAlarmEventConfig.h"
+#include "ui/EventManagement/TamperEventConfig.h"
 #include "ui/EventManagement/VILostEventConfig.h"
 #include "ui_EventManagement.h"
 
@@ -148,8 +150,8 @@ QPixmap CEventManagement::GetMenuIcon()
 
 void CEventManagement::CreatePages()
 {
-    m_mapPages.insert(TamperPageKey, new CEmptyEventConfig(m_ui, this));
-    m_mapPages.insert(MotionPageKey, new CEmptyEventConfig(m_ui, this));
+    m_mapPages.insert(TamperPageKey, new CTamperEventConfig(m_ui, this));
+    m_mapPages.insert(MotionPageKey, new CMotionEventConfig(m_ui, this));
     m_mapPages.insert(PirPageKey, new CPirAlarmEventConfig(m_ui, this));
     m_mapPages.insert(VideoLossPageKey, new CVILostEventConfig(m_ui, this));
     m_mapPages.insert(AlarmInPageKey, new CAlarmInEventConfig(m_ui, this));

@@ -1,8 +1,8 @@
 // The event management module on the demo installation, one window for each
-// of its tabs (the camera tab on the video loss and PIR pages with a camera
-// loaded, the alarm input tab with an alarm input loaded, the device tab with
-// the recorder loaded), and the copy dialogs of the video loss, alarm input and
-// device pages.
+// of its tabs (the camera tab on the motion, tampering, video loss and PIR
+// pages with a camera loaded, the first two over its live video; the alarm
+// input tab with an alarm input loaded; the device tab with the recorder
+// loaded), and the copy dialogs of the video loss, alarm input and device pages.
 
 #include <cstring>
 #include <functional>
@@ -14,10 +14,15 @@
 
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "OrkaPlayWindow/EventPlayWindow.h"
+#include "OrkaPlayWindow/controller/LiveView/LiveViewController.h"
+#include "PreviewLogical/PreviewSim.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "UiDataController/Models/DeviceCombinationModels.h"
+#include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/Models/GroupMgrModels.h"
+#include "UiDataController/PublicClientController.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
@@ -127,6 +132,77 @@ ORKA_SCREEN("event-management-video-loss")
         }
         VexSim::SetBlock("127.0.0.11", 8000, 1002, channel, picture);
     });
+}
+
+// The page's live video with its area drawn over it, once pictures show.
+static void WaitForAreaVideo(QWidget* module)
+{
+    auto* window = module->findChild<CEventPlayWindow*>();
+    if (window == nullptr || !window->IsPreviewing())
+        return;
+    const PreviewLogical::CPreviewICamera& engine = *window->GetLiveViewController()->GetPreviewEngine();
+    for (int i = 0; i < 100 && PreviewSim::FramesPainted(engine) < 5; ++i)
+        OrkaGUIToolkit::qWait(50);
+    OrkaGUIToolkit::qWait(300);
+}
+
+// The shared encode group model the area pages' live video resolves cameras
+// in, as the main window makes it; it goes with the controller.
+static void ShareGroupModel()
+{
+    if (CPublicClientController* controller = CPublicClientController::Instance())
+        (new CGroupMgr(controller))->setParent(controller);
+}
+
+// Writes the part into the first camera's picture block.
+static void PreparePart(const char* address, int at, const std::function<void(unsigned char*)>& fill)
+{
+    const orka6300::CCamera* camera = FirstCameraOf(address);
+    const int channel = camera != nullptr ? camera->GetChannelNo() : 1;
+    std::vector<unsigned char> picture = VexSim::GetBlock(address, 8000, 1002, channel);
+    if (picture.size() != 7752)
+        return;
+    fill(picture.data() + at);
+    VexSim::SetBlock(address, 8000, 1002, channel, picture);
+}
+
+ORKA_SCREEN("event-management-motion")
+{
+    // Motion on at sensitivity 4, a block of cells and a diagonal armed.
+    QWidget* module = Module(0, 0, "127.0.0.11", [] {
+        ShareGroupModel();
+        PreparePart("127.0.0.11", 768, [](unsigned char* part) {
+            for (int r = 3; r <= 8; ++r)
+                for (int c = 4; c <= 12; ++c)
+                    part[r * 96 + c] = 1;
+            for (int i = 0; i < 15; ++i)
+                part[(i + 2) * 96 + 14 + i / 2] = 1;
+            part[6144] = 3;
+            part[6145] = 1;
+            const std::uint32_t bits = 4;
+            std::memcpy(part + 6148, &bits, 4);
+        });
+    });
+    WaitForAreaVideo(module);
+    return module;
+}
+
+ORKA_SCREEN("event-management-tamper")
+{
+    // Tampering on at sensitivity 2 over a rectangle of 300 x 200 device pixels.
+    QWidget* module = Module(0, 1, "127.0.0.11", [] {
+        ShareGroupModel();
+        PreparePart("127.0.0.11", 7304, [](unsigned char* part) {
+            const std::uint32_t level = 2;
+            std::memcpy(part, &level, 4);
+            const std::uint16_t rect[] = {120, 100, 300, 200};
+            std::memcpy(part + 4, rect, sizeof rect);
+            const std::uint32_t bits = 4;
+            std::memcpy(part + 12, &bits, 4);
+        });
+    });
+    WaitForAreaVideo(module);
+    return module;
 }
 
 ORKA_SCREEN("event-management-pir")
