@@ -57,7 +57,8 @@ template <class Record, class Query, class Wrap>
 void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, std::vector<double>& endToEnd,
                std::vector<double>& plain, std::vector<double>& endToEndCpu, std::vector<double>& plainCpu)
 {
-    std::vector<Record> page;
+    // Both fetches fill a vector kept from page to page, so that neither pays for growing a new one.
+    std::vector<Record> page, again;
     LogPageKey after{0, 0};
     for (bool first = true;; first = false) {
         const Clock::time_point start = Clock::now();
@@ -80,7 +81,7 @@ void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, std::vector<doubl
         endToEnd.push_back(MsSince(start));
         endToEndCpu.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - startCpu));
 
-        std::vector<Record> again;
+        again.clear();
         const Clock::time_point fetch = Clock::now();
         const double fetchCpu = BenchCommon::ThreadCpuSeconds();
         query(again, first, after);

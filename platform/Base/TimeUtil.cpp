@@ -20,21 +20,32 @@ bool ToLocal(std::int64_t t, std::tm& out)
     return localtime_r(&tt, &out) != nullptr;
 }
 
-std::string Format(std::int64_t t, const char* pattern)
+std::size_t Format(std::int64_t t, const char* pattern, char* out, std::size_t size)
 {
     std::tm tm{};
-    if (!ToLocal(t, tm))
-        return std::string();
-    char buf[64];
-    const std::size_t n = std::strftime(buf, sizeof buf, pattern, &tm);
-    return std::string(buf, n);
+    if (size == 0 || !ToLocal(t, tm))
+        return 0;
+    return std::strftime(out, size, pattern, &tm);
 }
+
+std::string Format(std::int64_t t, const char* pattern)
+{
+    char buf[64];
+    return std::string(buf, Format(t, pattern, buf, sizeof buf));
+}
+
+constexpr const char* kDatetimePattern = "%Y-%m-%d %H:%M:%S";
 
 } // namespace
 
 std::string TimeT2StrDatetime(std::int64_t t)
 {
-    return Format(t, "%Y-%m-%d %H:%M:%S");
+    return Format(t, kDatetimePattern);
+}
+
+std::size_t TimeT2StrDatetime(std::int64_t t, char* out, std::size_t size)
+{
+    return Format(t, kDatetimePattern, out, size);
 }
 
 std::string TimeT2StrTime(std::int64_t t)

@@ -6,6 +6,7 @@
 // Now() and SteadyMs() can be set by tests (CTestClock); everything in the
 // system that asks "what time is it" should ask them.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,9 @@ namespace TimeUtil {
 
 // "yyyy-mm-dd hh:mm:ss" (19 characters) in local time.
 std::string TimeT2StrDatetime(std::int64_t t);
+// The same text written into `out` (with its terminating zero) without
+// allocating; its length, or 0 when it does not fit or the time has no local form.
+std::size_t TimeT2StrDatetime(std::int64_t t, char* out, std::size_t size);
 // "hh:mm:ss" (8 characters) in local time.
 std::string TimeT2StrTime(std::int64_t t);
 // "yyyymmddhhmmss" (14 characters, no blanks; usable in file names), local time.

@@ -39,6 +39,25 @@ CTextGroupFilterModel::CTextGroupFilterModel(QObject* parent) : QSortFilterProxy
     setSortCaseSensitivity(Qt::CaseSensitive);
 }
 
+void CTextGroupFilterModel::setSourceModel(QAbstractItemModel* source)
+{
+    for (const QMetaObject::Connection& c : qAsConst(m_insertConnections))
+        disconnect(c);
+    m_insertConnections.clear();
+    // Connected after the base class, so that rowsInserted reaches this
+    // model once the base class has placed the rows.
+    QSortFilterProxyModel::setSourceModel(source);
+    if (source == nullptr)
+        return;
+    // Without dynamic sorting the base class still sorts each inserted batch
+    // by the sort column before it appends it, comparing cells. Rows come in
+    // batches with it off (a search) and are sorted when it is turned back
+    // on, so a batch keeps its arrival order without reading a cell.
+    m_insertConnections << connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                   [this] { m_sourceOrder = !dynamicSortFilter(); });
+    m_insertConnections << connect(source, &QAbstractItemModel::rowsInserted, this, [this] { m_sourceOrder = false; });
+}
+
 void CTextGroupFilterModel::SetTextGroups(const QVector<QStringList>& groups, const QVector<bool>& unrestricted)
 {
     m_groups.clear();

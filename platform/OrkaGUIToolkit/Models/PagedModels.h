@@ -36,6 +36,8 @@ class CTextGroupFilterModel : public QSortFilterProxyModel
 public:
     explicit CTextGroupFilterModel(QObject* parent = nullptr);
 
+    void setSourceModel(QAbstractItemModel* source) override;
+
     // groups[c] holds the texts accepted in column c unless unrestricted[c]
     // is true; columns without both entries do not restrict. A cell matches
     // by its display text or its tool tip; an empty cell matches an empty
@@ -68,6 +70,7 @@ private:
     QString m_blankText;
     // While set, rows compare by their source row (see ResumeDynamicSort).
     bool m_sourceOrder = false;
+    QList<QMetaObject::Connection> m_insertConnections;
 };
 
 // One page of a flat source model's rows.

@@ -17,6 +17,12 @@ QVariant CTreeViewItem::data(int column, int role) const
     return QVariant();
 }
 
+bool CTreeViewItem::HasRole(int role) const
+{
+    role = StoredRole(role);
+    return std::any_of(m_entries.begin(), m_entries.end(), [role](const Entry& entry) { return entry.role == role; });
+}
+
 void CTreeViewItem::SetData(int column, int role, const QVariant& value)
 {
     if (column < 0)

@@ -34,6 +34,11 @@ public:
     QString Text(int column) const { return data(column).toString(); }
     void SetToolTip(int column, const QString& tip) { SetData(column, Qt::ToolTipRole, tip); }
     void SetIcon(int column, const QIcon& icon) { SetData(column, Qt::DecorationRole, icon); }
+    // Whether any column holds a value of the role: lets a pass over many
+    // rows skip those without it instead of asking every cell.
+    bool HasRole(int role) const;
+    // Room for this many values, so that a row built in one go grows once.
+    void Reserve(int values) { m_entries.reserve(std::size_t(qMax(0, values))); }
     // The model the row belongs to, or null.
     CTreeViewModel* Model() const { return m_model; }
 

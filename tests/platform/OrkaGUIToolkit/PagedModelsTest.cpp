@@ -147,6 +147,26 @@ TEST_F(FilteredPages, PagesFollowRowsFiltersAndSorting)
     EXPECT_EQ(page.GetPage(), 1);
 }
 
+TEST_F(FilteredPages, BatchesOfASearchKeepTheirOrderUntilSortingResumes)
+{
+    filter.sort(0, Qt::DescendingOrder);
+    filter.setDynamicSortFilter(false);
+    rows.Clear();
+    rows.AddTopLevelItems({Row({"12:01"}), Row({"12:03"}), Row({"12:02"})});
+    EXPECT_EQ(Column(filter), (QStringList{"12:01", "12:03", "12:02"})) << "a batch keeps its arrival order";
+
+    // A sort asked for meanwhile compares the cells.
+    filter.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(Column(filter), (QStringList{"12:01", "12:02", "12:03"}));
+    rows.AddTopLevelItems({Row({"12:00"})});
+    filter.ResumeDynamicSort();
+    EXPECT_EQ(Column(filter), (QStringList{"12:00", "12:01", "12:02", "12:03"}));
+
+    // With dynamic sorting on, a new row goes to its place by its cell.
+    rows.AddTopLevelItems({Row({"12:04"}), Row({"11:59"})});
+    EXPECT_EQ(Column(filter), (QStringList{"11:59", "12:00", "12:01", "12:02", "12:03", "12:04"}));
+}
+
 TEST_F(FilteredPages, TextGroupsMatchDisplayTextToolTipOrBlank)
 {
     struct Case

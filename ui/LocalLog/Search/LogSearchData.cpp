@@ -179,8 +179,13 @@ QString CClientLogRowBuilder::Name(const std::string& text)
 CTreeViewItem* CClientLogRowBuilder::Build(const CLogSearchData& data)
 {
     auto* row = new CTreeViewItem;
+    const std::string icon = data.GetOperationIcon();
+    // Eleven texts and the kind, and the four action values of a row with an icon.
+    row->Reserve(icon.empty() ? 12 : 16);
     const int kind = data.GetLogKind();
-    row->SetText(0, QString::fromLatin1(Base::TimeUtil::TimeT2StrDatetime(data.GetOccurTime()).c_str()));
+    char time[32];
+    row->SetText(0, QString::fromLatin1(time, int(Base::TimeUtil::TimeT2StrDatetime(data.GetOccurTime(), time,
+                                                                                       sizeof time))));
     row->SetText(1, Name(data.GetUserName()));
     row->SetText(2, CodeText(CodeKind::LogKind, kind));
     row->SetData(2, LogTypeRole, kind);
@@ -193,13 +198,13 @@ CTreeViewItem* CClientLogRowBuilder::Build(const CLogSearchData& data)
     row->SetText(7, Name(data.GetObjectName()));
     row->SetText(8, CodeText(CodeKind::ObjectType, data.GetObjectType()));
     row->SetText(9, QString());
-    const std::string icon = data.GetOperationIcon();
     if (!icon.empty()) {
         row->SetData(9, PixmapRole, QString::fromLatin1(icon.c_str()));
         row->SetData(9, ObjectIdRole, static_cast<unsigned int>(data.GetObjectID()));
         row->SetData(9, ClipFileIdRole, static_cast<unsigned int>(data.GetClipFileID()));
         row->SetData(9, CaptureIdRole, static_cast<unsigned int>(data.GetCaptureID()));
     }
-    row->SetText(10, Local8Bit(data.GetComment()));
+    const std::string comment = data.GetComment();
+    row->SetText(10, comment.empty() ? QString() : Local8Bit(comment));
     return row;
 }

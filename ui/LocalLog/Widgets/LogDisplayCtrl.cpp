@@ -83,7 +83,7 @@ void CLogDisplayCtrl::AddItems(const QList<OrkaGUIToolkit::CTreeViewItem*>& item
     QHash<QString, QPixmap> pixmaps;
     const QString preview = tr("Preview");
     for (OrkaGUIToolkit::CTreeViewItem* item : items) {
-        if (item == nullptr)
+        if (item == nullptr || !item->HasRole(ActionImageRole))
             continue;
         for (int column = 0; column < item->ColumnCount(); ++column) {
             const QString image = item->data(column, ActionImageRole).toString();
