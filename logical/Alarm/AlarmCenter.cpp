@@ -79,6 +79,7 @@ CAlarmCenter::~CAlarmCenter()
     EndThread();
     if (m_inited) {
         // The parse tasks hold the factories: stop them first.
+        details::StopParsingAlarmRecords(true);
         if (Base::CSingleton<CAlarmWorkThread>::HasInstance())
             GetAlarmWorkThread()->Stop();
         DestroyFactories();
@@ -101,6 +102,7 @@ void CAlarmCenter::InitCenter()
         m_auxAlarmFactory = new CAUXAlarmResultFactory;
         m_matrixAlarmFactory = new CMatrixAlarmResultFactory;
     }
+    details::StopParsingAlarmRecords(false);
     GetAlarmWorkThread()->Start();
     BeginThread(kPassIntervalMs);
     if (!VEX_SetDVRMessageCallBack_V30(&CAlarmCenter::OnDeviceMessage, this))
@@ -122,7 +124,7 @@ void CAlarmCenter::UnInitCenter()
     CAlarmWorkThread* workThread = GetAlarmWorkThread();
     if (!workThread->WaitForIdle(kStopDrainMs))
         ORKA_LOG_WARN("jw", "Alarm center stop: %d alarm records still waiting after %d ms are dropped",
-                      workThread->GetWorkTaskCount(), kStopDrainMs);
+                      details::WaitingAlarmRecords(), kStopDrainMs);
     EndThread();
     try {
         Run();
@@ -131,6 +133,7 @@ void CAlarmCenter::UnInitCenter()
     } catch (...) {
         ORKA_LOG_ERROR("jw", "Alarm center stop: a listener failed in the last pass");
     }
+    details::StopParsingAlarmRecords(true);
     workThread->Stop();
     DestroyFactories();
     m_inited = false;
