@@ -269,11 +269,11 @@ bool CAlarmCenter::AdmitRecord()
     return false;
 }
 
-void CAlarmCenter::RecordDone(bool parsed)
+void CAlarmCenter::RecordsDone(int parsed, int count)
 {
-    if (parsed)
-        ++m_parsed;
-    if (m_queued.fetch_sub(1) >= kIntakeBound) {
+    if (parsed > 0)
+        m_parsed += static_cast<std::uint64_t>(parsed);
+    if (count > 0 && m_queued.fetch_sub(count) >= kIntakeBound) {
         // A waiting SDK thread checks under this mutex: it cannot miss the room.
         { std::lock_guard<std::mutex> lock(m_roomMutex); }
         m_room.notify_all();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <new>
 #include <cstdint>
 #include <mutex>
@@ -37,10 +38,6 @@ bool AdmitAlarmRecord()
     return Base::CSingleton<CAlarmCenter>::Instance().AdmitRecord();
 }
 
-void AlarmRecordDone(bool parsed)
-{
-    Base::CSingleton<CAlarmCenter>::Instance().RecordDone(parsed);
-}
 
 namespace {
 
@@ -129,6 +126,13 @@ private:
         bool m_ran = false;
     };
 
+    static std::int32_t Command(const RecordBlock::Header* header)
+    {
+        std::int32_t command;
+        std::memcpy(&command, header + 1, sizeof command);
+        return command;
+    }
+
     // On the parse thread: every block waiting, in order.
     void ParseWaiting(bool parse)
     {
@@ -141,16 +145,25 @@ private:
             m_waiting = 0;
             m_wakePosted = false;
         }
+        CAlarmCenter& center = Base::CSingleton<CAlarmCenter>::Instance();
         while (blocks != nullptr) {
-            for (std::size_t at = 0; at < blocks->used;) {
+            // Ended a block at a time: the counters are shared with the SDK's thread.
+            int parsed = 0, count = 0;
+            for (std::size_t at = 0; at < blocks->used; ++count) {
                 const auto* header = reinterpret_cast<const RecordBlock::Header*>(blocks->bytes + at);
                 at += header->size;
-                const bool parsed = parse && !m_stopping.load();
                 --m_batchLeft;
-                if (parsed)
-                    header->parse(header->factory, header + 1);
-                AlarmRecordDone(parsed);
+                if (parse && !m_stopping.load()) {
+                    try {
+                        header->parse(header->factory, header + 1);
+                        ++parsed;
+                    } catch (const std::exception& e) {
+                        ORKA_LOG_ERROR("jw", "Alarm record 0x%x not parsed: %s", static_cast<unsigned>(Command(header)),
+                                       e.what());
+                    }
+                }
             }
+            center.RecordsDone(parsed, count);
             RecordBlock* done = blocks;
             blocks = blocks->next;
             delete done;

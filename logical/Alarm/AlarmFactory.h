@@ -66,9 +66,8 @@ namespace details {
 bool IsAlarmMessageComplete(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length,
                             unsigned recordSize);
 // The alarm center's bounded intake: room for one more record (false: dropped
-// and counted), and the end of an admitted one.
+// and counted).
 bool AdmitAlarmRecord();
-void AlarmRecordDone(bool parsed);
 
 // Parses the message copy at `raw` (a RawAlarmMessage of the factory's size).
 typedef void (*ParseRecordFn)(void* factory, const void* raw);
