@@ -79,6 +79,7 @@ CAlarmCenter::~CAlarmCenter()
     EndThread();
     if (m_inited) {
         // The parse tasks hold the factories: stop them first.
+        details::StopParsingAlarmRecords(true);
         if (Base::CSingleton<CAlarmWorkThread>::HasInstance())
             GetAlarmWorkThread()->Stop();
         DestroyFactories();
@@ -101,6 +102,7 @@ void CAlarmCenter::InitCenter()
         m_auxAlarmFactory = new CAUXAlarmResultFactory;
         m_matrixAlarmFactory = new CMatrixAlarmResultFactory;
     }
+    details::StopParsingAlarmRecords(false);
     GetAlarmWorkThread()->Start();
     BeginThread(kPassIntervalMs);
     if (!VEX_SetDVRMessageCallBack_V30(&CAlarmCenter::OnDeviceMessage, this))
@@ -122,7 +124,7 @@ void CAlarmCenter::UnInitCenter()
     CAlarmWorkThread* workThread = GetAlarmWorkThread();
     if (!workThread->WaitForIdle(kStopDrainMs))
         ORKA_LOG_WARN("jw", "Alarm center stop: %d alarm records still waiting after %d ms are dropped",
-                      workThread->GetWorkTaskCount(), kStopDrainMs);
+                      details::WaitingAlarmRecords(), kStopDrainMs);
     EndThread();
     try {
         Run();
@@ -131,6 +133,7 @@ void CAlarmCenter::UnInitCenter()
     } catch (...) {
         ORKA_LOG_ERROR("jw", "Alarm center stop: a listener failed in the last pass");
     }
+    details::StopParsingAlarmRecords(true);
     workThread->Stop();
     DestroyFactories();
     m_inited = false;
@@ -266,11 +269,11 @@ bool CAlarmCenter::AdmitRecord()
     return false;
 }
 
-void CAlarmCenter::RecordDone(bool parsed)
+void CAlarmCenter::RecordsDone(int parsed, int count)
 {
-    if (parsed)
-        ++m_parsed;
-    if (m_queued.fetch_sub(1) >= kIntakeBound) {
+    if (parsed > 0)
+        m_parsed += static_cast<std::uint64_t>(parsed);
+    if (count > 0 && m_queued.fetch_sub(count) >= kIntakeBound) {
         // A waiting SDK thread checks under this mutex: it cannot miss the room.
         { std::lock_guard<std::mutex> lock(m_roomMutex); }
         m_room.notify_all();

@@ -87,9 +87,10 @@ public:
     };
     IntakeCounters GetIntakeCounters() const;
     // For the factories, on the SDK's thread: room for one more record
-    // (false: dropped and counted). Each admitted record ends with RecordDone.
+    // (false: dropped and counted). Each admitted record ends with RecordsDone,
+    // `count` records at a time of which `parsed` were parsed.
     bool AdmitRecord();
-    void RecordDone(bool parsed);
+    void RecordsDone(int parsed, int count);
 
     // Creates the factories, starts the work thread and the passes and
     // registers the SDK's message callback. A second call does nothing.

@@ -1,16 +1,22 @@
 #include "logical/Alarm/AlarmFactory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <new>
 #include <cstdint>
 #include <mutex>
 #include <sstream>
 #include <unordered_map>
 
 #include "Base/Log.h"
+#include "Base/Task.h"
 #include "Base/TimeUtil.h"
 #include "logical/Alarm/Alarm.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/Alarm/AlarmType.h"
+#include "logical/Alarm/ObjectPool.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 
 namespace orka6300 {
@@ -32,15 +38,165 @@ bool AdmitAlarmRecord()
     return Base::CSingleton<CAlarmCenter>::Instance().AdmitRecord();
 }
 
-void AlarmRecordDone(bool parsed)
+
+namespace {
+
+// A block of queued messages, each a header and then its copy, back to back.
+struct RecordBlock
 {
-    Base::CSingleton<CAlarmCenter>::Instance().RecordDone(parsed);
+    ORKA_POOLED_ALLOCATION(RecordBlock)
+
+public:
+    struct Header
+    {
+        ParseRecordFn parse;
+        void* factory;
+        std::size_t size; // header and copy, to the next header
+    };
+    static constexpr std::size_t kBytes = 32 * 1024 - 64;
+
+    RecordBlock* next = nullptr;
+    std::size_t used = 0;
+    alignas(std::max_align_t) unsigned char bytes[kBytes];
+};
+
+// The queue the SDK's threads fill and the parse thread empties. The lock is
+// held for a copy or a swap, never for a parse.
+class CRecordQueue
+{
+public:
+    void Push(ParseRecordFn parse, void* factory, int command, const VEX_ALARMER* alarmer, const char* record,
+              unsigned recordSize)
+    {
+        constexpr std::size_t kAlign = alignof(std::max_align_t);
+        const std::size_t size =
+            (sizeof(RecordBlock::Header) + sizeof(std::int32_t) + kAlarmerRecordSize + recordSize + kAlign - 1) /
+            kAlign * kAlign;
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_last == nullptr || m_last->used + size > RecordBlock::kBytes) {
+                RecordBlock* block = new RecordBlock;
+                (m_last != nullptr ? m_last->next : m_first) = block;
+                m_last = block;
+            }
+            unsigned char* at = m_last->bytes + m_last->used;
+            new (at) RecordBlock::Header{parse, factory, size};
+            unsigned char* raw = at + sizeof(RecordBlock::Header);
+            std::memcpy(raw, &command, sizeof(std::int32_t));
+            std::memcpy(raw + sizeof(std::int32_t), static_cast<const void*>(alarmer), kAlarmerRecordSize);
+            std::memcpy(raw + sizeof(std::int32_t) + kAlarmerRecordSize, record, recordSize);
+            m_last->used += size;
+            ++m_waiting;
+            wake = !m_wakePosted;
+            m_wakePosted = true;
+        }
+        // Not running: the refused task drops what waits, this record too.
+        if (wake)
+            GetAlarmWorkThread()->PostTask(new CParseTask(*this));
+    }
+
+    void Stop(bool stop) { m_stopping = stop; }
+
+    int Waiting()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting + m_batchLeft.load();
+    }
+
+private:
+    class CParseTask : public Base::CTask
+    {
+    public:
+        explicit CParseTask(CRecordQueue& queue) : m_queue(queue) {}
+        // Never run (a stop, or a loop that does not run): the records are dropped.
+        ~CParseTask() override
+        {
+            if (!m_ran)
+                m_queue.ParseWaiting(false);
+        }
+        void Run() override
+        {
+            m_ran = true;
+            m_queue.ParseWaiting(true);
+        }
+
+    private:
+        CRecordQueue& m_queue;
+        bool m_ran = false;
+    };
+
+    static std::int32_t Command(const RecordBlock::Header* header)
+    {
+        std::int32_t command;
+        std::memcpy(&command, header + 1, sizeof command);
+        return command;
+    }
+
+    // On the parse thread: every block waiting, in order.
+    void ParseWaiting(bool parse)
+    {
+        RecordBlock* blocks;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            blocks = m_first;
+            m_first = m_last = nullptr;
+            m_batchLeft += m_waiting;
+            m_waiting = 0;
+            m_wakePosted = false;
+        }
+        CAlarmCenter& center = Base::CSingleton<CAlarmCenter>::Instance();
+        while (blocks != nullptr) {
+            // Ended a block at a time: the counters are shared with the SDK's thread.
+            int parsed = 0, count = 0;
+            for (std::size_t at = 0; at < blocks->used; ++count) {
+                const auto* header = reinterpret_cast<const RecordBlock::Header*>(blocks->bytes + at);
+                at += header->size;
+                --m_batchLeft;
+                if (parse && !m_stopping.load()) {
+                    try {
+                        header->parse(header->factory, header + 1);
+                        ++parsed;
+                    } catch (const std::exception& e) {
+                        ORKA_LOG_ERROR("jw", "Alarm record 0x%x not parsed: %s", static_cast<unsigned>(Command(header)),
+                                       e.what());
+                    }
+                }
+            }
+            center.RecordsDone(parsed, count);
+            RecordBlock* done = blocks;
+            blocks = blocks->next;
+            delete done;
+        }
+    }
+
+    std::mutex m_mutex;
+    RecordBlock* m_first = nullptr;
+    RecordBlock* m_last = nullptr;
+    int m_waiting = 0;         // records in the blocks
+    bool m_wakePosted = false; // a parse task is on its way
+    std::atomic<int> m_batchLeft{0}; // records of the batch taken, not yet begun
+    std::atomic<bool> m_stopping{false};
+};
+
+// Never destroyed: the center's destructor, at exit, still stops it.
+CRecordQueue& RecordQueue()
+{
+    static CRecordQueue* const queue = new CRecordQueue;
+    return *queue;
 }
 
-void PostAlarmTask(Base::CTask* task)
+} // namespace
+
+void QueueAlarmRecord(ParseRecordFn parse, void* factory, int command, const VEX_ALARMER* alarmer,
+                      const char* record, unsigned recordSize)
 {
-    GetAlarmWorkThread()->PostTask(task);
+    RecordQueue().Push(parse, factory, command, alarmer, record, recordSize);
 }
+
+void StopParsingAlarmRecords(bool stop) { RecordQueue().Stop(stop); }
+
+int WaitingAlarmRecords() { return RecordQueue().Waiting(); }
 
 } // namespace details
 

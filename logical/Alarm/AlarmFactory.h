@@ -1,18 +1,17 @@
 #pragma once
 
 // The factories of the four raw alarm messages. On the SDK's thread a factory
-// only copies the record into a pooled task and posts it to the alarm work
-// thread; there the task parses it into alarm objects, resolving the device,
-// its channels and alarm inputs through the device-manager plug-in registry,
-// and pushes them to the alarm center.
+// only copies the record into the queue of the alarm work thread; there it
+// is parsed into alarm objects, resolving the device, its channels and alarm
+// inputs through the device-manager plug-in registry, which go to the alarm
+// center.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Base/Task.h"
-#include "logical/Alarm/ObjectPool.h"
 
 struct VEX_ALARMER;
 
@@ -67,55 +66,46 @@ namespace details {
 bool IsAlarmMessageComplete(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length,
                             unsigned recordSize);
 // The alarm center's bounded intake: room for one more record (false: dropped
-// and counted), and the end of an admitted one.
+// and counted).
 bool AdmitAlarmRecord();
-void AlarmRecordDone(bool parsed);
-// Hands a filled parse task to the alarm work thread.
-void PostAlarmTask(Base::CTask* task);
+
+// Parses the message copy at `raw` (a RawAlarmMessage of the factory's size).
+typedef void (*ParseRecordFn)(void* factory, const void* raw);
+// Copies an admitted message for the parse thread: the command, the alarmer
+// record and `recordSize` bytes of the record, laid out as RawAlarmMessage.
+// The records wait in blocks and the parse thread takes every waiting block
+// at once, so a burst costs one post to the work thread, not one a record.
+void QueueAlarmRecord(ParseRecordFn parse, void* factory, int command, const VEX_ALARMER* alarmer,
+                      const char* record, unsigned recordSize);
+// From a stop on: the parse thread ends each record being parsed and drops
+// the rest (each ends its place in the intake). Cleared by the next start.
+void StopParsingAlarmRecords(bool stop);
+// Records queued and not yet parsed nor dropped, the one being parsed left out.
+int WaitingAlarmRecords();
 } // namespace details
-
-// A parse task: the message copy and the factory that parses it.
-template <class Factory, class Raw>
-class CRawAlarmTask : public Base::CTask
-{
-    ORKA_POOLED_ALLOCATION(CRawAlarmTask)
-
-public:
-    explicit CRawAlarmTask(Factory* factory) : m_factory(factory) {}
-    // Ends the record's place in the intake, parsed or not (a stop drops waiting tasks).
-    ~CRawAlarmTask() override { details::AlarmRecordDone(m_parsed); }
-    void Run() override
-    {
-        m_factory->ParseAlarm(m_raw);
-        m_parsed = true;
-    }
-    Raw& Message() { return m_raw; }
-
-private:
-    Factory* m_factory;
-    bool m_parsed = false;
-    Raw m_raw;
-};
-
 
 template <class Derived, unsigned RecordSize>
 class CRecordAlarmFactory : public CBaseAlarmFactory
 {
 public:
     typedef RawAlarmMessage<RecordSize> Raw;
-    typedef CRawAlarmTask<Derived, Raw> Task;
+    static_assert(sizeof(Raw) == sizeof(std::int32_t) + kAlarmerRecordSize + RecordSize &&
+                      offsetof(Raw, record) == sizeof(std::int32_t) + kAlarmerRecordSize,
+                  "the queue lays a message out as its copy");
 
     void OnMessage(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length) override
     {
         if (!details::IsAlarmMessageComplete(command, alarmer, buffer, length, RecordSize) ||
             !details::AdmitAlarmRecord())
             return;
-        Task* task = new Task(static_cast<Derived*>(this));
-        Raw& raw = task->Message();
-        raw.command = command;
-        std::memcpy(raw.alarmer, static_cast<const void*>(alarmer), kAlarmerRecordSize);
-        std::memcpy(raw.record, buffer, RecordSize); // the length is at least this
-        details::PostAlarmTask(task);
+        // The length is at least the record's size.
+        details::QueueAlarmRecord(&Parse, static_cast<Derived*>(this), command, alarmer, buffer, RecordSize);
+    }
+
+private:
+    static void Parse(void* factory, const void* raw)
+    {
+        static_cast<Derived*>(factory)->ParseAlarm(*static_cast<const Raw*>(raw));
     }
 };
 
@@ -124,7 +114,6 @@ class CAlarmFactory : public CRecordAlarmFactory<CAlarmFactory, kAlarmRecordSize
 {
 public:
     typedef Raw RawAlarm;
-    typedef Task CAlarmTask;
     void ParseAlarm(const RawAlarm& raw);
 };
 
@@ -133,7 +122,6 @@ class CAlarmV30Factory : public CRecordAlarmFactory<CAlarmV30Factory, kAlarmV30R
 {
 public:
     typedef Raw RawAlarmV30;
-    typedef Task CAlarmV30Task;
     void ParseAlarm(const RawAlarmV30& raw);
 };
 
@@ -142,7 +130,6 @@ class CAUXAlarmResultFactory : public CRecordAlarmFactory<CAUXAlarmResultFactory
 {
 public:
     typedef Raw RawAUXAlarm;
-    typedef Task CAUXAlarmTask;
     void ParseAlarm(const RawAUXAlarm& raw);
 };
 
@@ -151,7 +138,6 @@ class CMatrixAlarmResultFactory : public CRecordAlarmFactory<CMatrixAlarmResultF
 {
 public:
     typedef Raw RawMatrixAlarm;
-    typedef Task CMatrixAlarmTask;
     void ParseAlarm(const RawMatrixAlarm& raw);
 };
 
