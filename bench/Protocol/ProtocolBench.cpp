@@ -106,10 +106,17 @@ private:
             networkcomm::XmlLogin login;
             login.userName.SetData(kUser);
             login.password.SetData(kPassword);
+            const std::string body = networkcomm::xmlbody::Write(login);
+            networkcomm::HttpAnswer answer = Call("POST", "/PSIA/Security/AAA/sessions", body);
+            // One login of a name at a time: the others are told when to come again, as over HTTP.
+            const Clock::time_point end = Clock::now() + std::chrono::minutes(1);
+            while (answer.status == 429 && Clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::seconds(std::max(1, answer.retryAfterSeconds)));
+                answer = Call("POST", "/PSIA/Security/AAA/sessions", body);
+            }
             std::string reason;
-            networkcomm::xmlbody::ReadSessionToken(Call("POST", "/PSIA/Security/AAA/sessions",
-                                                        networkcomm::xmlbody::Write(login)).body,
-                                                   m_token, reason);
+            if (answer.status == 200)
+                networkcomm::xmlbody::ReadSessionToken(answer.Body(), m_token, reason);
         }
     }
 

@@ -96,6 +96,52 @@ namespace {
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
 
+// A string body whose reader appends the bytes as they come: the plain
+// string body's reader first sizes the string, zero-filling a long answer
+// only to write over it.
+struct AppendedStringBody : http::string_body
+{
+    class reader
+    {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& body) : m_body(body)
+        {}
+
+        void init(const boost::optional<std::uint64_t>& length, beast::error_code& ec)
+        {
+            ec = {};
+            if (!length)
+                return;
+            if (*length > m_body.max_size()) {
+                ec = http::error::buffer_overflow;
+                return;
+            }
+            m_body.reserve(static_cast<std::size_t>(*length));
+        }
+
+        template <class ConstBufferSequence>
+        std::size_t put(const ConstBufferSequence& buffers, beast::error_code& ec)
+        {
+            const std::size_t extra = beast::buffer_bytes(buffers);
+            if (extra > m_body.max_size() - m_body.size()) {
+                ec = http::error::buffer_overflow;
+                return 0;
+            }
+            for (const auto buffer : beast::buffers_range_ref(buffers))
+                m_body.append(static_cast<const char*>(buffer.data()), buffer.size());
+            ec = {};
+            return extra;
+        }
+
+        void finish(beast::error_code& ec) { ec = {}; }
+
+    private:
+        value_type& m_body;
+    };
+};
+using BackendResponse = http::response<AppendedStringBody>;
+
 Response MakeResponse(http::status status, unsigned version, bool keepAlive, const std::string& type, std::string body,
                       bool head = false)
 {
@@ -142,8 +188,8 @@ std::set<std::string> HopByHop(const Fields& fields)
     return names;
 }
 
-template <class Message>
-void CopyEndToEnd(const Message& from, Message& to)
+template <class From, class To>
+void CopyEndToEnd(const From& from, To& to)
 {
     const std::set<std::string> skip = HopByHop(from);
     for (const auto& field : from)
@@ -462,7 +508,7 @@ private:
         Send(Plain(status, m_clientVersion, m_clientKeep));
     }
 
-    void Answer(Response answer)
+    void Answer(BackendResponse answer)
     {
         if (!answer.keep_alive())
             DropBackend();
@@ -523,7 +569,7 @@ private:
     bool m_retried = false;
     Request m_forward;
     beast::flat_buffer m_backendBuffer;
-    std::optional<http::response_parser<http::string_body>> m_backendParser;
+    std::optional<http::response_parser<AppendedStringBody>> m_backendParser;
     bool m_clientKeep = false;
     unsigned m_clientVersion = 11;
     http::verb m_method = http::verb::get;
