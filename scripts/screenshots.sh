@@ -6,8 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/install-deps.sh"
-if [ -f "$build/build.ninja" ]; then
-  cmake --build "$build"
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake --build "$build" -j "$(nproc)"
 else
   bash "$root/scripts/build.sh"
 fi
