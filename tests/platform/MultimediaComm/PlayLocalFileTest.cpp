@@ -174,14 +174,20 @@ TEST_F(PlayLocalFileTest, PauseFrameSpeedsAndPositionsAnswerWithTheirNotices)
     EXPECT_FALSE(player.Slow());
     ASSERT_TRUE(player.Normal());
 
-    // Four times normal speed plays about four times as many pictures.
+    // Four times normal speed plays clearly more pictures than normal speed in
+    // the same time; measured side by side, so a busy machine slows both.
+    const auto picturesIn = [&](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const long long before = LocalFileSim::PicturesShown(player);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return LocalFileSim::PicturesShown(player) - before;
+    };
+    const long long normal = picturesIn(400);
     player.Fast();
     player.Fast();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const long long before = LocalFileSim::PicturesShown(player);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const long long fast = LocalFileSim::PicturesShown(player) - before;
-    EXPECT_GT(fast, 25);
+    const long long fast = picturesIn(400);
+    EXPECT_GT(normal, 0);
+    EXPECT_GT(fast, 2 * normal);
     player.Normal();
 
     ASSERT_TRUE(player.SetPlayPos(50));

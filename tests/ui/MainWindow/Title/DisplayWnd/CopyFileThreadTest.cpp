@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Base/HandOver.h"
 #include "ui/MainWindow/Title/DisplayWnd/CopyFileThread.h"
 
 namespace {
@@ -29,12 +30,16 @@ protected:
     QString In(const QString& name) const { return m_dir.filePath(name); }
     QString Out(const QString& name) const { return m_dir.filePath("out/" + name); }
 
-    // Runs the thread to its end; the one report it sent.
+    // Runs the thread to its end; the one report it sent. The spy is filled
+    // on the copy thread; its end hands the spy over to this one.
     static QList<QVariant> Run(CCopyFileThread& thread)
     {
         QSignalSpy reports(&thread, &CCopyFileThread::SendSaveFinish);
+        QObject::connect(&thread, &QThread::finished, &thread, [&thread] { Base::HandOver(&thread); },
+                         Qt::DirectConnection);
         thread.start();
         EXPECT_TRUE(thread.wait(30000));
+        Base::TakeOver(&thread);
         EXPECT_EQ(reports.size(), 1);
         return reports.isEmpty() ? QList<QVariant>() : reports.first();
     }
