@@ -1025,11 +1025,16 @@ TEST_F(EventManagementTest, TamperPageStoresRectanglesInDeviceCoordinates)
     };
     for (const auto& d : drawn) {
         QTest::mouseClick(W<QToolButton>("m_pBtnDeleteSelect_Cover"), Qt::LeftButton);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, d.from);
+        // Sent as events: QTest takes a point of (0, 0) for the widget's centre.
+        QMouseEvent press(QEvent::MouseButtonPress, d.from, window->mapToGlobal(d.from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &press);
         QMouseEvent move(QEvent::MouseMove, d.to, window->mapToGlobal(d.to), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(window, &move);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, d.to);
+        QMouseEvent release(QEvent::MouseButtonRelease, d.to, window->mapToGlobal(d.to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &release);
         EXPECT_EQ(window->GetCoverRect(), d.shown);
         Save();
         EXPECT_EQ(stored(), d.device);
