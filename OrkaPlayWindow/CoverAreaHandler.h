@@ -4,8 +4,8 @@
 // drawn, moved and resized by its eight handles inside the reference, drawn
 // into every frame (a red 2-pixel outline with a 16-pixel hatch and blue
 // handles) through the engine's draw callback. The GUI thread edits while
-// the draw callback reads: the area is guarded by a mutex held only to change
-// it or to copy what a frame shows.
+// the draw callback reads: each edit publishes what a frame shows as a
+// snapshot, and the draw side only takes the latest.
 
 #include <QBrush>
 #include <QColor>
@@ -14,6 +14,7 @@
 
 #include <mutex>
 
+#include "OrkaPlayWindow/EventAreaSnapshot.h"
 #include "OrkaPlayWindow/State/EventAreas.h"
 
 class QPainter;
@@ -37,8 +38,13 @@ public:
     void Draw(QPainter* painter) const;
 
 private:
+    // Called with m_mutex held.
+    void Publish();
+
+    // Guards the area between editing threads; the draw side never takes it.
     mutable std::mutex m_mutex;
     OrkaPlayWindow::EventArea::CoverArea m_area;
+    OrkaPlayWindow::EventArea::OverlaySnapshot<OrkaPlayWindow::EventArea::CoverOverlay> m_snapshot;
     const QColor m_penColor{255, 0, 0};
     const QBrush m_handleBrush{QColor(0, 0, 255)};
 };

@@ -47,5 +47,27 @@ void PaintInside(QPainter* painter, const QRect& rect, const QColor& color)
         painter->fillRect(rect.adjusted(1, 1, -1, -1), color);
 }
 
+void PaintOverlay(QPainter* painter, const MotionOverlay& overlay, const QColor& pen, const QColor& fill)
+{
+    for (const QRect& cell : overlay.armed)
+        PaintOutline(painter, cell, 1, pen);
+    if (overlay.dragging) {
+        PaintOutline(painter, overlay.drag, 1, pen);
+        PaintInside(painter, overlay.drag, fill);
+    }
+}
+
+void PaintOverlay(QPainter* painter, const CoverOverlay& overlay, const QColor& pen, const QColor& handles)
+{
+    if (!overlay.shown)
+        return;
+    const int penWidth = 2;
+    PaintOutline(painter, overlay.outline, penWidth, pen);
+    for (const QLine& line : overlay.hatch)
+        PaintLine(painter, line, penWidth, pen);
+    for (const QRect& handle : overlay.handles)
+        PaintInside(painter, handle, handles);
+}
+
 } // namespace EventArea
 } // namespace OrkaPlayWindow

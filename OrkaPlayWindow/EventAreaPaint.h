@@ -10,6 +10,8 @@
 #include <QLine>
 #include <QRect>
 
+#include "OrkaPlayWindow/State/EventAreas.h"
+
 class QPainter;
 
 namespace OrkaPlayWindow {
@@ -19,6 +21,11 @@ void PaintOutline(QPainter* painter, const QRect& rect, int penWidth, const QCol
 // Horizontal or vertical lines only; a 2-pixel line also covers the row above (or column left of) it.
 void PaintLine(QPainter* painter, const QLine& line, int penWidth, const QColor& color);
 void PaintInside(QPainter* painter, const QRect& rect, const QColor& color);
+
+// A whole frame's overlay: 1-pixel outlines, the dragged block filled.
+void PaintOverlay(QPainter* painter, const MotionOverlay& overlay, const QColor& pen, const QColor& fill);
+// A 2-pixel outline and hatch, the handles filled.
+void PaintOverlay(QPainter* painter, const CoverOverlay& overlay, const QColor& pen, const QColor& handles);
 
 } // namespace EventArea
 } // namespace OrkaPlayWindow

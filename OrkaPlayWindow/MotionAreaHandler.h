@@ -4,8 +4,8 @@
 // operator arms or disarms blocks of cells by dragging over the video, and
 // the armed cells (red outlines) and the block being dragged (outlined, filled
 // green) are drawn into every frame through the engine's draw callback.
-// The GUI thread edits while the draw callback reads: the grid is guarded by
-// a mutex held only to change it or to copy what a frame shows.
+// The GUI thread edits while the draw callback reads: each edit publishes
+// what a frame shows as a snapshot, and the draw side only takes the latest.
 
 #include <QBrush>
 #include <QColor>
@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "OrkaPlayWindow/EventAreaSnapshot.h"
 #include "OrkaPlayWindow/State/EventAreas.h"
 
 class QPainter;
@@ -39,8 +40,13 @@ public:
     void Draw(QPainter* painter) const;
 
 private:
+    // Called with m_mutex held.
+    void Publish();
+
+    // Guards the grid between editing threads; the draw side never takes it.
     mutable std::mutex m_mutex;
     OrkaPlayWindow::EventArea::MotionGrid m_grid;
+    OrkaPlayWindow::EventArea::OverlaySnapshot<OrkaPlayWindow::EventArea::MotionOverlay> m_snapshot;
     const QColor m_penColor{255, 0, 0};
     const QBrush m_brush{QColor(0, 255, 0)};
 };

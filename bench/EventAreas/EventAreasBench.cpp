@@ -3,11 +3,15 @@
 // decoded picture (352 x 288, or 1280 x 720 scaled down) into the 352 x 288
 // window, then the callback. Drawn with every motion cell armed, and with a
 // cover rectangle and its handles, while another thread drags over the area
-// and replaces it a thousand times a second (the GUI thread's mouse edits). Figures: the time a frame, its
-// median and 99th percentile, and the callback's longest run (its wait for
-// the editors' lock included), beside the same frames with an empty callback
-// in the same run (the baseline, whose longest run is the scheduler's share). Aim: under 1 ms a frame over the baseline,
-// no callback over 2 ms. Runs offscreen without a display.
+// and replaces it a thousand times a second (the GUI thread's mouse edits).
+// Figures: the time a frame, its median and 99th percentile, and the
+// callback's longest run (its wait for the editors' lock included), beside
+// two baselines in the same run: the same frames with an empty callback, and
+// with the same overlay painted from a private copy that no editor touches
+// (its longest run is what painting costs when the scheduler takes the
+// thread away on a loaded machine; the area's longest over it is the wait).
+// Aim: under 1 ms a frame over the empty baseline, no wait over 2 ms. Runs
+// offscreen without a display.
 //
 //   EventAreasBench [frames]   (3000)
 
@@ -25,6 +29,7 @@
 #include <QWidget>
 
 #include "OrkaPlayWindow/EventAreaController.h"
+#include "OrkaPlayWindow/EventAreaPaint.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
 
@@ -41,6 +46,39 @@ void AreaCallback(long /*port*/, QPainter* painter, long user)
 }
 
 void EmptyCallback(long /*port*/, QPainter* /*painter*/, long /*user*/) {}
+
+// The overlay the area shows, held privately: painting without sharing.
+struct PrivateOverlay
+{
+    int mode = CEventAreaController::ModeNone;
+    OrkaPlayWindow::EventArea::MotionOverlay motion;
+    OrkaPlayWindow::EventArea::CoverOverlay cover;
+};
+
+void PrivateCallback(long /*port*/, QPainter* painter, long user)
+{
+    const auto* overlay = reinterpret_cast<const PrivateOverlay*>(user);
+    if (overlay->mode == CEventAreaController::ModeMotion)
+        OrkaPlayWindow::EventArea::PaintOverlay(painter, overlay->motion, Qt::red, Qt::green);
+    else
+        OrkaPlayWindow::EventArea::PaintOverlay(painter, overlay->cover, Qt::red, Qt::blue);
+}
+
+PrivateOverlay PrivateOverlayOf(int mode)
+{
+    PrivateOverlay overlay;
+    overlay.mode = mode;
+    const QRect reference(0, 0, 352, 288);
+    OrkaPlayWindow::EventArea::MotionGrid grid;
+    grid.SetGrid(reference, 18, 22);
+    grid.SetAll(true);
+    overlay.motion = OrkaPlayWindow::EventArea::OverlayOf(grid);
+    OrkaPlayWindow::EventArea::CoverArea area;
+    area.SetReference(reference);
+    area.SetCoverRect(QRect(QPoint(40, 40), QPoint(300, 240)));
+    overlay.cover = OrkaPlayWindow::EventArea::OverlayOf(area);
+    return overlay;
+}
 
 struct Figures
 {
@@ -61,7 +99,7 @@ QImage Picture(const QSize& size)
 }
 
 // Frames drawn on this thread while `edit` runs on another until they are done.
-Figures DrawFrames(const QImage& picture, int frames, void (*callback)(long, QPainter*, long),
+Figures DrawFrames(const QImage& picture, int frames, void (*callback)(long, QPainter*, long), long user,
                    CEventAreaController* controller, void (*edit)(CEventAreaController*, int))
 {
     std::atomic<bool> done{false};
@@ -81,7 +119,7 @@ Figures DrawFrames(const QImage& picture, int frames, void (*callback)(long, QPa
         QPainter painter(&window);
         painter.drawImage(QRectF(window.rect()), picture, QRectF(picture.rect()));
         const Clock::time_point before = Clock::now();
-        callback(0, &painter, reinterpret_cast<long>(controller));
+        callback(0, &painter, user);
         const Clock::time_point after = Clock::now();
         painter.end();
         times.push_back(Ms(Clock::now() - start));
@@ -126,8 +164,9 @@ int main(int argc, char** argv)
     controller.SetReference(QRect(0, 0, 352, 288), 18, 22);
 
     std::printf("EventAreasBench: %d frames a case, 352 x 288 window, load %.2f\n", frames, LoadAverage());
-    std::printf("%-10s %-22s %10s %10s %10s %10s %12s %14s %14s\n", "picture", "area", "median ms", "p99 ms", "base ms",
-                "base p99", "over base", "longest cb ms", "base longest");
+    std::printf("%-10s %-20s %9s %9s %9s %9s %9s %12s %12s %12s\n", "picture", "area", "median ms", "p99 ms",
+                "base ms", "base p99", "over base", "longest cb", "private cb", "empty cb");
+    const long area = reinterpret_cast<long>(&controller);
     for (const QSize& size : {QSize(352, 288), QSize(1280, 720)}) {
         const QImage picture = Picture(size);
         const struct
@@ -142,13 +181,17 @@ int main(int argc, char** argv)
         for (const auto& c : cases) {
             controller.SetMode(c.mode);
             controller.SelectAll(true);
-            // Warm-up, then the baseline and the area in turn.
-            DrawFrames(picture, frames / 10, &AreaCallback, &controller, c.edit);
-            const Figures base = DrawFrames(picture, frames, &EmptyCallback, &controller, c.edit);
-            const Figures area = DrawFrames(picture, frames, &AreaCallback, &controller, c.edit);
-            std::printf("%4dx%-5d %-22s %10.3f %10.3f %10.3f %10.3f %12.3f %14.3f %14.3f\n", size.width(),
-                        size.height(), c.name, area.median, area.p99, base.median, base.p99, area.median - base.median,
-                        area.longestCallback, base.longestCallback);
+            const PrivateOverlay own = PrivateOverlayOf(c.mode);
+            const long ownUser = reinterpret_cast<long>(&own);
+            // Warm-up, then the baselines and the area in turn.
+            DrawFrames(picture, frames / 10, &AreaCallback, area, &controller, c.edit);
+            const Figures base = DrawFrames(picture, frames, &EmptyCallback, area, &controller, c.edit);
+            const Figures unshared = DrawFrames(picture, frames, &PrivateCallback, ownUser, &controller, c.edit);
+            const Figures shared = DrawFrames(picture, frames, &AreaCallback, area, &controller, c.edit);
+            std::printf("%4dx%-5d %-20s %9.3f %9.3f %9.3f %9.3f %9.3f %12.3f %12.3f %12.3f\n", size.width(),
+                        size.height(), c.name, shared.median, shared.p99, base.median, base.p99,
+                        shared.median - base.median, shared.longestCallback, unshared.longestCallback,
+                        base.longestCallback);
         }
     }
     std::printf("load %.2f\n", LoadAverage());

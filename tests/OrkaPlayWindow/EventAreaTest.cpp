@@ -97,6 +97,10 @@ TEST(EventAreaDrawing, ArmedCellsAreOutlinedOnTheirEdgePixels)
     std::vector<bool> back;
     f.controller.GetMotionCells(back);
     EXPECT_EQ(cells, back);
+
+    // A new reference disarms every cell, and the next frame shows it.
+    f.controller.SetReference(QRect(0, 0, 352, 240), 15, 22);
+    ExpectPixels(f.Frame(), {{0, 0, kBlack}, {16, 16, kBlack}});
 }
 
 TEST(EventAreaDrawing, TheDraggedBlockIsOutlinedAndFilledGreen)

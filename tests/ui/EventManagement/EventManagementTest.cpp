@@ -857,8 +857,7 @@ void SetVideoOutByte(const char* address, int at, unsigned char value)
 // 15 rows of 22 cells shown and collected, a bad grid byte written as 0,
 // every byte outside the shown cells kept; the sensitivity edit and slider
 // follow each other.
-// Disabled: the mouse on the page's play window does not reach its editor here yet.
-TEST_F(EventManagementTest, DISABLED_MotionPageShowsAndCollectsItsGrid)
+TEST_F(EventManagementTest, MotionPageShowsAndCollectsItsGrid)
 {
     CCamera* camera = Cameras(kRecorder).at(1);
     const int channel = camera->GetChannelNo();
@@ -870,6 +869,7 @@ TEST_F(EventManagementTest, DISABLED_MotionPageShowsAndCollectsItsGrid)
     motion[0] = 1;           // armed
     motion[1] = 2;           // a bad byte: disarmed, written as 0
     motion[2] = 0;
+    motion[2 * 96 + 3] = 0;  // the cell the click below arms (the fill above armed it)
     motion[6144] = 0xFF;     // detection off
     motion[6145] = 1;
     PutU32(picture, kMotionAt + 6148, 0x4);
@@ -975,8 +975,7 @@ TEST_F(EventManagementTest, MotionPageSensitivityAndEnable)
 // written back as it was, rectangles drawn at the edges and inside come
 // back as drawn, and the area buttons store the whole frame of the video
 // standard or nothing.
-// Disabled: the mouse on the page's play window does not reach its editor here yet.
-TEST_F(EventManagementTest, DISABLED_TamperPageStoresRectanglesInDeviceCoordinates)
+TEST_F(EventManagementTest, TamperPageStoresRectanglesInDeviceCoordinates)
 {
     CCamera* camera = Cameras(kRecorder).at(3);
     const int channel = camera->GetChannelNo();
@@ -1008,6 +1007,13 @@ TEST_F(EventManagementTest, DISABLED_TamperPageStoresRectanglesInDeviceCoordinat
         std::memcpy(r, part.data() + 4, sizeof r);
         return QRect(r[0], r[1], r[2], r[3]);
     };
+    // The "Enable" box enables the area and its buttons; checking it keeps level 2.
+    QTest::mouseClick(W<QToolButton>("m_pBtnDeleteSelect_Cover"), Qt::LeftButton);
+    EXPECT_EQ(window->GetCoverRect(), QRect(QPoint(10, 20), QPoint(109, 69))) << "disabled while unchecked";
+    W<QCheckBox>("m_pcheckBox_Cover")->setChecked(true);
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(W<QSlider>("m_pSlider_Cover_Sensitivity")->value(), 2);
+
     // Drawn at the bottom-right edge, then inside; each stored and shown again as drawn.
     const struct
     {
@@ -1019,11 +1025,16 @@ TEST_F(EventManagementTest, DISABLED_TamperPageStoresRectanglesInDeviceCoordinat
     };
     for (const auto& d : drawn) {
         QTest::mouseClick(W<QToolButton>("m_pBtnDeleteSelect_Cover"), Qt::LeftButton);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, d.from);
+        // Sent as events: QTest takes a point of (0, 0) for the widget's centre.
+        QMouseEvent press(QEvent::MouseButtonPress, d.from, window->mapToGlobal(d.from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &press);
         QMouseEvent move(QEvent::MouseMove, d.to, window->mapToGlobal(d.to), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(window, &move);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, d.to);
+        QMouseEvent release(QEvent::MouseButtonRelease, d.to, window->mapToGlobal(d.to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &release);
         EXPECT_EQ(window->GetCoverRect(), d.shown);
         Save();
         EXPECT_EQ(stored(), d.device);
@@ -1032,9 +1043,9 @@ TEST_F(EventManagementTest, DISABLED_TamperPageStoresRectanglesInDeviceCoordinat
         EXPECT_EQ(page->PlayWindow()->GetCoverRect(), d.shown) << "shown again";
     }
     EXPECT_EQ(U32(Part(kRecorder, channel, kTamperAt, kTamperSize), 0), 2u) << "the level as it was";
+    EXPECT_TRUE(W<QCheckBox>("m_pcheckBox_Cover")->isChecked());
 
-    // Checking "Enable" keeps level 2 and sets the report bit; "All Area" of the 288-line standard.
-    W<QCheckBox>("m_pcheckBox_Cover")->setChecked(true);
+    // "All Area" of the 288-line standard; the report bit set by the checked box.
     QTest::mouseClick(W<QToolButton>("m_pBtnWhole_Cover"), Qt::LeftButton);
     Save();
     EXPECT_EQ(stored(), QRect(0, 0, 704, 576));
