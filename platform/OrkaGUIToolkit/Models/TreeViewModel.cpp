@@ -11,16 +11,39 @@ int StoredRole(int role) { return role == Qt::EditRole ? Qt::DisplayRole : role;
 QVariant CTreeViewItem::data(int column, int role) const
 {
     role = StoredRole(role);
-    for (const Entry& entry : m_entries)
-        if (entry.column == column && entry.role == role)
-            return entry.value;
-    return QVariant();
+    if (role == Qt::DisplayRole && column >= 0 && HoldsText(column))
+        return m_texts[column];
+    const Entry* entry = FindEntry(column, role);
+    return entry != nullptr ? entry->value : QVariant();
+}
+
+QString CTreeViewItem::Text(int column) const
+{
+    return column >= 0 && HoldsText(column) ? m_texts[column] : data(column).toString();
 }
 
 bool CTreeViewItem::HasRole(int role) const
 {
     role = StoredRole(role);
-    return std::any_of(m_entries.begin(), m_entries.end(), [role](const Entry& entry) { return entry.role == role; });
+    if (role == Qt::DisplayRole && m_textSet != 0)
+        return true;
+    const auto hasRole = [role](const Entry& entry) { return entry.role == role; };
+    return std::any_of(m_values, m_values + m_valueCount, hasRole) ||
+           (m_moreValues != nullptr && std::any_of(m_moreValues->begin(), m_moreValues->end(), hasRole));
+}
+
+void CTreeViewItem::SetText(int column, const QString& text)
+{
+    if (column < 0 || column >= kInlineTexts) {
+        SetData(column, Qt::DisplayRole, text);
+        return;
+    }
+    m_texts[column] = text;
+    if (!HoldsText(column)) {
+        m_textSet |= std::uint16_t(1u << column);
+        DropValue(column, Qt::DisplayRole);
+    }
+    Changed(column);
 }
 
 void CTreeViewItem::SetData(int column, int role, const QVariant& value)
@@ -28,18 +51,69 @@ void CTreeViewItem::SetData(int column, int role, const QVariant& value)
     if (column < 0)
         return;
     role = StoredRole(role);
-    m_columns = qMax(m_columns, column + 1);
-    auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                              [&](const Entry& entry) { return entry.column == column && entry.role == role; });
-    if (found != m_entries.end()) {
-        found->value = value;
-    } else {
-        // A log row holds 12 values, or 16 with its action: grown in small steps, since
-        // the memory of tens of thousands of rows is what building them costs.
-        if (m_entries.size() == m_entries.capacity())
-            m_entries.reserve(m_entries.size() < 12 ? 12 : m_entries.size() + 4);
-        m_entries.push_back(Entry{column, role, value});
+    if (role == Qt::DisplayRole && column < kInlineTexts) {
+        if (value.userType() == QMetaType::QString) {
+            SetText(column, *static_cast<const QString*>(value.constData()));
+            return;
+        }
+        // Any other display value is kept as it came, in the value list.
+        m_textSet &= std::uint16_t(~(1u << column));
+        m_texts[column] = QString();
     }
+    PutValue(column, role, value);
+    Changed(column);
+}
+
+const CTreeViewItem::Entry* CTreeViewItem::FindEntry(int column, int role) const
+{
+    return const_cast<CTreeViewItem*>(this)->FindEntry(column, role);
+}
+
+CTreeViewItem::Entry* CTreeViewItem::FindEntry(int column, int role)
+{
+    const auto matches = [&](const Entry& entry) { return entry.column == column && entry.role == role; };
+    Entry* end = m_values + m_valueCount;
+    Entry* found = std::find_if(m_values, end, matches);
+    if (found != end)
+        return found;
+    if (m_moreValues == nullptr)
+        return nullptr;
+    auto more = std::find_if(m_moreValues->begin(), m_moreValues->end(), matches);
+    return more != m_moreValues->end() ? &*more : nullptr;
+}
+
+void CTreeViewItem::PutValue(int column, int role, const QVariant& value)
+{
+    if (Entry* held = FindEntry(column, role))
+        held->value = value;
+    else if (m_valueCount < kInlineValues)
+        m_values[m_valueCount++] = Entry{column, role, value};
+    else {
+        if (m_moreValues == nullptr)
+            m_moreValues = std::make_unique<std::vector<Entry>>();
+        m_moreValues->push_back(Entry{column, role, value});
+    }
+}
+
+void CTreeViewItem::DropValue(int column, int role)
+{
+    Entry* gap = FindEntry(column, role);
+    if (gap == nullptr)
+        return;
+    // The last value fills the gap: the order of values means nothing.
+    const bool lastInline = m_moreValues == nullptr || m_moreValues->empty();
+    Entry& last = lastInline ? m_values[m_valueCount - 1] : m_moreValues->back();
+    if (gap != &last)
+        *gap = std::move(last);
+    if (lastInline)
+        m_values[--m_valueCount] = Entry();
+    else
+        m_moreValues->pop_back();
+}
+
+void CTreeViewItem::Changed(int column)
+{
+    m_columns = qMax(m_columns, column + 1);
     if (m_model != nullptr)
         m_model->ItemChanged(this, column);
 }

@@ -12,6 +12,8 @@
 #include <QMetaType>
 #include <QVector>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace OrkaGUIToolkit {
@@ -30,31 +32,46 @@ public:
     // The edit role reads and writes the display role.
     QVariant data(int column, int role = Qt::DisplayRole) const;
     void SetData(int column, int role, const QVariant& value);
-    void SetText(int column, const QString& text) { SetData(column, Qt::DisplayRole, text); }
-    QString Text(int column) const { return data(column).toString(); }
+    void SetText(int column, const QString& text);
+    QString Text(int column) const;
     void SetToolTip(int column, const QString& tip) { SetData(column, Qt::ToolTipRole, tip); }
     void SetIcon(int column, const QIcon& icon) { SetData(column, Qt::DecorationRole, icon); }
     // Whether any column holds a value of the role: lets a pass over many
     // rows skip those without it instead of asking every cell.
     bool HasRole(int role) const;
-    // Room for this many values, so that a row built in one go grows once.
-    void Reserve(int values) { m_entries.reserve(std::size_t(qMax(0, values))); }
     // The model the row belongs to, or null.
     CTreeViewModel* Model() const { return m_model; }
 
 private:
     friend class CTreeViewModel;
 
-    // One flat list for all cells: a row holds a dozen values, and tens of
-    // thousands of rows are built at once, so one allocation a row, not one
-    // per cell and role.
+    // Tens of thousands of rows are built at once, and the fresh memory they
+    // fill is most of what building them costs: a row is one small allocation.
+    // The display texts of the first columns (a log row has eleven) sit in a
+    // fixed array, one other value (a log row's kind, a tool tip) inline;
+    // further values, as a row with an action holds, go to a list of their own.
+    static constexpr int kInlineTexts = 11;
+    static constexpr int kInlineValues = 1;
     struct Entry
     {
-        int column;
-        int role;
+        int column = 0;
+        int role = 0;
         QVariant value;
     };
-    std::vector<Entry> m_entries;
+
+    bool HoldsText(int column) const { return column < kInlineTexts && (m_textSet >> column & 1u) != 0; }
+    const Entry* FindEntry(int column, int role) const;
+    Entry* FindEntry(int column, int role);
+    void PutValue(int column, int role, const QVariant& value);
+    void DropValue(int column, int role);
+    void Changed(int column);
+
+    QString m_texts[kInlineTexts];
+    Entry m_values[kInlineValues];
+    std::unique_ptr<std::vector<Entry>> m_moreValues;
+    // Bit n: m_texts[n] was set (an empty text still counts as set).
+    std::uint16_t m_textSet = 0;
+    std::uint8_t m_valueCount = 0;
     int m_columns = 0;
     CTreeViewModel* m_model = nullptr;
 };

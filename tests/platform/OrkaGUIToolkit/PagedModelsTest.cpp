@@ -1,6 +1,9 @@
 // The log table's models: the rows, the filter over all rows and the page
 // shown, and the paging arithmetic.
 
+#include <algorithm>
+#include <iterator>
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,51 @@ TEST(TreeViewModel, TakesRowsOverAndReportsLaterChanges)
     model.Clear();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "User") << "headers stay";
+}
+
+// A row keeps its texts and values in several places (inline texts, inline
+// values, more values); whatever the order of writes, it must read back as a
+// plain map of (column, role) to value would.
+TEST(TreeViewItem, ReadsBackEveryWriteLikeAPlainMap)
+{
+    const int columns[] = {0, 1, 9, 10, 11, 14};
+    const int roles[] = {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, 134, 212, 565, 568, 569};
+    const QVariant values[] = {QString("text"), QString(), 7, QVariant(), QString("other"), 2.5};
+    CTreeViewItem item;
+    QMap<QPair<int, int>, QVariant> expected;
+    int expectedColumns = 0;
+    EXPECT_FALSE(item.HasRole(Qt::DisplayRole));
+    unsigned seed = 12345;
+    for (int step = 0; step < 600; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const int column = columns[(seed >> 8) % std::size(columns)];
+        const int role = roles[(seed >> 12) % std::size(roles)];
+        const QVariant& value = values[(seed >> 16) % std::size(values)];
+        const int stored = role == Qt::EditRole ? int(Qt::DisplayRole) : role;
+        if (value.userType() == QMetaType::QString && (seed >> 20) % 2 == 0 && stored == Qt::DisplayRole)
+            item.SetText(column, value.toString());
+        else
+            item.SetData(column, role, value);
+        expected[{column, stored}] = value;
+        expectedColumns = qMax(expectedColumns, column + 1);
+
+        SCOPED_TRACE(testing::Message() << "after step " << step << ": column " << column << ", role " << role);
+        ASSERT_EQ(item.ColumnCount(), expectedColumns);
+        for (int c : columns)
+            for (int r : roles) {
+                const QVariant want = expected.value({c, r == Qt::EditRole ? int(Qt::DisplayRole) : r});
+                const QVariant got = item.data(c, r);
+                ASSERT_EQ(got.userType(), want.userType()) << "column " << c << ", role " << r;
+                ASSERT_EQ(got, want) << "column " << c << ", role " << r;
+            }
+        for (int r : roles) {
+            const int storedRole = r == Qt::EditRole ? int(Qt::DisplayRole) : r;
+            const bool has = std::any_of(expected.keyBegin(), expected.keyEnd(),
+                                         [&](const QPair<int, int>& key) { return key.second == storedRole; });
+            ASSERT_EQ(item.HasRole(r), has) << "role " << r;
+        }
+        ASSERT_EQ(item.Text(column), expected.value({column, int(Qt::DisplayRole)}).toString());
+    }
 }
 
 class FilteredPages : public testing::Test

@@ -180,8 +180,6 @@ CTreeViewItem* CClientLogRowBuilder::Build(const CLogSearchData& data)
 {
     auto* row = new CTreeViewItem;
     const std::string icon = data.GetOperationIcon();
-    // Eleven texts and the kind, and the four action values of a row with an icon.
-    row->Reserve(icon.empty() ? 12 : 16);
     const int kind = data.GetLogKind();
     char time[32];
     row->SetText(0, QString::fromLatin1(time, int(Base::TimeUtil::TimeT2StrDatetime(data.GetOccurTime(), time,
