@@ -24,6 +24,10 @@ struct Batch
     int writes = 0;
     bool inserted = false; // inserts are followed by the retention check, comment updates are not
 
+    // Room for a burst taken before the first post: growing the buffer while
+    // posting copies it and maps fresh memory each time it doubles.
+    void Reserve() { packed.reserve(kKeptBytes); }
+
     void Clear()
     {
         // A burst's room goes back once it is written.
@@ -107,7 +111,10 @@ public:
     {
         m_retentionDays = retentionDays;
         UseWriteAheadLog();
+        // The log thread is not running yet: its batch is ours to touch.
+        m_batch.Reserve();
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiting.Reserve();
         m_closed = false;
         m_refusedPosts = 0;
         return GetLocalDBWorkThread()->Start();
