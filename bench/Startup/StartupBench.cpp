@@ -1,8 +1,10 @@
 // Cold start of the client, a fresh process each run, from the process start
 // to the main window shown, with automatic login (no dialog): on the demo
 // installation and on a generated one of 256 groups with 1024 cameras. The
-// start-up waits 500 ms four times while its splash shows; the figures are
-// given with and without those waits, beside a bare Qt window's cold start
+// start-up waits 500 ms four times while its splash shows, and 300 ms more
+// with the splash's bar at its end. The goal's figure leaves out only the four
+// 500 ms waits: the 300 ms count in it, and a second figure without them too
+// is printed beside it. Both stand beside a bare Qt window's cold start
 // measured in the same run, with the start-up's steps as its "Kelm" log
 // times them.
 //
@@ -39,6 +41,9 @@ namespace {
 using BenchCommon::Median;
 
 const int kStartupWaitsMs = 4 * 500;
+// The splash shows its full bar this long before it closes.
+const int kFullBarWaitMs = 300;
+const QString kFullBarStep = QStringLiteral("(splash at 100 %, waiting)");
 
 void WaitExposed(QWidget& window)
 {
@@ -81,7 +86,8 @@ struct Step
 };
 
 // The steps of one run, from the log of the program folder dir, up to the
-// main window shown; the four steps that follow a 500 ms wait without it.
+// main window shown; the four steps that follow a 500 ms wait without it, and
+// the 300 ms wait at the end of the bar as a step of its own.
 std::vector<Step> KelmSteps(const QString& dir, qint64 startMs, qint64 shownMs)
 {
     static const QStringList kAfterWait = {"Init Base Success.", "InitDatabase Success.", "InitLogical Success.",
@@ -105,7 +111,12 @@ std::vector<Step> KelmSteps(const QString& dir, qint64 startMs, qint64 shownMs)
         if (source > 0)
             text.truncate(source);
         const qint64 ms = time.toMSecsSinceEpoch();
-        steps.push_back({text, double(ms - last) - (kAfterWait.contains(text) ? 500 : 0)});
+        double stepMs = double(ms - last) - (kAfterWait.contains(text) ? 500 : 0);
+        if (!steps.empty() && steps.back().text.startsWith(QStringLiteral("InitPlugin"))) {
+            steps.push_back({kFullBarStep, double(kFullBarWaitMs)});
+            stepMs -= kFullBarWaitMs;
+        }
+        steps.push_back({text, stepMs});
         last = ms;
         if (text == QStringLiteral("InitRemoteConfig Success."))
             break; // the shut-down's steps follow
@@ -229,10 +240,16 @@ int Drive(int argc, char** argv)
         }
         const Figures f = Measure({"--run", QString::fromStdString(dir)}, runs, QString::fromStdString(dir));
         std::printf("  %-26s total               %8.1f / %8.1f ms\n", inst.label, f.median, f.best);
-        std::printf("  %-26s without the 4 waits %8.1f / %8.1f ms  (%.2fx the bare window; goal: 1.5x)\n",
-                    inst.label, f.median - kStartupWaitsMs, f.best - kStartupWaitsMs,
-                    bare.median > 0 ? (f.median - kStartupWaitsMs) / bare.median : 0.0);
-        std::printf("    steps of the \"Kelm\" log (median ms since the step before; the waits taken out):\n");
+        const auto ratio = [&bare](double ms) { return bare.median > 0 ? ms / bare.median : 0.0; };
+        const double withoutWaits = f.median - kStartupWaitsMs;
+        std::printf("  %-26s without the four 500 ms waits (the 300 ms at 100 %% counted) %8.1f / %8.1f ms  "
+                    "(%.2fx the bare window; goal: 1.5x)\n",
+                    inst.label, withoutWaits, f.best - kStartupWaitsMs, ratio(withoutWaits));
+        std::printf("  %-26s without the 300 ms too (not the goal's figure)               %8.1f / %8.1f ms  "
+                    "(%.2fx the bare window)\n",
+                    inst.label, withoutWaits - kFullBarWaitMs, f.best - kStartupWaitsMs - kFullBarWaitMs,
+                    ratio(withoutWaits - kFullBarWaitMs));
+        std::printf("    steps of the \"Kelm\" log (median ms since the step before; the 500 ms waits taken out):\n");
         for (const Step& step : f.steps)
             std::printf("      %-40s %7.1f\n", step.text.toUtf8().constData(), step.ms);
         QProcess::execute("rm", {"-rf", QString::fromStdString(dir)});
