@@ -279,9 +279,23 @@ CTreeView::CTreeView(QWidget* parent) : QTreeView(parent)
     setItemDelegate(new CTreeViewWithRightPixmapDelegate(this));
 }
 
+void CTreeView::SetRowButtonsShown(bool shown)
+{
+    if (shown == m_rowButtons)
+        return;
+    m_rowButtons = shown;
+    QAbstractItemDelegate* old = itemDelegate();
+    setItemDelegate(shown ? new CTreeViewWithRightPixmapDelegate(this) : new QStyledItemDelegate(this));
+    // Only the view's own delegate goes; one a caller set stays theirs.
+    if (old != nullptr && old->parent() == this)
+        delete old;
+}
+
 void CTreeView::mousePressEvent(QMouseEvent* event)
 {
-    if (!PressedRowButton(this, event, [this](const QModelIndex& i, CItemDataRole r) { emit SignalClicked(i, r); }))
+    if (!m_rowButtons)
+        QTreeView::mousePressEvent(event);
+    else if (!PressedRowButton(this, event, [this](const QModelIndex& i, CItemDataRole r) { emit SignalClicked(i, r); }))
         QTreeView::mousePressEvent(event);
 }
 

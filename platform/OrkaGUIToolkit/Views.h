@@ -85,11 +85,18 @@ class CTreeView : public QTreeView
 public:
     explicit CTreeView(QWidget* parent = nullptr);
 
+    // false: the rows' buttons are neither drawn nor clicked, for a tree
+    // that only picks rows (the model's other trees keep them).
+    void SetRowButtonsShown(bool shown);
+
 signals:
     void SignalClicked(const QModelIndex& index, OrkaGUIToolkit::CItemDataRole role);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool m_rowButtons = true;
 };
 
 // A section whose horizontal header data holds a width under role 164 is

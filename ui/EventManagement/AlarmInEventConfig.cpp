@@ -30,6 +30,8 @@
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "ui/EventManagement/EventScheduleChoice.h"
+#include "ui/EventManagement/LinkageTables.h"
 #include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
 #include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
 #include "ui_EventManagement.h"
@@ -40,9 +42,7 @@ namespace {
 
 const int kAlarmInputIDRole = 472;
 const int kAlarmInputKindRole = 474;
-const int kCustomIndex = 11;
 const int kTemplateCategory = 4;
-const int kCustomSlot = 4;
 const int kSegmentType = 7;
 const int kScheduleOptions = 258;
 const int kNameValidator = 32;
@@ -55,22 +55,9 @@ CPublicClientController* Controller()
     return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
 }
 
-UiDataController::CInformationMgr* Notices()
-{
-    return UiDataController::CInformationMgr::Instance();
-}
-
 QTextCodec* Gbk()
 {
     return QTextCodec::codecForName("GBK");
-}
-
-QList<QPair<int, bool>> TableStates(CCheckTableWidget* table)
-{
-    QList<QPair<int, bool>> rows;
-    for (int r = 0; r < table->TopLevelItemCount(); ++r)
-        rows.append({table->GetUserDefineData(r, 0).toInt(), table->GetCheckState(r, 0)});
-    return rows;
 }
 
 bool SizeFilled(const QByteArray& block)
@@ -82,7 +69,9 @@ bool SizeFilled(const QByteArray& block)
 
 CAlarmInEventConfig::CAlarmInEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)
     : CBaseEventConfig(ui, moduleWidget), m_pChannelAccessor(std::make_unique<CChannelParamAccessor>()),
-      m_pDeviceAccessor(std::make_unique<CDeviceParamAccessor>())
+      m_pDeviceAccessor(std::make_unique<CDeviceParamAccessor>()),
+      m_pSchedule(std::make_unique<CEventScheduleChoice>(ui->m_pcomboBox_AlarmInSchedule, kTemplateCategory,
+                                                         kScheduleOptions, this))
 {
     ResetBlocks(m_state, kAlarmInPart);
     m_state.device.Reset();
@@ -106,14 +95,8 @@ CAlarmInEventConfig::CAlarmInEventConfig(Ui::CEventManagement* ui, QWidget* modu
     m_pUi->m_pRadioButtonNO->setChecked(true);
     m_pUi->m_pLabelCameraLink_AlarmIn->hide();
     m_pUi->m_pComboBox_AlarmIn_TriggerCamera->hide();
-    {
-        OrkaGUIToolkit::ScheduleWidget texts(kScheduleOptions, false, this);
-        for (int i = 0; i < OrkaGUIToolkit::kTemplateNameCount; ++i)
-            m_listTemplateNames << texts.GetTempTextByIndex(i);
-    }
-    m_pUi->m_pTableWidget_AlarmIn_Alarmout->SetHeaderLabel(0, tr("Alarm Output Linkage"));
-    m_pUi->m_pTableWidget_AlarmIn_Record->SetHeaderLabel(0, tr("Channel Record Linkage"));
-    m_pUi->m_pTableWidget_AlarmIn_Other->SetHeaderLabel(0, tr("Client Action Linkage"));
+    LinkageTables::SetHeaders(m_pUi->m_pTableWidget_AlarmIn_Alarmout, m_pUi->m_pTableWidget_AlarmIn_Record,
+                              m_pUi->m_pTableWidget_AlarmIn_Other);
     EnableControls(false);
 }
 
@@ -124,31 +107,24 @@ bool CAlarmInEventConfig::HasAlarmInput() const
     return m_state.cameraID != -1 && m_pAlarmInput;
 }
 
-QString CAlarmInEventConfig::LastErrorText() const
-{
-    return CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
-}
-
-void CAlarmInEventConfig::ShowPendingNotices()
-{
-    const QStringList notices = m_pendingNotices;
-    m_pendingNotices.clear();
-    for (const QString& text : notices)
-        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
-}
-
 // ---- selection and load --------------------------------------------------
 
 void CAlarmInEventConfig::OnTreeIndexChanged(const QModelIndex& index)
 {
+    // The tree's current input once the worker is done, unless it is the one shown.
+    if (DeferWhileWorking([this] {
+            const QModelIndex current = m_pUi->m_pAlarmInTreeViewWidget->CurrentIndex();
+            const QVariant id = current.isValid() ? current.data(kAlarmInputIDRole) : QVariant();
+            if (!HasAlarmInput() || !id.isValid() || static_cast<int>(id.toUInt()) != m_state.cameraID)
+                OnTreeIndexChanged(current);
+        }))
+        return;
     int alarmInID = -1;
     if (index.isValid() && index.data(kAlarmInputIDRole).isValid())
         alarmInID = static_cast<int>(index.data(kAlarmInputIDRole).toUInt());
 
-    if (m_state.cameraID != -1 && IsModified() &&
-        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), this) == 1)
-        OnBtnSave();
+    if (m_state.cameraID != -1)
+        OfferToSave();
 
     ClearPage();
     m_state.cameraID = -1;
@@ -182,12 +158,10 @@ void CAlarmInEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     ShowPendingNotices();
     if (m_nLoginID == -1) {
         EnableControls(false);
-        Notices()->ShowInfoAtRightBottomANDAddEvent(
-            m_strCurrentName + QStringLiteral(": ") + tr("Failed to connect to the device."), this);
+        ShowEventNotice(m_strCurrentName + QStringLiteral(": ") + tr("Failed to connect to the device."));
     } else if (!m_pAlarmInput->IsOnline()) {
         EnableControls(false);
-        Notices()->ShowInfoAtRightBottomANDAddEvent(
-            m_strCurrentName + QStringLiteral(": ") + tr("Alarm input is offline."), this);
+        ShowEventNotice(m_strCurrentName + QStringLiteral(": ") + tr("Alarm input is offline."));
     }
 }
 
@@ -196,11 +170,20 @@ void CAlarmInEventConfig::OnRowsAboutToBeRemoved(const QModelIndex& parent, int 
     if (!parent.isValid())
         return;
     // Every removed row, not only the first, may be the alarm input shown.
+    bool shown = false;
     for (int row = first; row <= last; ++row) {
         const QVariant id = m_pAlarmInModel->index(row, 0, parent).data(kAlarmInputIDRole);
-        if (id.isValid() && id.toInt() == m_state.cameraID)
-            m_state.cameraID = -1;
+        shown = shown || (id.isValid() && id.toInt() == m_state.cameraID);
     }
+    if (!shown)
+        return;
+    const int alarmInID = m_state.cameraID;
+    auto forget = [this, alarmInID] {
+        if (m_state.cameraID == alarmInID)
+            m_state.cameraID = -1;
+    };
+    if (!DeferWhileWorking(forget))
+        forget();
 }
 
 bool CAlarmInEventConfig::LoadParameters()
@@ -216,7 +199,7 @@ bool CAlarmInEventConfig::LoadParameters()
     m_nLoadLoginID = m_pAlarmInput->GetLoginID();
     if (m_nLoadLoginID == -1)
         StartNoWaitLogin(m_pAlarmInput->GetDeviceID(), m_pAlarmInput->GetDeviceCategory());
-    RunInWaitDialog(&CBaseEventConfig::DoLoadParameters);
+    RunWorker(&CBaseEventConfig::DoLoadParameters);
 
     m_state.linkage = EventBlocks::FreshClientLinkage();
     m_pAlarmInput->GetAlarmInputParam(m_state.linkage.data(), kClientLinkageKind);
@@ -329,79 +312,36 @@ void CAlarmInEventConfig::ShowParameters()
 
 void CAlarmInEventConfig::UpdateTemplateNames()
 {
-    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(kTemplateCategory);
-    for (int i = 0; i < stored.size() && i < m_listTemplateNames.size(); ++i) {
-        if (!stored[i].isEmpty())
-            m_listTemplateNames[i] = stored[i];
-    }
-    QComboBox* combo = m_pUi->m_pcomboBox_AlarmInSchedule;
-    const QSignalBlocker block(combo);
-    const bool empty = combo->count() == 0;
-    QList<int> indexes;
-    for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
-        indexes << i;
-    indexes << kCustomIndex;
-    for (int i : indexes) {
-        if (empty)
-            combo->insertItem(combo->count(), m_listTemplateNames.value(i));
-        else if (i < combo->count())
-            combo->setItemText(i, m_listTemplateNames.value(i));
-    }
+    m_pSchedule->FillTemplateNames();
 }
 
 void CAlarmInEventConfig::ShowSchedule()
 {
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    UpdateTemplateNames();
-    store->GetCustomTemplateMap().SetTemplate(kCustomSlot, OrkaGUIToolkit::ScheduleTemplate());
     QByteArray* holiday = m_state.supportHoliday ? &m_state.holiday : nullptr;
-    OrkaGUIToolkit::ScheduleTemplate week = EventBlocks::WeekOf(m_state.part, kAlarmInPart, holiday, kSegmentType);
-    store->GetScheduleTemplates(kTemplateCategory, m_state.supportHoliday);
-    const int found = store->FindMatchingTemplate(week, m_state.segmentsPerDay);
-    QComboBox* combo = m_pUi->m_pcomboBox_AlarmInSchedule;
-    const QSignalBlocker block(combo);
-    if (found == OrkaGUIToolkit::kCustomTemplateIndex || found >= combo->count()) {
-        combo->setCurrentIndex(combo->count() - 1);
-        store->GetCustomTemplateMap().SetTemplate(kCustomSlot, week);
-    } else {
-        combo->setCurrentIndex(found);
-    }
-    m_state.templateIndex = combo->currentIndex() == combo->count() - 1 ? kCustomIndex : combo->currentIndex();
+    const OrkaGUIToolkit::ScheduleTemplate week =
+        EventBlocks::WeekOf(m_state.part, kAlarmInPart, holiday, kSegmentType);
+    m_state.templateIndex = m_pSchedule->ShowWeek(week, m_state.segmentsPerDay, m_state.supportHoliday);
 }
 
 void CAlarmInEventConfig::ShowAlarmOutLinkage()
 {
-    CCheckTableWidget* table = m_pUi->m_pTableWidget_AlarmIn_Alarmout;
-    table->Clear();
     const EventBlocks::EventPartLayout* layout = LayoutOf(m_state.kind);
-    for (const EventBlocks::AlarmOutputRow& row : EventBlocks::AlarmOutputRows(m_state.device)) {
-        const int r = table->AddBottomLevelItem();
-        table->SetText(r, 0, QString::fromStdString(row.label));
-        table->SetUserDefineData(r, 0, row.index);
-        table->SetCheckState(r, 0,
-                             layout != nullptr && EventBlocks::AlarmOutputChecked(m_state.part, *layout, row.index));
-    }
+    LinkageTables::FillAlarmOutputs(m_pUi->m_pTableWidget_AlarmIn_Alarmout, m_state.device, [&](int index) {
+        return layout != nullptr && EventBlocks::AlarmOutputChecked(m_state.part, *layout, index);
+    });
 }
 
 void CAlarmInEventConfig::ShowRecordLinkage()
 {
-    CCheckTableWidget* table = m_pUi->m_pTableWidget_AlarmIn_Record;
-    table->Clear();
     const EventBlocks::EventPartLayout* layout = LayoutOf(m_state.kind);
-    for (const EventBlocks::RecordChannelRow& row : EventBlocks::RecordChannelRows(m_state.device)) {
-        const int r = table->AddBottomLevelItem();
-        table->SetText(r, 0, (row.ip ? tr("IP Camera") : tr("Camera")) + QString::asprintf("%02d", row.number));
-        table->SetUserDefineData(r, 0, row.index);
-        table->SetCheckState(r, 0,
-                             layout != nullptr && EventBlocks::RecordChannelChecked(m_state.part, *layout, row.index));
-    }
+    LinkageTables::FillRecordChannels(m_pUi->m_pTableWidget_AlarmIn_Record, m_state.device, [&](int index) {
+        return layout != nullptr && EventBlocks::RecordChannelChecked(m_state.part, *layout, index);
+    });
 }
 
 void CAlarmInEventConfig::ShowClientLinkage()
 {
-    CCheckTableWidget* table = m_pUi->m_pTableWidget_AlarmIn_Other;
-    for (int r = 0; r < table->TopLevelItemCount() && r < EventBlocks::kClientActionRows; ++r)
-        table->SetCheckState(r, 0, EventBlocks::ClientAction(m_state.linkage, r));
+    LinkageTables::FillClientActions(m_pUi->m_pTableWidget_AlarmIn_Other, m_state.linkage);
 }
 
 void CAlarmInEventConfig::CollectParameters()
@@ -412,24 +352,20 @@ void CAlarmInEventConfig::CollectParameters()
     if (HasStatusAndSchedule(kind)) {
         SetAlarmStatus(m_state.part, m_pUi->m_pRadioButtonNC->isChecked());
         if (m_state.templateIndex >= 0) {
-            CScheduleDbMgr* store = CScheduleDbMgrInstance();
             const OrkaGUIToolkit::ScheduleTemplate week =
-                m_state.templateIndex == kCustomIndex
-                    ? store->GetCustomTemplateMap().GetTemplate(kCustomSlot)
-                    : store->GetScheduleTemplate(kTemplateCategory, m_state.templateIndex, m_state.supportHoliday);
+                m_pSchedule->Week(m_state.templateIndex, m_state.supportHoliday);
             EventBlocks::PutWeek(m_state.part, kAlarmInPart, m_state.supportHoliday ? &m_state.holiday : nullptr,
                                  week);
         }
     }
     if (const EventBlocks::EventPartLayout* layout = LayoutOf(kind)) {
         EventBlocks::CollectAlarmOutputs(m_state.part, m_state.loadedPart, *layout,
-                                         TableStates(m_pUi->m_pTableWidget_AlarmIn_Alarmout));
-        EventBlocks::CollectRecordChannels(m_state.part, *layout, TableStates(m_pUi->m_pTableWidget_AlarmIn_Record));
+                                         LinkageTables::RowStates(m_pUi->m_pTableWidget_AlarmIn_Alarmout));
+        EventBlocks::CollectRecordChannels(m_state.part, *layout,
+                                           LinkageTables::RowStates(m_pUi->m_pTableWidget_AlarmIn_Record));
     }
-    QList<bool> actions;
-    for (int r = 0; r < m_pUi->m_pTableWidget_AlarmIn_Other->TopLevelItemCount(); ++r)
-        actions << m_pUi->m_pTableWidget_AlarmIn_Other->GetCheckState(r, 0);
-    EventBlocks::CollectClientActions(m_state.linkage, actions);
+    EventBlocks::CollectClientActions(m_state.linkage,
+                                      LinkageTables::CheckStates(m_pUi->m_pTableWidget_AlarmIn_Other));
 }
 
 bool CAlarmInEventConfig::IsModified()
@@ -442,6 +378,8 @@ bool CAlarmInEventConfig::IsModified()
 
 void CAlarmInEventConfig::UpdateOperRight()
 {
+    if (DeferWhileWorking([this] { UpdateOperRight(); }))
+        return;
     if (!HasAlarmInput() || m_nLoginID == -1 || !m_pAlarmInput->IsOnline())
         return;
     EnableControls(CheckEventConfigRight());
@@ -484,16 +422,15 @@ void CAlarmInEventConfig::RestoreParameters()
 
 void CAlarmInEventConfig::OnBtnSave()
 {
+    if (DeferWhileWorking([this] { OnBtnSave(); }))
+        return;
     if (!HasAlarmInput() || !IsModified()) {
-        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+        ShowNotice(tr("Save successful."));
         return;
     }
     // The right is checked where the write happens: without it the edits go.
-    if (!CheckEventConfigRight()) {
-        RestoreParameters();
-        Notices()->ShowInformationAtScreenRightBottom(tr("No permission to configure events."), this, false);
+    if (!CheckRightToSave())
         return;
-    }
     bool rebootCurrent = false;
     if (m_state.rebootOnStatusChange && IsListKind(m_state.kind) &&
         AlarmStatus(m_state.part) != AlarmStatus(m_state.loadedPart))
@@ -509,14 +446,7 @@ void CAlarmInEventConfig::OnBtnSave()
     SaveParameters();
     m_listFailedNames = m_state.failures.Names();
 
-    if (m_state.failures.IsEmpty()) {
-        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
-    } else {
-        QString text = tr("Alarm Input Event Configuration") + QLatin1Char(' ') + tr("Save failed! Error item:");
-        for (const QString& name : m_listFailedNames)
-            text += QLatin1Char('\n') + name;
-        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
-    }
+    ShowSaveResult(tr("Alarm Input Event Configuration"));
     // The shown device only after a save without failures; each device once.
     Reboot(rebootCurrent && m_state.failures.IsEmpty());
 
@@ -543,12 +473,10 @@ void CAlarmInEventConfig::Reboot(bool rebootCurrent)
         if (!rebootCurrent || login != m_nLoginID)
             continue;
         if (result > 0)
-            Notices()->ShowInformationAtScreenRightBottom(tr("Reboot successful."), this, false);
+            ShowNotice(tr("Reboot successful."));
         else
-            Notices()->ShowInfoAtRightBottomANDAddEvent(
-                SdkNameToQString(m_state.device.config.constData() + kDeviceNameAt, Gbk()) + QLatin1Char(' ') +
-                    tr("Reboot failed!"),
-                this);
+            ShowEventNotice(SdkNameToQString(m_state.device.config.constData() + kDeviceNameAt, Gbk()) +
+                            QLatin1Char(' ') + tr("Reboot failed!"));
     }
 }
 
@@ -571,7 +499,7 @@ bool CAlarmInEventConfig::SaveParameters()
         else
             m_listCopyTargets.append(EventConfigTarget(-1, -1, -1, name));
     }
-    RunInWaitDialog(&CBaseEventConfig::DoSaveParameters);
+    RunWorker(&CBaseEventConfig::DoSaveParameters);
     ShowPendingNotices();
 
     if (!m_state.failures.Contains(m_state.cameraID) &&
@@ -632,6 +560,8 @@ bool CAlarmInEventConfig::WriteTargetParameters(EventConfigTarget& target)
 
 void CAlarmInEventConfig::OnCopyto()
 {
+    if (DeferWhileWorking([this] { OnCopyto(); }))
+        return;
     if (!HasAlarmInput())
         return;
     const CopyChoice choice = CopyChoiceOf(m_state.kind);
@@ -770,37 +700,15 @@ void CAlarmInEventConfig::WriteCopyClientLinkage()
 
 void CAlarmInEventConfig::OnScheduleComboBoxIndexChanged(int index)
 {
-    // The custom entry is the last, whatever number of stored templates stands before it.
-    if (index >= 0 && index == m_pUi->m_pcomboBox_AlarmInSchedule->count() - 1)
-        index = kCustomIndex;
-    m_state.templateIndex = index;
-    if (index == kCustomIndex)
+    m_state.templateIndex = m_pSchedule->IndexOfEntry(index);
+    if (m_state.templateIndex == CEventScheduleChoice::kCustomIndex)
         OnEditTemplate();
 }
 
 void CAlarmInEventConfig::OnEditTemplate()
 {
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    OrkaGUIToolkit::ScheduleWidget editor(kScheduleOptions, m_state.supportHoliday, this);
-    editor.SetMaxItemNum(m_state.segmentsPerDay);
-    editor.AddScheduleTemplate(store->GetScheduleTemplates(kTemplateCategory, m_state.supportHoliday));
-    UpdateTemplateNames();
-    editor.SetTemplateName(m_listTemplateNames);
-    if (m_state.templateIndex == kCustomIndex) {
-        if (sender() == m_pUi->m_pBtnTemplate_AlarmIn)
-            editor.SetCurrentTemplate(0);
-        else
-            editor.SetRecordParameters(OrkaGUIToolkit::kCustomTemplateIndex,
-                                       store->GetCustomTemplateMap().GetTemplate(kCustomSlot));
-    } else {
-        editor.SetCurrentTemplate(qMax(0, m_state.templateIndex));
-    }
-    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTemplateModified, this,
-            &CAlarmInEventConfig::OnSaveTempModified);
-    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, this,
-            &CAlarmInEventConfig::OnSaveTempNameModified);
-    if (editor.exec() == QDialog::Accepted && editor.GetCurrentTemplate() == OrkaGUIToolkit::kCustomTemplateIndex)
-        store->GetCustomTemplateMap().SetTemplate(kCustomSlot, editor.GetRecordParameters());
+    m_pSchedule->EditTemplate(m_state.templateIndex, m_state.segmentsPerDay, m_state.supportHoliday,
+                              sender() == m_pUi->m_pBtnTemplate_AlarmIn, this);
 }
 
 void CAlarmInEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }

@@ -22,6 +22,7 @@
 #include "ui/EventManagement/State/AlarmInBlocks.h"
 
 class CAlarmInputGroupMgrModel;
+class CEventScheduleChoice;
 class CChannelParamAccessor;
 class CDeviceParamAccessor;
 
@@ -73,11 +74,9 @@ private:
     void ShowClientLinkage();
     void CollectParameters();
     void ReadDeviceBlocks();
-    void ShowPendingNotices();
     void ClearCopyChoice();
     void Reboot(bool rebootCurrent);
     bool HasAlarmInput() const;
-    QString LastErrorText() const;
 
     // On the worker: the chosen device items to each copy target.
     void WriteCopyTargets();
@@ -93,6 +92,5 @@ private:
     CAlarmInputGroupMgrModel* m_pAlarmInModel = nullptr;
     std::unique_ptr<CChannelParamAccessor> m_pChannelAccessor;
     std::unique_ptr<CDeviceParamAccessor> m_pDeviceAccessor;
-    QStringList m_listTemplateNames;
-    QStringList m_pendingNotices;
+    std::unique_ptr<CEventScheduleChoice> m_pSchedule;
 };

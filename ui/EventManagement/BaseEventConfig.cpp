@@ -2,8 +2,11 @@
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/DeviceLoginWaitManager.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "VexNetSDK/VexNetSDK.h"
 #include "logical/Config/Permission.h"
 #include "pictures/Dialog.h"
 
@@ -24,11 +27,92 @@ bool CBaseEventConfig::CheckEventConfigRight()
            controller->CheckOtherOperRight(static_cast<int>(orka6300::Permission::EventConfig), m_pModuleWidget, 0);
 }
 
+void CBaseEventConfig::OfferToSave()
+{
+    if (IsModified() &&
+        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), this) == 1)
+        OnBtnSave();
+}
+
+bool CBaseEventConfig::CheckRightToSave()
+{
+    if (CheckEventConfigRight())
+        return true;
+    RestoreParameters();
+    ShowNotice(tr("No permission to configure events."));
+    return false;
+}
+
+void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
+{
+    if (m_listFailedNames.isEmpty()) {
+        ShowNotice(tr("Save successful."));
+        return;
+    }
+    QString text = configTitle + QLatin1Char(' ') + tr("Save failed! Error item:");
+    for (const QString& name : m_listFailedNames)
+        text += QLatin1Char('\n') + name;
+    ShowEventNotice(text);
+}
+
+void CBaseEventConfig::ShowPendingNotices()
+{
+    const QStringList notices = m_pendingNotices;
+    m_pendingNotices.clear();
+    for (const QString& text : notices)
+        ShowEventNotice(text);
+}
+
+QString CBaseEventConfig::LastErrorText() const
+{
+    return CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
+}
+
+void CBaseEventConfig::ShowNotice(const QString& text)
+{
+    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, this, false);
+}
+
+void CBaseEventConfig::ShowEventNotice(const QString& text)
+{
+    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(text, this);
+}
+
 void CBaseEventConfig::RunInWaitDialog(void (CBaseEventConfig::*work)())
 {
     OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(
         this, work, m_pModuleWidget, QStringLiteral(":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif"),
         tr("Processing..."), false);
+}
+
+void CBaseEventConfig::RunWorker(void (CBaseEventConfig::*work)())
+{
+    m_bWorking = true;
+    RunInWaitDialog(work);
+    m_bWorking = false;
+    // After the caller's own steps, which go on with the state just read or written.
+    if (!m_deferred.empty())
+        QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+}
+
+bool CBaseEventConfig::DeferWhileWorking(std::function<void()> call)
+{
+    if (!m_bWorking)
+        return false;
+    m_deferred.push_back(std::move(call));
+    return true;
+}
+
+void CBaseEventConfig::RunDeferred()
+{
+    // Run inside a later wait: that run posts them again when it ends.
+    if (m_bWorking)
+        return;
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_deferred);
+    for (const auto& call : calls)
+        call();
 }
 
 void CBaseEventConfig::StartNoWaitLogin(int deviceID, int category)

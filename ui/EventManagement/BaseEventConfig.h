@@ -8,6 +8,9 @@
 // alarm input or a device) with the device on a worker behind the modal
 // "Processing..." dialog.
 
+#include <functional>
+#include <vector>
+
 #include <QList>
 #include <QModelIndex>
 #include <QString>
@@ -66,6 +69,27 @@ public:
 protected:
     // Runs DoLoadParameters or DoSaveParameters (virtually) behind the wait dialog.
     void RunInWaitDialog(void (CBaseEventConfig::*work)());
+    // RunInWaitDialog for the pages. Signals still reach the page on the GUI
+    // thread meanwhile (the tree following its model, logins, removed rows);
+    // what they would change waits until the worker is done.
+    void RunWorker(void (CBaseEventConfig::*work)());
+    // False when no worker runs: the caller goes on itself.
+    bool DeferWhileWorking(std::function<void()> call);
+    // The modified question of a selection change; "Yes" saves first.
+    void OfferToSave();
+    // The right checked where a save starts: without it the edits go back and nothing is written.
+    bool CheckRightToSave();
+    // "Save successful." or the configuration's failure notice naming m_listFailedNames.
+    void ShowSaveResult(const QString& configTitle);
+    // The texts the worker could not show, shown now on the GUI thread.
+    void ShowPendingNotices();
+    // The device layer's text for its last error.
+    QString LastErrorText() const;
+    // A plain notice at the screen's corner.
+    void ShowNotice(const QString& text);
+    // A notice that also joins the event list.
+    void ShowEventNotice(const QString& text);
+
     // A login without waiting for the device; the next worker waits for it.
     void StartNoWaitLogin(int deviceID, int category);
     // On the worker: the login in use after a pending login, or the element's.
@@ -82,6 +106,14 @@ protected:
     QString m_strCurrentName;
     QList<EventConfigTarget> m_listCopyTargets;
     EventConfigTarget m_currentTarget;
+    // Texts the worker could not show: shown on the GUI thread after it.
+    QStringList m_pendingNotices;
+
+private:
+    void RunDeferred();
+
+    bool m_bWorking = false;
+    std::vector<std::function<void()>> m_deferred;
 };
 
 // The page of a key whose page has not come yet: nothing selected, nothing

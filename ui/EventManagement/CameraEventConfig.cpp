@@ -25,6 +25,8 @@
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "ui/EventManagement/EventScheduleChoice.h"
+#include "ui/EventManagement/LinkageTables.h"
 #include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
 #include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
 #include "ui_EventManagement.h"
@@ -34,33 +36,11 @@ namespace {
 const int kCameraIDRole = 452;
 const int kChannelTypeRole = 495;
 const int kClearTextRole = 33;
-const int kCustomIndex = 11;
 const int kHolidayNotSupported = 23;
 
 CPublicClientController* Controller()
 {
     return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
-
-UiDataController::CInformationMgr* Notices()
-{
-    return UiDataController::CInformationMgr::Instance();
-}
-
-// The custom template slot of a schedule category (motion 1, tamper 2, video loss 3).
-int CustomSlot(int category)
-{
-    return category;
-}
-
-QList<QPair<int, bool>> TableStates(CCheckTableWidget* table)
-{
-    QList<QPair<int, bool>> rows;
-    if (table == nullptr)
-        return rows;
-    for (int r = 0; r < table->TopLevelItemCount(); ++r)
-        rows.append({table->GetUserDefineData(r, 0).toInt(), table->GetCheckState(r, 0)});
-    return rows;
 }
 
 } // namespace
@@ -91,11 +71,8 @@ CCameraEventConfig::CCameraEventConfig(Ui::CEventManagement* ui, QWidget* module
                 &CCameraEventConfig::OnComboBoxTriggerCameraPressed);
     }
     if (m_spec.scheduleCategory >= 0) {
-        {
-            OrkaGUIToolkit::ScheduleWidget texts(m_spec.scheduleOptions, false, this);
-            for (int i = 0; i < OrkaGUIToolkit::kTemplateNameCount; ++i)
-                m_listTemplateNames << texts.GetTempTextByIndex(i);
-        }
+        m_pSchedule = std::make_unique<CEventScheduleChoice>(m_widgets.schedule, m_spec.scheduleCategory,
+                                                             m_spec.scheduleOptions, this);
         if (m_widgets.templateButton != nullptr)
             connect(m_widgets.templateButton, &QPushButton::clicked, this, &CCameraEventConfig::OnEditTemplate);
         if (m_widgets.schedule != nullptr)
@@ -108,12 +85,7 @@ CCameraEventConfig::~CCameraEventConfig() = default;
 
 void CCameraEventConfig::SetTableHeaders()
 {
-    if (m_widgets.alarmOutputs != nullptr)
-        m_widgets.alarmOutputs->SetHeaderLabel(0, tr("Alarm Output Linkage"));
-    if (m_widgets.records != nullptr)
-        m_widgets.records->SetHeaderLabel(0, tr("Channel Record Linkage"));
-    if (m_widgets.clientActions != nullptr)
-        m_widgets.clientActions->SetHeaderLabel(0, tr("Client Action Linkage"));
+    LinkageTables::SetHeaders(m_widgets.alarmOutputs, m_widgets.records, m_widgets.clientActions);
 }
 
 bool CCameraEventConfig::HasCamera() const
@@ -124,48 +96,6 @@ bool CCameraEventConfig::HasCamera() const
 bool CCameraEventConfig::IsUsable() const
 {
     return m_pCurrentCamera && m_pCurrentCamera->IsChannelOnline() && m_pCurrentCamera->GetChannelType() != 2;
-}
-
-QString CCameraEventConfig::LastErrorText() const
-{
-    return CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
-}
-
-void CCameraEventConfig::RunWorker(void (CBaseEventConfig::*work)())
-{
-    m_bWorking = true;
-    RunInWaitDialog(work);
-    m_bWorking = false;
-    // After the caller's own steps, which go on with the state just read or written.
-    if (!m_deferred.empty())
-        QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
-}
-
-bool CCameraEventConfig::DeferWhileWorking(std::function<void()> call)
-{
-    if (!m_bWorking)
-        return false;
-    m_deferred.push_back(std::move(call));
-    return true;
-}
-
-void CCameraEventConfig::RunDeferred()
-{
-    // Run inside a later wait: that run posts them again when it ends.
-    if (m_bWorking)
-        return;
-    std::vector<std::function<void()>> calls;
-    calls.swap(m_deferred);
-    for (const auto& call : calls)
-        call();
-}
-
-void CCameraEventConfig::ShowPendingNotices()
-{
-    const QStringList notices = m_pendingNotices;
-    m_pendingNotices.clear();
-    for (const QString& text : notices)
-        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
 }
 
 // ---- selection and load --------------------------------------------------
@@ -186,10 +116,8 @@ void CCameraEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (index.isValid() && index.data(kCameraIDRole).isValid())
         cameraID = static_cast<int>(index.data(kCameraIDRole).toUInt());
 
-    if (m_state.cameraID != -1 && IsModified() &&
-        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), this) == 1)
-        OnBtnSave();
+    if (m_state.cameraID != -1)
+        OfferToSave();
 
     ClearPage();
     m_state.cameraID = -1;
@@ -222,12 +150,10 @@ void CCameraEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     ShowPendingNotices();
     if (m_nLoginID == -1) {
         EnableForm(false);
-        Notices()->ShowInfoAtRightBottomANDAddEvent(
-            m_strCurrentName + QStringLiteral(": ") + tr("Failed to connect to the device."), this);
+        ShowEventNotice(m_strCurrentName + QStringLiteral(": ") + tr("Failed to connect to the device."));
     } else if (!m_pCurrentCamera->IsChannelOnline()) {
         EnableForm(false);
-        Notices()->ShowInfoAtRightBottomANDAddEvent(m_strCurrentName + QStringLiteral(": ") + tr("Camera is offline."),
-                                                    this);
+        ShowEventNotice(m_strCurrentName + QStringLiteral(": ") + tr("Camera is offline."));
     } else {
         CheckAfterLoad();
     }
@@ -350,80 +276,33 @@ void CCameraEventConfig::FillLinkedCamera()
         m_widgets.linkedCamera->SetCurrentModelIndex(hits.first());
 }
 
-void CCameraEventConfig::FillTemplateNames()
-{
-    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(m_spec.scheduleCategory);
-    for (int i = 0; i < stored.size() && i < m_listTemplateNames.size(); ++i) {
-        if (!stored[i].isEmpty())
-            m_listTemplateNames[i] = stored[i];
-    }
-    QComboBox* combo = m_widgets.schedule;
-    const QSignalBlocker block(combo);
-    const bool empty = combo->count() == 0;
-    QList<int> indexes;
-    for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
-        indexes << i;
-    indexes << kCustomIndex;
-    for (int i : indexes) {
-        if (empty)
-            combo->insertItem(combo->count(), m_listTemplateNames.value(i));
-        else if (i < combo->count())
-            combo->setItemText(i, m_listTemplateNames.value(i));
-    }
-}
-
 void CCameraEventConfig::FillSchedule()
 {
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    FillTemplateNames();
-    const int slot = CustomSlot(m_spec.scheduleCategory);
-    store->GetCustomTemplateMap().SetTemplate(slot, OrkaGUIToolkit::ScheduleTemplate());
     QByteArray* holiday = m_spec.holidayRead >= 0 && m_state.supportHoliday ? &m_state.holiday : nullptr;
-    OrkaGUIToolkit::ScheduleTemplate week = EventBlocks::WeekOf(m_state.part, m_spec.layout, holiday, m_spec.segmentType);
-    store->GetScheduleTemplates(m_spec.scheduleCategory, m_state.supportHoliday);
-    const int found = store->FindMatchingTemplate(week, m_state.segmentsPerDay);
-    QComboBox* combo = m_widgets.schedule;
-    const QSignalBlocker block(combo);
-    if (found == OrkaGUIToolkit::kCustomTemplateIndex || found >= combo->count()) {
-        combo->setCurrentIndex(combo->count() - 1);
-        store->GetCustomTemplateMap().SetTemplate(slot, week);
-    } else {
-        combo->setCurrentIndex(found);
-    }
-    m_state.templateIndex = combo->currentIndex() == combo->count() - 1 ? kCustomIndex : combo->currentIndex();
+    const OrkaGUIToolkit::ScheduleTemplate week =
+        EventBlocks::WeekOf(m_state.part, m_spec.layout, holiday, m_spec.segmentType);
+    m_state.templateIndex = m_pSchedule->ShowWeek(week, m_state.segmentsPerDay, m_state.supportHoliday);
 }
 
 void CCameraEventConfig::FillAlarmOutputTable()
 {
-    CCheckTableWidget* table = m_widgets.alarmOutputs;
-    table->Clear();
-    for (const EventBlocks::AlarmOutputRow& row : EventBlocks::AlarmOutputRows(m_state.device)) {
-        const int r = table->AddBottomLevelItem();
-        table->SetText(r, 0, QString::fromStdString(row.label));
-        table->SetUserDefineData(r, 0, row.index);
-        table->SetCheckState(r, 0, EventBlocks::AlarmOutputChecked(m_state.part, m_spec.layout, row.index));
-    }
+    LinkageTables::FillAlarmOutputs(m_widgets.alarmOutputs, m_state.device, [this](int index) {
+        return EventBlocks::AlarmOutputChecked(m_state.part, m_spec.layout, index);
+    });
 }
 
 void CCameraEventConfig::FillRecordChannelTable()
 {
-    CCheckTableWidget* table = m_widgets.records;
-    if (table == nullptr)
+    if (m_widgets.records == nullptr)
         return;
-    table->Clear();
-    for (const EventBlocks::RecordChannelRow& row : EventBlocks::RecordChannelRows(m_state.device)) {
-        const int r = table->AddBottomLevelItem();
-        table->SetText(r, 0, (row.ip ? tr("IP Camera") : tr("Camera")) + QString::asprintf("%02d", row.number));
-        table->SetUserDefineData(r, 0, row.index);
-        table->SetCheckState(r, 0, EventBlocks::RecordChannelChecked(m_state.part, m_spec.layout, row.index));
-    }
+    LinkageTables::FillRecordChannels(m_widgets.records, m_state.device, [this](int index) {
+        return EventBlocks::RecordChannelChecked(m_state.part, m_spec.layout, index);
+    });
 }
 
 void CCameraEventConfig::FillClientActionTable()
 {
-    CCheckTableWidget* table = m_widgets.clientActions;
-    for (int r = 0; r < table->TopLevelItemCount() && r < EventBlocks::kClientActionRows; ++r)
-        table->SetCheckState(r, 0, EventBlocks::ClientAction(m_state.linkage, r));
+    LinkageTables::FillClientActions(m_widgets.clientActions, m_state.linkage);
 }
 
 bool CCameraEventConfig::PartShowsEnabled() const
@@ -440,26 +319,20 @@ void CCameraEventConfig::CollectForm()
 {
     CollectEnableBox(m_widgets.enable->isChecked());
     CollectPageFields();
-    if (m_spec.scheduleCategory >= 0 && m_state.templateIndex >= 0) {
-        CScheduleDbMgr* store = CScheduleDbMgrInstance();
-        const OrkaGUIToolkit::ScheduleTemplate week =
-            m_state.templateIndex == kCustomIndex
-                ? store->GetCustomTemplateMap().GetTemplate(CustomSlot(m_spec.scheduleCategory))
-                : store->GetScheduleTemplate(m_spec.scheduleCategory, m_state.templateIndex, m_state.supportHoliday);
+    if (m_pSchedule && m_state.templateIndex >= 0) {
+        const OrkaGUIToolkit::ScheduleTemplate week = m_pSchedule->Week(m_state.templateIndex, m_state.supportHoliday);
         QByteArray* holiday = m_spec.holidayRead >= 0 && m_state.supportHoliday ? &m_state.holiday : nullptr;
         EventBlocks::PutWeek(m_state.part, m_spec.layout, holiday, week);
     }
     // Rows missing for want of the device's blocks would clear its outputs and record channels.
     if (m_state.deviceRead) {
         EventBlocks::CollectAlarmOutputs(m_state.part, m_state.loadedPart, m_spec.layout,
-                                         TableStates(m_widgets.alarmOutputs));
+                                         LinkageTables::RowStates(m_widgets.alarmOutputs));
         if (m_widgets.records != nullptr)
-            EventBlocks::CollectRecordChannels(m_state.part, m_spec.layout, TableStates(m_widgets.records));
+            EventBlocks::CollectRecordChannels(m_state.part, m_spec.layout,
+                                               LinkageTables::RowStates(m_widgets.records));
     }
-    QList<bool> actions;
-    for (int r = 0; r < m_widgets.clientActions->TopLevelItemCount(); ++r)
-        actions << m_widgets.clientActions->GetCheckState(r, 0);
-    EventBlocks::CollectClientActions(m_state.linkage, actions);
+    EventBlocks::CollectClientActions(m_state.linkage, LinkageTables::CheckStates(m_widgets.clientActions));
     if (m_widgets.linkedCamera != nullptr) {
         const QModelIndex current = m_widgets.linkedCamera->CurrentModelIndex();
         const QVariant id = current.isValid() ? current.data(kCameraIDRole) : QVariant();
@@ -549,15 +422,12 @@ void CCameraEventConfig::OnBtnSave()
     if (m_pUi->m_pStackedWidgetCameraEvent->currentIndex() != m_spec.stackIndex)
         return;
     if (!HasCamera() || !IsModified()) {
-        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+        ShowNotice(tr("Save successful."));
         return;
     }
     // The right is checked where the write happens: without it the edits go.
-    if (!CheckEventConfigRight()) {
-        RestoreParameters();
-        Notices()->ShowInformationAtScreenRightBottom(tr("No permission to configure events."), this, false);
+    if (!CheckRightToSave())
         return;
-    }
     if (!CheckParameters())
         return;
     m_listFailedNames.clear();
@@ -565,14 +435,7 @@ void CCameraEventConfig::OnBtnSave()
     SaveParameters();
     m_listFailedNames = m_state.failures.Names();
 
-    if (m_state.failures.IsEmpty()) {
-        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
-    } else {
-        QString text = ConfigTitle() + QLatin1Char(' ') + tr("Save failed! Error item:");
-        for (const QString& name : m_listFailedNames)
-            text += QLatin1Char('\n') + name;
-        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
-    }
+    ShowSaveResult(ConfigTitle());
     CPublicClientController* controller = Controller();
     if (!m_state.failures.Contains(m_state.cameraID)) {
         CommitLoaded(m_state);
@@ -728,47 +591,25 @@ void CCameraEventConfig::OnCopyto()
 
 void CCameraEventConfig::OnScheduleComboBoxIndexChanged(int index)
 {
-    // The custom entry is the last, whatever number of stored templates stands before it.
-    if (index >= 0 && index == m_widgets.schedule->count() - 1)
-        index = kCustomIndex;
-    m_state.templateIndex = index;
-    if (index == kCustomIndex)
+    m_state.templateIndex = m_pSchedule->IndexOfEntry(index);
+    if (m_state.templateIndex == CEventScheduleChoice::kCustomIndex)
         OnEditTemplate();
 }
 
 void CCameraEventConfig::OnEditTemplate()
 {
-    if (m_spec.scheduleCategory < 0)
+    if (!m_pSchedule)
         return;
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    const int slot = CustomSlot(m_spec.scheduleCategory);
-    OrkaGUIToolkit::ScheduleWidget editor(m_spec.scheduleOptions, m_state.supportHoliday, this);
-    editor.SetMaxItemNum(m_state.segmentsPerDay);
-    editor.AddScheduleTemplate(store->GetScheduleTemplates(m_spec.scheduleCategory, m_state.supportHoliday));
-    FillTemplateNames();
-    editor.SetTemplateName(m_listTemplateNames);
-    if (m_state.templateIndex == kCustomIndex) {
-        if (sender() == m_widgets.templateButton)
-            editor.SetCurrentTemplate(0);
-        else
-            editor.SetRecordParameters(OrkaGUIToolkit::kCustomTemplateIndex, store->GetCustomTemplateMap().GetTemplate(slot));
-    } else {
-        editor.SetCurrentTemplate(qMax(0, m_state.templateIndex));
-    }
-    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTemplateModified, this,
-            &CCameraEventConfig::OnSaveTempModified);
-    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, this,
-            &CCameraEventConfig::OnSaveTempNameModified);
-    if (editor.exec() == QDialog::Accepted && editor.GetCurrentTemplate() == OrkaGUIToolkit::kCustomTemplateIndex)
-        store->GetCustomTemplateMap().SetTemplate(slot, editor.GetRecordParameters());
+    m_pSchedule->EditTemplate(m_state.templateIndex, m_state.segmentsPerDay, m_state.supportHoliday,
+                              sender() == m_widgets.templateButton, this);
 }
 
 void CCameraEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }
 
 void CCameraEventConfig::OnSaveTempNameModified()
 {
-    if (SaveEditorTemplateNames(sender()))
-        FillTemplateNames();
+    if (SaveEditorTemplateNames(sender()) && m_pSchedule)
+        m_pSchedule->FillTemplateNames();
 }
 
 void CCameraEventConfig::OnComboBoxTriggerCameraPressed(const QModelIndex& index)

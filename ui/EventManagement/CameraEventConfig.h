@@ -10,7 +10,6 @@
 // plain rules of State/EventBlocks.h; the workers touch only that value and
 // the device. Notices raised on the worker are shown once it is done.
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "ui/EventManagement/State/CameraEventState.h"
 
 class CCheckTableWidget;
+class CEventScheduleChoice;
 class CChannelParamAccessor;
 class CDeviceParamAccessor;
 class CEncodeGroupMgrModel;
@@ -128,7 +128,6 @@ protected:
     void ApplyEnableBox();
     // The linkage table headers.
     void SetTableHeaders();
-    void ShowPendingNotices();
     bool HasCamera() const;
 
     Spec m_spec;
@@ -140,13 +139,11 @@ protected:
     OrkaGUIToolkit::CCombinationModel* m_pLinkCameraModel = nullptr;
     std::unique_ptr<CChannelParamAccessor> m_pChannelAccessor;
     std::unique_ptr<CDeviceParamAccessor> m_pDeviceAccessor;
-    QStringList m_listTemplateNames;
-    // Texts the worker could not show: shown on the GUI thread after it.
-    QStringList m_pendingNotices;
+    // The schedule choice of a page with a schedule.
+    std::unique_ptr<CEventScheduleChoice> m_pSchedule;
 
 private:
     void FillSchedule();
-    void FillTemplateNames();
     void FillAlarmOutputTable();
     void FillRecordChannelTable();
     void FillClientActionTable();
@@ -156,15 +153,4 @@ private:
     void CopyDeviceParameters();
     void CopyClientLinkage();
     void ClearCopyChoice();
-    QString LastErrorText() const;
-    // Runs a worker behind the wait dialog. Signals still reach the page on
-    // the GUI thread meanwhile (the camera model, logins, the tree following
-    // the model); what they would change waits until the worker is done.
-    void RunWorker(void (CBaseEventConfig::*work)());
-    // False when no worker runs: the caller goes on itself.
-    bool DeferWhileWorking(std::function<void()> call);
-    void RunDeferred();
-
-    bool m_bWorking = false;
-    std::vector<std::function<void()>> m_deferred;
 };

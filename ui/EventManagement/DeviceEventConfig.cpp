@@ -26,6 +26,8 @@
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "ui/EventManagement/EventScheduleChoice.h"
+#include "ui/EventManagement/LinkageTables.h"
 #include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
 #include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
 #include "ui_EventManagement.h"
@@ -42,17 +44,12 @@ const int kHeaderCheckRole = 162;
 const int kCopyDialogKind = 4;
 const int kScheduleCategory = 4;
 const int kScheduleOptions = 258;
-const int kCustomIndex = 11;
 const int kSegmentsPerDay = 8;
+const int kClientActionRows = 2; // "Audio Warning" and "Email Linkage"
 
 CPublicClientController* Controller()
 {
     return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
-
-UiDataController::CInformationMgr* Notices()
-{
-    return UiDataController::CInformationMgr::Instance();
 }
 
 QString NameOf(const orka6300::IAbstractDevice* device)
@@ -82,7 +79,9 @@ void SetAllHeader(QAbstractItemModel* model)
 } // namespace
 
 CDeviceEventConfig::CDeviceEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)
-    : CBaseEventConfig(ui, moduleWidget), m_pParamAccessor(std::make_unique<CDeviceParamAccessor>())
+    : CBaseEventConfig(ui, moduleWidget), m_pParamAccessor(std::make_unique<CDeviceParamAccessor>()),
+      m_pSchedule(std::make_unique<CEventScheduleChoice>(ui->m_pComboBoxDeviceArmSchedule, kScheduleCategory,
+                                                         kScheduleOptions, this))
 {
     ResetBlocks(m_state);
     m_pDeviceModel = new CDeviceCombinationModelEx(this);
@@ -116,11 +115,6 @@ CDeviceEventConfig::CDeviceEventConfig(Ui::CEventManagement* ui, QWidget* module
                                        tr("Front Panel Exception"),
                                        tr("Temperature Exception"),
                                        tr("Hot Plug")};
-    {
-        OrkaGUIToolkit::ScheduleWidget texts(kScheduleOptions, m_bHolidaySchedule, this);
-        for (int i = 0; i < OrkaGUIToolkit::kTemplateNameCount; ++i)
-            m_listTemplateNames << texts.GetTempTextByIndex(i);
-    }
     connect(m_pUi->m_pBtnDeviceArmSchedule, &QPushButton::clicked, this, &CDeviceEventConfig::OnEditTemplate);
     connect(m_pUi->m_pComboBoxDeviceArmSchedule, QOverload<int>::of(&QComboBox::activated), this,
             &CDeviceEventConfig::OnScheduleComboBoxIndexChanged);
@@ -133,9 +127,8 @@ CDeviceEventConfig::CDeviceEventConfig(Ui::CEventManagement* ui, QWidget* module
         edit->setToolTip(tr("Value ranges from -25 to 85."));
     }
 
-    m_pUi->m_pTableWidget_Device_AlarmOutput->SetHeaderLabel(0, tr("Alarm Output Linkage"));
     CCheckTableWidget* client = m_pUi->m_pTableWidget_Device_Other;
-    client->SetHeaderLabel(0, tr("Client Action Linkage"));
+    LinkageTables::SetHeaders(m_pUi->m_pTableWidget_Device_AlarmOutput, nullptr, client);
     for (const QString& text : {tr("Audio Warning"), tr("Email Linkage")}) {
         const int row = client->AddBottomLevelItem();
         client->SetText(row, 0, text);
@@ -145,19 +138,6 @@ CDeviceEventConfig::CDeviceEventConfig(Ui::CEventManagement* ui, QWidget* module
 }
 
 CDeviceEventConfig::~CDeviceEventConfig() = default;
-
-QString CDeviceEventConfig::LastErrorText() const
-{
-    return CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
-}
-
-void CDeviceEventConfig::ShowPendingNotices()
-{
-    const QStringList notices = m_pendingNotices;
-    m_pendingNotices.clear();
-    for (const QString& text : notices)
-        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
-}
 
 orka6300::IAbstractDevice* CDeviceEventConfig::ResolveDevice(int kind, int id) const
 {
@@ -195,13 +175,19 @@ orka6300::IAbstractDevice* CDeviceEventConfig::ResolveDevice(int kind, int id) c
 
 void CDeviceEventConfig::OnTreeIndexChanged(const QModelIndex& index)
 {
+    // The tree's current device once the worker is done, unless it is the one shown.
+    if (DeferWhileWorking([this] {
+            const QModelIndex current = m_pUi->m_pDeviceTreeViewWidget->CurrentIndex();
+            if (m_pDevice == nullptr || m_state.deviceID == -1 || RowID(current) != m_state.deviceID ||
+                current.data(kKindRole).toInt() != m_state.kind)
+                OnTreeIndexChanged(current);
+        }))
+        return;
     const int id = index.isValid() ? RowID(index) : -1;
     const int kind = index.data(kKindRole).toInt();
 
-    if (m_state.deviceID != -1 && IsModified() &&
-        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), this) == 1)
-        OnBtnSave();
+    if (m_state.deviceID != -1)
+        OfferToSave();
 
     ClearPage();
     m_state.deviceID = -1;
@@ -232,9 +218,7 @@ void CDeviceEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     ResetBlocks(m_state);
     if (m_pDevice->GetDeviceTypeCode() == kUnsupportedTypeCode) {
         EnableControls(false);
-        Notices()->ShowInfoAtRightBottomANDAddEvent(m_state.name + QStringLiteral(": ") +
-                                                        tr("The device is not supported."),
-                                                    this);
+        ShowEventNotice(m_state.name + QStringLiteral(": ") + tr("The device is not supported."));
         return;
     }
     for (int t = 0; t < kClientTypes; ++t)
@@ -249,9 +233,7 @@ void CDeviceEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     ShowPendingNotices();
     if (m_nLoginID == -1) {
         EnableControls(false);
-        Notices()->ShowInfoAtRightBottomANDAddEvent(m_state.name + QStringLiteral(": ") +
-                                                        tr("Failed to connect to the device."),
-                                                    this);
+        ShowEventNotice(m_state.name + QStringLiteral(": ") + tr("Failed to connect to the device."));
     }
 }
 
@@ -263,7 +245,7 @@ bool CDeviceEventConfig::LoadParameters()
     m_nLoadLoginID = m_pDevice->GetLoginID() < 0 ? -1 : m_pDevice->GetLoginID();
     if (m_nLoadLoginID == -1)
         StartNoWaitLogin(m_pDevice->GetID(), m_pDevice->GetDeviceType());
-    RunInWaitDialog(&CBaseEventConfig::DoLoadParameters);
+    RunWorker(&CBaseEventConfig::DoLoadParameters);
     return true;
 }
 
@@ -357,22 +339,16 @@ void CDeviceEventConfig::ShowExceptionType()
 
 void CDeviceEventConfig::FillAlarmOutputTable()
 {
-    CCheckTableWidget* table = m_pUi->m_pTableWidget_Device_AlarmOutput;
-    table->Clear();
-    for (const EventBlocks::AlarmOutputRow& row : EventBlocks::AlarmOutputRows(m_state.device)) {
-        const int r = table->AddBottomLevelItem();
-        table->SetText(r, 0, QString::fromStdString(row.label));
-        table->SetUserDefineData(r, 0, row.index);
-        table->SetCheckState(r, 0, ClassicOutputChecked(m_state.classic, m_state.exceptionType, row.index));
-    }
+    LinkageTables::FillAlarmOutputs(m_pUi->m_pTableWidget_Device_AlarmOutput, m_state.device, [this](int index) {
+        return ClassicOutputChecked(m_state.classic, m_state.exceptionType, index);
+    });
 }
 
 void CDeviceEventConfig::ShowClientLinkage()
 {
-    const QByteArray linkage = m_state.linkage.value(m_state.exceptionType, EventBlocks::FreshClientLinkage());
-    CCheckTableWidget* table = m_pUi->m_pTableWidget_Device_Other;
-    for (int row = 0; row < 2 && row < table->TopLevelItemCount(); ++row)
-        table->SetCheckState(row, 0, EventBlocks::ClientAction(linkage, row));
+    LinkageTables::FillClientActions(m_pUi->m_pTableWidget_Device_Other,
+                                     m_state.linkage.value(m_state.exceptionType, EventBlocks::FreshClientLinkage()),
+                                     kClientActionRows);
 }
 
 void CDeviceEventConfig::CollectExceptionType()
@@ -386,26 +362,15 @@ void CDeviceEventConfig::CollectExceptionType()
         if (type == kTemperatureType)
             SetLimits(m_state.extendedBlock, LimitFromText(m_pUi->m_pLineEditMaxValue->text()),
                       LimitFromText(m_pUi->m_pLineEditMinValue->text()));
-        if (HasArmSchedule(type) && m_state.scheduleIndex >= 0) {
-            CScheduleDbMgr* store = CScheduleDbMgrInstance();
-            PutArmSchedule(m_state.extendedBlock, type,
-                           m_state.scheduleIndex == kCustomIndex
-                               ? store->GetCustomTemplateMap().GetTemplate(kScheduleCategory)
-                               : store->GetScheduleTemplate(kScheduleCategory, m_state.scheduleIndex,
-                                                            m_bHolidaySchedule));
-        }
+        if (HasArmSchedule(type) && m_state.scheduleIndex >= 0)
+            PutArmSchedule(m_state.extendedBlock, type, m_pSchedule->Week(m_state.scheduleIndex, m_bHolidaySchedule));
     } else {
-        CCheckTableWidget* table = m_pUi->m_pTableWidget_Device_AlarmOutput;
-        QList<QPair<int, bool>> rows;
-        for (int r = 0; r < table->TopLevelItemCount(); ++r)
-            rows.append({table->GetUserDefineData(r, 0).toInt(), table->GetCheckState(r, 0)});
-        CollectClassic(m_state.classic, m_state.classicLoaded, type, checked, rows);
+        CollectClassic(m_state.classic, m_state.classicLoaded, type, checked,
+                       LinkageTables::RowStates(m_pUi->m_pTableWidget_Device_AlarmOutput));
     }
-    if (type < m_state.linkage.size()) {
-        CCheckTableWidget* client = m_pUi->m_pTableWidget_Device_Other;
-        for (int row = 0; row < 2 && row < client->TopLevelItemCount(); ++row)
-            m_state.linkage[type][row] = client->GetCheckState(row, 0) ? 1 : 0;
-    }
+    if (type < m_state.linkage.size())
+        EventBlocks::CollectClientActions(m_state.linkage[type],
+                                          LinkageTables::CheckStates(m_pUi->m_pTableWidget_Device_Other));
 }
 
 bool CDeviceEventConfig::CheckParameters()
@@ -454,80 +419,28 @@ void CDeviceEventConfig::OnExceptionTypeChanged(int)
 
 void CDeviceEventConfig::RefreshScheduleCombo()
 {
-    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(kScheduleCategory);
-    for (int i = 0; i < stored.size() && i < m_listTemplateNames.size(); ++i) {
-        if (!stored[i].isEmpty())
-            m_listTemplateNames[i] = stored[i];
-    }
-    QComboBox* combo = m_pUi->m_pComboBoxDeviceArmSchedule;
-    const QSignalBlocker block(combo);
-    const bool empty = combo->count() == 0;
-    QList<int> indexes;
-    for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
-        indexes << i;
-    indexes << kCustomIndex;
-    for (int i : indexes) {
-        if (empty)
-            combo->insertItem(combo->count(), m_listTemplateNames.value(i));
-        else if (i < combo->count())
-            combo->setItemText(i, m_listTemplateNames.value(i));
-    }
+    m_pSchedule->FillTemplateNames();
 }
 
 void CDeviceEventConfig::LoadArmSchedule()
 {
     if (!m_state.extended)
         return;
-    RefreshScheduleCombo();
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    store->GetCustomTemplateMap().SetTemplate(kScheduleCategory, OrkaGUIToolkit::ScheduleTemplate());
-    OrkaGUIToolkit::ScheduleTemplate week = ArmScheduleOf(m_state.extendedBlock, m_state.exceptionType);
-    store->GetScheduleTemplates(kScheduleCategory, m_bHolidaySchedule);
-    const int found = store->FindMatchingTemplate(week, kSegmentsPerDay);
-    QComboBox* combo = m_pUi->m_pComboBoxDeviceArmSchedule;
-    const QSignalBlocker block(combo);
-    if (found == OrkaGUIToolkit::kCustomTemplateIndex || found >= combo->count() - 1) {
-        combo->setCurrentIndex(combo->count() - 1);
-        store->GetCustomTemplateMap().SetTemplate(kScheduleCategory, week);
-    } else {
-        combo->setCurrentIndex(found);
-    }
-    m_state.scheduleIndex = combo->currentIndex() == combo->count() - 1 ? kCustomIndex : combo->currentIndex();
+    m_state.scheduleIndex = m_pSchedule->ShowWeek(ArmScheduleOf(m_state.extendedBlock, m_state.exceptionType),
+                                                  kSegmentsPerDay, m_bHolidaySchedule);
 }
 
 void CDeviceEventConfig::OnScheduleComboBoxIndexChanged(int index)
 {
-    // The custom entry is the last, whatever number of stored templates stands before it.
-    if (index >= 0 && index == m_pUi->m_pComboBoxDeviceArmSchedule->count() - 1)
-        index = kCustomIndex;
-    m_state.scheduleIndex = index;
-    if (index == kCustomIndex)
+    m_state.scheduleIndex = m_pSchedule->IndexOfEntry(index);
+    if (m_state.scheduleIndex == CEventScheduleChoice::kCustomIndex)
         OnEditTemplate();
 }
 
 void CDeviceEventConfig::OnEditTemplate()
 {
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    OrkaGUIToolkit::ScheduleWidget editor(kScheduleOptions, m_bHolidaySchedule, this);
-    editor.SetMaxItemNum(kSegmentsPerDay);
-    editor.AddScheduleTemplate(store->GetScheduleTemplates(kScheduleCategory, m_bHolidaySchedule));
-    RefreshScheduleCombo();
-    editor.SetTemplateName(m_listTemplateNames);
-    if (m_state.scheduleIndex == kCustomIndex) {
-        if (sender() == m_pUi->m_pBtnDeviceArmSchedule)
-            editor.SetCurrentTemplate(0);
-        else
-            editor.SetRecordParameters(OrkaGUIToolkit::kCustomTemplateIndex,
-                                       store->GetCustomTemplateMap().GetTemplate(kScheduleCategory));
-    } else {
-        editor.SetCurrentTemplate(qMax(0, m_state.scheduleIndex));
-    }
-    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTemplateModified, this,
-            &CDeviceEventConfig::OnSaveTempModified);
-    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, this,
-            &CDeviceEventConfig::OnSaveTempNameModified);
-    if (editor.exec() == QDialog::Accepted && editor.GetCurrentTemplate() == OrkaGUIToolkit::kCustomTemplateIndex)
-        store->GetCustomTemplateMap().SetTemplate(kScheduleCategory, editor.GetRecordParameters());
+    m_pSchedule->EditTemplate(m_state.scheduleIndex, kSegmentsPerDay, m_bHolidaySchedule,
+                              sender() == m_pUi->m_pBtnDeviceArmSchedule, this);
 }
 
 void CDeviceEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }
@@ -581,6 +494,8 @@ void CDeviceEventConfig::ClearPage()
 
 void CDeviceEventConfig::UpdateOperRight()
 {
+    if (DeferWhileWorking([this] { UpdateOperRight(); }))
+        return;
     if (m_pDevice == nullptr || m_state.deviceID == -1 || m_nLoginID == -1)
         return;
     EnableControls(CheckEventConfigRight());
@@ -612,27 +527,35 @@ void CDeviceEventConfig::OnCheckStateChanged()
 void CDeviceEventConfig::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
     // Every removed row, not only the first, may be the device shown.
+    bool shown = false;
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = m_pDeviceModel->index(row, 0, parent);
-        if (RowID(index) == m_state.deviceID && index.data(kKindRole).toInt() == m_state.kind)
-            m_state.deviceID = -1;
+        shown = shown || (RowID(index) == m_state.deviceID && index.data(kKindRole).toInt() == m_state.kind);
     }
+    if (!shown)
+        return;
+    const int deviceID = m_state.deviceID;
+    auto forget = [this, deviceID] {
+        if (m_state.deviceID == deviceID)
+            m_state.deviceID = -1;
+    };
+    if (!DeferWhileWorking(forget))
+        forget();
 }
 
 // ---- save ----------------------------------------------------------------
 
 void CDeviceEventConfig::OnBtnSave()
 {
+    if (DeferWhileWorking([this] { OnBtnSave(); }))
+        return;
     if (m_pDevice == nullptr || m_state.deviceID == -1 || !IsModified()) {
-        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+        ShowNotice(tr("Save successful."));
         return;
     }
     // The right is checked where the write happens: without it the edits go.
-    if (!CheckEventConfigRight()) {
-        RestoreParameters();
-        Notices()->ShowInformationAtScreenRightBottom(tr("No permission to configure events."), this, false);
+    if (!CheckRightToSave())
         return;
-    }
     if (!CheckParameters())
         return;
     m_listFailedNames.clear();
@@ -640,14 +563,7 @@ void CDeviceEventConfig::OnBtnSave()
     SaveParameters();
     m_listFailedNames = m_state.failures.Names();
 
-    if (m_state.failures.IsEmpty()) {
-        Notices()->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
-    } else {
-        QString text = tr("Device Event Configuration") + QLatin1Char(' ') + tr("Save failed! Error item:");
-        for (const QString& name : m_listFailedNames)
-            text += QLatin1Char('\n') + name;
-        Notices()->ShowInfoAtRightBottomANDAddEvent(text, this);
-    }
+    ShowSaveResult(tr("Device Event Configuration"));
     CPublicClientController* controller = Controller();
     if (!m_state.failures.Contains(m_state.deviceID)) {
         CommitLoaded(m_state);
@@ -676,7 +592,7 @@ bool CDeviceEventConfig::SaveParameters()
         const int login = target->GetDeviceType() == m_pDevice->GetDeviceType() ? target->GetLoginID() : -1;
         m_listCopyTargets.append(EventConfigTarget(login < 0 ? -1 : login, -1, -1, NameOf(target)));
     }
-    RunInWaitDialog(&CBaseEventConfig::DoSaveParameters);
+    RunWorker(&CBaseEventConfig::DoSaveParameters);
     ShowPendingNotices();
 
     if (!m_state.failures.Contains(m_state.deviceID)) {
@@ -730,6 +646,8 @@ bool CDeviceEventConfig::WriteTargetParameters(EventConfigTarget& target)
 
 void CDeviceEventConfig::OnCopyto()
 {
+    if (DeferWhileWorking([this] { OnCopyto(); }))
+        return;
     if (m_pDevice == nullptr || m_state.deviceID == -1)
         return;
     CEventParamCopy dialog(kCopyDialogKind, m_strCurrentName, m_pModuleWidget);

@@ -21,6 +21,7 @@
 #include "ui/EventManagement/State/DeviceExceptionState.h"
 
 class CDeviceCombinationModelEx;
+class CEventScheduleChoice;
 class CDeviceParamAccessor;
 
 namespace orka6300 {
@@ -77,17 +78,13 @@ private:
     // On the GUI thread: each target's client actions.
     void WriteCopyClientLinkage();
     void ClearCopyTargets();
-    void ShowPendingNotices();
-    QString LastErrorText() const;
 
     CDeviceCombinationModelEx* m_pDeviceModel = nullptr;
     std::unique_ptr<CDeviceParamAccessor> m_pParamAccessor;
     orka6300::IAbstractDevice* m_pDevice = nullptr;
     DeviceExceptionState m_state;
     QStringList m_listExceptionNames;
-    QStringList m_listTemplateNames;
     const bool m_bHolidaySchedule = false;
+    std::unique_ptr<CEventScheduleChoice> m_pSchedule;
     std::vector<orka6300::IAbstractDevice*> m_vecCopyTargets;
-    // Texts the worker could not show: shown on the GUI thread after it.
-    QStringList m_pendingNotices;
 };

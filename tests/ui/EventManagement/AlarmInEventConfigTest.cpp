@@ -34,7 +34,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/GroupManager.h"
-#include "tests/support/ClientControllerFixture.h"
+#include "logical/Server/LinkageFlags.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
@@ -42,40 +42,18 @@
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "tests/ui/EventManagement/EventPageFixture.h"
 
 using namespace orka6300;
 using Orka6300::CEventManagement;
 
+using namespace eventtest;
+
 namespace {
 
-const char* const kRecorder = "127.0.0.11";
-const char* const kEntrance = "127.0.0.21";
-const unsigned short kPort = 8000;
 const int kAuxChannel = 1;
 const char* const kRebootQuestion = "Modify the parameter of Alarm Status will take effect after rebooting device, do "
                                     "you want to reboot after modifying parameters?";
-
-typedef std::vector<unsigned char> Block;
-
-int SetCalls(unsigned int command)
-{
-    int calls = 0;
-    for (const VexSim::Call& call : VexSim::CallLog())
-        calls += call.function == "VEX_SetDVRConfig" && call.arg1 == command ? 1 : 0;
-    return calls;
-}
-
-void PutU32(Block& block, size_t at, std::uint32_t v)
-{
-    std::memcpy(block.data() + at, &v, 4);
-}
-
-std::uint32_t U32(const Block& block, size_t at)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, block.data() + at, 4);
-    return v;
-}
 
 // The offsets where two blocks differ.
 std::vector<size_t> Differences(const Block& a, const Block& b)
@@ -97,13 +75,6 @@ bool Within(const std::vector<size_t>& offsets, const std::vector<std::pair<size
             return false;
     }
     return true;
-}
-
-int EventLogCount(int alarmInputID)
-{
-    return std::stoi(assembly::QueryLocal(
-        "SELECT COUNT(*) FROM OperationLog WHERE LogType = 610 AND ElementID = " +
-        std::to_string(alarmInputID)));
 }
 
 std::string ReadFile(const std::string& path)
@@ -139,50 +110,29 @@ public:
     int kind;
 };
 
-class AlarmInEventConfigTest : public ClientControllerFixture
+class AlarmInEventConfigTest : public EventPageFixture
 {
 protected:
-    void SetUp() override
+    AlarmInEventConfigTest() : EventPageFixture(1) {}
+
+    void AfterLogin() override
     {
-        ASSERT_TRUE(VEX_Init());
-        ClientControllerFixture::SetUp();
-        UiDataController::CInformationMgr::Instance();
-        UiDataController::InstallInformationSink(&m_sink);
-        EnsureUser("super", "Super.Pass1", 0);
-        ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetAlarmInputCount() >= 5; }, 15000));
         ASSERT_TRUE(assembly::WaitFor([] { return AlarmInputs(kRecorder).size() == 4 && AlarmInputs(kRecorder)[0]->GetLoginID() != -1; }, 15000));
-        m_module = std::make_unique<CEventManagement>();
-        m_module->resize(1060, 648);
-        m_module->show();
-        W<QTabWidget>("m_pTabWidget")->setCurrentIndex(1);
-        VexSim::ClearCallLog();
     }
-
-    void TearDown() override
+    void BeforeLogout() override
     {
-        m_module.reset();
         for (int id : m_added)
             GetGroupManager()->DeleteAlarmInput(id);
         m_fakes.clear();
-        UiDataController::CInformationMgr::DeleteInstance();
-        Users()->Logout();
+    }
+    void AfterLogout() override
+    {
         AskRebootOnStatusChange(kRecorder, "recorder-8ch", false);
         AskRebootOnStatusChange(kEntrance, "ipcam-entrance", false);
-        for (const char* address : {kRecorder, kEntrance})
-            for (unsigned int command : {1024u, 1248u, 3209u})
-                for (int channel = -1; channel < 9; ++channel)
-                    VexSim::SetBlock(address, kPort, command, channel, {});
-        ClientControllerFixture::TearDown();
+        ResetBlocks({kRecorder, kEntrance}, {1024u, 1248u, 3209u}, 8);
     }
 
-    template <class T>
-    T* W(const char* name) const
-    {
-        T* widget = m_module->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     CAlarmInEventConfig* Page() const { return dynamic_cast<CAlarmInEventConfig*>(m_module->GetPage(4)); }
 
     // The alarm inputs of the device's list, by number.
@@ -229,19 +179,7 @@ protected:
 
     QModelIndex Row(int alarmInputID) const
     {
-        QAbstractItemModel* model = m_module->findChild<CTreeViewWidget*>("m_pAlarmInTreeViewWidget")->GetModel();
-        std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
-            for (int row = 0; row < model->rowCount(parent); ++row) {
-                const QModelIndex index = model->index(row, 0, parent);
-                if (index.data(472).isValid() && index.data(472).toInt() == alarmInputID)
-                    return index;
-                const QModelIndex below = find(index);
-                if (below.isValid())
-                    return below;
-            }
-            return QModelIndex();
-        };
-        return find(QModelIndex());
+        return RowWithID(W<CTreeViewWidget>("m_pAlarmInTreeViewWidget")->GetModel(), 472, alarmInputID);
     }
 
     void Select(int alarmInputID)
@@ -254,17 +192,8 @@ protected:
 
     void Save() { QTest::mouseClick(W<QPushButton>("m_pBtnAlarmInSave"), Qt::LeftButton); }
 
-    static QStringList Rows(CCheckTableWidget* table)
-    {
-        QStringList rows;
-        for (int r = 0; r < table->TopLevelItemCount(); ++r)
-            rows << table->GetText(r, 0) + (table->GetCheckState(r, 0) ? "*" : "");
-        return rows;
-    }
-
     bool Shown(const char* name) const { return W<QWidget>(name)->isVisibleTo(m_module.get()); }
 
-    std::unique_ptr<CEventManagement> m_module;
     std::vector<std::unique_ptr<AuxAlarmInput>> m_fakes;
     std::vector<int> m_added;
 };
@@ -531,4 +460,31 @@ TEST_F(AlarmInEventConfigTest, CopyRebootsEachDeviceOnce)
             << target->GetName();
     }
     EXPECT_FALSE(Page()->IsModified());
+}
+
+// The tree's selection changing while a save runs waits for the save: the
+// client action edit reaches the input saved, the log row is its own, and
+// the page then shows the input the tree shows.
+TEST_F(AlarmInEventConfigTest, SelectionDuringASaveWaitsForIt)
+{
+    const std::vector<CAlarmInputNode*> inputs = AlarmInputs(kRecorder);
+    CAlarmInputNode* saved = inputs.at(0);
+    CAlarmInputNode* next = inputs.at(1);
+    Select(saved->GetID());
+    ClientLinkageFlags before;
+    ASSERT_TRUE(saved->GetAlarmInputParam(&before, 0));
+    W<CCheckTableWidget>("m_pTableWidget_AlarmIn_Other")->SetCheckState(1, 0, !before.EmailLinkage);
+    const int savedLogs = EventLogCount(saved->GetID());
+    const int nextLogs = EventLogCount(next->GetID());
+    OrkaGUIToolkit::CWarningDlgScript script({0});
+    CWhileWaiting during([&] { W<CTreeViewWidget>("m_pAlarmInTreeViewWidget")->SetCurrentIndex(Row(next->GetID())); });
+    Save();
+    ASSERT_TRUE(during.Done());
+    EXPECT_TRUE(script.Asked().isEmpty()) << "the saved edits are not asked about";
+    ClientLinkageFlags after;
+    ASSERT_TRUE(saved->GetAlarmInputParam(&after, 0));
+    EXPECT_EQ(after.EmailLinkage, !before.EmailLinkage);
+    EXPECT_TRUE(assembly::WaitFor([&] { return EventLogCount(saved->GetID()) == savedLogs + 1; }));
+    EXPECT_EQ(EventLogCount(next->GetID()), nextLogs);
+    EXPECT_TRUE(assembly::WaitFor([&] { return Page()->State().cameraID == next->GetID(); }));
 }

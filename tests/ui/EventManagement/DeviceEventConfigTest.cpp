@@ -35,40 +35,26 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
 #include "logical/Server/StorageServerManager.h"
-#include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FakeDevices.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "tests/ui/EventManagement/EventPageFixture.h"
 
 using namespace orka6300;
 using Orka6300::CEventManagement;
 
+using namespace eventtest;
+
 namespace {
 
-const char* const kRecorder = "127.0.0.11";
-const char* const kEntrance = "127.0.0.21";
-const char* const kYard = "127.0.0.22";
 const char* const kStore = "127.0.0.31";
 const char* const kCvr = "127.0.0.33";
-const unsigned short kPort = 8000;
 const int kBlockSize = 3204;
 
 int Word(int type) { return 4 + 100 * type; }
-
-std::uint32_t U32(const std::vector<unsigned char>& block, size_t at)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, block.data() + at, 4);
-    return v;
-}
-
-void PutU32(std::vector<unsigned char>& block, size_t at, std::uint32_t v)
-{
-    std::memcpy(block.data() + at, &v, 4);
-}
 
 // An exception block whose handling words are all set, so that a word written
 // by mistake shows, and whose first output is on for every other type.
@@ -83,19 +69,6 @@ std::vector<unsigned char> Patterned(int seed)
     return block;
 }
 
-int SetCalls(unsigned int command)
-{
-    int calls = 0;
-    for (const VexSim::Call& call : VexSim::CallLog())
-        calls += call.function == "VEX_SetDVRConfig" && call.arg1 == command ? 1 : 0;
-    return calls;
-}
-
-QStringList Events()
-{
-    return UiDataController::CInformationMgr::Instance()->GetEvents();
-}
-
 int LogCount(const char* deviceName)
 {
     return std::stoi(assembly::QueryLocal(
@@ -108,28 +81,6 @@ QStringList Texts(QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         texts << combo->itemText(i);
     return texts;
-}
-
-QStringList Rows(CCheckTableWidget* table)
-{
-    QStringList rows;
-    for (int r = 0; r < table->TopLevelItemCount(); ++r)
-        rows << table->GetText(r, 0) + (table->GetCheckState(r, 0) ? "*" : "");
-    return rows;
-}
-
-QModelIndex FindRow(QAbstractItemModel* model, const std::function<bool(const QModelIndex&)>& match,
-                    const QModelIndex& parent = QModelIndex())
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (match(index))
-            return index;
-        const QModelIndex below = FindRow(model, match, index);
-        if (below.isValid())
-            return below;
-    }
-    return QModelIndex();
 }
 
 DeviceLoginInfo Login(const std::string& address, const std::string& password)
@@ -180,12 +131,13 @@ AbstractDeviceStruct Board(int id, const char* name, int category, int login)
     return record;
 }
 
-class DeviceEventConfigTest : public ClientControllerFixture
+class DeviceEventConfigTest : public EventPageFixture
 {
 protected:
-    void SetUp() override
+    DeviceEventConfigTest() : EventPageFixture(2) {}
+
+    void BeforeStart() override
     {
-        ASSERT_TRUE(VEX_Init());
         VexSim::Device cvr;
         cvr.name = "CVR";
         cvr.address = kCvr;
@@ -194,11 +146,9 @@ protected:
         VexSim::AddDevice(cvr);
         for (const char* address : {kRecorder, kEntrance, kYard})
             VexSim::SetOnline(address, kPort, true);
-        ClientControllerFixture::SetUp();
-        UiDataController::CInformationMgr::Instance();
-        UiDataController::InstallInformationSink(&m_sink);
-        EnsureUser("super", "Super.Pass1", 0);
-        ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+    }
+    void AfterLogin() override
+    {
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 3; }, 15000));
         ClearStorageServers();
         for (const auto& server : {std::make_pair("NVR A", Login(kStore, "Demo.Store")),
@@ -208,36 +158,19 @@ protected:
             added->Login(true);
             ASSERT_TRUE(assembly::WaitFor([&] { return added->IsLogin(); }, 10000)) << server.first;
         }
-        m_module = std::make_unique<CEventManagement>();
-        m_module->resize(1060, 648);
-        m_module->show();
-        W<QTabWidget>("m_pTabWidget")->setCurrentIndex(2);
-        VexSim::ClearCallLog();
     }
-
-    void TearDown() override
+    void BeforeLogout() override
     {
-        m_module.reset();
         ClearStorageServers();
         VexSim::RemoveDevice(kCvr, kPort);
-        UiDataController::CInformationMgr::DeleteInstance();
-        Users()->Logout();
-        for (const char* address : {kRecorder, kEntrance, kYard}) {
+    }
+    void AfterLogout() override
+    {
+        for (const char* address : {kRecorder, kEntrance, kYard})
             VexSim::SetOnline(address, kPort, true);
-            for (unsigned int command : {100u, 1026u, 1034u})
-                for (int channel = -1; channel < 4; ++channel)
-                    VexSim::SetBlock(address, kPort, command, channel, {});
-        }
-        ClientControllerFixture::TearDown();
+        ResetBlocks({kRecorder, kEntrance, kYard}, {100u, 1026u, 1034u}, 3);
     }
 
-    template <class T>
-    T* W(const char* name) const
-    {
-        T* widget = m_module->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     CDeviceEventConfig* Page() const { return dynamic_cast<CDeviceEventConfig*>(m_module->GetPage(5)); }
 
     QModelIndex DeviceRow(int kind, const QString& name)
@@ -300,7 +233,6 @@ protected:
         return offered;
     }
 
-    std::unique_ptr<CEventManagement> m_module;
 };
 
 } // namespace
@@ -581,4 +513,33 @@ TEST_F(DeviceEventConfigTest, CascadingServerEditsAndCopiesTheExtendedBlock)
         VEX_Logout_V30(logins[i]);
         VexSim::RemoveDevice(addresses[i], kPort);
     }
+}
+
+// The tree's selection changing while a save runs waits for the save: the
+// client action edit reaches the device saved, the log row is its own, and
+// the page then shows the device the tree shows.
+TEST_F(DeviceEventConfigTest, SelectionDuringASaveWaitsForIt)
+{
+    Select(8, "Recorder-8CH");
+    IAbstractDevice* device = Page()->CurrentDevice();
+    ASSERT_NE(device, nullptr);
+    const int logged[] = {LogCount("Recorder-8CH"), LogCount("IPCam-Entrance")};
+    ChooseType(4);
+    auto* client = W<CCheckTableWidget>("m_pTableWidget_Device_Other");
+    ASSERT_EQ(Rows(client), QStringList({"Audio Warning", "Email Linkage"}));
+    client->SetCheckState(1, 0, true);
+    OrkaGUIToolkit::CWarningDlgScript script({0});
+    CWhileWaiting during([&] {
+        W<CTreeViewWidget>("m_pDeviceTreeViewWidget")->SetCurrentIndex(DeviceRow(8, QStringLiteral("IPCam-Entrance")));
+    });
+    Save();
+    ASSERT_TRUE(during.Done());
+    EXPECT_TRUE(script.Asked().isEmpty()) << "the saved edits are not asked about";
+    ClientLinkageFlags flags;
+    ASSERT_TRUE(device->GetRecordParam(&flags, 24));
+    EXPECT_TRUE(flags.EmailLinkage);
+    EXPECT_TRUE(assembly::WaitFor([&] { return LogCount("Recorder-8CH") == logged[0] + 1; }));
+    EXPECT_EQ(LogCount("IPCam-Entrance"), logged[1]);
+    EXPECT_TRUE(assembly::WaitFor(
+        [&] { return W<QLabel>("m_pLabelTitle_Device")->text() == QStringLiteral("IPCam-Entrance Event Configuration"); }));
 }

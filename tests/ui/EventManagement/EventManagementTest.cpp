@@ -40,7 +40,6 @@
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
-#include "tests/support/ClientControllerFixture.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "ui/DeviceManagement/Widgets/GroupComboBox.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
@@ -51,49 +50,17 @@
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "tests/ui/EventManagement/EventPageFixture.h"
 
 using namespace orka6300;
 using Orka6300::CEventManagement;
 
+using namespace eventtest;
+
 namespace {
 
-const char* const kRecorder = "127.0.0.11";
-const char* const kEntrance = "127.0.0.21";
-const char* const kYard = "127.0.0.22";
-const unsigned short kPort = 8000;
 const int kVideoLossAt = 112;
 const int kVideoLossSize = 328;
-
-int SetCalls(unsigned int command)
-{
-    int calls = 0;
-    for (const VexSim::Call& call : VexSim::CallLog())
-        calls += call.function == "VEX_SetDVRConfig" && call.arg1 == command ? 1 : 0;
-    return calls;
-}
-
-std::uint32_t U32(const std::vector<unsigned char>& block, size_t at)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, block.data() + at, 4);
-    return v;
-}
-
-void PutU32(std::vector<unsigned char>& block, size_t at, std::uint32_t v)
-{
-    std::memcpy(block.data() + at, &v, 4);
-}
-
-QStringList Events()
-{
-    return UiDataController::CInformationMgr::Instance()->GetEvents();
-}
-
-int EventLogCount(int cameraID)
-{
-    return std::stoi(assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = 610 AND ElementID = " +
-                                          std::to_string(cameraID)));
-}
 
 // A page of the module that counts what the module asks of it.
 class CCountingPage : public CBaseEventConfig
@@ -125,77 +92,30 @@ private:
     QStringList& m_calls;
 };
 
-// Runs the action once, as the first wait dialog shows: the GUI thread is
-// then inside a page's worker run, as signals of the models may reach it.
-class CWhileWaiting : public QObject
-{
-public:
-    explicit CWhileWaiting(std::function<void()> action) : m_action(std::move(action))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~CWhileWaiting() override { qApp->removeEventFilter(this); }
-    bool Done() const { return m_done; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_done && event->type() == QEvent::Show && qobject_cast<OrkaGUIToolkit::ChaseDialog*>(watched)) {
-            m_done = true;
-            m_action();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_action;
-    bool m_done = false;
-};
-
-class EventManagementTest : public ClientControllerFixture
+class EventManagementTest : public EventPageFixture
 {
 protected:
-    void SetUp() override
+    EventManagementTest() : EventPageFixture(0) {}
+
+    void BeforeStart() override { VexSim::SetOnline(kYard, kPort, true); }
+    void BeforeLogin() override
     {
-        ASSERT_TRUE(VEX_Init()); // the demo network, read once for the process
-        VexSim::SetOnline(kYard, kPort, true);
-        ClientControllerFixture::SetUp();
         // The shared encode group model the area pages' live video resolves cameras in.
         m_groups = std::make_unique<CGroupMgr>(m_controller);
-        UiDataController::CInformationMgr::Instance();
-        UiDataController::InstallInformationSink(&m_sink);
-        EnsureUser("super", "Super.Pass1", 0);
         CUser* oper = EnsureUser("oper1", "Oper.Pass1", 2);
         ASSERT_TRUE(oper != nullptr && oper->SetPermissions({}));
-        ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+    }
+    void AfterLogin() override
+    {
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 3; }, 15000));
-        m_module = std::make_unique<CEventManagement>();
-        m_module->resize(1060, 648);
-        m_module->show();
-        VexSim::ClearCallLog();
+    }
+    void BeforeLogout() override { m_groups.reset(); }
+    void AfterLogout() override
+    {
+        ResetBlocks({kRecorder, kEntrance, kYard},
+                    {100u, 1002u, 1026u, 1028u, 1052u, 1100u, 1062u, 1240u, 1242u, 1244u, 1246u, 3209u}, 8);
     }
 
-    void TearDown() override
-    {
-        m_module.reset();
-        m_groups.reset();
-        UiDataController::CInformationMgr::DeleteInstance();
-        Users()->Logout();
-        for (const char* address : {kRecorder, kEntrance, kYard})
-            for (unsigned int command :
-                 {100u, 1002u, 1026u, 1028u, 1052u, 1100u, 1062u, 1240u, 1242u, 1244u, 1246u, 3209u})
-                for (int channel = -1; channel < 9; ++channel)
-                    VexSim::SetBlock(address, kPort, command, channel, {});
-        ClientControllerFixture::TearDown();
-    }
-
-    template <class T>
-    T* W(const char* name) const
-    {
-        T* widget = m_module->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
     CCameraEventConfig* Page(int key) const
     {
         return dynamic_cast<CCameraEventConfig*>(m_module->GetPage(key));
@@ -230,19 +150,7 @@ protected:
 
     QModelIndex CameraRow(int cameraID)
     {
-        QAbstractItemModel* model = W<CTreeViewWidget>("m_pCameraTreeViewWidget")->GetModel();
-        std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
-            for (int row = 0; row < model->rowCount(parent); ++row) {
-                const QModelIndex index = model->index(row, 0, parent);
-                if (index.data(452).isValid() && index.data(452).toInt() == cameraID)
-                    return index;
-                const QModelIndex below = find(index);
-                if (below.isValid())
-                    return below;
-            }
-            return QModelIndex();
-        };
-        return find(QModelIndex());
+        return RowWithID(W<CTreeViewWidget>("m_pCameraTreeViewWidget")->GetModel(), 452, cameraID);
     }
 
     // Shows the event type's page (by its place in the choice) and selects the camera.
@@ -261,15 +169,6 @@ protected:
         table->SetCheckState(row, 0, on);
     }
 
-    static QStringList Rows(CCheckTableWidget* table)
-    {
-        QStringList rows;
-        for (int r = 0; r < table->TopLevelItemCount(); ++r)
-            rows << table->GetText(r, 0) + (table->GetCheckState(r, 0) ? "*" : "");
-        return rows;
-    }
-
-    std::unique_ptr<CEventManagement> m_module;
     std::unique_ptr<CGroupMgr> m_groups;
 };
 

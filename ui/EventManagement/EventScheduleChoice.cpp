@@ -1,0 +1,97 @@
+#include "ui/EventManagement/EventScheduleChoice.h"
+
+#include <QComboBox>
+
+#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+
+namespace {
+
+// The custom template slot of a category is the category's own number.
+int CustomSlot(int category)
+{
+    return category;
+}
+
+} // namespace
+
+CEventScheduleChoice::CEventScheduleChoice(QComboBox* combo, int category, int options, QWidget* parent)
+    : m_combo(combo), m_category(category), m_options(options), m_parent(parent)
+{
+    OrkaGUIToolkit::ScheduleWidget texts(m_options, false, m_parent);
+    for (int i = 0; i < OrkaGUIToolkit::kTemplateNameCount; ++i)
+        m_names << texts.GetTempTextByIndex(i);
+}
+
+void CEventScheduleChoice::FillTemplateNames()
+{
+    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(m_category);
+    for (int i = 0; i < stored.size() && i < m_names.size(); ++i) {
+        if (!stored[i].isEmpty())
+            m_names[i] = stored[i];
+    }
+    const QSignalBlocker block(m_combo);
+    const bool empty = m_combo->count() == 0;
+    QList<int> indexes;
+    for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
+        indexes << i;
+    indexes << kCustomIndex;
+    for (int i : indexes) {
+        if (empty)
+            m_combo->insertItem(m_combo->count(), m_names.value(i));
+        else if (i < m_combo->count())
+            m_combo->setItemText(i, m_names.value(i));
+    }
+}
+
+int CEventScheduleChoice::ShowWeek(OrkaGUIToolkit::ScheduleTemplate week, int segmentsPerDay, bool holiday)
+{
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    FillTemplateNames();
+    store->GetCustomTemplateMap().SetTemplate(CustomSlot(m_category), OrkaGUIToolkit::ScheduleTemplate());
+    store->GetScheduleTemplates(m_category, holiday);
+    const int found = store->FindMatchingTemplate(week, segmentsPerDay);
+    const QSignalBlocker block(m_combo);
+    // The last entry is the custom one: a match there would show an empty custom template.
+    if (found == OrkaGUIToolkit::kCustomTemplateIndex || found >= m_combo->count() - 1) {
+        m_combo->setCurrentIndex(m_combo->count() - 1);
+        store->GetCustomTemplateMap().SetTemplate(CustomSlot(m_category), week);
+    } else {
+        m_combo->setCurrentIndex(found);
+    }
+    return IndexOfEntry(m_combo->currentIndex());
+}
+
+int CEventScheduleChoice::IndexOfEntry(int entry) const
+{
+    return entry >= 0 && entry == m_combo->count() - 1 ? kCustomIndex : entry;
+}
+
+OrkaGUIToolkit::ScheduleTemplate CEventScheduleChoice::Week(int index, bool holiday) const
+{
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    return index == kCustomIndex ? store->GetCustomTemplateMap().GetTemplate(CustomSlot(m_category))
+                                 : store->GetScheduleTemplate(m_category, index, holiday);
+}
+
+void CEventScheduleChoice::EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton,
+                                        const std::function<void(OrkaGUIToolkit::ScheduleWidget&)>& connectSaves)
+{
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    OrkaGUIToolkit::ScheduleWidget editor(m_options, holiday, m_parent);
+    editor.SetMaxItemNum(segmentsPerDay);
+    editor.AddScheduleTemplate(store->GetScheduleTemplates(m_category, holiday));
+    FillTemplateNames();
+    editor.SetTemplateName(m_names);
+    if (index == kCustomIndex) {
+        if (fromButton)
+            editor.SetCurrentTemplate(0);
+        else
+            editor.SetRecordParameters(OrkaGUIToolkit::kCustomTemplateIndex,
+                                       store->GetCustomTemplateMap().GetTemplate(CustomSlot(m_category)));
+    } else {
+        editor.SetCurrentTemplate(qMax(0, index));
+    }
+    connectSaves(editor);
+    if (editor.exec() == QDialog::Accepted && editor.GetCurrentTemplate() == OrkaGUIToolkit::kCustomTemplateIndex)
+        store->GetCustomTemplateMap().SetTemplate(CustomSlot(m_category), editor.GetRecordParameters());
+}
