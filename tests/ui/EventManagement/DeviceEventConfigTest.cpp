@@ -523,6 +523,11 @@ TEST_F(DeviceEventConfigTest, SelectionDuringASaveWaitsForIt)
     Select(8, "Recorder-8CH");
     IAbstractDevice* device = Page()->CurrentDevice();
     ASSERT_NE(device, nullptr);
+    // The client store outlives a test: start from no client action, shown afresh.
+    ClientLinkageFlags flags;
+    ASSERT_TRUE(device->SetRecordParam(24, &flags));
+    Select(8, "IPCam-Entrance");
+    Select(8, "Recorder-8CH");
     const int logged[] = {LogCount("Recorder-8CH"), LogCount("IPCam-Entrance")};
     ChooseType(4);
     auto* client = W<CCheckTableWidget>("m_pTableWidget_Device_Other");
@@ -535,7 +540,6 @@ TEST_F(DeviceEventConfigTest, SelectionDuringASaveWaitsForIt)
     Save();
     ASSERT_TRUE(during.Done());
     EXPECT_TRUE(script.Asked().isEmpty()) << "the saved edits are not asked about";
-    ClientLinkageFlags flags;
     ASSERT_TRUE(device->GetRecordParam(&flags, 24));
     EXPECT_TRUE(flags.EmailLinkage);
     EXPECT_TRUE(assembly::WaitFor([&] { return LogCount("Recorder-8CH") == logged[0] + 1; }));
