@@ -32,9 +32,10 @@ for _ in $(seq 1 300); do
 done
 kelm | grep -qx 'InitGui Success.' || fail "the first start did not reach its login"
 
-# The second shows its warning box; SIGTERM closes it as a person would.
+# The second shows its warning box; SIGTERM closes it as a person would, once
+# it has had time to start (a sanitizer build starts slowly).
 set +e
-timeout --preserve-status -s TERM 5 "$program/Orka6300" \
+timeout --preserve-status -s TERM 15 "$program/Orka6300" \
   --data-dir "$program" >"$work/second.out" 2>&1
 rc=$?
 set -e
