@@ -126,17 +126,18 @@ void CWaitWatcher::RunBehind(ChaseDialog& dialog, const std::function<void()>& t
 {
     QEventLoop wait;
     std::atomic<bool> finished{false};
-    std::thread worker([&]() {
+    // The call that ends the wait is made here on the GUI thread: the worker
+    // only emits, so nothing it builds is read on the GUI thread. Queued to
+    // the loop, it is dropped with the loop if nobody waits any more.
+    CWaitDoneSignal done;
+    connect(&done, &CWaitDoneSignal::Finished, &wait, [&dialog, &wait]() {
+        dialog.OnStopChaseByAccept();
+        wait.quit();
+    }, Qt::QueuedConnection);
+    std::thread worker([&task, &finished, &done]() {
         task();
         finished = true;
-        // Runs on the GUI thread; dropped with the loop if nobody waits any more.
-        QMetaObject::invokeMethod(
-            &wait,
-            [&]() {
-                dialog.OnStopChaseByAccept();
-                wait.quit();
-            },
-            Qt::QueuedConnection);
+        emit done.Finished();
     });
     dialog.exec();
     // The dialog was stopped early: keep serving events until the work is

@@ -47,6 +47,15 @@ private:
     bool m_stopped = false;
 };
 
+// Emitted by the wait runner's worker once its task has finished.
+class CWaitDoneSignal : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void Finished();
+};
+
 class CWaitWatcher : public QObject, public CUiSingleton<CWaitWatcher>
 {
     Q_OBJECT

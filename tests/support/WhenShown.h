@@ -17,12 +17,15 @@ void WhenShown(std::function<void(Dialog*)> answer)
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         // A window shown above it (a notice, say) hides it from activeModalWidget.
-        if (dialog == nullptr)
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if ((dialog = qobject_cast<Dialog*>(widget)) != nullptr && dialog->isVisible() && dialog->isModal())
+        if (dialog == nullptr) {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* candidate = qobject_cast<Dialog*>(widget);
+                if (candidate != nullptr && candidate->isVisible() && candidate->isModal()) {
+                    dialog = candidate;
                     break;
-                else
-                    dialog = nullptr;
+                }
+            }
+        }
         if (dialog == nullptr || !dialog->isVisible())
             return;
         timer->stop();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -80,9 +81,23 @@ QDateTime At(const char* text) { return QDateTime::fromString(QString::fromLatin
 // Answers the next file dialog with the path, as typed into its name field.
 void ChooseInFileDialog(const QString& path)
 {
+    // The dialog lists its folder on a thread of its own and, once listed,
+    // selects the start file, which a folder choice refuses; and selectFile()
+    // leaves the name field alone while it has the focus. The answer drops
+    // the selection, writes the name field and is given again until the
+    // dialog takes it.
     WhenShown<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
+        for (int attempt = 0; attempt < 1000 && dialog->isVisible(); ++attempt) {
+            if (attempt > 0)
+                QTest::qWait(10);
+            for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+                if (view->selectionModel() != nullptr)
+                    view->selectionModel()->clearSelection();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        }
     });
 }
 
