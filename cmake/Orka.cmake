@@ -38,7 +38,7 @@ function(orka_mainview_host target)
   target_link_options(${target} PRIVATE LINKER:--whole-archive $<TARGET_FILE:orka_platform_vexnetsdk>
     $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> $<TARGET_FILE:orka_sqlite3do>
     $<TARGET_FILE:orka_orkaplaywindow> $<TARGET_FILE:orka_ui_devicemanagement_widgets> $<TARGET_FILE:orka_logical_view>
-    LINKER:--no-whole-archive)
+    $<TARGET_FILE:orka_ui_mainwindow> LINKER:--no-whole-archive)
   add_dependencies(${target} orka_plugins_mainview)
 endfunction()
 

@@ -31,9 +31,11 @@ constexpr unsigned short kPort = 8000;
 
 // A suite's demo installation: the session with the notice window, that super
 // user, and the demo's eleven cameras in their groups.
-inline void StartDemoSession(CClientControllerSession*& session, const char* superUser)
+inline void StartDemoSession(CClientControllerSession*& session, const char* superUser,
+                             bool applicationPlugins = true)
 {
     session = new CClientControllerSession;
+    session->applicationPlugins = applicationPlugins;
     session->Start();
     UiDataController::CInformationMgr::Instance();
     ASSERT_NE(EnsureClientUser(superUser, "Super.Pass1", 0), nullptr);

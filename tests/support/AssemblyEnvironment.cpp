@@ -103,6 +103,18 @@ void WritePluginList(const std::string& xml)
 
 void RestorePluginList() { WritePluginList(g_shippedPluginList.toStdString()); }
 
+void DropApplicationPlugins()
+{
+    QFile list(QString::fromStdString(g_dir + "Plugin.xml"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    QByteArray kept;
+    for (const QByteArray& line : list.readAll().split('\n'))
+        if (!line.contains("type=\"application\""))
+            kept += line + '\n';
+    list.close();
+    WritePluginList(kept.toStdString());
+}
+
 bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer timer;

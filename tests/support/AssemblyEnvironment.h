@@ -14,6 +14,10 @@ std::string ProgramDir();
 void WritePluginList(const std::string& xml);
 // The demo "Plugin.xml" as shipped.
 void RestorePluginList();
+// Takes the application plug-ins out of the copy's "Plugin.xml", for a test
+// that builds such a plug-in's sources in (a loaded copy would define its
+// classes a second time).
+void DropApplicationPlugins();
 // Processes events until `done` answers true or `timeoutMs` passes.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 // Column 0 of the first row of a query on the plug-in's store file, as text.

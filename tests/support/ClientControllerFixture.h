@@ -47,6 +47,8 @@ public:
     void Start()
     {
         assembly::RestorePluginList();
+        if (!applicationPlugins)
+            assembly::DropApplicationPlugins();
         ASSERT_TRUE(m_init.InitLogical(&m_hub));
         // Channel pictures go into the program folder copy, not the user's home.
         ::GetConfigManager()->GetSystemConfig()->SetPictureSavedPath(assembly::ProgramDir() + "capture/");
@@ -70,6 +72,8 @@ public:
         EXPECT_TRUE(m_init.UninitLogical());
     }
 
+    // Whether the shipped application plug-ins load too.
+    bool applicationPlugins = true;
     Orka6300::CInitLogicalObject m_init;
     orka6300::CNetworkDataHub m_hub;
     orka6300::CSystemManagerDelegate m_system;

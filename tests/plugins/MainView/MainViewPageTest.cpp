@@ -1,7 +1,7 @@
-// The main-view plug-in on the demo installation (the logic layer with the
-// plug-ins of "Plugin.xml", the data controller and the preview engine on the
-// simulated devices, offscreen): the plug-in as the client loads it, the
-// split chooser's grids, cameras and groups dropped from the group tree onto
+// The main-view page built in from the plug-in's sources, on the demo
+// installation (the logic layer with the manager plug-ins, the data
+// controller and the preview engine on the simulated devices, offscreen):
+// the split chooser's grids, cameras and groups dropped from the group tree onto
 // windows, windows swapped, and the PTZ panel following the selection.
 
 #include <gtest/gtest.h>
@@ -64,7 +64,9 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(assembly::SilenceDemoAlarms());
-        ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "mv-super"));
+        ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "mv-super", false));
+        ASSERT_EQ(CPluginManager::Instance().FindAppPlugin("MainViewPlugin"), nullptr)
+            << "the page's only copy is the one built in";
         ASSERT_TRUE(assembly::WaitFor([] { return Camera(RecorderCamera(1))->GetLoginID() != -1; }, 10000));
     }
     static void TearDownTestSuite()
@@ -144,29 +146,6 @@ protected:
 };
 
 CClientControllerSession* MainViewPageTest::s_session = nullptr;
-
-// The client loads the plug-in from "Plugin.xml" in a host that exports what
-// its page takes; its factory gives the one page by its ID, and only once.
-TEST_F(MainViewPageTest, ThePluginIsLoadedAndGivesItsPage)
-{
-    IClientAppPluginAPI* plugin = CPluginManager::Instance().FindAppPlugin("MainViewPlugin");
-    ASSERT_NE(plugin, nullptr) << "libMainView.so did not load";
-    EXPECT_EQ(plugin->GetFileProvider(), nullptr) << "it keeps no store";
-    IClientWidgetFactory* factory = plugin->GetWidgetFactory();
-    ASSERT_NE(factory, nullptr);
-    IAbstractWidget* page = factory->GetDefaultWidget();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetID(), QStringLiteral("MainView"));
-    EXPECT_EQ(factory->GetDefaultWidget(), page);
-    EXPECT_EQ(factory->CreateWidget("MainView"), page);
-    EXPECT_EQ(factory->CreateWidget("LocalLog"), nullptr);
-    EXPECT_NE(page->GetWidget()->findChild<CGroupTreeView*>(), nullptr);
-    // A page the main window deleted with its tab is not deleted again.
-    delete page->GetWidget();
-    plugin->Release();
-    EXPECT_NE(factory->GetDefaultWidget(), nullptr) << "a new page after the old one went";
-    plugin->Release();
-}
 
 // Every split type of the chooser shows its window count, in its grid; a
 // large window is as large as its cells.
