@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace assembly {
 
@@ -12,8 +13,9 @@ namespace assembly {
 std::string ProgramDir();
 // Replaces the copy's "Plugin.xml".
 void WritePluginList(const std::string& xml);
-// The demo "Plugin.xml" as shipped.
-void RestorePluginList();
+// The demo "Plugin.xml" as shipped, with the further manager plug-ins
+// (paths from the program folder) after its own.
+void RestorePluginList(const std::vector<std::string>& managers = {});
 // Processes events until `done` answers true or `timeoutMs` passes.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 // Column 0 of the first row of a query on the plug-in's store file, as text.

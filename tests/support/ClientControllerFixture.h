@@ -46,7 +46,7 @@ class CClientControllerSession
 public:
     void Start()
     {
-        assembly::RestorePluginList();
+        assembly::RestorePluginList(extraManagerPlugins);
         ASSERT_TRUE(m_init.InitLogical(&m_hub));
         // Channel pictures go into the program folder copy, not the user's home.
         ::GetConfigManager()->GetSystemConfig()->SetPictureSavedPath(assembly::ProgramDir() + "capture/");
@@ -70,6 +70,8 @@ public:
         EXPECT_TRUE(m_init.UninitLogical());
     }
 
+    // Manager plug-ins loaded after the shipped ones (paths from the program folder).
+    std::vector<std::string> extraManagerPlugins;
     Orka6300::CInitLogicalObject m_init;
     orka6300::CNetworkDataHub m_hub;
     orka6300::CSystemManagerDelegate m_system;
