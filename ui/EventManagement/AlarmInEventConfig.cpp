@@ -430,11 +430,8 @@ void CAlarmInEventConfig::OnBtnSave()
                                "want to reboot after modifying parameters?"),
                             this) == 1;
 
-    m_listFailedNames.clear();
-    m_state.failures.Clear();
     m_state.copyReboots.Clear();
-    SaveParameters();
-    m_listFailedNames = m_state.failures.Names();
+    SaveCollectingFailures(m_state.failures);
 
     ShowSaveResult(tr("Alarm Input Event Configuration"));
     // The shown device only after a save without failures; each device once.

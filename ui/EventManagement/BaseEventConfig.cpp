@@ -79,6 +79,14 @@ bool CBaseEventConfig::CheckRightToSave()
     return false;
 }
 
+void CBaseEventConfig::SaveCollectingFailures(EventFailures& failures)
+{
+    m_listFailedNames.clear();
+    failures.Clear();
+    SaveParameters();
+    m_listFailedNames = failures.Names();
+}
+
 void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
 {
     if (m_listFailedNames.isEmpty()) {

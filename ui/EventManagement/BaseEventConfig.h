@@ -86,6 +86,9 @@ protected:
     bool BeginSelection(bool shown, bool selected, std::initializer_list<QWidget*> controls);
     // The right checked where a save starts: without it the edits go back and nothing is written.
     bool CheckRightToSave();
+    // SaveParameters with the last save's failures dropped; their names then
+    // fill m_listFailedNames.
+    void SaveCollectingFailures(EventFailures& failures);
     // "Save successful." or the configuration's failure notice naming m_listFailedNames.
     void ShowSaveResult(const QString& configTitle);
     // The texts the worker could not show, shown now on the GUI thread.

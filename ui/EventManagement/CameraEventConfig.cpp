@@ -420,10 +420,7 @@ void CCameraEventConfig::OnBtnSave()
         return;
     if (!CheckParameters())
         return;
-    m_listFailedNames.clear();
-    m_state.failures.Clear();
-    SaveParameters();
-    m_listFailedNames = m_state.failures.Names();
+    SaveCollectingFailures(m_state.failures);
 
     ShowSaveResult(ConfigTitle());
     CPublicClientController* controller = Controller();

@@ -548,10 +548,7 @@ void CDeviceEventConfig::OnBtnSave()
         return;
     if (!CheckParameters())
         return;
-    m_listFailedNames.clear();
-    m_state.failures.Clear();
-    SaveParameters();
-    m_listFailedNames = m_state.failures.Names();
+    SaveCollectingFailures(m_state.failures);
 
     ShowSaveResult(tr("Device Event Configuration"));
     CPublicClientController* controller = Controller();

@@ -282,9 +282,11 @@ ORKA_SCREEN("device-event-param-copy")
     CEventParamCopy* dialog = page != nullptr ? page->NewCopyDialog(targets) : nullptr;
     if (dialog == nullptr)
         return module;
+    // The dialog stands alone and takes the hidden module (holding the
+    // session) with it when it goes, after its own models.
+    dialog->setParent(nullptr, dialog->windowFlags());
     module->hide();
-    // The module (holding the session) goes with the dialog it parents.
-    QObject::connect(dialog, &QObject::destroyed, module, &QObject::deleteLater);
+    module->setParent(dialog);
     return dialog;
 }
 
