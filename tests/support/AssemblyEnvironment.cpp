@@ -101,7 +101,17 @@ void WritePluginList(const std::string& xml)
     list.write(xml.data(), static_cast<qint64>(xml.size()));
 }
 
-void RestorePluginList() { WritePluginList(g_shippedPluginList.toStdString()); }
+void RestorePluginList(const std::vector<std::string>& managers)
+{
+    QString list = QString::fromUtf8(g_shippedPluginList);
+    QString added;
+    for (std::size_t i = 0; i < managers.size(); ++i)
+        added += QStringLiteral("  <Plugin id=\"%1\" type=\"manager\">%2</Plugin>\n")
+                     .arg(100 + static_cast<int>(i))
+                     .arg(QString::fromStdString(managers[i]));
+    list.replace(QStringLiteral("</PluginList>"), added + QStringLiteral("</PluginList>"));
+    WritePluginList(list.toStdString());
+}
 
 void DropApplicationPlugins()
 {

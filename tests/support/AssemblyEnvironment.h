@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace assembly {
 
@@ -12,8 +13,9 @@ namespace assembly {
 std::string ProgramDir();
 // Replaces the copy's "Plugin.xml".
 void WritePluginList(const std::string& xml);
-// The demo "Plugin.xml" as shipped.
-void RestorePluginList();
+// The demo "Plugin.xml" as shipped, with the further manager plug-ins
+// (paths from the program folder) after its own.
+void RestorePluginList(const std::vector<std::string>& managers = {});
 // Takes the application plug-ins out of the copy's "Plugin.xml", for a test
 // that builds such a plug-in's sources in (a loaded copy would define its
 // classes a second time).

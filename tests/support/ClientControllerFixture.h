@@ -46,7 +46,7 @@ class CClientControllerSession
 public:
     void Start()
     {
-        assembly::RestorePluginList();
+        assembly::RestorePluginList(extraManagerPlugins);
         if (!applicationPlugins)
             assembly::DropApplicationPlugins();
         ASSERT_TRUE(m_init.InitLogical(&m_hub));
@@ -74,6 +74,8 @@ public:
 
     // Whether the shipped application plug-ins load too.
     bool applicationPlugins = true;
+    // Manager plug-ins loaded after the shipped ones (paths from the program folder).
+    std::vector<std::string> extraManagerPlugins;
     Orka6300::CInitLogicalObject m_init;
     orka6300::CNetworkDataHub m_hub;
     orka6300::CSystemManagerDelegate m_system;

@@ -123,23 +123,13 @@ void CAlarmInEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (index.isValid() && index.data(kAlarmInputIDRole).isValid())
         alarmInID = static_cast<int>(index.data(kAlarmInputIDRole).toUInt());
 
-    if (m_state.cameraID != -1)
-        OfferToSave();
-
-    ClearPage();
+    const bool selected = BeginSelection(m_state.cameraID != -1, alarmInID != -1,
+                                         {m_pUi->m_pBtnAlarmInSave, m_pUi->m_pBtnCopyto_AlarmIn, m_pUi->m_pcheckBox_AlarmIn});
     m_state.cameraID = -1;
-    QWidget* const controls[] = {m_pUi->m_pBtnAlarmInSave, m_pUi->m_pBtnCopyto_AlarmIn, m_pUi->m_pcheckBox_AlarmIn};
-    if (alarmInID == -1) {
+    if (!selected) {
         m_pAlarmInput = nullptr;
-        for (QWidget* widget : controls)
-            widget->setEnabled(false);
         return;
     }
-    CPublicClientController* controller = Controller();
-    const bool right = controller != nullptr &&
-                       controller->CheckOtherOperRight(orka6300::Permission::EventConfig, m_pModuleWidget, 1);
-    for (QWidget* widget : controls)
-        widget->setEnabled(right);
 
     m_pAlarmInput = m_pAlarmInModel->GetAlarmInput(alarmInID);
     if (!m_pAlarmInput)
@@ -440,11 +430,8 @@ void CAlarmInEventConfig::OnBtnSave()
                                "want to reboot after modifying parameters?"),
                             this) == 1;
 
-    m_listFailedNames.clear();
-    m_state.failures.Clear();
     m_state.copyReboots.Clear();
-    SaveParameters();
-    m_listFailedNames = m_state.failures.Names();
+    SaveCollectingFailures(m_state.failures);
 
     ShowSaveResult(tr("Alarm Input Event Configuration"));
     // The shown device only after a save without failures; each device once.

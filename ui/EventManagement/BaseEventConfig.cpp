@@ -9,6 +9,7 @@
 #include "VexNetSDK/VexNetSDK.h"
 #include "logical/Config/Permission.h"
 #include "pictures/Dialog.h"
+#include "ui/EventManagement/State/CameraEventState.h"
 
 CBaseEventConfig::CBaseEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)
     : QWidget(nullptr, Qt::WindowFlags()), m_pUi(ui), m_pModuleWidget(moduleWidget)
@@ -35,6 +36,40 @@ void CBaseEventConfig::OfferToSave()
         OnBtnSave();
 }
 
+bool CBaseEventConfig::BeginSelection(bool shown, bool selected, std::initializer_list<QWidget*> controls)
+{
+    if (shown)
+        OfferToSave();
+    ClearPage();
+    bool enabled = false;
+    if (selected) {
+        CPublicClientController* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
+        enabled = controller != nullptr &&
+                  controller->CheckOtherOperRight(static_cast<int>(orka6300::Permission::EventConfig), m_pModuleWidget, 1);
+    }
+    for (QWidget* widget : controls)
+        widget->setEnabled(enabled);
+    return selected;
+}
+
+void CBaseEventConfig::SaveSelectedAndCopies(EventFailures& failures, int elementID, const QList<int>& targetIDs,
+                                             const EventCopyItems& items, const std::function<void()>& writeCopies)
+{
+    SettleLogin();
+    if (m_nLoginID == -1) {
+        // Nothing is written: neither the element nor its copies.
+        failures.Add(elementID, m_strCurrentName);
+        for (int i = 0; i < m_listCopyTargets.size(); ++i)
+            failures.Add(targetIDs.value(i, -1), m_listCopyTargets[i].strName);
+        return;
+    }
+    m_currentTarget.nLoginID = m_nLoginID;
+    if (!WriteTargetParameters(m_currentTarget))
+        failures.Add(elementID, m_strCurrentName);
+    if (!m_listCopyTargets.isEmpty() && CopiesDeviceItems(items))
+        writeCopies();
+}
+
 bool CBaseEventConfig::CheckRightToSave()
 {
     if (CheckEventConfigRight())
@@ -42,6 +77,14 @@ bool CBaseEventConfig::CheckRightToSave()
     RestoreParameters();
     ShowNotice(tr("No permission to configure events."));
     return false;
+}
+
+void CBaseEventConfig::SaveCollectingFailures(EventFailures& failures)
+{
+    m_listFailedNames.clear();
+    failures.Clear();
+    SaveParameters();
+    m_listFailedNames = failures.Names();
 }
 
 void CBaseEventConfig::ShowSaveResult(const QString& configTitle)

@@ -9,6 +9,7 @@
 // "Processing..." dialog.
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include <QList>
@@ -18,6 +19,8 @@
 #include <QWidget>
 
 #include "ui/EventManagement/State/EventHelpers.h"
+
+class EventFailures;
 
 namespace Ui {
 class CEventManagement;
@@ -77,8 +80,15 @@ protected:
     bool DeferWhileWorking(std::function<void()> call);
     // The modified question of a selection change; "Yes" saves first.
     void OfferToSave();
+    // The head of a selection change: the shown element's edits offered for
+    // saving, the page cleared, the controls enabled by the right (disabled
+    // when nothing is selected). False when nothing is selected.
+    bool BeginSelection(bool shown, bool selected, std::initializer_list<QWidget*> controls);
     // The right checked where a save starts: without it the edits go back and nothing is written.
     bool CheckRightToSave();
+    // SaveParameters with the last save's failures dropped; their names then
+    // fill m_listFailedNames.
+    void SaveCollectingFailures(EventFailures& failures);
     // "Save successful." or the configuration's failure notice naming m_listFailedNames.
     void ShowSaveResult(const QString& configTitle);
     // The texts the worker could not show, shown now on the GUI thread.
@@ -94,6 +104,11 @@ protected:
     void StartNoWaitLogin(int deviceID, int category);
     // On the worker: the login in use after a pending login, or the element's.
     void SettleLogin();
+    // On the worker, a save: without a login nothing is written and the
+    // element and every copy target fail; else the element is written, then
+    // the copy targets when device items are copied.
+    void SaveSelectedAndCopies(EventFailures& failures, int elementID, const QList<int>& targetIDs,
+                               const EventCopyItems& items, const std::function<void()>& writeCopies);
 
     Ui::CEventManagement* m_pUi;
     QWidget* m_pModuleWidget;

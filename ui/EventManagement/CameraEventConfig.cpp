@@ -116,23 +116,13 @@ void CCameraEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (index.isValid() && index.data(kCameraIDRole).isValid())
         cameraID = static_cast<int>(index.data(kCameraIDRole).toUInt());
 
-    if (m_state.cameraID != -1)
-        OfferToSave();
-
-    ClearPage();
+    const bool selected = BeginSelection(m_state.cameraID != -1, cameraID != -1,
+                                         {m_pUi->m_pBtnCoverSave, m_pUi->m_pBtnCopyto_Tamper, m_widgets.enable});
     m_state.cameraID = -1;
-    QWidget* const controls[] = {m_pUi->m_pBtnCoverSave, m_pUi->m_pBtnCopyto_Tamper, m_widgets.enable};
-    if (cameraID == -1) {
+    if (!selected) {
         m_pCurrentCamera = nullptr;
-        for (QWidget* widget : controls)
-            widget->setEnabled(false);
         return;
     }
-    CPublicClientController* controller = Controller();
-    const bool right = controller != nullptr &&
-                       controller->CheckOtherOperRight(orka6300::Permission::EventConfig, m_pModuleWidget, 1);
-    for (QWidget* widget : controls)
-        widget->setEnabled(right);
 
     m_pCurrentCamera = m_pGroupModel->GetCamera(cameraID);
     if (!m_pCurrentCamera)
@@ -430,10 +420,7 @@ void CCameraEventConfig::OnBtnSave()
         return;
     if (!CheckParameters())
         return;
-    m_listFailedNames.clear();
-    m_state.failures.Clear();
-    SaveParameters();
-    m_listFailedNames = m_state.failures.Names();
+    SaveCollectingFailures(m_state.failures);
 
     ShowSaveResult(ConfigTitle());
     CPublicClientController* controller = Controller();
@@ -475,19 +462,8 @@ bool CCameraEventConfig::SaveParameters()
 
 void CCameraEventConfig::DoSaveParameters()
 {
-    SettleLogin();
-    if (m_nLoginID == -1) {
-        // Nothing is written: neither the camera nor its copies.
-        m_state.failures.Add(m_state.cameraID, m_strCurrentName);
-        for (int i = 0; i < m_listCopyTargets.size(); ++i)
-            m_state.failures.Add(m_state.copyTargetIDs.value(i, -1), m_listCopyTargets[i].strName);
-        return;
-    }
-    m_currentTarget.nLoginID = m_nLoginID;
-    if (!WriteTargetParameters(m_currentTarget))
-        m_state.failures.Add(m_state.cameraID, m_strCurrentName);
-    if (!m_listCopyTargets.isEmpty() && CopiesDeviceItems(m_state.copyItems))
-        CopyDeviceParameters();
+    SaveSelectedAndCopies(m_state.failures, m_state.cameraID, m_state.copyTargetIDs, m_state.copyItems,
+                          [this] { CopyDeviceParameters(); });
 }
 
 bool CCameraEventConfig::WriteTargetParameters(EventConfigTarget& target)

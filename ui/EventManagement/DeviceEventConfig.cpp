@@ -186,24 +186,14 @@ void CDeviceEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     const int id = index.isValid() ? RowID(index) : -1;
     const int kind = index.data(kKindRole).toInt();
 
-    if (m_state.deviceID != -1)
-        OfferToSave();
-
-    ClearPage();
+    const bool selected = BeginSelection(m_state.deviceID != -1, id != -1,
+                                         {m_pUi->m_pBtnDeviceSave, m_pUi->m_pBtnCopyto_Device, m_pUi->m_pcheckBox_Device,
+                                          m_pUi->m_pLabelExceptionType, m_pUi->m_pComboBoxType});
     m_state.deviceID = -1;
-    QWidget* const controls[] = {m_pUi->m_pBtnDeviceSave, m_pUi->m_pBtnCopyto_Device, m_pUi->m_pcheckBox_Device,
-                                 m_pUi->m_pLabelExceptionType, m_pUi->m_pComboBoxType};
-    if (id == -1) {
+    if (!selected) {
         m_pDevice = nullptr;
-        for (QWidget* widget : controls)
-            widget->setEnabled(false);
         return;
     }
-    CPublicClientController* controller = Controller();
-    const bool right = controller != nullptr &&
-                       controller->CheckOtherOperRight(orka6300::Permission::EventConfig, m_pModuleWidget, 1);
-    for (QWidget* widget : controls)
-        widget->setEnabled(right);
 
     m_pDevice = ResolveDevice(kind, id);
     m_state.extended = IsExtendedKind(kind);
@@ -558,10 +548,7 @@ void CDeviceEventConfig::OnBtnSave()
         return;
     if (!CheckParameters())
         return;
-    m_listFailedNames.clear();
-    m_state.failures.Clear();
-    SaveParameters();
-    m_listFailedNames = m_state.failures.Names();
+    SaveCollectingFailures(m_state.failures);
 
     ShowSaveResult(tr("Device Event Configuration"));
     CPublicClientController* controller = Controller();
@@ -614,19 +601,8 @@ bool CDeviceEventConfig::SaveParameters()
 
 void CDeviceEventConfig::DoSaveParameters()
 {
-    SettleLogin();
-    if (m_nLoginID == -1) {
-        // Nothing is written: neither the device nor its copies.
-        m_state.failures.Add(m_state.deviceID, m_strCurrentName);
-        for (int i = 0; i < m_listCopyTargets.size(); ++i)
-            m_state.failures.Add(m_state.copyTargetIDs.value(i, -1), m_listCopyTargets[i].strName);
-        return;
-    }
-    m_currentTarget.nLoginID = m_nLoginID;
-    if (!WriteTargetParameters(m_currentTarget))
-        m_state.failures.Add(m_state.deviceID, m_strCurrentName);
-    if (!m_listCopyTargets.isEmpty() && CopiesDeviceItems(m_state.copyItems))
-        WriteCopyTargets();
+    SaveSelectedAndCopies(m_state.failures, m_state.deviceID, m_state.copyTargetIDs, m_state.copyItems,
+                          [this] { WriteCopyTargets(); });
 }
 
 bool CDeviceEventConfig::WriteTargetParameters(EventConfigTarget& target)
@@ -644,25 +620,49 @@ bool CDeviceEventConfig::WriteTargetParameters(EventConfigTarget& target)
 
 // ---- copy ----------------------------------------------------------------
 
+CEventParamCopy* CDeviceEventConfig::NewCopyDialog(QAbstractItemModel*& targets)
+{
+    targets = nullptr;
+    if (m_pDevice == nullptr || m_state.deviceID == -1)
+        return nullptr;
+    auto* dialog = new CEventParamCopy(kCopyDialogKind, m_strCurrentName, m_pModuleWidget);
+    const QRegExp self(QLatin1Char('^') + QString::number(m_state.deviceID) + QLatin1Char('$'), Qt::CaseSensitive);
+    if (m_state.extended) {
+        auto* model = new CCheckedMatrixModel(dialog);
+        SetAllHeader(model);
+        // The source is hidden by its ID: names may repeat or hold pattern characters.
+        dialog->SetModel(model, kCascadeIDRole, self);
+        targets = model;
+        return dialog;
+    }
+    auto* model = new CCheckedDeviceModel(dialog);
+    SetAllHeader(model);
+    // Device rows carry no check state of their own: without one they draw no box to tick.
+    model->SetAllCheckState(Qt::Unchecked);
+    auto* kinds = new OrkaGUIToolkit::CSortFilterModel(dialog);
+    kinds->setDynamicSortFilter(true);
+    kinds->SetFilterMode(1);
+    kinds->setFilterRole(kKindRole);
+    kinds->setFilterRegularExpression(CopyHiddenKindPattern(m_state.category));
+    kinds->setSourceModel(model);
+    dialog->SetModel(kinds, CopyIdRole(m_state.category), self);
+    targets = model;
+    return dialog;
+}
+
 void CDeviceEventConfig::OnCopyto()
 {
     if (DeferWhileWorking([this] { OnCopyto(); }))
         return;
-    if (m_pDevice == nullptr || m_state.deviceID == -1)
+    QAbstractItemModel* targets = nullptr;
+    std::unique_ptr<CEventParamCopy> dialog(NewCopyDialog(targets));
+    if (dialog == nullptr || dialog->exec() != 1)
         return;
-    CEventParamCopy dialog(kCopyDialogKind, m_strCurrentName, m_pModuleWidget);
-    const QRegExp self(QLatin1Char('^') + QString::number(m_state.deviceID) + QLatin1Char('$'), Qt::CaseSensitive);
-    if (m_state.extended) {
-        CCheckedMatrixModel model;
-        SetAllHeader(&model);
-        // The source is hidden by its ID: names may repeat or hold pattern characters.
-        dialog.SetModel(&model, kCascadeIDRole, self);
-        if (dialog.exec() != 1)
-            return;
-        m_state.copyItems = dialog.GetCopyItems();
-        ClearCopyTargets();
+    m_state.copyItems = dialog->GetCopyItems();
+    ClearCopyTargets();
+    if (auto* model = qobject_cast<CCheckedMatrixModel*>(targets)) {
         auto* servers = m_pDeviceModel->GetCascadeServerMgrModel();
-        for (const QModelIndex& index : model.GetCheckedCascadeServerIndexes()) {
+        for (const QModelIndex& index : model->GetCheckedCascadeServerIndexes()) {
             const int id = static_cast<int>(index.data(kCascadeIDRole).toUInt());
             orka6300::IAbstractDevice* device = servers == nullptr ? nullptr : servers->GetCascadeServer(id);
             if (device != nullptr && id != m_state.deviceID) {
@@ -672,28 +672,18 @@ void CDeviceEventConfig::OnCopyto()
         }
         return;
     }
-    CCheckedDeviceModel model;
-    SetAllHeader(&model);
-    OrkaGUIToolkit::CSortFilterModel kinds;
-    kinds.setDynamicSortFilter(true);
-    kinds.SetFilterMode(1);
-    kinds.setFilterRole(kKindRole);
-    kinds.setFilterRegularExpression(CopyHiddenKindPattern(m_state.category));
-    kinds.setSourceModel(&model);
-    dialog.SetModel(&kinds, CopyIdRole(m_state.category), self);
-    if (dialog.exec() != 1)
+    auto* model = qobject_cast<CCheckedDeviceModel*>(targets);
+    if (model == nullptr)
         return;
-    m_state.copyItems = dialog.GetCopyItems();
-    ClearCopyTargets();
     const struct
     {
         int kind;
         QList<QModelIndex> rows;
-    } checked[] = {{EncodeDeviceKind, model.GetCheckedEncodeDeviceIndexes()},
-                   {DecodeDeviceKind, model.GetCheckedDecodeDeviceIndexes()},
-                   {EncodeSubsystemKind, model.GetCheckedEncodeSubsystemIndexes()},
-                   {DecodeSubsystemKind, model.GetCheckedDecodeSubsystemIndexes()},
-                   {StorageServerKind, model.GetCheckedStorageServerIndexes()}};
+    } checked[] = {{EncodeDeviceKind, model->GetCheckedEncodeDeviceIndexes()},
+                   {DecodeDeviceKind, model->GetCheckedDecodeDeviceIndexes()},
+                   {EncodeSubsystemKind, model->GetCheckedEncodeSubsystemIndexes()},
+                   {DecodeSubsystemKind, model->GetCheckedDecodeSubsystemIndexes()},
+                   {StorageServerKind, model->GetCheckedStorageServerIndexes()}};
     for (const auto& kind : checked) {
         const int role = kind.kind == StorageServerKind ? kStorageIDRole : kDeviceIDRole;
         for (const QModelIndex& index : kind.rows) {

@@ -23,6 +23,8 @@
 class CDeviceCombinationModelEx;
 class CEventScheduleChoice;
 class CDeviceParamAccessor;
+class CEventParamCopy;
+class QAbstractItemModel;
 
 namespace orka6300 {
 class IAbstractDevice;
@@ -50,6 +52,10 @@ public:
     bool WriteTargetParameters(EventConfigTarget& target) override;
 
     const DeviceExceptionState& State() const { return m_state; }
+    // The "Copy to..." dialog for the selected device as the button opens it;
+    // `targets` (a child of the dialog) is its checkable target model. Null
+    // without a device.
+    CEventParamCopy* NewCopyDialog(QAbstractItemModel*& targets);
     orka6300::IAbstractDevice* CurrentDevice() const { return m_pDevice; }
 
 public slots:

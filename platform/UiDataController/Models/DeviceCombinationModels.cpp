@@ -141,7 +141,7 @@ CDeviceCombinationModel::CDeviceCombinationModel(QObject* parent, bool cascadeSe
 {
     Add(this, NewEncodeModel(true, false, false, this));
     Add(this, NewDecodeModel(true, false, false, this));
-    Add(this, NewCascadeModel(CascadeServerParam{cascadeServers, true, false, true, false}, this));
+    Add(this, NewCascadeModel(CascadeServerParam{cascadeServers, true, false, true, false, cascadeServers}, this));
     if (CIStorageServerManagerModel* storage = SharedStorageModel()) {
         AddModel(storage);
         DecorateStorageRows(0, rowCount() - 1);

@@ -68,7 +68,8 @@ public slots:
     void OnModelRowsInserted(const QModelIndex& parent, int first, int last);
 
 protected:
-    // With role 136 = 0 on storage rows (the checkable subclass) or without.
+    // With role 136 = 0 on storage rows (the checkable subclass) or without;
+    // cascadeServers: the servers with their sub-system boards as child rows.
     CDeviceCombinationModel(QObject* parent, bool cascadeServers, bool uncheckStorage);
 
 private:

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,13 +30,11 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "UiDataController/DeviceModels.h"
 #include "VexNetSDK/VexSim.h"
-#include "logical/Delegate/DeviceRecord.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
 #include "logical/Server/StorageServerManager.h"
-#include "tests/support/FakeDevices.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
@@ -99,36 +98,6 @@ void ClearStorageServers()
     GetStorageServerManager()->GetStorageServerList(servers);
     for (const auto& server : servers)
         GetStorageServerManager()->DeleteStorageServer(server->GetID());
-}
-
-// A cascading server over a simulated device, keeping its client linkage.
-class CMatrixServer : public CDeviceRecord
-{
-public:
-    using CDeviceRecord::CDeviceRecord;
-    bool GetRecordParam(void* out, int key) override
-    {
-        if (records.count(key) != 0)
-            std::memcpy(out, records[key].data(), sizeof(ClientLinkageFlags));
-        return true;
-    }
-    bool SetRecordParam(int key, const void* value) override
-    {
-        records[key].assign(static_cast<const char*>(value), static_cast<const char*>(value) + sizeof(ClientLinkageFlags));
-        return true;
-    }
-    std::map<int, std::vector<char>> records;
-};
-
-AbstractDeviceStruct Board(int id, const char* name, int category, int login)
-{
-    AbstractDeviceStruct record;
-    record.pid = "CascadingServerPlugin";
-    record.deviceID = id;
-    record.deviceName = name;
-    record.deviceCategory = category;
-    record.loginID = login;
-    return record;
 }
 
 class DeviceEventConfigTest : public EventPageFixture
@@ -212,8 +181,8 @@ protected:
         VexSim::SetBlock(address, kPort, 1026, 1, std::vector<unsigned char>(280, 0));
     }
 
-    // "Copy to..." with the dialog's tree rows of these names checked; the
-    // names of the rows offered.
+    // "Copy to..." with the dialog's tree rows of these names checked (each
+    // offered unchecked); the names of the rows offered.
     QStringList CopyTo(const QStringList& names)
     {
         QStringList offered;
@@ -223,6 +192,8 @@ protected:
             QAbstractItemModel* model = dialog->findChild<UiDataController::CExpandTreeView*>("m_pCopyTree")->model();
             FindRow(model, [&](const QModelIndex& index) {
                 offered << index.data(Qt::DisplayRole).toString();
+                // A row without a state draws no box to tick.
+                EXPECT_EQ(index.data(Qt::CheckStateRole), QVariant(Qt::Unchecked)) << offered.last().toStdString();
                 if (names.contains(index.data(Qt::DisplayRole).toString()))
                     model->setData(index, Qt::Checked, Qt::CheckStateRole);
                 return false;
@@ -407,59 +378,122 @@ TEST_F(DeviceEventConfigTest, NoLoginFailsTheDeviceAndEveryTarget)
     EXPECT_FALSE(W<QCheckBox>("m_pcheckBox_Device")->isEnabled());
 }
 
-// A cascading server: its seven types, the temperature limits with their
-// tool tips (the operator kept on the type, nothing written), and a save
-// whose "Copy to..." offers the other server of the same name, found by
-// ID, and replaces that server's whole block. The cascade model lends the
-// sub-system devices by kind.
-TEST_F(DeviceEventConfigTest, CascadingServerEditsAndCopiesTheExtendedBlock)
+// The page with the test cascading-server plug-in over two simulated matrix
+// devices: two servers of one name (with pattern characters), the first with
+// an encoding and a decoding board, and a server that reports another
+// category over the second device's login.
+class DeviceEventConfigMatrixTest : public DeviceEventConfigTest
 {
-    const char* const addresses[] = {"127.0.0.51", "127.0.0.52"};
-    entitytest::FakeCascadingManager matrix;
-    std::vector<int> logins;
-    for (int i = 0; i < 2; ++i) {
-        VexSim::Device device;
-        device.name = "Matrix";
-        device.address = addresses[i];
-        device.password = "Matrix.Pass1";
-        ASSERT_TRUE(VexSim::AddDevice(device));
-        VEX_DEVICEINFO_V30 info{};
-        logins.push_back(VEX_Login_V30(addresses[i], kPort, "admin", "Matrix.Pass1", &info));
-        ASSERT_GE(logins.back(), 0);
-        // One name, with pattern characters, for both.
-        matrix.servers.push_back(std::make_unique<CMatrixServer>(Board(3 + i, "Matrix (A)", 4, logins.back())));
-    }
-    // A server that reports another category is never written, even with a login.
-    matrix.servers.push_back(std::make_unique<CMatrixServer>(Board(5, "Odd Server", 0, logins[1])));
-    matrix.subsystemDevices.push_back(std::make_unique<CDeviceRecord>(Board(30, "Board A", 5, logins[0])));
-    matrix.subsystemDevices.push_back(std::make_unique<CDeviceRecord>(Board(31, "Board B", 6, logins[0])));
+protected:
+    void BeforeStart() override
     {
-        UiDataController::CICascadeServerManagerModel model(UiDataController::CascadeServerParam{}, &matrix);
+        DeviceEventConfigTest::BeforeStart();
+        for (const char* address : kMatrix) {
+            VexSim::Device device;
+            device.name = "Matrix";
+            device.address = address;
+            device.password = "Matrix.Pass1";
+            ASSERT_TRUE(VexSim::AddDevice(device));
+        }
+        const QString dir = PluginDir();
+        QFile::remove(dir + "CascadePlugin.so");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CASCADE_PLUGIN_FILE), dir + "CascadePlugin.so"));
+        QFile list(dir + "CascadePlugin.json");
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(QString::fromLatin1(R"json({"servers": [
+  {"id": 3, "name": "Matrix (A)", "address": "%1", "user": "admin", "password": "Matrix.Pass1",
+   "boards": [{"id": 30, "name": "Board A", "category": 5}, {"id": 31, "name": "Board B", "category": 6}]},
+  {"id": 4, "name": "Matrix (A)", "address": "%2", "user": "admin", "password": "Matrix.Pass1"},
+  {"id": 5, "name": "Odd Server", "category": 0, "address": "%2", "user": "admin", "password": "Matrix.Pass1"}]})json")
+                       .arg(kMatrix[0], kMatrix[1])
+                       .toUtf8());
+        list.close();
+        m_session.extraManagerPlugins = {"plugins/CascadePlugin.so"};
+    }
+    void AfterLogin() override
+    {
+        DeviceEventConfigTest::AfterLogin();
+        ASSERT_NE(Matrix(), nullptr);
+    }
+    void AfterLogout() override
+    {
+        DeviceEventConfigTest::AfterLogout();
+        for (const char* address : kMatrix)
+            VexSim::RemoveDevice(address, kPort);
+        QFile::remove(PluginDir() + "CascadePlugin.so");
+        QFile::remove(PluginDir() + "CascadePlugin.json");
+    }
+
+    static QString PluginDir() { return QString::fromStdString(assembly::ProgramDir()) + "plugins/"; }
+
+    static IAbstractCascadingServerManager* Matrix()
+    {
+        return GetDeviceManagerPluginRegistry()->GetCascadingServerManager();
+    }
+
+    static constexpr const char* kMatrix[] = {"127.0.0.51", "127.0.0.52"};
+};
+
+// The boards stand under their server in the tree and are resolved by kind:
+// an encoding board offers four classic types, a decoding board one, and a
+// save writes the board's classic block through the server's login. The
+// cascade model lends each board's device object only for its own kind.
+TEST_F(DeviceEventConfigMatrixTest, SubsystemBoardsInTheTree)
+{
+    {
+        UiDataController::CICascadeServerManagerModel model(UiDataController::CascadeServerParam{}, Matrix());
         ASSERT_NE(model.GetEncodeSubsystem(30), nullptr);
         EXPECT_EQ(model.GetEncodeSubsystem(30)->GetName(), "Board A");
         EXPECT_EQ(model.GetDecodeSubsystem(30), nullptr);
         ASSERT_NE(model.GetDecodeSubsystem(31), nullptr);
+        EXPECT_EQ(model.GetDecodeSubsystem(31)->GetDeviceType(), Device::DecodeSubsystem);
         EXPECT_EQ(model.GetEncodeSubsystem(31), nullptr);
         EXPECT_EQ(model.GetEncodeSubsystem(99), nullptr);
     }
 
+    const QModelIndex board = DeviceRow(10, "Board A");
+    ASSERT_TRUE(board.isValid());
+    EXPECT_EQ(board.parent().data(433).toInt(), 18);
+    EXPECT_EQ(board.parent().data(532).toInt(), 3);
+    EXPECT_EQ(board.data(482).toInt(), 30);
+
+    std::vector<unsigned char> block = Patterned(3);
+    PutU32(block, Word(6), 0x100u);
+    VexSim::SetBlock(kMatrix[0], kPort, 1034, -1, block);
+    Select(10, "Board A");
+    EXPECT_EQ(Texts(W<QComboBox>("m_pComboBoxType")),
+              QStringList({"HDD Full", "HDD Fault", "Illegal Access", "Video Signal Exception"}));
+    EXPECT_TRUE(W<QWidget>("m_pTableWidget_Device_AlarmOutput")->isVisibleTo(m_module.get()));
+    EXPECT_FALSE(W<QWidget>("m_pLineEditMaxValue")->isVisibleTo(m_module.get()));
+    ChooseType(6);
+    W<QCheckBox>("m_pcheckBox_Device")->setChecked(true);
+    Save();
+    PutU32(block, Word(6), 0x104u);
+    EXPECT_EQ(VexSim::GetBlock(kMatrix[0], kPort, 1034, -1), block);
+    EXPECT_EQ(SetCalls(1131), 0);
+
+    Select(11, "Board B");
+    EXPECT_EQ(Texts(W<QComboBox>("m_pComboBoxType")), QStringList({"Illegal Access"}));
+}
+
+// A cascading server: its seven types, the temperature limits with their
+// tool tips (the operator kept on the type, nothing written), and a save
+// whose "Copy to..." offers the other servers, the one of the same name
+// found by ID, and replaces that server's whole block; the server of
+// another category fails and is named.
+TEST_F(DeviceEventConfigMatrixTest, CascadingServerEditsAndCopiesTheExtendedBlock)
+{
     std::vector<unsigned char> source(2364, 0);
     PutU32(source, 0, 2364);
     PutU32(source, 8, 5000);
     PutU32(source, 12, static_cast<std::uint32_t>(-2500));
     PutU32(source, 16, 0x30u);
-    VexSim::SetBlock(addresses[0], kPort, 1130, 0xFFFF, source);
+    VexSim::SetBlock(kMatrix[0], kPort, 1130, 0xFFFF, source);
     std::vector<unsigned char> target(2364, 0);
     for (size_t i = 0; i < target.size(); ++i)
         target[i] = static_cast<unsigned char>(i * 3 + 1);
-    VexSim::SetBlock(addresses[1], kPort, 1130, 0xFFFF, target);
+    VexSim::SetBlock(kMatrix[1], kPort, 1130, 0xFFFF, target);
 
-    m_module.reset();
-    GetDeviceManagerPluginRegistry()->SetCascadingServerManager(&matrix);
-    m_module = std::make_unique<CEventManagement>();
-    m_module->resize(1060, 648);
-    m_module->show();
-    W<QTabWidget>("m_pTabWidget")->setCurrentIndex(2);
     Select(18, "Matrix (A)");
     EXPECT_EQ(Texts(W<QComboBox>("m_pComboBoxType")),
               QStringList({"Illegal Access", "Fan Exception", "Sub System Exception", "Optical Exception",
@@ -479,12 +513,26 @@ TEST_F(DeviceEventConfigTest, CascadingServerEditsAndCopiesTheExtendedBlock)
     ChooseType(2);
     EXPECT_EQ(W<QComboBox>("m_pComboBoxType")->currentData().toInt(), 7) << "kept on the type";
     EXPECT_EQ(QToolTip::text().toStdString(), "The max temperature value range is  -25 to 85.");
-    max->setText("20");
-    min->setText("30");
+    const struct
+    {
+        const char* max;
+        const char* min;
+        const char* tip;
+    } refused[] = {
+        {"-25.01", "-25", "The max temperature value range is  -25 to 85."},
+        {"85", "-25.01", "The min temperature value range is  -25 to 85."},
+        {"20", "30", "The min value can not bigger than max value."},
+        {"85", "85.01", "The min temperature value range is  -25 to 85."},
+    };
     VexSim::ClearCallLog();
-    Save();
-    EXPECT_EQ(QToolTip::text().toStdString(), "The min value can not bigger than max value.");
+    for (const auto& c : refused) {
+        max->setText(c.max);
+        min->setText(c.min);
+        Save();
+        EXPECT_EQ(QToolTip::text().toStdString(), c.tip) << c.max << " " << c.min;
+    }
     EXPECT_EQ(SetCalls(1131), 0);
+    max->setText("20");
     min->setText("20");
     W<QCheckBox>("m_pcheckBox_Device")->setChecked(true);
     W<CCheckTableWidget>("m_pTableWidget_Device_Other")->SetCheckState(0, 0, true);
@@ -495,23 +543,16 @@ TEST_F(DeviceEventConfigTest, CascadingServerEditsAndCopiesTheExtendedBlock)
     Save();
     ASSERT_FALSE(Events().isEmpty());
     EXPECT_EQ(Events().last().toStdString(), "Device Event Configuration Save failed! Error item:\nOdd Server");
-    const std::vector<unsigned char> written = VexSim::GetBlock(addresses[0], kPort, 1130, 0xFFFF);
+    const std::vector<unsigned char> written = VexSim::GetBlock(kMatrix[0], kPort, 1130, 0xFFFF);
     EXPECT_EQ(written[4], 1);
     EXPECT_EQ(U32(written, 16), 0x34u);
     EXPECT_EQ(U32(written, 8), 2000u);
     EXPECT_EQ(U32(written, 12), 2000u);
-    EXPECT_EQ(VexSim::GetBlock(addresses[1], kPort, 1130, 0xFFFF), written) << "the whole block copied";
-    for (const auto& server : matrix.servers) {
+    EXPECT_EQ(VexSim::GetBlock(kMatrix[1], kPort, 1130, 0xFFFF), written) << "the whole block copied";
+    for (int id : {3, 4, 5}) {
         ClientLinkageFlags flags;
-        ASSERT_TRUE(server->GetRecordParam(&flags, 302));
-        EXPECT_EQ(flags.AudioWarning, server->GetID() != 5) << server->GetID();
-    }
-
-    m_module.reset();
-    GetDeviceManagerPluginRegistry()->SetCascadingServerManager(nullptr);
-    for (int i = 0; i < 2; ++i) {
-        VEX_Logout_V30(logins[i]);
-        VexSim::RemoveDevice(addresses[i], kPort);
+        ASSERT_TRUE(Matrix()->GetAbstractDevice(id)->GetRecordParam(&flags, 302));
+        EXPECT_EQ(flags.AudioWarning, id != 5) << id;
     }
 }
 

@@ -19,7 +19,6 @@
 #include "PreviewLogical/PreviewSim.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
-#include "UiDataController/Models/DeviceCombinationModels.h"
 #include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "UiDataController/PublicClientController.h"
@@ -28,6 +27,7 @@
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/EventManagement/DeviceEventConfig.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
 
@@ -235,8 +235,11 @@ ORKA_SCREEN("event-management-alarm-input")
     return module;
 }
 
-// The recorder loaded on "Illegal Access": on, alarm output 1 linked.
-ORKA_SCREEN("event-management-device")
+namespace {
+
+// The module on the device tab with the recorder loaded on "Illegal Access":
+// on, alarm output 1 linked.
+Orka6300::CEventManagement* DeviceModule()
 {
     Orka6300::CEventManagement* module = Module(2, -1, nullptr, [] {
         std::vector<unsigned char> config = VexSim::GetBlock("127.0.0.11", 8000, 100, -1);
@@ -265,29 +268,25 @@ ORKA_SCREEN("event-management-device")
     return module;
 }
 
-// The device page's copy dialog for the recorder: the other encoding devices.
+} // namespace
+
+ORKA_SCREEN("event-management-device") { return DeviceModule(); }
+
+// The device page's copy dialog for the recorder, as "Copy to..." opens it:
+// the other encoding devices.
 ORKA_SCREEN("device-event-param-copy")
 {
-    auto* dialog = new CEventParamCopy(4, QStringLiteral("Recorder-8CH"), nullptr);
-    auto* session = new CControllerSession(nullptr);
-    if (session->IsRunning()) {
-        auto* model = new CCheckedDeviceModel(dialog);
-        model->setHeaderData(0, Qt::Horizontal, QObject::tr("All"), Qt::DisplayRole);
-        model->setHeaderData(0, Qt::Horizontal, 0, Qt::CheckStateRole);
-        auto* kinds = new OrkaGUIToolkit::CSortFilterModel(dialog);
-        kinds->SetFilterMode(1);
-        kinds->setFilterRole(433);
-        kinds->setFilterRegularExpression(QStringLiteral("18|9|10|11|17"));
-        kinds->setSourceModel(model);
-        int source = -1;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, 0);
-            if (index.data(Qt::DisplayRole).toString() == QLatin1String("Recorder-8CH"))
-                source = index.data(482).toInt();
-        }
-        dialog->SetModel(kinds, 482, QRegExp(QStringLiteral("^%1$").arg(source)));
-    }
-    session->setParent(dialog);
+    Orka6300::CEventManagement* module = DeviceModule();
+    auto* page = dynamic_cast<CDeviceEventConfig*>(module->GetPage(5));
+    QAbstractItemModel* targets = nullptr;
+    CEventParamCopy* dialog = page != nullptr ? page->NewCopyDialog(targets) : nullptr;
+    if (dialog == nullptr)
+        return module;
+    // The dialog stands alone and takes the hidden module (holding the
+    // session) with it when it goes, after its own models.
+    dialog->setParent(nullptr, dialog->windowFlags());
+    module->hide();
+    module->setParent(dialog);
     return dialog;
 }
 
