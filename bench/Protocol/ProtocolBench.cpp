@@ -11,7 +11,8 @@
 // threads apart from the rest), resident memory before and after, and the
 // machine's load. Runs: through the web server over TLS, straight to the
 // loopback server over plain HTTP, and the plain baseline: the same readers
-// and writers calling the resources in-process (no HTTP).
+// and writers calling the resources in-process (no HTTP), for at least as long
+// as the first run took.
 //
 //   ProtocolBench [reads] [readers] [writers]   (100000 64 8)
 
@@ -162,9 +163,10 @@ private:
 void Turn(QCoreApplication& app) { app.processEvents(QEventLoop::WaitForMoreEvents); }
 
 // Readers and writers against base (empty: in-process); this thread runs the
-// GUI loop meanwhile.
+// GUI loop meanwhile. The readers go on past `reads` until minSeconds have
+// passed, so that a fast run still reads beside writers that had time to write.
 Figures Run(QCoreApplication& app, const std::string& base, const std::string& cert, long reads, int readers,
-            int writers)
+            int writers, double minSeconds = 0)
 {
     Figures f;
     f.loadBefore = BenchCommon::LoadAverage();
@@ -179,6 +181,8 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     std::vector<std::thread> threads;
     // One read each first, so that memory is measured with every connection open.
     std::atomic<int> warm(0);
+    // Set before go: the readers read it once they start.
+    Clock::time_point until;
     for (int r = 0; r < readers; ++r) {
         threads.emplace_back([&] {
             CClient client(base, cert);
@@ -191,7 +195,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
             const double cpu0 = BenchCommon::ThreadCpuSeconds();
             std::vector<double> latencies;
             long failures = 0;
-            while (left.fetch_sub(1) > 0) {
+            while (left.fetch_sub(1) > 0 || Clock::now() < until) {
                 const Clock::time_point t0 = Clock::now();
                 const int status = client.Send("GET", kGroups);
                 latencies.push_back(Ms(Clock::now() - t0));
@@ -245,6 +249,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     f.beforeKB = BenchCommon::ResidentKB();
     const double cpu0 = BenchCommon::CpuSeconds();
     const Clock::time_point start = Clock::now();
+    until = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(minSeconds));
     go = true;
     while (readersDone < readers)
         Turn(app);
@@ -328,6 +333,8 @@ int main(int argc, char** argv)
                 "reads a run\n",
                 shape.groups, writers, shape.recorders * shape.channelsPerRecorder, readers, writers, reads);
 
+    // The baseline reads at least as long as the first run took, beside the same writers.
+    double firstSeconds = 0;
 #ifdef ORKA_WITH_WEBSERVER
     {
         WebServer::CertificateFiles files = WebServer::CertificateFilesIn(folder.string());
@@ -347,6 +354,7 @@ int main(int argc, char** argv)
         Figures tls =
             Run(app, "https://127.0.0.1:" + std::to_string(web.Port()), files.certificate, reads, readers, writers);
         Print("TLS through the web server:", tls);
+        firstSeconds = tls.seconds;
         web.Stop();
     }
 #else
@@ -356,10 +364,17 @@ int main(int argc, char** argv)
     const std::string loopback = "http://127.0.0.1:" + std::to_string(port);
     Figures plain = Run(app, loopback, std::string(), reads, readers, writers);
     Print("plain HTTP straight to the loopback server:", plain);
+    if (firstSeconds == 0)
+        firstSeconds = plain.seconds;
 
     // The baseline: the same readers and writers calling the resources in-process.
-    Figures inProcess = Run(app, std::string(), std::string(), reads, readers, writers);
-    Print("baseline: the resources called in-process (no HTTP), beside the same writers:", inProcess, false);
+    Figures inProcess = Run(app, std::string(), std::string(), reads, readers, writers, firstSeconds);
+    char what[200];
+    std::snprintf(what, sizeof what,
+                  "baseline: the resources called in-process (no HTTP), beside the same writers, reading for at least "
+                  "%.2f s (as long as the first run) and past %ld reads:",
+                  firstSeconds, reads);
+    Print(what, inProcess, false);
 
     networkcomm::NetworkCommSvr::Stop();
     return 0;

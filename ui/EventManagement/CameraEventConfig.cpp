@@ -43,7 +43,20 @@ CPublicClientController* Controller()
     return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
 }
 
+const char kCameraGroupModelName[] = "CameraGroupModel";
+
 } // namespace
+
+CEncodeGroupMgrModel* CameraGroupModelOf(QObject* moduleWidget)
+{
+    const QString name = QString::fromLatin1(kCameraGroupModelName);
+    auto* model = moduleWidget->findChild<CEncodeGroupMgrModel*>(name, Qt::FindDirectChildrenOnly);
+    if (model == nullptr) {
+        model = new CEncodeGroupMgrModel(moduleWidget);
+        model->setObjectName(name);
+    }
+    return model;
+}
 
 CCameraEventConfig::CCameraEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget, const Spec& spec,
                                        const Widgets& widgets)
@@ -53,7 +66,7 @@ CCameraEventConfig::CCameraEventConfig(Ui::CEventManagement* ui, QWidget* module
 {
     ResetBlocks(m_state, m_spec.layout);
     m_state.device.Reset();
-    m_pGroupModel = new CEncodeGroupMgrModel(this);
+    m_pGroupModel = CameraGroupModelOf(moduleWidget);
     connect(m_pGroupModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             &CCameraEventConfig::OnRowsAboutToBeRemoved);
     connect(m_pUi->m_pCameraTreeViewWidget, &CTreeViewWidget::SignalCurrentIndexChanged, this,

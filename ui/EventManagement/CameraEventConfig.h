@@ -38,6 +38,11 @@ namespace orka6300 {
 class CCamera;
 }
 
+// The encoding groups with their cameras, one model for the whole event module
+// (a child of moduleWidget): its tree and every camera page read the same, so
+// a large installation is loaded once, not once a page.
+CEncodeGroupMgrModel* CameraGroupModelOf(QObject* moduleWidget);
+
 class CCameraEventConfig : public CBaseEventConfig
 {
     Q_OBJECT

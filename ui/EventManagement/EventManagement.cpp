@@ -23,6 +23,7 @@
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/EventManagement/AlarmInEventConfig.h"
 #include "ui/EventManagement/BaseEventConfig.h"
+#include "ui/EventManagement/CameraEventConfig.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
 #include "ui/EventManagement/MotionEventConfig.h"
@@ -68,7 +69,7 @@ CEventManagement::CEventManagement(QWidget* parent) : CBaseFrame(parent), m_ui(n
         connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,
                 &CEventManagement::OnSupportDeviceTypeUpdated);
 
-    m_pCameraModel = new CEncodeGroupMgrModel(this);
+    m_pCameraModel = CameraGroupModelOf(this);
     m_pCameraProxy = new OrkaGUIToolkit::CSortFilterModel(this);
     m_pCameraProxy->setFilterRole(kTreeFilterRole);
     m_pCameraProxy->setDynamicSortFilter(true);
