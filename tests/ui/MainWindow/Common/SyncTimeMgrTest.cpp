@@ -39,8 +39,10 @@ TEST(SyncTimeMgrTest, OnePassEachDateAndFailuresOnTheGuiThread)
 
     CSyncTimeMgr sync;
     sync.SetCheckIntervalMs(2);
+    std::atomic<int> checks{0};
     sync.SetSyncTimeSource([&] {
         std::lock_guard<std::mutex> lock(syncTimeMutex);
+        ++checks;
         return syncTime;
     });
     sync.SetSyncPass([&](std::vector<std::string>& succeeded, std::vector<std::string>& failed) {
@@ -57,6 +59,9 @@ TEST(SyncTimeMgrTest, OnePassEachDateAndFailuresOnTheGuiThread)
 
     EXPECT_TRUE(sync.StartSync());
     EXPECT_FALSE(sync.StartSync()); // running: no second thread
+    // Its first check sets where the next one counts from; a slow start must
+    // not see the clock already moved on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checks > 0; }, 5000));
     QTest::qWait(30);
     EXPECT_EQ(record.passes, 0);
 
