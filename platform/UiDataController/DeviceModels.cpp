@@ -163,14 +163,44 @@ void CIDeviceListModel::AddRow(orka6300::IAbstractDevice* device)
     const int id = device->GetID();
     CDeviceModel* model = new CDeviceModel(device, id, this);
     // Rows in ascending ID order, as the manager lists them.
-    auto next = m_devices.upper_bound(id);
-    const int row = next == m_devices.end() ? rowCount() : GetDeviceIndex(next->first).row();
+    const int row = InsertPosition(id);
     m_devices[id] = model;
     QStandardItem* item = MakeItem(Text(device->GetName()), m_itemKind);
     item->setData(id, m_idRole);
     item->setData(device->GetLoginID(), LoginIDRole);
     FillChildren(item, id);
-    insertRow(row, item);
+    InsertRows(row, id, item);
+}
+
+void CIDeviceListModel::InsertRows(int row, int deviceID, QStandardItem* item)
+{
+    if (!m_childRowsOnly) {
+        insertRow(row, item);
+        return;
+    }
+    const QList<QStandardItem*> children = item->takeColumn(0);
+    delete item;
+    for (QStandardItem* child : children) {
+        child->setData(deviceID, m_idRole);
+        insertRow(row++, child);
+    }
+}
+
+QList<int> CIDeviceListModel::RowsOf(int deviceID) const
+{
+    QList<int> rows;
+    for (int row = rowCount() - 1; row >= 0; --row)
+        if (index(row, 0).data(m_idRole).toInt() == deviceID)
+            rows.append(row);
+    return rows;
+}
+
+int CIDeviceListModel::InsertPosition(int deviceID) const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (index(row, 0).data(m_idRole).toInt() > deviceID)
+            return row;
+    return rowCount();
 }
 
 void CIDeviceListModel::RemoveRow(int deviceID)
@@ -178,9 +208,8 @@ void CIDeviceListModel::RemoveRow(int deviceID)
     auto it = m_devices.find(deviceID);
     if (it == m_devices.end())
         return;
-    const QModelIndex index = GetDeviceIndex(deviceID);
-    if (index.isValid())
-        removeRow(index.row());
+    for (int row : RowsOf(deviceID))
+        removeRow(row);
     m_list->ReleaseAbstractDevice(it->second->GetDevice());
     delete it->second;
     m_devices.erase(it);
@@ -188,6 +217,23 @@ void CIDeviceListModel::RemoveRow(int deviceID)
 
 void CIDeviceListModel::UpdateRow(int deviceID, bool children)
 {
+    if (m_childRowsOnly) {
+        // No row of its own to rename: the login goes to its rows, and new
+        // children replace them.
+        const int loginID = LoginIDOf(deviceID);
+        const QList<int> rows = RowsOf(deviceID);
+        for (int row : rows)
+            setData(index(row, 0), loginID, LoginIDRole);
+        if (children && GetDevice(deviceID) != nullptr) {
+            for (int row : rows)
+                removeRow(row);
+            QStandardItem* item = MakeItem(QString(), m_itemKind);
+            FillChildren(item, deviceID);
+            InsertRows(InsertPosition(deviceID), deviceID, item);
+        }
+        emit SignalDeviceStateChanged(deviceID);
+        return;
+    }
     const QModelIndex index = GetDeviceIndex(deviceID);
     if (!index.isValid())
         return;
@@ -223,6 +269,8 @@ orka6300::IAbstractDevice* CIDeviceListModel::GetDevice(int deviceID) const
 
 QModelIndex CIDeviceListModel::GetDeviceIndex(int deviceID) const
 {
+    if (m_childRowsOnly)
+        return QModelIndex();
     for (int row = 0; row < rowCount(); ++row) {
         const QModelIndex idx = index(row, 0);
         if (idx.data(m_idRole).toInt() == deviceID)
@@ -233,15 +281,16 @@ QModelIndex CIDeviceListModel::GetDeviceIndex(int deviceID) const
 
 QList<CDeviceModel*> CIDeviceListModel::GetAllDeviceModels() const
 {
+    // In ID order, which is row order where each device has its row.
     QList<CDeviceModel*> models;
-    for (int row = 0; row < rowCount(); ++row)
-        models.append(GetDeviceModel(index(row, 0)));
+    for (const auto& entry : m_devices)
+        models.append(entry.second);
     return models;
 }
 
 CDeviceModel* CIDeviceListModel::GetDeviceModel(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.parent().isValid())
+    if (!index.isValid() || index.parent().isValid() || index.data(ItemKindRole).toInt() != m_itemKind)
         return nullptr;
     auto it = m_devices.find(index.data(m_idRole).toInt());
     return it == m_devices.end() ? nullptr : it->second;
@@ -376,6 +425,8 @@ CICascadeServerManagerModel::CICascadeServerManagerModel(const CascadeServerPara
                                                          QObject* parent)
     : CIDeviceListModel(manager, CascadeServerKind, CascadeServerIDRole, parent), m_param(param), m_manager(manager)
 {
+    if (!param.showServer && (param.showEncodeSubsystem || param.showDecodeSubsystem))
+        SetChildRowsOnly();
     Load();
 }
 
@@ -410,12 +461,15 @@ orka6300::IAbstractDevice* CICascadeServerManagerModel::GetSubsystem(int subsyst
 
 void CICascadeServerManagerModel::FillChildren(QStandardItem* deviceItem, int deviceID)
 {
-    if (!m_param.boardRows)
+    const bool boardsOnly = !m_param.showServer;
+    if (!m_param.boardRows && !boardsOnly)
         return;
     std::vector<orka6300::AbstractDeviceStruct> boards;
     GetSubsystemBoards(m_manager, deviceID, boards);
     for (const orka6300::AbstractDeviceStruct& board : boards) {
         const bool encode = board.deviceCategory == orka6300::Device::EncodeSubsystem;
+        if (!(encode ? m_param.showEncodeSubsystem : m_param.showDecodeSubsystem))
+            continue;
         QStandardItem* item = MakeItem(Text(board.deviceName), encode ? EncodeSubsystemKind : DecodeSubsystemKind);
         item->setData(board.deviceID, DeviceIDRole);
         item->setData(board.loginID, LoginIDRole);

@@ -41,14 +41,18 @@ struct DecodeDeviceParam
     bool showAlarmInput = false;
 };
 
+// In the order the tree nests them: servers, encoding sub-systems with their
+// channels, decoding sub-systems with their outputs.
 struct CascadeServerParam
 {
     bool showServer = false;
     bool showEncodeSubsystem = false;
-    bool showDecodeSubsystem = false;
     bool showChannel = false;
+    bool showDecodeSubsystem = false;
     bool showDecodeOutput = false;
-    // Each server's sub-system boards as its child rows (kinds 10 and 11, the board ID in DeviceIDRole).
+    // Each server's sub-system boards as its child rows (kinds 10 and 11, the board ID in DeviceIDRole),
+    // of the kinds the two sub-system flags name. Without server rows but with a sub-system flag,
+    // the boards are the model's rows.
     bool boardRows = false;
 };
 
@@ -104,6 +108,10 @@ protected:
     virtual void UpdatePictures(QStandardItem* deviceItem) {}
 
     int LoginIDOf(int deviceID) const;
+    // Before Load: a device gets no row of its own; the rows FillChildren
+    // makes stand at the top level instead, with the device's ID in the ID
+    // role (kept in the device's place in ID order).
+    void SetChildRowsOnly() { m_childRowsOnly = true; }
     // Ends the device list's notices; every derived destructor calls it
     // first, so that no notice reaches an object half destroyed.
     void StopNotices();
@@ -116,12 +124,21 @@ private:
     void AddRow(orka6300::IAbstractDevice* device);
     void RemoveRow(int deviceID);
     void UpdateRow(int deviceID, bool children);
+    // Top-level rows made for the device, from the last.
+    QList<int> RowsOf(int deviceID) const;
+    // Where the rows of a device with this ID go: before the first row of a
+    // higher ID.
+    int InsertPosition(int deviceID) const;
+    // The device's item (with its children) as it is shown: itself, or its
+    // children at the top level.
+    void InsertRows(int row, int deviceID, QStandardItem* item);
 
     orka6300::IAbstractDeviceList* const m_list;
     const int m_itemKind;
     const int m_idRole;
     std::map<int, CDeviceModel*> m_devices;
     bool m_observing = true;
+    bool m_childRowsOnly = false;
 };
 
 class CIEncodeDeviceMgrModel : public CIDeviceListModel

@@ -380,7 +380,7 @@ TEST_F(DeviceEventConfigTest, NoLoginFailsTheDeviceAndEveryTarget)
 
 // The page with the test cascading-server plug-in over two simulated matrix
 // devices: two servers of one name (with pattern characters), the first with
-// an encoding and a decoding board, and a server that reports another
+// an encoding and a decoding board, the second with an encoding board, and a server that reports another
 // category over the second device's login.
 class DeviceEventConfigMatrixTest : public DeviceEventConfigTest
 {
@@ -403,7 +403,8 @@ protected:
         list.write(QString::fromLatin1(R"json({"servers": [
   {"id": 3, "name": "Matrix (A)", "address": "%1", "user": "admin", "password": "Matrix.Pass1",
    "boards": [{"id": 30, "name": "Board A", "category": 5}, {"id": 31, "name": "Board B", "category": 6}]},
-  {"id": 4, "name": "Matrix (A)", "address": "%2", "user": "admin", "password": "Matrix.Pass1"},
+  {"id": 4, "name": "Matrix (A)", "address": "%2", "user": "admin", "password": "Matrix.Pass1",
+   "boards": [{"id": 40, "name": "Board C", "category": 5}]},
   {"id": 5, "name": "Odd Server", "category": 0, "address": "%2", "user": "admin", "password": "Matrix.Pass1"}]})json")
                        .arg(kMatrix[0], kMatrix[1])
                        .toUtf8());
@@ -474,6 +475,29 @@ TEST_F(DeviceEventConfigMatrixTest, SubsystemBoardsInTheTree)
 
     Select(11, "Board B");
     EXPECT_EQ(Texts(W<QComboBox>("m_pComboBoxType")), QStringList({"Illegal Access"}));
+}
+
+// A board's classic copy offers the other boards of its kind as rows of
+// their own (not its server, the other kind or the devices) and copies
+// only the Enable bits onto the target board's device.
+TEST_F(DeviceEventConfigMatrixTest, BoardCopiesToTheOtherBoardsOfItsKind)
+{
+    std::vector<unsigned char> source = Patterned(3);
+    VexSim::SetBlock(kMatrix[0], kPort, 1034, -1, source);
+    const std::vector<unsigned char> target = Patterned(7);
+    VexSim::SetBlock(kMatrix[1], kPort, 1034, -1, target);
+    Select(10, "Board A");
+    ChooseType(6);
+    W<QCheckBox>("m_pcheckBox_Device")->setChecked(true);
+    const QStringList offered = CopyTo({"Board C"});
+    EXPECT_EQ(offered, QStringList({"Board C"}));
+    ASSERT_EQ(Page()->State().copyTargetIDs, QList<int>({40}));
+    Save();
+    PutU32(source, Word(6), U32(source, Word(6)) | 4u);
+    std::vector<unsigned char> expected = target;
+    for (int t = 0; t < 32; ++t)
+        PutU32(expected, Word(t), (U32(target, Word(t)) & ~4u) | (U32(source, Word(t)) & 4u));
+    EXPECT_EQ(VexSim::GetBlock(kMatrix[1], kPort, 1034, -1), expected);
 }
 
 // A cascading server: its seven types, the temperature limits with their
