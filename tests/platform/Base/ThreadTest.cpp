@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "Base/Error.h"
@@ -68,21 +69,32 @@ protected:
 
 TEST(SingleBaseThread, CallsRunPeriodicallyUntilEnd)
 {
+    // Bounded waits for runs, not fixed sleeps: a loaded machine may not
+    // schedule the thread for a while.
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!done() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
     CTicker t;
+    const auto started = Clock::now();
     EXPECT_TRUE(t.BeginThread(10));
     EXPECT_FALSE(t.BeginThread(10)); // already running
     EXPECT_TRUE(t.IsThreadRunning());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitFor([&] { return t.runs.load() >= 5; }));
     t.EndThread();
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     const int n = t.runs.load();
     EXPECT_GE(n, 5);
-    EXPECT_LE(n, 25);
+    EXPECT_LE(n, elapsedMs / 10 + 2) << "no faster than its interval";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(n, t.runs.load()); // no run after EndThread returned
     EXPECT_FALSE(t.IsThreadRunning());
     // It can begin again.
     EXPECT_TRUE(t.BeginThread(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(waitFor([&] { return t.runs.load() > n; }));
     t.EndThread();
     EXPECT_GT(t.runs.load(), n);
 }
