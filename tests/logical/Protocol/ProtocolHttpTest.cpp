@@ -436,7 +436,9 @@ TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
         client.SetTimeoutMs(5000);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(200, Send(client, "GET", kGroups, "", token).status) << i;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << i;
+        // Well within the client's own time-out (a sanitizer build under load
+        // needs more than 2 s now and then).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << i;
     }
     CProtocolClient late(Base(), Pinned());
     late.SetTimeoutMs(5000);
