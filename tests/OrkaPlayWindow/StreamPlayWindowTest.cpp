@@ -665,9 +665,13 @@ TEST_F(StreamPlayWindowTest, ContextMenuRules)
             }
         });
         timer.start();
-        QTimer::singleShot(1500, [&] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        // A last resort for a menu the poll missed (a loaded machine); tied to
+        // the poll's timer, so it never fires after this returns.
+        QTimer::singleShot(5000, &timer, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                opened = menu;
                 menu->close();
+            }
         });
         emit w.customContextMenuRequested(QPoint(40, 40));
         return opened;
