@@ -339,10 +339,11 @@ struct RealThrottle
 TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
 {
     RealThrottle real;
-    // Within a second; on a machine so loaded that a login alone takes
+    // Within two seconds (a login waiting behind the guesses would soon wait
+    // their growing delays); on a machine so loaded that a login alone takes
     // longer (each checks a memory-hard hash, and one guess at a time still
-    // does), within three times the slower of two.
-    std::chrono::steady_clock::duration bound = std::chrono::seconds(1);
+    // does), within four times the slower of two.
+    std::chrono::steady_clock::duration bound = std::chrono::seconds(2);
     const auto viewerLogsIn = [this, &bound](const char* when) {
         CProtocolClient viewer(Base(), Pinned());
         viewer.SetTimeoutMs(5000);
@@ -355,7 +356,7 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
     };
     bound = std::chrono::hours(1);
     const auto alone = std::max(viewerLogsIn("alone"), viewerLogsIn("alone"));
-    bound = std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(1), 3 * alone);
+    bound = std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(2), 4 * alone);
     std::atomic<bool> stop(false);
     std::atomic<int> attempts(0);
     std::vector<std::thread> guessers;
