@@ -25,27 +25,13 @@
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
+#include "tests/support/FindRow.h"
 
 using namespace orka6300;
 using namespace PlayWindowTest;
 using MainView::CMainViewPage;
 
 namespace {
-
-// The first row of the model (depth first) that passes the test.
-QModelIndex FindRow(QAbstractItemModel* model, const std::function<bool(const QModelIndex&)>& wanted,
-                    const QModelIndex& parent = QModelIndex())
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (wanted(index))
-            return index;
-        const QModelIndex below = FindRow(model, wanted, index);
-        if (below.isValid())
-            return below;
-    }
-    return QModelIndex();
-}
 
 int StartsOnStream(int streamType)
 {

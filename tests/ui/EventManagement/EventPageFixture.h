@@ -23,6 +23,7 @@
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "VexNetSDK/VexSim.h"
+#include "tests/support/FindRow.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventManagement.h"
@@ -76,21 +77,6 @@ inline QStringList Rows(CCheckTableWidget* table)
     for (int r = 0; r < table->TopLevelItemCount(); ++r)
         rows << table->GetText(r, 0) + (table->GetCheckState(r, 0) ? "*" : "");
     return rows;
-}
-
-// The first row, depth first, that matches.
-inline QModelIndex FindRow(QAbstractItemModel* model, const std::function<bool(const QModelIndex&)>& match,
-                           const QModelIndex& parent = QModelIndex())
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (match(index))
-            return index;
-        const QModelIndex below = FindRow(model, match, index);
-        if (below.isValid())
-            return below;
-    }
-    return QModelIndex();
 }
 
 // The row whose ID role holds the ID.
