@@ -12,6 +12,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <ctime>
 
 namespace VexSim {
 namespace detail {
@@ -65,6 +66,23 @@ VEX_TIME ToSdkTime(const QDateTime& t)
     return time;
 }
 
+// The wall-clock time of the moment given in seconds since the epoch.
+// localtime_r reads the zone once; a QDateTime in local time re-reads it on
+// every step, which for thousands of generated records slowed the start.
+VEX_TIME ToSdkTime(std::time_t seconds)
+{
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    VEX_TIME time{};
+    time.dwYear = static_cast<uint32_t>(local.tm_year + 1900);
+    time.dwMonth = static_cast<uint32_t>(local.tm_mon + 1);
+    time.dwDay = static_cast<uint32_t>(local.tm_mday);
+    time.dwHour = static_cast<uint32_t>(local.tm_hour);
+    time.dwMinute = static_cast<uint32_t>(local.tm_min);
+    time.dwSecond = static_cast<uint32_t>(local.tm_sec);
+    return time;
+}
+
 bool ReadLog(const QJsonObject& o, LogEntry& entry)
 {
     const QDateTime time = QDateTime::fromString(QString::fromStdString(Text(o, "time")), "yyyy-MM-dd HH:mm:ss");
@@ -106,13 +124,13 @@ std::vector<LogEntry> GeneratedLogs(const QJsonObject& o, const Device& device)
     };
     const int count = Count(o, "count", 0, kMaxGeneratedLogs);
     const int interval = std::max(1, Number(o, "intervalSeconds", 60));
-    const QDateTime now = QDateTime::currentDateTime();
+    const std::time_t now = static_cast<std::time_t>(QDateTime::currentSecsSinceEpoch());
     std::vector<LogEntry> logs;
     logs.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Kind& kind = kinds[i % (sizeof(kinds) / sizeof(kinds[0]))];
         LogEntry entry;
-        entry.time = ToSdkTime(now.addSecs(-static_cast<qint64>(count - 1 - i) * interval));
+        entry.time = ToSdkTime(now - static_cast<std::time_t>(count - 1 - i) * interval);
         entry.major = kind.major;
         entry.minor = kind.minor;
         if (kind.major == 3) {

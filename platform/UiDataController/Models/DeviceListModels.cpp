@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
+#include "GroupIcon.h"
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
@@ -22,7 +23,7 @@ CPublicClientController* Controller() { return CPublicClientController::Instance
 
 CServerHeadingModel::CServerHeadingModel(const QString& heading, QObject* parent) : CCombinationModel(parent)
 {
-    auto* item = new QStandardItem(QIcon(":/Orka6300/Tree/Images/Public/Control/Tree/Group.png"), heading);
+    auto* item = new QStandardItem(CGroupIcon::GetGroupIcon(), heading);
     item->setEditable(false);
     item->setData(kHeadingRow, HeadingRole);
     appendRow(item);
