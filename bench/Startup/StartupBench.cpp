@@ -1,9 +1,11 @@
 // Cold start of the client, a fresh process each run, from the process start
 // to the main window shown, with automatic login (no dialog): on the demo
 // installation and on a generated one of 256 groups with 1024 cameras. The
-// start-up waits 500 ms four times while its splash shows; the figure that
-// counts leaves those waits out and stands beside a bare Qt window's cold
-// start measured in the same run, with the start-up's steps as its "Kelm" log
+// start-up waits 500 ms four times while its splash shows, and 300 ms more
+// with the splash's bar at its end. The goal's figure leaves out only the four
+// 500 ms waits: the 300 ms count in it, and a second figure without them too
+// is printed beside it. Both stand beside a bare Qt window's cold start
+// measured in the same run, with the start-up's steps as its "Kelm" log
 // times them.
 //
 //   StartupBench [runs [keep]]  (runs under Xvfb itself when there is no display;
@@ -40,6 +42,9 @@ namespace {
 using BenchCommon::Median;
 
 const int kStartupWaitsMs = 4 * 500;
+// The splash shows its full bar this long before it closes.
+const int kFullBarWaitMs = 300;
+const QString kFullBarStep = QStringLiteral("(splash at 100 %, waiting)");
 
 void WaitExposed(QWidget& window)
 {
@@ -82,7 +87,8 @@ struct Step
 };
 
 // The steps of one run, from the log of the program folder dir, up to the
-// main window shown; the four steps that follow a 500 ms wait without it.
+// main window shown; the four steps that follow a 500 ms wait without it, and
+// the 300 ms wait at the end of the bar as a step of its own.
 std::vector<Step> KelmSteps(const QString& dir, qint64 startMs, qint64 shownMs)
 {
     static const QStringList kAfterWait = {"Init Base Success.", "InitDatabase Success.", "InitLogical Success.",
@@ -107,6 +113,10 @@ std::vector<Step> KelmSteps(const QString& dir, qint64 startMs, qint64 shownMs)
             text.truncate(source);
         const qint64 ms = time.toMSecsSinceEpoch();
         double stepMs = double(ms - last) - (kAfterWait.contains(text) ? 500 : 0);
+        if (!steps.empty() && steps.back().text.startsWith(QStringLiteral("InitPlugin"))) {
+            steps.push_back({kFullBarStep, double(kFullBarWaitMs)});
+            stepMs -= kFullBarWaitMs;
+        }
         steps.push_back({text, stepMs});
         last = ms;
         if (text == QStringLiteral("InitRemoteConfig Success."))
@@ -234,8 +244,13 @@ int Drive(int argc, char** argv)
         std::printf("  %-26s total               %8.1f / %8.1f ms\n", inst.label, f.median, f.best);
         const auto ratio = [&bare](double ms) { return bare.median > 0 ? ms / bare.median : 0.0; };
         const double withoutWaits = f.median - kStartupWaitsMs;
-        std::printf("  %-26s without the four 500 ms waits %8.1f / %8.1f ms  (%.2fx the bare window; goal: 1.5x)\n",
+        std::printf("  %-26s without the four 500 ms waits (the 300 ms at 100 %% counted) %8.1f / %8.1f ms  "
+                    "(%.2fx the bare window; goal: 1.5x)\n",
                     inst.label, withoutWaits, f.best - kStartupWaitsMs, ratio(withoutWaits));
+        std::printf("  %-26s without the 300 ms too (not the goal's figure)               %8.1f / %8.1f ms  "
+                    "(%.2fx the bare window)\n",
+                    inst.label, withoutWaits - kFullBarWaitMs, f.best - kStartupWaitsMs - kFullBarWaitMs,
+                    ratio(withoutWaits - kFullBarWaitMs));
         std::printf("    steps of the \"Kelm\" log (median ms since the step before; the 500 ms waits taken out):\n");
         for (const Step& step : f.steps)
             std::printf("      %-40s %7.1f\n", step.text.toUtf8().constData(), step.ms);

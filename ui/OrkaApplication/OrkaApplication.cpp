@@ -206,6 +206,8 @@ bool COrkaApplication::Init()
     else
         ORKA_LOG_INFO("Kelm", "InitPlugin Failed. %s", m_pluginRefusals.join(QStringLiteral("; ")).toUtf8().constData());
     ShowProgress(100, 100, text);
+    // The end of the bar is seen before the splash goes.
+    OrkaGUIToolkit::qWait(300);
 
     CloseSplash();
     cursor.reset();
