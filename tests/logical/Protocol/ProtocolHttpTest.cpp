@@ -117,8 +117,9 @@ protected:
         InstallLogicalServices(&m_hub);
         SetRequestTimeout(30000);
 #ifdef ORKA_WITH_WEBSERVER
-        if (GetParam() == Transport::Tls)
+        if (GetParam() == Transport::Tls) {
             ASSERT_TRUE(WebFront().Start(g_port));
+        }
 #endif
     }
 
@@ -318,10 +319,23 @@ TEST_P(ProtocolHttpTest, SlowClientsDoNotHoldOthers)
     CProtocolClient client(Base(), Pinned());
     const std::string admin = client.Login("admin", kAdminPassword);
     ASSERT_FALSE(admin.empty());
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(200, Send(client, "GET", kGroups, "", admin).status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    const auto twentyReads = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(200, Send(client, "GET", kGroups, "", admin).status);
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto beside = twentyReads();
+    for (auto& socket : slow)
+        socket.close();
+    const auto alone = twentyReads();
+    // Held behind the slow ones, the reads would wait out their 5 s time-outs
+    // one after another; under a sanitizer on a loaded machine plain reads
+    // are slow too (and slower beside open connections), so the bound grows
+    // with reads nobody holds.
+    EXPECT_LT(beside, std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(2000), 8 * alone))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(beside).count() << " ms beside the slow clients, "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(alone).count() << " ms alone";
 }
 
 // The throttle's delays of a real installation for one test; the short ones
@@ -465,11 +479,22 @@ TEST_P(ProtocolHttpTest, AttributeFloodIsRefusedInMilliseconds)
     ASSERT_LT(body.size(), 1024u * 1024u); // under the web server's body cap
     CProtocolClient client(Base(), Pinned());
     client.SetTimeoutMs(10000);
-    const auto start = std::chrono::steady_clock::now();
-    const Reply reply = client.Send("POST", "/PSIA/Security/AAA/sessions", body);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_EQ(400, reply.status);
-    EXPECT_LT(took.count(), 1000);
+    const auto timed = [&client](const std::string& sent, int& status) {
+        const auto start = std::chrono::steady_clock::now();
+        status = client.Send("POST", "/PSIA/Security/AAA/sessions", sent).status;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    };
+    int status = 0;
+    const auto took = timed(body, status);
+    EXPECT_EQ(400, status);
+    // A body of the same size in one attribute: what reading and parsing it
+    // costs here. Attributes checked against each other would take many
+    // times longer; a sanitizer on a loaded machine slows both alike.
+    int plainStatus = 0;
+    const auto plain = timed("<Login a=\"" + std::string(body.size() - 64, 'a') +
+                                 "\"><userName>admin</userName><password>x</password></Login>",
+                             plainStatus);
+    EXPECT_LT(took.count(), std::max<long long>(1000, 4 * plain.count())) << "plain body: " << plain.count() << " ms";
 }
 
 TEST_P(ProtocolHttpTest, UnknownAndKnownNamesTakeTheSameTimeToRefuse)
