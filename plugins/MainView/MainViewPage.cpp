@@ -72,7 +72,7 @@ CMainViewPage::CMainViewPage(QWidget* parent) : CBaseFrame(parent)
     auto* treeTitle = new QLabel(tr("Group"), side);
     treeTitle->setObjectName(QStringLiteral("m_pGroupLabel"));
     sideLayout->addWidget(treeTitle);
-    m_pModel = new CEncodeGroupMgrModel(this);
+    m_pModel = SharedCameraGroupModel(this);
     m_pTree = new CGroupTreeView(side);
     m_pTree->setObjectName(QStringLiteral("m_pGroupTreeView"));
     m_pTree->setModel(m_pModel);

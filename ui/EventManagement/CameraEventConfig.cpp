@@ -52,8 +52,9 @@ CEncodeGroupMgrModel* CameraGroupModelOf(QObject* moduleWidget)
     const QString name = QString::fromLatin1(kCameraGroupModelName);
     auto* model = moduleWidget->findChild<CEncodeGroupMgrModel*>(name, Qt::FindDirectChildrenOnly);
     if (model == nullptr) {
-        model = new CEncodeGroupMgrModel(moduleWidget);
-        model->setObjectName(name);
+        model = SharedCameraGroupModel(moduleWidget);
+        if (model->parent() == moduleWidget)
+            model->setObjectName(name);
     }
     return model;
 }

@@ -38,9 +38,10 @@ namespace orka6300 {
 class CCamera;
 }
 
-// The encoding groups with their cameras, one model for the whole event module
-// (a child of moduleWidget): its tree and every camera page read the same, so
-// a large installation is loaded once, not once a page.
+// The encoding groups with their cameras, one model for the whole event module:
+// the client's shared one, else a child of moduleWidget. Its tree and every
+// camera page read the same, so a large installation is loaded once, not once
+// a page.
 CEncodeGroupMgrModel* CameraGroupModelOf(QObject* moduleWidget);
 
 class CCameraEventConfig : public CBaseEventConfig

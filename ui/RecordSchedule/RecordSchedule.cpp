@@ -86,7 +86,7 @@ CRecordSchedule::CRecordSchedule(QWidget* parent)
 
     connect(m_ui->m_pTreeViewWidget, &CTreeViewWidget::SignalCurrentIndexChanged, this,
             &CRecordSchedule::OnTreeIndexChanged);
-    m_pGroupModel = new CEncodeGroupMgrModel(this);
+    m_pGroupModel = SharedCameraGroupModel(this);
     m_pTreeProxy = new OrkaGUIToolkit::CSortFilterModel(this);
     m_pTreeProxy->setFilterRole(kTreeFilterRole);
     m_pTreeProxy->setDynamicSortFilter(true);

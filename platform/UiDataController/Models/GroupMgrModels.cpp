@@ -366,6 +366,14 @@ CGroupElementListModel* CGroupMgrModel::GetElementListModel(const QModelIndex& i
 
 CEncodeGroupMgrModel::CEncodeGroupMgrModel(QObject* parent) : CBaseGroupMgrModel(parent) { LoadGroups(); }
 
+CEncodeGroupMgrModel* SharedCameraGroupModel(QObject* owner)
+{
+    if (CPublicClientController* controller = Controller())
+        if (auto* shared = qobject_cast<CEncodeGroupMgrModel*>(controller->GetEncodeGroupMgrModel()))
+            return shared;
+    return new CEncodeGroupMgrModel(owner);
+}
+
 CAbstractGroupModel* CEncodeGroupMgrModel::CreateGroupModel(int groupID)
 {
     return NewGroupModel<CEncodeGroupModel>(groupID, this);

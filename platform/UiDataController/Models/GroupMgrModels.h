@@ -130,6 +130,13 @@ protected:
     UiDataController::CAbstractGroupModel* CreateGroupModel(int groupID) override;
 };
 
+// For a page that only shows the groups with their cameras and reads them:
+// the model the group manager built for the whole client (held by the data
+// controller) when there is one, else a new one owned by owner. Each full
+// model holds an item per camera, so a thousand cameras cost every page that
+// builds its own a thousand more.
+CEncodeGroupMgrModel* SharedCameraGroupModel(QObject* owner);
+
 class CAlarmInputGroupMgrModel : public CBaseGroupMgrModel
 {
     Q_OBJECT
