@@ -6,6 +6,7 @@
 // rights, its group elements and their operation logs along.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FindRow.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -32,6 +34,9 @@
 #include "ui/DeviceManagement/Import/ImportResource.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
+#include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
 
 using namespace orka6300;
@@ -163,6 +168,20 @@ protected:
         dialog.reject();
     }
 
+    // The yard camera imported through the dialog into "Lobby" (made when
+    // missing); camera is its ID there.
+    void ImportYardIntoLobby(int& camera)
+    {
+        CGroupMgrInterface operations;
+        CGroupManager::GroupRef lobby = Group("Lobby");
+        if (!lobby)
+            lobby = operations.CreateGroup(QStringLiteral("Lobby"), -1);
+        ASSERT_TRUE(lobby);
+        ImportThroughTheDialog(QStringLiteral("IPCam-Yard"), lobby->GetID());
+        ASSERT_TRUE(assembly::WaitFor([] { return CameraIDs("Lobby").size() == 1; }));
+        camera = CameraIDs("Lobby").front();
+    }
+
     Orka6300::CInitGuiObject m_gui;
 };
 
@@ -179,13 +198,8 @@ TEST_F(UiStartTest, FirstRefusedGroupCreateOfARunShowsItsNotice)
 TEST_F(UiStartTest, ImportedCameraGivesEveryAdministratorItsRightsAndDeletedTakesThem)
 {
     CGroupMgrInterface operations;
-    CGroupManager::GroupRef lobby = Group("Lobby");
-    if (!lobby)
-        lobby = operations.CreateGroup(QStringLiteral("Lobby"), -1);
-    ASSERT_TRUE(lobby);
-    ImportThroughTheDialog(QStringLiteral("IPCam-Yard"), lobby->GetID());
-    ASSERT_TRUE(assembly::WaitFor([] { return CameraIDs("Lobby").size() == 1; }));
-    const int camera = CameraIDs("Lobby").front();
+    int camera = -1;
+    ASSERT_NO_FATAL_FAILURE(ImportYardIntoLobby(camera));
     const std::string where = "IParam = " + std::to_string(camera) + " AND PermissionType <= 14";
 
     const std::vector<int> administrators = Administrators();
@@ -280,3 +294,46 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
 }
 
 } // namespace
+
+// The pages that only show and read the camera groups read the group
+// manager's one model: a camera imported shows in each page's tree, a page
+// that goes (the guide's record schedule step is one) leaves the model to the
+// others, and a camera deleted leaves every tree.
+TEST_F(UiStartTest, CameraGroupPagesFollowTheGroupsThroughOneModel)
+{
+    std::vector<IAbstractWidget*> modules;
+    Orka6300::CViewStoregeManager::Instance()->GetModules(modules);
+    std::map<std::string, CTreeViewWidget*> trees;
+    for (IAbstractWidget* module : modules) {
+        auto* widget = dynamic_cast<QWidget*>(module);
+        const std::string page = widget != nullptr ? widget->metaObject()->className() : "";
+        if (page == "Orka6300::CRecordSchedule")
+            trees[page] = widget->findChild<CTreeViewWidget*>(QStringLiteral("m_pTreeViewWidget"));
+        else if (page == "Orka6300::CEventManagement")
+            trees[page] = widget->findChild<CTreeViewWidget*>(QStringLiteral("m_pCameraTreeViewWidget"));
+    }
+    ASSERT_EQ(trees.size(), 2u) << "the record schedule and event management pages";
+    const auto shows = [](CTreeViewWidget* tree, int camera) {
+        return FindRow(tree->GetModel(), [camera](const QModelIndex& row) {
+                   return row.data(UiDataController::CameraIDRole).toInt() == camera;
+               }).isValid();
+    };
+
+    CGroupMgrInterface operations;
+    int camera = -1;
+    ASSERT_NO_FATAL_FAILURE(ImportYardIntoLobby(camera));
+    for (const auto& tree : trees) {
+        ASSERT_NE(tree.second, nullptr) << tree.first;
+        EXPECT_TRUE(assembly::WaitFor([&] { return shows(tree.second, camera); })) << tree.first;
+    }
+
+    delete new Orka6300::CRecordSchedule;
+    ASSERT_TRUE(operations.DeleteCamera(camera));
+    for (const auto& tree : trees)
+        EXPECT_TRUE(assembly::WaitFor([&] { return !shows(tree.second, camera); })) << tree.first;
+    // The other cameras stay in every tree.
+    const std::vector<int> others = CameraIDs("IPCam-Entrance");
+    ASSERT_FALSE(others.empty());
+    for (const auto& tree : trees)
+        EXPECT_TRUE(shows(tree.second, others.front())) << tree.first;
+}
