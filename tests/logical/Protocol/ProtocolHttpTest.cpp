@@ -488,11 +488,12 @@ TEST_P(ProtocolHttpTest, AttributeFloodIsRefusedInMilliseconds)
     const auto took = timed(body, status);
     EXPECT_EQ(400, status);
     // A body of the same size in one attribute: what reading and parsing it
-    // costs here. Attributes checked against each other would take many
+    // costs here (for a name no account has, so no real user's failed logins
+    // grow). Attributes checked against each other would take many
     // times longer; a sanitizer on a loaded machine slows both alike.
     int plainStatus = 0;
     const auto plain = timed("<Login a=\"" + std::string(body.size() - 64, 'a') +
-                                 "\"><userName>admin</userName><password>x</password></Login>",
+                                 "\"><userName>no-such-user</userName><password>x</password></Login>",
                              plainStatus);
     EXPECT_LT(took.count(), std::max<long long>(1000, 4 * plain.count())) << "plain body: " << plain.count() << " ms";
 }
