@@ -1,6 +1,7 @@
 #include "ui/DeviceManagement/ResourceMgr.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -134,11 +135,9 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
     connect(m_pCameraTableView, &QAbstractItemView::doubleClicked, this,
             &CResourceMgr::OnCameraTableViewDoubleClicked);
 
-    m_pGroupMgrModel = new CGroupResourceModel(this);
-    connect(m_pGroupMgrModel, &QAbstractItemModel::dataChanged, this, &CResourceMgr::OnModelDataChanged);
     connect(m_pGroupResMgr, &CGroupResourceMgr::SignalGroupResourceItemClicked, this,
             &CResourceMgr::OnGroupResourceItemClicked, Qt::QueuedConnection);
-    m_pGroupResMgr->SetGroupMgrModel(m_pGroupMgrModel);
+    m_pGroupTab->installEventFilter(this);
 
     SetTabIcons(false);
     connect(m_pTabWidget, &QTabWidget::currentChanged, this, &CResourceMgr::OnCurrentTabChanged);
@@ -198,7 +197,6 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
     m_pFrameDeviceResource->SetHelpText(
         tr("You can add EncodeDevice: DVR/DVS/NVR/IPC/IPD/Orka-6300 TOLVA/Orka-6300 EncodeCard server"));
     UpdateButtonState();
-    m_pTabWidget->setStyleSheet(TabStyleSheet());
 }
 
 CResourceMgr::~CResourceMgr()
@@ -211,6 +209,24 @@ CResourceMgr::~CResourceMgr()
         page->hide();
         page->setParent(nullptr);
     }
+}
+
+CGroupMgrModel* CResourceMgr::GroupModel()
+{
+    if (m_pGroupMgrModel == nullptr) {
+        m_pGroupMgrModel = new CGroupResourceModel(this);
+        connect(m_pGroupMgrModel, &QAbstractItemModel::dataChanged, this, &CResourceMgr::OnModelDataChanged);
+        m_pGroupResMgr->SetGroupMgrModel(m_pGroupMgrModel);
+    }
+    return m_pGroupMgrModel;
+}
+
+bool CResourceMgr::eventFilter(QObject* watched, QEvent* event)
+{
+    // The group tab is the current one when the page first shows.
+    if (watched == m_pGroupTab && event->type() == QEvent::Show)
+        GroupModel();
+    return CBaseFrame::eventFilter(watched, event);
 }
 
 void CResourceMgr::BuildForm()
@@ -227,6 +243,8 @@ void CResourceMgr::BuildForm()
     m_pTabWidget->setTabPosition(QTabWidget::North);
     m_pTabWidget->setTabShape(QTabWidget::Rounded);
     m_pTabWidget->setMinimumSize(0, 0);
+    // Styled before its tabs exist: set afterwards, it would restyle every widget of every tab.
+    ShowTabBar();
     outer->addWidget(m_pTabWidget, 0, 0);
 
     // Server tab
@@ -262,6 +280,7 @@ void CResourceMgr::BuildForm()
 
     // Group tab
     auto* group = new QWidget;
+    m_pGroupTab = group;
     group->setObjectName(QStringLiteral("m_pTabWidgetGroup"));
     auto* groupGrid = new QGridLayout(group);
     groupGrid->setObjectName(QStringLiteral("gridLayout"));
@@ -397,6 +416,7 @@ void CResourceMgr::ShowPluginPage(int n)
 void CResourceMgr::OnCurrentTabChanged(int index)
 {
     if (index == 1) {
+        GroupModel();
         SetTabIcons(false);
         m_pStackedWidget->setCurrentIndex(1);
         return;
@@ -484,8 +504,8 @@ void CResourceMgr::OnGroupResourceItemClicked(unsigned int groupId, int child)
     if (static_cast<int>(groupId) == -1)
         return;
     m_pGroupListModel->RemoveAllModels();
-    const QModelIndexList hits = m_pGroupMgrModel->match(m_pGroupMgrModel->index(0, 0), GroupIDRole, groupId, 1,
-                                                         Qt::MatchExactly);
+    CGroupMgrModel* model = GroupModel();
+    const QModelIndexList hits = model->match(model->index(0, 0), GroupIDRole, groupId, 1, Qt::MatchExactly);
     if (hits.isEmpty())
         return;
     const QModelIndex group = hits.first();
@@ -493,17 +513,17 @@ void CResourceMgr::OnGroupResourceItemClicked(unsigned int groupId, int child)
     if (child == -1) {
         m_pLabelTitle->setText(GroupTitle(-1, name));
         m_resourceKind = 0;
-        for (int row = 0; row < m_pGroupMgrModel->rowCount(group); ++row) {
-            if (CGroupElementListModel* list = m_pGroupMgrModel->GetElementListModel(m_pGroupMgrModel->index(row, 0, group)))
+        for (int row = 0; row < model->rowCount(group); ++row) {
+            if (CGroupElementListModel* list = model->GetElementListModel(model->index(row, 0, group)))
                 m_pGroupListModel->AddModel(list);
         }
     } else {
         m_resourceKind = ResourceKindOfChild(child, m_resourceKind);
-        const QModelIndex node = m_pGroupMgrModel->index(m_resourceKind, 0, group);
+        const QModelIndex node = model->index(m_resourceKind, 0, group);
         if (!node.isValid())
             return;
         m_pLabelTitle->setText(GroupTitle(child, name));
-        if (CGroupElementListModel* list = m_pGroupMgrModel->GetElementListModel(node))
+        if (CGroupElementListModel* list = model->GetElementListModel(node))
             m_pGroupListModel->AddModel(list);
     }
     m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(0, 0));
@@ -605,7 +625,7 @@ void CResourceMgr::ModifyCamera(const QModelIndex& row)
     const QVariant id = row.data(CameraIDRole);
     if (!id.isValid() || id.toInt() == -1)
         return;
-    const CGroupMgrInterface::CameraRef camera = m_pGroupMgrModel->GetCameraByIndex(row);
+    const CGroupMgrInterface::CameraRef camera = GroupModel()->GetCameraByIndex(row);
     if (!camera)
         return;
     CModifyCameraDlg dialog(this);
@@ -616,7 +636,7 @@ void CResourceMgr::ModifyCamera(const QModelIndex& row)
     if (dialog.exec() != QDialog::Accepted || !Allowed(kGroupManagement, this, 0))
         return;
     if (!dialog.GetName().isEmpty())
-        m_pGroupMgrModel->ModifyCamera(id.toInt(), dialog.GetName());
+        GroupModel()->ModifyCamera(id.toInt(), dialog.GetName());
 }
 
 void CResourceMgr::ModifyAlarmInput(const QModelIndex& row)
@@ -630,7 +650,7 @@ void CResourceMgr::ModifyAlarmInput(const QModelIndex& row)
     dialog.SetTitle(tr("Modify Alarm Input"));
     dialog.SetInputText(row.data(Qt::DisplayRole).toString());
     if (dialog.exec() == QDialog::Accepted && !dialog.GetInputText().isEmpty())
-        m_pGroupMgrModel->ModifyAlarmInput(id.toInt(), dialog.GetInputText());
+        GroupModel()->ModifyAlarmInput(id.toInt(), dialog.GetInputText());
 }
 
 void CResourceMgr::ModifyDecodeOutput(const QModelIndex& row)
@@ -644,7 +664,7 @@ void CResourceMgr::ModifyDecodeOutput(const QModelIndex& row)
     dialog.SetTitle(tr("Modify Decode Output"));
     dialog.SetInputText(row.data(Qt::DisplayRole).toString());
     if (dialog.exec() == QDialog::Accepted && !dialog.GetInputText().isEmpty())
-        m_pGroupMgrModel->ModifyDecodeOutput(id.toInt(), dialog.GetInputText());
+        GroupModel()->ModifyDecodeOutput(id.toInt(), dialog.GetInputText());
 }
 
 void CResourceMgr::OnDeleteBtnClicked()
@@ -682,21 +702,21 @@ void CResourceMgr::DeleteCamera(const QModelIndex& row)
 {
     const QVariant id = row.data(CameraIDRole);
     if (id.isValid() && id.toInt() != -1)
-        m_pGroupMgrModel->DeleteCamera(id.toInt());
+        GroupModel()->DeleteCamera(id.toInt());
 }
 
 void CResourceMgr::DeleteAlarmInput(const QModelIndex& row)
 {
     const QVariant id = row.data(AlarmInputIDRole);
     if (id.isValid() && id.toInt() != -1)
-        m_pGroupMgrModel->DeleteAlarmInput(id.toInt());
+        GroupModel()->DeleteAlarmInput(id.toInt());
 }
 
 void CResourceMgr::DeleteDecodeOutput(const QModelIndex& row)
 {
     const QVariant id = row.data(DecodeOutputIDRole);
     if (id.isValid() && id.toInt() != -1)
-        m_pGroupMgrModel->DeleteDecodeOutput(id.toInt());
+        GroupModel()->DeleteDecodeOutput(id.toInt());
 }
 
 void CResourceMgr::OnConfigBtnClicked()
@@ -707,13 +727,13 @@ void CResourceMgr::OnConfigBtnClicked()
     const QModelIndex source = m_pFilterProxyModel->mapToSource(rows.first());
     switch (rows.first().data(ItemKindRole).toInt()) {
     case CameraResource:
-        ConfigDeviceOf(m_pGroupMgrModel->GetCameraByIndex(source), this);
+        ConfigDeviceOf(GroupModel()->GetCameraByIndex(source), this);
         break;
     case DecodeOutputResource:
-        ConfigDeviceOf(m_pGroupMgrModel->GetDecodeOutputByIndex(source), this);
+        ConfigDeviceOf(GroupModel()->GetDecodeOutputByIndex(source), this);
         break;
     case AlarmInputResource:
-        ConfigDeviceOf(m_pGroupMgrModel->GetAlarmInputByIndex(source), this);
+        ConfigDeviceOf(GroupModel()->GetAlarmInputByIndex(source), this);
         break;
     default:
         break;

@@ -98,8 +98,13 @@ private slots:
     void OnSortCameraTable(int column);
     void OnModelDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildForm();
+    // The group tab's model, loaded when the tab first shows or is chosen: every camera of the installation is a row of it.
+    CGroupMgrModel* GroupModel();
     void ShowPluginPage(int n);
     void UpdateButtonState();
     void ShowImportDialog();
@@ -119,6 +124,7 @@ private:
     QPersistentModelIndex m_lastDeviceTypeIndex;
     int m_resourceKind = 0;
     CGroupMgrModel* m_pGroupMgrModel = nullptr;
+    QWidget* m_pGroupTab = nullptr;
     CGroupListModel* m_pGroupListModel = nullptr;
     OrkaGUIToolkit::CMutilColumnFilterProxyModel* m_pFilterProxyModel = nullptr;
     CNVRManage* m_pNVRManage = nullptr;

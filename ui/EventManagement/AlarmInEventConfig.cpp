@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExp>
+#include <QTabWidget>
 #include <QTextCodec>
 
 #include "CapabilitySet/BasicCapability.h"
@@ -75,13 +76,14 @@ CAlarmInEventConfig::CAlarmInEventConfig(Ui::CEventManagement* ui, QWidget* modu
 {
     ResetBlocks(m_state, kAlarmInPart);
     m_state.device.Reset();
-    m_pAlarmInModel = new CAlarmInputGroupMgrModel(this);
-    connect(m_pAlarmInModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            &CAlarmInEventConfig::OnRowsAboutToBeRemoved);
     connect(m_pUi->m_pAlarmInTreeViewWidget, &CTreeViewWidget::SignalCurrentIndexChanged, this,
             &CAlarmInEventConfig::OnTreeIndexChanged);
     m_pUi->m_pAlarmInTreeViewWidget->SetLabelText(tr("Alarm Input Group"));
-    m_pUi->m_pAlarmInTreeViewWidget->SetModel(m_pAlarmInModel);
+    connect(m_pUi->m_pTabWidget, &QTabWidget::currentChanged, this, [this] {
+        QWidget* tab = m_pUi->m_pTabWidget->currentWidget();
+        if (tab != nullptr && tab->isAncestorOf(m_pUi->m_pAlarmInTreeViewWidget))
+            AlarmInModel();
+    });
 
     connect(m_pUi->m_pcheckBox_AlarmIn, &QCheckBox::stateChanged, this,
             &CAlarmInEventConfig::OnAlarmInCheckStateChanged);
@@ -101,6 +103,17 @@ CAlarmInEventConfig::CAlarmInEventConfig(Ui::CEventManagement* ui, QWidget* modu
 }
 
 CAlarmInEventConfig::~CAlarmInEventConfig() = default;
+
+CAlarmInputGroupMgrModel* CAlarmInEventConfig::AlarmInModel()
+{
+    if (m_pAlarmInModel == nullptr) {
+        m_pAlarmInModel = new CAlarmInputGroupMgrModel(this);
+        connect(m_pAlarmInModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                &CAlarmInEventConfig::OnRowsAboutToBeRemoved);
+        m_pUi->m_pAlarmInTreeViewWidget->SetModel(m_pAlarmInModel);
+    }
+    return m_pAlarmInModel;
+}
 
 bool CAlarmInEventConfig::HasAlarmInput() const
 {
@@ -131,7 +144,7 @@ void CAlarmInEventConfig::OnTreeIndexChanged(const QModelIndex& index)
         return;
     }
 
-    m_pAlarmInput = m_pAlarmInModel->GetAlarmInput(alarmInID);
+    m_pAlarmInput = AlarmInModel()->GetAlarmInput(alarmInID);
     if (!m_pAlarmInput)
         return;
     m_state.cameraID = alarmInID;

@@ -65,6 +65,9 @@ public slots:
 private:
     using AlarmInputRef = Base::CScopedRefptr<orka6300::CAlarmInputNode>;
 
+    // The tree's model, loaded when its tab is first chosen: every alarm input of the installation is a row of it.
+    CAlarmInputGroupMgrModel* AlarmInModel();
+
     void EnableControls(bool enable);
     void ShowParameters();
     void ShowSchedule();

@@ -64,6 +64,8 @@ CEventManagement::CEventManagement(QWidget* parent) : CBaseFrame(parent), m_ui(n
 {
     setObjectName(QStringLiteral("CEventManagement"));
     m_ui->setupUi(this);
+    // Styled before the pages exist: set afterwards, it would restyle every widget of every page.
+    ShowTabBar();
     CreatePages();
     if (CPublicClientController* controller = Controller())
         connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,
@@ -98,7 +100,6 @@ CEventManagement::CEventManagement(QWidget* parent) : CBaseFrame(parent), m_ui(n
         m_ui->m_pComboBoxCameraEventType->addItem(tr(type.text), type.key);
     connect(m_ui->m_pComboBoxCameraEventType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CEventManagement::OnCameraEventTypeChanged);
-    ShowTabBar();
 }
 
 CEventManagement::~CEventManagement()

@@ -59,7 +59,6 @@ CLiveViewController::CLiveViewController(QObject* parent, QWidget* display, CLiv
     : QObject(parent), m_pParentWidget(qobject_cast<QWidget*>(parent)), m_pDisplayWidget(display),
       m_pMenuMgr(menuMgr), m_pCameraSource(cameraSource), m_recordStartTime(Base::TimeUtil::Now())
 {
-    m_hWnd = display == nullptr ? 0 : static_cast<PreviewLogical::WindowHandle>(display->winId());
     OrkaPlayWindow::CLiveViewEvent::RegisterMetaType();
     qRegisterMetaType<CycleState>("CLiveViewController::CycleState");
     m_pPreview = new PreviewLogical::CPreviewICamera;
@@ -264,7 +263,7 @@ bool CLiveViewController::StartPreview(int cameraID, int streamType)
     m_pPreview->SetParam(camera);
     CPublicClientController* controller = Controller();
     const int type = controller->IsZeroChannel(camera) ? 0 : streamType;
-    if (!m_pPreview->StartPreview(m_hWnd, type)) {
+    if (!m_pPreview->StartPreview(DisplayHandle(), type)) {
         Notices()->ShowLastErrorInfo(controller->GetErrorInfo(), NameOf(camera), tr("starts preview failed."),
                                      m_pParentWidget);
         m_pPreview->SetParam(nullptr);
@@ -550,7 +549,7 @@ bool CLiveViewController::StartCycle(const std::vector<int>& cameraIDs, int stre
     }
     if (!any)
         return false;
-    if (!m_pCycle->SetParams({m_hWnd}, {streamType}, {m_pPreview}, cameras, seconds) || !m_pCycle->StartCycle())
+    if (!m_pCycle->SetParams({DisplayHandle()}, {streamType}, {m_pPreview}, cameras, seconds) || !m_pCycle->StartCycle())
         return false;
     emit SignalUpdateCycleState(CycleRunning);
     WriteCycleLog(LogCycleStarted, GetCycleGroupCamera());
@@ -606,7 +605,7 @@ bool CLiveViewController::InsertCycleCamera(int cameraID, unsigned int index)
 bool CLiveViewController::TemporaryPreview(int cameraID, int streamType)
 {
     ICamera* camera = IsCycle() ? ValidCamera(cameraID) : nullptr;
-    return camera != nullptr && MayPreview(camera) && m_pCycle->TemporaryPreview(camera, m_hWnd, streamType);
+    return camera != nullptr && MayPreview(camera) && m_pCycle->TemporaryPreview(camera, DisplayHandle(), streamType);
 }
 
 bool CLiveViewController::IsCameraInCycle(int cameraID) const
@@ -643,6 +642,13 @@ ICamera* CLiveViewController::GetPreviewZeroChannel() const
     return camera != nullptr && camera->GetID() != -1 && controller != nullptr && controller->IsZeroChannel(camera)
                ? camera
                : nullptr;
+}
+
+PreviewLogical::WindowHandle CLiveViewController::DisplayHandle()
+{
+    if (m_hWnd == 0 && !m_pDisplayWidget.isNull())
+        m_hWnd = static_cast<PreviewLogical::WindowHandle>(m_pDisplayWidget->winId());
+    return m_hWnd;
 }
 
 bool CLiveViewController::ReadZeroChannelZoom(bool& zoomed, bool& modeZero) const

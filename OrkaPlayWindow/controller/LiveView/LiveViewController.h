@@ -162,6 +162,9 @@ private:
     // The previewed camera when it is a zero channel.
     orka6300::ICamera* GetPreviewZeroChannel() const;
     bool ReadZeroChannelZoom(bool& zoomed, bool& modeZero) const;
+    // The display's native window, made when a preview first needs it: making one per
+    // play window while the client starts costs a window-system round trip each.
+    PreviewLogical::WindowHandle DisplayHandle();
 
     QPointer<QWidget> m_pParentWidget;
     QPointer<QWidget> m_pDisplayWidget;

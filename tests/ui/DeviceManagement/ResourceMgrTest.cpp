@@ -499,13 +499,21 @@ TEST_F(ResourceMgrTest, GroupsAreAddedMovedAndRenamedFromTheTree)
 // A group made from a device imports its channels and alarm inputs into a
 // group named after it; the report waits for the device's result, also when
 // it comes after the imports were asked for.
-// Every group model loads all groups and cameras: the module keeps one, and its tree shows that one.
+// Every group model loads all groups and cameras: the module keeps one, loaded when its tab first
+// shows (not while the client starts), and its tree shows that one.
 TEST_F(ResourceMgrTest, TheModuleLoadsTheGroupsOnce)
 {
+    CResourceMgr hidden;
+    EXPECT_TRUE(hidden.findChildren<CGroupMgrModel*>().isEmpty());
+
     CResourceMgr* module = Module();
+    module->SetCurrentTab(0);
+    module->SetCurrentTab(1);
     const QList<CGroupMgrModel*> models = module->findChildren<CGroupMgrModel*>();
     ASSERT_EQ(models.size(), 1);
-    EXPECT_EQ(module->GroupResourceMgr()->GroupTree()->model(), models.first());
+    QTreeView* groups = module->GroupResourceMgr()->GroupTree();
+    EXPECT_EQ(groups->model(), models.first());
+    EXPECT_GT(groups->model()->rowCount(), 0);
 }
 
 TEST_F(ResourceMgrTest, GroupFromADeviceImportsItsResources)
@@ -623,8 +631,9 @@ TEST_F(ResourceMgrTest, ClosingTheImportDialogKeepsTheShownGroup)
     CResourceMgr* module = Module();
     QTreeView* groups = module->GroupResourceMgr()->GroupTree();
     CGroupMgrInterface operations;
-    if (!GetGroupManager()->FindGroupByName("Lobby"))
+    if (!GetGroupManager()->FindGroupByName("Lobby")) {
         ASSERT_TRUE(operations.CreateGroup(QStringLiteral("Lobby"), -1));
+    }
     auto rowOf = [groups](const QString& name) {
         for (int row = 0; row < groups->model()->rowCount(); ++row)
             if (groups->model()->index(row, 0).data(GroupNameRole).toString() == name)

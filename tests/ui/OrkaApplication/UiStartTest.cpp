@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -336,4 +337,40 @@ TEST_F(UiStartTest, CameraGroupPagesFollowTheGroupsThroughOneModel)
     ASSERT_FALSE(others.empty());
     for (const auto& tree : trees)
         EXPECT_TRUE(shows(tree.second, others.front())) << tree.first;
+}
+
+// The device management group tab and event management's alarm input tree hold every camera or alarm
+// input of the installation; the start builds neither. Each loads when its page first shows it or its
+// tab is chosen (also while the page is hidden, as the guide does), and lists the groups.
+TEST_F(UiStartTest, HiddenGroupTreesLoadWhenTheirTabIsShownOrChosen)
+{
+    std::vector<IAbstractWidget*> modules;
+    Orka6300::CViewStoregeManager::Instance()->GetModules(modules);
+    std::map<std::string, QWidget*> pages;
+    for (IAbstractWidget* module : modules)
+        if (auto* widget = dynamic_cast<QWidget*>(module))
+            pages[widget->metaObject()->className()] = widget;
+    QWidget* resources = pages["Orka6300::CResourceMgr"];
+    QWidget* events = pages["Orka6300::CEventManagement"];
+    ASSERT_TRUE(resources != nullptr && events != nullptr);
+    auto* alarmInputs = events->findChild<CTreeViewWidget*>(QStringLiteral("m_pAlarmInTreeViewWidget"));
+    ASSERT_NE(alarmInputs, nullptr);
+    EXPECT_TRUE(resources->findChildren<CGroupMgrModel*>().isEmpty());
+    EXPECT_EQ(alarmInputs->GetModel(), nullptr);
+    const int groups = static_cast<int>(GetGroupManager()->GetGroupCount());
+    ASSERT_GT(groups, 0);
+
+    // With devices the group tab is the page's first.
+    resources->resize(945, 556);
+    resources->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(resources));
+    const QList<CGroupMgrModel*> built = resources->findChildren<CGroupMgrModel*>();
+    ASSERT_EQ(built.size(), 1);
+    EXPECT_EQ(built.first()->rowCount(), groups);
+    resources->hide();
+
+    events->findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"))->setCurrentIndex(1);
+    ASSERT_NE(alarmInputs->GetModel(), nullptr);
+    EXPECT_EQ(alarmInputs->GetModel()->rowCount(), groups);
+    EXPECT_FALSE(events->isVisible());
 }

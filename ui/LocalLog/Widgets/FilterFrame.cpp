@@ -50,11 +50,6 @@ CFilterFrame::CFilterFrame(QWidget* parent) : QFrame(parent)
     connect(m_ui->pConditionA, &QComboBox::editTextChanged, this, &CFilterFrame::OnTypeChanged);
     m_ui->pConditionA->SetKeepBlank(false);
     m_ui->pConditionB->SetKeepBlank(false);
-    QWidget* window = OrkaGUIToolkit::GetParentWindow(this);
-    m_pClientConditionDlg = new CClientMoreConditionDlg(window);
-    m_pClientConditionDlg->hide();
-    m_pServerConditionDlg = new CServerMoreConditionDlg(window);
-    m_pServerConditionDlg->hide();
 }
 
 CFilterFrame::~CFilterFrame()
@@ -62,6 +57,31 @@ CFilterFrame::~CFilterFrame()
     // The dialogs belong to the window, which may outlive the bar.
     delete m_pClientConditionDlg;
     delete m_pServerConditionDlg;
+}
+
+CClientMoreConditionDlg* CFilterFrame::ClientConditionDialog()
+{
+    if (m_pClientConditionDlg.isNull()) {
+        m_pClientConditionDlg = new CClientMoreConditionDlg(OrkaGUIToolkit::GetParentWindow(this));
+        m_pClientConditionDlg->hide();
+    }
+    return m_pClientConditionDlg;
+}
+
+CServerMoreConditionDlg* CFilterFrame::ServerConditionDialog()
+{
+    if (m_pServerConditionDlg.isNull()) {
+        m_pServerConditionDlg = new CServerMoreConditionDlg(OrkaGUIToolkit::GetParentWindow(this));
+        m_pServerConditionDlg->hide();
+    }
+    return m_pServerConditionDlg;
+}
+
+CBaseMoreConditionDlg* CFilterFrame::ConditionDialog(bool client)
+{
+    if (client)
+        return ClientConditionDialog();
+    return ServerConditionDialog();
 }
 
 void CFilterFrame::SetFilterMode(int mode)
@@ -178,9 +198,7 @@ void CFilterFrame::Refresh(LogColumnAnalysis& analysis, bool client)
 {
     m_ui->pConditionA->SetItems(analysis.values.value(client ? 2 : 1));
     m_ui->pConditionB->SetItems(analysis.values.value(client ? 3 : 2));
-    CBaseMoreConditionDlg* dialog = client ? static_cast<CBaseMoreConditionDlg*>(m_pClientConditionDlg)
-                                           : static_cast<CBaseMoreConditionDlg*>(m_pServerConditionDlg);
-    dialog->SetConditionValues(DialogConditionValues(analysis, client));
+    ConditionDialog(client)->SetConditionValues(DialogConditionValues(analysis, client));
 }
 
 QString CFilterFrame::GetKeyword() const { return m_ui->pKeywordEdt->text().trimmed(); }
@@ -204,18 +222,16 @@ void CFilterFrame::on_pFilterClearBtn_clicked()
     m_ui->pConditionA->CheckAll();
     m_ui->pConditionB->CheckAll();
     m_ui->pKeywordEdt->clear();
-    if (m_nFilterMode == 0)
-        m_pClientConditionDlg->ResetConditions();
-    else if (m_nFilterMode == 1)
-        m_pServerConditionDlg->ResetConditions();
+    if (m_nFilterMode == 0 || m_nFilterMode == 1)
+        ConditionDialog(m_nFilterMode == 0)->ResetConditions();
 }
 
 void CFilterFrame::on_pMoreBtn_clicked()
 {
     if (m_nFilterMode == 0)
-        ShowConditionDialog(m_pClientConditionDlg, m_client);
+        ShowConditionDialog(ConditionDialog(true), m_client);
     else
-        ShowConditionDialog(m_pServerConditionDlg, m_device);
+        ShowConditionDialog(ConditionDialog(false), m_device);
 }
 
 void CFilterFrame::ShowConditionDialog(CBaseMoreConditionDlg* dialog, LogColumnAnalysis& analysis)
@@ -238,12 +254,12 @@ void CFilterFrame::ShowConditionDialog(CBaseMoreConditionDlg* dialog, LogColumnA
 
 void CFilterFrame::GetClientConditions(QVector<QStringList>& lists, QVector<bool>& flags)
 {
-    GetConditions(m_pClientConditionDlg, m_client, true, lists, flags);
+    GetConditions(ConditionDialog(true), m_client, true, lists, flags);
 }
 
 void CFilterFrame::GetDeviceConditions(QVector<QStringList>& lists, QVector<bool>& flags)
 {
-    GetConditions(m_pServerConditionDlg, m_device, false, lists, flags);
+    GetConditions(ConditionDialog(false), m_device, false, lists, flags);
 }
 
 void CFilterFrame::GetConditions(CBaseMoreConditionDlg* dialog, LogColumnAnalysis& analysis, bool client,

@@ -53,8 +53,9 @@ public:
     void GetClientConditions(QVector<QStringList>& lists, QVector<bool>& flags);
     void GetDeviceConditions(QVector<QStringList>& lists, QVector<bool>& flags);
 
-    CClientMoreConditionDlg* ClientConditionDialog() const { return m_pClientConditionDlg.data(); }
-    CServerMoreConditionDlg* ServerConditionDialog() const { return m_pServerConditionDlg.data(); }
+    // Made on first use: most sessions never open them.
+    CClientMoreConditionDlg* ClientConditionDialog();
+    CServerMoreConditionDlg* ServerConditionDialog();
     const LocalLogState::LogColumnAnalysis& ClientAnalysis() const { return m_client; }
     const LocalLogState::LogColumnAnalysis& DeviceAnalysis() const { return m_device; }
 
@@ -78,6 +79,7 @@ private:
     // The worker's part: reads the rows into the analysis.
     void CollectClient();
     void CollectDevice();
+    CBaseMoreConditionDlg* ConditionDialog(bool client);
     void ShowConditionDialog(CBaseMoreConditionDlg* dialog, LocalLogState::LogColumnAnalysis& analysis);
     void GetConditions(CBaseMoreConditionDlg* dialog, LocalLogState::LogColumnAnalysis& analysis, bool client,
                        QVector<QStringList>& lists, QVector<bool>& flags);
