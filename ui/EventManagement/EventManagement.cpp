@@ -51,21 +51,24 @@ QIcon Icon(const char* name)
     return QIcon(QLatin1String(kIcons) + QLatin1String(name));
 }
 
+// The sheets of the module, for its tab widget (the form's m_pTabWidget).
 const char* const kTabStyle =
-    "QTabWidget::pane{top:-1px;}"
-    "OrkaGUIToolkit--CTabBar::tab{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/Tab.png) 4 4 1 4;"
+    "QTabWidget#m_pTabWidget::pane{top:-1px;}"
+    "QTabWidget#m_pTabWidget > OrkaGUIToolkit--CTabBar::tab{"
+    "border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/Tab.png) 4 4 1 4;"
     "border-width:4px 4px 1px 4px;min-width:100px;height:25px;color:black;}"
-    "OrkaGUIToolkit--CTabBar::tab:selected{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabSel.png) "
-    "4 4 1 4;color:rgb(200,69,69);}";
+    "QTabWidget#m_pTabWidget > OrkaGUIToolkit--CTabBar::tab:selected{"
+    "border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabSel.png) 4 4 1 4;color:rgb(200,69,69);}";
+const char* const kHiddenTabStyle = "QTabWidget#m_pTabWidget > OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }";
 
 } // namespace
 
 CEventManagement::CEventManagement(QWidget* parent) : CBaseFrame(parent), m_ui(new Ui::CEventManagement)
 {
     setObjectName(QStringLiteral("CEventManagement"));
-    m_ui->setupUi(this);
-    // Styled before the pages exist: set afterwards, it would restyle every widget of every page.
+    // Styled before the form's widgets exist: a sheet set on the tab widget afterwards restyles every one of them.
     ShowTabBar();
+    m_ui->setupUi(this);
     CreatePages();
     if (CPublicClientController* controller = Controller())
         connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,
@@ -292,12 +295,12 @@ void CEventManagement::OnSupportDeviceTypeUpdated()
 
 void CEventManagement::HideTabBar()
 {
-    m_ui->m_pTabWidget->setStyleSheet(QStringLiteral("OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }"));
+    setStyleSheet(QLatin1String(kHiddenTabStyle));
 }
 
 void CEventManagement::ShowTabBar()
 {
-    m_ui->m_pTabWidget->setStyleSheet(QLatin1String(kTabStyle));
+    setStyleSheet(QLatin1String(kTabStyle));
 }
 
 int CEventManagement::GetCurrentTabIndex() const

@@ -64,6 +64,7 @@ CClientMoreConditionDlg* CFilterFrame::ClientConditionDialog()
     if (m_pClientConditionDlg.isNull()) {
         m_pClientConditionDlg = new CClientMoreConditionDlg(OrkaGUIToolkit::GetParentWindow(this));
         m_pClientConditionDlg->hide();
+        m_pClientConditionDlg->SetConditionValues(DialogConditionValues(m_client, true));
     }
     return m_pClientConditionDlg;
 }
@@ -73,6 +74,7 @@ CServerMoreConditionDlg* CFilterFrame::ServerConditionDialog()
     if (m_pServerConditionDlg.isNull()) {
         m_pServerConditionDlg = new CServerMoreConditionDlg(OrkaGUIToolkit::GetParentWindow(this));
         m_pServerConditionDlg->hide();
+        m_pServerConditionDlg->SetConditionValues(DialogConditionValues(m_device, false));
     }
     return m_pServerConditionDlg;
 }
@@ -198,7 +200,11 @@ void CFilterFrame::Refresh(LogColumnAnalysis& analysis, bool client)
 {
     m_ui->pConditionA->SetItems(analysis.values.value(client ? 2 : 1));
     m_ui->pConditionB->SetItems(analysis.values.value(client ? 3 : 2));
-    ConditionDialog(client)->SetConditionValues(DialogConditionValues(analysis, client));
+    // A dialog not made yet takes the values when it is.
+    CBaseMoreConditionDlg* dialog = client ? static_cast<CBaseMoreConditionDlg*>(m_pClientConditionDlg)
+                                           : static_cast<CBaseMoreConditionDlg*>(m_pServerConditionDlg);
+    if (dialog != nullptr)
+        dialog->SetConditionValues(DialogConditionValues(analysis, client));
 }
 
 QString CFilterFrame::GetKeyword() const { return m_ui->pKeywordEdt->text().trimmed(); }
@@ -222,8 +228,10 @@ void CFilterFrame::on_pFilterClearBtn_clicked()
     m_ui->pConditionA->CheckAll();
     m_ui->pConditionB->CheckAll();
     m_ui->pKeywordEdt->clear();
-    if (m_nFilterMode == 0 || m_nFilterMode == 1)
-        ConditionDialog(m_nFilterMode == 0)->ResetConditions();
+    if (m_nFilterMode == 0 && m_pClientConditionDlg != nullptr)
+        m_pClientConditionDlg->ResetConditions();
+    else if (m_nFilterMode == 1 && m_pServerConditionDlg != nullptr)
+        m_pServerConditionDlg->ResetConditions();
 }
 
 void CFilterFrame::on_pMoreBtn_clicked()
