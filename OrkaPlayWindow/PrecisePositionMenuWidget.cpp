@@ -5,18 +5,27 @@
 
 namespace OrkaPlayWindow {
 
-CPrecisePositionMenuWidget::CPrecisePositionMenuWidget(QWidget* parent)
-    : OrkaGUIToolkit::CWidgetMenu(parent), m_pUi(new Ui::CPrecisePositionMenuWidgetClassUi)
+CPrecisePositionMenuWidget::CPrecisePositionMenuWidget(QWidget* parent) : OrkaGUIToolkit::CWidgetMenu(parent)
 {
+    // Before the menu takes its size.
+    connect(this, &QMenu::aboutToShow, this, &CPrecisePositionMenuWidget::Build);
+}
+
+CPrecisePositionMenuWidget::~CPrecisePositionMenuWidget() { delete m_pUi; }
+
+void CPrecisePositionMenuWidget::Build()
+{
+    if (m_pUi != nullptr)
+        return;
+    m_pUi = new Ui::CPrecisePositionMenuWidgetClassUi;
     m_pUi->setupUi(this);
     connect(m_pUi->m_pCalendarTimeWidget, &OrkaGUIToolkit::CCalendarTimeWidget::SignalDateChanged, this,
             &CPrecisePositionMenuWidget::SignalDateChanged);
 }
 
-CPrecisePositionMenuWidget::~CPrecisePositionMenuWidget() { delete m_pUi; }
-
-OrkaGUIToolkit::CCalendarTimeWidget* CPrecisePositionMenuWidget::GetCalendarTimeWidget() const
+OrkaGUIToolkit::CCalendarTimeWidget* CPrecisePositionMenuWidget::GetCalendarTimeWidget()
 {
+    Build();
     return m_pUi->m_pCalendarTimeWidget;
 }
 

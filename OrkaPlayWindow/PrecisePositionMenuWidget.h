@@ -25,13 +25,17 @@ public:
     explicit CPrecisePositionMenuWidget(QWidget* parent);
     ~CPrecisePositionMenuWidget() override;
 
-    OrkaGUIToolkit::CCalendarTimeWidget* GetCalendarTimeWidget() const;
+    // The form is built when the menu first opens or is asked for its picker: every play window has
+    // one of these menus and few are ever opened.
+    OrkaGUIToolkit::CCalendarTimeWidget* GetCalendarTimeWidget();
 
 signals:
     void SignalDateChanged(const QDateTime& dtTime);
 
 private:
-    Ui::CPrecisePositionMenuWidgetClassUi* m_pUi;
+    void Build();
+
+    Ui::CPrecisePositionMenuWidgetClassUi* m_pUi = nullptr;
 };
 
 } // namespace OrkaPlayWindow

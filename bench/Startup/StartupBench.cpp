@@ -5,8 +5,8 @@
 // with the splash's bar at its end. The goal's figure leaves out only the four
 // 500 ms waits: the 300 ms count in it, and a second figure without them too
 // is printed beside it. Both stand beside a bare Qt window's cold start
-// measured in the same run, with the start-up's steps as its "Kelm" log
-// times them.
+// measured in the same run (also without Qt's GL integration, which the
+// client turns off), with the start-up's steps as its "Kelm" log times them.
 //
 //   StartupBench [runs [keep]]  (runs under Xvfb itself when there is no display;
 //                               keep leaves the program folders for a profiler)
@@ -66,8 +66,11 @@ int RunClient(int argc, char** argv, const std::string& dir)
     });
 }
 
-int RunBare(int argc, char** argv)
+// withoutGl: as the client runs, with no GL integration (the client leaves it off).
+int RunBare(int argc, char** argv, bool withoutGl)
 {
+    if (withoutGl)
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     QWidget window;
     window.resize(1024, 768);
@@ -222,6 +225,11 @@ int Drive(int argc, char** argv)
                 runs, BenchCommon::LoadAverage());
     const Figures bare = Measure({"--bare"}, runs);
     std::printf("  baseline: bare Qt window                     %8.1f / %8.1f ms\n", bare.median, bare.best);
+    // The client turns Qt's GL integration off (it draws nothing with OpenGL), which spares its first
+    // window the GL driver's loading; the same bare window without it, for the ratio on equal terms.
+    const Figures bareNoGl = Measure({"--bare-nogl"}, runs);
+    std::printf("  baseline: bare Qt window, no GL integration  %8.1f / %8.1f ms\n", bareNoGl.median,
+                bareNoGl.best);
     const struct
     {
         const char* label;
@@ -242,15 +250,16 @@ int Drive(int argc, char** argv)
         }
         const Figures f = Measure({"--run", QString::fromStdString(dir)}, runs, QString::fromStdString(dir));
         std::printf("  %-26s total               %8.1f / %8.1f ms\n", inst.label, f.median, f.best);
-        const auto ratio = [&bare](double ms) { return bare.median > 0 ? ms / bare.median : 0.0; };
+        const auto ratio = [](double ms, const Figures& base) { return base.median > 0 ? ms / base.median : 0.0; };
         const double withoutWaits = f.median - kStartupWaitsMs;
         std::printf("  %-26s without the four 500 ms waits (the 300 ms at 100 %% counted) %8.1f / %8.1f ms  "
-                    "(%.2fx the bare window; goal: 1.5x)\n",
-                    inst.label, withoutWaits, f.best - kStartupWaitsMs, ratio(withoutWaits));
+                    "(%.2fx the bare window; goal: 1.5x; %.2fx the bare window without GL)\n",
+                    inst.label, withoutWaits, f.best - kStartupWaitsMs, ratio(withoutWaits, bare),
+                    ratio(withoutWaits, bareNoGl));
         std::printf("  %-26s without the 300 ms too (not the goal's figure)               %8.1f / %8.1f ms  "
-                    "(%.2fx the bare window)\n",
+                    "(%.2fx the bare window; %.2fx without GL)\n",
                     inst.label, withoutWaits - kFullBarWaitMs, f.best - kStartupWaitsMs - kFullBarWaitMs,
-                    ratio(withoutWaits - kFullBarWaitMs));
+                    ratio(withoutWaits - kFullBarWaitMs, bare), ratio(withoutWaits - kFullBarWaitMs, bareNoGl));
         std::printf("    steps of the \"Kelm\" log (median ms since the step before; the 500 ms waits taken out):\n");
         for (const Step& step : f.steps)
             std::printf("      %-40s %7.1f\n", step.text.toUtf8().constData(), step.ms);
@@ -273,8 +282,8 @@ int main(int argc, char** argv)
         return testsupport::PrepareAutomaticLogin(argc, argv, argv[2], "bench", "Bench.Pass1");
     if (mode == "--run" && argc > 2)
         return RunClient(argc, argv, argv[2]);
-    if (mode == "--bare")
-        return RunBare(argc, argv);
+    if (mode == "--bare" || mode == "--bare-nogl")
+        return RunBare(argc, argv, mode == "--bare-nogl");
     // The client needs a screen of 1024 x 768 or more: Xvfb when there is no display.
     if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
         std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),

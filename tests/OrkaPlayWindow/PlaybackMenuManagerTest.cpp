@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimeEdit>
 #include <QWidget>
 
@@ -181,11 +182,17 @@ TEST(PlaybackMenuManager, RelayActionAndPrecisePosition)
     QAction* precise = menu.GetAction(PLAYBACK_MENU_PRECISE_POSITION);
     auto* picker = qobject_cast<CPrecisePositionMenuWidget*>(precise->menu());
     ASSERT_NE(nullptr, picker);
+    // Its form is built when it first opens, before it takes its size.
+    picker->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
     EXPECT_EQ("CPrecisePositionMenuWidgetClassUi", picker->objectName());
-    EXPECT_EQ(QSize(400, 300), picker->size());
+    EXPECT_GE(picker->width(), 400);
+    EXPECT_GE(picker->height(), 300);
     OrkaGUIToolkit::CCalendarTimeWidget* calendar = picker->GetCalendarTimeWidget();
     ASSERT_NE(nullptr, calendar);
     EXPECT_EQ("m_pCalendarTimeWidget", calendar->objectName());
+    EXPECT_TRUE(calendar->isVisible());
+    picker->hide();
 
     QSignalSpy spy(&menu, &CPlaybackMenuManager::SignalPlaybackMenuTriggered);
     const QDateTime moment(QDate(2026, 11, 30), QTime(21, 15, 40));

@@ -101,6 +101,10 @@ QString StartupText()
 COrkaApplication::COrkaApplication(const QString& appId, int& argc, char** argv)
     : QApplication(argc, argv), m_appId(appId)
 {
+    // Nothing here draws with OpenGL; left on, the first window loads the GL driver, a large library, only
+    // to choose its visual. Read when that window is made; a value the environment sets is kept.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
     QApplication::setQuitOnLastWindowClosed(false);
     InitLibxml2();
