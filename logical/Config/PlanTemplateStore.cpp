@@ -94,11 +94,15 @@ void CPlanTemplateStore::Load()
 {
     std::map<int, std::vector<PlanTemplateInfo>> loaded;
     PlanTemplateSession::Query(loaded);
+    std::map<int, std::vector<TemplateDayInfo>> days;
+    TemplateDaySession::QueryAll(days);
+    std::map<int, std::vector<TemplatePeriodInfo>> periods;
+    TemplatePeriodSession::QueryAll(periods);
     for (auto& category : loaded) {
         for (PlanTemplateInfo& plan : category.second) {
-            TemplateDaySession::Query(plan.Days, plan.ID);
+            plan.Days.swap(days[plan.ID]);
             for (TemplateDayInfo& day : plan.Days)
-                TemplatePeriodSession::Query(day.Periods, day.ID);
+                day.Periods.swap(periods[day.ID]);
         }
     }
     m_templates.clear();

@@ -7,6 +7,43 @@ namespace orka6300 {
 
 using namespace SessionUtil;
 
+namespace {
+
+TemplateDayInfo ReadDay(Recordset& rs)
+{
+    TemplateDayInfo day;
+    day.ID = rs.GetIntField(0);
+    day.DayIndex = rs.GetIntField(1);
+    day.PlanTemplateID = rs.GetIntField(2);
+    return day;
+}
+
+TemplatePeriodInfo ReadPeriod(Recordset& rs)
+{
+    TemplatePeriodInfo period;
+    period.ID = rs.GetIntField(0);
+    period.BeginTime = rs.GetTimeField(1);
+    period.EndTime = rs.GetTimeField(2);
+    period.PeriodType = rs.GetIntField(3);
+    period.TemplateDayID = rs.GetIntField(4);
+    return period;
+}
+
+// Every row of the statement under its key field, each list in row order.
+template <typename Info>
+void QueryGrouped(const char* sql, Info (*read)(Recordset&), int Info::*key, std::map<int, std::vector<Info>>& grouped)
+{
+    grouped.clear();
+    Recordset rs;
+    GetSystemDBConn()->Execute(sql, rs);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        Info info = read(rs);
+        grouped[info.*key].push_back(info);
+    }
+}
+
+} // namespace
+
 namespace PlanTemplateSession {
 
 void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates)
@@ -47,13 +84,15 @@ void Query(std::vector<TemplateDayInfo>& days, int planTemplateID)
     days.reserve(8);
     Recordset rs;
     GetSystemDBConn()->Execute("SELECT * FROM TemplateDay WHERE PlanTemplateID = ?", rs, Params{planTemplateID});
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        TemplateDayInfo day;
-        day.ID = rs.GetIntField(0);
-        day.DayIndex = rs.GetIntField(1);
-        day.PlanTemplateID = rs.GetIntField(2);
-        days.push_back(day);
-    }
+    for (; !rs.IsEOF(); rs.MoveNext())
+        days.push_back(ReadDay(rs));
+}
+
+void QueryAll(std::map<int, std::vector<TemplateDayInfo>>& daysByTemplate)
+{
+    // The order the index gives each template's query.
+    QueryGrouped("SELECT * FROM TemplateDay ORDER BY PlanTemplateID, ID", &ReadDay, &TemplateDayInfo::PlanTemplateID,
+                 daysByTemplate);
 }
 
 } // namespace TemplateDaySession
@@ -65,15 +104,14 @@ void Query(std::vector<TemplatePeriodInfo>& periods, int templateDayID)
     periods.clear();
     Recordset rs;
     GetSystemDBConn()->Execute("SELECT * FROM TemplatePeriod WHERE TemplateDayID = ?", rs, Params{templateDayID});
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        TemplatePeriodInfo period;
-        period.ID = rs.GetIntField(0);
-        period.BeginTime = rs.GetTimeField(1);
-        period.EndTime = rs.GetTimeField(2);
-        period.PeriodType = rs.GetIntField(3);
-        period.TemplateDayID = rs.GetIntField(4);
-        periods.push_back(period);
-    }
+    for (; !rs.IsEOF(); rs.MoveNext())
+        periods.push_back(ReadPeriod(rs));
+}
+
+void QueryAll(std::map<int, std::vector<TemplatePeriodInfo>>& periodsByDay)
+{
+    QueryGrouped("SELECT * FROM TemplatePeriod ORDER BY TemplateDayID, ID", &ReadPeriod,
+                 &TemplatePeriodInfo::TemplateDayID, periodsByDay);
 }
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetSystemDBConn(), "TemplatePeriod"); }

@@ -25,12 +25,17 @@ namespace TemplateDaySession {
 
 // Cleared, then the days of the template; their period lists stay empty.
 void Query(std::vector<TemplateDayInfo>& days, int planTemplateID);
+// Cleared, then every day under its plan template ID, each list as Query gives it: one
+// statement where loading every template day by day takes hundreds.
+void QueryAll(std::map<int, std::vector<TemplateDayInfo>>& daysByTemplate);
 
 } // namespace TemplateDaySession
 
 namespace TemplatePeriodSession {
 
 void Query(std::vector<TemplatePeriodInfo>& periods, int templateDayID);
+// Cleared, then every period under its template day ID, each list as Query gives it.
+void QueryAll(std::map<int, std::vector<TemplatePeriodInfo>>& periodsByDay);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
 bool Insert(const TemplatePeriodInfo& period);

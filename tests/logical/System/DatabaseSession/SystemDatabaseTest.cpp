@@ -205,6 +205,61 @@ TEST(ScheduleTemplates, ShippedTemplatesCoverEveryCategory)
     EXPECT_EQ(0, periods[0].PeriodType);
 }
 
+// The start reads every day and period at once; each list must be the one its own query gives,
+// also with a day's periods stored apart and out of ID order.
+TEST(ScheduleTemplates, DaysAndPeriodsReadAtOnceAsOneByOne)
+{
+    const int maxID = TemplatePeriodSession::GetMaxID();
+    ASSERT_GT(maxID, 0);
+    for (const std::pair<int, int>& row : {std::make_pair(maxID + 9, 3), std::make_pair(maxID + 2, 3),
+                                           std::make_pair(maxID + 5, 200)}) {
+        TemplatePeriodInfo p;
+        p.ID = row.first;
+        p.TemplateDayID = row.second;
+        p.BeginTime = Base::TimeUtil::StrDatetime2TimeT("2010-01-02 0" + std::to_string(row.first % 10) + ":00:00");
+        p.EndTime = p.BeginTime + 60;
+        ASSERT_TRUE(TemplatePeriodSession::Insert(p));
+    }
+    std::map<int, std::vector<PlanTemplateInfo>> templates;
+    PlanTemplateSession::Query(templates);
+    std::map<int, std::vector<TemplateDayInfo>> allDays{{-5, {}}};
+    TemplateDaySession::QueryAll(allDays);
+    std::map<int, std::vector<TemplatePeriodInfo>> allPeriods{{-5, {}}};
+    TemplatePeriodSession::QueryAll(allPeriods);
+    EXPECT_EQ(0u, allDays.count(-5));
+    EXPECT_EQ(0u, allPeriods.count(-5));
+
+    const auto periodsOf = [](const std::vector<TemplatePeriodInfo>& periods) {
+        std::vector<std::vector<long long>> rows;
+        for (const TemplatePeriodInfo& p : periods)
+            rows.push_back({p.ID, p.BeginTime, p.EndTime, p.PeriodType, p.TemplateDayID});
+        return rows;
+    };
+    std::size_t days = 0, periods = 0;
+    for (const auto& category : templates)
+        for (const PlanTemplateInfo& plan : category.second) {
+            std::vector<TemplateDayInfo> one;
+            TemplateDaySession::Query(one, plan.ID);
+            const std::vector<TemplateDayInfo>& all = allDays[plan.ID];
+            ASSERT_EQ(one.size(), all.size()) << plan.ID;
+            for (std::size_t d = 0; d < one.size(); ++d) {
+                EXPECT_EQ(one[d].ID, all[d].ID);
+                EXPECT_EQ(one[d].DayIndex, all[d].DayIndex);
+                std::vector<TemplatePeriodInfo> own;
+                TemplatePeriodSession::Query(own, one[d].ID);
+                EXPECT_EQ(periodsOf(own), periodsOf(allPeriods[one[d].ID])) << one[d].ID;
+                periods += own.size();
+            }
+            days += one.size();
+        }
+    EXPECT_EQ(528u, days);
+    EXPECT_GE(periods, 3u);
+    ASSERT_GE(allPeriods[3].size(), 2u);
+    EXPECT_LT(allPeriods[3][allPeriods[3].size() - 2].ID, allPeriods[3].back().ID);
+    for (int id : {maxID + 9, maxID + 2, maxID + 5})
+        GetSystemDBConn()->Execute("DELETE FROM TemplatePeriod WHERE ID = ?", SessionUtil::Params{id});
+}
+
 TEST(ScheduleTemplates, PeriodsOfADayAreRewritten)
 {
     const int dayID = 100;
