@@ -158,7 +158,12 @@ function(orka_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_PROGRAM_DIR}")
+  # A runtime folder of the build's own (Qt's and the web server's locks and sockets): without one, Qt
+  # makes /tmp/runtime-<user>, which outlives the run.
+  set(runtime "${CMAKE_BINARY_DIR}/test-runtime")
+  file(MAKE_DIRECTORY "${runtime}")
+  file(CHMOD "${runtime}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_PROGRAM_DIR};XDG_RUNTIME_DIR=${runtime}")
   list(APPEND env ${ORKA_SANITIZER_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()

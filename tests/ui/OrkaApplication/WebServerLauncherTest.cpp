@@ -28,11 +28,13 @@ using Orka6300::CWebServerConfigureDialog;
 
 namespace {
 
-// A program folder holding the web server program and a "Setup.xml" with the port.
+// A program folder holding the web server program and a "Setup.xml" with the port. While it lives the
+// temporary folder is its own, so the web server's control socket folder goes with it.
 struct ProgramFolder
 {
-    explicit ProgramFolder(int webPort)
+    explicit ProgramFolder(int webPort) : savedTmp(qgetenv("TMPDIR")), hadTmp(qEnvironmentVariableIsSet("TMPDIR"))
     {
+        qputenv("TMPDIR", dir.path().toLocal8Bit());
         QDir(dir.path()).mkpath("WebServer");
         const QString built = QString::fromLocal8Bit(std::getenv("ORKA6300_PROGRAM_TEMPLATE")) + "/WebServer/WebServer";
         EXPECT_TRUE(QFile::copy(built, dir.filePath("WebServer/WebServer")));
@@ -47,6 +49,13 @@ struct ProgramFolder
         Base::FileUtil::InitCurExeDirUtf8(dir.path().toStdString());
         EXPECT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(dir.filePath("Setup.xml")));
     }
+    ~ProgramFolder()
+    {
+        if (hadTmp)
+            qputenv("TMPDIR", savedTmp);
+        else
+            qunsetenv("TMPDIR");
+    }
     QString SetupText() const
     {
         QFile setup(dir.filePath("Setup.xml"));
@@ -54,6 +63,8 @@ struct ProgramFolder
         return QString::fromUtf8(setup.readAll());
     }
     QTemporaryDir dir;
+    const QByteArray savedTmp;
+    const bool hadTmp;
 };
 
 // A free port the dialog's validator takes (1 to 32768).
