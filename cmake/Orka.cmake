@@ -136,6 +136,12 @@ function(orka_host_plugins target)
   add_dependencies(${target} orka_plugins_encodedevicemanager demo_program orka_databases)
 endfunction()
 
+# The tests' runtime folder (Qt's and the web server's locks and sockets), of the build's own: without
+# one, Qt makes /tmp/runtime-<user>, which outlives the run.
+set(ORKA_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/test-runtime")
+file(MAKE_DIRECTORY "${ORKA_TEST_RUNTIME_DIR}")
+file(CHMOD "${ORKA_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT] [NO_GTEST_MAIN] [TIMEOUT s])
 # NAME is what it tests, in CamelCase, ending in "Test" (AlarmTest, ProtocolTest).
 # One executable, one CTest entry. The gtest main starts a QCoreApplication;
@@ -158,12 +164,7 @@ function(orka_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  # A runtime folder of the build's own (Qt's and the web server's locks and sockets): without one, Qt
-  # makes /tmp/runtime-<user>, which outlives the run.
-  set(runtime "${CMAKE_BINARY_DIR}/test-runtime")
-  file(MAKE_DIRECTORY "${runtime}")
-  file(CHMOD "${runtime}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_PROGRAM_DIR};XDG_RUNTIME_DIR=${runtime}")
+  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR}")
   list(APPEND env ${ORKA_SANITIZER_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()

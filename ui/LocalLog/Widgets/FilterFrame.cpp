@@ -29,6 +29,18 @@ QStringList WithoutNone(QStringList list)
     return list;
 }
 
+// The bar's dialog, made on first use with the values collected so far.
+template <typename Dialog>
+Dialog* MadeOnFirstUse(QPointer<Dialog>& dialog, QWidget* bar, const LogColumnAnalysis& analysis, bool client)
+{
+    if (dialog.isNull()) {
+        dialog = new Dialog(OrkaGUIToolkit::GetParentWindow(bar));
+        dialog->hide();
+        dialog->SetConditionValues(DialogConditionValues(analysis, client));
+    }
+    return dialog;
+}
+
 } // namespace
 
 CFilterFrame::CFilterFrame(QWidget* parent) : QFrame(parent)
@@ -61,22 +73,19 @@ CFilterFrame::~CFilterFrame()
 
 CClientMoreConditionDlg* CFilterFrame::ClientConditionDialog()
 {
-    if (m_pClientConditionDlg.isNull()) {
-        m_pClientConditionDlg = new CClientMoreConditionDlg(OrkaGUIToolkit::GetParentWindow(this));
-        m_pClientConditionDlg->hide();
-        m_pClientConditionDlg->SetConditionValues(DialogConditionValues(m_client, true));
-    }
-    return m_pClientConditionDlg;
+    return MadeOnFirstUse(m_pClientConditionDlg, this, m_client, true);
 }
 
 CServerMoreConditionDlg* CFilterFrame::ServerConditionDialog()
 {
-    if (m_pServerConditionDlg.isNull()) {
-        m_pServerConditionDlg = new CServerMoreConditionDlg(OrkaGUIToolkit::GetParentWindow(this));
-        m_pServerConditionDlg->hide();
-        m_pServerConditionDlg->SetConditionValues(DialogConditionValues(m_device, false));
-    }
-    return m_pServerConditionDlg;
+    return MadeOnFirstUse(m_pServerConditionDlg, this, m_device, false);
+}
+
+CBaseMoreConditionDlg* CFilterFrame::MadeDialog(bool client) const
+{
+    if (client)
+        return m_pClientConditionDlg.data();
+    return m_pServerConditionDlg.data();
 }
 
 CBaseMoreConditionDlg* CFilterFrame::ConditionDialog(bool client)
@@ -201,9 +210,7 @@ void CFilterFrame::Refresh(LogColumnAnalysis& analysis, bool client)
     m_ui->pConditionA->SetItems(analysis.values.value(client ? 2 : 1));
     m_ui->pConditionB->SetItems(analysis.values.value(client ? 3 : 2));
     // A dialog not made yet takes the values when it is.
-    CBaseMoreConditionDlg* dialog = client ? static_cast<CBaseMoreConditionDlg*>(m_pClientConditionDlg)
-                                           : static_cast<CBaseMoreConditionDlg*>(m_pServerConditionDlg);
-    if (dialog != nullptr)
+    if (CBaseMoreConditionDlg* dialog = MadeDialog(client))
         dialog->SetConditionValues(DialogConditionValues(analysis, client));
 }
 
@@ -228,10 +235,10 @@ void CFilterFrame::on_pFilterClearBtn_clicked()
     m_ui->pConditionA->CheckAll();
     m_ui->pConditionB->CheckAll();
     m_ui->pKeywordEdt->clear();
-    if (m_nFilterMode == 0 && m_pClientConditionDlg != nullptr)
-        m_pClientConditionDlg->ResetConditions();
-    else if (m_nFilterMode == 1 && m_pServerConditionDlg != nullptr)
-        m_pServerConditionDlg->ResetConditions();
+    // A dialog not made yet starts clear.
+    CBaseMoreConditionDlg* dialog = m_nFilterMode == 0 || m_nFilterMode == 1 ? MadeDialog(m_nFilterMode == 0) : nullptr;
+    if (dialog != nullptr)
+        dialog->ResetConditions();
 }
 
 void CFilterFrame::on_pMoreBtn_clicked()

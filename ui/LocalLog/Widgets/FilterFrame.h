@@ -80,6 +80,8 @@ private:
     void CollectClient();
     void CollectDevice();
     CBaseMoreConditionDlg* ConditionDialog(bool client);
+    // The dialog when it has been made, else null.
+    CBaseMoreConditionDlg* MadeDialog(bool client) const;
     void ShowConditionDialog(CBaseMoreConditionDlg* dialog, LocalLogState::LogColumnAnalysis& analysis);
     void GetConditions(CBaseMoreConditionDlg* dialog, LocalLogState::LogColumnAnalysis& analysis, bool client,
                        QVector<QStringList>& lists, QVector<bool>& flags);
