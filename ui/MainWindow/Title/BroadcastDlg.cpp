@@ -339,7 +339,7 @@ void CBroadcastDlg::OnProcess()
     std::vector<orka6300::IAbstractDevice*> available;
     GetAllDevices(available);
     const Orka6300::BroadcastTick tick =
-        Orka6300::PlanBroadcastTick(entries, Controller() != nullptr, available,
+        Orka6300::PlanBroadcastTick(entries, list->HasPending(), Controller() != nullptr, available,
                                     [this](orka6300::IAbstractDevice* device) { return MayBroadcast(device, kSilent); });
     if (tick.stopAudio) {
         GetBroadcastCtrl()->StopBroadcast();

@@ -34,6 +34,7 @@ public:
     // that was not asked for (the device was let go meanwhile) is undone.
     void MarkPending(int loginID) { m_pending.insert(loginID); }
     bool IsPending(int loginID) const { return m_pending.contains(loginID); }
+    bool HasPending() const { return !m_pending.isEmpty(); }
     bool TakePending(int loginID) { return m_pending.remove(loginID); }
 
 private:

@@ -71,12 +71,12 @@ bool HoldsBroadcastHandle(const BroadcastDeviceInfo& entry, int loginID)
     return loginID >= 0 && entry.handle != -1;
 }
 
-BroadcastTick PlanBroadcastTick(const BroadcastList& list, bool controllerAlive,
+BroadcastTick PlanBroadcastTick(const BroadcastList& list, bool additionsPending, bool controllerAlive,
                                 const std::vector<orka6300::IAbstractDevice*>& available,
                                 const std::function<bool(orka6300::IAbstractDevice*)>& mayBroadcast)
 {
     BroadcastTick tick;
-    if (list.isEmpty() || !controllerAlive) {
+    if ((list.isEmpty() && !additionsPending) || !controllerAlive) {
         tick.stopAudio = true;
         return tick;
     }

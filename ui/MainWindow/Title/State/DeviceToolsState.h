@@ -44,8 +44,10 @@ bool ContainsBroadcastDevice(const BroadcastList& list, const orka6300::IAbstrac
 // device (looked up again by the caller) logged in and the handle open.
 bool HoldsBroadcastHandle(const BroadcastDeviceInfo& entry, int loginID);
 
-// What one retry tick does: with an empty list, or once the data controller
-// is gone, stop the client audio and nothing else; otherwise start again
+// What one retry tick does: with an empty list and no addition under way
+// (an addition is listed only once reported: stopping then would leave the
+// devices it adds without audio), or once the data controller is gone, stop
+// the client audio and nothing else; otherwise start again
 // each listed device that is not receiving, that is still available (the
 // available device of the same identity is the one started) and that the
 // operator may broadcast to. In list order.
@@ -54,7 +56,7 @@ struct BroadcastTick
     bool stopAudio = false;
     std::vector<orka6300::IAbstractDevice*> retry;
 };
-BroadcastTick PlanBroadcastTick(const BroadcastList& list, bool controllerAlive,
+BroadcastTick PlanBroadcastTick(const BroadcastList& list, bool additionsPending, bool controllerAlive,
                                 const std::vector<orka6300::IAbstractDevice*>& available,
                                 const std::function<bool(orka6300::IAbstractDevice*)>& mayBroadcast);
 

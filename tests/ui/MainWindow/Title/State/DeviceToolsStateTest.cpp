@@ -78,15 +78,20 @@ TEST(DeviceToolsStateTest, ATickRetriesOnlyWhatItMay)
     const std::vector<orka6300::IAbstractDevice*> available = {&other, &refusedNow, &waitingNow, &receiving};
     auto allowed = [](orka6300::IAbstractDevice* device) { return device->GetID() != 14; };
 
-    const BroadcastTick tick = PlanBroadcastTick(list, true, available, allowed);
+    const BroadcastTick tick = PlanBroadcastTick(list, false, true, available, allowed);
     EXPECT_FALSE(tick.stopAudio);
     EXPECT_EQ(tick.retry, (std::vector<orka6300::IAbstractDevice*>{&waitingNow}));
 
-    EXPECT_TRUE(PlanBroadcastTick(list, false, available, allowed).stopAudio);
-    EXPECT_TRUE(PlanBroadcastTick(list, false, available, allowed).retry.empty());
-    const BroadcastTick empty = PlanBroadcastTick(BroadcastList(), true, available, allowed);
+    EXPECT_TRUE(PlanBroadcastTick(list, false, false, available, allowed).stopAudio);
+    EXPECT_TRUE(PlanBroadcastTick(list, false, false, available, allowed).retry.empty());
+    EXPECT_TRUE(PlanBroadcastTick(list, true, false, available, allowed).stopAudio);
+    const BroadcastTick empty = PlanBroadcastTick(BroadcastList(), false, true, available, allowed);
     EXPECT_TRUE(empty.stopAudio);
     EXPECT_TRUE(empty.retry.empty());
+    // Additions under way are not listed yet: the audio they need stays on.
+    const BroadcastTick adding = PlanBroadcastTick(BroadcastList(), true, true, available, allowed);
+    EXPECT_FALSE(adding.stopAudio);
+    EXPECT_TRUE(adding.retry.empty());
 }
 
 TEST(DeviceToolsStateTest, NotificationOutcomes)
