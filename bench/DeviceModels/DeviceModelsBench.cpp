@@ -1,12 +1,13 @@
-// DeviceModelsBench [rounds]: the device tree with channels and the group
-// tree with both categories over a generated installation of 64 recorders of
-// 16 channels and 256 groups of 4 cameras (the logic layer with the
-// encoding-device plug-in running): the time to build each model and to
-// apply a filter text to it, beside the same trees built as plain item
-// models and filtered the same way. Medians over the rounds (default 5).
+// DeviceModelsBench [devices] [channels] [rounds] (10000 1 5): the device tree with channels, the group
+// tree with both categories and the groups with their cameras, over generated installations of
+// devices/8, devices/4, devices/2 and devices recorders of `channels` channels each (so that the growth
+// shows), 256 groups of 4 cameras in each (the entity model holds at most 1024 cameras in groups): the
+// time to build each model, to apply a filter text to it, and for the device tree the time a "logged in"
+// notice of a device takes on the GUI thread, each beside the same work on plain item models, measured
+// in turn within the same run. Each size runs in a process of its own (the logic layer starts once a
+// process). `DeviceModelsBench 625 16` shows the same for 10,000 cameras on recorders of 16 channels.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
+#include <QProcess>
 #include <QStandardItemModel>
 
 #include "Base/FileUtil.h"
@@ -23,15 +27,19 @@
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "UiDataController/DeviceModels.h"
+#include "UiDataController/ItemRoles.h"
+#include "UiDataController/Models/DeviceCombinationModels.h"
+#include "UiDataController/Models/GroupMgrModels.h"
 #include "bench/common/Installation.h"
+#include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
-#include "ui/OrkaApplication/InitLogicalObject.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
-#include "UiDataController/Models/DeviceCombinationModels.h"
-#include "UiDataController/Models/GroupMgrModels.h"
-#include "UiDataController/DeviceModels.h"
+#include "logical/Delegate/ServerInterfaces.h"
+#include "logical/Plugin/AbstractDeviceManager.h"
+#include "ui/OrkaApplication/InitLogicalObject.h"
 
 using namespace orka6300;
 
@@ -40,6 +48,7 @@ namespace {
 using BenchCommon::Clock;
 using BenchCommon::Median;
 using BenchCommon::Ms;
+using BenchCommon::ThreadCpuSeconds;
 using BenchCommon::WaitFor;
 
 template <class T>
@@ -49,12 +58,35 @@ T& LoopOf()
 }
 
 // The texts an operator types into the filter box, one change each.
-const char* const kFilters[] = {"Camera 1", "Recorder-0", "Group 12", "zzz", ""};
+const char* const kFilters[] = {"Camera 1", "Recorder 1", "Group 12", "zzz", ""};
+
+// A span on the wall clock and on the GUI thread's CPU clock.
+struct Span
+{
+    Clock::time_point wall = Clock::now();
+    double cpu = ThreadCpuSeconds();
+    double WallMs() const { return Ms(Clock::now() - wall); }
+    double CpuMs() const { return (ThreadCpuSeconds() - cpu) * 1000; }
+};
+
+struct Sample
+{
+    std::vector<double> wall, cpu;
+    void Add(const Span& span)
+    {
+        wall.push_back(span.WallMs());
+        cpu.push_back(span.CpuMs());
+    }
+    void Add(double wallMs, double cpuMs)
+    {
+        wall.push_back(wallMs);
+        cpu.push_back(cpuMs);
+    }
+};
 
 struct Figures
 {
-    double build = 0;
-    double filter = 0;
+    Sample build, filter, notice;
     int rows = 0;
 };
 
@@ -66,55 +98,95 @@ int AllRows(const QAbstractItemModel& model, const QModelIndex& parent = QModelI
     return rows;
 }
 
-// Builds with `make` and filters through the toolkit's filter proxy, `rounds` times.
-Figures Measure(int rounds, const std::function<QAbstractItemModel*()>& make)
+// Builds with `make` and filters through the toolkit's filter proxy, one round.
+void MeasureRound(Figures& figures, const std::function<QAbstractItemModel*()>& make)
 {
-    std::vector<double> builds, filters;
-    int rows = 0;
-    for (int round = 0; round < rounds; ++round) {
-        const Clock::time_point start = Clock::now();
-        std::unique_ptr<QAbstractItemModel> model(make());
-        builds.push_back(Ms(Clock::now() - start));
-        rows = AllRows(*model);
-        OrkaGUIToolkit::CMutilColumnFilterProxyModel proxy;
-        proxy.setSourceModel(model.get());
-        for (const char* text : kFilters) {
-            const Clock::time_point at = Clock::now();
-            proxy.SetCoustomFilter(QRegExp(QString(text), Qt::CaseInsensitive, QRegExp::FixedString));
-            proxy.rowCount();
-            filters.push_back(Ms(Clock::now() - at));
-        }
-        model.reset();
-        QCoreApplication::processEvents();
+    Span build;
+    std::unique_ptr<QAbstractItemModel> model(make());
+    figures.build.Add(build);
+    figures.rows = AllRows(*model);
+    OrkaGUIToolkit::CMutilColumnFilterProxyModel proxy;
+    proxy.setSourceModel(model.get());
+    for (const char* text : kFilters) {
+        Span filter;
+        proxy.SetCoustomFilter(QRegExp(QString(text), Qt::CaseInsensitive, QRegExp::FixedString));
+        proxy.rowCount();
+        figures.filter.Add(filter);
     }
-    return {Median(builds), Median(filters), rows};
+    model.reset();
+    QCoreApplication::processEvents();
 }
 
-// The device tree as a plain model: a row per recorder with its channels.
-QAbstractItemModel* PlainDeviceTree(const Installation::Shape& shape)
+// The device tree as a plain model: a row per recorder with its channels, and the IDs' rows.
+struct PlainDeviceTree : QStandardItemModel
 {
-    auto* model = new QStandardItemModel;
+    QHash<int, QStandardItem*> rows;
+};
+
+PlainDeviceTree* MakePlainDeviceTree(const Installation::Shape& shape)
+{
+    auto* tree = new PlainDeviceTree;
     for (int r = 0; r < shape.recorders; ++r) {
-        auto* device = new QStandardItem(QString("Recorder-%1").arg(r));
+        auto* device = new QStandardItem(QString("Recorder %1").arg(r + 1));
+        device->setData(Installation::DeviceID(r), UiDataController::DeviceIDRole);
+        device->setData(-1, UiDataController::LoginIDRole);
         for (int c = 0; c < shape.channelsPerRecorder; ++c)
             device->appendRow(new QStandardItem(QString("Camera %1").arg(c + 1)));
-        model->appendRow(device);
+        tree->appendRow(device);
+        tree->rows.insert(Installation::DeviceID(r), device);
     }
-    return model;
+    return tree;
+}
+
+// A plain notice: the device's row found by ID and its login written on it and its channels.
+class CPlainNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CPlainNotices(PlainDeviceTree& tree) : m_tree(tree) {}
+    Q_INVOKABLE void Apply(int kind, int deviceID)
+    {
+        QStandardItem* item = m_tree.rows.value(deviceID);
+        if (item == nullptr || kind != IDeviceListObserver::DeviceStateChanged)
+            return;
+        item->setData(deviceID, UiDataController::LoginIDRole);
+        for (int row = 0; row < item->rowCount(); ++row)
+            item->child(row)->setData(deviceID, UiDataController::LoginIDRole);
+    }
+
+private:
+    PlainDeviceTree& m_tree;
+};
+
+// "Logged in" notices of every device, handed over as the device list hands them (queued, by name, to
+// `Apply`) and taken on this thread with a view's filter proxy over the tree: the time of one.
+void MeasureNotices(Sample& sample, QObject* receiver, QAbstractItemModel* shown, const std::vector<int>& ids)
+{
+    OrkaGUIToolkit::CMutilColumnFilterProxyModel proxy;
+    proxy.setSourceModel(shown);
+    proxy.rowCount();
+    QCoreApplication::processEvents();
+    Span span;
+    for (int id : ids)
+        QMetaObject::invokeMethod(receiver, "Apply", Qt::QueuedConnection,
+                                  Q_ARG(int, IDeviceListObserver::DeviceStateChanged), Q_ARG(int, id));
+    QCoreApplication::sendPostedEvents(receiver);
+    const double n = ids.empty() ? 1 : double(ids.size());
+    sample.Add(span.WallMs() / n, span.CpuMs() / n);
 }
 
 // The group tree as a plain model: a row per group, its two categories, the
 // cameras in three columns.
-QAbstractItemModel* PlainGroupTree(const Installation::Shape& shape)
+QAbstractItemModel* PlainGroupTree(int groups, int perGroup)
 {
     auto* model = new QStandardItemModel;
-    const int perGroup = shape.recorders * shape.channelsPerRecorder / shape.groups;
-    for (int g = 0; g < shape.groups; ++g) {
+    for (int g = 0; g < groups; ++g) {
         auto* group = new QStandardItem(QString("Group %1").arg(g + 1));
         auto* channels = new QStandardItem("Encode Channel");
         for (int c = 0; c < perGroup; ++c)
-            channels->appendRow({new QStandardItem(QString("Recorder-%1 Camera %2").arg(g).arg(c + 1)),
-                                 new QStandardItem("10.0.0.1"), new QStandardItem("SN")});
+            channels->appendRow({new QStandardItem(QString("Recorder %1 Camera %2").arg(g + 1).arg(c + 1)),
+                                 new QStandardItem("10.63.0.1"), new QStandardItem("GEN00000001")});
         group->appendRow(channels);
         group->appendRow(new QStandardItem("Alarm Input"));
         model->appendRow(group);
@@ -122,23 +194,30 @@ QAbstractItemModel* PlainGroupTree(const Installation::Shape& shape)
     return model;
 }
 
-void Print(const char* name, const Figures& model, const Figures& plain)
+void PrintLine(const char* name, const char* what, const Sample& model, const Sample& plain, const char* unit,
+               int precision)
 {
-    std::printf("%-34s build %8.1f ms (plain %6.1f ms, x%.1f)   filter change %7.2f ms (plain %5.2f ms, x%.1f)   "
-                "%d rows\n",
-                name, model.build, plain.build, plain.build > 0 ? model.build / plain.build : 0, model.filter,
-                plain.filter, plain.filter > 0 ? model.filter / plain.filter : 0, model.rows);
+    const double m = Median(model.cpu), p = Median(plain.cpu);
+    std::printf("    %-28s %-13s %9.*f %s (plain %8.*f, x%5.1f)   wall %9.*f (plain %8.*f)\n", name, what, precision, m,
+                unit, precision, p, p > 0 ? m / p : 0.0, precision, Median(model.wall), precision, Median(plain.wall));
 }
 
-} // namespace
+void Print(const char* name, const Figures& model, const Figures& plain)
+{
+    PrintLine(name, "build", model.build, plain.build, "ms", 1);
+    PrintLine("", "filter change", model.filter, plain.filter, "ms", 2);
+    if (!model.notice.cpu.empty())
+        PrintLine("", "a notice", model.notice, plain.notice, "ms", 4);
+    std::printf("    %-28s %d rows\n", "", model.rows);
+    std::fflush(stdout);
+}
 
-int main(int argc, char** argv)
+// One installation of `recorders` recorders of `channels` channels: every figure, in this process.
+int RunSize(int argc, char** argv, int recorders, int channels, int rounds)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-
     const std::string folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-devicemodels-bench");
     if (folder.empty())
         return 1;
@@ -153,7 +232,9 @@ int main(int argc, char** argv)
         }
     } removeFolder{folder};
     Installation::Shape shape;
-    shape.groups = 256;
+    shape.recorders = recorders;
+    shape.channelsPerRecorder = channels;
+    shape.groups = std::min(256, recorders * channels / 4);
     shape.camerasPerGroup = 4;
     std::string error;
     if (!Installation::Generate(folder, shape, error)) {
@@ -173,27 +254,57 @@ int main(int argc, char** argv)
         return 1;
     }
     logic.LoadPlugins();
-    const int cameras = shape.groups * shape.camerasPerGroup;
+    IAbstractEncodeDeviceManager* manager = GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager();
+    const int grouped = shape.groups * shape.camerasPerGroup;
+    // Every device listed and logged in, so that no notice of the start runs beside the figures.
+    const auto loggedIn = [&] {
+        std::vector<IAbstractDevice*> devices;
+        if (manager == nullptr || !manager->GetDeviceList(devices))
+            return 0;
+        int count = 0;
+        for (IAbstractDevice* device : devices) {
+            count += device->IsLogin() ? 1 : 0;
+            manager->ReleaseAbstractDevice(device);
+        }
+        return count;
+    };
     const bool ready = WaitFor(
-        [&] {
-            UiDataController::CIEncodeDeviceMgrModel devices(UiDataController::EncodeDeviceParam{true, false, false},
-                                                            GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager());
-            return GetGroupManager()->GetCameraCount() >= unsigned(cameras) && devices.rowCount() >= shape.recorders;
-        },
-        60000);
-    std::printf("installation: %d recorders of %d channels, %u groups, %u cameras in groups%s\n", shape.recorders,
-                shape.channelsPerRecorder, GetGroupManager()->GetGroupCount(), GetGroupManager()->GetCameraCount(),
-                ready ? "" : " (not all came up)");
-    std::printf("medians over %d rounds; a filter change is one of %zu texts typed into the filter box; "
-                "aim: build < 200 ms, filter change < 20 ms\n",
-                rounds, sizeof(kFilters) / sizeof(kFilters[0]));
+        [&] { return GetGroupManager()->GetCameraCount() >= unsigned(grouped) && loggedIn() >= recorders; }, 300000);
+    WaitFor([] { return false; }, 500); // the last login notices
+    std::printf("  %d recorders of %d channels (%d cameras), %u groups, %u cameras in groups%s; load %.1f\n", recorders,
+                channels, recorders * channels, GetGroupManager()->GetGroupCount(), GetGroupManager()->GetCameraCount(),
+                ready ? "" : " (not all came up)", BenchCommon::LoadAverage());
 
-    Print("device tree with channels", Measure(rounds, [] { return new CEncodeDeviceCombinationModel; }),
-          Measure(rounds, [&] { return PlainDeviceTree(shape); }));
-    Print("group tree with both categories", Measure(rounds, [] { return new CGroupMgrModel; }),
-          Measure(rounds, [&] { return PlainGroupTree(shape); }));
-    Print("groups with their cameras", Measure(rounds, [] { return new CEncodeGroupMgrModel; }),
-          Measure(rounds, [&] { return PlainGroupTree(shape); }));
+    Figures devices, plainDevices;
+    std::vector<int> ids;
+    for (int r = 0; r < recorders; ++r)
+        ids.push_back(Installation::DeviceID(r));
+    for (int round = 0; round < rounds; ++round) {
+        MeasureRound(devices, [] { return new CEncodeDeviceCombinationModel; });
+        MeasureRound(plainDevices, [&] { return MakePlainDeviceTree(shape); });
+        {
+            CEncodeDeviceCombinationModel tree;
+            MeasureNotices(devices.notice, tree.GetEncodeDeviceMgrModel(), &tree, ids);
+        }
+        {
+            std::unique_ptr<PlainDeviceTree> tree(MakePlainDeviceTree(shape));
+            CPlainNotices notices(*tree);
+            MeasureNotices(plainDevices.notice, &notices, tree.get(), ids);
+        }
+    }
+    Print("device tree with channels", devices, plainDevices);
+
+    if (shape.groups > 0) {
+        Figures whole, encode, plainWhole, plainEncode;
+        for (int round = 0; round < rounds; ++round) {
+            MeasureRound(whole, [] { return new CGroupMgrModel; });
+            MeasureRound(plainWhole, [&] { return PlainGroupTree(shape.groups, shape.camerasPerGroup); });
+            MeasureRound(encode, [] { return new CEncodeGroupMgrModel; });
+            MeasureRound(plainEncode, [&] { return PlainGroupTree(shape.groups, shape.camerasPerGroup); });
+        }
+        Print("group tree, both categories", whole, plainWhole);
+        Print("groups with their cameras", encode, plainEncode);
+    }
 
     logic.UnloadPlugins();
     logic.UninitLogical();
@@ -201,5 +312,37 @@ int main(int argc, char** argv)
     LoopOf<Base::CMessageLoopForNotify>().Stop();
     LoopOf<Base::CMessageLoopForCleanup>().Stop();
     LoopOf<Base::CMessageLoopForNetSDK>().Stop();
-    return 0;
+    return ready ? 0 : 1;
 }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 4 && std::string(argv[1]) == "--size")
+        return RunSize(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]), std::max(1, std::atoi(argv[4])));
+    QCoreApplication app(argc, argv);
+    const int devices = argc > 1 ? std::max(8, std::atoi(argv[1])) : 10000;
+    const int channels = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    std::printf("GUI-thread CPU time (medians over %d rounds; wall time beside it), each model beside the same "
+                "trees as plain item models, measured in turn; a filter change is one of %zu texts typed into the "
+                "filter box, a notice a device's \"logged in\" taken with a filter proxy over the tree. Aim at "
+                "10,000: build <= 200 ms, filter change <= 20 ms, a notice <= 0.05 ms, growth linear; group trees "
+                "<= 3x the plain model. Machine load %.1f.\n",
+                rounds, sizeof(kFilters) / sizeof(kFilters[0]), BenchCommon::LoadAverage());
+    std::fflush(stdout);
+    int failed = 0;
+    for (int part : {8, 4, 2, 1}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--size", QString::number(devices / part), QString::number(channels), QString::number(rounds)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            ++failed;
+    }
+    std::printf("machine load at the end: %.1f\n", BenchCommon::LoadAverage());
+    return failed == 0 ? 0 : 1;
+}
+
+#include "DeviceModelsBench.moc"

@@ -100,7 +100,7 @@ CIDeviceListModel::~CIDeviceListModel()
         return;
     StopNotices();
     for (auto& entry : m_devices)
-        m_list->ReleaseAbstractDevice(entry.second->GetDevice());
+        m_list->ReleaseAbstractDevice(entry.second.model->GetDevice());
 }
 
 void CIDeviceListModel::Load()
@@ -161,10 +161,9 @@ void CIDeviceListModel::Apply(int kind, int deviceID)
 void CIDeviceListModel::AddRow(orka6300::IAbstractDevice* device)
 {
     const int id = device->GetID();
-    CDeviceModel* model = new CDeviceModel(device, id, this);
     // Rows in ascending ID order, as the manager lists them.
     const int row = InsertPosition(id);
-    m_devices[id] = model;
+    m_devices[id].model = new CDeviceModel(device, id, this);
     QStandardItem* item = MakeItem(Text(device->GetName()), m_itemKind);
     item->setData(id, m_idRole);
     item->setData(device->GetLoginID(), LoginIDRole);
@@ -174,32 +173,55 @@ void CIDeviceListModel::AddRow(orka6300::IAbstractDevice* device)
 
 void CIDeviceListModel::InsertRows(int row, int deviceID, QStandardItem* item)
 {
+    // Known before the insert signals, so that their slots find the rows.
+    std::vector<QStandardItem*>& rows = m_devices[deviceID].rows;
     if (!m_childRowsOnly) {
+        rows = {item};
         insertRow(row, item);
         return;
     }
     const QList<QStandardItem*> children = item->takeColumn(0);
     delete item;
-    for (QStandardItem* child : children) {
+    for (QStandardItem* child : children)
         child->setData(deviceID, m_idRole);
-        insertRow(row++, child);
-    }
+    rows.assign(children.begin(), children.end());
+    if (children.isEmpty())
+        return;
+    // The column first, as a single insert makes it, not inside the rows' signals.
+    if (columnCount() == 0)
+        setColumnCount(1);
+    invisibleRootItem()->insertRows(row, children);
+}
+
+void CIDeviceListModel::RemoveRows(int deviceID)
+{
+    auto it = m_devices.find(deviceID);
+    if (it == m_devices.end() || it->second.rows.empty())
+        return;
+    const int first = it->second.rows.front()->row();
+    const int count = static_cast<int>(it->second.rows.size());
+    // Forgotten first: the items are gone once the removal signals end.
+    it->second.rows.clear();
+    removeRows(first, count);
 }
 
 QList<int> CIDeviceListModel::RowsOf(int deviceID) const
 {
     QList<int> rows;
-    for (int row = rowCount() - 1; row >= 0; --row)
-        if (index(row, 0).data(m_idRole).toInt() == deviceID)
-            rows.append(row);
+    auto it = m_devices.find(deviceID);
+    if (it == m_devices.end())
+        return rows;
+    for (auto item = it->second.rows.rbegin(); item != it->second.rows.rend(); ++item)
+        rows.append((*item)->row());
     return rows;
 }
 
 int CIDeviceListModel::InsertPosition(int deviceID) const
 {
-    for (int row = 0; row < rowCount(); ++row)
-        if (index(row, 0).data(m_idRole).toInt() > deviceID)
-            return row;
+    // The first row of the next device in ID order that has rows.
+    for (auto it = m_devices.upper_bound(deviceID); it != m_devices.end(); ++it)
+        if (!it->second.rows.empty())
+            return it->second.rows.front()->row();
     return rowCount();
 }
 
@@ -208,42 +230,40 @@ void CIDeviceListModel::RemoveRow(int deviceID)
     auto it = m_devices.find(deviceID);
     if (it == m_devices.end())
         return;
-    for (int row : RowsOf(deviceID))
-        removeRow(row);
-    m_list->ReleaseAbstractDevice(it->second->GetDevice());
-    delete it->second;
+    RemoveRows(deviceID);
+    m_list->ReleaseAbstractDevice(it->second.model->GetDevice());
+    delete it->second.model;
     m_devices.erase(it);
 }
 
 void CIDeviceListModel::UpdateRow(int deviceID, bool children)
 {
+    auto it = m_devices.find(deviceID);
     if (m_childRowsOnly) {
         // No row of its own to rename: the login goes to its rows, and new
         // children replace them.
-        const int loginID = LoginIDOf(deviceID);
-        const QList<int> rows = RowsOf(deviceID);
-        for (int row : rows)
-            setData(index(row, 0), loginID, LoginIDRole);
-        if (children && GetDevice(deviceID) != nullptr) {
-            for (int row : rows)
-                removeRow(row);
-            QStandardItem* item = MakeItem(QString(), m_itemKind);
-            FillChildren(item, deviceID);
-            InsertRows(InsertPosition(deviceID), deviceID, item);
+        if (it != m_devices.end()) {
+            const int loginID = LoginIDOf(deviceID);
+            const std::vector<QStandardItem*> rows = it->second.rows;
+            for (QStandardItem* row : rows)
+                row->setData(loginID, LoginIDRole);
+            if (children) {
+                RemoveRows(deviceID);
+                QStandardItem* item = MakeItem(QString(), m_itemKind);
+                FillChildren(item, deviceID);
+                InsertRows(InsertPosition(deviceID), deviceID, item);
+            }
         }
         emit SignalDeviceStateChanged(deviceID);
         return;
     }
-    const QModelIndex index = GetDeviceIndex(deviceID);
-    if (!index.isValid())
+    if (it == m_devices.end() || it->second.rows.empty())
         return;
-    QStandardItem* item = itemFromIndex(index);
+    QStandardItem* item = it->second.rows.front();
     // A device renamed in its plug-in reports it as a state change.
-    if (orka6300::IAbstractDevice* device = GetDevice(deviceID)) {
-        const QString name = Text(device->GetName());
-        if (item->text() != name)
-            item->setText(name);
-    }
+    const QString name = Text(it->second.model->GetDevice()->GetName());
+    if (item->text() != name)
+        item->setText(name);
     const int loginID = LoginIDOf(deviceID);
     item->setData(loginID, LoginIDRole);
     for (int row = 0; row < item->rowCount(); ++row)
@@ -264,27 +284,24 @@ int CIDeviceListModel::LoginIDOf(int deviceID) const
 orka6300::IAbstractDevice* CIDeviceListModel::GetDevice(int deviceID) const
 {
     auto it = m_devices.find(deviceID);
-    return it == m_devices.end() ? nullptr : it->second->GetDevice();
+    return it == m_devices.end() ? nullptr : it->second.model->GetDevice();
 }
 
 QModelIndex CIDeviceListModel::GetDeviceIndex(int deviceID) const
 {
     if (m_childRowsOnly)
         return QModelIndex();
-    for (int row = 0; row < rowCount(); ++row) {
-        const QModelIndex idx = index(row, 0);
-        if (idx.data(m_idRole).toInt() == deviceID)
-            return idx;
-    }
-    return QModelIndex();
+    auto it = m_devices.find(deviceID);
+    return it == m_devices.end() || it->second.rows.empty() ? QModelIndex() : it->second.rows.front()->index();
 }
 
 QList<CDeviceModel*> CIDeviceListModel::GetAllDeviceModels() const
 {
     // In ID order, which is row order where each device has its row.
     QList<CDeviceModel*> models;
+    models.reserve(static_cast<int>(m_devices.size()));
     for (const auto& entry : m_devices)
-        models.append(entry.second);
+        models.append(entry.second.model);
     return models;
 }
 
@@ -293,7 +310,7 @@ CDeviceModel* CIDeviceListModel::GetDeviceModel(const QModelIndex& index) const
     if (!index.isValid() || index.parent().isValid() || index.data(ItemKindRole).toInt() != m_itemKind)
         return nullptr;
     auto it = m_devices.find(index.data(m_idRole).toInt());
-    return it == m_devices.end() ? nullptr : it->second;
+    return it == m_devices.end() ? nullptr : it->second.model;
 }
 
 bool CIDeviceListModel::RefreshDevice(int deviceID)
@@ -536,6 +553,7 @@ void CIStorageServerManagerModel::AddRow(int serverID)
     QStandardItem* item = MakeItem(Text(server->GetName()), StorageServerKind);
     item->setData(serverID, StorageServerIDRole);
     item->setData(server->GetLoginID(), LoginIDRole);
+    m_rows[serverID] = item;
     appendRow(item);
 }
 
@@ -545,6 +563,7 @@ void CIStorageServerManagerModel::RemoveRow(int serverID)
     if (it == m_servers.end())
         return;
     const QModelIndex index = GetServerIndex(serverID);
+    m_rows.erase(serverID);
     if (index.isValid())
         removeRow(index.row());
     it->second->RemoveObserverAndWait(this);
@@ -573,10 +592,8 @@ orka6300::IStorageServer* CIStorageServerManagerModel::GetStorageServer(int serv
 
 QModelIndex CIStorageServerManagerModel::GetServerIndex(int serverID) const
 {
-    for (int row = 0; row < rowCount(); ++row)
-        if (index(row, 0).data(StorageServerIDRole).toInt() == serverID)
-            return index(row, 0);
-    return QModelIndex();
+    auto it = m_rows.find(serverID);
+    return it == m_rows.end() ? QModelIndex() : it->second->index();
 }
 
 QList<CDeviceModel*> CIStorageServerManagerModel::GetAllStorageServerModels() const
@@ -637,6 +654,7 @@ void CISMSManagerModel::AddRow(int serverID)
     m_servers[serverID] = server;
     QStandardItem* item = MakeItem(Text(server->GetName()), -1);
     item->setData(serverID, SMSIDRole);
+    m_rows[serverID] = item;
     appendRow(item);
 }
 
@@ -645,11 +663,11 @@ void CISMSManagerModel::RemoveRow(int serverID)
     auto it = m_servers.find(serverID);
     if (it == m_servers.end())
         return;
-    for (int row = 0; row < rowCount(); ++row) {
-        if (index(row, 0).data(SMSIDRole).toInt() == serverID) {
-            removeRow(row);
-            break;
-        }
+    auto row = m_rows.find(serverID);
+    if (row != m_rows.end()) {
+        const int at = row->second->row();
+        m_rows.erase(row);
+        removeRow(at);
     }
     m_manager->ReleaseServer(it->second);
     m_servers.erase(it);

@@ -130,13 +130,23 @@ private:
     // higher ID.
     int InsertPosition(int deviceID) const;
     // The device's item (with its children) as it is shown: itself, or its
-    // children at the top level.
+    // children at the top level, inserted in one block.
     void InsertRows(int row, int deviceID, QStandardItem* item);
+    // Takes the device's top-level rows out, in one block.
+    void RemoveRows(int deviceID);
+
+    // A device and its top-level items: rows follow their items as rows
+    // come and go around them, so a look-up needs no walk over the rows.
+    struct Entry
+    {
+        CDeviceModel* model = nullptr;
+        std::vector<QStandardItem*> rows; // in row order, adjacent
+    };
 
     orka6300::IAbstractDeviceList* const m_list;
     const int m_itemKind;
     const int m_idRole;
-    std::map<int, CDeviceModel*> m_devices;
+    std::map<int, Entry> m_devices; // by ID, which is row order
     bool m_observing = true;
     bool m_childRowsOnly = false;
 };
@@ -260,6 +270,7 @@ private:
     orka6300::IStorageServerManager* const m_manager;
     std::map<int, orka6300::IStorageServer*> m_servers;
     std::map<int, CDeviceModel*> m_models;
+    std::map<int, QStandardItem*> m_rows; // each server's row
 };
 
 // The stream media servers.
@@ -281,6 +292,7 @@ private:
 
     orka6300::ISMSManager* const m_manager;
     std::map<int, orka6300::IStreamMediaServer*> m_servers;
+    std::map<int, QStandardItem*> m_rows; // each server's row
 };
 
 } // namespace UiDataController

@@ -131,18 +131,11 @@ bool CAbstractGroupManagerModel::AddGroupModel(int groupID, int position)
     const int count = static_cast<int>(m_groups.size());
     const int at = position < 0 || position > count ? count : position;
     m_groups.insert(m_groups.begin() + at, model);
-    if (at == count)
-        AddModel(model);
-    else
-        Rebuild();
+    m_byID[groupID] = model;
+    // The group models are the only blocks, in row order: the block goes in
+    // before the one now at that place.
+    InsertModel(at, model);
     return true;
-}
-
-void CAbstractGroupManagerModel::Rebuild()
-{
-    RemoveAllModels();
-    for (CAbstractGroupModel* model : m_groups)
-        AddModel(model);
 }
 
 bool CAbstractGroupManagerModel::RemoveGroupModel(int groupID)
@@ -153,6 +146,7 @@ bool CAbstractGroupManagerModel::RemoveGroupModel(int groupID)
         return false;
     CAbstractGroupModel* model = *it;
     m_groups.erase(it);
+    m_byID.erase(groupID);
     RemoveModel(model);
     delete model;
     return true;
@@ -165,18 +159,15 @@ QList<CAbstractGroupModel*> CAbstractGroupManagerModel::GetAllGroupModels() cons
 
 CAbstractGroupModel* CAbstractGroupManagerModel::GetGroupModel(int groupID) const
 {
-    for (CAbstractGroupModel* model : m_groups)
-        if (model->GroupID() == groupID)
-            return model;
-    return nullptr;
+    auto it = m_byID.find(groupID);
+    return it == m_byID.end() ? nullptr : it->second;
 }
 
 QModelIndex CAbstractGroupManagerModel::GetGroupIndexByGroupID(int groupID) const
 {
-    for (int row = 0; row < rowCount(); ++row)
-        if (index(row, 0).data(GroupIDRole).toInt() == groupID)
-            return index(row, 0);
-    return QModelIndex();
+    // The group's row stands first in its model's block.
+    CAbstractGroupModel* model = GetGroupModel(groupID);
+    return model == nullptr ? QModelIndex() : MapFromSource(model->index(0, 0));
 }
 
 int CAbstractGroupManagerModel::RowInManagerOrder(int groupID) const

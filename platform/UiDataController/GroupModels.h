@@ -233,11 +233,10 @@ private:
     Q_INVOKABLE void Apply(const UiDataController::CGroupMgrEvent& event);
     // Where the group's row goes: after the shown groups the manager puts before it.
     int RowInManagerOrder(int groupID) const;
-    // Shows the group models again in their order.
-    void Rebuild();
 
     orka6300::IGroupManager* const m_manager;
     std::vector<CAbstractGroupModel*> m_groups; // in row order
+    std::map<int, CAbstractGroupModel*> m_byID;
     CObserverRelay<orka6300::IGroupManagerObserver> m_observer{
         [this](const orka6300::IGroupManagerObserver::Param& param) { GroupManagerStateChanged(param); }};
 };

@@ -1,5 +1,7 @@
 #include "OrkaGUIToolkit/Models/CombinationModel.h"
 
+#include <QVarLengthArray>
+
 namespace OrkaGUIToolkit {
 
 namespace {
@@ -53,9 +55,12 @@ CCombinationModel::~CCombinationModel()
         delete block;
     }
     m_blocks.clear();
+    m_blockOf.clear();
 }
 
-bool CCombinationModel::AddModel(QAbstractItemModel* model)
+bool CCombinationModel::AddModel(QAbstractItemModel* model) { return InsertModel(m_blocks.size(), model); }
+
+bool CCombinationModel::InsertModel(int position, QAbstractItemModel* model)
 {
     if (model == nullptr || model == this || FindBlock(model) != nullptr)
         return false;
@@ -65,7 +70,16 @@ bool CCombinationModel::AddModel(QAbstractItemModel* model)
     block->root = m_root;
     QStandardItem* container = RootItem(*block);
     block->start = container != nullptr ? container->rowCount() : 0;
-    m_blocks.append(block);
+    position = qBound(0, position, m_blocks.size());
+    if (position < m_blocks.size()) {
+        const Block* next = m_blocks.at(position);
+        if (next->topLevel == block->topLevel && next->root == block->root)
+            block->start = next->start;
+        else
+            position = m_blocks.size();
+    }
+    m_blocks.insert(position, block);
+    m_blockOf.insert(model, block);
     Connect(*block);
     FillBlock(*block);
     return true;
@@ -144,6 +158,16 @@ bool CCombinationModel::setData(const QModelIndex& index, const QVariant& value,
     return QStandardItemModel::setData(index, value, role);
 }
 
+bool CCombinationModel::setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles)
+{
+    if (const CMirrorItem* mirror = AsMirror(itemFromIndex(index))) {
+        if (!mirror->Source().isValid())
+            return false;
+        return const_cast<QAbstractItemModel*>(mirror->Source().model())->setItemData(mirror->Source(), roles);
+    }
+    return QStandardItemModel::setItemData(index, roles);
+}
+
 Qt::ItemFlags CCombinationModel::flags(const QModelIndex& index) const
 {
     if (const CMirrorItem* mirror = AsMirror(itemFromIndex(index)))
@@ -160,10 +184,7 @@ QMap<int, QVariant> CCombinationModel::itemData(const QModelIndex& index) const
 
 CCombinationModel::Block* CCombinationModel::FindBlock(const QAbstractItemModel* model) const
 {
-    for (Block* block : m_blocks)
-        if (block->model == model)
-            return block;
-    return nullptr;
+    return m_blockOf.value(model, nullptr);
 }
 
 QStandardItem* CCombinationModel::RootItem(const Block& block) const
@@ -176,12 +197,13 @@ QStandardItem* CCombinationModel::RootItem(const Block& block) const
 
 QStandardItem* CCombinationModel::ItemForSource(const Block& block, const QModelIndex& sourceIndex) const
 {
-    QList<int> rows;
+    // The source's rows from the top, deepest last.
+    QVarLengthArray<int, 8> rows;
     for (QModelIndex i = sourceIndex; i.isValid(); i = i.parent())
-        rows.prepend(i.row());
+        rows.append(i.row());
     QStandardItem* item = RootItem(block);
     for (int level = 0; item != nullptr && level < rows.size(); ++level) {
-        const int row = rows.at(level) + (level == 0 ? block.start : 0);
+        const int row = rows[rows.size() - 1 - level] + (level == 0 ? block.start : 0);
         const int column = level + 1 == rows.size() ? sourceIndex.column() : 0;
         item = item->child(row, column);
     }
@@ -370,6 +392,7 @@ void CCombinationModel::Detach(Block* block, bool clearRows)
     if (clearRows)
         ClearBlock(*block);
     m_blocks.removeOne(block);
+    m_blockOf.remove(block->model);
     delete block;
 }
 

@@ -12,12 +12,14 @@
 // any item of this model, also a row of an earlier sub-model, so sub-models
 // nest.
 //
-// Data, flags and edits of a sub-model's row go to the sub-model; own items
-// behave as in QStandardItemModel. A sub-model's reset, layout change or
+// Data, flags and edits of a sub-model's row go to the sub-model (several
+// roles written together as one change there); own items behave as in
+// QStandardItemModel. A sub-model's reset, layout change or
 // move rebuilds its block (a layout change only when the order changed), as
 // does a column change at its top level; columns inserted or removed under
 // one of its rows change only the rows under that row.
 
+#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QStandardItemModel>
@@ -35,6 +37,10 @@ public:
     // Appends the sub-model's block under the current root index. A model
     // already added, this model itself or null is refused (false).
     bool AddModel(QAbstractItemModel* model);
+    // The same, with the block placed before the block of the sub-model now
+    // at that position (insertion order) when it stands under the same root;
+    // a position past the last appends.
+    bool InsertModel(int position, QAbstractItemModel* model);
     // Takes the sub-model's block out; the sub-model itself is not deleted.
     void RemoveModel(QAbstractItemModel* model);
     void RemoveAllModels();
@@ -59,6 +65,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QMap<int, QVariant> itemData(const QModelIndex& index) const override;
+    bool setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles) override;
 
 private:
     struct Block;
@@ -86,6 +93,7 @@ private:
     void OnOwnRowsRemoved(const QModelIndex& parent, int first, int last);
 
     QList<Block*> m_blocks;
+    QHash<const QAbstractItemModel*, Block*> m_blockOf;
     QPersistentModelIndex m_root;
     // The block whose rows are being mirrored in or out, so that its own
     // insertions do not shift it.

@@ -79,13 +79,16 @@ void DecorateDeviceRows(QStandardItemModel* model, const QModelIndex& parent, in
     QSignalBlocker blocker(model);
     if (!block)
         blocker.unblock();
-    for (int row = first; row <= last && row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        model->setData(index, QPixmap(":/Orka6300/Icon/Images/Public/Icon/Fresh.png"), FirstButtonPixmapRole);
-        model->setData(index, QPixmap(":/Orka6300/Icon/Images/Public/Icon/AddGroup.png"), SecondButtonPixmapRole);
-        model->setData(index, QCoreApplication::translate(context, "Refresh"), FirstButtonToolTipRole);
-        model->setData(index, QCoreApplication::translate(context, "Import to Group"), SecondButtonToolTipRole);
-    }
+    // Read once for all the rows, written in one change a row.
+    static const QPixmap refresh(QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/Fresh.png"));
+    static const QPixmap import(QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/AddGroup.png"));
+    QMap<int, QVariant> buttons;
+    buttons.insert(FirstButtonPixmapRole, refresh);
+    buttons.insert(SecondButtonPixmapRole, import);
+    buttons.insert(FirstButtonToolTipRole, QCoreApplication::translate(context, "Refresh"));
+    buttons.insert(SecondButtonToolTipRole, QCoreApplication::translate(context, "Import to Group"));
+    for (int row = first; row <= last && row < model->rowCount(); ++row)
+        model->setItemData(model->index(row, 0), buttons);
 }
 
 // Encoding devices with their channels

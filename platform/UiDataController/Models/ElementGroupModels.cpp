@@ -39,27 +39,45 @@ void CGroupModel::ShowElements(const QString& category, int kind, bool modifyBut
 
 // The whole group
 
+namespace {
+
+QStandardItem* CategoryRow(const QString& text, int kind)
+{
+    auto* item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setData(kind, ItemKindRole);
+    return item;
+}
+
+} // namespace
+
 CGroupWholeModel::CGroupWholeModel(int groupID, QObject* parent) : CGroupModel(groupID, parent)
 {
-    SetRootIndex(index(0, 0));
-    AddModel(new CEncodeCameraTreeModel(this, this));
-    AddModel(new CAlarmInputTreeModel(this, this));
+    // The category rows are this model's own, each list mirrored once, straight under its row.
+    QStandardItem* group = item(0, 0);
+    QStandardItem* cameras = CategoryRow(tr("Encode Channel"), CameraCategoryKind);
+    QStandardItem* alarmInputs = CategoryRow(tr("Alarm Input"), AlarmInputCategoryKind);
+    group->appendRow(cameras);
+    group->appendRow(alarmInputs);
+    m_cameras = new CEncodeCameraListModel(this, this);
+    m_alarmInputs = new CAlarmInputModel(this, this);
+    SetRootIndex(cameras->index());
+    AddModel(m_cameras);
+    SetRootIndex(alarmInputs->index());
+    AddModel(m_alarmInputs);
 }
 
 CGroupElementListModel* CGroupWholeModel::GetListModel(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    // A category row of this group (a row of this model of its own).
+    if (!index.isValid() || index.model() != this || !index.parent().isValid() || index.parent().parent().isValid() ||
+        GetSourceModel(index) != nullptr)
         return nullptr;
-    QAbstractItemModel* source = GetSourceModel(index);
     switch (index.data(ItemKindRole).toInt()) {
     case CameraCategoryKind:
-        if (auto* tree = qobject_cast<CEncodeCameraTreeModel*>(source))
-            return tree->GetListModel();
-        return nullptr;
+        return m_cameras;
     case AlarmInputCategoryKind:
-        if (auto* tree = qobject_cast<CAlarmInputTreeModel*>(source))
-            return tree->GetListModel();
-        return nullptr;
+        return m_alarmInputs;
     default:
         return nullptr;
     }

@@ -22,6 +22,8 @@ private:
     orka6300::CGroupManager::GroupRef m_group;
 };
 
+// The group row with its "Encode Channel" and "Alarm Input" category rows, each list shown under its
+// category row.
 class CGroupWholeModel : public CGroupModel
 {
     Q_OBJECT
@@ -30,6 +32,10 @@ public:
     CGroupWholeModel(int groupID, QObject* parent = nullptr);
     // The list under the category row at the index; null for any other row.
     CGroupElementListModel* GetListModel(const QModelIndex& index) const;
+
+private:
+    CEncodeCameraListModel* m_cameras = nullptr;
+    CAlarmInputModel* m_alarmInputs = nullptr;
 };
 
 class CEncodeGroupModel : public CGroupModel

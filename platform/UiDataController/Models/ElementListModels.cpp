@@ -1,5 +1,7 @@
 #include "ElementListModels.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -34,14 +36,6 @@ std::vector<int> IDsOf(const std::vector<Ref>& list)
     return ids;
 }
 
-QStandardItem* CategoryRow(const QString& text, int kind)
-{
-    auto* item = new QStandardItem(text);
-    item->setEditable(false);
-    item->setData(kind, ItemKindRole);
-    return item;
-}
-
 } // namespace
 
 // One kind of element
@@ -50,6 +44,9 @@ CGroupElementListModel::CGroupElementListModel(CAbstractGroupModel* group, const
     : CAbstractElementListModel(group, parent), m_group(orka6300::GetGroupManager()->GetGroup(group->GroupID())),
       m_kinds(kinds)
 {
+    // First of the slots, so that no other one meets a row already gone in the map.
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CGroupElementListModel::ForgetRows);
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_rows.clear(); });
 }
 
 void CGroupElementListModel::Load()
@@ -62,22 +59,19 @@ void CGroupElementListModel::Load()
 
 int CGroupElementListModel::RowOf(int elementID) const
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        const QVariant id = index(row, 0).data(m_kinds.idRole);
-        if (id.isValid() && id.toInt() == elementID)
-            return row;
-    }
-    return -1;
+    auto it = m_rows.find(elementID);
+    return it == m_rows.end() ? -1 : it->second->row();
 }
 
 void CGroupElementListModel::Insert(int elementID, int row)
 {
     // A notice of a change the first listing already showed adds nothing.
-    if (!m_group || RowOf(elementID) >= 0)
+    if (!m_group || m_rows.count(elementID) != 0)
         return;
     const QList<QStandardItem*> items = MakeRow(elementID);
     if (items.isEmpty())
         return;
+    m_rows[elementID] = items.first();
     insertRow(row < 0 || row > rowCount() ? rowCount() : row, items);
 }
 
@@ -86,6 +80,21 @@ void CGroupElementListModel::Remove(int elementID)
     const int row = RowOf(elementID);
     if (row >= 0)
         removeRow(row);
+}
+
+void CGroupElementListModel::ForgetRows(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    for (int row = first; row <= last; ++row) {
+        QStandardItem* cell = item(row, 0);
+        const QVariant id = cell == nullptr ? QVariant() : cell->data(m_kinds.idRole);
+        auto it = id.isValid() ? m_rows.find(id.toInt()) : m_rows.end();
+        if (it == m_rows.end() || it->second != cell)
+            it = std::find_if(m_rows.begin(), m_rows.end(), [cell](const auto& entry) { return entry.second == cell; });
+        if (it != m_rows.end())
+            m_rows.erase(it);
+    }
 }
 
 void CGroupElementListModel::OnGroupEvent(const CGroupEvent& event)
@@ -198,28 +207,3 @@ orka6300::CGroup::DecodeOutputRef CDecodeOutputListModel::GetDecodeOutput(int de
     auto* item = row < 0 ? nullptr : dynamic_cast<CDecodeOutputNickNameItem*>(this->item(row, 0));
     return item == nullptr ? orka6300::CGroup::DecodeOutputRef() : item->ElementRef();
 }
-
-// Category trees
-
-CEncodeCameraTreeModel::CEncodeCameraTreeModel(CAbstractGroupModel* group, QObject* parent) : CCombinationModel(parent)
-{
-    QStandardItem* root = CategoryRow(tr("Encode Channel"), CameraCategoryKind);
-    appendRow(root);
-    SetRootIndex(root->index());
-    AddModel(new CEncodeCameraListModel(group, this));
-}
-
-CEncodeCameraListModel* CEncodeCameraTreeModel::GetListModel() const
-{
-    return qobject_cast<CEncodeCameraListModel*>(GetModel(0));
-}
-
-CAlarmInputTreeModel::CAlarmInputTreeModel(CAbstractGroupModel* group, QObject* parent) : CCombinationModel(parent)
-{
-    QStandardItem* root = CategoryRow(tr("Alarm Input"), AlarmInputCategoryKind);
-    appendRow(root);
-    SetRootIndex(root->index());
-    AddModel(new CAlarmInputModel(group, this));
-}
-
-CAlarmInputModel* CAlarmInputTreeModel::GetListModel() const { return qobject_cast<CAlarmInputModel*>(GetModel(0)); }

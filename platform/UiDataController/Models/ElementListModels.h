@@ -2,9 +2,9 @@
 
 // The elements of one group, one row each (name, address, serial number of
 // the device), in the group's order; they follow the group's element
-// notifications as its group model hands them over on the GUI thread. The
-// tree models put a list under one category row.
+// notifications as its group model hands them over on the GUI thread.
 
+#include <map>
 #include <vector>
 
 #include "ElementItems.h"
@@ -44,7 +44,11 @@ protected:
     orka6300::CGroupManager::GroupRef m_group;
 
 private:
+    // Forgets the rows about to go, whoever removes them.
+    void ForgetRows(const QModelIndex& parent, int first, int last);
+
     const Kinds m_kinds;
+    std::map<int, QStandardItem*> m_rows; // each element's first cell
 };
 
 class CEncodeCameraListModel : public CGroupElementListModel
@@ -96,23 +100,4 @@ protected:
     {
         return event.GetDecodeOutputID();
     }
-};
-
-// A category row ("Encode Channel", "Alarm Input") with the list under it.
-class CEncodeCameraTreeModel : public OrkaGUIToolkit::CCombinationModel
-{
-    Q_OBJECT
-
-public:
-    CEncodeCameraTreeModel(UiDataController::CAbstractGroupModel* group, QObject* parent = nullptr);
-    CEncodeCameraListModel* GetListModel() const;
-};
-
-class CAlarmInputTreeModel : public OrkaGUIToolkit::CCombinationModel
-{
-    Q_OBJECT
-
-public:
-    CAlarmInputTreeModel(UiDataController::CAbstractGroupModel* group, QObject* parent = nullptr);
-    CAlarmInputModel* GetListModel() const;
 };

@@ -284,6 +284,49 @@ TEST(CombinationEdits, DataFlagsAndEditsGoToTheSubModel)
     EXPECT_EQ(model.index(1, 0).data(Qt::UserRole + 7).toInt(), 1131);
     EXPECT_EQ(model.itemData(model.index(1, 0)).value(Qt::UserRole + 7).toInt(), 1131);
     EXPECT_EQ(model.flags(model.index(1, 0)), Qt::ItemIsEnabled);
+
+    // Several roles at once: written in the sub-model as one change.
+    changed.clear();
+    QSignalSpy sourceChanged(source, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(model.setItemData(model.index(0, 0), {{Qt::UserRole + 1, 11}, {Qt::ToolTipRole, "tip"}}));
+    EXPECT_EQ(source->item(0)->data(Qt::UserRole + 1).toInt(), 11);
+    EXPECT_EQ(source->item(0)->toolTip(), "tip");
+    EXPECT_EQ(source->item(0)->text(), "A0");
+    EXPECT_EQ(sourceChanged.count(), 1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>(), model.index(0, 0));
+    // An own row keeps its roles itself.
+    model.appendRow(new QStandardItem("own"));
+    EXPECT_TRUE(model.setItemData(model.index(2, 0), {{Qt::UserRole + 1, 12}}));
+    EXPECT_EQ(model.item(2)->data(Qt::UserRole + 1).toInt(), 12);
+}
+
+TEST(CombinationPlaces, InsertedModelsTakeThePlaceOfTheOneAtTheirPosition)
+{
+    CCombinationModel model;
+    QStandardItemModel* a = MakeModel({"a0", "a1"}, &model);
+    QStandardItemModel* b = MakeModel({"b0"}, &model);
+    QStandardItemModel* c = MakeModel({"c0"}, &model);
+    QStandardItemModel* d = MakeModel({"d0", "d1"}, &model);
+    ASSERT_TRUE(model.AddModel(a));
+    ASSERT_TRUE(model.InsertModel(0, b));
+    EXPECT_EQ(Dump(model), "b0,a0,a1");
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    ASSERT_TRUE(model.InsertModel(1, c));
+    EXPECT_EQ(Dump(model), "b0,c0,a0,a1");
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 1);
+    ASSERT_TRUE(model.InsertModel(99, d));
+    EXPECT_EQ(Dump(model), "b0,c0,a0,a1,d0,d1");
+    EXPECT_EQ(model.GetAllModels(), (QList<QAbstractItemModel*>{b, c, a, d}));
+    EXPECT_FALSE(model.InsertModel(0, a));
+    // Each block keeps following its sub-model.
+    a->appendRow(Row("a2"));
+    c->insertRow(0, Row("c-"));
+    model.RemoveModel(b);
+    EXPECT_EQ(Dump(model), "c-,c0,a0,a1,a2,d0,d1");
+    ExpectMappingConsistent(model);
+    EXPECT_EQ(model.MapFromSource(d->index(1, 1)), model.index(6, 1));
 }
 
 TEST(CombinationLife, RemovedResetAndDeletedModelsTakeTheirRows)
