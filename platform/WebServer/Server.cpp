@@ -1,6 +1,6 @@
 #include "WebServer/Server.h"
 
-#include "WebServer/WriteBuffer.h"
+#include "WebServer/TlsStream.h"
 
 #include "Base/ConnectionSlots.h"
 
@@ -13,12 +13,12 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
 #include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -42,6 +42,76 @@ class Session;
 
 constexpr std::uint32_t kBackendHeaderBytes = 64 * 1024;
 constexpr std::size_t kBackendReadBytes = 64 * 1024;
+
+// The last answer of each protocol read the service tags (ETag), kept to be
+// sent again while the service confirms it (304 to the tag sent as
+// If-None-Match). The service still checks every read's session and rights;
+// an unchanged answer then crosses from it as a short confirmation, and
+// every client that reads it is sent the one kept copy.
+class CAnswerCache
+{
+public:
+    struct Entry
+    {
+        std::string target;
+        std::string tag;
+        std::string type; // its Content-Type, which a confirmation may leave out
+        std::shared_ptr<const std::string> body;
+    };
+
+    std::shared_ptr<const Entry> Find(const std::string& target)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if ((*it)->target != target)
+                continue;
+            m_entries.splice(m_entries.begin(), m_entries, it);
+            return m_entries.front();
+        }
+        return nullptr;
+    }
+
+    void Keep(std::string target, std::string tag, std::string type, std::shared_ptr<const std::string> body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        RemoveLocked(target);
+        if (body->size() > kEntryBytes)
+            return;
+        m_bytes += body->size();
+        m_entries.push_front(std::make_shared<const Entry>(Entry{std::move(target), std::move(tag), std::move(type), std::move(body)}));
+        while (m_entries.size() > kEntries || m_bytes > kBytes) {
+            m_bytes -= m_entries.back()->body->size();
+            m_entries.pop_back();
+        }
+    }
+
+    void Drop(const std::string& target)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        RemoveLocked(target);
+    }
+
+private:
+    static constexpr std::size_t kEntries = 16;
+    static constexpr std::size_t kEntryBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kBytes = 64 * 1024 * 1024;
+
+    void RemoveLocked(const std::string& target)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if ((*it)->target == target) {
+                m_bytes -= (*it)->body->size();
+                m_entries.erase(it);
+                return;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    // Most recently used first.
+    std::list<std::shared_ptr<const Entry>> m_entries;
+    std::size_t m_bytes = 0;
+};
 
 } // namespace
 
@@ -81,6 +151,7 @@ struct CServer::Impl
     std::mutex mutex;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
     Base::CConnectionSlots slots;
+    CAnswerCache answers;
     ssl::context tls{ssl::context::tls_server};
     // Below: go first, with the handlers that still hold sessions.
     std::vector<std::unique_ptr<asio::io_context>> ios;
@@ -94,7 +165,20 @@ struct CServer::Impl
 namespace {
 
 using Request = http::request<http::string_body>;
-using Response = http::response<http::string_body>;
+// An answer refers to its body's bytes, which it holds: a kept answer's are
+// shared by every read that sends them, never copied for one.
+using ResponseMessage = http::response<http::span_body<const char>>;
+struct Response
+{
+    ResponseMessage message;
+    std::shared_ptr<const std::string> bytes;
+
+    void SetBody(std::shared_ptr<const std::string> body)
+    {
+        bytes = std::move(body);
+        message.body() = http::span_body<const char>::value_type(bytes->data(), bytes->size());
+    }
+};
 
 // A string body whose reader appends the bytes as they come: the plain
 // string body's reader first sizes the string, zero-filling a long answer
@@ -145,14 +229,14 @@ using BackendResponse = http::response<AppendedStringBody>;
 Response MakeResponse(http::status status, unsigned version, bool keepAlive, const std::string& type, std::string body,
                       bool head = false)
 {
-    Response response{status, version};
-    response.set(http::field::server, "Orka-6300 Web");
-    response.set(http::field::content_type, type);
-    response.keep_alive(keepAlive);
+    Response response{ResponseMessage{status, version}, nullptr};
+    response.message.set(http::field::server, "Orka-6300 Web");
+    response.message.set(http::field::content_type, type);
+    response.message.keep_alive(keepAlive);
     const std::size_t size = body.size();
     if (!head)
-        response.body() = std::move(body);
-    response.content_length(size);
+        response.SetBody(std::make_shared<const std::string>(std::move(body)));
+    response.message.content_length(size);
     return response;
 }
 
@@ -212,8 +296,8 @@ class Session : public std::enable_shared_from_this<Session>
 {
 public:
     Session(tcp::socket socket, CServer::Impl& server)
-        : m_stream(std::move(socket), server.tls), m_buffer(server.options.limits.headerBytes + 16 * 1024),
-          m_server(server)
+        : m_stream(std::move(socket), server.tls.native_handle()),
+          m_buffer(server.options.limits.headerBytes + 16 * 1024), m_server(server)
     {
         ++m_server.active;
     }
@@ -259,7 +343,7 @@ private:
     void Handshake()
     {
         Lowest().expires_after(m_server.slots.Scaled(limits().handshakeTimeout));
-        m_stream.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+        m_stream.async_handshake([self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) {
                 if (ec == beast::error::timeout)
                     ++self->m_server.counters.timedOut;
@@ -382,7 +466,7 @@ private:
         }
         if (request.method() != http::verb::get && request.method() != http::verb::head) {
             Response response = Plain(http::status::method_not_allowed, version, keep);
-            response.set(http::field::allow, "GET, HEAD");
+            response.message.set(http::field::allow, "GET, HEAD");
             Send(std::move(response));
             return;
         }
@@ -396,6 +480,8 @@ private:
         m_clientKeep = request.keep_alive();
         m_clientVersion = request.version();
         m_method = request.method();
+        m_target = std::string(request.target());
+        m_kept.reset();
         const int port = m_server.options.protocolPort;
         if (port <= 0 || port > 65535) {
             FailForward(http::status::service_unavailable);
@@ -405,6 +491,13 @@ private:
         CopyEndToEnd(request, forward);
         forward.set(http::field::host, "127.0.0.1:" + std::to_string(port));
         forward.keep_alive(true);
+        // A read whose last answer is kept asks the service whether it still
+        // stands; a client that sent its own tags gets the service's answer.
+        if (m_method == http::verb::get && request[http::field::if_none_match].empty()) {
+            m_kept = m_server.answers.Find(m_target);
+            if (m_kept)
+                forward.set(http::field::if_none_match, m_kept->tag);
+        }
         forward.body() = std::move(request.body());
         forward.prepare_payload();
         m_forward = std::move(forward);
@@ -512,16 +605,41 @@ private:
     {
         if (!answer.keep_alive())
             DropBackend();
-        Response response{answer.result(), m_clientVersion};
-        CopyEndToEnd(answer, response);
-        response.body() = std::move(answer.body());
+        std::shared_ptr<const std::string> body;
+        http::status status = answer.result();
+        const bool confirmed = m_kept && status == http::status::not_modified;
+        if (confirmed) {
+            if (answer[http::field::etag] != m_kept->tag) {
+                // Not the kept answer's confirmation: asked once more, plainly.
+                m_server.answers.Drop(m_target);
+                m_kept.reset();
+                m_forward.erase(http::field::if_none_match);
+                if (m_backend)
+                    WriteBackend();
+                else
+                    ConnectBackend();
+                return;
+            }
+            status = http::status::ok;
+            body = m_kept->body;
+        } else {
+            body = std::make_shared<const std::string>(std::move(answer.body()));
+            if (m_method == http::verb::get && status == http::status::ok && answer.count(http::field::etag) != 0)
+                m_server.answers.Keep(m_target, std::string(answer[http::field::etag]),
+                                      std::string(answer[http::field::content_type]), body);
+        }
+        Response response{ResponseMessage{status, m_clientVersion}, nullptr};
+        CopyEndToEnd(answer, response.message);
+        if (confirmed && !m_kept->type.empty())
+            response.message.set(http::field::content_type, m_kept->type);
         if (m_method == http::verb::head) {
             if (answer.has_content_length())
-                response.set(http::field::content_length, answer[http::field::content_length]);
+                response.message.set(http::field::content_length, answer[http::field::content_length]);
         } else {
-            response.prepare_payload();
+            response.SetBody(std::move(body));
+            response.message.prepare_payload();
         }
-        response.keep_alive(m_clientKeep);
+        response.message.keep_alive(m_clientKeep);
         Send(std::move(response));
     }
 
@@ -529,32 +647,26 @@ private:
     {
         m_response = std::move(response);
         Lowest().expires_after(limits().writeTimeout);
-        http::async_write(m_stream, m_response, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        http::async_write(m_stream, m_response.message, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) {
                 self->CloseAll();
                 return;
             }
-            self->m_stream.next_layer().async_flush([self](beast::error_code ec) {
-                if (ec) {
-                    self->CloseAll();
-                    return;
-                }
-                if (!self->m_response.keep_alive()) {
-                    self->Shutdown();
-                    return;
-                }
-                self->WaitForRequest();
-            });
+            if (!self->m_response.message.keep_alive()) {
+                self->Shutdown();
+                return;
+            }
+            self->WaitForRequest();
         });
     }
 
     void Shutdown()
     {
         Lowest().expires_after(limits().writeTimeout);
-        m_stream.async_shutdown([self = shared_from_this()](beast::error_code) { self->CloseAll(); });
+        m_stream.async_shutdown([self = shared_from_this()](beast::error_code, std::size_t) { self->CloseAll(); });
     }
 
-    beast::ssl_stream<CWriteBuffer<beast::tcp_stream>> m_stream;
+    CTlsStream m_stream;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     std::shared_ptr<std::string> m_continue;
@@ -573,6 +685,9 @@ private:
     bool m_clientKeep = false;
     unsigned m_clientVersion = 11;
     http::verb m_method = http::verb::get;
+    std::string m_target;
+    // The kept answer the request asked the service to confirm; null when none.
+    std::shared_ptr<const CAnswerCache::Entry> m_kept;
 };
 
 } // namespace

@@ -37,7 +37,8 @@ class TestBackend
 public:
     struct Seen
     {
-        std::string method, target, host, session, dropped, body;
+        std::string method, target, host, session, dropped, body, ifNoneMatch;
+        int status = 0; // what the backend answered
     };
 
     // closeEach: drops the connection after every answer, as a service
@@ -72,6 +73,8 @@ public:
         return m_seen;
     }
     int Connections() const { return m_connections; }
+    // The version of the tagged documents (their entity tag is "v<version>").
+    void SetVersion(int version) { m_version = version; }
 
 private:
     void Serve()
@@ -98,20 +101,14 @@ private:
             http::read(socket, buffer, request, ec);
             if (ec)
                 break;
+            const http::response<http::string_body> response = Answer(request);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_seen.push_back({std::string(request.method_string()), std::string(request.target()),
                                   std::string(request[http::field::host]), std::string(request["X-Session"]),
-                                  std::string(request["X-Drop"]), request.body()});
+                                  std::string(request["X-Drop"]), request.body(),
+                                  std::string(request[http::field::if_none_match]), response.result_int()});
             }
-            const bool denied = request.target() == "/PSIA/Custom/Denied";
-            http::response<http::string_body> response{denied ? http::status::forbidden : http::status::ok, 11};
-            response.set(http::field::content_type, "application/xml");
-            response.body() = denied ? "<Status><Code>403</Code></Status>" : "<Groups><Group/></Groups>";
-            if (request.target() == "/PSIA/Custom/Large")
-                response.body() = LargeBody();
-            response.keep_alive(true);
-            response.prepare_payload();
             http::write(socket, response, ec);
             if (ec || m_closeEach)
                 break;
@@ -119,7 +116,45 @@ private:
         socket.close(ec);
     }
 
+    // Tagged documents ("/PSIA/Custom/Tagged...") carry an entity tag and are
+    // confirmed with 304 to it, unless the session is "refused" (401).
+    // "/PSIA/Custom/Odd" confirms any tag with another one.
+    http::response<http::string_body> Answer(const http::request<http::string_body>& request)
+    {
+        const beast::string_view target = request.target();
+        http::response<http::string_body> response{http::status::ok, 11};
+        response.set(http::field::content_type, "application/xml");
+        response.keep_alive(true);
+        const std::string tag = "\"v" + std::to_string(m_version.load()) + "\"";
+        const beast::string_view asked = request[http::field::if_none_match];
+        if (target == "/PSIA/Custom/Denied" || request["X-Session"] == "refused") {
+            response.result(target == "/PSIA/Custom/Denied" ? http::status::forbidden : http::status::unauthorized);
+            response.body() = "<Status><Code>" + std::to_string(response.result_int()) + "</Code></Status>";
+        } else if (target == "/PSIA/Custom/Odd") {
+            response.set(http::field::etag, asked.empty() ? std::string("\"v1\"") : std::string("\"other\""));
+            if (!asked.empty()) {
+                response.result(http::status::not_modified);
+                return response;
+            }
+            response.body() = "<Odd/>";
+        } else if (target.starts_with("/PSIA/Custom/Tagged")) {
+            response.set(http::field::etag, tag);
+            if (asked == tag) {
+                // A confirmation need not repeat the type.
+                response.result(http::status::not_modified);
+                response.erase(http::field::content_type);
+                return response;
+            }
+            response.body() = (target == "/PSIA/Custom/TaggedLarge" ? LargeBody() : std::string("<Doc/>")) + tag;
+        } else {
+            response.body() = target == "/PSIA/Custom/Large" ? LargeBody() : "<Groups><Group/></Groups>";
+        }
+        response.prepare_payload();
+        return response;
+    }
+
     bool m_closeEach;
+    std::atomic<int> m_version{1};
     asio::io_context m_io;
     tcp::acceptor m_acceptor{m_io};
     unsigned short m_port = 0;
@@ -238,4 +273,78 @@ TEST(WebServerForwardTest, AnswersForAServiceThatIsNotThere)
         // The status page is still there.
         EXPECT_EQ(Request(server->Port(), {"/"}).status, 200) << port;
     }
+}
+
+TEST(WebServerForwardTest, KeepsATaggedAnswerAndSendsItWholeWhileTheServiceConfirmsIt)
+{
+    TestBackend backend;
+    auto server = StartServer(backend.Port());
+    const unsigned short port = server->Port();
+    const std::string mark = "\n@@status:200";
+    const std::string large = LargeBody() + "\"v1\"";
+
+    // Three reads on one connection, and one on another: every client gets the whole answer.
+    const CurlResult three =
+        Request(port, {"/PSIA/Custom/TaggedLarge", "/PSIA/Custom/TaggedLarge", "/PSIA/Custom/Tagged"});
+    EXPECT_EQ(three.status, 200);
+    EXPECT_TRUE(three.body == large + mark + large + mark + "<Doc/>\"v1\"") << three.body.size() << " bytes";
+    const CurlResult again = Request(port, {"-i", "/PSIA/Custom/TaggedLarge"});
+    EXPECT_EQ(again.status, 200);
+    const std::size_t headerEnd = again.body.find("\r\n\r\n");
+    ASSERT_NE(headerEnd, std::string::npos);
+    EXPECT_NE(again.body.substr(0, headerEnd).find("Content-Type: application/xml"), std::string::npos)
+        << again.body.substr(0, headerEnd);
+    EXPECT_TRUE(again.body.substr(headerEnd + 4) == large) << again.body.size() << " bytes";
+    std::vector<TestBackend::Seen> seen = backend.SeenRequests();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].ifNoneMatch, "");
+    EXPECT_EQ(seen[0].status, 200);
+    EXPECT_EQ(seen[1].ifNoneMatch, "\"v1\"");
+    EXPECT_EQ(seen[1].status, 304);
+    EXPECT_EQ(seen[2].ifNoneMatch, ""); // another target, not kept yet
+    EXPECT_EQ(seen[3].ifNoneMatch, "\"v1\"");
+    EXPECT_EQ(seen[3].status, 304);
+
+    // A changed document comes whole and is kept in place of the old one.
+    backend.SetVersion(2);
+    EXPECT_EQ(Request(port, {"/PSIA/Custom/Tagged"}).body, "<Doc/>\"v2\"");
+    EXPECT_EQ(Request(port, {"/PSIA/Custom/Tagged"}).body, "<Doc/>\"v2\"");
+    seen = backend.SeenRequests();
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[4].status, 200);
+    EXPECT_EQ(seen[5].ifNoneMatch, "\"v2\"");
+    EXPECT_EQ(seen[5].status, 304);
+
+    // A client's own tag goes to the service, and its confirmation back.
+    const CurlResult own = Request(port, {"-H", "If-None-Match: \"v2\"", "/PSIA/Custom/Tagged"});
+    EXPECT_EQ(own.status, 304);
+    EXPECT_EQ(own.body, "");
+    // The service still decides each read: a refused session gets its refusal, not the kept answer.
+    const CurlResult refused = Request(port, {"-H", "X-Session: refused", "/PSIA/Custom/Tagged"});
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.body, "<Status><Code>401</Code></Status>");
+    // A head read is passed on as it is.
+    const CurlResult head = Request(port, {"-I", "/PSIA/Custom/Tagged"});
+    EXPECT_EQ(head.status, 200);
+    seen = backend.SeenRequests();
+    ASSERT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen[6].ifNoneMatch, "\"v2\"");
+    EXPECT_EQ(seen[8].method, "HEAD");
+    EXPECT_EQ(seen[8].ifNoneMatch, "");
+    EXPECT_EQ(server->GetCounters().backendFailed.load(), 0u);
+}
+
+TEST(WebServerForwardTest, AsksAgainWhenTheServiceConfirmsAnotherAnswer)
+{
+    TestBackend backend;
+    auto server = StartServer(backend.Port());
+    const CurlResult two = Request(server->Port(), {"/PSIA/Custom/Odd", "/PSIA/Custom/Odd"});
+    EXPECT_EQ(two.status, 200);
+    EXPECT_EQ(two.body, "<Odd/>\n@@status:200<Odd/>");
+    const std::vector<TestBackend::Seen> seen = backend.SeenRequests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].ifNoneMatch, "\"v1\"");
+    EXPECT_EQ(seen[1].status, 304);
+    EXPECT_EQ(seen[2].ifNoneMatch, "");
+    EXPECT_EQ(seen[2].status, 200);
 }
