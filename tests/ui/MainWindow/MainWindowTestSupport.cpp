@@ -96,13 +96,17 @@ CFakeServices& Services()
 }
 
 Orka6300::CMainWindow* StartMainWindow(orka6300::IGroupManager* groups, Orka6300::AppPluginSource source,
-                                       const std::function<void(Orka6300::CViewStoregeManager*)>& addModules)
+                                       const std::function<void(Orka6300::CViewStoregeManager*)>& addModules,
+                                       const Orka6300::ModuleMaker& alarmPanel)
 {
     auto* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::CreateInstance(qApp);
     controller->InitController(&Services(), &Services(), nullptr, groups);
     Orka6300::CViewStoregeManager* store = Orka6300::CViewStoregeManager::Instance();
     store->SetAppPluginSource(std::move(source));
-    mainwintest::RegisterFakeAlarmPanel(store);
+    if (alarmPanel)
+        store->RegisterOwnModule(QStringLiteral("AlarmEvent"), alarmPanel);
+    else
+        mainwintest::RegisterFakeAlarmPanel(store);
     store->CreateModules();
     if (addModules)
         addModules(store);

@@ -268,9 +268,11 @@ public:
 
 // The data controller over the fake services and `groups`, the module store
 // with the plug-ins of `source` and the modules `addModules` adds, and the
-// main window, shown past its start's first-use guide check.
+// main window, shown past its start's first-use guide check. The docked
+// alarm panel is the fake unless `alarmPanel` makes one.
 Orka6300::CMainWindow* StartMainWindow(orka6300::IGroupManager* groups, Orka6300::AppPluginSource source,
-                                       const std::function<void(Orka6300::CViewStoregeManager*)>& addModules = {});
+                                       const std::function<void(Orka6300::CViewStoregeManager*)>& addModules = {},
+                                       const Orka6300::ModuleMaker& alarmPanel = {});
 
 // Ends main windows as the program's user interface does: the store's own
 // pages released (shown or not), then the windows in the order given, and

@@ -226,6 +226,9 @@ void CAlarmEvent::Collapse()
     m_expanded = false;
     m_ui->m_pAlarmView->hide();
     m_ui->pFrameDown->hide();
+    // Folded, the panel is its top bar again: the unfolded height would
+    // leave the bar's buttons below the window's bottom edge.
+    setFixedHeight(m_ui->pFrameUp->maximumHeight());
     SetBorderImage(m_ui->m_pBtnShowHideContent, QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Show.png"));
     m_ui->m_pBtnShowHideContent->setToolTip(tr("Show"));
     emit SignalRaise(false);
