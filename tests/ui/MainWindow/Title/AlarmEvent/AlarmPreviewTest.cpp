@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include <cstring>
+
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Views.h"
 #include "OrkaPlayWindow/StreamPlayWindow.h"
@@ -29,6 +31,10 @@
 #include "UiDataController/Models/ElementListModels.h"
 #include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "VexNetSDK/VexNetSDK.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Alarm/AlarmType.h"
+#include "logical/Server/LinkageFlags.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Entity/GroupManager.h"
 #include "tests/support/AssemblyEnvironment.h"
@@ -338,6 +344,43 @@ TEST_F(AlarmPreviewTest, AutomaticPreviewOpensTheOldestAndLeavesAnOpenWindow)
     EXPECT_EQ(2u, preview->GetCurrentAlarm());
     EXPECT_TRUE(Enabled(preview, "m_pNextBtn"));
     EXPECT_TRUE(Shows(preview, first));
+}
+
+// Alarm AutoPreview saved on a camera's motion event, as the event page saves
+// it (no linked camera of its own): the camera's next motion alarm from the
+// recorder carries the Preview icon with the camera itself, and the
+// automatic preview opens on it. An alarm input keeps the cameras linked to it.
+TEST_F(AlarmPreviewTest, CamerasOwnAlarmWithAutoPreviewOpensItsPreview)
+{
+    const int camera = RecorderCamera(2);
+    ICamera* channel = CPublicClientController::Instance()->GetICameraByID(camera);
+    ASSERT_NE(nullptr, channel);
+    ClientLinkageFlags saved(false, false, false, true, false, -1);
+    ASSERT_TRUE(channel->SetChannelParam(&saved, 11));
+    Click(Child<QAbstractButton>(m_panel.get(), "m_pAlarmAutoPreviewBtn"));
+    ASSERT_TRUE(Model()->IsAutoPreviewEnabled());
+
+    s_session->m_controller->StartListenAlarm();
+    VEX_ALARMINFO_V30 record;
+    std::memset(&record, 0, sizeof record);
+    record.dwAlarmType = Alarm::MotionDetection;
+    record.byChannel[1] = 1; // channel 2
+    ASSERT_EQ(1, VexSim::FireAlarm("127.0.0.11", 8000, VEX_COMM_ALARM_V30, &record, sizeof record));
+    ASSERT_TRUE(assembly::WaitFor([&] { return Model()->rowCount() >= 1; }, 8000));
+    const QModelIndex start = Model()->index(Model()->rowCount() - 1, CAlarmModel::PreviewColumn);
+    EXPECT_EQ(QStringLiteral("Motion Detection Alarm Start"),
+              Model()->index(start.row(), CAlarmModel::ContentColumn).data().toString());
+    EXPECT_EQ(unsigned(camera), start.data(CAlarmModel::LinkCameraRole).toUInt());
+    EXPECT_FALSE(start.data(CAlarmModel::ActionIconRole).value<QPixmap>().isNull()) << "the Preview icon";
+    EXPECT_TRUE(start.data(CAlarmModel::FlagRole).toBool());
+    CAlarmPreview* preview = m_panel->GetPreview();
+    ASSERT_NE(nullptr, preview) << "the automatic preview";
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(WaitShows(preview, camera));
+    preview->close();
+    s_session->m_controller->UninitAlarmListener();
+    ClientLinkageFlags none;
+    EXPECT_TRUE(channel->SetChannelParam(&none, 11));
 }
 
 // Last: it takes cameras out of the demo groups.

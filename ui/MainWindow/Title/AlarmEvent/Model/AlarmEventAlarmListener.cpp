@@ -73,12 +73,13 @@ void CAlarmEventAlarmListener::Deliver(const UiDataController::ClientAlarmValues
 
     if (values.cameraID != -1) {
         orka6300::ICamera* camera = controller != nullptr ? controller->GetICameraByID(values.cameraID) : nullptr;
+        int own = -1;
         if (camera != nullptr && camera->GetID() != -1) {
             name = nameOf(camera->GetDeviceName());
             camera->GetChannelParam(&linkage, kind);
+            own = values.cameraID;
         }
-        if (values.linkCameraID != -1)
-            linkage.LinkCameraID = values.linkCameraID;
+        linkage.LinkCameraID = AlarmPanel::LinkedCamera(values.linkCameraID, linkage.LinkCameraID, own);
     } else if (values.alarmInputID != -1) {
         orka6300::IAlarmInput* input =
             controller != nullptr ? controller->GetIAlarmInputByID(values.alarmInputID) : nullptr;
@@ -86,8 +87,7 @@ void CAlarmEventAlarmListener::Deliver(const UiDataController::ClientAlarmValues
             name = nameOf(input->GetDeviceName());
             input->GetAlarmInputParam(&linkage, kind);
         }
-        if (values.linkCameraID != -1)
-            linkage.LinkCameraID = values.linkCameraID;
+        linkage.LinkCameraID = AlarmPanel::LinkedCamera(values.linkCameraID, linkage.LinkCameraID, -1);
     } else if (values.deviceID != -1) {
         orka6300::IAbstractDevice* device =
             controller != nullptr ? controller->GetIDeviceByID(values.deviceID, values.deviceCategory) : nullptr;

@@ -119,6 +119,13 @@ bool CActiveAlarms::RowShown(bool start)
     return m_count > 0;
 }
 
+int LinkedCamera(int eventLink, int storedLink, int ownCamera)
+{
+    if (eventLink != -1)
+        return eventLink;
+    return storedLink != -1 ? storedLink : ownCamera;
+}
+
 bool ShowsTvWallColumn(const std::vector<int>& supportedCategories)
 {
     for (int category : supportedCategories)

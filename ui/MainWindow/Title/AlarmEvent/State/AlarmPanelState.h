@@ -73,6 +73,12 @@ private:
     int m_count = 0;
 };
 
+// The camera an alarm links to for preview: the event's own linked camera
+// (an alarm input's related channel), else the one stored with the element's
+// client linkage, else, for a camera's own alarm (motion, tampering, video
+// loss...), that camera (`ownCamera`, -1 for any other alarm). -1 for none.
+int LinkedCamera(int eventLink, int storedLink, int ownCamera);
+
 // Column 7 ("Show In TV Wall") is shown when decoding devices (1) or
 // cascading servers (4) are supported.
 bool ShowsTvWallColumn(const std::vector<int>& supportedCategories);

@@ -118,6 +118,23 @@ TEST(AlarmPanelRows, ActiveCountNeverBelowZero)
     EXPECT_FALSE(active.Blinking());
 }
 
+// A camera's own alarm previews that camera unless a link says otherwise;
+// an alarm input previews its linked camera, and nothing without one.
+TEST(AlarmPanelRows, LinkedCameraOfEachAlarm)
+{
+    const struct
+    {
+        const char* what;
+        int eventLink, storedLink, ownCamera, linked;
+    } cases[] = {
+        {"camera alarm, nothing linked", -1, -1, 7, 7},  {"camera alarm, a camera stored", -1, 9, 7, 9},
+        {"camera alarm, a related channel", 4, 9, 7, 4}, {"alarm input, a related channel", 4, 9, -1, 4},
+        {"alarm input, a camera stored", -1, 9, -1, 9},  {"alarm input, nothing linked", -1, -1, -1, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AlarmPanel::LinkedCamera(c.eventLink, c.storedLink, c.ownCamera), c.linked) << c.what;
+}
+
 TEST(AlarmPanelRows, TvWallColumnOnlyWithDecodersOrCascadingServers)
 {
     EXPECT_FALSE(ShowsTvWallColumn({}));
