@@ -319,6 +319,15 @@ bool LoadDevicesFileImpl(const std::string& path)
             AddLog(device.address, device.port, entry);
         for (const QJsonValue& out : o.value(QLatin1String("alarmOutputsOn")).toArray())
             SetAlarmOutState(device.address, device.port, out.toInt(-1), true);
+        {
+            Network& net = Net();
+            std::lock_guard<std::mutex> lock(net.mutex);
+            auto it = net.devices.find(DeviceKey(device.address, device.port));
+            if (it != net.devices.end()) {
+                it->second->settingsPath = devicesDir.filePath(QString::fromStdString(SettingsFileName(device))).toStdString();
+                LoadSettings(*it->second);
+            }
+        }
     }
     for (const QJsonValue& v : root.value(QLatin1String("resolveServers")).toArray()) {
         const QJsonObject server = v.toObject();

@@ -7,6 +7,7 @@
 #include "VexNetSDK/VexMedia.h"
 
 #include <QImage>
+#include <QJsonArray>
 
 #include <cstdint>
 #include <functional>
@@ -125,6 +126,10 @@ private:
 // PTZ (Ptz.cpp). The view of a channel now, after its running motions moved it.
 ViewState CurrentView(const std::string& deviceKey, int channel);
 void ResetPtz();
+// The presets, patrols and recorded pattern of a device's heads, as its
+// settings file keeps them, and back.
+QJsonArray PtzSettings(const std::string& deviceKey);
+void LoadPtzSettings(const std::string& deviceKey, const QJsonArray& heads);
 
 // Live streams (Streams.cpp).
 void CutDeviceStreams(const std::string& deviceKey, bool cut);

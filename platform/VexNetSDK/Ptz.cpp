@@ -12,6 +12,9 @@
 #include <mutex>
 #include <optional>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 using namespace VexSim::detail;
 
 namespace {
@@ -249,6 +252,16 @@ PtzState* ReachHead(Network& net, const char* function, int loginID, int channel
     return &s;
 }
 
+// Success, with the changed presets, patrols or pattern kept in the device's
+// settings file (which reads the heads: their lock is let go first).
+bool SucceedKept(Network& net, int loginID, std::unique_lock<std::mutex>& headsLock)
+{
+    headsLock.unlock();
+    if (DeviceState* device = Reach(net, loginID))
+        SaveSettings(*device);
+    return Succeed();
+}
+
 } // namespace
 
 namespace VexSim {
@@ -269,6 +282,88 @@ void ResetPtz()
 {
     std::lock_guard<std::mutex> lock(Heads().mutex);
     Heads().heads.clear();
+}
+
+namespace {
+
+QJsonArray PositionJson(const Position& p) { return {p.pan, p.tilt, p.zoom, p.focus, p.iris}; }
+
+Position PositionFrom(const QJsonArray& a)
+{
+    return {a.at(0).toDouble(), a.at(1).toDouble(), a.at(2).toDouble(1), a.at(3).toDouble(), a.at(4).toDouble()};
+}
+
+} // namespace
+
+QJsonArray PtzSettings(const std::string& deviceKey)
+{
+    QJsonArray out;
+    std::lock_guard<std::mutex> lock(Heads().mutex);
+    for (const auto& head : Heads().heads) {
+        if (head.first.first != deviceKey)
+            continue;
+        const PtzState& s = head.second;
+        QJsonArray presets;
+        for (int i = 1; i <= kPresets; ++i)
+            if (s.presets[i])
+                presets.append(QJsonObject{{"number", i}, {"position", PositionJson(*s.presets[i])}});
+        QJsonArray patrols; // [patrol, point, preset, dwell, speed] of the points set
+        for (int i = 0; i < kPatrols; ++i)
+            for (int k = 0; k < kPatrolPoints; ++k) {
+                const VEX_CRUISE_POINT& p = s.patrols[i].struCruisePoint[k];
+                if (p.PresetNum || p.Dwell || p.Speed)
+                    patrols.append(QJsonArray{i + 1, k + 1, p.PresetNum, p.Dwell, p.Speed});
+            }
+        QJsonObject entry{{"channel", head.first.second}, {"presets", presets}, {"patrols", patrols}};
+        if (s.patternLength > 0 && !s.patternRecording) {
+            QJsonArray steps;
+            for (const PatternStep& step : s.pattern)
+                steps.append(QJsonArray{static_cast<double>(step.atMs), static_cast<double>(step.code), step.stop,
+                                        static_cast<double>(step.speed)});
+            entry.insert("pattern", QJsonObject{{"start", PositionJson(s.patternStart)},
+                                                {"length", static_cast<double>(s.patternLength)},
+                                                {"steps", steps}});
+        }
+        out.append(entry);
+    }
+    return out;
+}
+
+void LoadPtzSettings(const std::string& deviceKey, const QJsonArray& heads)
+{
+    std::lock_guard<std::mutex> lock(Heads().mutex);
+    for (const QJsonValue& v : heads) {
+        const QJsonObject o = v.toObject();
+        PtzState& s = Heads().heads[{deviceKey, o.value("channel").toInt()}];
+        for (const QJsonValue& p : o.value("presets").toArray()) {
+            const int number = p.toObject().value("number").toInt();
+            if (number >= 1 && number <= kPresets)
+                s.presets[number] = PositionFrom(p.toObject().value("position").toArray());
+        }
+        for (const QJsonValue& p : o.value("patrols").toArray()) {
+            const QJsonArray a = p.toArray();
+            const int patrol = a.at(0).toInt();
+            const int point = a.at(1).toInt();
+            if (patrol < 1 || patrol > kPatrols || point < 1 || point > kPatrolPoints)
+                continue;
+            VEX_CRUISE_POINT& to = s.patrols[patrol - 1].struCruisePoint[point - 1];
+            to.PresetNum = static_cast<uint8_t>(a.at(2).toInt());
+            to.Dwell = static_cast<uint8_t>(a.at(3).toInt());
+            to.Speed = static_cast<uint8_t>(a.at(4).toInt());
+        }
+        const QJsonObject pattern = o.value("pattern").toObject();
+        if (!pattern.isEmpty()) {
+            s.patternStart = PositionFrom(pattern.value("start").toArray());
+            s.patternLength = static_cast<int64_t>(pattern.value("length").toDouble());
+            s.pattern.clear();
+            for (const QJsonValue& step : pattern.value("steps").toArray()) {
+                const QJsonArray a = step.toArray();
+                s.pattern.push_back({static_cast<int64_t>(a.at(0).toDouble()),
+                                     static_cast<unsigned int>(a.at(1).toDouble()), a.at(2).toBool(),
+                                     static_cast<unsigned int>(a.at(3).toDouble())});
+            }
+        }
+    }
 }
 
 } // namespace detail
@@ -375,6 +470,8 @@ bool VEX_PtzPreset(int lUserID, int lChannel, unsigned int dwCommand, unsigned i
     default:
         return Fail(VEX_PARAMETER_ERROR);
     }
+    if (dwCommand != VEX_PTZ_GOTO_PRESET)
+        return SucceedKept(net, lUserID, headsLock);
     return Succeed();
 }
 
@@ -401,6 +498,7 @@ bool VEX_PtzPattern(int lUserID, int lChannel, unsigned int dwCommand)
             s->patternRecording = false;
             s->patternLength = now - s->patternRecordStart;
             s->moveCode = 0;
+            return SucceedKept(net, lUserID, headsLock);
         }
         if (s->patternRunning) {
             s->patternRunning = false;
@@ -479,6 +577,8 @@ bool VEX_PtzPatrol(int lUserID, int lChannel, unsigned int dwCommand, uint8_t by
     default:
         return Fail(VEX_PARAMETER_ERROR);
     }
+    if (pointCommand)
+        return SucceedKept(net, lUserID, headsLock);
     return Succeed();
 }
 

@@ -50,6 +50,7 @@ struct DeviceState
     std::map<int, Timeline> timelines;
     std::vector<LabelEntry> labels;
     uint32_t nextLabel = 1;
+    std::string settingsPath; // where what the client writes to it is kept; empty: nowhere
 };
 using DevicePtr = std::shared_ptr<DeviceState>;
 
@@ -223,6 +224,15 @@ bool ZeroChannelExists(const DeviceState& device, int channel);
 
 // Devices file (DevicesFile.cpp); called with the network mutex not held.
 bool LoadDevicesFileImpl(const std::string& path);
+
+// Settings files (Settings.cpp), under the network lock: a device of the
+// devices file keeps what the client wrote to it (configuration blocks,
+// alarm output states, PTZ presets, patrols and patterns) in a file of its
+// own beside the devices file, read when the device is loaded.
+std::string SettingsFileName(const Device& device);
+void LoadSettings(DeviceState& device);
+// Writes the device's settings file; nothing for a device without one.
+void SaveSettings(const DeviceState& device);
 
 // The alarmer record of a login, as sent with its alarm messages.
 VEX_ALARMER MakeAlarmer(const DeviceState& device, int loginID);

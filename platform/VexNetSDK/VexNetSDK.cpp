@@ -362,6 +362,7 @@ bool SetFixedBlock(const char* function, int loginID, unsigned int key, const Re
         return Fail(VEX_PARAMETER_ERROR);
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
     device->blocks[{key, 0}] = std::vector<unsigned char>(bytes, bytes + sizeof(Record));
+    SaveSettings(*device);
     return Succeed();
 }
 
@@ -724,6 +725,7 @@ bool VEX_SetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, const v
     }
     const auto* bytes = static_cast<const unsigned char*>(lpInBuffer);
     device->blocks[{BlockKey(*spec), lChannel}] = std::vector<unsigned char>(bytes, bytes + spec->size);
+    SaveSettings(*device);
     return Succeed();
 }
 
@@ -855,6 +857,7 @@ bool VEX_RestoreConfig(int lUserID)
     if (!device)
         return false;
     device->blocks.clear();
+    SaveSettings(*device);
     return Succeed();
 }
 
@@ -935,6 +938,7 @@ bool VEX_SetAlarmOut(int lUserID, int lAlarmOutPort, int lAlarmOutStatic)
     if (!AlarmOutputExists(*device, lAlarmOutPort))
         return Fail(VEX_CHANNEL_ERROR);
     device->alarmOut[lAlarmOutPort] = static_cast<unsigned char>(lAlarmOutStatic);
+    SaveSettings(*device);
     return Succeed();
 }
 

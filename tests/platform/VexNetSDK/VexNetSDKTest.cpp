@@ -2,10 +2,13 @@
 // simulated device network.
 #include "VexNetSDK/VexNetSDK.h"
 #include "VexNetSDK/VexSim.h"
+#include "VexNetSDK/VexMedia.h"
+#include "Base/TimeUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -1075,6 +1079,90 @@ TEST_F(VexNetSDKTest, DevicesFileGivesDevicesAbilitiesAndLogs)
     WriteFile(dir.filePath("broken.json"), "{\"devices\": [");
     EXPECT_FALSE(VexSim::LoadDevicesFile(dir.filePath("broken.json").toStdString()));
     EXPECT_FALSE(VexSim::LoadDevicesFile(dir.filePath("missing.json").toStdString()));
+}
+
+// What the client writes to a device of the devices file is there again after
+// the program restarts, and the device's defaults are back once its settings
+// file is deleted.
+TEST_F(VexNetSDKTest, DeviceSettingsSurviveARestart)
+{
+    Base::TimeUtil::CTestClock clock;
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("devices.json"), R"({"devices": [
+        {"name": "A", "address": "127.0.0.74", "password": "p", "channels": 2, "ptzChannels": [1],
+         "alarmInputs": 1, "alarmOutputs": 2}]})");
+    const std::string devices = dir.filePath("devices.json").toStdString();
+    const auto login = [&] {
+        VexSim::Reset(); // the program's restart
+        EXPECT_TRUE(VEX_Init());
+        EXPECT_TRUE(VexSim::LoadDevicesFile(devices));
+        VEX_DEVICEINFO_V30 info{};
+        return VEX_Login_V30("127.0.0.74", 8000, "admin", "p", &info);
+    };
+    const auto block = [](int id, unsigned int command, int channel) {
+        std::vector<unsigned char> out(64 * 1024);
+        unsigned int size = 0;
+        EXPECT_TRUE(VEX_GetDVRConfig(id, command, channel, out.data(), unsigned(out.size()), &size));
+        out.resize(size);
+        return out;
+    };
+    const struct
+    {
+        unsigned int get, set;
+        int channel;
+    } blocks[] = {{1034, 1035, 2}, {VEX_GET_ALARMINCFG_V30, VEX_SET_ALARMINCFG_V30, 0}, {1012, 1013, 1}};
+
+    int id = login();
+    ASSERT_GE(id, 0);
+    std::vector<std::vector<unsigned char>> defaults, written;
+    for (const auto& b : blocks) {
+        defaults.push_back(block(id, b.get, b.channel));
+        std::vector<unsigned char> changed = defaults.back();
+        for (size_t i = 8; i < changed.size(); i += 7)
+            changed[i] ^= 0x5a;
+        ASSERT_TRUE(VEX_SetDVRConfig(id, b.set, b.channel, changed.data(), unsigned(changed.size())));
+        written.push_back(changed);
+    }
+    ASSERT_TRUE(VEX_SetAlarmOut(id, 1, 1));
+    ASSERT_TRUE(VEX_PtzControl(id, 1, VEX_PTZ_PAN_RIGHT, 0, 4));
+    clock.AdvanceMs(1500);
+    ASSERT_TRUE(VEX_PtzControl(id, 1, VEX_PTZ_PAN_RIGHT, 1, 4));
+    ASSERT_TRUE(VEX_PtzPreset(id, 1, VEX_PTZ_SET_PRESET, 7));
+    ASSERT_TRUE(VEX_PtzPatrol(id, 1, VEX_PTZ_PATROL_PRESET, 2, 1, 7));
+    ASSERT_TRUE(VEX_PtzPattern(id, 1, VEX_PTZ_PATTERN_RECORD));
+    clock.AdvanceMs(2000);
+    ASSERT_TRUE(VEX_PtzPattern(id, 1, VEX_PTZ_PATTERN_STOP));
+    VexSim::PtzView moved{};
+    ASSERT_TRUE(VexSim::GetPtzView("127.0.0.74", 8000, 1, moved));
+
+    id = login();
+    ASSERT_GE(id, 0);
+    for (size_t i = 0; i < std::size(blocks); ++i)
+        EXPECT_EQ(written[i], block(id, blocks[i].get, blocks[i].channel)) << blocks[i].get;
+    VEX_ALARMOUTSTATUS_V30 outputs{};
+    ASSERT_TRUE(VEX_GetAlarmOut_V30(id, &outputs));
+    EXPECT_EQ(0, outputs.Output[0]);
+    EXPECT_EQ(1, outputs.Output[1]);
+    VEX_CRUISE_RET patrol{};
+    ASSERT_TRUE(VEX_PtzGetPatrol(id, 1, 2, &patrol));
+    EXPECT_EQ(7, patrol.struCruisePoint[0].PresetNum);
+    ASSERT_TRUE(VEX_PtzPreset(id, 1, VEX_PTZ_GOTO_PRESET, 7));
+    VexSim::PtzView view{};
+    ASSERT_TRUE(VexSim::GetPtzView("127.0.0.74", 8000, 1, view));
+    EXPECT_DOUBLE_EQ(moved.pan, view.pan);
+    EXPECT_NE(0.0, view.pan);
+    EXPECT_TRUE(VEX_PtzPattern(id, 1, VEX_PTZ_PATTERN_RUN)); // the recorded pattern is there
+
+    // Deleting the file brings the defaults back.
+    ASSERT_TRUE(QFile::remove(dir.filePath("settings-127.0.0.74-8000.json")));
+    id = login();
+    ASSERT_GE(id, 0);
+    for (size_t i = 0; i < std::size(blocks); ++i)
+        EXPECT_EQ(defaults[i], block(id, blocks[i].get, blocks[i].channel)) << blocks[i].get;
+    ASSERT_TRUE(VEX_GetAlarmOut_V30(id, &outputs));
+    EXPECT_EQ(0, outputs.Output[1]);
+    EXPECT_FALSE(VEX_PtzPreset(id, 1, VEX_PTZ_GOTO_PRESET, 7));
+    EXPECT_FALSE(VEX_PtzPattern(id, 1, VEX_PTZ_PATTERN_RUN));
 }
 
 // Counts that size what the simulation holds are cut to their bounds: a
