@@ -30,9 +30,9 @@ CFilePlayer::~CFilePlayer()
     Stop();
 }
 
-bool CFilePlayer::OpenFile(const std::string& path)
+bool CFilePlayer::OpenFile(const MediaSource& source)
 {
-    if (!m_file.Open(path))
+    if (!m_file.Open(source))
         return false;
     m_durationMs = m_file.DurationMs();
     m_beginTime = m_file.BeginTime();
@@ -44,15 +44,15 @@ bool CFilePlayer::OpenFile(const std::string& path)
         m_audioChannels = audio->ch_layout.nb_channels > 0 ? audio->ch_layout.nb_channels : 1;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_path = path;
+    m_path = source.path;
     return true;
 }
 
-bool CFilePlayer::Start(const std::string& path, int64_t baseTime, CVideoSurface* surface, int64_t startMs,
+bool CFilePlayer::Start(const MediaSource& source, int64_t baseTime, CVideoSurface* surface, int64_t startMs,
                         bool reverse, Hooks hooks)
 {
     Stop();
-    if (!OpenFile(path))
+    if (!OpenFile(source))
         return false;
     m_fileBase = baseTime;
     {
@@ -377,12 +377,12 @@ bool CFilePlayer::Forward(long long& generation)
         video.Flush(show);
         if (cut)
             return true;
-        std::string next;
+        MediaSource next;
         int64_t base = 0;
         if (m_hooks.next && m_hooks.next(true, next, base) && OpenFile(next)) {
             m_fileBase = base;
             if (m_hooks.fileChanged)
-                m_hooks.fileChanged(next);
+                m_hooks.fileChanged(next.path);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_seekMs = 0;
             continue;
@@ -451,12 +451,12 @@ bool CFilePlayer::Backward(long long& generation)
                 return true;
             target = key;
         }
-        std::string previous;
+        MediaSource previous;
         int64_t base = 0;
         if (m_hooks.next && m_hooks.next(false, previous, base) && OpenFile(previous)) {
             m_fileBase = base;
             if (m_hooks.fileChanged)
-                m_hooks.fileChanged(previous);
+                m_hooks.fileChanged(previous.path);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_seekMs = m_durationMs + 1;
             continue;

@@ -33,7 +33,7 @@ public:
     {
         // Another file to go on with in the same direction, with the time (s)
         // of its start; false: none.
-        std::function<bool(bool forward, std::string& path, int64_t& baseTime)> next;
+        std::function<bool(bool forward, MediaSource& source, int64_t& baseTime)> next;
         std::function<void(bool forward)> ended;
         std::function<void(const std::string& path)> fileChanged;
         // Each shown picture, after the surface got it.
@@ -49,7 +49,7 @@ public:
     // startMs: where to begin, from the file's start; beyond its end with
     // reverse: at the end.
     // baseTime: the time (s) of the file's start, for ShownTime.
-    bool Start(const std::string& path, int64_t baseTime, CVideoSurface* surface, int64_t startMs, bool reverse,
+    bool Start(const MediaSource& source, int64_t baseTime, CVideoSurface* surface, int64_t startMs, bool reverse,
                Hooks hooks);
     void Stop();
     bool IsRunning() const { return m_running; }
@@ -88,7 +88,7 @@ public:
 
 private:
     void Run();
-    bool OpenFile(const std::string& path);
+    bool OpenFile(const MediaSource& source);
     // Waits until the picture at pts is due; false when a command cut in.
     bool WaitDue(int64_t pts, bool reverse, long long generation);
     void Show(const QImage& picture, int64_t pts);

@@ -12,6 +12,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -46,28 +47,43 @@ CMediaFile::~CMediaFile()
     Close();
 }
 
-bool CMediaFile::Open(const std::string& path)
+bool CMediaFile::OpenInput(const std::string& path)
 {
-    Close();
-    if (path.empty())
-        return Fail(kErrParameter);
     if (!OpenRegularFile(&m_ic, path))
-        return Fail(kErrOpenFile);
+        return false;
     if (avformat_find_stream_info(m_ic, nullptr) < 0) {
-        Close();
-        return Fail(kErrOpenFile);
+        CloseInput();
+        return false;
     }
     m_videoIndex = av_find_best_stream(m_ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     m_audioIndex = av_find_best_stream(m_ic, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_videoIndex < 0 || m_ic->streams[m_videoIndex]->codecpar->codec_id != AV_CODEC_ID_H264 ||
         m_ic->streams[m_videoIndex]->codecpar->width <= 0) {
-        Close();
-        return Fail(kErrOpenFile);
+        CloseInput();
+        return false;
     }
     if (m_audioIndex >= 0 && m_ic->streams[m_audioIndex]->codecpar->codec_id != AV_CODEC_ID_AAC)
         m_audioIndex = -1;
     const AVStream* video = m_ic->streams[m_videoIndex];
     m_startPts = video->start_time != AV_NOPTS_VALUE ? video->start_time : 0;
+    return true;
+}
+
+void CMediaFile::CloseInput()
+{
+    if (m_ic)
+        avformat_close_input(&m_ic);
+    m_videoIndex = m_audioIndex = -1;
+}
+
+bool CMediaFile::Open(const std::string& path)
+{
+    Close();
+    if (path.empty())
+        return Fail(kErrParameter);
+    if (!OpenInput(path))
+        return Fail(kErrOpenFile);
+    const AVStream* video = m_ic->streams[m_videoIndex];
     if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
         m_durationMs = av_rescale_q(video->duration, video->time_base, AVRational{1, 1000});
     else if (m_ic->duration != AV_NOPTS_VALUE && m_ic->duration > 0)
@@ -84,12 +100,47 @@ bool CMediaFile::Open(const std::string& path)
     return true;
 }
 
+bool CMediaFile::Open(const MediaSource& source)
+{
+    if (!source.pieces)
+        return Open(source.path);
+    Close();
+    const PieceSource& pieces = *source.pieces;
+    if (pieces.pieceMs <= 0 || !pieces.lengthMs || !pieces.piece)
+        return Fail(kErrParameter);
+    m_pieces = source.pieces;
+    m_beginTime = pieces.beginTime;
+    m_packet = av_packet_alloc();
+    const bool opened = PieceCount() > 0 ? OpenPiece(0) : Fail(kErrOpenFile); // OpenPiece sets the error
+    if (!opened)
+        Close();
+    return opened;
+}
+
+int64_t CMediaFile::PieceCount()
+{
+    m_durationMs = std::max<int64_t>(0, m_pieces->lengthMs());
+    return (m_durationMs + m_pieces->pieceMs - 1) / m_pieces->pieceMs;
+}
+
+bool CMediaFile::OpenPiece(int64_t piece)
+{
+    std::string path;
+    if (!m_pieces->piece(piece, path))
+        return false;
+    CloseInput();
+    if (!OpenInput(path))
+        return Fail(kErrOpenFile);
+    m_piece = piece;
+    return true;
+}
+
 void CMediaFile::Close()
 {
     av_packet_free(&m_packet);
-    if (m_ic)
-        avformat_close_input(&m_ic);
-    m_videoIndex = m_audioIndex = -1;
+    CloseInput();
+    m_pieces.reset();
+    m_piece = -1;
     m_durationMs = 0;
     m_beginTime = 0;
     m_keyFrames.clear();
@@ -118,8 +169,16 @@ int CMediaFile::Height() const
 
 bool CMediaFile::Read(MediaPacket& packet)
 {
-    if (!m_ic)
-        return false;
+    while (m_ic && !ReadInput(packet)) {
+        // The next piece, when there is one by now.
+        if (!m_pieces || m_piece + 1 >= PieceCount() || !OpenPiece(m_piece + 1))
+            return false;
+    }
+    return m_ic != nullptr;
+}
+
+bool CMediaFile::ReadInput(MediaPacket& packet)
+{
     while (av_read_frame(m_ic, m_packet) >= 0) {
         const int index = m_packet->stream_index;
         if (index != m_videoIndex && index != m_audioIndex) {
@@ -132,6 +191,8 @@ bool CMediaFile::Read(MediaPacket& packet)
         packet.video = index == m_videoIndex;
         packet.key = (m_packet->flags & AV_PKT_FLAG_KEY) != 0;
         packet.ptsMs = ts == AV_NOPTS_VALUE ? 0 : av_rescale_q(ts - start, stream->time_base, AVRational{1, 1000});
+        if (m_pieces)
+            packet.ptsMs += m_piece * m_pieces->pieceMs;
         packet.data.assign(m_packet->data, m_packet->data + m_packet->size);
         av_packet_unref(m_packet);
         return true;
@@ -141,6 +202,12 @@ bool CMediaFile::Read(MediaPacket& packet)
 
 bool CMediaFile::Seek(int64_t ms)
 {
+    if (m_pieces) {
+        const int64_t piece = std::clamp<int64_t>(ms / m_pieces->pieceMs, 0, std::max<int64_t>(0, PieceCount() - 1));
+        if (piece != m_piece && !OpenPiece(piece))
+            return false;
+        ms -= piece * m_pieces->pieceMs;
+    }
     if (!m_ic)
         return false;
     const AVStream* video = m_ic->streams[m_videoIndex];
@@ -150,6 +217,14 @@ bool CMediaFile::Seek(int64_t ms)
 
 const std::vector<int64_t>& CMediaFile::KeyFrames()
 {
+    if (m_pieces) {
+        // Every piece begins with one; the pieces recorded by now.
+        const int64_t count = PieceCount();
+        m_keyFrames.clear();
+        for (int64_t i = 0; i < count; ++i)
+            m_keyFrames.push_back(i * m_pieces->pieceMs);
+        return m_keyFrames;
+    }
     if (m_keyFramesRead || !m_ic)
         return m_keyFrames;
     m_keyFramesRead = true;

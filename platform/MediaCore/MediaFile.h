@@ -4,6 +4,8 @@
 // writers and the devices store, and its packets in order.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,28 @@ struct MediaPacket
     std::vector<uint8_t> data;
 };
 
+// A recording served in pieces, each an MP4 that begins with a key frame:
+// piece n holds [n * pieceMs, (n + 1) * pieceMs) of it; only the last may be
+// shorter. While it is being recorded its length grows.
+struct PieceSource
+{
+    int64_t pieceMs = 0;
+    int64_t beginTime = 0; // seconds since 1970
+    std::function<int64_t()> lengthMs;
+    // The local path of piece n; false with the last error set.
+    std::function<bool(int64_t piece, std::string& path)> piece;
+};
+
+// What a player opens: a file, or a recording in pieces.
+struct MediaSource
+{
+    MediaSource() = default;
+    MediaSource(std::string file) : path(std::move(file)) {}
+    MediaSource(std::shared_ptr<const PieceSource> source) : pieces(std::move(source)) {}
+    std::string path;
+    std::shared_ptr<const PieceSource> pieces;
+};
+
 class CMediaFile
 {
 public:
@@ -31,6 +55,9 @@ public:
 
     // False (last error set) when the file is missing, damaged or has no H.264 pictures.
     bool Open(const std::string& path);
+    // A recording in pieces: its length as it is now; reading goes on into
+    // the pieces recorded since.
+    bool Open(const MediaSource& source);
     void Close();
     bool IsOpen() const { return m_ic != nullptr; }
 
@@ -52,6 +79,16 @@ public:
     const std::vector<int64_t>& KeyFrames();
 
 private:
+    // Opens one piece or the file itself into m_ic.
+    bool OpenInput(const std::string& path);
+    void CloseInput();
+    bool OpenPiece(int64_t piece);
+    // Pieces recorded by now (the length follows).
+    int64_t PieceCount();
+    bool ReadInput(MediaPacket& packet);
+
+    std::shared_ptr<const PieceSource> m_pieces;
+    int64_t m_piece = -1; // the piece m_ic reads
     AVFormatContext* m_ic = nullptr;
     AVPacket* m_packet = nullptr;
     int m_videoIndex = -1;

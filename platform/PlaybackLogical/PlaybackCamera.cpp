@@ -11,6 +11,7 @@
 #include "PlaybackLogical/PlaybackImpl.h"
 #include "PlaybackLogical/PlaybackLogical.h"
 #include "PlaybackLogical/PlaybackSim.h"
+#include "PlaybackLogical/VexTime.h"
 #include "VexNetSDK/VexMedia.h"
 #include "logical/Delegate/GroupInterfaces.h"
 
@@ -74,15 +75,36 @@ bool StreamTarget(int handle, int& loginID, int& channel)
     return true;
 }
 
-bool OpenRecord(int loginID, const std::string& name, std::string& path)
+bool OpenRecord(int loginID, const std::string& name, MediaSource& source)
 {
-    std::vector<char> buffer(1024);
-    while (!VEX_RecordOpen(loginID, name.c_str(), buffer.data(), static_cast<unsigned int>(buffer.size()))) {
-        if (VEX_GetLastError() != VEX_NOENOUGH_BUF || buffer.size() > (1u << 20))
-            return FailDevice();
-        buffer.resize(buffer.size() * 4);
+    VEX_RECORD_INFO info{};
+    if (!VEX_RecordOpen(loginID, name.c_str(), &info))
+        return FailDevice();
+    auto pieces = std::make_shared<PieceSource>();
+    pieces->pieceMs = info.dwPieceMs;
+    pieces->beginTime = FromVexTime(info.struStartTime);
+    const int64_t length = info.dwLengthMs;
+    if (info.byRecording) {
+        // The file grows while it is recorded.
+        pieces->lengthMs = [loginID, name, length] {
+            VEX_RECORD_INFO now{};
+            return VEX_RecordOpen(loginID, name.c_str(), &now) ? static_cast<int64_t>(now.dwLengthMs) : length;
+        };
+    } else {
+        pieces->lengthMs = [length] { return length; };
     }
-    path = buffer.data();
+    pieces->piece = [loginID, name](int64_t piece, std::string& path) {
+        std::vector<char> buffer(1024);
+        while (!VEX_RecordPiece(loginID, name.c_str(), static_cast<unsigned int>(piece), buffer.data(),
+                                static_cast<unsigned int>(buffer.size()))) {
+            if (VEX_GetLastError() != VEX_NOENOUGH_BUF || buffer.size() > (1u << 20))
+                return FailDevice();
+            buffer.resize(buffer.size() * 4);
+        }
+        path = buffer.data();
+        return true;
+    };
+    source = MediaSource(std::move(pieces));
     return true;
 }
 
@@ -179,7 +201,7 @@ static bool StartPlay(CBasePlayback::Impl& impl, int64_t t, bool reverse)
         baseTime = impl.files[index]->GetFileBegTime();
         loginID = impl.loginID;
     }
-    std::string path;
+    MediaSource path;
     if (!OpenRecord(loginID, name, path))
         return false;
     // A running playback ends quietly: this one takes its place.
@@ -189,7 +211,7 @@ static bool StartPlay(CBasePlayback::Impl& impl, int64_t t, bool reverse)
     impl.frameMode = false;
     CBasePlayback::Impl* self = &impl;
     CFilePlayer::Hooks hooks;
-    hooks.next = [self](bool forward, std::string& nextPath, int64_t& baseTime) {
+    hooks.next = [self](bool forward, MediaSource& nextPath, int64_t& baseTime) {
         int index = self->current;
         std::string nextName;
         int login = -1;
@@ -529,7 +551,7 @@ bool WriteClip(int loginID, const std::vector<std::unique_ptr<CPlaybackFile>>& f
     for (const auto& f : files) {
         if (f->GetFileEndTime() <= begin || f->GetFileBegTime() > end)
             continue;
-        std::string local;
+        MediaSource local;
         if (!OpenRecord(loginID, f->GetFileName(), local))
             return false;
         CMediaFile file;

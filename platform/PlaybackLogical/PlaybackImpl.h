@@ -49,7 +49,8 @@ struct CBasePlayback::Impl
 // Playing stream handles and what they play, for label searches.
 bool StreamTarget(int handle, int& loginID, int& channel);
 
-// The device's record file as a local MP4; false with the device's error.
-bool OpenRecord(int loginID, const std::string& name, std::string& path);
+// The device's record file, served in pieces made as they are read; false
+// with the device's error.
+bool OpenRecord(int loginID, const std::string& name, MediaCore::MediaSource& source);
 
 } // namespace PlaybackLogical

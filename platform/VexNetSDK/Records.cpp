@@ -1,5 +1,5 @@
-// The recorders: record timelines, record files made into MP4 on demand in a
-// bounded cache folder, labels, smart search and event files.
+// The recorders: record timelines, record files served in pieces made into
+// MP4 on demand in a bounded cache folder, labels, smart search and event files.
 #include "Media.h"
 
 #include "Base/FileUtil.h"
@@ -30,6 +30,7 @@ namespace {
 constexpr size_t kMaxFindAnswers = 20000;
 constexpr uint32_t kBytesPerSecond = 64 * 1024; // the size a device reports for a file
 constexpr int64_t kSmartStepMs = 200;
+constexpr int64_t kPieceMs = 2000; // one group of pictures
 
 // Local calendar time to seconds since 1970; -1 for a time that is no date.
 long long ToSeconds(const VEX_TIME& t)
@@ -103,10 +104,11 @@ std::vector<RecordSegment> SegmentsIn(const DeviceState& device, int channel, lo
     return out;
 }
 
+// Without the stop: the name of a file being recorded stays while it grows.
 std::string FileName(int channel, const RecordSegment& s)
 {
     char name[64];
-    std::snprintf(name, sizeof(name), "ch%02d_%lld_%lld_%d", channel, s.start, s.stop, s.type);
+    std::snprintf(name, sizeof(name), "ch%02d_%lld_%d", channel, s.start, s.type);
     return name;
 }
 
@@ -129,13 +131,12 @@ bool SegmentOfName(const DeviceState& device, const char* name, int& channel, Re
 {
     int ch = 0;
     long long start = 0;
-    long long stop = 0;
     int type = 0;
     int used = 0;
-    if (std::sscanf(name, "ch%d_%lld_%lld_%d%n", &ch, &start, &stop, &type, &used) != 4 || name[used] != '\0')
+    if (std::sscanf(name, "ch%d_%lld_%d%n", &ch, &start, &type, &used) != 3 || name[used] != '\0')
         return false;
     for (const RecordSegment& s : SegmentsIn(device, ch, start, start)) {
-        if (s.start == start && s.stop == stop && s.type == type) {
+        if (s.start == start && s.type == type) {
             channel = ch;
             out = s;
             return true;
@@ -224,6 +225,7 @@ std::string SafePart(const std::string& text)
 }
 
 constexpr int kToneRate = 16000;
+constexpr int64_t kToneFrameMs = 1024 * 1000 / kToneRate; // 64 ms a packet
 
 // The tone's track: AAC-LC at 16 kHz, mono, as the live streams carry it.
 AVStream* AddToneStream(AVFormatContext* oc)
@@ -247,9 +249,9 @@ AVStream* AddToneStream(AVFormatContext* oc)
     return stream;
 }
 
-// Writes the span as an MP4 to `path`, with the tone where the channel has
-// sound, as a recorder keeps it; false on any failure.
-bool WriteMp4(const std::string& path, const ChannelSpec& spec, const RecordSegment& segment)
+// Writes [fromMs, toMs) of the file recorded from `start` (s) as an MP4 to
+// `path`, with the tone where the channel has sound; false on any failure.
+bool WriteMp4(const std::string& path, const ChannelSpec& spec, long long start, int64_t fromMs, int64_t toMs)
 {
     AVFormatContext* oc = nullptr;
     if (avformat_alloc_output_context2(&oc, nullptr, "mp4", path.c_str()) < 0 || !oc)
@@ -267,7 +269,7 @@ bool WriteMp4(const std::string& path, const ChannelSpec& spec, const RecordSegm
     }
     if (ok) {
         stream->time_base = AVRational{1, kFrameRate};
-        const std::string created = Base::TimeUtil::TimeT2StrDatetime(segment.start);
+        const std::string created = Base::TimeUtil::TimeT2StrDatetime(start + fromMs / 1000);
         av_dict_set(&oc->metadata, "comment", ("recorded " + created).c_str(), 0);
         ok = avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
     }
@@ -287,13 +289,18 @@ bool WriteMp4(const std::string& path, const ChannelSpec& spec, const RecordSegm
     };
     if (ok) {
         Painter painter(spec.width, spec.height);
-        const int64_t frames = (segment.stop - segment.start) * kFrameRate;
+        const int64_t frames = (toMs - fromMs) / kFrameMs;
         for (int64_t i = 0; i < frames && written; ++i) {
-            const int64_t timeMs = segment.start * 1000 + i * kFrameMs;
+            const int64_t timeMs = start * 1000 + fromMs + i * kFrameMs;
             written = encoder.Encode(painter.Draw(spec, ViewState(), timeMs), i, i == 0, sink) && written;
             if (sound && written)
-                tone.EncodeUntil((i + 1) * kFrameMs, [&](const std::vector<uint8_t>& adts, int64_t ptsMs) {
+                // The tone runs on from the file's start; a piece holds the packets that begin in it.
+                tone.EncodeUntil(fromMs + (i + 1) * kFrameMs + kToneFrameMs - 1, [&](const std::vector<uint8_t>& adts,
+                                                                                   int64_t fileMs) {
                     const int header = (adts[1] & 1) ? 7 : 9; // the track keeps raw AAC
+                    if (fileMs < fromMs)
+                        return;
+                    const int64_t ptsMs = fileMs - fromMs;
                     if (!written || static_cast<int>(adts.size()) <= header ||
                         av_new_packet(packet, static_cast<int>(adts.size()) - header) < 0) {
                         written = false;
@@ -318,7 +325,7 @@ bool WriteMp4(const std::string& path, const ChannelSpec& spec, const RecordSegm
     return ok;
 }
 
-// Drops the least recently used files until the folder holds at most
+// Drops the least recently used pieces until the folder holds at most
 // `maxBytes`, keeping `keep`.
 void Trim(const std::string& folder, unsigned long long maxBytes, const std::string& keep)
 {
@@ -331,7 +338,7 @@ void Trim(const std::string& folder, unsigned long long maxBytes, const std::str
     std::vector<Entry> entries;
     unsigned long long total = 0;
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder, ec)) {
         if (!e.is_regular_file(ec) || e.path().extension() != ".mp4")
             continue;
         const unsigned long long size = e.file_size(ec);
@@ -481,31 +488,80 @@ bool VEX_MediaFindClose(int lFindHandle)
     return Succeed();
 }
 
-bool VEX_RecordOpen(int lUserID, const char* sFileName, char* sPath, unsigned int dwPathSize)
+namespace {
+
+// A record file reached by its name: its span so far and what its pictures show.
+struct RecordTarget
 {
-    ChannelSpec spec;
     RecordSegment segment;
-    std::string cacheName;
-    {
-        Network& net = Net();
-        std::lock_guard<std::mutex> lock(net.mutex);
-        DeviceState* device = EnterDevice(net, "VEX_RecordOpen", lUserID);
-        if (!device)
-            return false;
-        if (!sFileName || !sPath || dwPathSize == 0)
-            return Fail(VEX_PARAMETER_ERROR);
-        int channel = 0;
-        if (!SegmentOfName(*device, sFileName, channel, segment))
-            return Fail(VEX_PARAMETER_ERROR);
-        ChannelOf(*device, channel, VEX_STREAM_SUB, spec);
-        cacheName = SafePart(device->cfg.serial.empty() ? spec.deviceKey : device->cfg.serial) + "_" +
-                    FileName(channel, segment) + (spec.audio ? "_sound" : "") + ".mp4";
-    }
+    ChannelSpec spec;
+    std::string cacheName; // the folder of its pieces
+    bool recording = false;
+};
+
+bool ReachRecord(const char* function, int loginID, const char* name, long long arg, RecordTarget& target)
+{
+    Network& net = Net();
+    std::lock_guard<std::mutex> lock(net.mutex);
+    DeviceState* device = EnterDevice(net, function, loginID, arg);
+    if (!device)
+        return false;
+    if (!name)
+        return Fail(VEX_PARAMETER_ERROR);
+    int channel = 0;
+    if (!SegmentOfName(*device, name, channel, target.segment))
+        return Fail(VEX_PARAMETER_ERROR);
+    ChannelOf(*device, channel, VEX_STREAM_SUB, target.spec);
+    const Timeline& line = device->timelines.at(channel);
+    target.recording = line.continuous && target.segment.stop < target.segment.start + line.fileSeconds &&
+                       target.segment.stop + 1 >= Base::TimeUtil::Now();
+    target.cacheName = SafePart(device->cfg.serial.empty() ? target.spec.deviceKey : device->cfg.serial) + "_" +
+                       FileName(channel, target.segment) + (target.spec.audio ? "_sound" : "");
+    return true;
+}
+
+// The length served: whole pieces while the file grows, all of it once recorded.
+int64_t ServedMs(const RecordTarget& target)
+{
+    const int64_t ms = (target.segment.stop - target.segment.start) * 1000;
+    return target.recording ? ms / kPieceMs * kPieceMs : ms;
+}
+
+} // namespace
+
+bool VEX_RecordOpen(int lUserID, const char* sFileName, VEX_RECORD_INFO* lpInfo)
+{
+    RecordTarget target;
+    if (!ReachRecord("VEX_RecordOpen", lUserID, sFileName, 0, target))
+        return false;
+    if (!lpInfo)
+        return Fail(VEX_PARAMETER_ERROR);
+    VEX_RECORD_INFO info{};
+    info.struStartTime = ToVexTime(target.segment.start);
+    info.dwPieceMs = static_cast<uint32_t>(kPieceMs);
+    info.dwLengthMs = static_cast<uint32_t>(ServedMs(target));
+    info.byRecording = target.recording ? 1 : 0;
+    *lpInfo = info;
+    return Succeed();
+}
+
+bool VEX_RecordPiece(int lUserID, const char* sFileName, unsigned int dwPiece, char* sPath, unsigned int dwPathSize)
+{
+    RecordTarget target;
+    if (!ReachRecord("VEX_RecordPiece", lUserID, sFileName, dwPiece, target))
+        return false;
+    const int64_t fromMs = static_cast<int64_t>(dwPiece) * kPieceMs;
+    const int64_t toMs = std::min(fromMs + kPieceMs, ServedMs(target));
+    if (!sPath || dwPathSize == 0 || fromMs >= toMs)
+        return Fail(VEX_PARAMETER_ERROR);
 
     RecordCache& cache = Cache();
     std::unique_lock<std::mutex> lock(cache.mutex);
-    const std::string folder = CacheFolderLocked(cache);
-    const std::string path = folder + "/" + cacheName;
+    const std::string root = CacheFolderLocked(cache);
+    const std::string folder = root + "/" + target.cacheName;
+    char piece[32];
+    std::snprintf(piece, sizeof(piece), "/%06u.mp4", dwPiece);
+    const std::string path = folder + piece;
     if (path.size() + 1 > dwPathSize)
         return Fail(VEX_NOENOUGH_BUF);
     cache.done.wait(lock, [&] { return cache.making.count(path) == 0; });
@@ -517,10 +573,10 @@ bool VEX_RecordOpen(int lUserID, const char* sFileName, char* sPath, unsigned in
         const unsigned long long maxBytes = cache.maxBytes;
         lock.unlock();
         // Written beside its final name and renamed when whole, so the folder
-        // never holds a half-written file under a record's name.
+        // never holds a half-written piece under a piece's name.
         const std::string part = path + ".part";
         fs::create_directories(folder, ec);
-        bool ok = WriteMp4(part, spec, segment);
+        bool ok = WriteMp4(part, target.spec, target.segment.start, fromMs, toMs);
         ok = ok && fs::file_size(part, ec) <= maxBytes;
         if (ok) {
             fs::rename(part, path, ec);
@@ -533,7 +589,7 @@ bool VEX_RecordOpen(int lUserID, const char* sFileName, char* sPath, unsigned in
         cache.done.notify_all();
         if (!ok)
             return Fail(VEX_NOENOUGH_BUF);
-        Trim(folder, cache.maxBytes, path);
+        Trim(root, cache.maxBytes, path);
     }
     std::memcpy(sPath, path.c_str(), path.size() + 1);
     return Succeed();

@@ -156,9 +156,24 @@ int VEX_RecordFindStart(int lUserID, const VEX_RECORD_COND* lpCond);
 int VEX_RecordFindNext(int lFindHandle, VEX_RECORD_FILE* lpFile);
 // Closes any media find (record, label, smart or event).
 bool VEX_MediaFindClose(int lFindHandle);
-// Makes the record file into a local MP4 of its span (kept in a bounded cache)
-// and writes its path, zero-terminated, into sPath.
-bool VEX_RecordOpen(int lUserID, const char* sFileName, char* sPath, unsigned int dwPathSize);
+
+// A record file is served at once, in pieces made when first asked for: piece
+// n holds [n * dwPieceMs, (n + 1) * dwPieceMs) of the file and begins with a
+// key frame. A file still being recorded keeps its name and grows: its
+// length is that of the whole pieces recorded so far.
+struct VEX_RECORD_INFO
+{
+    VEX_TIME struStartTime;
+    uint32_t dwPieceMs;
+    uint32_t dwLengthMs;
+    uint8_t byRecording; // 1: still being recorded
+    uint8_t byRes[3];
+};
+bool VEX_RecordOpen(int lUserID, const char* sFileName, VEX_RECORD_INFO* lpInfo);
+// Makes a piece of the record file into a local MP4 (kept in a bounded cache)
+// and writes its path, zero-terminated, into sPath; a piece past the
+// recorded length is refused (VEX_PARAMETER_ERROR).
+bool VEX_RecordPiece(int lUserID, const char* sFileName, unsigned int dwPiece, char* sPath, unsigned int dwPathSize);
 
 struct VEX_LABEL
 {

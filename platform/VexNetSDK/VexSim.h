@@ -198,7 +198,7 @@ bool SetTimeline(const std::string& address, unsigned short port, int channel,
 bool SetContinuousRecording(const std::string& address, unsigned short port, int channel, long long since,
                             int fileSeconds);
 bool AddLabel(const std::string& address, unsigned short port, int channel, long long time, const std::string& name);
-// The folder VEX_RecordOpen makes its MP4 files in and the most bytes it keeps
+// The folder VEX_RecordPiece makes its MP4 pieces in and the most bytes it keeps
 // there; the default is cache/records/ in the program folder, 512 MB.
 void SetRecordCache(const std::string& folder, unsigned long long maxBytes);
 std::string RecordCacheFolder();

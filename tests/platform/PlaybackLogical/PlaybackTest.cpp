@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -277,6 +278,51 @@ TEST_F(PlaybackTest, FindsTheRecordFilesAndPlaysThemForwardAndBackwardAtEverySpe
     EXPECT_FALSE(all_[4].flag);
     EXPECT_TRUE(all_[9].flag);
     EXPECT_EQ(31, all_[0].camera.cameraID);
+}
+
+// The file still being recorded plays from the asked time and backward from
+// the shown time, also after it has grown since the search found it.
+TEST_F(PlaybackTest, TheFileBeingRecordedPlaysBackwardFromTheShownTime)
+{
+    const long long now = Base::TimeUtil::Now();
+    Base::TimeUtil::CTestClock clock(now);
+    ASSERT_TRUE(VexSim::SetContinuousRecording(kAddr, kPort, 2, now - 100, 600));
+    CFakeCamera camera(32, m_login, 2);
+    CSearchFileCamera search;
+    CSearchStates states;
+    search.RegisterObserver(&states);
+    ASSERT_TRUE(search.SearchRecordFiles(&camera, now - 60, now, 255, LockedType::ALL, false, std::string()));
+    ASSERT_EQ(1, states.WaitEnd());
+    PlaybackSim::WaitNotices();
+    search.SyncUnregisterObserver(&states);
+    std::vector<CPlaybackFile*> files;
+    ASSERT_TRUE(search.GetFiles(files));
+    ASSERT_EQ(1u, files.size());
+    clock.AdvanceSeconds(6); // recorded on since
+
+    QWidget widget;
+    widget.resize(320, 240);
+    widget.show();
+    CNotices notices;
+    CPlaybackCamera playback;
+    playback.RegisterObserver(&notices);
+    ASSERT_TRUE(playback.SetParams(widget.winId(), &camera, files));
+    ASSERT_TRUE(playback.StartSequencePlayback(now - 60, false));
+    ASSERT_TRUE(WaitFor([&] { return playback.GetOSDTime() >= 0; }, 20000));
+    const long long shown = playback.GetOSDTime();
+    EXPECT_LE(std::llabs(shown - (now - 60)), 2);
+
+    ASSERT_TRUE(playback.StartReversePlayback(shown)) << Base::Error::GetLastError().code;
+    EXPECT_TRUE(playback.IsReversePlayback());
+    playback.SetSpeedTo(3);
+    std::vector<long long> seen;
+    EXPECT_TRUE(OsdInOrder(playback, false, [&] { return !seen.empty() && seen.back() <= shown - 3; }, &seen));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_LE(seen.front(), shown);
+    ASSERT_TRUE(playback.StopPlayback(false));
+    PlaybackSim::WaitNotices();
+    playback.SyncUnregisterObserver(&notices);
+    EXPECT_FALSE(notices.Has(9));
 }
 
 TEST_F(PlaybackTest, PauseStepsSeeksAndFilesKeepTheTimeWhereItBelongs)

@@ -1,5 +1,5 @@
 // The simulated recorders: record finds over scripted timelines, record files
-// opened as MP4 and read back with FFmpeg, labels, smart search, event files.
+// served in MP4 pieces read back with FFmpeg, labels, smart search, event files.
 #include "Base/TimeUtil.h"
 #include "VexNetSDK/VexMedia.h"
 #include "VexNetSDK/VexSim.h"
@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -191,7 +192,31 @@ protected:
         EXPECT_TRUE(VEX_MediaFindClose(h));
         return labels;
     }
-    QStringList CacheFiles() const { return QDir(m_cache.path()).entryList(QDir::Files); }
+    // The cache's files, by their paths inside it.
+    QStringList CacheFiles() const
+    {
+        QStringList files;
+        QDirIterator it(m_cache.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(m_cache.path()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    // Every picture of a record file, piece after piece, and the pieces' paths.
+    bool ReadRecord(const char* name, std::vector<Mp4Picture>& pictures, std::vector<std::string>* paths = nullptr)
+    {
+        VEX_RECORD_INFO info{};
+        if (!VEX_RecordOpen(m_login, name, &info) || info.dwPieceMs == 0)
+            return false;
+        for (unsigned int n = 0; n * info.dwPieceMs < info.dwLengthMs; ++n) {
+            char path[512] = {};
+            if (!VEX_RecordPiece(m_login, name, n, path, sizeof(path)) || !ReadMp4(path, pictures))
+                return false;
+            if (paths)
+                paths->push_back(path);
+        }
+        return true;
+    }
 
     QTemporaryDir m_cache;
     int m_login = -1;
@@ -220,50 +245,107 @@ TEST_F(RecordsTest, FindsTheTimelinesFilesInOrderByTypeAndSpan)
     EXPECT_EQ(VEX_CHANNEL_ERROR, VEX_GetLastError());
 }
 
-TEST_F(RecordsTest, ARecordFileOpensAsAWholeMp4WithItsTimesOnScreen)
+TEST_F(RecordsTest, ARecordFileIsServedInPiecesWithItsTimesOnScreen)
 {
     const auto files = Files(1, VEX_RECORD_TIMED, kT - 60, kT + 60);
     ASSERT_EQ(1u, files.size());
-    char path[512] = {};
-    ASSERT_TRUE(VEX_RecordOpen(m_login, files[0].sFileName, path, sizeof(path)));
-    EXPECT_EQ(QDir(m_cache.path()).canonicalPath(), QFileInfo(path).canonicalPath());
+    VEX_RECORD_INFO info{};
+    ASSERT_TRUE(VEX_RecordOpen(m_login, files[0].sFileName, &info));
+    EXPECT_EQ(kT, Seconds(info.struStartTime));
+    EXPECT_EQ(2000u, info.dwPieceMs);
+    EXPECT_EQ(4000u, info.dwLengthMs);
+    EXPECT_EQ(0, info.byRecording);
+    EXPECT_TRUE(CacheFiles().empty()) << "opening made pieces";
 
     std::vector<Mp4Picture> pictures;
-    ASSERT_TRUE(ReadMp4(path, pictures));
+    std::vector<std::string> paths;
+    ASSERT_TRUE(ReadRecord(files[0].sFileName, pictures, &paths));
     ASSERT_EQ(4u * 25, pictures.size()); // 4 s at 25 pictures a second, every one decoded
-    EXPECT_NEAR(4.0, SoundSeconds(path), 0.1); // the channel's sound beside them
+    ASSERT_EQ(2u, paths.size());
+    for (const std::string& path : paths) {
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(path))
+                        .canonicalFilePath()
+                        .startsWith(QDir(m_cache.path()).canonicalPath() + "/"))
+            << path;
+        EXPECT_NEAR(2.0, SoundSeconds(path), 0.1); // the channel's sound beside them
+    }
     EXPECT_EQ(320, pictures[0].width);
     for (size_t i = 0; i < pictures.size(); ++i)
         ASSERT_EQ(Base::TimeUtil::TimeT2StrDatetime(kT + static_cast<long long>(i / 25)), pictures[i].time)
             << "picture " << i;
 
-    // Opened again: the same file from the cache.
+    // Asked again: the same piece from the cache.
     char again[512] = {};
-    ASSERT_TRUE(VEX_RecordOpen(m_login, files[0].sFileName, again, sizeof(again)));
-    EXPECT_STREQ(path, again);
-    EXPECT_EQ(1, CacheFiles().size());
+    ASSERT_TRUE(VEX_RecordPiece(m_login, files[0].sFileName, 1, again, sizeof(again)));
+    EXPECT_EQ(paths[1], again);
+    EXPECT_EQ(2, CacheFiles().size());
 
-    // Unknown or forged names, and a path buffer too small, leave nothing behind.
+    // Unknown or forged names, a piece past the end and a path buffer too
+    // small leave nothing behind.
     struct Case
     {
         const char* name;
+        unsigned int piece;
         unsigned int size;
         unsigned int code;
     };
-    const std::string shifted = "ch01_" + std::to_string(kT + 1) + "_" + std::to_string(kT + 4) + "_0";
+    const std::string shifted = "ch01_" + std::to_string(kT + 1) + "_0";
+    const std::string withStop = "ch01_" + std::to_string(kT) + "_" + std::to_string(kT + 4) + "_0";
     const Case cases[] = {
-        {"ch01_1_2_0", sizeof(path), VEX_PARAMETER_ERROR},
-        {shifted.c_str(), sizeof(path), VEX_PARAMETER_ERROR},
-        {"../../etc/passwd", sizeof(path), VEX_PARAMETER_ERROR},
-        {files[0].sFileName, 8, VEX_NOENOUGH_BUF},
+        {"ch01_1_0", 0, sizeof(again), VEX_PARAMETER_ERROR},
+        {shifted.c_str(), 0, sizeof(again), VEX_PARAMETER_ERROR},
+        {withStop.c_str(), 0, sizeof(again), VEX_PARAMETER_ERROR},
+        {"../../etc/passwd", 0, sizeof(again), VEX_PARAMETER_ERROR},
+        {files[0].sFileName, 2, sizeof(again), VEX_PARAMETER_ERROR},
+        {files[0].sFileName, 0, 8, VEX_NOENOUGH_BUF},
     };
+    const QStringList before = CacheFiles();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         char out[512] = {};
-        EXPECT_FALSE(VEX_RecordOpen(m_login, c.name, out, c.size));
+        EXPECT_FALSE(VEX_RecordPiece(m_login, c.name, c.piece, out, c.size));
         EXPECT_EQ(c.code, VEX_GetLastError());
     }
-    EXPECT_EQ(QStringList{QFileInfo(path).fileName()}, CacheFiles());
+    EXPECT_FALSE(VEX_RecordOpen(m_login, shifted.c_str(), &info));
+    EXPECT_EQ(before, CacheFiles());
+}
+
+// The file being recorded is found, opened and read up to now, under one
+// name while it grows.
+TEST_F(RecordsTest, AFileBeingRecordedKeepsItsNameAndGrows)
+{
+    Base::TimeUtil::CTestClock clock(kT + 11);
+    ASSERT_TRUE(VexSim::SetContinuousRecording(kAddr, kPort, 2, kT, 600));
+    auto files = Files(2, VEX_RECORD_ANY, kT, kT + 11);
+    ASSERT_EQ(1u, files.size());
+    const std::string name = files[0].sFileName;
+    EXPECT_EQ(kT + 11, Seconds(files[0].struStopTime));
+    VEX_RECORD_INFO info{};
+    ASSERT_TRUE(VEX_RecordOpen(m_login, name.c_str(), &info));
+    EXPECT_EQ(1, info.byRecording);
+    EXPECT_EQ(10000u, info.dwLengthMs); // the whole pieces recorded
+    char path[512] = {};
+    EXPECT_FALSE(VEX_RecordPiece(m_login, name.c_str(), 5, path, sizeof(path)));
+
+    clock.AdvanceSeconds(30);
+    files = Files(2, VEX_RECORD_ANY, kT, kT + 41);
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ(name, files[0].sFileName);
+    EXPECT_EQ(kT + 41, Seconds(files[0].struStopTime));
+    ASSERT_TRUE(VEX_RecordOpen(m_login, name.c_str(), &info));
+    EXPECT_EQ(40000u, info.dwLengthMs);
+    ASSERT_TRUE(VEX_RecordPiece(m_login, name.c_str(), 19, path, sizeof(path)));
+    std::vector<Mp4Picture> pictures;
+    ASSERT_TRUE(ReadMp4(path, pictures));
+    ASSERT_EQ(50u, pictures.size());
+    EXPECT_EQ(Base::TimeUtil::TimeT2StrDatetime(kT + 38), pictures.front().time);
+    EXPECT_EQ(Base::TimeUtil::TimeT2StrDatetime(kT + 39), pictures.back().time);
+
+    // Once the file is whole, it is no longer recorded.
+    clock.AdvanceSeconds(600);
+    ASSERT_TRUE(VEX_RecordOpen(m_login, name.c_str(), &info));
+    EXPECT_EQ(0, info.byRecording);
+    EXPECT_EQ(600000u, info.dwLengthMs);
 }
 
 TEST_F(RecordsTest, TheCacheKeepsToItsBoundDroppingTheLeastRecentlyUsed)
@@ -271,24 +353,24 @@ TEST_F(RecordsTest, TheCacheKeepsToItsBoundDroppingTheLeastRecentlyUsed)
     const auto files = Files(1, VEX_RECORD_ANY, kT - 60, kT + 60);
     ASSERT_EQ(3u, files.size());
     char first[512] = {};
-    ASSERT_TRUE(VEX_RecordOpen(m_login, files[0].sFileName, first, sizeof(first)));
+    ASSERT_TRUE(VEX_RecordPiece(m_login, files[0].sFileName, 0, first, sizeof(first)));
     const qint64 one = QFileInfo(first).size();
     ASSERT_GT(one, 0);
-    // Room for about two files of this size.
+    // Room for about two pieces of this size.
     VexSim::SetRecordCache(m_cache.path().toStdString(), static_cast<unsigned long long>(one * 2));
     char path[512] = {};
-    ASSERT_TRUE(VEX_RecordOpen(m_login, files[1].sFileName, path, sizeof(path)));
-    ASSERT_TRUE(VEX_RecordOpen(m_login, files[2].sFileName, path, sizeof(path)));
+    ASSERT_TRUE(VEX_RecordPiece(m_login, files[1].sFileName, 0, path, sizeof(path)));
+    ASSERT_TRUE(VEX_RecordPiece(m_login, files[2].sFileName, 0, path, sizeof(path)));
     qint64 total = 0;
     for (const QString& f : CacheFiles())
         total += QFileInfo(QDir(m_cache.path()).filePath(f)).size();
     EXPECT_LE(total, one * 2);
-    EXPECT_TRUE(QFileInfo::exists(path)) << "the file just opened was dropped";
-    EXPECT_FALSE(QFileInfo::exists(first)) << "the least recently used file stayed";
+    EXPECT_TRUE(QFileInfo::exists(path)) << "the piece just made was dropped";
+    EXPECT_FALSE(QFileInfo::exists(first)) << "the least recently used piece stayed";
 
-    // A file larger than the whole cache is refused, and no part of it stays.
+    // A piece larger than the whole cache is refused, and no part of it stays.
     VexSim::SetRecordCache(m_cache.path().toStdString(), 1000);
-    EXPECT_FALSE(VEX_RecordOpen(m_login, files[0].sFileName, path, sizeof(path)));
+    EXPECT_FALSE(VEX_RecordPiece(m_login, files[0].sFileName, 1, path, sizeof(path)));
     EXPECT_EQ(VEX_NOENOUGH_BUF, VEX_GetLastError());
     for (const QString& f : CacheFiles())
         EXPECT_FALSE(f.endsWith(".part")) << f.toStdString();
@@ -343,10 +425,8 @@ TEST_F(RecordsTest, SmartSearchFindsACellTheMarkCrossesAndNotOneItNeverCrosses)
     // Where the mark is in the recorded picture at kT + 2.
     const auto files = Files(1, VEX_RECORD_TIMED, kT, kT);
     ASSERT_EQ(1u, files.size());
-    char path[512] = {};
-    ASSERT_TRUE(VEX_RecordOpen(m_login, files[0].sFileName, path, sizeof(path)));
     std::vector<Mp4Picture> pictures;
-    ASSERT_TRUE(ReadMp4(path, pictures));
+    ASSERT_TRUE(ReadRecord(files[0].sFileName, pictures));
     ASSERT_GT(pictures.size(), 50u);
     const Mp4Picture& p = pictures[50];
     ASSERT_GE(p.markX, 0) << "no mark in the picture";
