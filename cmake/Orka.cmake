@@ -136,6 +136,29 @@ function(orka_host_plugins target)
   add_dependencies(${target} orka_plugins_encodedevicemanager demo_program orka_databases)
 endfunction()
 
+# The program folder's files are laid out twice (ORKA_PROGRAM_DIRS): in
+# program/, where the demo runs, and in test-program/, the template every test
+# copies. A run changes its folder (users, devices, databases, logs), so the
+# tests never start from the demo's. Each folder's file has a command of its
+# own: remaking one never overwrites the other.
+# orka_program_binary(target [SUBDIR dir]): a program or plug-in built into
+# the program folder (or its subfolder dir), and copied into the tests'
+# template with every build of it, so whatever depends on the target finds both.
+function(orka_program_binary target)
+  cmake_parse_arguments(A "" "SUBDIR" "" ${ARGN})
+  set(dir ${ORKA_PROGRAM_DIR})
+  set(test_dir ${ORKA_TEST_PROGRAM_DIR})
+  if(A_SUBDIR)
+    string(APPEND dir /${A_SUBDIR})
+    string(APPEND test_dir /${A_SUBDIR})
+  endif()
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} LIBRARY_OUTPUT_DIRECTORY ${dir})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${test_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${test_dir}/
+    VERBATIM)
+endfunction()
+
 # The tests' runtime folder (Qt's and the web server's locks and sockets), of the build's own: without
 # one, Qt makes /tmp/runtime-<user>, which outlives the run.
 set(ORKA_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/test-runtime")
@@ -164,7 +187,7 @@ function(orka_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR}")
+  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_TEST_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR}")
   list(APPEND env ${ORKA_SANITIZER_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
