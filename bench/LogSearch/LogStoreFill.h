@@ -51,8 +51,8 @@ inline void FillLogStore(int rows, std::int64_t start)
     AlarmLogSession::CommitTransaction();
 }
 
-// The Local store of a fresh copy of the program folder (a folder under /tmp
-// whose name starts with `name`), filled with `rows` rows from `start`.
+// The Local store of a fresh copy of the program folder (a folder of the
+// temporary folder whose name starts with `name`), filled with `rows` rows from `start`.
 struct FilledLogStore
 {
     std::filesystem::path folder; // empty when the copy failed

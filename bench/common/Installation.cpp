@@ -193,15 +193,18 @@ bool WriteGroups(const std::string& path, const Shape& shape, std::string& error
 
 std::string CopyProgramFolder(const std::string& from, const std::string& name)
 {
-    std::string pattern = "/tmp/" + name + "-XXXXXX";
+    std::error_code error;
+    // TMPDIR when set, as the machine's user asked.
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    std::string pattern = ((error ? std::filesystem::path("/tmp") : temp) / (name + "-XXXXXX")).string();
     if (!mkdtemp(&pattern[0])) {
         std::perror("mkdtemp");
         return std::string();
     }
-    std::error_code error;
     std::filesystem::copy(from, pattern, std::filesystem::copy_options::recursive, error);
     if (error) {
         std::fprintf(stderr, "cannot copy %s: %s\n", from.c_str(), error.message().c_str());
+        std::filesystem::remove_all(pattern, error);
         return std::string();
     }
     return pattern;

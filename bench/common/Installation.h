@@ -28,8 +28,9 @@ struct Shape
     bool sealedPasswords = false;
 };
 
-// A fresh copy of the program folder `from` in a new folder under /tmp whose
-// name starts with `name`; empty, with a message on standard error, on failure.
+// A fresh copy of the program folder `from` in a new folder of the temporary
+// folder (TMPDIR, else /tmp) whose name starts with `name`; empty, with a
+// message on standard error, on failure (nothing is left behind).
 std::string CopyProgramFolder(const std::string& from, const std::string& name);
 
 // The plug-in's identifier, as the cameras in Entity name it.
