@@ -1,22 +1,25 @@
 // The encoding-device plug-in's first start on a generated store of 4096
 // cameras (one per device) whose passwords are still in the earlier Base64
 // form: reading the store and sealing every password. Beside it, in the same
-// run, a plain loop that seals the same rows one transaction each, and the
+// run and in turn with it, a plain loop that reads the same rows and seals
+// them in one transaction, each on a fresh copy of the same store; then the
 // plug-in's later start with nothing left to seal.
 //
-//   DeviceStoreBench [cameras]     (default 4096)
+//   DeviceStoreBench [cameras] [rounds]     (4096 3)
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
 #include "Base/FileUtil.h"
 #include "EncodeDevicePlugin.h"
 #include "bench/common/Installation.h"
+#include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
 #include "logical/Common/SecretStore.h"
 
@@ -41,8 +44,8 @@ std::string Scalar(const std::string& file, const char* sql)
     return value;
 }
 
-// Every password sealed with one UPDATE in its own transaction, as plain code would.
-double SealOneByOne(const std::string& file)
+// The rows read and every password sealed in one transaction, as plain code would.
+double SealInOneTransaction(const std::string& file)
 {
     const auto start = Clock::now();
     sqlite3* db = nullptr;
@@ -54,6 +57,7 @@ double SealOneByOne(const std::string& file)
     std::vector<std::pair<int, std::string>> rows;
     while (sqlite3_step(read) == SQLITE_ROW)
         rows.emplace_back(sqlite3_column_int(read, 0), reinterpret_cast<const char*>(sqlite3_column_text(read, 1)));
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const auto& row : rows) {
         std::string clear, sealed;
         SecretStore::Unseal(row.second, clear);
@@ -63,18 +67,33 @@ double SealOneByOne(const std::string& file)
         sqlite3_bind_int(write, 2, row.first);
         sqlite3_step(write);
     }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(read);
     sqlite3_finalize(write);
     sqlite3_close(db);
     return MsSince(start);
 }
 
+// Removes the folder however main ends.
+struct FolderGuard
+{
+    fs::path folder;
+    ~FolderGuard()
+    {
+        std::error_code ec;
+        if (!folder.empty())
+            fs::remove_all(folder, ec);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int cameras = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4096;
-    const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-devicestore-bench");
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const FolderGuard guard{Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-devicestore-bench")};
+    const fs::path& folder = guard.folder;
     if (folder.empty())
         return 1;
     Base::FileUtil::InitCurExeDirUtf8(folder.string() + "/");
@@ -87,29 +106,48 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const std::string store = (folder / "EncodeDevice").string();
-    fs::copy_file(store, folder / "EncodeDevice.plain");
+    const fs::path store = folder / "EncodeDevice";
+    const fs::path pristine = folder / "EncodeDevice.earlier";
+    const fs::path plain = folder / "EncodeDevice.plain";
+    fs::copy_file(store, pristine);
     std::string key;
     SecretStore::Seal("warm", key); // the key file exists before either is timed
 
-    const double plainMs = SealOneByOne((folder / "EncodeDevice.plain").string());
-    EncodeDevice::CEncodeDevicePlugin first;
-    auto start = Clock::now();
-    const bool prepared = first.Prepare();
-    const double firstMs = MsSince(start);
-    first.Release();
+    // In turn, the order swapped every round, each on a fresh copy of the earlier store.
+    std::vector<double> firstMs, plainMs;
+    bool prepared = true;
+    std::string sealed;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0)) {
+                fs::copy_file(pristine, store, fs::copy_options::overwrite_existing);
+                EncodeDevice::CEncodeDevicePlugin first;
+                const auto start = Clock::now();
+                prepared = first.Prepare() && prepared;
+                firstMs.push_back(MsSince(start));
+                first.Release();
+                sealed = Scalar(store.string(), "SELECT COUNT(*) FROM Device WHERE Password LIKE '$sb1$%'");
+            } else {
+                fs::copy_file(pristine, plain, fs::copy_options::overwrite_existing);
+                plainMs.push_back(SealInOneTransaction(plain.string()));
+            }
+        }
+    }
     EncodeDevice::CEncodeDevicePlugin later;
-    start = Clock::now();
+    const auto start = Clock::now();
     later.Prepare();
     const double laterMs = MsSince(start);
     later.Release();
 
-    const std::string sealed = Scalar(store, "SELECT COUNT(*) FROM Device WHERE Password LIKE '$sb1$%'");
-    std::printf("devices: %d with one camera each, passwords in the earlier form\n", cameras);
-    std::printf("first start (read the store, seal every password): %.0f ms, %s sealed%s (goal: under 1 s)\n",
-                firstMs, sealed.c_str(), prepared ? "" : ", the store could not be read");
-    std::printf("plain loop sealing one transaction per device: %.0f ms\n", plainMs);
-    std::printf("later start (nothing to seal): %.0f ms\n", laterMs);
-    fs::remove_all(folder);
+    const double first = BenchCommon::Median(firstMs);
+    const double baseline = BenchCommon::Median(plainMs);
+    std::printf("devices: %d with one camera each, passwords in the earlier form; %d rounds in turn\n", cameras,
+                rounds);
+    std::printf("first start (read the store, seal every password): median %.0f ms, %s sealed%s (goal: under 1 s)\n",
+                first, sealed.c_str(), prepared ? "" : ", the store could not be read");
+    std::printf("plain loop reading the passwords and sealing them in one transaction: median %.0f ms (%.2fx)\n",
+                baseline, first / baseline);
+    std::printf("later start (nothing to seal): %.0f ms; machine load (1-minute average) %.1f\n", laterMs,
+                BenchCommon::LoadAverage());
     return prepared && sealed == std::to_string(cameras) ? 0 : 2;
 }
