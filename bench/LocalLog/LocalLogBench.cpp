@@ -3,7 +3,8 @@
 // connection), once into the store just opened and once after the sustained
 // rows, with the log thread's CPU time a row; and the store's rows per second
 // and CPU time a row beside plain SQLite inserting the same rows in one
-// transaction into the same tables in the same run.
+// transaction into the same tables in the same run, with the same statements
+// of 16 rows.
 // Ends with the rows lost at the store's stop (none expected).
 //
 //   LocalLogBench [burst rows] [throughput rows] [producer threads]   (20000 200000 2)
@@ -137,44 +138,92 @@ void Burst(CLocalLog* log, CRowCounter& counter, int rows, std::int64_t now, con
                 BenchCommon::LoadAverage());
 }
 
-// The same rows inserted by plain SQLite, all in one transaction, in the
-// store's journal mode.
+// The same rows inserted by plain SQLite in the store's journal mode, all in
+// one transaction, as the store writes them: every value bound, each table's
+// rows 16 to a statement (the rest one a statement).
+constexpr int kRowsPerStatement = 16;
+
+const char* const kInserts[] = {
+    "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, ElementName, "
+    "ElementType, ElementID, UserName, UserID, RelatedChannelNames, RelatedHDDNames, Comment) VALUES ",
+    "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, ElementName, ElementType, "
+    "ElementID, UserName, UserID, VideoFileID, PictureFileID) VALUES ",
+    "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES "};
+const int kColumns[] = {14, 12, 4};
+
+std::string InsertText(int table, int rows)
+{
+    std::string values = "(?";
+    for (int c = 1; c < kColumns[table]; ++c)
+        values += ", ?";
+    values += ")";
+    std::string text = kInserts[table];
+    for (int r = 0; r < rows; ++r)
+        text += (r == 0 ? "" : ", ") + values;
+    return text;
+}
+
+// Binds row i's values (those PostRow posts) from `index` on.
+void BindRow(sqlite3_stmt* s, int table, int& index, int i, const std::string& time)
+{
+    const auto text = [&](const char* value) { sqlite3_bind_text(s, index++, value, -1, SQLITE_STATIC); };
+    const auto number = [&](int value) { sqlite3_bind_int(s, index++, value); };
+    const auto when = [&] { sqlite3_bind_text(s, index++, time.c_str(), -1, SQLITE_STATIC); };
+    switch (table) {
+    case 0:
+        number(3); when(); text("Recorder 1"); number(1); number(0); text("Group 1"); text("Camera 1"); number(1);
+        number(i); text("operator"); number(1); text(""); text(""); text("");
+        break;
+    case 1:
+        number(2); when(); text("Recorder 1"); number(0); text("Group 1"); text("Camera 1"); number(1); number(i);
+        text("operator"); number(1); number(-1); number(-1);
+        break;
+    default:
+        number(1); when(); text("operator"); number(1);
+        break;
+    }
+}
+
 double PlainBatchedMs(const std::string& file, int rows, std::int64_t now)
 {
-    using Base::TimeUtil::TimeT2StrDatetime;
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    sqlite3_stmt* alarm = nullptr;
-    sqlite3_stmt* operation = nullptr;
-    sqlite3_stmt* system = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, "
-                       "ElementName, ElementType, ElementID, UserName, UserID, RelatedChannelNames, RelatedHDDNames, "
-                       "Comment) VALUES (3, ?, 'Recorder 1', 1, 0, 'Group 1', 'Camera 1', 1, ?, 'operator', 1, '', "
-                       "'', '')",
-                       -1, &alarm, nullptr);
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, "
-                       "ElementName, ElementType, ElementID, UserName, UserID, VideoFileID, PictureFileID) VALUES "
-                       "(2, ?, 'Recorder 1', 0, 'Group 1', 'Camera 1', 1, ?, 'operator', 1, -1, -1)",
-                       -1, &operation, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (1, ?, 'operator', ?)",
-                       -1, &system, nullptr);
+    sqlite3_stmt* single[3] = {};
+    sqlite3_stmt* group[3] = {};
+    for (int t = 0; t < 3; ++t) {
+        sqlite3_prepare_v2(db, InsertText(t, 1).c_str(), -1, &single[t], nullptr);
+        sqlite3_prepare_v2(db, InsertText(t, kRowsPerStatement).c_str(), -1, &group[t], nullptr);
+    }
     const auto start = Clock::now();
+    const std::string time = Base::TimeUtil::TimeT2StrDatetime(now);
+    std::vector<int> held[3];
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 0; i < rows; ++i) {
-        sqlite3_stmt* s = i % 3 == 0 ? alarm : i % 3 == 1 ? operation : system;
-        const std::string time = TimeT2StrDatetime(now);
-        sqlite3_reset(s);
-        sqlite3_bind_text(s, 1, time.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(s, 2, i);
-        sqlite3_step(s);
+        const int t = i % 3;
+        held[t].push_back(i);
+        if (static_cast<int>(held[t].size()) < kRowsPerStatement)
+            continue;
+        sqlite3_reset(group[t]);
+        int index = 1;
+        for (int row : held[t])
+            BindRow(group[t], t, index, row, time);
+        sqlite3_step(group[t]);
+        held[t].clear();
     }
+    for (int t = 0; t < 3; ++t)
+        for (int row : held[t]) {
+            sqlite3_reset(single[t]);
+            int index = 1;
+            BindRow(single[t], t, index, row, time);
+            sqlite3_step(single[t]);
+        }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double ms = MsBetween(start, Clock::now());
-    for (sqlite3_stmt* s : {alarm, operation, system})
-        sqlite3_finalize(s);
+    for (int t = 0; t < 3; ++t) {
+        sqlite3_finalize(single[t]);
+        sqlite3_finalize(group[t]);
+    }
     sqlite3_close(db);
     return ms;
 }
@@ -231,7 +280,7 @@ int main(int argc, char** argv)
     const double plainCpu = BenchCommon::CpuSeconds() - plainCpuStart;
     std::printf("%d rows from %d threads: posted in %.0f ms, all in the file after %.0f ms = %.0f rows/s\n", rows,
                 producers, MsBetween(start, posted), storeMs, rows / (storeMs / 1000.0));
-    std::printf("plain SQLite, the same rows in one transaction: %.0f ms = %.0f rows/s; the store reaches %.0f %% "
+    std::printf("plain SQLite, the same rows in one transaction, 16 a statement: %.0f ms = %.0f rows/s; the store reaches %.0f %% "
                 "(goal: 80 %%)\n",
                 plainMs, rows / (plainMs / 1000.0), 100.0 * plainMs / storeMs);
     std::printf("CPU time for the rows: the store %.3f s (all threads, the posters' included), plain SQLite %.3f s "
