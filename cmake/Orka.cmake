@@ -164,6 +164,10 @@ endfunction()
 set(ORKA_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/test-runtime")
 file(MAKE_DIRECTORY "${ORKA_TEST_RUNTIME_DIR}")
 file(CHMOD "${ORKA_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# The tests' home folders, of the build's own, one a test: the default video,
+# capture and profile folders lie in the home (and Qt keeps caches there), so
+# a test run writes nothing into the user's, and two tests never into one.
+set(ORKA_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
 
 # orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT] [NO_GTEST_MAIN] [TIMEOUT s])
 # NAME is what it tests, in CamelCase, ending in "Test" (AlarmTest, ProtocolTest).
@@ -187,7 +191,8 @@ function(orka_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_TEST_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR}")
+  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_TEST_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR};HOME=${ORKA_TEST_HOME}/${name}")
+  file(MAKE_DIRECTORY "${ORKA_TEST_HOME}/${name}")
   list(APPEND env ${ORKA_SANITIZER_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
