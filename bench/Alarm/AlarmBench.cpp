@@ -7,31 +7,36 @@
 // center's pass to the listeners and the AlarmLog table.
 //
 // After a warm-up (200,000 records as fast as they are taken):
-// 1. Sustained: the asked rate for the asked time: throughput, drops, the
-//    delay of every record from the moment it was fired to the pass that
-//    hands it to the listeners (median, 99th percentile, maximum; from
-//    counters sampled every millisecond).
-// 2. Unpaced: records fired as fast as the callback takes them (the firing
-//    threads hold back while half the simulator's buffer waits, so none is
-//    dropped); the rate the intake takes in, beside the baseline: the
-//    simulator's own delivery rate to a callback that does nothing, measured
-//    the same way in the same run; and the CPU time each spent per record,
-//    the benchmark's own threads left out (steadier than the rates on a
-//    shared machine).
-// 3. Overload: the asked number of records fired at once (aimed at one
-//    second; the rate reached is printed), drops, resident memory before, at
-//    the peak and 10 s after, and whether intake goes on at once.
+// 1. Sustained: the asked rate for the asked time, while the operator's
+//    Clear Alarm ends every active alarm as often as it takes for the
+//    records, which raise them again, to write the asked AlarmLog rows a
+//    second: throughput, drops, the rows written, the delay of every record
+//    from the moment it was fired to the pass that hands it to the listeners
+//    (median, 99th percentile, maximum; from counters sampled every
+//    millisecond).
+// 2. Unpaced: records fired as fast as they are taken, with at most half the
+//    intake's bound in flight (fired and not yet parsed), so that neither the
+//    simulator's buffer nor the intake drops one; the rate the intake takes
+//    in, beside the baseline: the simulator's own delivery rate to a
+//    callback that does nothing, measured the same way in the same run; and
+//    the CPU time each spent per record, the benchmark's own threads left
+//    out (steadier than the rates on a shared machine).
+// 3. Overload: the asked number of records fired within one second, paced
+//    (the rate reached is printed), drops, resident memory before, at the
+//    peak and 10 s after, and whether intake goes on at once.
 //
-//   AlarmBench [records/s] [seconds] [firing threads] [overload records] [recorders]
-//              (250000 5 8 1000000 64; 256 recorders give 4096 cameras)
+//   AlarmBench [records/s] [seconds] [firing threads] [overload records/s] [recorders] [log rows/s]
+//              (250000 5 8 1000000 64 5000; 256 recorders give 4096 cameras)
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,6 +54,8 @@
 #include "logical/Alarm/AlarmListener.h"
 #include "logical/Alarm/AlarmType.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
 
 namespace fs = std::filesystem;
 using namespace orka6300;
@@ -207,13 +214,13 @@ std::vector<Record> BuildRecords(const std::vector<int>& logins)
     return records;
 }
 
-// Records the callback has taken so far; see Fire.
+// Records taken so far (done with by the path); see Fire.
 using Taken = std::uint64_t (*)();
 
 // Fires `count` records from `threads` threads, at `rate` a second (0: as
 // fast as they can); the seconds it took. With a window, no record is fired
-// while that many wait in the simulator's buffer (fired and not yet taken
-// by the callback): as fast as the callback takes them, with none dropped.
+// while that many are fired and not yet taken (see Taken): as fast as they
+// are taken, with none dropped.
 double Fire(const std::vector<Record>& records, long count, int rate, int threads, Taken taken = nullptr,
             std::uint64_t window = 0)
 {
@@ -249,15 +256,24 @@ double Fire(const std::vector<Record>& records, long count, int rate, int thread
 }
 
 // Waits until every record the simulator accepted went through the callback
-// and every record the center took in is parsed or dropped.
+// and every record the center took in is parsed or dropped, and nothing more
+// comes for 20 ms (the simulator takes its records out of the buffer a block
+// at a time, so an empty buffer alone does not tell that all were delivered).
 bool WaitDrained(int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::uint64_t settled = UINT64_MAX;
     while (Clock::now() < deadline) {
         VexSim::WaitIdle(10);
         const CAlarmCenter::IntakeCounters c = Center().GetIntakeCounters();
-        if (c.parsed + c.dropped == c.received && VexSim::WaitIdle(0))
-            return true;
+        if (c.parsed + c.dropped == c.received && VexSim::WaitIdle(0)) {
+            if (c.received == settled)
+                return true;
+            settled = c.received;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        settled = UINT64_MAX;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
@@ -298,10 +314,61 @@ void NoopCallback(int, VEX_ALARMER*, char*, unsigned int, void*)
 }
 
 std::uint64_t NoopTaken() { return g_noopCalls.load(); }
-std::uint64_t CenterTaken() { return Center().GetIntakeCounters().received; }
+// Parsed or dropped: what waits for the parse thread stays within the window.
+std::uint64_t CenterTaken()
+{
+    const CAlarmCenter::IntakeCounters c = Center().GetIntakeCounters();
+    return c.parsed + c.dropped;
+}
 
-// Half the simulator's buffer: room for the firing threads' jitter.
-constexpr std::uint64_t kWindow = 16384;
+// Half the intake's bound (and a quarter of the simulator's buffer): room for
+// the firing threads' jitter, so that neither drops a record.
+constexpr std::uint64_t kWindow = CAlarmCenter::kIntakeBound / 2;
+
+// The operator's Clear Alarm at once and then every `period`, on a thread of
+// its own, until stopped: every active alarm ends; the records, which keep
+// coming, raise them again at the next pass, and each start writes its
+// AlarmLog row (at least the active alarms' count a period however long the
+// phase lasts).
+class CClearer
+{
+public:
+    explicit CClearer(std::chrono::microseconds period)
+    {
+        if (period.count() <= 0)
+            return;
+        m_thread = std::thread([this, period] {
+            for (Clock::time_point next = Clock::now(); !m_stop.load(); next += period) {
+                std::this_thread::sleep_until(next);
+                if (m_stop.load())
+                    break;
+                Center().ClearActiveAlarms();
+                ++clears;
+            }
+        });
+    }
+    ~CClearer() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::atomic<long> clears{0};
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The AlarmLog rows once every row posted so far is written.
+long long FlushedAlarmLogRows(const std::string& file)
+{
+    if (CLocalData* holder = GetLocalDataHolder())
+        if (CLocalLog* log = holder->GetLocalLog())
+            log->Flush();
+    return AlarmLogRows(file);
+}
 
 struct Counts
 {
@@ -321,6 +388,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const int threads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
     const long overload = argc > 4 ? std::max(1L, std::atol(argv[4])) : 1000000L;
+    const int logRate = argc > 6 ? std::max(0, std::atoi(argv[6])) : 5000;
 
     Installation::Shape shape; // recorders of 16 channels, 256 groups
     shape.recorders = argc > 5 ? std::max(1, std::atoi(argv[5])) : 64;
@@ -330,6 +398,7 @@ int main(int argc, char** argv)
     if (!logic.Ok())
         return 1;
     const fs::path& folder = logic.Folder();
+    const std::string localFile = (folder / "Local").string();
     std::vector<int> logins;
     for (int r = 0; r < shape.recorders; ++r) {
         std::vector<AbstractChannelStruct> channels;
@@ -356,17 +425,30 @@ int main(int argc, char** argv)
     WaitDrained(60000);
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    // 1. Sustained.
+    // 1. Sustained, with alarms ended and raised again for the log rows.
     const long sustained = static_cast<long>(rate) * seconds;
+    // Each Clear Alarm brings back as many rows as there are active alarms:
+    // enough of them in the asked seconds for the asked rows a second.
+    const std::size_t active = Center().GetActiveAlarmCount();
+    const double clears = active > 0 ? std::ceil(static_cast<double>(seconds) * logRate / active) : 0;
+    const auto clearPeriod =
+        std::chrono::microseconds(clears > 0 ? static_cast<std::int64_t>(1e6 * seconds / clears) : 0);
+    const long long rowsBefore = FlushedAlarmLogRows(localFile);
+    const long startsBefore = counter.starts.load();
     const Counts before = Now();
     const std::int64_t start = NowUs();
+    CClearer clearer(clearPeriod);
     Fire(records, sustained, rate, threads);
+    clearer.Stop();
     const std::int64_t fired = NowUs();
     const Counts atLastFire = Now();
+    const long long rowsAtLastFire = AlarmLogRows(localFile);
     WaitDrained(120000);
     const std::int64_t drained = NowUs();
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * CAlarmCenter::kPassIntervalMs));
     const Counts after = Now();
+    const long long rowsAfter = FlushedAlarmLogRows(localFile);
+    const long startsInPhase = counter.starts.load() - startsBefore;
     std::vector<double> delays = DelaysMs(sampler.Samples(), before.center.received - before.center.dropped,
                                           after.center.received - after.center.dropped);
     std::sort(delays.begin(), delays.end());
@@ -388,6 +470,11 @@ int main(int argc, char** argv)
     std::printf("  fire to the listeners' pass, per record: median %.1f ms, 99th percentile %.1f ms, max %.1f ms "
                 "over %zu records (goal: 99th within 600 ms)\n",
                 Percentile(delays, 0.5), Percentile(delays, 0.99), delays.empty() ? 0.0 : delays.back(), delays.size());
+    const double firedSeconds = (fired - start) / 1e6;
+    std::printf("  AlarmLog rows: %lld written = %.0f rows/s of firing (goal: %d), %lld of them in the file when the "
+                "last record was fired; %ld alarms started, %zu active ended by %ld Clear Alarm every %.0f ms\n",
+                rowsAfter - rowsBefore, (rowsAfter - rowsBefore) / firedSeconds, logRate, rowsAtLastFire - rowsBefore,
+                startsInPhase, active, clearer.clears.load(), clearPeriod.count() / 1000.0);
 
     // 2. Unpaced, beside the simulator's own delivery rate to a callback that does nothing.
     const long unpaced = std::max(2L * rate, 1000000L);
@@ -417,10 +504,12 @@ int main(int argc, char** argv)
     const double unpacedCpu = PathCpuSeconds(mainCpuAtUnpaced) - unpacedCpuStart;
     const Counts unpacedAfter = Now();
     const double takenIn = (unpacedAfter.center.parsed - unpacedBefore.center.parsed) / unpacedSeconds;
-    std::printf("unpaced: %ld records from %d threads, as fast as they are taken: fired in %.2f s (%.0f/s)\n", unpaced,
-                threads, unpacedFireSeconds, unpaced / unpacedFireSeconds);
+    std::printf("unpaced: %ld records from %d threads, as fast as they are taken (at most %llu in flight): fired in "
+                "%.2f s (%.0f/s)\n",
+                unpaced, threads, static_cast<unsigned long long>(kWindow), unpacedFireSeconds,
+                unpaced / unpacedFireSeconds);
     std::printf("  intake: %llu parsed in %.2f s = %.0f records/s (goal: 400000); dropped %llu at the SDK buffer, "
-                "%llu at the intake\n",
+                "%llu at the intake (both 0 here)\n",
                 static_cast<unsigned long long>(unpacedAfter.center.parsed - unpacedBefore.center.parsed),
                 unpacedSeconds, takenIn, unpacedAfter.sdkDropped - unpacedBefore.sdkDropped,
                 static_cast<unsigned long long>(unpacedAfter.center.dropped - unpacedBefore.center.dropped));
@@ -438,12 +527,12 @@ int main(int argc, char** argv)
                 "would take %.0f records/s\n",
                 intakeCpuUs, noopCpuUs, intakeCpuUs / noopCpuUs, 1e6 / intakeCpuUs);
 
-    // 3. Overload: everything at once, aimed at one second.
+    // 3. Overload: `overload` records within one second, paced.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const long beforeKB = BenchCommon::ResidentKB();
     sampler.ResetPeak();
     const Counts burstBefore = Now();
-    const double burstSeconds = Fire(records, overload, 0, threads);
+    const double burstSeconds = Fire(records, overload, static_cast<int>(std::min<long>(overload, std::numeric_limits<int>::max())), threads);
     WaitDrained(120000);
     const Counts burstAfter = Now();
     const long peakKB = std::max(sampler.PeakKB(), BenchCommon::ResidentKB());
@@ -453,9 +542,9 @@ int main(int argc, char** argv)
     const Counts resumed = Now();
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const long afterKB = BenchCommon::ResidentKB();
-    std::printf("overload: %ld records fired in %.2f s = %.0f/s%s: parsed %llu, dropped and counted %llu at the SDK "
-                "buffer and %llu at the intake, unaccounted %lld\n",
-                overload, burstSeconds, overload / burstSeconds, burstSeconds <= 1.0 ? "" : " (not within 1 s)",
+    std::printf("overload: %ld records paced over one second, fired in %.2f s = %.0f/s: parsed %llu, dropped and "
+                "counted %llu at the SDK buffer and %llu at the intake, unaccounted %lld\n",
+                overload, burstSeconds, overload / burstSeconds,
                 static_cast<unsigned long long>(burstAfter.center.parsed - burstBefore.center.parsed),
                 burstAfter.sdkDropped - burstBefore.sdkDropped,
                 static_cast<unsigned long long>(burstAfter.center.dropped - burstBefore.center.dropped),
@@ -473,7 +562,7 @@ int main(int argc, char** argv)
     Center().RemoveListener(&counter);
     logic.StopLogic();
     std::printf("alarms started %ld, stopped %ld; AlarmLog rows written: %lld\n", counter.starts.load(),
-                counter.stops.load(), AlarmLogRows((folder / "Local").string()));
+                counter.stops.load(), AlarmLogRows(localFile));
     std::printf("machine load (1-minute average): %.1f at the start, %.1f at the end\n", loadAtStart,
                 BenchCommon::LoadAverage());
     return 0;
