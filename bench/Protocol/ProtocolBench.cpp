@@ -34,6 +34,7 @@
 #include "NetworkComm/NetworkCommSvr.h"
 #include "NetworkComm/XmlBody.h"
 #include "bench/common/BenchLogic.h"
+#include "bench/common/Histogram.h"
 #include "bench/common/ProcessStats.h"
 #include "logical/Config/ConfigManager.h"
 #include "tests/support/ProtocolClient.h"
@@ -53,15 +54,6 @@ const char kUser[] = "bench";
 const char kPassword[] = "Bench-Pass-77";
 const char kGroups[] = "/PSIA/Custom/Groups";
 
-double Percentile(std::vector<double>& values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t i = std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()));
-    return values[i];
-}
-
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Figures
@@ -71,8 +63,9 @@ struct Figures
     long readFailures = 0;
     long writes = 0;
     long writeFailures = 0;
-    std::vector<double> readMs;
-    std::vector<double> writeMs;
+    // Fixed size, so that the memory figures are not the latencies counted.
+    BenchCommon::CHistogram readMs;
+    BenchCommon::CHistogram writeMs;
     long beforeKB = 0;
     long afterKB = 0;
     double processCpu = 0; // seconds of every thread's CPU while the readers read
@@ -185,6 +178,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     Clock::time_point until;
     for (int r = 0; r < readers; ++r) {
         threads.emplace_back([&] {
+            BenchCommon::CHistogram latencies; // made before the memory is first read
             CClient client(base, cert);
             if (!client.Login())
                 ++loginsFailed;
@@ -193,18 +187,17 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
             while (!go)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const double cpu0 = BenchCommon::ThreadCpuSeconds();
-            std::vector<double> latencies;
             long failures = 0;
             while (left.fetch_sub(1) > 0 || Clock::now() < until) {
                 const Clock::time_point t0 = Clock::now();
                 const int status = client.Send("GET", kGroups);
-                latencies.push_back(Ms(Clock::now() - t0));
+                latencies.Add(Ms(Clock::now() - t0));
                 if (status != 200)
                     ++failures;
             }
             const double cpu = BenchCommon::ThreadCpuSeconds() - cpu0;
             std::lock_guard<std::mutex> lock(mutex);
-            f.readMs.insert(f.readMs.end(), latencies.begin(), latencies.end());
+            f.readMs.Merge(latencies);
             f.readFailures += failures;
             f.clientCpu += cpu;
             ++readersDone;
@@ -212,6 +205,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     }
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&, w] {
+            BenchCommon::CHistogram latencies;
             CClient client(base, cert);
             if (!client.Login())
                 ++loginsFailed;
@@ -219,7 +213,6 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
             while (!go)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const double cpu0 = BenchCommon::ThreadCpuSeconds();
-            std::vector<double> latencies;
             long failures = 0;
             for (long n = 0; !stop; ++n) {
                 networkcomm::groups::XmlGroup group;
@@ -227,7 +220,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
                 Clock::time_point t0 = Clock::now();
                 std::string id;
                 const int created = client.Send("POST", kGroups, networkcomm::xmlbody::Write(group), &id);
-                latencies.push_back(Ms(Clock::now() - t0));
+                latencies.Add(Ms(Clock::now() - t0));
                 if (created != 200) {
                     ++failures;
                     continue;
@@ -235,11 +228,11 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
                 t0 = Clock::now();
                 if (client.Send("DELETE", std::string(kGroups) + "/" + id) != 200)
                     ++failures;
-                latencies.push_back(Ms(Clock::now() - t0));
+                latencies.Add(Ms(Clock::now() - t0));
             }
             const double cpu = BenchCommon::ThreadCpuSeconds() - cpu0;
             std::lock_guard<std::mutex> lock(mutex);
-            f.writeMs.insert(f.writeMs.end(), latencies.begin(), latencies.end());
+            f.writeMs.Merge(latencies);
             f.writeFailures += failures;
             f.clientCpu += cpu;
         });
@@ -269,8 +262,8 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     f.afterKB = BenchCommon::ResidentKB();
     f.loadAfter = BenchCommon::LoadAverage();
     f.loginsFailed = loginsFailed;
-    f.reads = static_cast<long>(f.readMs.size());
-    f.writes = static_cast<long>(f.writeMs.size());
+    f.reads = static_cast<long>(f.readMs.Count());
+    f.writes = static_cast<long>(f.writeMs.Count());
     return f;
 }
 
@@ -279,11 +272,11 @@ void Print(const char* what, Figures& f, bool split = true)
     std::printf("%s\n", what);
     std::printf("  reads: %ld in %.2f s = %.0f reads/s (goal: 2000); latency median %.1f ms, 99th percentile %.1f ms "
                 "(goal: < 50 ms); %ld failed\n",
-                f.reads, f.seconds, f.reads / f.seconds, Percentile(f.readMs, 0.5), Percentile(f.readMs, 0.99),
+                f.reads, f.seconds, f.reads / f.seconds, f.readMs.Percentile(0.5), f.readMs.Percentile(0.99),
                 f.readFailures);
     std::printf("  writes (create, delete): %ld = %.0f/s; latency median %.1f ms, 99th percentile %.1f ms; %ld "
                 "failed\n",
-                f.writes, f.writes / f.seconds, Percentile(f.writeMs, 0.5), Percentile(f.writeMs, 0.99),
+                f.writes, f.writes / f.seconds, f.writeMs.Percentile(0.5), f.writeMs.Percentile(0.99),
                 f.writeFailures);
     // The writers' CPU counts until they stopped, a little after the readers.
     const double clients = std::min(f.clientCpu, f.processCpu);
@@ -335,6 +328,7 @@ int main(int argc, char** argv)
 
     // The baseline reads at least as long as the first run took, beside the same writers.
     double firstSeconds = 0;
+    double tlsReadsPerSecond = 0;
 #ifdef ORKA_WITH_WEBSERVER
     {
         WebServer::CertificateFiles files = WebServer::CertificateFilesIn(folder.string());
@@ -355,6 +349,7 @@ int main(int argc, char** argv)
             Run(app, "https://127.0.0.1:" + std::to_string(web.Port()), files.certificate, reads, readers, writers);
         Print("TLS through the web server:", tls);
         firstSeconds = tls.seconds;
+        tlsReadsPerSecond = tls.reads / tls.seconds;
         web.Stop();
     }
 #else
@@ -364,6 +359,9 @@ int main(int argc, char** argv)
     const std::string loopback = "http://127.0.0.1:" + std::to_string(port);
     Figures plain = Run(app, loopback, std::string(), reads, readers, writers);
     Print("plain HTTP straight to the loopback server:", plain);
+    if (tlsReadsPerSecond > 0)
+        std::printf("TLS reads a second against plain HTTP's in this run: %.2fx (goal: 0.5x)\n",
+                    tlsReadsPerSecond / (plain.reads / plain.seconds));
     if (firstSeconds == 0)
         firstSeconds = plain.seconds;
 
