@@ -25,10 +25,12 @@ const std::size_t kPruneAbove = 4096;
 const std::size_t kMaxTrackedNames = 16384;
 // Stored user names are cut to this length, so longer texts name the same user.
 const std::size_t kMaxNameKey = 256;
+// Longer than any written address (an IPv6 one with its zone).
+const std::size_t kMaxAddressKey = 64;
 
-std::string ThrottleKey(const std::string& name)
+std::pair<std::string, std::string> ThrottleKey(const std::string& name, const std::string& address)
 {
-    return name.size() > kMaxNameKey ? name.substr(0, kMaxNameKey) : name;
+    return {name.substr(0, kMaxNameKey), address.substr(0, kMaxAddressKey)};
 }
 const auto kForgetAfter = std::chrono::minutes(15);
 } // namespace
@@ -56,9 +58,10 @@ std::chrono::milliseconds DelayFor(int failures, std::chrono::milliseconds first
 }
 } // namespace
 
-bool CLoginThrottle::TryBegin(const std::string& name, std::chrono::milliseconds& retryAfter)
+bool CLoginThrottle::TryBegin(const std::string& name, const std::string& address,
+                              std::chrono::milliseconds& retryAfter)
 {
-    const std::string key = ThrottleKey(name);
+    const Key key = ThrottleKey(name, address);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_inFlight.count(key) != 0) {
         // The one being checked decides when the next may come; about a second.
@@ -75,14 +78,14 @@ bool CLoginThrottle::TryBegin(const std::string& name, std::chrono::milliseconds
     return true;
 }
 
-void CLoginThrottle::Failed(const std::string& name)
+void CLoginThrottle::Failed(const std::string& name, const std::string& address)
 {
+    const Key key = ThrottleKey(name, address);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_inFlight.erase(ThrottleKey(name));
+    m_inFlight.erase(key);
     const Clock::time_point now = Clock::now();
     if (m_entries.size() > kPruneAbove)
         PruneLocked(now);
-    const std::string key = ThrottleKey(name);
     if (m_entries.size() >= kMaxTrackedNames && m_entries.find(key) == m_entries.end()) {
         // Forget the name whose delay ran out longest ago.
         auto oldest = m_entries.begin();
@@ -97,11 +100,12 @@ void CLoginThrottle::Failed(const std::string& name)
     entry.nextAllowed = now + DelayFor(entry.failures, m_firstDelay, m_maxDelay);
 }
 
-void CLoginThrottle::Succeeded(const std::string& name)
+void CLoginThrottle::Succeeded(const std::string& name, const std::string& address)
 {
+    const Key key = ThrottleKey(name, address);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_inFlight.erase(ThrottleKey(name));
-    m_entries.erase(ThrottleKey(name));
+    m_inFlight.erase(key);
+    m_entries.erase(key);
 }
 
 std::size_t CLoginThrottle::TrackedNames() const
@@ -110,10 +114,10 @@ std::size_t CLoginThrottle::TrackedNames() const
     return m_entries.size();
 }
 
-std::chrono::milliseconds CLoginThrottle::PendingDelay(const std::string& name) const
+std::chrono::milliseconds CLoginThrottle::PendingDelay(const std::string& name, const std::string& address) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_entries.find(ThrottleKey(name));
+    auto it = m_entries.find(ThrottleKey(name, address));
     if (it == m_entries.end())
         return std::chrono::milliseconds(0);
     const Clock::time_point now = Clock::now();
@@ -316,12 +320,12 @@ void PermissionsFromXml(const XmlUserPermission& xml, std::vector<UserPermission
 
 // ---- requests ---------------------------------------------------------------------
 
-int CSecurityPSIAComm::Login(const std::string& name, const std::string& password, XmlLoginResult* result,
-                             int* pair)
+int CSecurityPSIAComm::Login(const std::string& name, const std::string& password,
+                             const std::string& clientAddress, XmlLoginResult* result, int* pair)
 {
     CLoginThrottle& throttle = GetLoginThrottle();
     std::chrono::milliseconds retryAfter(0);
-    if (!throttle.TryBegin(name, retryAfter)) {
+    if (!throttle.TryBegin(name, clientAddress, retryAfter)) {
         // Answered at once, no password checked: a guesser holds no worker.
         result->statusCode.SetData(429);
         result->statusText.SetData("Too Many Requests");
@@ -331,14 +335,14 @@ int CSecurityPSIAComm::Login(const std::string& name, const std::string& passwor
     int userID = -1;
     std::uint64_t stamp = 0;
     if (Users()->CheckPassword(userID, name, password, &stamp)) {
-        throttle.Succeeded(name);
+        throttle.Succeeded(name, clientAddress);
         result->statusCode.SetData(200);
         result->statusText.SetData("OK");
         result->userID.SetData(userID);
         result->sessionStamp.SetData(static_cast<long long>(stamp));
         return 0;
     }
-    throttle.Failed(name);
+    throttle.Failed(name, clientAddress);
     result->statusCode.SetData(401);
     result->statusText.SetData("Unauthorized");
     return FailWith(pair, 0, 526);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NetworkComm/Security.h"
@@ -12,10 +13,13 @@
 
 namespace orka6300 {
 
-// Slows down guessing: after each failed login for a name, the next attempt
-// for that name may come only after a delay that doubles up to a cap, and
-// one attempt for a name is checked at a time. Nothing waits here: an attempt
-// too early is refused at once. A success clears the delay.
+// Slows down guessing: after each failed login for a name from a client
+// address, the next attempt for that name from there may come only after a
+// delay that doubles up to a cap, and one attempt for a name from an address
+// is checked at a time. Another address's attempts for the name are checked
+// as usual: one guessing client keeps nobody else out. Nothing waits here: an
+// attempt too early is refused at once. A success clears the delay of its
+// address.
 class CLoginThrottle
 {
 public:
@@ -23,20 +27,22 @@ public:
 
     CLoginThrottle(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay);
 
-    // Begins an attempt for the name: false, with the time until one may
-    // come, while its delay runs or another attempt for it is being checked.
-    // Every begun attempt ends with Failed or Succeeded.
-    bool TryBegin(const std::string& name, std::chrono::milliseconds& retryAfter);
-    void Failed(const std::string& name);
-    void Succeeded(const std::string& name);
-    // The wait a new attempt for this name would have now.
-    std::chrono::milliseconds PendingDelay(const std::string& name) const;
+    // Begins an attempt for the name from the address: false, with the time
+    // until one may come, while its delay runs or another attempt for it from
+    // there is being checked. Every begun attempt ends with Failed or Succeeded.
+    bool TryBegin(const std::string& name, const std::string& address, std::chrono::milliseconds& retryAfter);
+    void Failed(const std::string& name, const std::string& address);
+    void Succeeded(const std::string& name, const std::string& address);
+    // The wait a new attempt for this name from the address would have now.
+    std::chrono::milliseconds PendingDelay(const std::string& name, const std::string& address) const;
 
     void SetDelays(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay);
-    // Number of names with a pending delay record.
+    // Number of name and address pairs with a pending delay record.
     std::size_t TrackedNames() const;
 
 private:
+    typedef std::pair<std::string, std::string> Key; // name, address
+
     struct Entry
     {
         int failures = 0;
@@ -46,9 +52,9 @@ private:
     void PruneLocked(Clock::time_point now);
 
     mutable std::mutex m_mutex;
-    std::map<std::string, Entry> m_entries;
-    // Names with an attempt being checked.
-    std::set<std::string> m_inFlight;
+    std::map<Key, Entry> m_entries;
+    // Pairs with an attempt being checked.
+    std::set<Key> m_inFlight;
     std::chrono::milliseconds m_firstDelay;
     std::chrono::milliseconds m_maxDelay;
 };
@@ -70,8 +76,8 @@ void PermissionsFromXml(const networkcomm::userpermission::XmlUserPermission& xm
 class CSecurityPSIAComm : public networkcomm::security::SecurityInter
 {
 public:
-    int Login(const std::string& name, const std::string& password, networkcomm::security::XmlLoginResult* result,
-              int* pair) override;
+    int Login(const std::string& name, const std::string& password, const std::string& clientAddress,
+              networkcomm::security::XmlLoginResult* result, int* pair) override;
     int GetUserList(Ctx, Path, networkcomm::security::XmlUserList* users, int* pair) override;
     int PutUserList(Ctx, Path, const networkcomm::security::XmlUserList& users, int* pair) override;
     int PostUser(Ctx, Path, const networkcomm::security::XmlUser& user, std::string* newID, int* pair) override;

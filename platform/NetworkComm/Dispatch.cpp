@@ -409,7 +409,8 @@ HttpAnswer LoginAnswer(const HttpRequest& request, Call& call)
         return Refused(request, call);
     security::XmlLoginResult result;
     std::string token;
-    call.rc = details::Login(login.userName.Data(), login.password.Data(), &result, call.pair, token);
+    call.rc = details::Login(login.userName.Data(), login.password.Data(), request.clientAddress, &result, call.pair,
+                             token);
     if (call.rc == 0 && !token.empty()) {
         HttpAnswer answer;
         answer.body = xmlbody::WriteSession(result.userID.Data(), token);

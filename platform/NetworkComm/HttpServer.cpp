@@ -296,6 +296,12 @@ private:
         call->target = std::string(request.target());
         call->token = BearerToken(request[http::field::authorization]);
         call->ifNoneMatch = std::string(request[http::field::if_none_match]);
+        // Only local programs reach this port; the web server names its client.
+        call->clientAddress = std::string(request["X-Forwarded-For"]);
+        if (call->clientAddress.empty()) {
+            beast::error_code ignored;
+            call->clientAddress = m_stream.socket().remote_endpoint(ignored).address().to_string();
+        }
         call->body = std::move(request.body());
         // Logins wait out the throttle of a name tried too often: they must not
         // hold the workers of changes or reads.

@@ -150,8 +150,8 @@ std::string StatusText(int httpStatus)
     }
 }
 
-int Login(const std::string& name, const std::string& password, security::XmlLoginResult* result, int* pair,
-          std::string& token)
+int Login(const std::string& name, const std::string& password, const std::string& clientAddress,
+          security::XmlLoginResult* result, int* pair, std::string& token)
 {
     token.clear();
     if (!NetworkCommSvr::IsRunning()) {
@@ -165,7 +165,7 @@ int Login(const std::string& name, const std::string& password, security::XmlLog
         pair[1] = kNotSupportedCode;
         return -1;
     }
-    const int rc = handler->Login(name, password, result, pair);
+    const int rc = handler->Login(name, password, clientAddress, result, pair);
     if (rc == 0 && result->statusCode.Data() == 200) {
         CallerIdentity caller;
         caller.loggedIn = true;
@@ -276,10 +276,10 @@ int CClientSession::Refuse(int* pair, int category, int code)
 }
 
 int CClientSession::Login(const std::string& name, const std::string& password, security::XmlLoginResult* result,
-                          int* pair)
+                          int* pair, const std::string& clientAddress)
 {
     Logout();
-    return details::Login(name, password, result, pair, m_token);
+    return details::Login(name, password, clientAddress, result, pair, m_token);
 }
 
 void CClientSession::Logout()

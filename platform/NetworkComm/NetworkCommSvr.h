@@ -114,6 +114,9 @@ struct HttpRequest
     std::string token;  // from "Authorization: Bearer <token>"; empty when none
     std::string body;
     std::string ifNoneMatch; // "If-None-Match": the entity tags the peer holds
+    // The client's address: the web server's "X-Forwarded-For" for the
+    // requests it passes on, else the connection's peer.
+    std::string clientAddress;
 };
 
 struct HttpAnswer
@@ -170,8 +173,8 @@ struct Registered<devices::ServerInter<devices::streammedia::XmlStreamMedia>>
 namespace details {
 // The login shared by the server and CClientSession: on success a new
 // session's token.
-int Login(const std::string& name, const std::string& password, security::XmlLoginResult* result, int* pair,
-          std::string& token);
+int Login(const std::string& name, const std::string& password, const std::string& clientAddress,
+          security::XmlLoginResult* result, int* pair, std::string& token);
 // The caller of the session (none when it is not live).
 RequestContext ContextOf(const std::string& token);
 // Ends the session when the handler answered that its caller is gone.
@@ -186,7 +189,8 @@ class CClientSession
 public:
     // On status 200 the session carries the answered user; any other answer
     // leaves it without one.
-    int Login(const std::string& name, const std::string& password, security::XmlLoginResult* result, int* pair);
+    int Login(const std::string& name, const std::string& password, security::XmlLoginResult* result, int* pair,
+              const std::string& clientAddress = std::string());
     void Logout();
     CallerIdentity Caller() const { return details::ContextOf(m_token).caller; }
 

@@ -117,8 +117,9 @@ public:
 
     virtual ~SecurityInter() = default;
     // The login has no leading arguments: it is what ties a session to a user.
-    virtual int Login(const std::string& name, const std::string& password, XmlLoginResult* result,
-                      int* pair) = 0;
+    // clientAddress: where the attempt comes from (empty for an in-process one).
+    virtual int Login(const std::string& name, const std::string& password, const std::string& clientAddress,
+                      XmlLoginResult* result, int* pair) = 0;
     virtual int GetUserList(Ctx, Path, XmlUserList* users, int* pair) = 0;
     virtual int PutUserList(Ctx, Path, const XmlUserList& users, int* pair) = 0;
     virtual int PostUser(Ctx, Path, const XmlUser& user, std::string* newID, int* pair) = 0;

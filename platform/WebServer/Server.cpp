@@ -309,6 +309,7 @@ public:
     }
 
     void SetSlot(std::uint64_t slot) { m_slot = slot; }
+    void SetClientAddress(std::string address) { m_clientAddress = std::move(address); }
 
     void Run()
     {
@@ -490,6 +491,8 @@ private:
         Request forward{request.method(), request.target(), 11};
         CopyEndToEnd(request, forward);
         forward.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+        // The service keys its login delays by it; one a client sent is replaced.
+        forward.set("X-Forwarded-For", m_clientAddress);
         forward.keep_alive(true);
         // A read whose last answer is kept asks the service whether it still
         // stands; a client that sent its own tags gets the service's answer.
@@ -673,6 +676,7 @@ private:
     Response m_response;
     CServer::Impl& m_server;
     std::uint64_t m_slot = 0;
+    std::string m_clientAddress;
     std::uint64_t m_requests = 0;
     bool m_working = false; // a request read and not yet answered (this connection's thread)
 
@@ -736,6 +740,7 @@ void CServer::Impl::Admit(tcp::socket socket)
         return;
     }
     session->SetSlot(slot);
+    session->SetClientAddress(address.to_string());
     Register(session);
     session->Run();
 }

@@ -76,6 +76,9 @@ Reply CProtocolClient::Send(const std::string& method, const std::string& target
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_timeoutMs);
+    const std::string source = "host!" + m_source;
+    if (!m_source.empty())
+        curl_easy_setopt(curl, CURLOPT_INTERFACE, source.c_str());
     if (method == "GET" || method == "DELETE") {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());

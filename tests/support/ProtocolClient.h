@@ -43,10 +43,13 @@ public:
     void Reset();
     // Gives up on a request after this long (default 60 s).
     void SetTimeoutMs(long ms) { m_timeoutMs = ms; }
+    // Connects from this local address (say 127.0.0.2: another client on loopback).
+    void SetSourceAddress(const std::string& address) { m_source = address; }
 
 private:
     std::string m_base;
     std::string m_pinnedCert;
+    std::string m_source;
     void* m_curl = nullptr;
     long m_timeoutMs = 60000;
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -401,6 +402,60 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
         t.join();
     for (int i = 0; i < 2; ++i)
         viewerLogsIn("right after it");
+}
+
+TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggingIn)
+{
+    RealThrottle real;
+    // A client at 127.0.0.2 guesses admin's password about 18 times a second;
+    // through the web server it also claims the owner's address, which the
+    // web server replaces with its own view of the client.
+    std::vector<std::string> forged;
+    if (GetParam() == Transport::Tls)
+        forged.push_back("X-Forwarded-For: 127.0.0.3");
+    std::atomic<bool> stop(false);
+    std::atomic<int> guesses(0), checked(0), refused(0);
+    std::thread guesser([&] {
+        CProtocolClient client(Base(), Pinned());
+        client.SetSourceAddress("127.0.0.2");
+        client.SetTimeoutMs(10000);
+        for (int n = 0; !stop; ++n) {
+            networkcomm::XmlLogin guess;
+            guess.userName.SetData("admin");
+            guess.password.SetData("guess-" + std::to_string(n));
+            const int status = client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(guess), "", forged).status;
+            ++guesses;
+            if (status == 401)
+                ++checked;
+            else if (status == 429)
+                ++refused;
+            std::this_thread::sleep_for(std::chrono::milliseconds(55));
+        }
+    });
+    while (guesses < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The owner at 127.0.0.3 logs in with the right password once a second.
+    CProtocolClient owner(Base(), Pinned());
+    owner.SetSourceAddress("127.0.0.3");
+    owner.SetTimeoutMs(30000);
+    networkcomm::XmlLogin login;
+    login.userName.SetData("admin");
+    login.password.SetData(kAdminPassword);
+    const int kOwnerLogins = 6;
+    int admitted = 0;
+    for (int i = 0; i < kOwnerLogins; ++i) {
+        const int status = owner.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login)).status;
+        EXPECT_EQ(200, status) << "owner's login " << i;
+        admitted += status == 200;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    stop = true;
+    guesser.join();
+    std::printf("owner: %d of %d logins answered 200; guesser: %d guesses, %d checked, %d answered 429\n", admitted,
+                kOwnerLogins, guesses.load(), checked.load(), refused.load());
+    // Guessing stays slowed: most guesses are answered 429 without a check.
+    EXPECT_GT(refused.load(), checked.load());
+    EXPECT_GT(GetLoginThrottle().PendingDelay("admin", "127.0.0.2").count(), 0);
 }
 
 TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)

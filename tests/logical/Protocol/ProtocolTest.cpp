@@ -875,7 +875,7 @@ TEST_F(ProtocolTest, FailedLoginsAreThrottledAndAnswer526)
     // Within the delay an attempt is answered at once and no password is
     // checked, not even the right one.
     CLoginThrottle& throttle = GetLoginThrottle();
-    const auto first = throttle.PendingDelay("viewer");
+    const auto first = throttle.PendingDelay("viewer", "");
     EXPECT_GT(first.count(), 0);
     security::XmlLoginResult early;
     EXPECT_EQ(-1, FromPeerThread([&] { return session.Login("viewer", kOperatorPassword, &early, pair); }));
@@ -885,37 +885,42 @@ TEST_F(ProtocolTest, FailedLoginsAreThrottledAndAnswer526)
     EXPECT_EQ(networkcomm::kTooManyRequestsCategory, pair[0]);
     EXPECT_EQ(networkcomm::kTooManyRequestsCode, pair[1]);
     EXPECT_FALSE(session.Caller().loggedIn);
-    EXPECT_EQ(0, throttle.PendingDelay("nobody").count());
+    EXPECT_EQ(0, throttle.PendingDelay("nobody", "").count());
 
     // Each failure after a delay makes the next one longer, up to the cap.
-    std::this_thread::sleep_for(throttle.PendingDelay("viewer"));
+    std::this_thread::sleep_for(throttle.PendingDelay("viewer", ""));
     FromPeerThread([&] { return session.Login("viewer", "bad", &result, pair); });
     EXPECT_EQ(401, result.statusCode.Data());
-    EXPECT_GT(throttle.PendingDelay("viewer"), first);
+    EXPECT_GT(throttle.PendingDelay("viewer", ""), first);
 
     // Once it has run out, the right password gets in and clears the count.
-    std::this_thread::sleep_for(throttle.PendingDelay("viewer"));
+    std::this_thread::sleep_for(throttle.PendingDelay("viewer", ""));
     EXPECT_EQ(0, FromPeerThread([&] { return session.Login("viewer", kOperatorPassword, &result, pair); }));
     EXPECT_EQ(200, result.statusCode.Data());
     EXPECT_EQ("OK", result.statusText.Data());
     EXPECT_TRUE(session.Caller().loggedIn);
-    EXPECT_EQ(0, throttle.PendingDelay("viewer").count());
+    EXPECT_EQ(0, throttle.PendingDelay("viewer", "").count());
 }
 
-TEST(LoginThrottleTable, OneAttemptForANameIsCheckedAtATime)
+TEST(LoginThrottleTable, OneAttemptForANameFromAnAddressIsCheckedAtATime)
 {
     CLoginThrottle throttle(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
     std::chrono::milliseconds retry(0);
-    ASSERT_TRUE(throttle.TryBegin("a", retry));
-    EXPECT_FALSE(throttle.TryBegin("a", retry));
+    ASSERT_TRUE(throttle.TryBegin("a", "10.0.0.1", retry));
+    EXPECT_FALSE(throttle.TryBegin("a", "10.0.0.1", retry));
     EXPECT_EQ(std::chrono::seconds(1), retry);
-    ASSERT_TRUE(throttle.TryBegin("b", retry)) << "other names go on meanwhile";
-    throttle.Failed("a");
-    EXPECT_FALSE(throttle.TryBegin("a", retry));
+    ASSERT_TRUE(throttle.TryBegin("b", "10.0.0.1", retry)) << "other names go on meanwhile";
+    ASSERT_TRUE(throttle.TryBegin("a", "10.0.0.2", retry)) << "so does the name from another address";
+    throttle.Failed("a", "10.0.0.1");
+    EXPECT_FALSE(throttle.TryBegin("a", "10.0.0.1", retry));
     EXPECT_GT(retry, std::chrono::seconds(59));
-    throttle.Succeeded("b");
-    EXPECT_TRUE(throttle.TryBegin("b", retry));
-    throttle.Succeeded("b");
+    throttle.Succeeded("a", "10.0.0.2");
+    EXPECT_TRUE(throttle.TryBegin("a", "10.0.0.2", retry)) << "the guesser's delay is not the owner's";
+    throttle.Succeeded("a", "10.0.0.2");
+    EXPECT_GT(throttle.PendingDelay("a", "10.0.0.1"), std::chrono::seconds(59)) << "nor cleared by the owner";
+    throttle.Succeeded("b", "10.0.0.1");
+    EXPECT_TRUE(throttle.TryBegin("b", "10.0.0.1", retry));
+    throttle.Succeeded("b", "10.0.0.1");
 }
 
 TEST(LoginThrottleTable, WaitingTheToldTimeIsEnough)
@@ -924,15 +929,15 @@ TEST(LoginThrottleTable, WaitingTheToldTimeIsEnough)
     CLoginThrottle throttle(std::chrono::milliseconds(15), std::chrono::milliseconds(15));
     for (int i = 0; i < 10; ++i) {
         std::chrono::milliseconds retry(0);
-        ASSERT_TRUE(throttle.TryBegin("a", retry)) << "round " << i;
-        throttle.Failed("a");
-        std::this_thread::sleep_for(throttle.PendingDelay("a"));
-        ASSERT_TRUE(throttle.TryBegin("a", retry)) << "pending delay, round " << i;
-        throttle.Failed("a");
-        ASSERT_FALSE(throttle.TryBegin("a", retry));
+        ASSERT_TRUE(throttle.TryBegin("a", "", retry)) << "round " << i;
+        throttle.Failed("a", "");
+        std::this_thread::sleep_for(throttle.PendingDelay("a", ""));
+        ASSERT_TRUE(throttle.TryBegin("a", "", retry)) << "pending delay, round " << i;
+        throttle.Failed("a", "");
+        ASSERT_FALSE(throttle.TryBegin("a", "", retry));
         std::this_thread::sleep_for(retry);
-        ASSERT_TRUE(throttle.TryBegin("a", retry)) << "retry time, round " << i;
-        throttle.Succeeded("a");
+        ASSERT_TRUE(throttle.TryBegin("a", "", retry)) << "retry time, round " << i;
+        throttle.Succeeded("a", "");
     }
 }
 
@@ -940,13 +945,13 @@ TEST(LoginThrottleTable, FloodOfNamesStaysBoundedAndLongNamesShareTheStoredForm)
 {
     CLoginThrottle throttle(std::chrono::milliseconds(1), std::chrono::milliseconds(1));
     for (int i = 0; i < 20000; ++i)
-        throttle.Failed("guess" + std::to_string(i));
+        throttle.Failed("guess" + std::to_string(i), "10.0.0." + std::to_string(i % 7));
     EXPECT_LE(throttle.TrackedNames(), 16384u);
 
     CLoginThrottle slow(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
     const std::string stored(256, 'a');
-    slow.Failed(stored + "tail");
-    EXPECT_GT(slow.PendingDelay(stored).count(), 0) << "a longer text names the same stored user";
+    slow.Failed(stored + "tail", "10.0.0.1");
+    EXPECT_GT(slow.PendingDelay(stored, "10.0.0.1").count(), 0) << "a longer text names the same stored user";
     EXPECT_EQ(1u, slow.TrackedNames());
 }
 

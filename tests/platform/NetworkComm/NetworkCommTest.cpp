@@ -196,7 +196,8 @@ public:
 class FakeSecurity : public security::SecurityInter
 {
 public:
-    int Login(const std::string& name, const std::string& password, security::XmlLoginResult* r, int* p) override
+    int Login(const std::string& name, const std::string& password, const std::string&, security::XmlLoginResult* r,
+              int* p) override
     {
         if (name == "slow") // a login that takes its time
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
