@@ -23,6 +23,17 @@ bool NextID(int maxID, int& id)
     return true;
 }
 
+bool InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<bool()>& work)
+{
+    if (!conn->Execute("SAVEPOINT " + name))
+        return false;
+    if (work() && conn->Execute("RELEASE " + name))
+        return true;
+    conn->Execute("ROLLBACK TO " + name);
+    conn->Execute("RELEASE " + name);
+    return false;
+}
+
 std::string Bounded(const std::string& text, std::size_t maxChars)
 {
     return Base::StringUtil::Utf8Truncate(text, maxChars);

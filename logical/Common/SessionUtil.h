@@ -2,6 +2,7 @@
 
 // Helpers shared by the table sessions.
 
+#include <functional>
 #include <string>
 
 #include "logical/Common/BaseDBConn.h"
@@ -19,6 +20,12 @@ int GetMaxID(CBaseDBConn* conn, const std::string& table);
 // The ID after maxID (a negative one counts as 0); false when it would pass
 // the largest int: no new row fits then.
 bool NextID(int maxID, int& id);
+
+// Runs work's statements inside the savepoint name of conn, which nests in a
+// caller's transaction: all of them stand or none does. False when work
+// fails or the savepoint cannot be released (an outermost one commits, which
+// a full disk refuses); nothing of work is kept then.
+bool InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<bool()>& work);
 
 // A text column with a bound of maxChars characters: cut on a character boundary.
 std::string Bounded(const std::string& text, std::size_t maxChars);

@@ -165,7 +165,6 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
     // Hash checks are slow: compare outside the lock.
     const bool passwordChanged = !password.empty() && !UserSession::CheckPassword(m_id, password);
 
-    std::string storedName;
     int storedRole;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -173,18 +172,24 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
         const bool roleChanged = role != m_role && m_role != UserRole::SuperUser && role != UserRole::SuperUser;
         if (!nameChanged && !passwordChanged && !roleChanged)
             return true;
-        m_name = newName;
-        if (roleChanged)
-            m_role = role;
+        // Sessions end before the change is stored, whether or not it can be.
         if (roleChanged || passwordChanged)
             m_sessionStamp = NextSessionStamp();
-        storedName = m_name;
-        storedRole = m_role;
+        storedRole = roleChanged ? role : m_role;
     }
-    if (passwordChanged)
-        UserSession::UpdateBasicInfo(storedName, password, static_cast<UserRole::Type>(storedRole), m_id);
-    else
-        UserSession::UpdateNameAndRole(storedName, static_cast<UserRole::Type>(storedRole), m_id);
+    const bool stored =
+        passwordChanged ? UserSession::UpdateBasicInfo(newName, password, static_cast<UserRole::Type>(storedRole), m_id)
+                        : UserSession::UpdateNameAndRole(newName, static_cast<UserRole::Type>(storedRole), m_id);
+    if (!stored) {
+        ORKA_LOG_ERROR("jw", "ModifyBasicInfo: user %d could not be stored.", m_id);
+        SetUserError(UserError::StoreFailed);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_name = newName;
+        m_role = storedRole;
+    }
     SyncPutUser(this);
     return true;
 }
@@ -222,10 +227,11 @@ bool CUser::SetPermissions(const std::vector<UserPermissionInfo>& permissions)
     UserPermissionSession::QueryByUser(stored, m_id);
     if (!ChangedRights(stored, permissions).empty())
         RenewSessionStamp();
-    UserPermissionSession::BeginTransaction();
-    UserPermissionSession::DeleteByUser(m_id);
-    UserPermissionSession::Insert(permissions, m_id);
-    UserPermissionSession::CommitTransaction();
+    if (!UserPermissionSession::Replace(permissions, m_id)) {
+        ORKA_LOG_ERROR("jw", "SetPermissions: the rights of user %d could not be stored.", m_id);
+        SetUserError(UserError::StoreFailed);
+        return false;
+    }
     SyncPutUser(this);
     return true;
 }
@@ -436,6 +442,11 @@ bool CUserConfig::DeleteUser(int userID)
             SetUserError(UserError::RoleRefused);
             return false;
         }
+        if (!UserSession::Delete(userID)) {
+            ORKA_LOG_ERROR("jw", "DeleteUser: user %d could not be deleted from the table.", userID);
+            SetUserError(UserError::StoreFailed);
+            return false;
+        }
         m_users.erase(it);
     }
     {
@@ -444,7 +455,6 @@ bool CUserConfig::DeleteUser(int userID)
             m_currentUser = nullptr;
     }
     delete user;
-    UserSession::Delete(userID);
     PostNotifyTask(m_factory, &CUserConfig::NotifyObservers,
                    CUserConfigObserver::Param(CUserConfigObserver::UserDeleted, userID));
     SyncDeleteUser(userID);

@@ -24,7 +24,7 @@ namespace UserError {
 enum Code
 {
     BadRole = 1,          // AddUser: role outside 0 to 2
-    StoreFailed = 1,      // AddUser: the account could not be stored
+    StoreFailed = 1,      // the account or its change could not be stored
     RoleRefused = 523,    // super user only first and only once, never deleted; ModifyBasicInfo: role outside 0 to 2
     NoSuchUser = 525,     // nobody logged in, or no user with that ID
     LoginRefused = 526,   // unknown name or wrong password

@@ -14,6 +14,7 @@
 #include "OrkaGUIToolkit/Views.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/UserCom.h"
+#include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/ServerInterfaces.h"
@@ -263,7 +264,12 @@ void CUserConfigDlg::OnSaveBtnClicked()
         orka6300::CUser* user = m_strategy->GetCurrentConfigUser();
         if (user == nullptr)
             return;
-        m_source->SavePermissions(user);
+        if (!m_source->SavePermissions(user)) {
+            // The dialog stays open; a new user stands and the next save finishes it.
+            UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+                tr("Fail to save changes!"), this, false);
+            return;
+        }
         // The pages read the logged-in user's rights again.
         std::vector<orka6300::IAbstractWidget*> modules;
         Orka6300::CViewStoregeManager::Instance()->GetModules(modules);

@@ -30,15 +30,12 @@ template <class Map>
 bool WriteMap(const std::string& table, const Map& keyMap)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    if (!conn->Execute("SAVEPOINT KeyMapSave"))
-        return false;
-    bool ok = conn->Execute("DELETE FROM " + table);
-    for (int i = 0; ok && i < Map::kCount; ++i)
-        ok = conn->Execute("INSERT INTO " + table + " VALUES(?, ?)", Params{i, keyMap.KeyCode[i]});
-    if (!ok)
-        conn->Execute("ROLLBACK TO KeyMapSave");
-    conn->Execute("RELEASE KeyMapSave");
-    return ok;
+    return InSavepoint(conn, "KeyMapSave", [&] {
+        bool ok = conn->Execute("DELETE FROM " + table);
+        for (int i = 0; ok && i < Map::kCount; ++i)
+            ok = conn->Execute("INSERT INTO " + table + " VALUES(?, ?)", Params{i, keyMap.KeyCode[i]});
+        return ok;
+    });
 }
 
 } // namespace

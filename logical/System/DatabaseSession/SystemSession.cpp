@@ -42,10 +42,8 @@ bool ClearAndInsert(const SystemParamStruct& p)
     // A savepoint nests inside the caller's transaction, so a failed insert
     // never leaves the settings deleted.
     CBaseDBConn* conn = GetSystemDBConn();
-    if (!conn->Execute("SAVEPOINT SystemSave"))
-        return false;
-    const bool ok =
-        conn->Execute("DELETE FROM System") &&
+    return InSavepoint(conn, "SystemSave", [&] {
+        return conn->Execute("DELETE FROM System") &&
         conn->Execute(
             "INSERT INTO System (LogRetentionTime, DisplayScale, InstantPlaybackTime, NetworkPerformance, "
             "PlayPerformance, EnableToolBar, EnableAutoLogin, PlaybackPriority, EnableResumePreview, "
@@ -74,10 +72,7 @@ bool ClearAndInsert(const SystemParamStruct& p)
                    p.AlarmInputSoundFile,
                    p.DeviceAbnormalSoundFile,
                    p.OtherAlarmSoundFile});
-    if (!ok)
-        conn->Execute("ROLLBACK TO SystemSave");
-    conn->Execute("RELEASE SystemSave");
-    return ok;
+    });
 }
 
 void Clear() { GetSystemDBConn()->Execute("DELETE FROM System"); }

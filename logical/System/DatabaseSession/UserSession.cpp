@@ -89,18 +89,18 @@ void Insert(const UserInfo& user)
                Base::TimeUtil::TimeT2StrDatetime(user.LastLoginTime)});
 }
 
-void UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role, unsigned int id)
+bool UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role, unsigned int id)
 {
     std::string hash;
     if (!HashOrLog(password, id, hash))
-        return;
-    GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Password = ?, Role = ? WHERE ID = ?",
+        return false;
+    return GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Password = ?, Role = ? WHERE ID = ?",
                                Params{EncodedName(name), hash, static_cast<int>(role), static_cast<int>(id)});
 }
 
-void UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id)
+bool UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id)
 {
-    GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Role = ? WHERE ID = ?",
+    return GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Role = ? WHERE ID = ?",
                                Params{EncodedName(name), static_cast<int>(role), static_cast<int>(id)});
 }
 
@@ -110,18 +110,15 @@ void UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id)
                                Params{loginTimes, Base::TimeUtil::TimeT2StrDatetime(lastLoginTime), id});
 }
 
-void Delete(int id)
+bool Delete(int id)
 {
     // The rights go with the account: a later account that gets the same ID
     // must not inherit them.
     CBaseDBConn* conn = GetSystemDBConn();
-    if (!conn->Execute("SAVEPOINT UserDelete"))
-        return;
-    const bool ok = conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) &&
-                    conn->Execute("DELETE FROM User WHERE ID = ? ", Params{id});
-    if (!ok)
-        conn->Execute("ROLLBACK TO UserDelete");
-    conn->Execute("RELEASE UserDelete");
+    return InSavepoint(conn, "UserDelete", [&] {
+        return conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) &&
+               conn->Execute("DELETE FROM User WHERE ID = ? ", Params{id});
+    });
 }
 
 bool CheckPassword(int id, const std::string& password)
@@ -172,17 +169,25 @@ bool Exists(int permissionType, int iParam, int iParam2, const std::string& sPar
     return !rs.IsEOF() && rs.GetIntField(0) != 0;
 }
 
-void Insert(const std::vector<UserPermissionInfo>& permissions, int userID)
+bool Insert(const std::vector<UserPermissionInfo>& permissions, int userID)
 {
     for (const UserPermissionInfo& p : permissions)
-        GetSystemDBConn()->Execute(
-            "INSERT INTO UserPermission (UserID, PermissionType, IParam, IParam2, SParam) VALUES (?, ?, ?, ?, ?)",
-            Params{userID, p.PermissionType, p.IParam, p.IParam2, p.SParam});
+        if (!GetSystemDBConn()->Execute(
+                "INSERT INTO UserPermission (UserID, PermissionType, IParam, IParam2, SParam) VALUES (?, ?, ?, ?, ?)",
+                Params{userID, p.PermissionType, p.IParam, p.IParam2, p.SParam}))
+            return false;
+    return true;
 }
 
-void DeleteByUser(int userID)
+bool DeleteByUser(int userID)
 {
-    GetSystemDBConn()->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{userID});
+    return GetSystemDBConn()->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{userID});
+}
+
+bool Replace(const std::vector<UserPermissionInfo>& permissions, int userID)
+{
+    return InSavepoint(GetSystemDBConn(), "PermissionSave",
+                       [&] { return DeleteByUser(userID) && Insert(permissions, userID); });
 }
 
 void GrantChannelToAdministrators(int cameraID)

@@ -18,13 +18,13 @@ void Query(std::vector<UserInfo>& users);
 int GetMaxID();
 // user.Password is the new clear password; it is stored hashed.
 void Insert(const UserInfo& user);
-// password is the new clear password; it is stored hashed.
-void UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role, unsigned int id);
+// password is the new clear password; it is stored hashed. False when not stored.
+bool UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role, unsigned int id);
 // The same with the stored password kept.
-void UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id);
+bool UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id);
 void UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id);
-// Deletes the account together with its rights.
-void Delete(int id);
+// Deletes the account together with its rights; false when that could not be stored.
+bool Delete(int id);
 // True when password is the account's password. An account still stored in
 // the form of earlier versions is rewritten as a hash on a match.
 bool CheckPassword(int id, const std::string& password);
@@ -37,8 +37,12 @@ namespace UserPermissionSession {
 
 void QueryByUser(std::vector<UserPermissionInfo>& permissions, int userID);
 bool Exists(int permissionType, int iParam, int iParam2, const std::string& sParam, int userID);
-void Insert(const std::vector<UserPermissionInfo>& permissions, int userID);
-void DeleteByUser(int userID);
+// Appends the rows; false at the first one not stored.
+bool Insert(const std::vector<UserPermissionInfo>& permissions, int userID);
+bool DeleteByUser(int userID);
+// DeleteByUser then Insert in one savepoint: the user's rights become
+// permissions, all of them or (false) none.
+bool Replace(const std::vector<UserPermissionInfo>& permissions, int userID);
 // Every administrator (role 1) gets the channel rights on the camera.
 void GrantChannelToAdministrators(int cameraID);
 void DeleteChannelPermissions(int cameraID);

@@ -284,6 +284,52 @@ TEST_F(UserConfigTest, RightsAreAskedOfTheTableAndGoWithTheUser)
     EXPECT_FALSE(next->HasPermission(Permission::Preview, 7, -1, ""));
 }
 
+TEST_F(UserConfigTest, ChangesTheTableRefusesAreReportedAndLeaveEverythingAsItWas)
+{
+    AddUsers(2);
+    CUser* op = m_users.GetUserByName("op1");
+    ASSERT_NE(nullptr, op);
+    const std::vector<UserPermissionInfo> rights = {{Permission::Preview, 7, -1, ""},
+                                                    {Permission::GroupManagement, -1, -1, ""}};
+    ASSERT_TRUE(op->SetPermissions(rights));
+    const std::vector<UserPermissionInfo> fewer = {{Permission::Preview, 7, -1, ""}};
+    // Each statement refused as a full disk or a locked file would refuse it.
+    const struct
+    {
+        const char* refused;
+        std::function<bool()> change;
+    } cases[] = {
+        {"BEFORE DELETE ON UserPermission", [&] { return op->SetPermissions(fewer); }},
+        {"BEFORE INSERT ON UserPermission", [&] { return op->SetPermissions(fewer); }},
+        {"BEFORE UPDATE ON User", [&] { return op->ModifyBasicInfo("renamed", "", UserRole::Administrator); }},
+        {"BEFORE UPDATE ON User", [&] { return op->ModifyBasicInfo("renamed", "new pw", UserRole::Operator); }},
+        {"BEFORE DELETE ON User", [&] { return m_users.DeleteUser(op->GetID()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ASSERT_TRUE(Db()->Execute(std::string("CREATE TEMP TRIGGER Refuse ") + c.refused +
+                                  " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        Base::Error::ClearLastError();
+        const bool done = c.change();
+        ASSERT_TRUE(Db()->Execute("DROP TRIGGER Refuse"));
+        EXPECT_FALSE(done);
+        EXPECT_EQ(UserError::StoreFailed, LastError());
+        ASSERT_EQ(op, m_users.GetUserByID(2));
+        std::vector<UserPermissionInfo> read;
+        op->GetPermissions(read);
+        EXPECT_EQ(rights, read);
+        EXPECT_EQ("op1", op->GetName());
+        EXPECT_EQ(UserRole::Operator, op->GetRole());
+        EXPECT_EQ(2, Count("User"));
+    }
+    EXPECT_TRUE(op->CheckPassword("pw")) << "the refused new password was not stored";
+    // The same changes go through once the table takes them.
+    EXPECT_TRUE(op->SetPermissions(fewer));
+    EXPECT_TRUE(op->ModifyBasicInfo("renamed", "new pw", UserRole::Administrator));
+    EXPECT_TRUE(m_users.DeleteUser(op->GetID()));
+    EXPECT_EQ(0, Count("UserPermission"));
+}
+
 TEST_F(UserConfigTest, RightsAreGivenOnlyByThoseWhoHoldThem)
 {
     AddUsers(1);

@@ -1029,6 +1029,42 @@ TEST_F(ProtocolTest, CameraChangeAppliesEverySettingAndReportsTheFailure)
     EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, groupID); }), 0));
 }
 
+TEST_F(ProtocolTest, RightsChangeTheStoreRefusesIsAnsweredAnErrorAndTheRightStays)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    security::XmlUser user;
+    user.name.SetData("grouped");
+    user.password.SetData("Gr0uped-pass");
+    user.role.SetData(UserRole::Operator);
+    user.permission.groupManagement.SetData(1);
+    std::string userID;
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PostUser, p, user, &userID);
+    }), 0));
+    const std::string groupRight = "UserID = " + userID + " AND PermissionType = " +
+                                   std::to_string(Permission::GroupManagement);
+    ASSERT_EQ(1, SystemCount("UserPermission", groupRight));
+
+    // The table refuses the change, as a full disk would.
+    ASSERT_TRUE(GetSystemDBConn()->Execute("CREATE TEMP TRIGGER RefuseRights BEFORE DELETE ON UserPermission "
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    security::XmlUser without = user;
+    without.password.SetData("");
+    without.permission.groupManagement.SetData(0);
+    const bool refused = Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PutUser, p, userID, without);
+    }), -1, 0, 1);
+    ASSERT_TRUE(GetSystemDBConn()->Execute("DROP TRIGGER RefuseRights"));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(1, SystemCount("UserPermission", groupRight));
+
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+        return s.Call(&SecurityInter::PutUser, p, userID, without);
+    }), 0));
+    EXPECT_EQ(0, SystemCount("UserPermission", groupRight));
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, userID); }), 0));
+}
+
 TEST_F(ProtocolTest, UserKeepsItsOwnNameOnChange)
 {
     CClientSession admin = LoggedIn("admin", kAdminPassword);

@@ -189,10 +189,9 @@ void CUserPmsModel::SetDefaultPermissions(int role)
     m_edited.Assign(Orka6300::DefaultPermissions(role, listed, CollectPermissionObjects()));
 }
 
-void CUserPmsModel::SavePermissions(orka6300::CUser* user)
+bool CUserPmsModel::SavePermissions(orka6300::CUser* user)
 {
-    if (user != nullptr)
-        user->SetPermissions(m_edited.List());
+    return user != nullptr && user->SetPermissions(m_edited.List());
 }
 
 bool CUserPmsModel::HasPermission(int type, int iParam, int iParam2, const std::string& sParam) const

@@ -62,8 +62,9 @@ public:
     void LoadUserPermissions(orka6300::CUser* user);
     // Rows and edited list for a new user of the role.
     void SetDefaultPermissions(int role);
-    // Replaces the user's stored permissions by the edited list.
-    void SavePermissions(orka6300::CUser* user);
+    // Replaces the user's stored permissions by the edited list; false when
+    // that could not be stored (the stored ones stay).
+    bool SavePermissions(orka6300::CUser* user);
 
     bool IsEditable() const { return m_editable; }
     const Orka6300::PermissionList& GetEditedPermissions() const { return m_edited.List(); }
