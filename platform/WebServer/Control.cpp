@@ -29,8 +29,6 @@ using local = asio::local::stream_protocol;
 namespace {
 
 constexpr char kStopRequest[] = "stop\n";
-// Folders tried in the temporary folder when the first is another user's.
-constexpr int kTemporaryPlaces = 8;
 
 enum class Folder
 {
@@ -53,18 +51,64 @@ Folder Inspect(const std::string& path, uid_t& owner)
     return Folder::Ours;
 }
 
-// Whether the place's folder is ours, made when it may be; why not in note.
-bool Usable(const ControlPlace& place, bool make, std::string& note)
+// An open file locked for this process alone; -1 with busy when another holds
+// it, -1 with a note when it cannot be opened.
+int LockFile(const std::string& path, bool& busy, std::string& note)
 {
-    uid_t owner = 0;
-    Folder state = Inspect(place.folder, owner);
-    if (state == Folder::Missing && make && place.create) {
-        if (::mkdir(place.folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    busy = false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        note = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        busy = true;
+        return -1;
+    }
+    return fd;
+}
+
+// Writes text to path whole or not at all, readable by this user alone.
+bool WriteRecord(const std::string& path, const std::string& text)
+{
+    const std::string part = path + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    if (written && ::rename(part.c_str(), path.c_str()) == 0)
+        return true;
+    ::unlink(part.c_str());
+    return false;
+}
+
+// Whether the place's folder is ours, made when it may be (the place then
+// names the made folder); why not in note.
+bool Usable(ControlPlace& place, bool make, std::string& note)
+{
+    if (place.create) {
+        if (!make)
+            return false;
+        std::vector<char> folder(place.folder.begin(), place.folder.end());
+        folder.push_back('\0');
+        if (::mkdtemp(folder.data()) == nullptr) {
             note = "cannot make " + place.folder + ": " + std::strerror(errno);
             return false;
         }
-        state = Inspect(place.folder, owner);
+        const std::string name = place.socket.substr(place.folder.size());
+        place.folder = folder.data();
+        place.socket = place.folder + name;
+        place.create = false;
+        if (!WriteRecord(place.record, place.folder)) {
+            note = "cannot write " + place.record + ": " + std::strerror(errno);
+            ::rmdir(place.folder.c_str());
+            return false;
+        }
     }
+    uid_t owner = 0;
+    const Folder state = Inspect(place.folder, owner);
     switch (state) {
     case Folder::Ours:
         if (place.socket.size() >= sizeof(sockaddr_un::sun_path)) {
@@ -116,7 +160,7 @@ int Connect(const ControlPlace& place)
 // ours, and who that is; -1 when nothing does.
 int ConnectToRunning(const std::vector<ControlPlace>& places, ControlPlace& where, ucred& peer)
 {
-    for (const ControlPlace& place : places) {
+    for (ControlPlace place : places) {
         std::string note;
         if (!Usable(place, false, note))
             continue;
@@ -162,14 +206,18 @@ std::vector<ControlPlace> ControlPlaces(const std::string& programPath)
     std::vector<ControlPlace> places;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/')
-        places.push_back({runtime, runtime + name, false});
+        places.push_back({runtime, runtime + name, false, std::string()});
+    const std::string record = programPath.substr(0, programPath.rfind('/') + 1) + "stop-channel";
     const char* tmp = std::getenv("TMPDIR");
-    const std::string base =
-        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/orka6300-" + std::to_string(::geteuid());
-    for (int i = 0; i < kTemporaryPlaces; ++i) {
-        const std::string folder = i == 0 ? base : base + "." + std::to_string(i);
-        places.push_back({folder, folder + name, true});
-    }
+    const std::string prefix =
+        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/orka6300-" + std::to_string(::geteuid()) + "-";
+    // The folder an earlier start made, when the record names one of that form.
+    std::ifstream kept(record);
+    std::string folder;
+    if (std::getline(kept, folder) && folder.size() == prefix.size() + 6 && folder.compare(0, prefix.size(), prefix) == 0 &&
+        folder.find('/', prefix.size()) == std::string::npos)
+        places.push_back({folder, folder + name, false, record});
+    places.push_back({prefix + "XXXXXX", prefix + "XXXXXX" + name, true, record});
     return places;
 }
 
@@ -197,25 +245,40 @@ bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& erro
             return false;
         }
     }
-    for (const ControlPlace& place : places) {
+    // The folders named by a record share the record's lock: two starts at
+    // once, one gets the place, the other finds it held.
+    int recordLock = -1;
+    for (ControlPlace place : places) {
+        const bool recorded = !place.record.empty();
         std::string note;
-        if (!Usable(place, true, note)) {
+        const auto usable = [&] {
+            if (Usable(place, true, note))
+                return true;
             if (!note.empty())
                 notes.push_back(note);
-            continue;
-        }
-        // Two starts at once: one gets the place, the other finds it held.
-        const std::string lockPath = place.socket + ".lock";
-        const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (lock < 0) {
-            notes.push_back("cannot open " + lockPath + ": " + std::strerror(errno));
-            continue;
-        }
-        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-            ::close(lock);
-            error = "already running";
             return false;
+        };
+        // A record's lock comes before the folder it names is made or taken;
+        // a place's own lock file lies in its folder, checked first.
+        if (!recorded && !usable())
+            continue;
+        int lock = recorded ? recordLock : -1;
+        if (lock < 0) {
+            bool busy = false;
+            lock = LockFile((recorded ? place.record : place.socket) + ".lock", busy, note);
+            if (busy) {
+                error = "already running";
+                return false;
+            }
+            if (lock < 0) {
+                notes.push_back(note);
+                continue;
+            }
+            if (recorded)
+                recordLock = lock;
         }
+        if (recorded && !usable())
+            continue;
         // What is left there is of a server that has gone.
         ::unlink(place.socket.c_str());
         boost::system::error_code ec;
@@ -225,7 +288,8 @@ bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& erro
         if (!ec)
             m_acceptor.listen(4, ec);
         if (ec) {
-            ::close(lock);
+            if (!recorded)
+                ::close(lock);
             boost::system::error_code ignored;
             m_acceptor.close(ignored);
             notes.push_back("cannot listen on " + place.socket + ": " + ec.message());
@@ -233,9 +297,15 @@ bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& erro
         }
         m_lock = lock;
         m_socket = place.socket;
+        if (recorded) {
+            m_record = place.record;
+            m_madeFolder = place.folder;
+        }
         Accept();
         return true;
     }
+    if (recordLock >= 0)
+        ::close(recordLock);
     error = "no folder for the stop channel";
     return false;
 }
@@ -245,7 +315,14 @@ void CControl::Remove()
     if (m_lock < 0)
         return;
     ::unlink(m_socket.c_str());
-    ::unlink((m_socket + ".lock").c_str());
+    if (m_madeFolder.empty()) {
+        ::unlink((m_socket + ".lock").c_str());
+        return;
+    }
+    // The record's lock file stays: it is held until this process ends.
+    ::unlink(m_record.c_str());
+    ::rmdir(m_madeFolder.c_str());
+    m_madeFolder.clear();
 }
 
 void CControl::Accept()

@@ -3,13 +3,15 @@
 // The stop channel between a running web server and "-s stop": a local
 // socket named after the program's own path (so each program folder has its
 // own server), in a folder only its user may enter: the user's runtime
-// folder ($XDG_RUNTIME_DIR), else "orka6300-<uid>" in the temporary folder.
-// A folder of that name held by another user is reported and passed over for
-// the next ("orka6300-<uid>.1", ...). Both ends check who the other is
-// (SO_PEERCRED): the server stops only for its own user, and "-s stop"
-// reports a stop only when a server of its user answered and has exited.
-// The running server keeps the stopper's connection open until it exits,
-// so "-s stop" returns once the web port is free again.
+// folder ($XDG_RUNTIME_DIR), else a folder "orka6300-<uid>-XXXXXX" that the
+// server makes in the temporary folder with a random part (mkdtemp), so that
+// no other user can make it first. Its name is kept in the file
+// "stop-channel" beside the program, where "-s stop" reads it; a kept folder
+// that is not this user's alone is reported and passed over for a new one.
+// Both ends check who the other is (SO_PEERCRED): the server stops only for
+// its own user, and "-s stop" reports a stop only when a server of its user
+// answered and has exited. The running server keeps the stopper's connection
+// open until it exits, so "-s stop" returns once the web port is free again.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
@@ -27,8 +29,10 @@ struct ControlPlace
 {
     std::string folder;
     std::string socket; // the socket's path in that folder
-    // Made when missing (the runtime folder is the system's to make).
+    // folder is a template ending in "XXXXXX": a new folder is made from it
+    // and its name written to record (the runtime folder is the system's to make).
     bool create = false;
+    std::string record;
 };
 std::vector<ControlPlace> ControlPlaces(const std::string& programPath);
 
@@ -52,6 +56,9 @@ private:
     std::function<void()> m_onStop;
     int m_lock = -1;
     std::string m_socket;
+    // The folder this server made and the file that names it; removed with the socket.
+    std::string m_madeFolder;
+    std::string m_record;
     // Stoppers wait on these until the process exits.
     std::vector<std::shared_ptr<boost::asio::local::stream_protocol::socket>> m_stoppers;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -209,30 +210,54 @@ TEST(WebServerProgramTest, FailsOnATakenPortAHalfPairOrABadCommandLine)
     EXPECT_EQ(program.Run({"-s", "start", "-webp", "8080"}), 2);
 }
 
-TEST(WebServerProgramTest, AStopChannelFolderOfAnotherUserIsPassedOverAndReported)
+TEST(WebServerProgramTest, FoldersAnotherUserMadeInTheTemporaryFolderDoNotKeepTheServerFromStarting)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
     ProgramCopy program;
-    // Another user made the first folder the program would use, and listens in it.
-    const QString squatted = program.tmp + "/orka6300-" + QString::number(::geteuid());
-    ASSERT_TRUE(QDir().mkpath(squatted));
-    ASSERT_EQ(0, ::chmod(squatted.toLocal8Bit().constData(), 0700));
-    CForeignListener squatter(squatted.toStdString() + program.SocketName());
-    ASSERT_EQ(0, ::chown(squatted.toLocal8Bit().constData(), 65534, 65534));
+    const QString prefix = program.tmp + "/orka6300-" + QString::number(::geteuid());
+    // Another user made every folder of a name known beforehand, and listens in the first;
+    // the record names a folder of an earlier start that has gone, and that user made it again.
+    const QString record = program.dir.filePath("WebServer/stop-channel");
+    const QString taken = prefix + "-Ab12Cd";
+    QStringList squatted{taken};
+    for (int i = 0; i < 8; ++i)
+        squatted << (i == 0 ? prefix : prefix + "." + QString::number(i));
+    for (const QString& folder : squatted) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(0, ::chmod(folder.toLocal8Bit().constData(), 0700));
+    }
+    CForeignListener squatter(prefix.toStdString() + program.SocketName());
     ASSERT_TRUE(squatter.Listening());
+    for (const QString& folder : squatted)
+        ASSERT_EQ(0, ::chown(folder.toLocal8Bit().constData(), 65534, 65534));
+    {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(taken.toLocal8Bit());
+    }
 
     const unsigned short port = FreePort();
     QProcess server;
     program.Start(server, port);
     ASSERT_TRUE(server.waitForStarted());
     EXPECT_TRUE(program.AnswersWithin(port, 200));
+    // It made a folder of its own, its user's alone, and named it in the record.
+    const QString made = QString::fromLocal8Bit(Read(record.toStdString()));
+    EXPECT_TRUE(made.startsWith(prefix + "-") && made != taken) << made.toStdString();
+    struct stat st{};
+    ASSERT_EQ(0, ::lstat(made.toLocal8Bit().constData(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(::geteuid(), st.st_uid);
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+
     EXPECT_EQ(program.Run({"-s", "stop"}), 0);
     EXPECT_TRUE(server.waitForFinished(5000));
     const QString said = QString::fromLocal8Bit(server.readAllStandardError());
-    EXPECT_TRUE(said.contains(squatted + " belongs to another user (uid 65534)")) << said.toStdString();
-    // Its own folder holds nothing of it any more.
-    EXPECT_TRUE(QDir(squatted + ".1").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(said.contains(taken + " belongs to another user (uid 65534)")) << said.toStdString();
+    // Nothing of it is left.
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_FALSE(QFileInfo::exists(record));
 }
 
 TEST(WebServerProgramTest, AStopCountsOnlyWhenAServerOfItsOwnUserAnsweredAndExited)
