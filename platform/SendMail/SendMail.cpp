@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -144,6 +145,13 @@ int DebugLine(CURL*, curl_infotype type, char* data, size_t size, void*)
     return 0;
 }
 
+// Ends the transfer, the wait for any answer of the server included, once
+// the send time-out has passed (checked at least once a second).
+int PastDeadline(void* deadline, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return std::chrono::steady_clock::now() >= *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
+}
+
 int Send(const char* server, int port, const char* account, const char* password, MailRecord* mail, bool requireTls)
 {
     t_lastError.clear();
@@ -192,6 +200,15 @@ int Send(const char* server, int port, const char* account, const char* password
         curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caBundle.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings.sendTimeoutMs);
+    // Each answer of the server is awaited up to the send time-out too, not
+    // curl's 120 s; and the connection is closed (QUIT and its answer) by
+    // this transfer, under its deadline, not later by the connection cache.
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, (settings.sendTimeoutMs + 999) / 1000));
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    std::chrono::steady_clock::time_point deadline;
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, PastDeadline);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &deadline);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, DebugLine);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     if (mail->Authenticate != 0 && account != nullptr && *account != '\0') {
@@ -242,6 +259,7 @@ int Send(const char* server, int port, const char* account, const char* password
     }
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
 
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.sendTimeoutMs);
     const CURLcode code = curl_easy_perform(curl);
     curl_mime_free(mime);
     curl_slist_free_all(headers);

@@ -175,7 +175,8 @@ private:
                         m_owner->m_mails.push_back(s.current);
                     }
                     s.current = Received();
-                    Reply(socket, "250 Queued");
+                    if (m_owner->m_mode != Mode::StallAfterData)
+                        Reply(socket, "250 Queued");
                 } else {
                     s.current.data += (line.startsWith("..") ? line.mid(1) : line) + "\r\n";
                 }
@@ -249,6 +250,8 @@ private:
             } else if (upper == "DATA") {
                 s.inData = true;
                 Reply(socket, "354 End data with <CR><LF>.<CR><LF>");
+            } else if (upper == "QUIT" && m_owner->m_mode == Mode::StallAtQuit) {
+                // Holds the connection without a word.
             } else if (upper == "QUIT") {
                 Reply(socket, "221 Bye");
                 socket->disconnectFromHost();

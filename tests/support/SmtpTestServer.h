@@ -2,7 +2,8 @@
 
 // A small SMTP server on loopback for the mail tests, on a thread of its own:
 // plain, STARTTLS offered, or implicit TLS; with or without a login (AUTH
-// PLAIN and LOGIN); or silent (it takes the connection and never answers).
+// PLAIN and LOGIN); or silent (it takes the connection and never answers);
+// or plain but stalling: no answer to the end of a mail's data, or to QUIT.
 // Its certificate comes from a throwaway CA made with the openssl command in
 // a temporary folder; a second CA, which signed nothing of it, shows a
 // refused server.
@@ -23,6 +24,8 @@ enum class Mode
     StartTls,
     ImplicitTls,
     Silent,
+    StallAfterData,
+    StallAtQuit,
 };
 
 struct Received

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -194,6 +195,31 @@ TEST_F(SendMailTest, SilentServerTimesOut)
     ASSERT_EQ(0, Build(false));
     EXPECT_EQ(-1, send_mail("localhost", server.Port(), "", "", &m_mail));
     release_attachment(&m_mail);
+}
+
+TEST_F(SendMailTest, AServerThatStallsIsWaitedForNoLongerThanTheSendTimeOut)
+{
+    SendMail::Settings settings = SendMail::GetSettings();
+    settings.sendTimeoutMs = 2000;
+    SendMail::SetSettings(settings);
+    const struct
+    {
+        Mode mode;
+        int result; // a mail the server queued is sent, whatever comes after
+    } cases[] = {{Mode::StallAfterData, -1}, {Mode::StallAtQuit, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        CSmtpTestServer server(c.mode, s_ca);
+        ASSERT_EQ(0, Build(false));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.result, send_mail("localhost", server.Port(), "", "", &m_mail));
+        const auto took = std::chrono::steady_clock::now() - start;
+        release_attachment(&m_mail);
+        // curl's own wait for an answer is 120 s; the deadline is checked once a second.
+        EXPECT_LT(took, std::chrono::milliseconds(settings.sendTimeoutMs + 3000))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(1u, server.Mails().size());
+    }
 }
 
 TEST_F(SendMailTest, MailWithoutLoginAndBadInput)
