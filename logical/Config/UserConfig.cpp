@@ -9,6 +9,7 @@
 #include "logical/Common/SecretStore.h"
 #include "logical/Common/SessionUtil.h"
 #include "Base/TimeUtil.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserChangeHooks.h"
 #include "logical/System/DatabaseSession/UserSession.h"
@@ -26,6 +27,19 @@ void SetUserError(int code)
 std::string StoredName(const std::string& name)
 {
     return StoredText(name, CUserConfig::kMaxNameBytes);
+}
+
+// The name rule, on the text as given: bytes that are no UTF-8 text are refused too.
+bool FollowsNameRule(const std::string& name)
+{
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    const QString text = QString::fromUtf8(bytes);
+    return text.toUtf8() == bytes && OrkaGUIToolkit::CheckUserName(text) == OrkaGUIToolkit::UserNameProblem::None;
+}
+
+QString Folded(const std::string& name)
+{
+    return OrkaGUIToolkit::FoldedUserName(QString::fromUtf8(QByteArray::fromStdString(name)));
 }
 
 bool IsValidRole(int role)
@@ -162,6 +176,10 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
         return false;
     }
     const std::string newName = StoredName(name);
+    if (newName != GetName() && !FollowsNameRule(name)) {
+        SetUserError(UserError::NameRefused);
+        return false;
+    }
     // Hash checks are slow: compare outside the lock.
     const bool passwordChanged = !password.empty() && !UserSession::CheckPassword(m_id, password);
 
@@ -315,6 +333,15 @@ CUser* CUserConfig::FindByNameLocked(const std::string& text) const
     return nullptr;
 }
 
+CUser* CUserConfig::FindAlikeLocked(const std::string& text) const
+{
+    const QString name = Folded(StoredName(text));
+    for (CUser* user : m_users)
+        if (Folded(user->GetName()) == name)
+            return user;
+    return nullptr;
+}
+
 CUser* CUserConfig::FindByIDLocked(int userID) const
 {
     for (CUser* user : m_users)
@@ -382,7 +409,11 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
             SetUserError(UserError::TooManyUsers);
             return nullptr;
         }
-        if (FindByNameLocked(storedName) != nullptr) {
+        if (!FollowsNameRule(name)) {
+            SetUserError(UserError::NameRefused);
+            return nullptr;
+        }
+        if (FindAlikeLocked(storedName) != nullptr) {
             SetUserError(UserError::NameExists);
             return nullptr;
         }
@@ -471,6 +502,12 @@ CUser* CUserConfig::GetUserByName(const std::string& name)
 {
     CEntityReadGuard guard(m_lock);
     return FindByNameLocked(name);
+}
+
+CUser* CUserConfig::GetUserByNameAlike(const std::string& name)
+{
+    CEntityReadGuard guard(m_lock);
+    return FindAlikeLocked(name);
 }
 
 CUser* CUserConfig::GetLastLoginUser()

@@ -29,7 +29,8 @@ enum Code
     NoSuchUser = 525,     // nobody logged in, or no user with that ID
     LoginRefused = 526,   // unknown name or wrong password
     TooManyUsers = 527,   // the list already holds kMaxUsers
-    NameExists = 528,     // AddUser: the name is taken
+    NameExists = 528,     // AddUser: the name is taken (names alike when trimmed and case folded)
+    NameRefused = 529,    // AddUser, ModifyBasicInfo: empty, a control character or an invisible or bidirectional mark
 };
 } // namespace UserError
 
@@ -67,7 +68,8 @@ public:
     bool CheckPassword(const std::string& password) const;
 
     // An empty password keeps the stored one. The super user keeps role 0 and
-    // nobody becomes super user here. Role outside 0 to 2: 523, nothing changes.
+    // nobody becomes super user here. Role outside 0 to 2: 523, a new name the
+    // name rule refuses: 529; nothing changes then.
     bool ModifyBasicInfo(const std::string& name, const std::string& password, int role);
     // Counts a login now and stores it.
     void Login();
@@ -124,13 +126,15 @@ public:
     bool Logout();
     CUser* GetCurrentUser();
 
-    // Null with 527, 528, 1 or 523 (see UserError); the password is stored hashed.
+    // Null with 527, 529, 528, 1 or 523 (see UserError); the password is stored hashed.
     CUser* AddUser(const std::string& name, const std::string& password, int role);
     // The user's rights go with it. 525 when no user has the ID, 523 for the super user.
     bool DeleteUser(int userID);
 
     CUser* GetUserByID(int userID);
     CUser* GetUserByName(const std::string& name);
+    // The user whose name is the same name (trimmed and case folded) as this one would be stored.
+    CUser* GetUserByNameAlike(const std::string& name);
     // The user with the latest login (the first of equal ones); null when
     // nobody has logged in.
     CUser* GetLastLoginUser();
@@ -158,6 +162,7 @@ public:
 
 private:
     CUser* FindByNameLocked(const std::string& name) const;
+    CUser* FindAlikeLocked(const std::string& name) const;
     CUser* FindByIDLocked(int userID) const;
     CUser* FindLastLoginLocked() const;
     void NotifyObservers(const CUserConfigObserver::Param& param);

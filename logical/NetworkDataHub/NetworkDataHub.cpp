@@ -5,7 +5,6 @@
 #include "Base/Error.h"
 #include "Base/HandOver.h"
 #include "Base/QtMetaType.h"
-#include "logical/Common/RowField.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
@@ -476,8 +475,8 @@ void CNetworkDataHub::OnModifyUser(const Ref<CModifyUserInterrupted>& request)
         CUser* user = users->GetUserByID(r.userID);
         if (user == nullptr)
             return FailWithCode(r, 525);
-        // The name is stored cut to its byte limit: check what would be stored.
-        CUser* named = users->GetUserByName(StoredText(r.name, CUserConfig::kMaxNameBytes));
+        // Checked as it would be stored, against every name alike.
+        CUser* named = users->GetUserByNameAlike(r.name);
         if (named != nullptr && named != user)
             return FailWithCode(r, 528);
         if (!user->ModifyBasicInfo(r.name, r.password, r.role) || !user->SetPermissions(r.permissions))

@@ -454,7 +454,8 @@ int HttpStatusOf(int rc, const int* pair)
         return 501;
     if (category == 0) {
         switch (code) {
-        case 3: // a value out of its range
+        case 3:   // a value out of its range
+        case 529: // a user name the name rule refuses
             return 400;
         case 2:   // no such entity
         case 103: // no such server

@@ -96,7 +96,9 @@ void CBaseAddUserDlg::ApplyControlState(const UserDialogCase& dialogCase)
 bool CBaseAddUserDlg::HasRegistered()
 {
     try {
-        return Users()->GetUserByName(Local8(pUserName->text())) != nullptr;
+        // Another user's name alike; the one being edited keeps its own.
+        orka6300::CUser* alike = Users()->GetUserByNameAlike(Local8(pUserName->text()));
+        return alike != nullptr && alike != GetCurrentConfigUser();
     } catch (...) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: find user failed.");
         return true;

@@ -117,4 +117,26 @@ bool IsInputValidV2(const QString& text)
     return !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\'));
 }
 
+UserNameProblem CheckUserName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return UserNameProblem::Empty;
+    const QVector<uint> codes = name.toUcs4();
+    for (uint code : codes) {
+        switch (QChar::category(code)) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return UserNameProblem::ControlCharacter;
+        case QChar::Other_Format:
+            return UserNameProblem::InvisibleMark;
+        default:
+            break;
+        }
+    }
+    return UserNameProblem::None;
+}
+
+QString FoldedUserName(const QString& name) { return name.trimmed().toCaseFolded(); }
+
 } // namespace OrkaGUIToolkit

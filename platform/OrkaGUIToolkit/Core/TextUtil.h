@@ -41,4 +41,19 @@ bool IsInputValid(const QString& text);
 // False when the text holds a slash or a backslash (names used in paths).
 bool IsInputValidV2(const QString& text);
 
+// The one rule for user names, wherever they are entered: not empty (nor
+// blanks only), no control characters (line breaks included) and no
+// invisible or bidirectional marks (format characters: zero-width ones,
+// direction overrides and isolates).
+enum class UserNameProblem
+{
+    None,
+    Empty,
+    ControlCharacter,
+    InvisibleMark,
+};
+UserNameProblem CheckUserName(const QString& name);
+// Two user names are the same name when these are equal: trimmed and case folded.
+QString FoldedUserName(const QString& name);
+
 } // namespace OrkaGUIToolkit

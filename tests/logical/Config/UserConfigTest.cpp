@@ -72,8 +72,21 @@ TEST_F(UserConfigTest, AddRulesAndCodes)
         {"negative role", -1, 1},
         {"root", 2, 528},         // a taken name, before the role is looked at
         {"root", 7, 528},
-        {"Root", 1, 0},           // names are case-sensitive
+        {"Root", 1, 528},         // names alike when case folded are one name
+        {" root ", 1, 528},       // and when trimmed
         {"op", 2, 0},
+        // The name rule: nothing empty, no control characters, no invisible or bidirectional marks.
+        {"", 2, 529},
+        {"   ", 2, 529},
+        {"eve\nadmin", 2, 529},
+        {"cr\r", 2, 529},
+        {"tab\tbed", 2, 529},
+        {"line\xE2\x80\xA8" "break", 2, 529}, // U+2028
+        {"ad\xE2\x80\xAEmin", 2, 529},         // U+202E, right-to-left override
+        {"ad\xE2\x80\x8Bmin", 2, 529},         // U+200B, zero width space
+        {"ad\xE2\x81\xA6min", 2, 529},         // U+2066, left-to-right isolate
+        {"bad\xFF", 2, 529},                   // no UTF-8 text
+        {"root\n", 7, 529},                    // before the name is looked up
     };
     for (const auto& c : cases) {
         Base::Error::ClearLastError();
@@ -86,7 +99,18 @@ TEST_F(UserConfigTest, AddRulesAndCodes)
             EXPECT_EQ(c.expectedCode, LastError()) << c.name;
         }
     }
-    EXPECT_EQ(3, Count("User"));
+    EXPECT_EQ(2, Count("User"));
+
+    // A new name follows the same rule; a kept one is not checked again.
+    CUser* op = m_users.GetUserByName("op");
+    ASSERT_NE(nullptr, op);
+    Base::Error::ClearLastError();
+    EXPECT_FALSE(op->ModifyBasicInfo("op\xE2\x80\xAE", "", UserRole::Operator));
+    EXPECT_EQ(529, LastError());
+    EXPECT_EQ("op", op->GetName());
+    EXPECT_TRUE(op->ModifyBasicInfo("op", "", UserRole::Administrator));
+    EXPECT_EQ(op, m_users.GetUserByNameAlike(" OP "));
+    EXPECT_EQ(nullptr, m_users.GetUserByName("OP")) << "a login names the user exactly";
 }
 
 TEST_F(UserConfigTest, IDsFollowTheLargestStoredID)

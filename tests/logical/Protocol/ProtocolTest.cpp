@@ -1131,7 +1131,7 @@ TEST_F(ProtocolTest, IncomingTextsAreCheckedAsTheyWillBeStored)
          },
          108},
         {"user name with a NUL",
-         [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PostUser, p, user, &id); }, 528},
+         [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PostUser, p, user, &id); }, 529},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1145,6 +1145,47 @@ TEST_F(ProtocolTest, IncomingTextsAreCheckedAsTheyWillBeStored)
     for (const std::string& g : groupIDs)
         EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, g); }), 0));
     EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Delete, p, smsID); }), 0));
+}
+
+TEST_F(ProtocolTest, UserNamesFollowTheRuleOfTheAccountDialog)
+{
+    CClientSession admin = LoggedIn("admin", kAdminPassword);
+    const int users = SystemCount("User");
+    const struct
+    {
+        const char* what;
+        std::string name;
+        int code;
+    } cases[] = {
+        {"a line break, which would forge a log line", "eve\nadmin", 529},
+        {"a carriage return", "\r", 529},
+        {"a right-to-left override", "ad\xE2\x80\xAEmin", 529},
+        {"a zero width space", "ad\xE2\x80\x8Bmin", 529},
+        {"empty", "", 529},
+        {"another user's name with a blank", "admin ", 528},
+        {"another user's name in capitals", "VIEWER", 528},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        security::XmlUser user;
+        user.name.SetData(c.name);
+        user.password.SetData("An0ther-pass");
+        user.role.SetData(UserRole::Operator);
+        std::string id;
+        EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+            return s.Call(&SecurityInter::PostUser, p, user, &id);
+        }), -1, 0, c.code));
+        // Nor may a user be renamed so.
+        int viewerID = -1;
+        ASSERT_TRUE(GetConfigManager()->GetUserConfig()->CheckPassword(viewerID, "viewer", kOperatorPassword));
+        if (c.name != "VIEWER") {
+            EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
+                return s.Call(&SecurityInter::PutUser, p, std::to_string(viewerID), user);
+            }), -1, 0, c.code));
+        }
+    }
+    EXPECT_EQ(users, SystemCount("User"));
+    LoggedIn("viewer", kOperatorPassword);
 }
 
 TEST_F(ProtocolTest, UserNameIsCheckedAsItWouldBeStored)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "logical/Common/SystemDBStruct.h"
 
 namespace Orka6300 {
@@ -118,8 +119,16 @@ bool KeepsStoredPassword(const UserInfoInputs& inputs)
 UserInfoOutcome CheckUserInfo(const UserInfoInputs& inputs, const std::function<bool(const QString&)>& isNameTaken)
 {
     const char* context = "CBaseAddUserDlg";
-    if (inputs.name.isEmpty())
+    switch (OrkaGUIToolkit::CheckUserName(inputs.name)) {
+    case OrkaGUIToolkit::UserNameProblem::Empty:
         return Refuse(UserField::Name, context, "User name cannot be empty.");
+    case OrkaGUIToolkit::UserNameProblem::ControlCharacter:
+        return Refuse(UserField::Name, context, "User name cannot contain control characters or line breaks.");
+    case OrkaGUIToolkit::UserNameProblem::InvisibleMark:
+        return Refuse(UserField::Name, context, "User name cannot contain invisible or direction marks.");
+    case OrkaGUIToolkit::UserNameProblem::None:
+        break;
+    }
     if (!KeepsStoredPassword(inputs)) {
         if (inputs.password.isEmpty())
             return Refuse(UserField::Password, context, "Password cannot be empty.");

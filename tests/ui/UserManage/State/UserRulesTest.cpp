@@ -151,6 +151,13 @@ TEST(UserRulesTest, UserInfoChecks)
          "The password you typed do not match."},
         {"taken name, add", {"op1", "abcdef", "abcdef", 2, false, ""}, UserField::Name, "This user name already exist."},
         {"blanks count", {" op1", "abcdef", "abcdef", 2, false, ""}, UserField::None, ""},
+        {"blanks only", {"   ", "abcdef", "abcdef", 2, false, ""}, UserField::Name, "User name cannot be empty."},
+        {"a line break", {"eve\nadmin", "abcdef", "abcdef", 2, false, ""}, UserField::Name,
+         "User name cannot contain control characters or line breaks."},
+        {"a right-to-left override", {QString::fromUtf8("ad\xE2\x80\xAEmin"), "abcdef", "abcdef", 2, false, ""},
+         UserField::Name, "User name cannot contain invisible or direction marks."},
+        {"a zero width space, modify", {QString::fromUtf8("op\xE2\x80\x8B" "1"), "", "", 2, true, "op1"}, UserField::Name,
+         "User name cannot contain invisible or direction marks."},
         // Modify: an empty pair keeps the stored password.
         {"modify, name unchanged, no new password", {"op1", "", "", 2, true, "op1"}, UserField::None, ""},
         {"modify, a new password is checked", {"op1", "abc", "abd", 2, true, "op1"}, UserField::Verify,
