@@ -4,14 +4,20 @@
 # functions, so allocation stacks are unwound whole (Qt has no frame
 # pointers). Races are looked for where instrumented code is on the stack:
 # memory Qt allocates and frees inside itself (its posted events) is its own.
+# Undefined behaviour halts the program with its stack. The instrumented code
+# runs several times slower, so every test gets that much more time.
 set(ORKA_SANITIZER_ENV "")
+set(ORKA_SANITIZER_TIME_FACTOR 1)
 if(ORKA_SANITIZE STREQUAL "address")
   set(ORKA_SANITIZER_ENV
     "ASAN_OPTIONS=fast_unwind_on_malloc=0"
-    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  set(ORKA_SANITIZER_TIME_FACTOR 3)
 elseif(ORKA_SANITIZE STREQUAL "thread")
   set(ORKA_SANITIZER_ENV
     "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp:ignore_noninstrumented_modules=1")
+  set(ORKA_SANITIZER_TIME_FACTOR 5)
 endif()
 
 # A program that loads plug-ins: they take the logic layer, the device SDK
@@ -191,6 +197,7 @@ function(orka_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${ORKA_SANITIZER_TIME_FACTOR}")
   set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_TEST_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR};HOME=${ORKA_TEST_HOME}/${name}")
   file(MAKE_DIRECTORY "${ORKA_TEST_HOME}/${name}")
   list(APPEND env ${ORKA_SANITIZER_ENV})
