@@ -237,6 +237,8 @@ void CBasePlaybackDisplayWnd::EditTag()
             action = m_pPlaybackMenu->GetAction(PLAYBACK_MENU_EDIT_TAG);
         if (action != nullptr)
             connect(action, &QAction::changed, this, &CBasePlaybackDisplayWnd::OnEditTagActionChanged);
+        // Its edits act on the playing record: it goes when the playback ends.
+        connect(controller, &CBaseCameraPlaybackController::SignalPlaybackStopped, m_pEditTag.data(), &QWidget::hide);
     }
     m_pEditTag->show();
 }

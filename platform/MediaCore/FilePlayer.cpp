@@ -43,18 +43,51 @@ bool CFilePlayer::OpenFile(const MediaSource& source)
         m_audioRate = audio->sample_rate > 0 ? audio->sample_rate : 16000;
         m_audioChannels = audio->ch_layout.nb_channels > 0 ? audio->ch_layout.nb_channels : 1;
     }
+    m_fromMs = std::max<int64_t>(0, source.fromMs);
+    m_toMs = source.toMs;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_path = source.path;
     return true;
+}
+
+void CFilePlayer::PlaceStart(int64_t startMs, bool reverse)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int64_t end = m_toMs >= 0 ? std::min<int64_t>(m_toMs, m_durationMs) : m_durationMs.load();
+    m_seekMs = std::max<int64_t>(m_fromMs, reverse && startMs > end ? end + 1 : startMs);
+    if (reverse)
+        m_positionMs = m_seekMs;
 }
 
 bool CFilePlayer::Start(const MediaSource& source, int64_t baseTime, CVideoSurface* surface, int64_t startMs,
                         bool reverse, Hooks hooks)
 {
     Stop();
+    m_open = nullptr;
     if (!OpenFile(source))
         return false;
     m_fileBase = baseTime;
+    Prepare(surface, reverse, std::move(hooks));
+    PlaceStart(startMs, reverse);
+    m_running = true;
+    m_thread = std::thread(&CFilePlayer::Run, this);
+    return true;
+}
+
+bool CFilePlayer::StartOpening(Opener open, CVideoSurface* surface, bool reverse, Hooks hooks)
+{
+    Stop();
+    if (!open)
+        return Fail(kErrParameter);
+    m_open = std::move(open);
+    Prepare(surface, reverse, std::move(hooks));
+    m_running = true;
+    m_thread = std::thread(&CFilePlayer::Run, this);
+    return true;
+}
+
+void CFilePlayer::Prepare(CVideoSurface* surface, bool reverse, Hooks hooks)
+{
     {
         std::lock_guard<std::mutex> lock(m_shownMutex);
         m_shown = false;
@@ -64,22 +97,14 @@ bool CFilePlayer::Start(const MediaSource& source, int64_t baseTime, CVideoSurfa
     m_positionMs = 0;
     m_atEnd = false;
     m_pictures = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = false;
-        m_paused = false;
-        m_steps = 0;
-        m_speed = 0;
-        m_reverse = reverse;
-        const int64_t duration = m_durationMs;
-        m_seekMs = std::max<int64_t>(0, reverse && startMs > duration ? duration + 1 : startMs);
-        if (reverse)
-            m_positionMs = m_seekMs;
-        m_anchored = false;
-    }
-    m_running = true;
-    m_thread = std::thread(&CFilePlayer::Run, this);
-    return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = false;
+    m_paused = false;
+    m_steps = 0;
+    m_speed = 0;
+    m_reverse = reverse;
+    m_seekMs = -1;
+    m_anchored = false;
 }
 
 void CFilePlayer::Stop()
@@ -289,6 +314,26 @@ void CFilePlayer::Show(const QImage& picture, int64_t pts)
 
 void CFilePlayer::Run()
 {
+    if (m_open) {
+        MediaSource source;
+        int64_t base = 0;
+        int64_t startMs = 0;
+        bool reverse = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            reverse = m_reverse;
+        }
+        if (!m_open(source, base, startMs) || !OpenFile(source)) {
+            m_running = false;
+            if (m_hooks.failed)
+                m_hooks.failed();
+            return;
+        }
+        m_fileBase = base;
+        PlaceStart(startMs, reverse);
+        if (m_hooks.opened)
+            m_hooks.opened();
+    }
     long long generation = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -339,8 +384,12 @@ bool CFilePlayer::Forward(long long& generation)
             audio.Open(m_file.AudioParameters());
 
         bool cut = false;
+        bool past = false; // beyond the part to play
+        const int64_t toMs = m_toMs;
         const auto show = [&](const QImage& picture, int64_t pts) {
-            if (cut || pts < skipBefore)
+            if (toMs >= 0 && pts >= toMs)
+                past = true;
+            if (cut || past || pts < skipBefore)
                 return;
             if (!WaitDue(pts, false, generation)) {
                 cut = true;
@@ -373,8 +422,11 @@ bool CFilePlayer::Forward(long long& generation)
             video.Decode(packet.data.data(), static_cast<int>(packet.data.size()), packet.ptsMs, show);
             if (cut)
                 return true;
+            if (past)
+                break;
         }
-        video.Flush(show);
+        if (!past)
+            video.Flush(show);
         if (cut)
             return true;
         MediaSource next;
@@ -384,7 +436,7 @@ bool CFilePlayer::Forward(long long& generation)
             if (m_hooks.fileChanged)
                 m_hooks.fileChanged(next.path);
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_seekMs = 0;
+            m_seekMs = m_fromMs;
             continue;
         }
         m_atEnd = true;
@@ -412,7 +464,8 @@ bool CFilePlayer::Backward(long long& generation)
             return false;
         video.SkipBFrames(skipB);
         bool cut = false;
-        while (target > 0) {
+        const int64_t fromMs = m_fromMs;
+        while (target > fromMs) {
             // The group of pictures before the target, decoded from its key frame.
             auto it = std::lower_bound(keys.begin(), keys.end(), target);
             if (it == keys.begin())
@@ -422,7 +475,7 @@ bool CFilePlayer::Backward(long long& generation)
             video.Reset();
             std::vector<std::pair<int64_t, QImage>> group;
             const auto keep = [&](const QImage& picture, int64_t pts) {
-                if (pts >= key && pts < target)
+                if (pts >= key && pts >= fromMs && pts < target)
                     group.emplace_back(pts, picture);
             };
             MediaPacket packet;
@@ -458,7 +511,7 @@ bool CFilePlayer::Backward(long long& generation)
             if (m_hooks.fileChanged)
                 m_hooks.fileChanged(previous.path);
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_seekMs = m_durationMs + 1;
+            m_seekMs = m_toMs >= 0 ? std::min<int64_t>(m_toMs, m_durationMs + 1) : m_durationMs + 1;
             continue;
         }
         m_atEnd = true;

@@ -38,7 +38,14 @@ public:
         std::function<void(const std::string& path)> fileChanged;
         // Each shown picture, after the surface got it.
         std::function<void(const QImage& picture, int64_t pts)> picture;
+        // StartOpening's first file opened (then the pictures follow), or
+        // not (then the player stops, last error set on its thread).
+        std::function<void()> opened;
+        std::function<void()> failed;
     };
+    // Gives the first file, the time (s) of its start and where to begin (ms
+    // from its start); false with the last error set.
+    using Opener = std::function<bool(MediaSource& source, int64_t& baseTime, int64_t& startMs)>;
 
     CFilePlayer();
     ~CFilePlayer();
@@ -51,7 +58,11 @@ public:
     // baseTime: the time (s) of the file's start, for ShownTime.
     bool Start(const MediaSource& source, int64_t baseTime, CVideoSurface* surface, int64_t startMs, bool reverse,
                Hooks hooks);
+    // The same with the first file opened on the player's thread: the
+    // caller does not wait for it.
+    bool StartOpening(Opener open, CVideoSurface* surface, bool reverse, Hooks hooks);
     void Stop();
+    // From the start until it stops or its first file fails to open.
     bool IsRunning() const { return m_running; }
 
     void Pause(bool pause);
@@ -89,6 +100,10 @@ public:
 private:
     void Run();
     bool OpenFile(const MediaSource& source);
+    // Before the thread starts: no picture shown, no command pending.
+    void Prepare(CVideoSurface* surface, bool reverse, Hooks hooks);
+    // The first position: startMs inside the part to play; reverse beyond it: at its end.
+    void PlaceStart(int64_t startMs, bool reverse);
     // Waits until the picture at pts is due; false when a command cut in.
     bool WaitDue(int64_t pts, bool reverse, long long generation);
     void Show(const QImage& picture, int64_t pts);
@@ -99,6 +114,9 @@ private:
     CVideoSurface* m_surface = nullptr;
     Hooks m_hooks;
     CMediaFile m_file; // player thread only, once started
+    Opener m_open;     // the thread's first step, when set
+    std::atomic<int64_t> m_fromMs{0};
+    std::atomic<int64_t> m_toMs{-1};
     std::thread m_thread;
     std::atomic<bool> m_running{false};
 

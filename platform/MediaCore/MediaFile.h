@@ -43,6 +43,9 @@ struct MediaSource
     MediaSource(std::shared_ptr<const PieceSource> source) : pieces(std::move(source)) {}
     std::string path;
     std::shared_ptr<const PieceSource> pieces;
+    // The part to play, ms from its start; toMs -1: to the end.
+    int64_t fromMs = 0;
+    int64_t toMs = -1;
 };
 
 class CMediaFile

@@ -152,22 +152,22 @@ bool CBasePlayback::SyncUnregisterObserver(CPlaybackObserver* observer)
 
 namespace {
 
-// Where to begin: the file and the ms into it; false when no file holds t.
+// Where to begin: the file and the time (s) in it; false when no file holds t.
 bool FindStart(const std::vector<std::unique_ptr<CPlaybackFile>>& files, int64_t t, bool reverse, int& index,
-               int64_t& offsetMs)
+               int64_t& at)
 {
     if (files.empty())
         return false;
     if (!reverse) {
         if (t == 0) {
             index = 0;
-            offsetMs = 0;
+            at = files[0]->GetFileBegTime();
             return true;
         }
         for (size_t i = 0; i < files.size(); ++i)
             if (files[i]->GetFileEndTime() > t) {
                 index = static_cast<int>(i);
-                offsetMs = std::max<int64_t>(0, t - files[i]->GetFileBegTime()) * 1000;
+                at = std::max(t, files[i]->GetFileBegTime());
                 return true;
             }
         return false;
@@ -175,56 +175,72 @@ bool FindStart(const std::vector<std::unique_ptr<CPlaybackFile>>& files, int64_t
     for (size_t i = files.size(); i-- > 0;)
         if (files[i]->GetFileBegTime() < t) {
             index = static_cast<int>(i);
-            const int64_t end = files[i]->GetFileEndTime();
-            offsetMs = t >= end ? std::numeric_limits<int64_t>::max() / 2 : (t - files[i]->GetFileBegTime()) * 1000;
+            at = std::min(t, files[i]->GetFileEndTime() + 1); // past its end: from the end
             return true;
         }
     return false;
 }
 
+// Opens file `index` of the playback (on the player's thread): the device's
+// record file with the part the file list gives (a search may have cut the
+// file to its span), and the time its recording began.
+bool OpenListedFile(CBasePlayback::Impl& impl, int index, MediaSource& source, int64_t& recorded)
+{
+    std::string name;
+    int64_t begin = 0;
+    int64_t end = 0;
+    int loginID = -1;
+    {
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        if (index < 0 || index >= static_cast<int>(impl.files.size()))
+            return Fail(kErrNoRecord);
+        name = impl.files[index]->GetFileName();
+        begin = impl.files[index]->GetFileBegTime();
+        end = impl.files[index]->GetFileEndTime();
+        loginID = impl.loginID;
+    }
+    if (!OpenRecord(loginID, name, source))
+        return false;
+    recorded = source.pieces->beginTime;
+    source.fromMs = std::max<int64_t>(0, begin - recorded) * 1000;
+    source.toMs = std::max<int64_t>(source.fromMs, (end - recorded) * 1000);
+    impl.recordedBegin = recorded;
+    return true;
+}
+
 } // namespace
 
+// Nothing here waits for the device: the first file opens on the player's
+// thread, which then sends the started notice, or the error and stopped notices.
 static bool StartPlay(CBasePlayback::Impl& impl, int64_t t, bool reverse)
 {
     if (!impl.enabled)
         return Fail(kErrOrder);
     int index = 0;
-    int64_t offsetMs = 0;
-    std::string name;
-    int64_t baseTime = 0;
+    int64_t at = 0;
     int loginID = -1;
     {
         std::lock_guard<std::mutex> lock(impl.mutex);
-        if (!FindStart(impl.files, t, reverse, index, offsetMs))
+        if (!FindStart(impl.files, t, reverse, index, at))
             return Fail(kErrNoRecord);
-        name = impl.files[index]->GetFileName();
-        baseTime = impl.files[index]->GetFileBegTime();
         loginID = impl.loginID;
     }
-    MediaSource path;
-    if (!OpenRecord(loginID, name, path))
-        return false;
     // A running playback ends quietly: this one takes its place.
     impl.player.Stop();
     RemoveStream(impl.streamHandle.exchange(-1));
     impl.deviceFailed = false;
     impl.frameMode = false;
+    impl.recordedBegin = -1; // known once the file is open
     CBasePlayback::Impl* self = &impl;
     CFilePlayer::Hooks hooks;
-    hooks.next = [self](bool forward, MediaSource& nextPath, int64_t& baseTime) {
-        int index = self->current;
-        std::string nextName;
-        int login = -1;
+    hooks.next = [self](bool forward, MediaSource& next, int64_t& baseTime) {
+        const int index = self->current + (forward ? 1 : -1);
         {
             std::lock_guard<std::mutex> lock(self->mutex);
-            index += forward ? 1 : -1;
             if (index < 0 || index >= static_cast<int>(self->files.size()))
                 return false;
-            nextName = self->files[index]->GetFileName();
-            baseTime = self->files[index]->GetFileBegTime();
-            login = self->loginID;
         }
-        if (!OpenRecord(login, nextName, nextPath)) {
+        if (!OpenListedFile(*self, index, next, baseTime)) {
             self->deviceFailed = true;
             return false;
         }
@@ -242,13 +258,36 @@ static bool StartPlay(CBasePlayback::Impl& impl, int64_t t, bool reverse)
         if (self->otherOn)
             self->other.Present(picture, SteadyStampNs());
     };
+    hooks.opened = [self, loginID, reverse] {
+        self->streamHandle = AddStream(loginID, self->channel);
+        self->Notify(reverse ? 2 : 1);
+    };
+    hooks.failed = [self, reverse] {
+        const Base::Error::ErrorCode error = Base::Error::GetLastError();
+        self->sequence = false;
+        self->reverse = false;
+        self->current = -1;
+        PlaybackNotice notice;
+        notice.type = 23;
+        notice.errorModule = error.kind;
+        notice.errorCode = error.code;
+        self->Notify(std::move(notice));
+        self->Notify(7, reverse);
+    };
     impl.current = index;
-    if (!impl.player.Start(path, baseTime, &impl.surface, offsetMs, reverse, hooks))
-        return false;
-    impl.streamHandle = AddStream(loginID, impl.channel);
     impl.sequence = !reverse;
     impl.reverse = reverse;
-    impl.Notify(reverse ? 2 : 1);
+    const auto open = [self, index, at](MediaSource& source, int64_t& baseTime, int64_t& startMs) {
+        if (!OpenListedFile(*self, index, source, baseTime))
+            return false;
+        startMs = (at - baseTime) * 1000;
+        return true;
+    };
+    if (!impl.player.StartOpening(open, &impl.surface, reverse, hooks)) {
+        impl.sequence = false;
+        impl.reverse = false;
+        return false;
+    }
     return true;
 }
 
@@ -277,8 +316,9 @@ bool CBasePlayback::SetPlaybackTime(int64_t t, bool)
         std::lock_guard<std::mutex> lock(m_impl->mutex);
         if (index >= 0 && index < static_cast<int>(m_impl->files.size())) {
             const CPlaybackFile& file = *m_impl->files[index];
-            if (t >= file.GetFileBegTime() && t < file.GetFileEndTime()) {
-                m_impl->player.Seek((t - file.GetFileBegTime()) * 1000);
+            const int64_t recorded = m_impl->recordedBegin;
+            if (t >= file.GetFileBegTime() && t < file.GetFileEndTime() && recorded >= 0) {
+                m_impl->player.Seek((t - recorded) * 1000);
                 return true;
             }
         }
@@ -557,7 +597,7 @@ bool WriteClip(int loginID, const std::vector<std::unique_ptr<CPlaybackFile>>& f
         CMediaFile file;
         if (!file.Open(local))
             return false;
-        const int64_t base = f->GetFileBegTime() * 1000;
+        const int64_t base = file.BeginTime() * 1000;
         if (begin * 1000 > base)
             file.Seek(begin * 1000 - base);
         MediaPacket packet;

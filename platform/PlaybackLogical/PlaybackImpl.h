@@ -38,6 +38,7 @@ struct CBasePlayback::Impl
     std::atomic<bool> otherOn{false};
     std::atomic<int> streamHandle{-1};
     std::atomic<int64_t> clipStart{-1};
+    std::atomic<int64_t> recordedBegin{-1}; // when the current file's recording began (s)
     long port = 0;
     std::string lastSnapshot;
 

@@ -225,17 +225,29 @@ bool CSearchFileCamera::SearchRecordFiles(const orka6300::ICamera* camera, int64
     cond.struStartTime = ToVexTime(begin);
     cond.struStopTime = ToVexTime(end);
     const int login = camera->GetLoginID();
-    const int handle = VEX_RecordFindStart(login, &cond);
-    if (handle < 0)
-        return FailDevice();
     m_impl->Bind(*camera);
     const int channel = cond.lChannel;
     Impl* impl = m_impl.get();
-    m_impl->Launch([impl, handle, login, channel](Files& out, FileIdMap&, const std::atomic<bool>& interrupted) {
+    // The device is asked on the search's thread; the files are cut to the
+    // span, so that playing them plays what was asked.
+    m_impl->Launch([impl, cond, login, channel, begin, end](Files& out, FileIdMap&,
+                                                            const std::atomic<bool>& interrupted) {
+        const int handle = VEX_RecordFindStart(login, &cond);
+        if (handle < 0)
+            return FailDevice();
         return ReadFind<VEX_RECORD_FILE>(handle, VEX_RecordFindNext, interrupted, [&](const VEX_RECORD_FILE& r) {
-            out.push_back(std::make_unique<CRecordFile>(impl->nextID++, Text(r.sFileName, sizeof r.sFileName),
-                                                        FromVexTime(r.struStartTime), FromVexTime(r.struStopTime),
-                                                        login, channel, r.dwFileSize, r.byFileType));
+            const int64_t start = FromVexTime(r.struStartTime);
+            const int64_t stop = FromVexTime(r.struStopTime);
+            const int64_t a = std::max(begin, start);
+            const int64_t b = std::min(end, stop);
+            if (b <= a)
+                return;
+            const unsigned long long size =
+                stop > start ? static_cast<unsigned long long>(static_cast<long double>(r.dwFileSize) * (b - a) /
+                                                               (stop - start))
+                             : r.dwFileSize;
+            out.push_back(std::make_unique<CRecordFile>(impl->nextID++, Text(r.sFileName, sizeof r.sFileName), a, b,
+                                                        login, channel, size, r.byFileType));
         });
     });
     return true;

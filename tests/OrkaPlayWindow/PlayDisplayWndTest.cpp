@@ -250,7 +250,7 @@ TEST_F(PlayDisplayWndTest, CustomTagPausesAndResumes)
     EXPECT_EQ(nullptr, QApplication::activeModalWidget());
 }
 
-TEST_F(PlayDisplayWndTest, OneTagEditorHiddenWithItsAction)
+TEST_F(PlayDisplayWndTest, OneTagEditorHiddenWithItsActionOrThePlayback)
 {
     Play();
     Menu(PLAYBACK_MENU_EDIT_TAG);
@@ -263,14 +263,20 @@ TEST_F(PlayDisplayWndTest, OneTagEditorHiddenWithItsAction)
     EXPECT_EQ(1, m_display->findChildren<CPlaybackEditTag*>().size());
     EXPECT_TRUE(editors.first()->isVisible());
 
-    // Its action disabled (the playback ended): the editor goes.
+    // Its action disabled: the editor goes.
     QAction* edit = m_menu->GetAction(PLAYBACK_MENU_EDIT_TAG);
     ASSERT_NE(nullptr, edit);
+    edit->setEnabled(false);
+    EXPECT_FALSE(editors.first()->isVisible());
     edit->setEnabled(true);
+    Menu(PLAYBACK_MENU_EDIT_TAG);
     EXPECT_TRUE(editors.first()->isVisible());
+
+    // The playback ends, whatever its action says: the editor goes with it.
     Menu(PLAYBACK_MENU_STOP);
     ASSERT_TRUE(assembly::WaitFor([&] { return !Controller()->IsPlaying(); }, 10000));
-    edit->setEnabled(false);
+    PlaybackSim::WaitNotices();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(editors.first()->isVisible());
 }
 

@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -31,6 +32,8 @@
 #include "OrkaPlayWindow/StreamPlayToolBar.h"
 #include "OrkaPlayWindow/State/PlayWindowRules.h"
 #include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/controller/Playback/InstantPlaybackController.h"
+#include "OrkaPlayWindow/controller/Search/SearchFileController.h"
 #include "OrkaPlayWindow/StreamPlayWindowAlarmListener.h"
 #include "OrkaPlayWindow/ptz/OnScreenPtzController.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
@@ -468,6 +471,25 @@ TEST_F(StreamPlayWindowTest, InstantPlaybackAndBack)
     ASSERT_TRUE(assembly::WaitFor([&] { return !hosted->IsInstantPlayback() && hosted->LiveViewShowsBackground(); }));
     EXPECT_EQ(hostedTypes.count(), 2);
     EXPECT_FALSE(hostedTypes.last().at(0).toBool());
+}
+
+// "Playback" > "1min" shows the recorder's picture of a minute ago, not the
+// start of its 10-minute record file; the window shows its wait state until
+// the file is open.
+TEST_F(StreamPlayWindowTest, InstantPlaybackOfOneMinuteShowsAMinuteAgo)
+{
+    CStreamPlayWindow& w = *m_window;
+    ASSERT_TRUE(Preview(&w, m_camera));
+    const std::int64_t asked = Base::TimeUtil::Now() - 60;
+    PlaybackAction(60);
+    ASSERT_TRUE(w.IsInstantPlayback());
+    OrkaPlayWindow::CInstantPlaybackDisplayWnd* display = w.GetInstantPlaybackWnd();
+    EXPECT_EQ(Qt::BusyCursor, display->cursor().shape());
+    auto* controller = qobject_cast<OrkaPlayWindow::CInstantPlaybackController*>(display->GetController());
+    ASSERT_NE(nullptr, controller);
+    ASSERT_TRUE(assembly::WaitFor([&] { return controller->GetOSDTime() >= 0; }, 15000));
+    EXPECT_LE(std::llabs(controller->GetOSDTime() - asked), 2);
+    ASSERT_TRUE(assembly::WaitFor([&] { return display->cursor().shape() != Qt::BusyCursor; }, 5000));
 }
 
 // The live view actions per play state; an action the host did not offer,

@@ -145,11 +145,25 @@ bool CBaseCameraPlaybackController::SetParams(orka6300::ICamera* camera,
     return true;
 }
 
+void CBaseCameraPlaybackController::SetWaiting(bool waiting)
+{
+    if (m_pDisplayWnd.isNull())
+        return;
+    if (waiting)
+        m_pDisplayWnd->setCursor(Qt::BusyCursor);
+    else
+        m_pDisplayWnd->unsetCursor();
+}
+
+// The engine opens the file on its own thread: the window waits for the
+// started notice (or the error and stopped ones).
 bool CBaseCameraPlaybackController::StartSequencePlayback(std::int64_t time)
 {
     if (!MayPlay() || IsSequencePlayback())
         return false;
-    return Asked(m_pPlayback->StartSequencePlayback(time, false), tr("Playback failed!"));
+    const bool started = Asked(m_pPlayback->StartSequencePlayback(time, false), tr("Playback failed!"));
+    SetWaiting(started);
+    return started;
 }
 
 bool CBaseCameraPlaybackController::StartReversePlayback(std::int64_t time)
@@ -161,9 +175,11 @@ bool CBaseCameraPlaybackController::StartReversePlayback(std::int64_t time)
         return false;
     }
     if (!m_pPlayback->StartReversePlayback(time)) {
+        SetWaiting(false);
         ShowFailure(tr("Playback failed!"));
         return false;
     }
+    SetWaiting(true);
     ReverseRegistry()->AddReversePlayback(m_pPlayback);
     return true;
 }
@@ -286,6 +302,7 @@ void CBaseCameraPlaybackController::Update(const PlaybackLogical::PlaybackNotice
 
 void CBaseCameraPlaybackController::OnStopped(const CPlaybackRemoteEvent& event)
 {
+    SetWaiting(false);
     if (event.GetFlag())
         ReverseRegistry()->RemoveReversePlayback(m_pPlayback);
     StoppedState();
@@ -299,6 +316,7 @@ void CBaseCameraPlaybackController::OnPlaybackEvent(const CPlaybackRemoteEvent& 
     switch (event.GetType()) {
     case 1:
     case 2:
+        SetWaiting(false);
         if (event.GetType() == 1)
             ReverseRegistry()->RemoveReversePlayback(m_pPlayback);
         else

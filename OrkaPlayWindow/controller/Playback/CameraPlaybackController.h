@@ -110,6 +110,9 @@ public:
     int GetStreamHandle() const;
     std::string GetLastSnapshotPath() const;
     bool IsSoundActionEnabled() const;
+    // The display window's wait state: a busy cursor over it while a search
+    // or the opening of a file is under way.
+    void SetWaiting(bool waiting);
 
     // CPlaybackObserver, on an engine thread: only copies and emits.
     void Update(const PlaybackLogical::PlaybackNotice& notice) override;

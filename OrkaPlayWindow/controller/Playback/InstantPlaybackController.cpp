@@ -44,6 +44,7 @@ CInstantPlaybackController::CInstantPlaybackController(CPlaybackMenuManager* men
     auto* record = new CSearchPlaybackCameraFileController(this);
     SetRecordSearchController(record);
     connect(record, SIGNAL(SignalSearchFileFailed()), this, SIGNAL(SignalSearchCameraFileFailed()));
+    connect(record, &CSearchPlaybackCameraFileController::SignalSearchFileFailed, this, [this] { SetWaiting(false); });
     connect(record, SIGNAL(SignalSearchFileComplete()), this, SLOT(OnSearchCameraFileComplete()));
     auto* label = new CSearchPlaybackLabelFileController(this);
     SetLabelSearchController(label);
@@ -63,7 +64,9 @@ bool CInstantPlaybackController::StartInstantPlayback(QWidget* display, orka6300
                                                       std::int64_t begin, std::int64_t end)
 {
     SetDisplayWnd(display);
-    return SearchAndPlay(camera, begin, end, 255, 255, false, std::string());
+    const bool searching = SearchAndPlay(camera, begin, end, 255, 255, false, std::string());
+    SetWaiting(searching);
+    return searching;
 }
 
 bool CInstantPlaybackController::SearchAndPlay(orka6300::ICamera* camera, std::int64_t begin, std::int64_t end,
@@ -131,12 +134,16 @@ void CInstantPlaybackController::OnSearchCameraFileComplete()
     GetRecordFiles(files);
     if (!m_pRecordSearch.isNull()) {
         auto* camera = const_cast<orka6300::ICamera*>(m_pRecordSearch->GetCamera());
-        if (camera == nullptr)
+        if (camera == nullptr) {
+            SetWaiting(false);
             return;
+        }
         SetParams(camera, files);
     }
-    if (!StartSequencePlayback(0))
+    if (!StartSequencePlayback(0)) {
+        SetWaiting(false);
         emit SignalSignalStartPlaybackFailed();
+    }
 }
 
 } // namespace OrkaPlayWindow

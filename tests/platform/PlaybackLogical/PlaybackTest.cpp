@@ -159,6 +159,19 @@ protected:
         ASSERT_EQ(3u, files.size());
     }
 
+    // The camera's record files of [begin, end].
+    void SearchSpan(const CFakeCamera& camera, long long begin, long long end, CSearchFileCamera& search,
+                    std::vector<CPlaybackFile*>& files)
+    {
+        CSearchStates states;
+        search.RegisterObserver(&states);
+        ASSERT_TRUE(search.SearchRecordFiles(&camera, begin, end, 255, LockedType::ALL, false, std::string()));
+        ASSERT_EQ(1, states.WaitEnd());
+        PlaybackSim::WaitNotices();
+        search.SyncUnregisterObserver(&states);
+        ASSERT_TRUE(search.GetFiles(files));
+    }
+
     QTemporaryDir m_folder;
     long long m_begin = 0;
     int m_login = -1;
@@ -223,9 +236,10 @@ TEST_F(PlaybackTest, FindsTheRecordFilesAndPlaysThemForwardAndBackwardAtEverySpe
     EXPECT_FALSE(playback.IsSynchronize());
     EXPECT_FALSE(playback.IsGetStreamFromNAS());
 
-    // Forward through all three files at 8x.
+    // Forward through all three files at 8x, once the first is open.
     ASSERT_TRUE(playback.StartSequencePlayback(0, false));
     EXPECT_TRUE(playback.IsSequencePlayback());
+    ASSERT_TRUE(WaitFor([&] { return notices.Has(1); }));
     EXPECT_EQ(3, playback.SetSpeedTo(3));
     std::vector<long long> seen;
     EXPECT_TRUE(OsdInOrder(playback, true, [&] { return notices.Has(8); }, &seen));
@@ -239,6 +253,7 @@ TEST_F(PlaybackTest, FindsTheRecordFilesAndPlaysThemForwardAndBackwardAtEverySpe
     const size_t before = notices.Records().size();
     ASSERT_TRUE(playback.StartReversePlayback(std::numeric_limits<int64_t>::max()));
     EXPECT_TRUE(playback.IsReversePlayback());
+    ASSERT_TRUE(WaitFor([&] { return notices.Has(2); }));
     EXPECT_EQ(3, playback.SetSpeedTo(3));
     seen.clear();
     const auto endedAgain = [&] {
@@ -289,14 +304,8 @@ TEST_F(PlaybackTest, TheFileBeingRecordedPlaysBackwardFromTheShownTime)
     ASSERT_TRUE(VexSim::SetContinuousRecording(kAddr, kPort, 2, now - 100, 600));
     CFakeCamera camera(32, m_login, 2);
     CSearchFileCamera search;
-    CSearchStates states;
-    search.RegisterObserver(&states);
-    ASSERT_TRUE(search.SearchRecordFiles(&camera, now - 60, now, 255, LockedType::ALL, false, std::string()));
-    ASSERT_EQ(1, states.WaitEnd());
-    PlaybackSim::WaitNotices();
-    search.SyncUnregisterObserver(&states);
     std::vector<CPlaybackFile*> files;
-    ASSERT_TRUE(search.GetFiles(files));
+    SearchSpan(camera, now - 60, now, search, files);
     ASSERT_EQ(1u, files.size());
     clock.AdvanceSeconds(6); // recorded on since
 
@@ -309,8 +318,10 @@ TEST_F(PlaybackTest, TheFileBeingRecordedPlaysBackwardFromTheShownTime)
     ASSERT_TRUE(playback.SetParams(widget.winId(), &camera, files));
     ASSERT_TRUE(playback.StartSequencePlayback(now - 60, false));
     ASSERT_TRUE(WaitFor([&] { return playback.GetOSDTime() >= 0; }, 20000));
+    EXPECT_LE(std::llabs(playback.GetOSDTime() - (now - 60)), 2);
+    playback.SetSpeedTo(3);
+    ASSERT_TRUE(WaitFor([&] { return playback.GetOSDTime() >= now - 52; }, 20000));
     const long long shown = playback.GetOSDTime();
-    EXPECT_LE(std::llabs(shown - (now - 60)), 2);
 
     ASSERT_TRUE(playback.StartReversePlayback(shown)) << Base::Error::GetLastError().code;
     EXPECT_TRUE(playback.IsReversePlayback());
@@ -323,6 +334,55 @@ TEST_F(PlaybackTest, TheFileBeingRecordedPlaysBackwardFromTheShownTime)
     PlaybackSim::WaitNotices();
     playback.SyncUnregisterObserver(&notices);
     EXPECT_FALSE(notices.Has(9));
+}
+
+// A search by time finds the files cut to its span: playing them starts at
+// the span's begin inside the file and ends at its end, either way.
+TEST_F(PlaybackTest, APlaybackByTimePlaysTheAskedSpanOfTheFile)
+{
+    const long long now = Base::TimeUtil::Now();
+    ASSERT_TRUE(VexSim::SetContinuousRecording(kAddr, kPort, 2, now - 250, 600));
+    CFakeCamera camera(32, m_login, 2);
+    CSearchFileCamera search;
+    std::vector<CPlaybackFile*> files;
+    SearchSpan(camera, now - 60, now - 50, search, files);
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ(now - 60, files[0]->GetFileBegTime());
+    EXPECT_EQ(now - 50, files[0]->GetFileEndTime());
+
+    QWidget widget;
+    widget.resize(320, 240);
+    widget.show();
+    CNotices notices;
+    CPlaybackCamera playback;
+    playback.RegisterObserver(&notices);
+    ASSERT_TRUE(playback.SetParams(widget.winId(), &camera, files));
+    ASSERT_TRUE(playback.StartSequencePlayback(0, false));
+    ASSERT_TRUE(WaitFor([&] { return notices.Has(1); }));
+    playback.SetSpeedTo(3);
+    std::vector<long long> seen;
+    EXPECT_TRUE(OsdInOrder(playback, true, [&] { return notices.Has(8); }, &seen));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_LE(std::llabs(seen.front() - (now - 60)), 1);
+    EXPECT_GE(seen.back(), now - 52);
+    EXPECT_LE(seen.back(), now - 50);
+
+    const size_t before = notices.Records().size();
+    ASSERT_TRUE(playback.StartReversePlayback(std::numeric_limits<int64_t>::max()));
+    playback.SetSpeedTo(3);
+    seen.clear();
+    const auto endedAgain = [&] {
+        const std::vector<int> types = notices.Types();
+        return std::find(types.begin() + before, types.end(), 8) != types.end();
+    };
+    EXPECT_TRUE(OsdInOrder(playback, false, endedAgain, &seen));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_LE(seen.front(), now - 50);
+    EXPECT_GE(seen.front(), now - 52);
+    EXPECT_GE(seen.back(), now - 60);
+    EXPECT_LE(seen.back(), now - 58);
+    PlaybackSim::WaitNotices();
+    playback.SyncUnregisterObserver(&notices);
 }
 
 TEST_F(PlaybackTest, PauseStepsSeeksAndFilesKeepTheTimeWhereItBelongs)
@@ -559,9 +619,17 @@ TEST_F(PlaybackTest, RefusalsCarryTheirCodes)
     EXPECT_EQ(MediaCore::kErrNoCamera, Base::Error::GetLastError().code);
     EXPECT_FALSE(search.SearchRecordFiles(m_camera.get(), m_begin + 10, m_begin, 255, LockedType::ALL, false, ""));
     EXPECT_EQ(MediaCore::kErrParameter, Base::Error::GetLastError().code);
+    // The device's refusal ends the search, which asks it on its own thread.
     CFakeCamera loggedOut(32, -1, 1);
-    EXPECT_FALSE(search.SearchRecordFiles(&loggedOut, m_begin, m_begin + 10, 255, LockedType::ALL, false, ""));
-    EXPECT_EQ(1, Base::Error::GetLastError().kind);
+    {
+        CSearchStates states;
+        search.RegisterObserver(&states);
+        ASSERT_TRUE(search.SearchRecordFiles(&loggedOut, m_begin, m_begin + 10, 255, LockedType::ALL, false, ""));
+        EXPECT_EQ(2, states.WaitEnd());
+        PlaybackSim::WaitNotices();
+        search.SyncUnregisterObserver(&states);
+        EXPECT_EQ(1, states.Records().back().value1);
+    }
 
     CPlaybackCamera playback;
     EXPECT_FALSE(playback.StartSequencePlayback(0, false));
@@ -580,14 +648,22 @@ TEST_F(PlaybackTest, RefusalsCarryTheirCodes)
         EXPECT_EQ(MediaCore::kErrOrder, Base::Error::GetLastError().code);
     }
 
-    // An offline recorder refuses the record file: the playback does not start.
+    // An offline recorder refuses the record file, which opens on the
+    // player's thread: the error and stopped notices, and nothing plays.
     std::vector<CPlaybackFile*> files;
     SearchRecords(search, files);
     ASSERT_TRUE(playback.SetParams(0, m_camera.get(), files));
     VexSim::SetOnline(kAddr, kPort, false);
-    EXPECT_FALSE(playback.StartSequencePlayback(0, false));
-    EXPECT_EQ(1, Base::Error::GetLastError().kind);
+    CNotices notices;
+    playback.RegisterObserver(&notices);
+    EXPECT_TRUE(playback.StartSequencePlayback(0, false));
+    ASSERT_TRUE(WaitFor([&] { return notices.Has(7); }));
+    EXPECT_EQ((std::vector<int>{23, 7}), notices.Types());
+    EXPECT_EQ(1, notices.Records().front().errorModule);
     EXPECT_FALSE(playback.IsSequencePlayback());
+    EXPECT_EQ(-1, playback.GetOSDTime());
+    PlaybackSim::WaitNotices();
+    playback.SyncUnregisterObserver(&notices);
     // Recorded files without sound.
     VexSim::SetOnline(kAddr, kPort, true);
     ASSERT_TRUE(playback.StartSequencePlayback(0, false));
