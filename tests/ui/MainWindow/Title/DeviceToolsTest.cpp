@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "Base/Log.h"
 #include "FakeToolDevice.h"
 #include "OrkaGUIToolkit/Views.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -240,6 +241,69 @@ TEST_F(DeviceToolsTest, IOControlListsSwitchesAndFiltersOutputs)
     Click(view, rows->index(0, CAlarmControlModel::StateColumn));
     EXPECT_EQ(VexSim::CallCount("VEX_SetAlarmOut"), switches);
     EXPECT_EQ(state(0), "On");
+}
+
+// The state cell's colour follows the device: red off at opening, green as
+// soon as the device has switched the output on, red again once off. A switch
+// the device refuses keeps the cell as it was, tells the operator and logs
+// its own line; an output whose state byte is unknown shows no colour.
+TEST_F(DeviceToolsTest, IOControlCellsFollowTheDevice)
+{
+    CAlarmIOControlDialog dialog;
+    dialog.show();
+    auto* view = dialog.findChild<QTableView*>(QStringLiteral("m_pTreeView"));
+    ASSERT_NE(view, nullptr);
+    QSortFilterProxyModel* rows = dialog.GetProxyModel();
+    const QModelIndex cell = rows->index(0, CAlarmControlModel::StateColumn);
+    // The cell's colour beside its picture, told apart as the operator does
+    // (the mouse left over the cell lightens it a little).
+    auto colourAt = [view](const QModelIndex& index) {
+        const QColor c = view->viewport()->grab().toImage().pixelColor(view->visualRect(index).topLeft() + QPoint(3, 3));
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+            return QStringLiteral("red");
+        if (c.green() > 200 && c.red() < 60 && c.blue() < 60)
+            return QStringLiteral("green");
+        return c.name();
+    };
+    auto colour = [&colourAt, &cell] { return colourAt(cell); };
+    const QString red = QStringLiteral("red");
+    const QString green = QStringLiteral("green");
+    ASSERT_EQ(VexSim::GetAlarmOutState(kRecorder, kPort, 0), 0);
+    EXPECT_EQ(colour(), red);
+
+    Click(view, cell);
+    ASSERT_EQ(VexSim::GetAlarmOutState(kRecorder, kPort, 0), 1);
+    EXPECT_EQ(colour(), green);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), "On");
+
+    Base::details::CLogCapture log;
+    const int events = Events().size();
+    VexSim::FailNext("VEX_SetAlarmOut", 1, 23);
+    Click(view, cell);
+    EXPECT_EQ(VexSim::GetAlarmOutState(kRecorder, kPort, 0), 1);
+    EXPECT_EQ(colour(), green);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), "On");
+    ASSERT_EQ(Events().size(), events + 1);
+    EXPECT_TRUE(Events().last().startsWith("Recorder-8CH A->1 switch off failed!")) << Events().last().toStdString();
+    EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error, "Set Device Alarmout State Failed.", "kelm"));
+    EXPECT_FALSE(log.Contains("Get Device Alarmout State Failed."));
+
+    Click(view, cell);
+    EXPECT_EQ(VexSim::GetAlarmOutState(kRecorder, kPort, 0), 0);
+    EXPECT_EQ(colour(), red);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), "Off");
+
+    AlarmOutRowInfo unknown;
+    unknown.name = "A->2";
+    unknown.address = kRecorder;
+    unknown.index = 1;
+    unknown.deviceID = cell.data(CAlarmControlModel::DeviceIdRole).toInt();
+    unknown.offFlag = -1;
+    dialog.GetModel()->AddAlarmOutRow(unknown);
+    const QModelIndex added = rows->index(rows->rowCount() - 1, CAlarmControlModel::StateColumn);
+    EXPECT_EQ(added.data().toString(), "Unknown");
+    EXPECT_NE(colourAt(added), red);
+    EXPECT_NE(colourAt(added), green);
 }
 
 // Bad arguments and a device not logged in reach no device call; a failed

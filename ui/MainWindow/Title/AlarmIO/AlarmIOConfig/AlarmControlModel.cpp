@@ -10,11 +10,19 @@ namespace {
 const char kOnPicture[] = ":/Orka6300/Status/Images/System/Status/IOOn.png";
 const char kOffPicture[] = ":/Orka6300/Status/Images/System/Status/IOOff.png";
 
-void ShowState(QStandardItem* cell, bool on)
+// Off flag 0 on (green), 1 off (red), -1 unknown (no picture, no colour).
+void ShowState(QStandardItem* cell, int offFlag)
 {
-    cell->setData(on ? 0 : 1, Qt::UserRole);
-    cell->setData(QPixmap(QString::fromLatin1(on ? kOnPicture : kOffPicture)), CAlarmControlModel::PixmapRole);
-    cell->setToolTip(on ? CAlarmControlModel::tr("On") : CAlarmControlModel::tr("Off"));
+    cell->setData(offFlag, Qt::UserRole);
+    const bool known = offFlag == 0 || offFlag == 1;
+    const bool on = offFlag == 0;
+    cell->setData(known ? QVariant(QPixmap(QString::fromLatin1(on ? kOnPicture : kOffPicture))) : QVariant(),
+                  CAlarmControlModel::PixmapRole);
+    cell->setText(known ? QString() : CAlarmControlModel::tr("Unknown"));
+    cell->setToolTip(!known ? CAlarmControlModel::tr("Unknown") : on ? CAlarmControlModel::tr("On")
+                                                                     : CAlarmControlModel::tr("Off"));
+    cell->setData(known ? QVariant(QBrush(on ? QColor(0, 255, 0) : QColor(255, 0, 0))) : QVariant(),
+                  Qt::BackgroundRole);
     cell->setTextAlignment(Qt::AlignCenter);
     cell->setEditable(false);
 }
@@ -45,12 +53,10 @@ void CAlarmControlModel::InitHeader()
 
 void CAlarmControlModel::AddAlarmOutRow(const AlarmOutRowInfo& row)
 {
-    const bool on = row.offFlag == 0;
     auto* cell = new QStandardItem;
-    ShowState(cell, on);
+    ShowState(cell, row.offFlag);
     cell->setData(row.index, OutputIndexRole);
     cell->setData(row.deviceID, DeviceIdRole);
-    cell->setBackground(on ? QColor(0, 255, 0) : QColor(255, 0, 0));
     cell->setData(true, LoadedRole);
     appendRow({TextItem(QString::number(rowCount() + 1)), TextItem(row.name), TextItem(row.address), cell});
 }
@@ -59,7 +65,7 @@ void CAlarmControlModel::ShowSwitchedState(QStandardItem* cell, int index, bool 
 {
     if (cell == nullptr)
         return;
-    ShowState(cell, on);
+    ShowState(cell, on ? 0 : 1);
     cell->setData(index, OutputIndexRole);
     cell->setData(13, LoadedRole);
 }

@@ -29,7 +29,6 @@ public:
 
     void InitHeader();
     void AddAlarmOutRow(const AlarmOutRowInfo& row);
-    // Shows the output's new state in its cell; the background keeps the
-    // colour of the state read at opening.
+    // Shows the output's new state in its cell, colour included.
     static void ShowSwitchedState(QStandardItem* cell, int index, bool on);
 };

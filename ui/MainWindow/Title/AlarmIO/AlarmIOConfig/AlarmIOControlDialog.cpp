@@ -5,11 +5,13 @@
 #include <QSortFilterProxyModel>
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Models/ComboBoxModel.h"
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/Widgets/InformationMgr.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmControlModel.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmOutControllor.h"
 #include "ui_AlarmIOControlDialog.h"
@@ -147,7 +149,15 @@ void CAlarmIOControlDialog::OnClickAction(const QModelIndex& index)
                                           device->GetDeviceType(), device->GetName(), this, kShowRefusal))
         return;
     QStandardItem* cell = m_pModel->itemFromIndex(m_pProxyModel->mapToSource(index));
-    const bool switchOn = offFlag.toInt() != 0;
-    if (CAlarmOutControllor::SetDeviceAlarmOutState(device, output, switchOn))
+    const bool switchOn = Orka6300::SwitchesOn(offFlag.toInt());
+    if (CAlarmOutControllor::SetDeviceAlarmOutState(device, output, switchOn)) {
         CAlarmControlModel::ShowSwitchedState(cell, output, switchOn);
+        return;
+    }
+    // The cell keeps the state it showed: the device did not switch.
+    const QString object = OrkaGUIToolkit::ConvertToUnicode(device->GetName().c_str(), nullptr) + QLatin1Char(' ') +
+                           Orka6300::AlarmOutputLabel(output);
+    UiDataController::CInformationMgr::Instance()->ShowLastErrorInfo(
+        CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError())), object,
+        switchOn ? tr("switch on failed!") : tr("switch off failed!"), this);
 }

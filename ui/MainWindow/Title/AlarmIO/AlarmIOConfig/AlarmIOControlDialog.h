@@ -2,7 +2,8 @@
 
 // "I/O Control": the alarm outputs of every encoding device with the state
 // read at opening; a click on a state cell switches that output on the
-// device. A combo box narrows the list to one device.
+// device, and the cell follows once the device has switched it (a refusal is
+// told and changes nothing). A combo box narrows the list to one device.
 
 #include <QModelIndex>
 

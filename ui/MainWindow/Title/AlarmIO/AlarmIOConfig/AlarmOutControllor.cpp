@@ -80,7 +80,7 @@ bool CAlarmOutControllor::SetDeviceAlarmOutState(orka6300::IAbstractDevice* devi
     if (!IsOutputIndex(index) || login < 0)
         return false;
     if (!VEX_SetAlarmOut(login, index, on ? 1 : 0)) {
-        ORKA_LOG_ERROR(kLogger, "Get Device Alarmout State Failed.");
+        ORKA_LOG_ERROR(kLogger, "Set Device Alarmout State Failed.");
         return false;
     }
     return true;

@@ -27,21 +27,23 @@ int OffFlagOfState(unsigned char state)
     return -1;
 }
 
+bool SwitchesOn(int offFlag)
+{
+    return offFlag == 1;
+}
+
 std::vector<AlarmOutRowInfo> ListAlarmOutRows(const std::vector<DeviceAlarmOutputs>& devices,
                                               const std::function<unsigned char(std::size_t, int)>& stateOf)
 {
     std::vector<AlarmOutRowInfo> rows;
     for (std::size_t d = 0; d < devices.size(); ++d) {
         for (int index : devices[d].outputs) {
-            const int offFlag = OffFlagOfState(stateOf(d, index));
-            if (offFlag < 0)
-                return rows;
             AlarmOutRowInfo row;
             row.name = AlarmOutputLabel(index);
             row.address = devices[d].address;
             row.index = index;
             row.deviceID = devices[d].deviceID;
-            row.offFlag = offFlag;
+            row.offFlag = OffFlagOfState(stateOf(d, index));
             rows.push_back(row);
         }
     }

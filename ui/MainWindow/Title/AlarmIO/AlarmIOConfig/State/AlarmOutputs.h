@@ -24,7 +24,7 @@ struct AlarmOutRowInfo
     QString address;
     int index = -1;
     int deviceID = -1;
-    int offFlag = 1; // 1 off, 0 on
+    int offFlag = 1; // 1 off, 0 on, -1 unknown (the device answered another byte)
 };
 
 namespace Orka6300 {
@@ -36,8 +36,12 @@ bool IsAlarmOutputPresent(int index, int ownOutputs, const unsigned char* ipTabl
 // "A->n" with n = index + 1.
 QString AlarmOutputLabel(int index);
 // The off flag of a state byte: 0 gives 1 (off), 1 gives 0 (on), anything
-// else -1 (the listing stops there).
+// else -1 (unknown).
 int OffFlagOfState(unsigned char state);
+// What a click on the state cell asks: on for an output that is off; off for
+// one that is on and for one whose state is unknown (off is the harmless way
+// to learn its state).
+bool SwitchesOn(int offFlag);
 
 // A device's listed outputs, in index order.
 struct DeviceAlarmOutputs
@@ -48,7 +52,7 @@ struct DeviceAlarmOutputs
 };
 // The rows of the devices in order, each output's state read through
 // `stateOf` (device position in `devices`, output index). A state byte
-// other than 0 or 1 ends the listing: the rows before it stay.
+// other than 0 or 1 marks only that output unknown.
 std::vector<AlarmOutRowInfo> ListAlarmOutRows(const std::vector<DeviceAlarmOutputs>& devices,
                                               const std::function<unsigned char(std::size_t, int)>& stateOf);
 

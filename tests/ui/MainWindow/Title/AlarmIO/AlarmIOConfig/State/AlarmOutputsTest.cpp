@@ -1,5 +1,5 @@
-// Which alarm outputs a device lists, their labels, the state mapping that
-// stops the listing, and the device filter.
+// Which alarm outputs a device lists, their labels, the state mapping with
+// its unknown state, and the device filter.
 
 #include <vector>
 
@@ -34,9 +34,10 @@ TEST(AlarmOutputsTest, OwnOutputsAndIpTableEntriesExist)
     EXPECT_EQ(AlarmOutputLabel(32 + 5), "A->38"); // IP entry k is 33 + k
 }
 
-// States 0 and 1 become rows (off flags 1 and 0); any other byte ends the
-// listing there, with the rows before it kept.
-TEST(AlarmOutputsTest, ABadStateByteStopsTheListing)
+// States 0 and 1 become rows (off flags 1 and 0); any other byte marks only
+// that output unknown, and the outputs after it are still read and listed. A
+// click on an unknown output switches it off.
+TEST(AlarmOutputsTest, ABadStateByteMarksOnlyThatOutputUnknown)
 {
     const std::vector<DeviceAlarmOutputs> devices = {{7, "10.0.0.7", {0, 1, 32}}, {8, "10.0.0.8", {0, 2}}};
     std::vector<std::pair<std::size_t, int>> asked;
@@ -56,13 +57,22 @@ TEST(AlarmOutputsTest, ABadStateByteStopsTheListing)
     EXPECT_EQ(rows[2].offFlag, 1);
     EXPECT_EQ(rows[3].address, "10.0.0.8");
     EXPECT_EQ(rows[3].deviceID, 8);
+    EXPECT_EQ(rows[3].offFlag, 0);
     EXPECT_EQ(rows[4].index, 2);
 
-    asked.clear();
-    rows = ListAlarmOutRows(devices, states(2));
-    EXPECT_EQ(rows.size(), 3u);
-    EXPECT_EQ(asked.size(), 4u); // nothing read after the bad byte
-    EXPECT_EQ(OffFlagOfState(255), -1);
+    for (unsigned char bad : {2, 255}) {
+        asked.clear();
+        rows = ListAlarmOutRows(devices, states(bad));
+        ASSERT_EQ(rows.size(), 5u) << int(bad);
+        EXPECT_EQ(asked.size(), 5u);
+        EXPECT_EQ(rows[3].offFlag, -1);
+        EXPECT_EQ(rows[3].deviceID, 8);
+        EXPECT_EQ(rows[4].offFlag, 1); // the next output of the same device
+        EXPECT_EQ(rows[4].address, "10.0.0.8");
+    }
+    EXPECT_TRUE(SwitchesOn(1));
+    EXPECT_FALSE(SwitchesOn(0));
+    EXPECT_FALSE(SwitchesOn(-1));
 }
 
 // The device filter keeps exactly one device's rows: device 1 does not also
