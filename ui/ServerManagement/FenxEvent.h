@@ -1,12 +1,9 @@
 #pragma once
 
-// A discovery report handed from the discovery layer's thread to the page:
-// one copied record and its kind (1 found, 2 changed, 3 gone). Its event
+// Wakes the page for the discovery reports waiting in its queue. Its event
 // type is registered once with Qt, so it never meets another event's type.
 
 #include <QEvent>
-
-#include "ui/ServerManagement/State/OnlineDevices.h"
 
 class CFenxEvent : public QEvent
 {
@@ -14,13 +11,4 @@ public:
     static QEvent::Type FenxEventType();
 
     CFenxEvent();
-    CFenxEvent(int kind, const FenxDeviceRecord& record);
-    CFenxEvent(const CFenxEvent& other) = default;
-
-    const FenxDeviceRecord& Record() const { return m_record; }
-    int Kind() const { return m_kind; }
-
-private:
-    FenxDeviceRecord m_record;
-    int m_kind = 0;
 };

@@ -1,6 +1,7 @@
 #include "ui/ServerManagement/NVRManage.h"
 
-#include <new>
+#include <algorithm>
+#include <iterator>
 
 #include <QCursor>
 #include <QHeaderView>
@@ -239,12 +240,7 @@ QEvent::Type CFenxEvent::FenxEventType()
     return type;
 }
 
-CFenxEvent::CFenxEvent() : QEvent(FenxEventType()), m_record(ServerManagement::EmptyFenxRecord()) {}
-
-CFenxEvent::CFenxEvent(int kind, const FenxDeviceRecord& record)
-    : QEvent(FenxEventType()), m_record(record), m_kind(kind)
-{
-}
+CFenxEvent::CFenxEvent() : QEvent(FenxEventType()) {}
 
 void OnFenxDeviceFound(const FenxDeviceReport* report, void* userData)
 {
@@ -256,9 +252,23 @@ void OnFenxDeviceFound(const FenxDeviceReport* report, void* userData)
     int kind = 0;
     if (!ServerManagement::ReadFenxReport(reinterpret_cast<const char*>(report), record, kind))
         return;
-    auto* event = new (std::nothrow) CFenxEvent(kind, record);
-    if (event != nullptr)
-        QCoreApplication::postEvent(static_cast<CNVRManage*>(userData), event);
+    static_cast<CNVRManage*>(userData)->QueueReport(kind, record);
+}
+
+void CNVRManage::QueueReport(int kind, const FenxDeviceRecord& record)
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        // A flood keeps its latest reports: the list would drop the older ones anyway.
+        if (m_reports.size() >= kMaxWaitingReports)
+            m_reports.pop_front();
+        wake = m_reports.empty();
+        m_reports.emplace_back(kind, record);
+    }
+    // One wake for the reports waiting; the page takes them in batches.
+    if (wake)
+        QCoreApplication::postEvent(this, new CFenxEvent);
 }
 
 void CNVRManage::BuildOnlineHalf()
@@ -330,8 +340,14 @@ void CNVRManage::hideEvent(QHideEvent* event)
 
 void CNVRManage::ClearOnlineDevices()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        m_reports.clear();
+    }
+    m_rowOfSerial.clear();
     m_pOnlineModel->removeRows(0, m_pOnlineModel->rowCount());
-    m_devices.clear();
+    m_devices.Clear();
+    ShowOnlineCount();
 }
 
 void CNVRManage::customEvent(QEvent* event)
@@ -340,29 +356,44 @@ void CNVRManage::customEvent(QEvent* event)
         CServerManagePage::customEvent(event);
         return;
     }
-    const auto* fenx = static_cast<const CFenxEvent*>(event);
-    const FenxDeviceRecord record = fenx->Record();
-    ApplyFenxEvent(fenx->Kind(), record);
+    std::vector<std::pair<int, FenxDeviceRecord>> batch;
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        const std::size_t n = std::min(m_reports.size(), kReportBatch);
+        batch.assign(std::make_move_iterator(m_reports.begin()), std::make_move_iterator(m_reports.begin() + n));
+        m_reports.erase(m_reports.begin(), m_reports.begin() + n);
+        // The rest after whatever else waits: a flood never holds the window.
+        if (!m_reports.empty())
+            QCoreApplication::postEvent(this, new CFenxEvent);
+    }
+    for (const auto& report : batch)
+        ApplyFenxEvent(report.first, report.second);
+    ShowOnlineCount();
 }
 
 int CNVRManage::OnlineRowOfSerial(const QByteArray& serial) const
 {
-    for (int row = 0; row < m_pOnlineModel->rowCount(); ++row)
-        if (m_pOnlineModel->index(row, 3).data(kSerialRole).toByteArray() == serial)
-            return row;
-    return -1;
+    const QStandardItem* item = m_rowOfSerial.value(serial);
+    return item != nullptr ? item->row() : -1;
 }
 
 void CNVRManage::ApplyFenxEvent(int kind, const FenxDeviceRecord& record)
 {
-    const ServerManagement::FenxApplied applied = ServerManagement::ApplyFenxEvent(m_devices, kind, record);
+    const ServerManagement::FenxApplied applied = m_devices.Apply(kind, record);
     const QByteArray serial(record.serialNo);
     switch (applied.change) {
     case ServerManagement::FenxApplied::Added: {
+        if (!applied.dropped.isEmpty()) {
+            const int row = OnlineRowOfSerial(applied.dropped);
+            m_rowOfSerial.remove(applied.dropped);
+            if (row >= 0)
+                m_pOnlineModel->removeRow(row);
+        }
         QList<QStandardItem*> items;
         for (int column = 0; column < 5; ++column)
             items << new QStandardItem;
         items[3]->setData(serial, kSerialRole); // found by its key while the row is filled
+        m_rowOfSerial.insert(serial, items[3]);
         m_pOnlineModel->appendRow(items);
         FillOnlineRow(m_pOnlineModel->rowCount() - 1, record);
         break;
@@ -375,6 +406,7 @@ void CNVRManage::ApplyFenxEvent(int kind, const FenxDeviceRecord& record)
     }
     case ServerManagement::FenxApplied::Removed: {
         const int row = OnlineRowOfSerial(serial);
+        m_rowOfSerial.remove(serial);
         if (row >= 0)
             m_pOnlineModel->removeRow(row);
         break;
@@ -441,18 +473,25 @@ QModelIndexList CNVRManage::SelectedOnlineRows() const
 void CNVRManage::OnRowInsertedFenx(const QModelIndex&, int, int)
 {
     MakeOnlineRowCurrent(m_pOnlineProxy->rowCount() - 1);
-    m_ui->label_2->setText(tr("Online device (%1)").arg(m_pOnlineProxy->rowCount()));
+    ShowOnlineCount();
 }
 
 void CNVRManage::OnRowRemovedFenx(const QModelIndex&, int, int)
 {
     MakeOnlineRowCurrent(m_pOnlineProxy->rowCount() - 1);
-    m_ui->label_2->setText(tr("Online device (%1)").arg(m_pOnlineProxy->rowCount()));
+    ShowOnlineCount();
 }
 
-void CNVRManage::OnSlotDataChangedOnline(const QModelIndex&, const QModelIndex&)
+void CNVRManage::OnSlotDataChangedOnline(const QModelIndex&, const QModelIndex&) { ShowOnlineCount(); }
+
+void CNVRManage::ShowOnlineCount()
 {
-    m_ui->label_2->setText(tr("Online device (%1)").arg(m_pOnlineModel->rowCount()));
+    const int shown = m_pOnlineProxy->rowCount();
+    m_ui->label_2->setText(m_devices.Full()
+                               ? tr("Online device (%1) - the list is full: the devices heard from longest ago "
+                                    "make room for new ones")
+                                     .arg(shown)
+                               : tr("Online device (%1)").arg(shown));
 }
 
 void CNVRManage::OnSelectionChangedFenx(const QItemSelection&, const QItemSelection&) { UpdateButtonState(); }
@@ -587,11 +626,11 @@ bool CNVRManage::SelectedRecordForAction(FenxDeviceRecord& copy)
         return false;
     const QModelIndex row = m_pOnlineProxy->mapToSource(rows.first());
     const QByteArray serial = m_pOnlineModel->index(row.row(), 3).data(kSerialRole).toByteArray();
-    const int index = ServerManagement::FindFenxRecord(m_devices, serial);
+    const FenxDeviceRecord* record = m_devices.Find(serial);
     // No record with the row's serial: nothing (never another device's record).
-    if (index < 0)
+    if (record == nullptr)
         return false;
-    copy = m_devices[static_cast<std::size_t>(index)];
+    copy = *record;
     return true;
 }
 
@@ -605,11 +644,11 @@ void CNVRManage::OnModifyNetInfo()
     CFenxNetinfoDlg dialog(this, &copy);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const int index = ServerManagement::FindFenxRecord(m_devices, serial);
+    FenxDeviceRecord* record = m_devices.Find(serial);
     const int row = OnlineRowOfSerial(serial);
-    if (index < 0 || row < 0)
+    if (record == nullptr || row < 0)
         return;
-    m_devices[static_cast<std::size_t>(index)] = copy;
+    *record = copy;
     const ServerManagement::OnlineRow values = ServerManagement::OnlineRowFromRecord(copy);
     m_pOnlineModel->setData(m_pOnlineModel->index(row, 0), values.address);
     m_pOnlineModel->setData(m_pOnlineModel->index(row, 0), values.sortKey, kSortRole);

@@ -9,11 +9,15 @@
 // the page is visible, marks those the installation manages ("Be Added"),
 // adds one, several or all of them, and opens their network parameters and
 // default password dialogs. Discovery reports arrive on the discovery
-// layer's thread as posted events; every change of the list happens here on
-// the GUI thread.
+// layer's thread and wait in a bounded queue; the GUI thread takes them in
+// batches, so that a flood never holds the window, and every change of the
+// list happens there.
 
-#include <vector>
+#include <deque>
+#include <mutex>
+#include <utility>
 
+#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 
@@ -21,6 +25,7 @@
 #include "ui/ServerManagement/State/OnlineDevices.h"
 
 struct FenxDeviceReport;
+class QStandardItem;
 
 namespace orka6300 {
 class CNVRDeviceMgrModel;
@@ -47,7 +52,9 @@ public:
 
     QStandardItemModel* OnlineModel() const { return m_pOnlineModel; }
     OrkaGUIToolkit::CMutilColumnFilterProxyModel* OnlineProxy() const { return m_pOnlineProxy; }
-    const std::vector<FenxDeviceRecord>& DiscoveredDevices() const { return m_devices; }
+    const ServerManagement::COnlineDeviceList& DiscoveredDevices() const { return m_devices; }
+    // The discovery layer's thread: a report for the GUI thread.
+    void QueueReport(int kind, const FenxDeviceRecord& record);
     void FillOnlineRow(int row, const FenxDeviceRecord& record);
     bool IsDeviceAdded(const QString& address, int port, const QString& serial) const;
     void AddDeviceWithAddress(const QString& address, const QString& port);
@@ -95,6 +102,7 @@ private:
     void BuildOnlineHalf();
     void ApplyFenxEvent(int kind, const FenxDeviceRecord& record);
     int OnlineRowOfSerial(const QByteArray& serial) const;
+    void ShowOnlineCount();
     void ClearOnlineDevices();
     void MakeOnlineRowCurrent(int proxyRow);
     QModelIndexList SelectedOnlineRows() const;
@@ -110,7 +118,12 @@ private:
 
     QStandardItemModel* m_pOnlineModel = nullptr;
     OrkaGUIToolkit::CMutilColumnFilterProxyModel* m_pOnlineProxy = nullptr;
-    std::vector<FenxDeviceRecord> m_devices; // one per serial number, in arrival order
+    ServerManagement::COnlineDeviceList m_devices;
+    QHash<QByteArray, QStandardItem*> m_rowOfSerial; // the serial column's item of each row
+    static constexpr std::size_t kMaxWaitingReports = 4 * ServerManagement::COnlineDeviceList::kMaxDevices;
+    static constexpr std::size_t kReportBatch = 64;
+    std::mutex m_reportMutex;
+    std::deque<std::pair<int, FenxDeviceRecord>> m_reports; // guarded by m_reportMutex
     bool m_bFenxStarted = false;
     QList<DEVICE_LOGIN_INFO> m_batch;          // the online devices a batch adds
     DEVICE_LOGIN_INFO* m_pBatchRecord = nullptr; // their user name and password

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -281,7 +282,7 @@ TEST_F(OnlineDevicesPageTest, DemoStorageServerFoundAddedAndLoggedIn)
 
     m_page->hide();
     EXPECT_EQ(Online()->rowCount(), 0);
-    EXPECT_TRUE(m_page->DiscoveredDevices().empty());
+    EXPECT_TRUE(m_page->DiscoveredDevices().Empty());
     ShowPage();
     EXPECT_TRUE(WaitForRows(1)) << "showing starts discovery again";
 }
@@ -537,6 +538,42 @@ TEST_F(OnlineDevicesPageTest, NetworkParametersAndDefaultPassword)
     ASSERT_TRUE(*restored);
     EXPECT_EQ(LastNotice(), "Restore default password succeed.");
     EXPECT_EQ(VexSim::DevicePassword("127.0.0.38", 8000), "Default.Pass9");
+}
+
+// One host answering with far more storage servers than the list holds: the
+// list keeps the last 1024 heard from, says it is full, and a gone one frees
+// its place.
+TEST_F(OnlineDevicesPageTest, AFloodOfDevicesKeepsABoundedListAndSaysItIsFull)
+{
+    const int kReports = 5000;
+    const auto serial = [](int i) { return "SS-FLOOD" + std::to_string(i); };
+    std::thread discovery([&] {
+        for (int i = 0; i < kReports; ++i) {
+            const FenxDeviceReport report = Report(1, serial(i), "127.0.2.1");
+            OnFenxDeviceFound(&report, m_page.get());
+        }
+    });
+    discovery.join();
+    ASSERT_TRUE(assembly::WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return RowOf(serial(kReports - 1)) >= 0;
+        },
+        30000));
+    EXPECT_EQ(Online()->rowCount(), 1024);
+    EXPECT_GE(RowOf(serial(kReports - 1024)), 0);
+    EXPECT_EQ(RowOf(serial(kReports - 1025)), -1) << "the one heard from longest ago made room";
+    EXPECT_EQ(RowOf(serial(0)), -1);
+    const QLabel* count = Find<QLabel>(m_page.get(), "label_2");
+    EXPECT_TRUE(count->text().contains("the list is full")) << count->text().toStdString();
+
+    Post(Report(3, serial(kReports - 1), "127.0.2.1"));
+    EXPECT_EQ(RowOf(serial(kReports - 1)), -1);
+    EXPECT_EQ(Online()->rowCount(), 1023);
+    EXPECT_FALSE(count->text().contains("full")) << count->text().toStdString();
+    // Rows are still found by their serial numbers after rows before them went.
+    Post(Report(2, serial(kReports - 2), "127.0.2.9"));
+    EXPECT_EQ(Cell(serial(kReports - 2), 0), "127.0.2.9");
 }
 
 // Destroying the page while reports pour in is safe: its destructor stops

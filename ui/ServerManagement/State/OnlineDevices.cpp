@@ -108,50 +108,75 @@ bool ReadFenxReport(const char* report, FenxDeviceRecord& record, int& kind)
     return OrkaGUIToolkit::ParseIp4(QString::fromLatin1(record.ipv4Address));
 }
 
-int FindFenxRecord(const std::vector<FenxDeviceRecord>& records, const QByteArray& serial)
+void COnlineDeviceList::Answered(Entry& entry)
 {
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (serial == records[i].serialNo)
-            return static_cast<int>(i);
-    return -1;
+    m_byAnswer.splice(m_byAnswer.end(), m_byAnswer, entry.answer);
 }
 
-FenxApplied ApplyFenxEvent(std::vector<FenxDeviceRecord>& records, int kind, const FenxDeviceRecord& record)
+FenxApplied COnlineDeviceList::Apply(int kind, const FenxDeviceRecord& record)
 {
     FenxApplied applied;
-    const int index = FindFenxRecord(records, QByteArray(record.serialNo));
+    const std::string serial(record.serialNo);
+    const auto found = m_records.find(serial);
     switch (kind) {
     case FenxFound:
-        if (record.deviceType != kStorageServerType || index >= 0)
+        if (record.deviceType != kStorageServerType)
             break;
-        records.push_back(record);
+        if (found != m_records.end()) {
+            Answered(found->second);
+            break;
+        }
+        if (Full()) {
+            applied.dropped = QByteArray::fromStdString(m_byAnswer.front());
+            m_records.erase(m_byAnswer.front());
+            m_byAnswer.pop_front();
+        }
+        m_byAnswer.push_back(serial);
+        m_records.emplace(serial, Entry{record, std::prev(m_byAnswer.end())});
         applied.change = FenxApplied::Added;
-        applied.index = static_cast<int>(records.size()) - 1;
         break;
     case FenxChanged: {
-        if (record.deviceType != kStorageServerType || index < 0)
+        if (record.deviceType != kStorageServerType || found == m_records.end())
             break;
-        FenxDeviceRecord& listed = records[static_cast<std::size_t>(index)];
+        FenxDeviceRecord& listed = found->second.record;
         CopyBounded(listed.ipv4Address, record.ipv4Address, sizeof record.ipv4Address);
         CopyBounded(listed.subnetMask, record.subnetMask, sizeof record.subnetMask);
         CopyBounded(listed.auxText2, record.auxText2, sizeof record.auxText2);
         CopyBounded(listed.gateway, record.gateway, sizeof record.gateway);
         listed.port = record.port;
+        Answered(found->second);
         applied.change = FenxApplied::Updated;
-        applied.index = index;
         break;
     }
     case FenxGone:
-        if (index < 0)
+        if (found == m_records.end())
             break;
-        records.erase(records.begin() + index);
+        m_byAnswer.erase(found->second.answer);
+        m_records.erase(found);
         applied.change = FenxApplied::Removed;
-        applied.index = index;
         break;
     default:
         break;
     }
     return applied;
+}
+
+const FenxDeviceRecord* COnlineDeviceList::Find(const QByteArray& serial) const
+{
+    const auto found = m_records.find(serial.toStdString());
+    return found == m_records.end() ? nullptr : &found->second.record;
+}
+
+FenxDeviceRecord* COnlineDeviceList::Find(const QByteArray& serial)
+{
+    const auto found = m_records.find(serial.toStdString());
+    return found == m_records.end() ? nullptr : &found->second.record;
+}
+
+void COnlineDeviceList::Clear()
+{
+    m_records.clear();
+    m_byAnswer.clear();
 }
 
 OnlineRow OnlineRowFromRecord(const FenxDeviceRecord& record)

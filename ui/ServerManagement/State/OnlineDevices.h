@@ -6,7 +6,11 @@
 // test, the login records of chosen rows, and the checks and parameter block
 // of the network parameters and default password dialogs.
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QByteArray>
@@ -63,16 +67,46 @@ struct FenxApplied
     enum Change
     {
         None,
-        Added,   // appended at `index`
-        Updated, // the record at `index`
-        Removed, // the record that stood at `index`
+        Added,   // a new record
+        Updated, // the record of the serial number
+        Removed, // the record of the serial number
     } change = None;
-    int index = -1;
+    // Added to a full list: the serial number of the record that made room.
+    QByteArray dropped;
 };
-FenxApplied ApplyFenxEvent(std::vector<FenxDeviceRecord>& records, int kind, const FenxDeviceRecord& record);
 
-// The first record with the serial number; -1 when none has it.
-int FindFenxRecord(const std::vector<FenxDeviceRecord>& records, const QByteArray& serial);
+// The storage servers found, one record per serial number, found by it in
+// constant time. The list holds at most kMaxDevices: a device found while it
+// is full takes the place of the one that answered longest ago (a report of
+// a listed device, found again or changed, counts as its answer).
+class COnlineDeviceList
+{
+public:
+    static constexpr std::size_t kMaxDevices = 1024;
+
+    // Found (1): a storage server not listed is added; changed (2): the
+    // address, mask, gateway, second further text and port of a listed one;
+    // gone (3): a listed one is removed.
+    FenxApplied Apply(int kind, const FenxDeviceRecord& record);
+    // Null when no record has the serial number.
+    const FenxDeviceRecord* Find(const QByteArray& serial) const;
+    FenxDeviceRecord* Find(const QByteArray& serial);
+    std::size_t Size() const { return m_records.size(); }
+    bool Empty() const { return m_records.empty(); }
+    bool Full() const { return m_records.size() >= kMaxDevices; }
+    void Clear();
+
+private:
+    struct Entry
+    {
+        FenxDeviceRecord record;
+        std::list<std::string>::iterator answer;
+    };
+    void Answered(Entry& entry);
+
+    std::unordered_map<std::string, Entry> m_records;
+    std::list<std::string> m_byAnswer; // serial numbers, the one answered longest ago first
+};
 
 // A row's texts from a record.
 struct OnlineRow

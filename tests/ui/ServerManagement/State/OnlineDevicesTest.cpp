@@ -119,31 +119,31 @@ TEST(OnlineDevicesTest, UnterminatedTextsAndDroppedReports)
 
 TEST(OnlineDevicesTest, KindsAppliedToTheList)
 {
-    std::vector<FenxDeviceRecord> list;
+    COnlineDeviceList list;
     int kind = 0;
     const FenxDeviceRecord a = Read(Report(1, "SS-A", "127.0.0.31"), kind);
     const FenxDeviceRecord b = Read(Report(1, "SS-B", "127.0.0.32"), kind);
     const FenxDeviceRecord recorder = Read(Report(1, "RC-C", "127.0.0.33", 0x9001), kind);
 
-    EXPECT_EQ(ApplyFenxEvent(list, FenxFound, a).change, FenxApplied::Added);
-    EXPECT_EQ(ApplyFenxEvent(list, FenxFound, a).change, FenxApplied::None) << "a listed serial again";
-    EXPECT_EQ(ApplyFenxEvent(list, FenxFound, recorder).change, FenxApplied::None) << "not a storage server";
-    const FenxApplied second = ApplyFenxEvent(list, FenxFound, b);
+    EXPECT_EQ(list.Apply(FenxFound, a).change, FenxApplied::Added);
+    EXPECT_EQ(list.Apply(FenxFound, a).change, FenxApplied::None) << "a listed serial again";
+    EXPECT_EQ(list.Apply(FenxFound, recorder).change, FenxApplied::None) << "not a storage server";
+    const FenxApplied second = list.Apply(FenxFound, b);
     EXPECT_EQ(second.change, FenxApplied::Added);
-    EXPECT_EQ(second.index, 1);
-    ASSERT_EQ(list.size(), 2u);
+    EXPECT_TRUE(second.dropped.isEmpty());
+    ASSERT_EQ(list.Size(), 2u);
 
     // A change moves the address, mask, gateway, second further text and port only.
     FenxDeviceRecord moved = Read(Report(2, "SS-B", "127.0.0.42", kStorageServerType, 8100), kind);
     std::strcpy(moved.description, "Renamed");
     std::strcpy(moved.gateway, "127.0.0.2");
-    const FenxApplied changed = ApplyFenxEvent(list, FenxChanged, moved);
-    EXPECT_EQ(changed.change, FenxApplied::Updated);
-    EXPECT_EQ(changed.index, 1);
-    EXPECT_STREQ(list[1].ipv4Address, "127.0.0.42");
-    EXPECT_STREQ(list[1].gateway, "127.0.0.2");
-    EXPECT_EQ(list[1].port, 8100);
-    EXPECT_STREQ(list[1].description, "Store SS-B");
+    EXPECT_EQ(list.Apply(FenxChanged, moved).change, FenxApplied::Updated);
+    const FenxDeviceRecord* listed = list.Find("SS-B");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_STREQ(listed->ipv4Address, "127.0.0.42");
+    EXPECT_STREQ(listed->gateway, "127.0.0.2");
+    EXPECT_EQ(listed->port, 8100);
+    EXPECT_STREQ(listed->description, "Store SS-B");
     const OnlineRow row = OnlineRowFromRecord(moved); // the row takes the new report
     EXPECT_EQ(row.address, "127.0.0.42");
     EXPECT_EQ(row.sortKey, "127.000.000.042");
@@ -153,21 +153,48 @@ TEST(OnlineDevicesTest, KindsAppliedToTheList)
 
     FenxDeviceRecord unknown = moved;
     std::strcpy(unknown.serialNo, "SS-X");
-    EXPECT_EQ(ApplyFenxEvent(list, FenxChanged, unknown).change, FenxApplied::None);
+    EXPECT_EQ(list.Apply(FenxChanged, unknown).change, FenxApplied::None);
     FenxDeviceRecord otherType = moved;
     otherType.deviceType = 0x9001;
-    EXPECT_EQ(ApplyFenxEvent(list, FenxChanged, otherType).change, FenxApplied::None);
-    EXPECT_EQ(ApplyFenxEvent(list, FenxGone, unknown).change, FenxApplied::None) << "an unknown serial";
-    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.Apply(FenxChanged, otherType).change, FenxApplied::None);
+    EXPECT_EQ(list.Apply(FenxGone, unknown).change, FenxApplied::None) << "an unknown serial";
+    ASSERT_EQ(list.Size(), 2u);
 
     FenxDeviceRecord gone = EmptyFenxRecord();
     std::strcpy(gone.serialNo, "SS-A"); // no type: gone is not checked for it
-    const FenxApplied removed = ApplyFenxEvent(list, FenxGone, gone);
-    EXPECT_EQ(removed.change, FenxApplied::Removed);
-    EXPECT_EQ(removed.index, 0);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_STREQ(list[0].serialNo, "SS-B");
-    EXPECT_EQ(FindFenxRecord(list, "SS-A"), -1);
+    EXPECT_EQ(list.Apply(FenxGone, gone).change, FenxApplied::Removed);
+    ASSERT_EQ(list.Size(), 1u);
+    EXPECT_NE(list.Find("SS-B"), nullptr);
+    EXPECT_EQ(list.Find("SS-A"), nullptr);
+}
+
+TEST(OnlineDevicesTest, AFullListMakesRoomWithTheDeviceThatAnsweredLongestAgo)
+{
+    COnlineDeviceList list;
+    int kind = 0;
+    const auto serial = [](int i) { return "SS-" + std::to_string(i); };
+    const int max = static_cast<int>(COnlineDeviceList::kMaxDevices);
+    for (int i = 0; i < max; ++i)
+        ASSERT_EQ(list.Apply(FenxFound, Read(Report(1, serial(i), "127.0.0.31"), kind)).change, FenxApplied::Added);
+    EXPECT_TRUE(list.Full());
+    // The first two answer again (found again, or changed); the third has not answered since.
+    list.Apply(FenxFound, Read(Report(1, serial(0), "127.0.0.31"), kind));
+    list.Apply(FenxChanged, Read(Report(2, serial(1), "127.0.0.32"), kind));
+    const FenxApplied added = list.Apply(FenxFound, Read(Report(1, "SS-NEW", "127.0.0.33"), kind));
+    EXPECT_EQ(added.change, FenxApplied::Added);
+    EXPECT_EQ(added.dropped, QByteArray::fromStdString(serial(2)));
+    EXPECT_EQ(list.Size(), COnlineDeviceList::kMaxDevices);
+    EXPECT_EQ(list.Find(QByteArray::fromStdString(serial(2))), nullptr);
+    EXPECT_NE(list.Find("SS-NEW"), nullptr);
+    EXPECT_NE(list.Find(QByteArray::fromStdString(serial(0))), nullptr);
+    EXPECT_EQ(list.Apply(FenxFound, Read(Report(1, "SS-NEWER", "127.0.0.34"), kind)).dropped,
+              QByteArray::fromStdString(serial(3)));
+    // A gone device frees its place: the next one drops nobody.
+    FenxDeviceRecord gone = EmptyFenxRecord();
+    std::strcpy(gone.serialNo, "SS-NEW");
+    EXPECT_EQ(list.Apply(FenxGone, gone).change, FenxApplied::Removed);
+    EXPECT_FALSE(list.Full());
+    EXPECT_TRUE(list.Apply(FenxFound, Read(Report(1, "SS-LAST", "127.0.0.35"), kind)).dropped.isEmpty());
 }
 
 TEST(OnlineDevicesTest, BeAddedByAddressAndPortOrBySerial)
