@@ -175,6 +175,12 @@ file(CHMOD "${ORKA_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRI
 # a test run writes nothing into the user's, and two tests never into one.
 set(ORKA_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
 
+# The time a test that sets its own gets: seconds, times the sanitizer build's factor.
+function(orka_test_timeout var seconds)
+  math(EXPR scaled "${seconds} * ${ORKA_SANITIZER_TIME_FACTOR}")
+  set(${var} ${scaled} PARENT_SCOPE)
+endfunction()
+
 # orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT] [NO_GTEST_MAIN] [TIMEOUT s])
 # NAME is what it tests, in CamelCase, ending in "Test" (AlarmTest, ProtocolTest).
 # One executable, one CTest entry. The gtest main starts a QCoreApplication;
