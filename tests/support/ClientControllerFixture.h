@@ -5,6 +5,7 @@
 // (CPublicClientController::Instance) with a notice sink that keeps the texts.
 // For assembly tests (orka_add_assembly_test).
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,22 @@ public:
     CPublicClientController* m_controller = nullptr;
 };
 
+// The users the program folder copy holds, "name (role n)" each, for the
+// reason a fixture gives when it cannot start.
+inline std::string ClientUserList()
+{
+    std::vector<orka6300::CUser*> all;
+    ::GetConfigManager()->GetUserConfig()->GetUserList(all);
+    std::string text;
+    for (const orka6300::CUser* user : all)
+        text += (text.empty() ? "" : ", ") + user->GetName() + " (role " + std::to_string(user->GetRole()) + ")";
+    return text.empty() ? std::string("none") : text;
+}
+
 // The user of that name, made with the role when there is none (after a
-// super user when there are no users at all).
+// super user when there are no users at all). One that cannot be made stops
+// the test with the reason (gtest reports the exception) instead of handing
+// the caller a null user.
 inline orka6300::CUser* EnsureClientUser(const std::string& name, const std::string& password, int role)
 {
     orka6300::CUserConfig* users = ::GetConfigManager()->GetUserConfig();
@@ -99,7 +114,10 @@ inline orka6300::CUser* EnsureClientUser(const std::string& name, const std::str
     users->GetUserList(all);
     if (all.empty() && role != 0)
         users->AddUser("super", "Super.Pass1", 0);
-    return users->AddUser(name, password, role);
+    if (orka6300::CUser* user = users->AddUser(name, password, role))
+        return user;
+    throw std::runtime_error("cannot add the user \"" + name + "\" with role " + std::to_string(role) +
+                             " to the program folder copy; its users: " + ClientUserList());
 }
 
 // The id of the camera on that channel in the group (a device's own group

@@ -104,7 +104,7 @@ class ResourceMgrTest : public ClientControllerFixture
 protected:
     void SetUp() override
     {
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 3; }));
         CUser* admin = EnsureUser("admin1", "Admin.Pass1", 1);
         CUser* oper = EnsureUser("oper1", "Oper.Pass1", 2);

@@ -125,7 +125,7 @@ protected:
     {
         ASSERT_TRUE(VEX_Init()); // the demo network, read once for the process
         ASSERT_NO_FATAL_FAILURE(BeforeStart());
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         UiDataController::CInformationMgr::Instance();
         UiDataController::InstallInformationSink(&m_sink);
         EnsureUser("super", "Super.Pass1", 0);

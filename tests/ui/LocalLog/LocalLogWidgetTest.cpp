@@ -139,7 +139,7 @@ class LocalLogWidgetTest : public LocalLogFixture
 protected:
     void SetUp() override
     {
-        LocalLogFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LocalLogFixture::SetUp());
         assembly::QueryLocal("DELETE FROM AlarmLog WHERE OccurTime < '2026-11-20 00:00:00'");
         ClearNotice();
     }

@@ -127,7 +127,7 @@ class UiStartTest : public ClientControllerFixture
 protected:
     void SetUp() override
     {
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         // In the program nothing shows notices before the user interface starts.
         UiDataController::InstallInformationSink(nullptr);
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 10; }, 15000));

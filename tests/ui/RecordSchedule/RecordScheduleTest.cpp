@@ -125,7 +125,7 @@ protected:
             for (int group = 0; group < 2; ++group)
                 VexSim::SetBlock(address, kPort, 1062, group, {});
         VexSim::SetOnline(kYard, kPort, true);
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         UiDataController::CInformationMgr::Instance();
         UiDataController::InstallInformationSink(&m_sink);
         EnsureUser("super", "Super.Pass1", 0);

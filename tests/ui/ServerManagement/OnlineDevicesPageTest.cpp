@@ -121,7 +121,7 @@ class OnlineDevicesPageTest : public ClientControllerFixture
 protected:
     void SetUp() override
     {
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         EnsureUser("super", "Super.Pass1", 0);
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         FenxSettings settings = FENX_DefaultSettings();

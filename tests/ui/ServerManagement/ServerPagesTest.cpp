@@ -145,7 +145,7 @@ class ServerPagesTest : public ClientControllerFixture
 protected:
     void SetUp() override
     {
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         EnsureUser("super", "Super.Pass1", 0);
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         ClearServers();

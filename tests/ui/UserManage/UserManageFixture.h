@@ -40,6 +40,7 @@
 #include "logical/Local/LocalLog.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/MatrixClientSession.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
@@ -86,7 +87,8 @@ protected:
             if (user->GetRole() != orka6300::UserRole::SuperUser)
                 ASSERT_TRUE(Users()->DeleteUser(user->GetID()));
         if (Users()->GetUserByName("root") == nullptr)
-            ASSERT_NE(Users()->AddUser("root", kRootPassword, 0), nullptr);
+            ASSERT_NE(Users()->AddUser("root", kRootPassword, 0), nullptr)
+                << "the super user \"root\" cannot be added; the program folder copy holds " << ClientUserList();
         ASSERT_TRUE(Users()->Login("root", kRootPassword));
         Drain();
     }

@@ -42,14 +42,16 @@ class UserPermissionMatrixTest : public UserManageFixture
 protected:
     void SetUp() override
     {
-        UserManageFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(UserManageFixture::SetUp());
         const std::vector<int> cameras = AllCameraIds();
         ASSERT_GE(cameras.size(), 4u);
         m_a = cameras[0];
         m_b = cameras[1];
         m_c = cameras[2];
         m_d = cameras[3];
-        m_root = {"root", kRootPassword, Users()->GetUserByName("root")->GetID(), 0, true};
+        CUser* root = Users()->GetUserByName("root");
+        ASSERT_NE(root, nullptr);
+        m_root = {"root", kRootPassword, root->GetID(), 0, true};
         m_admM = Make("admM", "Admin.PassM", 1,
                       {Right(Permission::UserManagement), Right(Permission::Preview, m_a), Right(Permission::Preview, m_b)});
         m_admN = Make("admN", "Admin.PassN", 1, {});

@@ -49,7 +49,7 @@ class DeviceModelsTest : public ClientControllerFixture
 protected:
     void SetUp() override
     {
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         EnsureUser("admin1", "Admin.Pass1", 1);
         ASSERT_TRUE(assembly::WaitFor([this] { return m_controller->GetEncoderMgrModel()->rowCount() == 3; }));
     }

@@ -29,7 +29,7 @@ class ChannelCaptureListTest : public ClientControllerFixture
 protected:
     void SetUp() override
     {
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         ASSERT_NE(EnsureUser("super", "Super.Pass1", 0), nullptr);
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         m_list.reset(new CChannelCaptureList);

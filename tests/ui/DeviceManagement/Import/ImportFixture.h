@@ -48,7 +48,7 @@ protected:
 
     void SetUp() override
     {
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         ASSERT_NE(EnsureUser("super", "Super.Pass1", 0), nullptr);
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= Installed::kCameras; }, 15000));

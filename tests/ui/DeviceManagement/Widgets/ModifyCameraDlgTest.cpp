@@ -45,7 +45,7 @@ class ModifyCameraDlgTest : public ClientControllerFixture
 protected:
     void SetUp() override
     {
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         EnsureUser("super", "Super.Pass1", 0);
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 4; }));

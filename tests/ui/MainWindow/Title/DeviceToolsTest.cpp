@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(VEX_Init()); // the demo network, read once for the process
         for (const VexSim::Device& device : SimDevices())
             VexSim::AddDevice(device);
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         // The notices of the dialogs are events; refusals go to the sink.
         UiDataController::CInformationMgr::Instance();
         UiDataController::InstallInformationSink(&m_sink);

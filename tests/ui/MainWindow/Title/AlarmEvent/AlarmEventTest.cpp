@@ -49,7 +49,7 @@ class AlarmEventTest : public ClientControllerFixture
 protected:
     void SetUp() override
     {
-        ClientControllerFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         EnsureUser("super", "Super.Pass1", 0);
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }, 15000));

@@ -77,7 +77,7 @@ protected:
     {
         ASSERT_FALSE(s_clip->path.empty());
         Shell();
-        PlayWndFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(PlayWndFixture::SetUp());
         mainwintest::Services().operationLogs.clear();
         m_wnd->show();
     }

@@ -40,7 +40,7 @@ protected:
     {
         ASSERT_FALSE(s_sound->path.empty());
         ASSERT_FALSE(s_silent->path.empty());
-        PlayWndFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(PlayWndFixture::SetUp());
         MediaCore::Control::UseCountingSoundSink(true);
         m_wnd->show();
     }
