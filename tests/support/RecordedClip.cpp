@@ -12,6 +12,10 @@
 #include "tests/support/MediaWait.h"
 #include "tests/support/SimDeviceSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -80,9 +84,21 @@ CRecordedClip::CRecordedClip(bool withSound, int milliseconds)
     preview.StartPreview(0, 1);
     begin = Base::TimeUtil::Now();
     preview.StartRecord();
+    // The file opens at the first key frame the preview delivers (later on a
+    // loaded machine): the clip's time counts from there.
+    const auto fileOpened = [this] {
+        QDirIterator files(folder.path(), {"*.mp4"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            if (QFileInfo(files.next()).size() > 0)
+                return true;
+        return false;
+    };
+    WaitFor(fileOpened, 60000);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     preview.StopRecord();
     end = Base::TimeUtil::Now();
+    // Finished once the file is closed and named in the preview's notice.
+    WaitFor([&finished] { return !finished.Path().empty(); }, 60000);
     preview.StopPreview();
     PreviewSim::WaitNotices();
     preview.SyncUnregisterObserver(&finished);
