@@ -14,11 +14,11 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <sqlite3.h>
 
 #include "Base/FileUtil.h"
 #include "Base/TimeUtil.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/RawLogPage.h"
 #include "bench/common/Timing.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 
@@ -51,68 +51,6 @@ std::pair<Timing, Timing> Interleaved(int repeats, const std::function<void()>& 
     }
     return {Timing{Median(wall[0]), Median(cpu[0])}, Timing{Median(wall[1]), Median(cpu[1])}};
 }
-
-// A row as plain code would hold it: numbers, and the texts copied out.
-struct PlainRow
-{
-    int id, logType, deviceID, deviceCategory, elementType, elementID, userID;
-    std::string occurTime, deviceName, groupName, elementName, userName, related, hdds, comment;
-};
-
-std::string Text(sqlite3_stmt* s, int column)
-{
-    const unsigned char* text = sqlite3_column_text(s, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, column)) : std::string();
-}
-
-// The log search's SQL for one page after a row, prepared and stepped directly.
-class CPlainSearch
-{
-public:
-    CPlainSearch(const std::string& file, std::size_t users)
-    {
-        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
-        std::string sql = "SELECT * FROM AlarmLog WHERE (OccurTime >= ? AND OccurTime <= ?) AND (1 != 1";
-        for (std::size_t i = 0; i < users; ++i)
-            sql += " OR UserID = ?";
-        sql += ") AND (OccurTime, ID) > (?, ?) ORDER BY OccurTime, ID LIMIT ?";
-        sqlite3_prepare_v2(m_db, sql.c_str(), -1, &m_stmt, nullptr);
-    }
-    ~CPlainSearch()
-    {
-        sqlite3_finalize(m_stmt);
-        sqlite3_close(m_db);
-    }
-
-    std::size_t Page(std::vector<PlainRow>& rows, std::int64_t begin, std::int64_t end, const std::vector<int>& users,
-                     const LogPageKey& after, int limit)
-    {
-        using Base::TimeUtil::TimeT2StrDatetime;
-        sqlite3_reset(m_stmt);
-        int column = 0;
-        const std::string from = TimeT2StrDatetime(std::max(begin, after.OccurTime)), to = TimeT2StrDatetime(end),
-                          key = TimeT2StrDatetime(after.OccurTime);
-        sqlite3_bind_text(m_stmt, ++column, from.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(m_stmt, ++column, to.c_str(), -1, SQLITE_TRANSIENT);
-        for (int user : users)
-            sqlite3_bind_int(m_stmt, ++column, user);
-        sqlite3_bind_text(m_stmt, ++column, key.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(m_stmt, ++column, after.ID);
-        sqlite3_bind_int(m_stmt, ++column, limit);
-        while (sqlite3_step(m_stmt) == SQLITE_ROW) {
-            sqlite3_stmt* s = m_stmt;
-            rows.push_back(PlainRow{sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 4),
-                                    sqlite3_column_int(s, 5), sqlite3_column_int(s, 8), sqlite3_column_int(s, 9),
-                                    sqlite3_column_int(s, 11), Text(s, 2), Text(s, 3), Text(s, 6), Text(s, 7),
-                                    Text(s, 10), Text(s, 12), Text(s, 13), Text(s, 14)});
-        }
-        return rows.size();
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
-};
 
 } // namespace
 
@@ -161,9 +99,10 @@ int main(int argc, char** argv)
     std::printf("middle page of %d rows, median of %d runs, the store's and the plain page in turn:\n", pageSize,
                 repeats);
     for (const std::vector<int>& who : {someUsers, std::vector<int>{4}}) {
-        CPlainSearch plainFor((dir.path() + "/Local").toStdString(), who.size());
+        BenchCommon::CRawLogPage<BenchCommon::RawAlarmRow> plainFor((dir.path() + "/Local").toStdString(),
+                                                                    "AlarmLog", who.size());
         std::size_t storeRows = 0, plainRows = 0;
-        std::vector<PlainRow> plainPage;
+        std::vector<BenchCommon::RawAlarmRow> plainPage;
         const auto timings = Interleaved(
             repeats,
             [&] {
@@ -173,7 +112,7 @@ int main(int argc, char** argv)
             },
             [&] {
                 plainPage.clear();
-                plainRows = plainFor.Page(plainPage, start, end, who, after, pageSize);
+                plainRows = plainFor.Page(plainPage, start, end, who, after.OccurTime, after.ID, pageSize);
             });
         const Timing store = timings.first, plain = timings.second;
         std::printf("  %zu user(s): log store %.2f ms (%.2f ms CPU, %zu rows), plain prepared statement %.2f ms "

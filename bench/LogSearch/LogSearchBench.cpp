@@ -1,8 +1,10 @@
 // A client log search of 90000 rows over 1,000,000 rows of the Local
 // database (alarm, operation and system rows of ten users over a year), from
 // its start to the last batch taken by a receiver on the GUI thread that
-// takes each batch and wakes the search, as the page does; beside plain
-// keyed page fetches of the same rows from the same store in the same run.
+// takes each batch and wakes the search, as the page does; beside raw
+// SQLite's keyed pages of the same rows (the same SQL on a connection of its
+// own, rows copied out, the search's limit kept) and the store's own page
+// fetches of them, the three in turn, who goes first moving from run to run.
 // The load of the machine is printed beside each figure.
 //
 //   LogSearchBench [rows] [repeats]     (defaults 1000000, 5)
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 
 #include "Base/TimeUtil.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/RawLogPage.h"
 #include "bench/common/Timing.h"
 #include "LogStoreFill.h"
 #include "logical/Local/LocalLog.h"
@@ -30,6 +34,31 @@ using Clock = std::chrono::steady_clock;
 
 using BenchCommon::Median;
 using BenchCommon::MsSince;
+
+namespace {
+
+// Raw SQLite's pages of one table, each after the last row of the one before,
+// held as the search holds them: until a page comes empty or the rows held
+// are `full` (that page is left out).
+template <class Row, class Full>
+void RawPages(BenchCommon::CRawLogPage<Row>& raw, std::vector<Row>& rows, std::int64_t from, std::int64_t to,
+              const std::vector<int>& users, int& held, Full full)
+{
+    std::vector<Row> page;
+    std::int64_t afterTime = from;
+    int afterID = 0;
+    for (;;) {
+        page.clear();
+        if (raw.Page(page, from, to, users, afterTime, afterID, kClientLogPageSize) == 0 || full(held))
+            return;
+        afterTime = Base::TimeUtil::StrDatetime2TimeT(page.back().texts[0]); // OccurTime
+        afterID = static_cast<int>(page.back().numbers[0]);
+        rows.insert(rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        held += static_cast<int>(page.size());
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,7 +72,6 @@ int main(int argc, char** argv)
     if (opened.folder.empty())
         return 1;
     CLocalLog* store = opened.store;
-    auto t = Clock::now();
 
     // All ten users over 40 days of the year: more than 90000 rows.
     const std::int64_t from = yearStart + 100LL * 86400, to = from + 40LL * 86400 - 1;
@@ -64,32 +92,55 @@ int main(int argc, char** argv)
                      [&](ErrorMsg::Type type) { error = int(type); });
     QObject::connect(&thread, &CLogSearchThread::SignalOver, &receiver, [&] { over = true; });
 
-    std::vector<double> searchMs, plainMs;
-    std::size_t plainRows = 0;
-    for (int r = 0; r < repeats; ++r) {
+    const std::string file = (opened.folder / "Local").string();
+    BenchCommon::CRawLogPage<BenchCommon::RawAlarmRow> rawAlarms(file, "AlarmLog", users.size());
+    BenchCommon::CRawLogPage<BenchCommon::RawOperationRow> rawOperations(file, "OperationLog", users.size());
+    BenchCommon::CRawLogPage<BenchCommon::RawSystemRow> rawSystems(file, "SystemLog", users.size());
+    std::vector<double> searchMs, fetchMs, rawMs;
+    std::size_t fetchRows = 0, rawRows = 0;
+    const auto search = [&] {
         taken = batches = 0;
         over = false;
-        t = Clock::now();
+        const Clock::time_point start = Clock::now();
         thread.SetSearchCondition(from, to, users);
         thread.StartSearch();
         while (!over)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        searchMs.push_back(MsSince(t));
+        searchMs.push_back(MsSince(start));
         thread.wait();
-
-        t = Clock::now();
-        const ClientLogRecords plainRecords = FetchClientLogs(*store, from, to, users, [] { return false; });
-        plainMs.push_back(MsSince(t));
-        plainRows = plainRecords.alarms.size() + plainRecords.operations.size() + plainRecords.systems.size();
-        std::printf("  run %d: search %.0f ms, plain pages %.0f ms (load %.2f)\n", r + 1, searchMs.back(), plainMs.back(),
-                    BenchCommon::LoadAverage());
+    };
+    const auto fetch = [&] {
+        const Clock::time_point start = Clock::now();
+        const ClientLogRecords records = FetchClientLogs(*store, from, to, users, [] { return false; });
+        fetchMs.push_back(MsSince(start));
+        fetchRows = records.alarms.size() + records.operations.size() + records.systems.size();
+    };
+    const auto raw = [&] {
+        const Clock::time_point start = Clock::now();
+        std::vector<BenchCommon::RawAlarmRow> alarms;
+        std::vector<BenchCommon::RawOperationRow> operations;
+        std::vector<BenchCommon::RawSystemRow> systems;
+        int held = 0;
+        RawPages(rawAlarms, alarms, from, to, users, held, [](int n) { return n > kMaxLogSearchRecords; });
+        RawPages(rawOperations, operations, from, to, users, held, [](int n) { return n >= kMaxLogSearchRecords; });
+        RawPages(rawSystems, systems, from, to, users, held, [](int n) { return n >= kMaxLogSearchRecords; });
+        rawMs.push_back(MsSince(start));
+        rawRows = alarms.size() + operations.size() + systems.size();
+    };
+    for (int r = 0; r < repeats; ++r) {
+        for (int turn = 0; turn < 3; ++turn)
+            (turn + r) % 3 == 0 ? search() : (turn + r) % 3 == 1 ? fetch() : raw();
+        std::printf("  run %d: search %.0f ms, the store's pages %.0f ms, raw SQLite's pages %.0f ms (load %.2f)\n",
+                    r + 1, searchMs.back(), fetchMs.back(), rawMs.back(), BenchCommon::LoadAverage());
     }
-    const double search = Median(searchMs), plain = Median(plainMs);
+    const double searched = Median(searchMs), fetched = Median(fetchMs), plain = Median(rawMs);
     std::printf("client log search of %d rows in %d batches (outcome %d) over %d rows: %.0f ms, median of %d "
                 "(goal: under 1000 ms) (load %.2f)\n",
-                taken, batches, error, rows, search, repeats, BenchCommon::LoadAverage());
-    std::printf("plain keyed page fetches of the same %zu rows: %.0f ms; ratio %.2f (load %.2f)\n", plainRows, plain,
-                search / plain, BenchCommon::LoadAverage());
+                taken, batches, error, rows, searched, repeats, BenchCommon::LoadAverage());
+    std::printf("raw SQLite's keyed pages of the same %zu rows: %.0f ms; the search %.2fx (load %.2f)\n", rawRows,
+                plain, searched / plain, BenchCommon::LoadAverage());
+    std::printf("the store's keyed page fetches of the same %zu rows: %.0f ms; %.2fx raw SQLite's\n", fetchRows,
+                fetched, fetched / plain);
 
     LogSearchBench::CloseFilledLogStore(opened);
     return 0;

@@ -1,8 +1,8 @@
 // The log search page's table over 1,000,000 Local rows (the rows of
 // LogSearchBench): for every 2000-row page of a month's client search, the
 // keyed fetch, the display rows and the table fill (AddItems, page label
-// updated) end to end, beside the plain keyed fetch of the same page in the
-// same run; the longest stall of the GUI thread's event loop during a 90000-row
+// updated) end to end, beside raw SQLite's page of the same rows and the
+// store's keyed fetch alone, the three in turn page by page; the longest stall of the GUI thread's event loop during a 90000-row
 // search whose batches go to the real table; a page change, a sort and a
 // keyword filter over its 90000 rows beside the same work on plain rows
 // (a QStandardItemModel behind a QSortFilterProxyModel). The machine's load
@@ -25,6 +25,7 @@
 #include "LogStoreFill.h"
 #include "OrkaGUIToolkit/PagedViews.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/RawLogPage.h"
 #include "bench/common/Timing.h"
 #include "logical/Local/LocalLog.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
@@ -51,42 +52,95 @@ void Report(const char* what, const std::vector<double>& ms)
                 BenchCommon::LoadAverage());
 }
 
-// One kind's pages of the range, each timed end to end into the table and
-// as a plain keyed fetch of the same page.
-template <class Record, class Query, class Wrap>
-void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, std::vector<double>& endToEnd,
-               std::vector<double>& plain, std::vector<double>& endToEndCpu, std::vector<double>& plainCpu)
+// The pages' times, wall and GUI-thread CPU, of each way to the same page.
+struct PageTimes
 {
-    // Both fetches fill a vector kept from page to page, so that neither pays for growing a new one.
-    std::vector<Record> page, again;
-    LogPageKey after{0, 0};
-    for (bool first = true;; first = false) {
-        const Clock::time_point start = Clock::now();
-        const double startCpu = BenchCommon::ThreadCpuSeconds();
-        page.clear();
-        query(page, first, after);
-        if (page.empty())
-            return;
-        LogSearchDataList data;
-        for (std::size_t i = 0; i < page.size(); ++i)
-            data.push_back(wrap(&page[i], int(i)));
-        QList<OrkaGUIToolkit::CTreeViewItem*> rows;
-        rows.reserve(int(data.size()));
-        CClientLogRowBuilder builder; // as a search builds them
-        for (const auto& row : data)
-            rows << builder.Build(*row);
-        table.AddItems(rows);
-        OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
-        table.OnDispChanged(view->GetPageCount(), view->GetFilteredCount(), false);
-        endToEnd.push_back(MsSince(start));
-        endToEndCpu.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - startCpu));
+    std::vector<double> ms, cpuMs;
+};
+struct PageFigures
+{
+    PageTimes endToEnd; // the store's fetch, display rows, table fill, page label
+    PageTimes fetch;    // the store's keyed fetch alone
+    PageTimes raw;      // raw SQLite's page of the same rows
+};
 
-        again.clear();
-        const Clock::time_point fetch = Clock::now();
-        const double fetchCpu = BenchCommon::ThreadCpuSeconds();
-        query(again, first, after);
-        plain.push_back(MsSince(fetch));
-        plainCpu.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - fetchCpu));
+template <class Work>
+void Time(PageTimes& times, Work work)
+{
+    const Clock::time_point start = Clock::now();
+    const double startCpu = BenchCommon::ThreadCpuSeconds();
+    work();
+    times.ms.push_back(MsSince(start));
+    times.cpuMs.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - startCpu));
+}
+
+// One kind's pages of the range, each timed end to end into the table, as
+// the store's keyed fetch alone and as raw SQLite's page, the three in turn
+// (who goes first moves from page to page), each page read once by both
+// connections before.
+template <class Record, class RawRow, class Query, class Wrap>
+void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, BenchCommon::CRawLogPage<RawRow>& raw,
+               std::int64_t from, std::int64_t to, const std::vector<int>& users, PageFigures& figures)
+{
+    // Every fetch fills a vector kept from page to page, so that none pays for growing a new one.
+    std::vector<Record> page, again;
+    std::vector<RawRow> rawRows;
+    LogPageKey after{from, 0};
+    for (int n = 0;; ++n) {
+        const bool first = n == 0;
+        const auto endToEnd = [&] {
+            page.clear();
+            query(page, first, after);
+            if (page.empty())
+                return;
+            LogSearchDataList data;
+            for (std::size_t i = 0; i < page.size(); ++i)
+                data.push_back(wrap(&page[i], int(i)));
+            QList<OrkaGUIToolkit::CTreeViewItem*> rows;
+            rows.reserve(int(data.size()));
+            CClientLogRowBuilder builder; // as a search builds them
+            for (const auto& row : data)
+                rows << builder.Build(*row);
+            table.AddItems(rows);
+            OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
+            table.OnDispChanged(view->GetPageCount(), view->GetFilteredCount(), false);
+        };
+        const auto fetch = [&] {
+            again.clear();
+            query(again, first, after);
+        };
+        const auto rawPage = [&] {
+            rawRows.clear();
+            raw.Page(rawRows, from, to, users, after.OccurTime, after.ID, kClientLogPageSize);
+        };
+        // Both connections read the page once first: each way is timed on pages
+        // in its own connection's cache (the raw one has a cache of its own).
+        fetch();
+        rawPage();
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((n + turn) % 3) {
+            case 0:
+                Time(figures.endToEnd, endToEnd);
+                break;
+            case 1:
+                Time(figures.fetch, fetch);
+                break;
+            default:
+                Time(figures.raw, rawPage);
+                break;
+            }
+        }
+        if (page.empty() || again.size() != page.size() || rawRows.size() != page.size()) {
+            // The last, empty page is no page.
+            for (PageTimes* t : {&figures.endToEnd, &figures.fetch, &figures.raw}) {
+                t->ms.pop_back();
+                t->cpuMs.pop_back();
+            }
+            if (!page.empty())
+                std::fprintf(stderr, "the three ways read different pages: %zu, %zu, %zu rows\n", page.size(),
+                             again.size(), rawRows.size());
+            return;
+        }
         after = LogPageKey{page.back().OccurTime, page.back().ID};
     }
 }
@@ -116,41 +170,51 @@ int main(int argc, char** argv)
         table.resize(1100, 600);
         table.show();
         table.StartSearch();
-        std::vector<double> endToEnd, plain, endToEndCpu, plainCpu;
-        TimePages<CAlarmLogRecord>(
+        const std::string file = (opened.folder / "Local").string();
+        BenchCommon::CRawLogPage<BenchCommon::RawAlarmRow> rawAlarms(file, "AlarmLog", users.size());
+        BenchCommon::CRawLogPage<BenchCommon::RawOperationRow> rawOperations(file, "OperationLog", users.size());
+        BenchCommon::CRawLogPage<BenchCommon::RawSystemRow> rawSystems(file, "SystemLog", users.size());
+        PageFigures figures;
+        TimePages<CAlarmLogRecord, BenchCommon::RawAlarmRow>(
             table,
             [&](std::vector<CAlarmLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize)
                       : store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize, after);
             },
-            [](const CAlarmLogRecord* r, int i) { return std::make_unique<CAlarmLogSearchData>(r, i); }, endToEnd,
-            plain, endToEndCpu, plainCpu);
-        TimePages<COperationLogRecord>(
+            [](const CAlarmLogRecord* r, int i) { return std::make_unique<CAlarmLogSearchData>(r, i); }, rawAlarms,
+            from, to, users, figures);
+        TimePages<COperationLogRecord, BenchCommon::RawOperationRow>(
             table,
             [&](std::vector<COperationLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QueryOperationLogs(page, from, to, users, kClientLogPageSize)
                       : store->QueryOperationLogs(page, from, to, users, kClientLogPageSize, after);
             },
             [](const COperationLogRecord* r, int i) { return std::make_unique<COperatorLogSearchData>(r, i); },
-            endToEnd, plain, endToEndCpu, plainCpu);
-        TimePages<CSystemLogRecord>(
+            rawOperations, from, to, users, figures);
+        TimePages<CSystemLogRecord, BenchCommon::RawSystemRow>(
             table,
             [&](std::vector<CSystemLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QuerySystemLogs(page, from, to, users, kClientLogPageSize)
                       : store->QuerySystemLogs(page, from, to, users, kClientLogPageSize, after);
             },
-            [](const CSystemLogRecord* r, int i) { return std::make_unique<CSystemLogSearchData>(r, i); }, endToEnd,
-            plain, endToEndCpu, plainCpu);
-        std::printf("a month's client search over %d rows: %d rows in %zu pages of %d\n", rows,
-                    table.TopLevelItemCount(), endToEnd.size(), kClientLogPageSize);
-        Report("page end to end (fetch, rows, table, label)", endToEnd);
-        Report("plain keyed fetch of the same page", plain);
-        std::printf("  ratio of the medians %.2f (goal: under 20 ms a page end to end)\n",
-                    Median(endToEnd) / std::max(0.001, Median(plain)));
+            [](const CSystemLogRecord* r, int i) { return std::make_unique<CSystemLogSearchData>(r, i); }, rawSystems,
+            from, to, users, figures);
+        std::printf("a month's client search over %d rows: %d rows in %zu pages of %d, each read three ways in turn\n",
+                    rows, table.TopLevelItemCount(), figures.endToEnd.ms.size(), kClientLogPageSize);
+        Report("page end to end (fetch, rows, table, label)", figures.endToEnd.ms);
+        Report("the store's keyed fetch of the same page", figures.fetch.ms);
+        Report("raw SQLite's page of the same rows", figures.raw.ms);
+        std::printf("  end to end against raw SQLite, ratio of the medians %.2f (goal: under 20 ms a page end to "
+                    "end)\n",
+                    Median(figures.endToEnd.ms) / std::max(0.001, Median(figures.raw.ms)));
         // CPU time of the GUI thread: steadier than wall time on a loaded machine.
-        Report("page end to end, thread CPU time", endToEndCpu);
-        Report("plain keyed fetch, thread CPU time", plainCpu);
-        std::printf("  ratio of the CPU medians %.2f\n", Median(endToEndCpu) / std::max(0.001, Median(plainCpu)));
+        Report("page end to end, thread CPU time", figures.endToEnd.cpuMs);
+        Report("the store's keyed fetch, thread CPU time", figures.fetch.cpuMs);
+        Report("raw SQLite's page, thread CPU time", figures.raw.cpuMs);
+        const double rawCpu = std::max(0.001, Median(figures.raw.cpuMs));
+        std::printf("  ratio of the CPU medians to raw SQLite's: end to end %.2f (goal: 1.5), the store's fetch "
+                    "%.2f\n",
+                    Median(figures.endToEnd.cpuMs) / rawCpu, Median(figures.fetch.cpuMs) / rawCpu);
     }
 
     // A 90000-row search into the real table on the GUI thread, batches taken
