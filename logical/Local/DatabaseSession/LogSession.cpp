@@ -64,12 +64,23 @@ struct LogTable<CAlarmLogRecord>
              Text{l.GroupName, 64}, Text{l.ElementName, 64}, l.ElementType, l.ElementID, Text{l.UserName, 64}, l.UserID,
              Text{l.RelatedChannelNames}, Text{l.RelatedHDDNames}, Text{l.Comment, 256});
     }
-    static CAlarmLogRecord Read(const Recordset& rs)
+    static void Read(const Recordset& rs, CAlarmLogRecord& l)
     {
-        return CAlarmLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
-                               rs.GetIntField(4), rs.GetIntField(5), rs.GetStringField(6), rs.GetStringField(7),
-                               rs.GetIntField(8), rs.GetIntField(9), rs.GetStringField(10), rs.GetIntField(11),
-                               rs.GetStringField(12), rs.GetStringField(13), rs.GetStringField(14));
+        l.ID = rs.GetIntField(0);
+        l.LogType = rs.GetIntField(1);
+        l.OccurTime = rs.GetDateTimeField(2);
+        l.DeviceName = rs.GetStringField(3);
+        l.DeviceID = rs.GetIntField(4);
+        l.DeviceCategory = rs.GetIntField(5);
+        l.GroupName = rs.GetStringField(6);
+        l.ElementName = rs.GetStringField(7);
+        l.ElementType = rs.GetIntField(8);
+        l.ElementID = rs.GetIntField(9);
+        l.UserName = rs.GetStringField(10);
+        l.UserID = rs.GetIntField(11);
+        l.RelatedChannelNames = rs.GetStringField(12);
+        l.RelatedHDDNames = rs.GetStringField(13);
+        l.Comment = rs.GetStringField(14);
     }
 };
 
@@ -88,12 +99,21 @@ struct LogTable<COperationLogRecord>
              Text{l.ElementName, 64}, l.ElementType, l.ElementID, Text{l.UserName, 64}, l.UserID, l.VideoFileID,
              l.PictureFileID);
     }
-    static COperationLogRecord Read(const Recordset& rs)
+    static void Read(const Recordset& rs, COperationLogRecord& l)
     {
-        return COperationLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
-                                   rs.GetIntField(4), rs.GetStringField(5), rs.GetStringField(6), rs.GetIntField(7),
-                                   rs.GetIntField(8), rs.GetStringField(9), rs.GetIntField(10), rs.GetIntField(11),
-                                   rs.GetIntField(12));
+        l.ID = rs.GetIntField(0);
+        l.LogType = rs.GetIntField(1);
+        l.OccurTime = rs.GetDateTimeField(2);
+        l.DeviceName = rs.GetStringField(3);
+        l.DeviceCategory = rs.GetIntField(4);
+        l.GroupName = rs.GetStringField(5);
+        l.ElementName = rs.GetStringField(6);
+        l.ElementType = rs.GetIntField(7);
+        l.ElementID = rs.GetIntField(8);
+        l.UserName = rs.GetStringField(9);
+        l.UserID = rs.GetIntField(10);
+        l.VideoFileID = rs.GetIntField(11);
+        l.PictureFileID = rs.GetIntField(12);
     }
 };
 
@@ -108,10 +128,13 @@ struct LogTable<CSystemLogRecord>
     {
         Each(sink, l.LogType, Time{l.OccurTime}, Text{l.UserName, 64}, l.UserID);
     }
-    static CSystemLogRecord Read(const Recordset& rs)
+    static void Read(const Recordset& rs, CSystemLogRecord& l)
     {
-        return CSystemLogRecord(rs.GetIntField(0), rs.GetIntField(1), rs.GetDateTimeField(2), rs.GetStringField(3),
-                                rs.GetIntField(4));
+        l.ID = rs.GetIntField(0);
+        l.LogType = rs.GetIntField(1);
+        l.OccurTime = rs.GetDateTimeField(2);
+        l.UserName = rs.GetStringField(3);
+        l.UserID = rs.GetIntField(4);
     }
 };
 
@@ -160,8 +183,11 @@ void Search(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, con
     params.emplace_back(limit);
     Recordset rs;
     GetLocalDBConn()->Execute(sql, rs, params);
-    for (; !rs.IsEOF(); rs.MoveNext())
-        logs.push_back(LogTable<Record>::Read(rs));
+    // Each row read into its place: the texts are moved in, copied once from the statement.
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        logs.emplace_back();
+        LogTable<Record>::Read(rs, logs.back());
+    }
 }
 
 } // namespace

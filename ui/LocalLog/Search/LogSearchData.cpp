@@ -1,6 +1,7 @@
 #include "ui/LocalLog/Search/LogSearchData.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -39,23 +40,24 @@ struct ClientSearch
                     bool& leftOut) const
     {
         std::vector<Record> page;
+        LogPageKey after{0, 0};
         for (bool first = true;; first = false) {
             if (stopRequested())
                 return false;
-            if (first) {
+            page.clear();
+            if (first)
                 (store.*search.first)(page, start, end, userIDs, kClientLogPageSize);
-            } else {
-                const LogPageKey after{page.back().OccurTime, page.back().ID};
-                page.clear();
+            else
                 (store.*search.next)(page, start, end, userIDs, kClientLogPageSize, after);
-            }
             if (page.empty())
                 return true;
             if (full(total)) {
                 leftOut = true;
                 return true;
             }
-            rows.insert(rows.end(), page.begin(), page.end());
+            after = LogPageKey{page.back().OccurTime, page.back().ID};
+            // The records move over, their texts with them.
+            rows.insert(rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
             total += int(page.size());
         }
     }
@@ -65,22 +67,13 @@ QString Local8Bit(const std::string& text) { return OrkaGUIToolkit::ConvertToUni
 
 } // namespace
 
-CAlarmLogSearchData::CAlarmLogSearchData(const CAlarmLogRecord* record, int index)
-    : CRecordLogSearchData(record, index)
+const char* COperatorLogSearchData::GetOperationIcon() const
 {
-    TakeElement();
-}
-
-COperatorLogSearchData::COperatorLogSearchData(const COperationLogRecord* record, int index)
-    : CRecordLogSearchData(record, index)
-{
-    TakeElement();
-    m_clipFileID = record->VideoFileID;
-    m_captureID = record->PictureFileID;
-    if (record->PictureFileID != -1)
-        m_operationIcon = LocalLogState::kSnapShotOperationIcon;
-    else if (record->VideoFileID != -1)
-        m_operationIcon = LocalLogState::kVideoOperationIcon;
+    if (m_record->PictureFileID != -1)
+        return LocalLogState::kSnapShotOperationIcon;
+    if (m_record->VideoFileID != -1)
+        return LocalLogState::kVideoOperationIcon;
+    return "";
 }
 
 LogSearchDataList MergeLogSearchData(const std::vector<CAlarmLogRecord>& alarms,
@@ -179,7 +172,7 @@ QString CClientLogRowBuilder::Name(const std::string& text)
 CTreeViewItem* CClientLogRowBuilder::Build(const CLogSearchData& data)
 {
     auto* row = new CTreeViewItem;
-    const std::string icon = data.GetOperationIcon();
+    const char* const icon = data.GetOperationIcon();
     const int kind = data.GetLogKind();
     char time[32];
     row->SetText(0, QString::fromLatin1(time, int(Base::TimeUtil::TimeT2StrDatetime(data.GetOccurTime(), time,
@@ -196,13 +189,13 @@ CTreeViewItem* CClientLogRowBuilder::Build(const CLogSearchData& data)
     row->SetText(7, Name(data.GetObjectName()));
     row->SetText(8, CodeText(CodeKind::ObjectType, data.GetObjectType()));
     row->SetText(9, QString());
-    if (!icon.empty()) {
-        row->SetData(9, PixmapRole, QString::fromLatin1(icon.c_str()));
+    if (*icon != '\0') {
+        row->SetData(9, PixmapRole, QString::fromLatin1(icon));
         row->SetData(9, ObjectIdRole, static_cast<unsigned int>(data.GetObjectID()));
         row->SetData(9, ClipFileIdRole, static_cast<unsigned int>(data.GetClipFileID()));
         row->SetData(9, CaptureIdRole, static_cast<unsigned int>(data.GetCaptureID()));
     }
-    const std::string comment = data.GetComment();
+    const std::string& comment = data.GetComment();
     row->SetText(10, comment.empty() ? QString() : Local8Bit(comment));
     return row;
 }

@@ -21,49 +21,46 @@ class CLocalLog;
 }
 
 // One client log row, for the time of a search, with the getters of all
-// three kinds. The record is not owned: it lives in the search's lists.
+// three kinds. The record is not owned: it lives in the search's lists, and
+// the texts are its own (a row is built from them without a copy).
 class CLogSearchData
 {
 public:
     virtual ~CLogSearchData() = default;
 
-    virtual std::string GetUserName() const { return m_userName; }
-    virtual std::string GetServerName() const { return m_serverName; }
+    virtual const std::string& GetUserName() const = 0;
+    virtual const std::string& GetServerName() const { return Empty(); }
     // A resource path for operation rows with a picture or a clip, else empty.
-    virtual std::string GetOperationIcon() const { return m_operationIcon; }
-    virtual std::string GetObjectName() const { return m_objectName; }
-    virtual std::string GetGroupName() const { return m_groupName; }
-    virtual int GetClipFileID() const { return m_clipFileID; }
-    virtual int GetCaptureID() const { return m_captureID; }
-    virtual int GetObjectID() const { return m_objectID; }
+    virtual const char* GetOperationIcon() const { return ""; }
+    virtual const std::string& GetObjectName() const { return Empty(); }
+    virtual const std::string& GetGroupName() const { return Empty(); }
+    virtual int GetClipFileID() const { return -1; }
+    virtual int GetCaptureID() const { return -1; }
+    virtual int GetObjectID() const { return -1; }
 
     virtual int GetLogType() const = 0;
     virtual int GetRecordID() const = 0;
     // Position in the merged list when it was made (before the sort).
-    virtual int GetIndex() const = 0;
+    int GetIndex() const { return m_index; }
     virtual std::int64_t GetOccurTime() const = 0;
     virtual int GetUserID() const = 0;
-    virtual std::string GetComment() const = 0;
+    virtual const std::string& GetComment() const { return Empty(); }
     // 0 alarm, 1 operation, 2 system.
     virtual int GetLogKind() const = 0;
     // The row's DeviceCategory; -1 for system rows.
-    virtual int GetServerType() const = 0;
+    virtual int GetServerType() const { return -1; }
     // The row's ElementType; -1 for system rows.
-    virtual int GetObjectType() const = 0;
+    virtual int GetObjectType() const { return -1; }
 
 protected:
     explicit CLogSearchData(int index) : m_index(index) {}
+    static const std::string& Empty()
+    {
+        static const std::string empty;
+        return empty;
+    }
 
-    int m_recordID = -1;
     int m_index;
-    std::string m_userName;
-    std::string m_serverName;
-    std::string m_objectName;
-    std::string m_groupName;
-    std::string m_operationIcon;
-    int m_objectID = -1;
-    int m_clipFileID = -1;
-    int m_captureID = -1;
 };
 
 // The getters that every kind reads from its record alike.
@@ -71,51 +68,55 @@ template <class Record>
 class CRecordLogSearchData : public CLogSearchData
 {
 public:
+    const std::string& GetUserName() const override { return m_record->UserName; }
     int GetLogType() const override { return m_record->LogType; }
-    int GetRecordID() const override { return m_recordID; }
-    int GetIndex() const override { return m_index; }
+    int GetRecordID() const override { return -1; }
     std::int64_t GetOccurTime() const override { return m_occurTime; }
     int GetUserID() const override { return m_record->UserID; }
 
 protected:
     CRecordLogSearchData(const Record* record, int index)
         : CLogSearchData(index), m_occurTime(record->OccurTime), m_record(record)
-    {
-        m_userName = record->UserName;
-    }
-    // The server and object of alarm and operation rows.
-    void TakeElement()
-    {
-        m_serverName = m_record->DeviceName;
-        m_objectName = m_record->ElementName;
-        m_groupName = m_record->GroupName;
-        m_objectID = m_record->ElementID;
-    }
+    {}
 
-    std::int64_t m_occurTime;
+    std::int64_t m_occurTime; // here for the sort: no look into the record
     const Record* m_record;
 };
 
-class CAlarmLogSearchData : public CRecordLogSearchData<CAlarmLogRecord>
+// The server and object of alarm and operation rows.
+template <class Record>
+class CElementLogSearchData : public CRecordLogSearchData<Record>
 {
 public:
-    CAlarmLogSearchData(const CAlarmLogRecord* record, int index);
+    const std::string& GetServerName() const override { return this->m_record->DeviceName; }
+    const std::string& GetObjectName() const override { return this->m_record->ElementName; }
+    const std::string& GetGroupName() const override { return this->m_record->GroupName; }
+    int GetObjectID() const override { return this->m_record->ElementID; }
+    int GetServerType() const override { return this->m_record->DeviceCategory; }
+    int GetObjectType() const override { return this->m_record->ElementType; }
 
-    std::string GetComment() const override { return m_record->Comment; }
-    int GetLogKind() const override { return 0; }
-    int GetServerType() const override { return m_record->DeviceCategory; }
-    int GetObjectType() const override { return m_record->ElementType; }
+protected:
+    using CRecordLogSearchData<Record>::CRecordLogSearchData;
 };
 
-class COperatorLogSearchData : public CRecordLogSearchData<COperationLogRecord>
+class CAlarmLogSearchData : public CElementLogSearchData<CAlarmLogRecord>
 {
 public:
-    COperatorLogSearchData(const COperationLogRecord* record, int index);
+    CAlarmLogSearchData(const CAlarmLogRecord* record, int index) : CElementLogSearchData(record, index) {}
 
-    std::string GetComment() const override { return std::string(); }
+    const std::string& GetComment() const override { return m_record->Comment; }
+    int GetLogKind() const override { return 0; }
+};
+
+class COperatorLogSearchData : public CElementLogSearchData<COperationLogRecord>
+{
+public:
+    COperatorLogSearchData(const COperationLogRecord* record, int index) : CElementLogSearchData(record, index) {}
+
+    const char* GetOperationIcon() const override;
+    int GetClipFileID() const override { return m_record->VideoFileID; }
+    int GetCaptureID() const override { return m_record->PictureFileID; }
     int GetLogKind() const override { return 1; }
-    int GetServerType() const override { return m_record->DeviceCategory; }
-    int GetObjectType() const override { return m_record->ElementType; }
 };
 
 class CSystemLogSearchData : public CRecordLogSearchData<CSystemLogRecord>
@@ -123,10 +124,7 @@ class CSystemLogSearchData : public CRecordLogSearchData<CSystemLogRecord>
 public:
     CSystemLogSearchData(const CSystemLogRecord* record, int index) : CRecordLogSearchData(record, index) {}
 
-    std::string GetComment() const override { return std::string(); }
     int GetLogKind() const override { return 2; }
-    int GetServerType() const override { return -1; }
-    int GetObjectType() const override { return -1; }
 };
 
 using LogSearchDataList = std::vector<std::unique_ptr<CLogSearchData>>;
