@@ -14,6 +14,7 @@
 #include "MediaCore/Decoders.h"
 #include "bench/common/PaintDelay.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/StreamPackets.h"
 #include "MediaCore/VideoSurface.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexSim.h"
@@ -32,7 +33,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -110,23 +110,8 @@ private:
 // The baseline: one stream's packets decoded and converted in a plain loop.
 double BaselinePicturesPerCpuSecond(int login)
 {
-    struct Packets
-    {
-        std::mutex mutex;
-        std::vector<std::vector<uint8_t>> data;
-    } packets;
-    const int handle = VEX_StreamStart(
-        login, 1, VEX_STREAM_SUB,
-        [](int, const VEX_STREAM_PACKET* p, void* user) {
-            auto* s = static_cast<Packets*>(user);
-            if (p->nType != VEX_PACKET_VIDEO_H264)
-                return;
-            std::lock_guard<std::mutex> lock(s->mutex);
-            s->data.emplace_back(p->pData, p->pData + p->dwSize);
-        },
-        &packets);
-    RunEvents(10.5); // about 260 pictures, five key frames
-    VEX_StreamStop(handle);
+    // About 260 pictures, five key frames.
+    const BenchCommon::Packets packets = BenchCommon::RecordVideoPackets(login, 1, VEX_STREAM_SUB, 10.5);
     MediaCore::CVideoDecoder decoder;
     decoder.OpenH264();
     long long pictures = 0;
@@ -134,7 +119,7 @@ double BaselinePicturesPerCpuSecond(int login)
     timespec a{}, b{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
     for (int round = 0; round < 8; ++round) {
-        for (const auto& p : packets.data)
+        for (const auto& p : packets)
             decoder.Decode(p.data(), static_cast<int>(p.size()), 0, count);
         decoder.Reset();
     }
