@@ -636,6 +636,7 @@ PAGE_GLYPHS = {
     'SystemOption': lambda c=LINE, a=BLUE: [g_gear(c, a)],
     'ControlPanel': lambda c=LINE, a=BLUE: [g_panel(c, a)],
     'AlarmEvent': lambda c=LINE, a=BLUE: [g_bell(c, None), line(13.5, 2.5, 14.5, 1.5, RED), line(2.5, 2.5, 1.5, 1.5, RED)],
+    'MainView': lambda c=LINE, a=BLUE: g_film(c, a),
 }
 
 
@@ -649,7 +650,7 @@ def draw_logo_mark(x, y, s):
 
 def page_pictures():
     for page in ('ResourceManagement', 'EventManagement', 'RecordSchedule', 'UserManagement', 'LocalLogSearch',
-                 'SystemOption'):
+                 'SystemOption', 'MainView'):
         glyph = PAGE_GLYPHS[page]()
         # The control panel's picture: the glyph on a round plate.
         add(CP + page + '.png', svg(64, 64, [circle(8, 8, 7.4, EDGE, PANEL, 0.5), group(glyph, 'translate(3.5 3.5) scale(0.5625)')]))

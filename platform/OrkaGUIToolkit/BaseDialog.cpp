@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSizeGrip>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -195,6 +196,18 @@ bool CBaseDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CBaseDialog::showEvent(QShowEvent* event)
+{
+    // Qt places an unplaced dialog on its parent's window, which for a dialog opened
+    // from a menu is the menu closing at the screen's edge.
+    const bool place = !event->spontaneous() && !testAttribute(Qt::WA_Moved);
+    QDialog::showEvent(event);
+    if (place) {
+        MoveToParentCenter(this);
+        setAttribute(Qt::WA_Moved, false);
+    }
 }
 
 void CBaseDialog::paintEvent(QPaintEvent* event)

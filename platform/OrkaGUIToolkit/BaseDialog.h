@@ -68,6 +68,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Opens centred on its parent window and inside the screen, unless placed.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void OnConfirmClicked();

@@ -92,6 +92,22 @@ void MoveToScreenCenter(QWidget* widget)
     widget->move(frame.topLeft());
 }
 
+void MoveToParentCenter(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    QWidget* anchor = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    while (anchor != nullptr && (anchor->windowType() == Qt::Popup || !anchor->isVisible()))
+        anchor = anchor->parentWidget() != nullptr ? anchor->parentWidget()->window() : nullptr;
+    if (anchor == nullptr) {
+        MoveToScreenCenter(window);
+        anchor = window;
+    }
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(anchor->frameGeometry().center());
+    window->move(GetAvailableGeometry(frame, anchor).topLeft());
+}
+
 QPoint GetAvailablePoint(const QPoint& globalPos)
 {
     QScreen* screen = ScreenAt(globalPos);

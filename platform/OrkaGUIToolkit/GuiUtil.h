@@ -38,6 +38,11 @@ QWidget* GetIndependentWindow(QObject* object, const char* skipClassName = nullp
 // Centres the widget on the screen that holds it (or the primary screen).
 void MoveToScreenCenter(QWidget* widget);
 
+// Centres the window on the shown window it belongs to (past pop-up menus,
+// which close as it opens), or on the screen without one, and keeps it
+// wholly in that screen's available area.
+void MoveToParentCenter(QWidget* window);
+
 // The point moved, where needed, so that it lies in the available area of
 // the screen holding it.
 QPoint GetAvailablePoint(const QPoint& globalPos);

@@ -98,6 +98,21 @@ bool CTreeViewWithRightPixmapDelegate::helpEvent(QHelpEvent* event, QAbstractIte
         QToolTip::showText(event->globalPos(), index.data(tipRole).toString(), view);
         return true;
     }
+    if (event->type() == QEvent::ToolTip && !index.data(Qt::ToolTipRole).isValid()) {
+        // A name cut short in its cell shows whole in the tool tip.
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        QStyle* style = opt.widget != nullptr ? opt.widget->style() : QApplication::style();
+        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const auto buttons = ButtonRects(option.rect, index);
+        if (!buttons.isEmpty())
+            text.setRight(buttons.first().second.left() - kButtonGap - 1);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        if (!opt.text.isEmpty() && opt.fontMetrics.horizontalAdvance(opt.text) > text.width() - 2 * margin) {
+            QToolTip::showText(event->globalPos(), opt.text, view, option.rect);
+            return true;
+        }
+    }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 

@@ -12,6 +12,20 @@ namespace UiDataController {
 namespace {
 constexpr int kMargin = 8;
 constexpr int kWidth = 300;
+
+// The text with a zero-width break after each separator of a path or name, so
+// that a long file path wraps within the notice instead of being cut.
+QString Breakable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    for (const QChar c : text) {
+        out += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('.'))
+            out += QChar(0x200B);
+    }
+    return out;
+}
 } // namespace
 
 CNoticeWidget::CNoticeWidget(QWidget* parent)
@@ -62,7 +76,8 @@ void CNoticeWidget::ShowPicture(const QString& title, const QString& text, const
                                                            Qt::SmoothTransformation));
     m_picture->setVisible(!picture.isNull());
     m_title->setText(title);
-    m_text->setText(text);
+    m_plainText = text;
+    m_text->setText(Breakable(text));
     adjustSize();
     QScreen* screen = anchor != nullptr && anchor->screen() != nullptr ? anchor->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
@@ -74,7 +89,7 @@ void CNoticeWidget::ShowPicture(const QString& title, const QString& text, const
     m_hideTimer.start(kShowMs);
 }
 
-QString CNoticeWidget::GetText() const { return m_text->text(); }
+QString CNoticeWidget::GetText() const { return m_plainText; }
 
 QPixmap CNoticeWidget::GetPicture() const
 {

@@ -42,6 +42,8 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_picture = nullptr;
     QLabel* m_text = nullptr;
+    // The text as given; the label shows it with places to break a path.
+    QString m_plainText;
     QToolButton* m_closeBtn = nullptr;
     QTimer m_hideTimer;
 };

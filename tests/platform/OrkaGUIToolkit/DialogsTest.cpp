@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include "OrkaGUIToolkit/BaseDialog.h"
 #include "OrkaGUIToolkit/PrintCaptureDialog.h"
 #include "OrkaGUIToolkit/SnapShotDialog.h"
 #include "OrkaGUIToolkit/TagEditDialog.h"
@@ -149,3 +154,52 @@ TEST(ToolTipForStatus, StaysUntilHiddenReplacedOrItsWidgetGoes)
 }
 
 } // namespace
+
+// A dialog opens centred on the window it belongs to, also when a menu of that
+// window (closed by then) is its parent, and never past the screen's edge;
+// one its opener placed stays there.
+TEST(BaseDialog, OpensCentredOnItsWindowAndInsideTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char* what;
+        QRect window;
+        QSize dialog;
+    };
+    const Case cases[] = {
+        {"in the middle", QRect(screen.center() - QPoint(150, 100), QSize(300, 200)), QSize(200, 120)},
+        {"at the bottom right", QRect(screen.bottomRight() - QPoint(220, 160), QSize(220, 160)), QSize(300, 240)},
+        {"larger than the screen", QRect(screen.topLeft(), QSize(200, 150)), screen.size() + QSize(100, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setGeometry(c.window);
+        window.show();
+        auto* menu = new QMenu(&window);
+        menu->popup(c.window.topLeft());
+        menu->close();
+        CBaseDialog dialog(menu);
+        dialog.setMinimumSize(c.dialog);
+        dialog.resize(c.dialog);
+        dialog.show();
+        QApplication::processEvents();
+        const QRect placed = dialog.frameGeometry();
+        const QRect expected = QRect(QPoint(), c.dialog).translated(window.frameGeometry().center() - QRect(QPoint(), c.dialog).center());
+        if (screen.contains(expected))
+            EXPECT_EQ(placed.center(), expected.center()) << "centred on the window";
+        else if (c.dialog.width() <= screen.width() && c.dialog.height() <= screen.height())
+            EXPECT_TRUE(screen.contains(placed)) << "inside the screen";
+        else
+            EXPECT_EQ(placed.topLeft(), screen.topLeft()) << "its title bar and close button on the screen";
+    }
+    QWidget window;
+    window.setGeometry(QRect(screen.topLeft(), QSize(300, 200)));
+    window.show();
+    CBaseDialog placed(&window);
+    placed.resize(100, 80);
+    placed.move(screen.topLeft() + QPoint(5, 7));
+    placed.show();
+    EXPECT_EQ(placed.pos(), screen.topLeft() + QPoint(5, 7)) << "a place given by the opener is kept";
+}

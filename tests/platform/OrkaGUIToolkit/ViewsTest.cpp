@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,51 @@ TEST(RowButtons, TreeView)
 TEST(RowButtons, TableView)
 {
     ExpectRowButtonsReported<CTableView>();
+}
+
+// A name cut short in a narrow cell shows whole in its tool tip, in trees and
+// tables; a name that fits, or a cell with a tip of its own, shows no such tip.
+template <class View>
+void ExpectCutNamesTipped()
+{
+    const QString longName = QStringLiteral("Recorder-8CH_Camera 01 at the loading bay entrance");
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(longName));
+    model.appendRow(new QStandardItem(QStringLiteral("Yard")));
+    auto* tipped = new QStandardItem(longName);
+    tipped->setToolTip(QStringLiteral("its own tip"));
+    model.appendRow(tipped);
+    View view;
+    view.setModel(&model);
+    view.resize(160, 200);
+    view.show();
+    // The tip window hides at once (QToolTip::hideText lets it fade).
+    auto hideTip = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
+    };
+    auto tipOver = [&](int row) {
+        hideTip();
+        const QRect cell = view.visualRect(model.index(row, 0));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipOver(0), longName);
+    EXPECT_EQ(tipOver(1), QString()) << "a name that fits";
+    EXPECT_EQ(tipOver(2), QStringLiteral("its own tip"));
+    hideTip();
+}
+
+TEST(CutNames, TreeView)
+{
+    ExpectCutNamesTipped<CTreeView>();
+}
+
+TEST(CutNames, TableView)
+{
+    ExpectCutNamesTipped<CTableView>();
 }
 
 // The model's cells of column 0 that are ticked, depth first.

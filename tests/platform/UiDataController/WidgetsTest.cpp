@@ -176,6 +176,28 @@ TEST_F(WidgetsTest, NoticesShowAtTheBottomRightAndCloseOnClick)
     EXPECT_FALSE(notice->isVisible());
 }
 
+// A record's long file path wraps within the notice: every part of it is
+// inside the window, and the text reads as given.
+TEST_F(WidgetsTest, NoticeWrapsALongPathWithinItsWidth)
+{
+    const QString path = QStringLiteral(
+        "/home/operator/Orka6300/video/Recorder-8CH_Camera01/Recorder-8CH_Camera01_20261214_221530_20261214_221612.mp4");
+    CInformationMgr* info = CInformationMgr::Instance();
+    info->ShowInformationAtScreenRightBottom(path, nullptr, false);
+    CNoticeWidget* notice = info->GetNoticeWidget();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetText(), path);
+    QLabel* text = nullptr;
+    for (QLabel* label : notice->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("Recorder-8CH")))
+            text = label;
+    ASSERT_NE(text, nullptr);
+    EXPECT_LE(text->minimumSizeHint().width(), text->width()) << "the path is wider than its label";
+    EXPECT_TRUE(notice->rect().contains(text->geometry()));
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    notice->hide();
+}
+
 TEST_F(WidgetsTest, RemoteConfigShowsTheDeviceAndRefreshesOnlyWhenOnline)
 {
     ASSERT_TRUE(Controller()->ShowRemoteConfig(7, orka6300::Device::EncodeDevice, nullptr));

@@ -151,6 +151,21 @@ TEST(TranslationsTest, TheBuiltTranslationAnswersInTheWindowsContexts)
     EXPECT_EQ(translator.translate("Orka6300::CGuideDlg", "HomePage"), QStringLiteral("Home Page"));
     EXPECT_EQ(translator.translate("CLockWnd", "UnLock"), QStringLiteral("Unlock"));
     EXPECT_EQ(translator.translate("CBasePlayerClass", "CBasePlayWnd"), QStringLiteral("Video Player"));
+    // Source texts kept as the system names them, read as English on screen.
+    const struct
+    {
+        const char* context;
+        const char* source;
+        const char* shown;
+    } corrected[] = {
+        {"CBroadcastDlg", "EncodeDevice", "Encode Device"},
+        {"CBroadcastDlg", "DecodeDevice", "Decode Device"},
+        {"CBroadcastDlg", "Ok", "OK"},
+        {"CCopytoDlg", "Please slect an item to be copyed.", "Please select an item to be copied."},
+        {"CAddGroup", "Please slect at least one device.", "Please select at least one device."},
+    };
+    for (const auto& c : corrected)
+        EXPECT_EQ(translator.translate(c.context, c.source), QString::fromLatin1(c.shown)) << c.source;
 }
 
 // The log type combo compares its names with the texts the log search writes

@@ -204,6 +204,10 @@
         <source>AddGroup</source>
         <translation>Add Group</translation>
     </message>
+    <message>
+        <source>Please slect at least one device.</source>
+        <translation>Please select at least one device.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -675,6 +679,28 @@
     <message>
         <source>Processing...</source>
         <translation>Processing...</translation>
+    </message>
+</context>
+<context>
+    <name>CBroadcastDlg</name>
+    <message>
+        <source>EncodeDevice</source>
+        <translation>Encode Device</translation>
+    </message>
+    <message>
+        <source>DecodeDevice</source>
+        <translation>Decode Device</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CCopytoDlg</name>
+    <message>
+        <source>Please slect an item to be copyed.</source>
+        <translation>Please select an item to be copied.</translation>
     </message>
 </context>
 </TS>
