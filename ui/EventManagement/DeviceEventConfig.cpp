@@ -350,8 +350,10 @@ void CDeviceEventConfig::CollectExceptionType()
     if (m_state.extended) {
         CollectExtendedEnable(m_state.extendedBlock, m_state.extendedLoaded, type, checked);
         if (type == kTemperatureType)
-            SetLimits(m_state.extendedBlock, LimitFromText(m_pUi->m_pLineEditMaxValue->text()),
-                      LimitFromText(m_pUi->m_pLineEditMinValue->text()));
+            // An unreadable limit keeps its value; the save refuses it at the field.
+            SetLimits(m_state.extendedBlock,
+                      LimitFromText(m_pUi->m_pLineEditMaxValue->text()).value_or(UpperLimit(m_state.extendedBlock)),
+                      LimitFromText(m_pUi->m_pLineEditMinValue->text()).value_or(LowerLimit(m_state.extendedBlock)));
         if (HasArmSchedule(type) && m_state.scheduleIndex >= 0)
             PutArmSchedule(m_state.extendedBlock, type, m_pSchedule->Week(m_state.scheduleIndex, m_bHolidaySchedule));
     } else {
@@ -539,14 +541,15 @@ void CDeviceEventConfig::OnBtnSave()
 {
     if (DeferWhileWorking([this] { OnBtnSave(); }))
         return;
+    // Before the modified check: an emptied limit keeps the value it had.
+    if (m_pDevice != nullptr && m_state.deviceID != -1 && !CheckParameters())
+        return;
     if (m_pDevice == nullptr || m_state.deviceID == -1 || !IsModified()) {
         ShowNotice(tr("Save successful."));
         return;
     }
     // The right is checked where the write happens: without it the edits go.
     if (!CheckRightToSave())
-        return;
-    if (!CheckParameters())
         return;
     SaveCollectingFailures(m_state.failures);
 

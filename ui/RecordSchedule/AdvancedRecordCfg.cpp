@@ -100,13 +100,20 @@ void CAdvancedRecordCfg::ShowRecordParameters(bool redundant)
 
 void CAdvancedRecordCfg::SlotSettings()
 {
+    const std::optional<std::uint32_t> duration = ParseDuration(m_ui->m_plineEdit_Duration->text());
+    if (!duration) {
+        QLineEdit* field = m_ui->m_plineEdit_Duration;
+        field->setFocus();
+        OrkaGUIToolkit::CToolTip::ShowText(field->mapToGlobal(QPoint(0, field->height())), field->toolTip(), field);
+        return;
+    }
     RecordFields fields;
     fields.preRecord = Code(m_ui->m_pcomboBox_PreRecord);
     fields.postRecord = Code(m_ui->m_pcomboBox_PostRecord);
     fields.redundant = Code(m_ui->m_pcomboBox_Redundant);
     fields.audio = Code(m_ui->m_pcomboBox_AudioRecord);
     fields.cabac = Code(m_ui->m_pcomboBox_EnableCabac);
-    fields.duration = ParseDuration(m_ui->m_plineEdit_Duration->text());
+    fields.duration = *duration;
     WriteRecordFields(fields, !m_bStorageServer, m_record, m_extension);
     accept();
 }

@@ -547,6 +547,10 @@ TEST_F(DeviceEventConfigMatrixTest, CascadingServerEditsAndCopiesTheExtendedBloc
         {"85", "-25.01", "The min temperature value range is  -25 to 85."},
         {"20", "30", "The min value can not bigger than max value."},
         {"85", "85.01", "The min temperature value range is  -25 to 85."},
+        // Emptied or unreadable: refused at its field, not written as 0.00.
+        {"", "-25", "The max temperature value range is  -25 to 85."},
+        {"30", "", "The min temperature value range is  -25 to 85."},
+        {"-", "0", "The max temperature value range is  -25 to 85."},
     };
     VexSim::ClearCallLog();
     for (const auto& c : refused) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,41 @@ TEST(AdvancedDialogsTest, RecordDialogChangesOnlyItsBytes)
     }
     for (int i = 0; i < 36; ++i)
         EXPECT_EQ(extensionBack[i], i == 4 ? 1 : 0x3C) << i;
+}
+
+// A duration outside 0 to 60, empty or unreadable keeps the dialog open with
+// the field's tool tip and changes no byte; 0 and 60 are taken.
+TEST(AdvancedDialogsTest, RecordDialogRefusesADurationOutOfRange)
+{
+    std::vector<std::uint8_t> record(508, 0x5A);
+    std::vector<std::uint8_t> extension(36, 0x3C);
+    PutU32(record.data(), 492, 30);
+    CAdvancedRecordCfg dialog(nullptr, false);
+    dialog.SetRecordBlock(record.data());
+    dialog.SetRecordExtensionBlock(extension.data());
+    dialog.ShowRecordParameters(true);
+    dialog.show();
+    auto* duration = Child<QLineEdit>(&dialog, "m_plineEdit_Duration");
+    std::vector<std::uint8_t> back(508, 0);
+    for (const char* text : {"99", "61", "", "70000"}) {
+        QToolTip::hideText();
+        duration->setText(QString::fromLatin1(text));
+        ClickOk(dialog);
+        EXPECT_TRUE(dialog.isVisible()) << text;
+        EXPECT_EQ(dialog.result(), 0) << text;
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("Duration ranges from 0 to 60.")) << text;
+        dialog.GetRecordBlock(back.data());
+        EXPECT_EQ(back, record) << text;
+    }
+    for (std::uint32_t taken : {0u, 60u}) {
+        duration->setText(QString::number(taken));
+        ClickOk(dialog);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        dialog.GetRecordBlock(back.data());
+        EXPECT_EQ(U32(back.data(), 492), taken);
+        dialog.setResult(0);
+        dialog.show();
+    }
 }
 
 // A typed interval out of its range and a count out of its range keep the

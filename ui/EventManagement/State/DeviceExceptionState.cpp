@@ -216,12 +216,12 @@ void SetLimits(ExceptionConfigExBlock& block, int upper, int lower)
     PutI32(block.bytes, kLowerLimitAt, lower);
 }
 
-int LimitFromText(const QString& text)
+std::optional<int> LimitFromText(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
-        return 0;
+        return std::nullopt;
     // Rounded to a millionth first: 12.34 * 100 is 1233.9999... in binary and
     // must stay 1234, so that a shown limit reads back as it was stored.
     const double hundredths = std::trunc(std::round(value * 100.0 * 1e6) / 1e6);
@@ -240,13 +240,13 @@ QString LimitText(int hundredths)
 
 LimitCheck CheckLimits(const QString& maxText, const QString& minText)
 {
-    const int max = LimitFromText(maxText);
-    if (max > kLimitHighest || max < kLimitLowest)
+    const std::optional<int> max = LimitFromText(maxText);
+    if (!max || *max > kLimitHighest || *max < kLimitLowest)
         return LimitCheck::MaxOutOfRange;
-    const int min = LimitFromText(minText);
-    if (min > kLimitHighest || min < kLimitLowest)
+    const std::optional<int> min = LimitFromText(minText);
+    if (!min || *min > kLimitHighest || *min < kLimitLowest)
         return LimitCheck::MinOutOfRange;
-    if (min > max)
+    if (*min > *max)
         return LimitCheck::MinAboveMax;
     return LimitCheck::Ok;
 }

@@ -10,6 +10,7 @@
 // pending copy. Every function reads and writes inside the blocks.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -98,9 +99,9 @@ void PutArmSchedule(ExceptionConfigExBlock& block, int type, const OrkaGUIToolki
 int UpperLimit(const ExceptionConfigExBlock& block);
 int LowerLimit(const ExceptionConfigExBlock& block);
 void SetLimits(ExceptionConfigExBlock& block, int upper, int lower);
-// The trimmed text as a number times 100, truncated toward zero; a text that
-// is not a number is 0.
-int LimitFromText(const QString& text);
+// The trimmed text as a number times 100, truncated toward zero; none for an
+// empty text or one that is not a number.
+std::optional<int> LimitFromText(const QString& text);
 // "%.2lf" of the hundredths.
 QString LimitText(int hundredths);
 enum class LimitCheck
@@ -110,6 +111,7 @@ enum class LimitCheck
     MinOutOfRange,
     MinAboveMax
 };
+// An empty or unreadable limit is out of range.
 LimitCheck CheckLimits(const QString& maxText, const QString& minText);
 
 // A classic "Enable" copy: bit 2 of each of the target's 32 types becomes the

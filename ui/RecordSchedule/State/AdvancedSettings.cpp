@@ -77,11 +77,13 @@ void WriteRecordFields(const RecordFields& f, bool encoder, std::uint8_t* record
         extension[kCabacOffset] = static_cast<std::uint8_t>(f.cabac);
 }
 
-std::uint32_t ParseDuration(const QString& text)
+std::optional<std::uint32_t> ParseDuration(const QString& text)
 {
     bool ok = false;
     const ushort value = text.trimmed().toUShort(&ok, 10);
-    return ok ? value : 0;
+    if (!ok || value > kMaxDuration)
+        return std::nullopt;
+    return value;
 }
 
 SnapshotFields ReadSnapshotFields(const std::uint8_t* b)

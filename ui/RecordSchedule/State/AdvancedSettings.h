@@ -6,6 +6,7 @@
 // resolutions of a device's 1026 ability answer.
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,8 +52,9 @@ struct RecordFields
 RecordFields ReadRecordFields(const std::uint8_t* record, const std::uint8_t* extension);
 // Writes the fields; the redundant and audio bytes only when `encoder`.
 void WriteRecordFields(const RecordFields& fields, bool encoder, std::uint8_t* record, std::uint8_t* extension);
-// The duration field's text read as an unsigned 16-bit number (0 when unreadable).
-std::uint32_t ParseDuration(const QString& text);
+// The duration field's text as a number of 0 to kMaxDuration; none when empty,
+// unreadable or out of that range.
+std::optional<std::uint32_t> ParseDuration(const QString& text);
 
 // Snapshot picture block fields.
 constexpr int kSnapshotSize = 1840;

@@ -204,10 +204,11 @@ TEST(DeviceExceptionExtended, LimitsAndTheirCheck)
     struct Text
     {
         const char* text;
-        int hundredths;
+        std::optional<int> hundredths;
     };
-    const Text texts[] = {{"85", 8500},   {" -25 ", -2500}, {"85.01", 8501}, {"12.349", 1234}, {"12.34", 1234}, {"-0.29", -29},
-                          {"-0.019", -1}, {"abc", 0},       {"", 0},         {"1e12", 1000000000}};
+    const Text texts[] = {{"85", 8500},         {" -25 ", -2500},      {"85.01", 8501}, {"12.349", 1234},
+                          {"12.34", 1234},      {"-0.29", -29},        {"-0.019", -1},  {"1e12", 1000000000},
+                          {"abc", std::nullopt}, {"", std::nullopt},    {" ", std::nullopt}, {"-", std::nullopt}};
     for (const Text& t : texts)
         EXPECT_EQ(LimitFromText(QString::fromLatin1(t.text)), t.hundredths) << t.text;
 
@@ -225,9 +226,11 @@ TEST(DeviceExceptionExtended, LimitsAndTheirCheck)
         {"30", "-25.01", LimitCheck::MinOutOfRange},
         {"30", "85.01", LimitCheck::MinOutOfRange},
         {"20", "30", LimitCheck::MinAboveMax},
-        // Not numbers: 0, then checked as any other value.
-        {"x", "y", LimitCheck::Ok},
-        {"x", "1", LimitCheck::MinAboveMax},
+        // Empty or not numbers: refused at their field.
+        {"x", "y", LimitCheck::MaxOutOfRange},
+        {"", "0", LimitCheck::MaxOutOfRange},
+        {"10", "", LimitCheck::MinOutOfRange},
+        {"10", "-", LimitCheck::MinOutOfRange},
     };
     for (const Check& c : checks)
         EXPECT_EQ(CheckLimits(QString::fromLatin1(c.max), QString::fromLatin1(c.min)), c.result)

@@ -40,9 +40,14 @@ TEST(AdvancedSettingsTest, RecordFieldsTouchOnlyTheirBytes)
     }
     EXPECT_EQ(PreRecordChoices(true).back().code, 7);
     EXPECT_EQ(PreRecordChoices(false).size(), 7u);
-    EXPECT_EQ(ParseDuration(" 45 "), 45u);
-    EXPECT_EQ(ParseDuration(""), 0u);
-    EXPECT_EQ(ParseDuration("70000"), 0u);
+    const struct
+    {
+        const char* text;
+        std::optional<std::uint32_t> duration;
+    } durations[] = {{" 45 ", 45u}, {"0", 0u}, {"60", 60u}, {"61", std::nullopt}, {"99", std::nullopt},
+                     {"70000", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt}, {"4x", std::nullopt}};
+    for (const auto& d : durations)
+        EXPECT_EQ(ParseDuration(QString::fromLatin1(d.text)), d.duration) << d.text;
 }
 
 TEST(AdvancedSettingsTest, SnapshotFieldsRanksAndIntervals)
