@@ -231,9 +231,12 @@ void CEventManagement::OnCurrentTabChanged(int index)
 {
     int key = m_nCurrentPageKey;
     switch (index) {
-    case 0:
-        key = MotionPageKey;
+    case 0: {
+        // The camera event page the type choice shows, not always the motion page.
+        const QVariant shown = m_ui->m_pComboBoxCameraEventType->currentData();
+        key = shown.isValid() ? shown.toInt() : MotionPageKey;
         break;
+    }
     case 1:
         key = AlarmInPageKey;
         break;

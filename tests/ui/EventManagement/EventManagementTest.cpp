@@ -236,7 +236,9 @@ TEST_F(EventManagementTest, WarningOnMonitorIsAddedOnceAndKept)
 }
 
 // The unsaved-changes question on an event type change, a tab change and
-// the busy check, by answer; the area hooks and logins reach the right pages.
+// the busy check, by answer, always about the page on screen (back on the
+// camera tab, the event type shown there); the area hooks and logins reach
+// the right pages.
 TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
 {
     QStringList calls;
@@ -255,9 +257,12 @@ TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
         {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(1); }, 1, "1 save"},    // motion -> tamper
         {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(3); }, 0, "0 restore"}, // tamper -> video loss
         {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(1); }, 1, "3 save"},                  // video loss -> alarm input
-        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(0); }, 0, "4 restore"},               // back: the motion page
-        {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 1, "1 save"},
-        {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 2, "1 restore"},
+        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(0); }, 0, "4 restore"},               // back: video loss shown
+        {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 1, "3 save"},
+        {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 2, "3 restore"},
+        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(2); }, 1, "3 save"},                  // video loss -> device
+        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(0); }, 1, "5 save"},
+        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(0); }, 0, "3 restore"}, // the page shown
     };
     for (const Case& c : cases) {
         for (CCountingPage* page : pages)
@@ -270,8 +275,8 @@ TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
                   QStringLiteral("Event config parameters have been modified, do you want to save?"));
         EXPECT_EQ(calls, QStringList({c.expected}));
     }
-    EXPECT_EQ(m_module->GetCurrentPageKey(), 1) << "the camera tab comes back on the motion page";
-    EXPECT_EQ(W<QStackedWidget>("m_pStackedWidgetCameraEvent")->currentIndex(), 3) << "the page shown stays";
+    EXPECT_EQ(m_module->GetCurrentPageKey(), 1);
+    EXPECT_EQ(W<QStackedWidget>("m_pStackedWidgetCameraEvent")->currentIndex(), 0) << "the motion page shown";
 
     for (CCountingPage* page : pages)
         page->modified = false;
