@@ -1,5 +1,6 @@
 #include "OrkaGUIToolkit/PicLabelList.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,17 +12,124 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "OrkaGUIToolkit/Core/PicDataModel.h"
+#include "zut/zut.h"
 
 namespace OrkaGUIToolkit {
 
 namespace {
 const int kSpacing = 8;
 const int kNameHeight = 18;
+
+// The picture scaled into the box; null when it is no regular file (a FIFO
+// would wait for a writer) or cannot be read.
+QImage ReadThumbnail(const QString& path, const QSize& box)
+{
+    const int fd = ZUT_OpenRegularFile(QFile::encodeName(path).constData(), O_RDONLY, 0);
+    if (fd < 0)
+        return QImage();
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QImage();
+    }
+    QImageReader reader(&file);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
+    return reader.read();
+}
 } // namespace
+
+// Reads the thumbnails on a thread of its own, in the order asked, and calls
+// `ready` (on its thread) after each; the list takes the pictures on the GUI
+// thread. Requests no longer wanted are dropped before they are read.
+class CThumbnailReader
+{
+public:
+    CThumbnailReader(const QSize& box, std::function<void()> ready) : m_box(box), m_ready(std::move(ready)) {}
+
+    ~CThumbnailReader()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void Ask(const QString& path)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(path);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { Run(); });
+        }
+        m_wake.notify_one();
+    }
+
+    // Drops the waiting requests of paths not in `wanted`.
+    void KeepOnly(const QSet<QString>& wanted)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                     [&wanted](const QString& path) { return !wanted.contains(path); }),
+                      m_queue.end());
+    }
+
+    QList<QPair<QString, QImage>> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QList<QPair<QString, QImage>> done;
+        done.swap(m_done);
+        return done;
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            QString path;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_queue.isEmpty(); });
+                if (m_stop)
+                    return;
+                path = m_queue.takeFirst();
+            }
+            const QImage image = ReadThumbnail(path, m_box);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_stop)
+                    return;
+                m_done.append(qMakePair(path, image));
+            }
+            m_ready();
+        }
+    }
+
+    const QSize m_box;
+    const std::function<void()> m_ready;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QList<QString> m_queue;
+    QList<QPair<QString, QImage>> m_done;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 // One shown thumbnail: the picture over its name, framed when selected.
 class CThumbLabel : public QFrame
@@ -33,15 +141,27 @@ public:
         setFixedSize(size);
     }
 
-    void Show(unsigned id, const QString& path, const QPixmap& picture, const QString& tip, bool selected)
+    // `loading`: the picture is still being read; nothing is drawn for it yet.
+    void Show(unsigned id, const QString& path, const QPixmap& picture, const QString& tip, bool selected,
+              bool loading)
     {
         m_id = id;
+        m_path = path;
         m_name = QFileInfo(path).completeBaseName();
         m_picture = picture;
+        m_loading = loading;
         m_selected = selected;
         setToolTip(tip);
         update();
     }
+    void SetPicture(const QPixmap& picture)
+    {
+        m_picture = picture;
+        m_loading = false;
+        update();
+    }
+    const QString& Path() const { return m_path; }
+    bool IsLoading() const { return m_loading; }
     void SetSelected(bool selected)
     {
         m_selected = selected;
@@ -62,7 +182,8 @@ protected:
         if (m_picture.isNull()) {
             painter.fillRect(area, QColor(0x3a, 0x3d, 0x42));
             painter.setPen(QColor(0xa0, 0xa4, 0xaa));
-            painter.drawText(area, Qt::AlignCenter, tr("No picture"));
+            if (!m_loading)
+                painter.drawText(area, Qt::AlignCenter, tr("No picture"));
         } else {
             QRect fitted(QPoint(), m_picture.size().scaled(area.size(), Qt::KeepAspectRatio));
             fitted.moveCenter(area.center());
@@ -90,8 +211,10 @@ protected:
 
 private:
     unsigned m_id = CPicLabelList::kNoPic;
+    QString m_path;
     QString m_name;
     QPixmap m_picture;
+    bool m_loading = false;
     bool m_selected = false;
 };
 
@@ -101,9 +224,13 @@ CPicLabelList::CPicLabelList(const QSize& labelSize, QWidget* parent) : QFrame(p
     m_pGrid->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
     m_pGrid->setSpacing(kSpacing);
     m_pGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_reader = std::make_unique<CThumbnailReader>(labelSize, [this] {
+        QMetaObject::invokeMethod(this, [this] { TakeThumbnails(); }, Qt::QueuedConnection);
+    });
 }
 
-CPicLabelList::~CPicLabelList() = default;
+// The reader goes first: its thread may still post to this list.
+CPicLabelList::~CPicLabelList() { m_reader.reset(); }
 
 QList<unsigned> CPicLabelList::AddPics(const QStringList& paths)
 {
@@ -195,6 +322,14 @@ QWidget* CPicLabelList::GetPicLabel(unsigned id) const
     return nullptr;
 }
 
+bool CPicLabelList::IsPicLoading(unsigned id) const
+{
+    for (CThumbLabel* label : m_labels)
+        if (!label->isHidden() && label->ID() == id)
+            return label->IsLoading();
+    return false;
+}
+
 QList<unsigned> CPicLabelList::GetSelectedPics(CPicDataModel* selected) const
 {
     if (selected != nullptr) {
@@ -271,19 +406,18 @@ void CPicLabelList::Relayout()
         ShowPage(static_cast<unsigned>(first / GetPageSize()) + 1);
 }
 
-QPixmap CPicLabelList::Thumbnail(const QString& path)
+void CPicLabelList::TakeThumbnails()
 {
-    auto cached = m_thumbnails.find(path);
-    if (cached != m_thumbnails.end())
-        return cached.value();
-    ++m_reads;
-    QImageReader reader(path);
-    const QSize full = reader.size();
-    if (full.isValid())
-        reader.setScaledSize(full.scaled(m_labelSize, Qt::KeepAspectRatio));
-    const QPixmap picture = QPixmap::fromImage(reader.read());
-    m_thumbnails.insert(path, picture);
-    return picture;
+    for (const QPair<QString, QImage>& done : m_reader->Take()) {
+        // A picture of a page no longer shown is not kept.
+        if (!m_reading.remove(done.first))
+            continue;
+        const QPixmap picture = QPixmap::fromImage(done.second);
+        m_thumbnails.insert(done.first, picture);
+        for (CThumbLabel* label : m_labels)
+            if (!label->isHidden() && label->IsLoading() && label->Path() == done.first)
+                label->SetPicture(picture);
+    }
 }
 
 void CPicLabelList::FillPage()
@@ -295,8 +429,10 @@ void CPicLabelList::FillPage()
         label->doubleClicked = [this](unsigned id) { emit SignalLabelDbClicked(id); };
         m_labels << label;
     }
-    // The thumbnails of this page only; the previous page's are dropped.
+    // The thumbnails of this page only; the previous page's are dropped, and
+    // so are its reads still waiting.
     QHash<QString, QPixmap> kept;
+    QSet<QString> wanted;
     for (int i = 0; i < m_labels.size(); ++i) {
         CThumbLabel* label = m_labels[i];
         m_pGrid->removeWidget(label);
@@ -305,13 +441,24 @@ void CPicLabelList::FillPage()
             continue;
         }
         const Entry& entry = m_entries[IndexOf(shown[i])];
-        const QPixmap picture = Thumbnail(entry.path);
-        kept.insert(entry.path, picture);
-        label->Show(entry.id, entry.path, picture, entry.tip, m_selected.contains(entry.id));
+        wanted.insert(entry.path);
+        const auto cached = m_thumbnails.constFind(entry.path);
+        const bool ready = cached != m_thumbnails.constEnd();
+        if (ready) {
+            kept.insert(entry.path, cached.value());
+        } else if (!m_reading.contains(entry.path)) {
+            ++m_reads;
+            m_reading.insert(entry.path);
+            m_reader->Ask(entry.path);
+        }
+        label->Show(entry.id, entry.path, ready ? cached.value() : QPixmap(), entry.tip,
+                    m_selected.contains(entry.id), !ready);
         m_pGrid->addWidget(label, i / m_columns, i % m_columns);
         label->show();
     }
     m_thumbnails.swap(kept);
+    m_reading.intersect(wanted);
+    m_reader->KeepOnly(m_reading);
 }
 
 // ---- the page bar ----

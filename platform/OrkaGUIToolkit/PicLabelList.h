@@ -2,7 +2,8 @@
 
 // CPicLabelList: a paged list of thumbnails, one label per picture path,
 // known by the label id AddPics hands out. Only the shown page has label
-// widgets, and only its pictures are read. A click emits SignalLabelClicked()
+// widgets, and only its pictures are read, on a thread of the list's own
+// (regular files only); a label shows its picture once it is read. A click emits SignalLabelClicked()
 // and then selects the label (Ctrl toggles it); the owner clears the
 // selection on that signal when it wants a single choice. The data items of
 // the labels live in the model set on the list.
@@ -13,9 +14,12 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 class QGridLayout;
 class QLabel;
@@ -25,6 +29,7 @@ namespace OrkaGUIToolkit {
 
 class CPicDataModel;
 class CThumbLabel;
+class CThumbnailReader;
 
 class CPicLabelList : public QFrame
 {
@@ -71,8 +76,10 @@ public:
     QString GetPicTip(unsigned id) const;
     // The label widget of a shown id (null when it is not on the page).
     QWidget* GetPicLabel(unsigned id) const;
-    // Pictures read from disk so far (each shown label reads its own once).
+    // Picture reads asked so far (each shown label asks for its own once).
     int GetPictureReads() const { return m_reads; }
+    // Whether a shown label still waits for its picture.
+    bool IsPicLoading(unsigned id) const;
 
 public slots:
     void OnShowPage(unsigned page);
@@ -96,7 +103,8 @@ private:
     int IndexOf(unsigned id) const;
     void Relayout();
     void FillPage();
-    QPixmap Thumbnail(const QString& path);
+    // The pictures the reader has finished, onto their labels.
+    void TakeThumbnails();
     void OnLabelPressed(unsigned id);
 
     QSize m_labelSize;
@@ -112,6 +120,8 @@ private:
     int m_reads = 0;
     QList<CThumbLabel*> m_labels;
     QHash<QString, QPixmap> m_thumbnails;
+    QSet<QString> m_reading; // asked of the reader, not yet taken
+    std::unique_ptr<CThumbnailReader> m_reader;
     QGridLayout* m_pGrid = nullptr;
 };
 

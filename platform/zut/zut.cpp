@@ -177,21 +177,45 @@ void ZUT_FreeAddressInfo(ZUT_AddrInfo* list)
 
 // ---- Files --------------------------------------------------------------------
 
+int ZUT_OpenRegularFile(const char* path, int flags, int mode)
+{
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    // Without waiting, should it have become something else since.
+    const int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
 int ZUT_CopyFile(const char* src, const char* dst, int failIfExists)
 {
     if (src == nullptr || dst == nullptr)
         return Fail(EINVAL);
-    const int in = open(src, O_RDONLY | O_CLOEXEC);
+    const int in = ZUT_OpenRegularFile(src, O_RDONLY, 0);
     if (in < 0)
         return Fail(errno);
     struct stat st;
-    if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int e = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (fstat(in, &st) != 0) {
+        const int e = errno;
         close(in);
         return Fail(e);
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-    const int out = open(dst, flags, st.st_mode & 0777);
+    const int out = ZUT_OpenRegularFile(dst, O_WRONLY | O_CREAT | (failIfExists ? O_EXCL : O_TRUNC),
+                                        static_cast<int>(st.st_mode & 0777));
     if (out < 0) {
         const int e = errno;
         close(in);

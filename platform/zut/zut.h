@@ -125,8 +125,13 @@ void ZUT_FreeAddressInfo(ZUT_AddrInfo* list);
 // ---- Files ----------------------------------------------------------------
 
 // Copies src to dst: 0 on success, -1 on failure. With failIfExists non-zero
-// an existing dst is a failure; otherwise it is replaced.
+// an existing dst is a failure; otherwise it is replaced. Both must be regular
+// files (or dst absent): a FIFO or a device is refused without being waited on.
 int ZUT_CopyFile(const char* src, const char* dst, int failIfExists);
+// Opens a regular file (open flags and mode as for open): the descriptor, or
+// -1 with errno. A FIFO, a device or a folder is refused without being waited
+// on (opening a FIFO waits until its other end is opened).
+int ZUT_OpenRegularFile(const char* path, int flags, int mode);
 // Deletes a file: 0 on success, -1 on failure.
 int ZUT_DeleteFile(const char* path);
 // Renames (moves) a file, replacing an existing dst: 0 on success, -1 on failure.

@@ -1,8 +1,17 @@
 // The paged thumbnail list and its page bar as an operator uses them: pages
 // follow the size, the page bar moves the list, clicks select in order (Ctrl
 // toggles), removal keeps the data model in step, and only the shown page's
-// pictures are read.
+// pictures are read, off the GUI thread and only from regular files.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -140,6 +149,47 @@ TEST_F(PicLabelListTest, SelectionRemovalAndNeighbours)
     EXPECT_EQ(m_list.GetCurrentPage(), 0u);
     // Ids are never handed out twice.
     EXPECT_FALSE(m_list.AddPics({m_paths[0]}).contains(ids[0]));
+}
+
+// A FIFO among the pictures is never opened: the page shows at once, the
+// other pictures arrive, and a writer waiting on the FIFO stays waiting (a
+// read on the GUI thread would have waited for it, and then read nothing).
+TEST_F(PicLabelListTest, AFifoAmongThePicturesIsNotOpened)
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> writerMet{false};
+    std::thread writer([&] {
+        const int fd = open(QFile::encodeName(fifo).constData(), O_WRONLY); // waits for a reader
+        writerMet = fd >= 0;
+        if (fd >= 0)
+            close(fd);
+    });
+    const QList<unsigned> ids = m_list.AddPics({m_paths[0], fifo, m_paths[1]});
+    m_list.ShowPage(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (unsigned id : ids)
+            if (m_list.IsPicLoading(id))
+                return false;
+        return true;
+    }, 10000));
+    EXPECT_FALSE(writerMet.load());
+
+    // The picture is drawn in its label; the FIFO's label has none.
+    auto centre = [this](unsigned id) {
+        QWidget* label = m_list.GetPicLabel(id);
+        return label == nullptr ? QColor() : label->grab().toImage().pixelColor(label->width() / 2, 40);
+    };
+    const QColor shown = centre(ids[0]);
+    EXPECT_LT(std::abs(shown.red() - 0) + std::abs(shown.green() - 128) + std::abs(shown.blue() - 128), 24)
+        << shown.name().toStdString();
+    EXPECT_NE(centre(ids[1]), shown);
+    EXPECT_EQ(centre(ids[2]), shown);
+
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK); // lets the writer go
+    writer.join();
+    if (reader >= 0)
+        close(reader);
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "zut/zut.h"
@@ -154,6 +156,45 @@ TEST(Zut, AddressInfoFailureSetsLastError)
     EXPECT_EQ(nullptr, list);
     EXPECT_NE(0, ZUT_GetLastError());
     EXPECT_EQ(-1, ZUT_GetAddressInfo(nullptr, nullptr, nullptr, &list));
+}
+
+// A FIFO as source or destination is refused at once and never opened: a
+// peer waiting on its other end stays waiting (an open would have let it go
+// and the copy would have read or written through it).
+TEST_F(ZutFiles, CopyRefusesAFifoWithoutOpeningIt)
+{
+    const std::string source = dir + "in.fifo", target = dir + "out.fifo", plain = dir + "plain.bin";
+    ASSERT_EQ(0, mkfifo(source.c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(target.c_str(), 0600));
+    { std::ofstream(plain) << "data"; }
+    std::atomic<bool> writerMet{false}, readerMet{false};
+    std::thread writer([&] {
+        const int fd = open(source.c_str(), O_WRONLY); // waits for a reader
+        writerMet = fd >= 0;
+        if (fd >= 0)
+            close(fd);
+    });
+    std::thread reader([&] {
+        const int fd = open(target.c_str(), O_RDONLY); // waits for a writer
+        readerMet = fd >= 0;
+        if (fd >= 0)
+            close(fd);
+    });
+    EXPECT_EQ(-1, ZUT_CopyFile(source.c_str(), (dir + "copy.bin").c_str(), 0));
+    EXPECT_EQ(-1, ZUT_CopyFile(plain.c_str(), target.c_str(), 0));
+    EXPECT_EQ(-1, access((dir + "copy.bin").c_str(), F_OK));
+    EXPECT_EQ(-1, ZUT_CopyFile("/dev/null", (dir + "null.bin").c_str(), 0)) << "a device is no file either";
+    EXPECT_FALSE(writerMet.load());
+    EXPECT_FALSE(readerMet.load());
+    // Let the peers go.
+    const int r = open(source.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    const int w = open(target.c_str(), O_WRONLY | O_NONBLOCK);
+    reader.join();
+    if (r >= 0)
+        close(r);
+    if (w >= 0)
+        close(w);
 }
 
 TEST_F(ZutFiles, CopyRenameDelete)

@@ -104,8 +104,10 @@ void CBaseDisplayCtrl::ResetDisplay(const QString& title)
 {
     m_ui->m_plabelName->setText(title);
     ClearList();
-    m_ui->m_pEditStopDateTime->setDateTime(
-        LocalFiles::DayEnd(QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now()).date()));
+    // The last day: a first search is inside the one-month limit.
+    const QDate today = QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now()).date();
+    m_ui->m_pEditStartDateTime->setDateTime(QDateTime(today, QTime(0, 0)));
+    m_ui->m_pEditStopDateTime->setDateTime(LocalFiles::DayEnd(today));
     m_nFileCount = 0;
 }
 
@@ -193,10 +195,8 @@ bool CBaseDisplayCtrl::SaveSelected()
         ShowNotice(kind.noRight);
     if (sources.isEmpty())
         return false;
-    const bool started = SaveFilesAs(sources, kind.isPicture, true);
-    if (started && controller != nullptr)
-        controller->WriteOtherLog(kind.saveLog);
-    return started;
+    // The operation log is written when the copy reports files copied.
+    return SaveFilesAs(sources, kind.isPicture, true);
 }
 
 bool CBaseDisplayCtrl::SaveFilesAs(const QStringList& sources, bool isPicture, bool overwrite)
@@ -221,6 +221,7 @@ bool CBaseDisplayCtrl::SaveFilesAs(const QStringList& sources, bool isPicture, b
     connect(this, &CBaseDisplayCtrl::StopSaveChase, &wait, &OrkaGUIToolkit::ChaseDialog::OnImmediatelyStopChase);
     CCopyFileThread thread;
     thread.SetCopyFiles(sources, destinations, overwrite);
+    m_nCopying = sources.size();
     connect(&thread, &CCopyFileThread::SendSaveFinish, this, &CBaseDisplayCtrl::OnSaveAsFinished,
             Qt::QueuedConnection);
     connect(&wait, &OrkaGUIToolkit::CBaseDialog::SignalClickedCancleBtn, &thread,
@@ -279,6 +280,11 @@ QString CBaseDisplayCtrl::JoinFileNames(const QStringList& paths) { return Local
 void CBaseDisplayCtrl::OnSaveAsFinished(bool result, const QStringList& failed)
 {
     emit StopSaveChase();
+    const int copied = m_nCopying - failed.size();
+    m_nCopying = 0;
+    CPublicClientController* controller = CPublicClientController::Instance();
+    if (copied > 0 && controller != nullptr)
+        controller->WriteOtherLog(GetKind().saveLog);
     if (result)
         ShowNotice(tr("Save as successed."));
     else

@@ -97,7 +97,7 @@ protected:
     QList<unsigned> SelectedIDs();
     QVariant SelectedValue(unsigned id, int role) const;
 
-    // The title written, the list emptied, the stop time at today's end.
+    // The title written, the list emptied, the span today from its start to its end.
     void ResetDisplay(const QString& title);
     // The span and the tree's choice; false (with the notice) when refused.
     bool SearchTarget(std::int64_t& begin, std::int64_t& end, bool& isGroup, int& id);
@@ -120,5 +120,7 @@ protected:
     std::unique_ptr<OrkaGUIToolkit::CPicDataModel> m_pSelectedModel;
     QList<unsigned> m_listPicIDs;
     int m_nFileCount = 0;
+    // The sources of the save as under way, for its operation log.
+    int m_nCopying = 0;
     std::unique_ptr<Ui::CExplorerUi> m_ui;
 };

@@ -4,6 +4,14 @@
 #include "ui/MainWindow/State/LocalFileRules.h"
 #include "zut/zut.h"
 
+namespace {
+std::function<void(const QString&)>& BeforeEachFile()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+} // namespace
+
 CCopyFileThread::CCopyFileThread() = default;
 
 CCopyFileThread::~CCopyFileThread() { wait(); }
@@ -27,11 +35,18 @@ bool CCopyFileThread::CopyFiles(const QStringList& sources, const QStringList& d
     // Paths of any length go to the copy whole; one the file system refuses
     // fails that file only.
     auto copy = [](const QString& from, const QString& to, bool replace) {
+        if (BeforeEachFile())
+            BeforeEachFile()(from);
         const QByteArray source = OrkaGUIToolkit::ConvertFromUnicode(from);
         const QByteArray destination = OrkaGUIToolkit::ConvertFromUnicode(to);
         return ZUT_CopyFile(source.constData(), destination.constData(), replace ? 0 : 1) >= 0;
     };
     return LocalFiles::CopyFileList(sources, destinations, failed, overwrite, m_bStop, copy);
+}
+
+void CCopyFileThread::SetBeforeEachFile(std::function<void(const QString&)> hook)
+{
+    BeforeEachFile() = std::move(hook);
 }
 
 void CCopyFileThread::OnStopCopyFileThread() { m_bStop = true; }

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 class CCopyFileThread : public QThread
 {
@@ -23,6 +24,9 @@ public:
     void SetCopyFiles(const QStringList& sources, const QStringList& destinations, bool overwrite);
     // The copy loop; false for lists of unequal length (failed untouched).
     bool CopyFiles(const QStringList& sources, const QStringList& destinations, QStringList& failed, bool overwrite);
+    // Tests: called on the copy thread before each file is copied, so that a
+    // test can hold a copy under way (empty: none). Set while no copy runs.
+    static void SetBeforeEachFile(std::function<void(const QString& source)> hook);
 
 signals:
     void SendSaveFinish(bool result, const QStringList& failed);

@@ -2,7 +2,8 @@
 // encoding-device plug-in, data controller, the shared group model) over
 // pictures and clips entered into the Local index, driven offscreen as an
 // operator would: the span and tree choices, tips, paging, double clicks,
-// remove, save as (one file, several, declined overwrite, a cancel part-way),
+// remove, save as (one file, several, declined overwrite, a failed copy, a
+// cancel part-way, with the operation log only for files copied),
 // the backup right of every camera, the mail limit and question, printing,
 // and what the live view and playback paths save, found and opened again.
 
@@ -10,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include <QAbstractItemView>
@@ -51,6 +54,7 @@
 #include "tests/support/RecordedClip.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
+#include "ui/MainWindow/Title/DisplayWnd/CopyFileThread.h"
 #include "ui/MainWindow/Title/DisplayWnd/Explorer.h"
 #include "ui/MainWindow/Title/DisplayWnd/MutiPrintDialog.h"
 #include "ui/MainWindow/Title/DisplayWnd/SnapShotDisplayWnd/SnapShotDisplayPicture.h"
@@ -308,6 +312,14 @@ TEST_F(ExplorerTest, SpanAndTreeChoices)
     EXPECT_EQ(Child<QLabel>("m_plabelName")->text(), QStringLiteral("Local Snapshot Files"));
     EXPECT_TRUE(Listed().isEmpty()) << "nothing is listed before a search";
     EXPECT_EQ(Child<QDateTimeEdit>("m_pEditStopDateTime")->time(), QTime(23, 59, 59));
+    // The span opens on the last day, so that a first search is taken.
+    const QDate today = QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now()).date();
+    EXPECT_EQ(Child<QDateTimeEdit>("m_pEditStartDateTime")->dateTime(), QDateTime(today, QTime(0, 0)));
+    EXPECT_EQ(Child<QDateTimeEdit>("m_pEditStopDateTime")->date(), today);
+    Choose(CameraRow("IPCam-Entrance", m_entrance));
+    ClearNotice();
+    Click("m_pSearchBtn");
+    EXPECT_EQ(LastNotice(), QString()) << "the first search as opened is not refused";
     EXPECT_TRUE(Child<QPushButton>("m_pPrintBtn")->isVisible());
     EXPECT_EQ(m_explorer->windowTitle().isEmpty(), false);
 
@@ -521,43 +533,74 @@ TEST_F(ExplorerTest, SaveAsOneAndSeveral)
     EXPECT_FALSE(QFile::exists(Out("s2.jpg")));
     EXPECT_EQ(QFileInfo(Out("s1.jpg")).size(), 3);
     EXPECT_EQ(OperationLogs(1100), saved + 3) << "a declined save starts no copy";
+
+    // A copy that fails (the picture went from the disk) writes no operation log.
+    ASSERT_TRUE(QFile::remove(b));
+    Select({"s2.jpg"});
+    ChooseInFileDialog(Out("gone.jpg"));
+    Click("m_pBtnSave");
+    EXPECT_EQ(LastNotice(), QStringLiteral("Files:\ns2.jpg\nSave as failed!"));
+    EXPECT_FALSE(QFile::exists(Out("gone.jpg")));
+    EXPECT_EQ(OperationLogs(1100), saved + 3) << "nothing was copied";
 }
 
+// A cancel while the first file is under way: the rest are not copied and
+// listed; the file under way completes, or fails when its source went away
+// meanwhile. The operation log is written only when a file was copied.
 TEST_F(ExplorerTest, CancelPartWayListsTheFilesNotCopied)
 {
-    const QString slow = m_dir.filePath("slow.jpg");
-    const QString a = Picture("c1.jpg"), b = Picture("c2.jpg");
-    AddPicture(m_entrance, slow, "2026-07-01 10:00:00");
-    AddPicture(m_entrance, a, "2026-07-02 10:00:00");
-    AddPicture(m_entrance, b, "2026-07-03 10:00:00");
-    Open<CSnapShotExplorer>();
-    Choose(CameraRow("IPCam-Entrance", m_entrance));
-    Search("2026-07-01 00:00:00", "2026-07-30 00:00:00");
-    ASSERT_EQ(Listed().size(), 3);
-    // The first file only gives its bytes when the test writes them: the
-    // copy is under way on it while the operator cancels.
-    ASSERT_EQ(mkfifo(slow.toLocal8Bit().constData(), 0600), 0);
-    Select({"slow.jpg", "c1.jpg", "c2.jpg"});
-    bool cancelled = false;
-    WhenShown<OrkaGUIToolkit::ChaseDialog>([&](OrkaGUIToolkit::ChaseDialog* wait) {
-        EXPECT_EQ(wait->GetText(), QStringLiteral("Writing..."));
-        int writer = -1;
-        ASSERT_TRUE(assembly::WaitFor([&] {
-            writer = open(slow.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-            return writer >= 0;
-        }, 20000)) << "the copy thread opens the first file";
-        QTest::mouseClick(wait->GetCancelBtn(), Qt::LeftButton);
-        cancelled = true;
-        EXPECT_EQ(write(writer, "x", 1), 1);
-        close(writer);
-    });
-    ChooseInFileDialog(OutDir());
-    Click("m_pBtnSave");
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(LastNotice(), QStringLiteral("Files:\nc1.jpg\nc2.jpg\nSave as failed!"));
-    EXPECT_TRUE(QFile::exists(Out("slow.jpg"))) << "the file under way completes";
-    EXPECT_FALSE(QFile::exists(Out("c1.jpg")));
-    EXPECT_FALSE(QFile::exists(Out("c2.jpg")));
+    const struct
+    {
+        const char* what;
+        bool sourceGoes;
+        const char* notice;
+        int logged;
+    } cases[] = {
+        {"the file under way completes", false, "Files:\nc1.jpg\nc2.jpg\nSave as failed!", 1},
+        {"the file under way fails", true, "Files:\nslow.jpg\nc1.jpg\nc2.jpg\nSave as failed!", 0},
+    };
+    for (const auto& c : cases) {
+        QDir(OutDir()).removeRecursively();
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("out"));
+        const QString slow = Picture("slow.jpg"), a = Picture("c1.jpg"), b = Picture("c2.jpg");
+        const int rows[] = {AddPicture(m_entrance, slow, "2026-07-01 10:00:00"),
+                            AddPicture(m_entrance, a, "2026-07-02 10:00:00"),
+                            AddPicture(m_entrance, b, "2026-07-03 10:00:00")};
+        Open<CSnapShotExplorer>();
+        Choose(CameraRow("IPCam-Entrance", m_entrance));
+        Search("2026-07-01 00:00:00", "2026-07-30 00:00:00");
+        ASSERT_EQ(Listed().size(), 3) << c.what;
+        const int saved = OperationLogs(1100);
+        // The first file's copy waits until the operator has cancelled.
+        std::atomic<bool> underWay{false};
+        std::promise<void> cancelled;
+        std::shared_future<void> go = cancelled.get_future().share();
+        CCopyFileThread::SetBeforeEachFile([&underWay, go, slow](const QString& source) {
+            if (source != slow)
+                return;
+            underWay = true;
+            go.wait();
+        });
+        Select({"slow.jpg", "c1.jpg", "c2.jpg"});
+        WhenShown<OrkaGUIToolkit::ChaseDialog>([&](OrkaGUIToolkit::ChaseDialog* wait) {
+            EXPECT_EQ(wait->GetText(), QStringLiteral("Writing..."));
+            EXPECT_TRUE(assembly::WaitFor([&] { return underWay.load(); }, 20000)) << "the copy starts";
+            QTest::mouseClick(wait->GetCancelBtn(), Qt::LeftButton);
+            if (c.sourceGoes)
+                QFile::remove(slow);
+            cancelled.set_value();
+        });
+        ChooseInFileDialog(OutDir());
+        Click("m_pBtnSave");
+        CCopyFileThread::SetBeforeEachFile(nullptr);
+        EXPECT_EQ(LastNotice(), QString::fromLatin1(c.notice)) << c.what;
+        EXPECT_EQ(QFile::exists(Out("slow.jpg")), !c.sourceGoes) << c.what;
+        EXPECT_FALSE(QFile::exists(Out("c1.jpg")));
+        EXPECT_FALSE(QFile::exists(Out("c2.jpg")));
+        EXPECT_EQ(OperationLogs(1100), saved + c.logged) << c.what;
+        for (int row : rows)
+            Index()->DeletePictureFile(row);
+    }
 }
 
 TEST_F(ExplorerTest, BackupRightOfEveryCamera)
