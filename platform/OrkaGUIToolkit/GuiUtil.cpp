@@ -1,5 +1,6 @@
 #include "OrkaGUIToolkit/GuiUtil.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -99,6 +100,10 @@ void MoveToParentCenter(QWidget* window)
     QWidget* anchor = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
     while (anchor != nullptr && (anchor->windowType() == Qt::Popup || !anchor->isVisible()))
         anchor = anchor->parentWidget() != nullptr ? anchor->parentWidget()->window() : nullptr;
+    // A menu without a parent (one a menu bar only shows) leaves the window that was active.
+    QWidget* active = QApplication::activeWindow();
+    if (anchor == nullptr && active != nullptr && active != window && active->windowType() != Qt::Popup)
+        anchor = active;
     if (anchor == nullptr) {
         MoveToScreenCenter(window);
         anchor = window;

@@ -194,6 +194,21 @@ TEST(BaseDialog, OpensCentredOnItsWindowAndInsideTheScreen)
         else
             EXPECT_EQ(placed.topLeft(), screen.topLeft()) << "its title bar and close button on the screen";
     }
+    {
+        // A menu a menu bar shows has no parent: the window active when it closed holds the dialog.
+        QWidget active;
+        active.setGeometry(QRect(screen.topLeft() + QPoint(40, 30), QSize(400, 300)));
+        active.show();
+        QApplication::setActiveWindow(&active);
+        QMenu loose;
+        loose.popup(active.geometry().topLeft());
+        loose.close();
+        CBaseDialog dialog(&loose);
+        dialog.resize(200, 100);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.frameGeometry().center(), active.frameGeometry().center()) << "on the active window";
+    }
     QWidget window;
     window.setGeometry(QRect(screen.topLeft(), QSize(300, 200)));
     window.show();
