@@ -424,6 +424,20 @@ CPathComboBox::CPathComboBox(QWidget* parent) : QComboBox(parent)
     m_pBrowse->setObjectName(QStringLiteral("m_pBrowse"));
     m_pBrowse->setToolTip(tr("Browse..."));
     connect(m_pBrowse, &QAction::triggered, this, [this]() { SetPath(Choose()); });
+    lineEdit()->installEventFilter(this);
+}
+
+bool CPathComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return asks for the typed path as a choice does; the key goes on (a
+    // dialog's default button).
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // The key typed, not the copy the combo box hands its edit again.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->spontaneous())
+            SetPath(currentText());
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 QString CPathComboBox::Choose()
@@ -439,7 +453,8 @@ QString CPathComboBox::Choose()
 
 void CPathComboBox::SetPath(const QString& path)
 {
-    if (path.isEmpty() || path == currentText())
+    // The same path again is a choice too: its file may have changed since.
+    if (path.isEmpty())
         return;
     int index = findText(path);
     if (index < 0) {
@@ -472,7 +487,8 @@ class CStatusTip : public QLabel
 public:
     static constexpr Qt::WindowFlags Flags() { return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint; }
 
-    CStatusTip() : QLabel(nullptr, Flags())
+    // hideOnKey: a key pressed anywhere in the program hides it.
+    explicit CStatusTip(bool hideOnKey = false) : QLabel(nullptr, Flags()), m_hideOnKey(hideOnKey)
     {
         setObjectName(QStringLiteral("CToolTipForStatus"));
         setForegroundRole(QPalette::ToolTipText);
@@ -483,6 +499,8 @@ public:
         setMargin(4);
         setTextFormat(Qt::PlainText);
         setAttribute(Qt::WA_ShowWithoutActivating);
+        if (m_hideOnKey)
+            qApp->installEventFilter(this);
     }
 
     void Follow(QWidget* widget)
@@ -500,14 +518,39 @@ protected:
         if (watched == m_widget && (event->type() == QEvent::Hide || event->type() == QEvent::Destroy ||
                                     event->type() == QEvent::WindowDeactivate))
             hide();
+        if (m_hideOnKey && event->type() == QEvent::KeyPress && isVisible()) {
+            // Modifiers alone are not a key typed.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock)
+                hide();
+        }
         return false;
     }
 
 private:
+    bool m_hideOnKey = false;
     QPointer<QWidget> m_widget;
 };
 
 QPointer<CStatusTip> g_statusTip;
+QPointer<CStatusTip> g_fieldTip;
+
+// Shows the tip with the text at the point (kept inside the screen), owned
+// by the widget's window and hidden with the widget.
+void ShowTip(QPointer<CStatusTip>& tip, bool hideOnKey, QWidget* widget, const QString& text, const QPoint& at)
+{
+    if (tip == nullptr)
+        tip = new CStatusTip(hideOnKey);
+    QWidget* owner = widget != nullptr ? widget->window() : nullptr;
+    if (tip->parentWidget() != owner)
+        tip->setParent(owner, CStatusTip::Flags());
+    tip->Follow(widget);
+    tip->setText(text);
+    tip->adjustSize();
+    tip->move(GetAvailableGeometry(QRect(at, tip->size()), widget).topLeft());
+    tip->show();
+    tip->raise();
+}
 
 } // namespace
 
@@ -517,20 +560,8 @@ void CToolTipForStatus::ShowText(const QPoint& globalPos, const QString& text, Q
         HideTipImmediately();
         return;
     }
-    if (g_statusTip == nullptr)
-        g_statusTip = new CStatusTip;
-    // Owned by the widget's window, so that it goes with it.
-    QWidget* owner = widget != nullptr ? widget->window() : nullptr;
-    if (g_statusTip->parentWidget() != owner)
-        g_statusTip->setParent(owner, CStatusTip::Flags());
-    g_statusTip->Follow(widget);
-    g_statusTip->setText(text);
-    g_statusTip->adjustSize();
-    // Just below and right of the cursor, inside the screen.
-    const QRect wanted(globalPos + QPoint(2, 16), g_statusTip->size());
-    g_statusTip->move(GetAvailableGeometry(wanted, widget).topLeft());
-    g_statusTip->show();
-    g_statusTip->raise();
+    // Just below and right of the cursor.
+    ShowTip(g_statusTip, false, widget, text, globalPos + QPoint(2, 16));
 }
 
 void CToolTipForStatus::HideTipImmediately()
@@ -542,6 +573,26 @@ void CToolTipForStatus::HideTipImmediately()
 bool CToolTipForStatus::IsVisible() { return g_statusTip != nullptr && g_statusTip->isVisible(); }
 
 QString CToolTipForStatus::Text() { return g_statusTip != nullptr ? g_statusTip->text() : QString(); }
+
+void CFieldTip::ShowText(QWidget* field, const QString& text)
+{
+    if (field == nullptr || text.isEmpty()) {
+        Hide();
+        return;
+    }
+    // Over the field's top-left corner.
+    ShowTip(g_fieldTip, true, field, text, field->mapToGlobal(QPoint(0, 0)));
+}
+
+void CFieldTip::Hide()
+{
+    if (g_fieldTip != nullptr)
+        g_fieldTip->hide();
+}
+
+bool CFieldTip::IsVisible() { return g_fieldTip != nullptr && g_fieldTip->isVisible(); }
+
+QString CFieldTip::Text() { return IsVisible() ? g_fieldTip->text() : QString(); }
 
 } // namespace OrkaGUIToolkit
 

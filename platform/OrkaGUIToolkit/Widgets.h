@@ -282,8 +282,9 @@ private:
 };
 
 // An editable combo box of paths with a browse button in its edit that opens
-// a file dialog (mode, title, filter). A chosen path becomes the current
-// entry (added first when new).
+// a file dialog (mode, title, filter). A chosen path (browsed, or typed and
+// confirmed with Return) becomes the current entry (added first when new) and
+// is signalled, also when it is the current one already.
 class CPathComboBox : public QComboBox
 {
     Q_OBJECT
@@ -301,6 +302,9 @@ public:
 
 signals:
     void SignalPathChanged(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* m_pBrowse = nullptr;
@@ -334,6 +338,17 @@ class CToolTipForStatus
 public:
     static void ShowText(const QPoint& globalPos, const QString& text, QWidget* widget = nullptr);
     static void HideTipImmediately();
+    static bool IsVisible();
+    static QString Text();
+};
+
+// A refusal shown at the field it is about: it stays while the focus moves
+// and until the next key press, or until the field is hidden or destroyed.
+class CFieldTip
+{
+public:
+    static void ShowText(QWidget* field, const QString& text);
+    static void Hide();
     static bool IsVisible();
     static QString Text();
 };

@@ -287,8 +287,9 @@ void CUserLoginDialog::ShowTip(LoginField field, const QString& text)
     case LoginField::Verify: at = pVerPassword; break;
     default: break;
     }
-    OrkaGUIToolkit::CToolTip::ShowText(at->mapToGlobal(QPoint(0, 0)), text, nullptr);
+    // Focus first: the tip stays through the focus change until a key is typed.
     at->setFocus();
+    OrkaGUIToolkit::CFieldTip::ShowText(at, text);
 }
 
 void CUserLoginDialog::WriteSystemLog(int type)

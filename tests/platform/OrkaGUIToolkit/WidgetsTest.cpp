@@ -2,6 +2,7 @@
 // moves and rank bars, checkable table headers, the password edit and the path box.
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -212,20 +213,33 @@ TEST(PasswordLineEdit, TheSecretNeverReachesTheClipboard)
     EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
 }
 
+// Every choice is signalled, the current path chosen again included (its
+// file may have changed); a path typed and confirmed with Return is a choice.
 TEST(PathComboBox, AChosenPathBecomesTheCurrentEntry)
 {
     CPathComboBox box;
     box.addItem("/var/orka/Log");
+    box.show();
     QSignalSpy changed(&box, &CPathComboBox::SignalPathChanged);
     box.SetPath("");
-    box.SetPath("/var/orka/Log");
     EXPECT_EQ(changed.count(), 0);
+    box.SetPath("/var/orka/Log");
     box.SetPath("/tmp/backup.xml");
     EXPECT_EQ(box.currentText(), "/tmp/backup.xml");
     EXPECT_EQ(box.count(), 2);
     box.SetPath("/var/orka/Log");
+    box.SetPath("/var/orka/Log");
     EXPECT_EQ(box.count(), 2);
-    EXPECT_EQ(changed.count(), 2);
+    box.lineEdit()->clear();
+    QTest::keyClicks(box.lineEdit(), "/tmp/typed.xml");
+    QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box.currentText(), "/tmp/typed.xml");
+    EXPECT_EQ(box.count(), 3);
+    QList<QString> paths;
+    for (const QList<QVariant>& args : changed)
+        paths << args.at(0).toString();
+    EXPECT_EQ(paths, (QList<QString>{"/var/orka/Log", "/tmp/backup.xml", "/var/orka/Log", "/var/orka/Log",
+                                     "/tmp/typed.xml"}));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QToolTip>
+#include <QLabel>
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/TemporaryData.h"
@@ -22,7 +22,12 @@ namespace {
 // The dialog shown (not exec'd) so that a test drives it as a person would.
 struct Dialog
 {
-    explicit Dialog(int mode) : dialog(mode, nullptr) { dialog.show(); }
+    explicit Dialog(int mode) : dialog(mode, nullptr)
+    {
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
     template <class T>
     T* Get(const char* name)
     {
@@ -37,6 +42,23 @@ struct Dialog
         QTest::keyClicks(edit, text);
     }
     void ClickLogin() { QTest::mouseClick(Get<QPushButton>("pLoginBtn"), Qt::LeftButton); }
+    // The refusal the operator sees once the click is over and the event loop
+    // ran: the text of a visible tip window over the field, which has the focus.
+    QString ShownTip(const char* field)
+    {
+        QTest::qWait(50);
+        QWidget* at = dialog.Field(field);
+        EXPECT_EQ(QApplication::focusWidget() == nullptr ? nullptr : QApplication::focusWidget()->window(), &dialog);
+        EXPECT_TRUE(at->hasFocus() || at->isAncestorOf(QApplication::focusWidget())) << field;
+        const QRect fieldRect(at->mapToGlobal(QPoint(0, 0)), at->size());
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* tip = qobject_cast<QLabel*>(w);
+            if (tip != nullptr && tip->windowType() == Qt::ToolTip && tip->isVisible() &&
+                fieldRect.contains(tip->geometry().topLeft()))
+                return tip->text();
+        }
+        return QString();
+    }
     CUserLoginDialog dialog;
 };
 
@@ -68,12 +90,19 @@ TEST_F(UserLoginDialogTest, RegistersTheSuperUserOnTheFirstRun)
     d.Type("m_pEditUserName", "root");
     d.Type("pPassword", "12345");
     d.Type("pVerPassword", "12345");
+    QTest::mouseClick(d.Get<QLineEdit>("pVerPassword"), Qt::LeftButton); // the focus away from the password
     d.ClickLogin();
-    EXPECT_EQ(QToolTip::text(), "The length of password cannot be less than 6.");
+    EXPECT_EQ(d.ShownTip("pPassword"), "The length of password cannot be less than 6.");
+    // It stays until a key is typed.
+    QTest::keyClick(d.dialog.Field("pPassword"), Qt::Key_Shift);
+    EXPECT_EQ(d.ShownTip("pPassword"), "The length of password cannot be less than 6.");
+    QTest::keyClick(d.dialog.Field("pPassword"), Qt::Key_A);
+    EXPECT_EQ(d.ShownTip("pPassword"), "");
     d.Type("pPassword", "123456");
     d.Type("pVerPassword", "123450");
-    d.ClickLogin();
-    EXPECT_EQ(QToolTip::text(), "Password you typed do not match.");
+    QTest::mouseClick(d.Get<QLineEdit>("pPassword"), Qt::LeftButton);
+    QTest::keyClick(&d.dialog, Qt::Key_Return); // Return refuses as the button does
+    EXPECT_EQ(d.ShownTip("pVerPassword"), "Password you typed do not match.");
     EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
     Users()->GetUserList(users);
     EXPECT_TRUE(users.empty());
@@ -100,15 +129,17 @@ TEST_F(UserLoginDialogTest, LogsInOnlyWithTheStoredPassword)
     combo->setCurrentIndex(combo->findText("op"));
     EXPECT_FALSE(d.Get<QCheckBox>("m_pChkAutoLogin")->isEnabled()); // no right 401
 
-    combo->setEditText("Op");
+    // (A name that differs from a user's in case only becomes that user's
+    // as the focus leaves the field: the list matches without case.)
+    combo->setEditText("nobody");
     d.Type("pPassword", "operator1");
     d.ClickLogin();
-    EXPECT_EQ(QToolTip::text(), "User does not exist.");
+    EXPECT_EQ(d.ShownTip("pUserComboBox"), "User does not exist.");
 
     combo->setEditText("op");
     d.Type("pPassword", "operator2");
     d.ClickLogin();
-    EXPECT_EQ(QToolTip::text(), "Password is incorrect.");
+    EXPECT_EQ(d.ShownTip("pPassword"), "Password is incorrect.");
     EXPECT_TRUE(d.Get<QLineEdit>("pPassword")->text().isEmpty());
     EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
     EXPECT_EQ(CurrentName(), "root");
