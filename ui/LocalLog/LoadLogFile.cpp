@@ -108,8 +108,8 @@ void LoadLogFile::InitModels()
                                 tr("Object Type"), tr("Operation"), tr("Comment")});
     m_pClientView->SetSourceModel(m_pClientModel);
     SetLogColumnWidths(m_pClientView, {150, 120, 100, 120, 120, 120, 120, 120, 80, 80, 400});
-    connect(m_ui->pCBox, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &LoadLogFile::OnComboBoxChanged);
+    // Every choice loads, the same path again too (its file may have changed).
+    connect(m_ui->pCBox, &OrkaGUIToolkit::CPathComboBox::SignalPathChanged, this, &LoadLogFile::OnComboBoxChanged);
     m_pServerModel = new OrkaGUIToolkit::CTreeViewModel(this);
     SetLogHeaders(m_pServerModel, {tr("Operation time"), tr("Major Type"), tr("Minor Type"), tr("Remote Operator"),
                                 tr("Local Operator"), tr("Remote Host Address"), tr("Channel Name"),
@@ -126,23 +126,55 @@ void LoadLogFile::OnComboBoxChanged(const QString& path)
     m_ui->m_pViewRemoteLog->Clear();
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug("No file to read...");
+    m_path = path;
+    // The file is checked, its kind found and its rows read on a worker
+    // thread: a file of any size or shape leaves the window responsive.
+    OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(
+        this, &LoadLogFile::ReadChosenFile, this, QString::fromLatin1(kLoadingPicture), tr("Processing..."), false);
+    const QString refusal = FileRefusal();
+    if (!refusal.isEmpty()) {
+        qDeleteAll(m_rows);
+        m_rows.clear();
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Error"), refusal, this);
         return;
     }
-    const LogFileKind kind = DetectLogFileKind(file);
-    file.close();
-    if (kind == LogFileKind::None) {
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Error"), tr("Log File is not match!"), this);
-        return;
-    }
-    const bool client = kind == LogFileKind::Client;
+    const bool client = m_kind == LogFileKind::Client;
     m_ui->m_plabelLogType->setText(client ? tr("Local Log") : tr("Remote Log"));
     m_ui->pViewLog->setVisible(client);
     m_ui->m_pViewRemoteLog->setVisible(!client);
-    m_path = path;
+    const std::uint64_t load = m_load;
     LoadRows(client);
+    if (load == m_load && m_damage.damaged)
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Error"), DamageText(), this);
+}
+
+QString LoadLogFile::FileRefusal() const
+{
+    switch (m_fault) {
+    case LogFileRead::Missing:
+        return tr("The file does not exist.");
+    case LogFileRead::NotRegular:
+        return tr("The file is not a regular file.");
+    case LogFileRead::Unreadable:
+        return tr("The file cannot be read: %1").arg(m_reason);
+    default:
+        break;
+    }
+    if (m_kind != LogFileKind::None)
+        return QString();
+    return m_damage.damaged ? DamageText() : tr("Log File is not match!");
+}
+
+QString LoadLogFile::DamageText() const
+{
+    const QString what = m_damage.crowded ? tr("an element with more than %1 attributes").arg(kMaxLogFileAttributes)
+                                          : m_damage.reason;
+    const QString where = m_damage.column > 0 ? tr("line %1, column %2").arg(m_damage.line).arg(m_damage.column)
+                                              : tr("line %1").arg(m_damage.line);
+    if (m_kind == LogFileKind::None)
+        return tr("The file is damaged at %1 (%2).").arg(where, what);
+    return tr("The file is damaged at %1 (%2): the %n rows before it are shown.", nullptr, m_readRows)
+        .arg(where, what);
 }
 
 void LoadLogFile::LoadRows(bool client)
@@ -158,10 +190,8 @@ void LoadLogFile::LoadRows(bool client)
     table->Clear();
     table->StartSearch();
     m_client = client;
-    OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(
-        this, client ? &LoadLogFile::ReadLocalLogs : &LoadLogFile::ReadRemoteLogs, this,
-        QString::fromLatin1(kLoadingPicture), tr("Processing..."), false);
     const QList<CTreeViewItem*> rows = m_rows;
+    m_rows.clear();
     for (const RowSlice& slice : ViewerSlices(rows.size())) {
         if (load != m_load) {
             // Another file was chosen meanwhile and cleared the tables: the
@@ -181,21 +211,18 @@ void LoadLogFile::LoadRows(bool client)
     (client ? m_pClientView : m_pServerView)->EndSearch();
 }
 
-void LoadLogFile::ReadLocalLogs() { ReadRows(true); }
-
-void LoadLogFile::ReadRemoteLogs() { ReadRows(false); }
-
-void LoadLogFile::ReadRows(bool client)
+void LoadLogFile::ReadChosenFile()
 {
+    LogFileRead read = ReadLogFile(m_path);
+    m_fault = read.fault;
+    m_reason = read.reason;
+    m_kind = read.kind;
+    m_damage = read.damage;
+    m_readRows = read.rows.size();
     m_rows.clear();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug("No file to read...");
-        return;
-    }
-    const LogBackupRows rows = ReadLogBackup(file, client ? LogFileKind::Client : LogFileKind::Device);
-    m_rows.reserve(rows.size());
-    for (const LogBackupRow& row : rows)
+    m_rows.reserve(read.rows.size());
+    const bool client = read.kind == LogFileKind::Client;
+    for (const LogBackupRow& row : read.rows)
         m_rows << RowItem(row, client);
 }
 
@@ -233,7 +260,7 @@ bool LoadLogFile::event(QEvent* event)
         // Each file opens in turn; the last stays open.
         for (const QString& file : files) {
             m_ui->pCBox->clear();
-            m_ui->pCBox->addItem(file);
+            m_ui->pCBox->SetPath(file);
         }
         return true;
     }

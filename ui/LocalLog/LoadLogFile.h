@@ -13,6 +13,7 @@
 #include <QList>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
+#include "ui/LocalLog/State/LogBackupFormat.h"
 
 namespace Ui {
 class CLoadLogFileUi;
@@ -37,10 +38,6 @@ public:
     static void ShowViewer(QWidget* parent);
     static LoadLogFile* Viewer();
 
-    // The reading task: the stored file's rows of that kind into the rows list.
-    void ReadLocalLogs();
-    void ReadRemoteLogs();
-
     // The pause after each slice of rows handed to a table (ms).
     static void SetSlicePause(int ms);
 
@@ -57,8 +54,14 @@ protected:
 private:
     void InitModels();
     void SetShowHideBtnStyle(bool shown);
+    // Hands the rows read over to the table of that kind, in slices.
     void LoadRows(bool client);
-    void ReadRows(bool client);
+    // The worker's task: the chosen file checked, its kind and its rows.
+    void ReadChosenFile();
+    // Why the file read shows no rows (empty: it has some of a kind).
+    QString FileRefusal() const;
+    // Where the file read is damaged.
+    QString DamageText() const;
 
     std::unique_ptr<Ui::CLoadLogFileUi> m_ui;
     bool m_filterShown = true;
@@ -69,6 +72,12 @@ private:
     OrkaGUIToolkit::CFilterTreeView* m_pServerView = nullptr;
     QList<OrkaGUIToolkit::CTreeViewItem*> m_rows;
     QString m_path;
+    // The last file read, as the worker found it.
+    LocalLogState::LogFileRead::Fault m_fault = LocalLogState::LogFileRead::NoFault;
+    QString m_reason;
+    LocalLogState::LogFileKind m_kind = LocalLogState::LogFileKind::None;
+    LocalLogState::LogFileDamage m_damage;
+    int m_readRows = 0;
     // Counts the files chosen: a hand-over of rows gives up once a later
     // choice has cleared the tables.
     std::uint64_t m_load = 0;

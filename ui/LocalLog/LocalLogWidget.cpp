@@ -478,7 +478,12 @@ void CLocalLogWidget::OnBackUp(const QString& chosen)
     writer->start(QThread::InheritPriority);
     if (writer->isRunning())
         dialog.exec();
+    writer->wait();
+    const int result = writer->Result();
     writer.reset();
+    // Only a backup made is an operation done.
+    if (result != LogBackupWritten)
+        return;
     if (CPublicClientController* controller = Controller())
         controller->WriteOtherLog(LogBackupLog);
 }

@@ -42,4 +42,8 @@ void CLogWriteThread::SetWriteParam(const QString& path, const LogBackupRows& ro
     m_rows = rows;
 }
 
-void CLogWriteThread::run() { emit SignalSendWriteOver(SaveLogBackup(m_path, m_kind, m_rows)); }
+void CLogWriteThread::run()
+{
+    m_result = SaveLogBackup(m_path, m_kind, m_rows);
+    emit SignalSendWriteOver(m_result);
+}

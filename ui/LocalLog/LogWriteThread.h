@@ -3,8 +3,9 @@
 // The backup writers: each writes a copy of the rows a log table shows
 // (taken on the GUI thread before the writer starts) into a log backup
 // file, client logs or device logs, and reports once with
-// SignalSendWriteOver: 1 written, 0 the file could not be opened, 2 a
-// failure while writing (an earlier file at the path is kept).
+// SignalSendWriteOver with SaveLogBackup's result (1 written, 0 the file
+// could not be opened, else a failure while writing, which keeps an earlier
+// file at the path).
 
 #include <QThread>
 
@@ -26,6 +27,8 @@ public:
     ~CLogWriteThread() override;
     // Before the thread starts.
     void SetWriteParam(const QString& path, const LocalLogState::LogBackupRows& rows);
+    // The run's result, once it has ended (wait()); 0 before.
+    int Result() const { return m_result; }
 
 signals:
     void SignalSendWriteOver(int result);
@@ -38,6 +41,7 @@ private:
     const LocalLogState::LogFileKind m_kind;
     QString m_path;
     LocalLogState::LogBackupRows m_rows;
+    int m_result = 0;
 };
 
 class CRemoteLogWriteThread : public CLogWriteThread

@@ -3,9 +3,18 @@
 // files dropped onto it, a second file while the first is handed over, the
 // operation icons of a file, and the filter bar's modes.
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <functional>
+#include <utility>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QBuffer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -96,6 +105,29 @@ protected:
 
     // Chooses the file as the browse action does.
     void Open(const QString& path) { PathBox()->SetPath(path); }
+
+    // Types the path into the box and confirms it with Return.
+    void Type(const QString& path)
+    {
+        QLineEdit* edit = PathBox()->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // Chooses the path in the file dialog that the box's browse button opens.
+    void Browse(const QString& path)
+    {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+            chosen = true;
+        });
+        PathBox()->GetBrowseAction()->trigger();
+        EXPECT_TRUE(chosen);
+    }
 
     void Drop(const QStringList& files)
     {
@@ -221,6 +253,111 @@ TEST_F(LoadLogFileTest, ASecondFileDuringAHandOver)
     ASSERT_EQ(model->TopLevelItemCount(), 2);
     EXPECT_EQ(model->TopLevelItem(1)->Text(7), "Camera 2");
     EXPECT_EQ(PathBox()->currentText(), second);
+}
+
+// Every choice loads the file as it is now: a typed path confirmed with
+// Return, the same path browsed again after the file grew; a file that
+// cannot be read says why.
+TEST_F(LoadLogFileTest, EveryChoiceLoadsTheFileAsItIsNow)
+{
+    LogBackupRows rows;
+    for (int i = 0; i < 9; ++i)
+        rows << ClientRow(i, false);
+    const QString path = Write("typed.xml", LogFileKind::Client, rows);
+    Type(path);
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 9);
+    Browse(path);
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 9);
+    for (int i = 9; i < 13; ++i)
+        rows << ClientRow(i, false);
+    Write("typed.xml", LogFileKind::Client, rows);
+    Browse(path);
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 13);
+    Type(path);
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 13);
+
+    OrkaGUIToolkit::CWarningDlgScript script({0});
+    Type(m_dir.filePath("missing.xml"));
+    ASSERT_EQ(script.Asked().size(), 1);
+    EXPECT_EQ(script.Asked().first().second, "The file does not exist.");
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 0);
+}
+
+// Files that cannot be shown whole say why: a FIFO is never opened (nothing
+// waits on it), a file cut in half shows the rows before the cut and where
+// it is.
+TEST_F(LoadLogFileTest, FilesThatCannotBeShownWholeSayWhy)
+{
+    const QString fifo = m_dir.filePath("pipe.xml");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    {
+        OrkaGUIToolkit::CWarningDlgScript script({0});
+        Type(fifo);
+        ASSERT_GE(script.Asked().size(), 1);
+        EXPECT_EQ(script.Asked().first().second, "The file is not a regular file.");
+    }
+
+    LogBackupRows rows;
+    for (int i = 0; i < 1000; ++i)
+        rows << ClientRow(i, false);
+    QFile whole(Write("whole.xml", LogFileKind::Client, rows));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString cut = WriteText("cut.xml", bytes.left(bytes.size() / 2));
+    OrkaGUIToolkit::CWarningDlgScript script({0});
+    Type(cut);
+    const int shown = ClientTable()->TopLevelItemCount();
+    EXPECT_GT(shown, 400);
+    EXPECT_LT(shown, 1000);
+    ASSERT_GE(script.Asked().size(), 1);
+    const QString text = script.Asked().first().second;
+    EXPECT_TRUE(text.startsWith("The file is damaged at line ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString(": the %1 rows before it are shown.").arg(shown))) << text.toStdString();
+}
+
+// The longest gap between the ticks of a 1 ms timer on the GUI thread while
+// the path is typed and opened, and the whole time.
+std::pair<qint64, qint64> OpenStall(const std::function<void()>& open)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    tick.start();
+    open();
+    longest = qMax(longest, clock.elapsed() - last);
+    return {longest, clock.elapsed()};
+}
+
+// An element with 200,000 attributes is damage found without reading them:
+// the viewer says where, and the window's event loop keeps running. The
+// longest stall is printed beside that of a one-row file opened the same way
+// (the goal is under 50 ms).
+TEST_F(LoadLogFileTest, ACrowdedElementIsDamageFoundAtOnce)
+{
+    QByteArray text = "<?xml version=\"1.0\"?>\n<LogTypes";
+    for (int i = 0; i < 200000; ++i)
+        text += " a" + QByteArray::number(i) + "=\"v\"";
+    text += "><OperationLog><Logs><Log><UserName>u</UserName></Log></Logs></OperationLog></LogTypes>";
+    const QString path = WriteText("crowded.xml", text);
+    const QString plain = Write("plain.xml", LogFileKind::Client, {ClientRow(1, false)});
+    OrkaGUIToolkit::CWarningDlgScript script({0});
+    const auto baseline = OpenStall([&] { Type(plain); });
+    const auto crowded = OpenStall([&] { Type(path); });
+    std::printf("[ stall    ] longest GUI event-loop stall opening a saved log: 200000 attributes %lld ms (open %lld "
+                "ms); one-row file %lld ms (open %lld ms)\n",
+                static_cast<long long>(crowded.first), static_cast<long long>(crowded.second),
+                static_cast<long long>(baseline.first), static_cast<long long>(baseline.second));
+    ASSERT_EQ(script.Asked().size(), 1);
+    EXPECT_EQ(script.Asked().first().second,
+              "The file is damaged at line 2 (an element with more than 64 attributes).");
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 0);
 }
 
 // The show/hide button toggles the filter bar once a file is open.

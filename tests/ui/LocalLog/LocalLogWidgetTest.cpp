@@ -425,10 +425,11 @@ TEST_F(LocalLogWidgetTest, BackupOutcomes)
     const QString failed = backup(dir.filePath("logs.xml"));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);
-    EXPECT_EQ(failed, "Unknown error.");
+    EXPECT_EQ(failed, "Backup failed: the file could not be written; the earlier file is kept.");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), written) << "the earlier file is kept";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"logs.xml"});
+    EXPECT_EQ(LogRows(1400), backups + 1) << "a backup not made writes no operation row";
 }
 
 // The filter bar: shown by "Log Filter", hidden and shown by its bar; a

@@ -1,6 +1,14 @@
 #include "ui/LocalLog/State/LogBackupFormat.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QDebug>
+#include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -59,6 +67,198 @@ void ReadOperation(const QXmlStreamAttributes& attributes, LogBackupRow& row)
     row.pixmap = pixmap;
     row.clipFileId = FileId(attributes, QStringLiteral("ClipFileID"));
     row.captureId = FileId(attributes, QStringLiteral("CaptureID"));
+}
+
+// Where the reader stopped, unless it reached the end of the document.
+void NoteDamage(const QXmlStreamReader& xml, LogFileDamage* damage)
+{
+    if (damage == nullptr || !xml.hasError() || damage->damaged)
+        return;
+    damage->damaged = true;
+    damage->line = xml.lineNumber();
+    damage->column = xml.columnNumber() + 1;
+    damage->reason = xml.errorString();
+}
+
+// Finds the first start tag with more than `limit` attributes without an XML
+// reader (whose duplicate check grows with the square of the attributes):
+// the offset of its '<' and its line, or -1.
+class CCrowdedTagScanner
+{
+public:
+    explicit CCrowdedTagScanner(int limit) : m_limit(limit) {}
+
+    qint64 Scan(QIODevice& in, qint64& line)
+    {
+        char buffer[1 << 16];
+        qint64 base = 0;
+        for (;;) {
+            const qint64 n = in.read(buffer, sizeof(buffer));
+            if (n <= 0)
+                return -1;
+            for (qint64 i = 0; i < n; ++i) {
+                if (Step(buffer[i], base + i)) {
+                    line = m_tagLine;
+                    return m_tagStart;
+                }
+            }
+            base += n;
+        }
+    }
+
+private:
+    enum State { Text, Open, Bang, Comment, CData, Instruction, Declaration, EndTag, Tag, Quoted };
+
+    // True when the tag that `c` belongs to has too many attributes.
+    bool Step(char c, qint64 at)
+    {
+        bool crowded = false;
+        switch (m_state) {
+        case Text:
+            if (c == '<') {
+                m_state = Open;
+                m_tagStart = at;
+                m_tagLine = m_line;
+            }
+            break;
+        case Open:
+            m_attributes = 0;
+            m_state = c == '!' ? Bang : c == '?' ? Instruction : c == '/' ? EndTag : c == '>' ? Text : Tag;
+            m_bang.clear();
+            break;
+        case Bang: {
+            // "<!--" opens a comment, "<![CDATA[" a section, anything else a declaration.
+            m_bang += c;
+            static const QByteArray comment("--"), cdata("[CDATA[");
+            if (m_bang == comment) {
+                m_state = Comment;
+                c = 0;
+            } else if (m_bang == cdata) {
+                m_state = CData;
+                c = 0;
+            } else if (!comment.startsWith(m_bang) && !cdata.startsWith(m_bang)) {
+                m_state = Declaration;
+                m_depth = 0;
+                DeclarationStep(c);
+            }
+            break;
+        }
+        case Comment:
+            if (c == '>' && m_last == '-' && m_beforeLast == '-')
+                m_state = Text;
+            break;
+        case CData:
+            if (c == '>' && m_last == ']' && m_beforeLast == ']')
+                m_state = Text;
+            break;
+        case Instruction:
+            if (c == '>' && m_last == '?')
+                m_state = Text;
+            break;
+        case Declaration:
+            DeclarationStep(c);
+            break;
+        case EndTag:
+            if (c == '>')
+                m_state = Text;
+            break;
+        case Tag:
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = Quoted;
+            } else if (c == '=') {
+                crowded = ++m_attributes > m_limit;
+            } else if (c == '>') {
+                m_state = Text;
+            }
+            break;
+        case Quoted:
+            if (c == m_quote)
+                m_state = Tag;
+            break;
+        }
+        if (c == '\n')
+            ++m_line;
+        m_beforeLast = m_last;
+        m_last = c;
+        return crowded;
+    }
+
+    void DeclarationStep(char c)
+    {
+        if (c == '[')
+            ++m_depth;
+        else if (c == ']')
+            --m_depth;
+        else if (c == '>' && m_depth <= 0)
+            m_state = Text;
+    }
+
+    int m_limit;
+    State m_state = Text;
+    QByteArray m_bang;
+    char m_quote = 0;
+    char m_last = 0;
+    char m_beforeLast = 0;
+    int m_attributes = 0;
+    int m_depth = 0;
+    qint64 m_line = 1;
+    qint64 m_tagStart = -1;
+    qint64 m_tagLine = 0;
+};
+
+// The first `size` bytes of a device, from its start.
+class CPrefixDevice : public QIODevice
+{
+public:
+    CPrefixDevice(QIODevice& in, qint64 size) : m_in(in), m_size(size)
+    {
+        m_in.seek(0);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_size - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read >= m_size; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = m_in.read(data, qMin(max, m_size - m_read));
+        if (n > 0)
+            m_read += n;
+        return n < 0 ? -1 : n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& m_in;
+    qint64 m_size;
+    qint64 m_read = 0;
+};
+
+// Opens a regular file for reading without waiting on anything else (a FIFO
+// without a writer would block an ordinary open).
+LogFileRead::Fault OpenRegular(const QString& path, QFile& file, QString& reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        reason = QString::fromLocal8Bit(std::strerror(error));
+        return error == ENOENT || error == ENOTDIR ? LogFileRead::Missing : LogFileRead::Unreadable;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return LogFileRead::NotRegular;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        reason = file.errorString();
+        ::close(fd);
+        return LogFileRead::Unreadable;
+    }
+    return LogFileRead::NoFault;
 }
 
 } // namespace
@@ -127,8 +327,9 @@ void WriteLogBackup(QIODevice& out, LogFileKind kind, const LogBackupRows& rows)
     xml.writeEndElement();
 }
 
-LogBackupResult SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& rows)
+int SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& rows)
 {
+    const bool earlier = QFile::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qDebug("Error: cannot write file");
@@ -137,14 +338,17 @@ LogBackupResult SaveLogBackup(const QString& path, LogFileKind kind, const LogBa
     WriteLogBackup(file, kind, rows);
     // Any failed write makes the commit fail; the temporary file goes and an
     // earlier file at the path stays as it was.
+    errno = 0;
     if (!file.commit()) {
+        const int error = errno;
         qDebug() << "Error: writing the log backup failed:" << file.errorString();
-        return LogBackupWriteFailed;
+        const bool full = file.error() == QFileDevice::ResourceError || error == ENOSPC || error == EDQUOT;
+        return (full ? LogBackupNoSpace : LogBackupWriteFailed) | (earlier ? LogBackupEarlierKept : 0);
     }
     return LogBackupWritten;
 }
 
-LogFileKind DetectLogFileKind(QIODevice& in)
+LogFileKind DetectLogFileKind(QIODevice& in, LogFileDamage* damage)
 {
     QXmlStreamReader xml(&in);
     while (!xml.atEnd()) {
@@ -156,10 +360,40 @@ LogFileKind DetectLogFileKind(QIODevice& in)
         if (ClientLogKindElements().contains(xml.name().toString()))
             return LogFileKind::Client;
     }
+    NoteDamage(xml, damage);
     return LogFileKind::None;
 }
 
-LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind)
+LogFileRead ReadLogFile(const QString& path)
+{
+    LogFileRead read;
+    QFile file;
+    read.fault = OpenRegular(path, file, read.reason);
+    if (read.fault != LogFileRead::NoFault)
+        return read;
+    qint64 crowdedLine = 0;
+    const qint64 crowded = CCrowdedTagScanner(kMaxLogFileAttributes).Scan(file, crowdedLine);
+    const qint64 readable = crowded >= 0 ? crowded : file.size();
+    {
+        CPrefixDevice prefix(file, readable);
+        read.kind = DetectLogFileKind(prefix, crowded >= 0 ? nullptr : &read.damage);
+    }
+    if (read.kind != LogFileKind::None) {
+        CPrefixDevice prefix(file, readable);
+        read.rows = ReadLogBackup(prefix, read.kind, crowded >= 0 ? nullptr : &read.damage);
+    }
+    if (crowded >= 0) {
+        // The crowded element is where the reading stopped, whatever the
+        // reader made of the cut document.
+        read.damage = LogFileDamage();
+        read.damage.damaged = true;
+        read.damage.crowded = true;
+        read.damage.line = crowdedLine;
+    }
+    return read;
+}
+
+LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind, LogFileDamage* damage)
 {
     LogBackupRows rows;
     if (kind == LogFileKind::None)
@@ -210,6 +444,7 @@ LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind)
             break;
         row.texts[column] = text;
     }
+    NoteDamage(xml, damage);
     return rows;
 }
 

@@ -7,6 +7,7 @@
 // a temporary file beside the target and renamed over it only when whole.
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -54,17 +55,58 @@ enum LogBackupResult
     LogBackupOpenFailed = 0, // nothing was written
     LogBackupWritten = 1,
     LogBackupWriteFailed = 2, // an error after opening; an earlier file is kept
+    LogBackupNoSpace = 3,     // the volume is full; an earlier file is kept
+    // Added to a failure when a file was at the path before and stays as it was.
+    LogBackupEarlierKept = 4,
 };
-// Writes the file at the path through a temporary file renamed over it.
-LogBackupResult SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& rows);
+// Writes the file at the path through a temporary file renamed over it; a
+// failure after opening may carry LogBackupEarlierKept.
+int SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& rows);
+
+// Where a reading stopped before the end of the document; line and column
+// count from 1.
+struct LogFileDamage
+{
+    bool damaged = false;
+    qint64 line = 0;
+    qint64 column = 0;
+    // An element with more attributes than a log file holds (crowded), or
+    // the XML reader's own words.
+    bool crowded = false;
+    QString reason;
+};
 
 // The kind the first kind element's name (start or end tag) gives; None
 // when none comes before the end or the first XML error.
-LogFileKind DetectLogFileKind(QIODevice& in);
+LogFileKind DetectLogFileKind(QIODevice& in, LogFileDamage* damage = nullptr);
 // The rows of a file of that kind, in document order, up to the first XML
 // error (a row cut by it is dropped). Client rows carry their operation
 // values only when the icon is one of the operation icons; `kind` stays invalid.
-LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind);
+LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind, LogFileDamage* damage = nullptr);
+
+// The most attributes an element of a log file may carry; an element with
+// more is damage, and nothing from it on is read.
+inline constexpr int kMaxLogFileAttributes = 64;
+
+// A saved log file as the viewer reads it: a regular file only (a FIFO or a
+// device is never opened for reading, so it cannot block), its kind and its
+// rows up to any damage.
+struct LogFileRead
+{
+    enum Fault
+    {
+        NoFault,
+        Missing,
+        NotRegular,
+        Unreadable, // `reason` holds the system's words
+    };
+    Fault fault = NoFault;
+    QString reason;
+    LogFileKind kind = LogFileKind::None;
+    LogBackupRows rows;
+    LogFileDamage damage;
+};
+LogFileRead ReadLogFile(const QString& path);
 
 // The file the operator's choice names: ".xml" appended unless the path
 // holds ".xml" anywhere (case-sensitive); empty stays empty.

@@ -1,5 +1,7 @@
 #include "ui/LocalLog/State/LogSearchPageState.h"
 
+#include "ui/LocalLog/State/LogBackupFormat.h"
+
 #include <QCoreApplication>
 
 namespace LocalLogState {
@@ -118,11 +120,17 @@ bool CanBackup(const LogSearchPageState& state, int tableRows)
 
 QString BackupResultText(int result)
 {
-    switch (result) {
-    case 0:
+    const QString kept = (result & LogBackupEarlierKept) != 0 ? PageText("the earlier file is kept")
+                                                              : PageText("nothing was written");
+    switch (result & ~LogBackupEarlierKept) {
+    case LogBackupOpenFailed:
         return PageText("Open file failed!");
-    case 1:
+    case LogBackupWritten:
         return PageText("Backup successful.");
+    case LogBackupNoSpace:
+        return PageText("Backup failed: no space left on the device; %1.").arg(kept);
+    case LogBackupWriteFailed:
+        return PageText("Backup failed: the file could not be written; %1.").arg(kept);
     default:
         return PageText("Unknown error.");
     }

@@ -203,7 +203,7 @@ TEST_P(DeviceLogSearchTest, CyclesAreHandedOverInBatches)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.records);
         SetUp();
-        Configure([&](VexSim::Device& d) { d.logsPerFind = c.perFind; });
+        Configure([&](VexSim::Device& d) { d.logsFindLimit = c.perFind; });
         AddSeconds(c.records);
         CSearchReceiver& receiver = Run();
         EXPECT_EQ(receiver.batches, c.batches);
@@ -215,6 +215,20 @@ TEST_P(DeviceLogSearchTest, CyclesAreHandedOverInBatches)
             ASSERT_EQ(got[std::size_t(i)], "r" + QString::number(i));
         TearDown();
     }
+}
+
+// A device that sends a find's records 1,000 a page goes on to its last
+// record: 2,500 records of one second are all listed.
+TEST_P(DeviceLogSearchTest, EveryRecordOfACrowdedSecondIsListed)
+{
+    Configure([](VexSim::Device& d) { d.logsPerFind = 1000; });
+    for (int k = 0; k < 2500; ++k)
+        Add(Entry(Second(0), "r" + std::to_string(k)));
+    CSearchReceiver& receiver = Run();
+    const std::vector<QString> got = Descriptions();
+    EXPECT_EQ(got.size(), 2500u);
+    EXPECT_EQ(std::set<QString>(got.begin(), got.end()).size(), 2500u);
+    EXPECT_TRUE(receiver.errors.empty());
 }
 
 TEST_P(DeviceLogSearchTest, RecordsOutOfOrderComeInTimeOrder)
@@ -229,7 +243,7 @@ TEST_P(DeviceLogSearchTest, RecordsOutOfOrderComeInTimeOrder)
 TEST_P(DeviceLogSearchTest, FindLimitInsideASecondLosesNoRecord)
 {
     // Seven records a second, ten a find: every find ends inside a second.
-    Configure([](VexSim::Device& d) { d.logsPerFind = 10; });
+    Configure([](VexSim::Device& d) { d.logsFindLimit = 10; });
     for (int s = 0; s < 6; ++s)
         for (int k = 0; k < 7; ++k)
             Add(Entry(Second(s), "r" + std::to_string(s) + "." + std::to_string(k)));
@@ -244,7 +258,7 @@ TEST_P(DeviceLogSearchTest, EqualRecordsOfASecondCountOnce)
 {
     // Three byte-equal records of one second: the second find returns the two
     // already gathered again and the third for the first time.
-    Configure([](VexSim::Device& d) { d.logsPerFind = 3; });
+    Configure([](VexSim::Device& d) { d.logsFindLimit = 3; });
     Add(Entry(Second(0), "x"));
     for (int k = 0; k < 3; ++k)
         Add(Entry(Second(1), "same"));
@@ -255,7 +269,7 @@ TEST_P(DeviceLogSearchTest, EqualRecordsOfASecondCountOnce)
 
 TEST_P(DeviceLogSearchTest, SecondWithMoreRecordsThanAFindStillLetsLaterSecondsCome)
 {
-    Configure([](VexSim::Device& d) { d.logsPerFind = 10; });
+    Configure([](VexSim::Device& d) { d.logsFindLimit = 10; });
     for (int k = 0; k < 15; ++k)
         Add(Entry(Second(0), "a" + std::to_string(k)));
     for (int s = 1; s <= 3; ++s)
@@ -363,7 +377,7 @@ TEST_P(DeviceLogSearchTest, RepeatedDaylightSavingHourReturnsEachRecordOnce)
     // fields: 02:00 to 02:59 of 29 October 2023 come twice. One record a find,
     // so every record's second is searched again and then the next one.
     const testsupport::CScopedTz zone("CET-1CEST,M3.5.0,M10.5.0/3");
-    Configure([](VexSim::Device& d) { d.logsPerFind = 1; });
+    Configure([](VexSim::Device& d) { d.logsFindLimit = 1; });
     std::vector<std::string> records;
     for (int minute = 60; minute <= 240; minute += 5) {
         records.push_back("first " + std::to_string(minute));
@@ -410,7 +424,7 @@ TEST_P(DeviceLogSearchTest, StopWhileAFindIsRead)
     // Each find answers "busy" for about a second; the stop comes while the
     // second find is read.
     Configure([](VexSim::Device& d) {
-        d.logsPerFind = 5;
+        d.logsFindLimit = 5;
         d.busyPollsPerFind = 200;
     });
     AddSeconds(20);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFolder.h"
 #include "ui/LocalLog/State/LogBackupFormat.h"
 
 using namespace LocalLogState;
@@ -319,10 +320,79 @@ TEST(LogBackupFormatTest, SavesThroughATemporaryFile)
     rlimit limited = old;
     limited.rlim_cur = 16384;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const LogBackupResult result = SaveLogBackup(path, LogFileKind::Device, many);
+    const int result = SaveLogBackup(path, LogFileKind::Device, many);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(result, LogBackupWriteFailed);
+    EXPECT_EQ(result, LogBackupWriteFailed | LogBackupEarlierKept);
     EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"backup.xml"});
+
+    // A full volume is named as such, with or without an earlier file.
+    localdata_test::CSmallVolume volume("64k");
+    if (!volume.Mounted())
+        return; // mounting a size-limited folder needs root
+    const QString full = QString::fromStdString(volume.Path()) + "/backup.xml";
+    EXPECT_EQ(SaveLogBackup(full, LogFileKind::Device, many), LogBackupNoSpace);
+    EXPECT_FALSE(QFile::exists(full));
+    ASSERT_EQ(SaveLogBackup(full, LogFileKind::Device, rows), LogBackupWritten);
+    const QByteArray small = FileBytes(full);
+    EXPECT_EQ(SaveLogBackup(full, LogFileKind::Device, many), LogBackupNoSpace | LogBackupEarlierKept);
+    EXPECT_EQ(FileBytes(full), small);
+}
+
+// Reading a file as the viewer does: attributes counted per element without
+// an XML reader (those inside comments, sections and quoted values are no
+// attributes), an element with too many is where the reading stops, and an
+// XML error is damage at its line.
+TEST(LogBackupFormatTest, ReadLogFileStopsAtDamage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto attributes = [](int count) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + QByteArray::number(i) + "='='";
+        return text;
+    };
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<LogTypes>\n<RemoteLog><Logs>\n";
+    const QByteArray row = "<Log><Description>d</Description></Log>\n";
+    const QByteArray tail = "</Logs></RemoteLog></LogTypes>\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        LogFileKind kind;
+        int rows;
+        bool damaged;
+        bool crowded;
+        qint64 line;
+    } cases[] = {
+        {"whole", head + row + row + tail, LogFileKind::Device, 2, false, false, 0},
+        {"64 attributes", head + row + "<Log" + attributes(64) + "></Log>\n" + tail, LogFileKind::Device, 2, false,
+         false, 0},
+        {"65 attributes", head + row + "<Log" + attributes(65) + "></Log>\n" + row + tail, LogFileKind::Device, 1,
+         true, true, 5},
+        {"no attributes", head + "<!-- " + attributes(100) + " -->\n<![CDATA[" + attributes(100) + "]]>\n" + row +
+                              "<Log a='" + QByteArray(200, '=') + "'></Log>\n" + tail,
+         LogFileKind::Device, 2, false, false, 0},
+        {"crowded root", "<?xml version=\"1.0\"?>\n<LogTypes" + attributes(1000) + ">" + tail, LogFileKind::None, 0,
+         true, true, 2},
+        {"cut", head + row + row.left(20), LogFileKind::Device, 1, true, false, 5},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        const LogFileRead read = ReadLogFile(path);
+        EXPECT_EQ(read.fault, LogFileRead::NoFault) << c.name;
+        EXPECT_EQ(read.kind, c.kind) << c.name;
+        EXPECT_EQ(read.rows.size(), c.rows) << c.name;
+        EXPECT_EQ(read.damage.damaged, c.damaged) << c.name;
+        EXPECT_EQ(read.damage.crowded, c.crowded) << c.name;
+        EXPECT_EQ(read.damage.line, c.line) << c.name;
+    }
+    EXPECT_EQ(ReadLogFile(dir.filePath("missing")).fault, LogFileRead::Missing);
+    EXPECT_EQ(ReadLogFile(dir.path()).fault, LogFileRead::NotRegular);
 }

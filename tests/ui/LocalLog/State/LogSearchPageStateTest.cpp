@@ -101,7 +101,10 @@ TEST(LogSearchPageStateTest, BatchesAndOutcomes)
     EXPECT_EQ(SearchOutcomeText(7), "There is no available results.");
     EXPECT_EQ(BackupResultText(0), "Open file failed!");
     EXPECT_EQ(BackupResultText(1), "Backup successful.");
-    EXPECT_EQ(BackupResultText(2), "Unknown error.");
+    EXPECT_EQ(BackupResultText(2), "Backup failed: the file could not be written; nothing was written.");
+    EXPECT_EQ(BackupResultText(2 | 4), "Backup failed: the file could not be written; the earlier file is kept.");
+    EXPECT_EQ(BackupResultText(3 | 4), "Backup failed: no space left on the device; the earlier file is kept.");
+    EXPECT_EQ(BackupResultText(3), "Backup failed: no space left on the device; nothing was written.");
 }
 
 TEST(LogSearchPageStateTest, ViewerSlices)
