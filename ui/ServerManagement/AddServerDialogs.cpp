@@ -157,10 +157,12 @@ CAddNvrServerDialog::CAddNvrServerDialog(QWidget* parent, bool modify, int initi
     m_ui->m_pPortLEdit->setValidator(new OrkaGUIToolkit::CIntValidator(1, 65535, this));
     m_ui->m_pPortLEdit->setToolTip(tr("Port No. ranges from 2000 to 65535."));
     m_ui->m_pLineEditSerial->setValidator(new OrkaGUIToolkit::CRegExpValidator(48, this));
-    m_ui->m_pUserNameLEdit->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, this));
+    // A quote typed stays, so that the check refuses it with its reason.
+    m_ui->m_pUserNameLEdit->setMaxLength(32);
     m_ui->m_pPasswordLEdit->setMaxLength(16);
 
     if (modify) {
+        m_pBefore.reset(new DEVICE_LOGIN_INFO(*record));
         (record->addMode == AddModeIPServer ? m_ui->m_pRadioBtnIPServer : m_ui->m_pRadioBtnIP)->setChecked(true);
         OnAddModeChanged();
         FillFromRecord();
@@ -206,6 +208,8 @@ void CAddNvrServerDialog::OnAddDevice()
     CopyFields(*m_pRecord, Fields(), m_addMode);
     if (!Accept(CheckStorageServerRecord(*m_pRecord)))
         return;
+    if (m_pBefore && !Accept(CheckPasswordForNewDestination(*m_pBefore, *m_pRecord)))
+        return;
     Remember();
     accept();
 }
@@ -244,7 +248,8 @@ CAddStreamMediaServerDialog::CAddStreamMediaServerDialog(QWidget* parent, bool m
     m_ui->m_pPortLEdit->setValidator(new OrkaGUIToolkit::CIntValidator(1, 65535, this));
     m_ui->m_pPortLEdit->setToolTip(tr("Port No. ranges from 1 to 65535."));
     m_ui->m_pLineEditSerial->setValidator(new OrkaGUIToolkit::CRegExpValidator(48, this));
-    m_ui->m_pUserNameLEdit->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, this));
+    // A quote typed stays, so that the check refuses it with its reason.
+    m_ui->m_pUserNameLEdit->setMaxLength(32);
     m_ui->m_pPasswordLEdit->setMaxLength(16);
     m_ui->m_pRadioBtnIP->setText(tr("IP Address"));
 

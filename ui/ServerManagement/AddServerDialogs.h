@@ -69,6 +69,9 @@ public slots:
 
 private:
     void Remember();
+
+    // The server's values as the modify dialog opened with them.
+    std::unique_ptr<DEVICE_LOGIN_INFO> m_pBefore;
 };
 
 class CAddStreamMediaServerDialog : public CAddServerDialogBase

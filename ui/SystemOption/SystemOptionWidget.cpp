@@ -85,7 +85,8 @@ CSystemOptionWidget::CSystemOptionWidget(QWidget* parent, int page)
     m_ui.m_pSaveBtn->setEnabled(m_bLocalParamRight);
     m_ui.m_pDefaultBtn->setEnabled(m_bLocalParamRight);
 
-    m_ui.m_pEditSmtpServer->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, this));
+    // A quote typed stays, so that the check refuses it with its reason.
+    m_ui.m_pEditSmtpServer->setMaxLength(32);
     m_ui.m_pEditSmtpPort->setValidator(new OrkaGUIToolkit::CIntValidator(1, 65535, this));
     m_ui.m_pEditUserName->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, this));
     m_ui.m_pEditPassword->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, this));

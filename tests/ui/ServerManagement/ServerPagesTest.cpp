@@ -341,6 +341,8 @@ TEST_F(ServerPagesTest, AddDialogRefusalsByClicks)
         {"domain name", true, 2, {"East", "nvr.example", keep, "8000", keep, "admin", "pw"}, "", ""},
         {"empty user", true, 2, {"East", "10.0.0.1", keep, "8000", keep, "", "pw"}, "User name cannot be empty.",
          "m_pUserNameLEdit"},
+        {"quoted user", true, 2, {"East", "10.0.0.1", keep, "8000", keep, "o'brien", "pw"},
+         "User name cannot contain the following symbol (').", "m_pUserNameLEdit"},
         {"quoted password", true, 2, {"East", "10.0.0.1", keep, "8000", keep, "admin", "p'w"},
          "Password cannot contain the following symbol (').", "m_pPasswordLEdit"},
         {"range end below start", true, 1, {keep, "192.168.1.10", "192.168.1.9", "8000", keep, "admin", "pw"},
@@ -488,15 +490,22 @@ TEST_F(ServerPagesTest, RememberedCredentialsAndTheModifyDialog)
     EXPECT_EQ(server->GetLoginInfo().password, "Stored.Pw");
     EXPECT_EQ(LastNotice(), "");
     EXPECT_TRUE(LogRowsReach(5, modifyLogs + 1));
-    // A new address without a password is refused: the stored one goes nowhere else.
-    modify([](QWidget* form) { Type(Edit(form, "m_pIpLEdit"), "10.0.0.2"); });
-    EXPECT_EQ(server->GetLoginInfo().address, "10.0.0.1");
-    EXPECT_TRUE(LastNotice().contains("Modify device failed!")) << LastNotice().toStdString();
-    // With a password it is taken.
-    modify([](QWidget* form) {
-        Type(Edit(form, "m_pIpLEdit"), "10.0.0.2");
-        Type(Edit(form, "m_pPasswordLEdit"), "New.Pw");
+    // A new address without a password: the dialog asks for it at its field
+    // (the stored one goes nowhere else), and takes the change with it.
+    OnNextDialog<CAddNvrServerDialog>([&](CAddNvrServerDialog& dialog) {
+        Type(Edit(&dialog, "m_pIpLEdit"), "10.0.0.2");
+        QToolTip::hideText();
+        Confirm(dialog);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(QToolTip::text(), "The server's address or account changed: type its password again.");
+        ASSERT_NE(dialog.focusWidget(), nullptr);
+        EXPECT_EQ(dialog.focusWidget()->objectName(), "m_pPasswordLEdit");
+        EXPECT_EQ(server->GetLoginInfo().address, "10.0.0.1");
+        Type(Edit(&dialog, "m_pPasswordLEdit"), "New.Pw");
+        Confirm(dialog);
     });
+    QTest::mouseClick(W(&page, "m_pBtnModify"), Qt::LeftButton);
+    EXPECT_EQ(LastNotice(), "");
     EXPECT_EQ(server->GetLoginInfo().address, "10.0.0.2");
     EXPECT_EQ(server->GetLoginInfo().password, "New.Pw");
     EXPECT_TRUE(LogRowsReach(5, modifyLogs + 2)) << "the refused change wrote no row";

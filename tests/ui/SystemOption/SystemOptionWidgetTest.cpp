@@ -209,7 +209,10 @@ TEST_F(SystemOptionWidgetTest, LeavingAModifiedPageAsks)
     {
         // Yes, but the page is not valid: it stays, unsaved.
         CWarningDlgScript script({1});
-        ui->m_pEditSmtpServer->setText("smtp'bad");
+        // Typed as the operator does: the quote is kept and refused with its reason.
+        ui->m_pEditSmtpServer->clear();
+        QTest::keyClicks(ui->m_pEditSmtpServer, "smtp'bad");
+        EXPECT_EQ("smtp'bad", ui->m_pEditSmtpServer->text());
         ClickRow(dialog.get(), 0);
         EXPECT_EQ(4, ui->m_pStackedWidget->currentIndex());
         EXPECT_EQ(4, ui->m_pListWidget->currentRow());

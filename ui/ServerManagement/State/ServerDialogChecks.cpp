@@ -73,6 +73,16 @@ FieldRefusal CheckCredentials(const DEVICE_LOGIN_INFO& record)
     return FieldRefusal();
 }
 
+FieldRefusal CheckPasswordForNewDestination(const DEVICE_LOGIN_INFO& before, const DEVICE_LOGIN_INFO& after)
+{
+    const bool same = before.addMode == after.addMode && before.address == after.address &&
+                      before.port == after.port && before.userName == after.userName &&
+                      before.deviceSerial == after.deviceSerial;
+    if (same || !after.password.isEmpty())
+        return FieldRefusal();
+    return Refuse(ServerField::Password, "The server's address or account changed: type its password again.");
+}
+
 FieldRefusal CheckStorageServerRecord(DEVICE_LOGIN_INFO& record)
 {
     const int mode = record.addMode;

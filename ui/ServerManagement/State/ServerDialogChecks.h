@@ -57,6 +57,11 @@ FieldRefusal CheckAddressRange(DEVICE_LOGIN_INFO& record);
 // A user name (not empty, no single quote) and a password without a single quote.
 FieldRefusal CheckCredentials(const DEVICE_LOGIN_INFO& record);
 
+// A changed server whose destination (add mode, address, port, user name,
+// device serial) is not the one it had needs its password typed again: the
+// stored one never goes to another destination.
+FieldRefusal CheckPasswordForNewDestination(const DEVICE_LOGIN_INFO& before, const DEVICE_LOGIN_INFO& after);
+
 // The storage server dialog: nick name and address (modes 2 and 3) or the
 // range (mode 1), a port from 2000 (modes 1 and 2), the device serial
 // (mode 3), the credentials. Passing in mode 3 sets the port to 7071.

@@ -2,6 +2,8 @@
 // port at and past its range's ends, the range's ends and sections, quotes,
 // trimming, and what each mode requires.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "ui/ServerManagement/State/ServerDialogChecks.h"
@@ -154,6 +156,39 @@ TEST(ServerDialogChecksTest, StreamMediaServerDialogRefusesInOrder)
          "The IP address can not cross section."},
     };
     RunCases(cases, [](DEVICE_LOGIN_INFO& r) { return CheckStreamMediaServerRecord(r); });
+}
+
+// A modified server keeps its stored password only while it goes where it
+// went: any other destination asks for the password at its field.
+TEST(ServerDialogChecksTest, ANewDestinationNeedsThePasswordAgain)
+{
+    DEVICE_LOGIN_INFO before;
+    before.addMode = 2;
+    before.address = "10.0.0.1";
+    before.port = 8000;
+    before.userName = "admin";
+    const struct
+    {
+        const char* name;
+        std::function<void(DEVICE_LOGIN_INFO&)> change;
+        bool asks;
+    } cases[] = {
+        {"name only", [](DEVICE_LOGIN_INFO& r) { r.nickName = "East 2"; }, false},
+        {"address", [](DEVICE_LOGIN_INFO& r) { r.address = "10.0.0.2"; }, true},
+        {"port", [](DEVICE_LOGIN_INFO& r) { r.port = 8001; }, true},
+        {"user", [](DEVICE_LOGIN_INFO& r) { r.userName = "other"; }, true},
+        {"serial", [](DEVICE_LOGIN_INFO& r) { r.deviceSerial = "SN-2"; }, true},
+        {"mode", [](DEVICE_LOGIN_INFO& r) { r.addMode = 3; }, true},
+        {"address with a password", [](DEVICE_LOGIN_INFO& r) { r.address = "10.0.0.2"; r.password = "pw"; }, false},
+    };
+    for (const auto& c : cases) {
+        DEVICE_LOGIN_INFO after = before;
+        c.change(after);
+        const FieldRefusal refusal = CheckPasswordForNewDestination(before, after);
+        EXPECT_EQ(refusal.field, c.asks ? ServerField::Password : ServerField::None) << c.name;
+        if (c.asks)
+            EXPECT_STREQ(refusal.text, "The server's address or account changed: type its password again.") << c.name;
+    }
 }
 
 } // namespace
