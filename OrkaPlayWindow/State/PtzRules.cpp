@@ -17,6 +17,39 @@ int CommandCode(int controlType)
     return kCodes[controlType];
 }
 
+KeyFunction KeyFunctionOf(int function)
+{
+    KeyFunction f;
+    if (function >= 101 && function <= 116) {
+        f.kind = KeyFunction::Control;
+        f.control = ControlCallPreset;
+        f.number = function - 100;
+    } else if (function >= 501 && function <= 504) {
+        f.kind = KeyFunction::Control;
+        f.control = ControlRunPatrol;
+        f.number = function - 500;
+    } else if (function == 601) {
+        f.kind = KeyFunction::Control;
+        f.control = ControlRunPattern;
+        f.number = 1;
+    } else if (function == 1) {
+        f.kind = KeyFunction::Snapshot;
+    } else if (function == 2 || function == 3) {
+        f.kind = function == 2 ? KeyFunction::Faster : KeyFunction::Slower;
+    } else if (function >= 4 && function <= 21 && function != 13) {
+        // 4 to 12 in the map's order, then the directions clockwise from up.
+        static const int kControls[] = {ControlFocusNear, ControlFocusFar, ControlZoomIn,   ControlZoomOut,
+                                        ControlIrisOpen,  ControlIrisClose, ControlLight,   ControlWiper,
+                                        ControlAutoPan,   ControlNone,      ControlUp,      ControlUpRight,
+                                        ControlRight,     ControlDownRight, ControlDown,    ControlDownLeft,
+                                        ControlLeft,      ControlUpLeft};
+        f.kind = KeyFunction::Control;
+        f.control = kControls[function - 4];
+        f.held = IsMotionCode(CommandCode(f.control));
+    }
+    return f;
+}
+
 bool IsMotionCode(int code) { return (code >= CodeZoomIn && code <= CodeIrisClose) || IsDirectionCode(code); }
 
 bool IsDirectionCode(int code) { return code >= CodeUp && code <= CodeDownRight; }

@@ -94,6 +94,28 @@ bool LogsControl(int code, bool stop);
 bool LogsTrack(int code);
 bool LogsCruise(int code);
 
+// What a function of the keyboard and joystick key maps does in a play
+// window: functions 1 to 21 (snapshot, speed, lens, light, wiper, auto pan,
+// the eight directions), 101 to 116 (presets), 501 to 504 (patrols) and 601
+// (the pattern).
+struct KeyFunction
+{
+    enum Kind
+    {
+        None,
+        Snapshot,
+        Faster,
+        Slower,
+        Control, // a control type with its number
+    };
+    Kind kind = None;
+    int control = ControlNone;
+    int number = -1;
+    // Runs while the key is held: started on the press, stopped on the release.
+    bool held = false;
+};
+KeyFunction KeyFunctionOf(int function);
+
 // The last direction start sent; a start of the same direction at the same
 // speed is skipped, anything else forgets it.
 struct DirectionMemory

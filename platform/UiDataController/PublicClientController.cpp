@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
 #include <QMetaObject>
 
 #include "Base/Log.h"
@@ -14,6 +17,8 @@
 #include "InformationSink.h"
 #include "logical/Alarm/Alarm.h"
 #include "logical/Alarm/AlarmListener.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/KeyMapConfig.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/DeviceRecord.h"
@@ -206,9 +211,81 @@ void CPublicClientController::UninitRemoteConfig()
         m_remoteConfig->CloseAll();
 }
 
-bool CPublicClientController::InputPCKeyboardEvent(QEvent*) { return false; }
+namespace {
 
-bool CPublicClientController::InputPCPrintScreen() { return false; }
+// The Print Screen key's index in the PC keyboard map.
+const int kPrintScreenKey = 4;
+
+// A key typed into a text field is the field's.
+bool TextFieldHasFocus()
+{
+    QObject* focus = QGuiApplication::focusObject();
+    if (focus == nullptr)
+        return false;
+    for (const char* kind : {"QLineEdit", "QTextEdit", "QPlainTextEdit", "QAbstractSpinBox", "QKeySequenceEdit"})
+        if (focus->inherits(kind))
+            return true;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(focus, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+int MappedFunction(int keyIndex)
+{
+    orka6300::CKeyboardConfig* map = GetConfigManager()->GetKeyboardConfig();
+    return map != nullptr && keyIndex >= 0 ? map->GetKey(keyIndex) : 0;
+}
+
+} // namespace
+
+int UiDataController::PcKeyboardKeyIndex(int key, Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return -1;
+    switch (key) {
+    case Qt::Key_Up: return 0;
+    case Qt::Key_Right: return 1;
+    case Qt::Key_Down: return 2;
+    case Qt::Key_Left: return 3;
+    case Qt::Key_Print: return kPrintScreenKey;
+    case Qt::Key_0: return 14;
+    case Qt::Key_Minus: return 15;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return 16;
+    case Qt::Key_Home: return 17;
+    case Qt::Key_End: return 18;
+    case Qt::Key_PageUp: return 19;
+    case Qt::Key_PageDown: return 20;
+    default: break;
+    }
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
+        return 5 + (key - Qt::Key_1);
+    return -1;
+}
+
+bool CPublicClientController::InputPCKeyboardEvent(QEvent* event)
+{
+    if (m_keyPerformer == nullptr || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int index = UiDataController::PcKeyboardKeyIndex(key->key(), key->modifiers());
+    // Print Screen acts on its release, through InputPCPrintScreen.
+    if (index < 0 || index == kPrintScreenKey || TextFieldHasFocus())
+        return false;
+    const int function = MappedFunction(index);
+    if (function <= 0)
+        return false;
+    // A held key acts once: its repeats are taken without acting again.
+    if (key->isAutoRepeat())
+        return true;
+    return m_keyPerformer->PerformKeyFunction(function, event->type() == QEvent::KeyPress);
+}
+
+bool CPublicClientController::InputPCPrintScreen()
+{
+    const int function = MappedFunction(kPrintScreenKey);
+    return m_keyPerformer != nullptr && function > 0 && m_keyPerformer->PerformKeyFunction(function, true);
+}
 
 void CPublicClientController::StartWorkAfterGuide() {}
 

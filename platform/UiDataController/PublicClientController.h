@@ -73,6 +73,23 @@ protected:
     ~IRemoteConfigPresenter() = default;
 };
 
+// Performs the live view and PTZ functions of the PC keyboard map (the
+// function codes of the key map); the main view installs one.
+class IKeyFunctionPerformer
+{
+public:
+    // pressed: the key went down (true) or up (false). True when the function
+    // was taken, which consumes the key.
+    virtual bool PerformKeyFunction(int function, bool pressed) = 0;
+
+protected:
+    ~IKeyFunctionPerformer() = default;
+};
+
+// The PC keyboard key index (0 to 20) of a key pressed with Control (and no
+// other modifier but the keypad's); -1 for any other key.
+int PcKeyboardKeyIndex(int key, Qt::KeyboardModifiers modifiers);
+
 } // namespace UiDataController
 
 class CPublicClientController : public QObject,
@@ -102,9 +119,19 @@ public:
     void UninitRemoteConfig();
     void UninitController();
 
-    // The application's key hooks; nothing is consumed here.
+    // The application's key hooks: a key of the PC keyboard map performs its
+    // function through the installed performer and is consumed; any other
+    // key, and every key typed into a text field, is left alone.
     bool InputPCKeyboardEvent(QEvent* event);
+    // Ctrl+Print Screen: the map's function of that key (the snapshot).
     bool InputPCPrintScreen();
+    // Null uninstalls; an uninstall of another performer changes nothing.
+    void SetKeyFunctionPerformer(UiDataController::IKeyFunctionPerformer* performer) { m_keyPerformer = performer; }
+    void RemoveKeyFunctionPerformer(UiDataController::IKeyFunctionPerformer* performer)
+    {
+        if (m_keyPerformer == performer)
+            m_keyPerformer = nullptr;
+    }
     void StartWorkAfterGuide();
     // The group manager of the logic layer; null before InitController.
     orka6300::IGroupManager* GetGroupManager() const { return m_groupManager; }
@@ -277,6 +304,7 @@ private:
     std::unique_ptr<UiDataController::CClientAlarmListener> m_alarmListener;
     bool m_listening = false;
     UiDataController::IRemoteConfigPresenter* m_remoteConfig = nullptr;
+    UiDataController::IKeyFunctionPerformer* m_keyPerformer = nullptr;
     int m_language = 0;
 
     // Delegates handed out by the look-ups; a replaced one stays until the end.

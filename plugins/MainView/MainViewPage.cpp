@@ -1,5 +1,7 @@
 #include "MainViewPage.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QGridLayout>
@@ -10,6 +12,8 @@
 
 #include <utility>
 
+#include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaPlayWindow/State/PtzRules.h"
 #include "OrkaPlayWindow/StreamPlayWindow.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "OrkaPlayWindow/ptz/PlayWindowsPtzMgr.h"
@@ -117,10 +121,14 @@ CMainViewPage::CMainViewPage(QWidget* parent) : CBaseFrame(parent)
     LayOut();
     if (CStreamPlayWindow* first = GetWindow(0))
         first->Select(true);
+    if (CPublicClientController* controller = CPublicClientController::Instance())
+        controller->SetKeyFunctionPerformer(this);
 }
 
 CMainViewPage::~CMainViewPage()
 {
+    if (CPublicClientController* controller = CPublicClientController::Instance())
+        controller->RemoveKeyFunctionPerformer(this);
     // The windows go while the camera source they ask is still here.
     m_pPtzMgr->ClearPlayWindows();
     for (CStreamPlayWindow* window : m_windows)
@@ -239,6 +247,39 @@ void CMainViewPage::Show(int index)
 void CMainViewPage::OnSplitChosen(int index)
 {
     SetSplitType(m_pSplitChooser->itemData(index).toInt());
+}
+
+bool CMainViewPage::PerformKeyFunction(int function, bool pressed)
+{
+    using OrkaPlayWindow::Ptz::KeyFunction;
+    const KeyFunction action = OrkaPlayWindow::Ptz::KeyFunctionOf(function);
+    CStreamPlayWindow* window = GetWindow(m_state.selected);
+    if (action.kind == KeyFunction::None || window == nullptr || !window->isVisible())
+        return false;
+    // Keys typed into another window (a dialog) are not the view's; a notice
+    // that took the activation is no such window.
+    const QWidget* active = QApplication::activeWindow();
+    if (active == nullptr ||
+        (active != window->window() && active->windowType() != Qt::Tool && active->windowType() != Qt::ToolTip))
+        return false;
+    // A key that acts once acts on its press; its release is taken with it.
+    if (!pressed && !action.held)
+        return true;
+    switch (action.kind) {
+    case KeyFunction::Snapshot:
+        if (QAction* snapshot = window->GetLiveViewMenuMgr()->GetAction(CLiveViewMenuMgr::LIVEVIEW_ACTION_SNAPSHOT))
+            if (snapshot->isEnabled())
+                snapshot->trigger();
+        break;
+    case KeyFunction::Faster:
+    case KeyFunction::Slower:
+        m_pPtzPanel->StepSpeed(action.kind == KeyFunction::Faster);
+        break;
+    default:
+        window->SendPtzCommand(action.control, !pressed, action.number, -1);
+        break;
+    }
+    return true;
 }
 
 void CMainViewPage::OnWindowSelected()

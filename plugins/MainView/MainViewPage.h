@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OrkaPlayWindow/LiveViewPlugin.h"
+#include "UiDataController/PublicClientController.h"
 #include "plugins/MainView/State/MainViewRules.h"
 #include "ui/MainWindow/BaseFrame.h"
 
@@ -31,7 +32,8 @@ public:
     orka6300::ICamera* GetCamera(int cameraID) override;
 };
 
-class CMainViewPage : public Orka6300::CBaseFrame
+// The page performs the keys of the PC keyboard map on its selected window.
+class CMainViewPage : public Orka6300::CBaseFrame, public UiDataController::IKeyFunctionPerformer
 {
     Q_OBJECT
 
@@ -74,6 +76,9 @@ public:
     CPTZControlWnd* GetPtzPanel() const { return m_pPtzPanel; }
     CPlayWindowsPtzMgr* GetPtzMgr() const { return m_pPtzMgr; }
     QWidget* GetGrid() const { return m_pGrid; }
+
+    // While the page's window is the active one.
+    bool PerformKeyFunction(int function, bool pressed) override;
 
 private slots:
     void OnSplitChosen(int index);

@@ -7,18 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
+#include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaPlayWindow/StreamPlayWindow.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/plugin/PluginManager.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/KeyMapConfig.h"
 #include "logical/View/View.h"
 #include "MainViewPage.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
@@ -41,6 +45,27 @@ int StartsOnStream(int streamType)
             ++n;
     return n;
 }
+
+// Calls of the preview engine by that name, as (arg, arg2).
+std::vector<std::pair<long long, long long>> EngineCalls(const char* function)
+{
+    std::vector<std::pair<long long, long long>> calls;
+    for (const MediaCore::Control::Call& call : MediaCore::Control::CallLog(PreviewSim::kEngine))
+        if (call.function == function)
+            calls.emplace_back(call.arg, call.arg2);
+    return calls;
+}
+
+// The application's key hook as the program installs it on itself.
+class CKeyHook : public QObject
+{
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+               CPublicClientController::Instance()->InputPCKeyboardEvent(event);
+    }
+};
 
 } // namespace
 
@@ -118,6 +143,14 @@ protected:
         QComboBox* chooser = m_page->GetSplitChooser();
         chooser->setCurrentIndex(chooser->findData(splitType));
         RunEvents(50);
+    }
+    // The camera dropped on the first window, which the PTZ panel then controls.
+    void PreviewWithPanel(int camera)
+    {
+        PressRow(CameraRow(camera));
+        DropOn(0);
+        ASSERT_TRUE(Previews(0, camera));
+        ASSERT_TRUE(assembly::WaitFor([&] { return m_page->GetPtzPanel()->GetCamera() == Camera(camera); }));
     }
     int ShownWindows() const
     {
@@ -235,15 +268,73 @@ TEST_F(MainViewPageTest, ExchangeSwapsWindowsAndCloseEmpties)
 TEST_F(MainViewPageTest, PtzPanelFollowsTheSelection)
 {
     const int camera = RecorderCamera(1);
-    PressRow(CameraRow(camera));
-    DropOn(0);
-    ASSERT_TRUE(Previews(0, camera));
+    ASSERT_NO_FATAL_FAILURE(PreviewWithPanel(camera));
     CPTZControlWnd* panel = m_page->GetPtzPanel();
-    ASSERT_TRUE(assembly::WaitFor([&] { return panel->GetCamera() == Camera(camera); }));
     QTest::mouseClick(m_page->GetWindow(1), Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_TRUE(assembly::WaitFor([&] { return panel->GetCamera() == nullptr; }));
     EXPECT_TRUE(m_page->GetWindow(1)->IsSelected());
     EXPECT_FALSE(m_page->GetWindow(0)->IsSelected());
     QTest::mouseClick(m_page->GetWindow(0), Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_TRUE(assembly::WaitFor([&] { return panel->GetCamera() == Camera(camera); }));
+}
+
+// The keys of the PC keyboard map act on the selected window: Ctrl+Up steers
+// up while held, Ctrl+1 calls preset 1, a key mapped anew acts once the map is
+// saved, Ctrl+Print Screen takes the window's snapshot. A key typed into a text
+// field, and a key of no function, stay where they were typed.
+TEST_F(MainViewPageTest, MappedKeysActOnTheSelectedWindow)
+{
+    const int camera = RecorderCamera(1);
+    ASSERT_NO_FATAL_FAILURE(PreviewWithPanel(camera));
+    CPTZControlWnd* panel = m_page->GetPtzPanel();
+    auto* field = new QLineEdit(m_page.get());
+    field->show();
+    m_page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    CKeyHook hook;
+    qApp->installEventFilter(&hook);
+    CStreamPlayWindow* window = m_page->GetWindow(0);
+    window->setFocus();
+    auto press = [](QWidget* at, Qt::Key key) {
+        QTest::keyPress(at, key, Qt::ControlModifier);
+        QTest::keyRelease(at, key, Qt::ControlModifier);
+        RunEvents(20);
+    };
+
+    press(window, Qt::Key_Up);
+    EXPECT_EQ(PtzCommands(), (std::vector<std::pair<long long, long long>>{{21, 0}, {21, 1}}));
+    press(window, Qt::Key_1);
+    EXPECT_EQ(EngineCalls("PtzPreset"), (std::vector<std::pair<long long, long long>>{{39, 1}}));
+
+    // Ctrl+2 from preset 2 to zoom in: saved, it acts at once.
+    orka6300::CKeyboardConfig* map = GetConfigManager()->GetKeyboardConfig();
+    ASSERT_TRUE(map->SetKey(6, 6));
+    ASSERT_TRUE(map->Save());
+    PreviewSim::Reset();
+    press(window, Qt::Key_2);
+    EXPECT_EQ(PtzCommands(), (std::vector<std::pair<long long, long long>>{{11, 0}, {11, 1}}));
+    EXPECT_TRUE(EngineCalls("PtzPreset").empty());
+    map->RestoreDefault();
+
+    // Typed into a text field, and keys of no function: not taken.
+    PreviewSim::Reset();
+    m_page->activateWindow(); // offscreen, a notice takes the activation
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    field->setFocus();
+    QSignalSpy typed(field, &QLineEdit::textEdited);
+    press(field, Qt::Key_Up);
+    QTest::keyClick(field, Qt::Key_A);
+    EXPECT_EQ(typed.count(), 1);
+    window->setFocus();
+    press(window, Qt::Key_A);
+    press(window, Qt::Key_Print); // Print Screen acts on the application's own call
+    EXPECT_TRUE(PtzCommands().empty());
+    EXPECT_TRUE(EngineCalls("Snapshot").empty());
+
+    ASSERT_TRUE(assembly::WaitFor([&] {
+        return window->GetLiveViewMenuMgr()->GetAction(CLiveViewMenuMgr::LIVEVIEW_ACTION_SNAPSHOT)->isEnabled();
+    }));
+    ASSERT_TRUE(CPublicClientController::Instance()->InputPCPrintScreen());
+    EXPECT_EQ(EngineCalls("Snapshot").size(), 1u);
+    qApp->removeEventFilter(&hook);
 }
