@@ -212,6 +212,7 @@ Device ReadDevice(const QJsonObject& o)
     d.online = o.value(QLatin1String("online")).toBool(true);
     d.alarmEverySeconds = Number(o, "alarmEverySeconds", 0);
     d.logsPerFind = Count(o, "logsPerFind", 0, kMaxGeneratedLogs);
+    d.logsFindLimit = Count(o, "logsFindLimit", 0, kMaxGeneratedLogs);
     d.busyPollsPerFind = Count(o, "busyPollsPerFind", 0, kMaxGeneratedLogs);
     for (const QJsonValue& v : o.value(QLatin1String("disks")).toArray()) {
         const QJsonObject disk = v.toObject();

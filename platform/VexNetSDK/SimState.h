@@ -70,6 +70,8 @@ struct LogFind
     std::vector<LogEntry> records;
     size_t pos = 0;
     int busyLeft = 0;
+    size_t pageSize = 0;    // records a page; 0: one page
+    bool pageAsked = false; // the wait for the next page was answered
 };
 
 // An open record, label, smart or event find: its answers, handed out in turn.

@@ -236,8 +236,11 @@ int OpenFind(Network& net, int loginID, const DeviceState& device, bool matrix, 
     if (!device.cfg.logsInAddedOrder)
         std::stable_sort(find.records.begin(), find.records.end(),
                          [](const LogEntry& a, const LogEntry& b) { return CompareTime(a.time, b.time); });
-    if (device.cfg.logsPerFind > 0 && find.records.size() > size_t(device.cfg.logsPerFind))
-        find.records.resize(size_t(device.cfg.logsPerFind));
+    // A device sends a find's records a page at a time and goes on until it
+    // has none left; only a device with a find limit stops early.
+    if (device.cfg.logsFindLimit > 0 && find.records.size() > size_t(device.cfg.logsFindLimit))
+        find.records.resize(size_t(device.cfg.logsFindLimit));
+    find.pageSize = size_t(std::max(device.cfg.logsPerFind, 0));
     const int handle = net.nextFind++;
     net.finds.emplace(handle, std::move(find));
     Succeed();
@@ -265,6 +268,12 @@ int NextLog(Network& net, int handle, bool matrix, const void* out, const LogEnt
     }
     if (find.pos >= find.records.size())
         return find.records.empty() ? VEX_FILE_NOFIND : VEX_NOMOREFILE;
+    // The next page is on its way.
+    if (find.pageSize > 0 && find.pos > 0 && find.pos % find.pageSize == 0 && !find.pageAsked) {
+        find.pageAsked = true;
+        return VEX_ISFINDING;
+    }
+    find.pageAsked = false;
     *entry = &find.records[find.pos++];
     return VEX_FILE_SUCCESS;
 }

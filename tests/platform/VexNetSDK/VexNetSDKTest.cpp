@@ -597,7 +597,7 @@ protected:
     {
         VexNetSDKTest::SetUp();
         VexSim::Device d = Recorder();
-        d.logsPerFind = 10;
+        d.logsFindLimit = 10;
         d.busyPollsPerFind = 1;
         d.matrix = true;
         ASSERT_TRUE(VexSim::AddDevice(d));
