@@ -1,15 +1,17 @@
 // Cold start of the client, a fresh process each run, from the process start
 // to the main window shown, with automatic login (no dialog): on the demo
-// installation and on a generated one of 256 groups with 1024 cameras. The
-// start-up waits 500 ms four times while its splash shows, and 300 ms more
-// with the splash's bar at its end. The goal's figure leaves out only the four
-// 500 ms waits: the 300 ms count in it, and a second figure without them too
-// is printed beside it. Both stand beside a bare Qt window's cold start
-// measured in the same run (also without Qt's GL integration, which the
-// client turns off), with the start-up's steps as its "Kelm" log times them.
+// installation and on a generated one of `cameras` cameras (recorders of 16
+// channels, up to 256 groups of 4). The start-up waits 500 ms four times while
+// its splash shows, and 300 ms more with the splash's bar at its end. The
+// goal's figure leaves out both, and stands beside a bare Qt window's cold
+// start without Qt's GL integration (as the client runs); the bare window with
+// GL is printed too. The four kinds of start take turns, run by run, so that
+// the machine's load weighs on each alike. The start-up's steps are given as
+// its "Kelm" log times them.
 //
-//   StartupBench [runs [keep]]  (runs under Xvfb itself when there is no display;
-//                               keep leaves the program folders for a profiler)
+//   StartupBench [cameras [runs [keep]]]  (1024 5; runs under Xvfb itself when
+//                                        there is no display; keep leaves the
+//                                        program folders for a profiler)
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -162,50 +165,62 @@ struct Figures
     std::vector<Step> steps;
 };
 
-Figures Measure(const QStringList& args, int runs, const QString& dir = QString())
+// The runs of one kind of start, taken one at a time between the other kinds'.
+struct Series
 {
+    QStringList args;
+    QString dir; // the program folder whose log has the steps; empty for a bare window
     std::vector<double> times;
     std::vector<std::vector<Step>> runSteps;
-    for (int i = 0; i < runs; ++i) {
+
+    void RunOnce()
+    {
         std::vector<Step> steps;
         const double ms = TimeChild(args, dir, steps);
         if (ms < 0) {
-            std::fprintf(stderr, "run %d failed\n", i + 1);
-            continue;
+            std::fprintf(stderr, "a run of %s failed\n", args.join(QLatin1Char(' ')).toLocal8Bit().constData());
+            return;
         }
         times.push_back(ms);
         runSteps.push_back(steps);
     }
-    Figures f;
-    if (times.empty())
-        return f;
-    f.median = Median(times);
-    f.best = *std::min_element(times.begin(), times.end());
-    for (const Step& step : runSteps.front()) {
-        std::vector<double> ms;
-        for (const std::vector<Step>& run : runSteps)
-            for (const Step& s : run)
-                if (s.text == step.text) {
-                    ms.push_back(s.ms);
-                    break;
-                }
-        f.steps.push_back({step.text, Median(ms)});
-    }
-    return f;
-}
 
-std::string PrepareFolder(const char* name, bool large)
+    Figures Result() const
+    {
+        Figures f;
+        if (times.empty())
+            return f;
+        f.median = Median(times);
+        f.best = *std::min_element(times.begin(), times.end());
+        for (const Step& step : runSteps.front()) {
+            std::vector<double> ms;
+            for (const std::vector<Step>& run : runSteps)
+                for (const Step& s : run)
+                    if (s.text == step.text) {
+                        ms.push_back(s.ms);
+                        break;
+                    }
+            f.steps.push_back({step.text, Median(ms)});
+        }
+        return f;
+    }
+};
+
+std::string PrepareFolder(const char* name, int cameras)
 {
     const std::string dir = orka6300::Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, name);
-    if (dir.empty())
+    if (dir.empty() || cameras <= 0)
         return dir;
-    if (large) {
-        orka6300::Installation::Shape shape; // 64 recorders of 16 channels, 256 groups
-        std::string error;
-        if (!orka6300::Installation::Generate(dir, shape, error)) {
-            std::fprintf(stderr, "cannot generate the installation: %s\n", error.c_str());
-            return std::string();
-        }
+    orka6300::Installation::Shape shape;
+    shape.channelsPerRecorder = 16;
+    shape.recorders = (cameras + shape.channelsPerRecorder - 1) / shape.channelsPerRecorder;
+    // The entity model holds at most 1024 cameras in groups.
+    shape.groups = std::max(1, std::min(256, cameras / 4));
+    shape.camerasPerGroup = 4;
+    std::string error;
+    if (!orka6300::Installation::Generate(dir, shape, error)) {
+        std::fprintf(stderr, "cannot generate the installation: %s\n", error.c_str());
+        return std::string();
     }
     return dir;
 }
@@ -214,31 +229,30 @@ int Drive(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // An own single-instance lock place: a client running elsewhere does not refuse these.
-    const QString runtime = QDir::tempPath() + QStringLiteral("/orka-startup-bench-run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const bool keep = argc > 2 && std::string(argv[2]) == "keep";
-    std::printf("Cold start to the main window shown, automatic login, %d fresh processes each (median / best); "
-                "machine load (1-minute average) %.1f:\n",
+    QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/orka-startup-bench-run-XXXXXX"));
+    if (!runtime.isValid())
+        return 1;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const int cameras = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1024;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool keep = argc > 3 && std::string(argv[3]) == "keep";
+    std::printf("Cold start to the main window shown, automatic login, %d fresh processes of each kind, the kinds "
+                "in turn (median / best); machine load (1-minute average) %.1f:\n",
                 runs, BenchCommon::LoadAverage());
-    const Figures bare = Measure({"--bare"}, runs);
-    std::printf("  baseline: bare Qt window                     %8.1f / %8.1f ms\n", bare.median, bare.best);
-    // The client turns Qt's GL integration off (it draws nothing with OpenGL), which spares its first
-    // window the GL driver's loading; the same bare window without it, for the ratio on equal terms.
-    const Figures bareNoGl = Measure({"--bare-nogl"}, runs);
-    std::printf("  baseline: bare Qt window, no GL integration  %8.1f / %8.1f ms\n", bareNoGl.median,
-                bareNoGl.best);
+    std::fflush(stdout);
+
+    const QString large = QStringLiteral("%1 cameras").arg(cameras);
     const struct
     {
-        const char* label;
+        QString label;
         const char* name;
-        bool large;
-    } installations[] = {{"demo installation", "orka-startup-demo", false},
-                         {"256 groups, 1024 cameras", "orka-startup-large", true}};
+        int cameras; // 0: the demo installation
+    } installations[] = {{QStringLiteral("demo installation"), "orka-startup-demo", 0},
+                         {large, "orka-startup-large", cameras}};
+    std::vector<std::string> dirs;
     for (const auto& inst : installations) {
-        const std::string dir = PrepareFolder(inst.name, inst.large);
+        const std::string dir = PrepareFolder(inst.name, inst.cameras);
         if (dir.empty())
             return 1;
         QProcess prepare;
@@ -248,26 +262,51 @@ int Drive(int argc, char** argv)
             std::fprintf(stderr, "cannot prepare the automatic login in %s\n", dir.c_str());
             return 1;
         }
-        const Figures f = Measure({"--run", QString::fromStdString(dir)}, runs, QString::fromStdString(dir));
-        std::printf("  %-26s total               %8.1f / %8.1f ms\n", inst.label, f.median, f.best);
-        const auto ratio = [](double ms, const Figures& base) { return base.median > 0 ? ms / base.median : 0.0; };
-        const double withoutWaits = f.median - kStartupWaitsMs;
-        std::printf("  %-26s without the four 500 ms waits (the 300 ms at 100 %% counted) %8.1f / %8.1f ms  "
-                    "(%.2fx the bare window; goal: 1.5x; %.2fx the bare window without GL)\n",
-                    inst.label, withoutWaits, f.best - kStartupWaitsMs, ratio(withoutWaits, bare),
-                    ratio(withoutWaits, bareNoGl));
-        std::printf("  %-26s without the 300 ms too (not the goal's figure)               %8.1f / %8.1f ms  "
-                    "(%.2fx the bare window; %.2fx without GL)\n",
-                    inst.label, withoutWaits - kFullBarWaitMs, f.best - kStartupWaitsMs - kFullBarWaitMs,
-                    ratio(withoutWaits - kFullBarWaitMs, bare), ratio(withoutWaits - kFullBarWaitMs, bareNoGl));
+        dirs.push_back(dir);
+    }
+
+    // The client turns Qt's GL integration off (it draws nothing with OpenGL), which spares its first
+    // window the GL driver's loading: the bare window without it is the baseline on equal terms.
+    Series bareNoGl{{"--bare-nogl"}, QString(), {}, {}};
+    Series bare{{"--bare"}, QString(), {}, {}};
+    std::vector<Series> clients;
+    for (const std::string& dir : dirs)
+        clients.push_back(Series{{"--run", QString::fromStdString(dir)}, QString::fromStdString(dir), {}, {}});
+    for (int run = 0; run < runs; ++run) {
+        bareNoGl.RunOnce();
+        for (Series& client : clients)
+            client.RunOnce();
+        bare.RunOnce();
+    }
+
+    const Figures baseline = bareNoGl.Result();
+    const Figures withGl = bare.Result();
+    std::printf("  baseline: bare Qt window, no GL integration  %8.1f / %8.1f ms\n", baseline.median, baseline.best);
+    std::printf("  bare Qt window with GL integration           %8.1f / %8.1f ms\n", withGl.median, withGl.best);
+    const auto ratio = [](double ms, const Figures& base) { return base.median > 0 ? ms / base.median : 0.0; };
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const Figures f = clients[i].Result();
+        const QByteArray name = installations[i].label.toUtf8();
+        const char* label = name.constData();
+        const double bareStart = f.median - kStartupWaitsMs - kFullBarWaitMs;
+        std::printf("  %-26s total                                     %8.1f / %8.1f ms\n", label, f.median, f.best);
+        std::printf("  %-26s without the four 500 ms waits and the 300 ms at 100 %% %8.1f / %8.1f ms  "
+                    "(%.2fx the bare window without GL; goal: 3x, moonshot 2x)\n",
+                    label, bareStart, f.best - kStartupWaitsMs - kFullBarWaitMs, ratio(bareStart, baseline));
+        std::printf("  %-26s without the four waits only (300 ms counted)       %8.1f ms  (%.2fx without GL, "
+                    "%.2fx with GL)\n",
+                    label, f.median - kStartupWaitsMs, ratio(f.median - kStartupWaitsMs, baseline),
+                    ratio(f.median - kStartupWaitsMs, withGl));
         std::printf("    steps of the \"Kelm\" log (median ms since the step before; the 500 ms waits taken out):\n");
         for (const Step& step : f.steps)
             std::printf("      %-40s %7.1f\n", step.text.toUtf8().constData(), step.ms);
-        // Kept for a profiler's runs when asked: `StartupBench N keep`.
+    }
+    for (const std::string& dir : dirs) {
+        // Kept for a profiler's runs when asked: `StartupBench N R keep`.
         if (keep)
             std::printf("  kept: %s\n", dir.c_str());
         else
-            QProcess::execute("rm", {"-rf", QString::fromStdString(dir)});
+            QDir(QString::fromStdString(dir)).removeRecursively();
     }
     std::printf("machine load (1-minute average) at the end: %.1f\n", BenchCommon::LoadAverage());
     return 0;

@@ -355,25 +355,26 @@ void CResourceMgr::BuildForm()
 }
 
 QString CResourceMgr::GetID() { return QStringLiteral("ResourceManagement"); }
-QString CResourceMgr::GetTitle() { return tr("Device Management"); }
-QString CResourceMgr::GetDescription()
+Orka6300::ViewElement CResourceMgr::Look()
 {
-    return tr("Server resources management and import, export, modify, configure of the group resources.");
+    Orka6300::ViewElement look;
+    look.title = tr("Device Management");
+    look.description = tr("Server resources management and import, export, modify, configure of the group resources.");
+    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/ResourceManagement.png"));
+    look.navigateTitle = tr("Device Management");
+    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/DeviceManagement.png"));
+    look.menuTitle = tr("Device Management");
+    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/ResourceManagement.png"));
+    return look;
 }
-QPixmap CResourceMgr::GetControlPanelIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/ResourceManagement.png"));
-}
-QString CResourceMgr::GetNavigateTitle() { return tr("Device Management"); }
-QPixmap CResourceMgr::GetNavigateIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/DeviceManagement.png"));
-}
-QString CResourceMgr::GetMenuTitle() { return tr("Device Management"); }
-QPixmap CResourceMgr::GetMenuIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/ResourceManagement.png"));
-}
+
+QString CResourceMgr::GetTitle() { return Look().title; }
+QString CResourceMgr::GetDescription() { return Look().description; }
+QPixmap CResourceMgr::GetControlPanelIcon() { return Look().controlPanelIcon; }
+QString CResourceMgr::GetNavigateTitle() { return Look().navigateTitle; }
+QPixmap CResourceMgr::GetNavigateIcon() { return Look().navigateIcon; }
+QString CResourceMgr::GetMenuTitle() { return Look().menuTitle; }
+QPixmap CResourceMgr::GetMenuIcon() { return Look().menuIcon; }
 QWidget* CResourceMgr::GetWidget() { return this; }
 
 void CResourceMgr::HideTabBar()

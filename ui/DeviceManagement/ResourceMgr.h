@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "ui/MainWindow/BaseFrame.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/MainWindow/Title/Guide/GuidePage.h"
 
 class QLabel;
@@ -38,6 +39,10 @@ class CResourceMgr : public CBaseFrame, public IGuidePage
 public:
     explicit CResourceMgr(QWidget* parent = nullptr);
     ~CResourceMgr() override;
+
+    // What the control panel, the menus and the tab show of the page, also before it is made
+    // (the store sets the FrameID).
+    static Orka6300::ViewElement Look();
 
     QString GetID() override;
     QString GetTitle() override;

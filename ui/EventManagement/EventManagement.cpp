@@ -118,40 +118,32 @@ QString CEventManagement::GetID()
     return QStringLiteral("EventManagement");
 }
 
-QString CEventManagement::GetTitle()
+Orka6300::ViewElement CEventManagement::Look()
 {
-    return tr("Event Management");
+    Orka6300::ViewElement look;
+    look.title = tr("Event Management");
+    look.description = tr("Configure of alarm, abnormal parameters and linkage actions of the servers.");
+    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/EventManagement.png"));
+    look.navigateTitle = tr("Event Management");
+    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/EventManagement.png"));
+    look.menuTitle = tr("Event Management");
+    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/EventManagement.png"));
+    return look;
 }
 
-QString CEventManagement::GetDescription()
-{
-    return tr("Configure of alarm, abnormal parameters and linkage actions of the servers.");
-}
+QString CEventManagement::GetTitle() { return Look().title; }
 
-QPixmap CEventManagement::GetControlPanelIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/EventManagement.png"));
-}
+QString CEventManagement::GetDescription() { return Look().description; }
 
-QString CEventManagement::GetNavigateTitle()
-{
-    return tr("Event Management");
-}
+QPixmap CEventManagement::GetControlPanelIcon() { return Look().controlPanelIcon; }
 
-QPixmap CEventManagement::GetNavigateIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/EventManagement.png"));
-}
+QString CEventManagement::GetNavigateTitle() { return Look().navigateTitle; }
 
-QString CEventManagement::GetMenuTitle()
-{
-    return tr("Event Management");
-}
+QPixmap CEventManagement::GetNavigateIcon() { return Look().navigateIcon; }
 
-QPixmap CEventManagement::GetMenuIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/EventManagement.png"));
-}
+QString CEventManagement::GetMenuTitle() { return Look().menuTitle; }
+
+QPixmap CEventManagement::GetMenuIcon() { return Look().menuIcon; }
 
 void CEventManagement::CreatePages()
 {

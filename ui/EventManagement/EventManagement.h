@@ -13,6 +13,7 @@
 #include <QMap>
 
 #include "ui/MainWindow/BaseFrame.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
 
 class CBaseEventConfig;
 class CEncodeGroupMgrModel;
@@ -45,6 +46,10 @@ class CEventManagement : public CBaseFrame
 public:
     explicit CEventManagement(QWidget* parent = nullptr);
     ~CEventManagement() override;
+
+    // What the control panel, the menus and the tab show of the page, also before it is made
+    // (the store sets the FrameID).
+    static Orka6300::ViewElement Look();
 
     QString GetID() override;
     QString GetTitle() override;

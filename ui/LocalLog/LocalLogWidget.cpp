@@ -135,22 +135,26 @@ void CLocalLogWidget::InitModels()
 }
 
 QString CLocalLogWidget::GetID() { return QStringLiteral("LocalLog"); }
-QString CLocalLogWidget::GetTitle() { return tr("Log Search"); }
-QString CLocalLogWidget::GetDescription() { return tr("Search, view and backup of local and remote logs."); }
-QPixmap CLocalLogWidget::GetControlPanelIcon()
+Orka6300::ViewElement CLocalLogWidget::Look()
 {
-    return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/LocalLogSearch.png"));
+    Orka6300::ViewElement look;
+    look.title = tr("Log Search");
+    look.description = tr("Search, view and backup of local and remote logs.");
+    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/LocalLogSearch.png"));
+    look.navigateTitle = tr("Log Search");
+    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/LocalLogSearch.png"));
+    look.menuTitle = tr("Log Search");
+    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/LocalLogSearch.png"));
+    return look;
 }
-QString CLocalLogWidget::GetNavigateTitle() { return tr("Log Search"); }
-QPixmap CLocalLogWidget::GetNavigateIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/LocalLogSearch.png"));
-}
-QString CLocalLogWidget::GetMenuTitle() { return tr("Log Search"); }
-QPixmap CLocalLogWidget::GetMenuIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/LocalLogSearch.png"));
-}
+
+QString CLocalLogWidget::GetTitle() { return Look().title; }
+QString CLocalLogWidget::GetDescription() { return Look().description; }
+QPixmap CLocalLogWidget::GetControlPanelIcon() { return Look().controlPanelIcon; }
+QString CLocalLogWidget::GetNavigateTitle() { return Look().navigateTitle; }
+QPixmap CLocalLogWidget::GetNavigateIcon() { return Look().navigateIcon; }
+QString CLocalLogWidget::GetMenuTitle() { return Look().menuTitle; }
+QPixmap CLocalLogWidget::GetMenuIcon() { return Look().menuIcon; }
 
 void CLocalLogWidget::ResetPage()
 {

@@ -19,6 +19,7 @@
 #include "ui/LocalLog/Search/RemoteLogSearchThread.h"
 #include "ui/LocalLog/State/LogSearchPageState.h"
 #include "ui/MainWindow/BaseFrame.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
 
 namespace Ui {
 class CLocalLogWidgetClass;
@@ -38,6 +39,10 @@ class CLocalLogWidget : public Orka6300::CBaseFrame
 public:
     explicit CLocalLogWidget(QWidget* parent = nullptr);
     ~CLocalLogWidget() override;
+
+    // What the control panel, the menus and the tab show of the page, also before it is made
+    // (the store sets the FrameID).
+    static Orka6300::ViewElement Look();
 
     QString GetID() override;
     QString GetTitle() override;

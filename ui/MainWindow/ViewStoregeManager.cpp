@@ -1,5 +1,7 @@
 #include "ui/MainWindow/ViewStoregeManager.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 #include "UiDataController/PublicClientController.h"
@@ -57,29 +59,39 @@ IClientAppPluginAPI* CViewStoregeManager::FindAppPlugin(const std::string& id) c
     return nullptr;
 }
 
-void CViewStoregeManager::RegisterOwnModule(const QString& frameId, ModuleMaker maker)
+void CViewStoregeManager::RegisterOwnModule(const QString& frameId, ModuleMaker maker, ModuleLook look)
 {
-    for (auto& entry : m_makers) {
-        if (entry.first == frameId) {
-            entry.second = std::move(maker);
+    for (OwnModule& entry : m_makers) {
+        if (entry.frameId == frameId) {
+            entry.make = std::move(maker);
+            entry.look = std::move(look);
             return;
         }
     }
-    m_makers.append(qMakePair(frameId, std::move(maker)));
+    m_makers.append(OwnModule{frameId, std::move(maker), std::move(look)});
+}
+
+const CViewStoregeManager::OwnModule* CViewStoregeManager::FindOwnModule(const QString& frameId) const
+{
+    for (const OwnModule& entry : m_makers) {
+        if (entry.frameId == frameId && entry.make)
+            return &entry;
+    }
+    return nullptr;
 }
 
 void CViewStoregeManager::CreateModules()
 {
-    // The own pages in their fixed order; pages of modules still to come are skipped.
+    // The own pages in their fixed order; pages of modules still to come are
+    // skipped, and so are those made when first opened.
     const char* const order[] = {kResourceManagementId, kAlarmEventId,   kEventManagementId, kRecordScheduleId,
                                  kAccountManagementId,   kLocalLogId,     kControlPanelId,    kSystemOptionId};
     for (const char* id : order) {
         const QString frameId = QString::fromLatin1(id);
-        orka6300::IAbstractWidget* page = nullptr;
-        for (const auto& entry : m_makers) {
-            if (entry.first == frameId && entry.second)
-                page = entry.second();
-        }
+        const OwnModule* own = FindOwnModule(frameId);
+        if (own != nullptr && own->look)
+            continue;
+        orka6300::IAbstractWidget* page = own != nullptr ? own->make() : nullptr;
         if (page == nullptr && frameId == QLatin1String(kControlPanelId))
             page = new CControlPanelFrame;
         if (page == nullptr)
@@ -124,8 +136,19 @@ orka6300::IAbstractWidget* CViewStoregeManager::FindModule(const QString& frameI
         if (entry.module != nullptr && entry.pluginPid == pluginPid && entry.module->GetID() == frameId)
             return entry.module;
     }
-    if (pluginPid.isEmpty())
-        return nullptr;
+    if (pluginPid.isEmpty()) {
+        const OwnModule* own = FindOwnModule(frameId);
+        if (own == nullptr || !own->look)
+            return nullptr;
+        orka6300::IAbstractWidget* page = own->make();
+        if (page == nullptr)
+            return nullptr;
+        AddModule(page, QString());
+        page->OnCreated();
+        if (m_loggedIn)
+            page->OnUserLogin();
+        return page;
+    }
 
     std::vector<IClientAppPluginAPI*> plugins;
     std::vector<int> dragFlags;
@@ -146,6 +169,24 @@ orka6300::IAbstractWidget* CViewStoregeManager::FindModule(const QString& frameI
     return nullptr;
 }
 
+QList<ViewElement> CViewStoregeManager::GetUnmadeLooks() const
+{
+    QList<ViewElement> looks;
+    for (const OwnModule& own : m_makers) {
+        if (!own.make || !own.look)
+            continue;
+        bool made = false;
+        for (const ModuleEntry& entry : m_entries)
+            made = made || (entry.pluginPid.isEmpty() && entry.module->GetID() == own.frameId);
+        if (!made) {
+            looks.append(own.look());
+            looks.back().frameId = own.frameId;
+            looks.back().pluginPid.clear();
+        }
+    }
+    return looks;
+}
+
 void CViewStoregeManager::GetModules(std::vector<orka6300::IAbstractWidget*>& modules) const
 {
     modules.clear();
@@ -163,6 +204,14 @@ void CViewStoregeManager::NotifyCreated()
     const QList<ModuleEntry> entries = m_entries;
     for (const ModuleEntry& entry : entries)
         entry.module->OnCreated();
+}
+
+void CViewStoregeManager::NotifyUserLogin()
+{
+    m_loggedIn = true;
+    const QList<ModuleEntry> entries = m_entries;
+    for (const ModuleEntry& entry : entries)
+        entry.module->OnUserLogin();
 }
 
 void CViewStoregeManager::ReleaseWidgets()
@@ -209,6 +258,10 @@ void CViewStoregeManager::ReleaseOwnModules()
 {
     const QList<ModuleEntry> entries = m_entries;
     m_entries.clear();
+    // Nothing makes a page after the shut-down; the next start registers them again.
+    m_makers.erase(std::remove_if(m_makers.begin(), m_makers.end(), [](const OwnModule& own) { return bool(own.look); }),
+                   m_makers.end());
+    m_loggedIn = false;
     for (const ModuleEntry& entry : entries) {
         if (entry.pluginPid.isEmpty())
             delete entry.module;
@@ -296,6 +349,10 @@ void CViewElementManager::LoadElements()
     store->GetModuleEntries(entries);
     for (const ModuleEntry& entry : entries)
         AddElement(entry.module, entry.pluginPid);
+    for (const ViewElement& look : store->GetUnmadeLooks()) {
+        if (FindElement(look.frameId, look.pluginPid) == nullptr)
+            m_elements.append(look);
+    }
 
     std::vector<IClientAppPluginAPI*> plugins;
     std::vector<int> dragFlags;

@@ -90,23 +90,26 @@ bool CInitGuiObject::Init()
     CControlPanelManager* panel = CreateControlPanelManager();
     CLayoutManager* layout = CLayoutManager::Instance();
     layout->LoadLayoutPlugin();
+    // The management pages are made when first opened: the control panel and
+    // the menus show them by their looks until then.
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kResourceManagementId),
-                                                       [] { return new CResourceMgr; });
+                                                       [] { return new CResourceMgr; }, &CResourceMgr::Look);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kAlarmEventId),
                                                        [] { return new Orka6300::CAlarmEvent; });
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kAccountManagementId),
-                                                       [] { return new CUserManagement; });
+                                                       [] { return new CUserManagement; }, &CUserManagement::Look);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kLocalLogId),
-                                                       [] { return new CLocalLogWidget; });
+                                                       [] { return new CLocalLogWidget; }, &CLocalLogWidget::Look);
     // The log module's clips open in the local player; its viewer in the File menu.
     CLogDisplayCtrl::SetClipPlayer([](QWidget* window, int cameraId, const std::string& path) {
         CBasePlayWnd::PlayLogClip(window, cameraId, path);
     });
     CFileMenu::SetLogFileViewer(&LoadLogFile::ShowViewer);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kRecordScheduleId),
-                                                       [] { return new CRecordSchedule; });
+                                                       [] { return new CRecordSchedule; }, &CRecordSchedule::Look);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kEventManagementId),
-                                                       [] { return new Orka6300::CEventManagement; });
+                                                       [] { return new Orka6300::CEventManagement; },
+                                                       &Orka6300::CEventManagement::Look);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kSystemOptionId),
                                                        [] { return new CSystemOptionInterface; });
     // The guide's record schedule step is a page of its own.

@@ -576,10 +576,7 @@ bool COrkaApplication::ShowLogin()
         return false;
     // Replays the last login by the user's record (no stored password).
     if (AutomaticLoginUser() != nullptr && users->AutoLogin()) {
-        std::vector<orka6300::IAbstractWidget*> modules;
-        CViewStoregeManager::Instance()->GetModules(modules);
-        for (orka6300::IAbstractWidget* module : modules)
-            module->OnUserLogin();
+        CViewStoregeManager::Instance()->NotifyUserLogin();
         if (CPublicClientController* controller = Controller())
             controller->WriteSystemLog(0);
         return true;

@@ -160,40 +160,32 @@ QString CRecordSchedule::GetID()
     return QStringLiteral("RecordSchedule");
 }
 
-QString CRecordSchedule::GetTitle()
+Orka6300::ViewElement CRecordSchedule::Look()
 {
-    return tr("Record Schedule");
+    Orka6300::ViewElement look;
+    look.title = tr("Record Schedule");
+    look.description = tr("Configure the recording schedule and related parameters.");
+    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/RecordSchedule.png"));
+    look.navigateTitle = tr("Record Schedule");
+    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/RecordSchedule.png"));
+    look.menuTitle = tr("Record Schedule");
+    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/RecordSchedule.png"));
+    return look;
 }
 
-QString CRecordSchedule::GetDescription()
-{
-    return tr("Configure the recording schedule and related parameters.");
-}
+QString CRecordSchedule::GetTitle() { return Look().title; }
 
-QPixmap CRecordSchedule::GetControlPanelIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/RecordSchedule.png"));
-}
+QString CRecordSchedule::GetDescription() { return Look().description; }
 
-QString CRecordSchedule::GetNavigateTitle()
-{
-    return tr("Record Schedule");
-}
+QPixmap CRecordSchedule::GetControlPanelIcon() { return Look().controlPanelIcon; }
 
-QPixmap CRecordSchedule::GetNavigateIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/RecordSchedule.png"));
-}
+QString CRecordSchedule::GetNavigateTitle() { return Look().navigateTitle; }
 
-QString CRecordSchedule::GetMenuTitle()
-{
-    return tr("Record Schedule");
-}
+QPixmap CRecordSchedule::GetNavigateIcon() { return Look().navigateIcon; }
 
-QPixmap CRecordSchedule::GetMenuIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/RecordSchedule.png"));
-}
+QString CRecordSchedule::GetMenuTitle() { return Look().menuTitle; }
+
+QPixmap CRecordSchedule::GetMenuIcon() { return Look().menuIcon; }
 
 bool CRecordSchedule::IsBusy()
 {

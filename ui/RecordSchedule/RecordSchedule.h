@@ -22,6 +22,7 @@
 #include "CapabilitySet/RecordAbility.h"
 #include "Base/RefCounted.h"
 #include "ui/MainWindow/BaseFrame.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/RecordSchedule/State/RecordScheduleStore.h"
 
 class CChannelParamAccessor;
@@ -56,6 +57,10 @@ class CRecordSchedule : public CBaseFrame
 public:
     explicit CRecordSchedule(QWidget* parent = nullptr);
     ~CRecordSchedule() override;
+
+    // What the control panel, the menus and the tab show of the page, also before it is made
+    // (the store sets the FrameID).
+    static Orka6300::ViewElement Look();
 
     QString GetID() override;
     QString GetTitle() override;

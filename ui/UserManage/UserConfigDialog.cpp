@@ -271,10 +271,7 @@ void CUserConfigDlg::OnSaveBtnClicked()
             return;
         }
         // The pages read the logged-in user's rights again.
-        std::vector<orka6300::IAbstractWidget*> modules;
-        Orka6300::CViewStoregeManager::Instance()->GetModules(modules);
-        for (orka6300::IAbstractWidget* module : modules)
-            module->OnUserLogin();
+        Orka6300::CViewStoregeManager::Instance()->NotifyUserLogin();
         accept();
     } catch (...) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: permission setup saving failed.");

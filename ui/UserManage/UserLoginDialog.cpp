@@ -300,8 +300,7 @@ void CUserLoginDialog::WriteSystemLog(int type)
 
 void CUserLoginDialog::NotifyModulesLogin()
 {
-    for (orka6300::IAbstractWidget* module : Modules())
-        module->OnUserLogin();
+    Orka6300::CViewStoregeManager::Instance()->NotifyUserLogin();
 }
 
 bool CUserLoginDialog::RegisterSuperAdmin()

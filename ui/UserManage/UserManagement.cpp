@@ -89,25 +89,29 @@ CUserManagement::~CUserManagement()
 }
 
 QString CUserManagement::GetID() { return QString::fromLatin1(Orka6300::kAccountManagementId); }
-QString CUserManagement::GetTitle() { return tr("Account Management"); }
-QString CUserManagement::GetDescription() { return tr("Add, modify, delete users, and assign operate permissions for them."); }
-QString CUserManagement::GetNavigateTitle() { return tr("Account Management"); }
-QString CUserManagement::GetMenuTitle() { return tr("Account Management"); }
-
-QPixmap CUserManagement::GetControlPanelIcon()
+Orka6300::ViewElement CUserManagement::Look()
 {
-    return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/UserManagement.png"));
+    Orka6300::ViewElement look;
+    look.title = tr("Account Management");
+    look.description = tr("Add, modify, delete users, and assign operate permissions for them.");
+    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/UserManagement.png"));
+    look.navigateTitle = tr("Account Management");
+    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/UserManagement.png"));
+    look.menuTitle = tr("Account Management");
+    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/UserManagement.png"));
+    return look;
 }
 
-QPixmap CUserManagement::GetNavigateIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/UserManagement.png"));
-}
+QString CUserManagement::GetTitle() { return Look().title; }
+QString CUserManagement::GetDescription() { return Look().description; }
+QString CUserManagement::GetNavigateTitle() { return Look().navigateTitle; }
+QString CUserManagement::GetMenuTitle() { return Look().menuTitle; }
 
-QPixmap CUserManagement::GetMenuIcon()
-{
-    return QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/UserManagement.png"));
-}
+QPixmap CUserManagement::GetControlPanelIcon() { return Look().controlPanelIcon; }
+
+QPixmap CUserManagement::GetNavigateIcon() { return Look().navigateIcon; }
+
+QPixmap CUserManagement::GetMenuIcon() { return Look().menuIcon; }
 
 void CUserManagement::OnCreated()
 {

@@ -14,6 +14,7 @@
 
 #include "logical/Config/UserConfigInterface.h"
 #include "ui/MainWindow/BaseFrame.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
 
 class CUserMgrModel;
 
@@ -33,6 +34,10 @@ public:
 
     // Rebuilds the list and the buttons for the logged-in user.
     void Refresh();
+
+    // What the control panel, the menus and the tab show of the page, also before it is made
+    // (the store sets the FrameID).
+    static Orka6300::ViewElement Look();
 
     QString GetID() override;
     QString GetTitle() override;

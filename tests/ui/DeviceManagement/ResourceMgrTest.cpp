@@ -134,33 +134,39 @@ protected:
     std::unique_ptr<CResourceMgr> m_module;
 };
 
-// The application's user-interface start puts the module first in the store,
-// where the shell and the guide find it by its FrameID, and describes it for
-// the control panel and the menus.
-TEST_F(ResourceMgrTest, TheStoreMakesTheModuleFirst)
+// The application's user-interface start registers the module without making
+// it: the control panel and the menus list it first among the management pages
+// by its look, and the store makes it when the shell or the guide first asks
+// for it by its FrameID.
+TEST_F(ResourceMgrTest, TheStoreMakesTheModuleWhenFirstAskedFor)
 {
     Orka6300::CInitGuiObject gui;
     ASSERT_TRUE(gui.Init());
     auto* store = Orka6300::CViewStoregeManager::Instance();
     std::vector<IAbstractWidget*> modules;
     store->GetModules(modules);
-    ASSERT_FALSE(modules.empty());
-    auto* module = dynamic_cast<CResourceMgr*>(modules.front());
-    ASSERT_NE(module, nullptr);
-    EXPECT_EQ(store->FindModule(QStringLiteral("ResourceManagement"), QString()), module);
-    EXPECT_EQ(module->GetWidget(), module);
-    EXPECT_EQ(module->GetTitle(), QStringLiteral("Device Management"));
-    EXPECT_EQ(module->GetNavigateTitle(), QStringLiteral("Device Management"));
-    EXPECT_FALSE(module->IsBusy());
-    // The control panel and the menus list it first among the management pages.
+    for (IAbstractWidget* made : modules)
+        EXPECT_EQ(dynamic_cast<CResourceMgr*>(made), nullptr);
     QList<Orka6300::ViewElement> elements;
     ASSERT_TRUE(Orka6300::CViewElementManager::Instance()->GetElementsByCategory(1, elements));
     ASSERT_FALSE(elements.isEmpty());
     EXPECT_EQ(elements.first().frameId, QStringLiteral("ResourceManagement"));
+    EXPECT_EQ(elements.first().title, QStringLiteral("Device Management"));
     EXPECT_EQ(elements.first().menuTitle, QStringLiteral("Device Management"));
+    EXPECT_FALSE(elements.first().controlPanelIcon.isNull());
+
+    auto* module = dynamic_cast<CResourceMgr*>(store->FindModule(QStringLiteral("ResourceManagement"), QString()));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(store->FindModule(QStringLiteral("ResourceManagement"), QString()), module);
+    EXPECT_EQ(module->GetWidget(), module);
+    EXPECT_EQ(module->GetTitle(), elements.first().title);
+    EXPECT_EQ(module->GetNavigateTitle(), QStringLiteral("Device Management"));
+    EXPECT_EQ(module->GetControlPanelIcon().toImage(), elements.first().controlPanelIcon.toImage());
+    EXPECT_FALSE(module->IsBusy());
     ASSERT_TRUE(gui.Uninit());
     store->GetModules(modules);
     EXPECT_TRUE(modules.empty());
+    EXPECT_EQ(store->FindModule(QStringLiteral("ResourceManagement"), QString()), nullptr);
 }
 
 // With devices the module opens on the Group tab; the Server tab lists the

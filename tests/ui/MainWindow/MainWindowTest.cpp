@@ -1,6 +1,8 @@
 // The module store and the element manager over fake pages and plug-ins;
 // the shared fakes of the frame tests.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -96,6 +98,47 @@ TEST(ModuleStoreTest, FindsOwnPagesAndMakesPluginPagesOnDemand)
     EXPECT_EQ(entries.at(1).module->GetID(), QStringLiteral("ControlPanel"));
     EXPECT_EQ(entries.at(2).module, shell.mapPage);
     EXPECT_EQ(entries.at(2).pluginPid, QStringLiteral("MapPlugin"));
+}
+
+// An own page registered with its look is made when first asked for: once, told
+// it was created and, after a login, that a user logged in; until then the look
+// stands for it. After the release nothing makes it any more.
+TEST(ModuleStoreTest, PageRegisteredWithItsLookIsMadeWhenFirstAskedFor)
+{
+    CViewStoregeManager* store = CViewStoregeManager::Instance();
+    Shell();
+    const QString id = QStringLiteral("RecordSchedule");
+    int made = 0;
+    store->RegisterOwnModule(
+        id, [&made] { return ++made, new CFakePage(QStringLiteral("RecordSchedule"), QStringLiteral("Schedules")); },
+        [] {
+            ViewElement look;
+            look.title = QStringLiteral("Schedules");
+            look.menuTitle = QStringLiteral("Schedules menu");
+            return look;
+        });
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(mainwintest::LivePages().count("RecordSchedule"), 0u);
+    const QList<ViewElement> looks = store->GetUnmadeLooks();
+    ASSERT_EQ(looks.size(), 1);
+    EXPECT_EQ(looks.at(0).frameId, id);
+    EXPECT_TRUE(looks.at(0).pluginPid.isEmpty());
+    EXPECT_EQ(looks.at(0).menuTitle, QStringLiteral("Schedules menu"));
+
+    store->NotifyUserLogin();
+    auto* page = static_cast<CFakePage*>(store->FindModule(id, QString()));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(page->created, 1);
+    EXPECT_EQ(page->logins, 1);
+    EXPECT_EQ(store->FindModule(id, QString()), page);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(store->GetUnmadeLooks().isEmpty());
+    std::vector<orka6300::IAbstractWidget*> modules;
+    store->GetModules(modules);
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), page), 1);
+    store->NotifyUserLogin();
+    EXPECT_EQ(page->logins, 2);
 }
 
 TEST(ModuleStoreTest, ElementsTabOrderAndAuxiliaryScreens)

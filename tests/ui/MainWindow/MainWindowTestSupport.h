@@ -49,7 +49,7 @@ public:
     void OnCreated() override { ++created; }
     void OnTabShown() override { ++shown; }
     void OnTabRemoved() override { ++removed; }
-    void OnUserLogin() override {}
+    void OnUserLogin() override { ++logins; }
     bool IsBusy() override { return busy; }
     void StopBusy() override { ++stopped; }
     QString GetBusyText() override { return QStringLiteral("Exporting. "); }
@@ -58,6 +58,7 @@ public:
     bool m_hasWidget = true;
     bool busy = false;
     int created = 0;
+    int logins = 0;
     int shown = 0;
     int removed = 0;
     int stopped = 0;

@@ -36,6 +36,10 @@
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/ControlPanel.h"
+#include "ui/MainWindow/DragFrame.h"
+#include "ui/MainWindow/MainWindow.h"
+#include "ui/MainWindow/MainWindowManager.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
@@ -303,7 +307,8 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
 TEST_F(UiStartTest, CameraGroupPagesFollowTheGroupsThroughOneModel)
 {
     std::vector<IAbstractWidget*> modules;
-    Orka6300::CViewStoregeManager::Instance()->GetModules(modules);
+    for (const char* id : {"RecordSchedule", "EventManagement"})
+        modules.push_back(Orka6300::CViewStoregeManager::Instance()->FindModule(QLatin1String(id), QString()));
     std::map<std::string, CTreeViewWidget*> trees;
     for (IAbstractWidget* module : modules) {
         auto* widget = dynamic_cast<QWidget*>(module);
@@ -339,13 +344,81 @@ TEST_F(UiStartTest, CameraGroupPagesFollowTheGroupsThroughOneModel)
         EXPECT_TRUE(shows(tree.second, others.front())) << tree.first;
 }
 
+// The management pages are made when the operator first opens them: the start
+// makes none of them (no page, no form, no model of theirs), the control panel
+// lists each by its title, and a click on one makes that page alone, shown in
+// the main window with its form.
+TEST_F(UiStartTest, ManagementPagesAreMadeWhenFirstOpened)
+{
+    const struct
+    {
+        const char* title;
+        const char* page;
+        const char* formPart; // a widget of the page's form
+    } pages[] = {{"Device Management", "Orka6300::CResourceMgr", "m_pTabWidget"},
+                 {"Event Management", "Orka6300::CEventManagement", "m_pCameraTreeViewWidget"},
+                 {"Record Schedule", "Orka6300::CRecordSchedule", "m_pTreeViewWidget"},
+                 {"Account Management", "CUserManagement", "m_pUserTreeView"},
+                 {"Log Search", "CLocalLogWidget", "m_pClient"}};
+    // Every object of a page (widgets, forms, models) lives under it.
+    const auto made = [](const char* page) {
+        int count = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            count += widget->metaObject()->className() == std::string(page) ? 1 : 0;
+        return count;
+    };
+    for (const auto& page : pages)
+        EXPECT_EQ(made(page.page), 0) << page.page;
+
+    auto* window = new Orka6300::CMainWindow;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QStackedWidget* stack = window->GetMainFrame()->GetPageStack();
+    const auto item = [window](const char* title) -> Orka6300::CPanelItemLabel* {
+        for (auto* label : window->findChildren<Orka6300::CPanelItemLabel*>())
+            if (label->GetTitle() == QLatin1String(title) && label->isVisible())
+                return label;
+        return nullptr;
+    };
+    for (const auto& page : pages) {
+        EXPECT_NE(item(page.title), nullptr) << page.title;
+        EXPECT_EQ(made(page.page), 0) << page.page;
+    }
+
+    for (std::size_t opened = 0; opened < sizeof(pages) / sizeof(pages[0]); ++opened) {
+        const auto& page = pages[opened];
+        // Back on the control panel's tab, as an operator would go.
+        Orka6300::CMainWindowManager::Instance()->ShowPage(QStringLiteral("ControlPanel"), QString());
+        Orka6300::CPanelItemLabel* label = item(page.title);
+        ASSERT_NE(label, nullptr) << page.title;
+        QTest::mouseClick(label, Qt::LeftButton);
+        QWidget* shown = stack->currentWidget();
+        ASSERT_NE(shown, nullptr) << page.title;
+        EXPECT_EQ(std::string(shown->metaObject()->className()), page.page);
+        EXPECT_TRUE(shown->isVisible()) << page.page;
+        EXPECT_EQ(shown->window(), window) << page.page;
+        QWidget* part = shown->findChild<QWidget*>(QLatin1String(page.formPart));
+        ASSERT_NE(part, nullptr) << page.page << " " << page.formPart;
+        EXPECT_TRUE(part->isVisible()) << page.page << " " << page.formPart;
+        EXPECT_EQ(made(page.page), 1) << page.page;
+        for (std::size_t later = opened + 1; later < sizeof(pages) / sizeof(pages[0]); ++later)
+            EXPECT_EQ(made(pages[later].page), 0) << pages[later].page << " after " << page.page;
+    }
+    // As the window's close and the program's end: the widgets released, the
+    // pages gone while the window still holds them, then the window.
+    Orka6300::CViewStoregeManager::Instance()->ReleaseWidgets();
+    m_gui.Uninit();
+    delete window;
+}
+
 // The device management group tab and event management's alarm input tree hold every camera or alarm
 // input of the installation; the start builds neither. Each loads when its page first shows it or its
 // tab is chosen (also while the page is hidden, as the guide does), and lists the groups.
 TEST_F(UiStartTest, HiddenGroupTreesLoadWhenTheirTabIsShownOrChosen)
 {
     std::vector<IAbstractWidget*> modules;
-    Orka6300::CViewStoregeManager::Instance()->GetModules(modules);
+    for (const char* id : {"ResourceManagement", "EventManagement"})
+        modules.push_back(Orka6300::CViewStoregeManager::Instance()->FindModule(QLatin1String(id), QString()));
     std::map<std::string, QWidget*> pages;
     for (IAbstractWidget* module : modules)
         if (auto* widget = dynamic_cast<QWidget*>(module))
