@@ -41,7 +41,7 @@ QList<Message> Messages()
         else if (xml.name() == QLatin1String("source"))
             messages.append({context, xml.readElementText(), QString()});
         else if (xml.name() == QLatin1String("translation") && !messages.isEmpty())
-            messages.last().translation = xml.readElementText();
+            messages.last().translation = xml.readElementText(QXmlStreamReader::IncludeChildElements); // plurals hold numerusforms
     }
     return messages;
 }

@@ -151,8 +151,8 @@ TEST_F(UserManagementTest, UserInformationChecks)
     EXPECT_TRUE(added->CheckPassword("abcde"));
     EXPECT_EQ(p.CurrentName(), "new1"); // the new last row
 
-    // Modify: the name kept, changed onto a taken one, changed in case only
-    // (free), and changed in case only onto a user of that exact name.
+    // Modify: the name kept, changed onto a taken one (in any case), and
+    // changed in case only (its own name, free).
     CUser* mixed = MakeUser("Mixed", "mixed1", 2);
     const struct
     {
@@ -163,8 +163,8 @@ TEST_F(UserManagementTest, UserInformationChecks)
     } modifyCases[] = {
         {"name unchanged", "Mixed", "", "Mixed"},
         {"name taken by another", "taken", "This user name already exist.", "Mixed"},
-        {"case change only, free", "Taken", "", "Taken"},
-        {"case change only, onto another user", "taken", "This user name already exist.", "Taken"},
+        {"name taken by another in another case", "Taken", "This user name already exist.", "Mixed"},
+        {"case change only, free", "MIXED", "", "MIXED"},
     };
     for (const auto& c : modifyCases) {
         SCOPED_TRACE(c.what);

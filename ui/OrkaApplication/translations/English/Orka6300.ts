@@ -427,6 +427,22 @@
 <context>
     <name>CLocalLogWidget</name>
     <message>
+        <source>the earlier file is kept</source>
+        <translation>the earlier file is kept</translation>
+    </message>
+    <message>
+        <source>nothing was written</source>
+        <translation>nothing was written</translation>
+    </message>
+    <message>
+        <source>Backup failed: no space left on the device; %1.</source>
+        <translation>Backup failed: no space left on the device; %1.</translation>
+    </message>
+    <message>
+        <source>Backup failed: the file could not be written; %1.</source>
+        <translation>Backup failed: the file could not be written; %1.</translation>
+    </message>
+    <message>
         <source>Client Log Lists</source>
         <translation>Client Log Lists</translation>
     </message>
@@ -580,6 +596,41 @@
 </context>
 <context>
     <name>LoadLogFile</name>
+    <message>
+        <source>The file does not exist.</source>
+        <translation>The file does not exist.</translation>
+    </message>
+    <message>
+        <source>The file is not a regular file.</source>
+        <translation>The file is not a regular file.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read: %1</source>
+        <translation>The file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>an element with more than %1 attributes</source>
+        <translation>an element with more than %1 attributes</translation>
+    </message>
+    <message>
+        <source>line %1, column %2</source>
+        <translation>line %1, column %2</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>line %1</translation>
+    </message>
+    <message>
+        <source>The file is damaged at %1 (%2).</source>
+        <translation>The file is damaged at %1 (%2).</translation>
+    </message>
+    <message numerus="yes">
+        <source>The file is damaged at %1 (%2): the %n rows before it are shown.</source>
+        <translation>
+            <numerusform>The file is damaged at %1 (%2): the %n row before it is shown.</numerusform>
+            <numerusform>The file is damaged at %1 (%2): the %n rows before it are shown.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Log File</source>
         <translation>Log File</translation>
