@@ -189,7 +189,10 @@ TEST_F(ZutFiles, CopyRefusesAFifoWithoutOpeningIt)
     // Let the peers go.
     const int r = open(source.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
-    const int w = open(target.c_str(), O_WRONLY | O_NONBLOCK);
+    // Without a reader yet the open fails (ENXIO): wait until the reader thread is in its open.
+    int w = -1;
+    while ((w = open(target.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     reader.join();
     if (r >= 0)
         close(r);
