@@ -65,10 +65,16 @@ QList<QPair<int, QRect>> CTreeViewWithRightPixmapDelegate::ButtonRects(const QRe
     return rects;
 }
 
+QList<QPair<int, QRect>> CTreeViewWithRightPixmapDelegate::ShownButtons(const QRect& cell,
+                                                                      const QModelIndex& index) const
+{
+    return m_buttons ? ButtonRects(cell, index) : QList<QPair<int, QRect>>();
+}
+
 void CTreeViewWithRightPixmapDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                              const QModelIndex& index) const
 {
-    const auto buttons = ButtonRects(option.rect, index);
+    const auto buttons = ShownButtons(option.rect, index);
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     QStyle* style = opt.widget != nullptr ? opt.widget->style() : QApplication::style();
@@ -91,7 +97,8 @@ void CTreeViewWithRightPixmapDelegate::paint(QPainter* painter, const QStyleOpti
 bool CTreeViewWithRightPixmapDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                                  const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    for (const auto& button : ButtonRects(option.rect, index)) {
+    const auto buttons = ShownButtons(option.rect, index);
+    for (const auto& button : buttons) {
         if (!button.second.contains(event->pos()))
             continue;
         const int tipRole = button.first == FirstButtonRole ? FirstTipRole : SecondTipRole;
@@ -104,7 +111,6 @@ bool CTreeViewWithRightPixmapDelegate::helpEvent(QHelpEvent* event, QAbstractIte
         initStyleOption(&opt, index);
         QStyle* style = opt.widget != nullptr ? opt.widget->style() : QApplication::style();
         QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
-        const auto buttons = ButtonRects(option.rect, index);
         if (!buttons.isEmpty())
             text.setRight(buttons.first().second.left() - kButtonGap - 1);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
@@ -291,7 +297,9 @@ CTreeView::CTreeView(QWidget* parent) : QTreeView(parent)
     header->setStretchLastSection(true);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setHeader(header);
-    setItemDelegate(new CTreeViewWithRightPixmapDelegate(this));
+    auto* delegate = new CTreeViewWithRightPixmapDelegate(this);
+    delegate->SetButtonsShown(m_rowButtons);
+    setItemDelegate(delegate);
 }
 
 void CTreeView::SetRowButtonsShown(bool shown)
@@ -299,11 +307,10 @@ void CTreeView::SetRowButtonsShown(bool shown)
     if (shown == m_rowButtons)
         return;
     m_rowButtons = shown;
-    QAbstractItemDelegate* old = itemDelegate();
-    setItemDelegate(shown ? new CTreeViewWithRightPixmapDelegate(this) : new QStyledItemDelegate(this));
-    // Only the view's own delegate goes; one a caller set stays theirs.
-    if (old != nullptr && old->parent() == this)
-        delete old;
+    // The delegate stays (its cut-name tips are wanted either way); a caller's own delegate is left alone.
+    if (auto* delegate = qobject_cast<CTreeViewWithRightPixmapDelegate*>(itemDelegate()))
+        delegate->SetButtonsShown(shown);
+    viewport()->update();
 }
 
 void CTreeView::mousePressEvent(QMouseEvent* event)

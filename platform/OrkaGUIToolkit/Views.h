@@ -26,6 +26,11 @@ public:
 
     explicit CTreeViewWithRightPixmapDelegate(QObject* parent = nullptr);
 
+    // false: the rows' buttons are neither drawn nor given tips (the names
+    // keep their cells' whole width and their cut-name tips).
+    void SetButtonsShown(bool shown) { m_buttons = shown; }
+    bool IsButtonsShown() const { return m_buttons; }
+
     // The buttons of the index inside the cell rectangle, left to right,
     // with their pixmap roles.
     static QList<QPair<int, QRect>> ButtonRects(const QRect& cell, const QModelIndex& index);
@@ -33,6 +38,12 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+
+private:
+    // The buttons drawn in the cell: none while they are hidden.
+    QList<QPair<int, QRect>> ShownButtons(const QRect& cell, const QModelIndex& index) const;
+
+    bool m_buttons = true;
 };
 
 // A horizontal header whose sections with role 162 set show a box for the
@@ -85,8 +96,9 @@ class CTreeView : public QTreeView
 public:
     explicit CTreeView(QWidget* parent = nullptr);
 
-    // false: the rows' buttons are neither drawn nor clicked, for a tree
-    // that only picks rows (the model's other trees keep them).
+    // The rows' buttons are drawn and clicked only in a tree that handles
+    // them (SignalClicked); off by default, so that a tree that only picks
+    // rows of a shared model shows no button that does nothing.
     void SetRowButtonsShown(bool shown);
 
 signals:
@@ -96,7 +108,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    bool m_rowButtons = true;
+    bool m_rowButtons = false;
 };
 
 // A section whose horizontal header data holds a width under role 164 is

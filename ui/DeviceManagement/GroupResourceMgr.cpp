@@ -118,6 +118,7 @@ CGroupResourceMgr::CGroupResourceMgr(QWidget* parent) : QFrame(parent)
     m_pLocationViewWidget->setMinimumHeight(23);
     grid->addWidget(m_pLocationViewWidget, 1, 0, 1, 3);
     m_pGroupTreeView = new CGroupTreeView(widget);
+    m_pGroupTreeView->SetRowButtonsShown(true);
     m_pGroupTreeView->setObjectName(QStringLiteral("m_pGroupTreeView"));
     m_pGroupTreeView->header()->hide();
     grid->addWidget(m_pGroupTreeView, 2, 0, 1, 3);

@@ -19,8 +19,6 @@ CEventParamCopy::CEventParamCopy(int kind, const QString& sourceName, QWidget* p
         tr("This operation will copy settings of %1 to others.").arg(sourceName, 0, QLatin1Char(' ')));
     InitCopyItems();
     m_ui->m_pLocationViewWidget->SetView(m_ui->m_pCopyTree);
-    // The group trees' delete and modify buttons have no place in a choice of targets.
-    m_ui->m_pCopyTree->SetRowButtonsShown(false);
     setFixedSize(650, 480);
 }
 

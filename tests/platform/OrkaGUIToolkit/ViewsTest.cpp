@@ -3,6 +3,7 @@
 // a table's release over a row, and the row order of indexes.
 
 #include <algorithm>
+#include <type_traits>
 
 #include <QImage>
 #include <QPainter>
@@ -43,6 +44,8 @@ void ExpectRowButtonsReported()
     model.appendRow(one);
     model.appendRow(new QStandardItem("Plain"));
     View view;
+    if constexpr (std::is_same_v<View, CTreeView>)
+        view.SetRowButtonsShown(true); // a tree shows them only when it handles them
     view.setModel(&model);
     view.resize(300, 200);
     view.show();
@@ -126,6 +129,50 @@ TEST(RowButtons, TreeView)
 TEST(RowButtons, TableView)
 {
     ExpectRowButtonsReported<CTableView>();
+}
+
+// A tree that does not handle its rows' buttons neither draws them nor lets a
+// click stop at them: the click picks the row. Turned on, they are drawn.
+TEST(RowButtons, ATreeShowsNoneUnlessItHandlesThem)
+{
+    QStandardItemModel model;
+    for (const char* name : {"Lobby", "Yard"}) {
+        auto* row = new QStandardItem(QString::fromLatin1(name));
+        row->setData(Swatch(), 212);
+        row->setData(Swatch(), 213);
+        model.appendRow(row);
+    }
+    CTreeView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // The red pixels inside the rows' button areas.
+    auto redInButtons = [&] {
+        const QImage shown = view.viewport()->grab().toImage();
+        int red = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            for (const auto& button : CTreeViewWithRightPixmapDelegate::ButtonRects(view.visualRect(index), index))
+                for (int y = button.second.top(); y <= button.second.bottom(); ++y)
+                    for (int x = button.second.left(); x <= button.second.right(); ++x)
+                        red += shown.pixel(x, y) == qRgb(255, 0, 0);
+        }
+        return red;
+    };
+    EXPECT_EQ(redInButtons(), 0);
+    QSignalSpy clicked(&view, &CTreeView::SignalClicked);
+    const QModelIndex second = model.index(1, 0);
+    const auto buttons = CTreeViewWithRightPixmapDelegate::ButtonRects(view.visualRect(second), second);
+    ASSERT_EQ(buttons.size(), 2);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, buttons.first().second.center());
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(view.currentIndex(), second) << "the click picks the row";
+
+    view.SetRowButtonsShown(true);
+    EXPECT_EQ(redInButtons(), 2 * 2 * 16 * 16) << "a tree that handles them shows them";
+    view.SetRowButtonsShown(false);
+    EXPECT_EQ(redInButtons(), 0);
 }
 
 // A name cut short in a narrow cell shows whole in its tool tip, in trees and

@@ -418,6 +418,17 @@ TEST_F(ResourceMgrTest, GroupDeletionAsksFirst)
     }
     EXPECT_EQ(model->rowCount(), groups);
     {
+        // The row's own delete button asks the same.
+        OrkaGUIToolkit::CWarningDlgScript script({0});
+        const QModelIndex row = model->index(groups - 1, 0);
+        const auto buttons =
+            OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(page->GroupTree()->visualRect(row), row);
+        ASSERT_FALSE(buttons.isEmpty());
+        QTest::mouseClick(page->GroupTree()->viewport(), Qt::LeftButton, {}, buttons.first().second.center());
+        ASSERT_TRUE(assembly::WaitFor([&] { return script.Asked().size() == 1; }));
+    }
+    EXPECT_EQ(model->rowCount(), groups);
+    {
         OrkaGUIToolkit::CWarningDlgScript script({1});
         QTest::mouseClick(page->DeleteGroupButton(), Qt::LeftButton);
     }

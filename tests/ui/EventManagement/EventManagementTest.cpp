@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/Views.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/Models/GroupMgr.h"
@@ -210,6 +212,44 @@ TEST_F(EventManagementTest, TheFormOpensOnCameraEventsAndMotion)
               QStringList({"Audio Warning", "Email Linkage", "EMap Alarm", "Alarm AutoPreview"}));
     EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 2) << "the device page's own two rows";
     EXPECT_EQ(m_module->GetID(), QStringLiteral("EventManagement"));
+}
+
+// The camera tree shares the group model whose rows carry delete and modify
+// buttons for the group page; here a click on them would do nothing, so
+// their pictures are not drawn where they would be.
+TEST_F(EventManagementTest, TheCameraTreeShowsNoRowButtons)
+{
+    QTreeView* tree = W<CTreeViewWidget>("m_pCameraTreeViewWidget")->GetView();
+    QAbstractItemModel* model = tree->model();
+    ASSERT_NE(model, nullptr);
+    const QImage shown = tree->viewport()->grab().toImage();
+    int buttons = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        for (const auto& button :
+             OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(tree->visualRect(index), index)) {
+            ++buttons;
+            // The button's picture as the delegate would draw it; a row's text may pass under the
+            // place, the picture must not be there.
+            QImage picture(button.second.size(), QImage::Format_ARGB32);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.drawPixmap(picture.rect(), index.data(button.first).value<QPixmap>());
+            painter.end();
+            int opaque = 0;
+            int same = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (qAlpha(picture.pixel(x, y)) != 255)
+                        continue;
+                    ++opaque;
+                    same += shown.pixel(button.second.topLeft() + QPoint(x, y)) == picture.pixel(x, y);
+                }
+            ASSERT_GT(opaque, 0);
+            EXPECT_LT(same * 2, opaque) << "a button drawn on row " << row;
+        }
+    }
+    EXPECT_GT(buttons, 0) << "the shared model's group rows carry buttons";
 }
 
 // "Warning on Monitor" comes once with decoding devices or cascading

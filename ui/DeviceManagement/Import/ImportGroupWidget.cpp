@@ -120,6 +120,7 @@ CImportGroupWidget::CImportGroupWidget(QWidget* parent) : QWidget(parent)
     m_pLocationViewWidget->setMinimumHeight(23);
     grid->addWidget(m_pLocationViewWidget, 1, 0);
     m_pGroupView = new CGroupTreeView(frame);
+    m_pGroupView->SetRowButtonsShown(true);
     m_pGroupView->setObjectName(QStringLiteral("m_pGroupView"));
     grid->addWidget(m_pGroupView, 2, 0);
     setTabOrder(m_pAddGroupBtn, m_pModifyGroupBtn);

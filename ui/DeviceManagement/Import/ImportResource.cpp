@@ -222,6 +222,7 @@ void CImportResource::BuildForm()
     m_pLocationViewWidget->setMinimumHeight(23);
     page2Layout->addWidget(m_pLocationViewWidget);
     m_pDeviceTreeView = new CGroupTreeView(page2);
+    m_pDeviceTreeView->SetRowButtonsShown(true);
     m_pDeviceTreeView->setObjectName(QStringLiteral("m_pDeviceTreeView"));
     page2Layout->addWidget(m_pDeviceTreeView);
     m_pStackWidget->addWidget(page2);

@@ -56,6 +56,7 @@ CLogDisplayCtrl::CLogDisplayCtrl(QWidget* parent) : QFrame(parent)
     m_ui->setupUi(this);
     qRegisterMetaType<OrkaGUIToolkit::CItemDataRole>("OrkaGUIToolkit::CItemDataRole");
     OrkaGUIToolkit::CFilterTreeView* view = m_ui->m_pTreeView;
+    view->SetRowButtonsShown(true);
     connect(m_ui->m_pPageCtrl, &OrkaGUIToolkit::CPagerCtrl::SignalShowPage, this, &CLogDisplayCtrl::OnGotoPage);
     connect(m_ui->m_pPageCtrl, &OrkaGUIToolkit::CPagerCtrl::SignalForceChangePage, view,
             &OrkaGUIToolkit::CFilterTreeView::OnCurrentPageChanged);

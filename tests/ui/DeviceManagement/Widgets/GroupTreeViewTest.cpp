@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         Fill(m_model);
+        m_view.SetRowButtonsShown(true); // as on the group page
         m_view.SetMultiSelection(true);
         m_view.SetMimeFormat(HostFormat);
         m_view.setAcceptDrops(true);
