@@ -424,20 +424,17 @@ CPathComboBox::CPathComboBox(QWidget* parent) : QComboBox(parent)
     m_pBrowse->setObjectName(QStringLiteral("m_pBrowse"));
     m_pBrowse->setToolTip(tr("Browse..."));
     connect(m_pBrowse, &QAction::triggered, this, [this]() { SetPath(Choose()); });
-    lineEdit()->installEventFilter(this);
 }
 
-bool CPathComboBox::eventFilter(QObject* watched, QEvent* event)
+void CPathComboBox::keyPressEvent(QKeyEvent* event)
 {
-    // Return asks for the typed path as a choice does; the key goes on (a
-    // dialog's default button).
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // The key typed, not the copy the combo box hands its edit again.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->spontaneous())
-            SetPath(currentText());
-    }
-    return QComboBox::eventFilter(watched, event);
+    // Return asks for the typed path as a choice does. The box holds the
+    // focus for its edit, so a typed key comes here first; a key sent to the
+    // edit itself comes up here once the edit has left it. The key goes on
+    // (a dialog's default button).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        SetPath(currentText());
+    QComboBox::keyPressEvent(event);
 }
 
 QString CPathComboBox::Choose()

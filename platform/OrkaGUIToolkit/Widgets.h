@@ -304,7 +304,7 @@ signals:
     void SignalPathChanged(const QString& path);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QAction* m_pBrowse = nullptr;

@@ -1,6 +1,7 @@
 // The thin widgets where they differ from Qt's: validator kinds, rank
 // moves and rank bars, checkable table headers, the password edit and the path box.
 
+#include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -240,6 +241,44 @@ TEST(PathComboBox, AChosenPathBecomesTheCurrentEntry)
         paths << args.at(0).toString();
     EXPECT_EQ(paths, (QList<QString>{"/var/orka/Log", "/tmp/backup.xml", "/var/orka/Log", "/var/orka/Log",
                                      "/tmp/typed.xml"}));
+}
+
+// Return asks for the typed path once, however the key arrives: from the
+// keyboard it goes to the box, which holds the focus for its edit; sent to
+// the edit it comes up to the box. Return in an empty box asks for nothing.
+TEST(PathComboBox, ReturnAsksForTheTypedPathOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool toEdit;
+        QString typed;
+        QList<QString> asked;
+    };
+    const Case cases[] = {
+        {"typed, from the keyboard", false, "/tmp/typed.xml", {"/tmp/typed.xml"}},
+        {"typed, sent to the edit", true, "/tmp/typed.xml", {"/tmp/typed.xml"}},
+        {"empty, from the keyboard", false, "", {}},
+        {"empty, sent to the edit", true, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* box = new CPathComboBox(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->lineEdit()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QWidget* target = c.toEdit ? static_cast<QWidget*>(box->lineEdit()) : box;
+        QSignalSpy changed(box, &CPathComboBox::SignalPathChanged);
+        QTest::keyClicks(target, c.typed);
+        QTest::keyClick(target, Qt::Key_Return);
+        QList<QString> asked;
+        for (const QList<QVariant>& args : changed)
+            asked << args.at(0).toString();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(box->currentText(), c.typed);
+    }
 }
 
 } // namespace

@@ -106,13 +106,18 @@ protected:
     // Chooses the file as the browse action does.
     void Open(const QString& path) { PathBox()->SetPath(path); }
 
-    // Types the path into the box and confirms it with Return.
+    // Types the path into the box and confirms it with Return, the keys
+    // going where the keyboard's go: to the widget with the focus.
     void Type(const QString& path)
     {
+        QApplication::setActiveWindow(m_viewer.get());
         QLineEdit* edit = PathBox()->lineEdit();
         edit->clear();
-        QTest::keyClicks(edit, path);
-        QTest::keyClick(edit, Qt::Key_Return);
+        edit->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, path);
+        QTest::keyClick(focus, Qt::Key_Return);
     }
     // Chooses the path in the file dialog that the box's browse button opens.
     void Browse(const QString& path)
@@ -281,6 +286,11 @@ TEST_F(LoadLogFileTest, EveryChoiceLoadsTheFileAsItIsNow)
     ASSERT_EQ(script.Asked().size(), 1);
     EXPECT_EQ(script.Asked().first().second, "The file does not exist.");
     EXPECT_EQ(ClientTable()->TopLevelItemCount(), 0);
+    // Return in an emptied box asks for nothing and says nothing.
+    Type(path);
+    Type(QString());
+    EXPECT_EQ(script.Asked().size(), 1);
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 13);
 }
 
 // Files that cannot be shown whole say why: a FIFO is never opened (nothing
@@ -293,7 +303,7 @@ TEST_F(LoadLogFileTest, FilesThatCannotBeShownWholeSayWhy)
     {
         OrkaGUIToolkit::CWarningDlgScript script({0});
         Type(fifo);
-        ASSERT_GE(script.Asked().size(), 1);
+        ASSERT_EQ(script.Asked().size(), 1);
         EXPECT_EQ(script.Asked().first().second, "The file is not a regular file.");
     }
 
@@ -309,7 +319,7 @@ TEST_F(LoadLogFileTest, FilesThatCannotBeShownWholeSayWhy)
     const int shown = ClientTable()->TopLevelItemCount();
     EXPECT_GT(shown, 400);
     EXPECT_LT(shown, 1000);
-    ASSERT_GE(script.Asked().size(), 1);
+    ASSERT_EQ(script.Asked().size(), 1);
     const QString text = script.Asked().first().second;
     EXPECT_TRUE(text.startsWith("The file is damaged at line ")) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QString(": the %1 rows before it are shown.").arg(shown))) << text.toStdString();
