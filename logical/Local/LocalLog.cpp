@@ -1,5 +1,6 @@
 #include "logical/Local/LocalLog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -136,11 +137,23 @@ public:
         else
             WaitForEarlierTasks();
         thread->Stop();
+        // The log thread has ended, its retry task deleted: its kept rows are ours.
+        m_retryPosted = false;
+        if (!WriteKept())
+            ORKA_LOG_ERROR("jw", "Local log: %d kept alarm rows could not be stored before the stop and are lost, "
+                           "%d more past the limit", m_keptRows, m_droppedRows);
+        ForgetKept();
         m_writer.Release();
         FoldWriteAheadLog();
         std::lock_guard<std::mutex> lock(m_mutex);
         ORKA_LOG_INFO("jw", "Local log stopped; %d log writes posted after the stop began were refused",
                       m_refusedPosts);
+    }
+
+    void SetObserver(IAlarmStoreObserver* observer)
+    {
+        std::lock_guard<std::mutex> lock(m_observerMutex);
+        m_observer = observer;
     }
 
     void CleanExpiredLogs()
@@ -153,6 +166,21 @@ public:
     }
 
 private:
+    // Tries the kept alarm rows again after a delay, while the file refuses them.
+    class CRetryKeptTask : public Base::CDelayTask
+    {
+    public:
+        explicit CRetryKeptTask(CStore& store) : m_store(store) {}
+        void Run() override
+        {
+            SetStillDelay(false);
+            m_store.RetryKept();
+        }
+
+    private:
+        CStore& m_store;
+    };
+
     class CWriteWaitingTask : public Base::CTask
     {
     public:
@@ -163,7 +191,8 @@ private:
         CStore& m_store;
     };
 
-    // On the log thread: everything waiting, in one transaction.
+    // On the log thread: everything waiting, in one transaction, after the
+    // alarm rows kept from earlier.
     void WriteWaiting()
     {
         {
@@ -176,24 +205,108 @@ private:
         const char* const begin = m_batch.packed.data();
         const char* const end = begin + m_batch.packed.size();
         int failed = 0;
-        if (m_batch.writes == 1) {
-            const char* at = begin;
-            failed = m_writer.Write(at) ? 0 : 1;
+        // A failed write (a full disk): an alarm row is kept for later, another is counted in the log.
+        auto writeAlone = [this, &failed](const char* row) {
+            const char* at = row;
+            if (!m_storing && CLogRowWriter::IsAlarmRow(row)) {
+                // Behind the kept ones, untried.
+                Keep(row, CLogRowWriter::NextRow(row));
+                return;
+            }
+            if (!m_writer.Write(at)) {
+                if (CLogRowWriter::IsAlarmRow(row))
+                    Keep(row, at);
+                else
+                    ++failed;
+            }
+        };
+        if (!WriteKept()) {
+            // The file still refuses the kept rows: the other writes are tried.
+            for (const char* at = begin; at < end; at = CLogRowWriter::NextRow(at))
+                writeAlone(at);
+        } else if (m_batch.writes == 1) {
+            writeAlone(begin);
         } else if (!OperationLogSession::BeginTransaction() || !m_writer.WriteAll(begin, end) ||
                    !OperationLogSession::CommitTransaction()) {
-            // A failed write (a full disk) can take the whole transaction with
-            // it: each write once more on its own, so every row that can be
-            // stored is, and the rest are counted in the log.
+            // A failed write can take the whole transaction with it: each
+            // write once more on its own, so every row that can be stored is.
             OperationLogSession::RollbackTransaction();
-            for (const char* at = begin; at < end;)
-                failed += m_writer.Write(at) ? 0 : 1;
+            for (const char* at = begin; at < end; at = CLogRowWriter::NextRow(at))
+                writeAlone(at);
         }
         if (failed > 0)
             ORKA_LOG_ERROR("jw", "Local log: %d of %d log writes could not be stored", failed, m_batch.writes);
         const bool inserted = m_batch.inserted;
         m_batch.Clear();
+        if (!m_storing && !m_retryPosted) {
+            m_retryPosted = GetLocalDBWorkThread()->PostDelayTask(new CRetryKeptTask(*this), m_retryMs);
+        }
         if (inserted && Base::TimeUtil::Now() > m_nextCleanTime.load())
             CleanExpiredLogs();
+    }
+
+    // On the log thread: a refused alarm row, kept behind the earlier ones.
+    void Keep(const char* row, const char* next)
+    {
+        if (m_storing) {
+            m_storing = false;
+            m_retryMs = CLocalLog::kFirstRetryMs;
+            ORKA_LOG_ERROR("jw", "Local log: alarm rows cannot be stored; up to %d are kept until they can be",
+                           CLocalLog::kKeptAlarmRows);
+            Tell(false);
+        }
+        if (m_keptRows < CLocalLog::kKeptAlarmRows) {
+            m_kept.append(row, next - row);
+            ++m_keptRows;
+        } else {
+            ++m_droppedRows;
+        }
+    }
+
+    // On the log thread: writes the kept alarm rows in one transaction; true
+    // when none is left.
+    bool WriteKept()
+    {
+        if (m_storing)
+            return true;
+        if (m_keptRows > 0) {
+            const char* const begin = m_kept.data();
+            if (!OperationLogSession::BeginTransaction() || !m_writer.WriteAll(begin, begin + m_kept.size()) ||
+                !OperationLogSession::CommitTransaction()) {
+                OperationLogSession::RollbackTransaction();
+                return false;
+            }
+        }
+        ORKA_LOG_INFO("jw", "Local log: alarm rows are stored again; %d kept rows written, %d lost past the limit",
+                      m_keptRows, m_droppedRows);
+        ForgetKept();
+        Tell(true);
+        return true;
+    }
+
+    void ForgetKept()
+    {
+        std::string().swap(m_kept);
+        m_keptRows = 0;
+        m_droppedRows = 0;
+        m_storing = true;
+    }
+
+    // On the log thread, by the retry task.
+    void RetryKept()
+    {
+        m_retryPosted = false;
+        if (WriteKept())
+            return;
+        m_retryMs = std::min(2 * m_retryMs, CLocalLog::kLastRetryMs);
+        m_retryPosted = GetLocalDBWorkThread()->PostDelayTask(new CRetryKeptTask(*this), m_retryMs);
+    }
+
+    void Tell(bool storing)
+    {
+        std::lock_guard<std::mutex> lock(m_observerMutex);
+        if (m_observer != nullptr)
+            m_observer->OnAlarmStoring(storing);
     }
 
     // Guards the posts' side: the store's state and the writes waiting, in
@@ -209,6 +322,17 @@ private:
     // The log thread's own: the batch it writes and the kept inserts.
     Batch m_batch;
     CLogRowWriter m_writer;
+    // The alarm rows the file refused, packed, oldest first; false storing
+    // from the first refused row until they are written.
+    std::string m_kept;
+    int m_keptRows = 0;
+    int m_droppedRows = 0; // refused past kKeptAlarmRows
+    bool m_storing = true;
+    bool m_retryPosted = false;
+    int m_retryMs = CLocalLog::kFirstRetryMs;
+
+    std::mutex m_observerMutex;
+    IAlarmStoreObserver* m_observer = nullptr;
 
     std::atomic<int> m_retentionDays{30};
     std::atomic<std::int64_t> m_nextCleanTime{0};
@@ -232,6 +356,8 @@ bool CLocalLog::InsertSystemLog(const CSystemLogRecord& log)
 {
     return m_store->Post([&log](std::string& packed) { CLogRowWriter::Pack(log, packed); }, true);
 }
+
+void CLocalLog::SetAlarmStoreObserver(IAlarmStoreObserver* observer) { m_store->SetObserver(observer); }
 
 void CLocalLog::UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                       int deviceCategory, int elementType, int elementID)

@@ -31,6 +31,14 @@ public:
     bool InsertAlarmLog(const CAlarmLogRecord& log) override;
     bool InsertOperationLog(const COperationLogRecord& log) override;
     bool InsertSystemLog(const CSystemLogRecord& log) override;
+    // Alarm rows the file refuses (a full disk) are kept, up to
+    // kKeptAlarmRows (later ones are counted in the log and lost), and
+    // written before newer rows once the file takes them: tried again at each
+    // wake and after a delay growing from kFirstRetryMs to kLastRetryMs.
+    void SetAlarmStoreObserver(IAlarmStoreObserver* observer) override;
+    static constexpr int kKeptAlarmRows = 10000;
+    static constexpr int kFirstRetryMs = 1000;
+    static constexpr int kLastRetryMs = 30000;
     virtual void UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                        int deviceCategory, int elementType, int elementID);
 

@@ -7,6 +7,17 @@
 
 namespace orka6300 {
 
+// Told, on the store's thread, when alarm rows stop being stored (they are
+// kept and written once they can be) and when storing resumes. Return at once.
+class IAlarmStoreObserver
+{
+public:
+    virtual void OnAlarmStoring(bool storing) = 0;
+
+protected:
+    ~IAlarmStoreObserver() = default;
+};
+
 class ILogcalLog
 {
 public:
@@ -15,6 +26,8 @@ public:
     virtual bool InsertAlarmLog(const CAlarmLogRecord& log) = 0;
     virtual bool InsertOperationLog(const COperationLogRecord& log) = 0;
     virtual bool InsertSystemLog(const CSystemLogRecord& log) = 0;
+    // Null removes it; returns once a call in progress has ended.
+    virtual void SetAlarmStoreObserver(IAlarmStoreObserver* observer) {}
 };
 
 } // namespace orka6300

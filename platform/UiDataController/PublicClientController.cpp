@@ -11,6 +11,7 @@
 
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
+#include "AlarmStoreNotice.h"
 #include "ClientAlarmEvent.h"
 #include "ClientConfigManager.h"
 #include "DeviceModels.h"
@@ -109,12 +110,17 @@ void CPublicClientController::InitController(orka6300::ISystemManager* systemMan
     m_localDataManager = localDataManager;
     m_alarmCenter = alarmCenter;
     m_groupManager = groupManager;
+    // The operator hears of alarms the local log cannot store; the notice
+    // is the controller's child, watching the store until uninit.
+    if (orka6300::ILogcalLog* log = localDataManager != nullptr ? localDataManager->GetLocalLog() : nullptr)
+        new UiDataController::CAlarmStoreNotice(log, this);
     // A voice talk whose connection breaks is stopped from the SDK's thread.
     orka6300::CSDKException::SetVoiceTalkStopper(this);
 }
 
 void CPublicClientController::UninitController()
 {
+    delete findChild<UiDataController::CAlarmStoreNotice*>(QString(), Qt::FindDirectChildrenOnly);
     orka6300::CSDKException::SetVoiceTalkStopper(nullptr);
     if (m_groupManager != nullptr) {
         for (auto& entry : m_cameras)

@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "Base/FileUtil.h"
 
@@ -70,6 +72,29 @@ CSmallVolume::~CSmallVolume()
     if (m_mounted)
         ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
 }
+
+bool CSmallVolume::HoldProgramDatabases() const
+{
+    const QString from = qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE") + "/";
+    for (const char* name : {"Entity", "System", "Local"})
+        if (!QFile::copy(from + name, m_dir.path() + "/" + name))
+            return false;
+    Base::FileUtil::InitCurExeDirUtf8(Path() + "/");
+    return true;
+}
+
+CVolumeFiller::CVolumeFiller(const std::string& path) : m_path(path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    static const char block[65536] = {};
+    // A short write takes the last bytes, the next one fails: the volume is full.
+    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+CVolumeFiller::~CVolumeFiller() { ::unlink(m_path.c_str()); }
 
 void Exec(const std::string& file, const std::string& sql)
 {

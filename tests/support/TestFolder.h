@@ -36,10 +36,27 @@ public:
     ~CSmallVolume();
     bool Mounted() const { return m_mounted; }
     std::string Path() const { return m_dir.path().toStdString(); }
+    // Copies the build's Entity, System and Local databases in and records
+    // the folder as the program folder (Base::FileUtil); false when a copy fails.
+    bool HoldProgramDatabases() const;
 
 private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
+};
+
+// Takes every free byte of the volume holding `path` (a file made there)
+// while it lives: writes to the volume fail as on a full disk.
+class CVolumeFiller
+{
+public:
+    explicit CVolumeFiller(const std::string& path);
+    ~CVolumeFiller();
+    CVolumeFiller(const CVolumeFiller&) = delete;
+    CVolumeFiller& operator=(const CVolumeFiller&) = delete;
+
+private:
+    const std::string m_path;
 };
 
 // Runs statements on a database file; fails the current test on error.

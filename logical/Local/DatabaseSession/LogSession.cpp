@@ -372,6 +372,10 @@ void CLogRowWriter::PackCommentUpdate(const std::string& comment, int logType, s
             CommentUpdateRow{comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID}, packed);
 }
 
+bool CLogRowWriter::IsAlarmRow(const char* row) { return KindOf(row) == AlarmRow; }
+
+const char* CLogRowWriter::NextRow(const char* row) { return RowEnd(row); }
+
 bool CLogRowWriter::Write(const char*& at)
 {
     const char* const row = at;

@@ -6,11 +6,9 @@
 #include <cstdio>
 #include <set>
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "tests/support/TestFolder.h"
@@ -31,11 +29,8 @@ TEST(LocalLogFullDiskTest, FailedInsertsAreLoggedAndEveryCommittedRowStays)
     localdata_test::CSmallVolume volume("1m");
     if (!volume.Mounted())
         GTEST_SKIP() << "no size-limited folder: mounting a tmpfs needs root";
-    const QString from = qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE") + "/";
+    ASSERT_TRUE(volume.HoldProgramDatabases());
     const std::string dir = volume.Path() + "/";
-    for (const char* name : {"Entity", "System", "Local"})
-        ASSERT_TRUE(QFile::copy(from + name, QString::fromStdString(dir + name))) << name;
-    Base::FileUtil::InitCurExeDirUtf8(dir);
 
     Base::details::CLogCapture log;
     GetLocalDataHolder()->Init();
