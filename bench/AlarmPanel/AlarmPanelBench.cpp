@@ -140,8 +140,7 @@ void Send(CDeliverer* deliverer, int events, int rate)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchCommon::OffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const int events = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;

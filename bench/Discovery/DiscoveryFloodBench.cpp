@@ -12,19 +12,18 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <QApplication>
 #include <QStandardItemModel>
-#include <QTimer>
 
 #include "Fenx/Fenx.h"
 #include "bench/common/BenchController.h"
 #include "bench/common/BenchLogic.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/StallMeter.h"
 #include "bench/common/Timing.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
@@ -35,6 +34,7 @@ using namespace orka6300;
 namespace {
 
 using BenchCommon::Clock;
+using BenchCommon::LongestStall;
 using BenchCommon::Ms;
 
 FenxDeviceReport Report(int i)
@@ -51,41 +51,16 @@ FenxDeviceReport Report(int i)
     return r;
 }
 
-// Runs the event loop until done() holds (or 10 minutes pass); the longest
-// gap between ticks of a 1 ms timer meanwhile.
-double LongestStall(const std::function<bool()>& done)
-{
-    Clock::time_point last = Clock::now();
-    double longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, Ms(now - last));
-        last = now;
-    });
-    tick.start(1);
-    const Clock::time_point end = Clock::now() + std::chrono::minutes(10);
-    while (!done() && Clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    longest = std::max(longest, Ms(Clock::now() - last));
-    return longest;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchCommon::OffscreenWithoutDisplay();
     QApplication app(argc, argv);
-    const int reports = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int reports = BenchCommon::CountArg(argc, argv, 1, 50000);
+    const int rounds = BenchCommon::CountArg(argc, argv, 2, 3);
 
-    Installation::Shape shape;
-    shape.groups = 1;
-    shape.camerasPerGroup = 1;
-    Installation::CBenchLogic logic("orka-discovery-bench", shape);
+    Installation::CBenchLogic logic("orka-discovery-bench", Installation::Shape::InGroups(1, 1));
     if (!logic.Ok())
         return 1;
     Installation::CBenchController client;

@@ -145,15 +145,12 @@ void Measure(const char* kind, int rounds, int groups, std::int64_t from, std::i
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchCommon::OffscreenWithoutDisplay();
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const int groups = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
+    const int rounds = BenchCommon::CountArg(argc, argv, 1, 5);
+    const int groups = BenchCommon::CountArg(argc, argv, 2, 8);
 
-    Installation::Shape shape;
-    shape.groups = 256;
-    shape.camerasPerGroup = 4;
+    const Installation::Shape shape = Installation::Shape::InGroups(256, 4);
     Installation::CBenchLogic logic("orka-explorers-bench", shape);
     if (!logic.Ok())
         return 1;

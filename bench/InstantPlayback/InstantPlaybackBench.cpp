@@ -16,10 +16,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -48,10 +46,8 @@
 #include "bench/common/Installation.h"
 #include "bench/common/PaintDelay.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/StallMeter.h"
 #include "bench/common/Timing.h"
-#include "logical/Config/ConfigManager.h"
-#include "logical/Config/UserConfig.h"
-#include "logical/Entity/GroupManager.h"
 #include "logical/View/View.h"
 
 using namespace orka6300;
@@ -65,43 +61,6 @@ constexpr int kWindows = 16;
 constexpr int kPlayed = kWindows - 1; // the window, and the channel less one, played back
 constexpr int kSpan = 60;             // "1min"
 
-const Installation::Shape kShape = [] {
-    Installation::Shape shape;
-    shape.recorders = 1;
-    shape.channelsPerRecorder = kWindows;
-    shape.groups = 1;
-    return shape;
-}();
-
-// The longest gap between two turns of the GUI thread's event loop while it
-// runs (a 1 ms timer), from Reset on.
-class CStallMeter : public QObject
-{
-public:
-    CStallMeter()
-    {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const Clock::time_point now = Clock::now();
-            m_longest = std::max(m_longest, Ms(now - m_last));
-            m_last = now;
-        });
-        m_timer.start();
-        Reset();
-    }
-    void Reset()
-    {
-        m_last = Clock::now();
-        m_longest = 0;
-    }
-    double Longest() const { return std::max(m_longest, Ms(Clock::now() - m_last)); }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_last;
-    double m_longest = 0;
-};
-
 struct Round
 {
     double stallMs = 0;
@@ -111,7 +70,7 @@ struct Round
 };
 
 // Runs the event loop until `shown` gives a time (the first picture), then 3 s more.
-Round Measure(CStallMeter& stall, const std::function<void()>& start, const std::function<long long()>& shown,
+Round Measure(BenchCommon::CStallMeter& stall, const std::function<void()>& start, const std::function<long long()>& shown,
               const std::vector<PreviewLogical::CBasePreview*>& live, long long asked)
 {
     Round r;
@@ -159,36 +118,17 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const double minutes = argc > 2 ? std::atof(argv[2]) : 9.9;
 
-    Installation::CBenchLogic logic("InstantPlaybackBench", kShape);
+    Installation::CBenchLogic logic("InstantPlaybackBench", Installation::Shape::OneRecorder(kWindows));
     if (!logic.Ok())
         return 1;
     const std::string recorder = Installation::RecorderAddress(0);
     const std::filesystem::path caches = logic.Folder() / "bench-cache";
     {
         Installation::CBenchController client(&app);
-        if (!WaitFor([] { return GetGroupManager()->GetCameraCount() == unsigned(kWindows); }, 60000)) {
-            std::fprintf(stderr, "the cameras did not come\n");
+        const std::vector<int> cameras = Installation::OperatorCameras(client, kWindows);
+        if (cameras.empty())
             return 1;
-        }
-        std::vector<int> cameras;
-        for (const auto& camera : GetGroupManager()->GetAllCameras())
-            cameras.push_back(camera->GetID());
-        CUserConfig* users = ::GetConfigManager()->GetUserConfig();
-        users->AddUser("bench", "Bench.Pass1", 0);
-        if (!users->Login("bench", "Bench.Pass1")) {
-            std::fprintf(stderr, "no login\n");
-            return 1;
-        }
-        ICamera* played = nullptr;
-        if (!WaitFor(
-                [&] {
-                    played = client.controller->GetICameraByID(cameras[kPlayed]);
-                    return played != nullptr && played->GetLoginID() != -1;
-                },
-                60000)) {
-            std::fprintf(stderr, "the recorder did not log in\n");
-            return 1;
-        }
+        ICamera* played = client.controller->GetICameraByID(cameras[kPlayed]);
         const int channel = played->GetChannelNo();
         const long long since = Base::TimeUtil::Now() - static_cast<long long>(minutes * 60);
         VexSim::SetContinuousRecording(recorder, 8000, channel, since, 600);
@@ -209,7 +149,7 @@ int main(int argc, char** argv)
                 live.push_back(view.GetWindow(i)->GetLiveViewController()->GetPreviewEngine());
         }
         BenchCommon::RunEvents(3);
-        CStallMeter stall;
+        BenchCommon::CStallMeter stall;
         BenchCommon::RunEvents(1);
         std::printf("%d windows (%d live), a file of %.1f minutes being recorded, %d cores\n", kWindows, kWindows - 1,
                     minutes, QThread::idealThreadCount());

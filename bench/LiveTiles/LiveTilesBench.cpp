@@ -35,9 +35,6 @@
 #include "bench/common/ProcessStats.h"
 #include "bench/common/StreamPackets.h"
 #include "bench/common/Timing.h"
-#include "logical/Config/ConfigManager.h"
-#include "logical/Config/UserConfig.h"
-#include "logical/Entity/GroupManager.h"
 
 using namespace orka6300;
 
@@ -50,16 +47,7 @@ constexpr int kMainSplit = 6;  // 16 windows
 constexpr int kMainStream = 0; // the play windows' stream types
 constexpr int kSubStream = 1;
 
-const Installation::Shape kShape = [] {
-    Installation::Shape shape;
-    shape.recorders = 1;
-    shape.channelsPerRecorder = kSubTiles;
-    shape.groups = 1;
-    return shape;
-}();
-
 using BenchCommon::RunEvents;
-using BenchCommon::WaitFor;
 using Engines = std::vector<PreviewLogical::CBasePreview*>;
 
 // The simulator's encoding of every stream shown, in CPU nanoseconds.
@@ -140,33 +128,14 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60;
     const double sample = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10;
 
-    Installation::CBenchLogic logic("orka-livetiles-bench", kShape);
+    Installation::CBenchLogic logic("orka-livetiles-bench", Installation::Shape::OneRecorder(kSubTiles));
     if (!logic.Ok())
         return 1;
     Installation::CBenchController client(&app);
-    if (!WaitFor([] { return GetGroupManager()->GetCameraCount() == unsigned(kSubTiles); }, 60000)) {
-        std::fprintf(stderr, "the cameras did not come\n");
+    const std::vector<int> cameras = Installation::OperatorCameras(client, kSubTiles);
+    if (cameras.empty())
         return 1;
-    }
-    std::vector<int> cameras;
-    for (const auto& camera : GetGroupManager()->GetAllCameras())
-        cameras.push_back(camera->GetID());
-    std::sort(cameras.begin(), cameras.end());
-    CUserConfig* users = ::GetConfigManager()->GetUserConfig();
-    users->AddUser("bench", "Bench.Pass1", 0);
-    if (!users->Login("bench", "Bench.Pass1")) {
-        std::fprintf(stderr, "no login\n");
-        return 1;
-    }
-    const auto loginOf = [&] {
-        ICamera* c = client.controller->GetICameraByID(cameras.front());
-        return c != nullptr ? c->GetLoginID() : -1;
-    };
-    if (!WaitFor([&] { return loginOf() != -1; }, 60000)) {
-        std::fprintf(stderr, "the recorder did not log in\n");
-        return 1;
-    }
-    const int login = loginOf();
+    const int login = client.controller->GetICameraByID(cameras.front())->GetLoginID();
     // About 260 pictures each.
     const BenchCommon::Packets subPackets = BenchCommon::RecordVideoPackets(login, 1, VEX_STREAM_SUB, 10.5);
     const BenchCommon::Packets mainPackets = BenchCommon::RecordVideoPackets(login, 1, VEX_STREAM_MAIN, 10.5);

@@ -19,13 +19,13 @@
 #include <QApplication>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QTimer>
 
 #include "Base/TimeUtil.h"
 #include "LogStoreFill.h"
 #include "OrkaGUIToolkit/PagedViews.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/RawLogPage.h"
+#include "bench/common/StallMeter.h"
 #include "bench/common/Timing.h"
 #include "logical/Local/LocalLog.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
@@ -149,8 +149,7 @@ void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, BenchCommon::CRaw
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchCommon::OffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
 
@@ -235,23 +234,12 @@ int main(int argc, char** argv)
                          thread.WakeUp();
                      });
     QObject::connect(&thread, &CLogSearchThread::SignalOver, &table, [&] { over = true; });
-    double longestGap = 0;
-    Clock::time_point lastTick = Clock::now();
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, MsSince(lastTick));
-        lastTick = Clock::now();
-    });
     const std::int64_t wideTo = from + 40LL * 86400 - 1;
     t = Clock::now();
     const double searchCpu = BenchCommon::ThreadCpuSeconds();
-    tick.start();
-    lastTick = Clock::now();
     thread.SetSearchCondition(from, wideTo, users);
     thread.StartSearch();
-    BenchCommon::WaitFor([&] { return over; }, 600000);
-    tick.stop();
+    const double longestGap = BenchCommon::LongestStall([&] { return over; });
     const double searchMs = MsSince(t);
     const double guiCpuMs = 1000 * (BenchCommon::ThreadCpuSeconds() - searchCpu);
     thread.wait();

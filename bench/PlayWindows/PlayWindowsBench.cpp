@@ -39,9 +39,6 @@
 #include "bench/common/PaintDelay.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
-#include "logical/Config/ConfigManager.h"
-#include "logical/Config/UserConfig.h"
-#include "logical/Entity/GroupManager.h"
 
 using namespace orka6300;
 
@@ -50,18 +47,9 @@ namespace {
 constexpr int kWindows = 64;
 constexpr int kFullSplit = 10;
 
-const Installation::Shape kShape = [] {
-    Installation::Shape shape;
-    shape.recorders = 1;
-    shape.channelsPerRecorder = kWindows;
-    shape.groups = 1;
-    return shape;
-}();
-
 using BenchCommon::Percentile;
 using BenchCommon::RunEvents;
 using BenchCommon::Rates;
-using BenchCommon::WaitFor;
 
 long long EncodeNs()
 {
@@ -135,33 +123,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
 
-    Installation::CBenchLogic logic("PlayWindowsBench", kShape);
+    Installation::CBenchLogic logic("PlayWindowsBench", Installation::Shape::OneRecorder(kWindows));
     if (!logic.Ok())
         return 1;
-    std::vector<int> cameras;
     {
         Installation::CBenchController client(&app);
-        if (!WaitFor([] { return GetGroupManager()->GetCameraCount() == unsigned(kWindows); }, 60000)) {
-            std::fprintf(stderr, "the cameras did not come\n");
+        const std::vector<int> cameras = Installation::OperatorCameras(client, kWindows);
+        if (cameras.empty())
             return 1;
-        }
-        for (const auto& camera : GetGroupManager()->GetAllCameras())
-            cameras.push_back(camera->GetID());
-        CUserConfig* users = ::GetConfigManager()->GetUserConfig();
-        users->AddUser("bench", "Bench.Pass1", 0);
-        if (!users->Login("bench", "Bench.Pass1")) {
-            std::fprintf(stderr, "no login\n");
-            return 1;
-        }
-        if (!WaitFor(
-                [&] {
-                    ICamera* c = client.controller->GetICameraByID(cameras.front());
-                    return c != nullptr && c->GetLoginID() != -1;
-                },
-                60000)) {
-            std::fprintf(stderr, "the recorder did not log in\n");
-            return 1;
-        }
         const int login = client.controller->GetICameraByID(cameras.front())->GetLoginID();
         BenchCommon::CPaintDelays::Install();
 

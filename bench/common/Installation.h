@@ -26,6 +26,24 @@ struct Shape
     // Stored as sealed passwords (false: the Base64 form of earlier versions,
     // which the plug-in seals on its first start).
     bool sealedPasswords = false;
+
+    // One recorder of `channels` channels, all in one group.
+    static Shape OneRecorder(int channels)
+    {
+        Shape shape;
+        shape.recorders = 1;
+        shape.channelsPerRecorder = channels;
+        shape.groups = 1;
+        return shape;
+    }
+    // The recorders above, the cameras dealt into `groups` groups of `camerasPerGroup`.
+    static Shape InGroups(int groups, int camerasPerGroup)
+    {
+        Shape shape;
+        shape.groups = groups;
+        shape.camerasPerGroup = camerasPerGroup;
+        return shape;
+    }
 };
 
 // A fresh copy of the program folder `from` in a new folder of the temporary

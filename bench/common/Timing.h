@@ -1,9 +1,11 @@
 #pragma once
 
 // Timing helpers the benchmarks share: milliseconds of a steady-clock span,
-// the median of the figures, and a wait with the event loop running.
+// the median of the figures, a wait with the event loop running, and the
+// start's arguments and platform.
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -33,6 +35,19 @@ inline bool WaitFor(const std::function<bool()>& done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Argument `i` as a count of at least 1; `fallback` when not given.
+inline int CountArg(int argc, char** argv, int i, int fallback)
+{
+    return argc > i ? std::max(1, std::atoi(argv[i])) : fallback;
+}
+
+// Before the application is made: offscreen unless a display or a platform is given.
+inline void OffscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 } // namespace BenchCommon

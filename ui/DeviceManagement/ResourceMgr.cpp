@@ -109,7 +109,7 @@ QString CResourceMgr::TabStyleSheet()
         "4 4 1 4;border-width:4px 4px 1px 4px;color:rgb(200,69,69);}");
 }
 
-CResourceMgr::CResourceMgr(QWidget* parent) : CBaseFrame(parent)
+CResourceMgr::CResourceMgr(QWidget* parent) : CLookFrame(&Look, parent)
 {
     BuildForm();
 
@@ -357,25 +357,10 @@ void CResourceMgr::BuildForm()
 QString CResourceMgr::GetID() { return QStringLiteral("ResourceManagement"); }
 Orka6300::ViewElement CResourceMgr::Look()
 {
-    Orka6300::ViewElement look;
-    look.title = tr("Device Management");
-    look.description = tr("Server resources management and import, export, modify, configure of the group resources.");
-    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/ResourceManagement.png"));
-    look.navigateTitle = tr("Device Management");
-    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/DeviceManagement.png"));
-    look.menuTitle = tr("Device Management");
-    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/ResourceManagement.png"));
-    return look;
+    return PageLook(tr("Device Management"),
+                    tr("Server resources management and import, export, modify, configure of the group resources."),
+                    QStringLiteral("ResourceManagement"), QStringLiteral("DeviceManagement"));
 }
-
-QString CResourceMgr::GetTitle() { return Look().title; }
-QString CResourceMgr::GetDescription() { return Look().description; }
-QPixmap CResourceMgr::GetControlPanelIcon() { return Look().controlPanelIcon; }
-QString CResourceMgr::GetNavigateTitle() { return Look().navigateTitle; }
-QPixmap CResourceMgr::GetNavigateIcon() { return Look().navigateIcon; }
-QString CResourceMgr::GetMenuTitle() { return Look().menuTitle; }
-QPixmap CResourceMgr::GetMenuIcon() { return Look().menuIcon; }
-QWidget* CResourceMgr::GetWidget() { return this; }
 
 void CResourceMgr::HideTabBar()
 {

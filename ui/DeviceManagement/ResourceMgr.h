@@ -32,7 +32,7 @@ class CTabWidget;
 
 namespace Orka6300 {
 
-class CResourceMgr : public CBaseFrame, public IGuidePage
+class CResourceMgr : public CLookFrame, public IGuidePage
 {
     Q_OBJECT
 
@@ -45,14 +45,6 @@ public:
     static Orka6300::ViewElement Look();
 
     QString GetID() override;
-    QString GetTitle() override;
-    QString GetDescription() override;
-    QPixmap GetControlPanelIcon() override;
-    QString GetNavigateTitle() override;
-    QPixmap GetNavigateIcon() override;
-    QString GetMenuTitle() override;
-    QPixmap GetMenuIcon() override;
-    QWidget* GetWidget() override;
     void OnCreated() override {}
     void OnTabShown() override {}
     void OnTabRemoved() override {}

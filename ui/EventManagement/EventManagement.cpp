@@ -63,7 +63,7 @@ const char* const kHiddenTabStyle = "QTabWidget#m_pTabWidget > OrkaGUIToolkit--C
 
 } // namespace
 
-CEventManagement::CEventManagement(QWidget* parent) : CBaseFrame(parent), m_ui(new Ui::CEventManagement)
+CEventManagement::CEventManagement(QWidget* parent) : CLookFrame(&Look, parent), m_ui(new Ui::CEventManagement)
 {
     setObjectName(QStringLiteral("CEventManagement"));
     // Styled before the form's widgets exist: a sheet set on the tab widget afterwards restyles every one of them.
@@ -120,30 +120,10 @@ QString CEventManagement::GetID()
 
 Orka6300::ViewElement CEventManagement::Look()
 {
-    Orka6300::ViewElement look;
-    look.title = tr("Event Management");
-    look.description = tr("Configure of alarm, abnormal parameters and linkage actions of the servers.");
-    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/EventManagement.png"));
-    look.navigateTitle = tr("Event Management");
-    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/EventManagement.png"));
-    look.menuTitle = tr("Event Management");
-    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/EventManagement.png"));
-    return look;
+    return PageLook(tr("Event Management"),
+                    tr("Configure of alarm, abnormal parameters and linkage actions of the servers."),
+                    QStringLiteral("EventManagement"), QStringLiteral("EventManagement"));
 }
-
-QString CEventManagement::GetTitle() { return Look().title; }
-
-QString CEventManagement::GetDescription() { return Look().description; }
-
-QPixmap CEventManagement::GetControlPanelIcon() { return Look().controlPanelIcon; }
-
-QString CEventManagement::GetNavigateTitle() { return Look().navigateTitle; }
-
-QPixmap CEventManagement::GetNavigateIcon() { return Look().navigateIcon; }
-
-QString CEventManagement::GetMenuTitle() { return Look().menuTitle; }
-
-QPixmap CEventManagement::GetMenuIcon() { return Look().menuIcon; }
 
 void CEventManagement::CreatePages()
 {

@@ -39,7 +39,7 @@ enum EventPageKey
     DevicePageKey = 5
 };
 
-class CEventManagement : public CBaseFrame
+class CEventManagement : public CLookFrame
 {
     Q_OBJECT
 
@@ -52,14 +52,6 @@ public:
     static Orka6300::ViewElement Look();
 
     QString GetID() override;
-    QString GetTitle() override;
-    QString GetDescription() override;
-    QPixmap GetControlPanelIcon() override;
-    QString GetNavigateTitle() override;
-    QPixmap GetNavigateIcon() override;
-    QString GetMenuTitle() override;
-    QPixmap GetMenuIcon() override;
-    QWidget* GetWidget() override { return this; }
     void OnCreated() override {}
     void OnTabShown() override;
     void OnTabRemoved() override;

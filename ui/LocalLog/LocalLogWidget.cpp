@@ -53,7 +53,7 @@ int BoardNumber(const orka6300::IAbstractDevice* device)
 
 } // namespace
 
-CLocalLogWidget::CLocalLogWidget(QWidget* parent) : Orka6300::CBaseFrame(parent), m_ui(new Ui::CLocalLogWidgetClass)
+CLocalLogWidget::CLocalLogWidget(QWidget* parent) : Orka6300::CLookFrame(&Look, parent), m_ui(new Ui::CLocalLogWidgetClass)
 {
     m_state.filterShown = true;
     m_ui->setupUi(this);
@@ -137,24 +137,10 @@ void CLocalLogWidget::InitModels()
 QString CLocalLogWidget::GetID() { return QStringLiteral("LocalLog"); }
 Orka6300::ViewElement CLocalLogWidget::Look()
 {
-    Orka6300::ViewElement look;
-    look.title = tr("Log Search");
-    look.description = tr("Search, view and backup of local and remote logs.");
-    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/LocalLogSearch.png"));
-    look.navigateTitle = tr("Log Search");
-    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/LocalLogSearch.png"));
-    look.menuTitle = tr("Log Search");
-    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/LocalLogSearch.png"));
-    return look;
+    return PageLook(tr("Log Search"),
+                    tr("Search, view and backup of local and remote logs."),
+                    QStringLiteral("LocalLogSearch"), QStringLiteral("LocalLogSearch"));
 }
-
-QString CLocalLogWidget::GetTitle() { return Look().title; }
-QString CLocalLogWidget::GetDescription() { return Look().description; }
-QPixmap CLocalLogWidget::GetControlPanelIcon() { return Look().controlPanelIcon; }
-QString CLocalLogWidget::GetNavigateTitle() { return Look().navigateTitle; }
-QPixmap CLocalLogWidget::GetNavigateIcon() { return Look().navigateIcon; }
-QString CLocalLogWidget::GetMenuTitle() { return Look().menuTitle; }
-QPixmap CLocalLogWidget::GetMenuIcon() { return Look().menuIcon; }
 
 void CLocalLogWidget::ResetPage()
 {

@@ -32,7 +32,7 @@ class CTreeViewModel;
 class ChaseDialog;
 } // namespace OrkaGUIToolkit
 
-class CLocalLogWidget : public Orka6300::CBaseFrame
+class CLocalLogWidget : public Orka6300::CLookFrame
 {
     Q_OBJECT
 
@@ -45,14 +45,6 @@ public:
     static Orka6300::ViewElement Look();
 
     QString GetID() override;
-    QString GetTitle() override;
-    QString GetDescription() override;
-    QPixmap GetControlPanelIcon() override;
-    QString GetNavigateTitle() override;
-    QPixmap GetNavigateIcon() override;
-    QString GetMenuTitle() override;
-    QPixmap GetMenuIcon() override;
-    QWidget* GetWidget() override { return this; }
     void OnCreated() override {}
     void OnTabShown() override {}
     void OnTabRemoved() override {}

@@ -76,7 +76,7 @@ int UiCategory(int row)
 } // namespace
 
 CRecordSchedule::CRecordSchedule(QWidget* parent)
-    : CBaseFrame(parent), m_ui(new Ui::CRecordSchedule), m_pStore(new CRecordScheduleStore(this)),
+    : CLookFrame(&Look, parent), m_ui(new Ui::CRecordSchedule), m_pStore(new CRecordScheduleStore(this)),
       m_basicCapability(std::string()), m_jpegAbility(std::string()), m_recordAbility(std::string())
 {
     setObjectName(QStringLiteral("CRecordSchedule"));
@@ -162,30 +162,10 @@ QString CRecordSchedule::GetID()
 
 Orka6300::ViewElement CRecordSchedule::Look()
 {
-    Orka6300::ViewElement look;
-    look.title = tr("Record Schedule");
-    look.description = tr("Configure the recording schedule and related parameters.");
-    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/RecordSchedule.png"));
-    look.navigateTitle = tr("Record Schedule");
-    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/RecordSchedule.png"));
-    look.menuTitle = tr("Record Schedule");
-    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/RecordSchedule.png"));
-    return look;
+    return PageLook(tr("Record Schedule"),
+                    tr("Configure the recording schedule and related parameters."),
+                    QStringLiteral("RecordSchedule"), QStringLiteral("RecordSchedule"));
 }
-
-QString CRecordSchedule::GetTitle() { return Look().title; }
-
-QString CRecordSchedule::GetDescription() { return Look().description; }
-
-QPixmap CRecordSchedule::GetControlPanelIcon() { return Look().controlPanelIcon; }
-
-QString CRecordSchedule::GetNavigateTitle() { return Look().navigateTitle; }
-
-QPixmap CRecordSchedule::GetNavigateIcon() { return Look().navigateIcon; }
-
-QString CRecordSchedule::GetMenuTitle() { return Look().menuTitle; }
-
-QPixmap CRecordSchedule::GetMenuIcon() { return Look().menuIcon; }
 
 bool CRecordSchedule::IsBusy()
 {

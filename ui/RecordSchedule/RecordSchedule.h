@@ -50,7 +50,7 @@ class CRecordSchedule;
 
 namespace Orka6300 {
 
-class CRecordSchedule : public CBaseFrame
+class CRecordSchedule : public CLookFrame
 {
     Q_OBJECT
 
@@ -63,14 +63,6 @@ public:
     static Orka6300::ViewElement Look();
 
     QString GetID() override;
-    QString GetTitle() override;
-    QString GetDescription() override;
-    QPixmap GetControlPanelIcon() override;
-    QString GetNavigateTitle() override;
-    QPixmap GetNavigateIcon() override;
-    QString GetMenuTitle() override;
-    QPixmap GetMenuIcon() override;
-    QWidget* GetWidget() override { return this; }
     void OnCreated() override {}
     void OnTabShown() override {}
     void OnTabRemoved() override {}

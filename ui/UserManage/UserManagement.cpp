@@ -56,7 +56,7 @@ orka6300::CUser* CurrentUserGuarded()
 
 } // namespace
 
-CUserManagement::CUserManagement(QWidget* parent) : Orka6300::CBaseFrame(parent), m_ui(new Ui::pUserMgrWidget)
+CUserManagement::CUserManagement(QWidget* parent) : Orka6300::CLookFrame(&Look, parent), m_ui(new Ui::pUserMgrWidget)
 {
     m_ui->setupUi(this);
     m_model = new CUserMgrModel(this);
@@ -91,27 +91,10 @@ CUserManagement::~CUserManagement()
 QString CUserManagement::GetID() { return QString::fromLatin1(Orka6300::kAccountManagementId); }
 Orka6300::ViewElement CUserManagement::Look()
 {
-    Orka6300::ViewElement look;
-    look.title = tr("Account Management");
-    look.description = tr("Add, modify, delete users, and assign operate permissions for them.");
-    look.controlPanelIcon = QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/UserManagement.png"));
-    look.navigateTitle = tr("Account Management");
-    look.navigateIcon = QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/UserManagement.png"));
-    look.menuTitle = tr("Account Management");
-    look.menuIcon = QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/UserManagement.png"));
-    return look;
+    return PageLook(tr("Account Management"),
+                    tr("Add, modify, delete users, and assign operate permissions for them."),
+                    QStringLiteral("UserManagement"), QStringLiteral("UserManagement"));
 }
-
-QString CUserManagement::GetTitle() { return Look().title; }
-QString CUserManagement::GetDescription() { return Look().description; }
-QString CUserManagement::GetNavigateTitle() { return Look().navigateTitle; }
-QString CUserManagement::GetMenuTitle() { return Look().menuTitle; }
-
-QPixmap CUserManagement::GetControlPanelIcon() { return Look().controlPanelIcon; }
-
-QPixmap CUserManagement::GetNavigateIcon() { return Look().navigateIcon; }
-
-QPixmap CUserManagement::GetMenuIcon() { return Look().menuIcon; }
 
 void CUserManagement::OnCreated()
 {

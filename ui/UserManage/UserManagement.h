@@ -24,7 +24,7 @@ class pUserMgrWidget;
 
 Q_DECLARE_METATYPE(orka6300::CUserConfigObserver::State)
 
-class CUserManagement : public Orka6300::CBaseFrame, public orka6300::CUserConfigObserver
+class CUserManagement : public Orka6300::CLookFrame, public orka6300::CUserConfigObserver
 {
     Q_OBJECT
 
@@ -40,14 +40,6 @@ public:
     static Orka6300::ViewElement Look();
 
     QString GetID() override;
-    QString GetTitle() override;
-    QString GetDescription() override;
-    QPixmap GetControlPanelIcon() override;
-    QString GetNavigateTitle() override;
-    QPixmap GetNavigateIcon() override;
-    QString GetMenuTitle() override;
-    QPixmap GetMenuIcon() override;
-    QWidget* GetWidget() override { return this; }
     void OnCreated() override;
     void OnTabShown() override {}
     void OnTabRemoved() override {}

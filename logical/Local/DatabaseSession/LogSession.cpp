@@ -1,6 +1,7 @@
 #include "logical/Local/DatabaseSession/LogSession.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Base/StringUtil.h"
 #include "Base/TimeUtil.h"
@@ -13,24 +14,39 @@ using Base::TimeUtil::TimeT2StrDatetime;
 
 namespace {
 
-// The values of a row as its insert binds them: numbers, a time (stored as
-// local-time text) and texts, cut to a number of characters where the column
-// has a bound.
-struct Time
+// The values of a row in column order, as its insert binds them and its
+// select gives them back after the ID: numbers, a time (stored as local-time
+// text) and texts, cut to a number of characters where the column has a
+// bound. Const where a row is written.
+template <class T>
+struct TimeOf
 {
-    std::int64_t time;
+    T& time;
 };
-struct Text
+template <class S>
+struct TextOf
 {
-    const std::string& text;
-    std::size_t maxChars = std::string::npos;
+    S& text;
+    std::size_t maxChars;
 };
+template <class T>
+TimeOf<T> Time(T& time)
+{
+    return {time};
+}
+template <class S>
+TextOf<S> Text(S& text, std::size_t maxChars = std::string::npos)
+{
+    return {text, maxChars};
+}
+using ConstTime = TimeOf<const std::int64_t>;
+using ConstText = TextOf<const std::string>;
 
-// Hands the values to the sink in placeholder order.
+// Hands the values to the sink in column order.
 template <class Sink, class... Values>
-void Each(Sink& sink, const Values&... values)
+void Each(Sink& sink, Values&&... values)
 {
-    (sink(values), ...);
+    (sink(std::forward<Values>(values)), ...);
 }
 
 // Collects the values into bound parameters.
@@ -38,14 +54,25 @@ struct ParamsSink
 {
     Params& params;
     void operator()(int value) { params.emplace_back(value); }
-    void operator()(Time value) { params.emplace_back(TimeT2StrDatetime(value.time)); }
-    void operator()(const Text& value)
+    void operator()(ConstTime value) { params.emplace_back(TimeT2StrDatetime(value.time)); }
+    void operator()(ConstText value)
     {
         params.emplace_back(value.maxChars == std::string::npos ? value.text : Bounded(value.text, value.maxChars));
     }
 };
 
-// Each log table's name, insert and row reader.
+// Reads a selected row's columns after the ID into its record, each text
+// copied once from the statement.
+struct ReadSink
+{
+    const Recordset& rs;
+    int column = 1;
+    void operator()(int& value) { value = rs.GetIntField(column++); }
+    void operator()(TimeOf<std::int64_t> value) { value.time = rs.GetDateTimeField(column++); }
+    void operator()(TextOf<std::string> value) { value.text = rs.GetStringField(column++); }
+};
+
+// Each log table's name, insert, and values in column order.
 template <class Record>
 struct LogTable;
 
@@ -57,30 +84,12 @@ struct LogTable<CAlarmLogRecord>
         "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, ElementName, "
         "ElementType, ElementID, UserName, UserID, RelatedChannelNames, RelatedHDDNames, Comment) VALUES (?, ?, ?, "
         " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ";
-    template <class Sink>
-    static void Values(const CAlarmLogRecord& l, Sink& sink)
+    template <class R, class Sink>
+    static void Values(R& l, Sink& sink)
     {
-        Each(sink, l.LogType, Time{l.OccurTime}, Text{l.DeviceName, 64}, l.DeviceID, l.DeviceCategory,
-             Text{l.GroupName, 64}, Text{l.ElementName, 64}, l.ElementType, l.ElementID, Text{l.UserName, 64}, l.UserID,
-             Text{l.RelatedChannelNames}, Text{l.RelatedHDDNames}, Text{l.Comment, 256});
-    }
-    static void Read(const Recordset& rs, CAlarmLogRecord& l)
-    {
-        l.ID = rs.GetIntField(0);
-        l.LogType = rs.GetIntField(1);
-        l.OccurTime = rs.GetDateTimeField(2);
-        l.DeviceName = rs.GetStringField(3);
-        l.DeviceID = rs.GetIntField(4);
-        l.DeviceCategory = rs.GetIntField(5);
-        l.GroupName = rs.GetStringField(6);
-        l.ElementName = rs.GetStringField(7);
-        l.ElementType = rs.GetIntField(8);
-        l.ElementID = rs.GetIntField(9);
-        l.UserName = rs.GetStringField(10);
-        l.UserID = rs.GetIntField(11);
-        l.RelatedChannelNames = rs.GetStringField(12);
-        l.RelatedHDDNames = rs.GetStringField(13);
-        l.Comment = rs.GetStringField(14);
+        Each(sink, l.LogType, Time(l.OccurTime), Text(l.DeviceName, 64), l.DeviceID, l.DeviceCategory,
+             Text(l.GroupName, 64), Text(l.ElementName, 64), l.ElementType, l.ElementID, Text(l.UserName, 64), l.UserID,
+             Text(l.RelatedChannelNames), Text(l.RelatedHDDNames), Text(l.Comment, 256));
     }
 };
 
@@ -92,28 +101,12 @@ struct LogTable<COperationLogRecord>
         "INSERT INTO OperationLog (LogType, OccurTime, DeviceName, DeviceCategory, GroupName, ElementName, "
         "ElementType, ElementID, UserName, UserID, VideoFileID, PictureFileID) VALUES (?, ?, ?,  ?, ?, ?, ?, ?, ?, "
         "?, ?, ?) ";
-    template <class Sink>
-    static void Values(const COperationLogRecord& l, Sink& sink)
+    template <class R, class Sink>
+    static void Values(R& l, Sink& sink)
     {
-        Each(sink, l.LogType, Time{l.OccurTime}, Text{l.DeviceName, 64}, l.DeviceCategory, Text{l.GroupName, 64},
-             Text{l.ElementName, 64}, l.ElementType, l.ElementID, Text{l.UserName, 64}, l.UserID, l.VideoFileID,
+        Each(sink, l.LogType, Time(l.OccurTime), Text(l.DeviceName, 64), l.DeviceCategory, Text(l.GroupName, 64),
+             Text(l.ElementName, 64), l.ElementType, l.ElementID, Text(l.UserName, 64), l.UserID, l.VideoFileID,
              l.PictureFileID);
-    }
-    static void Read(const Recordset& rs, COperationLogRecord& l)
-    {
-        l.ID = rs.GetIntField(0);
-        l.LogType = rs.GetIntField(1);
-        l.OccurTime = rs.GetDateTimeField(2);
-        l.DeviceName = rs.GetStringField(3);
-        l.DeviceCategory = rs.GetIntField(4);
-        l.GroupName = rs.GetStringField(5);
-        l.ElementName = rs.GetStringField(6);
-        l.ElementType = rs.GetIntField(7);
-        l.ElementID = rs.GetIntField(8);
-        l.UserName = rs.GetStringField(9);
-        l.UserID = rs.GetIntField(10);
-        l.VideoFileID = rs.GetIntField(11);
-        l.PictureFileID = rs.GetIntField(12);
     }
 };
 
@@ -123,18 +116,10 @@ struct LogTable<CSystemLogRecord>
     static constexpr const char* kName = "SystemLog";
     static constexpr const char* kInsert =
         "INSERT INTO SystemLog (LogType, OccurTime, UserName, UserID) VALUES (?, ?, ?, ?) ";
-    template <class Sink>
-    static void Values(const CSystemLogRecord& l, Sink& sink)
+    template <class R, class Sink>
+    static void Values(R& l, Sink& sink)
     {
-        Each(sink, l.LogType, Time{l.OccurTime}, Text{l.UserName, 64}, l.UserID);
-    }
-    static void Read(const Recordset& rs, CSystemLogRecord& l)
-    {
-        l.ID = rs.GetIntField(0);
-        l.LogType = rs.GetIntField(1);
-        l.OccurTime = rs.GetDateTimeField(2);
-        l.UserName = rs.GetStringField(3);
-        l.UserID = rs.GetIntField(4);
+        Each(sink, l.LogType, Time(l.OccurTime), Text(l.UserName, 64), l.UserID);
     }
 };
 
@@ -155,10 +140,10 @@ struct LogTable<CommentUpdateRow>
 {
     static constexpr const char* kInsert = "UPDATE AlarmLog SET Comment = ? WHERE LogType = ? AND OccurTime = ? AND "
                                            "DeviceID = ? AND DeviceCategory = ? AND ElementType = ? AND ElementID = ?";
-    template <class Sink>
-    static void Values(const CommentUpdateRow& u, Sink& sink)
+    template <class R, class Sink>
+    static void Values(R& u, Sink& sink)
     {
-        Each(sink, Text{u.comment, 256}, u.logType, Time{u.occurTime}, u.deviceID, u.deviceCategory, u.elementType,
+        Each(sink, Text(u.comment, 256), u.logType, Time(u.occurTime), u.deviceID, u.deviceCategory, u.elementType,
              u.elementID);
     }
 };
@@ -185,8 +170,10 @@ void Search(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, con
     GetLocalDBConn()->Execute(sql, rs, params);
     // Each row read into its place: the texts are moved in, copied once from the statement.
     for (; !rs.IsEOF(); rs.MoveNext()) {
-        logs.emplace_back();
-        LogTable<Record>::Read(rs, logs.back());
+        Record& log = logs.emplace_back();
+        log.ID = rs.GetIntField(0);
+        ReadSink sink{rs};
+        LogTable<Record>::Values(log, sink);
     }
 }
 
@@ -255,8 +242,8 @@ bool AlarmLogSession::UpdateComment(const std::string& comment, int logType, std
 {
     Params params;
     ParamsSink sink{params};
-    LogTable<CommentUpdateRow>::Values(
-        CommentUpdateRow{comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID}, sink);
+    const CommentUpdateRow row{comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID};
+    LogTable<CommentUpdateRow>::Values(row, sink);
     return GetLocalDBConn()->Execute(LogTable<CommentUpdateRow>::kInsert, params);
 }
 
@@ -309,13 +296,13 @@ struct PackSink
         packed += IntTag;
         Append<std::int32_t>(packed, value);
     }
-    void operator()(Time value)
+    void operator()(ConstTime value)
     {
         ++values;
         packed += TimeTag;
         Append<std::int64_t>(packed, value.time);
     }
-    void operator()(const Text& value)
+    void operator()(ConstText value)
     {
         const std::size_t bytes = value.maxChars == std::string::npos
                                       ? value.text.size()
