@@ -1,15 +1,21 @@
-// A race planted in a member slot reached through a queued connection, the
-// network data hub's pattern, must be reported by ThreadSanitizer under the
-// suppressions the suite runs with: they may hide Qt's own hand-overs, never
-// a slot of ours. The planted race runs in a child process of this program,
-// whose report is read here.
+// Races planted in our code beside Qt's hand-overs that the suite's
+// suppressions name must be reported by ThreadSanitizer under them: a member
+// slot reached through a queued connection (the network data hub's pattern),
+// a thread of ours that owns a wait condition destroyed after its join, a
+// task of ours on Qt's global thread pool. The suppressions may hide Qt's own
+// hand-overs, never code of ours. Each planted race runs in a child process
+// of this program, whose report is read here.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QObject>
 #include <QProcess>
+#include <QRunnable>
 #include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <cstdlib>
@@ -67,7 +73,7 @@ private slots:
 TEST(QueuedSlotRaceTest, PlantedRace)
 {
     if (std::getenv(kPlant) == nullptr)
-        GTEST_SKIP() << "run by RaceInAQueuedSlotIsReported";
+        GTEST_SKIP() << "run by RacesOfOursAreReported";
     CPlantedHub hub;
     RequestRef request(new CRequest);
     std::thread sender([&] {
@@ -80,20 +86,93 @@ TEST(QueuedSlotRaceTest, PlantedRace)
     sender.join();
 }
 
-TEST(QueuedSlotRaceTest, RaceInAQueuedSlotIsReported)
+// A thread of ours holding a wait condition, which is destroyed with it
+// after the join; run() writes a member the owner reads unguarded.
+class CPlantedWorker : public QThread
+{
+public:
+    std::atomic<bool> started{false};
+    int value = 0;
+    QMutex mutex;
+    QWaitCondition done;
+
+    int Peek() const { return value; }
+
+protected:
+    void run() override
+    {
+        started = true;
+        QThread::msleep(50);
+        value = 1; // races with Peek
+        QMutexLocker lock(&mutex);
+        done.wakeAll();
+    }
+};
+
+TEST(QueuedSlotRaceTest, PlantedRaceBesideAWaitCondition)
+{
+    if (std::getenv(kPlant) == nullptr)
+        GTEST_SKIP() << "run by RacesOfOursAreReported";
+    auto* worker = new CPlantedWorker;
+    worker->start();
+    while (!worker->started)
+        std::this_thread::yield();
+    QThread::msleep(100);
+    volatile int seen = worker->Peek();
+    (void)seen;
+    worker->wait();
+    delete worker;
+}
+
+// A task of ours on Qt's global thread pool (torn down at exit) that writes
+// what the starting thread writes too.
+class CPlantedTask : public QRunnable
+{
+public:
+    explicit CPlantedTask(int& shared) : m_shared(shared) {}
+    void run() override { m_shared = 2; } // races with the starter's write
+
+private:
+    int& m_shared;
+};
+
+TEST(QueuedSlotRaceTest, PlantedRaceInAPoolTask)
+{
+    if (std::getenv(kPlant) == nullptr)
+        GTEST_SKIP() << "run by RacesOfOursAreReported";
+    static int shared = 0;
+    QThreadPool::globalInstance()->start(new CPlantedTask(shared));
+    QThread::msleep(50);
+    shared = 1;
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+TEST(QueuedSlotRaceTest, RacesOfOursAreReported)
 {
 #if !defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer builds only";
 #endif
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kPlant, "1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=QueuedSlotRaceTest.PlantedRace"});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString report = QString::fromLocal8Bit(child.readAllStandardError());
-    EXPECT_TRUE(report.contains("ThreadSanitizer: data race")) << report.toStdString();
-    EXPECT_TRUE(report.contains("OnPoke")) << report.toStdString();
+    const struct
+    {
+        const char* test;
+        const char* ours; // a frame of ours the report names
+    } planted[] = {
+        {"PlantedRace", "OnPoke"},
+        {"PlantedRaceBesideAWaitCondition", "CPlantedWorker::run"},
+        {"PlantedRaceInAPoolTask", "CPlantedTask::run"},
+    };
+    for (const auto& race : planted) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kPlant, "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=QueuedSlotRaceTest.") + race.test});
+        ASSERT_TRUE(child.waitForFinished(60000)) << race.test;
+        const QString report = QString::fromLocal8Bit(child.readAllStandardError());
+        EXPECT_TRUE(report.contains("ThreadSanitizer: data race")) << race.test << "\n" << report.toStdString();
+        EXPECT_TRUE(report.contains(race.ours)) << race.test << "\n" << report.toStdString();
+    }
 }
 
 } // namespace racetest
