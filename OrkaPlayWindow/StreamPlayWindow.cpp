@@ -661,7 +661,8 @@ void CStreamPlayWindow::resizeEvent(QResizeEvent* event)
 void CStreamPlayWindow::paintEvent(QPaintEvent* event)
 {
     if (!IsPreview()) {
-        event->accept();
+        // An empty window still shows its border, and the selected one its frame.
+        QFrame::paintEvent(event);
         return;
     }
     if (!IsInstantPlayback())

@@ -139,7 +139,10 @@ CMainViewPage::~CMainViewPage()
 QString CMainViewPage::GetID() { return QStringLiteral("MainView"); }
 QString CMainViewPage::GetTitle() { return tr("Main View"); }
 QString CMainViewPage::GetDescription() { return tr("Live view and instant playback of cameras in a split of windows."); }
-QPixmap CMainViewPage::GetControlPanelIcon() { return QPixmap(QString::fromLatin1(kIcon)); }
+QPixmap CMainViewPage::GetControlPanelIcon()
+{
+    return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/MainView.png"));
+}
 QString CMainViewPage::GetNavigateTitle() { return tr("Main View"); }
 QPixmap CMainViewPage::GetNavigateIcon() { return QPixmap(QString::fromLatin1(kIcon)); }
 QString CMainViewPage::GetMenuTitle() { return tr("Main View"); }

@@ -1,8 +1,11 @@
 // Shows every registered window (or the named ones) and saves each as
 // <out>/<name>.png.
 //
-//     OrkaScreenshots --data-dir PROGRAM --out DIR [NAME ...]
+//     OrkaScreenshots --data-dir PROGRAM --out DIR [--check] [NAME ...]
 //     OrkaScreenshots --list
+//
+// --check: also fails for a window with a caption under 4.5:1 contrast or a
+// dialog opened outside its window (see Checks.h), each named on stderr.
 
 #include <QApplication>
 #include <QDir>
@@ -13,8 +16,10 @@
 #include <memory>
 
 #include "Base/FileUtil.h"
+#include "Checks.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "ScreenRegistry.h"
+#include "ui/OrkaApplication/OrkaApplication.h"
 
 namespace {
 
@@ -39,9 +44,10 @@ int main(int argc, char** argv)
     const QString dataDir = OptionValue(args, "--data-dir");
     const QString out = OptionValue(args, "--out");
     if (dataDir.isEmpty() || out.isEmpty()) {
-        std::fprintf(stderr, "usage: OrkaScreenshots --data-dir PROGRAM --out DIR [NAME ...] | --list\n");
+        std::fprintf(stderr, "usage: OrkaScreenshots --data-dir PROGRAM --out DIR [--check] [NAME ...] | --list\n");
         return 2;
     }
+    const bool check = args.removeAll(QStringLiteral("--check")) > 0;
     QStringList wanted;
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == "--data-dir" || args.at(i) == "--out")
@@ -50,6 +56,8 @@ int main(int argc, char** argv)
             wanted << args.at(i);
     }
     Base::FileUtil::InitCurExeDirUtf8(QDir(dataDir).absolutePath().toStdString());
+    // The client's own looks, so that a picture shows what an operator sees.
+    Orka6300::COrkaApplication::LoadStyle();
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(out));
         return 1;
@@ -72,6 +80,12 @@ int main(int argc, char** argv)
         OrkaGUIToolkit::qWait(400);
         if (!OrkaScreens::WaitUntil(OrkaScreens::TakeShotCondition(window.get())))
             std::fprintf(stderr, "%s: content still missing, shot as it stands\n", qPrintable(entry.first));
+        if (check) {
+            const QStringList faults = OrkaScreens::CheckWindow(window.get());
+            for (const QString& fault : faults)
+                std::fprintf(stderr, "%s: %s\n", qPrintable(entry.first), qPrintable(fault));
+            failures += faults.isEmpty() ? 0 : 1;
+        }
         const QString file = QDir(out).filePath(entry.first + ".png");
         if (!window->grab().save(file)) {
             std::fprintf(stderr, "%s: cannot write %s\n", qPrintable(entry.first), qPrintable(file));

@@ -78,14 +78,19 @@ bool AnyGroupHoldsElement(orka6300::IGroupManager& groups)
 
 } // namespace
 
+void CMainWindow::ApplyStyleSheet(QWidget* window)
+{
+    InitResources();
+    window->setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(
+        QStringList{QStringLiteral("Orka6300.qss"), QStringLiteral("ControlPanel.qss")},
+        QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
+}
+
 CMainWindow::CMainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint), m_pAlarmWidget(nullptr),
       m_pAlarmArea(nullptr), m_pLayout(nullptr), m_pMainFrame(nullptr), m_pGuideTimer(nullptr)
 {
-    InitResources();
-    setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss"),
-                                                             QStringLiteral("ControlPanel.qss")},
-                                                 QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
+    ApplyStyleSheet(this);
     CMainWindowManager::Instance()->SetMainWindow(this);
     setWindowTitle(tr("Orka-6300"));
 

@@ -66,9 +66,22 @@
 
 #define KELM_LOG(text) ORKA_LOG_INFO("Kelm", "%s", text)
 
+// The style sheets are resources of the main window's library.
+static void InitStyleResources()
+{
+    Q_INIT_RESOURCE(MainWindow);
+}
+
 namespace Orka6300 {
 
 namespace {
+
+QFont ClientFont()
+{
+    QFont font(QStringLiteral("Arial"), 9);
+    font.setStyleHint(QFont::Helvetica, QFont::PreferAntialias);
+    return font;
+}
 
 orka6300::CNetworkDataHub* g_pNetworkDataHub = nullptr;
 
@@ -301,9 +314,7 @@ void COrkaApplication::InitLibraryPath()
 
 void COrkaApplication::LoadFont()
 {
-    QFont font(QStringLiteral("Arial"), 9);
-    font.setStyleHint(QFont::Helvetica, QFont::PreferAntialias);
-    QApplication::setFont(font);
+    QApplication::setFont(ClientFont());
     KELM_LOG("LoadFont Success.");
 }
 
@@ -334,9 +345,13 @@ void COrkaApplication::LoadStyle()
     else
         QApplication::setStyle(style);
     const QString folder = QStringLiteral(":/Orka6300/Qss/Qss/OrkaGUIToolkit/");
+    InitStyleResources();
     QStringList list = QDir(folder).entryList(QDir::Files, QDir::NoSort);
     list.removeAll(QStringLiteral("MacSpecial.qss"));
-    setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(list, folder));
+    qApp->setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(list, folder));
+    // The font belongs to the looks: a window shown without the application's
+    // start (the screenshot program) measures its texts as the client does.
+    QApplication::setFont(ClientFont());
 }
 
 void COrkaApplication::InitGuiToolKit()

@@ -53,6 +53,10 @@ public:
     int GetStreamServerPort() const { return m_streamPort; }
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // The client's looks, for every window: its font, the style and the
+    // application's style sheet. The screenshot program starts with it too.
+    static void LoadStyle();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public slots:
@@ -65,7 +69,6 @@ private:
     void LoadFont();
     void LoadConfigFile();
     void LoadSkin();
-    void LoadStyle();
     void InitGuiToolKit();
     void LoadLanguageFont();
     bool IsRunning();

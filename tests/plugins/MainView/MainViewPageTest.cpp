@@ -28,6 +28,8 @@
 #include "ui/DeviceManagement/Widgets/GroupTreeView.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
+#include "ui/OrkaApplication/OrkaApplication.h"
+#include "pictures/ControlPanel.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/FindRow.h"
 
@@ -337,4 +339,69 @@ TEST_F(MainViewPageTest, MappedKeysActOnTheSelectedWindow)
     ASSERT_TRUE(CPublicClientController::Instance()->InputPCPrintScreen());
     EXPECT_EQ(EngineCalls("Snapshot").size(), 1u);
     qApp->removeEventFilter(&hook);
+}
+
+// With the client's own style set-up, the empty windows of a 2x2 split are
+// seen: each drawn with a border against the grid and its dark picture area,
+// and the selected one framed in a colour of its own, which moves with a click.
+TEST_F(MainViewPageTest, EmptyWindowsShowTheirBordersAndTheSelectedFrame)
+{
+    Orka6300::COrkaApplication::LoadStyle();
+    struct Unstyle
+    {
+        ~Unstyle() { qApp->setStyleSheet(QString()); }
+    } unstyle;
+    RunEvents(50);
+    ASSERT_EQ(ShownWindows(), 4);
+    auto edges = [&](int index) {
+        const QImage shot = m_page->grab().toImage();
+        CStreamPlayWindow* window = m_page->GetWindow(index);
+        const QRect r(window->mapTo(m_page.get(), QPoint(0, 0)), window->size());
+        const QPoint c = r.center();
+        // The middle of each side, with the picture area two pixels inside.
+        const std::vector<std::pair<QPoint, QPoint>> sides = {
+            {{c.x(), r.top()}, {c.x(), r.top() + 2}},
+            {{c.x(), r.bottom()}, {c.x(), r.bottom() - 2}},
+            {{r.left(), c.y()}, {r.left() + 2, c.y()}},
+            {{r.right(), c.y()}, {r.right() - 2, c.y()}}};
+        std::vector<std::pair<QRgb, QRgb>> colours;
+        for (const auto& side : sides)
+            colours.emplace_back(shot.pixel(side.first), shot.pixel(side.second));
+        return colours;
+    };
+    // The one-pixel gap between windows 0 and 1 shows the grid itself.
+    const QImage shot = m_page->grab().toImage();
+    CStreamPlayWindow* first = m_page->GetWindow(0);
+    const QPoint gap = first->mapTo(m_page.get(), QPoint(first->width(), first->height() / 2));
+    const QRgb grid = shot.pixel(gap);
+
+    auto expectFramed = [&](int selected) {
+        QRgb border = 0;
+        QRgb frame = 0;
+        for (int i = 0; i < 4; ++i)
+            for (const auto& [edge, inside] : edges(i)) {
+                EXPECT_NE(edge, inside) << "window " << i << ": no edge against its picture area";
+                EXPECT_NE(edge, grid) << "window " << i << ": no edge against the grid";
+                (i == selected ? frame : border) = edge;
+            }
+        for (int i = 0; i < 4; ++i)
+            for (const auto& side : edges(i))
+                EXPECT_EQ(side.first, i == selected ? frame : border) << "window " << i << ", one colour all round";
+        EXPECT_NE(frame, border) << "the selected window has a frame of its own";
+    };
+    ASSERT_TRUE(m_page->GetWindow(0)->IsSelected());
+    expectFramed(0);
+    QTest::mouseClick(m_page->GetWindow(3), Qt::LeftButton, {}, QPoint(30, 30));
+    RunEvents(50);
+    expectFramed(3);
+}
+
+// On the control panel the page's picture is one size with the other modules'.
+TEST_F(MainViewPageTest, ControlPanelPictureIsTheModulesSize)
+{
+    const QPixmap other(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/RecordSchedule.png"));
+    ASSERT_FALSE(other.isNull());
+    const QPixmap own = m_page->GetControlPanelIcon();
+    ASSERT_FALSE(own.isNull());
+    EXPECT_EQ(own.size(), other.size());
 }

@@ -97,7 +97,6 @@ class CBrowserShot : public QWidget
 public:
     CBrowserShot()
     {
-        setStyleSheet(QStringLiteral("background: #1e2228;"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 10, 10, 40);
         m_browser = new CPhotoBrowser(this);

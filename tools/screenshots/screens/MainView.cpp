@@ -65,11 +65,6 @@ struct CMainView
         page = module == nullptr ? nullptr : module->GetWidget();
         if (page == nullptr)
             return;
-        page->setStyleSheet("QFrame#MainViewPage{background:#1b1d22;} QLabel{color:#d8dce3;}"
-                            "QWidget#m_pPlayWindowGrid{background:#1b1d22;}"
-                            "CStreamPlayWindow#m_pStreamPlayWindow_NotSelected{border:1px solid #3a3f4a;}"
-                            "CStreamPlayWindow#m_pStreamPlayWindow_Selected{border:1px solid #f0a020;}"
-                            "QLabel#m_pLiveViewWindow{background:#101216;}");
         page->setGeometry(40, 40, 850, 680);
         page->show();
         tree = page->findChild<CGroupTreeView*>();

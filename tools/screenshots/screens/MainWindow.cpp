@@ -91,8 +91,7 @@ ORKA_SCREEN("main-window-user-card")
 {
     StartUi();
     auto* card = new CUserInfoFrame;
-    card->setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss")},
-                                                       QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
+    CMainWindow::ApplyStyleSheet(card);
     card->UpdateUserInfo();
     return card;
 }
@@ -101,9 +100,7 @@ ORKA_SCREEN("auxiliary-frame")
 {
     StartUi();
     auto* frame = new CAuxiliaryDragFrame(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
-    frame->setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(
-        QStringList{QStringLiteral("Orka6300.qss"), QStringLiteral("ControlPanel.qss")},
-        QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
+    CMainWindow::ApplyStyleSheet(frame);
     CCustomEvent open(OpenPageEvent);
     open.SetData(QStringLiteral("ControlPanel"), FrameIDRole);
     QCoreApplication::sendEvent(frame, &open);
@@ -151,8 +148,7 @@ ORKA_SCREEN("main-window-view-menu")
     auto* resolution = new CResolutionMenu;
     auto* menu = new CViewMenu(resolution);
     resolution->setParent(menu, resolution->windowFlags());
-    menu->setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss")},
-                                                       QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
+    CMainWindow::ApplyStyleSheet(menu);
     resolution->GetAction(0)->setChecked(true);
     return menu;
 }

@@ -21,7 +21,8 @@ class CLiveGrid : public QWidget
 public:
     CLiveGrid()
     {
-        setStyleSheet("background: #202020;");
+        // Named as the main view's grid, whose rules it takes.
+        setObjectName(QStringLiteral("m_pPlayWindowGrid"));
         auto* grid = new QGridLayout(this);
         grid->setSpacing(2);
         grid->setContentsMargins(2, 2, 2, 2);

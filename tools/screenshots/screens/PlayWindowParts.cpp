@@ -13,7 +13,6 @@
 #include <QScreen>
 
 #include "Base/TimeUtil.h"
-#include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaPlayWindow/InstantPlaybackDisplayWnd.h"
 #include "OrkaPlayWindow/LiveViewEventTip.h"
 #include "OrkaPlayWindow/PlaybackMenuManager.h"
@@ -30,13 +29,6 @@ using OrkaScreens::CControllerSession;
 using OrkaScreens::CLiveWindow;
 
 namespace {
-
-// The play window in the application's style.
-void Dress(QWidget& window)
-{
-    window.setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss")},
-                                                        QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
-}
 
 QLabel* Shot(QWidget& window)
 {
@@ -59,7 +51,6 @@ ORKA_SCREEN("playwindow-live-bars")
 {
     CControllerSession session(nullptr);
     CLiveWindow live;
-    Dress(live.window);
     auto* toolBar = new CStreamPlayToolBar(live.menu, nullptr, &live.window);
     toolBar->SetPlaybackMode(0);
     toolBar->setGeometry(1, live.window.height() - 27, live.window.width() - 2, 26);
@@ -80,7 +71,6 @@ ORKA_SCREEN("playwindow-playback-bars")
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setGeometry(120, 120, 528, 324);
-    Dress(window);
     window.show();
     auto* menu = new OrkaPlayWindow::CPlaybackMenuManager(&window);
     QList<int> all;
@@ -121,9 +111,8 @@ ORKA_SCREEN("playwindow-event-tip")
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setGeometry(120, 120, 352, 288);
-    window.setAutoFillBackground(true);
-    window.setPalette(QPalette(Qt::black));
-    Dress(window);
+    // Named as the main view's grid, whose dark background it takes.
+    window.setObjectName(QStringLiteral("m_pPlayWindowGrid"));
     window.show();
     auto* tip = new CLiveViewEventTip(1, &window);
     tip->setObjectName(QStringLiteral("m_pLiveViewEventTip"));

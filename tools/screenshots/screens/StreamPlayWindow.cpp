@@ -60,12 +60,8 @@ struct CGrid
     CGrid(int columns, int rows, int width, int height)
     {
         frame.setWindowFlags(Qt::FramelessWindowHint);
-        frame.setStyleSheet("QWidget#grid{background:#1b1d22;}"
-                            "CStreamPlayWindow#m_pStreamPlayWindow_NotSelected{border:1px solid #3a3f4a;}"
-                            "CStreamPlayWindow#m_pStreamPlayWindow_Selected{border:1px solid #f0a020;}"
-                            "QLabel#m_pLiveViewWindow{background:#101216;}"
-                            "QLabel#m_pLiveViewEventTip{color:#f0f0f0;}");
-        frame.setObjectName("grid");
+        // Named as the main view's grid, whose rules it takes.
+        frame.setObjectName("m_pPlayWindowGrid");
         auto* layout = new QGridLayout(&frame);
         layout->setSpacing(2);
         layout->setContentsMargins(2, 2, 2, 2);

@@ -11,6 +11,7 @@
 #include "ui/MainWindow/Common/SmallWidgets.h"
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/LayoutManager.h"
+#include "ui/MainWindow/MainWindow.h"
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
@@ -36,8 +37,7 @@ void StartMenus()
 
 QWidget* Styled(QMenu* menu)
 {
-    menu->setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss")},
-                                                       QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
+    CMainWindow::ApplyStyleSheet(menu);
     return menu;
 }
 
