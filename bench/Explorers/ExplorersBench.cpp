@@ -2,9 +2,9 @@
 // of 16 channels, 1024 cameras in 256 groups of 4) over a Local index of
 // 100,000 pictures and 10,000 clips spread over two months: a group search
 // over a month, from the click to its first page painted, beside the bare
-// index query of the same group and span in the same run; the thumbnails
-// read for each search; resident memory before the explorers and after the
-// rounds. The machine's load stands beside each figure.
+// index query of the same group and span in the same run, the two taking turns
+// to go first; the thumbnails read for each search; resident memory before the
+// explorers and after the rounds. The machine's load stands beside each figure.
 //
 //   ExplorersBench [rounds] [groups]     (default 5 rounds over 8 groups each)
 
@@ -109,26 +109,37 @@ void Measure(const char* kind, int rounds, int groups, std::int64_t from, std::i
             tree->SetCurrentIndex(row);
             QCoreApplication::processEvents();
 
-            const int readsBefore = list->GetPictureReads();
-            const Clock::time_point start = Clock::now();
-            search->click();
-            // The first page painted.
-            list->repaint();
-            QCoreApplication::processEvents();
-            firstPage.push_back(MsSince(start));
-            reads += list->GetPictureReads() - readsBefore;
-            listed += control->GetFileCount();
-            ++searches;
-
-            const Clock::time_point plain = Clock::now();
-            if (pictures) {
-                std::vector<PictureFileStruct> rows;
-                files->QueryGroupPictureFiles(rows, groupID, from, to);
+            const auto page = [&] {
+                const int readsBefore = list->GetPictureReads();
+                const Clock::time_point start = Clock::now();
+                search->click();
+                // The first page painted.
+                list->repaint();
+                QCoreApplication::processEvents();
+                firstPage.push_back(MsSince(start));
+                reads += list->GetPictureReads() - readsBefore;
+                listed += control->GetFileCount();
+            };
+            const auto query = [&] {
+                const Clock::time_point plain = Clock::now();
+                if (pictures) {
+                    std::vector<PictureFileStruct> rows;
+                    files->QueryGroupPictureFiles(rows, groupID, from, to);
+                } else {
+                    std::vector<VideoFileInfo> rows;
+                    files->QueryGroupVideoFiles(rows, groupID, from, to);
+                }
+                bare.push_back(MsSince(plain));
+            };
+            // Who goes first, to pages not read yet, takes turns from search to search.
+            if (searches % 2 == 0) {
+                page();
+                query();
             } else {
-                std::vector<VideoFileInfo> rows;
-                files->QueryGroupVideoFiles(rows, groupID, from, to);
+                query();
+                page();
             }
-            bare.push_back(MsSince(plain));
+            ++searches;
         }
     }
     std::printf("%s: %d group searches over a month, %.0f files listed a search, %.1f thumbnails read a search "

@@ -433,6 +433,9 @@ void CPicLabelList::FillPage()
     // so are its reads still waiting.
     QHash<QString, QPixmap> kept;
     QSet<QString> wanted;
+    // Laid out once at the end: a label shown in a live layout lays the
+    // whole grid out again at once.
+    m_pGrid->setEnabled(false);
     for (int i = 0; i < m_labels.size(); ++i) {
         CThumbLabel* label = m_labels[i];
         m_pGrid->removeWidget(label);
@@ -456,6 +459,8 @@ void CPicLabelList::FillPage()
         m_pGrid->addWidget(label, i / m_columns, i % m_columns);
         label->show();
     }
+    m_pGrid->setEnabled(true);
+    m_pGrid->activate();
     m_thumbnails.swap(kept);
     m_reading.intersect(wanted);
     m_reader->KeepOnly(m_reading);

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <ctime>
 
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 
@@ -47,7 +48,14 @@ QDateTime DayEnd(const QDate& day) { return QDateTime(day, QTime(23, 59, 59, 0))
 
 QString CaptureTimeText(std::int64_t seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // localtime_r reads the time zone once; Qt's local time goes through
+    // mktime, which looks at the zone file again for every file listed.
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    char text[32];
+    if (localtime_r(&time, &local) == nullptr)
+        return QString();
+    return QString::fromLatin1(text, int(std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local)));
 }
 
 QString PictureTip(const orka6300::PictureFileStruct& picture)
