@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Shows each window registered with the screenshot program (tools/screenshots)
-# on a copy of the demo program folder, under Xvfb on the xcb platform, and
+# on a copy of the demo program folder as the build lays it out (the tests'
+# template, build/test-program, which running the demo never changes), under
+# Xvfb on the xcb platform, and
 # writes build/screens/<name>.png. Names given as arguments pick windows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +28,7 @@ fi
 rc=0
 for name in "${names[@]}"; do
   rm -rf "$work/program"
-  cp -a "$build/program" "$work/program"
+  cp -a "$build/test-program" "$work/program"
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$shots" --data-dir "$work/program" --out "$out" "$name" || rc=1
 done
