@@ -5,7 +5,8 @@
 # pointers). Races are looked for where instrumented code is on the stack:
 # memory Qt allocates and frees inside itself (its posted events) is its own.
 # Undefined behaviour halts the program with its stack. The instrumented code
-# runs several times slower, so every test gets that much more time.
+# runs several times slower, so every test gets that much more time (and the
+# media tests' waits alike: tests/support/MediaWait.h).
 set(ORKA_SANITIZER_ENV "")
 set(ORKA_SANITIZER_TIME_FACTOR 1)
 if(ORKA_SANITIZE STREQUAL "address")
