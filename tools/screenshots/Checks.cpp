@@ -53,7 +53,9 @@ void CheckLabels(QWidget* window, QStringList& faults)
     const QImage shot = window->grab().toImage();
     const qreal ratio = shot.devicePixelRatio();
     for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().trimmed().isEmpty() || label->window() != window ||
+        // A disabled caption is drawn faint on purpose, as its control is.
+        if (!label->isVisible() || !label->isEnabled() || label->text().trimmed().isEmpty() ||
+            label->window() != window ||
             (label->pixmap() != nullptr && !label->pixmap()->isNull()))
             continue;
         const QRect seen = label->visibleRegion().boundingRect().translated(label->mapTo(window, QPoint()));

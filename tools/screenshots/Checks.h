@@ -21,7 +21,7 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // differs from it most (the text's own colour, where a stroke is solid).
 double TextContrast(const QImage& image, const QRect& area);
 
-// The shown labels of `window` (and of the windows it opened) whose text falls
+// The shown, enabled labels of `window` (and of the windows it opened) whose text falls
 // under 4.5:1 against its background, and the dialogs it opened outside its
 // own geometry or the screen; each as one line.
 QStringList CheckWindow(QWidget* window);

@@ -50,7 +50,7 @@ QString CAdvancedSearchWidget::StyleSheet(bool inside, bool checked)
     const QString frame = inside ? QStringLiteral("AdvancedBackgroundHover.png") : QStringLiteral("AdvancedBackground.png");
     QString icon = checked ? QStringLiteral("AdvancedShrink") : QStringLiteral("AdvancedExpand");
     icon += inside ? QStringLiteral("Hover.png") : QStringLiteral(".png");
-    const QString colour = inside ? QStringLiteral("rgb(222, 10, 10)") : QStringLiteral("rgb(88, 166, 220)");
+    const QString colour = inside ? QStringLiteral("rgb(200, 0, 0)") : QStringLiteral("rgb(26, 98, 160)");
     return QStringLiteral("QFrame#m_pAdvancedBottomFrame{border-image:url(%1%2) 1 0 1 0;border-width:1px 0 1px 0;} "
                           "QToolButton{background:transparent;qproperty-icon:url(%1%3);qproperty-iconSize:9px 9px;} "
                           "QLabel{color: %4;}")

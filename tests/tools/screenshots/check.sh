@@ -1,24 +1,42 @@
 #!/usr/bin/env bash
-# Shows every window of the screenshot program ($1) with --check, each in its
-# own process on a fresh copy of the demo program folder ($2), and fails for
-# any window with an unreadable caption or a misplaced dialog.
+# Shows the windows of the screenshot program ($1) with --check on the xcb
+# platform of an X server of its own (the 1280x1024 screen operators meet),
+# each in its own process on a fresh copy of the demo program folder ($2),
+# and fails for any window with an unreadable caption or a misplaced dialog.
+# With $3 and $4 (part, parts) it takes every parts-th window from the
+# part-th on, so the windows can be shown by several tests at once.
 set -u
 shots=$1
 template=$2
+part=${3:-0}
+parts=${4:-1}
+. "$(dirname "$0")/../../app/Display.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+  stop_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb HOME="$work/home"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+start_display "$work"
 passed=0
 failed=0
+index=0
 while read -r name; do
-  rm -rf "$work/program"
+  index=$((index + 1))
+  [ $(((index - 1) % parts)) -eq "$part" ] || continue
+  rm -rf "$work/program" "$work/out"
   cp -a "$template" "$work/program"
-  if "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"; then
+  # A window that never finishes is a fault of its own, named like the others.
+  if timeout -k 5 120 "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    sed "s/^/  /" "$work/err" | grep -v "^  $name: content still missing" >&2
+    grep -E "^$name: " "$work/err" | grep -v "content still missing" | sed "s/^/  /" >&2
+    [ -s "$work/out/$name.png" ] || echo "  $name: not shown within 120 s" >&2
     echo "FAILED: $name" >&2
   fi
-done < <("$shots" --list)
+done < <(QT_QPA_PLATFORM=offscreen "$shots" --list)
 echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -615,7 +615,7 @@ TEST_F(ResourceMgrTest, InstructionToggle)
     ASSERT_EQ(clicked.count(), 2);
     EXPECT_FALSE(clicked[1][0].toBool());
     EXPECT_TRUE(Orka6300::CAdvancedSearchWidget::StyleSheet(true, true).contains(QLatin1String("AdvancedShrinkHover.png")));
-    EXPECT_TRUE(Orka6300::CAdvancedSearchWidget::StyleSheet(false, false).contains(QLatin1String("rgb(88, 166, 220)")));
+    EXPECT_TRUE(Orka6300::CAdvancedSearchWidget::StyleSheet(false, false).contains(QLatin1String("rgb(26, 98, 160)")));
 }
 
 // "Import" opens the import dialog on the tab of the kind shown, with the
