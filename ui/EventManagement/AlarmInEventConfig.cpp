@@ -148,8 +148,8 @@ void CAlarmInEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (!m_pAlarmInput)
         return;
     m_state.cameraID = alarmInID;
-    m_pUi->m_pLabelTitle_AlarmIn->setText(OrkaGUIToolkit::ConvertToUnicode(m_pAlarmInput->GetName().c_str()) +
-                                          QLatin1Char(' ') + tr("Event Configuration"));
+    ShowTitle(m_pUi->m_pLabelTitle_AlarmIn, OrkaGUIToolkit::ConvertToUnicode(m_pAlarmInput->GetName().c_str()) +
+                                                QLatin1Char(' ') + tr("Event Configuration"));
     m_state.kind = m_pAlarmInput->GetAlarmInputState();
 
     if (!LoadParameters()) {
@@ -398,7 +398,7 @@ void CAlarmInEventConfig::ClearCopyChoice()
 
 void CAlarmInEventConfig::ClearPage()
 {
-    m_pUi->m_pLabelTitle_AlarmIn->clear();
+    ShowTitle(m_pUi->m_pLabelTitle_AlarmIn, QString());
     m_pUi->m_pcheckBox_AlarmIn->setChecked(false);
     m_pUi->m_pEdit_AlarmIn_Name->clear();
     m_pUi->m_pRadioButtonNO->setChecked(true);

@@ -1,5 +1,8 @@
 #include "ui/EventManagement/BaseEventConfig.h"
 
+#include <QEvent>
+#include <QLabel>
+
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -10,6 +13,58 @@
 #include "logical/Config/Permission.h"
 #include "pictures/Dialog.h"
 #include "ui/EventManagement/State/CameraEventState.h"
+
+namespace {
+
+// Keeps a title label's text cut to the label's width as it is resized.
+class CTitleFit : public QObject
+{
+public:
+    explicit CTitleFit(QLabel* label) : QObject(label), m_label(label)
+    {
+        setObjectName(QStringLiteral("CTitleFit"));
+        // The label asks the layout for no width of its own.
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        label->setSizePolicy(policy);
+        label->installEventFilter(this);
+    }
+
+    void SetTitle(const QString& title)
+    {
+        m_title = title;
+        m_label->setToolTip(title);
+        Fit();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            Fit();
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        m_label->setText(
+            m_label->fontMetrics().elidedText(m_title, Qt::ElideRight, m_label->contentsRect().width()));
+    }
+
+    QLabel* m_label;
+    QString m_title;
+};
+
+} // namespace
+
+void CBaseEventConfig::ShowTitle(QLabel* label, const QString& title)
+{
+    auto* fit = static_cast<CTitleFit*>(label->findChild<QObject*>(QStringLiteral("CTitleFit"), Qt::FindDirectChildrenOnly));
+    if (fit == nullptr)
+        fit = new CTitleFit(label);
+    fit->SetTitle(title);
+}
 
 CBaseEventConfig::CBaseEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)
     : QWidget(nullptr, Qt::WindowFlags()), m_pUi(ui), m_pModuleWidget(moduleWidget)

@@ -21,6 +21,7 @@
 #include "ui/EventManagement/State/EventHelpers.h"
 
 class EventFailures;
+class QLabel;
 
 namespace Ui {
 class CEventManagement;
@@ -99,6 +100,10 @@ protected:
     void ShowNotice(const QString& text);
     // A notice that also joins the event list.
     void ShowEventNotice(const QString& text);
+    // The page's title in its header label: cut to the label's width and
+    // whole in its tool tip, so that a long element name never widens the
+    // page (and the window with it, past a small screen's edge).
+    static void ShowTitle(QLabel* label, const QString& title);
 
     // A login without waiting for the device; the next worker waits for it.
     void StartNoWaitLogin(int deviceID, int category);

@@ -142,8 +142,8 @@ void CCameraEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (!m_pCurrentCamera)
         return;
     m_state.cameraID = cameraID;
-    m_pUi->m_pLabelTitle_Temper->setText(OrkaGUIToolkit::ConvertToUnicode(m_pCurrentCamera->GetName().c_str()) +
-                                         QLatin1Char(' ') + tr("Event Configuration"));
+    ShowTitle(m_pUi->m_pLabelTitle_Temper, OrkaGUIToolkit::ConvertToUnicode(m_pCurrentCamera->GetName().c_str()) +
+                                               QLatin1Char(' ') + tr("Event Configuration"));
 
     if (!LoadParameters()) {
         EnableForm(false);
@@ -372,7 +372,7 @@ void CCameraEventConfig::ClearCopyChoice()
 
 void CCameraEventConfig::ClearPage()
 {
-    m_pUi->m_pLabelTitle_Temper->clear();
+    ShowTitle(m_pUi->m_pLabelTitle_Temper, QString());
     m_widgets.enable->setChecked(false);
     if (m_widgets.schedule != nullptr) {
         const QSignalBlocker block(m_widgets.schedule);

@@ -203,7 +203,7 @@ void CDeviceEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     m_state.kind = kind;
     m_state.category = m_pDevice->GetDeviceType();
     m_state.name = NameOf(m_pDevice);
-    m_pUi->m_pLabelTitle_Device->setText(m_state.name + QLatin1Char(' ') + tr("Event Configuration"));
+    ShowTitle(m_pUi->m_pLabelTitle_Device, m_state.name + QLatin1Char(' ') + tr("Event Configuration"));
 
     ResetBlocks(m_state);
     if (m_pDevice->GetDeviceTypeCode() == kUnsupportedTypeCode) {
@@ -470,7 +470,7 @@ void CDeviceEventConfig::ClearCopyTargets()
 
 void CDeviceEventConfig::ClearPage()
 {
-    m_pUi->m_pLabelTitle_Device->clear();
+    ShowTitle(m_pUi->m_pLabelTitle_Device, QString());
     m_pUi->m_pcheckBox_Device->setChecked(false);
     {
         const QSignalBlocker block(m_pUi->m_pComboBoxType);

@@ -252,6 +252,28 @@ TEST_F(EventManagementTest, TheCameraTreeShowsNoRowButtons)
     EXPECT_GT(buttons, 0) << "the shared model's group rows carry buttons";
 }
 
+// The page's title names the chosen camera whole in its tool tip and never
+// widens the page: at the width the page needs without it, the name is cut
+// to its label and the header's Save button stays inside the page.
+TEST_F(EventManagementTest, TheTitleNeverWidensThePage)
+{
+    QLabel* title = W<QLabel>("m_pLabelTitle_Temper");
+    ASSERT_TRUE(title->text().isEmpty());
+    const int least = m_module->minimumSizeHint().width();
+    m_module->resize(least, m_module->height());
+    CCamera* camera = Cameras(kRecorder).front();
+    Select(0, camera);
+    const QString whole = QString::fromStdString(camera->GetName()) + QStringLiteral(" Event Configuration");
+    ASSERT_TRUE(assembly::WaitFor([&] { return title->toolTip() == whole; }));
+    QApplication::processEvents();
+    EXPECT_LE(m_module->minimumSizeHint().width(), least);
+    EXPECT_EQ(m_module->width(), least);
+    QPushButton* save = W<QPushButton>("m_pBtnCoverSave");
+    EXPECT_LE(save->mapTo(m_module.get(), QPoint(save->width(), 0)).x(), m_module->width());
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
+    EXPECT_FALSE(title->text().isEmpty());
+}
+
 // "Warning on Monitor" comes once with decoding devices or cascading
 // servers, to the five client tables only, and stays when they go.
 TEST_F(EventManagementTest, WarningOnMonitorIsAddedOnceAndKept)
@@ -382,7 +404,7 @@ TEST_F(EventManagementTest, VideoLossPageReadsAndWritesItsPartOnly)
     // Output 2 after the absent output 1; entry 0 by the IP channel its device feeds, entry 3 (a device no
     // channel names) without a label but with its own check.
     EXPECT_EQ(Rows(W<CCheckTableWidget>("m_pTableWidget_VILost_Alarmout")), QStringList({"A->2*", "D2->1", "*"}));
-    EXPECT_TRUE(W<QLabel>("m_pLabelTitle_Temper")->text().endsWith(QStringLiteral(" Event Configuration")));
+    EXPECT_TRUE(W<QLabel>("m_pLabelTitle_Temper")->toolTip().endsWith(QStringLiteral(" Event Configuration")));
     EXPECT_EQ(W<QComboBox>("m_pcomboBox_VILostSchedule")->count(), 12);
 
     const int logged = EventLogCount(camera->GetID());
