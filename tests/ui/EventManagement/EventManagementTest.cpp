@@ -263,15 +263,14 @@ TEST_F(EventManagementTest, TheTitleNeverWidensThePage)
     m_module->resize(least, m_module->height());
     CCamera* camera = Cameras(kRecorder).front();
     Select(0, camera);
-    const QString whole = QString::fromStdString(camera->GetName()) + QStringLiteral(" Event Configuration");
-    ASSERT_TRUE(assembly::WaitFor([&] { return title->toolTip() == whole; }));
+    ASSERT_TRUE(assembly::WaitFor([&] { return !title->text().isEmpty(); }));
     QApplication::processEvents();
     EXPECT_LE(m_module->minimumSizeHint().width(), least);
     EXPECT_EQ(m_module->width(), least);
     QPushButton* save = W<QPushButton>("m_pBtnCoverSave");
     EXPECT_LE(save->mapTo(m_module.get(), QPoint(save->width(), 0)).x(), m_module->width());
     EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
-    EXPECT_FALSE(title->text().isEmpty());
+    EXPECT_EQ(title->toolTip(), QString::fromStdString(camera->GetName()) + QStringLiteral(" Event Configuration"));
 }
 
 // "Warning on Monitor" comes once with decoding devices or cascading
