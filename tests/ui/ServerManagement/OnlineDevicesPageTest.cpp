@@ -30,6 +30,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/MediaWait.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "ui/ServerManagement/AddServerDialogs.h"
 #include "ui/ServerManagement/FenxDialogs.h"
@@ -559,7 +560,7 @@ TEST_F(OnlineDevicesPageTest, AFloodOfDevicesKeepsABoundedListAndSaysItIsFull)
             QCoreApplication::processEvents();
             return RowOf(serial(kReports - 1)) >= 0;
         },
-        30000));
+        30000 * TestSupport::kSanitizerSlowdown));
     EXPECT_EQ(Online()->rowCount(), 1024);
     EXPECT_GE(RowOf(serial(kReports - 1024)), 0);
     EXPECT_EQ(RowOf(serial(kReports - 1025)), -1) << "the one heard from longest ago made room";
