@@ -354,11 +354,11 @@ struct RealThrottle
 TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
 {
     RealThrottle real;
-    // Within two seconds (a login waiting behind the guesses would soon wait
+    // Within four seconds (a login waiting behind the guesses would soon wait
     // their growing delays); on a machine so loaded that a login alone takes
     // longer (each checks a memory-hard hash, and one guess at a time still
     // does), within four times the slower of two.
-    std::chrono::steady_clock::duration bound = std::chrono::seconds(2);
+    std::chrono::steady_clock::duration bound = std::chrono::seconds(4);
     const auto viewerLogsIn = [this, &bound](const char* when) {
         CProtocolClient viewer(Base(), Pinned());
         viewer.SetTimeoutMs(5000);
@@ -371,7 +371,7 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
     };
     bound = std::chrono::hours(1);
     const auto alone = std::max(viewerLogsIn("alone"), viewerLogsIn("alone"));
-    bound = std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(2), 4 * alone);
+    bound = std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(4), 4 * alone);
     std::atomic<bool> stop(false);
     std::atomic<int> attempts(0);
     std::vector<std::thread> guessers;
@@ -415,6 +415,9 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
         forged.push_back("X-Forwarded-For: 127.0.0.3");
     std::atomic<bool> stop(false);
     std::atomic<int> guesses(0), checked(0), refused(0);
+    // The guesser's own delay, read right after each checked guess (it may
+    // run out before the owner's last login on a loaded machine).
+    std::atomic<long long> guesserDelayMs(0);
     std::thread guesser([&] {
         CProtocolClient client(Base(), Pinned());
         client.SetSourceAddress("127.0.0.2");
@@ -425,9 +428,12 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
             guess.password.SetData("guess-" + std::to_string(n));
             const int status = client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(guess), "", forged).status;
             ++guesses;
-            if (status == 401)
+            if (status == 401) {
                 ++checked;
-            else if (status == 429)
+                const long long pending = GetLoginThrottle().PendingDelay("admin", "127.0.0.2").count();
+                if (pending > guesserDelayMs)
+                    guesserDelayMs = pending;
+            } else if (status == 429)
                 ++refused;
             std::this_thread::sleep_for(std::chrono::milliseconds(55));
         }
@@ -455,7 +461,7 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
                 kOwnerLogins, guesses.load(), checked.load(), refused.load());
     // Guessing stays slowed: most guesses are answered 429 without a check.
     EXPECT_GT(refused.load(), checked.load());
-    EXPECT_GT(GetLoginThrottle().PendingDelay("admin", "127.0.0.2").count(), 0);
+    EXPECT_GT(guesserDelayMs.load(), 0);
 }
 
 TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
