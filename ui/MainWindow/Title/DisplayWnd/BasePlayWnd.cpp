@@ -6,6 +6,7 @@
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/SystemStatusMonitor.h"
 #include "UiDataController/Widgets/InformationMgr.h"
@@ -603,7 +604,11 @@ void CBasePlayWnd::OnShowNormal()
 {
     UpdateTitleButtons(false);
     SetSizeMode(m_nSizeMode);
-    move(m_ptNormalPos);
+    // The place kept is the smaller size's: the larger one is moved back into
+    // the screen, title bar and controls seen; the place stays for the return.
+    const QPoint place = m_ptNormalPos;
+    move(OrkaGUIToolkit::GetAvailableGeometry(QRect(place, size()), this).topLeft());
+    m_ptNormalPos = place;
 }
 
 bool CBasePlayWnd::eventFilter(QObject* watched, QEvent* event)

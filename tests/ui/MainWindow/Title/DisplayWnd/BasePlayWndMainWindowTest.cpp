@@ -204,12 +204,15 @@ TEST_F(BasePlayWndMainWindowTest, ClosingWhileZoomedStopsAndForgets)
 
 // Full screen covers the screen with the restore button in the title;
 // restore returns to the size in use and the place the dialog had, as a
-// change of size keeps it.
+// change of size keeps it (inside the screen).
 TEST_F(BasePlayWndMainWindowTest, FullScreenAndRestore)
 {
     m_wnd->move(60, 40);
     m_wnd->On4CifBtnClicked();
-    EXPECT_EQ(m_wnd->pos(), QPoint(60, 40));
+    // Where the grown dialog would reach past the screen's foot, it moves up.
+    const QRect area = m_wnd->screen()->availableGeometry();
+    const QPoint shown(60, qMax(area.top(), qMin(40, area.bottom() + 1 - 696)));
+    EXPECT_EQ(m_wnd->pos(), shown);
     EXPECT_EQ(m_wnd->size(), QSize(712, 696));
     const QPoint normal = m_wnd->NormalPos();
     ASSERT_EQ(normal, QPoint(60, 40));
@@ -228,7 +231,7 @@ TEST_F(BasePlayWndMainWindowTest, FullScreenAndRestore)
     QTest::mouseClick(Child("m_pNormalBtn"), Qt::LeftButton);
     ASSERT_TRUE(Until([&] { return !m_wnd->isFullScreen(); }));
     EXPECT_EQ(m_wnd->size(), QSize(712, 696));
-    EXPECT_EQ(m_wnd->pos(), normal);
+    EXPECT_EQ(m_wnd->pos(), shown);
     EXPECT_TRUE(Child("m_pMaxBtn")->isVisible());
     EXPECT_FALSE(Child("m_pNormalBtn")->isVisible());
     EXPECT_TRUE(Child("m_pBtn4CIF")->styleSheet().contains("4CifHover.png")); // the size in use

@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -139,6 +140,25 @@ TEST_F(BasePlayWndTest, SizesAndTitleButtons)
     EXPECT_FALSE(m_wnd->isVisible());
     EXPECT_TRUE(m_wnd->FilePath().empty());
     EXPECT_EQ(m_wnd->SizeMode(), 0);
+}
+
+// Grown to 4CIF where the small player sat near the screen's corner, the
+// player moves back into the screen (its title bar with the close button and
+// its controls seen) and returns to its place at CIF size.
+TEST_F(BasePlayWndTest, The4CifSizeStaysInsideTheScreen)
+{
+    m_wnd->show();
+    const QRect area = m_wnd->screen()->availableGeometry();
+    const QPoint place(area.right() - m_wnd->width() - 10, area.bottom() - m_wnd->height() - 10);
+    m_wnd->move(place);
+    m_wnd->On4CifBtnClicked();
+    const QRect grown = m_wnd->frameGeometry();
+    EXPECT_EQ(m_wnd->size(), QSize(712, 696));
+    EXPECT_TRUE(area.contains(grown.topLeft()) && area.contains(grown.topRight())) << "title bar off the screen";
+    if (area.height() >= grown.height())
+        EXPECT_TRUE(area.contains(grown)) << "controls off the screen";
+    QTest::mouseClick(Child<QToolButton>("m_pBtnCIF"), Qt::LeftButton);
+    EXPECT_EQ(m_wnd->pos(), place);
 }
 
 TEST_F(BasePlayWndTest, OnlyOneLowerCaseMp4IsAccepted)
