@@ -146,8 +146,10 @@ void CAlarmEvent::ShowList(bool alarms)
         m_ui->m_pBtnEvents->setObjectName(QStringLiteral("m_pBtnEventsUnSel"));
         view->setModel(m_alarmProxy);
         const int widths[] = {30, TimeColumnWidth(), 180, 200, 200, 60, 60, 60};
+        // A column is at least as wide as its header's text (a translation may be longer).
+        QHeaderView* header = view->horizontalHeader();
         for (int column = 0; column < 8; ++column)
-            view->setColumnWidth(column, widths[column]);
+            view->setColumnWidth(column, qMax(widths[column], header->sectionSizeHint(column)));
         view->horizontalHeader()->setStretchLastSection(true);
         OnSupportDeviceTypeUpdated();
     } else {

@@ -73,6 +73,20 @@ TEST_F(AlarmPanelTest, StartsFoldedWithItsIdentity)
     EXPECT_TRUE(Child<QTableView>("m_pAlarmView")->isColumnHidden(CAlarmModel::TvWallColumn));
 }
 
+// Each header of the alarm list is wide enough for its text ("Send Email"
+// was cut to "Send Em").
+TEST_F(AlarmPanelTest, HeadersShowTheirWholeText)
+{
+    auto* view = Child<QTableView>("m_pAlarmView");
+    QHeaderView* header = view->horizontalHeader();
+    for (int column = 0; column < header->count() - 1; ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        const QString text = view->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(text) + 8) << qPrintable(text);
+    }
+}
+
 TEST_F(AlarmPanelTest, FilterBoxesChooseTheGroupsShown)
 {
     for (int type : {3, 801, 2, 0, 1, 305, 11, 13, 800})
