@@ -176,6 +176,9 @@ file(CHMOD "${ORKA_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRI
 # a test run writes nothing into the user's, and two tests never into one.
 set(ORKA_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
 
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ORKA_HAVE_LLD)
+
 # The time a test that sets its own gets: seconds, times the sanitizer build's factor.
 function(orka_test_timeout var seconds)
   math(EXPR scaled "${seconds} * ${ORKA_SANITIZER_TIME_FACTOR}")
@@ -199,6 +202,10 @@ function(orka_add_test name)
   endif()
   if(A_QT)
     orka_qt_pch(${name})
+  endif()
+  # lld links a test program in a fraction of GNU ld's time.
+  if(ORKA_HAVE_LLD)
+    target_link_options(${name} PRIVATE -fuse-ld=lld)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
