@@ -147,9 +147,11 @@ void CAlarmEvent::ShowList(bool alarms)
         view->setModel(m_alarmProxy);
         const int widths[] = {30, TimeColumnWidth(), 180, 200, 200, 60, 60, 60};
         // A column is at least as wide as its header's text (a translation may be longer).
-        QHeaderView* header = view->horizontalHeader();
-        for (int column = 0; column < 8; ++column)
-            view->setColumnWidth(column, qMax(widths[column], header->sectionSizeHint(column)));
+        const QFontMetrics metrics = view->horizontalHeader()->fontMetrics();
+        for (int column = 0; column < 8; ++column) {
+            const QString text = view->model()->headerData(column, Qt::Horizontal).toString();
+            view->setColumnWidth(column, qMax(widths[column], metrics.horizontalAdvance(text) + 12));
+        }
         view->horizontalHeader()->setStretchLastSection(true);
         OnSupportDeviceTypeUpdated();
     } else {
