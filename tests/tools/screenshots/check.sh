@@ -4,12 +4,14 @@
 # each in its own process on a fresh copy of the demo program folder ($2),
 # and fails for any window with an unreadable caption or a misplaced dialog.
 # With $3 and $4 (part, parts) it takes every parts-th window from the
-# part-th on, so the windows can be shown by several tests at once.
+# part-th on, so the windows can be shown by several tests at once. $5
+# scales the per-window time limit for slower (sanitizer) builds.
 set -u
 shots=$1
 template=$2
 part=${3:-0}
 parts=${4:-1}
+limit=$((120 * ${5:-1}))
 . "$(dirname "$0")/../../app/Display.sh"
 work=$(mktemp -d)
 cleanup() {
@@ -29,12 +31,12 @@ while read -r name; do
   rm -rf "$work/program" "$work/out"
   cp -a "$template" "$work/program"
   # A window that never finishes is a fault of its own, named like the others.
-  if timeout -k 5 120 "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"; then
+  if timeout -k 5 "$limit" "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
     grep -E "^$name: " "$work/err" | grep -v "content still missing" | sed "s/^/  /" >&2
-    [ -s "$work/out/$name.png" ] || echo "  $name: not shown within 120 s" >&2
+    [ -s "$work/out/$name.png" ] || echo "  $name: not shown within $limit s" >&2
     echo "FAILED: $name" >&2
   fi
 done < <(QT_QPA_PLATFORM=offscreen "$shots" --list)
