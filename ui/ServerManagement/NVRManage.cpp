@@ -68,9 +68,10 @@ CNVRManage::CNVRManage(QWidget* parent) : CServerManagePage(parent)
     connect(table, &OrkaGUIToolkit::CTableView::SignalClicked, this,
             [this](const QModelIndex& index, OrkaGUIToolkit::CItemDataRole) { OnSignalRefresh(index); });
     connect(table, &CTableViewWithStatus::SignalOnlineDeviceDrop, this, &CNVRManage::OnSignalOnlineDeviceDrop);
-    table->setColumnWidth(0, 100);
-    table->setColumnWidth(1, 100);
-    table->setColumnWidth(2, 300);
+    // Room for the demo's names and a whole serial number at the default window width.
+    table->setColumnWidth(0, 160);
+    table->setColumnWidth(1, 110);
+    table->setColumnWidth(2, 240);
 
     m_ui->m_pBtnShowHideContent->setStyleSheet(QLatin1String(kHideStyle));
     m_ui->m_pBtnShowHideContent->setToolTip(tr("Hide"));

@@ -2,7 +2,9 @@
 // models on the demo installation, with the logic layer running and storage
 // servers on the simulated network: driven by clicks offscreen.
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QColor>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -632,6 +636,56 @@ TEST_F(ServerPagesTest, StorageModelFollowsNoticesAndLogins)
     changed.password = kDemoPassword;
     VexSim::AddDevice(changed);
     VexSim::RemoveDevice("10.2.0.1", 8000);
+}
+
+// Contrast ratio of two colours' relative luminances.
+double Contrast(QRgb a, QRgb b)
+{
+    const auto luminance = [](QRgb colour) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The net status picture of a selected row, online or offline, stands out
+// from the selection's colour (at least 3:1 over a good part of the picture).
+TEST_F(ServerPagesTest, NetStatusPictureStandsOutOnASelectedRow)
+{
+    const CStorageServerManager::ServerRef demo = AddDemoServer();
+    ASSERT_TRUE(demo);
+    ASSERT_TRUE(GetStorageServerManager()->AddStorageServer("Away", Login("10.0.0.9")));
+    ASSERT_TRUE(assembly::WaitFor([&] { return demo->IsLogin(); }));
+    CNVRManage page;
+    page.resize(1000, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.ReloadDeviceList();
+    QAbstractItemModel* rows = page.Proxy();
+    const QModelIndex online = RowOfServer(rows, demo->GetID());
+    ASSERT_TRUE(online.isValid());
+    ASSERT_EQ(rows->rowCount(), 2);
+    ASSERT_EQ(rows->index(online.row(), 3).data(kSortRole).toString(), "2");
+    QTableView* table = Table(&page, "m_pTableViewNVR");
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        SelectRows(page, {row});
+        QCoreApplication::processEvents();
+        const QImage shot = table->viewport()->grab().toImage();
+        const QRect cell = table->visualRect(rows->index(row, 3));
+        const QRgb selection = shot.pixel(cell.right() - 4, cell.center().y());
+        int standing = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                standing += Contrast(shot.pixel(x, y), selection) >= 3.0 ? 1 : 0;
+        }
+        EXPECT_GE(standing, 100) << (row == online.row() ? "online" : "offline") << " row, selection "
+                                 << QColor(selection).name().toStdString();
+    }
 }
 
 // Deleting a stream media server sends its cameras back to their devices;

@@ -1,6 +1,8 @@
 #include "ui/ServerManagement/Model/NVRDeviceMgrModel.h"
 
 #include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 #include "Base/Error.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -21,6 +23,28 @@ const char* const kOfflineIcon = ":/Orka6300/Icon/Images/Public/Icon/NetworkOffl
 QString AddressSortKey(const QString& address)
 {
     return OrkaGUIToolkit::ParseIp4(address) ? OrkaGUIToolkit::IPToFullString(address) : address;
+}
+
+// The status pictures' grey-blue and green vanish into a selected row's blue:
+// there the picture sits on a light backing.
+QIcon StatusIcon(const char* path)
+{
+    QIcon icon(QString::fromLatin1(path));
+    for (const QSize& size : icon.availableSizes()) {
+        const QPixmap plain = icon.pixmap(size);
+        QPixmap backed(plain.size());
+        backed.fill(Qt::transparent);
+        QPainter painter(&backed);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xf4, 0xf7, 0xfa));
+        const qreal radius = backed.width() / 5.0;
+        painter.drawRoundedRect(QRectF(backed.rect()), radius, radius);
+        painter.drawPixmap(0, 0, plain);
+        painter.end();
+        icon.addPixmap(backed, QIcon::Selected);
+    }
+    return icon;
 }
 
 } // namespace
@@ -87,7 +111,7 @@ void CNVRDeviceMgrModel::SetRowOnline(int row, const ServerRef& server)
     SetAddress(row, FromServerText(server->GetDeviceIP()));
     item(row, SerialColumn)->setText(FromServerText(server->GetSerialNo()));
     QStandardItem* status = item(row, StatusColumn);
-    status->setIcon(QIcon(QString::fromLatin1(kOnlineIcon)));
+    status->setIcon(StatusIcon(kOnlineIcon));
     status->setToolTip(QString());
     status->setData(QStringLiteral("2"), kSortRole);
 }
@@ -95,7 +119,7 @@ void CNVRDeviceMgrModel::SetRowOnline(int row, const ServerRef& server)
 void CNVRDeviceMgrModel::SetRowOffline(int row)
 {
     QStandardItem* status = item(row, StatusColumn);
-    status->setIcon(QIcon(QString::fromLatin1(kOfflineIcon)));
+    status->setIcon(StatusIcon(kOfflineIcon));
     status->setData(QStringLiteral("1"), kSortRole);
 }
 
