@@ -26,4 +26,9 @@ long long PicturesPainted(const MultimediaComm::CPlayLocalFile& player)
     return player.GetImpl().surface.Painted();
 }
 
+long long PlayedMs(const MultimediaComm::CPlayLocalFile& player)
+{
+    return player.GetImpl().player.PositionMs();
+}
+
 } // namespace LocalFileSim

@@ -16,5 +16,7 @@ void InjectNotice(MultimediaComm::CPlayLocalFile& player, MultimediaComm::StateT
 void WaitNotices();
 long long PicturesShown(const MultimediaComm::CPlayLocalFile& player);
 long long PicturesPainted(const MultimediaComm::CPlayLocalFile& player);
+// Milliseconds of the file played up to the shown picture.
+long long PlayedMs(const MultimediaComm::CPlayLocalFile& player);
 
 } // namespace LocalFileSim

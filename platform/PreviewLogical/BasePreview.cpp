@@ -174,13 +174,6 @@ void Session::Run()
             writerWanted = true;
             writerPath = path;
         }
-        if (stopRecord) {
-            finishRecord(false);
-            lock.lock();
-            recordDone = true;
-            wake.notify_all();
-            lock.unlock();
-        }
         if (switchType >= 0 && switchType != streamType) {
             VEX_StreamStop(handle);
             const int h = VEX_StreamStart(loginID, channel, switchType, &Session::OnPacket, this);
@@ -220,6 +213,16 @@ void Session::Run()
                     audio.Decode(p.data.data(), static_cast<int>(p.data.size()),
                                  [&](const int16_t* samples, int frames, int, int) { soundSink->Write(samples, frames); });
             }
+        }
+
+        // The pictures that came before the stop belong to the file (a loaded
+        // machine may hand over a long batch at once).
+        if (stopRecord) {
+            finishRecord(false);
+            lock.lock();
+            recordDone = true;
+            wake.notify_all();
+            lock.unlock();
         }
 
         const int64_t now = Base::TimeUtil::SteadyMs();

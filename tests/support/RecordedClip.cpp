@@ -94,6 +94,7 @@ CRecordedClip::CRecordedClip(bool withSound, int milliseconds)
         return false;
     };
     WaitFor(fileOpened, 60000);
+    opened = Base::TimeUtil::Now();
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     preview.StopRecord();
     end = Base::TimeUtil::Now();

@@ -18,8 +18,9 @@ public:
 
     QTemporaryDir folder;
     std::string path; // empty when the recording failed
-    long long begin = 0;
-    long long end = 0;
+    long long begin = 0;  // before recording was asked for
+    long long opened = 0; // once the file was seen written (the file begins between begin and this)
+    long long end = 0;    // after recording was stopped
 };
 
 // A clip cut by the playback engine (StartClips to StopClips) while it

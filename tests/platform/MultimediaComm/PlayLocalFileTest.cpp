@@ -100,10 +100,14 @@ TEST_F(PlayLocalFileTest, PlaysTheRecordingToItsEndWithItsTimesInOrder)
     player.RegisterObserver(&states);
     ASSERT_TRUE(player.StartPlay(s_file->path, widget.winId()));
     EXPECT_TRUE(player.IsPlay());
-    EXPECT_LE(std::llabs(player.GetBegTime() - s_file->begin), 1);
-    EXPECT_LE(std::llabs(player.GetEndTime() - s_file->end), 2);
+    // The file began once the engine had a picture to write (late on a loaded
+    // machine) and ended when recording stopped.
+    EXPECT_GE(player.GetBegTime(), s_file->begin - 1);
+    EXPECT_LE(player.GetBegTime(), s_file->opened + 1);
+    EXPECT_GE(player.GetEndTime(), s_file->opened);
+    EXPECT_LE(player.GetEndTime(), s_file->end + 2);
     EXPECT_GE(player.GetRecordTime(), 3u);
-    EXPECT_LE(player.GetRecordTime(), 5u);
+    EXPECT_LE(player.GetRecordTime(), static_cast<unsigned>(s_file->end - s_file->begin + 1));
 
     long long lastOsd = -1;
     int lastPos = -1;
@@ -174,20 +178,30 @@ TEST_F(PlayLocalFileTest, PauseFrameSpeedsAndPositionsAnswerWithTheirNotices)
     EXPECT_FALSE(player.Slow());
     ASSERT_TRUE(player.Normal());
 
-    // Four times normal speed plays clearly more pictures than normal speed in
-    // the same time; measured side by side, so a busy machine slows both.
-    const auto picturesIn = [&](int ms) {
+    // Speeds compared side by side by the file time played, so a busy machine
+    // slows all alike and a recording's uneven picture times do not count:
+    // four times normal plays clearly more than normal, a quarter clearly
+    // less. An instrumented (sanitizer) build cannot decode four times faster
+    // than real time on a busy machine, so there only the slow side is held.
+    const auto playedIn = [&](int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const long long before = LocalFileSim::PicturesShown(player);
+        const long long before = LocalFileSim::PlayedMs(player);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return LocalFileSim::PicturesShown(player) - before;
+        return LocalFileSim::PlayedMs(player) - before;
     };
-    const long long normal = picturesIn(400);
-    player.Fast();
-    player.Fast();
-    const long long fast = picturesIn(400);
-    EXPECT_GT(normal, 0);
-    EXPECT_GT(fast, 2 * normal);
+    const long long normal = playedIn(400);
+    ASSERT_TRUE(player.Slow());
+    ASSERT_TRUE(player.Slow());
+    const long long slow = playedIn(400);
+    ASSERT_TRUE(player.Normal());
+    ASSERT_TRUE(player.Fast());
+    ASSERT_TRUE(player.Fast());
+    const long long fast = playedIn(400);
+    EXPECT_GT(slow, 0);
+    EXPECT_GT(normal, 2 * slow);
+    if (TestSupport::kSanitizerSlowdown == 1) {
+        EXPECT_GT(fast, 2 * normal);
+    }
     player.Normal();
 
     ASSERT_TRUE(player.SetPlayPos(50));
@@ -197,7 +211,7 @@ TEST_F(PlayLocalFileTest, PauseFrameSpeedsAndPositionsAnswerWithTheirNotices)
     player.StopPlay();
     LocalFileSim::WaitNotices();
     player.AsyncUnregisterObserver(&states);
-    EXPECT_EQ((std::vector<int>{1, 3, 5, 5, 5, 4, 6, 6, 6, 8, 7, 7, 7, 8, 6, 6, 8, 2}), states.States());
+    EXPECT_EQ((std::vector<int>{1, 3, 5, 5, 5, 4, 6, 6, 6, 8, 7, 7, 7, 8, 7, 7, 8, 6, 6, 8, 2}), states.States());
 }
 
 TEST_F(PlayLocalFileTest, PicturesAndSoundOfTheFile)

@@ -236,7 +236,8 @@ TEST_F(PreviewTest, FailedStartsLeaveTheirCodeAndNothingRunning)
 
 TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
 {
-    PreviewSim::SetReconnectTiming(300, 300);
+    const int lostMs = 300 * TestSupport::kSanitizerSlowdown;
+    PreviewSim::SetReconnectTiming(lostMs, lostMs);
     CNotices notices;
     CPreviewICamera preview;
     preview.RegisterObserver(&notices);
@@ -244,9 +245,12 @@ TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
     ASSERT_TRUE(preview.StartPreview(0, 1));
     ASSERT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) >= 3; }));
 
+    // A stall of a loaded machine longer than the lost time is a loss too:
+    // what counts is from the device going off line.
+    const size_t online = notices.Infos().size();
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
-    ASSERT_TRUE(notices.Wait(7));
-    ASSERT_TRUE(notices.Wait(8));
+    ASSERT_TRUE(notices.Wait(7, 10000, online));
+    ASSERT_TRUE(notices.Wait(8, 10000, online));
     const size_t seen = notices.Infos().size();
     ASSERT_TRUE(notices.Wait(8, 5000, seen)); // one more per retry
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, true));
@@ -257,13 +261,16 @@ TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
     PreviewSim::WaitNotices();
     preview.SyncUnregisterObserver(&notices);
 
-    // 0, 7, 8 ... 8, 6, 1: one 7, the retries, one 6.
+    // 0 first; from the device going off line 7, 8 ... 8, 6, 1: one 7, the
+    // retries, one 6.
     const std::vector<PreviewStateInfo> infos = notices.Infos();
+    ASSERT_GT(infos.size(), online);
+    EXPECT_EQ(0, infos.front().state);
     std::vector<int> states;
-    for (const PreviewStateInfo& i : infos)
-        if (states.empty() || states.back() != i.state)
-            states.push_back(i.state);
-    EXPECT_EQ((std::vector<int>{0, 7, 8, 6, 1}), states);
+    for (size_t n = online; n < infos.size(); ++n)
+        if (states.empty() || states.back() != infos[n].state)
+            states.push_back(infos[n].state);
+    EXPECT_EQ((std::vector<int>{7, 8, 6, 1}), states);
     for (const PreviewStateInfo& i : infos)
         if (i.state == 7 || i.state == 8)
             EXPECT_NE(0, i.value2) << "state " << i.state << " without its error";
