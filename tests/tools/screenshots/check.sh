@@ -31,12 +31,22 @@ while read -r name; do
   rm -rf "$work/program" "$work/out"
   cp -a "$template" "$work/program"
   # A window that never finishes is a fault of its own, named like the others.
-  if timeout -k 5 "$limit" "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"; then
+  timeout -k 5 "$limit" "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"
+  status=$?
+  if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    grep -E "^$name: " "$work/err" | grep -v "content still missing" | sed "s/^/  /" >&2
-    [ -s "$work/out/$name.png" ] || echo "  $name: not shown within $limit s" >&2
+    faults=$(grep -E "^$name: " "$work/err" | grep -v "content still missing")
+    if [ -n "$faults" ]; then
+      echo "$faults" | sed "s/^/  /" >&2
+    elif [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+      echo "  $name: not shown within $limit s" >&2
+    else
+      # Ended without naming a fault (a crash, a sanitizer's report): its last words.
+      echo "  $name: ended with status $status" >&2
+      tail -n 40 "$work/err" | sed "s/^/    /" >&2
+    fi
     echo "FAILED: $name" >&2
   fi
 done < <(QT_QPA_PLATFORM=offscreen "$shots" --list)
