@@ -486,14 +486,16 @@ void CLocalLogWidget::OnWriteOver(int result)
 
 void CLocalLogWidget::OnClickAction(const QModelIndex&) {}
 
+// Wide enough for the headers and the usual texts ("Motion Detection Alarm",
+// "Information") at the default window size; longer ones are cut with a tool tip.
 void CLocalLogWidget::OnReSetClientColumnWidth()
 {
-    SetLogColumnWidths(m_pClientView, {150, 80, 120, 120, 120, 120, 120, 120, 80, 80, 400});
+    SetLogColumnWidths(m_pClientView, {150, 80, 120, 170, 120, 120, 120, 120, 80, 80, 400});
 }
 
 void CLocalLogWidget::OnReSetServerColumnWidth()
 {
-    SetLogColumnWidths(m_pServerView, {150, 80, 160, 120, 120, 150, 120, 480});
+    SetLogColumnWidths(m_pServerView, {150, 100, 160, 120, 120, 150, 120, 480});
 }
 
 void CLocalLogWidget::OnLoadDeviceModel()

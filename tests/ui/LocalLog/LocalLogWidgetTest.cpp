@@ -13,9 +13,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +40,7 @@
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/LocalLog/LoadLogFile.h"
+#include "ui/OrkaApplication/OrkaApplication.h"
 
 using namespace locallogtest;
 using namespace LocalLogState;
@@ -215,6 +219,67 @@ TEST_F(LocalLogWidgetTest, ClientSearchFillsTheTableInBatches)
     EXPECT_FALSE(Page()->ClientThread().isRunning());
     EXPECT_EQ(LogRows(1300), searches + 1);
     EXPECT_FALSE(Child<CFilterFrame>("pFilterFrame")->ClientAnalysis().values.isEmpty());
+}
+
+// Texts of the view's header and first rows wider than their column in the
+// client's font (header text, or header text and cell text).
+QStringList CutTexts(QTreeView* view)
+{
+    QStringList cut;
+    QHeaderView* header = view->header();
+    QAbstractItemModel* model = view->model();
+    const QFontMetrics metrics(QApplication::font());
+    QStyle* style = view->style();
+    const int headMargins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int cellMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int width = header->sectionSize(column);
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        // The header's margins, and the sort mark's room where it shows.
+        const int mark = header->sortIndicatorSection() == column ? 16 : 0;
+        if (metrics.horizontalAdvance(title) + headMargins + mark > width)
+            cut << title;
+        for (int row = 0; row < std::min(model->rowCount(), 40); ++row) {
+            const QString text = model->index(row, column).data().toString();
+            if (metrics.horizontalAdvance(text) + cellMargins > width)
+                cut << title + ": " + text;
+        }
+    }
+    cut.removeDuplicates();
+    return cut;
+}
+
+// At the page's default size the headers and the demo's typical texts show
+// whole: client alarm rows, and the demo recorder's own logs.
+TEST_F(LocalLogWidgetTest, HeadersAndTypicalTextsFitTheirColumns)
+{
+    struct Unstyle
+    {
+        QFont font = QApplication::font();
+        ~Unstyle()
+        {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+        }
+    } unstyle;
+    Orka6300::COrkaApplication::LoadStyle();
+    const QDateTime from = At("2026-11-03 00:00:00");
+    StoreClientRows(3, from, RootID());
+    SetRange(from, from.addSecs(86399));
+    ClickSearch();
+    ASSERT_EQ(ClientTable()->TopLevelItemCount(), 3);
+    EXPECT_EQ(CutTexts(ClientTable()->GetTreeView()).join(" | ").toStdString(), "");
+
+    ChooseServerTab();
+    ASSERT_TRUE(assembly::WaitFor([] { return Select(8, "Recorder-8CH"); }, 20000));
+    // The demo recorder's logs of the day so far, every kind among them.
+    const QDateTime now = QDateTime::currentDateTime();
+    SetRange(QDateTime(now.date(), QTime(0, 0)), now);
+    ClickSearch();
+    ASSERT_GT(DeviceTable()->TopLevelItemCount(), 0);
+    EXPECT_EQ(CutTexts(DeviceTable()->GetTreeView()).join(" | ").toStdString(), "");
 }
 
 // Whose client logs a search covers, per logged-in role.
