@@ -5,8 +5,9 @@
 // tile (lowest, median) of each kind, the client's own CPU time per shown
 // (painted) picture, the simulator's encoding left out and printed apart,
 // beside a plain loop that decodes the same streams' packets and scales each
-// picture into a tile of the same size, run before and after the tiles; and
-// the resident memory every `sample` seconds over the run.
+// picture into a tile of the same size, run before and after the tiles; the
+// GUI thread's CPU and its longest event-loop stall; and the resident memory
+// every `sample` seconds over the run.
 //
 //   xvfb-run -a -s "-screen 0 2600x1200x24" LiveTilesBench [seconds] [sample seconds]   (60 10)
 
@@ -33,6 +34,7 @@
 #include "bench/common/Installation.h"
 #include "bench/common/PaintDelay.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/StallMeter.h"
 #include "bench/common/StreamPackets.h"
 #include "bench/common/Timing.h"
 
@@ -78,12 +80,15 @@ long long Sum(const std::vector<long long>& before, const std::vector<long long>
     return total;
 }
 
-// The plain loop: the packets decoded and each picture drawn scaled into a
-// tile-sized picture, as a paint draws it; CPU microseconds a picture.
-double PlainUsPerPicture(const BenchCommon::Packets& packets, QSize tile)
+// The plain loop: the packets decoded and each picture converted straight
+// to a tile-sized picture and drawn, as a paint shows it; CPU microseconds a
+// picture. `fullSize`: converted whole, then scaled by the painter (the
+// older way, printed for comparison).
+double PlainUsPerPicture(const BenchCommon::Packets& packets, QSize tile, bool fullSize)
 {
     MediaCore::CVideoDecoder decoder;
     decoder.OpenH264();
+    MediaCore::CFrameScaler scaler;
     QImage target(tile, QImage::Format_RGB32);
     long long pictures = 0;
     const auto draw = [&](const QImage& picture, std::int64_t) {
@@ -91,10 +96,20 @@ double PlainUsPerPicture(const BenchCommon::Packets& packets, QSize tile)
         painter.drawImage(QRectF(target.rect()), picture, QRectF(picture.rect()));
         ++pictures;
     };
+    const auto convert = [&](const MediaCore::CVideoFrame& frame, std::int64_t) {
+        const QImage picture = scaler.Scale(frame, tile);
+        QPainter painter(&target);
+        painter.drawImage(QPointF(0, 0), picture);
+        ++pictures;
+    };
     const double cpu0 = BenchCommon::ThreadCpuSeconds();
     for (int round = 0; round < 3; ++round) {
-        for (const auto& p : packets)
-            decoder.Decode(p.data(), static_cast<int>(p.size()), 0, draw);
+        for (const auto& p : packets) {
+            if (fullSize)
+                decoder.Decode(p.data(), static_cast<int>(p.size()), 0, draw);
+            else
+                decoder.DecodeFrames(p.data(), static_cast<int>(p.size()), 0, convert);
+        }
         decoder.Reset();
     }
     return pictures > 0 ? 1e6 * (BenchCommon::ThreadCpuSeconds() - cpu0) / pictures : 0;
@@ -104,12 +119,15 @@ struct Plain
 {
     double subUs = 0;
     double mainUs = 0;
+    double subFullUs = 0;
+    double mainFullUs = 0;
 };
 
 Plain MeasurePlain(const BenchCommon::Packets& subPackets,
                    const BenchCommon::Packets& mainPackets, QSize subTile, QSize mainTile)
 {
-    return Plain{PlainUsPerPicture(subPackets, subTile), PlainUsPerPicture(mainPackets, mainTile)};
+    return Plain{PlainUsPerPicture(subPackets, subTile, false), PlainUsPerPicture(mainPackets, mainTile, false),
+                 PlainUsPerPicture(subPackets, subTile, true), PlainUsPerPicture(mainPackets, mainTile, true)};
 }
 
 void PrintRates(const char* what, const std::vector<long long>& before, const std::vector<long long>& after,
@@ -144,7 +162,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<double, long>> memory;
     QSize subTile, mainTile;
     Plain before, after;
-    double clientUs = 0, encodeUs = 0, plainUs = 0;
+    double clientUs = 0, encodeUs = 0, plainUs = 0, plainFullUs = 0;
     {
         QWidget wall;
         auto* row = new QHBoxLayout(&wall);
@@ -181,7 +199,9 @@ int main(int argc, char** argv)
         const auto sub0 = Counts(subEngines, true), main0 = Counts(mainEngines, true);
         const auto subDecoded0 = Counts(subEngines, false), mainDecoded0 = Counts(mainEngines, false);
         const double cpu0 = BenchCommon::CpuSeconds();
+        const double gui0 = BenchCommon::ThreadCpuSeconds();
         const long long encode0 = EncodeNs();
+        BenchCommon::CStallMeter stalls;
         const auto wall0 = BenchCommon::Clock::now();
         for (double done = 0; done < seconds;) {
             const double step = std::min(sample, seconds - done);
@@ -190,6 +210,8 @@ int main(int argc, char** argv)
             memory.emplace_back(done, BenchCommon::ResidentKB());
         }
         const double wallSeconds = BenchCommon::MsSince(wall0) / 1000;
+        const double longestStall = stalls.Longest();
+        const double gui = BenchCommon::ThreadCpuSeconds() - gui0;
         const double encode = (EncodeNs() - encode0) / 1e9;
         const double cpu = BenchCommon::CpuSeconds() - cpu0 - encode;
         const auto sub1 = Counts(subEngines, true), main1 = Counts(mainEngines, true);
@@ -203,6 +225,9 @@ int main(int argc, char** argv)
         // The plain loop's cost of the same mix of pictures, its two runs averaged.
         plainUs = (subShown * (before.subUs + after.subUs) / 2 + mainShown * (before.mainUs + after.mainUs) / 2) /
                   shown;
+        plainFullUs = (subShown * (before.subFullUs + after.subFullUs) / 2 +
+                       mainShown * (before.mainFullUs + after.mainFullUs) / 2) /
+                      shown;
 
         std::printf("%d sub-stream tiles of %dx%d and %d main-stream tiles of %dx%d for %.0f s; load %.1f\n",
                     kSubTiles, subTile.width(), subTile.height(), kMainTiles, mainTile.width(), mainTile.height(),
@@ -212,15 +237,22 @@ int main(int argc, char** argv)
         std::printf("  pictures shown %lld (decoded %lld); client CPU %.2f cores, the simulator's encoding %.2f "
                     "cores apart\n",
                     subShown + mainShown, decoded, cpu / wallSeconds, encode / wallSeconds);
+        std::printf("  GUI thread: CPU %.2f cores (%.0f us a shown picture), longest event-loop stall %.1f ms\n",
+                    gui / wallSeconds, 1e6 * gui / shown, longestStall);
         subView->StopAll();
         mainView->StopAll();
         RunEvents(1);
     }
-    std::printf("plain decode-and-scale loop, CPU a picture: sub %.0f|%.0f us, main %.0f|%.0f us (before|after)\n",
+    std::printf("plain decode-and-scale loop (converted straight to the tile's size), CPU a picture: sub %.0f|%.0f us, "
+                "main %.0f|%.0f us (before|after)\n",
                 before.subUs, after.subUs, before.mainUs, after.mainUs);
+    std::printf("  the same converted whole, then scaled by the painter: sub %.0f|%.0f us, main %.0f|%.0f us\n",
+                before.subFullUs, after.subFullUs, before.mainFullUs, after.mainFullUs);
     std::printf("client's own CPU a shown picture %.0f us, the plain loop's for the same pictures %.0f us: %.2fx "
-                "(goal: 2x); the simulator's encoding %.0f us a shown picture, left out\n",
-                clientUs, plainUs, plainUs > 0 ? clientUs / plainUs : 0, encodeUs);
+                "(goal: 2x; %.2fx the loop converting whole pictures, %.0f us); the simulator's encoding %.0f us a "
+                "shown picture, left out\n",
+                clientUs, plainUs, plainUs > 0 ? clientUs / plainUs : 0,
+                plainFullUs > 0 ? clientUs / plainFullUs : 0, plainFullUs, encodeUs);
     std::printf("resident memory: %ld MB before the tiles;", startKB / 1024);
     for (const auto& m : memory)
         std::printf(" %.0f s %ld MB;", m.first, m.second / 1024);

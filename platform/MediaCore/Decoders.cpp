@@ -3,10 +3,17 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 
 namespace MediaCore {
 
@@ -34,7 +41,159 @@ bool OpenContext(AVCodecContext*& ctx, const AVCodec* codec, const AVCodecParame
     return true;
 }
 
+// An RGB picture whose rows leave the converter room: its vector code may
+// write a few pixels past a row's end, and past the last row's; and one row
+// more for an even number of rows.
+int ConverterLine(int width)
+{
+    return (4 * (width + 16) + 63) & ~63;
+}
+
+QImage ConverterImage(QSize size)
+{
+    const int bytesPerLine = ConverterLine(size.width());
+    void* pixels = av_malloc(static_cast<size_t>(bytesPerLine) * (size.height() + 1));
+    if (!pixels)
+        return QImage();
+    return QImage(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
+                  av_free, pixels);
+}
+
 } // namespace
+
+CVideoFrame::CVideoFrame(const AVFrame* frame)
+{
+    AVFrame* ref = frame ? av_frame_clone(frame) : nullptr;
+    if (ref)
+        m_frame.reset(ref, [](const AVFrame* f) {
+            AVFrame* owned = const_cast<AVFrame*>(f);
+            av_frame_free(&owned);
+        });
+}
+
+int CVideoFrame::Width() const
+{
+    return m_frame ? m_frame->width : 0;
+}
+
+int CVideoFrame::Height() const
+{
+    return m_frame ? m_frame->height : 0;
+}
+
+QImage CVideoFrame::ToImage() const
+{
+    CFrameScaler scaler;
+    return scaler.Scale(*this);
+}
+
+CFrameScaler::~CFrameScaler()
+{
+    sws_freeContext(m_sws);
+}
+
+QImage CFrameScaler::Scale(const CVideoFrame& frame, QSize size, const QRectF& region)
+{
+    return frame.IsNull() ? QImage() : Scale(frame.m_frame.get(), size, region);
+}
+
+QImage CFrameScaler::Scale(const AVFrame* frame, QSize size, const QRectF& region)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0)
+        return QImage();
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (!format || (format->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
+        return QImage();
+    // The region's whole pixels: its planes start further in, no copy.
+    const uint8_t* planes[AV_NUM_DATA_POINTERS] = {};
+    int strides[AV_NUM_DATA_POINTERS] = {};
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+        planes[i] = frame->data[i];
+        strides[i] = frame->linesize[i];
+    }
+    int left = 0, top = 0, width = frame->width, height = frame->height;
+    if (!region.isNull()) {
+        left = std::clamp(static_cast<int>(region.left() * frame->width), 0, frame->width - 1);
+        top = std::clamp(static_cast<int>(region.top() * frame->height), 0, frame->height - 1);
+        const int right = std::clamp(static_cast<int>(std::ceil(region.right() * frame->width)), left + 1, frame->width);
+        const int bottom =
+            std::clamp(static_cast<int>(std::ceil(region.bottom() * frame->height)), top + 1, frame->height);
+        // Chroma rows and columns are shared by pixel pairs: start on a pair.
+        left &= ~((1 << format->log2_chroma_w) - 1);
+        top &= ~((1 << format->log2_chroma_h) - 1);
+        width = right - left;
+        height = bottom - top;
+        for (int c = 0; c < format->nb_components; ++c) {
+            const AVComponentDescriptor& component = format->comp[c];
+            const bool chroma = c == 1 || c == 2;
+            const int x = chroma ? left >> format->log2_chroma_w : left;
+            const int y = chroma ? top >> format->log2_chroma_h : top;
+            planes[component.plane] = frame->data[component.plane] +
+                                      static_cast<ptrdiff_t>(y) * strides[component.plane] +
+                                      static_cast<ptrdiff_t>(x) * component.step;
+        }
+    }
+    if (size.isEmpty())
+        size = QSize(width, height);
+    int sourceWidth = width, sourceHeight = height, outRows = size.height();
+    // Smaller than the region both ways, planar 8-bit YUV: the nearest
+    // pixels picked into a picture of that size, then converted unscaled
+    // (the converter's scaling reads every line of the region, and costs
+    // more than converting it whole). An even number of rows: the fast
+    // converter takes rows in pairs (the last one is left out of the image).
+    const bool pick = size.width() <= width && size.height() <= height && size != QSize(width, height) &&
+                      (format->flags & AV_PIX_FMT_FLAG_PLANAR) && !(format->flags & AV_PIX_FMT_FLAG_RGB) &&
+                      format->nb_components == 3 && format->comp[0].depth == 8 && format->comp[0].plane == 0 &&
+                      format->comp[1].plane == 1 && format->comp[2].plane == 2;
+    if (pick) {
+        const int cw = format->log2_chroma_w, ch = format->log2_chroma_h;
+        const int rows = size.height() + (size.height() & 1);
+        const int pw[3] = {size.width(), -((-size.width()) >> cw), -((-size.width()) >> cw)};
+        const int ph[3] = {rows, -((-rows) >> ch), -((-rows) >> ch)};
+        const int sw[3] = {width, -((-width) >> cw), -((-width) >> cw)};
+        const int sh[3] = {height, -((-height) >> ch), -((-height) >> ch)};
+        size_t total = 0;
+        for (int p = 0; p < 3; ++p)
+            total += static_cast<size_t>(pw[p]) * ph[p];
+        m_picked.resize(total);
+        uint8_t* out = m_picked.data();
+        std::vector<int>& columns = m_columns;
+        for (int p = 0; p < 3; ++p) {
+            columns.resize(static_cast<size_t>(pw[p]));
+            for (int x = 0; x < pw[p]; ++x)
+                columns[static_cast<size_t>(x)] = static_cast<int>((2LL * x + 1) * sw[p] / (2LL * pw[p]));
+            for (int y = 0; y < ph[p]; ++y) {
+                const uint8_t* row =
+                    planes[p] + static_cast<ptrdiff_t>((2LL * y + 1) * sh[p] / (2LL * ph[p])) * strides[p];
+                uint8_t* to = out + static_cast<ptrdiff_t>(y) * pw[p];
+                for (int x = 0; x < pw[p]; ++x)
+                    to[x] = row[columns[static_cast<size_t>(x)]];
+            }
+            planes[p] = out;
+            strides[p] = pw[p];
+            out += static_cast<ptrdiff_t>(pw[p]) * ph[p];
+        }
+        sourceWidth = size.width();
+        sourceHeight = rows;
+        outRows = rows;
+    }
+    m_sws = sws_getCachedContext(m_sws, sourceWidth, sourceHeight, static_cast<AVPixelFormat>(frame->format),
+                                 size.width(), outRows, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return QImage();
+    // The last picture's pixels again when nobody holds it any more (the
+    // fence: whoever let it go on another thread has finished reading it).
+    if (m_image.size() != size || !m_image.isDetached())
+        m_image = ConverterImage(size);
+    else
+        std::atomic_thread_fence(std::memory_order_acquire);
+    if (m_image.isNull())
+        return QImage();
+    uint8_t* dst[4] = {m_image.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {static_cast<int>(m_image.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_sws, planes, strides, 0, sourceHeight, dst, dstStride);
+    return m_image;
+}
 
 CVideoDecoder::~CVideoDecoder()
 {
@@ -62,8 +221,6 @@ void CVideoDecoder::Close()
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     avcodec_free_context(&m_ctx);
-    sws_freeContext(m_sws);
-    m_sws = nullptr;
 }
 
 void CVideoDecoder::SkipBFrames(bool skip)
@@ -72,8 +229,7 @@ void CVideoDecoder::SkipBFrames(bool skip)
         m_ctx->skip_frame = skip ? AVDISCARD_BIDIR : AVDISCARD_DEFAULT;
 }
 
-bool CVideoDecoder::Decode(const uint8_t* data, int size, int64_t pts,
-                           const std::function<void(const QImage&, int64_t)>& picture)
+bool CVideoDecoder::Send(const uint8_t* data, int size, int64_t pts)
 {
     if (!m_ctx || !data || size <= 0)
         return false;
@@ -84,8 +240,34 @@ bool CVideoDecoder::Decode(const uint8_t* data, int size, int64_t pts,
     m_packet->dts = AV_NOPTS_VALUE;
     const int sent = avcodec_send_packet(m_ctx, m_packet);
     av_packet_unref(m_packet);
-    Receive(picture);
     return sent >= 0;
+}
+
+bool CVideoDecoder::Decode(const uint8_t* data, int size, int64_t pts,
+                           const std::function<void(const QImage&, int64_t)>& picture)
+{
+    if (!m_ctx || !data || size <= 0)
+        return false;
+    const bool sent = Send(data, size, pts);
+    Receive(picture);
+    return sent;
+}
+
+bool CVideoDecoder::DecodeFrames(const uint8_t* data, int size, int64_t pts,
+                                 const std::function<void(const CVideoFrame&, int64_t)>& frame)
+{
+    if (!m_ctx || !data || size <= 0)
+        return false;
+    const bool sent = Send(data, size, pts);
+    while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+        const int64_t stamp = m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp
+                                                                                : m_frame->pts;
+        const CVideoFrame kept(m_frame);
+        av_frame_unref(m_frame);
+        if (!kept.IsNull() && kept.Width() > 0 && kept.Height() > 0 && frame)
+            frame(kept, stamp);
+    }
+    return sent;
 }
 
 void CVideoDecoder::Flush(const std::function<void(const QImage&, int64_t)>& picture)
@@ -108,26 +290,11 @@ void CVideoDecoder::Receive(const std::function<void(const QImage&, int64_t)>& p
     while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
         const int64_t pts = m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp
                                                                               : m_frame->pts;
-        QImage image = Convert(m_frame);
+        QImage image = m_scaler.Scale(m_frame);
         av_frame_unref(m_frame);
         if (!image.isNull() && picture)
             picture(image, pts);
     }
-}
-
-QImage CVideoDecoder::Convert(const AVFrame* frame)
-{
-    if (frame->width <= 0 || frame->height <= 0)
-        return QImage();
-    m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                 frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!m_sws)
-        return QImage();
-    QImage image(frame->width, frame->height, QImage::Format_RGB32);
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-    return image;
 }
 
 CAudioDecoder::~CAudioDecoder()

@@ -1,5 +1,6 @@
 #include "MediaCore/VideoSurface.h"
 
+#include "MediaCore/Decoders.h"
 #include "MediaCore/MediaError.h"
 
 #include <QApplication>
@@ -25,7 +26,8 @@ struct SurfaceState
 {
     long port = 0;
     mutable std::mutex mutex;
-    QImage raw;
+    QImage raw;        // the last picture, when presented as an image
+    CVideoFrame frame; // or as decoded (one of the two is null)
     int64_t stamp = 0;
     QRectF region; // fractions; null: whole picture
     bool display = true;
@@ -81,23 +83,34 @@ protected:
         if (object != m_widget || event->type() != QEvent::Paint)
             return false;
         // Painted under the lock: the engine thread may free the picture as
-        // soon as it has a newer one.
+        // soon as it has a newer one. A frame is held by its own reference.
         std::unique_lock<std::mutex> lock(m_state->mutex);
         const QImage& picture = m_state->raw;
+        const CVideoFrame frame = m_state->frame;
         const QRectF region = m_state->region;
         const bool display = m_state->display;
         const int64_t stamp = m_state->stamp;
         QPainter painter(m_widget);
         const QRect target = m_widget->rect();
-        if (!display || picture.isNull()) {
+        if (!display || (picture.isNull() && frame.IsNull())) {
+            lock.unlock();
+            m_shownFrame = CVideoFrame();
+            m_shown = QImage();
             painter.fillRect(target, Qt::black);
             return true;
         }
-        const QRectF source = region.isNull() ? QRectF(picture.rect())
-                                              : QRectF(region.left() * picture.width(), region.top() * picture.height(),
-                                                       region.width() * picture.width(),
-                                                       region.height() * picture.height());
-        painter.drawImage(QRectF(target), picture, source);
+        if (!frame.IsNull()) {
+            lock.unlock();
+            DrawFrame(painter, frame, region);
+            lock.lock();
+        } else {
+            m_shownFrame = CVideoFrame();
+            const QRectF source = region.isNull()
+                                      ? QRectF(picture.rect())
+                                      : QRectF(region.left() * picture.width(), region.top() * picture.height(),
+                                               region.width() * picture.width(), region.height() * picture.height());
+            painter.drawImage(QRectF(target), picture, source);
+        }
         const DrawFun drawFun = m_state->drawFun;
         const long drawUser = m_state->drawUser;
         const long port = m_state->port;
@@ -113,8 +126,36 @@ protected:
     }
 
 private:
+    // Converted once for each frame, size and region: a repaint for the
+    // overlay alone draws the same picture again without converting it. A
+    // widget smaller than the picture gets it converted at its own size; a
+    // larger one, the picture at the picture's size, scaled by the painter.
+    void DrawFrame(QPainter& painter, const CVideoFrame& frame, const QRectF& region)
+    {
+        const qreal ratio = m_widget->devicePixelRatioF();
+        const QSize size = (QSizeF(m_widget->size()) * ratio).toSize();
+        if (frame != m_shownFrame || size != m_shownFor || region != m_shownRegion) {
+            const QSizeF part = region.isNull() ? QSizeF(frame.Width(), frame.Height())
+                                                : QSizeF(region.width() * frame.Width(),
+                                                         region.height() * frame.Height());
+            const bool smaller = size.width() <= part.width() && size.height() <= part.height();
+            m_shown = QImage(); // its pixels are reused
+            m_shown = m_scaler.Scale(frame, smaller ? size : QSize(), region);
+            m_shownFrame = frame;
+            m_shownFor = size;
+            m_shownRegion = region;
+        }
+        painter.drawImage(QRectF(m_widget->rect()), m_shown, QRectF(m_shown.rect()));
+    }
+
     QPointer<QWidget> m_widget;
     std::shared_ptr<SurfaceState> m_state;
+    // GUI thread only.
+    CFrameScaler m_scaler;
+    CVideoFrame m_shownFrame;
+    QSize m_shownFor;
+    QRectF m_shownRegion;
+    QImage m_shown;
 };
 
 
@@ -252,6 +293,19 @@ void CVideoSurface::Present(const QImage& picture, int64_t stampNs)
     ++m_state->presented;
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->raw = picture;
+    m_state->frame = CVideoFrame();
+    m_state->stamp = stampNs;
+    RequestRepaint(*m_state);
+}
+
+void CVideoSurface::Present(const CVideoFrame& frame, int64_t stampNs)
+{
+    ++m_state->presented;
+    CVideoFrame replaced; // released outside the lock
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    replaced = std::move(m_state->frame);
+    m_state->frame = frame;
+    m_state->raw = QImage();
     m_state->stamp = stampNs;
     RequestRepaint(*m_state);
 }
@@ -300,19 +354,31 @@ bool CVideoSurface::Refresh()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     RequestRepaint(*m_state);
-    return !m_state->raw.isNull();
+    return !m_state->raw.isNull() || !m_state->frame.IsNull();
 }
 
 QImage CVideoSurface::LastPicture() const
 {
-    // A copy of its own: the engine thread drops the shared one at the next picture.
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->raw.copy();
+    CVideoFrame frame;
+    {
+        // A copy of its own: the engine thread drops the shared one at the next picture.
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->frame.IsNull())
+            return m_state->raw.copy();
+        frame = m_state->frame;
+    }
+    // Converted outside the lock: the frame's reference keeps its pixels.
+    return frame.ToImage();
 }
 
 bool CVideoSurface::LastPictureSize(unsigned int& width, unsigned int& height) const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (!m_state->frame.IsNull()) {
+        width = static_cast<unsigned int>(m_state->frame.Width());
+        height = static_cast<unsigned int>(m_state->frame.Height());
+        return true;
+    }
     if (m_state->raw.isNull())
         return false;
     width = static_cast<unsigned int>(m_state->raw.width());
@@ -325,6 +391,7 @@ void CVideoSurface::Clear()
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->raw = QImage();
+        m_state->frame = CVideoFrame();
     }
     Refresh();
 }

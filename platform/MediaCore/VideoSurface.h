@@ -2,7 +2,9 @@
 
 // Shows an engine's pictures in the caller's widget, found by its native
 // window handle. The widget keeps its Qt updates on: the surface paints the
-// latest picture in the widget's paint events (scaled to the widget), and its
+// latest picture in the widget's paint events (scaled to the widget; a frame
+// kept as decoded is converted there, straight to the widget's size, so
+// pictures replaced before a paint are never converted), and its
 // child widgets paint over it as usual. Pictures arrive on an engine thread.
 // The draw callback runs on the GUI thread in each paint, after the picture,
 // with a painter on the widget: overlays are drawn in the window's own
@@ -20,6 +22,8 @@
 class QPainter;
 
 namespace MediaCore {
+
+class CVideoFrame;
 
 using WindowHandle = quintptr;
 using DrawFun = void (*)(long port, QPainter* painter, long user);
@@ -41,6 +45,7 @@ public:
     WindowHandle Window() const;
 
     void Present(const QImage& picture, int64_t stampNs);
+    void Present(const CVideoFrame& frame, int64_t stampNs);
     void SetDrawFun(DrawFun fun, long user);
     // Fractions of the picture; clamped to it. All -1, all 0 or an empty
     // rectangle show the whole picture.
@@ -49,7 +54,7 @@ public:
     bool IsDisplay() const;
     // Paints the last picture again; false when there is none.
     bool Refresh();
-    // The last picture as decoded, without the callback's drawing.
+    // The last picture as decoded at its full size, without the callback's drawing.
     QImage LastPicture() const;
     // The last picture's size; false when there is none.
     bool LastPictureSize(unsigned int& width, unsigned int& height) const;

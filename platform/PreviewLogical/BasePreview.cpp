@@ -200,11 +200,13 @@ void Session::Run()
                     if (!writer.WriteVideo(p.data.data(), static_cast<int>(p.data.size()), p.key, p.pts))
                         finishRecord(writer.FailureCode() == kErrDiskFull);
                 }
-                video.Decode(p.data.data(), static_cast<int>(p.data.size()), p.pts, [&](const QImage& picture, int64_t) {
-                    ++impl.decoded;
-                    impl.pictureTime = p.wallTime;
-                    impl.surface.Present(picture, p.stampNs);
-                });
+                // Kept as decoded: converted only if a paint shows it.
+                video.DecodeFrames(p.data.data(), static_cast<int>(p.data.size()), p.pts,
+                                   [&](const CVideoFrame& frame, int64_t) {
+                                       ++impl.decoded;
+                                       impl.pictureTime = p.wallTime;
+                                       impl.surface.Present(frame, p.stampNs);
+                                   });
             } else if (p.type == VEX_PACKET_AUDIO_AAC) {
                 if (writerWanted && writer.IsOpen() &&
                     !writer.WriteAudio(p.data.data(), static_cast<int>(p.data.size()), p.pts))
