@@ -96,6 +96,8 @@ CBasePlayWnd::CBasePlayWnd(QWidget* parent, bool allowOpenFile)
     connect(m_pNormalBtn, &QToolButton::clicked, this, &CBasePlayWnd::OnShowNormal);
 
     OnCifBtnClicked();
+    // That size's move is no opener's placing: the first show places the dialog.
+    setAttribute(Qt::WA_Moved, false);
 
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &CBasePlayWnd::OnTimer);
@@ -628,9 +630,17 @@ bool CBasePlayWnd::eventFilter(QObject* watched, QEvent* event)
             m_ui->m_pLabelSpeed->hide();
             break;
         case QEvent::Show:
+            // Opened centred on its window as the dialogs are, unless its opener placed it.
+            if (!event->spontaneous() && !testAttribute(Qt::WA_Moved))
+                OrkaGUIToolkit::MoveToParentCenter(this);
+            m_ptNormalPos = mapToGlobal(QPoint(0, 0));
+            OnShowNormal();
+            break;
         case QEvent::Hide:
             m_ptNormalPos = mapToGlobal(QPoint(0, 0));
             OnShowNormal();
+            // Shown again, it is placed again.
+            setAttribute(Qt::WA_Moved, false);
             break;
         case QEvent::DragEnter: {
             auto* e = static_cast<QDragEnterEvent*>(event);

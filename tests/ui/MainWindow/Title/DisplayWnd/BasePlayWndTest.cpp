@@ -161,6 +161,27 @@ TEST_F(BasePlayWndTest, The4CifSizeStaysInsideTheScreen)
     EXPECT_EQ(m_wnd->pos(), place);
 }
 
+// The player from the menus opens centred on the window it is opened from,
+// as the dialogs do, and inside the screen; shown again after a close, it is
+// placed again.
+TEST_F(BasePlayWndTest, OpensCentredOnItsWindow)
+{
+    QWidget window;
+    for (const QPoint& at : {QPoint(200, 100), QPoint(60, 150)}) {
+        window.setGeometry(QRect(at, QSize(500, 420)));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        CBasePlayWnd* player = CBasePlayWnd::ShowProgramPlayer(&window);
+        ASSERT_TRUE(player);
+        const QRect frame = player->frameGeometry();
+        const QPoint off = frame.center() - window.frameGeometry().center();
+        EXPECT_LE(off.manhattanLength(), 2) << "window at " << at.x() << "," << at.y() << ": player at "
+                                            << frame.x() << "," << frame.y();
+        EXPECT_TRUE(player->screen()->availableGeometry().contains(frame));
+        player->close();
+    }
+}
+
 TEST_F(BasePlayWndTest, OnlyOneLowerCaseMp4IsAccepted)
 {
     // The cases of the test are the rule's own; here the dialog answers drag enters with it.
