@@ -24,6 +24,31 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
 
 int64_t FloorDiv(int64_t value, int64_t by) { return value / by - (value % by < 0); }
 
+// "YYYY-MM-DD hh:mm:ss" with digits only, read without sscanf (whose cost
+// was a third of reading a log page's rows); false for any other text.
+bool ReadPlainDateTime(const unsigned char* text, std::tm& tm)
+{
+    static const char kShape[] = "dddd-dd-dd dd:dd:dd";
+    for (int i = 0; i < 19; ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != static_cast<unsigned char>(kShape[i]))
+            return false;
+    }
+    const auto number = [text](int from, int digits) {
+        int value = 0;
+        for (int i = from; i < from + digits; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    tm.tm_year = number(0, 4);
+    tm.tm_mon = number(5, 2);
+    tm.tm_mday = number(8, 2);
+    tm.tm_hour = number(11, 2);
+    tm.tm_min = number(14, 2);
+    tm.tm_sec = number(17, 2);
+    return true;
+}
+
 } // namespace
 
 CSQLite3Recordset::CSQLite3Recordset()
@@ -168,7 +193,8 @@ int64_t CSQLite3Recordset::GetDateTimeField(int index) const
         return 0;
     std::tm tm;
     std::memset(&tm, 0, sizeof tm);
-    if (std::sscanf(reinterpret_cast<const char*>(text), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+    if (!ReadPlainDateTime(text, tm) &&
+        std::sscanf(reinterpret_cast<const char*>(text), "%d-%d-%d %d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
                     &tm.tm_hour, &tm.tm_min, &tm.tm_sec) < 1)
         return -1;
     const bool plain = tm.tm_mon >= 1 && tm.tm_mon <= 12 && tm.tm_mday >= 1 && tm.tm_mday <= 31 && tm.tm_hour >= 0 &&

@@ -1,9 +1,11 @@
 // The log search page's table over 1,000,000 Local rows (the rows of
 // LogSearchBench): for every 2000-row page of a month's client search, the
-// keyed fetch, the display rows and the table fill (AddItems, page label
-// updated) end to end, beside raw SQLite's page of the same rows and the
-// store's keyed fetch alone, the three in turn page by page; the longest stall of the GUI thread's event loop during a 90000-row
-// search whose batches go to the real table; a page change, a sort and a
+// keyed fetch and the table fill (the records handed to the table's model,
+// page label updated) end to end, beside raw SQLite's page of the same rows
+// (refilled in place, and kept page after page as the table keeps its rows)
+// and the store's keyed fetch alone, the four in turn page by page; the
+// longest stall of the GUI thread's event loop during a 90000-row search
+// whose batches go to the real table; a page change, a sort and a
 // keyword filter over its 90000 rows beside the same work on plain rows
 // (a QStandardItemModel behind a QSortFilterProxyModel). The machine's load
 // stands beside each figure.
@@ -28,6 +30,7 @@
 #include "bench/common/StallMeter.h"
 #include "bench/common/Timing.h"
 #include "logical/Local/LocalLog.h"
+#include "ui/LocalLog/Search/ClientLogModel.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
 #include "ui/LocalLog/Search/LogSearchThread.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
@@ -59,9 +62,10 @@ struct PageTimes
 };
 struct PageFigures
 {
-    PageTimes endToEnd; // the store's fetch, display rows, table fill, page label
+    PageTimes endToEnd; // the store's fetch, table fill, page label
     PageTimes fetch;    // the store's keyed fetch alone
     PageTimes raw;      // raw SQLite's page of the same rows
+    PageTimes rawKept;  // the same, each page's rows kept (as a table keeps every page's)
 };
 
 template <class Work>
@@ -78,31 +82,32 @@ void Time(PageTimes& times, Work work)
 // the store's keyed fetch alone and as raw SQLite's page, the three in turn
 // (who goes first moves from page to page), each page read once by both
 // connections before.
-template <class Record, class RawRow, class Query, class Wrap>
-void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, BenchCommon::CRawLogPage<RawRow>& raw,
+template <class Record, class RawRow, class Query>
+void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, BenchCommon::CRawLogPage<RawRow>& raw,
                std::int64_t from, std::int64_t to, const std::vector<int>& users, PageFigures& figures)
 {
-    // Every fetch fills a vector kept from page to page, so that none pays for growing a new one.
-    std::vector<Record> page, again;
+    std::vector<std::vector<RawRow>> rawPagesKept;
+    // The fetch alone and the raw page fill vectors kept from page to page,
+    // so that neither pays for growing a new one; the table keeps the
+    // records of the end to end way, whose vector is a new one each page.
+    std::vector<Record> again;
     std::vector<RawRow> rawRows;
+    std::size_t pageRows = 0;
+    LogPageKey pageEnd{0, 0};
     LogPageKey after{from, 0};
     for (int n = 0;; ++n) {
         const bool first = n == 0;
         const auto endToEnd = [&] {
-            page.clear();
+            std::vector<Record> page;
+            page.reserve(kClientLogPageSize);
             query(page, first, after);
+            pageRows = page.size();
             if (page.empty())
                 return;
-            LogSearchDataList data;
-            for (std::size_t i = 0; i < page.size(); ++i)
-                data.push_back(wrap(&page[i], int(i)));
-            QList<OrkaGUIToolkit::CTreeViewItem*> rows;
-            rows.reserve(int(data.size()));
-            CClientLogRowBuilder builder; // as a search builds them
-            for (const auto& row : data)
-                rows << builder.Build(*row);
-            table.AddItems(rows);
+            pageEnd = LogPageKey{page.back().OccurTime, page.back().ID};
+            model.Append(ClientLogBatch::Of(std::move(page)));
             OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
+            view->SourceRowsAdded();
             table.OnDispChanged(view->GetPageCount(), view->GetFilteredCount(), false);
         };
         const auto fetch = [&] {
@@ -113,35 +118,44 @@ void TimePages(CLogDisplayCtrl& table, Query query, Wrap wrap, BenchCommon::CRaw
             rawRows.clear();
             raw.Page(rawRows, from, to, users, after.OccurTime, after.ID, kClientLogPageSize);
         };
+        const auto rawPageKept = [&] {
+            std::vector<RawRow> rows;
+            rows.reserve(kClientLogPageSize);
+            raw.Page(rows, from, to, users, after.OccurTime, after.ID, kClientLogPageSize);
+            rawPagesKept.push_back(std::move(rows));
+        };
         // Both connections read the page once first: each way is timed on pages
         // in its own connection's cache (the raw one has a cache of its own).
         fetch();
         rawPage();
-        for (int turn = 0; turn < 3; ++turn) {
-            switch ((n + turn) % 3) {
+        for (int turn = 0; turn < 4; ++turn) {
+            switch ((n + turn) % 4) {
             case 0:
                 Time(figures.endToEnd, endToEnd);
                 break;
             case 1:
                 Time(figures.fetch, fetch);
                 break;
-            default:
+            case 2:
                 Time(figures.raw, rawPage);
+                break;
+            default:
+                Time(figures.rawKept, rawPageKept);
                 break;
             }
         }
-        if (page.empty() || again.size() != page.size() || rawRows.size() != page.size()) {
+        if (pageRows == 0 || again.size() != pageRows || rawRows.size() != pageRows) {
             // The last, empty page is no page.
-            for (PageTimes* t : {&figures.endToEnd, &figures.fetch, &figures.raw}) {
+            for (PageTimes* t : {&figures.endToEnd, &figures.fetch, &figures.raw, &figures.rawKept}) {
                 t->ms.pop_back();
                 t->cpuMs.pop_back();
             }
-            if (!page.empty())
-                std::fprintf(stderr, "the three ways read different pages: %zu, %zu, %zu rows\n", page.size(),
+            if (pageRows != 0)
+                std::fprintf(stderr, "the ways read different pages: %zu, %zu, %zu rows\n", pageRows,
                              again.size(), rawRows.size());
             return;
         }
-        after = LogPageKey{page.back().OccurTime, page.back().ID};
+        after = pageEnd;
     }
 }
 
@@ -166,6 +180,8 @@ int main(int argc, char** argv)
     const std::int64_t from = yearStart + 100LL * 86400, to = from + 2591999;
     {
         CLogDisplayCtrl table;
+        CClientLogModel model;
+        table.GetTreeView()->SetSourceModel(&model);
         table.resize(1100, 600);
         table.show();
         table.StartSearch();
@@ -175,32 +191,29 @@ int main(int argc, char** argv)
         BenchCommon::CRawLogPage<BenchCommon::RawSystemRow> rawSystems(file, "SystemLog", users.size());
         PageFigures figures;
         TimePages<CAlarmLogRecord, BenchCommon::RawAlarmRow>(
-            table,
+            table, model,
             [&](std::vector<CAlarmLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize)
                       : store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize, after);
-            },
-            [](const CAlarmLogRecord* r, int i) { return std::make_unique<CAlarmLogSearchData>(r, i); }, rawAlarms,
+            }, rawAlarms,
             from, to, users, figures);
         TimePages<COperationLogRecord, BenchCommon::RawOperationRow>(
-            table,
+            table, model,
             [&](std::vector<COperationLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QueryOperationLogs(page, from, to, users, kClientLogPageSize)
                       : store->QueryOperationLogs(page, from, to, users, kClientLogPageSize, after);
             },
-            [](const COperationLogRecord* r, int i) { return std::make_unique<COperatorLogSearchData>(r, i); },
             rawOperations, from, to, users, figures);
         TimePages<CSystemLogRecord, BenchCommon::RawSystemRow>(
-            table,
+            table, model,
             [&](std::vector<CSystemLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QuerySystemLogs(page, from, to, users, kClientLogPageSize)
                       : store->QuerySystemLogs(page, from, to, users, kClientLogPageSize, after);
-            },
-            [](const CSystemLogRecord* r, int i) { return std::make_unique<CSystemLogSearchData>(r, i); }, rawSystems,
+            }, rawSystems,
             from, to, users, figures);
-        std::printf("a month's client search over %d rows: %d rows in %zu pages of %d, each read three ways in turn\n",
+        std::printf("a month's client search over %d rows: %d rows in %zu pages of %d, each read four ways in turn\n",
                     rows, table.TopLevelItemCount(), figures.endToEnd.ms.size(), kClientLogPageSize);
-        Report("page end to end (fetch, rows, table, label)", figures.endToEnd.ms);
+        Report("page end to end (fetch, table, label)", figures.endToEnd.ms);
         Report("the store's keyed fetch of the same page", figures.fetch.ms);
         Report("raw SQLite's page of the same rows", figures.raw.ms);
         std::printf("  end to end against raw SQLite, ratio of the medians %.2f (goal: under 20 ms a page end to "
@@ -210,15 +223,22 @@ int main(int argc, char** argv)
         Report("page end to end, thread CPU time", figures.endToEnd.cpuMs);
         Report("the store's keyed fetch, thread CPU time", figures.fetch.cpuMs);
         Report("raw SQLite's page, thread CPU time", figures.raw.cpuMs);
+        Report("raw SQLite's page kept, thread CPU time", figures.rawKept.cpuMs);
         const double rawCpu = std::max(0.001, Median(figures.raw.cpuMs));
         std::printf("  ratio of the CPU medians to raw SQLite's: end to end %.2f (goal: 1.5), the store's fetch "
                     "%.2f\n",
                     Median(figures.endToEnd.cpuMs) / rawCpu, Median(figures.fetch.cpuMs) / rawCpu);
+        // The table keeps every page's rows: fresh memory for each page, which raw
+        // SQLite's page above refills in place. Beside it, raw pages kept alike.
+        std::printf("  end to end against raw SQLite's pages kept alike: %.2f\n",
+                    Median(figures.endToEnd.cpuMs) / std::max(0.001, Median(figures.rawKept.cpuMs)));
     }
 
     // A 90000-row search into the real table on the GUI thread, batches taken
     // as the page takes them; a 1 ms timer measures the event loop's stalls.
     CLogDisplayCtrl table;
+    CClientLogModel model;
+    table.GetTreeView()->SetSourceModel(&model);
     table.resize(1100, 600);
     table.show();
     table.StartSearch();
@@ -226,10 +246,11 @@ int main(int argc, char** argv)
     bool over = false;
     double longestBatch = 0;
     QObject::connect(&thread, &CLogSearchThread::SignalSetInfoToView, &table,
-                     [&](const QList<OrkaGUIToolkit::CTreeViewItem*>& batch, int, int) {
+                     [&](const ClientLogBatchPtr& batch, int, int) {
                          const Clock::time_point start = Clock::now();
                          TakeLogRows(batch);
-                         table.AddItems(batch);
+                         model.Append(std::move(*batch));
+                         table.GetTreeView()->SourceRowsAdded();
                          longestBatch = std::max(longestBatch, MsSince(start));
                          thread.WakeUp();
                      });
@@ -252,7 +273,7 @@ int main(int argc, char** argv)
                 BenchCommon::LoadAverage());
 
     // The same rows as plain items behind a plain proxy.
-    OrkaGUIToolkit::CTreeViewModel* source = table.GetTreeView()->GetSourceModel();
+    const QAbstractItemModel* source = table.GetTreeView()->GetSourceModel();
     QStandardItemModel plainModel(source->rowCount(), source->columnCount());
     for (int row = 0; row < source->rowCount(); ++row)
         for (int column = 0; column < source->columnCount(); ++column)

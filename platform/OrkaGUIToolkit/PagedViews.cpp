@@ -23,9 +23,10 @@ CFilterTreeView::CFilterTreeView(QWidget* parent) : CTreeView(parent)
     connect(m_pPage, &QAbstractItemModel::headerDataChanged, this, &CFilterTreeView::FitColumnsToTitles);
 }
 
-void CFilterTreeView::SetSourceModel(CTreeViewModel* model)
+void CFilterTreeView::SetSourceModel(CRowsModel* model)
 {
     m_pSource = model != nullptr ? model : m_pOwnModel;
+    m_pFilter->setSortRole(m_pSource->SortRole());
     m_pFilter->setSourceModel(m_pSource);
     FitColumnsToTitles();
     Report(true);
@@ -61,7 +62,8 @@ void CFilterTreeView::EndSearch()
 
 void CFilterTreeView::AddTopLevelItems(const QList<CTreeViewItem*>& items)
 {
-    m_pSource->AddTopLevelItems(items);
+    if (auto* list = qobject_cast<CTreeViewModel*>(m_pSource))
+        list->AddTopLevelItems(items);
     Report(false);
 }
 

@@ -26,10 +26,10 @@ public:
 
     explicit CFilterTreeView(QWidget* parent = nullptr);
 
-    // The model of all rows (not taken over). Until one is set the view
-    // keeps its own.
-    void SetSourceModel(CTreeViewModel* model);
-    CTreeViewModel* GetSourceModel() const { return m_pSource; }
+    // The model of all rows (not taken over); its sort role orders them.
+    // Until one is set the view keeps its own list of items.
+    void SetSourceModel(CRowsModel* model);
+    CRowsModel* GetSourceModel() const { return m_pSource; }
     // The filtered and sorted rows of all pages.
     QSortFilterProxyModel* GetModelNoPageInfo() const { return m_pFilter; }
     void SetPageSize(int rows);
@@ -41,14 +41,17 @@ public:
 
     // Rows are about to come in batches: sorting waits for EndSearch.
     void StartSearch();
-    // Appends the rows, which the source model takes over.
+    // Appends the rows, which the source model takes over when it is a
+    // list of items.
     void AddTopLevelItems(const QList<CTreeViewItem*>& items);
+    // The owner appended rows to the source model itself: the pages are reported.
+    void SourceRowsAdded() { Report(false); }
     // Deletes every row.
     void Clear();
     // Drops the filter.
     void ResetFilterModel();
     // All rows, filtered or not.
-    int TopLevelItemCount() const { return m_pSource->TopLevelItemCount(); }
+    int TopLevelItemCount() const { return m_pSource->rowCount(); }
 
     // The filters of CTextGroupFilterModel; the first page is shown.
     void StartFilterByTextgroup(const QVector<QStringList>& groups, const QVector<bool>& unrestricted);
@@ -76,7 +79,7 @@ private:
     // Widens the columns narrower than their titles.
     void FitColumnsToTitles();
 
-    CTreeViewModel* m_pSource = nullptr;
+    CRowsModel* m_pSource = nullptr;
     CTreeViewModel* m_pOwnModel = nullptr;
     CTextGroupFilterModel* m_pFilter = nullptr;
     CPageProxyModel* m_pPage = nullptr;

@@ -128,6 +128,7 @@ TEST_F(WrapperTest, ReadsDateTimeAndTimeTexts)
         {"2014-5-19 08:30:00", false, 0},
         {"", false, 0},
         {"xxxx-xx-xx xx:xx:xx", false, -1},
+        {"2014-05-+9 08:30:00", false, LocalTime(2014, 5, 9, 8, 30, 0)}, // read as the C library reads numbers
         {"08:30:00", true, LocalTime(1970, 1, 4, 8, 30, 0)},
         {"8:30:00", true, 0},
         {"ab:cd:ef", true, -1},

@@ -204,10 +204,11 @@ void LoadLogFile::LoadRows(bool client)
     }
     if (load != m_load)
         return;
+    const QAbstractItemModel& shown = *table->GetTreeView()->GetSourceModel();
     if (client)
-        m_ui->pFilterFrame->StartClientAnalysis(rows);
+        m_ui->pFilterFrame->StartClientAnalysis(shown);
     else
-        m_ui->pFilterFrame->StartDeviceAnalysis(rows);
+        m_ui->pFilterFrame->StartDeviceAnalysis(shown);
     (client ? m_pClientView : m_pServerView)->EndSearch();
 }
 

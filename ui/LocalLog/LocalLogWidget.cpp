@@ -30,6 +30,7 @@
 #include "ui/LocalLog/LogEvents.h"
 #include "ui/LocalLog/LogTableSetup.h"
 #include "ui/LocalLog/LogWriteThread.h"
+#include "ui/LocalLog/Search/ClientLogModel.h"
 #include "ui/LocalLog/Search/DeviceLogSearch.h"
 #include "ui/MainWindow/Common/LogBackup.h"
 
@@ -74,11 +75,7 @@ CLocalLogWidget::CLocalLogWidget(QWidget* parent) : Orka6300::CLookFrame(&Look, 
     on_pShowHideBtn_clicked();
 }
 
-CLocalLogWidget::~CLocalLogWidget()
-{
-    m_deviceRows.clear();
-    m_clientRows.clear();
-}
+CLocalLogWidget::~CLocalLogWidget() = default;
 
 void CLocalLogWidget::InitFrame()
 {
@@ -91,7 +88,7 @@ void CLocalLogWidget::InitFrame()
     m_ui->m_pLocationViewWidget->SetView(m_ui->m_pServerView);
     RegisterLogSearchMetaTypes();
 
-    connect(&m_clientThread, &CLogSearchThread::SignalSetInfoToView, this, &CLocalLogWidget::OnSetInfoToView);
+    connect(&m_clientThread, &CLogSearchThread::SignalSetInfoToView, this, &CLocalLogWidget::OnSetClientRecords);
     connect(&m_clientThread, &CLogSearchThread::SignalSetErrorMsgToView, this, &CLocalLogWidget::OnSetErrorMsgToView);
     connect(&m_clientThread, &CLogSearchThread::SignalOver, this, &CLocalLogWidget::SignalClientOver);
     connect(&m_deviceThread, &CRemoteLogSearchThread::SignalSetLogInfoToView, this, &CLocalLogWidget::OnSetInfoToView);
@@ -114,7 +111,7 @@ void CLocalLogWidget::InitFrame()
 
 void CLocalLogWidget::InitModels()
 {
-    m_pClientModel = new OrkaGUIToolkit::CTreeViewModel(this);
+    m_pClientModel = new CClientLogModel(this);
     SetLogHeaders(m_pClientModel, {tr("Operation time"), tr("User Name"), tr("Log Type"), tr("Log Description"),
                                 tr("Server Name"), tr("Server Type"), tr("Group Name"), tr("Object Name"),
                                 tr("Object Type"), tr("Operation"), tr("Comment")});
@@ -148,10 +145,6 @@ void CLocalLogWidget::ResetPage()
     m_ui->pStartTime->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     m_ui->pEndTime->setDateTime(QDateTime(today, QTime(23, 59, 59)));
     SetCurrentPage(ClientTablePage);
-    // The tables delete their rows: the lists that name them go too, so that
-    // a search's late end never hands deleted rows to the filter bar.
-    m_clientRows.clear();
-    m_deviceRows.clear();
     m_ui->m_pClientDispArea->Clear();
     emit SignalInitClientPageCtrl(1, 0, true);
     m_ui->m_pServerDispArea->Clear();
@@ -235,7 +228,6 @@ void CLocalLogWidget::on_pSearchBtn_clicked()
 
 void CLocalLogWidget::SearchClientLogs(std::int64_t start, std::int64_t end)
 {
-    m_clientRows.clear();
     m_ui->pFilterFrame->ClearClientAnalysis();
     m_ui->m_pClientDispArea->Clear();
     m_ui->m_pClientDispArea->StartSearch();
@@ -261,7 +253,6 @@ bool CLocalLogWidget::SearchDeviceLogs(std::int64_t start, std::int64_t end)
         Notice(tr("Do not support group search."));
         return false;
     }
-    m_deviceRows.clear();
     m_ui->pFilterFrame->ClearDeviceAnalysis();
     m_ui->m_pServerDispArea->Clear();
     m_ui->m_pServerDispArea->StartSearch();
@@ -356,15 +347,30 @@ void CLocalLogWidget::OnMemError() { OnSetErrorMsgToView(ErrorMsg::MemoryShort);
 
 void CLocalLogWidget::OnSetInfoToView(QList<CTreeViewItem*> rows, int handed, int total)
 {
-    // Added from the event loop, not inside this slot; the event says whose rows they are.
-    if (sender() == &m_clientThread)
-        QCoreApplication::postEvent(this, new LocalLogEvent(rows, handed, total));
-    else
-        QCoreApplication::postEvent(this, new RemoteLogEvent(rows, handed, total));
+    // Added from the event loop, not inside this slot.
+    QCoreApplication::postEvent(this, new RemoteLogEvent(rows, handed, total));
+}
+
+void CLocalLogWidget::OnSetClientRecords(ClientLogBatchPtr rows, int, int)
+{
+    QCoreApplication::postEvent(this, new ClientRecordsEvent(std::move(rows)));
 }
 
 void CLocalLogWidget::customEvent(QEvent* event)
 {
+    if (auto* records = dynamic_cast<ClientRecordsEvent*>(event)) {
+        TakeLogRows(records->Batch());
+        // A batch not of the search this page runs (or late after its end) goes with its event.
+        const LogSearcher wake = TakeBatch(m_state, true);
+        if (wake == LogSearcher::None || records->Batch() == nullptr)
+            return;
+        ShowResultPage();
+        m_ui->pFilterFrame->SetFilterMode(0);
+        m_pClientModel->Append(std::move(*records->Batch()));
+        m_pClientView->SourceRowsAdded();
+        ThreadOf(wake)->WakeUp();
+        return;
+    }
     QList<CTreeViewItem*> rows;
     bool client = false;
     if (!LogEventRows(event, rows, client)) {
@@ -372,22 +378,16 @@ void CLocalLogWidget::customEvent(QEvent* event)
         return;
     }
     TakeLogRows(rows);
-    const LogSearcher wake = TakeBatch(m_state, client);
+    // Client rows come as records: item rows of that kind are nobody's.
+    const LogSearcher wake = client ? LogSearcher::None : TakeBatch(m_state, false);
     if (wake == LogSearcher::None) {
         // Not of the search this page runs (or late after its end): nobody owns the rows.
         qDeleteAll(rows);
         return;
     }
     ShowResultPage();
-    if (client) {
-        m_ui->pFilterFrame->SetFilterMode(0);
-        m_ui->m_pClientDispArea->AddItems(rows);
-        m_clientRows += rows;
-    } else {
-        m_ui->pFilterFrame->SetFilterMode(1);
-        m_ui->m_pServerDispArea->AddItems(rows);
-        m_deviceRows += rows;
-    }
+    m_ui->pFilterFrame->SetFilterMode(1);
+    m_ui->m_pServerDispArea->AddItems(rows);
     ThreadOf(wake)->WakeUp();
 }
 
@@ -408,9 +408,9 @@ void CLocalLogWidget::OnSetErrorMsgToView(ErrorMsg::Type type)
         m_ui->pFilterFrame->ClearDeviceAnalysis();
 }
 
-void CLocalLogWidget::OnProcessClientLog() { m_ui->pFilterFrame->StartClientAnalysis(m_clientRows); }
+void CLocalLogWidget::OnProcessClientLog() { m_ui->pFilterFrame->StartClientAnalysis(*m_pClientModel); }
 
-void CLocalLogWidget::OnProcessServerLog() { m_ui->pFilterFrame->StartDeviceAnalysis(m_deviceRows); }
+void CLocalLogWidget::OnProcessServerLog() { m_ui->pFilterFrame->StartDeviceAnalysis(*m_pServerModel); }
 
 void CLocalLogWidget::OnFilterClient(bool keyword)
 {

@@ -32,6 +32,8 @@ class CTreeViewModel;
 class ChaseDialog;
 } // namespace OrkaGUIToolkit
 
+class CClientLogModel;
+
 class CLocalLogWidget : public Orka6300::CLookFrame
 {
     Q_OBJECT
@@ -82,7 +84,10 @@ public slots:
     void GetValidUserID(std::vector<int>& ids);
     void on_pSearchBtn_clicked();
     void OnCancelFindLog();
+    // A device or matrix search's rows.
     void OnSetInfoToView(QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total);
+    // The client search's records.
+    void OnSetClientRecords(ClientLogBatchPtr rows, int handed, int total);
     void OnSetErrorMsgToView(ErrorMsg::Type type);
     void OnBackUp(const QString& path);
     void OnWriteOver(int result);
@@ -127,8 +132,6 @@ private:
     LocalLogState::LogSearchPageState m_state;
     OrkaGUIToolkit::CFilterTreeView* m_pClientView = nullptr;
     OrkaGUIToolkit::CFilterTreeView* m_pServerView = nullptr;
-    QList<OrkaGUIToolkit::CTreeViewItem*> m_clientRows;
-    QList<OrkaGUIToolkit::CTreeViewItem*> m_deviceRows;
-    OrkaGUIToolkit::CTreeViewModel* m_pClientModel = nullptr;
+    CClientLogModel* m_pClientModel = nullptr;
     OrkaGUIToolkit::CTreeViewModel* m_pServerModel = nullptr;
 };

@@ -8,7 +8,7 @@
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 #include "ui/LocalLog/Widgets/MoreConditionDlg.h"
 
-void SetLogHeaders(OrkaGUIToolkit::CTreeViewModel* model, const QStringList& titles)
+void SetLogHeaders(QAbstractItemModel* model, const QStringList& titles)
 {
     for (int column = 0; column < titles.size(); ++column) {
         model->setHeaderData(column, Qt::Horizontal, titles.at(column), Qt::DisplayRole);

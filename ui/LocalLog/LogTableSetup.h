@@ -11,6 +11,7 @@
 
 class CFilterFrame;
 class CLogDisplayCtrl;
+class QAbstractItemModel;
 class QWidget;
 
 namespace OrkaGUIToolkit {
@@ -19,7 +20,7 @@ class CTreeViewModel;
 } // namespace OrkaGUIToolkit
 
 // Texts left-aligned and vertically centred.
-void SetLogHeaders(OrkaGUIToolkit::CTreeViewModel* model, const QStringList& titles);
+void SetLogHeaders(QAbstractItemModel* model, const QStringList& titles);
 void SetLogColumnWidths(OrkaGUIToolkit::CFilterTreeView* view, const std::vector<int>& widths);
 // The bar's keyword (keyword true) or its client or device conditions onto the table.
 void ApplyLogFilter(CFilterFrame& bar, CLogDisplayCtrl& table, bool client, bool keyword);

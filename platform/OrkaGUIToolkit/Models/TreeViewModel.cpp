@@ -118,7 +118,7 @@ void CTreeViewItem::Changed(int column)
         m_model->ItemChanged(this, column);
 }
 
-CTreeViewModel::CTreeViewModel(QObject* parent) : QAbstractItemModel(parent) {}
+CTreeViewModel::CTreeViewModel(QObject* parent) : CRowsModel(parent) {}
 
 CTreeViewModel::~CTreeViewModel() { qDeleteAll(m_items); }
 
@@ -191,23 +191,30 @@ Qt::ItemFlags CTreeViewModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-QVariant CTreeViewModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant CRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
         return QAbstractItemModel::headerData(section, orientation, role);
     return m_headers.at(section).value(StoredRole(role));
 }
 
-bool CTreeViewModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+bool CRowsModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
     if (orientation != Qt::Horizontal || section < 0)
         return false;
     if (section >= m_headers.size())
         m_headers.resize(section + 1);
     m_headers[section].insert(StoredRole(role), value);
-    GrowColumns(section + 1);
     emit headerDataChanged(orientation, section, section);
     return true;
+}
+
+bool CTreeViewModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0)
+        return false;
+    GrowColumns(section + 1);
+    return CRowsModel::setHeaderData(section, orientation, value, role);
 }
 
 void CTreeViewModel::ItemChanged(const CTreeViewItem* item, int column)

@@ -76,9 +76,31 @@ private:
     CTreeViewModel* m_model = nullptr;
 };
 
+// The rows behind a paged log table: a flat list that can be emptied, the
+// role its rows are sorted by, and the column titles.
+class CRowsModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+
+    // Deletes every row.
+    virtual void Clear() = 0;
+    // The role whose values order the rows when a column is sorted.
+    virtual int SortRole() const { return Qt::DisplayRole; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+
+private:
+    QVector<QMap<int, QVariant>> m_headers;
+};
+
 // A flat list of rows. The column count is the larger of the header
 // sections set and the widest row.
-class CTreeViewModel : public QAbstractItemModel
+class CTreeViewModel : public CRowsModel
 {
     Q_OBJECT
 
@@ -89,8 +111,7 @@ public:
     // Appends the rows in list order and takes them over. Null rows and rows
     // that already belong to a model are skipped.
     void AddTopLevelItems(const QList<CTreeViewItem*>& items);
-    // Deletes every row.
-    void Clear();
+    void Clear() override;
     int TopLevelItemCount() const { return m_items.size(); }
     CTreeViewItem* TopLevelItem(int row) const { return m_items.value(row); }
     CTreeViewItem* ItemFromIndex(const QModelIndex& index) const;
@@ -102,7 +123,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A title past the widest row adds its column.
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
 
@@ -113,7 +134,6 @@ private:
     void GrowColumns(int columns);
 
     QList<CTreeViewItem*> m_items;
-    QVector<QMap<int, QVariant>> m_headers;
     int m_columns = 0;
 };
 

@@ -252,3 +252,73 @@ TEST(FilterTreeView, ColumnsFitTheirTitles)
     before->setHeaderData(1, Qt::Horizontal, QStringLiteral("The name of the user who did it"));
     EXPECT_GE(header->sectionSize(1), header->fontMetrics().horizontalAdvance("The name of the user who did it") + 8);
 }
+
+namespace {
+
+// Rows the owner appends itself, whose sort role orders them apart from
+// their texts (as times sort by their seconds).
+class CKeyedRows : public CRowsModel
+{
+public:
+    void Append(const QStringList& texts, const QList<int>& keys)
+    {
+        beginInsertRows(QModelIndex(), m_texts.size(), m_texts.size() + texts.size() - 1);
+        m_texts << texts;
+        m_keys << keys;
+        endInsertRows();
+    }
+    void Clear() override
+    {
+        beginResetModel();
+        m_texts.clear();
+        m_keys.clear();
+        endResetModel();
+    }
+    int SortRole() const override { return Qt::UserRole; }
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() || row < 0 || row >= m_texts.size() || column != 0 ? QModelIndex()
+                                                                                   : createIndex(row, column);
+    }
+    QModelIndex parent(const QModelIndex&) const override { return QModelIndex(); }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_texts.size(); }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        return role == Qt::UserRole ? QVariant(m_keys.at(index.row())) : QVariant(m_texts.at(index.row()));
+    }
+
+private:
+    QStringList m_texts;
+    QList<int> m_keys;
+};
+
+} // namespace
+
+// A model of the owner's own: rows it appends are reported, columns sort by
+// the model's sort role, and a clear empties it.
+TEST(FilterTreeView, SortsAnOwnersRowsByTheirSortRole)
+{
+    CFilterTreeView view;
+    CKeyedRows rows;
+    view.SetSourceModel(&rows);
+    QSignalSpy changed(&view, &CFilterTreeView::SignalModelChanged);
+    view.StartSearch();
+    rows.Append({"b", "a", "c"}, {1, 3, 2});
+    view.SourceRowsAdded();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.last().at(1).toInt(), 3);
+    view.EndSearch();
+    view.SetAscendingOrder(0);
+    QStringList shown;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        shown << view.model()->index(row, 0).data().toString();
+    EXPECT_EQ(shown, (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(view.TopLevelItemCount(), 3);
+    view.AddTopLevelItems({}); // items have nowhere to go: nothing breaks
+    view.Clear();
+    EXPECT_EQ(view.TopLevelItemCount(), 0);
+    view.SetSourceModel(nullptr);
+}

@@ -168,7 +168,8 @@ TEST_F(LoadLogFileTest, ClientFileInThreeSlices)
     EXPECT_FALSE(Child<QPushButton>("pShowHideBtn")->isEnabled());
     Open(path);
     EXPECT_EQ(slices, (QList<int>{5000, 5000, 1}));
-    OrkaGUIToolkit::CTreeViewModel* model = ClientTable()->GetTreeView()->GetSourceModel();
+    auto* model = qobject_cast<OrkaGUIToolkit::CTreeViewModel*>(ClientTable()->GetTreeView()->GetSourceModel());
+    ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->TopLevelItemCount(), 10001);
     EXPECT_EQ(model->TopLevelItem(10000)->Text(7), "Camera 10000");
     EXPECT_EQ(Child<QLabel>("m_plabelLogType")->text(), "Local Log");
@@ -254,7 +255,8 @@ TEST_F(LoadLogFileTest, ASecondFileDuringAHandOver)
                      });
     Open(first);
     ASSERT_TRUE(chosen);
-    OrkaGUIToolkit::CTreeViewModel* model = ClientTable()->GetTreeView()->GetSourceModel();
+    auto* model = qobject_cast<OrkaGUIToolkit::CTreeViewModel*>(ClientTable()->GetTreeView()->GetSourceModel());
+    ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->TopLevelItemCount(), 2);
     EXPECT_EQ(model->TopLevelItem(1)->Text(7), "Camera 2");
     EXPECT_EQ(PathBox()->currentText(), second);

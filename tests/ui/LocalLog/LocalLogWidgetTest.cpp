@@ -59,6 +59,11 @@ T* Child(const char* name)
 
 CLogDisplayCtrl* ClientTable() { return Child<CLogDisplayCtrl>("m_pClientDispArea"); }
 CLogDisplayCtrl* DeviceTable() { return Child<CLogDisplayCtrl>("m_pServerDispArea"); }
+// The device table's rows: items, as the device searches build them.
+OrkaGUIToolkit::CTreeViewModel* DeviceRows()
+{
+    return qobject_cast<OrkaGUIToolkit::CTreeViewModel*>(DeviceTable()->GetTreeView()->GetSourceModel());
+}
 
 int ShownPage() { return Child<QStackedWidget>("stackedWidget")->currentIndex(); }
 
@@ -338,7 +343,7 @@ TEST_F(LocalLogWidgetTest, DeviceSearchOnTheDemoRecorder)
     ClickSearch();
     EXPECT_EQ(ShownPage(), DeviceTablePage);
     ASSERT_EQ(DeviceTable()->TopLevelItemCount(), 7);
-    EXPECT_EQ(DeviceTable()->GetTreeView()->GetSourceModel()->TopLevelItem(0)->Text(0), "2026-12-01 08:00:00");
+    EXPECT_EQ(DeviceRows()->TopLevelItem(0)->Text(0), "2026-12-01 08:00:00");
     EXPECT_EQ(LogRows(1300), searches + 1);
     EXPECT_FALSE(Page()->DeviceThread().isRunning());
 }
@@ -357,7 +362,7 @@ TEST_F(LocalLogWidgetTest, MatrixAndBoardSearches)
     ASSERT_TRUE(Select(10, "Board A"));
     ClickSearch();
     ASSERT_EQ(DeviceTable()->TopLevelItemCount(), 1);
-    EXPECT_EQ(DeviceTable()->GetTreeView()->GetSourceModel()->TopLevelItem(0)->Text(7), "board");
+    EXPECT_EQ(DeviceRows()->TopLevelItem(0)->Text(7), "board");
     ASSERT_TRUE(Select(11, "Board B"));
     ClickSearch();
     EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 1);

@@ -21,6 +21,7 @@
 #include "ui/LocalLog/State/LogBackupFormat.h"
 #include "ui/LocalLog/LogWriteThread.h"
 #include "Base/TimeUtil.h"
+#include "ui/LocalLog/Search/ClientLogModel.h"
 #include "ui/LocalLog/Search/DeviceLogSearch.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
 #include "ui/LocalLog/Widgets/CustomComboBox.h"
@@ -39,10 +40,9 @@ struct ScreenRecords
 
 // A week of client logs of three users: alarms, operations (some with a
 // picture or a clip) and log-ins.
-QList<OrkaGUIToolkit::CTreeViewItem*> ClientRows(int count)
+ScreenRecords ClientRecords(int count)
 {
-    static ScreenRecords records;
-    records = ScreenRecords();
+    ScreenRecords records;
     const std::int64_t start = Base::TimeUtil::StrDatetime2TimeT("2026-03-02 08:00:00");
     const char* users[] = {"admin", "operator", "guard"};
     const int alarmTypes[] = {0, 2, 3, 6};
@@ -66,6 +66,23 @@ QList<OrkaGUIToolkit::CTreeViewItem*> ClientRows(int count)
             records.systems.emplace_back(i, i % 2, time, user, 1 + i % 3);
         }
     }
+    return records;
+}
+
+// The records in time order, as the client search hands them over.
+ClientLogBatch ClientBatch(int count)
+{
+    const ScreenRecords found = ClientRecords(count);
+    ClientLogRecords records{found.alarms, found.operations, found.systems};
+    LogSearchDataList merged = MergeLogSearchData(records.alarms, records.operations, records.systems);
+    SortLogSearchData(merged);
+    return TakeClientLogBatch(records, merged, 0, int(merged.size()));
+}
+
+// The same as rows built as items (the saved-log viewer's kind of rows).
+QList<OrkaGUIToolkit::CTreeViewItem*> ClientRows(int count)
+{
+    const ScreenRecords records = ClientRecords(count);
     LogSearchDataList merged = MergeLogSearchData(records.alarms, records.operations, records.systems);
     SortLogSearchData(merged);
     QList<OrkaGUIToolkit::CTreeViewItem*> rows;
@@ -102,11 +119,10 @@ QList<OrkaGUIToolkit::CTreeViewItem*> DeviceRows()
 CFilterFrame* AnalysedBar(QWidget* holder, bool client)
 {
     auto* bar = new CFilterFrame(holder);
-    const QList<OrkaGUIToolkit::CTreeViewItem*> rows = client ? ClientRows(60) : DeviceRows();
     auto* keeper = new OrkaGUIToolkit::CTreeViewModel(holder);
-    keeper->AddTopLevelItems(rows);
+    keeper->AddTopLevelItems(client ? ClientRows(60) : DeviceRows());
     bar->SetFilterMode(client ? 0 : 1);
-    client ? bar->StartClientAnalysis(rows) : bar->StartDeviceAnalysis(rows);
+    client ? bar->StartClientAnalysis(*keeper) : bar->StartDeviceAnalysis(*keeper);
     return bar;
 }
 
@@ -184,7 +200,7 @@ ORKA_SCREEN("log-table")
     auto* table = new CLogDisplayCtrl;
     const QStringList titles = {"Operation Time", "User Name", "Log Type", "Log Description", "Server Name",
                                 "Server Type", "Group Name", "Object Name", "Object Type", "Operation", "Comment"};
-    OrkaGUIToolkit::CTreeViewModel* model = table->GetTreeView()->GetSourceModel();
+    QAbstractItemModel* model = table->GetTreeView()->GetSourceModel();
     for (int column = 0; column < titles.size(); ++column)
         model->setHeaderData(column, Qt::Horizontal, titles.at(column));
     table->StartSearch();
@@ -225,15 +241,16 @@ public:
             device->GetTreeView()->EndSearch();
             return;
         }
-        const QList<OrkaGUIToolkit::CTreeViewItem*> rows = ClientRows(480);
-        client->AddItems(rows);
+        auto* records = qobject_cast<CClientLogModel*>(client->GetTreeView()->GetSourceModel());
+        records->Append(ClientBatch(480));
+        client->GetTreeView()->SourceRowsAdded();
         client->GetTreeView()->EndSearch();
         if (show == MessageShown)
             m_page->OnSetErrorMsgToView(ErrorMsg::NoResult);
         if (show == FilterBarShown) {
             m_page->findChild<QPushButton*>(QStringLiteral("pFilterBtn"))->click();
             auto* bar = m_page->findChild<CFilterFrame*>(QStringLiteral("pFilterFrame"));
-            bar->StartClientAnalysis(rows);
+            bar->StartClientAnalysis(*records);
         }
     }
     ~CLogPageScreen() override

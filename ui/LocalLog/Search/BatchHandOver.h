@@ -41,23 +41,20 @@ private:
     unsigned long long m_wakes = 0; // under m_mutex: WakeUp calls so far
 };
 
-// Hands `total` rows over in batches while no stop is asked: each batch's
-// rows are built (buildRow(i) for its positions i) and given to
-// emitBatch(rows, rows handed so far, total) within handOver.HandOver,
-// which then waits for the page.
-template <class BuildRow, class Emit>
-void HandOverInBatches(int total, BuildRow buildRow, CBatchHandOver& handOver, Emit emitBatch)
+// Hands `total` rows over in batches while no stop is asked: each batch is
+// made (makeBatch(begin, end) for the rows of positions [begin, end)) and
+// given to emitBatch(batch, rows handed so far, total) within
+// handOver.HandOver, which then waits for the page.
+template <class MakeBatch, class Emit>
+void HandOverInBatches(int total, MakeBatch makeBatch, CBatchHandOver& handOver, Emit emitBatch)
 {
     for (int handed = 0; handed < total && !handOver.IsStopped();) {
         const int batchEnd = NextBatchEnd(handed, total);
-        QList<OrkaGUIToolkit::CTreeViewItem*> rows;
-        rows.reserve(batchEnd - handed);
-        for (int i = handed; i < batchEnd; ++i)
-            rows.append(buildRow(i));
+        const auto batch = makeBatch(handed, batchEnd);
         handed = batchEnd;
         handOver.HandOver([&] {
-            HandOverLogRows(rows);
-            emitBatch(rows, handed, total);
+            HandOverLogRows(batch);
+            emitBatch(batch, handed, total);
         });
     }
 }

@@ -264,9 +264,14 @@ void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& s
     steps.requestStop = [&handOver] { handOver.Stop(); };
     steps.pause = [] { ZUT_Sleep(5); };
     steps.handOver = [&calls](const std::vector<DeviceLogEntry>& cycle) {
-        HandOverInBatches(
-            int(cycle.size()), [&](int i) { return BuildDeviceLogRow(cycle[std::size_t(i)], calls.channelContext); },
-            calls.handOver, calls.emitBatch);
+        const auto rows = [&](int begin, int end) {
+            LogRowList batch;
+            batch.reserve(end - begin);
+            for (int i = begin; i < end; ++i)
+                batch.append(BuildDeviceLogRow(cycle[std::size_t(i)], calls.channelContext));
+            return batch;
+        };
+        HandOverInBatches(int(cycle.size()), rows, calls.handOver, calls.emitBatch);
     };
     steps.stepsTestStop = stepsTestStop;
     int gathered = 0;

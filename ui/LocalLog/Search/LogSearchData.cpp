@@ -124,9 +124,65 @@ ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start,
     return found;
 }
 
+namespace {
+
+template <class Record>
+ClientLogBatch OneKind(std::vector<Record>&& records, std::vector<Record> ClientLogBatch::*list, unsigned kind)
+{
+    ClientLogBatch batch;
+    batch.order.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        batch.order.push_back(ClientLogRowRef{kind, std::uint32_t(i)});
+    batch.*list = std::move(records);
+    return batch;
+}
+
+template <class Record>
+void MoveInto(std::vector<Record>& to, Record& record, unsigned kind, ClientLogBatch& batch)
+{
+    batch.order.push_back(ClientLogRowRef{kind, std::uint32_t(to.size())});
+    to.push_back(std::move(record));
+}
+
+} // namespace
+
+ClientLogBatch ClientLogBatch::Of(std::vector<CAlarmLogRecord>&& records)
+{
+    return OneKind(std::move(records), &ClientLogBatch::alarms, 0);
+}
+
+ClientLogBatch ClientLogBatch::Of(std::vector<COperationLogRecord>&& records)
+{
+    return OneKind(std::move(records), &ClientLogBatch::operations, 1);
+}
+
+ClientLogBatch ClientLogBatch::Of(std::vector<CSystemLogRecord>&& records)
+{
+    return OneKind(std::move(records), &ClientLogBatch::systems, 2);
+}
+
+ClientLogBatch TakeClientLogBatch(ClientLogRecords& records, const LogSearchDataList& sorted, int begin, int end)
+{
+    ClientLogBatch batch;
+    batch.order.reserve(std::size_t(std::max(0, end - begin)));
+    // Merged positions: all alarm rows, then the operation rows, then the system rows.
+    const int operations = int(records.alarms.size());
+    const int systems = operations + int(records.operations.size());
+    for (int i = begin; i < end; ++i) {
+        const int index = sorted[std::size_t(i)]->GetIndex();
+        if (index < operations)
+            MoveInto(batch.alarms, records.alarms[std::size_t(index)], 0, batch);
+        else if (index < systems)
+            MoveInto(batch.operations, records.operations[std::size_t(index - operations)], 1, batch);
+        else
+            MoveInto(batch.systems, records.systems[std::size_t(index - systems)], 2, batch);
+    }
+    return batch;
+}
+
 CTreeViewItem* BuildClientLogRow(const CLogSearchData& data) { return CClientLogRowBuilder().Build(data); }
 
-const QString& CClientLogRowBuilder::CodeText(CodeKind kind, int code)
+const QString& CClientLogTexts::CodeText(CodeKind kind, int code)
 {
     const std::int64_t key = (std::int64_t(kind) << 32) | std::uint32_t(code);
     auto found = m_codeTexts.find(key);
@@ -156,8 +212,10 @@ const QString& CClientLogRowBuilder::CodeText(CodeKind kind, int code)
     return m_codeTexts.emplace(key, text).first->second;
 }
 
-QString CClientLogRowBuilder::Name(const std::string& text)
+QString CClientLogTexts::Name(const std::string& text)
 {
+    if (text.empty())
+        return QString();
     // Bounded: names repeat, but a search may hold tens of thousands of distinct ones.
     constexpr std::size_t kMaxNames = 4096;
     auto found = m_names.find(text);
@@ -169,33 +227,53 @@ QString CClientLogRowBuilder::Name(const std::string& text)
     return name;
 }
 
+QString CClientLogTexts::Text(const CLogSearchData& data, int column)
+{
+    const int kind = data.GetLogKind();
+    switch (column) {
+    case 0: {
+        char time[32];
+        return QString::fromLatin1(time,
+                                   int(Base::TimeUtil::TimeT2StrDatetime(data.GetOccurTime(), time, sizeof time)));
+    }
+    case 1:
+        return Name(data.GetUserName());
+    case 2:
+        return CodeText(CodeKind::LogKind, kind);
+    case 3:
+        return CodeText(kind == 0   ? CodeKind::AlarmType
+                        : kind == 1 ? CodeKind::OperationType
+                                    : CodeKind::SystemType,
+                        data.GetLogType());
+    case 4:
+        return Name(data.GetServerName());
+    case 5:
+        return CodeText(CodeKind::ServerType, data.GetServerType());
+    case 6:
+        return Name(data.GetGroupName());
+    case 7:
+        return Name(data.GetObjectName());
+    case 8:
+        return CodeText(CodeKind::ObjectType, data.GetObjectType());
+    case 10:
+        return Name(data.GetComment());
+    default:
+        return QString();
+    }
+}
+
 CTreeViewItem* CClientLogRowBuilder::Build(const CLogSearchData& data)
 {
     auto* row = new CTreeViewItem;
+    for (int column = 0; column < 11; ++column)
+        row->SetText(column, m_texts.Text(data, column));
+    row->SetData(2, LogTypeRole, data.GetLogKind());
     const char* const icon = data.GetOperationIcon();
-    const int kind = data.GetLogKind();
-    char time[32];
-    row->SetText(0, QString::fromLatin1(time, int(Base::TimeUtil::TimeT2StrDatetime(data.GetOccurTime(), time,
-                                                                                       sizeof time))));
-    row->SetText(1, Name(data.GetUserName()));
-    row->SetText(2, CodeText(CodeKind::LogKind, kind));
-    row->SetData(2, LogTypeRole, kind);
-    const CodeKind typeKind =
-        kind == 0 ? CodeKind::AlarmType : kind == 1 ? CodeKind::OperationType : CodeKind::SystemType;
-    row->SetText(3, CodeText(typeKind, data.GetLogType()));
-    row->SetText(4, Name(data.GetServerName()));
-    row->SetText(5, CodeText(CodeKind::ServerType, data.GetServerType()));
-    row->SetText(6, Name(data.GetGroupName()));
-    row->SetText(7, Name(data.GetObjectName()));
-    row->SetText(8, CodeText(CodeKind::ObjectType, data.GetObjectType()));
-    row->SetText(9, QString());
     if (*icon != '\0') {
         row->SetData(9, PixmapRole, QString::fromLatin1(icon));
         row->SetData(9, ObjectIdRole, static_cast<unsigned int>(data.GetObjectID()));
         row->SetData(9, ClipFileIdRole, static_cast<unsigned int>(data.GetClipFileID()));
         row->SetData(9, CaptureIdRole, static_cast<unsigned int>(data.GetCaptureID()));
     }
-    const std::string& comment = data.GetComment();
-    row->SetText(10, comment.empty() ? QString() : Local8Bit(comment));
     return row;
 }

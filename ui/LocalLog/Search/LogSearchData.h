@@ -13,6 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QMetaType>
+#include <QString>
+
 #include "logical/Common/LocalDBStruct.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
@@ -159,15 +162,40 @@ constexpr int kClientLogPageSize = 2000;
 ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start, std::int64_t end,
                                  const std::vector<int>& userIDs, const std::function<bool()>& stopRequested);
 
-// The display row of one client log (eleven columns; see the page's table).
-OrkaGUIToolkit::CTreeViewItem* BuildClientLogRow(const CLogSearchData& data);
+// The rows of a batch in their order: the kind (0 alarm, 1 operation,
+// 2 system) and the position in that kind's list.
+struct ClientLogRowRef
+{
+    std::uint32_t kind : 2;
+    std::uint32_t position : 30;
+};
 
-// Builds the display rows of one search: the texts of the codes and the
-// names that repeat row after row are made once and shared by the rows.
-class CClientLogRowBuilder
+// Client log records handed over at once, each kind in a list of its own.
+struct ClientLogBatch
+{
+    std::vector<CAlarmLogRecord> alarms;
+    std::vector<COperationLogRecord> operations;
+    std::vector<CSystemLogRecord> systems;
+    std::vector<ClientLogRowRef> order;
+
+    // A batch of one kind's records in their order (the records move in).
+    static ClientLogBatch Of(std::vector<CAlarmLogRecord>&& records);
+    static ClientLogBatch Of(std::vector<COperationLogRecord>&& records);
+    static ClientLogBatch Of(std::vector<CSystemLogRecord>&& records);
+};
+using ClientLogBatchPtr = std::shared_ptr<ClientLogBatch>;
+
+// The records of positions [begin, end) of `sorted` (merged from `records`
+// by MergeLogSearchData), in that order; they move out of `records`.
+ClientLogBatch TakeClientLogBatch(ClientLogRecords& records, const LogSearchDataList& sorted, int begin, int end);
+
+// The cell texts of client log rows (eleven columns; see the page's table):
+// the texts of the codes and the names that repeat row after row are made
+// once and shared by the rows.
+class CClientLogTexts
 {
 public:
-    OrkaGUIToolkit::CTreeViewItem* Build(const CLogSearchData& data);
+    QString Text(const CLogSearchData& data, int column);
 
 private:
     enum class CodeKind { AlarmType, OperationType, SystemType, ServerType, ObjectType, LogKind };
@@ -177,3 +205,19 @@ private:
     std::unordered_map<std::int64_t, QString> m_codeTexts;
     std::unordered_map<std::string, QString> m_names;
 };
+
+// The display row of one client log, for the tables that hold items (the
+// saved-log viewer's rows come from files).
+OrkaGUIToolkit::CTreeViewItem* BuildClientLogRow(const CLogSearchData& data);
+
+// Builds display rows of one search with shared texts.
+class CClientLogRowBuilder
+{
+public:
+    OrkaGUIToolkit::CTreeViewItem* Build(const CLogSearchData& data);
+
+private:
+    CClientLogTexts m_texts;
+};
+
+Q_DECLARE_METATYPE(ClientLogBatchPtr)

@@ -34,10 +34,12 @@ void CLogSearchThread::run()
         else if (found > total || records.leftOut)
             emit SignalSetErrorMsgToView(ErrorMsg::TooManyResults);
     }
-    CClientLogRowBuilder rows;
     HandOverInBatches(
-        total, [&](int i) { return rows.Build(*merged[std::size_t(i)]); }, m_handOver,
-        [this](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int all) {
+        total,
+        [&](int begin, int end) {
+            return std::make_shared<ClientLogBatch>(TakeClientLogBatch(records, merged, begin, end));
+        },
+        m_handOver, [this](const ClientLogBatchPtr& rows, int handed, int all) {
             emit SignalSetInfoToView(rows, handed, all);
         });
     emit SignalOver();

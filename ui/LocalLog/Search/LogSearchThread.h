@@ -6,10 +6,10 @@
 //
 // Contract with the page (GUI thread):
 // - SetSearchCondition while the thread is not running, then StartSearch.
-// - SignalSetInfoToView(rows, handed, total): one batch of at most 5000 rows;
-//   `handed` counts the rows handed over so far, this batch included, of
-//   `total` (at most 90000). The rows belong to the receiver from the
-//   emission on; it calls TakeLogRows(rows) before it reads them. The
+// - SignalSetInfoToView(rows, handed, total): one batch of at most 5000
+//   records in time order; `handed` counts the rows handed over so far,
+//   this batch included, of `total` (at most 90000). The receiver calls
+//   TakeLogRows(rows) before it reads them. The
 //   worker waits until WakeUp (or StopSearch) after every batch, the last
 //   one too: at most one batch is in flight.
 // - SignalSetErrorMsgToView: NoResult when nothing was found (no batch
@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/LocalLog/Search/LogSearchData.h"
 #include "ui/LocalLog/Search/LogSearchThreadBase.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
@@ -40,7 +41,7 @@ public:
     void SetSearchCondition(std::int64_t start, std::int64_t end, const std::vector<int>& userIDs);
 
 signals:
-    void SignalSetInfoToView(QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total);
+    void SignalSetInfoToView(ClientLogBatchPtr rows, int handed, int total);
     void SignalSetErrorMsgToView(ErrorMsg::Type type);
     void SignalOver();
 

@@ -1,10 +1,13 @@
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
+#include "ui/LocalLog/Search/LogSearchData.h"
+
 void RegisterLogSearchMetaTypes()
 {
     qRegisterMetaType<QList<OrkaGUIToolkit::CTreeViewItem*>>();
     qRegisterMetaType<QList<OrkaGUIToolkit::CTreeViewItem*>>("QList<CTreeViewItem*>");
     qRegisterMetaType<ErrorMsg::Type>("ErrorMsg::Type");
+    qRegisterMetaType<ClientLogBatchPtr>("ClientLogBatchPtr");
 }
 
 #if defined(__SANITIZE_THREAD__)
@@ -23,7 +26,21 @@ void TakeLogRows(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows)
     if (!rows.isEmpty())
         __tsan_acquire(rows.constFirst());
 }
+
+void HandOverLogRows(const void* batch)
+{
+    if (batch != nullptr)
+        __tsan_release(const_cast<void*>(batch));
+}
+
+void TakeLogRows(const void* batch)
+{
+    if (batch != nullptr)
+        __tsan_acquire(const_cast<void*>(batch));
+}
 #else
 void HandOverLogRows(const QList<OrkaGUIToolkit::CTreeViewItem*>&) {}
 void TakeLogRows(const QList<OrkaGUIToolkit::CTreeViewItem*>&) {}
+void HandOverLogRows(const void*) {}
+void TakeLogRows(const void*) {}
 #endif

@@ -4,6 +4,8 @@
 // codes, the item data roles of client log rows, the limits of a search,
 // and the device SDK records a device or matrix search reads.
 
+#include <memory>
+
 #include <QList>
 #include <QMetaType>
 
@@ -63,5 +65,18 @@ void RegisterLogSearchMetaTypes();
 // taken before it reads the rows (nothing happens in other builds).
 void HandOverLogRows(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
 void TakeLogRows(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
+// The same for a batch of client log records (any pointer to it).
+void HandOverLogRows(const void* batch);
+void TakeLogRows(const void* batch);
+template <class Batch>
+void HandOverLogRows(const std::shared_ptr<Batch>& batch)
+{
+    HandOverLogRows(static_cast<const void*>(batch.get()));
+}
+template <class Batch>
+void TakeLogRows(const std::shared_ptr<Batch>& batch)
+{
+    TakeLogRows(static_cast<const void*>(batch.get()));
+}
 
 Q_DECLARE_METATYPE(ErrorMsg::Type)

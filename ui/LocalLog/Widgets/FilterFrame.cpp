@@ -129,7 +129,7 @@ void CFilterFrame::ClearAnalysis(bool client)
 {
     LogColumnAnalysis& analysis = client ? m_client : m_device;
     LocalLogState::ClearAnalysis(analysis, client ? ClientLogColumns : DeviceLogColumns);
-    (client ? m_lstClientRows : m_lstDeviceRows).clear();
+    (client ? m_clientRows : m_deviceRows) = nullptr;
     if (!client)
         m_deviceDescriptionTips.clear();
     client ? RefreshClientConditions() : RefreshDeviceConditions();
@@ -139,19 +139,13 @@ void CFilterFrame::ClearAnalysis(bool client)
     m_ui->pConditionB->setEditText(QString());
 }
 
-void CFilterFrame::StartClientAnalysis(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows)
-{
-    StartAnalysis(rows, true);
-}
+void CFilterFrame::StartClientAnalysis(const QAbstractItemModel& rows) { StartAnalysis(rows, true); }
 
-void CFilterFrame::StartDeviceAnalysis(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows)
-{
-    StartAnalysis(rows, false);
-}
+void CFilterFrame::StartDeviceAnalysis(const QAbstractItemModel& rows) { StartAnalysis(rows, false); }
 
-void CFilterFrame::StartAnalysis(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, bool client)
+void CFilterFrame::StartAnalysis(const QAbstractItemModel& rows, bool client)
 {
-    (client ? m_lstClientRows : m_lstDeviceRows) = rows;
+    (client ? m_clientRows : m_deviceRows) = &rows;
     OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(
         this, client ? &CFilterFrame::CollectClient : &CFilterFrame::CollectDevice, this,
         QString::fromLatin1(kLoadingPicture), tr("Processing..."), false);
@@ -163,12 +157,13 @@ void CFilterFrame::CollectClient()
 {
     const QString blank = QCoreApplication::translate("CFilterFrame", "(Blank)");
     QStringList cells;
-    for (const OrkaGUIToolkit::CTreeViewItem* row : qAsConst(m_lstClientRows)) {
-        if (row == nullptr)
-            continue;
+    const QAbstractItemModel* rows = m_clientRows;
+    const int count = rows != nullptr ? rows->rowCount() : 0;
+    const int columns = rows != nullptr ? rows->columnCount() : 0;
+    for (int row = 0; row < count; ++row) {
         cells.clear();
-        for (int column = 0; column < row->ColumnCount(); ++column)
-            cells << row->data(column, Qt::DisplayRole).toString();
+        for (int column = 0; column < columns; ++column)
+            cells << rows->index(row, column).data(Qt::DisplayRole).toString();
         CollectRow(m_client, cells, blank);
     }
     FinishAnalysis(m_client, 2, 3);
@@ -178,16 +173,18 @@ void CFilterFrame::CollectDevice()
 {
     const QString blank = QCoreApplication::translate("CFilterFrame", "(Blank)");
     QStringList cells;
-    for (const OrkaGUIToolkit::CTreeViewItem* row : qAsConst(m_lstDeviceRows)) {
-        if (row == nullptr)
-            continue;
+    const QAbstractItemModel* rows = m_deviceRows;
+    const int count = rows != nullptr ? rows->rowCount() : 0;
+    const int columns = rows != nullptr ? rows->columnCount() : 0;
+    for (int row = 0; row < count; ++row) {
         cells.clear();
-        for (int column = 0; column < row->ColumnCount(); ++column) {
-            QString text = row->data(column, Qt::DisplayRole).toString();
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex cell = rows->index(row, column);
+            QString text = cell.data(Qt::DisplayRole).toString();
             // The full description with its line feeds; rows read back from
             // a file carry it as display text only.
             if (column == DeviceDescriptionColumn) {
-                const QString tip = row->data(column, Qt::ToolTipRole).toString();
+                const QString tip = cell.data(Qt::ToolTipRole).toString();
                 if (!tip.isEmpty()) {
                     text = DescriptionOfToolTip(tip);
                     if (text != tip)

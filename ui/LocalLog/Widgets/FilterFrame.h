@@ -26,9 +26,7 @@ class CClientMoreConditionDlg;
 class CServerMoreConditionDlg;
 class CBaseMoreConditionDlg;
 
-namespace OrkaGUIToolkit {
-class CTreeViewItem;
-}
+class QAbstractItemModel;
 
 class CFilterFrame : public QFrame
 {
@@ -46,8 +44,8 @@ public:
     void ClearDeviceAnalysis();
     // Collects the column values of the rows (read only; the table owns
     // them); returns when done.
-    void StartClientAnalysis(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
-    void StartDeviceAnalysis(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
+    void StartClientAnalysis(const QAbstractItemModel& rows);
+    void StartDeviceAnalysis(const QAbstractItemModel& rows);
     QString GetKeyword() const;
     // One accepted list and one "unrestricted" flag per table column.
     void GetClientConditions(QVector<QStringList>& lists, QVector<bool>& flags);
@@ -75,7 +73,7 @@ private:
     void RefreshDeviceConditions();
     void Refresh(LocalLogState::LogColumnAnalysis& analysis, bool client);
     void ClearAnalysis(bool client);
-    void StartAnalysis(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, bool client);
+    void StartAnalysis(const QAbstractItemModel& rows, bool client);
     // The worker's part: reads the rows into the analysis.
     void CollectClient();
     void CollectDevice();
@@ -91,8 +89,9 @@ private:
     // Children of the window, which may go first.
     QPointer<CClientMoreConditionDlg> m_pClientConditionDlg;
     QPointer<CServerMoreConditionDlg> m_pServerConditionDlg;
-    QList<OrkaGUIToolkit::CTreeViewItem*> m_lstClientRows;
-    QList<OrkaGUIToolkit::CTreeViewItem*> m_lstDeviceRows;
+    // The rows being collected (read on the wait dialog's worker).
+    const QAbstractItemModel* m_clientRows = nullptr;
+    const QAbstractItemModel* m_deviceRows = nullptr;
     // Client: columns 0..10, device: 0..7; with the time text and the ticks of the last filter.
     LocalLogState::LogColumnAnalysis m_client;
     LocalLogState::LogColumnAnalysis m_device;

@@ -19,12 +19,12 @@
 #include "logical/Local/LocalLog.h"
 #include "tests/support/TestFolder.h"
 #include "tests/ui/LocalLog/Search/SearchReceiver.h"
+#include "ui/LocalLog/Search/ClientLogModel.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
 #include "ui/LocalLog/Search/LogSearchThread.h"
 
 using namespace logsearch_test;
 using namespace orka6300;
-using OrkaGUIToolkit::CTreeViewItem;
 using ::testing::ElementsAre;
 
 namespace {
@@ -189,13 +189,17 @@ TEST_F(ClientLogSearchTest, KindsAreMergedByTimeIntoRowsOfElevenColumns)
 
     CLogSearchThread thread;
     auto receiver = Receiver(thread);
-    receiver->keepRows = true;
     Search(thread, *receiver);
-    ASSERT_EQ(receiver->kept.size(), 6u);
-    const auto texts = [&](std::size_t row) {
+    const CClientLogModel& rows = receiver->model;
+    ASSERT_EQ(rows.rowCount(), 6);
+    ASSERT_EQ(rows.columnCount(), 11);
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return rows.index(row, column).data(role);
+    };
+    const auto texts = [&](int row) {
         std::vector<QString> columns;
         for (int c = 0; c < 11; ++c)
-            columns.push_back(receiver->kept[row]->Text(c));
+            columns.push_back(cell(row, c).toString());
         return columns;
     };
     const QString time0 = QString::fromStdString(Base::TimeUtil::TimeT2StrDatetime(t));
@@ -211,23 +215,19 @@ TEST_F(ClientLogSearchTest, KindsAreMergedByTimeIntoRowsOfElevenColumns)
     EXPECT_EQ(texts(5)[3], "UnLock");
 
     const int kinds[] = {2, 0, 1, 1, 1, 2};
-    for (std::size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(receiver->kept[i]->data(2, LogTypeRole), QVariant(kinds[i])) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(cell(i, 2, LogTypeRole), QVariant(kinds[i])) << i;
     // Operation rows with a picture or a clip carry its icon and IDs; no other row does.
-    const CTreeViewItem& clip = *receiver->kept[2];
-    EXPECT_EQ(clip.data(9, PixmapRole).toString(), ":/Orka6300/Menu/Images/System/Menu/Video.png");
-    EXPECT_EQ(clip.data(9, ObjectIdRole), QVariant(12u));
-    EXPECT_EQ(clip.data(9, ClipFileIdRole), QVariant(6u));
-    EXPECT_EQ(clip.data(9, CaptureIdRole), QVariant(0xffffffffu));
-    const CTreeViewItem& both = *receiver->kept[3];
-    EXPECT_EQ(both.data(9, PixmapRole).toString(), ":/Orka6300/Menu/Images/System/Menu/SnapShot.png");
-    EXPECT_EQ(both.data(9, ClipFileIdRole), QVariant(5u));
-    EXPECT_EQ(both.data(9, CaptureIdRole), QVariant(9u));
-    for (std::size_t i : {0u, 1u, 4u, 5u}) {
+    EXPECT_EQ(cell(2, 9, PixmapRole).toString(), ":/Orka6300/Menu/Images/System/Menu/Video.png");
+    EXPECT_EQ(cell(2, 9, ObjectIdRole), QVariant(12u));
+    EXPECT_EQ(cell(2, 9, ClipFileIdRole), QVariant(6u));
+    EXPECT_EQ(cell(2, 9, CaptureIdRole), QVariant(0xffffffffu));
+    EXPECT_EQ(cell(3, 9, PixmapRole).toString(), ":/Orka6300/Menu/Images/System/Menu/SnapShot.png");
+    EXPECT_EQ(cell(3, 9, ClipFileIdRole), QVariant(5u));
+    EXPECT_EQ(cell(3, 9, CaptureIdRole), QVariant(9u));
+    for (int i : {0, 1, 4, 5})
         for (int role : {PixmapRole, ObjectIdRole, ClipFileIdRole, CaptureIdRole})
-            EXPECT_FALSE(receiver->kept[i]->data(9, role).isValid()) << i << " " << role;
-        EXPECT_EQ(receiver->kept[i]->ColumnCount(), 11);
-    }
+            EXPECT_FALSE(cell(i, 9, role).isValid()) << i << " " << role;
 }
 
 TEST_F(ClientLogSearchTest, LimitReachedByAlarmRowsLeavesTheOtherKindsOutAndSaysSo)

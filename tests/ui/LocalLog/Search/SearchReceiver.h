@@ -2,6 +2,7 @@
 
 // Stands in for the log search page: takes every batch of a search thread
 // on this (the GUI) thread, records what came, and wakes the thread again.
+// Client records join a client log table model, as on the page.
 
 #include <chrono>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "ui/LocalLog/Search/ClientLogModel.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
 namespace logsearch_test {
@@ -32,22 +34,14 @@ class CSearchReceiver : public QObject
 public:
     using Row = std::unique_ptr<OrkaGUIToolkit::CTreeViewItem>;
 
-    template <class Thread, class BatchSignal, class ErrorSignal>
-    CSearchReceiver(Thread& thread, BatchSignal batchSignal, ErrorSignal errorSignal)
+    template <class Thread, class Rows, class ErrorSignal>
+    CSearchReceiver(Thread& thread, void (Thread::*batchSignal)(Rows, int, int), ErrorSignal errorSignal)
     {
         wake = [&thread] { thread.WakeUp(); };
-        connect(&thread, batchSignal, this, [this](QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total) {
+        connect(&thread, batchSignal, this, [this](Rows rows, int handed, int total) {
             TakeLogRows(rows);
-            batches.push_back(Batch{rows.size(), handed, total});
+            Take(rows, handed, total);
             events.push_back("batch");
-            for (OrkaGUIToolkit::CTreeViewItem* row : rows) {
-                for (std::size_t c = 0; c < columns.size(); ++c)
-                    texts[c].push_back(row->Text(columns[c]));
-                if (keepRows)
-                    kept.emplace_back(row);
-                else
-                    delete row;
-            }
             if (onBatch)
                 onBatch();
             else
@@ -88,6 +82,29 @@ public:
         return condition();
     }
 
+    void Take(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total)
+    {
+        batches.push_back(Batch{rows.size(), handed, total});
+        for (OrkaGUIToolkit::CTreeViewItem* row : rows) {
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                texts[c].push_back(row->Text(columns[c]));
+            if (keepRows)
+                kept.emplace_back(row);
+            else
+                delete row;
+        }
+    }
+    void Take(const ClientLogBatchPtr& rows, int handed, int total)
+    {
+        batches.push_back(Batch{rows != nullptr ? int(rows->order.size()) : 0, handed, total});
+        const int first = model.rowCount();
+        if (rows != nullptr)
+            model.Append(std::move(*rows));
+        for (int row = first; row < model.rowCount(); ++row)
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                texts[c].push_back(model.index(row, columns[c]).data().toString());
+    }
+
     std::function<void()> wake;
     // Called in place of the wake after a batch, when set.
     std::function<void()> onBatch;
@@ -98,6 +115,7 @@ public:
     std::vector<std::string> events;
     int overs = 0;
     std::vector<Row> kept;
+    CClientLogModel model; // every client record handed over
     std::vector<int> columns;
     std::vector<std::vector<QString>> texts;
 };

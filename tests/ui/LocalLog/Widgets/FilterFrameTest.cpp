@@ -16,6 +16,7 @@
 #include "OrkaGUIToolkit/PagedViews.h"
 #include "OrkaGUIToolkit/Views.h"
 #include "tests/ui/LocalLog/Widgets/LogRowsFixture.h"
+#include "ui/LocalLog/Search/ClientLogModel.h"
 #include "ui/LocalLog/Widgets/CustomComboBox.h"
 #include "ui/LocalLog/Widgets/FilterFrame.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
@@ -67,6 +68,21 @@ public:
         resize(900, 600);
     }
 
+    // Client records join a client log model, as on the log search page.
+    void Load(const ClientRecords& records)
+    {
+        auto* rows = new CClientLogModel(table);
+        table->GetTreeView()->SetSourceModel(rows);
+        bar->ClearClientAnalysis();
+        table->StartSearch();
+        rows->Append(records.Batch());
+        table->GetTreeView()->SourceRowsAdded();
+        table->GetTreeView()->EndSearch();
+        bar->SetFilterMode(0);
+        bar->StartClientAnalysis(*rows);
+    }
+
+    // Rows built as items: the device searches' and the saved-log viewer's.
     void Load(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, bool client)
     {
         client ? bar->ClearClientAnalysis() : bar->ClearDeviceAnalysis();
@@ -75,7 +91,8 @@ public:
         table->AddItems(rows);
         table->GetTreeView()->EndSearch();
         bar->SetFilterMode(client ? 0 : 1);
-        client ? bar->StartClientAnalysis(rows) : bar->StartDeviceAnalysis(rows);
+        const QAbstractItemModel& shown = *table->GetTreeView()->GetSourceModel();
+        client ? bar->StartClientAnalysis(shown) : bar->StartDeviceAnalysis(shown);
     }
 
     // The texts of a column of the rows the table keeps, in table order.
@@ -127,7 +144,7 @@ TEST(FilterFrameTest, ClientRowsFilteredByConditionsAndKeyword)
     CLogPage page;
     page.show();
     QSignalSpy finished(page.bar, &CFilterFrame::SignalFinishAnalysis);
-    page.Load(SmallClientRecords().Rows(), true);
+    page.Load(SmallClientRecords());
     EXPECT_EQ(finished.count(), 1);
     const BarForm form(page.bar);
     EXPECT_EQ(form.pLblA->text(), "Log Type:");
@@ -183,7 +200,7 @@ TEST(FilterFrameTest, MoreAcceptedNarrowsUsersAndTimesRejectedChangesNothing)
 {
     CLogPage page;
     page.show();
-    page.Load(SmallClientRecords().Rows(), true);
+    page.Load(SmallClientRecords());
     const BarForm form(page.bar);
 
     OnNextModal([](QDialog* shown) {

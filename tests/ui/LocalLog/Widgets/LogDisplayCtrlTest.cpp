@@ -24,6 +24,7 @@
 #include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLogInterface.h"
 #include "tests/ui/LocalLog/Widgets/LogRowsFixture.h"
+#include "ui/LocalLog/Search/ClientLogModel.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 
 using namespace logwidgets;
@@ -270,34 +271,65 @@ TEST_F(LogDisplayCtrlClickTest, ClicksOpenTheClipOrThePicture)
     EXPECT_EQ(m_files.operationLogs.size(), 2u);
 }
 
-// A source model that counts the rows whose data the view reads.
-class CCountingModel : public OrkaGUIToolkit::CTreeViewModel
+// The client search's records in the table: the operator clicks the action
+// cells of operation rows as in a table of built rows.
+TEST_F(LogDisplayCtrlClickTest, ClientRecordRowsOpenTheirClipOrPictureByClick)
+{
+    ClientRecords records;
+    records.operations.emplace_back(1, 807, At(0, 8), "DVR", 0, "Hall", "Cam 7", 0, 7, "alice", 1, 12, -1);
+    records.alarms.emplace_back(2, 0, At(0, 9), "DVR", 1, 0, "Hall", "Cam 7", 0, 7, "alice", 1, "", "", "");
+    records.operations.emplace_back(3, 204, At(0, 10), "DVR", 0, "Hall", "Cam 7", 0, 7, "alice", 1, -1, 41);
+    auto* rows = new CClientLogModel(m_table);
+    m_table->GetTreeView()->SetSourceModel(rows);
+    m_table->StartSearch();
+    rows->Append(records.Batch());
+    m_table->GetTreeView()->SourceRowsAdded();
+    m_table->GetTreeView()->EndSearch();
+    ASSERT_EQ(m_table->TopLevelItemCount(), 3);
+    EXPECT_FALSE(Cell(0).data(212).value<QPixmap>().isNull());
+    EXPECT_EQ(Cell(0).data(227).toString(), "Preview");
+    EXPECT_FALSE(Cell(1).data(212).isValid());
+
+    ClickAction(0);
+    ASSERT_EQ(m_played.size(), 1u);
+    EXPECT_EQ(m_played[0], std::make_pair(7, m_clip));
+    ClickAction(2);
+    const QList<OrkaGUIToolkit::CSnapShotDialog*> viewers = m_table->findChildren<OrkaGUIToolkit::CSnapShotDialog*>();
+    ASSERT_EQ(viewers.size(), 1);
+    EXPECT_EQ(viewers[0]->GetSnapFile(), m_dir.filePath("two.jpg"));
+    EXPECT_EQ(m_files.operationLogs, (std::vector<int>{900}));
+}
+
+// A source model that counts the rows whose texts the view reads.
+template <class Model>
+class CCounting : public Model
 {
 public:
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (counting)
+        if (counting && role == Qt::DisplayRole)
             rowsRead.insert(index.row());
-        return CTreeViewModel::data(index, role);
+        return Model::data(index, role);
     }
     mutable std::set<int> rowsRead;
     bool counting = false;
 };
 
-TEST(LogDisplayCtrlPagingTest, APageChangeReadsOnePageOfNinetyThousandRows)
+// 90,000 rows fed in batches of 5000 by `feed(table, model)`; a page change
+// then reads the texts of one page's rows only.
+template <class Model, class Feed>
+void ExpectAPageChangeReadsOnePage(Feed feed)
 {
     ClientRecords records;
     for (int i = 0; i < 90000; ++i)
         records.systems.emplace_back(i + 1, i % 4, At(i % 40, 0) + i % 3600, "user" + std::to_string(i % 10), i % 10);
-    CCountingModel model;
+    CCounting<Model> model;
     CLogDisplayCtrl table;
     table.GetTreeView()->SetSourceModel(&model);
     table.resize(900, 3000);
     table.show();
     table.StartSearch();
-    const QList<OrkaGUIToolkit::CTreeViewItem*> rows = records.Rows();
-    for (int first = 0; first < rows.size(); first += 5000)
-        table.AddItems(rows.mid(first, 5000));
+    feed(records, table, model);
     table.GetTreeView()->EndSearch();
     EXPECT_EQ(Child<QLabel>(&table, "m_pLabelTotalItem")->text(), "90000");
     EXPECT_EQ(Child<QLabel>(&table, "m_pLabelCurPage")->text(), "1/900");
@@ -313,6 +345,34 @@ TEST(LogDisplayCtrlPagingTest, APageChangeReadsOnePageOfNinetyThousandRows)
     EXPECT_FALSE(model.rowsRead.empty());
     EXPECT_LE(model.rowsRead.size(), 100u);
     table.GetTreeView()->SetSourceModel(nullptr);
+}
+
+TEST(LogDisplayCtrlPagingTest, APageChangeReadsOnePageOfNinetyThousandRows)
+{
+    ExpectAPageChangeReadsOnePage<OrkaGUIToolkit::CTreeViewModel>(
+        [](const ClientRecords& records, CLogDisplayCtrl& table, OrkaGUIToolkit::CTreeViewModel&) {
+            const QList<OrkaGUIToolkit::CTreeViewItem*> rows = records.Rows();
+            for (int first = 0; first < rows.size(); first += 5000)
+                table.AddItems(rows.mid(first, 5000));
+        });
+}
+
+// The client search's records: texts are made for the rows shown only.
+TEST(LogDisplayCtrlPagingTest, APageChangeMakesTheTextsOfOnePageOfNinetyThousandRecords)
+{
+    ExpectAPageChangeReadsOnePage<CClientLogModel>(
+        [](const ClientRecords& records, CLogDisplayCtrl& table, CClientLogModel& model) {
+            ClientLogBatch all = records.Batch();
+            for (std::size_t first = 0; first < all.order.size(); first += 5000) {
+                ClientLogBatch batch;
+                for (std::size_t i = first; i < std::min(all.order.size(), first + 5000); ++i) {
+                    batch.order.push_back(ClientLogRowRef{2, std::uint32_t(batch.systems.size())});
+                    batch.systems.push_back(std::move(all.systems[all.order[i].position]));
+                }
+                model.Append(std::move(batch));
+                table.GetTreeView()->SourceRowsAdded();
+            }
+        });
 }
 
 } // namespace

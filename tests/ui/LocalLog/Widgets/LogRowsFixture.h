@@ -51,6 +51,14 @@ struct ClientRecords
             rows << BuildClientLogRow(*data);
         return rows;
     }
+    // The records in time order, as the client search hands them over.
+    ClientLogBatch Batch() const
+    {
+        ClientLogRecords copy{alarms, operations, systems};
+        LogSearchDataList merged = MergeLogSearchData(copy.alarms, copy.operations, copy.systems);
+        SortLogSearchData(merged);
+        return TakeClientLogBatch(copy, merged, 0, int(merged.size()));
+    }
 };
 
 // Six rows over three days: two alarms, two operations (one with a
