@@ -19,6 +19,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -128,6 +129,10 @@ void Session::Run()
     int64_t nextRetryMs = 0;
     int64_t nextSpaceCheckMs = 0;
     bool lost = false;
+    // Until the next check is due; packets and orders wake the thread at
+    // once. Not a short fixed tick: with 80 windows that woke the threads
+    // twice a picture for nothing.
+    int64_t waitMs = 20;
 
     // Ends the file; 5 first when the room ran out, 4 only for a file with pictures.
     auto finishRecord = [&](bool diskFull) {
@@ -149,7 +154,7 @@ void Session::Run()
 
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
-        wake.wait_for(lock, std::chrono::milliseconds(20), [&] {
+        wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
             return stop || !queue.empty() || recordStart || recordStop || newStreamType >= 0;
         });
         if (stop)
@@ -262,6 +267,11 @@ void Session::Run()
             if (!HasRoom(folder))
                 finishRecord(true);
         }
+        int64_t due = lost ? nextRetryMs : lastPacketMs + lostMs + 1;
+        if (writerWanted)
+            due = std::min(due, nextSpaceCheckMs);
+        // At most 100 ms: timings changed meanwhile take effect soon.
+        waitMs = std::clamp<int64_t>(due - Base::TimeUtil::SteadyMs(), 1, 100);
         lock.lock();
     }
     lock.unlock();
