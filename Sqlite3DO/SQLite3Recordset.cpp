@@ -24,6 +24,29 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
 
 int64_t FloorDiv(int64_t value, int64_t by) { return value / by - (value % by < 0); }
 
+// The seconds since the epoch of a local wall-clock hour (`start`, minutes
+// and seconds 0, given as seconds as if it were UTC as well), as mktime
+// gives them; -1 when mktime fails. Where the zone keeps one offset for a
+// day either side, the offset comes from localtime_r: mktime looks at the
+// zone file again on every call (a file system call each, a fifth of
+// reading a log page's rows).
+std::time_t HourStart(std::tm start, int64_t wall)
+{
+    const auto offsetAt = [](int64_t t, long& offset) {
+        const std::time_t at = static_cast<std::time_t>(t);
+        std::tm local;
+        if (localtime_r(&at, &local) == nullptr)
+            return false;
+        offset = local.tm_gmtoff;
+        return true;
+    };
+    long before = 0, after = 0, at = 0;
+    if (offsetAt(wall - 86400, before) && offsetAt(wall + 86400, after) && before == after &&
+        offsetAt(wall - before, at) && at == before)
+        return static_cast<std::time_t>(wall - before);
+    return std::mktime(&start);
+}
+
 // "YYYY-MM-DD hh:mm:ss" with digits only, read without sscanf (whose cost
 // was a third of reading a log page's rows); false for any other text.
 bool ReadPlainDateTime(const unsigned char* text, std::tm& tm)
@@ -213,7 +236,7 @@ int64_t CSQLite3Recordset::GetDateTimeField(int index) const
         start.tm_min = 0;
         start.tm_sec = 0;
         start.tm_isdst = -1;
-        const std::time_t at = std::mktime(&start);
+        const std::time_t at = HourStart(start, hour * 3600);
         if (at == static_cast<std::time_t>(-1))
             return -1;
         m_zoneHour = hour;

@@ -66,6 +66,7 @@ struct PageFigures
     PageTimes fetch;    // the store's keyed fetch alone
     PageTimes raw;      // raw SQLite's page of the same rows
     PageTimes rawKept;  // the same, each page's rows kept (as a table keeps every page's)
+    std::vector<double> fillCpuMs; // within end to end: the table's share (records in, pages, label)
 };
 
 template <class Work>
@@ -105,10 +106,12 @@ void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, Benc
             if (page.empty())
                 return;
             pageEnd = LogPageKey{page.back().OccurTime, page.back().ID};
+            const double fillStart = BenchCommon::ThreadCpuSeconds();
             model.Append(ClientLogBatch::Of(std::move(page)));
             OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
             view->SourceRowsAdded();
             table.OnDispChanged(view->GetPageCount(), view->GetFilteredCount(), false);
+            figures.fillCpuMs.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - fillStart));
         };
         const auto fetch = [&] {
             again.clear();
@@ -228,6 +231,9 @@ int main(int argc, char** argv)
         std::printf("  ratio of the CPU medians to raw SQLite's: end to end %.2f (goal: 1.5), the store's fetch "
                     "%.2f\n",
                     Median(figures.endToEnd.cpuMs) / rawCpu, Median(figures.fetch.cpuMs) / rawCpu);
+        std::printf("  of which the table's share (records in, pages reported, label): median %.2f ms CPU, %.2fx raw "
+                    "SQLite's page (the search thread fetches; this share is the GUI thread's)\n",
+                    Median(figures.fillCpuMs), Median(figures.fillCpuMs) / rawCpu);
         // The table keeps every page's rows: fresh memory for each page, which raw
         // SQLite's page above refills in place. Beside it, raw pages kept alike.
         std::printf("  end to end against raw SQLite's pages kept alike: %.2f\n",
