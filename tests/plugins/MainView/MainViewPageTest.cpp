@@ -32,6 +32,7 @@
 #include "pictures/ControlPanel.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/FindRow.h"
+#include "tests/ui/ClientLook.h"
 
 using namespace orka6300;
 using namespace PlayWindowTest;
@@ -346,11 +347,7 @@ TEST_F(MainViewPageTest, MappedKeysActOnTheSelectedWindow)
 // and the selected one framed in a colour of its own, which moves with a click.
 TEST_F(MainViewPageTest, EmptyWindowsShowTheirBordersAndTheSelectedFrame)
 {
-    Orka6300::COrkaApplication::LoadStyle();
-    struct Unstyle
-    {
-        ~Unstyle() { qApp->setStyleSheet(QString()); }
-    } unstyle;
+    clientlook::StyleScope style;
     RunEvents(50);
     ASSERT_EQ(ShownWindows(), 4);
     auto edges = [&](int index) {

@@ -13,12 +13,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +27,7 @@
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/SystemStatusMonitor.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/ui/ClientLook.h"
 #include "tests/ui/LocalLog/LocalLogTestSupport.h"
 #include "ui/LocalLog/LogWriteThread.h"
 #include "ui/LocalLog/State/LogBackupFormat.h"
@@ -40,7 +38,6 @@
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/LocalLog/LoadLogFile.h"
-#include "ui/OrkaApplication/OrkaApplication.h"
 
 using namespace locallogtest;
 using namespace LocalLogState;
@@ -226,56 +223,18 @@ TEST_F(LocalLogWidgetTest, ClientSearchFillsTheTableInBatches)
     EXPECT_FALSE(Child<CFilterFrame>("pFilterFrame")->ClientAnalysis().values.isEmpty());
 }
 
-// Texts of the view's header and first rows wider than their column in the
-// client's font (header text, or header text and cell text).
-QStringList CutTexts(QTreeView* view)
-{
-    QStringList cut;
-    QHeaderView* header = view->header();
-    QAbstractItemModel* model = view->model();
-    const QFontMetrics metrics(QApplication::font());
-    QStyle* style = view->style();
-    const int headMargins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const int cellMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (header->isSectionHidden(column))
-            continue;
-        const int width = header->sectionSize(column);
-        const QString title = model->headerData(column, Qt::Horizontal).toString();
-        // The header's margins, and the sort mark's room where it shows.
-        const int mark = header->sortIndicatorSection() == column ? 16 : 0;
-        if (metrics.horizontalAdvance(title) + headMargins + mark > width)
-            cut << title;
-        for (int row = 0; row < std::min(model->rowCount(), 40); ++row) {
-            const QString text = model->index(row, column).data().toString();
-            if (metrics.horizontalAdvance(text) + cellMargins > width)
-                cut << title + ": " + text;
-        }
-    }
-    cut.removeDuplicates();
-    return cut;
-}
-
 // At the page's default size the headers and the demo's typical texts show
 // whole: client alarm rows, and the demo recorder's own logs.
 TEST_F(LocalLogWidgetTest, HeadersAndTypicalTextsFitTheirColumns)
 {
-    struct Unstyle
-    {
-        QFont font = QApplication::font();
-        ~Unstyle()
-        {
-            qApp->setStyleSheet(QString());
-            QApplication::setFont(font);
-        }
-    } unstyle;
-    Orka6300::COrkaApplication::LoadStyle();
+    clientlook::StyleScope style;
     const QDateTime from = At("2026-11-03 00:00:00");
     StoreClientRows(3, from, RootID());
     SetRange(from, from.addSecs(86399));
     ClickSearch();
     ASSERT_EQ(ClientTable()->TopLevelItemCount(), 3);
-    EXPECT_EQ(CutTexts(ClientTable()->GetTreeView()).join(" | ").toStdString(), "");
+    QTreeView* client = ClientTable()->GetTreeView();
+    EXPECT_EQ(clientlook::CutTexts(client, client->header(), 40).join(" | ").toStdString(), "");
 
     ChooseServerTab();
     ASSERT_TRUE(assembly::WaitFor([] { return Select(8, "Recorder-8CH"); }, 20000));
@@ -284,7 +243,8 @@ TEST_F(LocalLogWidgetTest, HeadersAndTypicalTextsFitTheirColumns)
     SetRange(QDateTime(now.date(), QTime(0, 0)), now);
     ClickSearch();
     ASSERT_GT(DeviceTable()->TopLevelItemCount(), 0);
-    EXPECT_EQ(CutTexts(DeviceTable()->GetTreeView()).join(" | ").toStdString(), "");
+    QTreeView* device = DeviceTable()->GetTreeView();
+    EXPECT_EQ(clientlook::CutTexts(device, device->header(), 40).join(" | ").toStdString(), "");
 }
 
 // Whose client logs a search covers, per logged-in role.

@@ -108,6 +108,8 @@ void CAlarmEvent::InitView()
     view->setSelectionMode(QAbstractItemView::ContiguousSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
+    // A cell too narrow is cut at its end (whole in the tool tip), not after its first word.
+    view->setWordWrap(false);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::SelectedClicked);
 
@@ -145,12 +147,18 @@ void CAlarmEvent::ShowList(bool alarms)
         m_ui->m_pBtnAlarm->setObjectName(QStringLiteral("m_pBtnAlarm"));
         m_ui->m_pBtnEvents->setObjectName(QStringLiteral("m_pBtnEventsUnSel"));
         view->setModel(m_alarmProxy);
-        const int widths[] = {30, TimeColumnWidth(), 180, 200, 200, 60, 60, 60};
-        // A column is at least as wide as its header's text (a translation may be longer).
-        const QFontMetrics metrics = view->horizontalHeader()->fontMetrics();
+        // Room for the usual sources ("Encode Device:Recorder-8CH") and contents
+        // ("HDD unFormatted Alarm Start") within the main window's default width.
+        const int widths[] = {30, TimeColumnWidth(), 200, 140, 205, 60, 60, 60};
+        // A column is at least as wide as its header's text (a translation may be
+        // longer), the sorted one with its sort mark beside.
+        QHeaderView* header = view->horizontalHeader();
+        const QFontMetrics metrics = header->fontMetrics();
+        const int mark = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
         for (int column = 0; column < 8; ++column) {
             const QString text = view->model()->headerData(column, Qt::Horizontal).toString();
-            view->setColumnWidth(column, qMax(widths[column], metrics.horizontalAdvance(text) + 12));
+            const int sortMark = header->sortIndicatorSection() == column ? mark : 0;
+            view->setColumnWidth(column, qMax(widths[column], metrics.horizontalAdvance(text) + 12 + sortMark));
         }
         view->horizontalHeader()->setStretchLastSection(true);
         OnSupportDeviceTypeUpdated();

@@ -9,6 +9,7 @@
 #include <QEnterEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Views.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
+#include "tests/ui/ClientLook.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
@@ -85,6 +87,45 @@ TEST_F(AlarmPanelTest, HeadersShowTheirWholeText)
         const QString text = view->model()->headerData(column, Qt::Horizontal).toString();
         EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(text) + 8) << qPrintable(text);
     }
+}
+
+// With the client's style, at the main window's default width, the list
+// shows its headers (the sort mark beside "ID" too) and the demo's usual
+// rows whole, with no horizontal scroll bar.
+TEST(AlarmPanelLookTest, UsualRowsShowWholeAtTheDefaultWidth)
+{
+    clientlook::StyleScope style;
+    CAlarmEvent panel;
+    panel.resize(1022, 300);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QTest::mouseClick(panel.findChild<QAbstractButton*>("m_pBtnShowHideContent"), Qt::LeftButton);
+    const struct
+    {
+        int type;
+        const char* detail;
+    } alarms[] = {{3, "Camera 02"}, {2, "Alarm In 1"}, {4, "Camera 08"}, {800, ""}};
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& alarm : alarms) {
+            AlarmInfo info;
+            info.ObjectType = 1;
+            info.AlarmID = unsigned(100 * round + alarm.type);
+            info.AlarmType = alarm.type;
+            info.DeviceCategory = 0;
+            info.AlarmTime = 1700000000;
+            info.AlarmDetail = QString::fromLatin1(alarm.detail);
+            for (bool stop : {false, true})
+                panel.GetAlarmModel()->OnAlarmInfoEvent(
+                    new CAlarmInfoEvent(info, ClientLinkageFlags(), QStringLiteral("Recorder-8CH"), stop));
+        }
+    }
+    QCoreApplication::processEvents();
+    auto* view = panel.findChild<QTableView*>("m_pAlarmView");
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible()) << "rows enough to need the vertical bar";
+    EXPECT_LE(view->horizontalHeader()->length(), view->viewport()->width()) << "a horizontal scroll bar";
+    EXPECT_EQ(clientlook::CutTexts(view, view->horizontalHeader(), view->model()->rowCount()).join(" | ").toStdString(),
+              "");
 }
 
 TEST_F(AlarmPanelTest, FilterBoxesChooseTheGroupsShown)
