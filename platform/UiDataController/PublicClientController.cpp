@@ -1,6 +1,8 @@
 #include "PublicClientController.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -78,12 +80,33 @@ private:
         values.start = start;
         values.detail = alarm->GetExtraText().empty() ? alarm->GetObjectName() : alarm->GetExtraText();
         values.time = alarm->GetAlarmTime();
-        CPublicClientController* controller = m_controller;
-        QMetaObject::invokeMethod(
-            controller, [controller, values] { controller->DeliverAlarm(values); }, Qt::QueuedConnection);
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            first = m_pending.empty();
+            m_pending.push_back(std::move(values));
+        }
+        // One posted call drains what waits; it carries nothing itself.
+        if (first)
+            QMetaObject::invokeMethod(m_controller, "DrainAlarms", Qt::QueuedConnection);
     }
 
+public:
+    // On the GUI thread: the values posted so far, in order.
+    std::deque<ClientAlarmValues> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::deque<ClientAlarmValues> taken;
+        taken.swap(m_pending);
+        return taken;
+    }
+
+private:
     CPublicClientController* const m_controller;
+    // The values wait here for the GUI thread: this lock is the hand-over a
+    // thread checker sees (the lock of Qt's posted calls is not).
+    std::mutex m_mutex;
+    std::deque<ClientAlarmValues> m_pending;
 };
 
 } // namespace UiDataController
@@ -296,6 +319,14 @@ bool CPublicClientController::InputPCPrintScreen()
 void CPublicClientController::StartWorkAfterGuide() {}
 
 // Client alarm events
+
+void CPublicClientController::DrainAlarms()
+{
+    if (!m_alarmListener)
+        return;
+    for (ClientAlarmValues& values : m_alarmListener->Take())
+        DeliverAlarm(std::move(values));
+}
 
 void CPublicClientController::DeliverAlarm(ClientAlarmValues values)
 {

@@ -271,6 +271,9 @@ signals:
 private:
     friend class UiDataController::CClientAlarmListener;
 
+    // On the GUI thread, posted by the alarm listener: delivers what it took in.
+    Q_INVOKABLE void DrainAlarms();
+
     // On the GUI thread: resolves the entities and emits the event.
     void DeliverAlarm(UiDataController::ClientAlarmValues values);
     int FindCameraID(const std::string& pid, int channelID);
