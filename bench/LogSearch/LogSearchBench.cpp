@@ -82,10 +82,9 @@ int main(int argc, char** argv)
     bool over = false;
     QObject receiver;
     QObject::connect(&thread, &CLogSearchThread::SignalSetInfoToView, &receiver,
-                     [&](const QList<OrkaGUIToolkit::CTreeViewItem*>& batch, int, int) {
-                         taken += batch.size();
+                     [&](const ClientLogBatchPtr& batch, int, int) {
+                         taken += batch ? static_cast<int>(batch->order.size()) : 0;
                          ++batches;
-                         qDeleteAll(batch);
                          thread.WakeUp();
                      });
     QObject::connect(&thread, &CLogSearchThread::SignalSetErrorMsgToView, &receiver,
