@@ -139,15 +139,20 @@ public:
     {
         setObjectName(QStringLiteral("CPicLabel"));
         setFixedSize(size);
+        // Every pixel is painted below: nothing behind the label is painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
     // `loading`: the picture is still being read; nothing is drawn for it yet.
     void Show(unsigned id, const QString& path, const QPixmap& picture, const QString& tip, bool selected,
               bool loading)
     {
+        if (path != m_path) {
+            m_path = path;
+            m_fullName = QFileInfo(path).completeBaseName();
+            ElideName();
+        }
         m_id = id;
-        m_path = path;
-        m_name = QFileInfo(path).completeBaseName();
         m_picture = picture;
         m_loading = loading;
         m_selected = selected;
@@ -174,6 +179,12 @@ public:
     std::function<void(unsigned)> doubleClicked;
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        QFrame::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            ElideName();
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -191,8 +202,7 @@ protected:
         }
         painter.setPen(palette().color(QPalette::Text));
         const QRect nameArea(2, height() - kNameHeight, width() - 4, kNameHeight);
-        painter.drawText(nameArea, Qt::AlignCenter,
-                         painter.fontMetrics().elidedText(m_name, Qt::ElideMiddle, nameArea.width()));
+        painter.drawText(nameArea, Qt::AlignCenter, m_name);
         if (m_selected) {
             painter.setPen(QPen(QColor(0xc8, 0x32, 0x32), 3));
             painter.drawRect(rect().adjusted(1, 1, -2, -2));
@@ -210,9 +220,13 @@ protected:
     }
 
 private:
+    // The name cut to its room once, not on every paint.
+    void ElideName() { m_name = fontMetrics().elidedText(m_fullName, Qt::ElideMiddle, width() - 4); }
+
     unsigned m_id = CPicLabelList::kNoPic;
     QString m_path;
-    QString m_name;
+    QString m_fullName;
+    QString m_name; // elided to the label's width
     QPixmap m_picture;
     bool m_loading = false;
     bool m_selected = false;
@@ -434,12 +448,16 @@ void CPicLabelList::FillPage()
     QHash<QString, QPixmap> kept;
     QSet<QString> wanted;
     // Laid out once at the end: a label shown in a live layout lays the
-    // whole grid out again at once.
+    // whole grid out again at once. A label keeps its cell while the columns
+    // stay (a search fills the page more than once): only the labels that
+    // move, come or go touch the grid.
     m_pGrid->setEnabled(false);
     for (int i = 0; i < m_labels.size(); ++i) {
         CThumbLabel* label = m_labels[i];
-        m_pGrid->removeWidget(label);
+        const int at = m_pGrid->indexOf(label);
         if (i >= shown.size()) {
+            if (at >= 0)
+                m_pGrid->removeWidget(label);
             label->hide();
             continue;
         }
@@ -456,7 +474,14 @@ void CPicLabelList::FillPage()
         }
         label->Show(entry.id, entry.path, ready ? cached.value() : QPixmap(), entry.tip,
                     m_selected.contains(entry.id), !ready);
-        m_pGrid->addWidget(label, i / m_columns, i % m_columns);
+        int row = -1, column = -1, rows = 0, columns = 0;
+        if (at >= 0)
+            m_pGrid->getItemPosition(at, &row, &column, &rows, &columns);
+        if (row != i / m_columns || column != i % m_columns) {
+            if (at >= 0)
+                m_pGrid->removeWidget(label);
+            m_pGrid->addWidget(label, i / m_columns, i % m_columns);
+        }
         label->show();
     }
     m_pGrid->setEnabled(true);

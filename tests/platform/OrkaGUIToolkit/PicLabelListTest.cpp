@@ -102,6 +102,37 @@ TEST_F(PicLabelListTest, PagesFollowTheSizeAndThePageBar)
     EXPECT_FALSE(bar.findChild<QToolButton*>("m_pNextBtn")->isVisible());
 }
 
+// Shown labels stand in reading order in the grid, cell after cell, when a
+// page is filled again, when a shorter page leaves labels out, and when the
+// list grows a column.
+TEST_F(PicLabelListTest, LabelsStandInReadingOrderAcrossRefillsAndResizes)
+{
+    const QList<unsigned> ids = m_list.AddPics(m_paths.mid(0, 14));
+    const auto expectCells = [&](int columns) {
+        const QList<unsigned> shown = m_list.GetShownPics();
+        ASSERT_FALSE(shown.isEmpty());
+        for (int i = 0; i < shown.size(); ++i) {
+            QWidget* label = m_list.GetPicLabel(shown[i]);
+            ASSERT_NE(label, nullptr) << i;
+            EXPECT_EQ(label->pos(), QPoint(8 + i % columns * 180, 8 + i / columns * 128)) << i;
+        }
+        int visible = 0;
+        for (QWidget* child : m_list.findChildren<QWidget*>(QStringLiteral("CPicLabel")))
+            visible += child->isVisible() ? 1 : 0;
+        EXPECT_EQ(visible, shown.size());
+    };
+    m_list.ShowPage(1);
+    expectCells(3);
+    m_list.ShowPage(3);
+    EXPECT_EQ(m_list.GetShownPics(), ids.mid(12));
+    expectCells(3);
+    m_list.ShowPage(1);
+    m_list.SetLabelTips(QStringList{"again"}); // fills the page once more
+    expectCells(3);
+    m_list.resize(5 * 180 + 8, 2 * 128 + 8);
+    expectCells(5);
+}
+
 TEST_F(PicLabelListTest, SelectionRemovalAndNeighbours)
 {
     const QList<unsigned> ids = m_list.AddPics(m_paths.mid(0, 5));
