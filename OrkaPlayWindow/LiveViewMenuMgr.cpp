@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/LiveViewMenuMgr.h"
+#include "Base/QtMetaType.h"
 
 #include <QIcon>
 #include <QWidget>
@@ -58,7 +59,7 @@ const ActionLook kLooks[] = {
 CLiveViewMenuMgr::CLiveViewMenuMgr(QObject* parent)
     : QObject(parent), m_pParentWidget(qobject_cast<QWidget*>(parent))
 {
-    qRegisterMetaType<LiveViewActionType>("CLiveViewMenuMgr::LiveViewActionType");
+    Base::RegisterMetaType<LiveViewActionType>("CLiveViewMenuMgr::LiveViewActionType");
 }
 
 OrkaGUIToolkit::CAction* CLiveViewMenuMgr::NewAction(LiveViewActionType type)

@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/PlayWindowEvent.h"
+#include "Base/QtMetaType.h"
 
 #include "OrkaPlayWindow/State/PlayWindowRules.h"
 #include "PlaybackLogical/BasePlayback.h"
@@ -18,8 +19,7 @@ CLiveViewEvent::CLiveViewEvent(const PreviewLogical::PreviewStateInfo& info)
 
 void CLiveViewEvent::RegisterMetaType()
 {
-    qRegisterMetaType<CLiveViewEvent>("CLiveViewEvent");
-    qRegisterMetaType<CLiveViewEvent>();
+    Base::RegisterMetaType<CLiveViewEvent>("CLiveViewEvent");
 }
 
 CPlaybackRemoteEvent::CPlaybackRemoteEvent() : QEvent(QEvent::User) {}
@@ -34,8 +34,7 @@ CPlaybackRemoteEvent::CPlaybackRemoteEvent(const PlaybackLogical::PlaybackNotice
 
 void CPlaybackRemoteEvent::RegisterMetaType()
 {
-    qRegisterMetaType<CPlaybackRemoteEvent>("CPlaybackRemoteEvent");
-    qRegisterMetaType<CPlaybackRemoteEvent>();
+    Base::RegisterMetaType<CPlaybackRemoteEvent>("CPlaybackRemoteEvent");
 }
 
 CSearchFileEvent::CSearchFileEvent() : QEvent(QEvent::User) {}
@@ -48,8 +47,7 @@ CSearchFileEvent::CSearchFileEvent(const PlaybackLogical::SearchNotice& notice)
 
 void CSearchFileEvent::RegisterMetaType()
 {
-    qRegisterMetaType<CSearchFileEvent>("CSearchFileEvent");
-    qRegisterMetaType<CSearchFileEvent>();
+    Base::RegisterMetaType<CSearchFileEvent>("CSearchFileEvent");
 }
 
 CPlaybackDownloadEvent::CPlaybackDownloadEvent() : QEvent(QEvent::User) {}

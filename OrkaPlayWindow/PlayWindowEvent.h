@@ -8,7 +8,7 @@
 // its values before its first connection (RegisterMetaType).
 
 #include <QEvent>
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 
 #include <cstdint>
 #include <string>
@@ -199,6 +199,6 @@ private:
 
 } // namespace OrkaPlayWindow
 
-Q_DECLARE_METATYPE(OrkaPlayWindow::CLiveViewEvent)
-Q_DECLARE_METATYPE(OrkaPlayWindow::CPlaybackRemoteEvent)
-Q_DECLARE_METATYPE(OrkaPlayWindow::CSearchFileEvent)
+ORKA_DECLARE_METATYPE(OrkaPlayWindow::CLiveViewEvent)
+ORKA_DECLARE_METATYPE(OrkaPlayWindow::CPlaybackRemoteEvent)
+ORKA_DECLARE_METATYPE(OrkaPlayWindow::CSearchFileEvent)

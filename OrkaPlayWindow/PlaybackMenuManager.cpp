@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/PlaybackMenuManager.h"
+#include "Base/QtMetaType.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ QString Text(const char* source) { return QCoreApplication::translate(kContext, 
 
 CPlaybackMenuManager::CPlaybackMenuManager(QWidget* parent) : CBasePlayWndMenu(parent)
 {
-    qRegisterMetaType<PlaybackMenuParam>("OrkaPlayWindow::PlaybackMenuParam");
+    Base::RegisterMetaType<PlaybackMenuParam>("OrkaPlayWindow::PlaybackMenuParam");
     connect(this, &QMenu::triggered, this, &CPlaybackMenuManager::OnActionTriggered);
 }
 

@@ -13,7 +13,7 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 #include <QPoint>
 
 #include "OrkaPlayWindow/BasePlayWndMenu.h"
@@ -116,4 +116,4 @@ private:
 
 } // namespace OrkaPlayWindow
 
-Q_DECLARE_METATYPE(OrkaPlayWindow::PlaybackMenuParam)
+ORKA_DECLARE_METATYPE(OrkaPlayWindow::PlaybackMenuParam)

@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "Base/QtMetaType.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -67,8 +68,8 @@ CStreamPlayWindow::CStreamPlayWindow(const QList<int>& liveViewActions, const QL
     : QFrame(parent), m_pControllerPlugin(controllerPlugin), m_pPlaybackPlugin(playbackPlugin)
 {
     OrkaPlayWindow::CLiveViewEvent::RegisterMetaType();
-    qRegisterMetaType<CLiveViewController::CycleState>("CLiveViewController::CycleState");
-    qRegisterMetaType<orka6300::Alarm::AlarmType>("orka6300::Alarm::AlarmType");
+    Base::RegisterMetaType<CLiveViewController::CycleState>("CLiveViewController::CycleState");
+    Base::RegisterMetaType<orka6300::Alarm::AlarmType>("orka6300::Alarm::AlarmType");
     setObjectName(kNotSelectedName);
 
     m_pStateBar = new CStreamPlayStateBar(1, this, 0);

@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/StreamPlayWindowAlarmListener.h"
+#include "Base/QtMetaType.h"
 
 #include "UiDataController/ClientAlarmEvent.h"
 #include "UiDataController/PublicClientController.h"
@@ -8,8 +9,7 @@ namespace OrkaPlayWindow {
 
 CStreamPlayWindowAlarmListener::CStreamPlayWindowAlarmListener()
 {
-    qRegisterMetaType<orka6300::Alarm::AlarmType>("Alarm::AlarmType");
-    qRegisterMetaType<orka6300::Alarm::AlarmType>();
+    Base::RegisterMetaType<orka6300::Alarm::AlarmType>("Alarm::AlarmType");
     if (CPublicClientController* controller = CPublicClientController::Instance())
         connect(controller, &CPublicClientController::SignalClientAlarmEvent, this,
                 &CStreamPlayWindowAlarmListener::OnClientAlarmEvent);

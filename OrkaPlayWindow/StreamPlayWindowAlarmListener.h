@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include "Base/QtMetaType.h"
 #include "Base/Singleton.h"
 #include "OrkaPlayWindow/State/AlarmStates.h"
 #include "logical/Alarm/AlarmType.h"
@@ -18,7 +19,7 @@ namespace orka6300 {
 class ICamera;
 }
 
-Q_DECLARE_METATYPE(orka6300::Alarm::AlarmType)
+ORKA_DECLARE_METATYPE(orka6300::Alarm::AlarmType)
 
 namespace OrkaPlayWindow {
 

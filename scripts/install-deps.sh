@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
-  qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev-tools libqt5svg5-dev
+  qtbase5-dev qtbase5-dev-tools qtbase5-private-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev-tools libqt5svg5-dev
   liblog4cxx-dev libsodium-dev libsqlite3-dev sqlite3 libxml2-dev libzip-dev libboost-dev
   libgtest-dev libgmock-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev

@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/ptz/OnScreenPtzController.h"
+#include "Base/QtMetaType.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -24,7 +25,7 @@ COnScreenPtzController::COnScreenPtzController(QObject* playWindow, CLiveViewMen
     : QObject(playWindow), m_playWindow(playWindow), m_menu(menu), m_thinPen(QColor(172, 168, 168), 1, Qt::SolidLine),
       m_widePen(QColor(169, 172, 172), 2, Qt::SolidLine)
 {
-    qRegisterMetaType<CPTZControlWnd::PtzControlType>("CPTZControlWnd::PtzControlType");
+    Base::RegisterMetaType<CPTZControlWnd::PtzControlType>("CPTZControlWnd::PtzControlType");
     if (m_menu != nullptr) {
         m_menu->SetWindowPtzState(false);
         m_menu->SetZoomState(false);

@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
+#include "Base/QtMetaType.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,7 +41,7 @@ QString IdleLook()
 CPTZControlWnd::CPTZControlWnd(QWidget* parent)
     : QFrame(parent), m_pUi(new Ui::CPTZControlClass), m_pPatrolPointUi(new Ui::CPTZAddPatrolPath)
 {
-    qRegisterMetaType<CPTZControlWnd::PtzControlType>("CPTZControlWnd::PtzControlType");
+    Base::RegisterMetaType<CPTZControlWnd::PtzControlType>("CPTZControlWnd::PtzControlType");
     m_pUi->setupUi(this);
     m_pLightTimer = new QTimer(this);
     m_pLightTimer->setObjectName(QStringLiteral("m_pLightTimer"));

@@ -9,7 +9,7 @@
 
 #include <QFrame>
 #include <QMap>
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
@@ -179,7 +179,7 @@ private:
     bool m_b3DPosition = false;
 };
 
-Q_DECLARE_METATYPE(CPTZControlWnd::PtzControlType)
+ORKA_DECLARE_METATYPE(CPTZControlWnd::PtzControlType)
 
 // The open panels that are bound, with the id of each one's camera, so that
 // a change made in one panel reaches every panel of the same camera. GUI

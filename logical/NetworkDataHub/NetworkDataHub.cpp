@@ -16,7 +16,7 @@ namespace orka6300 {
 
 void RegisterIDMetaType()
 {
-    qRegisterMetaType<int>("ID");
+    Base::RegisterMetaType<int>("ID");
 }
 
 namespace {
@@ -62,11 +62,11 @@ CNetworkDataHub::CNetworkDataHub(QObject* parent) : QObject(parent)
 {
     RegisterIDMetaType();
     Base::RegisterMetaType<Ref<CStorageServer>>("Base::CScopedRefptr<orka6300::CStorageServer>");
-    qRegisterMetaType<StorageServerLoginData>("StorageServerLoginData");
-    qRegisterMetaType<StorageServerStateData>("StorageServerStateData");
-    qRegisterMetaType<StorageServerGuard>("StorageServerGuard");
-    qRegisterMetaType<std::string>("std::string");
-    qRegisterMetaType<AbstractDeviceStruct>("orka6300::AbstractDeviceStruct");
+    Base::RegisterMetaType<StorageServerLoginData>("StorageServerLoginData");
+    Base::RegisterMetaType<StorageServerStateData>("StorageServerStateData");
+    Base::RegisterMetaType<StorageServerGuard>("StorageServerGuard");
+    Base::RegisterMetaType<std::string>("std::string");
+    Base::RegisterMetaType<AbstractDeviceStruct>("orka6300::AbstractDeviceStruct");
 #define ORKA_REGISTER(T) Base::RegisterMetaType<Ref<T>>("Base::CScopedRefptr<orka6300::" #T ">")
     ORKA_REGISTER(CDeleteCameraInterrupted);
     ORKA_REGISTER(CDeleteCameraListInterrupted);

@@ -1,4 +1,5 @@
 #include "GroupModels.h"
+#include "Base/QtMetaType.h"
 
 #include <algorithm>
 
@@ -25,8 +26,8 @@ int StateTypeOf(int kind)
 
 void RegisterMetaTypes()
 {
-    qRegisterMetaType<CGroupMgrEvent>("UiDataController::CGroupMgrEvent");
-    qRegisterMetaType<CGroupEvent>("UiDataController::CGroupEvent");
+    Base::RegisterMetaType<CGroupMgrEvent>("UiDataController::CGroupMgrEvent");
+    Base::RegisterMetaType<CGroupEvent>("UiDataController::CGroupEvent");
 }
 
 } // namespace

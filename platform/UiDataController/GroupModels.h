@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 #include <QObject>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -328,5 +328,5 @@ private:
 
 } // namespace UiDataController
 
-Q_DECLARE_METATYPE(UiDataController::CGroupMgrEvent)
-Q_DECLARE_METATYPE(UiDataController::CGroupEvent)
+ORKA_DECLARE_METATYPE(UiDataController::CGroupMgrEvent)
+ORKA_DECLARE_METATYPE(UiDataController::CGroupEvent)

@@ -1,4 +1,5 @@
 #include "PublicClientController.h"
+#include "Base/QtMetaType.h"
 
 #include <algorithm>
 #include <deque>
@@ -115,7 +116,7 @@ using namespace UiDataController;
 
 CPublicClientController::CPublicClientController(QObject* parent) : QObject(parent)
 {
-    qRegisterMetaType<QObject*>("QObject*");
+    Base::RegisterMetaType<QObject*>("QObject*");
 }
 
 CPublicClientController::~CPublicClientController()

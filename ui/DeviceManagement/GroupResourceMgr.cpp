@@ -1,4 +1,5 @@
 #include "ui/DeviceManagement/GroupResourceMgr.h"
+#include "Base/QtMetaType.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,7 +92,7 @@ bool CGroupResourceModel::hasChildren(const QModelIndex& parent) const
 
 CGroupResourceMgr::CGroupResourceMgr(QWidget* parent) : QFrame(parent)
 {
-    qRegisterMetaType<std::string>("std::string");
+    Base::RegisterMetaType<std::string>("std::string");
     QGridLayout* grid =
         DeviceManagement::BuildPanelForm(this, "CGroupResourceMgr", QSize(279, 660), QMargins(6, 5, 6, 9));
     QWidget* widget = grid->parentWidget();

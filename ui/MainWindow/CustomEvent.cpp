@@ -1,4 +1,5 @@
 #include "ui/MainWindow/CustomEvent.h"
+#include "Base/QtMetaType.h"
 
 namespace Orka6300 {
 
@@ -22,7 +23,7 @@ CCustomEvent::~CCustomEvent() = default;
 void CCustomEvent::RegisterType()
 {
     // Registered once; later calls find the name taken.
-    static const int id = qRegisterMetaType<CCustomEvent>("CCustomEvent&");
+    static const int id = Base::RegisterMetaType<CCustomEvent>("CCustomEvent&");
     Q_UNUSED(id);
 }
 

@@ -5,7 +5,7 @@
 // (1103: the index under role 32).
 
 #include <QEvent>
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 
 #include "OrkaGUIToolkit/Core/UserDataInterface.h"
 
@@ -36,4 +36,4 @@ private:
 
 } // namespace Orka6300
 
-Q_DECLARE_METATYPE(Orka6300::CCustomEvent)
+ORKA_DECLARE_METATYPE(Orka6300::CCustomEvent)

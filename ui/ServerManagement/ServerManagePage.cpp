@@ -1,4 +1,5 @@
 #include "ui/ServerManagement/ServerManagePage.h"
+#include "Base/QtMetaType.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -31,7 +32,7 @@ CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<
 
 CServerManagePage::CServerManagePage(QWidget* parent) : QFrame(parent), m_ui(new Ui::CTOLVAManageClass)
 {
-    static const int recordType = qRegisterMetaType<LDEVICE_LOGIN_INFO>("LDEVICE_LOGIN_INFO");
+    static const int recordType = Base::RegisterMetaType<LDEVICE_LOGIN_INFO>("LDEVICE_LOGIN_INFO");
     Q_UNUSED(recordType);
     m_ui->setupUi(this);
 }

@@ -1,4 +1,5 @@
 #include "ui/UserManage/UserManagement.h"
+#include "Base/QtMetaType.h"
 
 #include <algorithm>
 #include <vector>
@@ -70,7 +71,7 @@ CUserManagement::CUserManagement(QWidget* parent) : Orka6300::CLookFrame(&Look, 
 
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CUserManagement::OnSelectionChanged);
     connect(view, &QAbstractItemView::doubleClicked, this, &CUserManagement::OnDoubleClicked);
-    qRegisterMetaType<orka6300::CUserConfigObserver::State>("CUserConfigObserver::State");
+    Base::RegisterMetaType<orka6300::CUserConfigObserver::State>("CUserConfigObserver::State");
     connect(this, &CUserManagement::SignalUpdateUserConfigState, this, &CUserManagement::OnUpdateUserConfigState);
     if (CPublicClientController* controller = CPublicClientController::Instance())
         connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include <QItemSelection>
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 
 #include "logical/Config/UserConfigInterface.h"
 #include "ui/MainWindow/BaseFrame.h"
@@ -22,7 +22,7 @@ namespace Ui {
 class pUserMgrWidget;
 }
 
-Q_DECLARE_METATYPE(orka6300::CUserConfigObserver::State)
+ORKA_DECLARE_METATYPE(orka6300::CUserConfigObserver::State)
 
 class CUserManagement : public Orka6300::CLookFrame, public orka6300::CUserConfigObserver
 {

@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/controller/LiveView/LiveViewController.h"
+#include "Base/QtMetaType.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ CLiveViewController::CLiveViewController(QObject* parent, QWidget* display, CLiv
       m_pMenuMgr(menuMgr), m_pCameraSource(cameraSource), m_recordStartTime(Base::TimeUtil::Now())
 {
     OrkaPlayWindow::CLiveViewEvent::RegisterMetaType();
-    qRegisterMetaType<CycleState>("CLiveViewController::CycleState");
+    Base::RegisterMetaType<CycleState>("CLiveViewController::CycleState");
     m_pPreview = new PreviewLogical::CPreviewICamera;
     m_pPreview->RegisterObserver(this);
     m_pCycle = new OrkaPlayWindow::CPreviewCycleWrapper;

@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/controller/Playback/CameraPlaybackController.h"
+#include "Base/QtMetaType.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -45,8 +46,8 @@ CBaseCameraPlaybackController::CBaseCameraPlaybackController(QWidget* parent)
 {
     m_pPlayback->RegisterObserver(this);
     CPlaybackRemoteEvent::RegisterMetaType();
-    qRegisterMetaType<std::string>("std::string");
-    qRegisterMetaType<time_t>("time_t");
+    Base::RegisterMetaType<std::string>("std::string");
+    Base::RegisterMetaType<time_t>("time_t");
     connect(this, SIGNAL(SignalPlaybackEvent(const CPlaybackRemoteEvent&)), this,
             SLOT(OnPlaybackEvent(const CPlaybackRemoteEvent&)), Qt::AutoConnection);
     connect(m_pOSDTimer, SIGNAL(timeout()), this, SLOT(OnTimerout()));

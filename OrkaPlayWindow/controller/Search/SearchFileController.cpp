@@ -1,4 +1,5 @@
 #include "OrkaPlayWindow/controller/Search/SearchFileController.h"
+#include "Base/QtMetaType.h"
 
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaPlayWindow/controller/PlaybackMessages.h"
@@ -153,7 +154,7 @@ unsigned long long CSearchPlaybackCameraFileController::CalculateTotalSizeByTime
 CSearchPlaybackLabelFileController::CSearchPlaybackLabelFileController(QObject* parent)
     : CBaseSearchPlaybackFileController(new PlaybackLogical::CSearchLabelFile, parent)
 {
-    qRegisterMetaType<std::string>("std::string");
+    Base::RegisterMetaType<std::string>("std::string");
 }
 
 PlaybackLogical::CSearchLabelFile* CSearchPlaybackLabelFileController::Engine() const

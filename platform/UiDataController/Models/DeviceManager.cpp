@@ -1,4 +1,5 @@
 #include "DeviceManager.h"
+#include "Base/QtMetaType.h"
 
 #include <memory>
 #include <mutex>
@@ -53,7 +54,7 @@ CDeviceManager::CDeviceManager() : CDeviceManager(CPublicClientController::Insta
 
 CDeviceManager::CDeviceManager(CPublicClientController* controller) : m_controller(controller)
 {
-    qRegisterMetaType<const IAbstractDevice*>("const IAbstractDevice*");
+    Base::RegisterMetaType<const IAbstractDevice*>("const IAbstractDevice*");
     if (m_controller != nullptr) {
         m_encode = m_controller->GetEncoderMgrModel();
         m_decode = m_controller->GetDecoderMgrModel();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Models/CombinationModel.h"
@@ -31,7 +31,7 @@ class CIStorageServerManagerModel;
 } // namespace UiDataController
 
 using orka6300::IAbstractDevice;
-Q_DECLARE_METATYPE(const IAbstractDevice*)
+ORKA_DECLARE_METATYPE(const IAbstractDevice*)
 
 class CDeviceManager : public OrkaGUIToolkit::CCombinationModel, public OrkaGUIToolkit::CUiSingleton<CDeviceManager>
 {

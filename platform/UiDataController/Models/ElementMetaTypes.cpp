@@ -1,12 +1,13 @@
 #include "ElementMetaTypes.h"
+#include "Base/QtMetaType.h"
 
 namespace DeviceManagement {
 
 void RegisterElementMetaTypes()
 {
     static const bool registered = [] {
-        qRegisterMetaType<orka6300::CameraStruct>("orka6300::CameraStruct");
-        qRegisterMetaType<orka6300::AbstractDeviceStruct>("orka6300::AbstractDeviceStruct");
+        Base::RegisterMetaType<orka6300::CameraStruct>("orka6300::CameraStruct");
+        Base::RegisterMetaType<orka6300::AbstractDeviceStruct>("orka6300::AbstractDeviceStruct");
         return true;
     }();
     (void)registered;

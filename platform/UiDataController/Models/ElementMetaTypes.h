@@ -2,12 +2,12 @@
 
 // The element records as Qt meta types, for item data and queued signals.
 
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 
 #include "logical/Common/ElementStruct.h"
 
-Q_DECLARE_METATYPE(orka6300::CameraStruct)
-Q_DECLARE_METATYPE(orka6300::AbstractDeviceStruct)
+ORKA_DECLARE_METATYPE(orka6300::CameraStruct)
+ORKA_DECLARE_METATYPE(orka6300::AbstractDeviceStruct)
 
 namespace DeviceManagement {
 

@@ -1,4 +1,5 @@
 #include "GroupMgrModels.h"
+#include "Base/QtMetaType.h"
 
 #include <QCoreApplication>
 #include <QSignalBlocker>
@@ -289,8 +290,8 @@ bool CGroupMgrInterface::MoveDecodeOutput(int decodeOutputID, int sourceGroupID,
 
 CBaseGroupMgrModel::CBaseGroupMgrModel(QObject* parent) : CIGroupManagerModel(GroupManagerFacade(), parent, NoGroups())
 {
-    qRegisterMetaType<DeviceImportGroupResult>("CBaseGroupMgrModel::DeviceImportGroupResult");
-    qRegisterMetaType<CGroupMgrEvent>("UiDataController::CGroupMgrEvent");
+    Base::RegisterMetaType<DeviceImportGroupResult>("CBaseGroupMgrModel::DeviceImportGroupResult");
+    Base::RegisterMetaType<CGroupMgrEvent>("UiDataController::CGroupMgrEvent");
     connect(this, &CAbstractGroupManagerModel::SignalGroupMgrEvent, this, &CBaseGroupMgrModel::OnDeviceImportGroupEvent);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 
 #include "CheckableModel.h"
 #include "ElementGroupModels.h"
@@ -98,7 +98,7 @@ protected:
     static int ElementIDAt(const QModelIndex& index, int kind, int idRole);
 };
 
-Q_DECLARE_METATYPE(CBaseGroupMgrModel::DeviceImportGroupResult)
+ORKA_DECLARE_METATYPE(CBaseGroupMgrModel::DeviceImportGroupResult)
 
 // Groups with their "Encode Channel" and "Alarm Input" categories.
 class CGroupMgrModel : public CBaseGroupMgrModel

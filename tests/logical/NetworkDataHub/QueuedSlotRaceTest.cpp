@@ -1,10 +1,13 @@
 // Races planted in our code beside Qt's hand-overs that the suite's
 // suppressions name must be reported by ThreadSanitizer under them: a member
 // slot reached through a queued connection (the network data hub's pattern),
-// a thread of ours that owns a wait condition destroyed after its join, a
-// task of ours on Qt's global thread pool. The suppressions may hide Qt's own
-// hand-overs, never code of ours. Each planted race runs in a child process
-// of this program, whose report is read here.
+// a copy of our record made by a queued signal, a list of ours written by
+// two threads, a thread of ours that owns a wait condition destroyed after
+// its join, a task of ours on Qt's global thread pool. The suppressions may
+// hide Qt's own hand-overs, never code of ours; and a queued signal's copies
+// of our records and lists, handed over as they are made, are not taken for
+// races. Each plant runs in a child process of this program, whose report is
+// read here.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +20,11 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include <QList>
+
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "Base/HandOver.h"
@@ -36,9 +42,30 @@ public:
 };
 typedef Base::CScopedRefptr<CRequest> RequestRef;
 
+// A record of ours whose copies are counted where the test can race on it.
+int g_copies = 0;
+
+class CRecord
+{
+public:
+    CRecord() = default;
+    CRecord(std::string text, int value) : text(std::move(text)), value(value) {}
+    CRecord(const CRecord& other);
+    CRecord& operator=(const CRecord&) = default;
+
+    std::string text;
+    int value = 0;
+};
+
+__attribute__((noinline)) CRecord::CRecord(const CRecord& other) : text(other.text), value(other.value)
+{
+    ++g_copies;
+}
+
 } // namespace racetest
 
-Q_DECLARE_METATYPE(racetest::RequestRef)
+ORKA_DECLARE_METATYPE(racetest::RequestRef)
+ORKA_DECLARE_METATYPE(racetest::CRecord)
 
 namespace racetest {
 
@@ -48,7 +75,7 @@ class CPlantedHub : public QObject
 public:
     CPlantedHub()
     {
-        qRegisterMetaType<RequestRef>("RequestRef");
+        Base::RegisterMetaType<RequestRef>("RequestRef");
         connect(this, &CPlantedHub::SignalPoke, this, &CPlantedHub::OnPoke);
     }
     void Poke(const RequestRef& request)
@@ -84,6 +111,103 @@ TEST(QueuedSlotRaceTest, PlantedRace)
     while (!hub.taken)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     sender.join();
+}
+
+// Receives records and lists of them from other threads.
+class CRecordHub : public QObject
+{
+    Q_OBJECT
+public:
+    CRecordHub()
+    {
+        Base::RegisterMetaType<CRecord>("racetest::CRecord");
+        Base::RegisterMetaType<QList<CRecord>>("QList<racetest::CRecord>");
+        connect(this, &CRecordHub::SignalRecord, this, &CRecordHub::OnRecord);
+        connect(this, &CRecordHub::SignalRecords, this, &CRecordHub::OnRecords);
+    }
+    void WaitFor(int calls)
+    {
+        while (taken < calls)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    std::atomic<int> taken{0};
+    std::string seen;
+    int sum = 0;
+
+signals:
+    void SignalRecord(const racetest::CRecord& record);
+    void SignalRecords(const QList<racetest::CRecord>& records);
+
+private slots:
+    void OnRecord(const CRecord& record)
+    {
+        seen += record.text;
+        sum += record.value;
+        ++taken;
+    }
+    void OnRecords(const QList<CRecord>& records)
+    {
+        for (const CRecord& record : records) {
+            seen += record.text;
+            sum += record.value;
+        }
+        ++taken;
+    }
+};
+
+// The queued signal's copy of the record races with this thread's write.
+TEST(QueuedSlotRaceTest, PlantedRaceInACopy)
+{
+    if (std::getenv(kPlant) == nullptr)
+        GTEST_SKIP() << "run by RacesOfOursAreReported";
+    CRecordHub hub;
+    const CRecord record("copied", 1);
+    std::thread sender([&] {
+        QThread::msleep(50);
+        emit hub.SignalRecord(record);
+    });
+    g_copies = 10; // races with the copy constructor's count
+    hub.WaitFor(1);
+    sender.join();
+}
+
+// Another thread writes an element of a list of ours (its block grown by
+// Qt) that this thread reads.
+TEST(QueuedSlotRaceTest, PlantedRaceOnAList)
+{
+    if (std::getenv(kPlant) == nullptr)
+        GTEST_SKIP() << "run by RacesOfOursAreReported";
+    QList<int> shared;
+    for (int i = 0; i < 100; ++i)
+        shared.append(i);
+    std::thread other([&] {
+        QThread::msleep(50);
+        shared[50] = 1; // races with the read below
+    });
+    volatile int seen = shared.at(50);
+    (void)seen;
+    other.join();
+}
+
+// Records and a list filled on another thread and handed through queued
+// signals, read and destroyed here: a legitimate hand-over.
+TEST(QueuedSlotRaceTest, HandOverOfOurRecords)
+{
+    if (std::getenv(kPlant) == nullptr)
+        GTEST_SKIP() << "run by QueuedHandOverIsNotARace";
+    CRecordHub hub;
+    std::thread sender([&] {
+        const CRecord record("a record longer than a short string's room", 1);
+        QList<CRecord> records;
+        for (int i = 0; i < 50; ++i)
+            records.append(CRecord("a listed record longer than a short string's room", 2));
+        emit hub.SignalRecord(record);
+        emit hub.SignalRecords(records);
+    });
+    hub.WaitFor(2);
+    sender.join();
+    EXPECT_EQ(hub.sum, 1 + 50 * 2);
+    EXPECT_EQ(hub.seen.size(), 42u + 50u * 49u);
 }
 
 // A thread of ours holding a wait condition, which is destroyed with it
@@ -147,6 +271,20 @@ TEST(QueuedSlotRaceTest, PlantedRaceInAPoolTask)
     QThreadPool::globalInstance()->waitForDone();
 }
 
+// Runs one plant in a child process; returns what it printed on stderr.
+QString RunPlant(const char* test, int* exitCode = nullptr)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kPlant, "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=QueuedSlotRaceTest.") + test});
+    EXPECT_TRUE(child.waitForFinished(60000)) << test;
+    if (exitCode != nullptr)
+        *exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    return QString::fromLocal8Bit(child.readAllStandardError());
+}
+
 TEST(QueuedSlotRaceTest, RacesOfOursAreReported)
 {
 #if !defined(__SANITIZE_THREAD__)
@@ -158,21 +296,24 @@ TEST(QueuedSlotRaceTest, RacesOfOursAreReported)
         const char* ours; // a frame of ours the report names
     } planted[] = {
         {"PlantedRace", "OnPoke"},
+        {"PlantedRaceInACopy", "CRecord::CRecord"},
+        {"PlantedRaceOnAList", "PlantedRaceOnAList"},
         {"PlantedRaceBesideAWaitCondition", "CPlantedWorker::run"},
         {"PlantedRaceInAPoolTask", "CPlantedTask::run"},
     };
     for (const auto& race : planted) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kPlant, "1");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=QueuedSlotRaceTest.") + race.test});
-        ASSERT_TRUE(child.waitForFinished(60000)) << race.test;
-        const QString report = QString::fromLocal8Bit(child.readAllStandardError());
+        const QString report = RunPlant(race.test);
         EXPECT_TRUE(report.contains("ThreadSanitizer: data race")) << race.test << "\n" << report.toStdString();
         EXPECT_TRUE(report.contains(race.ours)) << race.test << "\n" << report.toStdString();
     }
+}
+
+TEST(QueuedSlotRaceTest, QueuedHandOverIsNotARace)
+{
+    int exitCode = -1;
+    const QString report = RunPlant("HandOverOfOurRecords", &exitCode);
+    EXPECT_EQ(exitCode, 0) << report.toStdString();
+    EXPECT_FALSE(report.contains("ThreadSanitizer")) << report.toStdString();
 }
 
 } // namespace racetest

@@ -36,7 +36,7 @@ public:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Base::CScopedRefptr<CThing>)
+ORKA_DECLARE_METATYPE(Base::CScopedRefptr<CThing>)
 
 TEST(RefCounted, CountsAndDeletesAtZero)
 {

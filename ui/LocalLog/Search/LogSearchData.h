@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QMetaType>
 #include <QString>
 
+#include "Base/QtMetaType.h"
 #include "logical/Common/LocalDBStruct.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
@@ -220,4 +220,4 @@ private:
     CClientLogTexts m_texts;
 };
 
-Q_DECLARE_METATYPE(ClientLogBatchPtr)
+ORKA_DECLARE_METATYPE(ClientLogBatchPtr)

@@ -1,13 +1,13 @@
 #include "ui/LocalLog/Search/LogSearchTypes.h"
+#include "Base/QtMetaType.h"
 
 #include "ui/LocalLog/Search/LogSearchData.h"
 
 void RegisterLogSearchMetaTypes()
 {
-    qRegisterMetaType<QList<OrkaGUIToolkit::CTreeViewItem*>>();
-    qRegisterMetaType<QList<OrkaGUIToolkit::CTreeViewItem*>>("QList<CTreeViewItem*>");
-    qRegisterMetaType<ErrorMsg::Type>("ErrorMsg::Type");
-    qRegisterMetaType<ClientLogBatchPtr>("ClientLogBatchPtr");
+    Base::RegisterMetaType<QList<OrkaGUIToolkit::CTreeViewItem*>>("QList<CTreeViewItem*>");
+    Base::RegisterMetaType<ErrorMsg::Type>("ErrorMsg::Type");
+    Base::RegisterMetaType<ClientLogBatchPtr>("ClientLogBatchPtr");
 }
 
 #if defined(__SANITIZE_THREAD__)

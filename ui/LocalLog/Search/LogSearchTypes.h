@@ -7,7 +7,7 @@
 #include <memory>
 
 #include <QList>
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 
 #include "OrkaGUIToolkit/Models/TreeViewModel.h"
 #include "VexNetSDK/VexNetSDK.h"
@@ -79,4 +79,4 @@ void TakeLogRows(const std::shared_ptr<Batch>& batch)
     TakeLogRows(static_cast<const void*>(batch.get()));
 }
 
-Q_DECLARE_METATYPE(ErrorMsg::Type)
+ORKA_DECLARE_METATYPE(ErrorMsg::Type)

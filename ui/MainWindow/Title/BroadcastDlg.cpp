@@ -1,4 +1,5 @@
 #include "ui/MainWindow/Title/BroadcastDlg.h"
+#include "Base/QtMetaType.h"
 
 #include <QStandardItemModel>
 #include <QStyle>
@@ -71,7 +72,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget* parent)
         views[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 
-    qRegisterMetaType<const orka6300::IAbstractDevice*>("IAbstractDevice*");
+    Base::RegisterMetaType<const orka6300::IAbstractDevice*>("IAbstractDevice*");
     ConnectModels(true);
     CDeviceManager* manager = CDeviceManager::Instance();
     connect(manager, &CDeviceManager::SignalRemoveEncode, this, &CBroadcastDlg::OnRemoveDevice);
@@ -82,7 +83,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget* parent)
     connect(m_pTimer, &QTimer::timeout, this, &CBroadcastDlg::OnProcess);
     m_pTimer->start();
 
-    qRegisterMetaType<orka6300::BroadcastStateParam>("BroadcastStateParam");
+    Base::RegisterMetaType<orka6300::BroadcastStateParam>("BroadcastStateParam");
     // Notifications come on the notification loop; they are handled here.
     connect(this, &CBroadcastDlg::SignalUpdateBroadcastState, this, &CBroadcastDlg::OnUpdateBroadcastState,
             Qt::QueuedConnection);

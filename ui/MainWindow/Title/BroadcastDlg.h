@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 #include <QModelIndex>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
@@ -18,7 +18,7 @@
 class QStandardItemModel;
 class QTimer;
 
-Q_DECLARE_METATYPE(orka6300::BroadcastStateParam)
+ORKA_DECLARE_METATYPE(orka6300::BroadcastStateParam)
 
 namespace Ui {
 class CBroadcastDlg;

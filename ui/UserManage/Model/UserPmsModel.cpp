@@ -1,4 +1,5 @@
 #include "ui/UserManage/Model/UserPmsModel.h"
+#include "Base/QtMetaType.h"
 
 #include <QCoreApplication>
 
@@ -68,8 +69,8 @@ Qt::CheckState StateOf(int checked, int unchecked)
 
 void RegisterPermissionMetaType()
 {
-    qRegisterMetaType<orka6300::Permission::Type>("orka6300::Permission::Type");
-    qRegisterMetaType<orka6300::Permission::Type>("Permission::Type");
+    Base::RegisterMetaType<orka6300::Permission::Type>("orka6300::Permission::Type");
+    Base::RegisterMetaType<orka6300::Permission::Type>("Permission::Type");
 }
 
 PermissionObjects CollectPermissionObjects()

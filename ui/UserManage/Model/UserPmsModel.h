@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "UiDataController/UserCom.h"
@@ -27,7 +27,7 @@ class ICamera;
 class IAbstractDevice;
 } // namespace orka6300
 
-Q_DECLARE_METATYPE(orka6300::Permission::Type)
+ORKA_DECLARE_METATYPE(orka6300::Permission::Type)
 
 // Registers the permission type for queued signals, also as "Permission::Type".
 void RegisterPermissionMetaType();

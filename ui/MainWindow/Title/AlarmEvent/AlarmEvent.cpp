@@ -1,4 +1,5 @@
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
+#include "Base/QtMetaType.h"
 
 #include <vector>
 
@@ -72,8 +73,8 @@ CAlarmEvent::CAlarmEvent(QWidget* parent) : CBaseFrame(parent), m_ui(new Ui::CAl
     connect(m_alarmProxy, &QAbstractItemModel::rowsInserted, this, &CAlarmEvent::OnAlarmRowInserted);
     connect(m_eventProxy, &QAbstractItemModel::rowsInserted, this, &CAlarmEvent::OnEventRowInserted);
 
-    qRegisterMetaType<ID>("ID");
-    qRegisterMetaType<int>("Alarm::AlarmType");
+    Base::RegisterMetaType<ID>("ID");
+    Base::RegisterMetaType<int>("Alarm::AlarmType");
     CPublicClientController* controller = CPublicClientController::Instance();
     if (controller != nullptr)
         connect(this, &CAlarmEvent::SignalShowAlarmVideoOnTvWall, controller,

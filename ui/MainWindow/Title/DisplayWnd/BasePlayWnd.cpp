@@ -1,4 +1,5 @@
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
+#include "Base/QtMetaType.h"
 
 #include "ui_BasePlayWnd.h"
 
@@ -155,7 +156,7 @@ CBasePlayWnd::CBasePlayWnd(QWidget* parent, bool allowOpenFile)
     m_ui->m_pLabelState->setText(IdleTimeText());
 
     m_player.RegisterObserver(this);
-    qRegisterMetaType<StateType>("StateType");
+    Base::RegisterMetaType<StateType>("StateType");
     connect(this, &CBasePlayWnd::SignalStateChanged, this, &CBasePlayWnd::OnStateChanged);
     connect(m_ui->m_pFramePlayWnd, &CPlayWndFrame::SignalEZoomCtrl, this, &CBasePlayWnd::OnEZoom);
 

@@ -10,7 +10,7 @@
 #include "OrkaGUIToolkit/BaseDialog.h"
 #include "ui/MainWindow/State/LocalPlayerState.h"
 
-#include <QMetaType>
+#include "Base/QtMetaType.h"
 #include <QPoint>
 #include <QTime>
 
@@ -29,7 +29,7 @@ class CBasePlayerClass;
 }
 
 using StateType = MultimediaComm::StateType;
-Q_DECLARE_METATYPE(MultimediaComm::StateType)
+ORKA_DECLARE_METATYPE(MultimediaComm::StateType)
 
 bool IsMp4FileDrop(const QMimeData* data);
 

@@ -1,4 +1,5 @@
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmEventAlarmListener.h"
+#include "Base/QtMetaType.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -12,7 +13,7 @@
 
 CAlarmEventAlarmListener::CAlarmEventAlarmListener()
 {
-    qRegisterMetaType<int>("Alarm::AlarmType");
+    Base::RegisterMetaType<int>("Alarm::AlarmType");
     Attach();
 }
 
