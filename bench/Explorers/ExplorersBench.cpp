@@ -3,7 +3,7 @@
 // 100,000 pictures and 10,000 clips spread over two months: a group search
 // over a month, from the click to its first page painted, beside the bare
 // index query of the same group and span in the same run, the two taking turns
-// to go first; the thumbnails read for each search; resident memory before the
+// to go first, in wall and GUI-thread CPU time; the thumbnails read for each search; resident memory before the
 // explorers and after the rounds. The machine's load stands beside each figure.
 //
 //   ExplorersBench [rounds] [groups]     (default 5 rounds over 8 groups each)
@@ -98,7 +98,7 @@ void Measure(const char* kind, int rounds, int groups, std::int64_t from, std::i
     OrkaGUIToolkit::CPicLabelList* list = control->GetPicList();
     ILocalFile* files = GetLocalDataHolder()->GetLocalFile();
 
-    std::vector<double> firstPage, bare;
+    std::vector<double> firstPage, bare, firstPageCpu, bareCpu;
     int listed = 0;
     int reads = 0;
     int searches = 0;
@@ -112,16 +112,19 @@ void Measure(const char* kind, int rounds, int groups, std::int64_t from, std::i
             const auto page = [&] {
                 const int readsBefore = list->GetPictureReads();
                 const Clock::time_point start = Clock::now();
+                const double startCpu = BenchCommon::ThreadCpuSeconds();
                 search->click();
                 // The first page painted.
                 list->repaint();
                 QCoreApplication::processEvents();
                 firstPage.push_back(MsSince(start));
+                firstPageCpu.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - startCpu));
                 reads += list->GetPictureReads() - readsBefore;
                 listed += control->GetFileCount();
             };
             const auto query = [&] {
                 const Clock::time_point plain = Clock::now();
+                const double plainCpu = BenchCommon::ThreadCpuSeconds();
                 if (pictures) {
                     std::vector<PictureFileStruct> rows;
                     files->QueryGroupPictureFiles(rows, groupID, from, to);
@@ -130,6 +133,7 @@ void Measure(const char* kind, int rounds, int groups, std::int64_t from, std::i
                     files->QueryGroupVideoFiles(rows, groupID, from, to);
                 }
                 bare.push_back(MsSince(plain));
+                bareCpu.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - plainCpu));
             };
             // Who goes first, to pages not read yet, takes turns from search to search.
             if (searches % 2 == 0) {
@@ -150,6 +154,10 @@ void Measure(const char* kind, int rounds, int groups, std::int64_t from, std::i
     Report("baseline: the bare group query of the same span", bare);
     std::printf("  ratio of the medians %.2f (goal: within 2x the bare query and under 1 s)\n",
                 Median(firstPage) / std::max(0.001, Median(bare)));
+    // The GUI thread's CPU time: steadier than wall time on a loaded machine.
+    Report("search to the first page painted, thread CPU time", firstPageCpu);
+    Report("the bare group query, thread CPU time", bareCpu);
+    std::printf("  ratio of the CPU medians %.2f\n", Median(firstPageCpu) / std::max(0.001, Median(bareCpu)));
 }
 
 } // namespace
