@@ -267,6 +267,13 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     return f;
 }
 
+// Seconds of the servers' (and the GUI loop's) CPU a request: what a
+// server pays whoever its clients are.
+double ServerCpuPerRequest(const Figures& f)
+{
+    return (f.processCpu - std::min(f.clientCpu, f.processCpu)) / std::max(1L, f.reads + f.writes);
+}
+
 void Print(const char* what, Figures& f, bool split = true)
 {
     std::printf("%s\n", what);
@@ -280,9 +287,13 @@ void Print(const char* what, Figures& f, bool split = true)
                 f.writeFailures);
     // The writers' CPU counts until they stopped, a little after the readers.
     const double clients = std::min(f.clientCpu, f.processCpu);
-    if (split)
+    if (split) {
         std::printf("  CPU: %.2f of %u cores (clients %.2f, servers and the GUI loop %.2f)\n", f.processCpu / f.seconds,
                     std::thread::hardware_concurrency(), clients / f.seconds, (f.processCpu - clients) / f.seconds);
+        std::printf("  CPU a request (reads and writes): clients %.3f ms, servers and the GUI loop %.3f ms\n",
+                    1e3 * clients / std::max(1L, f.reads + f.writes),
+                    1e3 * ServerCpuPerRequest(f));
+    }
     else
         std::printf("  CPU: %.2f of %u cores (the clients' threads run the resources themselves)\n",
                     f.processCpu / f.seconds, std::thread::hardware_concurrency());
@@ -329,6 +340,7 @@ int main(int argc, char** argv)
     // The baseline reads at least as long as the first run took, beside the same writers.
     double firstSeconds = 0;
     double tlsReadsPerSecond = 0;
+    double tlsServerCpu = 0; // seconds a request
 #ifdef ORKA_WITH_WEBSERVER
     {
         WebServer::CertificateFiles files = WebServer::CertificateFilesIn(folder.string());
@@ -350,6 +362,7 @@ int main(int argc, char** argv)
         Print("TLS through the web server:", tls);
         firstSeconds = tls.seconds;
         tlsReadsPerSecond = tls.reads / tls.seconds;
+        tlsServerCpu = ServerCpuPerRequest(tls);
         web.Stop();
     }
 #else
@@ -362,6 +375,12 @@ int main(int argc, char** argv)
     if (tlsReadsPerSecond > 0)
         std::printf("TLS reads a second against plain HTTP's in this run: %.2fx (goal: 0.5x)\n",
                     tlsReadsPerSecond / (plain.reads / plain.seconds));
+    // The benchmark's clients decrypt in this process too; a remote client's
+    // decryption is not the server's. Printed beside, not in place of, the goal's figure.
+    if (tlsServerCpu > 0)
+        std::printf("servers' CPU a request, plain HTTP's against TLS's: %.2fx (the benchmark's own clients left "
+                    "out)\n",
+                    ServerCpuPerRequest(plain) / tlsServerCpu);
     if (firstSeconds == 0)
         firstSeconds = plain.seconds;
 
