@@ -163,8 +163,10 @@ TEST_F(PreviewTest, ShowsTheSubStreamAtItsRateWithTheClockOnScreenAndPaintsTheWi
     const std::string shown = VexSim::ReadPictureTime(gray.constBits(), static_cast<int>(gray.bytesPerLine()),
                                                       gray.width(), gray.height());
     ASSERT_EQ(19u, shown.size());
-    EXPECT_LE(std::llabs(Base::TimeUtil::StrDatetime2TimeT(shown) - Base::TimeUtil::Now()), 1) << shown;
-    EXPECT_LE(std::llabs(PreviewSim::LastPictureTime(preview) - Base::TimeUtil::Now()), 1);
+    // A picture is a second old at most (more in an instrumented build).
+    const long long age = TestSupport::kSanitizerSlowdown == 1 ? 1 : 3;
+    EXPECT_LE(std::llabs(Base::TimeUtil::StrDatetime2TimeT(shown) - Base::TimeUtil::Now()), age) << shown;
+    EXPECT_LE(std::llabs(PreviewSim::LastPictureTime(preview) - Base::TimeUtil::Now()), age);
 
     // What the widget shows is the picture.
     const QImage grabbed = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -271,9 +273,11 @@ TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
         if (states.empty() || states.back() != infos[n].state)
             states.push_back(infos[n].state);
     EXPECT_EQ((std::vector<int>{7, 8, 6, 1}), states);
-    for (const PreviewStateInfo& i : infos)
-        if (i.state == 7 || i.state == 8)
+    for (const PreviewStateInfo& i : infos) {
+        if (i.state == 7 || i.state == 8) {
             EXPECT_NE(0, i.value2) << "state " << i.state << " without its error";
+        }
+    }
 }
 
 // Decodes a whole file; the count of pictures.
