@@ -17,9 +17,9 @@ class ConnectionSlotsTest : public ::testing::Test
 {
 protected:
     // Admits a connection named `name`; its close is recorded.
-    std::uint64_t Open(CConnectionSlots& slots, const std::string& name, const std::string& address, bool loopback)
+    std::uint64_t Open(CConnectionSlots& table, const std::string& name, const std::string& address, bool loopback)
     {
-        const std::uint64_t slot = slots.Admit(address, loopback, [this, name] { closed.push_back(name); });
+        const std::uint64_t slot = table.Admit(address, loopback, [this, name] { closed.push_back(name); });
         if (slot != 0)
             ids[name] = slot;
         return slot;
@@ -35,7 +35,7 @@ TEST_F(ConnectionSlotsTest, ANewcomerPushesOutTheLongestWaitingWithinItsShare)
     limits.total = 6;
     limits.perAddress = 3;
     limits.loopbackReserve = 2;
-    CConnectionSlots slots(limits);
+    CConnectionSlots table(limits);
     struct Step
     {
         const char* name;
@@ -53,42 +53,42 @@ TEST_F(ConnectionSlotsTest, ANewcomerPushesOutTheLongestWaitingWithinItsShare)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         closed.clear();
-        const bool admitted = Open(slots, step.name, step.address, step.loopback) != 0;
+        const bool admitted = Open(table, step.name, step.address, step.loopback) != 0;
         EXPECT_EQ(std::string(step.closes) != "-", admitted);
         EXPECT_EQ(std::string(step.closes).empty() || std::string(step.closes) == "-" ? std::vector<std::string>()
                                                                                         : std::vector<std::string>{step.closes},
                   closed);
     }
-    EXPECT_EQ(6u, slots.Count());
-    EXPECT_EQ(3u, slots.Evicted());
+    EXPECT_EQ(6u, table.Count());
+    EXPECT_EQ(3u, table.Evicted());
 
     // A connection at work keeps its slot; it waits again from when it is done.
     for (const char* name : {"a4", "b1", "b2", "l1", "l2", "l3"})
-        slots.Working(ids[name]);
+        table.Working(ids[name]);
     closed.clear();
-    EXPECT_EQ(0u, Open(slots, "l4", "127.0.0.1", true)) << "every slot is at work";
+    EXPECT_EQ(0u, Open(table, "l4", "127.0.0.1", true)) << "every slot is at work";
     EXPECT_TRUE(closed.empty());
-    slots.Waiting(ids["l3"]);
-    slots.Waiting(ids["b1"]);
-    EXPECT_NE(0u, Open(slots, "l5", "127.0.0.1", true));
+    table.Waiting(ids["l3"]);
+    table.Waiting(ids["b1"]);
+    EXPECT_NE(0u, Open(table, "l5", "127.0.0.1", true));
     EXPECT_EQ(std::vector<std::string>{"l3"}, closed);
 
     // An ended connection frees its slot; one closed to make room is gone already.
-    slots.Release(ids["l3"]);
-    slots.Release(ids["a4"]);
-    EXPECT_EQ(5u, slots.Count());
+    table.Release(ids["l3"]);
+    table.Release(ids["a4"]);
+    EXPECT_EQ(5u, table.Count());
 }
 
 TEST_F(ConnectionSlotsTest, WaitsShrinkAsTheSlotsFill)
 {
     CConnectionSlots::Limits limits;
     limits.total = 10;
-    CConnectionSlots slots(limits);
+    CConnectionSlots table(limits);
     const std::chrono::milliseconds full(5000);
     const int expected[] = {5000, 5000, 5000, 5000, 5000, 5000, 4100, 3200, 2300, 1400, 500};
     for (int used = 0; used <= 10; ++used) {
-        EXPECT_EQ(expected[used], slots.Scaled(full).count()) << used;
-        Open(slots, "c" + std::to_string(used), "127.0.0.1", true);
+        EXPECT_EQ(expected[used], table.Scaled(full).count()) << used;
+        Open(table, "c" + std::to_string(used), "127.0.0.1", true);
     }
 }
 

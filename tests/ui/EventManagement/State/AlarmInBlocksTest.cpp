@@ -88,7 +88,7 @@ TEST(AlarmInBlocks, RecordsAreFoundByNumberAndType)
         else
             EXPECT_EQ(record[100], c.place) << c.number;
     }
-    EXPECT_EQ(CallHelpRecordOf(block)[100], 20);
+    EXPECT_EQ(CallHelpRecordOf(block).at(100), 20);
     EXPECT_EQ(CallHelpRecordOf(QByteArray(15332, '\0')), QByteArray(232, '\0'));
     // A short block gives zero records, never a read past it.
     EXPECT_EQ(WirelessRecordOf(block.left(2000), 5), QByteArray(232, '\0'));
@@ -241,7 +241,7 @@ TEST(AlarmInBlocks, CopyItemsOntoAnAlarmInputBlock)
     off[37] = 0;
     QByteArray armed = source;
     CopyAlarmInItems(armed, off, {true, false, false, false, false, false});
-    EXPECT_EQ(armed[37], 0);
+    EXPECT_EQ(armed.at(37), 0);
     EXPECT_EQ(U32(armed, 40), 0x04u);
 }
 

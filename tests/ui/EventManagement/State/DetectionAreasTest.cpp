@@ -179,7 +179,7 @@ TEST(DetectionAreas, MotionCopyItemsWriteTheirBytesOnly)
         EXPECT_EQ(c.enable, static_cast<std::uint8_t>(copy[kMotionPart.enableAt]));
         EXPECT_EQ(c.bits, U32(copy, kMotionPart.bitsAt));
         EXPECT_EQ(c.grid, copy.left(kGridBytes) == source.left(kGridBytes));
-        EXPECT_EQ(c.schedule, copy[kMotionPart.scheduleAt] == 8);
+        EXPECT_EQ(c.schedule, copy.at(kMotionPart.scheduleAt) == 8);
         EXPECT_EQ(c.level, MotionLevel(copy));
         // Outputs and record bytes are never copied.
         EXPECT_EQ(0, copy[kMotionPart.outputsAt]);

@@ -110,7 +110,7 @@ TEST(DeviceExceptionClassic, CollectsOneType)
     EXPECT_EQ(U32(edited.bytes, ClassicWord(t)), 0x10Cu);
     EXPECT_TRUE(ClassicOutputChecked(edited, t, 37));
     EXPECT_FALSE(ClassicOutputChecked(edited, t, 0));
-    EXPECT_EQ(edited.bytes[ClassicWord(t) + 4 + 38], 0) << "outputs without a row are cleared";
+    EXPECT_EQ(edited.bytes.at(ClassicWord(t) + 4 + 38), 0) << "outputs without a row are cleared";
 
     // Unchecked: bit 2 goes, nothing else of the word.
     CollectClassic(edited, loaded, t, false, {{37, true}});
@@ -128,7 +128,7 @@ TEST(DeviceExceptionClassic, CollectsOneType)
     edited = loaded;
     CollectClassic(edited, loaded, t, true, {{37, false}});
     EXPECT_EQ(U32(edited.bytes, ClassicWord(t)), 0x04u);
-    EXPECT_EQ(edited.bytes[ClassicWord(t) + 4 + 37], 0);
+    EXPECT_EQ(edited.bytes.at(ClassicWord(t) + 4 + 37), 0);
 
     // A type outside the block changes nothing.
     edited = loaded;
@@ -161,7 +161,7 @@ TEST(DeviceExceptionExtended, EnableByteAndBit)
         EXPECT_TRUE(ExtendedEnabled(edited, c.type));
         EXPECT_EQ(U32(edited.bytes, c.wordAt), 0x34u);
         if (c.byteAt >= 0) {
-            EXPECT_EQ(edited.bytes[c.byteAt], 1);
+            EXPECT_EQ(edited.bytes.at(c.byteAt), 1);
         }
 
         // Loaded disabled, checked, then unchecked: stored as loaded.
@@ -178,7 +178,7 @@ TEST(DeviceExceptionExtended, EnableByteAndBit)
         EXPECT_FALSE(ExtendedEnabled(edited, c.type));
         EXPECT_EQ(U32(edited.bytes, c.wordAt), 0x32u);
         if (c.byteAt >= 0) {
-            EXPECT_EQ(edited.bytes[c.byteAt], 0);
+            EXPECT_EQ(edited.bytes.at(c.byteAt), 0);
         }
     }
     // The byte alone is not enabled.
