@@ -19,6 +19,7 @@
 #include "Checks.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "ScreenRegistry.h"
+#include "ui/OrkaApplication/ClientPropertyMgr.h"
 #include "ui/OrkaApplication/OrkaApplication.h"
 
 namespace {
@@ -56,8 +57,10 @@ int main(int argc, char** argv)
             wanted << args.at(i);
     }
     Base::FileUtil::InitCurExeDirUtf8(QDir(dataDir).absolutePath().toStdString());
-    // The client's own looks, so that a picture shows what an operator sees.
+    // The client's own looks and texts, so that a picture shows what an
+    // operator sees.
     Orka6300::COrkaApplication::LoadStyle();
+    Orka6300::CClientPropertyMgr::Instance();
     if (!QDir().mkpath(out)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(out));
         return 1;
