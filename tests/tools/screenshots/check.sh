@@ -33,6 +33,20 @@ while read -r name; do
   # A window that never finishes is a fault of its own, named like the others.
   timeout -k 5 "$limit" "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"
   status=$?
+  # A window that ends without naming a fault may have lost its X server
+  # (seen now and then: the server ends or stops answering, and a program
+  # waiting on it never finishes): said, and shown once more on a new one.
+  if [ "$status" -ne 0 ] && ! grep -qE "^$name: " "$work/err"; then
+    echo "  $name: ended with status $status without naming a fault; shown again on a new X server" >&2
+    kill -KILL "$XVFB_PID" 2>/dev/null
+    stop_display
+    rm -f "$work/display"
+    start_display "$work"
+    rm -rf "$work/program" "$work/out"
+    cp -a "$template" "$work/program"
+    timeout -k 5 "$limit" "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"
+    status=$?
+  fi
   if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
   else
