@@ -58,4 +58,29 @@ std::function<bool()> TakeShotCondition(QWidget* window)
     return ready;
 }
 
+namespace {
+
+std::map<QWidget*, std::function<void()>>& DeleteActions()
+{
+    static std::map<QWidget*, std::function<void()>> actions;
+    return actions;
+}
+
+} // namespace
+
+void BeforeDelete(QWidget* window, std::function<void()> action)
+{
+    DeleteActions()[window] = std::move(action);
+}
+
+void RunBeforeDelete(QWidget* window)
+{
+    auto found = DeleteActions().find(window);
+    if (found == DeleteActions().end())
+        return;
+    std::function<void()> action = std::move(found->second);
+    DeleteActions().erase(found);
+    action();
+}
+
 } // namespace OrkaScreens

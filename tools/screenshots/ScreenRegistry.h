@@ -36,6 +36,12 @@ void ShootWhen(QWidget* window, std::function<bool()> ready);
 // The condition registered for `window` (true when none), forgotten after.
 std::function<bool()> TakeShotCondition(QWidget* window);
 
+// Runs `action` just before `window` is deleted, for what the program tears
+// down ahead of its windows (a main window's module pages).
+void BeforeDelete(QWidget* window, std::function<void()> action);
+// Runs and forgets what was registered for `window`.
+void RunBeforeDelete(QWidget* window);
+
 } // namespace OrkaScreens
 
 #define ORKA_SCREEN_CAT2(a, b) a##b

@@ -72,6 +72,10 @@ int main(int argc, char** argv)
         if (!wanted.isEmpty() && !wanted.contains(entry.first))
             continue;
         std::unique_ptr<QWidget> window(entry.second());
+        struct BeforeDeleting {
+            QWidget* window;
+            ~BeforeDeleting() { OrkaScreens::RunBeforeDelete(window); }
+        } beforeDeleting{window.get()};
         if (!window) {
             std::fprintf(stderr, "%s: no window\n", qPrintable(entry.first));
             ++failures;

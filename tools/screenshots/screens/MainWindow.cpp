@@ -36,17 +36,12 @@ namespace {
 
 // The user interface started as the program starts it, with the demo
 // folder's first user registered and logged in.
-void StartUi(bool withModules = false)
+void StartUi()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    if (withModules) {
-        // The device management module, as the program registers it.
-        CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kResourceManagementId),
-                                                           [] { return new CResourceMgr; });
-    }
     Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Start();
     UiDataController::CClientConfigManager::Instance().LoadConfigXml(
         OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
@@ -56,21 +51,48 @@ void StartUi(bool withModules = false)
     users->AddUser("admin", password, orka6300::UserRole::SuperUser);
     users->Login("admin", password);
 
-    CControlPanelManager* panel = OrkaGUIToolkit::CObjectSingleton<CControlPanelManager>::CreateInstance(qApp);
+    OrkaGUIToolkit::CObjectSingleton<CControlPanelManager>::CreateInstance(qApp);
     CLayoutManager::Instance()->LoadLayoutPlugin();
-    CViewStoregeManager::Instance()->CreateModules();
-    CViewElementManager::Instance()->Init();
-    CViewStoregeManager::Instance()->NotifyCreated();
-    CLayoutManager::Instance()->GetControlPanelAPI()->SetControlPanelManager(panel);
     CClientRestoreMgr::Instance()->Load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("ClientRestore.xml")));
+}
+
+// The module pages as the program makes them at start, before its windows.
+void MakePages(bool withResourceManagement = false)
+{
+    StartUi();
+    CViewStoregeManager* store = CViewStoregeManager::Instance();
+    if (withResourceManagement) {
+        // The device management module, as the program registers it.
+        store->RegisterOwnModule(QString::fromLatin1(kResourceManagementId), [] { return new CResourceMgr; });
+    }
+    store->CreateModules();
+    CViewElementManager::Instance()->Init();
+    store->NotifyCreated();
+    CLayoutManager::Instance()->GetControlPanelAPI()->SetControlPanelManager(
+        OrkaGUIToolkit::CObjectSingleton<CControlPanelManager>::Instance());
+}
+
+// The pages live as long as `window`: released before it is deleted, as the
+// client releases them before its windows.
+QWidget* ReleasePagesWith(QWidget* window)
+{
+    OrkaScreens::BeforeDelete(window, [] { CViewStoregeManager::Instance()->ReleaseOwnModules(); });
+    return window;
+}
+
+CMainWindow* NewMainWindow(bool withResourceManagement = false)
+{
+    MakePages(withResourceManagement);
+    auto* window = new CMainWindow;
+    ReleasePagesWith(window);
+    return window;
 }
 
 } // namespace
 
 ORKA_SCREEN("main-window")
 {
-    StartUi();
-    return new CMainWindow;
+    return NewMainWindow();
 }
 
 // The main window as the program shows it: English texts, the device
@@ -81,8 +103,7 @@ ORKA_SCREEN("main-window-control-panel")
     if (translator->load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("translations/English/Orka6300.qm"))))
         QCoreApplication::installTranslator(translator);
     auto* session = new OrkaScreens::CControllerSession(nullptr);
-    StartUi(true);
-    auto* window = new CMainWindow;
+    CMainWindow* window = NewMainWindow(true);
     QObject::connect(window, &QObject::destroyed, [session] { delete session; });
     return window;
 }
@@ -98,8 +119,9 @@ ORKA_SCREEN("main-window-user-card")
 
 ORKA_SCREEN("auxiliary-frame")
 {
-    StartUi();
+    MakePages();
     auto* frame = new CAuxiliaryDragFrame(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    ReleasePagesWith(frame);
     CMainWindow::ApplyStyleSheet(frame);
     CCustomEvent open(OpenPageEvent);
     open.SetData(QStringLiteral("ControlPanel"), FrameIDRole);

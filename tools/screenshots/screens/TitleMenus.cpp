@@ -20,17 +20,19 @@ using namespace Orka6300;
 
 namespace {
 
-// The pages the program registers at start, and its client configuration.
+// The pages the program registers at start, and its client configuration;
+// the pages are released with the menu, as the client releases them before
+// its windows.
 void StartMenus()
 {
     static bool started = false;
-    if (started)
-        return;
-    started = true;
-    UiDataController::CClientConfigManager::Instance().LoadConfigXml(
-        OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
-    OrkaGUIToolkit::CObjectSingleton<CControlPanelManager>::CreateInstance(qApp);
-    CLayoutManager::Instance()->LoadLayoutPlugin();
+    if (!started) {
+        started = true;
+        UiDataController::CClientConfigManager::Instance().LoadConfigXml(
+            OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
+        OrkaGUIToolkit::CObjectSingleton<CControlPanelManager>::CreateInstance(qApp);
+        CLayoutManager::Instance()->LoadLayoutPlugin();
+    }
     CViewStoregeManager::Instance()->CreateModules();
     CViewElementManager::Instance()->Init();
 }
@@ -38,6 +40,7 @@ void StartMenus()
 QWidget* Styled(QMenu* menu)
 {
     CMainWindow::ApplyStyleSheet(menu);
+    OrkaScreens::BeforeDelete(menu, [] { CViewStoregeManager::Instance()->ReleaseOwnModules(); });
     return menu;
 }
 
