@@ -1,7 +1,6 @@
 #include "ui/ServerManagement/NVRManage.h"
 
-#include <algorithm>
-#include <iterator>
+#include <chrono>
 
 #include <QCursor>
 #include <QHeaderView>
@@ -264,10 +263,11 @@ void CNVRManage::QueueReport(int kind, const FenxDeviceRecord& record)
         // A flood keeps its latest reports: the list would drop the older ones anyway.
         if (m_reports.size() >= kMaxWaitingReports)
             m_reports.pop_front();
-        wake = m_reports.empty();
         m_reports.emplace_back(kind, record);
+        wake = !m_wakePosted;
+        m_wakePosted = true;
     }
-    // One wake for the reports waiting; the page takes them in batches.
+    // One wake at a time for the reports waiting; the page takes them in batches.
     if (wake)
         QCoreApplication::postEvent(this, new CFenxEvent);
 }
@@ -357,18 +357,33 @@ void CNVRManage::customEvent(QEvent* event)
         CServerManagePage::customEvent(event);
         return;
     }
-    std::vector<std::pair<int, FenxDeviceRecord>> batch;
+    // A batch ends at its count or its time, whichever comes first (a slow or
+    // busy machine takes fewer reports at a time); the view follows the list
+    // once a batch, not once a row.
+    const auto end = std::chrono::steady_clock::now() + kBatchTime;
+    m_applyingReports = true;
+    for (std::size_t applied = 0; applied < kReportBatch && std::chrono::steady_clock::now() < end; ++applied) {
+        std::pair<int, FenxDeviceRecord> report;
+        {
+            std::lock_guard<std::mutex> lock(m_reportMutex);
+            if (m_reports.empty())
+                break;
+            report = std::move(m_reports.front());
+            m_reports.pop_front();
+        }
+        ApplyFenxEvent(report.first, report.second);
+    }
+    m_applyingReports = false;
     {
         std::lock_guard<std::mutex> lock(m_reportMutex);
-        const std::size_t n = std::min(m_reports.size(), kReportBatch);
-        batch.assign(std::make_move_iterator(m_reports.begin()), std::make_move_iterator(m_reports.begin() + n));
-        m_reports.erase(m_reports.begin(), m_reports.begin() + n);
         // The rest after whatever else waits: a flood never holds the window.
-        if (!m_reports.empty())
+        m_wakePosted = !m_reports.empty();
+        if (m_wakePosted)
             QCoreApplication::postEvent(this, new CFenxEvent);
     }
-    for (const auto& report : batch)
-        ApplyFenxEvent(report.first, report.second);
+    if (m_rowsChanged)
+        MakeOnlineRowCurrent(m_pOnlineProxy->rowCount() - 1);
+    m_rowsChanged = false;
     ShowOnlineCount();
 }
 
@@ -473,17 +488,29 @@ QModelIndexList CNVRManage::SelectedOnlineRows() const
 
 void CNVRManage::OnRowInsertedFenx(const QModelIndex&, int, int)
 {
+    if (m_applyingReports) {
+        m_rowsChanged = true;
+        return;
+    }
     MakeOnlineRowCurrent(m_pOnlineProxy->rowCount() - 1);
     ShowOnlineCount();
 }
 
 void CNVRManage::OnRowRemovedFenx(const QModelIndex&, int, int)
 {
+    if (m_applyingReports) {
+        m_rowsChanged = true;
+        return;
+    }
     MakeOnlineRowCurrent(m_pOnlineProxy->rowCount() - 1);
     ShowOnlineCount();
 }
 
-void CNVRManage::OnSlotDataChangedOnline(const QModelIndex&, const QModelIndex&) { ShowOnlineCount(); }
+void CNVRManage::OnSlotDataChangedOnline(const QModelIndex&, const QModelIndex&)
+{
+    if (!m_applyingReports)
+        ShowOnlineCount();
+}
 
 void CNVRManage::ShowOnlineCount()
 {

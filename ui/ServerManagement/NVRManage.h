@@ -13,6 +13,7 @@
 // batches, so that a flood never holds the window, and every change of the
 // list happens there.
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -122,9 +123,13 @@ private:
     QHash<QByteArray, QStandardItem*> m_rowOfSerial; // the serial column's item of each row
     static constexpr std::size_t kMaxWaitingReports = 4 * ServerManagement::COnlineDeviceList::kMaxDevices;
     static constexpr std::size_t kReportBatch = 64;
+    static constexpr std::chrono::milliseconds kBatchTime{5};
     std::mutex m_reportMutex;
     std::deque<std::pair<int, FenxDeviceRecord>> m_reports; // guarded by m_reportMutex
+    bool m_wakePosted = false;                              // guarded by m_reportMutex
     bool m_bFenxStarted = false;
+    bool m_applyingReports = false; // a batch of reports is being applied
+    bool m_rowsChanged = false;     // rows came or went in this batch
     QList<DEVICE_LOGIN_INFO> m_batch;          // the online devices a batch adds
     DEVICE_LOGIN_INFO* m_pBatchRecord = nullptr; // their user name and password
     int m_batchRowCount = 0;                     // the managed rows when the batch began

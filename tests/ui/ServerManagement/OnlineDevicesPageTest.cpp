@@ -567,6 +567,8 @@ TEST_F(OnlineDevicesPageTest, AFloodOfDevicesKeepsABoundedListAndSaysItIsFull)
     EXPECT_EQ(RowOf(serial(0)), -1);
     const QLabel* count = Find<QLabel>(m_page.get(), "label_2");
     EXPECT_TRUE(count->text().contains("the list is full")) << count->text().toStdString();
+    // The view follows the list as it does for a single report: the last row is current.
+    EXPECT_EQ(OnlineTable()->currentIndex().row(), m_page->OnlineProxy()->rowCount() - 1);
 
     Post(Report(3, serial(kReports - 1), "127.0.2.1"));
     EXPECT_EQ(RowOf(serial(kReports - 1)), -1);
