@@ -1,9 +1,11 @@
 // The log search page's table over 1,000,000 Local rows (the rows of
 // LogSearchBench): for every 2000-row page of a month's client search, the
 // keyed fetch and the table fill (the records handed to the table's model,
-// page label updated) end to end, beside raw SQLite's page of the same rows
-// (refilled in place, and kept page after page as the table keeps its rows)
-// and the store's keyed fetch alone, the four in turn page by page; the
+// which keeps its own rows of them, page label updated) end to end, beside
+// raw SQLite's page of the same rows (the store's statement, every column
+// copied out; refilled in place, and kept page after page as plain code
+// would keep every row) and the store's keyed fetch alone, the four in turn
+// page by page; the
 // longest stall of the GUI thread's event loop during a 90000-row search
 // whose batches go to the real table; a page change, a sort and a
 // keyword filter over its 90000 rows beside the same work on plain rows
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include <QApplication>
 #include <QSortFilterProxyModel>
@@ -55,6 +59,23 @@ void Report(const char* what, const std::vector<double>& ms)
                 BenchCommon::LoadAverage());
 }
 
+// Thread CPU microseconds of the first write to a 4 KB page of fresh
+// memory: what keeping rows costs beyond writing them (40 us in some
+// virtual machines, under 1 us on most).
+double FirstTouchMicros()
+{
+    constexpr std::size_t kBytes = 16 << 20, kPage = 4096;
+    void* memory = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return 0;
+    const double start = BenchCommon::ThreadCpuSeconds();
+    for (std::size_t at = 0; at < kBytes; at += kPage)
+        static_cast<volatile char*>(memory)[at] = 1;
+    const double micros = 1e6 * (BenchCommon::ThreadCpuSeconds() - start) / double(kBytes / kPage);
+    munmap(memory, kBytes);
+    return micros;
+}
+
 // The pages' times, wall and GUI-thread CPU, of each way to the same page.
 struct PageTimes
 {
@@ -89,8 +110,9 @@ void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, Benc
 {
     std::vector<std::vector<RawRow>> rawPagesKept;
     // The fetch alone and the raw page fill vectors kept from page to page,
-    // so that neither pays for growing a new one; the table keeps the
-    // records of the end to end way, whose vector is a new one each page.
+    // so that neither pays for growing a new one; the end to end way fetches
+    // into a new vector each page, which the table's model reads its rows
+    // from (it keeps them, not the records).
     std::vector<Record> again;
     std::vector<RawRow> rawRows;
     std::size_t pageRows = 0;
@@ -147,7 +169,10 @@ void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, Benc
                 break;
             }
         }
-        if (pageRows == 0 || again.size() != pageRows || rawRows.size() != pageRows) {
+        // The same rows: as many, ending with the same row.
+        const bool sameRows = pageRows != 0 && again.size() == pageRows && rawRows.size() == pageRows &&
+                              again.back().ID == pageEnd.ID && rawRows.back().numbers[0] == pageEnd.ID;
+        if (!sameRows) {
             // The last, empty page is no page.
             for (PageTimes* t : {&figures.endToEnd, &figures.fetch, &figures.raw, &figures.rawKept}) {
                 t->ms.pop_back();
@@ -236,8 +261,10 @@ int main(int argc, char** argv)
                     Median(figures.fillCpuMs), Median(figures.fillCpuMs) / rawCpu);
         // The table keeps every page's rows: fresh memory for each page, which raw
         // SQLite's page above refills in place. Beside it, raw pages kept alike.
-        std::printf("  end to end against raw SQLite's pages kept alike: %.2f\n",
-                    Median(figures.endToEnd.cpuMs) / std::max(0.001, Median(figures.rawKept.cpuMs)));
+        std::printf("  end to end against raw SQLite's pages kept alike: %.2f (this machine's first touch of fresh "
+                    "memory: %.1f us CPU a 4 KB page)\n",
+                    Median(figures.endToEnd.cpuMs) / std::max(0.001, Median(figures.rawKept.cpuMs)),
+                    FirstTouchMicros());
     }
 
     // A 90000-row search into the real table on the GUI thread, batches taken

@@ -8,46 +8,112 @@ int StoredRole(int role) { return role == Qt::EditRole ? Qt::DisplayRole : role;
 
 } // namespace
 
-CClientLogModel::CClientLogModel(QObject* parent) : CRowsModel(parent) {}
+// A kept row read through the search data getters, as the texts are made.
+class CClientLogModel::CRowData : public CLogSearchData
+{
+public:
+    CRowData(const Row& row, const std::deque<std::string>& texts, int index)
+        : CLogSearchData(index), m_row(row), m_texts(texts)
+    {}
 
-void CClientLogModel::Append(ClientLogBatch&& batch)
+    const std::string& GetUserName() const override { return m_texts[m_row.user]; }
+    const std::string& GetServerName() const override { return m_texts[m_row.server]; }
+    const char* GetOperationIcon() const override
+    {
+        return OperationIcon(m_row.captureID, m_row.clipID);
+    }
+    const std::string& GetObjectName() const override { return m_texts[m_row.object]; }
+    const std::string& GetGroupName() const override { return m_texts[m_row.group]; }
+    int GetClipFileID() const override { return m_row.clipID; }
+    int GetCaptureID() const override { return m_row.captureID; }
+    int GetObjectID() const override { return m_row.objectID; }
+    int GetLogType() const override { return m_row.logType; }
+    int GetRecordID() const override { return -1; }
+    std::int64_t GetOccurTime() const override { return m_row.occurTime; }
+    int GetUserID() const override { return m_row.userID; }
+    const std::string& GetComment() const override { return m_texts[m_row.comment]; }
+    int GetLogKind() const override { return m_row.kind; }
+    int GetServerType() const override { return m_row.serverType; }
+    int GetObjectType() const override { return m_row.objectType; }
+
+private:
+    const Row& m_row;
+    const std::deque<std::string>& m_texts;
+};
+
+CClientLogModel::CClientLogModel(QObject* parent) : CRowsModel(parent) { Clear(); }
+
+void CClientLogModel::Append(const ClientLogBatch& batch)
 {
     if (batch.order.empty())
         return;
-    const int first = int(m_rows.size());
-    const auto number = std::uint32_t(m_batches.size());
-    beginInsertRows(QModelIndex(), first, first + int(batch.order.size()) - 1);
-    for (const ClientLogRowRef& ref : batch.order)
-        m_rows.push_back(Row{number, ref});
-    // The records stay in the lists they came in: no record is moved or copied.
-    m_batches.push_back(std::move(batch));
-    m_batches.back().order = std::vector<ClientLogRowRef>();
+    beginInsertRows(QModelIndex(), m_count, m_count + int(batch.order.size()) - 1);
+    for (const ClientLogRowRef& ref : batch.order) {
+        switch (ref.kind) {
+        case 0:
+            Keep(CAlarmLogSearchData(&batch.alarms[ref.position], m_count));
+            break;
+        case 1:
+            Keep(COperatorLogSearchData(&batch.operations[ref.position], m_count));
+            break;
+        default:
+            Keep(CSystemLogSearchData(&batch.systems[ref.position], m_count));
+            break;
+        }
+    }
     endInsertRows();
+}
+
+void CClientLogModel::Keep(const CLogSearchData& data)
+{
+    if (std::size_t(m_count) == m_chunks.size() * kChunkRows)
+        m_chunks.emplace_back(new Row[kChunkRows]);
+    Row& row = m_chunks.back()[std::size_t(m_count) % kChunkRows];
+    row.occurTime = data.GetOccurTime();
+    row.logType = data.GetLogType();
+    row.userID = data.GetUserID();
+    row.serverType = data.GetServerType();
+    row.objectType = data.GetObjectType();
+    row.objectID = data.GetObjectID();
+    row.clipID = data.GetClipFileID();
+    row.captureID = data.GetCaptureID();
+    row.user = TextNumber(data.GetUserName(), m_last.user);
+    row.server = TextNumber(data.GetServerName(), m_last.server);
+    row.group = TextNumber(data.GetGroupName(), m_last.group);
+    row.object = TextNumber(data.GetObjectName(), m_last.object);
+    row.comment = TextNumber(data.GetComment(), m_last.comment);
+    row.kind = std::uint8_t(data.GetLogKind());
+    m_last = row;
+    ++m_count;
+}
+
+std::uint32_t CClientLogModel::TextNumber(const std::string& text, std::uint32_t last)
+{
+    // Most names are the row before's: no look-up for them.
+    if (m_textList[last] == text)
+        return last;
+    const auto found = m_textNumbers.find(text);
+    if (found != m_textNumbers.end())
+        return found->second;
+    const auto number = std::uint32_t(m_textList.size());
+    m_textList.push_back(text);
+    m_textNumbers.emplace(m_textList.back(), number);
+    return number;
 }
 
 void CClientLogModel::Clear()
 {
-    if (m_rows.empty())
-        return;
-    beginResetModel();
-    m_rows.clear();
-    m_batches.clear();
-    endResetModel();
-}
-
-template <class Read>
-QVariant CClientLogModel::ReadRow(int row, Read read) const
-{
-    const Row at = m_rows[std::size_t(row)];
-    const ClientLogBatch& batch = m_batches[at.batch];
-    switch (at.ref.kind) {
-    case 0:
-        return read(CAlarmLogSearchData(&batch.alarms[at.ref.position], row));
-    case 1:
-        return read(COperatorLogSearchData(&batch.operations[at.ref.position], row));
-    default:
-        return read(CSystemLogSearchData(&batch.systems[at.ref.position], row));
-    }
+    const bool reset = m_count != 0;
+    if (reset)
+        beginResetModel();
+    m_chunks.clear();
+    m_count = 0;
+    m_textNumbers.clear();
+    m_textList.assign(1, std::string());
+    m_textNumbers.emplace(m_textList.front(), 0);
+    m_last = Row{};
+    if (reset)
+        endResetModel();
 }
 
 QVariant CClientLogModel::data(const QModelIndex& index, int role) const
@@ -56,19 +122,18 @@ QVariant CClientLogModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int column = index.column();
     role = StoredRole(role);
-    return ReadRow(index.row(), [&](const CLogSearchData& data) -> QVariant {
-        if (role == Qt::DisplayRole || role == SortKeyRole) {
-            if (role == SortKeyRole && column == 0)
-                return qlonglong(data.GetOccurTime());
-            std::lock_guard<std::mutex> lock(m_cacheLock);
-            return m_texts.Text(data, column);
-        }
-        if (column == 2 && role == LogTypeRole)
-            return data.GetLogKind();
-        if (column == 9)
-            return ActionData(data, role);
-        return QVariant();
-    });
+    const CRowData data(RowAt(index.row()), m_textList, index.row());
+    if (role == Qt::DisplayRole || role == SortKeyRole) {
+        if (role == SortKeyRole && column == 0)
+            return qlonglong(data.GetOccurTime());
+        std::lock_guard<std::mutex> lock(m_cacheLock);
+        return m_texts.Text(data, column);
+    }
+    if (column == 2 && role == LogTypeRole)
+        return data.GetLogKind();
+    if (column == 9)
+        return ActionData(data, role);
+    return QVariant();
 }
 
 QVariant CClientLogModel::ActionData(const CLogSearchData& data, int role) const
@@ -111,7 +176,7 @@ QModelIndex CClientLogModel::index(int row, int column, const QModelIndex& paren
 
 QModelIndex CClientLogModel::parent(const QModelIndex&) const { return QModelIndex(); }
 
-int CClientLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int CClientLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_count; }
 
 int CClientLogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 

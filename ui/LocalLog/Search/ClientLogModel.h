@@ -1,11 +1,19 @@
 #pragma once
 
-// The rows of the client log table: the records a search hands over, kept
-// as they came, with each cell's text made when it is asked for (a page
-// shows a hundred rows of tens of thousands).
+// The rows of the client log table: of each record a search hands over,
+// the values the table shows, kept in a small row whose names are numbers
+// of texts kept once (names repeat row after row); each cell's text is made
+// when it is asked for (a page shows a hundred rows of tens of thousands).
+// The records themselves are not kept: a search's tens of thousands of rows
+// cost a quarter of their memory, whose first touch is most of a page's cost.
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QHash>
@@ -31,8 +39,8 @@ public:
 
     explicit CClientLogModel(QObject* parent = nullptr);
 
-    // Appends the batch's rows in its order; the records move over.
-    void Append(ClientLogBatch&& batch);
+    // Appends the batch's rows in its order.
+    void Append(const ClientLogBatch& batch);
     void Clear() override;
     int SortRole() const override { return SortKeyRole; }
 
@@ -46,21 +54,41 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    // Calls read(data) with the search data of the row's record.
-    template <class Read>
-    QVariant ReadRow(int row, Read read) const;
-    QVariant ActionData(const CLogSearchData& data, int role) const;
-
-    // A row: its batch and its place there.
+    // A kept row: the values of its record that the table shows, its names
+    // as numbers of the model's texts.
     struct Row
     {
-        std::uint32_t batch;
-        ClientLogRowRef ref;
+        std::int64_t occurTime;
+        std::int32_t logType;
+        std::int32_t userID;
+        std::int32_t serverType;
+        std::int32_t objectType;
+        std::int32_t objectID;
+        std::int32_t clipID;
+        std::int32_t captureID;
+        std::uint32_t user, server, group, object, comment;
+        std::uint8_t kind;
     };
 
-    // The batches as they came (their records never move again).
-    std::vector<ClientLogBatch> m_batches;
-    std::vector<Row> m_rows;
+    class CRowData;
+
+    const Row& RowAt(int row) const
+    {
+        return m_chunks[std::size_t(row) / kChunkRows][std::size_t(row) % kChunkRows];
+    }
+    void Keep(const CLogSearchData& data);
+    // The number of the text, kept once; `last` the number this field had in the row before.
+    std::uint32_t TextNumber(const std::string& text, std::uint32_t last);
+    QVariant ActionData(const CLogSearchData& data, int role) const;
+
+    // Rows in chunks: growing never moves a row.
+    static constexpr std::size_t kChunkRows = 4096;
+    std::vector<std::unique_ptr<Row[]>> m_chunks;
+    int m_count = 0;
+    // The texts of the rows (0: the empty text) and their numbers.
+    std::deque<std::string> m_textList;
+    std::unordered_map<std::string_view, std::uint32_t> m_textNumbers;
+    Row m_last{}; // the row kept before, for its text numbers
 
     mutable std::mutex m_cacheLock; // the texts and pictures shared by the rows
     mutable CClientLogTexts m_texts;

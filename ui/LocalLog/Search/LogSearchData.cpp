@@ -67,13 +67,18 @@ QString Local8Bit(const std::string& text) { return OrkaGUIToolkit::ConvertToUni
 
 } // namespace
 
-const char* COperatorLogSearchData::GetOperationIcon() const
+const char* OperationIcon(int captureID, int clipID)
 {
-    if (m_record->PictureFileID != -1)
+    if (captureID != -1)
         return LocalLogState::kSnapShotOperationIcon;
-    if (m_record->VideoFileID != -1)
+    if (clipID != -1)
         return LocalLogState::kVideoOperationIcon;
     return "";
+}
+
+const char* COperatorLogSearchData::GetOperationIcon() const
+{
+    return OperationIcon(m_record->PictureFileID, m_record->VideoFileID);
 }
 
 LogSearchDataList MergeLogSearchData(const std::vector<CAlarmLogRecord>& alarms,

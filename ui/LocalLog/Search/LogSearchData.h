@@ -66,6 +66,10 @@ protected:
     int m_index;
 };
 
+// The action picture of a row with a captured picture or a recorded clip
+// (-1: none), else empty.
+const char* OperationIcon(int captureID, int clipID);
+
 // The getters that every kind reads from its record alike.
 template <class Record>
 class CRecordLogSearchData : public CLogSearchData

@@ -3,6 +3,7 @@
 // filters and pages of the paged table's models over it.
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Models/PagedModels.h"
+#include "OrkaGUIToolkit/Models/TreeViewModel.h"
 #include "ui/LocalLog/Search/ClientLogModel.h"
 
 namespace {
@@ -78,6 +80,50 @@ TEST(ClientLogModelTest, BatchesAppendInOrderAndEachRowReadsItsOwnRecord)
     EXPECT_EQ(reset.count(), 1);
     model.Append(Batch({}, {}, {System(5, "again")}));
     EXPECT_EQ(Column(model, 1), QStringList{"again"});
+}
+
+// The model keeps what it shows, not the records: after the batches are
+// gone every cell reads as the row built from the same record, with names
+// that repeat, come back after others, are empty or differ in one letter,
+// and after a clear names of the earlier search do not come back.
+TEST(ClientLogModelTest, RowsReadAsTheirRecordsAfterTheBatchesAreGone)
+{
+    const auto alarm = [](int t, const std::string& server, const std::string& object, const std::string& user,
+                          const std::string& comment) {
+        return CAlarmLogRecord(t, 5, T(t), server, 4, 1, "Hall", object, 1, 70 + t, user, 1, "", "", comment);
+    };
+    const std::vector<CAlarmLogRecord> alarms{alarm(1, "NVR-1", "Cam 1", "ann", "door"),
+                                              alarm(2, "NVR-2", "Cam 1", "ann", ""),
+                                              alarm(3, "NVR-1", "Cam 2", "ann", "doors"),
+                                              alarm(4, "", "", "bob", "door")};
+    const std::vector<COperationLogRecord> operations{
+        COperationLogRecord(5, 807, T(5), "DVR", 2, "Yard", "Cam 1", 0, 12, "bob", 2, 6, -1),
+        COperationLogRecord(6, 808, T(6), "NVR-2", 0, "", "Cam 9", 0, 13, "ann", 1, -1, 9),
+        COperationLogRecord(7, 300, T(7), "NVR-2", 0, "Hall", "Cam 9", 0, 14, "ann", 1, -1, -1)};
+    const std::vector<CSystemLogRecord> systems{CSystemLogRecord(8, 2, T(8), "bob", 2),
+                                                CSystemLogRecord(9, 3, T(9), "ann", 1)};
+    ClientLogRecords records{alarms, operations, systems};
+    LogSearchDataList merged = MergeLogSearchData(records.alarms, records.operations, records.systems);
+    SortLogSearchData(merged);
+    std::vector<std::unique_ptr<OrkaGUIToolkit::CTreeViewItem>> expected;
+    for (const auto& data : merged)
+        expected.emplace_back(BuildClientLogRow(*data));
+
+    CClientLogModel model;
+    model.Append(Batch({alarm(0, "old NVR", "old Cam", "earlier", "old")}, {}, {}));
+    model.Clear();
+    model.Append(Batch(alarms, {}, {}));
+    model.Append(Batch({}, operations, systems));
+    ASSERT_EQ(model.rowCount(), int(expected.size()));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < CClientLogModel::ColumnCount; ++column)
+            EXPECT_EQ(model.index(row, column).data().toString(), expected[std::size_t(row)]->Text(column))
+                << "row " << row << " column " << column;
+        EXPECT_EQ(model.index(row, 2).data(LogTypeRole), expected[std::size_t(row)]->data(2, LogTypeRole));
+        for (int role : {int(PixmapRole), int(ObjectIdRole), int(ClipFileIdRole), int(CaptureIdRole)})
+            EXPECT_EQ(model.index(row, 9).data(role), expected[std::size_t(row)]->data(9, role))
+                << "row " << row << " role " << role;
+    }
 }
 
 // The paged table's models over the records: sort, both filters and pages.
