@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth
+  xvfb xauth x11-utils
   zip
   libssl-dev curl libcurl4-openssl-dev
 )

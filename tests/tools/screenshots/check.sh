@@ -33,11 +33,15 @@ while read -r name; do
   # A window that never finishes is a fault of its own, named like the others.
   timeout -k 5 "$limit" "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"
   status=$?
-  # A window that ends without naming a fault may have lost its X server
-  # (seen now and then: the server ends or stops answering, and a program
-  # waiting on it never finishes): said, and shown once more on a new one.
-  if [ "$status" -ne 0 ] && ! grep -qE "^$name: " "$work/err"; then
-    echo "  $name: ended with status $status without naming a fault; shown again on a new X server" >&2
+  # Now and then the X server ends or stops answering, and a program waiting
+  # on it never finishes: such a window is shown once more on a new server.
+  # Only a lost server earns that: a sanitizer report, a crash or a hang
+  # while the server still answers is the window's own fault.
+  if [ "$status" -ne 0 ] && ! grep -qE "^$name: |Sanitizer|runtime error:" "$work/err" &&
+     { ! kill -0 "$XVFB_PID" 2>/dev/null || ! timeout 20 xdpyinfo > /dev/null 2>&1 ||
+       grep -qiE "could not connect to display|X11 connection|XIO" "$work/err"; }; then
+    echo "  $name: ended with status $status and its X server stopped answering; shown again on a new X server. First showing's last lines:" >&2
+    tail -n 20 "$work/err" | sed "s/^/    /" >&2
     kill -KILL "$XVFB_PID" 2>/dev/null
     stop_display
     rm -f "$work/display"
