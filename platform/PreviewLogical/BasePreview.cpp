@@ -152,6 +152,21 @@ void Session::Run()
             std::remove(writerPath.c_str());
     };
 
+    // Into the file being recorded, if any.
+    auto writePacket = [&](const Packet& p) {
+        if (!writerWanted)
+            return;
+        if (p.type == VEX_PACKET_VIDEO_H264) {
+            if (!writer.IsOpen())
+                writer.Open(writerPath, Base::TimeUtil::Now(), hasAudio, p.width, p.height);
+            if (!writer.WriteVideo(p.data.data(), static_cast<int>(p.data.size()), p.key, p.pts))
+                finishRecord(writer.FailureCode() == kErrDiskFull);
+        } else if (p.type == VEX_PACKET_AUDIO_AAC) {
+            if (writer.IsOpen() && !writer.WriteAudio(p.data.data(), static_cast<int>(p.data.size()), p.pts))
+                finishRecord(writer.FailureCode() == kErrDiskFull);
+        }
+    };
+
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
         wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
@@ -192,19 +207,27 @@ void Session::Run()
             }
         }
 
+        // The pictures that came before the stop belong to the file (a loaded
+        // machine may hand over a long batch at once). The stop's caller
+        // waits, so they are written before any is decoded.
+        if (stopRecord) {
+            for (const Packet& p : batch)
+                writePacket(p);
+            finishRecord(false);
+            lock.lock();
+            recordDone = true;
+            wake.notify_all();
+            lock.unlock();
+        }
+
         for (const Packet& p : batch) {
             lastPacketMs = Base::TimeUtil::SteadyMs();
             if (lost) {
                 lost = false;
                 impl.Notify(6, cameraID);
             }
+            writePacket(p);
             if (p.type == VEX_PACKET_VIDEO_H264) {
-                if (writerWanted) {
-                    if (!writer.IsOpen())
-                        writer.Open(writerPath, Base::TimeUtil::Now(), hasAudio, p.width, p.height);
-                    if (!writer.WriteVideo(p.data.data(), static_cast<int>(p.data.size()), p.key, p.pts))
-                        finishRecord(writer.FailureCode() == kErrDiskFull);
-                }
                 // Kept as decoded: converted only if a paint shows it.
                 video.DecodeFrames(p.data.data(), static_cast<int>(p.data.size()), p.pts,
                                    [&](const CVideoFrame& frame, int64_t) {
@@ -213,23 +236,10 @@ void Session::Run()
                                        impl.surface.Present(frame, p.stampNs);
                                    });
             } else if (p.type == VEX_PACKET_AUDIO_AAC) {
-                if (writerWanted && writer.IsOpen() &&
-                    !writer.WriteAudio(p.data.data(), static_cast<int>(p.data.size()), p.pts))
-                    finishRecord(writer.FailureCode() == kErrDiskFull);
                 if (soundSink)
                     audio.Decode(p.data.data(), static_cast<int>(p.data.size()),
                                  [&](const int16_t* samples, int frames, int, int) { soundSink->Write(samples, frames); });
             }
-        }
-
-        // The pictures that came before the stop belong to the file (a loaded
-        // machine may hand over a long batch at once).
-        if (stopRecord) {
-            finishRecord(false);
-            lock.lock();
-            recordDone = true;
-            wake.notify_all();
-            lock.unlock();
         }
 
         const int64_t now = Base::TimeUtil::SteadyMs();
