@@ -416,8 +416,9 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
     std::atomic<bool> stop(false);
     std::atomic<int> guesses(0), checked(0), refused(0);
     // The guesser's own delay, read right after each checked guess (it may
-    // run out before the owner's last login on a loaded machine).
-    std::atomic<long long> guesserDelayMs(0);
+    // run out before the owner's last login on a loaded machine); read after
+    // the guesser has ended.
+    std::vector<long long> guesserDelaysMs;
     std::thread guesser([&] {
         CProtocolClient client(Base(), Pinned());
         client.SetSourceAddress("127.0.0.2");
@@ -430,9 +431,7 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
             ++guesses;
             if (status == 401) {
                 ++checked;
-                const long long pending = GetLoginThrottle().PendingDelay("admin", "127.0.0.2").count();
-                if (pending > guesserDelayMs)
-                    guesserDelayMs = pending;
+                guesserDelaysMs.push_back(GetLoginThrottle().PendingDelay("admin", "127.0.0.2").count());
             } else if (status == 429)
                 ++refused;
             std::this_thread::sleep_for(std::chrono::milliseconds(55));
@@ -461,7 +460,10 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
                 kOwnerLogins, guesses.load(), checked.load(), refused.load());
     // Guessing stays slowed: most guesses are answered 429 without a check.
     EXPECT_GT(refused.load(), checked.load());
-    EXPECT_GT(guesserDelayMs.load(), 0);
+    // ...and the wrong guesses checked make the next one wait ever longer:
+    // after the third, longer than the first delay (500 ms) however loaded.
+    ASSERT_GE(guesserDelaysMs.size(), 3u);
+    EXPECT_GT(guesserDelaysMs.back(), 500);
 }
 
 TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
