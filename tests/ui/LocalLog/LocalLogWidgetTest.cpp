@@ -238,9 +238,10 @@ TEST_F(LocalLogWidgetTest, HeadersAndTypicalTextsFitTheirColumns)
 
     ChooseServerTab();
     ASSERT_TRUE(assembly::WaitFor([] { return Select(8, "Recorder-8CH"); }, 20000));
-    // The demo recorder's logs of the day so far, every kind among them.
+    // The demo recorder's logs of the last day, every kind among them (a
+    // range from midnight would hold none just after it).
     const QDateTime now = QDateTime::currentDateTime();
-    SetRange(QDateTime(now.date(), QTime(0, 0)), now);
+    SetRange(now.addSecs(-86399), now);
     ClickSearch();
     ASSERT_GT(DeviceTable()->TopLevelItemCount(), 0);
     QTreeView* device = DeviceTable()->GetTreeView();
