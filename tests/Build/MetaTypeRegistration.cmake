@@ -24,6 +24,8 @@ foreach(f IN LISTS files)
     if(line MATCHES "^[ \t]*//")
       continue()
     endif()
+    # A line neither form reads is shown as it stands.
+    set(type "${line}")
     if(line MATCHES "Q_DECLARE_METATYPE\\(([^)]*)\\)")
       set(type "${CMAKE_MATCH_1}")
     elseif(line MATCHES "qRegisterMetaType<(.*)>\\(")
