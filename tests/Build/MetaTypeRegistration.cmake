@@ -2,9 +2,24 @@
 # Base/QtMetaType.h, which hands each copy over where ThreadSanitizer sees it:
 # none is declared with Q_DECLARE_METATYPE nor registered with
 # qRegisterMetaType, whose first registration would win with Qt's own
-# constructor. Allowed: the types below, which never cross threads by value
-# (the toolkit's item role; pointers declared where Base is out of reach; a
-# Qt enum a test's spy needs).
+# constructor. Allowed, with Qt's own constructor (tsan.supp names none of
+# our frames, so a copy of one of these made on another thread would be
+# reported, not hidden):
+# - OrkaGUIToolkit::CItemDataRole: an enum the toolkit's views emit from
+#   their mouse events (SignalClicked) to the widgets that show them; only
+#   the GUI thread sends and receives it (the device group page queues it to
+#   itself, on that thread).
+# - OrkaGUIToolkit::CTreeViewItem*: never queued alone; the log searches'
+#   threads send the rows as QList<OrkaGUIToolkit::CTreeViewItem*>, which
+#   ui/LocalLog/Search/LogSearchTypes.cpp registers through
+#   Base::RegisterMetaType (the list's copy is handed over).
+# - LDEVICE_LOGIN_INFO: a pointer the server pages' workers send to the GUI
+#   thread by blocking queued calls only, which copy nothing (the slot reads
+#   the worker's own argument); the page hands the record and itself over
+#   around the call (Base::LendWhile, CServerManagePage), and registers the
+#   name through Base::RegisterMetaType. Declared in the page state's
+#   header, which Base does not reach (cmake/LayeringRules.txt).
+# - Qt::CheckState: a Qt enum a test's spy needs, on one thread.
 # cmake -DROOT=<source folder> -P MetaTypeRegistration.cmake
 set(allowed
   "OrkaGUIToolkit::CItemDataRole"
