@@ -12,9 +12,11 @@
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "tests/support/TestFolder.h"
+#include "tests/logical/Local/LogThreadGate.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 
+using namespace localdata_test;
 using namespace orka6300;
 
 namespace {
@@ -41,10 +43,20 @@ TEST(LocalLogFullDiskTest, FailedInsertsAreLoggedAndEveryCommittedRowStays)
     auto reports = [&log] { return log.Count(kNotStored) + log.Count(kFull); };
     for (int batch = 0; batch < 4000 && failedBatches < 3; ++batch) {
         const int reportedBefore = reports();
+        // One transaction a batch, however the threads are scheduled: each
+        // commit copies the pages it changes into the write-ahead log, which
+        // this volume never has room to fold back, so a batch written in
+        // several commits fills the volume after far fewer rows.
+        CGate gate;
+        GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
+        bool posted = true;
         for (int i = 0; i < kBatch; ++i)
-            ASSERT_TRUE(store->InsertSystemLog(
-                CSystemLogRecord(-1, 1, Base::TimeUtil::Now(), "full-disk test", batch * kBatch + i)));
+            posted = store->InsertSystemLog(
+                         CSystemLogRecord(-1, 1, Base::TimeUtil::Now(), "full-disk test", batch * kBatch + i)) &&
+                     posted;
+        gate.Release();
         store->Flush();
+        ASSERT_TRUE(posted);
         if (reports() == reportedBefore)
             stored.insert(batch);
         else

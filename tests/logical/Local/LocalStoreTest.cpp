@@ -4,9 +4,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -16,6 +14,7 @@
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "tests/support/TestFolder.h"
+#include "tests/logical/Local/LogThreadGate.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalFile.h"
@@ -28,54 +27,6 @@ using namespace orka6300;
 using ::testing::ElementsAre;
 
 namespace {
-
-// Holds the local log thread busy until released.
-class CGate
-{
-public:
-    void Release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_cv.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_open; });
-    }
-    void WaitEntered()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_entered; });
-    }
-    void Enter()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_entered = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_open = false;
-    bool m_entered = false;
-};
-
-class CBlockTask : public Base::CTask
-{
-public:
-    explicit CBlockTask(CGate& gate) : m_gate(gate) {}
-    void Run() override
-    {
-        m_gate.Enter();
-        m_gate.Wait();
-    }
-
-private:
-    CGate& m_gate;
-};
 
 // Counts SystemLog rows through a second connection: rows of an open
 // transaction are not visible to it.

@@ -301,13 +301,16 @@ private:
     std::vector<int> m_devices;
 };
 
-// The picture path and flag of a channel object, given back at once.
+// The picture path and flag of a channel object, given back at once. The flag
+// is read before the path is asked for: asking starts a picture, whose
+// failure may come back before a flag read after the path.
 std::pair<std::string, bool> PictureOf(EncodeDevice::CManager& manager, int channelID)
 {
     IAbstractChannel* channel = manager.GetChannel(channelID);
     if (channel == nullptr)
         return {"<none>", false};
-    std::pair<std::string, bool> result(channel->GetPicturePath(), channel->IsPictureTaken());
+    const bool taken = channel->IsPictureTaken();
+    std::pair<std::string, bool> result(channel->GetPicturePath(), taken);
     manager.ReleaseChannel(channel);
     return result;
 }
@@ -327,7 +330,7 @@ TEST_F(EncodeDeviceManagerTest, ChannelPicturesAreTakenIntoThePictureFolderOnDem
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString() + "/pictures"; // made on the first picture
     manager->SetPictureFolder([folder] { return folder; });
-    EXPECT_EQ(PictureOf(*manager, 100), std::make_pair(std::string(), true)) << "asked: being taken";
+    EXPECT_EQ(PictureOf(*manager, 100), std::make_pair(std::string(), true)) << "a folder: taken when asked for";
     ASSERT_TRUE(notices.WaitFor(1, 1));
     const auto taken = PictureOf(*manager, 100);
     EXPECT_EQ(taken.first, folder + "/ChannelCapture_100.png");
