@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QStaticText>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QApplication>
@@ -141,6 +142,8 @@ public:
         setFixedSize(size);
         // Every pixel is painted below: nothing behind the label is painted first.
         setAttribute(Qt::WA_OpaquePaintEvent);
+        m_nameText.setTextFormat(Qt::PlainText);
+        m_noPictureText.setTextFormat(Qt::PlainText);
     }
 
     // `loading`: the picture is still being read; nothing is drawn for it yet.
@@ -150,7 +153,7 @@ public:
         if (path != m_path) {
             m_path = path;
             m_fullName = QFileInfo(path).completeBaseName();
-            ElideName();
+            LayOutTexts();
         }
         m_id = id;
         m_picture = picture;
@@ -182,8 +185,11 @@ protected:
     void changeEvent(QEvent* event) override
     {
         QFrame::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            ElideName();
+        if (event->type() == QEvent::LanguageChange)
+            m_noPictureText.setText(tr("No picture"));
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::LanguageChange)
+            LayOutTexts();
     }
     void paintEvent(QPaintEvent*) override
     {
@@ -194,15 +200,14 @@ protected:
             painter.fillRect(area, QColor(0x3a, 0x3d, 0x42));
             painter.setPen(QColor(0xa0, 0xa4, 0xaa));
             if (!m_loading)
-                painter.drawText(area, Qt::AlignCenter, tr("No picture"));
+                DrawCentered(painter, area, m_noPictureText);
         } else {
             QRect fitted(QPoint(), m_picture.size().scaled(area.size(), Qt::KeepAspectRatio));
             fitted.moveCenter(area.center());
             painter.drawPixmap(fitted, m_picture);
         }
         painter.setPen(palette().color(QPalette::Text));
-        const QRect nameArea(2, height() - kNameHeight, width() - 4, kNameHeight);
-        painter.drawText(nameArea, Qt::AlignCenter, m_name);
+        DrawCentered(painter, QRect(2, height() - kNameHeight, width() - 4, kNameHeight), m_nameText);
         if (m_selected) {
             painter.setPen(QPen(QColor(0xc8, 0x32, 0x32), 3));
             painter.drawRect(rect().adjusted(1, 1, -2, -2));
@@ -220,13 +225,26 @@ protected:
     }
 
 private:
-    // The name cut to its room once, not on every paint.
-    void ElideName() { m_name = fontMetrics().elidedText(m_fullName, Qt::ElideMiddle, width() - 4); }
+    // The name cut to its room and both texts laid out for the font once, not on every paint.
+    void LayOutTexts()
+    {
+        m_nameText.setText(fontMetrics().elidedText(m_fullName, Qt::ElideMiddle, width() - 4));
+        m_nameText.prepare(QTransform(), font());
+        m_noPictureText.prepare(QTransform(), font());
+    }
+    static void DrawCentered(QPainter& painter, const QRect& area, const QStaticText& text)
+    {
+        const QSizeF size = text.size();
+        painter.drawStaticText(QPointF(area.x() + (area.width() - size.width()) / 2,
+                                       area.y() + (area.height() - size.height()) / 2),
+                               text);
+    }
 
     unsigned m_id = CPicLabelList::kNoPic;
     QString m_path;
     QString m_fullName;
-    QString m_name; // elided to the label's width
+    QStaticText m_nameText; // the name elided to the label's width
+    QStaticText m_noPictureText{tr("No picture")};
     QPixmap m_picture;
     bool m_loading = false;
     bool m_selected = false;

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -131,6 +133,43 @@ TEST_F(PicLabelListTest, LabelsStandInReadingOrderAcrossRefillsAndResizes)
     expectCells(3);
     m_list.resize(5 * 180 + 8, 2 * 128 + 8);
     expectCells(5);
+}
+
+// A label's name is its file's name as written, centred under the picture:
+// a name that looks like markup shows its brackets, and a long one is cut
+// in the middle to the label's width.
+TEST_F(PicLabelListTest, NamesShowAsWrittenCentredUnderThePicture)
+{
+    const QStringList names{"<b>AAAA<b>", "Camera_01_20260102_080000_0000000000000000000000000000000000"};
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << m_dir.filePath(name + ".jpg");
+        ASSERT_TRUE(QFile::copy(m_paths[0], paths.last()));
+    }
+    const QList<unsigned> ids = m_list.AddPics(paths);
+    m_list.ShowPage(1);
+    for (int i = 0; i < ids.size(); ++i) {
+        QWidget* label = m_list.GetPicLabel(ids[i]);
+        ASSERT_NE(label, nullptr);
+        const QImage image = label->grab().toImage();
+        // The ink of the name row: the columns whose pixels differ from the row's background.
+        const int top = label->height() - 18;
+        const QColor background = image.pixelColor(3, top + 1);
+        int left = image.width(), right = -1;
+        for (int y = top; y < label->height() - 2; ++y)
+            for (int x = 3; x < image.width() - 3; ++x)
+                if (image.pixelColor(x, y) != background) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left) << i;
+        const QFontMetrics metrics(label->font());
+        const QString shown = metrics.elidedText(names[i], Qt::ElideMiddle, label->width() - 4);
+        EXPECT_NEAR(right - left + 1, metrics.horizontalAdvance(shown), 4) << shown.toStdString();
+        EXPECT_NEAR(left, label->width() - 1 - right, 4) << shown.toStdString();
+        if (i == 1)
+            EXPECT_NE(shown, names[i]);
+    }
 }
 
 TEST_F(PicLabelListTest, SelectionRemovalAndNeighbours)
