@@ -30,7 +30,8 @@ public:
     int GetLogType() const override { return m_row.logType; }
     int GetRecordID() const override { return -1; }
     std::int64_t GetOccurTime() const override { return m_row.occurTime; }
-    int GetUserID() const override { return m_row.userID; }
+    // Not kept: the table shows the user's name only.
+    int GetUserID() const override { return -1; }
     const std::string& GetComment() const override { return m_texts[m_row.comment]; }
     int GetLogKind() const override { return m_row.kind; }
     int GetServerType() const override { return m_row.serverType; }
@@ -64,16 +65,26 @@ void CClientLogModel::Append(const ClientLogBatch& batch)
     endInsertRows();
 }
 
-void CClientLogModel::Keep(const CLogSearchData& data)
+namespace {
+
+std::int16_t Code16(int code)
 {
+    return code > -32768 && code <= 32767 ? std::int16_t(code) : std::int16_t(-32768);
+}
+
+} // namespace
+
+template <class Data>
+void CClientLogModel::Keep(const Data& data)
+{
+    static_assert(sizeof(Row) == 48, "a kept row is 48 bytes");
     if (std::size_t(m_count) == m_chunks.size() * kChunkRows)
         m_chunks.emplace_back(new Row[kChunkRows]);
     Row& row = m_chunks.back()[std::size_t(m_count) % kChunkRows];
     row.occurTime = data.GetOccurTime();
-    row.logType = data.GetLogType();
-    row.userID = data.GetUserID();
-    row.serverType = data.GetServerType();
-    row.objectType = data.GetObjectType();
+    row.logType = Code16(data.GetLogType());
+    row.serverType = Code16(data.GetServerType());
+    row.objectType = Code16(data.GetObjectType());
     row.objectID = data.GetObjectID();
     row.clipID = data.GetClipFileID();
     row.captureID = data.GetCaptureID();

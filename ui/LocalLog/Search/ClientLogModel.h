@@ -55,28 +55,27 @@ public:
 
 private:
     // A kept row: the values of its record that the table shows, its names
-    // as numbers of the model's texts.
+    // as numbers of the model's texts, its codes in 16 bits (one out of
+    // their range kept as -32768, which no text table lists). 48 bytes.
     struct Row
     {
         std::int64_t occurTime;
-        std::int32_t logType;
-        std::int32_t userID;
-        std::int32_t serverType;
-        std::int32_t objectType;
         std::int32_t objectID;
         std::int32_t clipID;
         std::int32_t captureID;
         std::uint32_t user, server, group, object, comment;
+        std::int16_t logType, serverType, objectType;
         std::uint8_t kind;
     };
-
     class CRowData;
 
     const Row& RowAt(int row) const
     {
         return m_chunks[std::size_t(row) / kChunkRows][std::size_t(row) % kChunkRows];
     }
-    void Keep(const CLogSearchData& data);
+    // Of a kind's search data (its getters called without a virtual call).
+    template <class Data>
+    void Keep(const Data& data);
     // The number of the text, kept once; `last` the number this field had in the row before.
     std::uint32_t TextNumber(const std::string& text, std::uint32_t last);
     QVariant ActionData(const CLogSearchData& data, int role) const;

@@ -106,7 +106,7 @@ protected:
     using CRecordLogSearchData<Record>::CRecordLogSearchData;
 };
 
-class CAlarmLogSearchData : public CElementLogSearchData<CAlarmLogRecord>
+class CAlarmLogSearchData final : public CElementLogSearchData<CAlarmLogRecord>
 {
 public:
     CAlarmLogSearchData(const CAlarmLogRecord* record, int index) : CElementLogSearchData(record, index) {}
@@ -115,7 +115,7 @@ public:
     int GetLogKind() const override { return 0; }
 };
 
-class COperatorLogSearchData : public CElementLogSearchData<COperationLogRecord>
+class COperatorLogSearchData final : public CElementLogSearchData<COperationLogRecord>
 {
 public:
     COperatorLogSearchData(const COperationLogRecord* record, int index) : CElementLogSearchData(record, index) {}
@@ -126,7 +126,7 @@ public:
     int GetLogKind() const override { return 1; }
 };
 
-class CSystemLogSearchData : public CRecordLogSearchData<CSystemLogRecord>
+class CSystemLogSearchData final : public CRecordLogSearchData<CSystemLogRecord>
 {
 public:
     CSystemLogSearchData(const CSystemLogRecord* record, int index) : CRecordLogSearchData(record, index) {}

@@ -85,7 +85,8 @@ TEST(ClientLogModelTest, BatchesAppendInOrderAndEachRowReadsItsOwnRecord)
 // The model keeps what it shows, not the records: after the batches are
 // gone every cell reads as the row built from the same record, with names
 // that repeat, come back after others, are empty or differ in one letter,
-// and after a clear names of the earlier search do not come back.
+// codes no table lists, and after a clear names of the earlier search do
+// not come back.
 TEST(ClientLogModelTest, RowsReadAsTheirRecordsAfterTheBatchesAreGone)
 {
     const auto alarm = [](int t, const std::string& server, const std::string& object, const std::string& user,
@@ -99,7 +100,8 @@ TEST(ClientLogModelTest, RowsReadAsTheirRecordsAfterTheBatchesAreGone)
     const std::vector<COperationLogRecord> operations{
         COperationLogRecord(5, 807, T(5), "DVR", 2, "Yard", "Cam 1", 0, 12, "bob", 2, 6, -1),
         COperationLogRecord(6, 808, T(6), "NVR-2", 0, "", "Cam 9", 0, 13, "ann", 1, -1, 9),
-        COperationLogRecord(7, 300, T(7), "NVR-2", 0, "Hall", "Cam 9", 0, 14, "ann", 1, -1, -1)};
+        // Codes past 16 bits: 807 and 0 (listed codes) plus 65536, which no table lists.
+        COperationLogRecord(7, 807 + 65536, T(7), "NVR-2", 65536, "Hall", "Cam 9", 0, 14, "ann", 1, -1, -1)};
     const std::vector<CSystemLogRecord> systems{CSystemLogRecord(8, 2, T(8), "bob", 2),
                                                 CSystemLogRecord(9, 3, T(9), "ann", 1)};
     ClientLogRecords records{alarms, operations, systems};
