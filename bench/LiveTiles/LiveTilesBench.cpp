@@ -4,10 +4,14 @@
 // every picture at 25 a second, in one window. Reports the picture rates a
 // tile (lowest, median) of each kind, the client's own CPU time per shown
 // (painted) picture, the simulator's encoding left out and printed apart,
-// beside a plain loop that decodes the same streams' packets and scales each
-// picture into a tile of the same size, run before and after the tiles; the
-// GUI thread's CPU and its longest event-loop stall; and the resident memory
-// every `sample` seconds over the run.
+// beside a plain loop that decodes the same 80 streams' packets, a picture of
+// each in turn, and scales each picture into a tile of the same size, run
+// before and after the tiles; the GUI thread's CPU and its longest event-loop
+// stall; and the resident memory every `sample` seconds over the run. The
+// simulated cameras stand in for machines of their own: their encoders run
+// at the lowest priority, so that they do not take the client's share of
+// the processor (they took three times the client's, and the GUI thread
+// painted one picture in three).
 //
 //   xvfb-run -a -s "-screen 0 2600x1200x24" LiveTilesBench [seconds] [sample seconds]   (60 10)
 
@@ -22,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "MainViewPage.h"
@@ -80,54 +85,82 @@ long long Sum(const std::vector<long long>& before, const std::vector<long long>
     return total;
 }
 
-// The plain loop: the packets decoded and each picture converted straight
-// to a tile-sized picture and drawn, as a paint shows it; CPU microseconds a
-// picture. `fullSize`: converted whole, then scaled by the painter (the
-// older way, printed for comparison).
-double PlainUsPerPicture(const BenchCommon::Packets& packets, QSize tile, bool fullSize)
+// The plain loop's work: a stream's packets decoded, each picture converted
+// straight to a tile-sized picture and drawn, as a paint shows it.
+class CPlainDecoder
 {
-    MediaCore::CVideoDecoder decoder;
-    decoder.OpenH264();
-    MediaCore::CFrameScaler scaler;
-    QImage target(tile, QImage::Format_RGB32);
-    long long pictures = 0;
-    const auto draw = [&](const QImage& picture, std::int64_t) {
-        QPainter painter(&target);
-        painter.drawImage(QRectF(target.rect()), picture, QRectF(picture.rect()));
-        ++pictures;
-    };
-    const auto convert = [&](const MediaCore::CVideoFrame& frame, std::int64_t) {
-        const QImage picture = scaler.Scale(frame, tile);
-        QPainter painter(&target);
-        painter.drawImage(QPointF(0, 0), picture);
-        ++pictures;
-    };
-    const double cpu0 = BenchCommon::ThreadCpuSeconds();
-    for (int round = 0; round < 3; ++round) {
-        for (const auto& p : packets) {
-            if (fullSize)
-                decoder.Decode(p.data(), static_cast<int>(p.size()), 0, draw);
-            else
-                decoder.DecodeFrames(p.data(), static_cast<int>(p.size()), 0, convert);
-        }
-        decoder.Reset();
-    }
-    return pictures > 0 ? 1e6 * (BenchCommon::ThreadCpuSeconds() - cpu0) / pictures : 0;
-}
+public:
+    explicit CPlainDecoder(QSize tile) : m_target(tile, QImage::Format_RGB32) { m_decoder.OpenH264(); }
 
-struct Plain
-{
-    double subUs = 0;
-    double mainUs = 0;
-    double subFullUs = 0;
-    double mainFullUs = 0;
+    void Decode(const std::vector<std::uint8_t>& packet)
+    {
+        m_decoder.DecodeFrames(packet.data(), static_cast<int>(packet.size()), 0,
+                               [this](const MediaCore::CVideoFrame& frame, std::int64_t) {
+                                   const QImage picture = m_scaler.Scale(frame, m_target.size());
+                                   QPainter painter(&m_target);
+                                   painter.drawImage(QPointF(0, 0), picture);
+                                   ++m_pictures;
+                               });
+    }
+    // From the first packet (a key frame) again.
+    void Reset() { m_decoder.Reset(); }
+    long long Pictures() const { return m_pictures; }
+
+private:
+    MediaCore::CVideoDecoder m_decoder;
+    MediaCore::CFrameScaler m_scaler;
+    QImage m_target;
+    long long m_pictures = 0;
 };
 
-Plain MeasurePlain(const BenchCommon::Packets& subPackets,
-                   const BenchCommon::Packets& mainPackets, QSize subTile, QSize mainTile)
+// CPU microseconds a picture of each kind.
+struct PlainUs
 {
-    return Plain{PlainUsPerPicture(subPackets, subTile, false), PlainUsPerPicture(mainPackets, mainTile, false),
-                 PlainUsPerPicture(subPackets, subTile, true), PlainUsPerPicture(mainPackets, mainTile, true)};
+    double sub = 0;
+    double main = 0;
+};
+
+// The goal's baseline: the packets of every stream the tiles show decoded in
+// turn, a picture of each stream at a time, as the client's stream threads
+// take them (the same cache pressure), back to back (no thread wakes, no
+// waiting), on the GUI thread.
+PlainUs InterleavedUs(const std::vector<BenchCommon::Packets>& streams, QSize subTile, QSize mainTile)
+{
+    std::vector<std::unique_ptr<CPlainDecoder>> decoders;
+    std::size_t longest = 0;
+    for (std::size_t s = 0; s < streams.size(); ++s) {
+        decoders.push_back(std::make_unique<CPlainDecoder>(s < kSubTiles ? subTile : mainTile));
+        longest = std::max(longest, streams[s].size());
+    }
+    double cpu[2] = {};
+    long long pictures[2] = {};
+    for (std::size_t i = 0; i < longest; ++i) {
+        for (std::size_t s = 0; s < streams.size(); ++s) {
+            if (i >= streams[s].size())
+                continue;
+            const int kind = s < kSubTiles ? 0 : 1;
+            const long long before = decoders[s]->Pictures();
+            const double cpu0 = BenchCommon::ThreadCpuSeconds();
+            decoders[s]->Decode(streams[s][i]);
+            cpu[kind] += BenchCommon::ThreadCpuSeconds() - cpu0;
+            pictures[kind] += decoders[s]->Pictures() - before;
+        }
+    }
+    return PlainUs{pictures[0] > 0 ? 1e6 * cpu[0] / pictures[0] : 0, pictures[1] > 0 ? 1e6 * cpu[1] / pictures[1] : 0};
+}
+
+// One stream's packets back to back (three passes, its pictures alone in the
+// caches), on the GUI thread; printed beside.
+double OneStreamUs(const BenchCommon::Packets& packets, QSize tile)
+{
+    CPlainDecoder plain(tile);
+    const double cpu0 = BenchCommon::ThreadCpuSeconds();
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& p : packets)
+            plain.Decode(p);
+        plain.Reset();
+    }
+    return plain.Pictures() > 0 ? 1e6 * (BenchCommon::ThreadCpuSeconds() - cpu0) / plain.Pictures() : 0;
 }
 
 void PrintRates(const char* what, const std::vector<long long>& before, const std::vector<long long>& after,
@@ -154,15 +187,19 @@ int main(int argc, char** argv)
     if (cameras.empty())
         return 1;
     const int login = client.controller->GetICameraByID(cameras.front())->GetLoginID();
-    // About 260 pictures each.
-    const BenchCommon::Packets subPackets = BenchCommon::RecordVideoPackets(login, 1, VEX_STREAM_SUB, 10.5);
-    const BenchCommon::Packets mainPackets = BenchCommon::RecordVideoPackets(login, 1, VEX_STREAM_MAIN, 10.5);
+    VexSim::SetStreamNice(19);
+    // The streams the tiles show, about 160 pictures each, recorded at once.
+    std::vector<std::pair<int, int>> shownStreams;
+    for (int i = 0; i < kSubTiles + kMainTiles; ++i)
+        shownStreams.emplace_back(client.controller->GetICameraByID(cameras[std::size_t(i % kSubTiles)])->GetChannelNo(),
+                                  i < kSubTiles ? VEX_STREAM_SUB : VEX_STREAM_MAIN);
+    const std::vector<BenchCommon::Packets> packets = BenchCommon::RecordVideoPackets(login, shownStreams, 6.5);
 
     const long startKB = BenchCommon::ResidentKB();
     std::vector<std::pair<double, long>> memory;
     QSize subTile, mainTile;
-    Plain before, after;
-    double clientUs = 0, encodeUs = 0, plainUs = 0, plainFullUs = 0;
+    PlainUs plain[2], oneStream[2]; // before and after the tiles
+    double clientUs = 0, encodeUs = 0, plainUs = 0, oneStreamUs = 0;
     {
         QWidget wall;
         auto* row = new QHBoxLayout(&wall);
@@ -193,8 +230,12 @@ int main(int argc, char** argv)
         subTile = subView->GetWindow(0)->GetLiveViewWidget()->size();
         mainTile = mainView->GetWindow(0)->GetLiveViewWidget()->size();
 
-        // The plain loop before the tiles are measured (and after): the same machine load on both sides.
-        before = MeasurePlain(subPackets, mainPackets, subTile, mainTile);
+        // The plain loops before the tiles are measured and after: the same machine load on both sides.
+        const auto measurePlain = [&](int when) {
+            plain[when] = InterleavedUs(packets, subTile, mainTile);
+            oneStream[when] = PlainUs{OneStreamUs(packets.front(), subTile), OneStreamUs(packets.back(), mainTile)};
+        };
+        measurePlain(0);
         RunEvents(3); // encoders and decoders settle
         const auto sub0 = Counts(subEngines, true), main0 = Counts(mainEngines, true);
         const auto subDecoded0 = Counts(subEngines, false), mainDecoded0 = Counts(mainEngines, false);
@@ -218,16 +259,16 @@ int main(int argc, char** argv)
         const long long subShown = Sum(sub0, sub1), mainShown = Sum(main0, main1);
         const long long decoded =
             Sum(subDecoded0, Counts(subEngines, false)) + Sum(mainDecoded0, Counts(mainEngines, false));
-        after = MeasurePlain(subPackets, mainPackets, subTile, mainTile);
+        measurePlain(1);
         const long long shown = std::max(1LL, subShown + mainShown);
         clientUs = 1e6 * cpu / shown;
         encodeUs = 1e6 * encode / shown;
-        // The plain loop's cost of the same mix of pictures, its two runs averaged.
-        plainUs = (subShown * (before.subUs + after.subUs) / 2 + mainShown * (before.mainUs + after.mainUs) / 2) /
-                  shown;
-        plainFullUs = (subShown * (before.subFullUs + after.subFullUs) / 2 +
-                       mainShown * (before.mainFullUs + after.mainFullUs) / 2) /
-                      shown;
+        // The plain loops' cost of the same mix of pictures, their two runs averaged.
+        const auto mix = [&](const PlainUs* us) {
+            return (subShown * (us[0].sub + us[1].sub) / 2 + mainShown * (us[0].main + us[1].main) / 2) / shown;
+        };
+        plainUs = mix(plain);
+        oneStreamUs = mix(oneStream);
 
         std::printf("%d sub-stream tiles of %dx%d and %d main-stream tiles of %dx%d for %.0f s; load %.1f\n",
                     kSubTiles, subTile.width(), subTile.height(), kMainTiles, mainTile.width(), mainTile.height(),
@@ -235,7 +276,7 @@ int main(int argc, char** argv)
         PrintRates("sub streams", sub0, sub1, wallSeconds);
         PrintRates("main streams", main0, main1, wallSeconds);
         std::printf("  pictures shown %lld (decoded %lld); client CPU %.2f cores, the simulator's encoding %.2f "
-                    "cores apart\n",
+                    "cores apart (at the lowest priority)\n",
                     subShown + mainShown, decoded, cpu / wallSeconds, encode / wallSeconds);
         std::printf("  GUI thread: CPU %.2f cores (%.0f us a shown picture), longest event-loop stall %.1f ms\n",
                     gui / wallSeconds, 1e6 * gui / shown, longestStall);
@@ -243,16 +284,16 @@ int main(int argc, char** argv)
         mainView->StopAll();
         RunEvents(1);
     }
-    std::printf("plain decode-and-scale loop (converted straight to the tile's size), CPU a picture: sub %.0f|%.0f us, "
-                "main %.0f|%.0f us (before|after)\n",
-                before.subUs, after.subUs, before.mainUs, after.mainUs);
-    std::printf("  the same converted whole, then scaled by the painter: sub %.0f|%.0f us, main %.0f|%.0f us\n",
-                before.subFullUs, after.subFullUs, before.mainFullUs, after.mainFullUs);
+    std::printf("plain decode-and-scale loop over the same %d streams' packets, a picture of each in turn, converted "
+                "straight to the tile's size, CPU a picture: sub %.0f|%.0f us, main %.0f|%.0f us (before|after)\n",
+                kSubTiles + kMainTiles, plain[0].sub, plain[1].sub, plain[0].main, plain[1].main);
     std::printf("client's own CPU a shown picture %.0f us, the plain loop's for the same pictures %.0f us: %.2fx "
-                "(goal: 2x; %.2fx the loop converting whole pictures, %.0f us); the simulator's encoding %.0f us a "
-                "shown picture, left out\n",
-                clientUs, plainUs, plainUs > 0 ? clientUs / plainUs : 0,
-                plainFullUs > 0 ? clientUs / plainFullUs : 0, plainFullUs, encodeUs);
+                "(goal: 2x); the simulator's encoding %.0f us a shown picture, left out\n",
+                clientUs, plainUs, plainUs > 0 ? clientUs / plainUs : 0, encodeUs);
+    std::printf("  one stream's packets alone (its pictures alone in the caches): sub %.0f|%.0f us, main %.0f|%.0f us; "
+                "the client against it %.2fx\n",
+                oneStream[0].sub, oneStream[1].sub, oneStream[0].main, oneStream[1].main,
+                oneStreamUs > 0 ? clientUs / oneStreamUs : 0);
     std::printf("resident memory: %ld MB before the tiles;", startKB / 1024);
     for (const auto& m : memory)
         std::printf(" %.0f s %ld MB;", m.first, m.second / 1024);

@@ -15,6 +15,10 @@ extern "C" {
 #include <set>
 #include <tuple>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace VexSim::detail;
 
 namespace {
@@ -22,6 +26,7 @@ namespace {
 thread_local bool t_inStreamCallback = false;
 
 std::atomic<int> g_runningEncoders{0};
+std::atomic<int> g_streamNice{0};
 
 struct Viewer
 {
@@ -160,6 +165,8 @@ void LiveStream::Notify(unsigned long type)
 
 void LiveStream::Run()
 {
+    if (const int nice = g_streamNice)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
     VideoEncoder video;
     ToneEncoder tone;
     Painter painter(m_spec.width, m_spec.height);
@@ -365,6 +372,8 @@ long long StreamEncodeNs(const std::string& address, unsigned short port, int ch
 }
 
 int RunningEncoderCount() { return g_runningEncoders; }
+
+void SetStreamNice(int nice) { g_streamNice = std::clamp(nice, 0, 19); }
 
 int OpenStreamCount()
 {

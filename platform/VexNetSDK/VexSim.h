@@ -210,6 +210,10 @@ int OpenMediaFindCount();
 long long StreamFrames(const std::string& address, unsigned short port, int channel, int streamType);
 long long StreamEncodeNs(const std::string& address, unsigned short port, int channel, int streamType);
 int RunningEncoderCount();
+// The scheduling niceness (0..19) of encoder threads started from now on:
+// a benchmark's simulated cameras stand in for machines of their own, and
+// should not take the client's share of the processor.
+void SetStreamNice(int nice);
 int OpenStreamCount(); // stream handles
 // Cuts the stream once its encoder has made `atFrame` frames (now, when it
 // has made more); false when no encoder runs. ResumeStream undoes it.
