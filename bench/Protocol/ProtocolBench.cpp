@@ -333,9 +333,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the protocol server did not start\n");
         return 1;
     }
+    std::size_t answerBytes = 0;
+    {
+        CProtocolClient probe("http://127.0.0.1:" + std::to_string(port));
+        answerBytes = probe.Send("GET", kGroups, std::string(), probe.Login(kUser, kPassword)).body.size();
+    }
     std::printf("installation: %d groups (and up to %d of the writers), %d cameras; %d readers, %d writers, %ld "
-                "reads a run\n",
-                shape.groups, writers, shape.recorders * shape.channelsPerRecorder, readers, writers, reads);
+                "reads a run; a read's answer %zu bytes\n",
+                shape.groups, writers, shape.recorders * shape.channelsPerRecorder, readers, writers, reads,
+                answerBytes);
 
     // The baseline reads at least as long as the first run took, beside the same writers.
     double firstSeconds = 0;
