@@ -41,6 +41,7 @@
 
 using namespace orka6300;
 using BenchCommon::Clock;
+using BenchCommon::Mean;
 using BenchCommon::Median;
 using BenchCommon::MsSince;
 
@@ -57,6 +58,20 @@ void Report(const char* what, const std::vector<double>& ms)
     std::printf("  %-44s median %7.2f ms, 95th %7.2f ms, max %7.2f ms over %zu (load %.2f)\n", what, Median(ms),
                 Percentile(ms, 0.95), ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()), ms.size(),
                 BenchCommon::LoadAverage());
+}
+
+// The batch's list of the records' kind.
+std::vector<CAlarmLogRecord>& BatchRecords(ClientLogBatch& batch, const std::vector<CAlarmLogRecord>&)
+{
+    return batch.alarms;
+}
+std::vector<COperationLogRecord>& BatchRecords(ClientLogBatch& batch, const std::vector<COperationLogRecord>&)
+{
+    return batch.operations;
+}
+std::vector<CSystemLogRecord>& BatchRecords(ClientLogBatch& batch, const std::vector<CSystemLogRecord>&)
+{
+    return batch.systems;
 }
 
 // Thread CPU microseconds of the first write to a 4 KB page of fresh
@@ -109,10 +124,9 @@ void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, Benc
                std::int64_t from, std::int64_t to, const std::vector<int>& users, PageFigures& figures)
 {
     std::vector<std::vector<RawRow>> rawPagesKept;
-    // The fetch alone and the raw page fill vectors kept from page to page,
-    // so that neither pays for growing a new one; the end to end way fetches
-    // into a new vector each page, which the table's model reads its rows
-    // from (it keeps them, not the records).
+    // Each way fills a vector kept from page to page, as the search does:
+    // the table's model keeps its rows of the records, not the records.
+    std::vector<Record> page;
     std::vector<Record> again;
     std::vector<RawRow> rawRows;
     std::size_t pageRows = 0;
@@ -121,15 +135,16 @@ void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, Benc
     for (int n = 0;; ++n) {
         const bool first = n == 0;
         const auto endToEnd = [&] {
-            std::vector<Record> page;
-            page.reserve(kClientLogPageSize);
+            page.clear();
             query(page, first, after);
             pageRows = page.size();
             if (page.empty())
                 return;
             pageEnd = LogPageKey{page.back().OccurTime, page.back().ID};
             const double fillStart = BenchCommon::ThreadCpuSeconds();
-            model.Append(ClientLogBatch::Of(std::move(page)));
+            ClientLogBatch batch = ClientLogBatch::Of(std::move(page));
+            model.Append(batch);
+            page = std::move(BatchRecords(batch, page));
             OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
             view->SourceRowsAdded();
             table.OnDispChanged(view->GetPageCount(), view->GetFilteredCount(), false);
@@ -256,6 +271,11 @@ int main(int argc, char** argv)
         std::printf("  ratio of the CPU medians to raw SQLite's: end to end %.2f (goal: 1.5), the store's fetch "
                     "%.2f\n",
                     Median(figures.endToEnd.cpuMs) / rawCpu, Median(figures.fetch.cpuMs) / rawCpu);
+        // A cost paid every few pages (a new block of kept rows) is a share of
+        // each page's mean, and none of the median's when most pages skip it.
+        std::printf("  ratio of the CPU means to raw SQLite's: end to end %.2f, the store's fetch %.2f\n",
+                    Mean(figures.endToEnd.cpuMs) / std::max(0.001, Mean(figures.raw.cpuMs)),
+                    Mean(figures.fetch.cpuMs) / std::max(0.001, Mean(figures.raw.cpuMs)));
         std::printf("  of which the table's share (records in, pages reported, label): median %.2f ms CPU, %.2fx raw "
                     "SQLite's page (the search thread fetches; this share is the GUI thread's)\n",
                     Median(figures.fillCpuMs), Median(figures.fillCpuMs) / rawCpu);

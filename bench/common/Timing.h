@@ -25,6 +25,14 @@ inline double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+inline double Mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
 // True once `done` holds; false when `ms` passed first.
 inline bool WaitFor(const std::function<bool()>& done, int ms)
 {
