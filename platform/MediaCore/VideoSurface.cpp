@@ -29,6 +29,19 @@ struct SurfaceState
     QImage raw;        // the last picture, when presented as an image
     CVideoFrame frame; // or as decoded (one of the two is null)
     int64_t stamp = 0;
+    bool fresh = false; // the last picture is not painted yet
+    // What the last paint of a frame converted it for (device pixels).
+    QSize paintSize;
+    // The frame converted by the engine thread for a size and region: right
+    // after decoding its pixels are still in that core's caches, and the GUI
+    // thread then only draws it. Made only when the picture before it was
+    // painted, so that at most one is made for nothing between two paints.
+    QImage ready;
+    CVideoFrame readyFrame;
+    QSize readySize;
+    QRectF readyRegion;
+    std::mutex scalerMutex; // the engine thread's converter (one engine thread at a time)
+    CFrameScaler scaler;
     QRectF region; // fractions; null: whole picture
     bool display = true;
     DrawFun drawFun = nullptr;
@@ -49,6 +62,15 @@ std::atomic<void (*)(int64_t)> g_paintHook{nullptr};
 void RequestRepaint(SurfaceState& state)
 {
     state.updatePending = true;
+}
+
+// A frame is converted to the widget's size when the widget is smaller than
+// the part shown, else at the part's own size (an empty size), and the painter scales it.
+QSize ConvertedSize(const CVideoFrame& frame, QSize size, const QRectF& region)
+{
+    const QSizeF part = region.isNull() ? QSizeF(frame.Width(), frame.Height())
+                                        : QSizeF(region.width() * frame.Width(), region.height() * frame.Height());
+    return size.width() <= part.width() && size.height() <= part.height() ? size : QSize();
 }
 
 bool OnGuiThread()
@@ -90,6 +112,7 @@ protected:
         const QRectF region = m_state->region;
         const bool display = m_state->display;
         const int64_t stamp = m_state->stamp;
+        m_state->fresh = false;
         QPainter painter(m_widget);
         const QRect target = m_widget->rect();
         if (!display || (picture.isNull() && frame.IsNull())) {
@@ -135,12 +158,15 @@ private:
         const qreal ratio = m_widget->devicePixelRatioF();
         const QSize size = (QSizeF(m_widget->size()) * ratio).toSize();
         if (frame != m_shownFrame || size != m_shownFor || region != m_shownRegion) {
-            const QSizeF part = region.isNull() ? QSizeF(frame.Width(), frame.Height())
-                                                : QSizeF(region.width() * frame.Width(),
-                                                         region.height() * frame.Height());
-            const bool smaller = size.width() <= part.width() && size.height() <= part.height();
+            QImage ready;
+            {
+                std::lock_guard<std::mutex> lock(m_state->mutex);
+                m_state->paintSize = size;
+                if (m_state->readyFrame == frame && m_state->readySize == size && m_state->readyRegion == region)
+                    ready = m_state->ready;
+            }
             m_shown = QImage(); // its pixels are reused
-            m_shown = m_scaler.Scale(frame, smaller ? size : QSize(), region);
+            m_shown = !ready.isNull() ? ready : m_scaler.Scale(frame, ConvertedSize(frame, size, region), region);
             m_shownFrame = frame;
             m_shownFor = size;
             m_shownRegion = region;
@@ -273,6 +299,7 @@ void CVideoSurface::Unbind()
         m_state->painter = nullptr;
         m_state->window = 0;
         m_state->updatePending = false;
+        m_state->paintSize = QSize();
     }
     if (!painter)
         return;
@@ -295,6 +322,7 @@ void CVideoSurface::Present(const QImage& picture, int64_t stampNs)
     m_state->raw = picture;
     m_state->frame = CVideoFrame();
     m_state->stamp = stampNs;
+    m_state->fresh = true;
     RequestRepaint(*m_state);
 }
 
@@ -302,12 +330,40 @@ void CVideoSurface::Present(const CVideoFrame& frame, int64_t stampNs)
 {
     ++m_state->presented;
     CVideoFrame replaced; // released outside the lock
+    QImage dropped;
+    bool convert = false;
+    QSize size;
+    QRectF region;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        convert = !m_state->fresh && m_state->painter != nullptr && m_state->display && m_state->paintSize.isValid();
+        replaced = std::move(m_state->frame);
+        m_state->frame = frame;
+        m_state->raw = QImage();
+        m_state->stamp = stampNs;
+        m_state->fresh = true;
+        dropped = std::move(m_state->ready);
+        m_state->ready = QImage();
+        m_state->readyFrame = CVideoFrame();
+        size = m_state->paintSize;
+        region = m_state->region;
+        RequestRepaint(*m_state);
+    }
+    dropped = QImage();
+    if (!convert)
+        return;
+    QImage image;
+    {
+        std::lock_guard<std::mutex> scaling(m_state->scalerMutex);
+        image = m_state->scaler.Scale(frame, ConvertedSize(frame, size, region), region);
+    }
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    replaced = std::move(m_state->frame);
-    m_state->frame = frame;
-    m_state->raw = QImage();
-    m_state->stamp = stampNs;
-    RequestRepaint(*m_state);
+    if (m_state->frame == frame) {
+        m_state->ready = std::move(image);
+        m_state->readyFrame = frame;
+        m_state->readySize = size;
+        m_state->readyRegion = region;
+    }
 }
 
 void CVideoSurface::SetDrawFun(DrawFun fun, long user)
@@ -388,10 +444,14 @@ bool CVideoSurface::LastPictureSize(unsigned int& width, unsigned int& height) c
 
 void CVideoSurface::Clear()
 {
+    QImage dropped; // released outside the lock
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->raw = QImage();
         m_state->frame = CVideoFrame();
+        dropped = std::move(m_state->ready);
+        m_state->ready = QImage();
+        m_state->readyFrame = CVideoFrame();
     }
     Refresh();
 }

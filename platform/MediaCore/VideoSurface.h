@@ -3,9 +3,10 @@
 // Shows an engine's pictures in the caller's widget, found by its native
 // window handle. The widget keeps its Qt updates on: the surface paints the
 // latest picture in the widget's paint events (scaled to the widget; a frame
-// kept as decoded is converted there, straight to the widget's size, so
-// pictures replaced before a paint are never converted), and its
-// child widgets paint over it as usual. Pictures arrive on an engine thread.
+// kept as decoded is converted straight to the widget's size, by the engine
+// thread that presents it when the picture before it was painted, else in
+// the paint, so that pictures replaced before a paint are seldom converted),
+// and its child widgets paint over it as usual. Pictures arrive on an engine thread.
 // The draw callback runs on the GUI thread in each paint, after the picture,
 // with a painter on the widget: overlays are drawn in the window's own
 // coordinates whatever the picture's size, and never reach the picture

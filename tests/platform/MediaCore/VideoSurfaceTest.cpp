@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -162,6 +164,41 @@ TEST_F(VideoSurfaceTest, ADisplayRegionFillsTheWidgetWithThatPartOfTheFrame)
         EXPECT_TRUE(Near(shown.pixel(at), Qt::blue)) << at.x() << "," << at.y();
     ASSERT_TRUE(surface.SetDisplayRegion(-1, -1, -1, -1));
     ExpectQuarters(160, 120);
+}
+
+// A frame presented by the engine thread after a paint is converted there,
+// for the size and region of that paint: each paint still shows the newest
+// frame, and the region it is shown with now, not the one it was converted for.
+TEST_F(VideoSurfaceTest, FramesConvertedOnTheEngineThreadShowTheNewestWithTheRegionOfThePaint)
+{
+    const auto presentOnEngineThread = [this](const std::vector<QImage>& pictures) {
+        std::thread engine([&] {
+            for (const QImage& picture : pictures)
+                surface.Present(YuvFrame(picture), 0);
+        });
+        engine.join();
+    };
+    surface.Present(YuvFrame(Plain(Qt::red)), 0);
+    EXPECT_TRUE(Near(Shown(widget).pixel(80, 60), Qt::red));
+    presentOnEngineThread({Plain(Qt::blue)});
+    EXPECT_TRUE(Near(Shown(widget).pixel(80, 60), Qt::blue));
+    // Two before a paint: the later one is shown.
+    presentOnEngineThread({Plain(Qt::green), Plain(Qt::white)});
+    EXPECT_TRUE(Near(Shown(widget).pixel(80, 60), Qt::white));
+
+    // Converted whole; the top-right quarter asked for before the paint.
+    presentOnEngineThread({Quarters()});
+    ASSERT_TRUE(surface.SetDisplayRegion(0.5f, 0, 1, 0.5f));
+    QImage shown = Shown(widget);
+    for (const QPoint at : {QPoint(0, 0), QPoint(159, 0), QPoint(80, 60), QPoint(0, 119), QPoint(159, 119)})
+        EXPECT_TRUE(Near(shown.pixel(at), Qt::green)) << at.x() << "," << at.y();
+    // Converted for that quarter; the whole picture asked for again, then a smaller widget.
+    presentOnEngineThread({Quarters()});
+    ASSERT_TRUE(surface.SetDisplayRegion(-1, -1, -1, -1));
+    ExpectQuarters(160, 120);
+    presentOnEngineThread({Quarters()});
+    widget.resize(100, 70);
+    ExpectQuarters(100, 70);
 }
 
 TEST_F(VideoSurfaceTest, TheLastPictureIsTheWholeFrameAtItsOwnSizeWithoutTheOverlay)
