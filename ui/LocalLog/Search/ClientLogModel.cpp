@@ -12,35 +12,51 @@ int StoredRole(int role) { return role == Qt::EditRole ? Qt::DisplayRole : role;
 class CClientLogModel::CRowData : public CLogSearchData
 {
 public:
-    CRowData(const Row& row, const std::deque<std::string>& texts, int index)
-        : CLogSearchData(index), m_row(row), m_texts(texts)
+    CRowData(const Row& row, const Names& names, const std::deque<std::string>& texts, int index)
+        : CLogSearchData(index), m_row(row), m_names(names), m_texts(texts)
     {}
 
-    const std::string& GetUserName() const override { return m_texts[m_row.user]; }
-    const std::string& GetServerName() const override { return m_texts[m_row.server]; }
-    const char* GetOperationIcon() const override
-    {
-        return OperationIcon(m_row.captureID, m_row.clipID);
-    }
-    const std::string& GetObjectName() const override { return m_texts[m_row.object]; }
-    const std::string& GetGroupName() const override { return m_texts[m_row.group]; }
+    const std::string& GetUserName() const override { return m_texts[m_names.user]; }
+    const std::string& GetServerName() const override { return m_texts[m_names.server]; }
+    const char* GetOperationIcon() const override { return OperationIcon(m_row.captureID, m_row.clipID); }
+    const std::string& GetObjectName() const override { return m_texts[m_names.object]; }
+    const std::string& GetGroupName() const override { return m_texts[m_names.group]; }
     int GetClipFileID() const override { return m_row.clipID; }
     int GetCaptureID() const override { return m_row.captureID; }
-    int GetObjectID() const override { return m_row.objectID; }
+    int GetObjectID() const override { return m_names.objectID; }
     int GetLogType() const override { return m_row.logType; }
     int GetRecordID() const override { return -1; }
     std::int64_t GetOccurTime() const override { return m_row.occurTime; }
     // Not kept: the table shows the user's name only.
     int GetUserID() const override { return -1; }
-    const std::string& GetComment() const override { return m_texts[m_row.comment]; }
+    const std::string& GetComment() const override { return m_texts[m_names.comment]; }
     int GetLogKind() const override { return m_row.kind; }
-    int GetServerType() const override { return m_row.serverType; }
-    int GetObjectType() const override { return m_row.objectType; }
+    int GetServerType() const override { return m_names.serverType; }
+    int GetObjectType() const override { return m_names.objectType; }
 
 private:
     const Row& m_row;
+    const Names& m_names;
     const std::deque<std::string>& m_texts;
 };
+
+bool CClientLogModel::Names::operator==(const Names& other) const
+{
+    return user == other.user && server == other.server && group == other.group && object == other.object &&
+           comment == other.comment && objectID == other.objectID && serverType == other.serverType &&
+           objectType == other.objectType;
+}
+
+std::size_t CClientLogModel::NamesHash::operator()(const Names& names) const
+{
+    std::uint64_t hash = 0;
+    for (const std::uint64_t value :
+         {std::uint64_t(names.user), std::uint64_t(names.server), std::uint64_t(names.group),
+          std::uint64_t(names.object), std::uint64_t(names.comment), std::uint64_t(std::uint32_t(names.objectID)),
+          std::uint64_t(std::uint16_t(names.serverType)), std::uint64_t(std::uint16_t(names.objectType))})
+        hash = (hash ^ value) * 0x100000001b3ULL;
+    return std::size_t(hash);
+}
 
 CClientLogModel::CClientLogModel(QObject* parent) : CRowsModel(parent) { Clear(); }
 
@@ -77,25 +93,40 @@ std::int16_t Code16(int code)
 template <class Data>
 void CClientLogModel::Keep(const Data& data)
 {
-    static_assert(sizeof(Row) == 48, "a kept row is 48 bytes");
+    static_assert(sizeof(Row) == 24, "a kept row is 24 bytes");
     if (std::size_t(m_count) == m_chunks.size() * kChunkRows)
         m_chunks.emplace_back(new Row[kChunkRows]);
     Row& row = m_chunks.back()[std::size_t(m_count) % kChunkRows];
     row.occurTime = data.GetOccurTime();
     row.logType = Code16(data.GetLogType());
-    row.serverType = Code16(data.GetServerType());
-    row.objectType = Code16(data.GetObjectType());
-    row.objectID = data.GetObjectID();
     row.clipID = data.GetClipFileID();
     row.captureID = data.GetCaptureID();
-    row.user = TextNumber(data.GetUserName(), m_last.user);
-    row.server = TextNumber(data.GetServerName(), m_last.server);
-    row.group = TextNumber(data.GetGroupName(), m_last.group);
-    row.object = TextNumber(data.GetObjectName(), m_last.object);
-    row.comment = TextNumber(data.GetComment(), m_last.comment);
     row.kind = std::uint8_t(data.GetLogKind());
-    m_last = row;
+    const Names& last = m_namesList[m_lastNames];
+    const Names names{TextNumber(data.GetUserName(), last.user),
+                      TextNumber(data.GetServerName(), last.server),
+                      TextNumber(data.GetGroupName(), last.group),
+                      TextNumber(data.GetObjectName(), last.object),
+                      TextNumber(data.GetComment(), last.comment),
+                      data.GetObjectID(),
+                      Code16(data.GetServerType()),
+                      Code16(data.GetObjectType())};
+    row.names = NamesNumber(names);
     ++m_count;
+}
+
+std::uint32_t CClientLogModel::NamesNumber(const Names& names)
+{
+    // Rows come in runs of one object: no look-up for them.
+    if (m_namesList[m_lastNames] == names)
+        return m_lastNames;
+    const auto found = m_namesNumbers.find(names);
+    if (found != m_namesNumbers.end())
+        return m_lastNames = found->second;
+    m_lastNames = std::uint32_t(m_namesList.size());
+    m_namesList.push_back(names);
+    m_namesNumbers.emplace(names, m_lastNames);
+    return m_lastNames;
 }
 
 std::uint32_t CClientLogModel::TextNumber(const std::string& text, std::uint32_t last)
@@ -122,7 +153,11 @@ void CClientLogModel::Clear()
     m_textNumbers.clear();
     m_textList.assign(1, std::string());
     m_textNumbers.emplace(m_textList.front(), 0);
-    m_last = Row{};
+    // Names to compare the first row with.
+    m_namesList.assign(1, Names{0, 0, 0, 0, 0, -1, -1, -1});
+    m_namesNumbers.clear();
+    m_namesNumbers.emplace(m_namesList.front(), 0);
+    m_lastNames = 0;
     if (reset)
         endResetModel();
 }
@@ -133,7 +168,8 @@ QVariant CClientLogModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int column = index.column();
     role = StoredRole(role);
-    const CRowData data(RowAt(index.row()), m_textList, index.row());
+    const Row& row = RowAt(index.row());
+    const CRowData data(row, m_namesList[row.names], m_textList, index.row());
     if (role == Qt::DisplayRole || role == SortKeyRole) {
         if (role == SortKeyRole && column == 0)
             return qlonglong(data.GetOccurTime());

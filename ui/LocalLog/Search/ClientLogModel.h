@@ -54,17 +54,30 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    // A kept row: the values of its record that the table shows, its names
-    // as numbers of the model's texts, its codes in 16 bits (one out of
-    // their range kept as -32768, which no text table lists). 48 bytes.
+    // What the rows of one object, server and user share: their names as
+    // numbers of the model's texts, the object and the codes of its kinds.
+    struct Names
+    {
+        std::uint32_t user, server, group, object, comment;
+        std::int32_t objectID;
+        std::int16_t serverType, objectType;
+        bool operator==(const Names& other) const;
+    };
+    struct NamesHash
+    {
+        std::size_t operator()(const Names& names) const;
+    };
+    // A kept row: the values of its record that the table shows, what it
+    // shares with other rows as the number of its names, its codes in 16
+    // bits (one out of their range kept as -32768, which no text table
+    // lists). 24 bytes.
     struct Row
     {
         std::int64_t occurTime;
-        std::int32_t objectID;
+        std::uint32_t names;
         std::int32_t clipID;
         std::int32_t captureID;
-        std::uint32_t user, server, group, object, comment;
-        std::int16_t logType, serverType, objectType;
+        std::int16_t logType;
         std::uint8_t kind;
     };
     class CRowData;
@@ -78,6 +91,8 @@ private:
     void Keep(const Data& data);
     // The number of the text, kept once; `last` the number this field had in the row before.
     std::uint32_t TextNumber(const std::string& text, std::uint32_t last);
+    // The number of the names, kept once.
+    std::uint32_t NamesNumber(const Names& names);
     QVariant ActionData(const CLogSearchData& data, int role) const;
 
     // Rows in chunks: growing never moves a row.
@@ -87,7 +102,10 @@ private:
     // The texts of the rows (0: the empty text) and their numbers.
     std::deque<std::string> m_textList;
     std::unordered_map<std::string_view, std::uint32_t> m_textNumbers;
-    Row m_last{}; // the row kept before, for its text numbers
+    // The rows' names and their numbers; the names of the row kept before.
+    std::vector<Names> m_namesList;
+    std::unordered_map<Names, std::uint32_t, NamesHash> m_namesNumbers;
+    std::uint32_t m_lastNames = 0;
 
     mutable std::mutex m_cacheLock; // the texts and pictures shared by the rows
     mutable CClientLogTexts m_texts;

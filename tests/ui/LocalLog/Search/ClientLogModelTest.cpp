@@ -96,7 +96,8 @@ TEST(ClientLogModelTest, RowsReadAsTheirRecordsAfterTheBatchesAreGone)
     const std::vector<CAlarmLogRecord> alarms{alarm(1, "NVR-1", "Cam 1", "ann", "door"),
                                               alarm(2, "NVR-2", "Cam 1", "ann", ""),
                                               alarm(3, "NVR-1", "Cam 2", "ann", "doors"),
-                                              alarm(4, "", "", "bob", "door")};
+                                              alarm(4, "", "", "bob", "door"),
+                                              alarm(4, "", "", "bob", "")};
     const std::vector<COperationLogRecord> operations{
         COperationLogRecord(5, 807, T(5), "DVR", 2, "Yard", "Cam 1", 0, 12, "bob", 2, 6, -1),
         COperationLogRecord(6, 808, T(6), "NVR-2", 0, "", "Cam 9", 0, 13, "ann", 1, -1, 9),
