@@ -6,7 +6,8 @@
 // (painted) picture, the simulator's encoding left out and printed apart,
 // beside a plain loop that decodes the same 80 streams' packets, a picture of
 // each in turn, and scales each picture into a tile of the same size, run
-// before and after the tiles; the GUI thread's CPU and its longest event-loop
+// before and after the tiles (the lower taken: the first pass pays for
+// memory touched the first time); the GUI thread's CPU and its longest event-loop
 // stall; and the resident memory every `sample` seconds over the run. The
 // simulated cameras stand in for machines of their own: their encoders run
 // at the lowest priority, so that they do not take the client's share of
@@ -194,6 +195,11 @@ int main(int argc, char** argv)
         shownStreams.emplace_back(client.controller->GetICameraByID(cameras[std::size_t(i % kSubTiles)])->GetChannelNo(),
                                   i < kSubTiles ? VEX_STREAM_SUB : VEX_STREAM_MAIN);
     const std::vector<BenchCommon::Packets> packets = BenchCommon::RecordVideoPackets(login, shownStreams, 6.5);
+    const auto longest = [&](std::size_t from, std::size_t to) {
+        return std::max_element(packets.begin() + long(from), packets.begin() + long(to),
+                                [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    };
+    const auto longestSub = longest(0, kSubTiles), longestMain = longest(kSubTiles, packets.size());
 
     const long startKB = BenchCommon::ResidentKB();
     std::vector<std::pair<double, long>> memory;
@@ -233,7 +239,7 @@ int main(int argc, char** argv)
         // The plain loops before the tiles are measured and after: the same machine load on both sides.
         const auto measurePlain = [&](int when) {
             plain[when] = InterleavedUs(packets, subTile, mainTile);
-            oneStream[when] = PlainUs{OneStreamUs(packets.front(), subTile), OneStreamUs(packets.back(), mainTile)};
+            oneStream[when] = PlainUs{OneStreamUs(*longestSub, subTile), OneStreamUs(*longestMain, mainTile)};
         };
         measurePlain(0);
         RunEvents(3); // encoders and decoders settle
@@ -263,9 +269,10 @@ int main(int argc, char** argv)
         const long long shown = std::max(1LL, subShown + mainShown);
         clientUs = 1e6 * cpu / shown;
         encodeUs = 1e6 * encode / shown;
-        // The plain loops' cost of the same mix of pictures, their two runs averaged.
+        // The plain loops' cost of the same mix of pictures, the lower of their two runs.
+        const auto lower = [](double a, double b) { return a > 0 && b > 0 ? std::min(a, b) : std::max(a, b); };
         const auto mix = [&](const PlainUs* us) {
-            return (subShown * (us[0].sub + us[1].sub) / 2 + mainShown * (us[0].main + us[1].main) / 2) / shown;
+            return (subShown * lower(us[0].sub, us[1].sub) + mainShown * lower(us[0].main, us[1].main)) / shown;
         };
         plainUs = mix(plain);
         oneStreamUs = mix(oneStream);
@@ -285,7 +292,7 @@ int main(int argc, char** argv)
         RunEvents(1);
     }
     std::printf("plain decode-and-scale loop over the same %d streams' packets, a picture of each in turn, converted "
-                "straight to the tile's size, CPU a picture: sub %.0f|%.0f us, main %.0f|%.0f us (before|after)\n",
+                "straight to the tile's size, CPU a picture: sub %.0f|%.0f us, main %.0f|%.0f us (before|after; the lower taken)\n",
                 kSubTiles + kMainTiles, plain[0].sub, plain[1].sub, plain[0].main, plain[1].main);
     std::printf("client's own CPU a shown picture %.0f us, the plain loop's for the same pictures %.0f us: %.2fx "
                 "(goal: 2x); the simulator's encoding %.0f us a shown picture, left out\n",
