@@ -64,6 +64,8 @@ void CFilterTreeView::AddTopLevelItems(const QList<CTreeViewItem*>& items)
 {
     if (auto* list = qobject_cast<CTreeViewModel*>(m_pSource))
         list->AddTopLevelItems(items);
+    else
+        qDeleteAll(items); // the owner's model has its own rows: these have no owner but us
     Report(false);
 }
 

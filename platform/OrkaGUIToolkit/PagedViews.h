@@ -42,7 +42,8 @@ public:
     // Rows are about to come in batches: sorting waits for EndSearch.
     void StartSearch();
     // Appends the rows, which the source model takes over when it is a
-    // list of items.
+    // list of items; another model's owner appends its rows itself, and
+    // items given then are deleted.
     void AddTopLevelItems(const QList<CTreeViewItem*>& items);
     // The owner appended rows to the source model itself: the pages are reported.
     void SourceRowsAdded() { Report(false); }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QHeaderView>
+#include <QPointer>
+#include <QSharedPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -317,7 +319,17 @@ TEST(FilterTreeView, SortsAnOwnersRowsByTheirSortRole)
         shown << view.model()->index(row, 0).data().toString();
     EXPECT_EQ(shown, (QStringList{"b", "c", "a"}));
     EXPECT_EQ(view.TopLevelItemCount(), 3);
-    view.AddTopLevelItems({}); // items have nowhere to go: nothing breaks
+    // Items have nowhere to go: they are deleted, the owner's rows stay.
+    QPointer<QObject> held;
+    {
+        QSharedPointer<QObject> value(new QObject);
+        held = value.data();
+        auto* stray = new CTreeViewItem;
+        stray->SetData(0, Qt::UserRole, QVariant::fromValue(value));
+        view.AddTopLevelItems({stray});
+    }
+    EXPECT_TRUE(held.isNull());
+    EXPECT_EQ(view.TopLevelItemCount(), 3);
     view.Clear();
     EXPECT_EQ(view.TopLevelItemCount(), 0);
     view.SetSourceModel(nullptr);
