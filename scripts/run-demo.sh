@@ -8,7 +8,9 @@ bash "$root/scripts/install-deps.sh"
 build=${BUILD_DIR:-$root/build}
 # Only the program and what it starts are built; the folder's test setting
 # is left as it is, so scripts/test.sh on the same folder still builds them.
-cmake -S "$root" -B "$build" -G Ninja
+source "$root/scripts/compiler.sh"
+# shellcheck disable=SC2046 # the compiler's arguments are words without spaces
+cmake -S "$root" -B "$build" -G Ninja $(orka_compiler "$build")
 cmake --build "$build" -j "$(nproc)" --target Orka6300
 program="$build/program"
 client="$program/Orka6300"

@@ -222,7 +222,7 @@ std::vector<ControlPlace> ControlPlaces(const std::string& programPath)
 }
 
 CControl::CControl(asio::io_context& io, std::function<void()> onStop)
-    : m_io(io), m_acceptor(io), m_onStop(std::move(onStop))
+    : m_acceptor(io), m_onStop(std::move(onStop))
 {}
 
 CControl::~CControl()

@@ -51,7 +51,6 @@ public:
 private:
     void Accept();
 
-    boost::asio::io_context& m_io;
     boost::asio::local::stream_protocol::acceptor m_acceptor;
     std::function<void()> m_onStop;
     int m_lock = -1;

@@ -56,7 +56,7 @@ void CheckLabels(QWidget* window, QStringList& faults)
         // A disabled caption is drawn faint on purpose, as its control is.
         if (!label->isVisible() || !label->isEnabled() || label->text().trimmed().isEmpty() ||
             label->window() != window ||
-            (label->pixmap() != nullptr && !label->pixmap()->isNull()))
+            !label->pixmap(Qt::ReturnByValue).isNull())
             continue;
         const QRect seen = label->visibleRegion().boundingRect().translated(label->mapTo(window, QPoint()));
         if (seen.width() < 4 || seen.height() < 6)

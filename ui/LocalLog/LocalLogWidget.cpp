@@ -345,10 +345,10 @@ void CLocalLogWidget::OnAutoClose()
 
 void CLocalLogWidget::OnMemError() { OnSetErrorMsgToView(ErrorMsg::MemoryShort); }
 
-void CLocalLogWidget::OnSetInfoToView(QList<CTreeViewItem*> rows, int handed, int total)
+void CLocalLogWidget::OnSetInfoToView(QList<CTreeViewItem*> rows, int, int)
 {
     // Added from the event loop, not inside this slot.
-    QCoreApplication::postEvent(this, new RemoteLogEvent(rows, handed, total));
+    QCoreApplication::postEvent(this, new RemoteLogEvent(rows));
 }
 
 void CLocalLogWidget::OnSetClientRecords(ClientLogBatchPtr rows, int, int)

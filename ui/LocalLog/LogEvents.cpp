@@ -1,14 +1,14 @@
 #include "ui/LocalLog/LogEvents.h"
 
-LocalLogEvent::LocalLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total)
-    : QEvent(QEvent::User), m_rows(rows), m_handed(handed), m_total(total)
+LocalLogEvent::LocalLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows)
+    : QEvent(QEvent::User), m_rows(rows)
 {
 }
 
 LocalLogEvent::~LocalLogEvent() = default;
 
-RemoteLogEvent::RemoteLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total)
-    : QEvent(static_cast<QEvent::Type>(QEvent::User + 1)), m_rows(rows), m_handed(handed), m_total(total)
+RemoteLogEvent::RemoteLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows)
+    : QEvent(static_cast<QEvent::Type>(QEvent::User + 1)), m_rows(rows)
 {
 }
 

@@ -19,28 +19,23 @@ class CTreeViewItem;
 class LocalLogEvent : public QEvent
 {
 public:
-    // handed: rows handed over so far, this batch included; total: rows of the run.
-    LocalLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total);
+    explicit LocalLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
     ~LocalLogEvent() override;
     QList<OrkaGUIToolkit::CTreeViewItem*> GetLogList() const { return m_rows; }
 
 private:
     QList<OrkaGUIToolkit::CTreeViewItem*> m_rows;
-    int m_handed;
-    int m_total;
 };
 
 class RemoteLogEvent : public QEvent
 {
 public:
-    RemoteLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total);
+    explicit RemoteLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows);
     ~RemoteLogEvent() override;
     QList<OrkaGUIToolkit::CTreeViewItem*> GetLogList() const { return m_rows; }
 
 private:
     QList<OrkaGUIToolkit::CTreeViewItem*> m_rows;
-    int m_handed;
-    int m_total;
 };
 
 class ClientRecordsEvent : public QEvent

@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -17,7 +18,6 @@
 
 #include <libxml/parser.h>
 
-#include <ctime>
 #include <vector>
 
 #include "Base/FileUtil.h"
@@ -406,7 +406,6 @@ void COrkaApplication::ShowSplashMessage(const QString& text)
 {
     if (m_pSplashScreen.isNull()) {
         m_pSplashScreen = new OrkaGUIToolkit::CSplashScreen(CClientPropertyMgr::Instance()->GetStartupPicture());
-        qsrand(uint(std::time(nullptr)));
     }
     m_pSplashScreen->SetMessageInfo(text, Qt::AlignCenter, Qt::black);
     m_pSplashScreen->show();
@@ -414,7 +413,7 @@ void COrkaApplication::ShowSplashMessage(const QString& text)
 
 void COrkaApplication::ShowProgress(int low, int high, const QString& text)
 {
-    const int value = ProgressValue(low, high, qrand());
+    const int value = ProgressValue(low, high, int(QRandomGenerator::global()->generate() >> 1));
     ShowSplashMessage(text + QStringLiteral("(%1%)").arg(value));
 }
 

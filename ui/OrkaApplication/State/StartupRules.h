@@ -10,7 +10,7 @@
 namespace Orka6300 {
 
 // low when low is not below high, else low + random % (high - low): a value
-// in [low, high). random is any non-negative number (qrand()).
+// in [low, high). random is any non-negative number.
 int ProgressValue(int low, int high, int random);
 
 // The start-up picture's resource path by language and the configured
