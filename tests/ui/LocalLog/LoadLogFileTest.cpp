@@ -29,6 +29,7 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "ui/LocalLog/LoadLogFile.h"
+#include "ui/LocalLog/Search/LogSearchTypes.h"
 #include "ui/LocalLog/State/LogBackupFormat.h"
 #include "ui/LocalLog/Widgets/FilterFrame.h"
 #include "ui/LocalLog/Widgets/MoreConditionDlg.h"
@@ -178,10 +179,10 @@ TEST_F(LoadLogFileTest, ClientFileInThreeSlices)
     EXPECT_TRUE(Child<QPushButton>("pShowHideBtn")->isEnabled());
     EXPECT_EQ(Child<CFilterFrame>("pFilterFrame")->GetFilterMode(), 0);
     // The row with an operation icon gets its picture and "Preview"; the others none.
-    EXPECT_EQ(model->TopLevelItem(7)->data(9, 227).toString(), "Preview");
-    EXPECT_EQ(model->TopLevelItem(7)->data(9, 562).toUInt(), 4u);
-    EXPECT_FALSE(model->TopLevelItem(8)->data(9, 227).isValid());
-    EXPECT_FALSE(model->TopLevelItem(8)->data(9, 568).isValid());
+    EXPECT_EQ(model->TopLevelItem(7)->data(9, ActionTipRole).toString(), "Preview");
+    EXPECT_EQ(model->TopLevelItem(7)->data(9, ClipFileIdRole).toUInt(), 4u);
+    EXPECT_FALSE(model->TopLevelItem(8)->data(9, ActionTipRole).isValid());
+    EXPECT_FALSE(model->TopLevelItem(8)->data(9, PixmapRole).isValid());
 }
 
 // A device file after a client file: the device table, "Remote Log", the

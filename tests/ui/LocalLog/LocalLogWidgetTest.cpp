@@ -30,6 +30,7 @@
 #include "tests/ui/ClientLook.h"
 #include "tests/ui/LocalLog/LocalLogTestSupport.h"
 #include "ui/LocalLog/LogWriteThread.h"
+#include "ui/LocalLog/Search/LogSearchTypes.h"
 #include "ui/LocalLog/State/LogBackupFormat.h"
 #include "ui/LocalLog/Widgets/FilterFrame.h"
 #include "ui/LocalLog/Widgets/MoreConditionDlg.h"
@@ -504,8 +505,8 @@ TEST_F(LocalLogWidgetTest, AClipRowOpensThePlayer)
     OrkaGUIToolkit::CFilterTreeView* view = ClientTable()->GetTreeView();
     QModelIndex cell;
     for (int row = 0; row < view->model()->rowCount() && !cell.isValid(); ++row)
-        if (view->model()->index(row, 9).data(562).isValid() &&
-            view->model()->index(row, 9).data(562).toUInt() != 4294967295u)
+        if (view->model()->index(row, 9).data(ClipFileIdRole).isValid() &&
+            view->model()->index(row, 9).data(ClipFileIdRole).toUInt() != 4294967295u)
             cell = view->model()->index(row, 9);
     ASSERT_TRUE(cell.isValid());
     view->scrollTo(cell);

@@ -72,19 +72,16 @@ ScreenRecords ClientRecords(int count)
 // The records in time order, as the client search hands them over.
 ClientLogBatch ClientBatch(int count)
 {
-    const ScreenRecords found = ClientRecords(count);
-    ClientLogRecords records{found.alarms, found.operations, found.systems};
-    LogSearchDataList merged = MergeLogSearchData(records.alarms, records.operations, records.systems);
-    SortLogSearchData(merged);
-    return TakeClientLogBatch(records, merged, 0, int(merged.size()));
+    ScreenRecords found = ClientRecords(count);
+    return ClientLogBatch::InTimeOrder(
+        {std::move(found.alarms), std::move(found.operations), std::move(found.systems)});
 }
 
 // The same as rows built as items (the saved-log viewer's kind of rows).
 QList<OrkaGUIToolkit::CTreeViewItem*> ClientRows(int count)
 {
     const ScreenRecords records = ClientRecords(count);
-    LogSearchDataList merged = MergeLogSearchData(records.alarms, records.operations, records.systems);
-    SortLogSearchData(merged);
+    const LogSearchDataList merged = SortedLogSearchData(records.alarms, records.operations, records.systems);
     QList<OrkaGUIToolkit::CTreeViewItem*> rows;
     for (const auto& data : merged)
         rows << BuildClientLogRow(*data);

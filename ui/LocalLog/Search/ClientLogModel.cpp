@@ -1,6 +1,6 @@
 #include "ui/LocalLog/Search/ClientLogModel.h"
 
-#include <QCoreApplication>
+#include "OrkaGUIToolkit/Core/TextUtil.h"
 
 namespace {
 
@@ -158,6 +158,7 @@ void CClientLogModel::Clear()
     m_namesNumbers.clear();
     m_namesNumbers.emplace(m_namesList.front(), 0);
     m_lastNames = 0;
+    std::vector<QString>().swap(m_shownTexts);
     if (reset)
         endResetModel();
 }
@@ -173,14 +174,43 @@ QVariant CClientLogModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == SortKeyRole) {
         if (role == SortKeyRole && column == 0)
             return qlonglong(data.GetOccurTime());
+        const std::uint32_t* name = NameOf(m_namesList[row.names], column);
         std::lock_guard<std::mutex> lock(m_cacheLock);
-        return m_texts.Text(data, column);
+        return name != nullptr ? ShownText(*name) : m_texts.Text(data, column);
     }
     if (column == 2 && role == LogTypeRole)
         return data.GetLogKind();
     if (column == 9)
         return ActionData(data, role);
     return QVariant();
+}
+
+const std::uint32_t* CClientLogModel::NameOf(const Names& names, int column)
+{
+    switch (column) {
+    case 1:
+        return &names.user;
+    case 4:
+        return &names.server;
+    case 6:
+        return &names.group;
+    case 7:
+        return &names.object;
+    case 10:
+        return &names.comment;
+    default:
+        return nullptr;
+    }
+}
+
+const QString& CClientLogModel::ShownText(std::uint32_t number) const
+{
+    if (m_shownTexts.size() <= number)
+        m_shownTexts.resize(m_textList.size());
+    QString& shown = m_shownTexts[number];
+    if (shown.isNull() && number != 0)
+        shown = OrkaGUIToolkit::ConvertToUnicode(m_textList[number].c_str());
+    return shown;
 }
 
 QVariant CClientLogModel::ActionData(const CLogSearchData& data, int role) const
@@ -199,16 +229,8 @@ QVariant CClientLogModel::ActionData(const CLogSearchData& data, int role) const
     case CaptureIdRole:
         return static_cast<unsigned int>(data.GetCaptureID());
     case ActionTipRole:
-        return QCoreApplication::translate("CLogDisplayCtrl", "Preview");
-    case ActionPixmapRole: {
-        // The two pictures are loaded once each.
-        std::lock_guard<std::mutex> lock(m_cacheLock);
-        const QString path = QString::fromLatin1(icon);
-        auto pixmap = m_pixmaps.find(path);
-        if (pixmap == m_pixmaps.end())
-            pixmap = m_pixmaps.insert(path, QPixmap(path));
-        return *pixmap;
-    }
+    case ActionPixmapRole:
+        return LogActionData(QString::fromLatin1(icon), role);
     default:
         return QVariant();
     }

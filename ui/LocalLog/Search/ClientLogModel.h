@@ -16,9 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QHash>
-#include <QPixmap>
-
 #include "OrkaGUIToolkit/Models/TreeViewModel.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
 
@@ -32,9 +29,6 @@ public:
         ColumnCount = 11,
         // The value a column sorts by: the time column its seconds, the others their text.
         SortKeyRole = Qt::UserRole + 400,
-        // The action cell's picture and its tip, as the table's row buttons read them.
-        ActionPixmapRole = 212,
-        ActionTipRole = 227,
     };
 
     explicit CClientLogModel(QObject* parent = nullptr);
@@ -94,6 +88,10 @@ private:
     // The number of the names, kept once.
     std::uint32_t NamesNumber(const Names& names);
     QVariant ActionData(const CLogSearchData& data, int role) const;
+    // The number of the text a name column shows, or null for other columns.
+    static const std::uint32_t* NameOf(const Names& names, int column);
+    // The text numbered `number` as shown, made when first asked for.
+    const QString& ShownText(std::uint32_t number) const;
 
     // Rows in chunks: growing never moves a row.
     static constexpr std::size_t kChunkRows = 4096;
@@ -107,7 +105,8 @@ private:
     std::unordered_map<Names, std::uint32_t, NamesHash> m_namesNumbers;
     std::uint32_t m_lastNames = 0;
 
-    mutable std::mutex m_cacheLock; // the texts and pictures shared by the rows
-    mutable CClientLogTexts m_texts;
-    mutable QHash<QString, QPixmap> m_pixmaps;
+    mutable std::mutex m_cacheLock; // the texts shared by the rows
+    mutable CClientLogTexts m_texts; // of the codes
+    // The texts as shown, by number (null until asked for); cleared with the rows.
+    mutable std::vector<QString> m_shownTexts;
 };

@@ -81,9 +81,9 @@ const char* COperatorLogSearchData::GetOperationIcon() const
     return OperationIcon(m_record->PictureFileID, m_record->VideoFileID);
 }
 
-LogSearchDataList MergeLogSearchData(const std::vector<CAlarmLogRecord>& alarms,
-                                     const std::vector<COperationLogRecord>& operations,
-                                     const std::vector<CSystemLogRecord>& systems)
+LogSearchDataList SortedLogSearchData(const std::vector<CAlarmLogRecord>& alarms,
+                                      const std::vector<COperationLogRecord>& operations,
+                                      const std::vector<CSystemLogRecord>& systems)
 {
     LogSearchDataList list;
     list.reserve(alarms.size() + operations.size() + systems.size());
@@ -93,15 +93,11 @@ LogSearchDataList MergeLogSearchData(const std::vector<CAlarmLogRecord>& alarms,
         list.push_back(std::make_unique<COperatorLogSearchData>(&record, int(list.size())));
     for (const CSystemLogRecord& record : systems)
         list.push_back(std::make_unique<CSystemLogSearchData>(&record, int(list.size())));
-    return list;
-}
-
-void SortLogSearchData(LogSearchDataList& list)
-{
     std::stable_sort(list.begin(), list.end(),
                      [](const std::unique_ptr<CLogSearchData>& a, const std::unique_ptr<CLogSearchData>& b) {
                          return a->GetOccurTime() < b->GetOccurTime();
                      });
+    return list;
 }
 
 ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start, std::int64_t end,
@@ -164,6 +160,12 @@ ClientLogBatch ClientLogBatch::Of(std::vector<COperationLogRecord>&& records)
 ClientLogBatch ClientLogBatch::Of(std::vector<CSystemLogRecord>&& records)
 {
     return OneKind(std::move(records), &ClientLogBatch::systems, 2);
+}
+
+ClientLogBatch ClientLogBatch::InTimeOrder(ClientLogRecords records)
+{
+    const LogSearchDataList sorted = SortedLogSearchData(records.alarms, records.operations, records.systems);
+    return TakeClientLogBatch(records, sorted, 0, int(sorted.size()));
 }
 
 ClientLogBatch TakeClientLogBatch(ClientLogRecords& records, const LogSearchDataList& sorted, int begin, int end)

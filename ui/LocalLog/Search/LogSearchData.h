@@ -136,14 +136,13 @@ public:
 
 using LogSearchDataList = std::vector<std::unique_ptr<CLogSearchData>>;
 
-// One search data object per record: all alarm rows, then all operation
-// rows, then all system rows, each with its position as index. The records
-// must outlive the list.
-LogSearchDataList MergeLogSearchData(const std::vector<CAlarmLogRecord>& alarms,
-                                     const std::vector<COperationLogRecord>& operations,
-                                     const std::vector<CSystemLogRecord>& systems);
-// Orders by OccurTime; rows of one second keep the merged order.
-void SortLogSearchData(LogSearchDataList& list);
+// One search data object per record, ordered by OccurTime; each has as
+// index its position in the merged lists (all alarm rows, then all operation
+// rows, then all system rows), whose order rows of one second keep. The
+// records must outlive the list.
+LogSearchDataList SortedLogSearchData(const std::vector<CAlarmLogRecord>& alarms,
+                                      const std::vector<COperationLogRecord>& operations,
+                                      const std::vector<CSystemLogRecord>& systems);
 
 // The rows of the three kinds that a client search gathers.
 struct ClientLogRecords
@@ -186,11 +185,13 @@ struct ClientLogBatch
     static ClientLogBatch Of(std::vector<CAlarmLogRecord>&& records);
     static ClientLogBatch Of(std::vector<COperationLogRecord>&& records);
     static ClientLogBatch Of(std::vector<CSystemLogRecord>&& records);
+    // All the records in time order, as a search hands them over (they move in).
+    static ClientLogBatch InTimeOrder(ClientLogRecords records);
 };
 using ClientLogBatchPtr = std::shared_ptr<ClientLogBatch>;
 
-// The records of positions [begin, end) of `sorted` (merged from `records`
-// by MergeLogSearchData), in that order; they move out of `records`.
+// The records of positions [begin, end) of `sorted` (SortedLogSearchData of
+// `records`), in that order; they move out of `records`.
 ClientLogBatch TakeClientLogBatch(ClientLogRecords& records, const LogSearchDataList& sorted, int begin, int end);
 
 // The cell texts of client log rows (eleven columns; see the page's table):

@@ -22,10 +22,8 @@ void CLogSearchThread::run()
     if (orka6300::CLocalLog* store = orka6300::GetLocalDataHolder()->GetLocalLog())
         records = FetchClientLogs(*store, m_start, m_end, m_userIDs, [this] { return m_handOver.IsStopped(); });
     LogSearchDataList merged;
-    if (!records.stopped) {
-        merged = MergeLogSearchData(records.alarms, records.operations, records.systems);
-        SortLogSearchData(merged);
-    }
+    if (!records.stopped)
+        merged = SortedLogSearchData(records.alarms, records.operations, records.systems);
     const int found = int(merged.size());
     const int total = std::min(found, kMaxLogSearchRecords);
     if (!m_handOver.IsStopped()) {

@@ -1,7 +1,26 @@
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 #include "Base/QtMetaType.h"
 
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QPixmapCache>
+
 #include "ui/LocalLog/Search/LogSearchData.h"
+
+QVariant LogActionData(const QString& icon, int role)
+{
+    if (role == ActionTipRole)
+        return QCoreApplication::translate("CLogDisplayCtrl", "Preview");
+    if (role != ActionPixmapRole)
+        return QVariant();
+    // A search's rows name the same two or three pictures thousands of times.
+    QPixmap pixmap;
+    if (!QPixmapCache::find(icon, &pixmap)) {
+        pixmap.load(icon);
+        QPixmapCache::insert(icon, pixmap);
+    }
+    return pixmap;
+}
 
 void RegisterLogSearchMetaTypes()
 {

@@ -33,7 +33,15 @@ enum LogItemRole
     ClipFileIdRole = 562,  // the same: the clip's file ID (unsigned, -1 wraps)
     CaptureIdRole = 565,   // the same: the picture's file ID (unsigned, -1 wraps)
     PixmapRole = 568,      // the same: the icon's resource path
+    // The same: the icon's picture and the cell's tip, where the tables'
+    // row buttons read them (their first button's roles).
+    ActionPixmapRole = 212,
+    ActionTipRole = 227,
 };
+
+// The value of ActionPixmapRole or ActionTipRole for a row whose icon is
+// `icon` (the picture loaded once; GUI thread); invalid for other roles.
+QVariant LogActionData(const QString& icon, int role);
 
 // A search keeps at most this many records; rows reach the page in batches
 // of at most kLogSearchBatchSize, one batch in flight.

@@ -15,20 +15,15 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Local/LocalFile.h"
 #include "pictures/Menu.h"
+#include "ui/LocalLog/Search/LogSearchTypes.h"
 
 using namespace LocalLogState;
 
 namespace {
 
-enum LogCellRole
-{
-    CameraIdRole = 452,
-    ClipFileIdRole = 562,
-    CaptureIdRole = 565,
-    ActionImageRole = 568,
-    CellPixmapRole = 212,
-    CellActionTextRole = 227,
-};
+static_assert(ActionPixmapRole == OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstButtonRole &&
+                  ActionTipRole == OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstTipRole,
+              "the action cells are the row buttons the table draws");
 enum { PictureOpenedLog = 900 };
 
 CLogDisplayCtrl::ClipPlayer& ClipPlayerSlot()
@@ -80,21 +75,15 @@ void CLogDisplayCtrl::StartSearch() { m_ui->m_pTreeView->StartSearch(); }
 
 void CLogDisplayCtrl::AddItems(const QList<OrkaGUIToolkit::CTreeViewItem*>& items)
 {
-    // A batch names the same two or three icons thousands of times: each is loaded once.
-    QHash<QString, QPixmap> pixmaps;
-    const QString preview = tr("Preview");
     for (OrkaGUIToolkit::CTreeViewItem* item : items) {
-        if (item == nullptr || !item->HasRole(ActionImageRole))
+        if (item == nullptr || !item->HasRole(PixmapRole))
             continue;
         for (int column = 0; column < item->ColumnCount(); ++column) {
-            const QString image = item->data(column, ActionImageRole).toString();
+            const QString image = item->data(column, PixmapRole).toString();
             if (image.isEmpty())
                 continue;
-            auto pixmap = pixmaps.find(image);
-            if (pixmap == pixmaps.end())
-                pixmap = pixmaps.insert(image, QPixmap(image));
-            item->SetData(column, CellPixmapRole, *pixmap);
-            item->SetData(column, CellActionTextRole, preview);
+            for (const int role : {int(ActionPixmapRole), int(ActionTipRole)})
+                item->SetData(column, role, LogActionData(image, role));
         }
     }
     m_ui->m_pTreeView->AddTopLevelItems(items);
@@ -150,7 +139,7 @@ void CLogDisplayCtrl::OnClickAction(const QModelIndex& index)
 {
     const LogAction action = DecideLogAction(index.data(ClipFileIdRole), index.data(CaptureIdRole));
     if (action.kind == LogActionKind::Clip) {
-        const QVariant camera = index.data(CameraIdRole);
+        const QVariant camera = index.data(ObjectIdRole);
         OpenClip(action.id, camera.isValid() ? static_cast<int>(camera.toUInt()) : -1);
     } else if (action.kind == LogActionKind::Picture) {
         OpenPicture(action.id);

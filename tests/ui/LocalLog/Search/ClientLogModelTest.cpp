@@ -25,10 +25,7 @@ QString TimeText(int seconds) { return QString::fromStdString(Base::TimeUtil::Ti
 ClientLogBatch Batch(std::vector<CAlarmLogRecord> alarms, std::vector<COperationLogRecord> operations,
                      std::vector<CSystemLogRecord> systems)
 {
-    ClientLogRecords records{std::move(alarms), std::move(operations), std::move(systems)};
-    LogSearchDataList merged = MergeLogSearchData(records.alarms, records.operations, records.systems);
-    SortLogSearchData(merged);
-    return TakeClientLogBatch(records, merged, 0, int(merged.size()));
+    return ClientLogBatch::InTimeOrder({std::move(alarms), std::move(operations), std::move(systems)});
 }
 
 CAlarmLogRecord Alarm(int t, const std::string& user, const std::string& comment = "")
@@ -105,9 +102,7 @@ TEST(ClientLogModelTest, RowsReadAsTheirRecordsAfterTheBatchesAreGone)
         COperationLogRecord(7, 807 + 65536, T(7), "NVR-2", 65536, "Hall", "Cam 9", 0, 14, "ann", 1, -1, -1)};
     const std::vector<CSystemLogRecord> systems{CSystemLogRecord(8, 2, T(8), "bob", 2),
                                                 CSystemLogRecord(9, 3, T(9), "ann", 1)};
-    ClientLogRecords records{alarms, operations, systems};
-    LogSearchDataList merged = MergeLogSearchData(records.alarms, records.operations, records.systems);
-    SortLogSearchData(merged);
+    const LogSearchDataList merged = SortedLogSearchData(alarms, operations, systems);
     std::vector<std::unique_ptr<OrkaGUIToolkit::CTreeViewItem>> expected;
     for (const auto& data : merged)
         expected.emplace_back(BuildClientLogRow(*data));

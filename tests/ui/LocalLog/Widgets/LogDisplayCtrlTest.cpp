@@ -25,6 +25,7 @@
 #include "logical/Local/LocalLogInterface.h"
 #include "tests/ui/LocalLog/Widgets/LogRowsFixture.h"
 #include "ui/LocalLog/Search/ClientLogModel.h"
+#include "ui/LocalLog/Search/LogSearchTypes.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 
 using namespace logwidgets;
@@ -176,12 +177,12 @@ protected:
         auto* row = new OrkaGUIToolkit::CTreeViewItem;
         row->SetText(0, time);
         if (image)
-            row->SetData(9, 568, QStringLiteral(":/Orka6300/Menu/Images/System/Menu/SnapShot.png"));
-        row->SetData(9, 452, 7u);
+            row->SetData(9, PixmapRole, QStringLiteral(":/Orka6300/Menu/Images/System/Menu/SnapShot.png"));
+        row->SetData(9, ObjectIdRole, 7u);
         if (clip.isValid())
-            row->SetData(9, 562, clip);
+            row->SetData(9, ClipFileIdRole, clip);
         if (capture.isValid())
-            row->SetData(9, 565, capture);
+            row->SetData(9, CaptureIdRole, capture);
         return row;
     }
 
@@ -216,11 +217,11 @@ TEST_F(LogDisplayCtrlClickTest, ActionCellsGetTheirImageAndPreview)
 {
     m_table->AddItems({Row("1", kNone, 40u), Row("2", kNone, kNone, false)});
     const QModelIndex withImage = Cell(0);
-    EXPECT_FALSE(withImage.data(212).value<QPixmap>().isNull());
-    EXPECT_EQ(withImage.data(227).toString(), "Preview");
+    EXPECT_FALSE(withImage.data(ActionPixmapRole).value<QPixmap>().isNull());
+    EXPECT_EQ(withImage.data(ActionTipRole).toString(), "Preview");
     for (int column = 0; column < 11; ++column) {
-        EXPECT_FALSE(m_table->GetTreeView()->model()->index(1, column).data(212).isValid());
-        EXPECT_FALSE(m_table->GetTreeView()->model()->index(1, column).data(227).isValid());
+        EXPECT_FALSE(m_table->GetTreeView()->model()->index(1, column).data(ActionPixmapRole).isValid());
+        EXPECT_FALSE(m_table->GetTreeView()->model()->index(1, column).data(ActionTipRole).isValid());
     }
     EXPECT_EQ(m_table->TopLevelItemCount(), 2);
 }
@@ -286,9 +287,9 @@ TEST_F(LogDisplayCtrlClickTest, ClientRecordRowsOpenTheirClipOrPictureByClick)
     m_table->GetTreeView()->SourceRowsAdded();
     m_table->GetTreeView()->EndSearch();
     ASSERT_EQ(m_table->TopLevelItemCount(), 3);
-    EXPECT_FALSE(Cell(0).data(212).value<QPixmap>().isNull());
-    EXPECT_EQ(Cell(0).data(227).toString(), "Preview");
-    EXPECT_FALSE(Cell(1).data(212).isValid());
+    EXPECT_FALSE(Cell(0).data(ActionPixmapRole).value<QPixmap>().isNull());
+    EXPECT_EQ(Cell(0).data(ActionTipRole).toString(), "Preview");
+    EXPECT_FALSE(Cell(1).data(ActionPixmapRole).isValid());
 
     ClickAction(0);
     ASSERT_EQ(m_played.size(), 1u);

@@ -44,21 +44,14 @@ struct ClientRecords
 
     QList<OrkaGUIToolkit::CTreeViewItem*> Rows() const
     {
-        LogSearchDataList merged = MergeLogSearchData(alarms, operations, systems);
-        SortLogSearchData(merged);
+        const LogSearchDataList merged = SortedLogSearchData(alarms, operations, systems);
         QList<OrkaGUIToolkit::CTreeViewItem*> rows;
         for (const auto& data : merged)
             rows << BuildClientLogRow(*data);
         return rows;
     }
     // The records in time order, as the client search hands them over.
-    ClientLogBatch Batch() const
-    {
-        ClientLogRecords copy{alarms, operations, systems};
-        LogSearchDataList merged = MergeLogSearchData(copy.alarms, copy.operations, copy.systems);
-        SortLogSearchData(merged);
-        return TakeClientLogBatch(copy, merged, 0, int(merged.size()));
-    }
+    ClientLogBatch Batch() const { return ClientLogBatch::InTimeOrder({alarms, operations, systems}); }
 };
 
 // Six rows over three days: two alarms, two operations (one with a
