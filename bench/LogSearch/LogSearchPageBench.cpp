@@ -7,16 +7,17 @@
 // would keep every row) and the store's keyed fetch alone, the four in turn
 // page by page; the
 // longest stall of the GUI thread's event loop during a 90000-row search
-// whose batches go to the real table; a page change, a sort and a
-// keyword filter over its 90000 rows beside the same work on plain rows
-// (a QStandardItemModel behind a QSortFilterProxyModel). The machine's load
-// stands beside each figure.
+// whose batches go to the real table; a page change, a sort, a backup's
+// copy (the GUI thread's part) and a keyword filter over its 90000 rows
+// beside the same work on plain rows (a QStandardItemModel behind a
+// QSortFilterProxyModel). The machine's load stands beside each figure.
 //
 //   LogSearchPageBench [rows]     (default 1000000; offscreen without a display)
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "logical/Local/LocalLog.h"
 #include "ui/LocalLog/Search/ClientLogModel.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
+#include "ui/LocalLog/LogWriteThread.h"
 #include "ui/LocalLog/Search/LogSearchThread.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 
@@ -351,6 +353,21 @@ int main(int argc, char** argv)
     const double plainSort = time([&] { plainProxy.sort(0, Qt::DescendingOrder); });
     std::printf("  sort by time, descending: %.1f ms; plain proxy %.1f ms (load %.2f)\n", sort, plainSort,
                 BenchCommon::LoadAverage());
+    // What a backup does on the GUI thread before its writer starts.
+    auto cpu = [](const std::function<void()>& work) {
+        const double start = BenchCommon::ThreadCpuSeconds();
+        work();
+        return 1000 * (BenchCommon::ThreadCpuSeconds() - start);
+    };
+    // The writer thread makes the rows' texts; the GUI thread only takes the view's order.
+    std::vector<int> order;
+    const double backup = cpu([&] { order = ViewOrder(*view->GetModelNoPageInfo()); });
+    LocalLogState::LogBackupRows copied, plainCopied;
+    const double writerCopy = cpu([&] { copied = CopyBackupRows(*view->GetSourceModel(), order, true); });
+    const double plainBackup = cpu([&] { plainCopied = CopyBackupRows(plainProxy, false); });
+    std::printf("  backup of the %zu rows shown: GUI thread CPU %.1f ms (the view's order); the writer's copy of "
+                "their texts %.1f ms; plain proxy's texts copied %.1f ms (load %.2f)\n",
+                copied.size(), backup, writerCopy, plainBackup, BenchCommon::LoadAverage());
     const double filter = time([&] { view->StartFilterByCustomStr(QStringLiteral("user3")); });
     const int kept = view->GetFilteredCount();
     const double plainFilter = time([&] {

@@ -141,6 +141,9 @@ Orka6300::ViewElement CLocalLogWidget::Look()
 
 void CLocalLogWidget::ResetPage()
 {
+    // A backup being written reads the tables' rows.
+    if (m_pWriter != nullptr)
+        m_pWriter->wait();
     const QDate today = QDate::currentDate();
     m_ui->pStartTime->setDateTime(QDateTime(today, QTime(0, 0, 0)));
     m_ui->pEndTime->setDateTime(QDateTime(today, QTime(23, 59, 59)));
@@ -456,19 +459,21 @@ void CLocalLogWidget::OnBackUp(const QString& chosen)
         return;
     const QString path = LogBackupPath(chosen);
     const bool client = m_state.clientTab;
-    // Copied here: the writer never reads the models the view repaints from.
+    // The writer reads the rows of the source model in the view's order (the
+    // view's own mapping is the GUI thread's); the wait dialog keeps them.
     OrkaGUIToolkit::CFilterTreeView* view = client ? m_pClientView : m_pServerView;
-    const LogBackupRows rows = CopyBackupRows(*view->GetModelNoPageInfo(), client);
     OrkaGUIToolkit::ChaseDialog dialog(this, QString::fromLatin1(kLoadingPicture), tr("Writing..."), false);
     dialog.SetCancleBtnBehavior(false);
     connect(this, &CLocalLogWidget::SignalStopChase, &dialog, &OrkaGUIToolkit::ChaseDialog::OnImmediatelyStopChase);
     std::unique_ptr<CLogWriteThread> writer(client ? new CLogWriteThread : new CRemoteLogWriteThread);
-    writer->SetWriteParam(path, rows);
+    writer->SetWriteParam(path, view->GetSourceModel(), ViewOrder(*view->GetModelNoPageInfo()));
     connect(writer.get(), &CLogWriteThread::SignalSendWriteOver, this, &CLocalLogWidget::OnWriteOver);
+    m_pWriter = writer.get();
     writer->start(QThread::InheritPriority);
     if (writer->isRunning())
         dialog.exec();
     writer->wait();
+    m_pWriter = nullptr;
     const int result = writer->Result();
     writer.reset();
     // Only a backup made is an operation done.

@@ -33,6 +33,7 @@ class ChaseDialog;
 } // namespace OrkaGUIToolkit
 
 class CClientLogModel;
+class CLogWriteThread;
 
 class CLocalLogWidget : public Orka6300::CLookFrame
 {
@@ -134,4 +135,6 @@ private:
     OrkaGUIToolkit::CFilterTreeView* m_pServerView = nullptr;
     CClientLogModel* m_pClientModel = nullptr;
     OrkaGUIToolkit::CTreeViewModel* m_pServerModel = nullptr;
+    // The backup writer while it runs.
+    CLogWriteThread* m_pWriter = nullptr;
 };

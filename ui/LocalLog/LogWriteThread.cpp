@@ -1,18 +1,28 @@
 #include "ui/LocalLog/LogWriteThread.h"
 
+#include <utility>
+
 #include <QSortFilterProxyModel>
 
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
 using namespace LocalLogState;
 
-LogBackupRows CopyBackupRows(const QSortFilterProxyModel& model, bool client)
+std::vector<int> ViewOrder(const QSortFilterProxyModel& view)
+{
+    std::vector<int> order;
+    order.reserve(std::size_t(view.rowCount()));
+    for (int row = 0; row < view.rowCount(); ++row)
+        order.push_back(view.mapToSource(view.index(row, 0)).row());
+    return order;
+}
+
+LogBackupRows CopyBackupRows(const QAbstractItemModel& model, const std::vector<int>& order, bool client)
 {
     LogBackupRows rows;
-    const int count = model.rowCount();
     const int columns = model.columnCount();
-    rows.reserve(count);
-    for (int row = 0; row < count; ++row) {
+    rows.reserve(int(order.size()));
+    for (const int row : order) {
         LogBackupRow copy;
         for (int column = 0; column < columns; ++column)
             copy.texts << model.index(row, column).data(Qt::DisplayRole).toString();
@@ -28,6 +38,11 @@ LogBackupRows CopyBackupRows(const QSortFilterProxyModel& model, bool client)
     return rows;
 }
 
+LogBackupRows CopyBackupRows(const QSortFilterProxyModel& view, bool client)
+{
+    return CopyBackupRows(*view.sourceModel(), ViewOrder(view), client);
+}
+
 CLogWriteThread::CLogWriteThread(QObject* parent) : CLogWriteThread(LogFileKind::Client, parent) {}
 
 CLogWriteThread::CLogWriteThread(LogFileKind kind, QObject* parent) : QThread(parent), m_kind(kind) {}
@@ -36,14 +51,15 @@ CRemoteLogWriteThread::CRemoteLogWriteThread(QObject* parent) : CLogWriteThread(
 
 CLogWriteThread::~CLogWriteThread() { wait(); }
 
-void CLogWriteThread::SetWriteParam(const QString& path, const LogBackupRows& rows)
+void CLogWriteThread::SetWriteParam(const QString& path, const QAbstractItemModel* model, std::vector<int> order)
 {
     m_path = path;
-    m_rows = rows;
+    m_model = model;
+    m_order = std::move(order);
 }
 
 void CLogWriteThread::run()
 {
-    m_result = SaveLogBackup(m_path, m_kind, m_rows);
+    m_result = SaveLogBackup(m_path, m_kind, CopyBackupRows(*m_model, m_order, m_kind == LogFileKind::Client));
     emit SignalSendWriteOver(m_result);
 }

@@ -1,21 +1,31 @@
 #pragma once
 
-// The backup writers: each writes a copy of the rows a log table shows
-// (taken on the GUI thread before the writer starts) into a log backup
-// file, client logs or device logs, and reports once with
+// The backup writers: each writes the rows a log table shows into a log
+// backup file, client logs or device logs. The GUI thread hands over the
+// table's model and its row order; the writer reads the rows' texts (tens of
+// thousands of rows: making them took the GUI thread half a second) while
+// the page's modal wait dialog keeps the rows as they are. It reports once with
 // SignalSendWriteOver with SaveLogBackup's result (1 written, 0 the file
 // could not be opened, else a failure while writing, which keeps an earlier
 // file at the path).
+
+#include <vector>
 
 #include <QThread>
 
 #include "ui/LocalLog/State/LogBackupFormat.h"
 
+class QAbstractItemModel;
 class QSortFilterProxyModel;
 
-// The rows a table's model shows, in its row order, as the backup file
-// keeps them (client rows with their kind code and operation values).
-LocalLogState::LogBackupRows CopyBackupRows(const QSortFilterProxyModel& model, bool client);
+// The rows of the view's source model it shows, in its order.
+std::vector<int> ViewOrder(const QSortFilterProxyModel& view);
+// The rows `order` names of `model`, as the backup file keeps them (client
+// rows with their kind code and operation values).
+LocalLogState::LogBackupRows CopyBackupRows(const QAbstractItemModel& model, const std::vector<int>& order,
+                                            bool client);
+// The rows a view shows, in its order.
+LocalLogState::LogBackupRows CopyBackupRows(const QSortFilterProxyModel& view, bool client);
 
 class CLogWriteThread : public QThread
 {
@@ -25,8 +35,9 @@ public:
     explicit CLogWriteThread(QObject* parent = nullptr);
     // Waits for the run to end.
     ~CLogWriteThread() override;
-    // Before the thread starts.
-    void SetWriteParam(const QString& path, const LocalLogState::LogBackupRows& rows);
+    // Before the thread starts: the rows `order` names of `model`, which
+    // must not change until the run ends.
+    void SetWriteParam(const QString& path, const QAbstractItemModel* model, std::vector<int> order);
     // The run's result, once it has ended (wait()); 0 before.
     int Result() const { return m_result; }
 
@@ -40,7 +51,8 @@ protected:
 private:
     const LocalLogState::LogFileKind m_kind;
     QString m_path;
-    LocalLogState::LogBackupRows m_rows;
+    const QAbstractItemModel* m_model = nullptr;
+    std::vector<int> m_order;
     int m_result = 0;
 };
 

@@ -409,8 +409,8 @@ TEST_F(LocalLogWidgetTest, SearchWhileItsThreadRunsIsDropped)
 }
 
 // Export: the path rule, the file equal to what the writer makes of the
-// shown rows, an unwritable folder, and a failure while writing, which
-// keeps the earlier file.
+// shown rows in the view's order (latest first), an unwritable folder, and a
+// failure while writing, which keeps the earlier file.
 TEST_F(LocalLogWidgetTest, BackupOutcomes)
 {
     const QDateTime from = At("2026-11-06 00:00:00");
@@ -418,6 +418,7 @@ TEST_F(LocalLogWidgetTest, BackupOutcomes)
     SetRange(from, from.addSecs(86399));
     ClickSearch();
     ASSERT_EQ(ClientTable()->TopLevelItemCount(), 300);
+    ClientTable()->GetTreeView()->SetDescendingOrder(0);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto backup = [](const QString& path) {
@@ -440,6 +441,10 @@ TEST_F(LocalLogWidgetTest, BackupOutcomes)
     WriteLogBackup(expected, LogFileKind::Client,
                    CopyBackupRows(*ClientTable()->GetTreeView()->GetModelNoPageInfo(), true));
     EXPECT_EQ(written, expected.data());
+    const QByteArray first = from.toString("yyyy-MM-dd HH:mm:ss").toUtf8();
+    const QByteArray last = from.addSecs(2 * 299).toString("yyyy-MM-dd HH:mm:ss").toUtf8();
+    ASSERT_TRUE(written.contains(first) && written.contains(last));
+    EXPECT_LT(written.indexOf(last), written.indexOf(first));
     EXPECT_TRUE(written.contains("a &amp; &lt;b&gt;"));
     EXPECT_EQ(LogRows(1400), backups + 1);
 
