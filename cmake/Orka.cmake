@@ -7,13 +7,20 @@
 # Undefined behaviour halts the program with its stack. The instrumented code
 # runs several times slower, so every test gets that much more time (and the
 # media tests' waits alike: tests/support/MediaWait.h).
+#
+# A test that makes millions of allocations and leaves nothing of Qt's behind
+# (what Qt makes while a test's application starts is not tracked) unwinds
+# them by frame pointers instead, several times faster:
+#   set_property(TEST name APPEND PROPERTY ENVIRONMENT ${ORKA_SANITIZER_FAST_UNWIND})
 set(ORKA_SANITIZER_ENV "")
+set(ORKA_SANITIZER_FAST_UNWIND "")
 set(ORKA_SANITIZER_TIME_FACTOR 1)
 if(ORKA_SANITIZE STREQUAL "address")
   set(ORKA_SANITIZER_ENV
     "ASAN_OPTIONS=fast_unwind_on_malloc=0"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  set(ORKA_SANITIZER_FAST_UNWIND "ASAN_OPTIONS=fast_unwind_on_malloc=1")
   set(ORKA_SANITIZER_TIME_FACTOR 3)
 elseif(ORKA_SANITIZE STREQUAL "thread")
   set(ORKA_SANITIZER_ENV

@@ -2,12 +2,25 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Tests that drive widgets get a QApplication on the offscreen platform.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#if defined(__SANITIZE_ADDRESS__)
+    // What Qt makes for itself while it starts (the platform plug-in and its
+    // screens, which it never frees) is not a leak of a test's; the leak check
+    // then needs no whole stacks to tell these allocations apart.
+    __lsan_disable();
+#endif
     QApplication app(argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Qt frees an animation whose widget has gone (a line edit's clear-button
