@@ -12,31 +12,33 @@ int StoredRole(int role) { return role == Qt::EditRole ? Qt::DisplayRole : role;
 class CClientLogModel::CRowData : public CLogSearchData
 {
 public:
-    CRowData(const Row& row, const Names& names, const std::deque<std::string>& texts, int index)
-        : CLogSearchData(index), m_row(row), m_names(names), m_texts(texts)
+    CRowData(std::int64_t time, const Names& names, const Files* files, const std::deque<std::string>& texts,
+             int index)
+        : CLogSearchData(index), m_time(time), m_names(names), m_files(files), m_texts(texts)
     {}
 
     const std::string& GetUserName() const override { return m_texts[m_names.user]; }
     const std::string& GetServerName() const override { return m_texts[m_names.server]; }
-    const char* GetOperationIcon() const override { return OperationIcon(m_row.captureID, m_row.clipID); }
+    const char* GetOperationIcon() const override { return OperationIcon(GetCaptureID(), GetClipFileID()); }
     const std::string& GetObjectName() const override { return m_texts[m_names.object]; }
     const std::string& GetGroupName() const override { return m_texts[m_names.group]; }
-    int GetClipFileID() const override { return m_row.clipID; }
-    int GetCaptureID() const override { return m_row.captureID; }
+    int GetClipFileID() const override { return m_files != nullptr ? m_files->clipID : -1; }
+    int GetCaptureID() const override { return m_files != nullptr ? m_files->captureID : -1; }
     int GetObjectID() const override { return m_names.objectID; }
-    int GetLogType() const override { return m_row.logType; }
+    int GetLogType() const override { return m_names.logType; }
     int GetRecordID() const override { return -1; }
-    std::int64_t GetOccurTime() const override { return m_row.occurTime; }
+    std::int64_t GetOccurTime() const override { return m_time; }
     // Not kept: the table shows the user's name only.
     int GetUserID() const override { return -1; }
     const std::string& GetComment() const override { return m_texts[m_names.comment]; }
-    int GetLogKind() const override { return m_row.kind; }
+    int GetLogKind() const override { return m_names.kind; }
     int GetServerType() const override { return m_names.serverType; }
     int GetObjectType() const override { return m_names.objectType; }
 
 private:
-    const Row& m_row;
+    const std::int64_t m_time;
     const Names& m_names;
+    const Files* const m_files;
     const std::deque<std::string>& m_texts;
 };
 
@@ -44,7 +46,7 @@ bool CClientLogModel::Names::operator==(const Names& other) const
 {
     return user == other.user && server == other.server && group == other.group && object == other.object &&
            comment == other.comment && objectID == other.objectID && serverType == other.serverType &&
-           objectType == other.objectType;
+           objectType == other.objectType && logType == other.logType && kind == other.kind;
 }
 
 std::size_t CClientLogModel::NamesHash::operator()(const Names& names) const
@@ -53,7 +55,8 @@ std::size_t CClientLogModel::NamesHash::operator()(const Names& names) const
     for (const std::uint64_t value :
          {std::uint64_t(names.user), std::uint64_t(names.server), std::uint64_t(names.group),
           std::uint64_t(names.object), std::uint64_t(names.comment), std::uint64_t(std::uint32_t(names.objectID)),
-          std::uint64_t(std::uint16_t(names.serverType)), std::uint64_t(std::uint16_t(names.objectType))})
+          std::uint64_t(std::uint16_t(names.serverType)), std::uint64_t(std::uint16_t(names.objectType)),
+          std::uint64_t(std::uint16_t(names.logType)) << 8 | names.kind})
         hash = (hash ^ value) * 0x100000001b3ULL;
     return std::size_t(hash);
 }
@@ -93,15 +96,25 @@ std::int16_t Code16(int code)
 template <class Data>
 void CClientLogModel::Keep(const Data& data)
 {
-    static_assert(sizeof(Row) == 24, "a kept row is 24 bytes");
+    static_assert(sizeof(Row) == 12, "a kept row is 12 bytes");
     if (std::size_t(m_count) == m_chunks.size() * kChunkRows)
         m_chunks.emplace_back(new Row[kChunkRows]);
     Row& row = m_chunks.back()[std::size_t(m_count) % kChunkRows];
-    row.occurTime = data.GetOccurTime();
-    row.logType = Code16(data.GetLogType());
-    row.clipID = data.GetClipFileID();
-    row.captureID = data.GetCaptureID();
-    row.kind = std::uint8_t(data.GetLogKind());
+    const std::int64_t time = data.GetOccurTime();
+    if (m_count == 0)
+        m_timeBase = time;
+    const std::int64_t after = time - m_timeBase;
+    if (after > kFarTime && after <= INT32_MAX) {
+        row.time = std::int32_t(after);
+    } else {
+        row.time = kFarTime;
+        m_farTimes.emplace(m_count, time);
+    }
+    const int clipID = data.GetClipFileID();
+    const int captureID = data.GetCaptureID();
+    row.files = clipID == -1 && captureID == -1 ? -1 : std::int32_t(m_files.size());
+    if (row.files >= 0)
+        m_files.push_back(Files{clipID, captureID});
     const Names& last = m_namesList[m_lastNames];
     const Names names{TextNumber(data.GetUserName(), last.user),
                       TextNumber(data.GetServerName(), last.server),
@@ -110,7 +123,9 @@ void CClientLogModel::Keep(const Data& data)
                       TextNumber(data.GetComment(), last.comment),
                       data.GetObjectID(),
                       Code16(data.GetServerType()),
-                      Code16(data.GetObjectType())};
+                      Code16(data.GetObjectType()),
+                      Code16(data.GetLogType()),
+                      std::uint8_t(data.GetLogKind())};
     row.names = NamesNumber(names);
     ++m_count;
 }
@@ -150,11 +165,13 @@ void CClientLogModel::Clear()
         beginResetModel();
     m_chunks.clear();
     m_count = 0;
+    m_farTimes.clear();
+    std::vector<Files>().swap(m_files);
     m_textNumbers.clear();
     m_textList.assign(1, std::string());
     m_textNumbers.emplace(m_textList.front(), 0);
     // Names to compare the first row with.
-    m_namesList.assign(1, Names{0, 0, 0, 0, 0, -1, -1, -1});
+    m_namesList.assign(1, Names{0, 0, 0, 0, 0, -1, -1, -1, -1, 3});
     m_namesNumbers.clear();
     m_namesNumbers.emplace(m_namesList.front(), 0);
     m_lastNames = 0;
@@ -170,7 +187,8 @@ QVariant CClientLogModel::data(const QModelIndex& index, int role) const
     const int column = index.column();
     role = StoredRole(role);
     const Row& row = RowAt(index.row());
-    const CRowData data(row, m_namesList[row.names], m_textList, index.row());
+    const CRowData data(TimeOf(row, index.row()), m_namesList[row.names],
+                        row.files < 0 ? nullptr : &m_files[std::size_t(row.files)], m_textList, index.row());
     if (role == Qt::DisplayRole || role == SortKeyRole) {
         if (role == SortKeyRole && column == 0)
             return qlonglong(data.GetOccurTime());

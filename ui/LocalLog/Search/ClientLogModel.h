@@ -7,6 +7,7 @@
 // The records themselves are not kept: a search's tens of thousands of rows
 // cost a quarter of their memory, whose first touch is most of a page's cost.
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -48,37 +49,45 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    // What the rows of one object, server and user share: their names as
-    // numbers of the model's texts, the object and the codes of its kinds.
+    // What the rows of one object, server, user and kind of log share: their
+    // names as numbers of the model's texts, the object, the codes of its
+    // kinds in 16 bits (one out of their range kept as -32768, which no text
+    // table lists) and the log's kind.
     struct Names
     {
         std::uint32_t user, server, group, object, comment;
         std::int32_t objectID;
-        std::int16_t serverType, objectType;
+        std::int16_t serverType, objectType, logType;
+        std::uint8_t kind;
         bool operator==(const Names& other) const;
     };
     struct NamesHash
     {
         std::size_t operator()(const Names& names) const;
     };
-    // A kept row: the values of its record that the table shows, what it
-    // shares with other rows as the number of its names, its codes in 16
-    // bits (one out of their range kept as -32768, which no text table
-    // lists). 24 bytes.
+    // A kept row: its time in seconds after the first row's, what it shares
+    // with other rows as the number of its names, and where its clip and
+    // picture are (few rows have them). 12 bytes.
     struct Row
     {
-        std::int64_t occurTime;
+        std::int32_t time; // kFarTime: in m_farTimes
         std::uint32_t names;
-        std::int32_t clipID;
-        std::int32_t captureID;
-        std::int16_t logType;
-        std::uint8_t kind;
+        std::int32_t files; // -1: neither; else the index in m_files
     };
+    struct Files
+    {
+        std::int32_t clipID, captureID;
+    };
+    static constexpr std::int32_t kFarTime = INT32_MIN;
     class CRowData;
 
     const Row& RowAt(int row) const
     {
         return m_chunks[std::size_t(row) / kChunkRows][std::size_t(row) % kChunkRows];
+    }
+    std::int64_t TimeOf(const Row& row, int index) const
+    {
+        return row.time != kFarTime ? m_timeBase + row.time : m_farTimes.at(index);
     }
     // Of a kind's search data (its getters called without a virtual call).
     template <class Data>
@@ -97,6 +106,10 @@ private:
     static constexpr std::size_t kChunkRows = 4096;
     std::vector<std::unique_ptr<Row[]>> m_chunks;
     int m_count = 0;
+    // The first row's time; the times of rows too far from it, by row.
+    std::int64_t m_timeBase = 0;
+    std::unordered_map<int, std::int64_t> m_farTimes;
+    std::vector<Files> m_files;
     // The texts of the rows (0: the empty text) and their numbers.
     std::deque<std::string> m_textList;
     std::unordered_map<std::string_view, std::uint32_t> m_textNumbers;

@@ -82,8 +82,8 @@ TEST(ClientLogModelTest, BatchesAppendInOrderAndEachRowReadsItsOwnRecord)
 // The model keeps what it shows, not the records: after the batches are
 // gone every cell reads as the row built from the same record, with names
 // that repeat, come back after others, are empty or differ in one letter,
-// codes no table lists, and after a clear names of the earlier search do
-// not come back.
+// codes no table lists, a time far from the first row's, and after a clear
+// names of the earlier search do not come back.
 TEST(ClientLogModelTest, RowsReadAsTheirRecordsAfterTheBatchesAreGone)
 {
     const auto alarm = [](int t, const std::string& server, const std::string& object, const std::string& user,
@@ -100,8 +100,11 @@ TEST(ClientLogModelTest, RowsReadAsTheirRecordsAfterTheBatchesAreGone)
         COperationLogRecord(6, 808, T(6), "NVR-2", 0, "", "Cam 9", 0, 13, "ann", 1, -1, 9),
         // Codes past 16 bits: 807 and 0 (listed codes) plus 65536, which no table lists.
         COperationLogRecord(7, 807 + 65536, T(7), "NVR-2", 65536, "Hall", "Cam 9", 0, 14, "ann", 1, -1, -1)};
+    // The last one over a hundred years after the first row.
+    constexpr std::int64_t kFar = 3'400'000'000LL;
     const std::vector<CSystemLogRecord> systems{CSystemLogRecord(8, 2, T(8), "bob", 2),
-                                                CSystemLogRecord(9, 3, T(9), "ann", 1)};
+                                                CSystemLogRecord(9, 3, T(9), "ann", 1),
+                                                CSystemLogRecord(10, 1, T(10) + kFar, "ann", 1)};
     const LogSearchDataList merged = SortedLogSearchData(alarms, operations, systems);
     std::vector<std::unique_ptr<OrkaGUIToolkit::CTreeViewItem>> expected;
     for (const auto& data : merged)
@@ -118,6 +121,9 @@ TEST(ClientLogModelTest, RowsReadAsTheirRecordsAfterTheBatchesAreGone)
             EXPECT_EQ(model.index(row, column).data().toString(), expected[std::size_t(row)]->Text(column))
                 << "row " << row << " column " << column;
         EXPECT_EQ(model.index(row, 2).data(LogTypeRole), expected[std::size_t(row)]->data(2, LogTypeRole));
+        EXPECT_EQ(model.index(row, 0).data(CClientLogModel::SortKeyRole).toLongLong(),
+                  merged[std::size_t(row)]->GetOccurTime())
+            << "row " << row;
         for (int role : {int(PixmapRole), int(ObjectIdRole), int(ClipFileIdRole), int(CaptureIdRole)})
             EXPECT_EQ(model.index(row, 9).data(role), expected[std::size_t(row)]->data(9, role))
                 << "row " << row << " role " << role;
