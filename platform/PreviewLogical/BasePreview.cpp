@@ -252,7 +252,6 @@ void Session::Run()
             impl.Notify(7, cameraID, std::string(), kMediaErrorKind, kErrStreamLost);
         } else if (lost && now >= nextRetryMs) {
             // Ask the device again, with the login it has now.
-            nextRetryMs = now + retryMs;
             VEX_StreamStop(handle);
             handle = -1;
             int login = loginID;
@@ -269,6 +268,9 @@ void Session::Run()
                 error = Base::Error::GetLastError();
             }
             video.Reset();
+            // The new stream has the whole retry time for its first picture,
+            // however long the device took to answer.
+            nextRetryMs = Base::TimeUtil::SteadyMs() + retryMs;
             impl.Notify(8, cameraID, std::string(), error.kind, error.code);
         }
         if (writerWanted && now >= nextSpaceCheckMs) {

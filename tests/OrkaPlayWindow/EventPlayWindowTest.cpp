@@ -27,6 +27,7 @@
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
+#include "tests/support/MediaWait.h"
 
 using namespace PlayWindowTest;
 using OrkaPlayWindow::CLiveViewEvent;
@@ -186,7 +187,9 @@ TEST_F(EventPlayWindowTest, TheAreaLandsUnderTheMouseOverTheMainStream)
 TEST_F(EventPlayWindowTest, AStreamCutShowsTheTipAndTheAreaStaysEditable)
 {
     ASSERT_TRUE(Start());
-    PreviewSim::SetReconnectTiming(300, 400);
+    // Short, but long enough for an instrumented build's new stream to bring
+    // its first picture before the next retry.
+    PreviewSim::SetReconnectTiming(300 * TestSupport::kSanitizerSlowdown, 400 * TestSupport::kSanitizerSlowdown);
     m_window->SetAreaReference(false);
     m_window->SetAreaMode(CEventAreaController::ModeMotion);
     m_window->InstallDrawCallback();

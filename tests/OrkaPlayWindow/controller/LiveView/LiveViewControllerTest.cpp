@@ -55,6 +55,7 @@
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/support/MediaWait.h"
 
 using namespace orka6300;
 using OrkaPlayWindow::CLiveViewEvent;
@@ -365,7 +366,9 @@ TEST_F(LiveViewControllerTest, AStreamLossShowsOneMessageForEachNewNoticeAndTheR
     ASSERT_TRUE(StartAndWaitForActions(camera));
 
     ClearEvents();
-    PreviewSim::SetReconnectTiming(300, 400);
+    // Short, but long enough for an instrumented build's new stream to bring
+    // its first picture before the next retry.
+    PreviewSim::SetReconnectTiming(300 * TestSupport::kSanitizerSlowdown, 400 * TestSupport::kSanitizerSlowdown);
     ASSERT_TRUE(WaitForPictures());
     ASSERT_TRUE(VexSim::CutStream(kRecorder, kPort, 2, 1, 0));
     ASSERT_TRUE(assembly::WaitFor([&] { return failures() >= 1; }, 10000));
