@@ -24,6 +24,7 @@
 #include "logical/InitLogical/LogicalServices.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/logical/Protocol/ProtocolEnvironment.h"
+#include "tests/support/MediaWait.h"
 #include "tests/support/ProtocolClient.h"
 #ifdef ORKA_WITH_WEBSERVER
 #include "WebServer/Certificate.h"
@@ -511,12 +512,13 @@ TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
     for (int i = 0; i < 10; ++i) {
         // A new connection each time, as a new client would.
         CProtocolClient client(Base(), Pinned());
-        client.SetTimeoutMs(5000);
+        client.SetTimeoutMs(5000 * TestSupport::kSanitizerSlowdown);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(200, Send(client, "GET", kGroups, "", token).status) << i;
         // Well within the client's own time-out (a sanitizer build under load
-        // needs more than 2 s now and then).
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << i;
+        // needs more than 2 s now and then, and over 4 s once).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4 * TestSupport::kSanitizerSlowdown))
+            << i;
     }
     CProtocolClient late(Base(), Pinned());
     late.SetTimeoutMs(5000);
