@@ -102,6 +102,9 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(file));
         ++shot;
     }
+    // What a window started (a fading button's animation, a later deletion)
+    // ends and is deleted before the program is, as in the client's event loop.
+    OrkaGUIToolkit::qWait(500);
     for (const QString& name : wanted)
         if (OrkaScreens::Registry().count(name) == 0) {
             std::fprintf(stderr, "no screen named %s\n", qPrintable(name));
