@@ -56,8 +56,7 @@ const ActionLook kLooks[] = {
 
 } // namespace
 
-CLiveViewMenuMgr::CLiveViewMenuMgr(QObject* parent)
-    : QObject(parent), m_pParentWidget(qobject_cast<QWidget*>(parent))
+CLiveViewMenuMgr::CLiveViewMenuMgr(QObject* parent) : QObject(parent), m_pParentWidget(qobject_cast<QWidget*>(parent))
 {
     Base::RegisterMetaType<LiveViewActionType>("CLiveViewMenuMgr::LiveViewActionType");
 }

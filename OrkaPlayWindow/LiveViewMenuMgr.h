@@ -113,4 +113,3 @@ private:
     OrkaGUIToolkit::CAction* m_pSyncTimeAction = nullptr;
     QAction* m_pRelayAction = nullptr;
 };
-

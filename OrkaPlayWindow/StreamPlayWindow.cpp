@@ -92,11 +92,10 @@ CStreamPlayWindow::CStreamPlayWindow(const QList<int>& liveViewActions, const QL
 
     m_pCloseBtn = new QPushButton(this);
     m_pCloseBtn->setObjectName("m_pCloseBtn");
-    m_pCloseBtn->setStyleSheet(
-        "CStreamPlayWindow QPushButton#m_pCloseBtn{ "
-        "border-image:url(:/Orka6300/MainView/Images/MainView/CloseView.png); }"
-        "CStreamPlayWindow QPushButton:hover#m_pCloseBtn{ "
-        "border-image:url(:/Orka6300/MainView/Images/MainView/CloseViewHover.png); }");
+    m_pCloseBtn->setStyleSheet("CStreamPlayWindow QPushButton#m_pCloseBtn{ "
+                               "border-image:url(:/Orka6300/MainView/Images/MainView/CloseView.png); }"
+                               "CStreamPlayWindow QPushButton:hover#m_pCloseBtn{ "
+                               "border-image:url(:/Orka6300/MainView/Images/MainView/CloseViewHover.png); }");
     m_pCloseBtn->setMinimumSize(16, 16);
     m_pCloseBtn->setMaximumSize(16, 16);
     m_pCloseBtn->installEventFilter(this);
@@ -519,11 +518,10 @@ void CStreamPlayWindow::SwitchToInstantPlayback()
         return;
     m_pLiveViewController->Display(false);
     const std::int64_t now = Base::TimeUtil::Now();
-    const PlaybackSpan span =
-        m_pPlaybackPlugin == nullptr
-            ? InstantPlaybackSpan(false, 0, 0, now, m_iPlaybackOffset)
-            : InstantPlaybackSpan(true, m_pPlaybackPlugin->GetBeginTime(), m_pPlaybackPlugin->GetEndTime(), now,
-                                  m_iPlaybackOffset);
+    const PlaybackSpan span = m_pPlaybackPlugin == nullptr
+                                  ? InstantPlaybackSpan(false, 0, 0, now, m_iPlaybackOffset)
+                                  : InstantPlaybackSpan(true, m_pPlaybackPlugin->GetBeginTime(),
+                                                        m_pPlaybackPlugin->GetEndTime(), now, m_iPlaybackOffset);
     // A start refused at once comes back as the display's failure signal
     // inside this call: the window then stays live, with the picture drawn.
     m_bSwitching = true;
@@ -698,8 +696,9 @@ void CStreamPlayWindow::OnLiveViewActionTriggered(CLiveViewMenuMgr::LiveViewActi
         break;
     case CLiveViewMenuMgr::LIVEVIEW_ACTION_WINDOW_PTZ:
     case CLiveViewMenuMgr::LIVEVIEW_ACTION_ZOOM: {
-        const int mode = type == CLiveViewMenuMgr::LIVEVIEW_ACTION_WINDOW_PTZ ? COnScreenPtzController::OnScreenModePtz
-                                                                             : COnScreenPtzController::OnScreenModeEZoom;
+        const int mode = type == CLiveViewMenuMgr::LIVEVIEW_ACTION_WINDOW_PTZ
+                             ? COnScreenPtzController::OnScreenModePtz
+                             : COnScreenPtzController::OnScreenModeEZoom;
         m_pOnScreenPtzController->SetMode(mode, GetOnScreenMode() != mode);
         break;
     }
@@ -780,7 +779,8 @@ void CStreamPlayWindow::SynchronizeTime()
         client->WriteLiveViewLog(kLogSyncTime, camera->GetCameraInfo());
         information->ShowInformationAtScreenRightBottom(tr("Synchronize time successful."), this, false);
     } else {
-        information->ShowLastErrorInfo(client->GetErrorInfo(), OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str()),
+        information->ShowLastErrorInfo(client->GetErrorInfo(),
+                                       OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str()),
                                        tr("Synchronize time failed."), this);
     }
 }
@@ -927,8 +927,7 @@ bool CStreamPlayWindow::event(QEvent* event)
 
 bool CStreamPlayWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Enter &&
-        (watched == m_pToolBar || watched == m_pStateBar || watched == m_pCloseBtn))
+    if (event->type() == QEvent::Enter && (watched == m_pToolBar || watched == m_pStateBar || watched == m_pCloseBtn))
         setCursor(Qt::ArrowCursor);
     return QFrame::eventFilter(watched, event);
 }

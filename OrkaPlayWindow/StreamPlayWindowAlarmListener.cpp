@@ -23,7 +23,8 @@ void CStreamPlayWindowAlarmListener::OnClientAlarmEvent(QObject* alarm)
     int linkedChannel = -1;
     if (CAlarmStates::IsKeyedByLinkedChannel(event->GetAlarmType()) && event->GetLinkCameraID() != -1) {
         CPublicClientController* controller = CPublicClientController::Instance();
-        orka6300::ICamera* camera = controller == nullptr ? nullptr : controller->GetICameraByID(event->GetLinkCameraID());
+        orka6300::ICamera* camera =
+            controller == nullptr ? nullptr : controller->GetICameraByID(event->GetLinkCameraID());
         if (camera != nullptr)
             linkedChannel = camera->GetChannelID();
     }

@@ -21,8 +21,7 @@ bool ReadRecord(int loginID, int channelNo, OrkaPlayWindow::CZeroChannelZoomConf
 
 CZeroChannelZoom::CZeroChannelZoom(const orka6300::ICamera& camera)
     : m_loginID(camera.GetLoginID()), m_channelNo(camera.GetChannelNo())
-{
-}
+{}
 
 bool CZeroChannelZoom::GetZoom(float& x, float& y, bool& zoomed, bool& modeZero) const
 {

@@ -22,11 +22,10 @@ namespace {
 
 // The same body under every root the sets answer with, so that each set's
 // vocabulary is reached whatever root the input carries.
-const char *const kRoots[] = {"BasicCapability", "EventAbility",       "VideoPicAbility",
-                              "AlarmAbility",    "RecordAbility",      "FishEyeAbility",
-                              "JpegCaptureAbility"};
+const char* const kRoots[] = {"BasicCapability", "EventAbility",   "VideoPicAbility",   "AlarmAbility",
+                              "RecordAbility",   "FishEyeAbility", "JpegCaptureAbility"};
 
-void ParseEverySet(const std::string &xml)
+void ParseEverySet(const std::string& xml)
 {
     CapabilitySet::BasicCapability basic(xml);
     CapabilitySet::EventAbility event(xml);
@@ -42,7 +41,7 @@ void ParseEverySet(const std::string &xml)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Every rejected input logs; the lines would only slow the search down.
     // Configure first, or the first line would configure the console anew.
@@ -51,14 +50,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char *>(data), size);
+    const std::string text(reinterpret_cast<const char*>(data), size);
     ParseEverySet(text);
 
     // The first byte picks a root to wrap the rest in.
     if (size > 0) {
-        const char *root = kRoots[data[0] % (sizeof(kRoots) / sizeof(kRoots[0]))];
+        const char* root = kRoots[data[0] % (sizeof(kRoots) / sizeof(kRoots[0]))];
         ParseEverySet(std::string("<") + root + ">" + text.substr(1) + "</" + root + ">");
     }
 

@@ -14,21 +14,21 @@
 
 #include <unistd.h>
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Base::details::CLog::InitLog(std::string("/nonexistent/log4cxx.properties"));
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
     char pattern[] = "/tmp/orka-secretfuzz-XXXXXX";
-    const char *dir = ::mkdtemp(pattern);
+    const char* dir = ::mkdtemp(pattern);
     if (!dir)
         std::abort();
     Base::FileUtil::InitCurExeDirUtf8(std::string(dir) + "/");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char *>(data), size);
+    const std::string text(reinterpret_cast<const char*>(data), size);
     std::string clear;
     orka6300::SecretStore::Unseal(text, clear);
     orka6300::SecretStore::IsSealed(text);

@@ -19,7 +19,7 @@
 
 namespace CapabilitySet {
 
-void LogError(const char *logger, const LogSite &site, const char *format, ...)
+void LogError(const char* logger, const LogSite& site, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -35,24 +35,25 @@ namespace {
 // The XML exchange's own "not supported" reaches callers as the general one.
 const unsigned int kReportedNotSupported = VEX_NOSUPPORT;
 
-struct FreeDeleter {
-    void operator()(char *p) const { std::free(p); }
+struct FreeDeleter
+{
+    void operator()(char* p) const { std::free(p); }
 };
 
 } // namespace
 
-bool RequestAbility(const AbilityKind &kind, int userID, const std::string *request,
-                    std::string &answer, unsigned int &error, const LogSite &site)
+bool RequestAbility(const AbilityKind& kind, int userID, const std::string* request, std::string& answer,
+                    unsigned int& error, const LogSite& site)
 {
     error = 0;
     answer.clear();
-    const char *requestText = request ? request->c_str() : nullptr;
+    const char* requestText = request ? request->c_str() : nullptr;
     const unsigned int requestLength = request ? static_cast<unsigned int>(request->size()) : 0;
 
-    const char *debugFormat = nullptr;
+    const char* debugFormat = nullptr;
     for (std::size_t size = kind.initialSize;;) {
         // calloc: large answers get fresh zeroed pages without touching them.
-        std::unique_ptr<char, FreeDeleter> buffer(static_cast<char *>(std::calloc(size, 1)));
+        std::unique_ptr<char, FreeDeleter> buffer(static_cast<char*>(std::calloc(size, 1)));
         if (!buffer) {
             // No room for the answer on this side either.
             error = VEX_NOENOUGH_BUF;
@@ -87,11 +88,10 @@ bool RequestAbility(const AbilityKind &kind, int userID, const std::string *requ
     return false;
 }
 
-std::string ChannelRequest(const char *root, const char *channelElement, int channel,
-                           const std::string &name)
+std::string ChannelRequest(const char* root, const char* channelElement, int channel, const std::string& name)
 {
-    std::string request = std::string("<") + root + " version=\"2.0\"><" + channelElement + ">"
-                          + IntToString(channel) + "</" + channelElement + ">";
+    std::string request = std::string("<") + root + " version=\"2.0\"><" + channelElement + ">" + IntToString(channel) +
+                          "</" + channelElement + ">";
     if (!name.empty())
         request += "<" + name + "/>";
     return request + "</" + root + ">";
@@ -101,7 +101,7 @@ std::string ChannelRequest(const char *root, const char *channelElement, int cha
 
 namespace {
 
-std::string ErrorMessage(const xmlError &error)
+std::string ErrorMessage(const xmlError& error)
 {
     std::string message = error.message ? error.message : "";
     while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
@@ -109,49 +109,44 @@ std::string ErrorMessage(const xmlError &error)
     return message;
 }
 
-struct ParserInit {
+struct ParserInit
+{
     ParserInit() { xmlInitParser(); }
 };
 
 } // namespace
 
-CAnswerDocument::CAnswerDocument(const std::string &xml, const char *rootName, const LogSite &site)
+CAnswerDocument::CAnswerDocument(const std::string& xml, const char* rootName, const LogSite& site)
 {
     if (xml.empty())
         return;
     static ParserInit init;
 
     if (const int line = Base::XmlScreen::OverfullElementLine(xml)) {
-        LogError("RWD", site,
-                 "Cann't parse the XML, The error is at line[%d], the error message is [%s].", line,
+        LogError("RWD", site, "Cann't parse the XML, The error is at line[%d], the error message is [%s].", line,
                  "too many attributes in one element");
         return;
     }
 
     // No network, no DTD loading and no entity substitution: answers come from
     // devices and are never trusted.
-    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt *)> context(xmlNewParserCtxt(),
-                                                                      xmlFreeParserCtxt);
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> context(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!context)
         return;
-    m_doc = xmlCtxtReadMemory(context.get(), xml.c_str(), static_cast<int>(std::strlen(xml.c_str())),
-                              nullptr, nullptr,
+    m_doc = xmlCtxtReadMemory(context.get(), xml.c_str(), static_cast<int>(std::strlen(xml.c_str())), nullptr, nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const xmlError &lastError = context->lastError;
+    const xmlError& lastError = context->lastError;
     if (!m_doc) {
-        LogError("RWD", site,
-                 "Cann't parse the XML, The error is at line[%d], the error message is [%s].",
+        LogError("RWD", site, "Cann't parse the XML, The error is at line[%d], the error message is [%s].",
                  lastError.line, ErrorMessage(lastError).c_str());
         return;
     }
-    xmlNode *root = xmlDocGetRootElement(m_doc);
+    xmlNode* root = xmlDocGetRootElement(m_doc);
     if (m_doc->intSubset || m_doc->extSubset) {
         // Entity references would be expanded when the text is read; answers
         // never carry a document type, so one is refused outright.
-        LogError("RWD", site,
-                 "Cann't parse the XML, The error is at line[%d], the error message is [%s].",
-                 root ? static_cast<int>(xmlGetLineNo(root)) : 0,
-                 "document type declarations are not accepted");
+        LogError("RWD", site, "Cann't parse the XML, The error is at line[%d], the error message is [%s].",
+                 root ? static_cast<int>(xmlGetLineNo(root)) : 0, "document type declarations are not accepted");
         return;
     }
     if (!root) {
@@ -160,7 +155,7 @@ CAnswerDocument::CAnswerDocument(const std::string &xml, const char *rootName, c
                  lastError.line, ErrorMessage(lastError).c_str());
         return;
     }
-    xmlNode *cursor = root;
+    xmlNode* cursor = root;
     if (!IsElement(cursor, rootName)) {
         LogError("RWD", site, "The root element is mismatched with the XML.");
         return;
@@ -174,28 +169,25 @@ CAnswerDocument::~CAnswerDocument()
         xmlFreeDoc(m_doc);
 }
 
-_xmlNode *CAnswerDocument::FirstChild() const
-{
-    return m_usable ? xmlDocGetRootElement(m_doc)->children : nullptr;
-}
+_xmlNode* CAnswerDocument::FirstChild() const { return m_usable ? xmlDocGetRootElement(m_doc)->children : nullptr; }
 
 // ---- cursor rule and readers ----------------------------------------------
 
-bool IsElement(_xmlNode *&cursor, const char *name)
+bool IsElement(_xmlNode*& cursor, const char* name)
 {
     while (cursor && cursor->type != XML_ELEMENT_NODE)
         cursor = cursor->next;
-    return cursor && xmlStrcmp(cursor->name, reinterpret_cast<const xmlChar *>(name)) == 0;
+    return cursor && xmlStrcmp(cursor->name, reinterpret_cast<const xmlChar*>(name)) == 0;
 }
 
-std::string XmlCharToString(const xmlChar *text)
+std::string XmlCharToString(const xmlChar* text)
 {
-    return text ? std::string(reinterpret_cast<const char *>(text)) : std::string();
+    return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
 
-std::string NodeText(_xmlNode *node)
+std::string NodeText(_xmlNode* node)
 {
-    xmlChar *content = xmlNodeGetContent(node);
+    xmlChar* content = xmlNodeGetContent(node);
     std::string text = XmlCharToString(content);
     xmlFree(content);
     return text;
@@ -203,22 +195,22 @@ std::string NodeText(_xmlNode *node)
 
 namespace {
 
-std::string Attribute(_xmlNode *node, const char *name)
+std::string Attribute(_xmlNode* node, const char* name)
 {
-    xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
     std::string text = XmlCharToString(value);
     xmlFree(value);
     return text;
 }
 
-bool HasAttribute(_xmlNode *node, const char *name)
+bool HasAttribute(_xmlNode* node, const char* name)
 {
-    return xmlHasProp(node, reinterpret_cast<const xmlChar *>(name)) != nullptr;
+    return xmlHasProp(node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
 }
 
 // Stream extraction into an int: a number beyond its range stops at the
 // nearest bound.
-int ReadInt(const std::string &text)
+int ReadInt(const std::string& text)
 {
     std::istringstream in(text);
     int value = 0;
@@ -226,14 +218,11 @@ int ReadInt(const std::string &text)
     return value;
 }
 
-bool IsBlank(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Calls `piece` for every non-empty piece between commas.
 template <typename F>
-void ForEachPiece(const std::string &text, F piece)
+void ForEachPiece(const std::string& text, F piece)
 {
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -248,10 +237,10 @@ void ForEachPiece(const std::string &text, F piece)
 
 } // namespace
 
-void SplitOptString(std::vector<std::string> &words, const std::string &text)
+void SplitOptString(std::vector<std::string>& words, const std::string& text)
 {
     words.clear();
-    ForEachPiece(text, [&words](const std::string &piece) {
+    ForEachPiece(text, [&words](const std::string& piece) {
         std::size_t begin = 0;
         while (begin < piece.size() && IsBlank(piece[begin]))
             ++begin;
@@ -262,15 +251,13 @@ void SplitOptString(std::vector<std::string> &words, const std::string &text)
     });
 }
 
-void SplitIntList(std::vector<int> &numbers, const std::string &text)
+void SplitIntList(std::vector<int>& numbers, const std::string& text)
 {
     numbers.clear();
-    ForEachPiece(text, [&numbers](const std::string &piece) {
-        numbers.push_back(ReadInt(piece));
-    });
+    ForEachPiece(text, [&numbers](const std::string& piece) { numbers.push_back(ReadInt(piece)); });
 }
 
-void ReadOptAttribute(_xmlNode *node, OptElement<std::string> &options)
+void ReadOptAttribute(_xmlNode* node, OptElement<std::string>& options)
 {
     if (!node || !HasAttribute(node, "opt"))
         return;
@@ -278,7 +265,7 @@ void ReadOptAttribute(_xmlNode *node, OptElement<std::string> &options)
     options.present = !options.values.empty();
 }
 
-void ReadOptIntList(_xmlNode *node, OptElement<int> &options)
+void ReadOptIntList(_xmlNode* node, OptElement<int>& options)
 {
     if (!node || !HasAttribute(node, "opt"))
         return;
@@ -286,7 +273,7 @@ void ReadOptIntList(_xmlNode *node, OptElement<int> &options)
     options.present = !options.values.empty();
 }
 
-void ReadMinMaxAttributes(_xmlNode *node, RangeElement &range)
+void ReadMinMaxAttributes(_xmlNode* node, RangeElement& range)
 {
     if (!node)
         return;
@@ -313,7 +300,7 @@ void ReadMinMaxAttributes(_xmlNode *node, RangeElement &range)
 namespace {
 
 // Reads the element under the cursor when it has `name` and non-empty text.
-bool ReadNamedNumber(_xmlNode *&cursor, const char *name, unsigned int &value)
+bool ReadNamedNumber(_xmlNode*& cursor, const char* name, unsigned int& value)
 {
     if (!IsElement(cursor, name))
         return false;
@@ -326,9 +313,9 @@ bool ReadNamedNumber(_xmlNode *&cursor, const char *name, unsigned int &value)
 
 } // namespace
 
-void ReadMinMaxElements(_xmlNode *firstChild, RangeElement &range)
+void ReadMinMaxElements(_xmlNode* firstChild, RangeElement& range)
 {
-    _xmlNode *cursor = firstChild;
+    _xmlNode* cursor = firstChild;
     if (!IsElement(cursor, "Min"))
         return;
     const bool haveMin = ReadNamedNumber(cursor, "Min", range.min);
@@ -344,19 +331,19 @@ void ReadMinMaxElements(_xmlNode *firstChild, RangeElement &range)
     range.present = true;
 }
 
-void ReadRangeList(_xmlNode *firstChild, std::vector<int> &values)
+void ReadRangeList(_xmlNode* firstChild, std::vector<int>& values)
 {
-    _xmlNode *cursor = firstChild;
+    _xmlNode* cursor = firstChild;
     if (IsElement(cursor, "Range"))
         SplitIntList(values, NodeText(cursor));
 }
 
-void ReadRangeDefault(RangeList &list, _xmlNode *firstChild)
+void ReadRangeDefault(RangeList& list, _xmlNode* firstChild)
 {
     ReadRangeList(firstChild, list.values);
     if (list.values.empty())
         return;
-    _xmlNode *cursor = firstChild;
+    _xmlNode* cursor = firstChild;
     IsElement(cursor, "Range");
     cursor = cursor->next;
     if (ReadNamedNumber(cursor, "Default", list.defaultValue))
@@ -364,26 +351,20 @@ void ReadRangeDefault(RangeList &list, _xmlNode *firstChild)
     list.present = true;
 }
 
-void ReadEnabledChild(_xmlNode *firstChild, EnabledFlag &flag)
+void ReadEnabledChild(_xmlNode* firstChild, EnabledFlag& flag)
 {
-    _xmlNode *cursor = firstChild;
+    _xmlNode* cursor = firstChild;
     if (!IsElement(cursor, "enabled"))
         return;
     flag.present = true;
     flag.enabled = NodeText(cursor) == "true";
 }
 
-unsigned int ReadUnsigned(_xmlNode *node)
-{
-    return StringToInt(NodeText(node));
-}
+unsigned int ReadUnsigned(_xmlNode* node) { return StringToInt(NodeText(node)); }
 
-int ReadSigned(_xmlNode *node)
-{
-    return ReadInt(NodeText(node));
-}
+int ReadSigned(_xmlNode* node) { return ReadInt(NodeText(node)); }
 
-void ReadFlag(_xmlNode *node, bool &value)
+void ReadFlag(_xmlNode* node, bool& value)
 {
     // Stream extraction into a bool: only the numbers 0 and 1 are read.
     std::istringstream in(NodeText(node));
@@ -396,113 +377,110 @@ void ReadFlag(_xmlNode *node, bool &value)
         value = true;
 }
 
-bool ReadTextFlag(_xmlNode *node)
-{
-    return NodeText(node) == "true";
-}
+bool ReadTextFlag(_xmlNode* node) { return NodeText(node) == "true"; }
 
 // ---- section reader ---------------------------------------------------------
 
-_xmlNode *CSectionReader::Take(const char *name)
+_xmlNode* CSectionReader::Take(const char* name)
 {
     if (!IsElement(m_cursor, name))
         return nullptr;
-    _xmlNode *node = m_cursor;
+    _xmlNode* node = m_cursor;
     m_cursor = m_cursor->next;
     return node;
 }
 
-bool CSectionReader::Unsigned(const char *name, unsigned int &value)
+bool CSectionReader::Unsigned(const char* name, unsigned int& value)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         value = ReadUnsigned(node);
     return Mark(node != nullptr);
 }
 
-bool CSectionReader::Signed(const char *name, int &value)
+bool CSectionReader::Signed(const char* name, int& value)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         value = ReadSigned(node);
     return Mark(node != nullptr);
 }
 
-bool CSectionReader::Flag(const char *name, bool &value)
+bool CSectionReader::Flag(const char* name, bool& value)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         ReadFlag(node, value);
     return Mark(node != nullptr);
 }
 
-bool CSectionReader::TextFlag(const char *name, bool &value)
+bool CSectionReader::TextFlag(const char* name, bool& value)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         value = ReadTextFlag(node);
     return Mark(node != nullptr);
 }
 
-bool CSectionReader::Text(const char *name, std::string &value)
+bool CSectionReader::Text(const char* name, std::string& value)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         value = NodeText(node);
     return Mark(node != nullptr);
 }
 
-bool CSectionReader::NumberList(const char *name, std::vector<int> &values)
+bool CSectionReader::NumberList(const char* name, std::vector<int>& values)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         SplitIntList(values, NodeText(node));
     return Mark(node && !values.empty());
 }
 
-bool CSectionReader::Options(const char *name, OptElement<std::string> &options)
+bool CSectionReader::Options(const char* name, OptElement<std::string>& options)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         ReadOptAttribute(node, options);
     return Mark(node && options.present);
 }
 
-bool CSectionReader::OptionNumbers(const char *name, OptElement<int> &options)
+bool CSectionReader::OptionNumbers(const char* name, OptElement<int>& options)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         ReadOptIntList(node, options);
     return Mark(node && options.present);
 }
 
-bool CSectionReader::Range(const char *name, RangeElement &range)
+bool CSectionReader::Range(const char* name, RangeElement& range)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         ReadMinMaxAttributes(node, range);
     return Mark(node && range.present);
 }
 
-bool CSectionReader::ChildRange(const char *name, RangeElement &range)
+bool CSectionReader::ChildRange(const char* name, RangeElement& range)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         ReadMinMaxElements(node->children, range);
     return Mark(node && range.present);
 }
 
-bool CSectionReader::RangeListOf(const char *name, RangeList &list)
+bool CSectionReader::RangeListOf(const char* name, RangeList& list)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         ReadRangeDefault(list, node->children);
     return Mark(node && list.present);
 }
 
-bool CSectionReader::EnabledChild(const char *name, EnabledFlag &flag)
+bool CSectionReader::EnabledChild(const char* name, EnabledFlag& flag)
 {
-    _xmlNode *node = Take(name);
+    _xmlNode* node = Take(name);
     if (node)
         ReadEnabledChild(node->children, flag);
     return Mark(node && flag.present);
@@ -510,10 +488,9 @@ bool CSectionReader::EnabledChild(const char *name, EnabledFlag &flag)
 
 // ---- option-word tables ----------------------------------------------------
 
-bool FindWordCode(const WordCode *begin, const WordCode *end, const std::string &word,
-                  unsigned int &code)
+bool FindWordCode(const WordCode* begin, const WordCode* end, const std::string& word, unsigned int& code)
 {
-    for (const WordCode *entry = begin; entry != end; ++entry) {
+    for (const WordCode* entry = begin; entry != end; ++entry) {
         if (word == entry->word) {
             code = entry->code;
             return true;
@@ -583,8 +560,8 @@ const WordCode kCaptureTypes[] = {
 
 } // namespace
 
-bool ConvertHandleTypeFromXmlStr(std::vector<AlarmHandleType::HandleType> &types,
-                                 const OptElement<std::string> &options, int userID)
+bool ConvertHandleTypeFromXmlStr(std::vector<AlarmHandleType::HandleType>& types,
+                                 const OptElement<std::string>& options, int userID)
 {
     types.clear();
     if (options.values.empty())
@@ -592,7 +569,7 @@ bool ConvertHandleTypeFromXmlStr(std::vector<AlarmHandleType::HandleType> &types
     AppendWordCodes(types, options.values, kHandleTypes, "alarmHandleType", CAPABILITY_LOG_SITE);
 
     bool hasUpload = false;
-    for (const std::string &word : options.values)
+    for (const std::string& word : options.values)
         hasUpload = hasUpload || word == "uploadftp";
     if (!hasUpload && userID != -1) {
         // Some devices leave FTP upload out of their event answers but state it
@@ -606,13 +583,12 @@ bool ConvertHandleTypeFromXmlStr(std::vector<AlarmHandleType::HandleType> &types
     return true;
 }
 
-bool ConvertResolutionTypeFromXmlStr(std::vector<unsigned int> &codes,
-                                     const OptElement<std::string> &options)
+bool ConvertResolutionTypeFromXmlStr(std::vector<unsigned int>& codes, const OptElement<std::string>& options)
 {
     codes.clear();
     if (options.values.empty())
         return false;
-    for (const std::string &word : options.values) {
+    for (const std::string& word : options.values) {
         unsigned int code = kUnknownResolution;
         if (!FindWordCode(std::begin(kResolutions), std::end(kResolutions), word, code))
             LogError("RWD", CAPABILITY_LOG_SITE, "[%s] is not exist in 'ResolutionType'.", word.c_str());
@@ -621,8 +597,7 @@ bool ConvertResolutionTypeFromXmlStr(std::vector<unsigned int> &codes,
     return true;
 }
 
-bool ConvertRecordTypeFromXmlStr(std::vector<RecordType::Type> &types,
-                                 const OptElement<std::string> &options)
+bool ConvertRecordTypeFromXmlStr(std::vector<RecordType::Type>& types, const OptElement<std::string>& options)
 {
     types.clear();
     if (options.values.empty())
@@ -631,8 +606,7 @@ bool ConvertRecordTypeFromXmlStr(std::vector<RecordType::Type> &types,
     return true;
 }
 
-bool ConvertCaptureTypeFromXmlStr(std::vector<CaptureType::Type> &types,
-                                  const OptElement<std::string> &options)
+bool ConvertCaptureTypeFromXmlStr(std::vector<CaptureType::Type>& types, const OptElement<std::string>& options)
 {
     types.clear();
     if (options.values.empty())

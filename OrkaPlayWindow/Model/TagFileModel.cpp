@@ -22,8 +22,8 @@ QPixmap ToolbarPixmap(const char* file)
 
 } // namespace
 
-CBaseTagFileModel::CBaseTagFileModel(const QList<int>& kinds, QObject* labelController,
-                                     QObject* cameraFileController, QObject* parent)
+CBaseTagFileModel::CBaseTagFileModel(const QList<int>& kinds, QObject* labelController, QObject* cameraFileController,
+                                     QObject* parent)
     : OrkaGUIToolkit::CStandardItemModel(parent), m_pLabelFileController(labelController),
       m_pCameraFileController(cameraFileController), m_pLabelSource(dynamic_cast<ITagFileSource*>(labelController)),
       m_pSizeSource(dynamic_cast<IRecordSizeSource*>(cameraFileController))
@@ -52,8 +52,7 @@ void CBaseTagFileModel::SetColumns(const QList<int>& kinds)
         setHeaderData(column, Qt::Horizontal, static_cast<unsigned int>(kind), ColumnTypeRole);
         setHeaderData(column, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
         if (const TagColumn* look = TagColumnKind(kind)) {
-            setHeaderData(column, Qt::Horizontal, QCoreApplication::translate(kContext, look->header),
-                          Qt::EditRole);
+            setHeaderData(column, Qt::Horizontal, QCoreApplication::translate(kContext, look->header), Qt::EditRole);
             setHeaderData(column, Qt::Horizontal, look->width, ColumnWidthRole);
         }
     }
@@ -170,11 +169,10 @@ void CBaseTagFileModel::InsertTags(const std::vector<TagFileInfo>& tags)
 }
 
 CEditTagFileModel::CEditTagFileModel(QObject* labelController, QObject* parent)
-    : CBaseTagFileModel({TAG_COLUMN_INDEX, TAG_COLUMN_NAME, TAG_COLUMN_TIME, TAG_COLUMN_EDIT, TAG_COLUMN_DELETE,
-                         TAG_COLUMN_LOCATING},
-                        labelController, nullptr, parent)
-{
-}
+    : CBaseTagFileModel(
+          {TAG_COLUMN_INDEX, TAG_COLUMN_NAME, TAG_COLUMN_TIME, TAG_COLUMN_EDIT, TAG_COLUMN_DELETE, TAG_COLUMN_LOCATING},
+          labelController, nullptr, parent)
+{}
 
 void CEditTagFileModel::DeleteLabel(int row)
 {

@@ -40,15 +40,9 @@ int PlaybackEventType(int engineType)
     }
 }
 
-int SearchFileState(int engineState)
-{
-    return engineState >= 0 && engineState <= 3 ? engineState + 1 : 0;
-}
+int SearchFileState(int engineState) { return engineState >= 0 && engineState <= 3 ? engineState + 1 : 0; }
 
-int DownloadEventType(int engineType)
-{
-    return engineType >= 0 && engineType <= 6 ? engineType : 0;
-}
+int DownloadEventType(int engineType) { return engineType >= 0 && engineType <= 6 ? engineType : 0; }
 
 namespace LiveViewMenuPlan {
 
@@ -75,13 +69,12 @@ std::vector<int> Entries(const QList<int>& wanted)
 
 const std::array<RelayTime, 6>& RelayTimes()
 {
-    static const std::array<RelayTime, 6> kTimes = {
-        {{QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "30s"), 30},
-         {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "1min"), 60},
-         {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "3min"), 180},
-         {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "5min"), 300},
-         {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "8min"), 480},
-         {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "10min"), 600}}};
+    static const std::array<RelayTime, 6> kTimes = {{{QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "30s"), 30},
+                                                     {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "1min"), 60},
+                                                     {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "3min"), 180},
+                                                     {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "5min"), 300},
+                                                     {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "8min"), 480},
+                                                     {QT_TRANSLATE_NOOP("CLiveViewMenuMgr", "10min"), 600}}};
     return kTimes;
 }
 
@@ -95,7 +88,8 @@ FinishedRecordNames FinishedRecordNamesFor(const std::string& path, const std::s
     const size_t extension = dot == std::string::npos || dot < nameStart ? path.size() : dot;
     const size_t underscore = path.rfind('_', extension == 0 ? 0 : extension - 1);
     const size_t insertAt = underscore == std::string::npos || underscore < nameStart ? extension : underscore;
-    const std::string stem = path.substr(0, insertAt) + "_" + begin + "_" + end + path.substr(insertAt, extension - insertAt);
+    const std::string stem =
+        path.substr(0, insertAt) + "_" + begin + "_" + end + path.substr(insertAt, extension - insertAt);
     const std::string suffix = path.substr(extension);
     FinishedRecordNames names;
     for (int n = 1;; ++n) {

@@ -55,10 +55,7 @@ FinishedRecordNames FinishedRecordNamesFor(const std::string& path, const std::s
 
 // The files of one e-mail may total this many bytes at most.
 constexpr std::int64_t kMailAttachmentLimit = 5242880;
-inline bool IsMailAttachmentAllowed(std::int64_t bytes)
-{
-    return bytes >= 0 && bytes <= kMailAttachmentLimit;
-}
+inline bool IsMailAttachmentAllowed(std::int64_t bytes) { return bytes >= 0 && bytes <= kMailAttachmentLimit; }
 
 // The zero-channel zoom record as the device keeps it (76 bytes, little
 // endian): size word, the zoom point (X, Y), the zoom state (1 zoomed in)

@@ -7,11 +7,10 @@ namespace Ptz {
 
 int CommandCode(int controlType)
 {
-    static const int kCodes[] = {-1,       CodeFocusNear, CodeFocusFar,   CodeZoomIn,    CodeZoomOut,
-                                 CodeIrisOpen, CodeIrisClose, CodeLight,  CodeWiper,     CodeAutoPan,
-                                 CodeUp,   CodeUpRight,   CodeRight,      CodeDownRight, CodeDown,
-                                 CodeDownLeft, CodeLeft,  CodeUpLeft,     CodeGotoPreset, CodePatrolRun,
-                                 CodePatternRun};
+    static const int kCodes[] = {
+        -1,        CodeFocusNear, CodeFocusFar, CodeZoomIn, CodeZoomOut,    CodeIrisOpen,  CodeIrisClose,
+        CodeLight, CodeWiper,     CodeAutoPan,  CodeUp,     CodeUpRight,    CodeRight,     CodeDownRight,
+        CodeDown,  CodeDownLeft,  CodeLeft,     CodeUpLeft, CodeGotoPreset, CodePatrolRun, CodePatternRun};
     if (controlType < 0 || controlType >= static_cast<int>(sizeof(kCodes) / sizeof(kCodes[0])))
         return -1;
     return kCodes[controlType];
@@ -38,11 +37,10 @@ KeyFunction KeyFunctionOf(int function)
         f.kind = function == 2 ? KeyFunction::Faster : KeyFunction::Slower;
     } else if (function >= 4 && function <= 21 && function != 13) {
         // 4 to 12 in the map's order, then the directions clockwise from up.
-        static const int kControls[] = {ControlFocusNear, ControlFocusFar, ControlZoomIn,   ControlZoomOut,
-                                        ControlIrisOpen,  ControlIrisClose, ControlLight,   ControlWiper,
-                                        ControlAutoPan,   ControlNone,      ControlUp,      ControlUpRight,
-                                        ControlRight,     ControlDownRight, ControlDown,    ControlDownLeft,
-                                        ControlLeft,      ControlUpLeft};
+        static const int kControls[] = {
+            ControlFocusNear, ControlFocusFar,  ControlZoomIn,  ControlZoomOut,  ControlIrisOpen, ControlIrisClose,
+            ControlLight,     ControlWiper,     ControlAutoPan, ControlNone,     ControlUp,       ControlUpRight,
+            ControlRight,     ControlDownRight, ControlDown,    ControlDownLeft, ControlLeft,     ControlUpLeft};
         f.kind = KeyFunction::Control;
         f.control = kControls[function - 4];
         f.held = IsMotionCode(CommandCode(f.control));

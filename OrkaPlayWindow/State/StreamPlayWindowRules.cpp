@@ -110,15 +110,9 @@ std::vector<int> StartAlarmIcons(const std::function<bool(int alarmType)>& isAct
     return icons;
 }
 
-bool IsContinuousPtzCommand(int type)
-{
-    return (type >= 1 && type <= 6) || (type >= 10 && type <= 17);
-}
+bool IsContinuousPtzCommand(int type) { return (type >= 1 && type <= 6) || (type >= 10 && type <= 17); }
 
-int PtzMessageWay(int type, bool stop)
-{
-    return IsContinuousPtzCommand(type) && stop ? 0 : 1;
-}
+int PtzMessageWay(int type, bool stop) { return IsContinuousPtzCommand(type) && stop ? 0 : 1; }
 
 bool AcceptsDrag(const DragSource& source, int ownDragGroup)
 {
@@ -158,10 +152,7 @@ PtzPanelPlan PlanPtzPanel(bool known, bool active, bool hasCamera, bool ptzAvail
     return plan;
 }
 
-bool RefreshesPtzPanel(int state)
-{
-    return state == 0 || state == 1 || state == 7 || state == 8;
-}
+bool RefreshesPtzPanel(int state) { return state == 0 || state == 1 || state == 7 || state == 8; }
 
 } // namespace PlayWindow
 } // namespace OrkaPlayWindow

@@ -11,10 +11,9 @@ namespace OrkaPlayWindow {
 bool CheckCameraRight(int permission, int cameraID, const std::string& cameraName, QWidget* parent, bool show)
 {
     CPublicClientController* controller = CPublicClientController::Instance();
-    return controller != nullptr &&
-           controller->CheckCameraOperRight(permission, cameraID, cameraName, parent,
-                                            show ? UiDataController::NoPrivilegeShowMessage
-                                                 : UiDataController::NoPrivilegeSilent);
+    return controller != nullptr && controller->CheckCameraOperRight(permission, cameraID, cameraName, parent,
+                                                                     show ? UiDataController::NoPrivilegeShowMessage
+                                                                          : UiDataController::NoPrivilegeSilent);
 }
 
 bool CheckCameraRight(int permission, int cameraID, const std::string& cameraName, QObject* origin)
@@ -37,8 +36,8 @@ QString LastErrorInfo()
 
 void ShowLastError(const QString& objectName, const QString& operation, QObject* origin)
 {
-    UiDataController::CInformationMgr::Instance()->ShowLastErrorInfo(
-        LastErrorInfo(), objectName, operation, OrkaGUIToolkit::GetParentWindow(origin));
+    UiDataController::CInformationMgr::Instance()->ShowLastErrorInfo(LastErrorInfo(), objectName, operation,
+                                                                     OrkaGUIToolkit::GetParentWindow(origin));
 }
 
 } // namespace OrkaPlayWindow

@@ -21,8 +21,7 @@ QString Tr(const char* text) { return QCoreApplication::translate("CPTZCommandHe
 
 } // namespace
 
-CPTZCommandHelper::CPTZCommandHelper(QWidget* parent)
-    : m_parent(parent), m_stream(new PreviewLogical::CPTZCtrlStream)
+CPTZCommandHelper::CPTZCommandHelper(QWidget* parent) : m_parent(parent), m_stream(new PreviewLogical::CPTZCtrlStream)
 {}
 
 CPTZCommandHelper::~CPTZCommandHelper() { delete m_stream; }
@@ -95,9 +94,8 @@ bool CPTZCommandHelper::Control(int code, int stop, int speed)
 
 bool CPTZCommandHelper::Preset(int code, int preset)
 {
-    return Run(kControlFailed, true, [&] {
-        return m_stream->Preset(static_cast<unsigned int>(code), static_cast<unsigned int>(preset));
-    });
+    return Run(kControlFailed, true,
+               [&] { return m_stream->Preset(static_cast<unsigned int>(code), static_cast<unsigned int>(preset)); });
 }
 
 bool CPTZCommandHelper::Track(int code)

@@ -5,7 +5,8 @@
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 
 // No confirm or cancel button: the panel is the whole content.
-CPTZControlDialog::CPTZControlDialog(QWidget* parent) : OrkaGUIToolkit::CBaseDialog(parent, false, false, false, false, true)
+CPTZControlDialog::CPTZControlDialog(QWidget* parent)
+    : OrkaGUIToolkit::CBaseDialog(parent, false, false, false, false, true)
 {
     CreateContent();
     setFixedSize(205, 390);

@@ -351,7 +351,8 @@ std::vector<Ptz::PatrolPoint> CPTZControlWnd::TablePatrolPoints() const
 
 Ptz::PatrolSend CPTZControlWnd::PatrolSender(int patrol) const
 {
-    return [this, patrol](const Ptz::PatrolCommand& c) { return m_pPtzHelper->Cruise(c.code, patrol, c.point, c.value); };
+    return
+        [this, patrol](const Ptz::PatrolCommand& c) { return m_pPtzHelper->Cruise(c.code, patrol, c.point, c.value); };
 }
 
 bool CPTZControlWnd::RunPatrolCommands(int patrol, const std::vector<Ptz::PatrolCommand>& commands)
@@ -395,7 +396,8 @@ bool CPTZControlWnd::RunPatrolPointDialog(const QString& title, const QModelInde
     m_pPatrolPointUi->m_pEditSpeed->setToolTip(tr("Patrol speed ranges from 1 to 40."));
     if (modify.isValid()) {
         const OrkaGUIToolkit::CTableWidget* table = m_pUi->m_pTreeViewPatrol;
-        combo->setCurrentIndex(combo->findText(table->GetText(modify.row(), 2), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        combo->setCurrentIndex(
+            combo->findText(table->GetText(modify.row(), 2), Qt::MatchExactly | Qt::MatchCaseSensitive));
         m_pPatrolPointUi->m_pEditTime->setValue(SecondsOf(table->GetText(modify.row(), 3)));
         m_pPatrolPointUi->m_pEditSpeed->setValue(table->GetText(modify.row(), 4).toInt());
     } else {

@@ -32,7 +32,8 @@ QString ActiveLook()
 
 QString IdleLook()
 {
-    return QStringLiteral("QPushButton{border-image:url(%1Button.png);}QPushButton:hover{border-image:url(%1ButtonHover.png);}")
+    return QStringLiteral(
+               "QPushButton{border-image:url(%1Button.png);}QPushButton:hover{border-image:url(%1ButtonHover.png);}")
         .arg(QLatin1String(kButtonImages));
 }
 
@@ -165,13 +166,20 @@ int CPTZControlWnd::ButtonToCommand(QObject* object) const
         return -1;
     const Ui::CPTZControlClass& ui = *m_pUi;
     const std::pair<QWidget*, int> table[] = {
-        {ui.m_pBtnLeftUp, Ptz::CodeUpLeft},           {ui.m_pBtnUp, Ptz::CodeUp},
-        {ui.m_pBtnRightUp, Ptz::CodeUpRight},         {ui.m_pBtnLeft, Ptz::CodeLeft},
-        {ui.m_pBtnRight, Ptz::CodeRight},             {ui.m_pBtnLeftDown, Ptz::CodeDownLeft},
-        {ui.m_pBtnDown, Ptz::CodeDown},               {ui.m_pBtnRightDown, Ptz::CodeDownRight},
-        {ui.m_pBtnFocusDistanceAdd, Ptz::CodeZoomIn}, {ui.m_pBtnFocusDistanceSub, Ptz::CodeZoomOut},
-        {ui.m_pBtnFocusPointAdd, Ptz::CodeFocusNear}, {ui.m_pBtnFocusPointSub, Ptz::CodeFocusFar},
-        {ui.m_pBtnApertureAdd, Ptz::CodeIrisOpen},    {ui.m_pBtnApertureSub, Ptz::CodeIrisClose},
+        {ui.m_pBtnLeftUp, Ptz::CodeUpLeft},
+        {ui.m_pBtnUp, Ptz::CodeUp},
+        {ui.m_pBtnRightUp, Ptz::CodeUpRight},
+        {ui.m_pBtnLeft, Ptz::CodeLeft},
+        {ui.m_pBtnRight, Ptz::CodeRight},
+        {ui.m_pBtnLeftDown, Ptz::CodeDownLeft},
+        {ui.m_pBtnDown, Ptz::CodeDown},
+        {ui.m_pBtnRightDown, Ptz::CodeDownRight},
+        {ui.m_pBtnFocusDistanceAdd, Ptz::CodeZoomIn},
+        {ui.m_pBtnFocusDistanceSub, Ptz::CodeZoomOut},
+        {ui.m_pBtnFocusPointAdd, Ptz::CodeFocusNear},
+        {ui.m_pBtnFocusPointSub, Ptz::CodeFocusFar},
+        {ui.m_pBtnApertureAdd, Ptz::CodeIrisOpen},
+        {ui.m_pBtnApertureSub, Ptz::CodeIrisClose},
     };
     for (const auto& entry : table)
         if (entry.first == widget)
@@ -292,7 +300,10 @@ void CPTZControlWnd::StopRunningActions(bool autoPan, bool pattern)
     }
 }
 
-void CPTZControlWnd::NotifyPanels(int kind, int value) { GetPTZControlWndRegistry()->NotifyCameraPanels(this, kind, value); }
+void CPTZControlWnd::NotifyPanels(int kind, int value)
+{
+    GetPTZControlWndRegistry()->NotifyCameraPanels(this, kind, value);
+}
 
 void CPTZControlWnd::ClickBtnOneKeyFocus()
 {

@@ -87,7 +87,6 @@ public:
     // Puts the pop-up beside the anchor, right of it when there is room.
     static void PlaceBeside(QWidget* anchor, QWidget* popup);
 
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

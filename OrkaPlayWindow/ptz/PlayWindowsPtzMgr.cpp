@@ -23,7 +23,8 @@ void CPlayWindowsPtzMgr::ReleaseWindows()
     for (const QPointer<CStreamPlayWindow>& window : m_windows) {
         if (!window)
             continue;
-        disconnect(window, &CStreamPlayWindow::SignalPlayWindowSelected, this, &CPlayWindowsPtzMgr::OnUpdateActiveState);
+        disconnect(window, &CStreamPlayWindow::SignalPlayWindowSelected, this,
+                   &CPlayWindowsPtzMgr::OnUpdateActiveState);
         disconnect(window, &CStreamPlayWindow::SignalUpdateLiveViewState, this,
                    &CPlayWindowsPtzMgr::OnUpdateLiveViewState);
         window->SetPTZControlWnd(nullptr);
@@ -38,7 +39,8 @@ void CPlayWindowsPtzMgr::SetPlayWindows(const std::vector<CStreamPlayWindow*>& w
         if (!window)
             continue;
         connect(window, &CStreamPlayWindow::SignalPlayWindowSelected, this, &CPlayWindowsPtzMgr::OnUpdateActiveState);
-        connect(window, &CStreamPlayWindow::SignalUpdateLiveViewState, this, &CPlayWindowsPtzMgr::OnUpdateLiveViewState);
+        connect(window, &CStreamPlayWindow::SignalUpdateLiveViewState, this,
+                &CPlayWindowsPtzMgr::OnUpdateLiveViewState);
         window->SetPTZControlWnd(m_pPanel);
     }
 }
@@ -67,8 +69,8 @@ void CPlayWindowsPtzMgr::UpdatePanel(CStreamPlayWindow* window, bool active, int
         window == nullptr || Holds(window), active && window != nullptr, camera != nullptr, available,
         [&] {
             CPublicClientController* client = CPublicClientController::Instance();
-            return client != nullptr && client->CheckCameraOperRight(orka6300::Permission::PTZControl,
-                                                                     camera->GetID(), camera->GetName(), window, way);
+            return client != nullptr && client->CheckCameraOperRight(orka6300::Permission::PTZControl, camera->GetID(),
+                                                                     camera->GetName(), window, way);
         },
         window != nullptr && window->GetOnScreenMode() == COnScreenPtzController::OnScreenMode3D);
     if (!plan.touch)

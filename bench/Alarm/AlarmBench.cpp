@@ -63,8 +63,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const int kChannelTypes[] = {Alarm::VideoLost, Alarm::MotionDetection, Alarm::VideoTampering,
-                             Alarm::VideoSignalError, Alarm::RecordError, Alarm::ResolutionMismatch};
+const int kChannelTypes[] = {Alarm::VideoLost,        Alarm::MotionDetection, Alarm::VideoTampering,
+                             Alarm::VideoSignalError, Alarm::RecordError,     Alarm::ResolutionMismatch};
 constexpr int kTypeCount = sizeof kChannelTypes / sizeof kChannelTypes[0];
 
 std::int64_t NowUs()
@@ -532,7 +532,8 @@ int main(int argc, char** argv)
     const long beforeKB = BenchCommon::ResidentKB();
     sampler.ResetPeak();
     const Counts burstBefore = Now();
-    const double burstSeconds = Fire(records, overload, static_cast<int>(std::min<long>(overload, std::numeric_limits<int>::max())), threads);
+    const double burstSeconds =
+        Fire(records, overload, static_cast<int>(std::min<long>(overload, std::numeric_limits<int>::max())), threads);
     WaitDrained(120000);
     const Counts burstAfter = Now();
     const long peakKB = std::max(sampler.PeakKB(), BenchCommon::ResidentKB());

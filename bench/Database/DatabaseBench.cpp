@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     // Ten users, alarms spread over about 115 days, ten per second at peaks.
     const std::int64_t start = Base::TimeUtil::StrDatetime2TimeT("2024-01-01 00:00:00");
     const std::vector<int> users{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    CAlarmLogRecord record(-1, 3, start, "Entrance NVR", 12, 0, "Building A", "Camera 07 Lobby", 1, 7, "operator",
-                           1, "Camera 07 Lobby,Camera 08 Hall", "", "");
+    CAlarmLogRecord record(-1, 3, start, "Entrance NVR", 12, 0, "Building A", "Camera 07 Lobby", 1, 7, "operator", 1,
+                           "Camera 07 Lobby,Camera 08 Hall", "", "");
 
     const auto insertStart = Clock::now();
     AlarmLogSession::BeginTransaction();
@@ -99,8 +99,8 @@ int main(int argc, char** argv)
     std::printf("middle page of %d rows, median of %d runs, the store's and the plain page in turn:\n", pageSize,
                 repeats);
     for (const std::vector<int>& who : {someUsers, std::vector<int>{4}}) {
-        BenchCommon::CRawLogPage<BenchCommon::RawAlarmRow> plainFor((dir.path() + "/Local").toStdString(),
-                                                                    "AlarmLog", who.size());
+        BenchCommon::CRawLogPage<BenchCommon::RawAlarmRow> plainFor((dir.path() + "/Local").toStdString(), "AlarmLog",
+                                                                    who.size());
         std::size_t storeRows = 0, plainRows = 0;
         std::vector<BenchCommon::RawAlarmRow> plainPage;
         const auto timings = Interleaved(

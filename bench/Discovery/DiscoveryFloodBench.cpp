@@ -98,8 +98,7 @@ int main(int argc, char** argv)
         });
         const double floodStall = LongestStall([&] {
             const QStandardItemModel* rows = page.OnlineModel();
-            return fed && rows->rowCount() > 0 &&
-                   rows->index(rows->rowCount() - 1, 3).data(1033).toByteArray() == last;
+            return fed && rows->rowCount() > 0 && rows->index(rows->rowCount() - 1, 3).data(1033).toByteArray() == last;
         });
         const double shownMs = Ms(Clock::now() - start);
         discovery.join();

@@ -164,8 +164,8 @@ int main(int argc, char** argv)
     controller.SetReference(QRect(0, 0, 352, 288), 18, 22);
 
     std::printf("EventAreasBench: %d frames a case, 352 x 288 window, load %.2f\n", frames, LoadAverage());
-    std::printf("%-10s %-20s %9s %9s %9s %9s %9s %12s %12s %12s\n", "picture", "area", "median ms", "p99 ms",
-                "base ms", "base p99", "over base", "longest cb", "private cb", "empty cb");
+    std::printf("%-10s %-20s %9s %9s %9s %9s %9s %12s %12s %12s\n", "picture", "area", "median ms", "p99 ms", "base ms",
+                "base p99", "over base", "longest cb", "private cb", "empty cb");
     const long area = reinterpret_cast<long>(&controller);
     for (const QSize& size : {QSize(352, 288), QSize(1280, 720)}) {
         const QImage picture = Picture(size);

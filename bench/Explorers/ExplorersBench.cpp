@@ -184,10 +184,12 @@ int main(int argc, char** argv)
     Installation::CBenchController client;
     GetGroupMgr();
     std::vector<int> ids;
-    BenchCommon::WaitFor([&] {
-        GetGroupMgr()->GetAllCameraIds(ids);
-        return ids.size() >= unsigned(cameras);
-    }, 60000);
+    BenchCommon::WaitFor(
+        [&] {
+            GetGroupMgr()->GetAllCameraIds(ids);
+            return ids.size() >= unsigned(cameras);
+        },
+        60000);
 
     const QString folder = QString::fromStdString((logic.Folder() / "explorer-files").string());
     QDir().mkpath(folder);

@@ -70,8 +70,9 @@ struct Round
 };
 
 // Runs the event loop until `shown` gives a time (the first picture), then 3 s more.
-Round Measure(BenchCommon::CStallMeter& stall, const std::function<void()>& start, const std::function<long long()>& shown,
-              const std::vector<PreviewLogical::CBasePreview*>& live, long long asked)
+Round Measure(BenchCommon::CStallMeter& stall, const std::function<void()>& start,
+              const std::function<long long()>& shown, const std::vector<PreviewLogical::CBasePreview*>& live,
+              long long asked)
 {
     Round r;
     std::vector<long long> painted0;
@@ -180,9 +181,9 @@ int main(int argc, char** argv)
                     return c == nullptr ? -1LL : static_cast<long long>(c->GetOSDTime());
                 },
                 live, 0);
-            Print("window, Playback > 1min", round, Round{page.stallMs, page.firstPictureMs,
-                                                          page.firstPictureMs >= 0 ? page.shownOff - asked : 0,
-                                                          page.liveLowest});
+            Print("window, Playback > 1min", round,
+                  Round{page.stallMs, page.firstPictureMs, page.firstPictureMs >= 0 ? page.shownOff - asked : 0,
+                        page.liveLowest});
             if (auto* display = window->GetInstantPlaybackWnd()) {
                 auto* c = qobject_cast<OrkaPlayWindow::CInstantPlaybackController*>(display->GetController());
                 std::vector<PlaybackLogical::CPlaybackFile*> files;
@@ -200,8 +201,8 @@ int main(int argc, char** argv)
                 stall,
                 [&] {
                     asked = Base::TimeUtil::Now() - kSpan;
-                    search.SearchRecordFiles(played, asked, asked + kSpan, 255, PlaybackLogical::LockedType::ALL,
-                                             false, std::string());
+                    search.SearchRecordFiles(played, asked, asked + kSpan, 255, PlaybackLogical::LockedType::ALL, false,
+                                             std::string());
                 },
                 [&] {
                     if (!playback.IsEnable()) {
@@ -214,9 +215,9 @@ int main(int argc, char** argv)
                     return static_cast<long long>(playback.GetOSDTime());
                 },
                 live, 0);
-            Print("plain engine, same file", round, Round{plain.stallMs, plain.firstPictureMs,
-                                                          plain.firstPictureMs >= 0 ? plain.shownOff - asked : 0,
-                                                          plain.liveLowest});
+            Print("plain engine, same file", round,
+                  Round{plain.stallMs, plain.firstPictureMs, plain.firstPictureMs >= 0 ? plain.shownOff - asked : 0,
+                        plain.liveLowest});
             playback.StopPlayback(false);
             playback.DisableParams();
             BenchCommon::RunEvents(1);

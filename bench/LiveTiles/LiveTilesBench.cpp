@@ -192,8 +192,9 @@ int main(int argc, char** argv)
     // The streams the tiles show, about 160 pictures each, recorded at once.
     std::vector<std::pair<int, int>> shownStreams;
     for (int i = 0; i < kSubTiles + kMainTiles; ++i)
-        shownStreams.emplace_back(client.controller->GetICameraByID(cameras[std::size_t(i % kSubTiles)])->GetChannelNo(),
-                                  i < kSubTiles ? VEX_STREAM_SUB : VEX_STREAM_MAIN);
+        shownStreams.emplace_back(
+            client.controller->GetICameraByID(cameras[std::size_t(i % kSubTiles)])->GetChannelNo(),
+            i < kSubTiles ? VEX_STREAM_SUB : VEX_STREAM_MAIN);
     const std::vector<BenchCommon::Packets> packets = BenchCommon::RecordVideoPackets(login, shownStreams, 6.5);
     const auto longest = [&](std::size_t from, std::size_t to) {
         return std::max_element(packets.begin() + long(from), packets.begin() + long(to),
@@ -277,9 +278,9 @@ int main(int argc, char** argv)
         plainUs = mix(plain);
         oneStreamUs = mix(oneStream);
 
-        std::printf("%d sub-stream tiles of %dx%d and %d main-stream tiles of %dx%d for %.0f s; load %.1f\n",
-                    kSubTiles, subTile.width(), subTile.height(), kMainTiles, mainTile.width(), mainTile.height(),
-                    wallSeconds, BenchCommon::LoadAverage());
+        std::printf("%d sub-stream tiles of %dx%d and %d main-stream tiles of %dx%d for %.0f s; load %.1f\n", kSubTiles,
+                    subTile.width(), subTile.height(), kMainTiles, mainTile.width(), mainTile.height(), wallSeconds,
+                    BenchCommon::LoadAverage());
         PrintRates("sub streams", sub0, sub1, wallSeconds);
         PrintRates("main streams", main0, main1, wallSeconds);
         std::printf("  pictures shown %lld (decoded %lld); client CPU %.2f cores, the simulator's encoding %.2f "
@@ -292,7 +293,8 @@ int main(int argc, char** argv)
         RunEvents(1);
     }
     std::printf("plain decode-and-scale loop over the same %d streams' packets, a picture of each in turn, converted "
-                "straight to the tile's size, CPU a picture: sub %.0f|%.0f us, main %.0f|%.0f us (before|after; the lower taken)\n",
+                "straight to the tile's size, CPU a picture: sub %.0f|%.0f us, main %.0f|%.0f us (before|after; the "
+                "lower taken)\n",
                 kSubTiles + kMainTiles, plain[0].sub, plain[1].sub, plain[0].main, plain[1].main);
     std::printf("client's own CPU a shown picture %.0f us, the plain loop's for the same pictures %.0f us: %.2fx "
                 "(goal: 2x); the simulator's encoding %.0f us a shown picture, left out\n",

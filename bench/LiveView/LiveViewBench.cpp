@@ -75,8 +75,8 @@ public:
     {
         const std::int64_t now = ThreadCpuNs();
         const auto* event = dynamic_cast<const UiDataController::CClientAlarmEventPool*>(object);
-        if (event == nullptr || (m_type >= 0 ? event->GetAlarmType() != m_type || !event->IsAlarmStart()
-                                             : event->IsAlarmStart()))
+        if (event == nullptr ||
+            (m_type >= 0 ? event->GetAlarmType() != m_type || !event->IsAlarmStart() : event->IsAlarmStart()))
             return; // the other devices' alarms
         if (m_seen == 0)
             m_firstNs = now;
@@ -150,8 +150,8 @@ int main(int argc, char** argv)
     const int cameras = kShape.recorders * kShape.channelsPerRecorder;
     QElapsedTimer ready;
     ready.start();
-    while (ready.elapsed() < 60000 &&
-           (GetGroupManager()->GetCameraCount() < unsigned(cameras) || VexSim::OpenAlarmChannelCount() < kShape.recorders))
+    while (ready.elapsed() < 60000 && (GetGroupManager()->GetCameraCount() < unsigned(cameras) ||
+                                       VexSim::OpenAlarmChannelCount() < kShape.recorders))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (VexSim::OpenAlarmChannelCount() < kShape.recorders) {
         std::fprintf(stderr, "the recorders did not arm\n");
@@ -207,17 +207,21 @@ int main(int argc, char** argv)
         const int baselineType = channelTypes[listenerFirst ? 1 : 0];
         auto channelPair = [&](bool first) {
             if (first)
-                run(true, listenerType, [&] { return FireChannelBurst(listenerType); }, channelListener);
+                run(
+                    true, listenerType, [&] { return FireChannelBurst(listenerType); }, channelListener);
             else
-                run(false, baselineType, [&] { return FireChannelBurst(baselineType); }, channelBaseline);
+                run(
+                    false, baselineType, [&] { return FireChannelBurst(baselineType); }, channelBaseline);
         };
         channelPair(listenerFirst);
         channelPair(!listenerFirst);
         auto sensorPair = [&](bool first) {
             if (first)
-                run(true, Alarm::SensorAlarm, [&] { return FireSensorBurst(listenerFirst ? 0 : 1); }, sensorListener);
+                run(
+                    true, Alarm::SensorAlarm, [&] { return FireSensorBurst(listenerFirst ? 0 : 1); }, sensorListener);
             else
-                run(false, Alarm::SensorAlarm, [&] { return FireSensorBurst(listenerFirst ? 1 : 0); }, sensorBaseline);
+                run(
+                    false, Alarm::SensorAlarm, [&] { return FireSensorBurst(listenerFirst ? 1 : 0); }, sensorBaseline);
         };
         sensorPair(listenerFirst);
         sensorPair(!listenerFirst);

@@ -106,8 +106,8 @@ void PostRow(CLocalLog* log, int i, std::int64_t now)
 {
     switch (i % 3) {
     case 0:
-        log->InsertAlarmLog(CAlarmLogRecord(-1, 3, now, "Recorder 1", 1, 0, "Group 1", "Camera 1", 1, i, "operator",
-                                            1, "", "", ""));
+        log->InsertAlarmLog(
+            CAlarmLogRecord(-1, 3, now, "Recorder 1", 1, 0, "Group 1", "Camera 1", 1, i, "operator", 1, "", "", ""));
         break;
     case 1:
         log->InsertOperationLog(
@@ -171,15 +171,40 @@ void BindRow(sqlite3_stmt* s, int table, int& index, int i, const std::string& t
     const auto when = [&] { sqlite3_bind_text(s, index++, time.c_str(), -1, SQLITE_STATIC); };
     switch (table) {
     case 0:
-        number(3); when(); text("Recorder 1"); number(1); number(0); text("Group 1"); text("Camera 1"); number(1);
-        number(i); text("operator"); number(1); text(""); text(""); text("");
+        number(3);
+        when();
+        text("Recorder 1");
+        number(1);
+        number(0);
+        text("Group 1");
+        text("Camera 1");
+        number(1);
+        number(i);
+        text("operator");
+        number(1);
+        text("");
+        text("");
+        text("");
         break;
     case 1:
-        number(2); when(); text("Recorder 1"); number(0); text("Group 1"); text("Camera 1"); number(1); number(i);
-        text("operator"); number(1); number(-1); number(-1);
+        number(2);
+        when();
+        text("Recorder 1");
+        number(0);
+        text("Group 1");
+        text("Camera 1");
+        number(1);
+        number(i);
+        text("operator");
+        number(1);
+        number(-1);
+        number(-1);
         break;
     default:
-        number(1); when(); text("operator"); number(1);
+        number(1);
+        when();
+        text("operator");
+        number(1);
         break;
     }
 }
@@ -280,7 +305,8 @@ int main(int argc, char** argv)
     const double plainCpu = BenchCommon::CpuSeconds() - plainCpuStart;
     std::printf("%d rows from %d threads: posted in %.0f ms, all in the file after %.0f ms = %.0f rows/s\n", rows,
                 producers, MsBetween(start, posted), storeMs, rows / (storeMs / 1000.0));
-    std::printf("plain SQLite, the same rows in one transaction, 16 a statement: %.0f ms = %.0f rows/s; the store reaches %.0f %% "
+    std::printf("plain SQLite, the same rows in one transaction, 16 a statement: %.0f ms = %.0f rows/s; the store "
+                "reaches %.0f %% "
                 "(goal: 80 %%)\n",
                 plainMs, rows / (plainMs / 1000.0), 100.0 * plainMs / storeMs);
     std::printf("CPU time for the rows: the store %.3f s (all threads, the posters' included), plain SQLite %.3f s "

@@ -100,10 +100,10 @@ struct PageTimes
 };
 struct PageFigures
 {
-    PageTimes endToEnd; // the store's fetch, table fill, page label
-    PageTimes fetch;    // the store's keyed fetch alone
-    PageTimes raw;      // raw SQLite's page of the same rows
-    PageTimes rawKept;  // the same, each page's rows kept (as a table keeps every page's)
+    PageTimes endToEnd;            // the store's fetch, table fill, page label
+    PageTimes fetch;               // the store's keyed fetch alone
+    PageTimes raw;                 // raw SQLite's page of the same rows
+    PageTimes rawKept;             // the same, each page's rows kept (as a table keeps every page's)
     std::vector<double> fillCpuMs; // within end to end: the table's share (records in, pages, label)
 };
 
@@ -196,8 +196,8 @@ void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, Benc
                 t->cpuMs.pop_back();
             }
             if (pageRows != 0)
-                std::fprintf(stderr, "the ways read different pages: %zu, %zu, %zu rows\n", pageRows,
-                             again.size(), rawRows.size());
+                std::fprintf(stderr, "the ways read different pages: %zu, %zu, %zu rows\n", pageRows, again.size(),
+                             rawRows.size());
             return;
         }
         after = pageEnd;
@@ -240,8 +240,8 @@ int main(int argc, char** argv)
             [&](std::vector<CAlarmLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize)
                       : store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize, after);
-            }, rawAlarms,
-            from, to, users, figures);
+            },
+            rawAlarms, from, to, users, figures);
         TimePages<COperationLogRecord, BenchCommon::RawOperationRow>(
             table, model,
             [&](std::vector<COperationLogRecord>& page, bool first, const LogPageKey& after) {
@@ -254,8 +254,8 @@ int main(int argc, char** argv)
             [&](std::vector<CSystemLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QuerySystemLogs(page, from, to, users, kClientLogPageSize)
                       : store->QuerySystemLogs(page, from, to, users, kClientLogPageSize, after);
-            }, rawSystems,
-            from, to, users, figures);
+            },
+            rawSystems, from, to, users, figures);
         std::printf("a month's client search over %d rows: %d rows in %zu pages of %d, each read four ways in turn\n",
                     rows, table.TopLevelItemCount(), figures.endToEnd.ms.size(), kClientLogPageSize);
         Report("page end to end (fetch, table, label)", figures.endToEnd.ms);

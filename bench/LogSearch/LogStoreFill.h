@@ -40,8 +40,8 @@ inline void FillLogStore(int rows, std::int64_t start)
         case 2:
         case 3:
             OperationLogSession::Insert(COperationLogRecord(-1, 200 + i % 17, t, "Entrance NVR", 0, "Building A",
-                                                            "Camera 07 Lobby", 0, 7, name, user,
-                                                            i % 11 ? -1 : i, i % 13 ? -1 : i));
+                                                            "Camera 07 Lobby", 0, 7, name, user, i % 11 ? -1 : i,
+                                                            i % 13 ? -1 : i));
             break;
         default:
             SystemLogSession::Insert(CSystemLogRecord(-1, i % 4, t, name, user));

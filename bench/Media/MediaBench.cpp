@@ -42,10 +42,7 @@ constexpr int kChannels = 64;
 
 using BenchCommon::CpuSeconds;
 
-long ResidentMB()
-{
-    return BenchCommon::ResidentKB() / 1024;
-}
+long ResidentMB() { return BenchCommon::ResidentKB() / 1024; }
 
 long long EncodeNs()
 {
@@ -56,8 +53,8 @@ long long EncodeNs()
 }
 
 using BenchCommon::Percentile;
-using BenchCommon::RunEvents;
 using BenchCommon::Rates;
+using BenchCommon::RunEvents;
 
 class CGrid
 {
@@ -148,8 +145,7 @@ int main(int argc, char** argv)
     recorder.audioChannels = 0;
     VexSim::AddDevice(recorder);
     VEX_DEVICEINFO_V30 info{};
-    const int login =
-        VEX_Login_V30(kAddr, 8000, recorder.userName.c_str(), recorder.password.c_str(), &info);
+    const int login = VEX_Login_V30(kAddr, 8000, recorder.userName.c_str(), recorder.password.c_str(), &info);
     if (login < 0) {
         std::fprintf(stderr, "no login\n");
         return 1;
@@ -179,8 +175,8 @@ int main(int argc, char** argv)
             total += r * wall;
         const std::vector<double> delays = BenchCommon::CPaintDelays::Take();
         std::printf("%4d %10.1f|%-11.1f %10.1f|%-11.1f %16.0f %12.2f %10.1f|%-11.1f %8ld\n", n, decoded.front(),
-                    decoded[decoded.size() / 2], painted.front(), painted[painted.size() / 2], total / cpu,
-                    cpu / wall, Percentile(delays, 0.5) / 1000, Percentile(delays, 0.99) / 1000, ResidentMB());
+                    decoded[decoded.size() / 2], painted.front(), painted[painted.size() / 2], total / cpu, cpu / wall,
+                    Percentile(delays, 0.5) / 1000, Percentile(delays, 0.99) / 1000, ResidentMB());
         std::fflush(stdout);
     }
 

@@ -48,8 +48,8 @@ constexpr int kWindows = 64;
 constexpr int kFullSplit = 10;
 
 using BenchCommon::Percentile;
-using BenchCommon::RunEvents;
 using BenchCommon::Rates;
+using BenchCommon::RunEvents;
 
 long long EncodeNs()
 {

@@ -81,7 +81,9 @@ class CClient
 {
 public:
     // base empty: in-process.
-    CClient(const std::string& base, const std::string& cert) : m_http(base.empty() ? nullptr : new CProtocolClient(base, cert)) {}
+    CClient(const std::string& base, const std::string& cert)
+        : m_http(base.empty() ? nullptr : new CProtocolClient(base, cert))
+    {}
 
     // Tries a few times: under a heavy machine load a login can time out.
     bool Login()
@@ -115,7 +117,6 @@ private:
     }
 
 public:
-
     // The status; the new identifier of a create.
     int Send(const std::string& method, const std::string& target, const std::string& body = std::string(),
              std::string* newID = nullptr)
@@ -283,18 +284,15 @@ void Print(const char* what, Figures& f, bool split = true)
                 f.readFailures);
     std::printf("  writes (create, delete): %ld = %.0f/s; latency median %.1f ms, 99th percentile %.1f ms; %ld "
                 "failed\n",
-                f.writes, f.writes / f.seconds, f.writeMs.Percentile(0.5), f.writeMs.Percentile(0.99),
-                f.writeFailures);
+                f.writes, f.writes / f.seconds, f.writeMs.Percentile(0.5), f.writeMs.Percentile(0.99), f.writeFailures);
     // The writers' CPU counts until they stopped, a little after the readers.
     const double clients = std::min(f.clientCpu, f.processCpu);
     if (split) {
         std::printf("  CPU: %.2f of %u cores (clients %.2f, servers and the GUI loop %.2f)\n", f.processCpu / f.seconds,
                     std::thread::hardware_concurrency(), clients / f.seconds, (f.processCpu - clients) / f.seconds);
         std::printf("  CPU a request (reads and writes): clients %.3f ms, servers and the GUI loop %.3f ms\n",
-                    1e3 * clients / std::max(1L, f.reads + f.writes),
-                    1e3 * ServerCpuPerRequest(f));
-    }
-    else
+                    1e3 * clients / std::max(1L, f.reads + f.writes), 1e3 * ServerCpuPerRequest(f));
+    } else
         std::printf("  CPU: %.2f of %u cores (the clients' threads run the resources themselves)\n",
                     f.processCpu / f.seconds, std::thread::hardware_concurrency());
     if (f.loginsFailed > 0)

@@ -33,10 +33,9 @@ extern "C" {
 using BenchCommon::CpuSeconds;
 using BenchCommon::ResidentKB;
 
-namespace
-{
+namespace {
 
-const char *const kAddr = "127.0.0.90";
+const char* const kAddr = "127.0.0.90";
 constexpr int kChannels = 64;
 
 double WallSeconds()
@@ -49,10 +48,10 @@ struct Counter
     std::atomic<long long> pictures{0};
 };
 
-void CountPicture(int, const VEX_STREAM_PACKET *p, void *user)
+void CountPicture(int, const VEX_STREAM_PACKET* p, void* user)
 {
     if (p->nType == VEX_PACKET_VIDEO_H264)
-        ++static_cast<Counter *>(user)->pictures;
+        ++static_cast<Counter*>(user)->pictures;
 }
 
 // Pictures per CPU second of the plain draw-and-encode loop.
@@ -75,8 +74,8 @@ double Baseline(int seconds)
     while (WallSeconds() - wall0 < seconds) {
         const int64_t t = 1765000000000LL + frames * kFrameMs;
         encoder.Encode(painter.Draw(spec, ViewState(), t), frames, frames == 0,
-                       [&](const AVPacket &p) { bytes += p.size; });
-        tone.EncodeUntil((frames + 1) * kFrameMs, [&](const std::vector<uint8_t> &, int64_t) {});
+                       [&](const AVPacket& p) { bytes += p.size; });
+        tone.EncodeUntil((frames + 1) * kFrameMs, [&](const std::vector<uint8_t>&, int64_t) {});
         ++frames;
     }
     return frames / (CpuSeconds() - cpu0);
@@ -88,8 +87,7 @@ void Run(int login, int n, int seconds, int minutes)
     std::vector<int> handles;
     for (int i = 0; i < n; ++i) {
         counters.push_back(std::make_unique<Counter>());
-        handles.push_back(
-            VEX_StreamStart(login, 1 + i, VEX_STREAM_SUB, CountPicture, counters.back().get()));
+        handles.push_back(VEX_StreamStart(login, 1 + i, VEX_STREAM_SUB, CountPicture, counters.back().get()));
         if (handles.back() < 0) {
             std::printf("stream %d refused: %u\n", i + 1, VEX_GetLastError());
             return;
@@ -97,7 +95,7 @@ void Run(int login, int n, int seconds, int minutes)
     }
     std::this_thread::sleep_for(std::chrono::seconds(2)); // encoders opened, first key frames done
     std::vector<long long> start;
-    for (const auto &c : counters)
+    for (const auto& c : counters)
         start.push_back(c->pictures);
     const double cpu0 = CpuSeconds();
     const double wall0 = WallSeconds();
@@ -121,16 +119,15 @@ void Run(int login, int n, int seconds, int minutes)
                 "%5.2f pictures/s, resident %ld KB\n",
                 n, frames / cpu, cpu / wall, slowest / wall, ResidentKB());
     if (minutes > 0)
-        std::printf("    resident after 1 minute %ld KB, after %d minutes %ld KB (%+.1f %%)\n",
-                    memoryFirst, minutes, ResidentKB(),
-                    100.0 * (ResidentKB() - memoryFirst) / std::max(1L, memoryFirst));
+        std::printf("    resident after 1 minute %ld KB, after %d minutes %ld KB (%+.1f %%)\n", memoryFirst, minutes,
+                    ResidentKB(), 100.0 * (ResidentKB() - memoryFirst) / std::max(1L, memoryFirst));
     for (int h : handles)
         VEX_StreamStop(h);
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
     // Two minutes at least: the first minute's memory is compared with a later one's.

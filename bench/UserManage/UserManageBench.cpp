@@ -83,10 +83,12 @@ int main(int argc, char** argv)
     CDeviceManager::Instance();
     GetGroupMgr();
     std::vector<int> ids;
-    WaitFor([&] {
-        GetGroupMgr()->GetAllCameraIds(ids);
-        return ids.size() >= unsigned(cameras);
-    }, 60000);
+    WaitFor(
+        [&] {
+            GetGroupMgr()->GetAllCameraIds(ids);
+            return ids.size() >= unsigned(cameras);
+        },
+        60000);
 
     CUserConfig* users = GetConfigManager()->GetUserConfig();
     users->AddUser("root", "Root.Pass1", UserRole::SuperUser);

@@ -117,8 +117,7 @@ bool WriteDevicesFile(const QString& path, const Shape& shape, std::string& erro
     root["devices"] = devices;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        out.write(QJsonDocument(root).toJson()) < 0)
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(QJsonDocument(root).toJson()) < 0)
         return Fail(error, "cannot write " + path.toStdString());
     return true;
 }
@@ -221,8 +220,8 @@ bool Generate(const std::string& programDir, const Shape& shape, std::string& er
         shape.channelsPerRecorder > 64 || shape.alarmInputsPerRecorder < 0 || shape.groups < 0 ||
         shape.camerasPerGroup < 0)
         return Fail(error, "shape out of range");
-    const long inGroups = std::min<long>(long(shape.recorders) * shape.channelsPerRecorder,
-                                         long(PerGroup(shape)) * shape.groups);
+    const long inGroups =
+        std::min<long>(long(shape.recorders) * shape.channelsPerRecorder, long(PerGroup(shape)) * shape.groups);
     if (shape.groups > 256 || (shape.groups > 0 && PerGroup(shape) > 64) || inGroups > 1024)
         return Fail(error, "shape beyond the entity model's limits");
     const QDir dir(QString::fromStdString(programDir));

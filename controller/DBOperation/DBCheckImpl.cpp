@@ -14,10 +14,7 @@ namespace orka6300 {
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CDBCheckImpl", text);
-}
+QString Tr(const char* text) { return QCoreApplication::translate("CDBCheckImpl", text); }
 
 // A live store that is there but is no sound database of its kind stops the
 // start; it is never overwritten: restoring or removing it is the user's call.

@@ -31,26 +31,14 @@ const char kKeyNotCopied[] = "Failed to import database, unable to copy the secr
 const char kKeyWithoutStores[] =
     "Failed to import database, the secret key file comes without these databases whose secrets it would replace:";
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CDBImportImpl", text);
-}
+QString Tr(const char* text) { return QCoreApplication::translate("CDBImportImpl", text); }
 
-std::string Tick()
-{
-    return std::to_string(ZUT_GetTickCount());
-}
+std::string Tick() { return std::to_string(ZUT_GetTickCount()); }
 
 // A folder of our own: never reuse (and later delete) one that already exists.
-bool MakeNewDir(const std::string& dir)
-{
-    return ::mkdir(dir.c_str(), 0700) == 0;
-}
+bool MakeNewDir(const std::string& dir) { return ::mkdir(dir.c_str(), 0700) == 0; }
 
-bool EndsWith(const QString& text, const char* end)
-{
-    return text.endsWith(QLatin1String(end), Qt::CaseSensitive);
-}
+bool EndsWith(const QString& text, const char* end) { return text.endsWith(QLatin1String(end), Qt::CaseSensitive); }
 
 // An empty file of mode 0600 for the zip: libzip keeps an existing file's
 // mode, and the zip holds the secret key with the databases it opens.
@@ -82,8 +70,8 @@ QString KeyWithoutItsStores(const QStringList& files)
     for (const std::string& name : sealing) {
         if (!QFileInfo(QString::fromStdString(dir + name)).isFile())
             continue; // nothing sealed is left in place
-        const bool inZip = std::any_of(files.begin(), files.end(),
-                                       [&](const QString& file) { return EndsWith(file, name.c_str()); });
+        const bool inZip =
+            std::any_of(files.begin(), files.end(), [&](const QString& file) { return EndsWith(file, name.c_str()); });
         carried = carried || inZip;
         if (!inZip)
             missing << QString::fromStdString(name);
@@ -157,7 +145,8 @@ bool CDBImportImpl::Import()
             return false;
         }
         const QDir unpacked(QString::fromStdString(folder));
-        for (const QString& name : unpacked.entryList(QStringList() << "*", QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        for (const QString& name :
+             unpacked.entryList(QStringList() << "*", QDir::Files, QDir::Name | QDir::IgnoreCase)) {
             if (name == QLatin1String(PendingKey::kFileName))
                 key = unpacked.filePath(name).toStdString();
             else

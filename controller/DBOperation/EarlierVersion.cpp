@@ -17,29 +17,20 @@ namespace orka6300 {
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CDBCheckImpl", text);
-}
+QString Tr(const char* text) { return QCoreApplication::translate("CDBCheckImpl", text); }
 
 const char kNoBenchmark[] = "Failed to copy benchmark database, benchmark database is not existed.";
 const char kCannotCopy[] = "Failed to replace database, unable to copy database.";
 const char kImportFailed[] = "Failed to import database, error code:";
 
-bool IsFile(const std::string& path)
-{
-    return QFileInfo(QString::fromStdString(path)).isFile();
-}
+bool IsFile(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string Maintain(const std::string& name)
-{
-    return Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + name;
-}
+std::string Maintain(const std::string& name) { return Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + name; }
 
 // Replaces target with a copy of source.
 bool ReplaceWith(const std::string& source, const std::string& target)
@@ -77,8 +68,8 @@ bool Convert(QString& error, std::vector<std::string>& created, const std::strin
 
 // Brings the input into the working copy in the reference copy's format.
 template <class Parser, class Version, class Update>
-bool PrepareWorkingCopy(QString& error, const std::string& input, const std::string& benchmark,
-                        const std::string& copy, Version& inputVersion)
+bool PrepareWorkingCopy(QString& error, const std::string& input, const std::string& benchmark, const std::string& copy,
+                        Version& inputVersion)
 {
     Parser parser;
     Version benchmarkVersion;
@@ -185,21 +176,24 @@ bool CDBUpdateEarlierVersion::CopyBenchmarkDB(QString& error, const std::string&
     return true;
 }
 
-bool CDBUpdateEarlierVersion::UpdateNetSysDB(QString& error, std::vector<std::string>& created,
-                                             const std::string& copy, const std::string& target, bool keepBackup)
+bool CDBUpdateEarlierVersion::UpdateNetSysDB(QString& error, std::vector<std::string>& created, const std::string& copy,
+                                             const std::string& target, bool keepBackup)
 {
     using namespace DatabaseUpdate;
     if (EndsWith(target, "Entity"))
-        return Convert<CDBConversionToEntity>(error, created, target, "FromNetSysToEntity", "jw",
-                                              [&](CDBConversionToEntity& c) { return c.FromNetSysToEntity(copy, target); });
+        return Convert<CDBConversionToEntity>(
+            error, created, target, "FromNetSysToEntity", "jw",
+            [&](CDBConversionToEntity& c) { return c.FromNetSysToEntity(copy, target); });
     if (EndsWith(target, "System"))
-        return Convert<CDBConversionToSystem>(error, created, target, "FromNetSysToSystem", "jw",
-                                              [&](CDBConversionToSystem& c) { return c.FromNetSysToSystem(copy, target); });
+        return Convert<CDBConversionToSystem>(
+            error, created, target, "FromNetSysToSystem", "jw",
+            [&](CDBConversionToSystem& c) { return c.FromNetSysToSystem(copy, target); });
     if (EndsWith(target, "Local")) {
         if (!keepBackup)
             return true;
-        return Convert<CDBConversionToLocal>(error, created, target, "FromNetSysToLocal", "jw",
-                                             [&](CDBConversionToLocal& c) { return c.FromNetSysToLocal(copy, target); });
+        return Convert<CDBConversionToLocal>(
+            error, created, target, "FromNetSysToLocal", "jw",
+            [&](CDBConversionToLocal& c) { return c.FromNetSysToLocal(copy, target); });
     }
     if (EndsWith(target, "EncodeDevice"))
         return Convert<CDBConversionToEncodeDevice>(

@@ -11,10 +11,7 @@ namespace PendingKey {
 
 namespace {
 
-std::string WaitingPath()
-{
-    return Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + kFileName;
-}
+std::string WaitingPath() { return Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + kFileName; }
 
 } // namespace
 

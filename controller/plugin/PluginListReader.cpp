@@ -45,8 +45,8 @@ std::string ElementText(const xmlNode* element)
 
 } // namespace
 
-void PluginListReader::Read(const std::string& path, std::vector<std::string>& appFiles,
-                            std::vector<int>& dragFlags, std::vector<std::string>& managerFiles)
+void PluginListReader::Read(const std::string& path, std::vector<std::string>& appFiles, std::vector<int>& dragFlags,
+                            std::vector<std::string>& managerFiles)
 {
     appFiles.clear();
     dragFlags.clear();

@@ -75,8 +75,7 @@ CPluginManager::CPluginManager()
     : m_systemManager(nullptr), m_localDataManager(nullptr), m_groupManager(nullptr), m_importGroup(nullptr),
       m_storageServerManager(nullptr), m_viewManager(nullptr), m_alarmCenter(nullptr), m_encodeManager(nullptr),
       m_decodeManager(nullptr), m_cascadingManager(nullptr)
-{
-}
+{}
 
 // Lives to program exit; the plug-ins have been unloaded by then.
 CPluginManager::~CPluginManager() = default;

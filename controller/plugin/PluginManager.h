@@ -20,9 +20,7 @@ namespace orka6300 {
 
 class CAlarmCenterDelegate;
 
-class CPluginManager final : public CBaseManager,
-                       public Base::CSingleton<CPluginManager>,
-                       private Base::CNonThreadSafe
+class CPluginManager final : public CBaseManager, public Base::CSingleton<CPluginManager>, private Base::CNonThreadSafe
 {
 public:
     void GetAppPlugins(std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& dragFlags) const;

@@ -112,8 +112,7 @@ public:
                  const std::string& sourceKey, std::int64_t alarmTime, int objectID, const std::string& objectName)
         : CBaseAlarm(alarmType, sourceID, sourceName, sourceCategory, sourceKey, alarmTime), m_objectID(objectID),
           m_objectName(objectName)
-    {
-    }
+    {}
 
     int GetObjectType() const override { return Type; }
     int GetObjectID() const override { return m_objectID; }

@@ -54,10 +54,7 @@ void ReturnFreedMemory()
 
 } // namespace
 
-CAlarmWorkThread* GetAlarmWorkThread()
-{
-    return &Base::CSingleton<CAlarmWorkThread>::Instance();
-}
+CAlarmWorkThread* GetAlarmWorkThread() { return &Base::CSingleton<CAlarmWorkThread>::Instance(); }
 
 bool IsSameAlarmDetail(const IAlarm* a, const IAlarm* b)
 {
@@ -69,8 +66,7 @@ bool IsSameAlarmDetail(const IAlarm* a, const IAlarm* b)
 CAlarmCenter::CAlarmCenter()
     : m_inited(false), m_alarmFactory(nullptr), m_alarmV30Factory(nullptr), m_auxAlarmFactory(nullptr),
       m_matrixAlarmFactory(nullptr), m_alarmCounter(0)
-{
-}
+{}
 
 CAlarmCenter::~CAlarmCenter()
 {
@@ -275,7 +271,9 @@ void CAlarmCenter::RecordsDone(int parsed, int count)
         m_parsed += static_cast<std::uint64_t>(parsed);
     if (count > 0 && m_queued.fetch_sub(count) >= kIntakeBound) {
         // A waiting SDK thread checks under this mutex: it cannot miss the room.
-        { std::lock_guard<std::mutex> lock(m_roomMutex); }
+        {
+            std::lock_guard<std::mutex> lock(m_roomMutex);
+        }
         m_room.notify_all();
     }
 }

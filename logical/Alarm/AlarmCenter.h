@@ -46,8 +46,7 @@ class CBaseAlarmFactory;
 
 // The thread the alarm parse tasks run on.
 class CAlarmWorkThread : public Base::CMessageLoopWorkThread
-{
-};
+{};
 
 // Created on first use; lives until program exit.
 CAlarmWorkThread* GetAlarmWorkThread();
@@ -234,7 +233,7 @@ private:
     std::vector<IAlarmListener*> m_newListeners;
     std::vector<IAlarmListener*> m_listeners;
     ZUT_Mutex m_listenerMutex;
-    int m_alarmCounter; // touched by the passes only, under the alarm mutex
+    int m_alarmCounter;                 // touched by the passes only, under the alarm mutex
     int m_heapTrimPasses = 0;           // touched by the passes only
     std::uint64_t m_receivedAtPass = 0; // touched by the passes only
 

@@ -33,11 +33,7 @@ bool IsAlarmMessageComplete(int command, const VEX_ALARMER* alarmer, const char*
     return false;
 }
 
-bool AdmitAlarmRecord()
-{
-    return Base::CSingleton<CAlarmCenter>::Instance().AdmitRecord();
-}
-
+bool AdmitAlarmRecord() { return Base::CSingleton<CAlarmCenter>::Instance().AdmitRecord(); }
 
 namespace {
 
@@ -173,8 +169,8 @@ private:
     std::mutex m_mutex;
     RecordBlock* m_first = nullptr;
     RecordBlock* m_last = nullptr;
-    int m_waiting = 0;         // records in the blocks
-    bool m_wakePosted = false; // a parse task is on its way
+    int m_waiting = 0;               // records in the blocks
+    bool m_wakePosted = false;       // a parse task is on its way
     std::atomic<int> m_batchLeft{0}; // records of the batch taken, not yet begun
     std::atomic<bool> m_stopping{false};
 };
@@ -188,8 +184,8 @@ CRecordQueue& RecordQueue()
 
 } // namespace
 
-void QueueAlarmRecord(ParseRecordFn parse, void* factory, int command, const VEX_ALARMER* alarmer,
-                      const char* record, unsigned recordSize)
+void QueueAlarmRecord(ParseRecordFn parse, void* factory, int command, const VEX_ALARMER* alarmer, const char* record,
+                      unsigned recordSize)
 {
     RecordQueue().Push(parse, factory, command, alarmer, record, recordSize);
 }

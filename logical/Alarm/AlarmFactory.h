@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 struct VEX_ALARMER;
 
 namespace orka6300 {
@@ -75,8 +74,8 @@ typedef void (*ParseRecordFn)(void* factory, const void* raw);
 // record and `recordSize` bytes of the record, laid out as RawAlarmMessage.
 // The records wait in blocks and the parse thread takes every waiting block
 // at once, so a burst costs one post to the work thread, not one a record.
-void QueueAlarmRecord(ParseRecordFn parse, void* factory, int command, const VEX_ALARMER* alarmer,
-                      const char* record, unsigned recordSize);
+void QueueAlarmRecord(ParseRecordFn parse, void* factory, int command, const VEX_ALARMER* alarmer, const char* record,
+                      unsigned recordSize);
 // From a stop on: the parse thread ends each record being parsed and drops
 // the rest (each ends its place in the intake). Cleared by the next start.
 void StopParsingAlarmRecords(bool stop);

@@ -61,7 +61,7 @@ void CAlarmLogsSave::OnAlarmStart(IAlarm* alarm)
     case IAlarm::SubSystemObject:
         elementType = alarm->GetObjectType() == IAlarm::SubBoardObject ? kSubBoardElement
                       : alarm->GetObjectType() == IAlarm::FanObject    ? kFanElement
-                                                                        : kSubSystemElement;
+                                                                       : kSubSystemElement;
         elementID = alarm->GetObjectID();
         elementName = alarm->GetObjectName();
         break;

@@ -124,7 +124,7 @@ private:
 } // namespace orka6300
 
 // Class-level allocation from the class's own pool.
-#define ORKA_POOLED_ALLOCATION(Class)                                                            \
-public:                                                                                          \
-    static void* operator new(std::size_t) { return ::orka6300::details::CObjectPool<Class>::Allocate(); } \
+#define ORKA_POOLED_ALLOCATION(Class)                                                                                  \
+public:                                                                                                                \
+    static void* operator new(std::size_t) { return ::orka6300::details::CObjectPool<Class>::Allocate(); }             \
     static void operator delete(void* block) { ::orka6300::details::CObjectPool<Class>::Free(block); }

@@ -5,7 +5,4 @@
 #include <string>
 
 // "A->n": the label of alarm output n, counted from 1.
-inline std::string MakeAlarmOutputName(int number)
-{
-    return "A->" + std::to_string(number);
-}
+inline std::string MakeAlarmOutputName(int number) { return "A->" + std::to_string(number); }

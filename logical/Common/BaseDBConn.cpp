@@ -24,9 +24,9 @@ void LogDatabaseError(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi:
 
 // A step that fails while the rows are read is logged like a failed
 // statement, once; the record set then reports Failed().
-void WatchSteps(Sqlite3DO::CSQLite3Recordset &recordset)
+void WatchSteps(Sqlite3DO::CSQLite3Recordset& recordset)
 {
-    recordset.SetStepErrorHandler([](int code, const std::string &message) {
+    recordset.SetStepErrorHandler([](int code, const std::string& message) {
         LogDatabaseError(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
     });
 }

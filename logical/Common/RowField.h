@@ -40,7 +40,7 @@ inline std::string CutUtf8Bytes(const std::string& text, std::size_t maxBytes)
 // The form a text from outside is stored in: up to its first NUL (the
 // stored field ends there), cut to maxBytes on a character boundary. Every
 // check of a text (uniqueness above all) compares this form.
-inline std::string StoredText(const std::string &text, std::size_t maxBytes)
+inline std::string StoredText(const std::string& text, std::size_t maxBytes)
 {
     return CutUtf8Bytes(text.substr(0, text.find('\0')), maxBytes);
 }

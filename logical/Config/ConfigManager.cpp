@@ -6,8 +6,7 @@ CConfigManager::CConfigManager()
     : m_userConfig(new orka6300::CUserConfig), m_systemConfig(new orka6300::CSystemConfig),
       m_emailConfig(new orka6300::CEmailConfig), m_joystickConfig(new orka6300::CJoystickConfig),
       m_keyboardConfig(new orka6300::CKeyboardConfig), m_planTemplateStore(new CPlanTemplateStore)
-{
-}
+{}
 
 CConfigManager::~CConfigManager()
 {
@@ -45,7 +44,4 @@ void CConfigManager::UnInit()
     m_userConfig->UnLoad();
 }
 
-CConfigManager* GetConfigManager()
-{
-    return &Base::CSingleton<CConfigManager>::Instance();
-}
+CConfigManager* GetConfigManager() { return &Base::CSingleton<CConfigManager>::Instance(); }

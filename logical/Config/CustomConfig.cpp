@@ -6,19 +6,17 @@
 QString GetCustomConfigKeyName(int key)
 {
     static const char* const kNames[] = {
-        "logochnetu", "logochstd", "logoennetu", "logoenstd", "eye", "deskico", "appname",
-        "version", "helpdoc", "maxusers", "maxgroups", "maxgroupstreams", "maxstreams", "maxmedias",
-        "maxtolvas", "maxdecodes", "maxencodes", "maxmemry", "maxliveview", "appkey",
+        "logochnetu", "logochstd",       "logoennetu", "logoenstd",   "eye",
+        "deskico",    "appname",         "version",    "helpdoc",     "maxusers",
+        "maxgroups",  "maxgroupstreams", "maxstreams", "maxmedias",   "maxtolvas",
+        "maxdecodes", "maxencodes",      "maxmemry",   "maxliveview", "appkey",
     };
     if (key < 0 || key >= static_cast<int>(sizeof(kNames) / sizeof(kNames[0])))
         return QString();
     return QString::fromLatin1(kNames[key]);
 }
 
-CCustomConfigManager::~CCustomConfigManager()
-{
-    qDeleteAll(m_items);
-}
+CCustomConfigManager::~CCustomConfigManager() { qDeleteAll(m_items); }
 
 bool CCustomConfigManager::Load(const QString& path)
 {
@@ -29,8 +27,8 @@ bool CCustomConfigManager::Load(const QString& path)
     const int count = ds.GetChildCount(root);
     for (int i = 0; i < count; ++i) {
         const OrkaGUIToolkit::CGenericDS::Node child = ds.GetChild(root, i);
-        m_items.append(new orka6300::CustomConfig(ds.GetName(child),
-                                                  QByteArray::fromBase64(ds.GetValue(child).toLatin1())));
+        m_items.append(
+            new orka6300::CustomConfig(ds.GetName(child), QByteArray::fromBase64(ds.GetValue(child).toLatin1())));
     }
     return true;
 }
@@ -46,7 +44,4 @@ const orka6300::CustomConfig* CCustomConfigManager::GetItem(int key) const
     return nullptr;
 }
 
-CCustomConfigManager* GetCustomConfigManager()
-{
-    return &Base::CSingleton<CCustomConfigManager>::Instance();
-}
+CCustomConfigManager* GetCustomConfigManager() { return &Base::CSingleton<CCustomConfigManager>::Instance(); }

@@ -11,10 +11,7 @@ bool CEmailConfig::SetSMTPAddr(const std::string& value)
     return m_param.WriteText(&EmailParamStruct::SMTPAddr, value, kMaxAddrChars);
 }
 
-bool CEmailConfig::SetSMTPPort(std::uint16_t value)
-{
-    return m_param.Write(&EmailParamStruct::SMTPPort, value);
-}
+bool CEmailConfig::SetSMTPPort(std::uint16_t value) { return m_param.Write(&EmailParamStruct::SMTPPort, value); }
 
 bool CEmailConfig::SetSMTPUserName(const std::string& value)
 {
@@ -36,10 +33,7 @@ bool CEmailConfig::SetEmailTo(const std::string& value)
     return m_param.WriteText(&EmailParamStruct::EmailTo, value, kMaxToChars);
 }
 
-bool CEmailConfig::SetEnableSSL(bool value)
-{
-    return m_param.Write(&EmailParamStruct::EnableSSL, value);
-}
+bool CEmailConfig::SetEnableSSL(bool value) { return m_param.Write(&EmailParamStruct::EnableSSL, value); }
 
 bool CEmailConfig::SetEnableSmtpServerVerify(bool value)
 {

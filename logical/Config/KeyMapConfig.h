@@ -62,10 +62,7 @@ public:
         return true;
     }
 
-    int GetKey(int function) const override
-    {
-        return function >= 0 && function < kCount ? m_map.KeyCode[function] : 0;
-    }
+    int GetKey(int function) const override { return function >= 0 && function < kCount ? m_map.KeyCode[function] : 0; }
 
     int GetFunctionByKey(int key) const override
     {
@@ -132,12 +129,10 @@ struct KeyboardMapTraits
 };
 
 class CJoystickConfig : public CKeyMapConfig<IJoystickConfig, JoystickMapTraits>
-{
-};
+{};
 
 class CKeyboardConfig : public CKeyMapConfig<IKeyboardConfig, KeyboardMapTraits>
-{
-};
+{};
 
 extern template class CKeyMapConfig<IJoystickConfig, JoystickMapTraits>;
 extern template class CKeyMapConfig<IKeyboardConfig, KeyboardMapTraits>;

@@ -45,10 +45,7 @@ bool CSystemConfig::SetLogRetentionTime(int value)
     return m_edited.Write(&SystemParamStruct::LogRetentionTime, value);
 }
 
-bool CSystemConfig::SetDisplayScale(int value)
-{
-    return m_edited.Write(&SystemParamStruct::DisplayScale, value);
-}
+bool CSystemConfig::SetDisplayScale(int value) { return m_edited.Write(&SystemParamStruct::DisplayScale, value); }
 
 bool CSystemConfig::SetInstantPlaybackTime(int value)
 {
@@ -60,15 +57,9 @@ bool CSystemConfig::SetNetworkPerformance(int value)
     return m_edited.Write(&SystemParamStruct::NetworkPerformance, value);
 }
 
-bool CSystemConfig::SetPlayPerformance(int value)
-{
-    return m_edited.Write(&SystemParamStruct::PlayPerformance, value);
-}
+bool CSystemConfig::SetPlayPerformance(int value) { return m_edited.Write(&SystemParamStruct::PlayPerformance, value); }
 
-bool CSystemConfig::SetEnableToolBar(bool value)
-{
-    return m_edited.Write(&SystemParamStruct::EnableToolBar, value);
-}
+bool CSystemConfig::SetEnableToolBar(bool value) { return m_edited.Write(&SystemParamStruct::EnableToolBar, value); }
 
 bool CSystemConfig::SetEnableAutoLogin(bool value)
 {
@@ -102,10 +93,7 @@ bool CSystemConfig::SetSyncTime(const std::string& value)
     return m_edited.Write(&SystemParamStruct::SyncTime, value);
 }
 
-bool CSystemConfig::SetCOMJoystick(int value)
-{
-    return m_edited.Write(&SystemParamStruct::COMJoystick, value);
-}
+bool CSystemConfig::SetCOMJoystick(int value) { return m_edited.Write(&SystemParamStruct::COMJoystick, value); }
 
 bool CSystemConfig::SetPath(std::string SystemParamStruct::*field, const std::string& value)
 {
@@ -154,10 +142,7 @@ bool CSystemConfig::SetOtherAlarmSoundFile(const std::string& value)
     return SetPath(&SystemParamStruct::OtherAlarmSoundFile, value);
 }
 
-SystemParamStruct CSystemConfig::Edited() const
-{
-    return m_edited.Get();
-}
+SystemParamStruct CSystemConfig::Edited() const { return m_edited.Get(); }
 
 // The saved record is used on the GUI thread only.
 bool CSystemConfig::Load()

@@ -41,7 +41,10 @@ public:
     bool GetEnableAutoLogin() const override { return m_edited.Read(&SystemParamStruct::EnableAutoLogin); }
     int GetPlaybackPriority() const override { return m_edited.Read(&SystemParamStruct::PlaybackPriority); }
     bool GetEnableResumePreview() const override { return m_edited.Read(&SystemParamStruct::EnableResumePreview); }
-    bool GetEnableAutoChangeStreamType() const override { return m_edited.Read(&SystemParamStruct::EnableAutoChangeStreamType); }
+    bool GetEnableAutoChangeStreamType() const override
+    {
+        return m_edited.Read(&SystemParamStruct::EnableAutoChangeStreamType);
+    }
     bool GetEnableAutoSyncTime() const override { return m_edited.Read(&SystemParamStruct::EnableAutoSyncTime); }
     std::string GetSyncTime() const override { return m_edited.Read(&SystemParamStruct::SyncTime); }
     int GetCOMJoystick() const override { return m_edited.Read(&SystemParamStruct::COMJoystick); }
@@ -49,10 +52,22 @@ public:
     std::string GetPictureSavedPath() const override { return m_edited.Read(&SystemParamStruct::PictureSavedPath); }
     std::string GetProfileSavedPath() const override { return m_edited.Read(&SystemParamStruct::ProfileSavedPath); }
     std::string GetMotionSoundFile() const override { return m_edited.Read(&SystemParamStruct::MotionSoundFile); }
-    std::string GetVideoAbnormalSoundFile() const override { return m_edited.Read(&SystemParamStruct::VideoAbnormalSoundFile); }
-    std::string GetAlarmInputSoundFile() const override { return m_edited.Read(&SystemParamStruct::AlarmInputSoundFile); }
-    std::string GetDeviceAbnormalSoundFile() const override { return m_edited.Read(&SystemParamStruct::DeviceAbnormalSoundFile); }
-    std::string GetOtherAlarmSoundFile() const override { return m_edited.Read(&SystemParamStruct::OtherAlarmSoundFile); }
+    std::string GetVideoAbnormalSoundFile() const override
+    {
+        return m_edited.Read(&SystemParamStruct::VideoAbnormalSoundFile);
+    }
+    std::string GetAlarmInputSoundFile() const override
+    {
+        return m_edited.Read(&SystemParamStruct::AlarmInputSoundFile);
+    }
+    std::string GetDeviceAbnormalSoundFile() const override
+    {
+        return m_edited.Read(&SystemParamStruct::DeviceAbnormalSoundFile);
+    }
+    std::string GetOtherAlarmSoundFile() const override
+    {
+        return m_edited.Read(&SystemParamStruct::OtherAlarmSoundFile);
+    }
     bool AddObserver(ISystemConfigObserver* observer) override { return m_observers.Add(observer); }
     bool RemoveObserver(ISystemConfigObserver* observer) override { return m_observers.Remove(observer); }
     bool RemoveObserverAndWait(ISystemConfigObserver* observer) override { return m_observers.RemoveAndWait(observer); }

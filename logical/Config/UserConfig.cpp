@@ -18,16 +18,10 @@ namespace orka6300 {
 
 namespace {
 
-void SetUserError(int code)
-{
-    Base::Error::SetLastError(0, code);
-}
+void SetUserError(int code) { Base::Error::SetLastError(0, code); }
 
 // Names are kept as the table keeps them, so a reload finds the same text.
-std::string StoredName(const std::string& name)
-{
-    return StoredText(name, CUserConfig::kMaxNameBytes);
-}
+std::string StoredName(const std::string& name) { return StoredText(name, CUserConfig::kMaxNameBytes); }
 
 // The name rule, on the text as given: bytes that are no UTF-8 text are refused too.
 bool FollowsNameRule(const std::string& name)
@@ -42,10 +36,7 @@ QString Folded(const std::string& name)
     return OrkaGUIToolkit::FoldedUserName(QString::fromUtf8(QByteArray::fromStdString(name)));
 }
 
-bool IsValidRole(int role)
-{
-    return role >= UserRole::SuperUser && role <= UserRole::Operator;
-}
+bool IsValidRole(int role) { return role >= UserRole::SuperUser && role <= UserRole::Operator; }
 
 // A name no user has costs the check of a password all the same, so the time
 // of a refusal does not tell which names exist. A hash of a random password
@@ -136,9 +127,9 @@ bool MayDeleteUser(const UserInfo& caller, const UserInfo& target)
 // ---- CUser -----------------------------------------------------------------
 
 CUser::CUser(int id, const std::string& name, int role, int loginTimes, std::int64_t lastLoginTime)
-    : m_id(id), m_sessionStamp(NextSessionStamp()), m_name(name), m_role(role), m_loginTimes(loginTimes), m_lastLoginTime(lastLoginTime)
-{
-}
+    : m_id(id), m_sessionStamp(NextSessionStamp()), m_name(name), m_role(role), m_loginTimes(loginTimes),
+      m_lastLoginTime(lastLoginTime)
+{}
 
 std::string CUser::GetName() const
 {
@@ -164,10 +155,7 @@ std::int64_t CUser::GetLastLoginTime() const
     return m_lastLoginTime;
 }
 
-bool CUser::CheckPassword(const std::string& password) const
-{
-    return UserSession::CheckPassword(m_id, password);
-}
+bool CUser::CheckPassword(const std::string& password) const { return UserSession::CheckPassword(m_id, password); }
 
 bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password, int role)
 {
@@ -257,8 +245,7 @@ bool CUser::SetPermissions(const std::vector<UserPermissionInfo>& permissions)
 UserInfo CUser::ToUserInfo() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return UserInfo(m_id, m_name, std::string(), static_cast<UserRole::Type>(m_role), m_loginTimes,
-                    m_lastLoginTime);
+    return UserInfo(m_id, m_name, std::string(), static_cast<UserRole::Type>(m_role), m_loginTimes, m_lastLoginTime);
 }
 
 std::uint64_t CUser::GetSessionStamp() const
@@ -530,8 +517,7 @@ CUser* CUserConfig::FindLastLoginLocked() const
     return last;
 }
 
-bool CUserConfig::CheckPassword(int& userID, const std::string& name, const std::string& password,
-                                std::uint64_t* stamp)
+bool CUserConfig::CheckPassword(int& userID, const std::string& name, const std::string& password, std::uint64_t* stamp)
 {
     CEntityReadGuard guard(m_lock);
     CUser* user = FindByNameLocked(name);
@@ -598,8 +584,7 @@ bool CUserConfig::GetUserInfo(UserInfo& user, int userID)
     return true;
 }
 
-bool CUserConfig::GetUserInfoWithPermissions(UserInfo& user, std::vector<UserPermissionInfo>& permissions,
-                                             int userID)
+bool CUserConfig::GetUserInfoWithPermissions(UserInfo& user, std::vector<UserPermissionInfo>& permissions, int userID)
 {
     CEntityReadGuard guard(m_lock);
     CUser* found = FindByIDLocked(userID);
@@ -616,10 +601,7 @@ void CUserConfig::GrantCameraToAdministrators(int cameraID)
     UserPermissionSession::GrantChannelToAdministrators(cameraID);
 }
 
-void CUserConfig::RevokeCameraPermissions(int cameraID)
-{
-    UserPermissionSession::DeleteChannelPermissions(cameraID);
-}
+void CUserConfig::RevokeCameraPermissions(int cameraID) { UserPermissionSession::DeleteChannelPermissions(cameraID); }
 
 void CUserConfig::GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam)
 {

@@ -23,14 +23,14 @@ namespace orka6300 {
 namespace UserError {
 enum Code
 {
-    BadRole = 1,          // AddUser: role outside 0 to 2
-    StoreFailed = 1,      // the account or its change could not be stored
-    RoleRefused = 523,    // super user only first and only once, never deleted; ModifyBasicInfo: role outside 0 to 2
-    NoSuchUser = 525,     // nobody logged in, or no user with that ID
-    LoginRefused = 526,   // unknown name or wrong password
-    TooManyUsers = 527,   // the list already holds kMaxUsers
-    NameExists = 528,     // AddUser: the name is taken (names alike when trimmed and case folded)
-    NameRefused = 529,    // AddUser, ModifyBasicInfo: empty, a control character or an invisible or bidirectional mark
+    BadRole = 1,        // AddUser: role outside 0 to 2
+    StoreFailed = 1,    // the account or its change could not be stored
+    RoleRefused = 523,  // super user only first and only once, never deleted; ModifyBasicInfo: role outside 0 to 2
+    NoSuchUser = 525,   // nobody logged in, or no user with that ID
+    LoginRefused = 526, // unknown name or wrong password
+    TooManyUsers = 527, // the list already holds kMaxUsers
+    NameExists = 528,   // AddUser: the name is taken (names alike when trimmed and case folded)
+    NameRefused = 529,  // AddUser, ModifyBasicInfo: empty, a control character or an invisible or bidirectional mark
 };
 } // namespace UserError
 

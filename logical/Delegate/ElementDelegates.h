@@ -45,8 +45,7 @@ public:
 protected:
     explicit CElementDelegate(const Base::CScopedRefptr<Entity>& entity)
         : CEntityDelegate<Interface, Entity, Observer>(entity)
-    {
-    }
+    {}
 };
 
 // The location face an element adds when it belongs to a subsystem.
@@ -126,8 +125,7 @@ class CSubsystemCameraDelegate
 public:
     explicit CSubsystemCameraDelegate(const Base::CScopedRefptr<CSubsystemCamera>& camera)
         : CSubsystemElementDelegate(camera)
-    {
-    }
+    {}
 
     SubsystemCameraStruct GetSubsystemCameraInfo() const override { return m_entity->GetSubsystemCameraInfo(); }
 };
@@ -135,10 +133,8 @@ public:
 class CAlarmInputDelegate : public detail::CElementDelegate<IAlarmInput, CAlarmInputNode, IAlarmInputObserver>
 {
 public:
-    explicit CAlarmInputDelegate(const Base::CScopedRefptr<CAlarmInputNode>& alarmInput)
-        : CElementDelegate(alarmInput)
-    {
-    }
+    explicit CAlarmInputDelegate(const Base::CScopedRefptr<CAlarmInputNode>& alarmInput) : CElementDelegate(alarmInput)
+    {}
 
     int GetAbsAlarmInputID() const override { return m_entity->GetAbsAlarmInputID(); }
     int GetAlarmInputState() const override { return m_entity->GetAlarmInputState(); }
@@ -156,8 +152,7 @@ class CDecodeOutputDelegate : public detail::CDecodeOutputDelegateBase<IDecodeOu
 public:
     explicit CDecodeOutputDelegate(const Base::CScopedRefptr<CDecodeOutputNode>& decodeOutput)
         : CDecodeOutputDelegateBase(decodeOutput)
-    {
-    }
+    {}
 };
 
 class CSubsystemDecodeOutputDelegate
@@ -167,8 +162,7 @@ class CSubsystemDecodeOutputDelegate
 public:
     explicit CSubsystemDecodeOutputDelegate(const Base::CScopedRefptr<CSubsystemDecodeOutputNode>& decodeOutput)
         : CSubsystemElementDelegate(decodeOutput)
-    {
-    }
+    {}
 
     SubsystemDecodeOutputInfo GetSubsystemDecodeOutputInfo() const override
     {

@@ -194,8 +194,7 @@ bool CGroupManagerDeletage::RemoveObserverAndWait(IGroupManagerObserver* observe
 
 bool CImportGroupDelegate::ImportGroup(int deviceID, const std::string& managerPID, int elementKind, bool flag)
 {
-    return GetGroupManager()->ImportGroup(deviceID, managerPID, static_cast<Device::DeviceCategory>(elementKind),
-                                          flag);
+    return GetGroupManager()->ImportGroup(deviceID, managerPID, static_cast<Device::DeviceCategory>(elementKind), flag);
 }
 
 } // namespace orka6300

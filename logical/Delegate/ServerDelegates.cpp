@@ -13,8 +13,7 @@ namespace orka6300 {
 
 CStreamMediaServerDelegate::CStreamMediaServerDelegate(const Base::CScopedRefptr<CStreamMediaServer>& server)
     : CEntityDelegate(server)
-{
-}
+{}
 
 CStreamMediaServerDelegate::~CStreamMediaServerDelegate() = default;
 
@@ -76,8 +75,7 @@ bool CSMSManagerDeletage::RemoveObserverAndWait(ISMSManagerObserver* observer)
 
 CStorageServerDelegate::CStorageServerDelegate(const Base::CScopedRefptr<CStorageServer>& server)
     : CEntityDelegate(server)
-{
-}
+{}
 
 CStorageServerDelegate::~CStorageServerDelegate() = default;
 

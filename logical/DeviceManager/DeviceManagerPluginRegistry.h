@@ -58,8 +58,8 @@ public:
     bool GetChannelByLoginID(AbstractChannelStruct& channel, int channelNumber, int loginID);
     bool GetChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, int loginID);
     // The channels a device alarm's flag table names (see KeepFlaggedChannels).
-    bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
-                                     unsigned flagCount, int loginID);
+    bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags, unsigned flagCount,
+                                     int loginID);
     // What the alarm intake tells repeats apart with, before it copies a
     // name: the flagged channels' IDs (see IEncodeDeviceLookups), their
     // device's ID and their manager's PID (shared, not copied).

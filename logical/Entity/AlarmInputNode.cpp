@@ -19,8 +19,7 @@ CAlarmInputNode::CAlarmInputNode(int id, const std::string& name, CGroup* group,
                                  const std::string& pid, int sequence)
     : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractAlarmInput>(nullptr, 0), m_name(name),
       m_absAlarmInputID(absAlarmInputID), m_pid(pid), m_sequence(sequence), m_online(false), m_factory(this)
-{
-}
+{}
 
 bool CAlarmInputNode::GetAlarmInputParam(void* buffer, int kind)
 {
@@ -143,9 +142,9 @@ void CAlarmInputNode::OnAlarmInputChanged(const AbstractAlarmInputEvent& event)
         m_observers.Notify(&IAlarmInputObserver::UpdateAlarmInputState, IAlarmInputObserver::Param(GetID(), 1));
         break;
     case 2:
-        m_observers.Notify(&IAlarmInputObserver::UpdateAlarmInputState,
-                           IAlarmInputObserver::Param(GetID(), 3, std::string(), event.value1, event.value2,
-                                                      event.value3));
+        m_observers.Notify(
+            &IAlarmInputObserver::UpdateAlarmInputState,
+            IAlarmInputObserver::Param(GetID(), 3, std::string(), event.value1, event.value2, event.value3));
         break;
     case 3:
         m_online = false;

@@ -14,21 +14,20 @@ bool IsKnownProtocol(int protocolType)
 
 CCamera::CCamera(int id, const std::string& name, CGroup* group, IAbstractChannel* channel, int sequence)
     : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractChannel>(channel, -1), m_name(name),
-      m_channelID(channel->GetChannelID()), m_pid(channel->GetPID()), m_streamType(0), m_protocolType(0),
-      m_smsID(-1), m_sequence(sequence), m_enabled(false), m_online(false), m_factory(this)
+      m_channelID(channel->GetChannelID()), m_pid(channel->GetPID()), m_streamType(0), m_protocolType(0), m_smsID(-1),
+      m_sequence(sequence), m_enabled(false), m_online(false), m_factory(this)
 {
     channel->AddObserver(this);
     m_enabled = channel->IsEnabled();
     m_online = channel->IsOnline();
 }
 
-CCamera::CCamera(int id, const std::string& name, CGroup* group, int channelID, const std::string& pid,
-                 int streamType, int protocolType, int smsID, int sequence)
+CCamera::CCamera(int id, const std::string& name, CGroup* group, int channelID, const std::string& pid, int streamType,
+                 int protocolType, int smsID, int sequence)
     : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractChannel>(nullptr, -1), m_name(name),
       m_channelID(channelID), m_pid(pid), m_streamType(streamType), m_protocolType(protocolType), m_smsID(smsID),
       m_sequence(sequence), m_enabled(false), m_online(false), m_factory(this)
-{
-}
+{}
 
 void CCamera::BindLocked(IAbstractChannel* channel)
 {
@@ -241,15 +240,13 @@ void CCamera::SyncToNetwork()
 CSubsystemCamera::CSubsystemCamera(int id, const std::string& name, CGroup* group, IAbstractSubsystemChannel* channel,
                                    int sequence)
     : CCamera(id, name, group, channel, sequence), CSubsystemElement<IAbstractSubsystemChannel>(channel, m_lock)
-{
-}
+{}
 
 CSubsystemCamera::CSubsystemCamera(int id, const std::string& name, CGroup* group, int channelID,
                                    const std::string& pid, int streamType, int protocolType, int smsID, int sequence)
     : CCamera(id, name, group, channelID, pid, streamType, protocolType, smsID, sequence),
       CSubsystemElement<IAbstractSubsystemChannel>(nullptr, m_lock)
-{
-}
+{}
 
 bool CSubsystemCamera::AttachDevice(IAbstractChannel* channel)
 {

@@ -8,8 +8,8 @@ namespace orka6300 {
 CDecodeOutputNode::CDecodeOutputNode(int id, const std::string& name, CGroup* group, IAbstractDecodeOutput* device,
                                      int sequence)
     : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractDecodeOutput>(device, 0), m_name(name),
-      m_absDecodeOutputID(device->GetDecodeOutputID()), m_pid(device->GetPID()), m_sequence(sequence),
-      m_online(false), m_factory(this)
+      m_absDecodeOutputID(device->GetDecodeOutputID()), m_pid(device->GetPID()), m_sequence(sequence), m_online(false),
+      m_factory(this)
 {
     device->AddObserver(this);
     m_online = device->IsOnline();
@@ -19,8 +19,7 @@ CDecodeOutputNode::CDecodeOutputNode(int id, const std::string& name, CGroup* gr
                                      const std::string& pid, int sequence)
     : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractDecodeOutput>(nullptr, 0), m_name(name),
       m_absDecodeOutputID(absDecodeOutputID), m_pid(pid), m_sequence(sequence), m_online(false), m_factory(this)
-{
-}
+{}
 
 void CDecodeOutputNode::FillInfoLocked(DecodeOutputStruct& info) const
 {
@@ -144,17 +143,15 @@ void CDecodeOutputNode::OnDecodeOutputChanged(const AbstractDecodeOutputEvent& e
 
 CSubsystemDecodeOutputNode::CSubsystemDecodeOutputNode(int id, const std::string& name, CGroup* group,
                                                        IAbstractSubsystemDecodeOutput* device, int sequence)
-    : CDecodeOutputNode(id, name, group, device, sequence),
-      CSubsystemElement<IAbstractSubsystemDecodeOutput>(device, m_lock)
-{
-}
+    : CDecodeOutputNode(id, name, group, device, sequence), CSubsystemElement<IAbstractSubsystemDecodeOutput>(device,
+                                                                                                              m_lock)
+{}
 
 CSubsystemDecodeOutputNode::CSubsystemDecodeOutputNode(int id, const std::string& name, CGroup* group,
                                                        int absDecodeOutputID, const std::string& pid, int sequence)
     : CDecodeOutputNode(id, name, group, absDecodeOutputID, pid, sequence),
       CSubsystemElement<IAbstractSubsystemDecodeOutput>(nullptr, m_lock)
-{
-}
+{}
 
 bool CSubsystemDecodeOutputNode::AttachDevice(IAbstractDecodeOutput* device)
 {

@@ -77,8 +77,7 @@ private:
     Base::CScopedRunnableMethodFactory<CDecodeOutputNode> m_factory;
 };
 
-class CSubsystemDecodeOutputNode : public CDecodeOutputNode,
-                                   public CSubsystemElement<IAbstractSubsystemDecodeOutput>
+class CSubsystemDecodeOutputNode : public CDecodeOutputNode, public CSubsystemElement<IAbstractSubsystemDecodeOutput>
 {
 public:
     CSubsystemDecodeOutputNode(int id, const std::string& name, CGroup* group, IAbstractSubsystemDecodeOutput* device,

@@ -75,8 +75,7 @@ AbstractDecodeOutputStruct DecodeOutputContainerTraits::Describe(Device* device)
 
 template <class Traits>
 CElementContainer<Traits>::CElementContainer(CGroup* group) : m_group(group)
-{
-}
+{}
 
 template <class Traits>
 CElementContainer<Traits>::~CElementContainer()
@@ -139,7 +138,7 @@ bool CElementContainer<Traits>::CanAdd() const
 template <class Traits>
 template <class Make>
 typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::InsertNew(Device* device, int position,
-                                                                                  int& newPosition, Make make)
+                                                                                    int& newPosition, Make make)
 {
     CEntityWriteGuard guard(m_lock);
     for (const auto& entry : m_byID) {
@@ -236,8 +235,8 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::FindBy
 }
 
 template <class Traits>
-typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::FindByAbsIDAndPID(int absID,
-                                                                                          const std::string& pid) const
+typename CElementContainer<Traits>::ElementRef
+CElementContainer<Traits>::FindByAbsIDAndPID(int absID, const std::string& pid) const
 {
     CEntityReadGuard guard(m_lock);
     for (const ElementRef& element : m_inOrder) {
@@ -426,7 +425,7 @@ Base::CScopedRefptr<CCamera> CCameraContainer::AddCamera(IAbstractChannel* chann
 }
 
 Base::CScopedRefptr<CSubsystemCamera> CCameraContainer::AddSubsystemCamera(IAbstractSubsystemChannel* channel,
-                                                                          int position)
+                                                                           int position)
 {
     std::lock_guard<std::recursive_mutex> serialise(AddMutex<CameraContainerTraits>());
     if (channel == nullptr) {
@@ -481,8 +480,8 @@ void CAlarmInputNodeContainer::Load()
     std::vector<AlarmInputNodeInfo> rows;
     AlarmInputNodeSession::Query(rows, m_group->GetID());
     for (const AlarmInputNodeInfo& row : rows)
-        AppendLoaded(new CAlarmInputNode(row.ID, FieldText(row.Name), m_group, row.AbsAlarmInputID,
-                                         FieldText(row.PID), row.Sequence));
+        AppendLoaded(new CAlarmInputNode(row.ID, FieldText(row.Name), m_group, row.AbsAlarmInputID, FieldText(row.PID),
+                                         row.Sequence));
 }
 
 Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAbstractAlarmInput* device, int position)
@@ -493,8 +492,7 @@ Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAb
     int pos = -1;
     Base::CScopedRefptr<CAlarmInputNode> element = InsertNew(device, position, pos, [&](int id, unsigned at) {
         const std::string name = device->GetDeviceName() + "_" + device->GetAlarmInputName();
-        return new CAlarmInputNode(id, name, m_group, device,
-                                   static_cast<int>(at));
+        return new CAlarmInputNode(id, name, m_group, device, static_cast<int>(at));
     });
     if (!element)
         return nullptr;
@@ -504,7 +502,8 @@ Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAb
     return element;
 }
 
-bool CAlarmInputNodeContainer::AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices)
+bool CAlarmInputNodeContainer::AddAlarmInputs(std::vector<int>& newIDs,
+                                              const std::vector<IAbstractAlarmInput*>& devices)
 {
     return AddEach(newIDs, devices, [this](IAbstractAlarmInput* device) { return AddAlarmInput(device, -1); });
 }
@@ -519,15 +518,15 @@ void CDecodeOutputNodeContainer::Load()
         const std::string name = FieldText(row.Name);
         const std::string pid = FieldText(row.PID);
         if (row.IsSubsystem)
-            AppendLoaded(new CSubsystemDecodeOutputNode(row.ID, name, m_group, row.AbsDecodeOutputID, pid,
-                                                        row.Sequence));
+            AppendLoaded(
+                new CSubsystemDecodeOutputNode(row.ID, name, m_group, row.AbsDecodeOutputID, pid, row.Sequence));
         else
             AppendLoaded(new CDecodeOutputNode(row.ID, name, m_group, row.AbsDecodeOutputID, pid, row.Sequence));
     }
 }
 
 Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutput(IAbstractDecodeOutput* device,
-                                                                                 int position)
+                                                                                   int position)
 {
     std::lock_guard<std::recursive_mutex> serialise(AddMutex<DecodeOutputContainerTraits>());
     if (device == nullptr || !CanAdd())
@@ -537,8 +536,7 @@ Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutp
     int pos = -1;
     Base::CScopedRefptr<CDecodeOutputNode> element = InsertNew(device, position, pos, [&](int id, unsigned at) {
         const std::string name = device->GetDeviceName() + "_" + device->GetDecodeOutputName();
-        return new CDecodeOutputNode(id, name, m_group, device,
-                                     static_cast<int>(at));
+        return new CDecodeOutputNode(id, name, m_group, device, static_cast<int>(at));
     });
     if (!element)
         return nullptr;
@@ -548,8 +546,8 @@ Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutp
     return element;
 }
 
-Base::CScopedRefptr<CSubsystemDecodeOutputNode> CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(
-    IAbstractSubsystemDecodeOutput* device, int position)
+Base::CScopedRefptr<CSubsystemDecodeOutputNode>
+CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position)
 {
     std::lock_guard<std::recursive_mutex> serialise(AddMutex<DecodeOutputContainerTraits>());
     if (device == nullptr || !CanAdd())
@@ -557,8 +555,8 @@ Base::CScopedRefptr<CSubsystemDecodeOutputNode> CDecodeOutputNodeContainer::AddS
     int pos = -1;
     Base::CScopedRefptr<CSubsystemDecodeOutputNode> element;
     Base::CScopedRefptr<CDecodeOutputNode> added = InsertNew(device, position, pos, [&](int id, unsigned at) {
-        element = new CSubsystemDecodeOutputNode(id,
-                                                 device->GetDecodeOutputName(), m_group, device, static_cast<int>(at));
+        element =
+            new CSubsystemDecodeOutputNode(id, device->GetDecodeOutputName(), m_group, device, static_cast<int>(at));
         return element.get();
     });
     if (!added)

@@ -43,10 +43,15 @@ struct CameraContainerTraits
     typedef IAbstractChannel Device;
     enum
     {
-        kAdded = 1, kRemoved = 2, kMoved = 3,
-        kTotalFullCode = 201, kDuplicateCode = 204, kNotFoundCode = 207, kGroupFullCode = 212,
-        kParamSlot = 0,            // the notification field that carries the ID
-        kPutReportsAppended = 0,   // a put at -1 is reported with position -1
+        kAdded = 1,
+        kRemoved = 2,
+        kMoved = 3,
+        kTotalFullCode = 201,
+        kDuplicateCode = 204,
+        kNotFoundCode = 207,
+        kGroupFullCode = 212,
+        kParamSlot = 0,          // the notification field that carries the ID
+        kPutReportsAppended = 0, // a put at -1 is reported with position -1
     };
     static bool IsTotalFull();
     static int AbsID(const Element& element);
@@ -68,8 +73,13 @@ struct AlarmInputContainerTraits
     typedef IAbstractAlarmInput Device;
     enum
     {
-        kAdded = 4, kRemoved = 5, kMoved = 6,
-        kTotalFullCode = 202, kDuplicateCode = 205, kNotFoundCode = 208, kGroupFullCode = 213,
+        kAdded = 4,
+        kRemoved = 5,
+        kMoved = 6,
+        kTotalFullCode = 202,
+        kDuplicateCode = 205,
+        kNotFoundCode = 208,
+        kGroupFullCode = 213,
         kParamSlot = 1,
         kPutReportsAppended = 1,
     };
@@ -93,8 +103,13 @@ struct DecodeOutputContainerTraits
     typedef IAbstractDecodeOutput Device;
     enum
     {
-        kAdded = 7, kRemoved = 8, kMoved = 9,
-        kTotalFullCode = 203, kDuplicateCode = 206, kNotFoundCode = 209, kGroupFullCode = 214,
+        kAdded = 7,
+        kRemoved = 8,
+        kMoved = 9,
+        kTotalFullCode = 203,
+        kDuplicateCode = 206,
+        kNotFoundCode = 209,
+        kGroupFullCode = 214,
         kParamSlot = 2,
         kPutReportsAppended = 1,
     };
@@ -238,15 +253,12 @@ public:
     void Load();
     Base::CScopedRefptr<CDecodeOutputNode> AddDecodeOutput(IAbstractDecodeOutput* device, int position);
     Base::CScopedRefptr<CSubsystemDecodeOutputNode> AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device,
-                                                                              int position);
+                                                                             int position);
     bool AddDecodeOutputs(std::vector<int>& newIDs, const std::vector<IAbstractDecodeOutput*>& devices);
     bool DeleteDecodeOutput(int id) { return Delete(id); }
     Base::CScopedRefptr<CDecodeOutputNode> GetDecodeOutput(int id) const { return Get(id); }
     Base::CScopedRefptr<CDecodeOutputNode> FindDecodeOutputByAbsID(int absID) const { return FindByAbsID(absID); }
-    bool GetDecodeOutputList(std::vector<Base::CScopedRefptr<CDecodeOutputNode>>& list) const
-    {
-        return GetList(list);
-    }
+    bool GetDecodeOutputList(std::vector<Base::CScopedRefptr<CDecodeOutputNode>>& list) const { return GetList(list); }
     Base::CScopedRefptr<CDecodeOutputNode> TakeDecodeOutput(int id) { return Take(id); }
     bool PutDecodeOutput(const Base::CScopedRefptr<CDecodeOutputNode>& element, int position)
     {

@@ -39,8 +39,7 @@ public:
         Param(int alarmInputID, int kind) : alarmInputID(alarmInputID), kind(kind) {}
         Param(int alarmInputID, int kind, const std::string& name, int value1, int value2, int value3)
             : alarmInputID(alarmInputID), kind(kind), name(name), value1(value1), value2(value2), value3(value3)
-        {
-        }
+        {}
 
         int alarmInputID;
         int kind; // 0 online, 1 offline, 2 name changed, 3 device alarm input event
@@ -61,8 +60,7 @@ public:
         Param(int decodeOutputID, int kind) : decodeOutputID(decodeOutputID), kind(kind) {}
         Param(int decodeOutputID, int kind, const std::string& name)
             : decodeOutputID(decodeOutputID), kind(kind), name(name)
-        {
-        }
+        {}
 
         int decodeOutputID;
         int kind; // 0 online, 1 offline, 2 name changed
@@ -91,12 +89,11 @@ public:
 
     struct Param
     {
-        Param(int groupID, int kind, const std::string& name = std::string(), int cameraID = -1,
-              int alarmInputID = -1, int decodeOutputID = -1, int position = -1)
+        Param(int groupID, int kind, const std::string& name = std::string(), int cameraID = -1, int alarmInputID = -1,
+              int decodeOutputID = -1, int position = -1)
             : groupID(groupID), kind(kind), name(name), cameraID(cameraID), alarmInputID(alarmInputID),
               decodeOutputID(decodeOutputID), position(position)
-        {
-        }
+        {}
 
         int groupID;
         int kind;

@@ -122,10 +122,7 @@ bool CGroup::DeleteAllCameras(bool inOneTransaction)
     return m_cameras.DeleteAll();
 }
 
-bool CGroup::GetCameraList(std::vector<CameraRef>& list) const
-{
-    return CheckValid() && m_cameras.GetCameraList(list);
-}
+bool CGroup::GetCameraList(std::vector<CameraRef>& list) const { return CheckValid() && m_cameras.GetCameraList(list); }
 
 void CGroup::ClearCamerasSMS(int smsID)
 {

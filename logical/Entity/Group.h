@@ -88,7 +88,10 @@ public:
     bool AddDecodeOutputs(std::vector<int>& newIDs, const std::vector<IAbstractDecodeOutput*>& devices);
     bool DeleteDecodeOutput(int decodeOutputID);
     bool DeleteAllDecodeOutputs(bool inOneTransaction);
-    DecodeOutputRef GetDecodeOutput(int decodeOutputID) const { return m_decodeOutputs.GetDecodeOutput(decodeOutputID); }
+    DecodeOutputRef GetDecodeOutput(int decodeOutputID) const
+    {
+        return m_decodeOutputs.GetDecodeOutput(decodeOutputID);
+    }
     DecodeOutputRef FindDecodeOutputByAbsID(int absID) const { return m_decodeOutputs.FindDecodeOutputByAbsID(absID); }
     unsigned GetDecodeOutputCount() const { return m_decodeOutputs.GetCount(); }
     bool GetDecodeOutputList(std::vector<DecodeOutputRef>& list) const;

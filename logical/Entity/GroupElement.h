@@ -142,7 +142,8 @@ template <class SubsystemDevice>
 class CSubsystemElement : public IAbstractSubsystemElement
 {
 public:
-    CSubsystemElement(SubsystemDevice* subsystem, const CEntityLock& lock) : m_subsystem(subsystem), m_ownerLock(lock) {}
+    CSubsystemElement(SubsystemDevice* subsystem, const CEntityLock& lock) : m_subsystem(subsystem), m_ownerLock(lock)
+    {}
 
     int GetLocation1() const override { return Read(&SubsystemDevice::GetLocation1); }
     int GetLocation2() const override { return Read(&SubsystemDevice::GetLocation2); }

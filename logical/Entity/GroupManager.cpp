@@ -37,20 +37,44 @@ struct ElementKind
 
 namespace {
 
-const ElementKind<CCamera> kCameraKind = {
-    &CGroup::GetCamera, &CGroup::FindCameraByChannelID, &CCamera::GetChannelID, &CGroup::GetCameraCount,
-    &CGroup::MoveCameraTo, &CGroup::TakeCamera, &CGroup::PutCamera, &CGroup::DeleteCamera,
-    &DeleteCameraRow, 207, 204, 212};
+const ElementKind<CCamera> kCameraKind = {&CGroup::GetCamera,
+                                          &CGroup::FindCameraByChannelID,
+                                          &CCamera::GetChannelID,
+                                          &CGroup::GetCameraCount,
+                                          &CGroup::MoveCameraTo,
+                                          &CGroup::TakeCamera,
+                                          &CGroup::PutCamera,
+                                          &CGroup::DeleteCamera,
+                                          &DeleteCameraRow,
+                                          207,
+                                          204,
+                                          212};
 
-const ElementKind<CAlarmInputNode> kAlarmInputKind = {
-    &CGroup::GetAlarmInput, &CGroup::FindAlarmInputByAbsID, &CAlarmInputNode::GetAbsAlarmInputID,
-    &CGroup::GetAlarmInputCount, &CGroup::MoveAlarmInputTo, &CGroup::TakeAlarmInput, &CGroup::PutAlarmInput,
-    &CGroup::DeleteAlarmInput, &AlarmInputNodeSession::Delete, 208, 205, 213};
+const ElementKind<CAlarmInputNode> kAlarmInputKind = {&CGroup::GetAlarmInput,
+                                                      &CGroup::FindAlarmInputByAbsID,
+                                                      &CAlarmInputNode::GetAbsAlarmInputID,
+                                                      &CGroup::GetAlarmInputCount,
+                                                      &CGroup::MoveAlarmInputTo,
+                                                      &CGroup::TakeAlarmInput,
+                                                      &CGroup::PutAlarmInput,
+                                                      &CGroup::DeleteAlarmInput,
+                                                      &AlarmInputNodeSession::Delete,
+                                                      208,
+                                                      205,
+                                                      213};
 
-const ElementKind<CDecodeOutputNode> kDecodeOutputKind = {
-    &CGroup::GetDecodeOutput, &CGroup::FindDecodeOutputByAbsID, &CDecodeOutputNode::GetAbsDecodeOutputID,
-    &CGroup::GetDecodeOutputCount, &CGroup::MoveDecodeOutputTo, &CGroup::TakeDecodeOutput, &CGroup::PutDecodeOutput,
-    &CGroup::DeleteDecodeOutput, &DecodeOutputNodeSession::Delete, 209, 206, 214};
+const ElementKind<CDecodeOutputNode> kDecodeOutputKind = {&CGroup::GetDecodeOutput,
+                                                          &CGroup::FindDecodeOutputByAbsID,
+                                                          &CDecodeOutputNode::GetAbsDecodeOutputID,
+                                                          &CGroup::GetDecodeOutputCount,
+                                                          &CGroup::MoveDecodeOutputTo,
+                                                          &CGroup::TakeDecodeOutput,
+                                                          &CGroup::PutDecodeOutput,
+                                                          &CGroup::DeleteDecodeOutput,
+                                                          &DecodeOutputNodeSession::Delete,
+                                                          209,
+                                                          206,
+                                                          214};
 
 unsigned ClampPosition(int position, std::size_t count)
 {
@@ -474,8 +498,7 @@ bool CGroupManager::GetGroupCamera(GroupRef& group, CameraRef& camera, int group
     return GetGroupElement(kCameraKind, group, camera, groupID, cameraID);
 }
 
-bool CGroupManager::GetGroupAlarmInput(GroupRef& group, AlarmInputRef& alarmInput, int groupID,
-                                       int alarmInputID) const
+bool CGroupManager::GetGroupAlarmInput(GroupRef& group, AlarmInputRef& alarmInput, int groupID, int alarmInputID) const
 {
     return GetGroupElement(kAlarmInputKind, group, alarmInput, groupID, alarmInputID);
 }
@@ -574,8 +597,8 @@ bool CGroupManager::FindAlarmInputByDevice(GroupRef& group, AlarmInputRef& alarm
 }
 
 template <class Element>
-bool CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source,
-                                      const GroupRef& target, int elementID, int position)
+bool CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source, const GroupRef& target,
+                                      int elementID, int position)
 {
     Base::CScopedRefptr<Element> element = ((*source).*kind.get)(elementID);
     const int oldPosition = element ? element->GetSequence() : -1;

@@ -137,11 +137,10 @@ private:
     bool MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position);
 
     template <class Element>
-    Base::CScopedRefptr<Element> FindElement(const ElementKind<Element>& kind, GroupRef* group,
-                                             int elementID) const;
+    Base::CScopedRefptr<Element> FindElement(const ElementKind<Element>& kind, GroupRef* group, int elementID) const;
     template <class Element>
-    bool GetGroupElement(const ElementKind<Element>& kind, GroupRef& group,
-                         Base::CScopedRefptr<Element>& element, int groupID, int elementID) const;
+    bool GetGroupElement(const ElementKind<Element>& kind, GroupRef& group, Base::CScopedRefptr<Element>& element,
+                         int groupID, int elementID) const;
     template <class Element>
     bool MoveElement(const ElementKind<Element>& kind, int elementID, int sourceGroupID, int targetGroupID,
                      int position);

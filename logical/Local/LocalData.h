@@ -38,8 +38,7 @@ private:
 
 // The local log thread: one worker with a task queue, created on first use.
 class CLocalDBWorkThread : public Base::CMessageLoopWorkThread
-{
-};
+{};
 
 CLocalData* GetLocalDataHolder();
 CLocalDBWorkThread* GetLocalDBWorkThread();

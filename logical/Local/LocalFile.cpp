@@ -49,8 +49,8 @@ void CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string&
                               "EndTime = ?, FileSize = ? WHERE CameraID = ? AND FilePath = ?",
                               {Bounded(fileName, kClipNameChars), picturePath,
                                Base::TimeUtil::TimeT2StrDatetime(occurTime),
-                               Base::TimeUtil::TimeT2StrDatetime(beginTime),
-                               Base::TimeUtil::TimeT2StrDatetime(endTime), fileSize, cameraID, filePath});
+                               Base::TimeUtil::TimeT2StrDatetime(beginTime), Base::TimeUtil::TimeT2StrDatetime(endTime),
+                               fileSize, cameraID, filePath});
 }
 
 void CLocalFile::DeleteVideoFile(int id)
@@ -65,10 +65,7 @@ void CLocalFile::DeleteVideoFileByPath(const std::string& filePath)
     VideoFileSession::DeleteByPath(filePath);
 }
 
-bool CLocalFile::GetVideoFile(VideoFileInfo& video, int id)
-{
-    return VideoFileSession::QueryByID(video, id);
-}
+bool CLocalFile::GetVideoFile(VideoFileInfo& video, int id) { return VideoFileSession::QueryByID(video, id); }
 
 bool CLocalFile::GetVideoFileByPath(VideoFileInfo& video, const std::string& filePath)
 {

@@ -140,8 +140,10 @@ public:
         // The log thread has ended, its retry task deleted: its kept rows are ours.
         m_retryPosted = false;
         if (!WriteKept())
-            ORKA_LOG_ERROR("jw", "Local log: %d kept alarm rows could not be stored before the stop and are lost, "
-                           "%d more past the limit", m_keptRows, m_droppedRows);
+            ORKA_LOG_ERROR("jw",
+                           "Local log: %d kept alarm rows could not be stored before the stop and are lost, "
+                           "%d more past the limit",
+                           m_keptRows, m_droppedRows);
         ForgetKept();
         m_writer.Release();
         FoldWriteAheadLog();
@@ -374,8 +376,8 @@ namespace {
 
 // A search on the caller's thread, continued after `after` when one is given.
 template <class Record>
-bool Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs,
-           int limit, const LogPageKey* after)
+bool Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs, int limit,
+           const LogPageKey* after)
 {
     if (begin == -1 || end == -1)
         return false;

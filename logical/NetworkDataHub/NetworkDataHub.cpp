@@ -14,10 +14,7 @@
 
 namespace orka6300 {
 
-void RegisterIDMetaType()
-{
-    Base::RegisterMetaType<int>("ID");
-}
+void RegisterIDMetaType() { Base::RegisterMetaType<int>("ID"); }
 
 namespace {
 
@@ -121,8 +118,8 @@ CNetworkDataHub::~CNetworkDataHub() = default;
 
 // ---- operations (any thread) -------------------------------------------------------
 
-void CNetworkDataHub::DeliverStorageServerLogin(const Ref<CStorageServer>& server,
-                                                const StorageServerLoginData& result, bool forced)
+void CNetworkDataHub::DeliverStorageServerLogin(const Ref<CStorageServer>& server, const StorageServerLoginData& result,
+                                                bool forced)
 {
     emit SignalStorageServerLogin(server, result, forced);
 }
@@ -143,10 +140,7 @@ void CNetworkDataHub::DeleteCamera(const Ref<CDeleteCameraInterrupted>& request)
     emit SignalDeleteCamera(request);
 }
 
-void CNetworkDataHub::DeleteCamera(int groupID, int cameraID)
-{
-    emit SignalDeleteCamera(groupID, cameraID);
-}
+void CNetworkDataHub::DeleteCamera(int groupID, int cameraID) { emit SignalDeleteCamera(groupID, cameraID); }
 
 void CNetworkDataHub::DeleteAlarmInput(int groupID, int alarmInputID)
 {
@@ -158,11 +152,11 @@ void CNetworkDataHub::DeleteDecodeOutput(int groupID, int decodeOutputID)
     emit SignalDeleteDecodeOutput(groupID, decodeOutputID);
 }
 
-#define ORKA_EMITTER(Name)                                                 \
-    void CNetworkDataHub::Name(const Ref<C##Name##Interrupted>& request) \
-    {                                                                      \
-        HandOver(request.get());                                           \
-        emit Signal##Name(request);                                        \
+#define ORKA_EMITTER(Name)                                                                                             \
+    void CNetworkDataHub::Name(const Ref<C##Name##Interrupted>& request)                                               \
+    {                                                                                                                  \
+        HandOver(request.get());                                                                                       \
+        emit Signal##Name(request);                                                                                    \
     }
 ORKA_EMITTER(DeleteCameraList)
 ORKA_EMITTER(CreateCamera)
@@ -183,10 +177,7 @@ ORKA_EMITTER(DeleteUser)
 ORKA_EMITTER(ModifyUser)
 #undef ORKA_EMITTER
 
-void CNetworkDataHub::LogoutDevice(const AbstractDeviceStruct& device)
-{
-    emit SignalLogoutDevice(device);
-}
+void CNetworkDataHub::LogoutDevice(const AbstractDeviceStruct& device) { emit SignalLogoutDevice(device); }
 
 // ---- slots (GUI thread) ----------------------------------------------------------------
 

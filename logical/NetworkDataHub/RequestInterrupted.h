@@ -92,8 +92,7 @@ ORKA_REQUEST_CLASS(CCreateCameraInterrupted, CCreateRequest)
 public:
     CCreateCameraInterrupted(int groupID, int channelID, const std::string& pid, int index)
         : groupID(groupID), channelID(channelID), pid(pid), index(index)
-    {
-    }
+    {}
     const int groupID;
     const int channelID;
     const std::string pid;
@@ -107,8 +106,7 @@ public:
                              int smsID)
         : groupID(groupID), cameraID(cameraID), name(name), streamType(streamType), protocolType(protocolType),
           smsID(smsID)
-    {
-    }
+    {}
     const int groupID;
     const int cameraID;
     const std::string name;
@@ -122,8 +120,7 @@ ORKA_REQUEST_CLASS(CModifyCameraIndexInterrupted, CChangeRequest)
 public:
     CModifyCameraIndexInterrupted(int groupID, int cameraID, int index)
         : groupID(groupID), cameraID(cameraID), index(index)
-    {
-    }
+    {}
     const int groupID;
     const int cameraID;
     const int index;
@@ -165,8 +162,7 @@ ORKA_REQUEST_CLASS(CCreateStorageServerInterrupted, CCreateRequest)
 public:
     CCreateStorageServerInterrupted(const std::string& name, const DeviceLoginInfo& loginInfo)
         : name(name), loginInfo(loginInfo)
-    {
-    }
+    {}
     const std::string name;
     const DeviceLoginInfo loginInfo;
 };
@@ -178,8 +174,7 @@ ORKA_REQUEST_CLASS(CModifyStorageServerInterrupted, CChangeRequest)
 public:
     CModifyStorageServerInterrupted(int serverID, const std::string& name, const DeviceLoginInfo& loginInfo)
         : serverID(serverID), name(name), loginInfo(loginInfo)
-    {
-    }
+    {}
     const int serverID;
     const std::string name;
     const DeviceLoginInfo loginInfo;
@@ -197,8 +192,7 @@ ORKA_REQUEST_CLASS(CCreateSMSInterrupted, CCreateRequest)
 public:
     CCreateSMSInterrupted(const std::string& name, const std::string& address, std::uint16_t port)
         : name(name), address(address), port(port)
-    {
-    }
+    {}
     const std::string name;
     const std::string address;
     const std::uint16_t port;
@@ -210,8 +204,7 @@ ORKA_REQUEST_CLASS(CModifySMSInterrupted, CChangeRequest)
 public:
     CModifySMSInterrupted(int serverID, const std::string& name, const std::string& address, std::uint16_t port)
         : serverID(serverID), name(name), address(address), port(port)
-    {
-    }
+    {}
     const int serverID;
     const std::string name;
     const std::string address;
@@ -232,8 +225,7 @@ public:
     CCreateUserInterrupted(const std::string& name, const std::string& password, int role,
                            const std::vector<UserPermissionInfo>& permissions)
         : name(name), password(password), role(role), permissions(permissions)
-    {
-    }
+    {}
     const std::string name;
     const std::string password;
     const int role;
@@ -247,8 +239,7 @@ public:
     CModifyUserInterrupted(int userID, const std::string& name, const std::string& password, int role,
                            const std::vector<UserPermissionInfo>& permissions)
         : userID(userID), name(name), password(password), role(role), permissions(permissions)
-    {
-    }
+    {}
     const int userID;
     const std::string name;
     const std::string password;

@@ -132,8 +132,7 @@ public:
 };
 
 class IAbstractSubsystemChannel : public IAbstractChannel, public IAbstractSubsystemElement
-{
-};
+{};
 
 class IAbstractAlarmInput : public IAbstractDeviceElement
 {
@@ -169,7 +168,6 @@ public:
 };
 
 class IAbstractSubsystemDecodeOutput : public IAbstractDecodeOutput, public IAbstractSubsystemElement
-{
-};
+{};
 
 } // namespace orka6300

@@ -122,8 +122,7 @@ int CGroupPSIAComm::PutCamera(Ctx context, Path, const std::string& groupID, con
     return Changed(PerformChange(request, &INetworkDataHub::ModifyCamera, pair));
 }
 
-int CGroupPSIAComm::DeleteCamera(Ctx context, Path, const std::string& groupID, const std::string& cameraID,
-                                 int* pair)
+int CGroupPSIAComm::DeleteCamera(Ctx context, Path, const std::string& groupID, const std::string& cameraID, int* pair)
 {
     int group, cam;
     if (!ParseEntityID(groupID, group, pair) || !ParseEntityID(cameraID, cam, pair) || !Allowed(context, pair))
@@ -217,10 +216,7 @@ int CGroupPSIAComm::GetGroupList(Ctx context, Path, XmlGroupList* groups, int* p
     return 0;
 }
 
-int CGroupPSIAComm::PutGroupList(Ctx, Path, const XmlGroupList&, int* pair)
-{
-    return Unsupported(pair);
-}
+int CGroupPSIAComm::PutGroupList(Ctx, Path, const XmlGroupList&, int* pair) { return Unsupported(pair); }
 
 int CGroupPSIAComm::PostGroup(Ctx context, Path, const XmlGroup& group, std::string* newID, int* pair)
 {
@@ -231,9 +227,6 @@ int CGroupPSIAComm::PostGroup(Ctx context, Path, const XmlGroup& group, std::str
     return Changed(PerformCreate(request, &INetworkDataHub::CreateGroup, newID, pair));
 }
 
-int CGroupPSIAComm::DeleteGroupList(Ctx, Path, int* pair)
-{
-    return Unsupported(pair);
-}
+int CGroupPSIAComm::DeleteGroupList(Ctx, Path, int* pair) { return Unsupported(pair); }
 
 } // namespace orka6300

@@ -30,8 +30,7 @@ public:
     int PutGroupIndex(Ctx, Path, const std::string& groupID, const networkcomm::groups::XmlGroup& group,
                       int* pair) override;
     int GetGroup(Ctx, Path, const std::string& groupID, networkcomm::groups::XmlGroup* group, int* pair) override;
-    int PutGroup(Ctx, Path, const std::string& groupID, const networkcomm::groups::XmlGroup& group,
-                 int* pair) override;
+    int PutGroup(Ctx, Path, const std::string& groupID, const networkcomm::groups::XmlGroup& group, int* pair) override;
     int DeleteGroup(Ctx, Path, const std::string& groupID, int* pair) override;
     int GetGroupList(Ctx, Path, networkcomm::groups::XmlGroupList* groups, int* pair) override;
     int PutGroupList(Ctx, Path, const networkcomm::groups::XmlGroupList& groups, int* pair) override;

@@ -59,15 +59,9 @@ bool ParseEntityID(const std::string& text, int& id, int* pair)
     return true;
 }
 
-int PsiaNumber(const std::string& text)
-{
-    return static_cast<int>(networkcomm::PsiaID(text).Number());
-}
+int PsiaNumber(const std::string& text) { return static_cast<int>(networkcomm::PsiaID(text).Number()); }
 
-std::string EntityIDString(int id)
-{
-    return networkcomm::PsiaID(static_cast<unsigned>(id)).ToString();
-}
+std::string EntityIDString(int id) { return networkcomm::PsiaID(static_cast<unsigned>(id)).ToString(); }
 
 bool ReadRanged(long long value, long long low, long long high, int& out, int* pair)
 {
@@ -99,20 +93,11 @@ bool CheckCaller(const networkcomm::RequestContext& context, int right, int* pai
     return true;
 }
 
-void SetRequestTimeout(int ms)
-{
-    g_timeoutMs = ms;
-}
+void SetRequestTimeout(int ms) { g_timeoutMs = ms; }
 
-int GetRequestTimeout()
-{
-    return g_timeoutMs.load();
-}
+int GetRequestTimeout() { return g_timeoutMs.load(); }
 
-INetworkDataHub* GetRequestHub()
-{
-    return GetDeviceManagerPluginRegistry()->GetNetworkDataHub();
-}
+INetworkDataHub* GetRequestHub() { return GetDeviceManagerPluginRegistry()->GetNetworkDataHub(); }
 
 bool WaitForRequest(CRequestInterrupted& request, int* pair)
 {

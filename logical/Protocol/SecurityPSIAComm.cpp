@@ -37,8 +37,7 @@ const auto kForgetAfter = std::chrono::minutes(15);
 
 CLoginThrottle::CLoginThrottle(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay)
     : m_firstDelay(firstDelay), m_maxDelay(maxDelay)
-{
-}
+{}
 
 void CLoginThrottle::SetDelays(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay)
 {
@@ -228,10 +227,7 @@ bool Allowed(const networkcomm::RequestContext& context, int* pair, UserInfo* ca
     return CheckCaller(context, Permission::UserManagement, pair, caller);
 }
 
-CUserConfig* Users()
-{
-    return GetConfigManager()->GetUserConfig();
-}
+CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
 
 bool NoRight(int* pair)
 {
@@ -320,8 +316,8 @@ void PermissionsFromXml(const XmlUserPermission& xml, std::vector<UserPermission
 
 // ---- requests ---------------------------------------------------------------------
 
-int CSecurityPSIAComm::Login(const std::string& name, const std::string& password,
-                             const std::string& clientAddress, XmlLoginResult* result, int* pair)
+int CSecurityPSIAComm::Login(const std::string& name, const std::string& password, const std::string& clientAddress,
+                             XmlLoginResult* result, int* pair)
 {
     CLoginThrottle& throttle = GetLoginThrottle();
     std::chrono::milliseconds retryAfter(0);
@@ -363,10 +359,7 @@ int CSecurityPSIAComm::GetUserList(Ctx context, Path, XmlUserList* users, int* p
     return 0;
 }
 
-int CSecurityPSIAComm::PutUserList(Ctx, Path, const XmlUserList&, int* pair)
-{
-    return Unsupported(pair);
-}
+int CSecurityPSIAComm::PutUserList(Ctx, Path, const XmlUserList&, int* pair) { return Unsupported(pair); }
 
 int CSecurityPSIAComm::PostUser(Ctx context, Path, const XmlUser& user, std::string* newID, int* pair)
 {
@@ -383,10 +376,7 @@ int CSecurityPSIAComm::PostUser(Ctx context, Path, const XmlUser& user, std::str
     return PerformCreate(request, &INetworkDataHub::CreateUser, newID, pair);
 }
 
-int CSecurityPSIAComm::DeleteUserList(Ctx, Path, int* pair)
-{
-    return Unsupported(pair);
-}
+int CSecurityPSIAComm::DeleteUserList(Ctx, Path, int* pair) { return Unsupported(pair); }
 
 int CSecurityPSIAComm::GetUser(Ctx context, Path, const std::string& userID, XmlUser* user, int* pair)
 {
@@ -410,8 +400,8 @@ int CSecurityPSIAComm::PutUser(Ctx context, Path, const std::string& userID, con
     PermissionsFromXml(user.permission, permissions);
     if (!MayModify(caller, PsiaNumber(userID), role, permissions, pair))
         return -1;
-    Base::CScopedRefptr<CModifyUserInterrupted> request(new CModifyUserInterrupted(
-        PsiaNumber(userID), user.name.Data(), user.password.Data(), role, permissions));
+    Base::CScopedRefptr<CModifyUserInterrupted> request(
+        new CModifyUserInterrupted(PsiaNumber(userID), user.name.Data(), user.password.Data(), role, permissions));
     return PerformChange(request, &INetworkDataHub::ModifyUser, pair);
 }
 

@@ -83,8 +83,7 @@ public:
     int PostUser(Ctx, Path, const networkcomm::security::XmlUser& user, std::string* newID, int* pair) override;
     int DeleteUserList(Ctx, Path, int* pair) override;
     int GetUser(Ctx, Path, const std::string& userID, networkcomm::security::XmlUser* user, int* pair) override;
-    int PutUser(Ctx, Path, const std::string& userID, const networkcomm::security::XmlUser& user,
-                int* pair) override;
+    int PutUser(Ctx, Path, const std::string& userID, const networkcomm::security::XmlUser& user, int* pair) override;
     int DeleteUser(Ctx, Path, const std::string& userID, int* pair) override;
 };
 

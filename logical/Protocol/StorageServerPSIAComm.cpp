@@ -95,10 +95,7 @@ int CStorageServerPSIAComm::GetList(Ctx context, Path, ItemList* items, int* pai
     return 0;
 }
 
-int CStorageServerPSIAComm::PutList(Ctx, Path, const ItemList&, int* pair)
-{
-    return Unsupported(pair);
-}
+int CStorageServerPSIAComm::PutList(Ctx, Path, const ItemList&, int* pair) { return Unsupported(pair); }
 
 int CStorageServerPSIAComm::Post(Ctx context, Path, const Item& item, std::string* newID, int* pair)
 {
@@ -110,9 +107,6 @@ int CStorageServerPSIAComm::Post(Ctx context, Path, const Item& item, std::strin
     return PerformCreate(request, &INetworkDataHub::CreateStorageServer, newID, pair);
 }
 
-int CStorageServerPSIAComm::DeleteList(Ctx, Path, int* pair)
-{
-    return Unsupported(pair);
-}
+int CStorageServerPSIAComm::DeleteList(Ctx, Path, int* pair) { return Unsupported(pair); }
 
 } // namespace orka6300

@@ -45,8 +45,8 @@ int CStreamMediaServerPSIAComm::Put(Ctx context, Path, const std::string& id, co
     if (!ParseEntityID(id, serverID, pair) || !Allowed(context, pair) ||
         !ReadRanged(item.port.Data(), 0, 65535, port, pair))
         return -1;
-    Base::CScopedRefptr<CModifySMSInterrupted> request(new CModifySMSInterrupted(
-        serverID, item.name.Data(), item.address.Data(), static_cast<std::uint16_t>(port)));
+    Base::CScopedRefptr<CModifySMSInterrupted> request(
+        new CModifySMSInterrupted(serverID, item.name.Data(), item.address.Data(), static_cast<std::uint16_t>(port)));
     return PerformChange(request, &INetworkDataHub::ModifySMS, pair);
 }
 
@@ -75,10 +75,7 @@ int CStreamMediaServerPSIAComm::GetList(Ctx context, Path, ItemList* items, int*
     return 0;
 }
 
-int CStreamMediaServerPSIAComm::PutList(Ctx, Path, const ItemList&, int* pair)
-{
-    return Unsupported(pair);
-}
+int CStreamMediaServerPSIAComm::PutList(Ctx, Path, const ItemList&, int* pair) { return Unsupported(pair); }
 
 int CStreamMediaServerPSIAComm::Post(Ctx context, Path, const Item& item, std::string* newID, int* pair)
 {
@@ -90,9 +87,6 @@ int CStreamMediaServerPSIAComm::Post(Ctx context, Path, const Item& item, std::s
     return PerformCreate(request, &INetworkDataHub::CreateSMS, newID, pair);
 }
 
-int CStreamMediaServerPSIAComm::DeleteList(Ctx, Path, int* pair)
-{
-    return Unsupported(pair);
-}
+int CStreamMediaServerPSIAComm::DeleteList(Ctx, Path, int* pair) { return Unsupported(pair); }
 
 } // namespace orka6300

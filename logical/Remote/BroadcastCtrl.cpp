@@ -23,9 +23,7 @@ void EraseFirst(std::list<CBroadcastObserver*>& list, CBroadcastObserver* observ
 
 } // namespace
 
-CBroadcastCtrl::CBroadcastCtrl() : m_started(false), m_factory(this), m_notifyingThread(std::thread::id())
-{
-}
+CBroadcastCtrl::CBroadcastCtrl() : m_started(false), m_factory(this), m_notifyingThread(std::thread::id()) {}
 
 CBroadcastCtrl::~CBroadcastCtrl()
 {
@@ -149,10 +147,7 @@ void CBroadcastCtrl::NotifyBroadcastState(const BroadcastStateParam& param)
     m_notifyingThread.store(std::thread::id());
 }
 
-bool CBroadcastCtrl::IsNotifyingThread() const
-{
-    return m_notifyingThread.load() == std::this_thread::get_id();
-}
+bool CBroadcastCtrl::IsNotifyingThread() const { return m_notifyingThread.load() == std::this_thread::get_id(); }
 
 void CBroadcastCtrl::DeferRemoval(CBroadcastObserver* observer)
 {
@@ -189,15 +184,11 @@ void CBroadcastDelDeviceTask::Run()
     if (VEX_DelDVR_V30(m_broadcastHandle))
         param = {BroadcastStateParam::kDeviceRemoved, -1, m_broadcastHandle, 0, 0};
     else
-        param = {BroadcastStateParam::kRemoveFailed, -1, m_broadcastHandle, 1,
-                 static_cast<int>(VEX_GetLastError())};
+        param = {BroadcastStateParam::kRemoveFailed, -1, m_broadcastHandle, 1, static_cast<int>(VEX_GetLastError())};
     GetBroadcastCtrl()->PostBroadcastState(param);
 }
 
 } // namespace details
 } // namespace orka6300
 
-orka6300::CBroadcastCtrl* GetBroadcastCtrl()
-{
-    return &Base::CSingleton<orka6300::CBroadcastCtrl>::Instance();
-}
+orka6300::CBroadcastCtrl* GetBroadcastCtrl() { return &Base::CSingleton<orka6300::CBroadcastCtrl>::Instance(); }

@@ -88,10 +88,7 @@ namespace details {
 class CBroadcastAddDeviceTask : public Base::CTask
 {
 public:
-    CBroadcastAddDeviceTask(int loginID, int voiceChannel)
-        : m_loginID(loginID), m_voiceChannel(voiceChannel)
-    {
-    }
+    CBroadcastAddDeviceTask(int loginID, int voiceChannel) : m_loginID(loginID), m_voiceChannel(voiceChannel) {}
     void Run() override;
 
 private:

@@ -40,8 +40,7 @@ int GetPictureSlice(int loginID, int channel, void* out, unsigned int offset, un
 }
 
 // The rest of the block goes back as the device delivered it.
-int SetPictureSlice(int loginID, int channel, const void* slice, unsigned int offset,
-                    unsigned int length)
+int SetPictureSlice(int loginID, int channel, const void* slice, unsigned int offset, unsigned int length)
 {
     if (loginID < 0 || channel < 0 || slice == nullptr)
         return -1;
@@ -71,8 +70,7 @@ int UpdateAuxAlarmBlock(int loginID, int channel, const void* data, Change chang
 }
 
 // Copies the payload into the first entry of the type; without one the block stays as read.
-int UpdateFirstAuxEntry(int loginID, int channel, unsigned char type, const void* payload,
-                        unsigned int length)
+int UpdateFirstAuxEntry(int loginID, int channel, unsigned char type, const void* payload, unsigned int length)
 {
     return UpdateAuxAlarmBlock(loginID, channel, payload, [=](std::vector<unsigned char>& block) {
         for (int k = 0; k < CChannelParamAccessor::kAuxAlarmEntryCount; ++k) {
@@ -87,16 +85,46 @@ int UpdateFirstAuxEntry(int loginID, int channel, unsigned char type, const void
 
 } // namespace
 
-int CChannelParamAccessor::GetParam1004(int loginID, int channel, void* block) const { return Read(loginID, channel, 1004, block, 508); }
-int CChannelParamAccessor::SetParam1005(int loginID, int channel, void* block) const { return WriteSized(loginID, channel, 1005, block, 508); }
-int CChannelParamAccessor::GetParam1252(int loginID, int channel, void* block) const { return Read(loginID, channel, 1252, block, 92); }
-int CChannelParamAccessor::SetParam1253(int loginID, int channel, void* block) const { return WriteSized(loginID, channel, 1253, block, 92, OnFailure::SdkCode); }
-int CChannelParamAccessor::GetParam1282(int loginID, int channel, void* block) const { return Read(loginID, channel, 1282, block, 596); }
-int CChannelParamAccessor::SetParam1283(int loginID, int channel, void* block) const { return WriteSized(loginID, channel, 1283, block, 596); }
-int CChannelParamAccessor::GetParam1280(int loginID, int channel, void* block) const { return Read(loginID, channel, 1280, block, 1840); }
-int CChannelParamAccessor::SetParam1281(int loginID, int channel, void* block) const { return WriteSized(loginID, channel, 1281, block, 1840); }
-int CChannelParamAccessor::GetParam6118(int loginID, int channel, void* block) const { return Read(loginID, channel, 6118, block, 36); }
-int CChannelParamAccessor::SetParam6119(int loginID, int channel, void* block) const { return WriteSized(loginID, channel, 6119, block, 36); }
+int CChannelParamAccessor::GetParam1004(int loginID, int channel, void* block) const
+{
+    return Read(loginID, channel, 1004, block, 508);
+}
+int CChannelParamAccessor::SetParam1005(int loginID, int channel, void* block) const
+{
+    return WriteSized(loginID, channel, 1005, block, 508);
+}
+int CChannelParamAccessor::GetParam1252(int loginID, int channel, void* block) const
+{
+    return Read(loginID, channel, 1252, block, 92);
+}
+int CChannelParamAccessor::SetParam1253(int loginID, int channel, void* block) const
+{
+    return WriteSized(loginID, channel, 1253, block, 92, OnFailure::SdkCode);
+}
+int CChannelParamAccessor::GetParam1282(int loginID, int channel, void* block) const
+{
+    return Read(loginID, channel, 1282, block, 596);
+}
+int CChannelParamAccessor::SetParam1283(int loginID, int channel, void* block) const
+{
+    return WriteSized(loginID, channel, 1283, block, 596);
+}
+int CChannelParamAccessor::GetParam1280(int loginID, int channel, void* block) const
+{
+    return Read(loginID, channel, 1280, block, 1840);
+}
+int CChannelParamAccessor::SetParam1281(int loginID, int channel, void* block) const
+{
+    return WriteSized(loginID, channel, 1281, block, 1840);
+}
+int CChannelParamAccessor::GetParam6118(int loginID, int channel, void* block) const
+{
+    return Read(loginID, channel, 6118, block, 36);
+}
+int CChannelParamAccessor::SetParam6119(int loginID, int channel, void* block) const
+{
+    return WriteSized(loginID, channel, 6119, block, 36);
+}
 
 int CChannelParamAccessor::GetParamByCommand(int loginID, int channel, int command, void* block) const
 {
@@ -105,8 +133,7 @@ int CChannelParamAccessor::GetParamByCommand(int loginID, int channel, int comma
 
 int CChannelParamAccessor::SetParamByCommand(int loginID, int channel, int command, void* block) const
 {
-    return WriteSized(loginID, channel, static_cast<unsigned int>(command), block, kLinkBlockSize,
-                      OnFailure::SdkCode);
+    return WriteSized(loginID, channel, static_cast<unsigned int>(command), block, kLinkBlockSize, OnFailure::SdkCode);
 }
 
 int CChannelParamAccessor::GetMotionDetection(int loginID, int channel, void* motion) const
@@ -159,8 +186,7 @@ int CChannelParamAccessor::UpdateAuxAlarmConfig4(int loginID, int channel, const
     return UpdateFirstAuxEntry(loginID, channel, 3, payload, kAuxAlarmSubEntrySize);
 }
 
-int CChannelParamAccessor::UpdateAuxAlarmConfig3(int loginID, int channel, int number,
-                                                 const void* subEntry) const
+int CChannelParamAccessor::UpdateAuxAlarmConfig3(int loginID, int channel, int number, const void* subEntry) const
 {
     if (number < 0 || number > kAuxAlarmMaxSubEntryNumber)
         return -1;

@@ -52,8 +52,8 @@ public:
     int SetParam225(int loginID, const void* block) const;
     int GetParam1012(int loginID, void* block) const; // SDK code on failure
     int SetParam1013(int loginID, void* block) const; // size word
-    int GetParam307(int loginID, void* block) const; // SDK code on failure
-    int SetParam306(int loginID, void* block) const; // size word
+    int GetParam307(int loginID, void* block) const;  // SDK code on failure
+    int SetParam306(int loginID, void* block) const;  // size word
     int GetParam309(int loginID, void* block) const;
     int SetParam308(int loginID, void* block) const; // size word
     int GetParam305(int loginID, void* block) const;

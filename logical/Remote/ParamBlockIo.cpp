@@ -18,8 +18,8 @@ bool ReadInto(int loginID, unsigned int command, int channel, void* into, unsign
     return VEX_GetDVRConfig(loginID, command, channel, into, size, &returned);
 }
 
-int ReadBlock(int loginID, unsigned int command, int channel, void* out, unsigned int size,
-              OnFailure onFailure, bool presetSizeWord)
+int ReadBlock(int loginID, unsigned int command, int channel, void* out, unsigned int size, OnFailure onFailure,
+              bool presetSizeWord)
 {
     // A null out buffer would be written through; refuse it before asking the device.
     if (loginID < 0 || out == nullptr)
@@ -33,8 +33,8 @@ int ReadBlock(int loginID, unsigned int command, int channel, void* out, unsigne
     return 0;
 }
 
-int WriteBlock(int loginID, unsigned int command, int channel, const void* block,
-               unsigned int size, OnFailure onFailure)
+int WriteBlock(int loginID, unsigned int command, int channel, const void* block, unsigned int size,
+               OnFailure onFailure)
 {
     if (loginID < 0 || block == nullptr)
         return -1;
@@ -43,8 +43,8 @@ int WriteBlock(int loginID, unsigned int command, int channel, const void* block
     return 0;
 }
 
-int WriteBlockWithSize(int loginID, unsigned int command, int channel, void* block,
-                       unsigned int size, OnFailure onFailure)
+int WriteBlockWithSize(int loginID, unsigned int command, int channel, void* block, unsigned int size,
+                       OnFailure onFailure)
 {
     if (loginID < 0 || block == nullptr)
         return -1;

@@ -26,18 +26,15 @@ int ReadBlock(int loginID, unsigned int command, int channel, void* out, unsigne
               OnFailure onFailure = OnFailure::MinusOne, bool presetSizeWord = false);
 
 // Sends the caller's block; 0 on success. Null block: -1.
-int WriteBlock(int loginID, unsigned int command, int channel, const void* block,
-               unsigned int size, OnFailure onFailure = OnFailure::MinusOne);
+int WriteBlock(int loginID, unsigned int command, int channel, const void* block, unsigned int size,
+               OnFailure onFailure = OnFailure::MinusOne);
 
 // As WriteBlock, after writing the block size into the block's first word
 // (also when the write then fails).
-int WriteBlockWithSize(int loginID, unsigned int command, int channel, void* block,
-                       unsigned int size, OnFailure onFailure = OnFailure::MinusOne);
+int WriteBlockWithSize(int loginID, unsigned int command, int channel, void* block, unsigned int size,
+                       OnFailure onFailure = OnFailure::MinusOne);
 
-inline void PutSizeWord(void* block, std::uint32_t size)
-{
-    std::memcpy(block, &size, sizeof size);
-}
+inline void PutSizeWord(void* block, std::uint32_t size) { std::memcpy(block, &size, sizeof size); }
 
 inline std::uint32_t SizeWord(const void* block)
 {

@@ -24,10 +24,7 @@ bool CSDKException::RegisterCallBack()
     return VEX_SetExceptionCallBack_V30(0, nullptr, &CSDKException::SDKExceptionCallBack, this);
 }
 
-bool CSDKException::UnregisterCallBack()
-{
-    return VEX_SetExceptionCallBack_V30(0, nullptr, nullptr, this);
-}
+bool CSDKException::UnregisterCallBack() { return VEX_SetExceptionCallBack_V30(0, nullptr, nullptr, this); }
 
 void CSDKException::SetLogoutHub(IDeviceLogoutHub* hub) { g_logoutHub.store(hub); }
 

@@ -67,8 +67,8 @@ int DeriveSdkLocalKey(const unsigned char* key, int keyLength, unsigned char* ou
     const int groups = (static_cast<int>(strnlen(encoded, sizeof encoded)) + 3) / 4;
     for (int i = 0; i < groups; ++i) {
         const unsigned char* group = reinterpret_cast<const unsigned char*>(encoded + 4 * i);
-        const std::uint32_t word = group[0] | group[1] << 8 | group[2] << 16 |
-                                   static_cast<std::uint32_t>(group[3]) << 24;
+        const std::uint32_t word =
+            group[0] | group[1] << 8 | group[2] << 16 | static_cast<std::uint32_t>(group[3]) << 24;
         const std::uint32_t salt = 1 + static_cast<std::uint32_t>(std::rand() % 0x7FFF);
         const std::uint32_t mixed = word + salt + static_cast<std::uint32_t>(i);
         std::memcpy(out + 8 * i, &salt, sizeof salt);

@@ -11,10 +11,7 @@ CGlobalTimer::CGlobalTimer(QObject* parent) : QObject(parent), m_timer(new QTime
     connect(m_timer, &QTimer::timeout, this, &CGlobalTimer::OnStorageServerCycleTimer);
 }
 
-CGlobalTimer::~CGlobalTimer()
-{
-    m_timer->stop();
-}
+CGlobalTimer::~CGlobalTimer() { m_timer->stop(); }
 
 void CGlobalTimer::Start()
 {

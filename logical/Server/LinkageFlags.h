@@ -17,8 +17,7 @@ struct ClientLinkageFlags
                        bool warningOnMonitor, std::int32_t linkCameraID)
         : AudioWarning(audioWarning), EmailLinkage(emailLinkage), EMapAlarm(eMapAlarm),
           AlarmAutoPreview(alarmAutoPreview), WarningOnMonitor(warningOnMonitor), LinkCameraID(linkCameraID)
-    {
-    }
+    {}
 
     bool AudioWarning = false;
     bool EmailLinkage = false;

@@ -10,8 +10,7 @@
 namespace orka6300 {
 
 class CLogicalWorkThread : public Base::CMessageLoopWorkThread, private Base::CNoncopyable
-{
-};
+{};
 
 // The one logic work loop, created on first use; never null.
 CLogicalWorkThread* GetLogicalWorkThread();

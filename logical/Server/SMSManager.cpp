@@ -23,8 +23,8 @@ void CSMSManager::Load()
         for (const SMSInfo& row : rows) {
             if (servers.count(row.ID))
                 continue;
-            servers[row.ID] = new CStreamMediaServer(row.ID, FieldText(row.Name), FieldText(row.Address), row.Port,
-                                                     row.Protocol);
+            servers[row.ID] =
+                new CStreamMediaServer(row.ID, FieldText(row.Name), FieldText(row.Address), row.Port, row.Protocol);
         }
     });
     m_loaded = true;
@@ -39,7 +39,7 @@ void CSMSManager::Unload()
 }
 
 CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& nameText, const std::string& addressText,
-                                                        std::uint16_t port)
+                                                         std::uint16_t port)
 {
     const std::string name = StoredText(nameText, kMaxTextBytes);
     const std::string address = StoredText(addressText, kMaxTextBytes);
@@ -88,10 +88,7 @@ bool CSMSManager::DeleteStreamMediaServer(int serverID)
 
 CSMSManager::ServerRef CSMSManager::GetStreamMediaServer(int serverID) const { return m_servers.Get(serverID); }
 
-bool CSMSManager::GetStreamMediaServerList(std::vector<ServerRef>& servers) const
-{
-    return m_servers.GetList(servers);
-}
+bool CSMSManager::GetStreamMediaServerList(std::vector<ServerRef>& servers) const { return m_servers.GetList(servers); }
 
 unsigned CSMSManager::GetStreamMediaServerCount() const { return m_servers.GetCount(); }
 

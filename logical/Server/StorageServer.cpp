@@ -15,8 +15,7 @@ namespace orka6300 {
 
 CStorageServerEventSettings::CStorageServerEventSettings(int serverID, const EntryMap& entries)
     : m_serverID(serverID), m_entries(entries)
-{
-}
+{}
 
 CameraConfigFlags CStorageServerEventSettings::Get(int type) const
 {
@@ -139,17 +138,14 @@ void CStorageServerGuard::DeleteRow()
 
 CStorageServer::CStorageServer(int id, const std::string& name, const DeviceLoginInfo& loginInfo,
                                const std::string& serialNo, const CStorageServerEventSettings::EntryMap& events)
-    : CEntity(id), m_loginID(-1), m_name(name), m_loginInfo(loginInfo), m_serialNo(serialNo),
-      m_deviceTypeCode(-1), m_startChannel(0), m_events(id, events), m_guard(id), m_queuedLogins(0),
-      m_factory(this)
-{
-}
+    : CEntity(id), m_loginID(-1), m_name(name), m_loginInfo(loginInfo), m_serialNo(serialNo), m_deviceTypeCode(-1),
+      m_startChannel(0), m_events(id, events), m_guard(id), m_queuedLogins(0), m_factory(this)
+{}
 
 CStorageServer::CStorageServer(int id, const std::string& name, const DeviceLoginInfo& loginInfo,
                                const CStorageServerEventSettings::EntryMap& events)
     : CStorageServer(id, name, loginInfo, std::string(), events)
-{
-}
+{}
 
 CStorageServer::~CStorageServer() = default;
 
@@ -373,10 +369,7 @@ void CStorageServer::OnStateData(const StorageServerStateData& result, bool /*fo
     PostNotification(IStorageServerObserver::Param(GetID(), IStorageServerObserver::StateStored));
 }
 
-void CStorageServer::OnGuardResult(int alarmHandle)
-{
-    m_guard.OnGuardResult(alarmHandle, IsValid() && IsLogin());
-}
+void CStorageServer::OnGuardResult(int alarmHandle) { m_guard.OnGuardResult(alarmHandle, IsValid() && IsLogin()); }
 
 void CStorageServer::DeleteSettingRows()
 {

@@ -27,12 +27,12 @@ class IStorageServerObserver : public IBaseObserver
 public:
     enum Kind
     {
-        LoggedIn = 0,       // a login result was taken (or the server was logged in already)
-        LoginFailed = 1,    // codes of the result
+        LoggedIn = 0,    // a login result was taken (or the server was logged in already)
+        LoginFailed = 1, // codes of the result
         LoggedOut = 2,
-        InfoChanged = 3,    // name and login data
+        InfoChanged = 3, // name and login data
         StateStored = 4,
-        StateFailed = 5,    // codes of the result
+        StateFailed = 5, // codes of the result
     };
 
     struct Param
@@ -124,8 +124,8 @@ public:
     static const unsigned kMaxQueuedLogins = 2;
 
     // From a stored row.
-    CStorageServer(int id, const std::string& name, const DeviceLoginInfo& loginInfo,
-                   const std::string& serialNo, const CStorageServerEventSettings::EntryMap& events);
+    CStorageServer(int id, const std::string& name, const DeviceLoginInfo& loginInfo, const std::string& serialNo,
+                   const CStorageServerEventSettings::EntryMap& events);
     // A new server.
     CStorageServer(int id, const std::string& name, const DeviceLoginInfo& loginInfo,
                    const CStorageServerEventSettings::EntryMap& events);

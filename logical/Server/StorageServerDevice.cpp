@@ -32,10 +32,10 @@ bool ResolveDevice(const DeviceLoginInfo& loginInfo, const std::string& serverAd
     const unsigned short idLength =
         static_cast<unsigned short>(loginInfo.resolveID.size() > 0xFFFF ? 0xFFFF : loginInfo.resolveID.size());
     const unsigned char empty[1] = {0};
-    bool ok = bySerial ? VEX_GetDVRIPByResolveSvr_EX(serverAddress.c_str(), loginInfo.port, empty, 0, id,
-                                                     idLength, ip, &port)
-                       : VEX_GetDVRIPByResolveSvr_EX(serverAddress.c_str(), loginInfo.port, id, idLength,
-                                                     empty, 0, ip, &port);
+    bool ok =
+        bySerial
+            ? VEX_GetDVRIPByResolveSvr_EX(serverAddress.c_str(), loginInfo.port, empty, 0, id, idLength, ip, &port)
+            : VEX_GetDVRIPByResolveSvr_EX(serverAddress.c_str(), loginInfo.port, id, idLength, empty, 0, ip, &port);
     if (!ok)
         return false;
     deviceIP.assign(ip, strnlen(ip, sizeof(ip)));
@@ -92,8 +92,8 @@ bool StorageServerSDKLogin(StorageServerLoginData& result, const DeviceLoginInfo
 
     int loginID = -1;
     if (loginInfo.loginMode == 0) {
-        loginID = VEX_Login_V30(address.c_str(), loginInfo.port, loginInfo.userName.c_str(),
-                                loginInfo.password.c_str(), &deviceInfo);
+        loginID = VEX_Login_V30(address.c_str(), loginInfo.port, loginInfo.userName.c_str(), loginInfo.password.c_str(),
+                                &deviceInfo);
         result.deviceIP = address;
         result.port = loginInfo.port;
     } else if (loginInfo.loginMode == 2 || loginInfo.loginMode == 3) {
@@ -110,8 +110,8 @@ bool StorageServerSDKLogin(StorageServerLoginData& result, const DeviceLoginInfo
         }
         result.deviceIP = deviceIP;
         result.port = devicePort;
-        loginID = VEX_Login_V30(deviceIP.c_str(), devicePort, loginInfo.userName.c_str(),
-                                loginInfo.password.c_str(), &deviceInfo);
+        loginID = VEX_Login_V30(deviceIP.c_str(), devicePort, loginInfo.userName.c_str(), loginInfo.password.c_str(),
+                                &deviceInfo);
     }
 
     if (loginID == -1) {

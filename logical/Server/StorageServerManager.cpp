@@ -60,13 +60,13 @@ void CStorageServerManager::Load()
             CStorageServerEventSettings::EntryMap events;
             for (const StorageServerEventInfo& eventRow : eventRows) {
                 StorageServerEventEntry entry;
-                entry.flags = CameraConfigFlags(eventRow.TriggerAlarmSound, eventRow.TriggerSendEmail, false, false,
-                                                false, -1);
+                entry.flags =
+                    CameraConfigFlags(eventRow.TriggerAlarmSound, eventRow.TriggerSendEmail, false, false, false, -1);
                 entry.rowID = eventRow.ID;
                 events[eventRow.EventType] = entry;
             }
-            servers[row.ID] = new CStorageServer(row.ID, FieldText(row.Name), LoginInfoOf(row), FieldText(row.SN),
-                                                 events);
+            servers[row.ID] =
+                new CStorageServer(row.ID, FieldText(row.Name), LoginInfoOf(row), FieldText(row.SN), events);
         }
     });
     m_loaded = true;
@@ -117,7 +117,8 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
         return nullptr;
     }
     const int id = m_servers.NextID(StorageServerSession::GetMaxID());
-    const int eventCount = CStorageServerEventSettings::kLastEventType - CStorageServerEventSettings::kFirstEventType + 1;
+    const int eventCount =
+        CStorageServerEventSettings::kLastEventType - CStorageServerEventSettings::kFirstEventType + 1;
     if (id < 0 || StorageServerEventSession::GetMaxID() > INT_MAX - eventCount) {
         SetEntityError(118);
         return nullptr;

@@ -49,8 +49,8 @@ void CloseSurplusLogin(int loginID)
         VEX_Logout_V30(loginID);
 }
 
-void ApplyStorageServerLogin(const Base::CScopedRefptr<CStorageServer>& server,
-                             const StorageServerLoginData& result, bool forced)
+void ApplyStorageServerLogin(const Base::CScopedRefptr<CStorageServer>& server, const StorageServerLoginData& result,
+                             bool forced)
 {
     if (server && server->IsValid())
         server->OnLoginResult(result, forced);
@@ -78,8 +78,7 @@ namespace details {
 
 CLoginTask::CLoginTask(const Base::CScopedRefptr<CStorageServer>& server, bool forced)
     : m_server(server), m_forced(forced)
-{
-}
+{}
 
 CLoginTask::~CLoginTask() = default;
 
@@ -96,10 +95,7 @@ void CLoginTask::Run()
         VEX_Logout_V30(result.loginID);
 }
 
-void CLogoutTask::Run()
-{
-    VEX_Logout_V30(m_loginID);
-}
+void CLogoutTask::Run() { VEX_Logout_V30(m_loginID); }
 
 void CStorageServerGuardTask::Run()
 {

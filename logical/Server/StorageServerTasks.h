@@ -21,8 +21,7 @@ public:
     // (ApplyStorageServerLogin and the others below).
     virtual void DeliverStorageServerLogin(const Base::CScopedRefptr<CStorageServer>& server,
                                            const StorageServerLoginData& result, bool forced) = 0;
-    virtual void DeliverStorageServerStateData(int serverID, const StorageServerStateData& result,
-                                               bool forced) = 0;
+    virtual void DeliverStorageServerStateData(int serverID, const StorageServerStateData& result, bool forced) = 0;
     virtual void DeliverStorageServerGuard(int serverID, const StorageServerGuard& result) = 0;
 };
 
@@ -32,8 +31,8 @@ void SetStorageServerResultSink(IStorageServerResultSink* sink);
 // The GUI-thread end of a delivery. A result nobody can take any more (the
 // server was deleted, or it is logged in already) has its login or alarm
 // channel closed, so nothing stays open on the device.
-void ApplyStorageServerLogin(const Base::CScopedRefptr<CStorageServer>& server,
-                             const StorageServerLoginData& result, bool forced);
+void ApplyStorageServerLogin(const Base::CScopedRefptr<CStorageServer>& server, const StorageServerLoginData& result,
+                             bool forced);
 void ApplyStorageServerStateData(int serverID, const StorageServerStateData& result, bool forced);
 void ApplyStorageServerGuard(int serverID, const StorageServerGuard& result);
 

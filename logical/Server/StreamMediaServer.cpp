@@ -7,8 +7,8 @@
 
 namespace orka6300 {
 
-CStreamMediaServer::CStreamMediaServer(int id, const std::string& name, const std::string& address,
-                                       std::uint16_t port, int protocol)
+CStreamMediaServer::CStreamMediaServer(int id, const std::string& name, const std::string& address, std::uint16_t port,
+                                       int protocol)
     : CEntity(id), m_factory(this)
 {
     m_values.ID = id;
@@ -30,8 +30,8 @@ bool CStreamMediaServer::Modify(const std::string& nameText, const std::string& 
         return false;
     }
     StreamMediaServerStruct values = GetServerInfo();
-    if ((values.address != address || values.port != port)
-        && GetSMSManager()->IsAddressUsed(name, address, port, GetID())) {
+    if ((values.address != address || values.port != port) &&
+        GetSMSManager()->IsAddressUsed(name, address, port, GetID())) {
         SetEntityError(108);
         return false;
     }

@@ -40,8 +40,7 @@ public:
 class CStreamMediaServer : public CEntity, private Base::CNonThreadSafe
 {
 public:
-    CStreamMediaServer(int id, const std::string& name, const std::string& address, std::uint16_t port,
-                       int protocol);
+    CStreamMediaServer(int id, const std::string& name, const std::string& address, std::uint16_t port, int protocol);
 
     // Error 3 for an empty name or address or port 0, 108 when another
     // server has the address and port. True also when nothing changed.

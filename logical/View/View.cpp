@@ -31,10 +31,8 @@ std::vector<int> FirstWindows(const std::vector<int>& cameraIDs, int count)
 } // namespace
 
 CView::CView(int id, const std::string& name, int viewType, int splitType, const std::vector<int>& cameraIDs)
-    : CEntity(id), m_name(name), m_viewType(viewType), m_splitType(splitType), m_cameraIDs(cameraIDs),
-      m_factory(this)
-{
-}
+    : CEntity(id), m_name(name), m_viewType(viewType), m_splitType(splitType), m_cameraIDs(cameraIDs), m_factory(this)
+{}
 
 CView::~CView() = default;
 

@@ -16,7 +16,13 @@ std::uint64_t CConnectionSlots::Admit(const std::string& address, bool loopback,
         // Which connections a newcomer may push out: its own address's when
         // that is at its cap, other remote ones' when the remote share is
         // taken, anyone's when every slot is.
-        enum { None, SameAddress, Remote, Any } room = None;
+        enum
+        {
+            None,
+            SameAddress,
+            Remote,
+            Any
+        } room = None;
         const auto own = m_perAddress.find(address);
         if (m_limits.perAddress > 0 && own != m_perAddress.end() && own->second >= m_limits.perAddress)
             room = SameAddress;

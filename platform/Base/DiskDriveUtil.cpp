@@ -29,8 +29,7 @@ int GetLocalDriveSpace(const std::string& drive, std::uint64_t& totalBytes, std:
     }
 }
 
-int GetLocalDriveSpace(const std::string& drive, unsigned long long& totalBytes,
-                       unsigned long long& freeBytes)
+int GetLocalDriveSpace(const std::string& drive, unsigned long long& totalBytes, unsigned long long& freeBytes)
 {
     std::uint64_t total = 0, freeSpace = 0;
     const int rc = GetLocalDriveSpace(drive, total, freeSpace);

@@ -11,8 +11,7 @@ namespace DiskDriveUtil {
 // on success, -1 on failure (outputs then 0).
 int GetLocalDriveSpace(const std::string& drive, std::uint64_t& totalBytes, std::uint64_t& freeBytes);
 // The same for callers that hold the sizes as unsigned long long (quint64).
-int GetLocalDriveSpace(const std::string& drive, unsigned long long& totalBytes,
-                       unsigned long long& freeBytes);
+int GetLocalDriveSpace(const std::string& drive, unsigned long long& totalBytes, unsigned long long& freeBytes);
 
 } // namespace DiskDriveUtil
 } // namespace Base

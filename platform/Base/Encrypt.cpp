@@ -31,8 +31,7 @@ bool Base64Encode(std::string& out, const std::string& in)
     const std::size_t n = in.size();
     std::size_t i = 0;
     for (; i + 3 <= n; i += 3) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                           (static_cast<unsigned char>(in[i + 1]) << 8) |
+        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
                            static_cast<unsigned char>(in[i + 2]);
         result += kAlphabet[(v >> 18) & 63];
         result += kAlphabet[(v >> 12) & 63];
@@ -45,8 +44,7 @@ bool Base64Encode(std::string& out, const std::string& in)
         result += kAlphabet[(v >> 12) & 63];
         result += "==";
     } else if (n - i == 2) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                           (static_cast<unsigned char>(in[i + 1]) << 8);
+        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
         result += kAlphabet[(v >> 18) & 63];
         result += kAlphabet[(v >> 12) & 63];
         result += kAlphabet[(v >> 6) & 63];

@@ -88,10 +88,7 @@ const char* LogLevelName(LogLevel level)
 
 // ---- CLog ---------------------------------------------------------------------
 
-bool CLog::InitLog()
-{
-    return InitLog(Base::FileUtil::GetCurExeDirUtf8() + "log4cxx.properties");
-}
+bool CLog::InitLog() { return InitLog(Base::FileUtil::GetCurExeDirUtf8() + "log4cxx.properties"); }
 
 bool CLog::InitLog(const std::string& configFile)
 {
@@ -116,8 +113,7 @@ bool CLog::InitLog(const std::string& configFile)
         g_configured.store(true, std::memory_order_release);
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Base::CLog: cannot read %s: %s; logging to the console\n", configFile.c_str(),
-                     e.what());
+        std::fprintf(stderr, "Base::CLog: cannot read %s: %s; logging to the console\n", configFile.c_str(), e.what());
         ConfigureConsole(log4cxx::Level::getDebug());
         return false;
     }
@@ -156,32 +152,27 @@ void CLog::Write(LogLevel level, const std::string& logger, const std::string& m
     }
 }
 
-void CLog::Debug(const std::string& logger, const std::string& message,
-                 const log4cxx::spi::LocationInfo& location)
+void CLog::Debug(const std::string& logger, const std::string& message, const log4cxx::spi::LocationInfo& location)
 {
     Write(LogLevel::Debug, logger, message, location);
 }
 
-void CLog::Info(const std::string& logger, const std::string& message,
-                const log4cxx::spi::LocationInfo& location)
+void CLog::Info(const std::string& logger, const std::string& message, const log4cxx::spi::LocationInfo& location)
 {
     Write(LogLevel::Info, logger, message, location);
 }
 
-void CLog::Warn(const std::string& logger, const std::string& message,
-                const log4cxx::spi::LocationInfo& location)
+void CLog::Warn(const std::string& logger, const std::string& message, const log4cxx::spi::LocationInfo& location)
 {
     Write(LogLevel::Warn, logger, message, location);
 }
 
-void CLog::Error(const std::string& logger, const std::string& message,
-                 const log4cxx::spi::LocationInfo& location)
+void CLog::Error(const std::string& logger, const std::string& message, const log4cxx::spi::LocationInfo& location)
 {
     Write(LogLevel::Error, logger, message, location);
 }
 
-void CLog::Fatal(const std::string& logger, const std::string& message,
-                 const log4cxx::spi::LocationInfo& location)
+void CLog::Fatal(const std::string& logger, const std::string& message, const log4cxx::spi::LocationInfo& location)
 {
     Write(LogLevel::Fatal, logger, message, location);
 }
@@ -236,10 +227,7 @@ std::vector<CLogLine> CLogCapture::Lines() const
     return m_lines;
 }
 
-bool CLogCapture::Contains(const std::string& substring) const
-{
-    return Count(substring) > 0;
-}
+bool CLogCapture::Contains(const std::string& substring) const { return Count(substring) > 0; }
 
 bool CLogCapture::Contains(LogLevel level, const std::string& substring, const std::string& logger) const
 {
@@ -284,8 +272,5 @@ void CLogCapture::Add(const CLogLine& line)
 // reports as new-delete-type-mismatch whenever such an appender is destroyed
 // (UninitLog, exit). Programs that log are built with this check off; every
 // other AddressSanitizer check stays on. ASAN_OPTIONS still overrides it.
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
 #endif

@@ -55,10 +55,8 @@ public:
 
     static void Debug(const std::string& logger, const std::string& message,
                       const log4cxx::spi::LocationInfo& location);
-    static void Info(const std::string& logger, const std::string& message,
-                     const log4cxx::spi::LocationInfo& location);
-    static void Warn(const std::string& logger, const std::string& message,
-                     const log4cxx::spi::LocationInfo& location);
+    static void Info(const std::string& logger, const std::string& message, const log4cxx::spi::LocationInfo& location);
+    static void Warn(const std::string& logger, const std::string& message, const log4cxx::spi::LocationInfo& location);
     static void Error(const std::string& logger, const std::string& message,
                       const log4cxx::spi::LocationInfo& location);
     static void Fatal(const std::string& logger, const std::string& message,
@@ -115,13 +113,13 @@ private:
 } // namespace details
 } // namespace Base
 
-#define ORKA_LOG_DEBUG(logger, ...) \
+#define ORKA_LOG_DEBUG(logger, ...)                                                                                    \
     ::Base::details::CLog::Debug((logger), ::Base::details::FormatLog(__VA_ARGS__), LOG4CXX_LOCATION)
-#define ORKA_LOG_INFO(logger, ...) \
+#define ORKA_LOG_INFO(logger, ...)                                                                                     \
     ::Base::details::CLog::Info((logger), ::Base::details::FormatLog(__VA_ARGS__), LOG4CXX_LOCATION)
-#define ORKA_LOG_WARN(logger, ...) \
+#define ORKA_LOG_WARN(logger, ...)                                                                                     \
     ::Base::details::CLog::Warn((logger), ::Base::details::FormatLog(__VA_ARGS__), LOG4CXX_LOCATION)
-#define ORKA_LOG_ERROR(logger, ...) \
+#define ORKA_LOG_ERROR(logger, ...)                                                                                    \
     ::Base::details::CLog::Error((logger), ::Base::details::FormatLog(__VA_ARGS__), LOG4CXX_LOCATION)
-#define ORKA_LOG_FATAL(logger, ...) \
+#define ORKA_LOG_FATAL(logger, ...)                                                                                    \
     ::Base::details::CLog::Fatal((logger), ::Base::details::FormatLog(__VA_ARGS__), LOG4CXX_LOCATION)

@@ -37,10 +37,8 @@ void RunGuarded(CTask* task)
 
 // ---- CMessageLoopBase ---------------------------------------------------------
 
-CMessageLoopBase::CMessageLoopBase()
-    : m_delaySeq(0), m_open(false), m_quit(false), m_busy(false), m_delayIntervalMs(50)
-{
-}
+CMessageLoopBase::CMessageLoopBase() : m_delaySeq(0), m_open(false), m_quit(false), m_busy(false), m_delayIntervalMs(50)
+{}
 
 CMessageLoopBase::~CMessageLoopBase()
 {
@@ -70,15 +68,9 @@ bool CMessageLoopBase::Accept(CTask* task, bool priority)
     return false;
 }
 
-bool CMessageLoopBase::PostTask(CTask* task)
-{
-    return Accept(task, false);
-}
+bool CMessageLoopBase::PostTask(CTask* task) { return Accept(task, false); }
 
-bool CMessageLoopBase::PostPriorityTask(CTask* task)
-{
-    return Accept(task, true);
-}
+bool CMessageLoopBase::PostPriorityTask(CTask* task) { return Accept(task, true); }
 
 void CMessageLoopBase::PushDelay(CDelayTask* task, Clock::time_point due)
 {

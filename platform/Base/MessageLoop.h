@@ -120,15 +120,12 @@ private:
 
 // The three platform loops, reached as Base::CSingleton<Base::CMessageLoopForNotify>::Instance().
 class CMessageLoopForNotify : public CMessageLoopWorkThread
-{
-};
+{};
 
 class CMessageLoopForNetSDK : public CMessageLoopWorkThread
-{
-};
+{};
 
 class CMessageLoopForCleanup : public CMessageLoopWorkThread
-{
-};
+{};
 
 } // namespace Base

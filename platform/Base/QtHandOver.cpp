@@ -33,6 +33,7 @@ bool TakeOverMetaCallArguments(void** data)
 
 bool Base::Detail::InstallMetaCallTakeOver()
 {
-    static const bool installed = QInternal::registerCallback(QInternal::EventNotifyCallback, &TakeOverMetaCallArguments);
+    static const bool installed =
+        QInternal::registerCallback(QInternal::EventNotifyCallback, &TakeOverMetaCallArguments);
     return installed;
 }

@@ -55,13 +55,11 @@ struct CHandOverMetaType
 // Types declared with ORKA_DECLARE_METATYPE.
 template <class T>
 struct CDeclaredHandOver : std::false_type
-{
-};
+{};
 
 template <class T>
 struct CListOf : std::false_type
-{
-};
+{};
 
 template <class T>
 struct CListOf<QList<T>> : std::true_type
@@ -119,8 +117,7 @@ int RegisterMetaType(const char* typeName)
     } else if constexpr (QtPrivate::IsQEnumHelper<T>::Value) {
         // Qt declares an enum of a class's Q_ENUM itself, under "Class::Enum":
         // that name is registered with the hand-over constructor before.
-        const QByteArray name =
-            QByteArray(qt_getEnumMetaObject(T())->className()) + "::" + qt_getEnumName(T());
+        const QByteArray name = QByteArray(qt_getEnumMetaObject(T())->className()) + "::" + qt_getEnumName(T());
         Detail::RegisterHandOverType<T>(name, true);
         return qRegisterMetaType<T>(typeName);
     } else if constexpr (QMetaTypeId2<T>::Defined) {
@@ -136,29 +133,30 @@ int RegisterMetaType(const char* typeName)
 
 // Q_DECLARE_METATYPE with the hand-over constructor (Qt registers a declared
 // type by itself the first time it needs its number).
-#define ORKA_DECLARE_METATYPE(TYPE)                                                                    \
-    namespace Base {                                                                                   \
-    namespace Detail {                                                                                 \
-    template <>                                                                                        \
-    struct CDeclaredHandOver<TYPE> : std::true_type                                                    \
-    {                                                                                                  \
-    };                                                                                                 \
-    }                                                                                                  \
-    }                                                                                                  \
-    QT_BEGIN_NAMESPACE                                                                                 \
-    template <>                                                                                        \
-    struct QMetaTypeId<TYPE>                                                                           \
-    {                                                                                                  \
-        enum { Defined = 1 };                                                                          \
-        static int qt_metatype_id()                                                                    \
-        {                                                                                              \
-            static QBasicAtomicInt metatype_id = Q_BASIC_ATOMIC_INITIALIZER(0);                        \
-            if (const int id = metatype_id.loadAcquire())                                              \
-                return id;                                                                             \
-            const int newId = Base::Detail::RegisterHandOverType<TYPE>(QMetaObject::normalizedType(#TYPE), \
-                                                                       true);                          \
-            metatype_id.storeRelease(newId);                                                           \
-            return newId;                                                                              \
-        }                                                                                              \
-    };                                                                                                 \
+#define ORKA_DECLARE_METATYPE(TYPE)                                                                                    \
+    namespace Base {                                                                                                   \
+    namespace Detail {                                                                                                 \
+    template <>                                                                                                        \
+    struct CDeclaredHandOver<TYPE> : std::true_type                                                                    \
+    {};                                                                                                                \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    QT_BEGIN_NAMESPACE                                                                                                 \
+    template <>                                                                                                        \
+    struct QMetaTypeId<TYPE>                                                                                           \
+    {                                                                                                                  \
+        enum                                                                                                           \
+        {                                                                                                              \
+            Defined = 1                                                                                                \
+        };                                                                                                             \
+        static int qt_metatype_id()                                                                                    \
+        {                                                                                                              \
+            static QBasicAtomicInt metatype_id = Q_BASIC_ATOMIC_INITIALIZER(0);                                        \
+            if (const int id = metatype_id.loadAcquire())                                                              \
+                return id;                                                                                             \
+            const int newId = Base::Detail::RegisterHandOverType<TYPE>(QMetaObject::normalizedType(#TYPE), true);      \
+            metatype_id.storeRelease(newId);                                                                           \
+            return newId;                                                                                              \
+        }                                                                                                              \
+    };                                                                                                                 \
     QT_END_NAMESPACE

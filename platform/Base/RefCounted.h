@@ -121,8 +121,7 @@ public:
 
     template <typename U>
     CScopedRefptr(CScopedRefptr<U>&& r) noexcept : m_ptr(r.release())
-    {
-    }
+    {}
 
     ~CScopedRefptr()
     {

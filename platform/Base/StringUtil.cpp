@@ -71,8 +71,7 @@ std::string Utf8Truncate(const std::string& text, std::size_t maxChars)
     return text.substr(0, Utf8PrefixBytes(text, maxChars));
 }
 
-std::string StringReplace(const std::string& src, std::size_t maxLength, const std::string& from,
-                          const std::string& to)
+std::string StringReplace(const std::string& src, std::size_t maxLength, const std::string& from, const std::string& to)
 {
     return StringReplace(Utf8Truncate(src, maxLength), from, to);
 }

@@ -56,8 +56,7 @@ class RunnableMethod : public CCancelableTask
 public:
     RunnableMethod(const details::CWeakReference& ref, T* object, Method method, Params&& params)
         : m_ref(ref), m_object(object), m_method(method), m_params(std::move(params))
-    {
-    }
+    {}
 
     void Run() override
     {
@@ -105,8 +104,7 @@ public:
     // A new task calling `(owner->*method)(copies of args...)` while the
     // factory lives. The caller posts it to a loop, which then owns it.
     template <class Method, class... Args>
-    RunnableMethod<T, Method, std::tuple<std::decay_t<Args>...>>* NewRunnableMethod(Method method,
-                                                                                 Args&&... args)
+    RunnableMethod<T, Method, std::tuple<std::decay_t<Args>...>>* NewRunnableMethod(Method method, Args&&... args)
     {
         typedef std::tuple<std::decay_t<Args>...> Params;
         return new RunnableMethod<T, Method, Params>(m_weakOwner.GetRef(), m_object, method,

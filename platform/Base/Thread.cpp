@@ -22,10 +22,7 @@ bool CInterrupted::TimedWait(int ms)
     return m_cond.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_woken; });
 }
 
-void CInterrupted::Wait()
-{
-    TimedWait(-1);
-}
+void CInterrupted::Wait() { TimedWait(-1); }
 
 void CInterrupted::Wakeup()
 {
@@ -50,10 +47,7 @@ void CInterrupted::Reset()
 
 CSingleBaseThread::CSingleBaseThread() : m_stop(false), m_running(false) {}
 
-CSingleBaseThread::~CSingleBaseThread()
-{
-    EndThread();
-}
+CSingleBaseThread::~CSingleBaseThread() { EndThread(); }
 
 bool CSingleBaseThread::BeginThread(int intervalMs)
 {

@@ -38,32 +38,22 @@ constexpr const char* kDatetimePattern = "%Y-%m-%d %H:%M:%S";
 
 } // namespace
 
-std::string TimeT2StrDatetime(std::int64_t t)
-{
-    return Format(t, kDatetimePattern);
-}
+std::string TimeT2StrDatetime(std::int64_t t) { return Format(t, kDatetimePattern); }
 
 std::size_t TimeT2StrDatetime(std::int64_t t, char* out, std::size_t size)
 {
     return Format(t, kDatetimePattern, out, size);
 }
 
-std::string TimeT2StrTime(std::int64_t t)
-{
-    return Format(t, "%H:%M:%S");
-}
+std::string TimeT2StrTime(std::int64_t t) { return Format(t, "%H:%M:%S"); }
 
-std::string TimeT2StrShortDatetime(std::int64_t t)
-{
-    return Format(t, "%Y%m%d%H%M%S");
-}
+std::string TimeT2StrShortDatetime(std::int64_t t) { return Format(t, "%Y%m%d%H%M%S"); }
 
 std::int64_t StrDatetime2TimeT(const std::string& text)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     int consumed = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%n", &year, &month, &day, &hour, &minute, &second,
-                    &consumed) != 6)
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%n", &year, &month, &day, &hour, &minute, &second, &consumed) != 6)
         return 0;
     std::tm tm{};
     tm.tm_year = year - 1900;
@@ -101,8 +91,7 @@ std::int64_t SteadyMs()
 {
     if (g_testClock.load(std::memory_order_acquire))
         return g_testSteadyMs.load(std::memory_order_acquire);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -113,20 +102,11 @@ CTestClock::CTestClock(std::int64_t nowSeconds, std::int64_t steadyMs)
     g_testClock.store(true, std::memory_order_release);
 }
 
-CTestClock::~CTestClock()
-{
-    g_testClock.store(false, std::memory_order_release);
-}
+CTestClock::~CTestClock() { g_testClock.store(false, std::memory_order_release); }
 
-void CTestClock::SetNow(std::int64_t nowSeconds)
-{
-    g_testNowMs.store(nowSeconds * 1000, std::memory_order_release);
-}
+void CTestClock::SetNow(std::int64_t nowSeconds) { g_testNowMs.store(nowSeconds * 1000, std::memory_order_release); }
 
-void CTestClock::SetSteadyMs(std::int64_t ms)
-{
-    g_testSteadyMs.store(ms, std::memory_order_release);
-}
+void CTestClock::SetSteadyMs(std::int64_t ms) { g_testSteadyMs.store(ms, std::memory_order_release); }
 
 void CTestClock::AdvanceMs(std::int64_t ms)
 {

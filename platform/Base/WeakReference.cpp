@@ -25,8 +25,7 @@ void CWeakReference::CFlag::Invalidate()
     // Wait for the uses running on other threads; the calling thread's own
     // uses (a use that destroys its own target) do not hold it up.
     m_usesEnded.wait(lock, [this, self] {
-        return std::all_of(m_users.begin(), m_users.end(),
-                           [self](const std::thread::id& id) { return id == self; });
+        return std::all_of(m_users.begin(), m_users.end(), [self](const std::thread::id& id) { return id == self; });
     });
 }
 
@@ -74,19 +73,13 @@ CWeakReference& CWeakReference::operator=(const CWeakReference& other) = default
 
 CWeakReference::~CWeakReference() = default;
 
-bool CWeakReference::IsValid() const
-{
-    return m_flag && m_flag->IsValid();
-}
+bool CWeakReference::IsValid() const { return m_flag && m_flag->IsValid(); }
 
 // ---- CWeakReferenceOwner ------------------------------------------------------
 
 CWeakReferenceOwner::CWeakReferenceOwner() = default;
 
-CWeakReferenceOwner::~CWeakReferenceOwner()
-{
-    Invalidate();
-}
+CWeakReferenceOwner::~CWeakReferenceOwner() { Invalidate(); }
 
 CWeakReference CWeakReferenceOwner::GetRef() const
 {

@@ -6,11 +6,11 @@
 namespace Base {
 namespace XmlScreen {
 
-int OverfullElementLine(const std::string &xml, int maxAttributes)
+int OverfullElementLine(const std::string& xml, int maxAttributes)
 {
     int line = 1;
     const std::size_t size = xml.size();
-    auto skipTo = [&](std::size_t from, const char *end) {
+    auto skipTo = [&](std::size_t from, const char* end) {
         const std::size_t found = xml.find(end, from);
         const std::size_t stop = found == std::string::npos ? size : found + std::strlen(end);
         line += static_cast<int>(std::count(xml.begin() + from, xml.begin() + stop, '\n'));

@@ -12,7 +12,7 @@ constexpr int kMaxAttributesPerElement = 64;
 
 // Line of the first markup of xml that holds more than maxAttributes
 // attributes, or 0. A text scan: run it before handing the text to a parser.
-int OverfullElementLine(const std::string &xml, int maxAttributes = kMaxAttributesPerElement);
+int OverfullElementLine(const std::string& xml, int maxAttributes = kMaxAttributesPerElement);
 
 } // namespace XmlScreen
 } // namespace Base

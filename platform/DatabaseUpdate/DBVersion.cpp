@@ -15,7 +15,8 @@ CDBVersion::CDBVersion(const std::string& dotted) : m_parts{0, 0, 0, 0}
         while (end < dotted.size() && dotted[end] >= '0' && dotted[end] <= '9')
             ++end;
         const bool last = i == 3;
-        if (end == pos || end - pos > 5 || (last ? end != dotted.size() : (end >= dotted.size() || dotted[end] != '.'))) {
+        if (end == pos || end - pos > 5 ||
+            (last ? end != dotted.size() : (end >= dotted.size() || dotted[end] != '.'))) {
             m_valid = false;
             return;
         }

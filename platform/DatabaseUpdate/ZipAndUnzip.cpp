@@ -33,8 +33,7 @@ bool IsSafeEntryName(std::string name)
 {
     if (!name.empty() && name.back() == '/')
         name.pop_back(); // a folder entry
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
-        (name.size() > 1 && name[1] == ':'))
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || (name.size() > 1 && name[1] == ':'))
         return false;
     std::size_t pos = 0;
     while (true) {

@@ -34,8 +34,7 @@ public:
     // written. An entry that unpacks to more than it declares fails it
     // where it overruns. Each file appears under its name only once all of
     // it has arrived. password must be empty. 1 on success.
-    int UnCompressFromZipToFiles(const std::string& zipPath, const std::string& destDir,
-                                 const std::string& password);
+    int UnCompressFromZipToFiles(const std::string& zipPath, const std::string& destDir, const std::string& password);
 
     std::string GetLastErrorMsg() const { return m_error; }
 

@@ -214,8 +214,7 @@ class LayerThread : public QThread
 public:
     LayerThread(const FenxSettings& settings, std::promise<bool> ready)
         : m_settings(settings), m_ready(std::move(ready))
-    {
-    }
+    {}
 
 protected:
     void run() override
@@ -399,7 +398,8 @@ int FENX_SendInquiry()
     if (layer.engine == nullptr)
         return FENX_NOT_STARTED;
     Engine* engine = layer.engine;
-    QMetaObject::invokeMethod(engine, [engine] { engine->Inquire(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        engine, [engine] { engine->Inquire(); }, Qt::QueuedConnection);
     return FENX_OK;
 }
 

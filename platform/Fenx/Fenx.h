@@ -98,9 +98,9 @@ FenxSettings FENX_GetSettings();
 enum
 {
     FENX_OK = 1,
-    FENX_REFUSED = 0,   // the device refused (wrong password or code, parameters it cannot take)
-    FENX_TIMEOUT = -1,  // no sound reply in time
-    FENX_UNKNOWN = -2,  // no such device reported, or a malformed argument
+    FENX_REFUSED = 0,  // the device refused (wrong password or code, parameters it cannot take)
+    FENX_TIMEOUT = -1, // no sound reply in time
+    FENX_UNKNOWN = -2, // no such device reported, or a malformed argument
     FENX_NOT_STARTED = -3,
 };
 

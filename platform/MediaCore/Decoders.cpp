@@ -44,10 +44,7 @@ bool OpenContext(AVCodecContext*& ctx, const AVCodec* codec, const AVCodecParame
 // An RGB picture whose rows leave the converter room: its vector code may
 // write a few pixels past a row's end, and past the last row's; and one row
 // more for an even number of rows.
-int ConverterLine(int width)
-{
-    return (4 * (width + 16) + 63) & ~63;
-}
+int ConverterLine(int width) { return (4 * (width + 16) + 63) & ~63; }
 
 QImage ConverterImage(QSize size)
 {
@@ -55,8 +52,8 @@ QImage ConverterImage(QSize size)
     void* pixels = av_malloc(static_cast<size_t>(bytesPerLine) * (size.height() + 1));
     if (!pixels)
         return QImage();
-    return QImage(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
-                  av_free, pixels);
+    return QImage(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, av_free,
+                  pixels);
 }
 
 } // namespace
@@ -71,15 +68,9 @@ CVideoFrame::CVideoFrame(const AVFrame* frame)
         });
 }
 
-int CVideoFrame::Width() const
-{
-    return m_frame ? m_frame->width : 0;
-}
+int CVideoFrame::Width() const { return m_frame ? m_frame->width : 0; }
 
-int CVideoFrame::Height() const
-{
-    return m_frame ? m_frame->height : 0;
-}
+int CVideoFrame::Height() const { return m_frame ? m_frame->height : 0; }
 
 QImage CVideoFrame::ToImage() const
 {
@@ -87,10 +78,7 @@ QImage CVideoFrame::ToImage() const
     return scaler.Scale(*this);
 }
 
-CFrameScaler::~CFrameScaler()
-{
-    sws_freeContext(m_sws);
-}
+CFrameScaler::~CFrameScaler() { sws_freeContext(m_sws); }
 
 QImage CFrameScaler::Scale(const CVideoFrame& frame, QSize size, const QRectF& region)
 {
@@ -115,7 +103,8 @@ QImage CFrameScaler::Scale(const AVFrame* frame, QSize size, const QRectF& regio
     if (!region.isNull()) {
         left = std::clamp(static_cast<int>(region.left() * frame->width), 0, frame->width - 1);
         top = std::clamp(static_cast<int>(region.top() * frame->height), 0, frame->height - 1);
-        const int right = std::clamp(static_cast<int>(std::ceil(region.right() * frame->width)), left + 1, frame->width);
+        const int right =
+            std::clamp(static_cast<int>(std::ceil(region.right() * frame->width)), left + 1, frame->width);
         const int bottom =
             std::clamp(static_cast<int>(std::ceil(region.bottom() * frame->height)), top + 1, frame->height);
         // Chroma rows and columns are shared by pixel pairs: start on a pair.
@@ -195,15 +184,9 @@ QImage CFrameScaler::Scale(const AVFrame* frame, QSize size, const QRectF& regio
     return m_image;
 }
 
-CVideoDecoder::~CVideoDecoder()
-{
-    Close();
-}
+CVideoDecoder::~CVideoDecoder() { Close(); }
 
-bool CVideoDecoder::OpenH264()
-{
-    return Open(nullptr);
-}
+bool CVideoDecoder::OpenH264() { return Open(nullptr); }
 
 bool CVideoDecoder::Open(const AVCodecParameters* parameters)
 {
@@ -260,8 +243,8 @@ bool CVideoDecoder::DecodeFrames(const uint8_t* data, int size, int64_t pts,
         return false;
     const bool sent = Send(data, size, pts);
     while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
-        const int64_t stamp = m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp
-                                                                                : m_frame->pts;
+        const int64_t stamp =
+            m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp : m_frame->pts;
         const CVideoFrame kept(m_frame);
         av_frame_unref(m_frame);
         if (!kept.IsNull() && kept.Width() > 0 && kept.Height() > 0 && frame)
@@ -288,8 +271,8 @@ void CVideoDecoder::Reset()
 void CVideoDecoder::Receive(const std::function<void(const QImage&, int64_t)>& picture)
 {
     while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
-        const int64_t pts = m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp
-                                                                              : m_frame->pts;
+        const int64_t pts =
+            m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp : m_frame->pts;
         QImage image = m_scaler.Scale(m_frame);
         av_frame_unref(m_frame);
         if (!image.isNull() && picture)
@@ -297,15 +280,9 @@ void CVideoDecoder::Receive(const std::function<void(const QImage&, int64_t)>& p
     }
 }
 
-CAudioDecoder::~CAudioDecoder()
-{
-    Close();
-}
+CAudioDecoder::~CAudioDecoder() { Close(); }
 
-bool CAudioDecoder::OpenAdts()
-{
-    return Open(nullptr);
-}
+bool CAudioDecoder::OpenAdts() { return Open(nullptr); }
 
 bool CAudioDecoder::Open(const AVCodecParameters* parameters)
 {

@@ -90,7 +90,7 @@ public:
                 const std::function<void(const QImage&, int64_t pts)>& picture);
     // The same, each picture kept as decoded (not converted).
     bool DecodeFrames(const uint8_t* data, int size, int64_t pts,
-                const std::function<void(const CVideoFrame&, int64_t pts)>& frame);
+                      const std::function<void(const CVideoFrame&, int64_t pts)>& frame);
     // Drains the pictures still held.
     void Flush(const std::function<void(const QImage&, int64_t pts)>& picture);
     // Forgets held pictures (after a seek or a gap).

@@ -82,7 +82,8 @@ public:
     }
     void Write(const int16_t* samples, int frames) override
     {
-        QByteArray data(reinterpret_cast<const char*>(samples), frames * static_cast<int>(sizeof(int16_t)) * m_channels);
+        QByteArray data(reinterpret_cast<const char*>(samples),
+                        frames * static_cast<int>(sizeof(int16_t)) * m_channels);
         QMetaObject::invokeMethod(m_output, [this, data] {
             if (m_io)
                 m_io->write(data);
@@ -188,15 +189,9 @@ unsigned long long MinFreeBytes()
     return s.minFree;
 }
 
-void UseCountingSoundSink(bool on)
-{
-    g_countingSink = on;
-}
+void UseCountingSoundSink(bool on) { g_countingSink = on; }
 
-long long SoundSamples()
-{
-    return g_samples;
-}
+long long SoundSamples() { return g_samples; }
 
 std::unique_ptr<ISoundSink> CreateSoundSink(int sampleRate, int channels)
 {

@@ -19,16 +19,18 @@ namespace MediaCore {
 
 namespace {
 
-enum class Outcome { Interrupted, Ended, NextFile };
+enum class Outcome
+{
+    Interrupted,
+    Ended,
+    NextFile
+};
 
 } // namespace
 
 CFilePlayer::CFilePlayer() = default;
 
-CFilePlayer::~CFilePlayer()
-{
-    Stop();
-}
+CFilePlayer::~CFilePlayer() { Stop(); }
 
 bool CFilePlayer::OpenFile(const MediaSource& source)
 {

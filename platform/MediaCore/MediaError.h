@@ -8,7 +8,8 @@ namespace MediaCore {
 
 constexpr int kMediaErrorKind = 2;
 
-enum MediaError {
+enum MediaError
+{
     kErrParameter = 1,     // invalid parameter
     kErrOrder = 2,         // the call does not fit the engine's state
     kErrNoCamera = 3,      // no camera bound, or the camera has no device

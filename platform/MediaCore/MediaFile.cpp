@@ -28,7 +28,8 @@ bool OpenRegularFile(AVFormatContext** ic, const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st
+    {};
     bool opened = false;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const std::string checked = "file:/proc/self/fd/" + std::to_string(fd);
@@ -42,10 +43,7 @@ bool OpenRegularFile(AVFormatContext** ic, const std::string& path)
 
 } // namespace
 
-CMediaFile::~CMediaFile()
-{
-    Close();
-}
+CMediaFile::~CMediaFile() { Close(); }
 
 bool CMediaFile::OpenInput(const std::string& path)
 {
@@ -94,7 +92,8 @@ bool CMediaFile::Open(const std::string& path)
     if (const AVDictionaryEntry* e = av_dict_get(m_ic->metadata, "comment", nullptr, 0))
         m_beginTime = BeginTimeFromComment(e->value);
     if (m_beginTime < 0) {
-        struct stat st{};
+        struct stat st
+        {};
         m_beginTime = stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtime) - m_durationMs / 1000 : 0;
     }
     return true;
@@ -157,15 +156,9 @@ const AVCodecParameters* CMediaFile::AudioParameters() const
     return m_ic && m_audioIndex >= 0 ? m_ic->streams[m_audioIndex]->codecpar : nullptr;
 }
 
-int CMediaFile::Width() const
-{
-    return m_ic ? m_ic->streams[m_videoIndex]->codecpar->width : 0;
-}
+int CMediaFile::Width() const { return m_ic ? m_ic->streams[m_videoIndex]->codecpar->width : 0; }
 
-int CMediaFile::Height() const
-{
-    return m_ic ? m_ic->streams[m_videoIndex]->codecpar->height : 0;
-}
+int CMediaFile::Height() const { return m_ic ? m_ic->streams[m_videoIndex]->codecpar->height : 0; }
 
 bool CMediaFile::Read(MediaPacket& packet)
 {

@@ -99,10 +99,7 @@ int64_t BeginTimeFromComment(const std::string& comment)
     return t > 0 ? t : -1;
 }
 
-CMp4Writer::~CMp4Writer()
-{
-    Close();
-}
+CMp4Writer::~CMp4Writer() { Close(); }
 
 bool CMp4Writer::Open(const std::string& path, int64_t beginTime, bool withSound, int width, int height)
 {

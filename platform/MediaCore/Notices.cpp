@@ -74,15 +74,9 @@ CNoticeThread& TheThread()
 
 } // namespace
 
-void PostNotice(std::function<void()> task)
-{
-    TheThread().Post(std::move(task));
-}
+void PostNotice(std::function<void()> task) { TheThread().Post(std::move(task)); }
 
-bool OnNoticeThread()
-{
-    return std::this_thread::get_id() == TheThread().Id();
-}
+bool OnNoticeThread() { return std::this_thread::get_id() == TheThread().Id(); }
 
 void WaitNoticesDelivered()
 {

@@ -104,7 +104,8 @@ template <class Observer, class Record>
 void PostToObservers(const std::shared_ptr<CObserverList<Observer>>& list, Record record,
                      void (Observer::*method)(const Record&))
 {
-    PostNotice([list, record = std::move(record), method] { list->Deliver([&](Observer* o) { (o->*method)(record); }); });
+    PostNotice(
+        [list, record = std::move(record), method] { list->Deliver([&](Observer* o) { (o->*method)(record); }); });
 }
 
 } // namespace MediaCore

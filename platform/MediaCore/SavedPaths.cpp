@@ -43,16 +43,14 @@ std::string PictureFolder(orka6300::ISystemManager* manager)
 
 unsigned long long FreeBytes(const std::string& folder)
 {
-    struct statvfs st{};
+    struct statvfs st
+    {};
     if (statvfs(folder.c_str(), &st) != 0)
         return 0;
     return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
 }
 
-bool HasRoom(const std::string& folder)
-{
-    return FreeBytes(folder) >= Control::MinFreeBytes();
-}
+bool HasRoom(const std::string& folder) { return FreeBytes(folder) >= Control::MinFreeBytes(); }
 
 int PrepareSaveFolder(const std::string& folder)
 {

@@ -59,10 +59,7 @@ std::atomic<void (*)(int64_t)> g_paintHook{nullptr};
 
 // Marks the surface for a repaint; call with the state's lock held. The GUI
 // thread's ticker picks it up: no call crosses threads through Qt's queue.
-void RequestRepaint(SurfaceState& state)
-{
-    state.updatePending = true;
-}
+void RequestRepaint(SurfaceState& state) { state.updatePending = true; }
 
 // A frame is converted to the widget's size when the widget is smaller than
 // the part shown, else at the part's own size (an empty size), and the painter scales it.
@@ -184,7 +181,6 @@ private:
     QImage m_shown;
 };
 
-
 namespace {
 
 // One timer on the GUI thread looks at every bound surface a few hundred
@@ -246,15 +242,9 @@ CSurfacePainter::~CSurfacePainter()
     }
 }
 
-CVideoSurface::CVideoSurface(long port) : m_state(std::make_shared<SurfaceState>())
-{
-    m_state->port = port;
-}
+CVideoSurface::CVideoSurface(long port) : m_state(std::make_shared<SurfaceState>()) { m_state->port = port; }
 
-CVideoSurface::~CVideoSurface()
-{
-    Unbind();
-}
+CVideoSurface::~CVideoSurface() { Unbind(); }
 
 bool CVideoSurface::Bind(WindowHandle window)
 {
@@ -456,25 +446,15 @@ void CVideoSurface::Clear()
     Refresh();
 }
 
-long long CVideoSurface::Presented() const
-{
-    return m_state->presented;
-}
+long long CVideoSurface::Presented() const { return m_state->presented; }
 
-long long CVideoSurface::Painted() const
-{
-    return m_state->painted;
-}
+long long CVideoSurface::Painted() const { return m_state->painted; }
 
-void CVideoSurface::SetPaintHook(void (*hook)(int64_t))
-{
-    g_paintHook = hook;
-}
+void CVideoSurface::SetPaintHook(void (*hook)(int64_t)) { g_paintHook = hook; }
 
 int64_t SteadyStampNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -11,24 +11,12 @@ void InjectNotice(MultimediaComm::CPlayLocalFile& player, MultimediaComm::StateT
     player.GetImpl().Notify(state);
 }
 
-void WaitNotices()
-{
-    MediaCore::WaitNoticesDelivered();
-}
+void WaitNotices() { MediaCore::WaitNoticesDelivered(); }
 
-long long PicturesShown(const MultimediaComm::CPlayLocalFile& player)
-{
-    return player.GetImpl().player.Pictures();
-}
+long long PicturesShown(const MultimediaComm::CPlayLocalFile& player) { return player.GetImpl().player.Pictures(); }
 
-long long PicturesPainted(const MultimediaComm::CPlayLocalFile& player)
-{
-    return player.GetImpl().surface.Painted();
-}
+long long PicturesPainted(const MultimediaComm::CPlayLocalFile& player) { return player.GetImpl().surface.Painted(); }
 
-long long PlayedMs(const MultimediaComm::CPlayLocalFile& player)
-{
-    return player.GetImpl().player.PositionMs();
-}
+long long PlayedMs(const MultimediaComm::CPlayLocalFile& player) { return player.GetImpl().player.PositionMs(); }
 
 } // namespace LocalFileSim

@@ -163,25 +163,13 @@ bool CPlayLocalFile::Frame()
     return true;
 }
 
-int CPlayLocalFile::GetPlaySpeed() const
-{
-    return m_impl->player.Speed();
-}
+int CPlayLocalFile::GetPlaySpeed() const { return m_impl->player.Speed(); }
 
-bool CPlayLocalFile::IsPlay() const
-{
-    return m_impl->player.IsRunning();
-}
+bool CPlayLocalFile::IsPlay() const { return m_impl->player.IsRunning(); }
 
-bool CPlayLocalFile::IsPause() const
-{
-    return IsPlay() && m_impl->player.IsPaused() && !m_impl->frameMode;
-}
+bool CPlayLocalFile::IsPause() const { return IsPlay() && m_impl->player.IsPaused() && !m_impl->frameMode; }
 
-bool CPlayLocalFile::IsFrame() const
-{
-    return IsPlay() && m_impl->frameMode;
-}
+bool CPlayLocalFile::IsFrame() const { return IsPlay() && m_impl->frameMode; }
 
 int CPlayLocalFile::GetPlayPos() const
 {
@@ -190,8 +178,8 @@ int CPlayLocalFile::GetPlayPos() const
         return 0;
     if (m_impl->player.AtEnd())
         return kPositionMax;
-    return static_cast<int>(std::clamp<int64_t>(m_impl->player.PositionMs() * (kPositionMax + 1) / duration, 0,
-                                                kPositionMax));
+    return static_cast<int>(
+        std::clamp<int64_t>(m_impl->player.PositionMs() * (kPositionMax + 1) / duration, 0, kPositionMax));
 }
 
 bool CPlayLocalFile::SetPlayPos(int pos)
@@ -224,15 +212,9 @@ int64_t CPlayLocalFile::GetOSDTime() const
     return shown < 0 ? m_impl->player.BeginTime() : m_impl->player.BeginTime() + shown;
 }
 
-int64_t CPlayLocalFile::GetBegTime() const
-{
-    return IsPlay() ? m_impl->player.BeginTime() : -1;
-}
+int64_t CPlayLocalFile::GetBegTime() const { return IsPlay() ? m_impl->player.BeginTime() : -1; }
 
-int64_t CPlayLocalFile::GetEndTime() const
-{
-    return IsPlay() ? m_impl->player.EndTime() : -1;
-}
+int64_t CPlayLocalFile::GetEndTime() const { return IsPlay() ? m_impl->player.EndTime() : -1; }
 
 bool CPlayLocalFile::Snapshot(const std::string& path)
 {
@@ -306,10 +288,7 @@ bool CPlayLocalFile::CloseSound()
     return true;
 }
 
-unsigned short CPlayLocalFile::GetVolume() const
-{
-    return m_impl->player.Volume();
-}
+unsigned short CPlayLocalFile::GetVolume() const { return m_impl->player.Volume(); }
 
 bool CPlayLocalFile::SetVolume(unsigned short volume)
 {

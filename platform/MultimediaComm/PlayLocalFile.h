@@ -22,7 +22,8 @@ class QPainter;
 
 namespace MultimediaComm {
 
-enum StateType {
+enum StateType
+{
     PLAY_STATE_START = 1,
     PLAY_STATE_STOP = 2,
     PLAY_STATE_PAUSE = 3,

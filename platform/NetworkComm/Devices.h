@@ -46,8 +46,7 @@ struct XmlStorage
 typedef XmlList<XmlStorage> XmlStorageList;
 
 class StorageInter : public ServerInter<XmlStorage>
-{
-};
+{};
 
 void RegisterStorageInter(StorageInter* handler);
 
@@ -66,8 +65,7 @@ struct XmlStreamMedia
 typedef XmlList<XmlStreamMedia> XmlStreamMediaList;
 
 class StreamMediaInter : public ServerInter<XmlStreamMedia>
-{
-};
+{};
 
 void RegisterStreamMediaInter(StreamMediaInter* handler);
 

@@ -41,10 +41,10 @@ struct Call
     std::vector<std::string> ids; // the path's identifiers, in order
     int rc = 0;
     int pair[2] = {0, 0};
-    std::string object; // a read's answer
+    std::string object;                          // a read's answer
     std::shared_ptr<const XmlDocument> document; // a read's answer kept written by its handler
-    std::string newID;  // a create's answer
-    int status = 0;     // set when the library answers by itself
+    std::string newID;                           // a create's answer
+    int status = 0;                              // set when the library answers by itself
     std::string reason;
 
     void Refuse(int httpStatus, int category, int code, const std::string& why)
@@ -409,8 +409,8 @@ HttpAnswer LoginAnswer(const HttpRequest& request, Call& call)
         return Refused(request, call);
     security::XmlLoginResult result;
     std::string token;
-    call.rc = details::Login(login.userName.Data(), login.password.Data(), request.clientAddress, &result, call.pair,
-                             token);
+    call.rc =
+        details::Login(login.userName.Data(), login.password.Data(), request.clientAddress, &result, call.pair, token);
     if (call.rc == 0 && !token.empty()) {
         HttpAnswer answer;
         answer.body = xmlbody::WriteSession(result.userID.Data(), token);

@@ -45,8 +45,8 @@ public:
                                const XmlCamera& camera, int* pair) = 0;
     virtual int GetCamera(Ctx, Path, const std::string& groupID, const std::string& cameraID, XmlCamera* camera,
                           int* pair) = 0;
-    virtual int PutCamera(Ctx, Path, const std::string& groupID, const std::string& cameraID,
-                          const XmlCamera& camera, int* pair) = 0;
+    virtual int PutCamera(Ctx, Path, const std::string& groupID, const std::string& cameraID, const XmlCamera& camera,
+                          int* pair) = 0;
     virtual int DeleteCamera(Ctx, Path, const std::string& groupID, const std::string& cameraID, int* pair) = 0;
     virtual int GetCameraList(Ctx, Path, const std::string& groupID, XmlCameraList* cameras, int* pair) = 0;
     virtual int PutCameraList(Ctx, Path, const std::string& groupID, const XmlCameraList& cameras, int* pair) = 0;

@@ -27,12 +27,10 @@ private:
 };
 
 class XmlDeviceParamCfg : public XmlDeviceList
-{
-};
+{};
 
 class XmlBroadcast : public XmlDeviceList
-{
-};
+{};
 
 class XmlCameraIdList
 {

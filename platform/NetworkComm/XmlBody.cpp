@@ -598,10 +598,18 @@ void PutEscaped(CSink& out, const std::string& text)
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const char* replacement = nullptr;
         switch (c) {
-        case '&': replacement = "&amp;"; break;
-        case '<': replacement = "&lt;"; break;
-        case '>': replacement = "&gt;"; break;
-        case '\r': replacement = "&#13;"; break;
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '<':
+            replacement = "&lt;";
+            break;
+        case '>':
+            replacement = "&gt;";
+            break;
+        case '\r':
+            replacement = "&#13;";
+            break;
         default:
             if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f)
                 replacement = "\xEF\xBF\xBD";

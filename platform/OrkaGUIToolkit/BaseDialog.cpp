@@ -31,10 +31,7 @@ void CWidgetSizeFactory::ShowFullScreen(QWidget* widget)
         widget->showFullScreen();
 }
 
-bool CWidgetSizeFactory::IsFullScreen(const QWidget* widget)
-{
-    return widget != nullptr && widget->isFullScreen();
-}
+bool CWidgetSizeFactory::IsFullScreen(const QWidget* widget) { return widget != nullptr && widget->isFullScreen(); }
 
 CBaseDialog::CBaseDialog(QWidget* parent, bool confirmBtn, bool cancelBtn, bool modal, bool sizeGrip, bool titleBar)
     : QDialog(parent)
@@ -119,10 +116,7 @@ void CBaseDialog::SetTitle(const QString& title)
     setWindowTitle(title);
 }
 
-QString CBaseDialog::GetTitle() const
-{
-    return m_pTitleLabel->text();
-}
+QString CBaseDialog::GetTitle() const { return m_pTitleLabel->text(); }
 
 void CBaseDialog::AddTitleWidget(QWidget* widget)
 {
@@ -130,25 +124,13 @@ void CBaseDialog::AddTitleWidget(QWidget* widget)
         m_pTitleLayout->insertWidget(m_pTitleLayout->indexOf(m_pCloseBtn), widget);
 }
 
-void CBaseDialog::SetConfirmBtnText(const QString& text)
-{
-    m_pConfirmBtn->setText(text);
-}
+void CBaseDialog::SetConfirmBtnText(const QString& text) { m_pConfirmBtn->setText(text); }
 
-void CBaseDialog::SetCancelBtnText(const QString& text)
-{
-    m_pCancelBtn->setText(text);
-}
+void CBaseDialog::SetCancelBtnText(const QString& text) { m_pCancelBtn->setText(text); }
 
-void CBaseDialog::SetConfirmBtnVisible(bool visible)
-{
-    m_pConfirmBtn->setVisible(visible);
-}
+void CBaseDialog::SetConfirmBtnVisible(bool visible) { m_pConfirmBtn->setVisible(visible); }
 
-void CBaseDialog::SetCancelBtnVisible(bool visible)
-{
-    m_pCancelBtn->setVisible(visible);
-}
+void CBaseDialog::SetCancelBtnVisible(bool visible) { m_pCancelBtn->setVisible(visible); }
 
 void CBaseDialog::OnConfirmClicked()
 {

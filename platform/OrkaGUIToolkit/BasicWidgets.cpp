@@ -30,10 +30,7 @@ void CValidateLineEdit::keyPressEvent(QKeyEvent* event)
         emit SignalInvalidInput();
 }
 
-CTabWidget::CTabWidget(QWidget* parent) : QTabWidget(parent)
-{
-    setTabBar(new CTabBar(this));
-}
+CTabWidget::CTabWidget(QWidget* parent) : QTabWidget(parent) { setTabBar(new CTabBar(this)); }
 
 CFilterLineEdit::CFilterLineEdit(QWidget* parent) : QLineEdit(parent)
 {

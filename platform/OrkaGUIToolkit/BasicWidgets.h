@@ -21,12 +21,12 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
-#define ORKA_PLAIN_WIDGET(Name, Base)                                                                              \
-    class Name : public Base                                                                                       \
-    {                                                                                                              \
-        Q_OBJECT                                                                                                   \
-    public:                                                                                                        \
-        using Base::Base;                                                                                          \
+#define ORKA_PLAIN_WIDGET(Name, Base)                                                                                  \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+        Q_OBJECT                                                                                                       \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
     };
 
 namespace OrkaGUIToolkit {

@@ -7,10 +7,7 @@
 
 namespace OrkaGUIToolkit {
 
-CFancyTitle::CFancyTitle(QWidget* parent) : QFrame(parent), m_doubleClick(false), m_pressed(false)
-{
-    WatchWindow();
-}
+CFancyTitle::CFancyTitle(QWidget* parent) : QFrame(parent), m_doubleClick(false), m_pressed(false) { WatchWindow(); }
 
 CFancyTitle::~CFancyTitle()
 {
@@ -18,10 +15,7 @@ CFancyTitle::~CFancyTitle()
         m_watched->removeEventFilter(this);
 }
 
-QWidget* CFancyTitle::Window() const
-{
-    return GetIndependentWindow(const_cast<CFancyTitle*>(this), "QMenu");
-}
+QWidget* CFancyTitle::Window() const { return GetIndependentWindow(const_cast<CFancyTitle*>(this), "QMenu"); }
 
 // The title may be built before it is placed in its window: look again when shown.
 void CFancyTitle::WatchWindow()

@@ -53,10 +53,7 @@ void qWait(int ms)
     } while (!deadline.hasExpired());
 }
 
-bool IsConfirmKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
-}
+bool IsConfirmKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select; }
 
 bool SortIndexByRow(const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); }
 

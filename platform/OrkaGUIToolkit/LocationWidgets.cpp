@@ -39,10 +39,7 @@ CLocationViewWidget::CLocationViewWidget(QWidget* parent) : QFrame(parent)
 
 void CLocationViewWidget::SetView(QAbstractItemView* view) { m_pView = view; }
 
-bool CLocationViewWidget::LocateNext()
-{
-    return Locate(m_pView != nullptr ? m_pView->currentIndex() : QModelIndex());
-}
+bool CLocationViewWidget::LocateNext() { return Locate(m_pView != nullptr ? m_pView->currentIndex() : QModelIndex()); }
 
 bool CLocationViewWidget::Locate(const QModelIndex& from)
 {
@@ -69,8 +66,7 @@ void CLocationViewWidget::ShowFound(bool found)
 
 // CFilterViewContainer
 
-CFilterViewContainer::CFilterViewContainer(QAbstractItemView* view, bool filter, QWidget* parent,
-                                           Qt::WindowFlags flags)
+CFilterViewContainer::CFilterViewContainer(QAbstractItemView* view, bool filter, QWidget* parent, Qt::WindowFlags flags)
     : QFrame(parent, flags), m_pView(view)
 {
     setFrameShape(QFrame::StyledPanel);
@@ -128,10 +124,7 @@ void CFilterViewContainer::OnFilterChanged(const QString& text)
 
 // CLocationComboBox
 
-CLocationComboBox::CLocationComboBox(QWidget* parent, bool editable) : CComboBox(parent)
-{
-    setEditable(editable);
-}
+CLocationComboBox::CLocationComboBox(QWidget* parent, bool editable) : CComboBox(parent) { setEditable(editable); }
 
 void CLocationComboBox::SetViewContainer(CFilterViewContainer* container)
 {

@@ -65,12 +65,14 @@ class CTableDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    enum { ChoiceListRole = 142 };
+    enum
+    {
+        ChoiceListRole = 142
+    };
 
     explicit CTableDelegate(QObject* parent = nullptr);
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };

@@ -22,7 +22,10 @@ class CFilterTreeView : public CTreeView
     Q_OBJECT
 
 public:
-    enum { DefaultPageSize = 100 };
+    enum
+    {
+        DefaultPageSize = 100
+    };
 
     explicit CFilterTreeView(QWidget* parent = nullptr);
 
@@ -93,7 +96,10 @@ class CPagerCtrl : public QFrame
     Q_OBJECT
 
 public:
-    enum { NumberButtons = 7 };
+    enum
+    {
+        NumberButtons = 7
+    };
 
     explicit CPagerCtrl(QWidget* parent = nullptr);
 

@@ -147,8 +147,7 @@ public:
     }
 
     // `loading`: the picture is still being read; nothing is drawn for it yet.
-    void Show(unsigned id, const QString& path, const QPixmap& picture, const QString& tip, bool selected,
-              bool loading)
+    void Show(unsigned id, const QString& path, const QPixmap& picture, const QString& tip, bool selected, bool loading)
     {
         if (path != m_path) {
             m_path = path;
@@ -235,9 +234,9 @@ private:
     static void DrawCentered(QPainter& painter, const QRect& area, const QStaticText& text)
     {
         const QSizeF size = text.size();
-        painter.drawStaticText(QPointF(area.x() + (area.width() - size.width()) / 2,
-                                       area.y() + (area.height() - size.height()) / 2),
-                               text);
+        painter.drawStaticText(
+            QPointF(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2),
+            text);
     }
 
     unsigned m_id = CPicLabelList::kNoPic;
@@ -257,7 +256,8 @@ CPicLabelList::CPicLabelList(const QSize& labelSize, QWidget* parent) : QFrame(p
     m_pGrid->setSpacing(kSpacing);
     m_pGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_reader = std::make_unique<CThumbnailReader>(labelSize, [this] {
-        QMetaObject::invokeMethod(this, [this] { TakeThumbnails(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { TakeThumbnails(); }, Qt::QueuedConnection);
     });
 }
 
@@ -490,8 +490,8 @@ void CPicLabelList::FillPage()
             m_reading.insert(entry.path);
             m_reader->Ask(entry.path);
         }
-        label->Show(entry.id, entry.path, ready ? cached.value() : QPixmap(), entry.tip,
-                    m_selected.contains(entry.id), !ready);
+        label->Show(entry.id, entry.path, ready ? cached.value() : QPixmap(), entry.tip, m_selected.contains(entry.id),
+                    !ready);
         int row = -1, column = -1, rows = 0, columns = 0;
         if (at >= 0)
             m_pGrid->getItemPosition(at, &row, &column, &rows, &columns);
@@ -574,9 +574,9 @@ void CPageInfo::Request(unsigned page)
 void CPageInfo::Update()
 {
     const bool shown = m_count > 0;
-    for (QWidget* w : {static_cast<QWidget*>(m_pFirstBtn), static_cast<QWidget*>(m_pPrevBtn),
-                       static_cast<QWidget*>(m_pNextBtn), static_cast<QWidget*>(m_pLastBtn),
-                       static_cast<QWidget*>(m_pPageLabel)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_pFirstBtn), static_cast<QWidget*>(m_pPrevBtn), static_cast<QWidget*>(m_pNextBtn),
+          static_cast<QWidget*>(m_pLastBtn), static_cast<QWidget*>(m_pPageLabel)})
         w->setVisible(shown);
     m_pPageLabel->setText(QStringLiteral("%1/%2").arg(m_page).arg(m_count));
     m_pFirstBtn->setEnabled(m_page > 1);

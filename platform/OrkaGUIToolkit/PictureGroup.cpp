@@ -96,15 +96,9 @@ CPicGroupRow::CPicGroupRow(unsigned serial, int titleHeight, const QSize& picSiz
     connect(m_pFoldBtn, &QToolButton::clicked, this, [this]() { SetFolded(!m_folded); });
 }
 
-void CPicGroupRow::SetTitle(const QString& title)
-{
-    m_pTitleText->setText(title);
-}
+void CPicGroupRow::SetTitle(const QString& title) { m_pTitleText->setText(title); }
 
-QString CPicGroupRow::GetTitle() const
-{
-    return m_pTitleText->text();
-}
+QString CPicGroupRow::GetTitle() const { return m_pTitleText->text(); }
 
 void CPicGroupRow::SetPictures(const QStringList& paths)
 {
@@ -138,10 +132,7 @@ void CPicGroupRow::AddTitleButton(const tagTitleBtnInfo& info)
     connect(button, &QToolButton::clicked, this, [this, id]() { emit SignalTitleBtnClicked(id, m_serial); });
 }
 
-QToolButton* CPicGroupRow::GetTitleButton(int id) const
-{
-    return m_buttons.value(id);
-}
+QToolButton* CPicGroupRow::GetTitleButton(int id) const { return m_buttons.value(id); }
 
 void CPicGroupRow::SetFolded(bool folded)
 {

@@ -62,7 +62,8 @@ void CPrintCaptureDialog::PaintPage(QPainter& painter, const QRect& area) const
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, tr("Camera Name:") + QLatin1Char(' ') + m_name);
     text.translate(0, line);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, tr("Capture Time:") + QLatin1Char(' ') + m_time);
-    const QRect pictureArea(inner.left(), text.bottom() + line / 2, inner.width(), inner.bottom() - text.bottom() - line / 2);
+    const QRect pictureArea(inner.left(), text.bottom() + line / 2, inner.width(),
+                            inner.bottom() - text.bottom() - line / 2);
     if (m_picture.isNull()) {
         painter.drawText(pictureArea, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                          tr("The picture cannot be read."));

@@ -6,10 +6,7 @@
 
 namespace OrkaGUIToolkit {
 
-CPrintManager::CPrintManager(QObject* parent) : QObject(parent)
-{
-    setObjectName(QStringLiteral("CPrintManager"));
-}
+CPrintManager::CPrintManager(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("CPrintManager")); }
 
 bool CPrintManager::Print(QTextEdit* edit)
 {

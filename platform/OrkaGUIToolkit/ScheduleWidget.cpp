@@ -42,10 +42,7 @@ QString DayName(int day)
     return day >= 0 && day < 8 ? ScheduleWidget::tr(names[day]) : QString();
 }
 
-QTime SlotTime(int slot)
-{
-    return slot >= kSlots ? QTime(23, 59, 59) : QTime(0, 0).addSecs(slot * 1800);
-}
+QTime SlotTime(int slot) { return slot >= kSlots ? QTime(23, 59, 59) : QTime(0, 0).addSecs(slot * 1800); }
 
 } // namespace
 
@@ -121,10 +118,7 @@ QString ScheduleWidget::GetTempTextByIndex(int index) const
     return tr("Template %1").arg(index + 1, 2, 10, QLatin1Char('0'));
 }
 
-void ScheduleWidget::SetMaxItemNum(int max)
-{
-    m_state.SetMaxItemNum(max);
-}
+void ScheduleWidget::SetMaxItemNum(int max) { m_state.SetMaxItemNum(max); }
 
 void ScheduleWidget::AddScheduleTemplate(const QList<ScheduleTemplate>& templates)
 {
@@ -151,25 +145,16 @@ void ScheduleWidget::SetRecordParameters(int index, const ScheduleTemplate& days
     SetCurrentTemplate(index);
 }
 
-int ScheduleWidget::GetCurrentTemplate() const
-{
-    return m_state.GetCurrent();
-}
+int ScheduleWidget::GetCurrentTemplate() const { return m_state.GetCurrent(); }
 
-ScheduleTemplate ScheduleWidget::GetRecordParameters() const
-{
-    return m_state.GetCurrentTemplate();
-}
+ScheduleTemplate ScheduleWidget::GetRecordParameters() const { return m_state.GetCurrentTemplate(); }
 
 void ScheduleWidget::GetModifiedTempData(QList<ScheduleTemplate>& templates, QList<bool>& modified) const
 {
     m_state.GetModifiedData(templates, modified);
 }
 
-void ScheduleWidget::GetModifiedTempName(QList<QString>& names) const
-{
-    names = m_state.GetNames();
-}
+void ScheduleWidget::GetModifiedTempName(QList<QString>& names) const { names = m_state.GetNames(); }
 
 void ScheduleWidget::SetPaintType(int type)
 {
@@ -177,10 +162,7 @@ void ScheduleWidget::SetPaintType(int type)
         button->setChecked(true);
 }
 
-int ScheduleWidget::GetPaintType() const
-{
-    return m_pTypeGroup->checkedId();
-}
+int ScheduleWidget::GetPaintType() const { return m_pTypeGroup->checkedId(); }
 
 void ScheduleWidget::FillTemplateCombo()
 {
@@ -194,10 +176,7 @@ void ScheduleWidget::FillTemplateCombo()
     m_pGrid->SetTemplate(m_state.GetCurrentTemplate(), m_state.GetDayCount());
 }
 
-void ScheduleWidget::OnTemplateChosen(int row)
-{
-    SetCurrentTemplate(m_pTemplateCombo->itemData(row).toInt());
-}
+void ScheduleWidget::OnTemplateChosen(int row) { SetCurrentTemplate(m_pTemplateCombo->itemData(row).toInt()); }
 
 void ScheduleWidget::OnNameEdited()
 {
@@ -238,12 +217,18 @@ CScheduleGrid::CScheduleGrid(const QList<QPair<int, QString>>& types, QWidget* p
 QColor CScheduleGrid::ColorOf(int type)
 {
     switch (type) {
-    case 1: return QColor(0x3c, 0x9a, 0x4a);
-    case 2: return QColor(0xe0, 0xa1, 0x1b);
-    case 3: return QColor(0xc8, 0x32, 0x32);
-    case 7: return QColor(0x2f, 0x6f, 0xc0);
-    case 10: return QColor(0x8a, 0x4f, 0xc0);
-    default: return QColor(0x77, 0x77, 0x77);
+    case 1:
+        return QColor(0x3c, 0x9a, 0x4a);
+    case 2:
+        return QColor(0xe0, 0xa1, 0x1b);
+    case 3:
+        return QColor(0xc8, 0x32, 0x32);
+    case 7:
+        return QColor(0x2f, 0x6f, 0xc0);
+    case 10:
+        return QColor(0x8a, 0x4f, 0xc0);
+    default:
+        return QColor(0x77, 0x77, 0x77);
     }
 }
 
@@ -254,10 +239,7 @@ void CScheduleGrid::SetTemplate(const ScheduleTemplate& days, int dayCount)
     update();
 }
 
-QSize CScheduleGrid::sizeHint() const
-{
-    return QSize(kLabelWidth + kSlots * 12, kRowHeight * (m_dayCount + 1) + 4);
-}
+QSize CScheduleGrid::sizeHint() const { return QSize(kLabelWidth + kSlots * 12, kRowHeight * (m_dayCount + 1) + 4); }
 
 QRect CScheduleGrid::RowRect(int day) const
 {

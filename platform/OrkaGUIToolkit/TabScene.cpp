@@ -29,8 +29,7 @@ class CTabItem : public QGraphicsItem
 public:
     CTabItem(const QRectF& rect, const QIcon& icon, const QString& text, bool current, int style)
         : m_rect(rect), m_icon(icon), m_text(text), m_current(current), m_style(style)
-    {
-    }
+    {}
     QRectF boundingRect() const override { return m_rect; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
     {
@@ -123,10 +122,7 @@ CTabDragCarrier::CTabDragCarrier(CTabScene* source, const QPixmap& image, const 
     grabMouse();
 }
 
-void CTabDragCarrier::mouseMoveEvent(QMouseEvent* event)
-{
-    move(event->globalPos() + QPoint(8, 8));
-}
+void CTabDragCarrier::mouseMoveEvent(QMouseEvent* event) { move(event->globalPos() + QPoint(8, 8)); }
 
 void CTabDragCarrier::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -243,15 +239,9 @@ void CTabScene::SetLayoutDirect(int direct)
     Relayout();
 }
 
-void CTabScene::SetDragOutImage(const QPixmap& image)
-{
-    m_dragImage = image;
-}
+void CTabScene::SetDragOutImage(const QPixmap& image) { m_dragImage = image; }
 
-QWidget* CTabScene::DragCarrier() const
-{
-    return m_carrier;
-}
+QWidget* CTabScene::DragCarrier() const { return m_carrier; }
 
 QSize CTabScene::TabSize() const
 {
@@ -357,9 +347,9 @@ void CTabScene::Move(const QPoint& viewPos, const QPoint& globalPos)
         m_carrier = new CTabDragCarrier(this, m_dragImage, globalPos);
         return;
     }
-    const int target = qBound(0, TabAt(QPoint(m_direct == Horizontal ? viewPos.x() : 1,
-                                              m_direct == Horizontal ? 1 : viewPos.y())),
-                              m_tabs.size() - 1);
+    const int target =
+        qBound(0, TabAt(QPoint(m_direct == Horizontal ? viewPos.x() : 1, m_direct == Horizontal ? 1 : viewPos.y())),
+               m_tabs.size() - 1);
     if (TabAt(viewPos) >= 0 && target != m_pressed) {
         const int from = m_pressed;
         m_tabs.move(from, target);
@@ -392,8 +382,8 @@ void CTabScene::FinishDrag(const QPoint& globalPos)
         return;
     }
     const QPoint viewPos = target->m_view->viewport()->mapFromGlobal(globalPos);
-    const int index = target->InsertTab(target->IndexForPoint(viewPos), m_dragOut.icon, m_dragOut.text,
-                                        m_dragOut.data, m_dragOut.dragFlag);
+    const int index = target->InsertTab(target->IndexForPoint(viewPos), m_dragOut.icon, m_dragOut.text, m_dragOut.data,
+                                        m_dragOut.dragFlag);
     target->SetTabToolTip(index, m_dragOut.toolTip);
     emit target->SignalTabDragAdded(index);
     if (target->m_current == index)

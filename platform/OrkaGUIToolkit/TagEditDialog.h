@@ -15,7 +15,10 @@ class CTagEditDialog : public CBaseDialog
     Q_OBJECT
 
 public:
-    enum { MaxNameLength = 32 };
+    enum
+    {
+        MaxNameLength = 32
+    };
 
     explicit CTagEditDialog(QWidget* parent = nullptr);
 

@@ -66,7 +66,7 @@ QList<QPair<int, QRect>> CTreeViewWithRightPixmapDelegate::ButtonRects(const QRe
 }
 
 QList<QPair<int, QRect>> CTreeViewWithRightPixmapDelegate::ShownButtons(const QRect& cell,
-                                                                      const QModelIndex& index) const
+                                                                        const QModelIndex& index) const
 {
     return m_buttons ? ButtonRects(cell, index) : QList<QPair<int, QRect>>();
 }
@@ -208,8 +208,8 @@ void CCheckHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
     if (alignment.isValid())
         section.textAlignment = Qt::Alignment(alignment.toInt());
     if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex)
-        section.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
-                                                                           : QStyleOptionHeader::SortUp;
+        section.sortIndicator =
+            sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
     painter->save();
     style()->drawControl(QStyle::CE_Header, &section, painter, this);
     painter->restore();
@@ -217,9 +217,9 @@ void CCheckHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
     QStyleOptionButton box;
     box.rect = CheckBoxRect(logicalIndex).translated(rect.left() - sectionViewportPosition(logicalIndex), 0);
     const Qt::CheckState state = GetSectionCheckState(logicalIndex);
-    box.state = QStyle::State_Enabled |
-                (state == Qt::Checked ? QStyle::State_On : state == Qt::PartiallyChecked ? QStyle::State_NoChange
-                                                                                          : QStyle::State_Off);
+    box.state = QStyle::State_Enabled | (state == Qt::Checked            ? QStyle::State_On
+                                         : state == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                         : QStyle::State_Off);
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
 
     QStyleOptionHeader label = section;
@@ -317,7 +317,8 @@ void CTreeView::mousePressEvent(QMouseEvent* event)
 {
     if (!m_rowButtons)
         QTreeView::mousePressEvent(event);
-    else if (!PressedRowButton(this, event, [this](const QModelIndex& i, CItemDataRole r) { emit SignalClicked(i, r); }))
+    else if (!PressedRowButton(this, event,
+                               [this](const QModelIndex& i, CItemDataRole r) { emit SignalClicked(i, r); }))
         QTreeView::mousePressEvent(event);
 }
 
@@ -344,8 +345,7 @@ void CTableView::setModel(QAbstractItemModel* model)
                                       if (orientation == Qt::Horizontal)
                                           ApplyColumnWidths();
                                   });
-    m_widthConnections << connect(model, &QAbstractItemModel::columnsInserted, this,
-                                  [this] { ApplyColumnWidths(); });
+    m_widthConnections << connect(model, &QAbstractItemModel::columnsInserted, this, [this] { ApplyColumnWidths(); });
     m_widthConnections << connect(model, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
     ApplyColumnWidths();
 }

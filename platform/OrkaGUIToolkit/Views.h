@@ -22,7 +22,13 @@ class CTreeViewWithRightPixmapDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    enum { FirstButtonRole = 212, SecondButtonRole = 213, FirstTipRole = 227, SecondTipRole = 228 };
+    enum
+    {
+        FirstButtonRole = 212,
+        SecondButtonRole = 213,
+        FirstTipRole = 227,
+        SecondTipRole = 228
+    };
 
     explicit CTreeViewWithRightPixmapDelegate(QObject* parent = nullptr);
 
@@ -58,7 +64,10 @@ class CCheckHeaderView : public QHeaderView
     Q_OBJECT
 
 public:
-    enum { HeaderCheckableRole = 162 };
+    enum
+    {
+        HeaderCheckableRole = 162
+    };
 
     explicit CCheckHeaderView(QWidget* parent = nullptr);
 
@@ -118,7 +127,10 @@ class CTableView : public QTableView
     Q_OBJECT
 
 public:
-    enum { ColumnWidthRole = 164 };
+    enum
+    {
+        ColumnWidthRole = 164
+    };
 
     explicit CTableView(QWidget* parent = nullptr);
 

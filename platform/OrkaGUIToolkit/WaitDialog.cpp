@@ -79,10 +79,7 @@ ChaseDialog::ChaseDialog(QWidget* parent, const QString& picture, const QString&
 
 ChaseDialog::~ChaseDialog() = default;
 
-QString ChaseDialog::GetText() const
-{
-    return m_pText->text();
-}
+QString ChaseDialog::GetText() const { return m_pText->text(); }
 
 void ChaseDialog::OnStopChaseByAccept()
 {
@@ -130,10 +127,13 @@ void CWaitWatcher::RunBehind(ChaseDialog& dialog, const std::function<void()>& t
     // only emits, so nothing it builds is read on the GUI thread. Queued to
     // the loop, it is dropped with the loop if nobody waits any more.
     CWaitDoneSignal done;
-    connect(&done, &CWaitDoneSignal::Finished, &wait, [&dialog, &wait]() {
-        dialog.OnStopChaseByAccept();
-        wait.quit();
-    }, Qt::QueuedConnection);
+    connect(
+        &done, &CWaitDoneSignal::Finished, &wait,
+        [&dialog, &wait]() {
+            dialog.OnStopChaseByAccept();
+            wait.quit();
+        },
+        Qt::QueuedConnection);
     std::thread worker([&task, &finished, &done]() {
         task();
         finished = true;

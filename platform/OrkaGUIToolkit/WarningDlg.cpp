@@ -40,10 +40,7 @@ CWarningDlg::CWarningDlg(Kind kind, const QString& title, const QString& text, Q
     setMinimumWidth(320);
 }
 
-QString CWarningDlg::GetText() const
-{
-    return m_pText->text();
-}
+QString CWarningDlg::GetText() const { return m_pText->text(); }
 
 int CWarningDlg::CheckMessageInfo(const QString& title, const QString& text, QWidget* parent)
 {
@@ -71,10 +68,7 @@ int CWarningDlg::Run(Kind kind, const QString& title, const QString& text, QWidg
     return result;
 }
 
-CWarningDlgScript::CWarningDlgScript(const QList<int>& answers) : m_answers(answers)
-{
-    g_script = this;
-}
+CWarningDlgScript::CWarningDlgScript(const QList<int>& answers) : m_answers(answers) { g_script = this; }
 
 CWarningDlgScript::~CWarningDlgScript()
 {

@@ -21,7 +21,11 @@ class CWarningDlg : public CBaseDialog
     Q_OBJECT
 
 public:
-    enum Kind { Information, Question };
+    enum Kind
+    {
+        Information,
+        Question
+    };
 
     CWarningDlg(Kind kind, const QString& title, const QString& text, QWidget* parent = nullptr);
 

@@ -51,8 +51,7 @@ void CSplashScreen::SetMessageInfo(const QString& text, int alignment, const QCo
 
 CRegExpValidator::CRegExpValidator(int kind, QObject* parent)
     : QRegularExpressionValidator(PatternForKind(kind), parent), m_kind(kind)
-{
-}
+{}
 
 CIntValidator::CIntValidator(int bottom, int top, QObject* parent) : QIntValidator(bottom, top, parent) {}
 
@@ -72,15 +71,9 @@ void CPasswordLineEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-void CPasswordLineEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-    event->ignore();
-}
+void CPasswordLineEdit::contextMenuEvent(QContextMenuEvent* event) { event->ignore(); }
 
-CWidgetItem::CWidgetItem(QWidget* widget, Qt::Alignment alignment) : QWidgetItem(widget)
-{
-    setAlignment(alignment);
-}
+CWidgetItem::CWidgetItem(QWidget* widget, Qt::Alignment alignment) : QWidgetItem(widget) { setAlignment(alignment); }
 
 CHBoxLayout::CHBoxLayout(QWidget* parent) : QHBoxLayout(parent) {}
 
@@ -89,10 +82,7 @@ void CHBoxLayout::SetLayoutContentsMargins(int left, int top, int right, int bot
     setContentsMargins(left, top, right, bottom);
 }
 
-void CHBoxLayout::SetLayoutSpacing(int spacing)
-{
-    setSpacing(spacing);
-}
+void CHBoxLayout::SetLayoutSpacing(int spacing) { setSpacing(spacing); }
 
 void CHBoxLayout::AddItem(QLayoutItem* item, int stretch)
 {
@@ -104,15 +94,9 @@ void CHBoxLayout::AddItem(QLayoutItem* item, int stretch)
     setStretch(count() - 1, stretch);
 }
 
-CMenuBar::CMenuBar(QWidget* parent) : QMenuBar(parent)
-{
-    setNativeMenuBar(false);
-}
+CMenuBar::CMenuBar(QWidget* parent) : QMenuBar(parent) { setNativeMenuBar(false); }
 
-CScrollArea::CScrollArea(QWidget* parent) : QScrollArea(parent)
-{
-    setFrameShape(QFrame::NoFrame);
-}
+CScrollArea::CScrollArea(QWidget* parent) : QScrollArea(parent) { setFrameShape(QFrame::NoFrame); }
 
 // Vertical, as a plain QSlider made without an orientation.
 CSlider::CSlider(QWidget* parent) : CSlider(Qt::Vertical, parent) {}
@@ -261,7 +245,7 @@ void CTableWidget::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->pos());
     m_pressedPicture = event->button() == Qt::LeftButton && ShowsPicture(index) ? QPersistentModelIndex(index)
-                                                                                 : QPersistentModelIndex();
+                                                                                : QPersistentModelIndex();
     QTableWidget::mousePressEvent(event);
 }
 
@@ -344,10 +328,7 @@ bool CTableWidget::GetCheckState(int row, int column) const
     return cell != nullptr && cell->checkState() == Qt::Checked;
 }
 
-QModelIndex CTableWidget::GetIndex(int row, int column) const
-{
-    return model()->index(row, column);
-}
+QModelIndex CTableWidget::GetIndex(int row, int column) const { return model()->index(row, column); }
 
 void CTableWidget::SetHeaderCheckable(int column, bool checkable)
 {
@@ -366,10 +347,7 @@ void CTableWidget::SetHeaderCheckState(int column, bool checked)
     UpdateHeaderText(column);
 }
 
-bool CTableWidget::GetHeaderCheckState(int column) const
-{
-    return m_headerChecks.value(column, false);
-}
+bool CTableWidget::GetHeaderCheckState(int column) const { return m_headerChecks.value(column, false); }
 
 void CTableWidget::UpdateHeaderText(int column)
 {
@@ -482,7 +460,10 @@ namespace {
 class CStatusTip : public QLabel
 {
 public:
-    static constexpr Qt::WindowFlags Flags() { return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint; }
+    static constexpr Qt::WindowFlags Flags()
+    {
+        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    }
 
     // hideOnKey: a key pressed anywhere in the program hides it.
     explicit CStatusTip(bool hideOnKey = false) : QLabel(nullptr, Flags()), m_hideOnKey(hideOnKey)
@@ -635,15 +616,9 @@ void CVolumeButton::SetVolumeValue(int value)
     m_settingValue = false;
 }
 
-int CVolumeButton::VolumeValue() const
-{
-    return m_pSlider->value();
-}
+int CVolumeButton::VolumeValue() const { return m_pSlider->value(); }
 
-void CVolumeButton::HideVolumeFrame()
-{
-    m_pFrame->hide();
-}
+void CVolumeButton::HideVolumeFrame() { m_pFrame->hide(); }
 
 void CVolumeButton::enterEvent(QEvent* event)
 {
@@ -700,10 +675,7 @@ QRect CRankButton::BarRect(int rank) const
     return QRect(left, 2 + full - barHeight, width, barHeight);
 }
 
-QPoint CRankButton::RankPoint(int rank) const
-{
-    return BarRect(qBound(1, rank, m_count)).center();
-}
+QPoint CRankButton::RankPoint(int rank) const { return BarRect(qBound(1, rank, m_count)).center(); }
 
 void CRankButton::paintEvent(QPaintEvent*)
 {
@@ -733,9 +705,6 @@ void CRankButton::mousePressEvent(QMouseEvent* event)
     }
 }
 
-QSize CRankButton::sizeHint() const
-{
-    return QSize(24 * m_count, 22);
-}
+QSize CRankButton::sizeHint() const { return QSize(24 * m_count, 22); }
 
 } // namespace OrkaGUIToolkit

@@ -125,20 +125,11 @@ void CBasePlayback::Impl::Notify(int type, bool flag)
     Notify(std::move(notice));
 }
 
-int64_t CBasePlayback::Impl::OsdTime() const
-{
-    return player.IsRunning() ? player.ShownTime() : -1;
-}
+int64_t CBasePlayback::Impl::OsdTime() const { return player.IsRunning() ? player.ShownTime() : -1; }
 
-CBasePlayback::CBasePlayback() : m_impl(std::make_unique<Impl>())
-{
-    m_impl->port = g_nextPort++;
-}
+CBasePlayback::CBasePlayback() : m_impl(std::make_unique<Impl>()) { m_impl->port = g_nextPort++; }
 
-CBasePlayback::~CBasePlayback()
-{
-    StopPlayback(false);
-}
+CBasePlayback::~CBasePlayback() { StopPlayback(false); }
 
 bool CBasePlayback::RegisterObserver(CPlaybackObserver* observer)
 {
@@ -440,10 +431,7 @@ int CBasePlayback::SetSpeedTo(int speed)
     return m_impl->player.Speed();
 }
 
-int CBasePlayback::GetPlaybackSpeed() const
-{
-    return m_impl->player.Speed();
-}
+int CBasePlayback::GetPlaybackSpeed() const { return m_impl->player.Speed(); }
 
 bool CBasePlayback::IsEnable() const
 {
@@ -451,50 +439,26 @@ bool CBasePlayback::IsEnable() const
     return m_impl->enabled;
 }
 
-bool CBasePlayback::IsSequencePlayback() const
-{
-    return m_impl->sequence;
-}
+bool CBasePlayback::IsSequencePlayback() const { return m_impl->sequence; }
 
-bool CBasePlayback::IsReversePlayback() const
-{
-    return m_impl->reverse;
-}
+bool CBasePlayback::IsReversePlayback() const { return m_impl->reverse; }
 
 bool CBasePlayback::IsPause() const
 {
     return m_impl->player.IsRunning() && m_impl->player.IsPaused() && !m_impl->frameMode;
 }
 
-bool CBasePlayback::IsFrame() const
-{
-    return m_impl->player.IsRunning() && m_impl->frameMode;
-}
+bool CBasePlayback::IsFrame() const { return m_impl->player.IsRunning() && m_impl->frameMode; }
 
-bool CBasePlayback::IsClips() const
-{
-    return m_impl->clipping;
-}
+bool CBasePlayback::IsClips() const { return m_impl->clipping; }
 
-bool CBasePlayback::IsOpenSound() const
-{
-    return m_impl->player.IsSoundOpen();
-}
+bool CBasePlayback::IsOpenSound() const { return m_impl->player.IsSoundOpen(); }
 
-int64_t CBasePlayback::GetOSDTime() const
-{
-    return m_impl->OsdTime();
-}
+int64_t CBasePlayback::GetOSDTime() const { return m_impl->OsdTime(); }
 
-long CBasePlayback::GetPort() const
-{
-    return m_impl->port;
-}
+long CBasePlayback::GetPort() const { return m_impl->port; }
 
-int CBasePlayback::GetStreamHandle() const
-{
-    return m_impl->streamHandle;
-}
+int CBasePlayback::GetStreamHandle() const { return m_impl->streamHandle; }
 
 const CPlaybackFile* CBasePlayback::GetCurPlayFile() const
 {
@@ -512,10 +476,7 @@ bool CBasePlayback::GetPictureSize(unsigned int& width, unsigned int& height)
     return m_impl->surface.LastPictureSize(width, height) || Fail(kErrNoPicture);
 }
 
-unsigned short CBasePlayback::GetVolume() const
-{
-    return m_impl->player.Volume();
-}
+unsigned short CBasePlayback::GetVolume() const { return m_impl->player.Volume(); }
 
 bool CBasePlayback::Snapshot()
 {

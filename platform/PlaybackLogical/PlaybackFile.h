@@ -13,7 +13,13 @@ namespace PlaybackLogical {
 class CPlaybackFile
 {
 public:
-    enum Kind { KIND_RECORD = 1, KIND_LABEL = 2, KIND_SMART = 3, KIND_EVENT = 4 };
+    enum Kind
+    {
+        KIND_RECORD = 1,
+        KIND_LABEL = 2,
+        KIND_SMART = 3,
+        KIND_EVENT = 4
+    };
 
     CPlaybackFile(unsigned int fileID, const std::string& fileName, int64_t begin, int64_t end, int loginID,
                   int channel, unsigned long long size);

@@ -12,8 +12,7 @@ std::atomic<orka6300::ISystemManager*> g_systemManager{nullptr};
 
 } // namespace
 
-void InitPlaybackLogical(orka6300::IStorageServerManager* storageServerManager,
-                         orka6300::ISystemManager* systemManager)
+void InitPlaybackLogical(orka6300::IStorageServerManager* storageServerManager, orka6300::ISystemManager* systemManager)
 {
     g_storageServerManager = storageServerManager;
     g_systemManager = systemManager;

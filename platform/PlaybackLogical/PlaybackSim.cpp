@@ -10,15 +10,9 @@ void InjectNotice(PlaybackLogical::CBasePlayback& playback, const PlaybackLogica
     playback.GetImpl().Notify(notice);
 }
 
-void WaitNotices()
-{
-    MediaCore::WaitNoticesDelivered();
-}
+void WaitNotices() { MediaCore::WaitNoticesDelivered(); }
 
-long long PicturesShown(const PlaybackLogical::CBasePlayback& playback)
-{
-    return playback.GetImpl().player.Pictures();
-}
+long long PicturesShown(const PlaybackLogical::CBasePlayback& playback) { return playback.GetImpl().player.Pictures(); }
 
 long long PicturesPainted(const PlaybackLogical::CBasePlayback& playback)
 {

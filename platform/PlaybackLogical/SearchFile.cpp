@@ -31,7 +31,8 @@ using Files = std::vector<std::unique_ptr<CPlaybackFile>>;
 
 // Reads a find to its end; false with the device's error.
 template <class Record, class Next>
-bool ReadFind(int handle, Next next, const std::atomic<bool>& interrupted, const std::function<void(const Record&)>& take)
+bool ReadFind(int handle, Next next, const std::atomic<bool>& interrupted,
+              const std::function<void(const Record&)>& take)
 {
     bool ok = true;
     while (!interrupted) {
@@ -52,10 +53,7 @@ bool ReadFind(int handle, Next next, const std::atomic<bool>& interrupted, const
     return ok;
 }
 
-std::string Text(const char* bytes, size_t size)
-{
-    return std::string(bytes, strnlen(bytes, size));
-}
+std::string Text(const char* bytes, size_t size) { return std::string(bytes, strnlen(bytes, size)); }
 
 } // namespace
 
@@ -243,9 +241,9 @@ bool CSearchFileCamera::SearchRecordFiles(const orka6300::ICamera* camera, int64
             if (b <= a)
                 return;
             const unsigned long long size =
-                stop > start ? static_cast<unsigned long long>(static_cast<long double>(r.dwFileSize) * (b - a) /
-                                                               (stop - start))
-                             : r.dwFileSize;
+                stop > start
+                    ? static_cast<unsigned long long>(static_cast<long double>(r.dwFileSize) * (b - a) / (stop - start))
+                    : r.dwFileSize;
             out.push_back(std::make_unique<CRecordFile>(impl->nextID++, Text(r.sFileName, sizeof r.sFileName), a, b,
                                                         login, channel, size, r.byFileType));
         });
@@ -268,8 +266,7 @@ unsigned long long CSearchFileCamera::CalculateTotalSizeByTime(int64_t begin, in
     return total;
 }
 
-bool CSearchLabelFile::SearchLabelFiles(const orka6300::ICamera* camera, int64_t begin, int64_t end,
-                                        const std::string&)
+bool CSearchLabelFile::SearchLabelFiles(const orka6300::ICamera* camera, int64_t begin, int64_t end, const std::string&)
 {
     if (!Control::Enter(kEngine, "SearchLabelFiles") || !CheckSpan(camera, begin, end))
         return false;
@@ -332,8 +329,9 @@ unsigned int CSearchLabelFile::InsertLabelFile(int64_t time, int streamHandle, s
     }
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     Files& files = m_impl->files;
-    auto it = std::upper_bound(files.begin(), files.end(), time,
-                               [](int64_t t, const std::unique_ptr<CPlaybackFile>& f) { return t < f->GetFileBegTime(); });
+    auto it =
+        std::upper_bound(files.begin(), files.end(), time,
+                         [](int64_t t, const std::unique_ptr<CPlaybackFile>& f) { return t < f->GetFileBegTime(); });
     it = files.insert(it, std::make_unique<CLabelFile>(m_impl->nextID++, labelID, name, time, login, channel));
     return static_cast<unsigned int>(it - files.begin());
 }
@@ -366,8 +364,8 @@ bool CSearchLabelFile::DeleteLabelFiles(unsigned int position)
     return true;
 }
 
-bool CSearchSmartFile::SearchSmartFiles(const orka6300::ICamera* camera, int64_t begin, int64_t end,
-                                        const Area& area, int sensitivity)
+bool CSearchSmartFile::SearchSmartFiles(const orka6300::ICamera* camera, int64_t begin, int64_t end, const Area& area,
+                                        int sensitivity)
 {
     if (!Control::Enter(kEngine, "SearchSmartFiles") || !CheckSpan(camera, begin, end))
         return false;
@@ -472,9 +470,8 @@ bool EventSearch(CBaseSearchFile::Impl& impl, const std::vector<EventSource>& so
                                            [&](const VEX_RECORD_FILE& r) {
                                                out.push_back(std::make_unique<CEventFile>(
                                                    self->nextID++, Text(r.sFileName, sizeof r.sFileName),
-                                                   FromVexTime(r.struStartTime), FromVexTime(r.struStopTime),
-                                                   s.loginID, r.lChannel, r.dwFileSize, r.byFileType,
-                                                   r.lAlarmInput));
+                                                   FromVexTime(r.struStartTime), FromVexTime(r.struStopTime), s.loginID,
+                                                   r.lChannel, r.dwFileSize, r.byFileType, r.lAlarmInput));
                                                map[s.id].push_back(out.back().get());
                                            }) &&
                  ok;
@@ -498,10 +495,7 @@ bool CSearchEventFileFromCamera::SearchEventFile(std::vector<orka6300::ICamera*>
     return EventSearch(*m_impl, sources, begin, end);
 }
 
-const FileIdMap& CSearchEventFileFromCamera::GetCameraIDLinkFiles() const
-{
-    return m_impl->idMap;
-}
+const FileIdMap& CSearchEventFileFromCamera::GetCameraIDLinkFiles() const { return m_impl->idMap; }
 
 bool CSearchEventFileFromAlarmInput::SearchEventFile(std::vector<orka6300::IAlarmInput*> alarmInputs, int64_t begin,
                                                      int64_t end)
@@ -516,10 +510,7 @@ bool CSearchEventFileFromAlarmInput::SearchEventFile(std::vector<orka6300::IAlar
     return EventSearch(*m_impl, sources, begin, end);
 }
 
-const FileIdMap& CSearchEventFileFromAlarmInput::GetAlarmInputIDLinkFiles() const
-{
-    return m_impl->idMap;
-}
+const FileIdMap& CSearchEventFileFromAlarmInput::GetAlarmInputIDLinkFiles() const { return m_impl->idMap; }
 
 } // namespace PlaybackLogical
 

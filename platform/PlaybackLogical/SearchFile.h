@@ -42,7 +42,12 @@ public:
 };
 
 namespace LockedType {
-enum Type { UNLOCKED = 0, LOCKED = 1, ALL = 255 };
+enum Type
+{
+    UNLOCKED = 0,
+    LOCKED = 1,
+    ALL = 255
+};
 }
 
 using FileIdMap = std::map<unsigned int, std::vector<CPlaybackFile*>>;

@@ -169,9 +169,8 @@ void Session::Run()
 
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
-        wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
-            return stop || !queue.empty() || recordStart || recordStop || newStreamType >= 0;
-        });
+        wake.wait_for(lock, std::chrono::milliseconds(waitMs),
+                      [&] { return stop || !queue.empty() || recordStart || recordStop || newStreamType >= 0; });
         if (stop)
             break;
         std::deque<Packet> batch;
@@ -237,8 +236,9 @@ void Session::Run()
                                    });
             } else if (p.type == VEX_PACKET_AUDIO_AAC) {
                 if (soundSink)
-                    audio.Decode(p.data.data(), static_cast<int>(p.data.size()),
-                                 [&](const int16_t* samples, int frames, int, int) { soundSink->Write(samples, frames); });
+                    audio.Decode(
+                        p.data.data(), static_cast<int>(p.data.size()),
+                        [&](const int16_t* samples, int frames, int, int) { soundSink->Write(samples, frames); });
             }
         }
 
@@ -293,10 +293,7 @@ void Session::Run()
     wake.notify_all();
 }
 
-CBasePreview::CBasePreview() : m_impl(std::make_unique<Impl>())
-{
-    m_impl->self = this;
-}
+CBasePreview::CBasePreview() : m_impl(std::make_unique<Impl>()) { m_impl->self = this; }
 
 CBasePreview::~CBasePreview()
 {
@@ -422,8 +419,8 @@ bool CBasePreview::StartRecord()
     if (const int error = PrepareSaveFolder(folder))
         return Fail(error);
     // Ids and times only: a camera name may hold anything.
-    const std::string stem = folder + std::to_string(s->cameraID) + "_" +
-                             Base::TimeUtil::TimeT2StrShortDatetime(Base::TimeUtil::Now());
+    const std::string stem =
+        folder + std::to_string(s->cameraID) + "_" + Base::TimeUtil::TimeT2StrShortDatetime(Base::TimeUtil::Now());
     std::string path = stem + ".mp4";
     for (int n = 2; QFile::exists(QString::fromLocal8Bit(path.c_str())); ++n)
         path = stem + "-" + std::to_string(n) + ".mp4";
@@ -455,10 +452,7 @@ bool CBasePreview::StopRecord()
     return true;
 }
 
-bool CBasePreview::IsRecord() const
-{
-    return m_impl->recording;
-}
+bool CBasePreview::IsRecord() const { return m_impl->recording; }
 
 bool CBasePreview::OpenSound()
 {
@@ -501,10 +495,7 @@ bool CBasePreview::CloseSound()
     return true;
 }
 
-bool CBasePreview::IsOpenSound() const
-{
-    return m_impl->soundOpen;
-}
+bool CBasePreview::IsOpenSound() const { return m_impl->soundOpen; }
 
 bool CBasePreview::Snapshot()
 {
@@ -520,10 +511,10 @@ bool CBasePreview::Snapshot()
     const std::string folder = PictureFolder(GetSystemManager());
     if (folder.empty())
         return Fail(kErrWriteFile);
-    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count() %
-                       1000;
+    const int64_t ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() %
+        1000;
     char tail[8];
     std::snprintf(tail, sizeof tail, "%03d", static_cast<int>(ms));
     const std::string path = folder + std::to_string(s->cameraID) + "_" +
@@ -579,10 +570,7 @@ bool CBasePreview::GetPictureSize(unsigned int& width, unsigned int& height)
 
 CPreviewICamera::CPreviewICamera() = default;
 
-CPreviewICamera::~CPreviewICamera()
-{
-    StopPreview();
-}
+CPreviewICamera::~CPreviewICamera() { StopPreview(); }
 
 bool CPreviewICamera::SetParam(orka6300::ICamera* camera)
 {
@@ -590,10 +578,7 @@ bool CPreviewICamera::SetParam(orka6300::ICamera* camera)
     return true;
 }
 
-orka6300::ICamera* CPreviewICamera::GetPreviewCamera() const
-{
-    return m_camera;
-}
+orka6300::ICamera* CPreviewICamera::GetPreviewCamera() const { return m_camera; }
 
 bool CPreviewICamera::GetStreamSource(int& loginID, int& channel, unsigned int& cameraID) const
 {

@@ -20,7 +20,7 @@ struct CBasePreview::Impl
     CBasePreview* self = nullptr;
     std::shared_ptr<MediaCore::CObserverList<CPreviewObserver>> observers =
         std::make_shared<MediaCore::CObserverList<CPreviewObserver>>();
-    mutable std::mutex mutex; // the session pointer and the snapshot path
+    mutable std::mutex mutex;         // the session pointer and the snapshot path
     std::unique_ptr<Session> session; // while previewing
     MediaCore::CVideoSurface surface;
     std::string lastSnapshot;

@@ -29,24 +29,12 @@ void InjectNotice(PreviewLogical::CBasePreview& preview, const PreviewLogical::P
     preview.GetImpl().Notify(info.state, info.cameraID, info.text, info.value1, info.value2);
 }
 
-void WaitNotices()
-{
-    MediaCore::WaitNoticesDelivered();
-}
+void WaitNotices() { MediaCore::WaitNoticesDelivered(); }
 
-long long FramesDecoded(const PreviewLogical::CBasePreview& preview)
-{
-    return preview.GetImpl().decoded;
-}
+long long FramesDecoded(const PreviewLogical::CBasePreview& preview) { return preview.GetImpl().decoded; }
 
-long long FramesPainted(const PreviewLogical::CBasePreview& preview)
-{
-    return preview.GetImpl().surface.Painted();
-}
+long long FramesPainted(const PreviewLogical::CBasePreview& preview) { return preview.GetImpl().surface.Painted(); }
 
-long long LastPictureTime(const PreviewLogical::CBasePreview& preview)
-{
-    return preview.GetImpl().pictureTime;
-}
+long long LastPictureTime(const PreviewLogical::CBasePreview& preview) { return preview.GetImpl().pictureTime; }
 
 } // namespace PreviewSim

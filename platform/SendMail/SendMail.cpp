@@ -130,11 +130,10 @@ int DebugLine(CURL*, curl_infotype type, char* data, size_t size, void*)
     if (type == CURLINFO_HEADER_OUT) {
         // Only a known command verb: the lines that answer a 334 challenge
         // (AUTH LOGIN's user name and password) are bare Base64.
-        static const char* const kVerbs[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
-                                             "DATA", "QUIT", "RSET", "NOOP"};
+        static const char* const kVerbs[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL",
+                                             "RCPT", "DATA", "QUIT",     "RSET", "NOOP"};
         const std::string verb = line.substr(0, line.find(' '));
-        const bool known = std::any_of(std::begin(kVerbs), std::end(kVerbs),
-                                       [&](const char* v) { return verb == v; });
+        const bool known = std::any_of(std::begin(kVerbs), std::end(kVerbs), [&](const char* v) { return verb == v; });
         line = known ? "> " + verb : "> (hidden)";
     } else {
         if (line.compare(0, 3, "334") == 0)
@@ -185,15 +184,15 @@ int Send(const char* server, int port, const char* account, const char* password
     const bool implicitTls = requireTls && port == settings.implicitTlsPort;
     const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") +
                             (std::strchr(server, ':') != nullptr && server[0] != '[' ? "[" + std::string(server) + "]"
-                                                                                      : std::string(server)) +
+                                                                                     : std::string(server)) +
                             ":" + std::to_string(port);
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, requireTls ? static_cast<long>(CURLUSESSL_ALL)
-                                                       : static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     requireTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.caBundle.empty())
@@ -267,8 +266,8 @@ int Send(const char* server, int port, const char* account, const char* password
     curl_easy_cleanup(curl);
     if (code != CURLE_OK) {
         // curl's texts name the server and the failure, never the login.
-        Fail("Sending mail to " + std::string(server) + ":" + std::to_string(port) + " failed: " +
-             (errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code))));
+        Fail("Sending mail to " + std::string(server) + ":" + std::to_string(port) +
+             " failed: " + (errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code))));
         return -1;
     }
     ORKA_LOG_INFO(kLogger, "Mail sent through %s:%d to %d receiver(s).", server, port, mail->ReceiverCount);
@@ -280,8 +279,7 @@ int Send(const char* server, int port, const char* account, const char* password
 extern "C" {
 
 int construct_mail(MailRecord* mail, const MailAddressRecord* sender, const MailAddressRecord* receivers, int count,
-                   const char* subject, const char* priority, const char* body, const char* charset,
-                   int authenticate)
+                   const char* subject, const char* priority, const char* body, const char* charset, int authenticate)
 {
     t_lastError.clear();
     if (mail == nullptr || sender == nullptr || (count > 0 && receivers == nullptr)) {

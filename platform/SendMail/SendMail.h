@@ -28,12 +28,12 @@ struct MailAddressRecord
 
 struct MailAttachmentRecord
 {
-    int Free;                     // 1 while the entry holds no file
+    int Free; // 1 while the entry holds no file
     int Reserved1;
     int Reserved2;
     unsigned char Reserved3[16];
-    char FileName[260];           // the name the receiver sees
-    char FilePath[260];           // the local file
+    char FileName[260]; // the name the receiver sees
+    char FilePath[260]; // the local file
 };
 
 struct MailRecord
@@ -42,16 +42,15 @@ struct MailRecord
     MailAddressRecord Receivers[3];
     int ReceiverCount;
     char Priority[8];
-    char Subject[260];            // as far as it fits; the whole text is kept aside
+    char Subject[260]; // as far as it fits; the whole text is kept aside
     MailAttachmentRecord Attachments[97];
     int AttachmentCount;
     int Reserved[97];
-    int Authenticate;             // 1 when the send logs in
+    int Authenticate; // 1 when the send logs in
 };
 
 int construct_mail(MailRecord* mail, const MailAddressRecord* sender, const MailAddressRecord* receivers, int count,
-                   const char* subject, const char* priority, const char* body, const char* charset,
-                   int authenticate);
+                   const char* subject, const char* priority, const char* body, const char* charset, int authenticate);
 int add_local_file(MailRecord* mail, const char* const* files, int count);
 int send_mail(const char* server, int port, const char* account, const char* password, MailRecord* mail);
 int send_mail_SSL(const char* server, int port, const char* account, const char* password, MailRecord* mail);

@@ -18,10 +18,7 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void OnSignal(int)
-{
-    g_stop = 1;
-}
+void OnSignal(int) { g_stop = 1; }
 
 } // namespace
 
@@ -55,8 +52,8 @@ int main(int argc, char** argv)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&]() {
         segment.lock();
-        const bool exit = std::memcmp(segment.constData(), StreamServerShared::kExitText,
-                                      StreamServerShared::kTextSize) == 0;
+        const bool exit =
+            std::memcmp(segment.constData(), StreamServerShared::kExitText, StreamServerShared::kTextSize) == 0;
         segment.unlock();
         if (exit || g_stop)
             app.quit();

@@ -37,8 +37,7 @@ class CClientAlarmEventPool : public QObject
 public:
     explicit CClientAlarmEventPool(const ClientAlarmValues& values, QObject* parent = nullptr)
         : QObject(parent), m_values(values)
-    {
-    }
+    {}
 
     int GetAlarmID() const { return m_values.alarmID; }
     std::string GetPluginID() const { return m_values.pluginID; }

@@ -17,15 +17,9 @@ namespace UiDataController {
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("UiDataController", text);
-}
+QString Tr(const char* text) { return QCoreApplication::translate("UiDataController", text); }
 
-bool IsFile(const std::string& path)
-{
-    return QFileInfo(QString::fromStdString(path)).isFile();
-}
+bool IsFile(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
 
 // Copies through a temporary file so the target is either the whole copy or
 // untouched. The copy is the owner's alone whatever the source's mode: the

@@ -91,8 +91,7 @@ void GetSubsystemElements(orka6300::IAbstractCascadingServerManager* manager, in
 
 CIDeviceListModel::CIDeviceListModel(orka6300::IAbstractDeviceList* list, int itemKind, int idRole, QObject* parent)
     : QStandardItemModel(parent), m_list(list), m_itemKind(itemKind), m_idRole(idRole)
-{
-}
+{}
 
 CIDeviceListModel::~CIDeviceListModel()
 {

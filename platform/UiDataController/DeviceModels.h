@@ -69,8 +69,7 @@ class CDeviceModel : public QObject
 public:
     CDeviceModel(orka6300::IAbstractDevice* device, int deviceID, QObject* parent)
         : QObject(parent), m_device(device), m_deviceID(deviceID)
-    {
-    }
+    {}
     orka6300::IAbstractDevice* GetDevice() const { return m_device; }
     int GetDeviceID() const { return m_deviceID; }
 
@@ -220,8 +219,8 @@ class CICascadeServerManagerModel : public CIDeviceListModel
     Q_OBJECT
 
 public:
-    CICascadeServerManagerModel(const CascadeServerParam& param,
-                                orka6300::IAbstractCascadingServerManager* manager, QObject* parent = nullptr);
+    CICascadeServerManagerModel(const CascadeServerParam& param, orka6300::IAbstractCascadingServerManager* manager,
+                                QObject* parent = nullptr);
     ~CICascadeServerManagerModel() override;
 
     orka6300::IAbstractDevice* GetCascadeServer(int serverID) const { return GetDevice(serverID); }

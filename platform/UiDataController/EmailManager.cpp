@@ -74,13 +74,12 @@ void CEmailManager::Run()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row),
-                                  Q_ARG(int, Sending), Q_ARG(QString, QString()));
+        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row), Q_ARG(int, Sending),
+                                  Q_ARG(QString, QString()));
         std::string reason;
         const bool sent = SendOne(job, reason);
         QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row),
-                                  Q_ARG(int, sent ? Sent : Failed),
-                                  Q_ARG(QString, QString::fromStdString(reason)));
+                                  Q_ARG(int, sent ? Sent : Failed), Q_ARG(QString, QString::fromStdString(reason)));
     }
 }
 
@@ -166,8 +165,8 @@ void CEmailManager::CreateEmail(const QString& subject, const QString& body, con
         this, [=] { AddRow(subject, body, attachments, sendType, operType); }, Qt::AutoConnection);
 }
 
-void CEmailManager::AddRow(const QString& subject, const QString& body, const QStringList& attachments,
-                           int sendType, int operType)
+void CEmailManager::AddRow(const QString& subject, const QString& body, const QStringList& attachments, int sendType,
+                           int operType)
 {
     QList<QStandardItem*> row;
     auto* subjectItem = new QStandardItem(subject);

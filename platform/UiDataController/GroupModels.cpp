@@ -34,8 +34,7 @@ void RegisterMetaTypes()
 
 CGroupMgrEvent::CGroupMgrEvent(const orka6300::IGroupManagerObserver::Param& param)
     : m_stateType(StateTypeOf(param.kind)), m_param(param)
-{
-}
+{}
 
 // One group
 
@@ -56,10 +55,7 @@ CAbstractGroupModel::~CAbstractGroupModel()
     m_manager->ReleaseGroup(m_group);
 }
 
-std::string CAbstractGroupModel::GroupName() const
-{
-    return m_group == nullptr ? std::string() : m_group->GetName();
-}
+std::string CAbstractGroupModel::GroupName() const { return m_group == nullptr ? std::string() : m_group->GetName(); }
 
 QStandardItem* CAbstractGroupModel::NewGroupItem(int groupID, const std::string& name)
 {
@@ -236,8 +232,7 @@ CIGroupManagerModel::CIGroupManagerModel(orka6300::IGroupManager* manager, QObje
 
 CIGroupManagerModel::CIGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent, NoGroups)
     : CAbstractGroupManagerModel(manager, parent)
-{
-}
+{}
 
 CIGroupManagerModel::~CIGroupManagerModel()
 {

@@ -134,17 +134,17 @@ public:
 template <class Observer>
 class CObserverRelay;
 
-#define ORKA_OBSERVER_RELAY(Observer, Method)                                                                     \
-    template <>                                                                                                    \
-    class CObserverRelay<Observer> : public Observer                                                               \
-    {                                                                                                              \
-    public:                                                                                                        \
-        using Handler = std::function<void(const Observer::Param&)>;                                               \
-        explicit CObserverRelay(Handler handler) : m_handler(std::move(handler)) {}                                \
-        void Method(const Observer::Param& param) override { m_handler(param); }                                   \
-                                                                                                                   \
-    private:                                                                                                       \
-        const Handler m_handler;                                                                                   \
+#define ORKA_OBSERVER_RELAY(Observer, Method)                                                                          \
+    template <>                                                                                                        \
+    class CObserverRelay<Observer> : public Observer                                                                   \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using Handler = std::function<void(const Observer::Param&)>;                                                   \
+        explicit CObserverRelay(Handler handler) : m_handler(std::move(handler)) {}                                    \
+        void Method(const Observer::Param& param) override { m_handler(param); }                                       \
+                                                                                                                       \
+    private:                                                                                                           \
+        const Handler m_handler;                                                                                       \
     };
 
 ORKA_OBSERVER_RELAY(orka6300::ICameraObserver, UpdateCameraState)
@@ -258,8 +258,7 @@ public:
 
 protected:
     struct NoGroups
-    {
-    };
+    {};
     // For models that show other group models: they call LoadGroups.
     CIGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent, NoGroups);
     CAbstractGroupModel* CreateGroupModel(int groupID) override;
@@ -287,7 +286,8 @@ protected:
     explicit CAbstractElementItem(Entity* entity)
         : m_entity(entity), m_relay(new QObject), m_observer([this](const typename Observer::Param& param) {
               const Event event(param);
-              QMetaObject::invokeMethod(m_relay, [this, event] { OnEvent(event); }, Qt::QueuedConnection);
+              QMetaObject::invokeMethod(
+                  m_relay, [this, event] { OnEvent(event); }, Qt::QueuedConnection);
           })
     {
         if (m_entity != nullptr)

@@ -127,8 +127,7 @@ CPublicClientController::~CPublicClientController()
 
 void CPublicClientController::InitController(orka6300::ISystemManager* systemManager,
                                              orka6300::ILocalDataManager* localDataManager,
-                                             orka6300::IAlarmCenter* alarmCenter,
-                                             orka6300::IGroupManager* groupManager)
+                                             orka6300::IAlarmCenter* alarmCenter, orka6300::IGroupManager* groupManager)
 {
     m_systemManager = systemManager;
     m_localDataManager = localDataManager;
@@ -273,20 +272,33 @@ int UiDataController::PcKeyboardKeyIndex(int key, Qt::KeyboardModifiers modifier
     if ((modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return -1;
     switch (key) {
-    case Qt::Key_Up: return 0;
-    case Qt::Key_Right: return 1;
-    case Qt::Key_Down: return 2;
-    case Qt::Key_Left: return 3;
-    case Qt::Key_Print: return kPrintScreenKey;
-    case Qt::Key_0: return 14;
-    case Qt::Key_Minus: return 15;
+    case Qt::Key_Up:
+        return 0;
+    case Qt::Key_Right:
+        return 1;
+    case Qt::Key_Down:
+        return 2;
+    case Qt::Key_Left:
+        return 3;
+    case Qt::Key_Print:
+        return kPrintScreenKey;
+    case Qt::Key_0:
+        return 14;
+    case Qt::Key_Minus:
+        return 15;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: return 16;
-    case Qt::Key_Home: return 17;
-    case Qt::Key_End: return 18;
-    case Qt::Key_PageUp: return 19;
-    case Qt::Key_PageDown: return 20;
-    default: break;
+    case Qt::Key_Equal:
+        return 16;
+    case Qt::Key_Home:
+        return 17;
+    case Qt::Key_End:
+        return 18;
+    case Qt::Key_PageUp:
+        return 19;
+    case Qt::Key_PageDown:
+        return 20;
+    default:
+        break;
     }
     if (key >= Qt::Key_1 && key <= Qt::Key_9)
         return 5 + (key - Qt::Key_1);
@@ -349,9 +361,8 @@ namespace {
 // The entity ID of the element whose device-side ID and plug-in match, in
 // any group; -1 when none.
 template <class Record, class IdOf>
-int FindElement(orka6300::IGroupManager* manager,
-                bool (orka6300::IGroupManager::*list)(std::vector<Record>&, int), const std::string& pid,
-                int deviceSideID, IdOf ids)
+int FindElement(orka6300::IGroupManager* manager, bool (orka6300::IGroupManager::*list)(std::vector<Record>&, int),
+                const std::string& pid, int deviceSideID, IdOf ids)
 {
     std::vector<GroupIdName> groups;
     if (manager == nullptr || deviceSideID < 0 || !manager->GetGroupInfoList(groups))
@@ -377,8 +388,9 @@ int CPublicClientController::FindCameraID(const std::string& pid, int channelID)
 
 int CPublicClientController::FindAlarmInputID(const std::string& pid, int absAlarmInputID)
 {
-    return FindElement(m_groupManager, &orka6300::IGroupManager::GetAlarmInputInfoList, pid, absAlarmInputID,
-                       [](const orka6300::AlarmInputStruct& a) { return std::make_pair(a.absAlarmInputID, a.alarmInputID); });
+    return FindElement(
+        m_groupManager, &orka6300::IGroupManager::GetAlarmInputInfoList, pid, absAlarmInputID,
+        [](const orka6300::AlarmInputStruct& a) { return std::make_pair(a.absAlarmInputID, a.alarmInputID); });
 }
 
 // Look-ups
@@ -431,17 +443,16 @@ namespace {
 // now; when the element went or another took over the ID, the delegate is
 // put aside (callers may still hold it) and a fresh one fetched.
 template <class Element, class Record>
-Element* LookUp(orka6300::IGroupManager* manager, int id, std::map<int, Element*>& cache,
-                std::vector<Element*>& stale, bool (orka6300::IGroupManager::*info)(Record&, int),
-                Element* (orka6300::IGroupManager::*fetch)(int), std::string Record::*name)
+Element* LookUp(orka6300::IGroupManager* manager, int id, std::map<int, Element*>& cache, std::vector<Element*>& stale,
+                bool (orka6300::IGroupManager::*info)(Record&, int), Element* (orka6300::IGroupManager::*fetch)(int),
+                std::string Record::*name)
 {
     if (manager == nullptr || id < 0)
         return nullptr;
     Record record;
     const bool found = (manager->*info)(record, id);
     auto it = cache.find(id);
-    if (it != cache.end()
-        && (!found || it->second->GetPID() != record.pid || it->second->GetName() != record.*name)) {
+    if (it != cache.end() && (!found || it->second->GetPID() != record.pid || it->second->GetName() != record.*name)) {
         stale.push_back(it->second);
         cache.erase(it);
         it = cache.end();
@@ -518,9 +529,9 @@ bool CPublicClientController::CheckServerOperRight(int permissionType, const std
 
 bool CPublicClientController::IsCategoryEnabled(int category) const
 {
-    const QStringList enabled =
-        CClientConfigManager::Instance().GetClientConfig(CClientConfigManager::EnabledDeviceTypes).split(
-            QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList enabled = CClientConfigManager::Instance()
+                                    .GetClientConfig(CClientConfigManager::EnabledDeviceTypes)
+                                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
     return enabled.contains(QString::number(category));
 }
 
@@ -563,8 +574,8 @@ void CPublicClientController::GetSupportDeviceTypeList(std::vector<int>& categor
 
 void CPublicClientController::SetEnableDeviceMgr(int category, bool enable)
 {
-    if (category < orka6300::Device::DecodeDevice || category > orka6300::Device::CascadingServer
-        || IsCategoryEnabled(category) == enable)
+    if (category < orka6300::Device::DecodeDevice || category > orka6300::Device::CascadingServer ||
+        IsCategoryEnabled(category) == enable)
         return;
     CClientConfigManager& config = CClientConfigManager::Instance();
     QStringList enabled =
@@ -604,8 +615,8 @@ void CPublicClientController::InsertOperationLog(int logType, const std::string&
     std::string userName;
     CurrentUser(userID, userName);
     log->InsertOperationLog(COperationLogRecord(-1, logType, Base::TimeUtil::Now(), deviceName, deviceCategory,
-                                                groupName, elementName, elementType, elementID, userName, userID,
-                                                -1, -1));
+                                                groupName, elementName, elementType, elementID, userName, userID, -1,
+                                                -1));
 }
 
 void CPublicClientController::WriteGroupManageLog(int logType, const std::string& groupName)
@@ -711,7 +722,9 @@ void CPublicClientController::WriteVideoLog(int logType, std::int64_t time, cons
     const std::string name = info.fileName().toLocal8Bit().toStdString();
     std::string picture = picturePath;
     if (picture.empty())
-        picture = (info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jpg")).toLocal8Bit().toStdString();
+        picture = (info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jpg"))
+                      .toLocal8Bit()
+                      .toStdString();
     const int size = FileSizeKB(file);
     orka6300::VideoFileInfo known;
     if (files->GetVideoFileByPath(known, filePath) && known.CameraID == camera.cameraID)
@@ -797,7 +810,8 @@ bool CPublicClientController::IsVoiceTalk() const
 bool CPublicClientController::IsCameraVoiceTalk(int cameraID) const
 {
     std::lock_guard<std::mutex> lock(m_talkMutex);
-    return std::any_of(m_talks.begin(), m_talks.end(), [cameraID](const VoiceTalk& t) { return t.cameraID == cameraID; });
+    return std::any_of(m_talks.begin(), m_talks.end(),
+                       [cameraID](const VoiceTalk& t) { return t.cameraID == cameraID; });
 }
 
 int CPublicClientController::StopTalks(const std::function<bool(const VoiceTalk&)>& match)
@@ -805,8 +819,8 @@ int CPublicClientController::StopTalks(const std::function<bool(const VoiceTalk&
     std::vector<VoiceTalk> stopped;
     {
         std::lock_guard<std::mutex> lock(m_talkMutex);
-        auto split = std::stable_partition(m_talks.begin(), m_talks.end(),
-                                           [&match](const VoiceTalk& t) { return !match(t); });
+        auto split =
+            std::stable_partition(m_talks.begin(), m_talks.end(), [&match](const VoiceTalk& t) { return !match(t); });
         stopped.assign(split, m_talks.end());
         m_talks.erase(split, m_talks.end());
     }
@@ -845,12 +859,13 @@ bool CPublicClientController::StartVoiceTalk(orka6300::ICamera* camera, QWidget*
         return true;
     const int loginID = camera->GetLoginID();
     // The device's sound is not played here: no sound output serves a talk yet.
-    const int handle = VEX_StartVoiceTalk(loginID, 1, [](char*, unsigned int, uint8_t, void*) {}, nullptr);
+    const int handle = VEX_StartVoiceTalk(
+        loginID, 1, [](char*, unsigned int, uint8_t, void*) {}, nullptr);
     if (handle < 0) {
         const QString error = GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
-        ShowInformation(LastErrorText(error, QString::fromLocal8Bit(camera->GetName().c_str()),
-                                      tr("Start voice talk failed.")),
-                        parent, true);
+        ShowInformation(
+            LastErrorText(error, QString::fromLocal8Bit(camera->GetName().c_str()), tr("Start voice talk failed.")),
+            parent, true);
         return false;
     }
     RegisterVoiceTalk({cameraID, loginID, [handle] { VEX_StopVoiceTalk(handle); }});

@@ -325,7 +325,8 @@ bool LoadDevicesFileImpl(const std::string& path)
             std::lock_guard<std::mutex> lock(net.mutex);
             auto it = net.devices.find(DeviceKey(device.address, device.port));
             if (it != net.devices.end()) {
-                it->second->settingsPath = devicesDir.filePath(QString::fromStdString(SettingsFileName(device))).toStdString();
+                it->second->settingsPath =
+                    devicesDir.filePath(QString::fromStdString(SettingsFileName(device))).toStdString();
                 LoadSettings(*it->second);
             }
         }

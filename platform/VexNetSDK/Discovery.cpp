@@ -23,10 +23,10 @@ namespace {
 
 using namespace Fenx::Wire;
 
-constexpr std::size_t kInquirers = 8;   // recent inquirers told of changes
-constexpr std::size_t kAnswered = 64;   // inquiries answered (each arrives by broadcast and multicast)
-constexpr std::size_t kKeys = 64;       // derived keys kept
-constexpr std::size_t kTraffic = 4096;  // datagrams kept for tests
+constexpr std::size_t kInquirers = 8;  // recent inquirers told of changes
+constexpr std::size_t kAnswered = 64;  // inquiries answered (each arrives by broadcast and multicast)
+constexpr std::size_t kKeys = 64;      // derived keys kept
+constexpr std::size_t kTraffic = 4096; // datagrams kept for tests
 
 // What a device says about itself, with what it checks requests against.
 struct Snapshot
@@ -155,8 +155,8 @@ public:
     {
         if (Port() == 0)
             return;
-        const std::vector<Snapshot> found = Devices(
-            [&](const Device& d) { return d.address == address && d.port == port; }, false);
+        const std::vector<Snapshot> found =
+            Devices([&](const Device& d) { return d.address == address && d.port == port; }, false);
         if (found.empty())
             return;
         std::vector<std::pair<sockaddr_in, RequestId>> to;
@@ -297,8 +297,7 @@ private:
 
     void Modify(const ModifyRequest& request, const std::uint8_t* data, std::size_t size, const sockaddr_in& from)
     {
-        const std::vector<Snapshot> found =
-            Devices([&](const Device& d) { return d.discovery.mac == request.mac; });
+        const std::vector<Snapshot> found = Devices([&](const Device& d) { return d.discovery.mac == request.mac; });
         if (found.size() != 1)
             return; // no device answers a MAC it does not have
         const Snapshot& device = found.front();
@@ -318,8 +317,7 @@ private:
 
     void Reset(const ResetRequest& request, const std::uint8_t* data, std::size_t size, const sockaddr_in& from)
     {
-        const std::vector<Snapshot> found =
-            Devices([&](const Device& d) { return d.serial == request.serial; });
+        const std::vector<Snapshot> found = Devices([&](const Device& d) { return d.serial == request.serial; });
         if (found.size() != 1)
             return;
         const Snapshot& device = found.front();

@@ -295,25 +295,25 @@ bool WriteMp4(const std::string& path, const ChannelSpec& spec, long long start,
             written = encoder.Encode(painter.Draw(spec, ViewState(), timeMs), i, i == 0, sink) && written;
             if (sound && written)
                 // The tone runs on from the file's start; a piece holds the packets that begin in it.
-                tone.EncodeUntil(fromMs + (i + 1) * kFrameMs + kToneFrameMs - 1, [&](const std::vector<uint8_t>& adts,
-                                                                                   int64_t fileMs) {
-                    const int header = (adts[1] & 1) ? 7 : 9; // the track keeps raw AAC
-                    if (fileMs < fromMs)
-                        return;
-                    const int64_t ptsMs = fileMs - fromMs;
-                    if (!written || static_cast<int>(adts.size()) <= header ||
-                        av_new_packet(packet, static_cast<int>(adts.size()) - header) < 0) {
-                        written = false;
-                        return;
-                    }
-                    std::memcpy(packet->data, adts.data() + header, adts.size() - header);
-                    packet->pts = packet->dts = ptsMs * kToneRate / 1000;
-                    packet->duration = 1024;
-                    packet->flags |= AV_PKT_FLAG_KEY;
-                    packet->stream_index = sound->index;
-                    written = av_interleaved_write_frame(oc, packet) >= 0;
-                    av_packet_unref(packet);
-                });
+                tone.EncodeUntil(fromMs + (i + 1) * kFrameMs + kToneFrameMs - 1,
+                                 [&](const std::vector<uint8_t>& adts, int64_t fileMs) {
+                                     const int header = (adts[1] & 1) ? 7 : 9; // the track keeps raw AAC
+                                     if (fileMs < fromMs)
+                                         return;
+                                     const int64_t ptsMs = fileMs - fromMs;
+                                     if (!written || static_cast<int>(adts.size()) <= header ||
+                                         av_new_packet(packet, static_cast<int>(adts.size()) - header) < 0) {
+                                         written = false;
+                                         return;
+                                     }
+                                     std::memcpy(packet->data, adts.data() + header, adts.size() - header);
+                                     packet->pts = packet->dts = ptsMs * kToneRate / 1000;
+                                     packet->duration = 1024;
+                                     packet->flags |= AV_PKT_FLAG_KEY;
+                                     packet->stream_index = sound->index;
+                                     written = av_interleaved_write_frame(oc, packet) >= 0;
+                                     av_packet_unref(packet);
+                                 });
         }
         written = written && encoder.Flush(sink);
         ok = written && av_write_trailer(oc) >= 0;

@@ -67,10 +67,10 @@ struct Device
     bool matrix = false; // answers the matrix log search
     bool online = true;
     std::vector<Disk> disks;
-    int alarmEverySeconds = 0;                                   // raise a demo alarm this often while armed; 0: never
-    int logsPerFind = 0;   // records a log find sends a page, VEX_ISFINDING between pages; 0: one page
-    int logsFindLimit = 0; // most records one log find returns (a device that cannot give more); 0: all
-    int busyPollsPerFind = 0;                                    // VEX_ISFINDING answers before a find's first record
+    int alarmEverySeconds = 0;     // raise a demo alarm this often while armed; 0: never
+    int logsPerFind = 0;           // records a log find sends a page, VEX_ISFINDING between pages; 0: one page
+    int logsFindLimit = 0;         // most records one log find returns (a device that cannot give more); 0: all
+    int busyPollsPerFind = 0;      // VEX_ISFINDING answers before a find's first record
     bool logsInAddedOrder = false; // a log find returns its records as added, not sorted by time
     std::vector<std::pair<int, std::string>> captureResolutions; // ability type 1026
     // Entry types of the auxiliary alarm block: 1 PIR, 2 wireless, 3 call for help.

@@ -40,7 +40,8 @@ enum class Folder
 
 Folder Inspect(const std::string& path, uid_t& owner)
 {
-    struct stat st{};
+    struct stat st
+    {};
     if (::lstat(path.c_str(), &st) != 0)
         return errno == ENOENT ? Folder::Missing : Folder::Open;
     owner = st.st_uid;
@@ -214,16 +215,14 @@ std::vector<ControlPlace> ControlPlaces(const std::string& programPath)
     // The folder an earlier start made, when the record names one of that form.
     std::ifstream kept(record);
     std::string folder;
-    if (std::getline(kept, folder) && folder.size() == prefix.size() + 6 && folder.compare(0, prefix.size(), prefix) == 0 &&
-        folder.find('/', prefix.size()) == std::string::npos)
+    if (std::getline(kept, folder) && folder.size() == prefix.size() + 6 &&
+        folder.compare(0, prefix.size(), prefix) == 0 && folder.find('/', prefix.size()) == std::string::npos)
         places.push_back({folder, folder + name, false, record});
     places.push_back({prefix + "XXXXXX", prefix + "XXXXXX" + name, true, record});
     return places;
 }
 
-CControl::CControl(asio::io_context& io, std::function<void()> onStop)
-    : m_acceptor(io), m_onStop(std::move(onStop))
-{}
+CControl::CControl(asio::io_context& io, std::function<void()> onStop) : m_acceptor(io), m_onStop(std::move(onStop)) {}
 
 CControl::~CControl()
 {
@@ -354,9 +353,9 @@ bool RequestStop(const std::vector<ControlPlace>& places, int timeoutMs, std::st
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto left = [&deadline] {
-        return int(std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  deadline - std::chrono::steady_clock::now())
-                                                  .count()));
+        return int(std::max<std::int64_t>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                   .count()));
     };
     ControlPlace place;
     ucred peer{};

@@ -78,7 +78,8 @@ public:
         if (body->size() > kEntryBytes)
             return;
         m_bytes += body->size();
-        m_entries.push_front(std::make_shared<const Entry>(Entry{std::move(target), std::move(tag), std::move(type), std::move(body)}));
+        m_entries.push_front(
+            std::make_shared<const Entry>(Entry{std::move(target), std::move(tag), std::move(type), std::move(body)}));
         while (m_entries.size() > kEntries || m_bytes > kBytes) {
             m_bytes -= m_entries.back()->body->size();
             m_entries.pop_back();
@@ -367,7 +368,8 @@ private:
             ReadHeader();
             return;
         }
-        Lowest().expires_after(m_server.slots.Scaled(m_requests == 0 ? limits().firstRequestTimeout : limits().idleTimeout));
+        Lowest().expires_after(
+            m_server.slots.Scaled(m_requests == 0 ? limits().firstRequestTimeout : limits().idleTimeout));
         m_stream.async_read_some(m_buffer.prepare(4096),
                                  [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                      if (ec) {

@@ -39,16 +39,13 @@ struct Node
 
 // ---- Time, debug output, last error -------------------------------------------
 
-void ZUT_Sleep(unsigned int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void ZUT_Sleep(unsigned int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 unsigned long long ZUT_GetTickCount()
 {
-    return static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now().time_since_epoch())
-                                               .count());
+    return static_cast<unsigned long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 void ZUT_OutputDebug(const char* format, ...)
@@ -72,15 +69,9 @@ void ZUT_OutputDebug(const char* format, ...)
     va_end(args);
 }
 
-int ZUT_GetLastError()
-{
-    return t_lastError;
-}
+int ZUT_GetLastError() { return t_lastError; }
 
-void ZUT_SetLastError(int code)
-{
-    t_lastError = code;
-}
+void ZUT_SetLastError(int code) { t_lastError = code; }
 
 // ---- Addresses ----------------------------------------------------------------
 
@@ -101,8 +92,7 @@ int ZUT_InetPton(int family, const char* text, void* dst)
     return Fail(rc == 0 ? EINVAL : errno);
 }
 
-int ZUT_GetAddressInfo(const char* node, const char* service, const ZUT_AddrInfo* hints,
-                       ZUT_AddrInfo** result)
+int ZUT_GetAddressInfo(const char* node, const char* service, const ZUT_AddrInfo* hints, ZUT_AddrInfo** result)
 {
     if (result == nullptr)
         return Fail(EINVAL);
@@ -339,7 +329,4 @@ void* ZUT_GetDSoSym(ZUT_DSO_HANDLE handle, const char* name)
     return p;
 }
 
-const char* ZUT_DSoError()
-{
-    return t_dsoError.c_str();
-}
+const char* ZUT_DSoError() { return t_dsoError.c_str(); }

@@ -118,8 +118,7 @@ struct ZUT_AddrInfo
 // returns 0 and *result holds a list (IPv4 and IPv6 entries only) to be freed
 // with ZUT_FreeAddressInfo; on failure returns -1, *result is null, and
 // ZUT_GetLastError gives the resolver's code.
-int ZUT_GetAddressInfo(const char* node, const char* service, const ZUT_AddrInfo* hints,
-                       ZUT_AddrInfo** result);
+int ZUT_GetAddressInfo(const char* node, const char* service, const ZUT_AddrInfo* hints, ZUT_AddrInfo** result);
 void ZUT_FreeAddressInfo(ZUT_AddrInfo* list);
 
 // ---- Files ----------------------------------------------------------------

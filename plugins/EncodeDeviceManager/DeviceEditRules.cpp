@@ -71,10 +71,7 @@ int PortOf(const std::string& text)
 
 } // namespace
 
-bool IsDeviceAddress(const std::string& address)
-{
-    return !AddressBytes(address).empty() || IsHostName(address);
-}
+bool IsDeviceAddress(const std::string& address) { return !AddressBytes(address).empty() || IsHostName(address); }
 
 bool SameAddress(const std::string& a, const std::string& b)
 {
@@ -85,8 +82,7 @@ bool SameAddress(const std::string& a, const std::string& b)
     return Lower(a) == Lower(b);
 }
 
-EditCheck CheckDeviceEdit(const DeviceEdit& edit, const std::vector<DeviceRow>& devices, int editingID,
-                          DeviceRow& row)
+EditCheck CheckDeviceEdit(const DeviceEdit& edit, const std::vector<DeviceRow>& devices, int editingID, DeviceRow& row)
 {
     const std::string name = Trimmed(edit.name);
     const std::string address = Trimmed(edit.address);

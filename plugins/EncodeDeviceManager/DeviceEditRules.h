@@ -49,8 +49,7 @@ bool SameAddress(const std::string& a, const std::string& b);
 // Checks the edit of device `editingID` (-1 for a new device) and, when it
 // passes, fills `row` with what is to be stored: names and address trimmed,
 // on a change the stored password when the field was left empty.
-EditCheck CheckDeviceEdit(const DeviceEdit& edit, const std::vector<DeviceRow>& devices, int editingID,
-                          DeviceRow& row);
+EditCheck CheckDeviceEdit(const DeviceEdit& edit, const std::vector<DeviceRow>& devices, int editingID, DeviceRow& row);
 
 } // namespace EncodeDevice
 } // namespace orka6300

@@ -20,10 +20,7 @@ namespace {
 const char kLogger[] = "EncodeDeviceManager";
 
 // A device's zero channels are numbered from VEX_START_ZERO_CHAN on.
-int ChannelTypeOf(int channelNo)
-{
-    return channelNo >= VEX_START_ZERO_CHAN ? ZeroChannel : NormalChannel;
-}
+int ChannelTypeOf(int channelNo) { return channelNo >= VEX_START_ZERO_CHAN ? ZeroChannel : NormalChannel; }
 
 // The 12-byte record goes through the raw buffer as it is.
 bool ReadLinkage(const CManager* manager, LinkageOwner owner, int ownerID, void* buffer, int kind)
@@ -387,8 +384,8 @@ int CManager::TakePicture(int channelID)
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     const std::string path = folder + "ChannelCapture_" + std::to_string(channelID) + ".png";
-    const bool taken = loginID != -1 && !folder.empty() && MakeFolder(folder) &&
-                       VEX_CapturePicture(loginID, channelNo, path.c_str());
+    const bool taken =
+        loginID != -1 && !folder.empty() && MakeFolder(folder) && VEX_CapturePicture(loginID, channelNo, path.c_str());
     if (!taken)
         ORKA_LOG_WARN(kLogger, "No picture of channel %d, error %u", channelID, VEX_GetLastError());
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -975,10 +972,7 @@ bool CManager::GetImportChannels(std::vector<IAbstractChannel*>& channels, int d
     return GetChannels(channels, deviceID);
 }
 
-bool CManager::ReleaseChannel(IAbstractChannel* channel)
-{
-    return Untrack(channel);
-}
+bool CManager::ReleaseChannel(IAbstractChannel* channel) { return Untrack(channel); }
 
 IAbstractAlarmInput* CManager::GetAlarmInput(int alarmInputID)
 {
@@ -1002,10 +996,7 @@ bool CManager::GetAlarmInputs(std::vector<IAbstractAlarmInput*>& alarmInputs, in
     return true;
 }
 
-bool CManager::ReleaseAlarmInput(IAbstractAlarmInput* alarmInput)
-{
-    return Untrack(alarmInput);
-}
+bool CManager::ReleaseAlarmInput(IAbstractAlarmInput* alarmInput) { return Untrack(alarmInput); }
 
 bool CManager::GetDeviceList(std::vector<IAbstractDevice*>& devices)
 {
@@ -1024,10 +1015,7 @@ IAbstractDevice* CManager::GetAbstractDevice(int deviceID)
     return Track<IAbstractDevice>(new CEncodeDeviceObject(this, deviceID));
 }
 
-bool CManager::ReleaseAbstractDevice(IAbstractDevice* device)
-{
-    return Untrack(device);
-}
+bool CManager::ReleaseAbstractDevice(IAbstractDevice* device) { return Untrack(device); }
 
 bool CManager::AddDeviceListObserver(IDeviceListObserver* observer)
 {
@@ -1056,10 +1044,7 @@ IAbstractLoginDevice* CManager::GetDevice(int deviceID)
     return Track<IAbstractLoginDevice>(new CLoginDeviceObject(this, deviceID));
 }
 
-void CManager::ReleaseDevice(IAbstractLoginDevice* device)
-{
-    Untrack(device);
-}
+void CManager::ReleaseDevice(IAbstractLoginDevice* device) { Untrack(device); }
 
 // Look-ups by login ID
 

@@ -196,8 +196,8 @@ public:
     bool GetAlarmInputByLoginID(AbstractAlarmInputStruct& alarmInput, int alarmInputNumber, int loginID) override;
     bool GetAlarmInputsByLoginID(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID) override;
     bool GetLoginAlarmInputs(std::vector<AbstractAlarmInputStruct>& alarmInputs, int loginID) override;
-    bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags,
-                                     unsigned flagCount, int loginID) override;
+    bool GetFlaggedChannelsByLoginID(std::vector<AbstractChannelStruct>& channels, const int* flags, unsigned flagCount,
+                                     int loginID) override;
     bool GetFlaggedChannelIDsByLoginID(int& deviceID, std::vector<std::pair<unsigned, int>>& channels, const int* flags,
                                        unsigned flagCount, int loginID) override;
 

@@ -40,8 +40,7 @@ QPushButton* CommandButton(const char* name, const QString& text, QWidget* paren
 
 CEncodeDevicePage::CEncodeDevicePage(CManager* manager, const CDeviceStore& store, ISystemManager* system)
     : m_manager(manager), m_store(store), m_system(system)
-{
-}
+{}
 
 CEncodeDevicePage::~CEncodeDevicePage()
 {
@@ -258,8 +257,8 @@ void CEncodeDevicePage::OnAddClicked()
 {
     if (!MayManageDevices())
         return;
-    CEncodeDeviceDialog dialog(nullptr, QString(), [this](const DeviceEdit& edit) { return AddDevice(edit); },
-                               m_widget);
+    CEncodeDeviceDialog dialog(
+        nullptr, QString(), [this](const DeviceEdit& edit) { return AddDevice(edit); }, m_widget);
     dialog.exec();
 }
 
@@ -270,9 +269,9 @@ void CEncodeDevicePage::OnModifyClicked()
         return;
     DeviceRow row = m_manager->GetDeviceState(deviceID).row;
     row.loginInfo.password.clear(); // never shown, never pre-filled
-    CEncodeDeviceDialog dialog(&row, StateText(deviceID),
-                               [this, deviceID](const DeviceEdit& edit) { return ModifyDevice(deviceID, edit); },
-                               m_widget);
+    CEncodeDeviceDialog dialog(
+        &row, StateText(deviceID), [this, deviceID](const DeviceEdit& edit) { return ModifyDevice(deviceID, edit); },
+        m_widget);
     dialog.exec();
 }
 

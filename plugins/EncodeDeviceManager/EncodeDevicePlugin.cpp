@@ -87,8 +87,7 @@ bool CEncodeDevicePlugin::Prepare()
     m_prepareError.clear();
     const CDeviceStore store(DatabasePath());
     StoreContents contents;
-    if (!store.CreateFromReference(ReferencePath(), m_prepareError) ||
-        !store.Read(contents, true, m_prepareError)) {
+    if (!store.CreateFromReference(ReferencePath(), m_prepareError) || !store.Read(contents, true, m_prepareError)) {
         ORKA_LOG_ERROR(kLogger, "%s", m_prepareError.c_str());
         return false;
     }

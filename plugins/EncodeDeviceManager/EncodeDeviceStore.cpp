@@ -172,18 +172,18 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
                                 (hasGuard ? "AutoGuard" : "1") + " FROM Device ORDER BY ID";
     std::vector<std::pair<int, std::string>> storedPasswords;
     bool ok = db.Query(devices.c_str(), {}, [&](const CSQLite3Recordset& s) {
-                           DeviceRow row;
-                           row.id = s.GetIntField(0);
-                           row.name = s.GetStringField(1);
-                           row.loginInfo.loginMode = s.GetIntField(2);
-                           row.loginInfo.address = s.GetStringField(3);
-                           row.loginInfo.port = static_cast<std::uint16_t>(s.GetIntField(4));
-                           row.loginInfo.userName = s.GetStringField(5);
-                           storedPasswords.emplace_back(row.id, s.GetStringField(6));
-                           row.loginInfo.resolveID = s.GetStringField(7);
-                           row.autoGuard = s.GetIntField(8) != 0;
-                           contents.devices.push_back(row);
-                       });
+        DeviceRow row;
+        row.id = s.GetIntField(0);
+        row.name = s.GetStringField(1);
+        row.loginInfo.loginMode = s.GetIntField(2);
+        row.loginInfo.address = s.GetStringField(3);
+        row.loginInfo.port = static_cast<std::uint16_t>(s.GetIntField(4));
+        row.loginInfo.userName = s.GetStringField(5);
+        storedPasswords.emplace_back(row.id, s.GetStringField(6));
+        row.loginInfo.resolveID = s.GetStringField(7);
+        row.autoGuard = s.GetIntField(8) != 0;
+        contents.devices.push_back(row);
+    });
     ok = ok && db.Query("SELECT ID, DeviceID, ChannelNo, Name FROM Channel ORDER BY DeviceID, ChannelNo", {},
                         [&](const CSQLite3Recordset& s) {
                             contents.channels.push_back(

@@ -116,8 +116,7 @@ CMainViewPage::CMainViewPage(QWidget* parent) : CBaseFrame(parent)
     m_pPtzMgr->SetPTZControlWnd(m_pPtzPanel);
 
     m_pSplitChooser->setCurrentIndex(m_pSplitChooser->findData(m_state.splitType));
-    connect(m_pSplitChooser, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &CMainViewPage::OnSplitChosen);
+    connect(m_pSplitChooser, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CMainViewPage::OnSplitChosen);
     LayOut();
     if (CStreamPlayWindow* first = GetWindow(0))
         first->Select(true);
@@ -138,7 +137,10 @@ CMainViewPage::~CMainViewPage()
 
 QString CMainViewPage::GetID() { return QStringLiteral("MainView"); }
 QString CMainViewPage::GetTitle() { return tr("Main View"); }
-QString CMainViewPage::GetDescription() { return tr("Live view and instant playback of cameras in a split of windows."); }
+QString CMainViewPage::GetDescription()
+{
+    return tr("Live view and instant playback of cameras in a split of windows.");
+}
 QPixmap CMainViewPage::GetControlPanelIcon()
 {
     return QPixmap(QStringLiteral(":/Orka6300/ControlPanel/Images/ControlPanel/MainView.png"));
@@ -247,10 +249,7 @@ void CMainViewPage::Show(int index)
         ClearWindow(m_state, index);
 }
 
-void CMainViewPage::OnSplitChosen(int index)
-{
-    SetSplitType(m_pSplitChooser->itemData(index).toInt());
-}
+void CMainViewPage::OnSplitChosen(int index) { SetSplitType(m_pSplitChooser->itemData(index).toInt()); }
 
 bool CMainViewPage::PerformKeyFunction(int function, bool pressed)
 {

@@ -8,15 +8,9 @@ namespace MainView {
 
 CMainViewPlugin::CMainViewPlugin() = default;
 
-CMainViewPlugin::~CMainViewPlugin()
-{
-    Release();
-}
+CMainViewPlugin::~CMainViewPlugin() { Release(); }
 
-void CMainViewPlugin::Release()
-{
-    delete m_page.data();
-}
+void CMainViewPlugin::Release() { delete m_page.data(); }
 
 orka6300::IAbstractWidget* CMainViewPlugin::GetDefaultWidget()
 {

@@ -54,8 +54,8 @@ TEST(LiveViewMenuMgr, CreatorListsAgainstTheBuiltMenu)
           "Playback", "-", "Start Talking", "Open Sound", "-", "Synchronize Time", "-"}},
         {{13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
          {"Stop Preview", "-", "Snapshot", "Print Snapshot", "Email Snapshot", "Start Recording",
-          "Open Window PTZ Control", "Open Zoom", "Playback", "-", "Start Talking", "Open Sound", "-",
-          "Camera State", "Camera Configure", "Synchronize Time", "-"}},
+          "Open Window PTZ Control", "Open Zoom", "Playback", "-", "Start Talking", "Open Sound", "-", "Camera State",
+          "Camera Configure", "Synchronize Time", "-"}},
     };
     for (const auto& c : cases) {
         MenuFixture f(c.list);
@@ -160,12 +160,12 @@ TEST(LiveViewMenuMgr, ToggleStatesChangeTextAndIconOnly)
         Type type;
         QString on, off, onIcon, offIcon;
     } toggles[] = {
-        {&CLiveViewMenuMgr::SetPreviewState, CLiveViewMenuMgr::LIVEVIEW_ACTION_PREVIEW, "Stop Preview",
-         "Start Preview", kToolbar + "StopSmall.png", kToolbar + "PlaySmall.png"},
+        {&CLiveViewMenuMgr::SetPreviewState, CLiveViewMenuMgr::LIVEVIEW_ACTION_PREVIEW, "Stop Preview", "Start Preview",
+         kToolbar + "StopSmall.png", kToolbar + "PlaySmall.png"},
         {&CLiveViewMenuMgr::SetRecordState, CLiveViewMenuMgr::LIVEVIEW_ACTION_RECORD, "Stop Recording",
          "Start Recording", kToolbar + "Recording.png", kToolbar + "Record.png"},
-        {&CLiveViewMenuMgr::SetWindowPtzState, CLiveViewMenuMgr::LIVEVIEW_ACTION_WINDOW_PTZ,
-         "Close Window PTZ Control", "Open Window PTZ Control", kToolbar + "PTZ.png", kToolbar + "PTZ.png"},
+        {&CLiveViewMenuMgr::SetWindowPtzState, CLiveViewMenuMgr::LIVEVIEW_ACTION_WINDOW_PTZ, "Close Window PTZ Control",
+         "Open Window PTZ Control", kToolbar + "PTZ.png", kToolbar + "PTZ.png"},
         {&CLiveViewMenuMgr::SetZoomState, CLiveViewMenuMgr::LIVEVIEW_ACTION_ZOOM, "Close Zoom", "Open Zoom",
          kToolbar + "EZoom.png", kToolbar + "EZoom.png"},
         {&CLiveViewMenuMgr::SetTalkState, CLiveViewMenuMgr::LIVEVIEW_ACTION_TALK, "Stop Talking", "Start Talking",

@@ -90,10 +90,7 @@ protected:
                                          {b + 2 * kSegment, b + 3 * kSegment, VEX_RECORD_TIMED, -1}}));
         ASSERT_TRUE(VexSim::AddLabel(kRecorder, kPort, kChannel, b + 2, "gate"));
     }
-    static void TearDownTestSuite()
-    {
-        PlayWindowTest::StopDemoSession(s_session);
-    }
+    static void TearDownTestSuite() { PlayWindowTest::StopDemoSession(s_session); }
 
     void SetUp() override
     {

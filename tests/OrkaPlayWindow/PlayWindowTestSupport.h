@@ -31,8 +31,7 @@ constexpr unsigned short kPort = 8000;
 
 // A suite's demo installation: the session with the notice window, that super
 // user, and the demo's eleven cameras in their groups.
-inline void StartDemoSession(CClientControllerSession*& session, const char* superUser,
-                             bool applicationPlugins = true)
+inline void StartDemoSession(CClientControllerSession*& session, const char* superUser, bool applicationPlugins = true)
 {
     session = new CClientControllerSession;
     session->applicationPlugins = applicationPlugins;
@@ -76,7 +75,10 @@ inline int RecorderCamera(int channelNo) { return CameraInGroup("Recorder-8CH", 
 
 inline orka6300::ICamera* Camera(int id) { return CPublicClientController::Instance()->GetICameraByID(id); }
 
-inline void RunEvents(int ms) { assembly::WaitFor([] { return false; }, ms); }
+inline void RunEvents(int ms)
+{
+    assembly::WaitFor([] { return false; }, ms);
+}
 
 // PTZ commands the preview engine's PTZ stream received: (code, stop).
 inline std::vector<std::pair<long long, long long>> PtzCommands()

@@ -46,10 +46,7 @@ QStringList Entries(const QMenu* menu)
     return texts;
 }
 
-PlaybackMenuParam Param(const QSignalSpy& spy, int i)
-{
-    return spy.at(i).at(0).value<PlaybackMenuParam>();
-}
+PlaybackMenuParam Param(const QSignalSpy& spy, int i) { return spy.at(i).at(0).value<PlaybackMenuParam>(); }
 
 } // namespace
 
@@ -62,8 +59,8 @@ TEST(PlaybackMenuManager, CreatorListsAgainstTheBuiltMenu)
     } cases[] = {
         // The alarm preview's list: no tag entries without 9.
         {{2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 24, 25, 26, 27, 29, 32},
-         {"(Pause)", "Sequence Play", "Stop", "Fast", "Slow", "Play Single Frame", "Open Digital Zoom", "-",
-          "Snapshot", "Print Snapshot", "Email Snapshot", "Start Recording", "Open Sound", "-", "Preview*"}},
+         {"(Pause)", "Sequence Play", "Stop", "Fast", "Slow", "Play Single Frame", "Open Digital Zoom", "-", "Snapshot",
+          "Print Snapshot", "Email Snapshot", "Start Recording", "Open Sound", "-", "Preview*"}},
         {{32}, {"Preview*"}},
         {{}, {}},
         {{2, 4}, {"Sequence Play", "Stop", "-"}},
@@ -174,8 +171,7 @@ TEST(PlaybackMenuManager, RelayActionAndPrecisePosition)
     QAction second(QStringLiteral("Second"), nullptr);
     menu.SetRelayAction(&first);
     menu.SetRelayAction(&second);
-    EXPECT_EQ((QStringList{"Sequence Play", "-", "Precise Position", "-", "Preview*", "-", "Second*"}),
-              Entries(&menu));
+    EXPECT_EQ((QStringList{"Sequence Play", "-", "Precise Position", "-", "Preview*", "-", "Second*"}), Entries(&menu));
     menu.SetRelayAction(nullptr);
     EXPECT_FALSE(menu.actions().contains(&second));
 

@@ -92,10 +92,7 @@ protected:
         // file is encoded when it is opened).
         ASSERT_TRUE(VexSim::SetContinuousRecording(kRecorder, kPort, 1, Base::TimeUtil::Now() - 1200, 10));
     }
-    static void TearDownTestSuite()
-    {
-        PlayWindowTest::StopDemoSession(s_session);
-    }
+    static void TearDownTestSuite() { PlayWindowTest::StopDemoSession(s_session); }
 
     void SetUp() override
     {
@@ -388,10 +385,13 @@ TEST_F(StreamPlayWindowTest, AlarmIconsAtStartAndByChannel)
     ASSERT_EQ(fire(Alarm::MotionDetection, 0, -1), 1);
     ASSERT_EQ(fire(Alarm::VideoLost, 0, -1), 1);
     ASSERT_EQ(fire(Alarm::VideoTampering, 0, -1), 1);
-    ASSERT_TRUE(assembly::WaitFor([&] {
-        return listener.IsAlarmActive(camera, Alarm::MotionDetection) && listener.IsAlarmActive(camera, Alarm::VideoLost) &&
-               listener.IsAlarmActive(camera, Alarm::VideoTampering);
-    }, 8000));
+    ASSERT_TRUE(assembly::WaitFor(
+        [&] {
+            return listener.IsAlarmActive(camera, Alarm::MotionDetection) &&
+                   listener.IsAlarmActive(camera, Alarm::VideoLost) &&
+                   listener.IsAlarmActive(camera, Alarm::VideoTampering);
+        },
+        8000));
     EXPECT_TRUE(w.GetStateBar()->isHidden()) << "not previewing: no icon";
 
     ASSERT_TRUE(Preview(&w, m_camera));
@@ -571,8 +571,8 @@ TEST_F(StreamPlayWindowTest, WheelAndPtzRoutingUnderTheRight)
     MediaCore::Control::Reset();
 
     auto wheel = [&](int delta) {
-        QWheelEvent event(QPointF(100, 100), w.mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(100, 100), w.mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&w, &event);
     };
     wheel(120);
@@ -581,8 +581,8 @@ TEST_F(StreamPlayWindowTest, WheelAndPtzRoutingUnderTheRight)
     wheel(-120);
     EXPECT_EQ(PtzCommands(), (std::vector<std::pair<long long, long long>>{{11, 0}, {11, 1}})) << "zoom in";
     MediaCore::Control::Reset();
-    QWheelEvent horizontal(QPointF(100, 100), w.mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(120, 0),
-                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent horizontal(QPointF(100, 100), w.mapToGlobal(QPoint(100, 100)), QPoint(), QPoint(120, 0), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&w, &horizontal);
     EXPECT_TRUE(PtzCommands().empty());
 

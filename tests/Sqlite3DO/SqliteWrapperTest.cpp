@@ -331,7 +331,7 @@ TEST_F(WrapperTest, DamagedPageAfterTheFirstRowsEndsTheRowsAsAFailure)
 
     CSQLite3Recordset rs;
     std::vector<int> codes;
-    rs.SetStepErrorHandler([&](int code, const std::string &) { codes.push_back(code); });
+    rs.SetStepErrorHandler([&](int code, const std::string&) { codes.push_back(code); });
     ASSERT_TRUE(m_db.ExecQuery("SELECT ID FROM T ORDER BY ID", rs));
     int rows = 0;
     for (; !rs.IsEOF(); rs.MoveNext())

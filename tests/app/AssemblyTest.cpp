@@ -67,7 +67,7 @@ TEST(LogicAssemblyTest, DemoInstallationStartsBindsRaisesAlarmsAndStops)
     assembly::RestorePluginList();
     Orka6300::CInitLogicalObject init;
     ASSERT_TRUE(init.InitLogical());
-    EXPECT_TRUE(init.InitLogical()); // through the object: already started
+    EXPECT_TRUE(init.InitLogical());       // through the object: already started
     EXPECT_FALSE(orka6300::InitLogical()); // the layer itself refuses a second start
     EXPECT_TRUE(StreamClient::IsRunning());
     EXPECT_NE(PreviewLogical::GetSMSManager(), nullptr);
@@ -96,7 +96,8 @@ TEST(LogicAssemblyTest, DemoInstallationStartsBindsRaisesAlarmsAndStops)
 
     FireMotion(0);
     const std::string motionRow = "ElementName = 'Recorder-8CH_Camera 01' AND GroupName = 'Recorder-8CH' "
-                                  "AND LogType = " + std::to_string(Alarm::MotionDetection);
+                                  "AND LogType = " +
+                                  std::to_string(Alarm::MotionDetection);
     EXPECT_TRUE(assembly::WaitFor([&] { return AlarmLogRows(motionRow) == 1; }, 8000));
 
     VexSim::ClearCallLog();
@@ -229,9 +230,10 @@ TEST(LogicAssemblyTest, ClosingDuringAnAlarmBurstLogsEveryAlarmHandedOver)
             }
         ASSERT_TRUE(VexSim::WaitIdle(5000));
     }
-    EXPECT_EQ(assembly::QueryText("Local", "SELECT count(DISTINCT LogType || '/' || ElementID) FROM AlarmLog WHERE ID > " +
-                                               lastRow + " AND GroupName = 'Recorder-8CH' AND LogType IN (2, 3, 6)"),
-              "24");
+    EXPECT_EQ(
+        assembly::QueryText("Local", "SELECT count(DISTINCT LogType || '/' || ElementID) FROM AlarmLog WHERE ID > " +
+                                         lastRow + " AND GroupName = 'Recorder-8CH' AND LogType IN (2, 3, 6)"),
+        "24");
 
     // The unload stops the alarm center; loading again while the layer runs
     // starts it again.

@@ -23,7 +23,7 @@ namespace {
 const QString kSource = QStringLiteral(ORKA_SOURCE_DIR);
 
 // The folders of the program's code; tests and build folders are not.
-const char* const kCodeFolders[] = {"app", "ui", "platform", "OrkaPlayWindow", "plugins", "tools",
+const char* const kCodeFolders[] = {"app",     "ui",         "platform", "OrkaPlayWindow", "plugins", "tools",
                                     "logical", "controller", "demo"};
 
 QStringList CodeFiles(const QStringList& patterns)
@@ -111,8 +111,8 @@ TEST(PicturesTest, EveryPicturePathTheCodeNamesResolves)
     const QRegularExpression named(QStringLiteral(":/(?:Orka6300|images)/[A-Za-z0-9_@./-]*\\.(?:png|gif|jpg)"));
     QStringList missing;
     int seen = 0;
-    for (const QString& path : CodeFiles({QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui"),
-                                          QStringLiteral("*.qss")})) {
+    for (const QString& path :
+         CodeFiles({QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui"), QStringLiteral("*.qss")})) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QString text = QString::fromUtf8(file.readAll());

@@ -126,7 +126,7 @@ inline void ResetCenter(std::initializer_list<IAlarmListener*> listeners)
     for (IAlarmListener* l : listeners)
         while (Center().RemoveListener(l)) {
         }
-    Center().Run(); // pending alarms become active ...
+    Center().Run();               // pending alarms become active ...
     Center().ClearActiveAlarms(); // ... and end here
 }
 

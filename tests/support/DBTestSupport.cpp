@@ -18,38 +18,35 @@ void ProgramDirEnvironment::SetUp()
     ASSERT_TRUE(m_dir.isValid());
     const QString templateDir = qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE");
     ASSERT_FALSE(templateDir.isEmpty());
-    for (const char *name : {"Entity", "System", "Local"})
+    for (const char* name : {"Entity", "System", "Local"})
         ASSERT_TRUE(QFile::copy(templateDir + "/" + name, m_dir.filePath(name))) << name;
     g_dir = m_dir.path().toStdString() + "/";
     Base::FileUtil::InitCurExeDirUtf8(g_dir);
 }
 
-std::string ProgramDirEnvironment::Dir()
-{
-    return g_dir;
-}
+std::string ProgramDirEnvironment::Dir() { return g_dir; }
 
-void ClearTables(orka6300::CBaseDBConn *conn, std::initializer_list<const char *> tables)
+void ClearTables(orka6300::CBaseDBConn* conn, std::initializer_list<const char*> tables)
 {
-    for (const char *table : tables)
+    for (const char* table : tables)
         ASSERT_TRUE(conn->Execute(std::string("DELETE FROM ") + table)) << table;
 }
 
-std::string Scalar(orka6300::CBaseDBConn *conn, const std::string &sql)
+std::string Scalar(orka6300::CBaseDBConn* conn, const std::string& sql)
 {
     Sqlite3DO::CSQLite3Recordset rs;
     conn->Execute(sql, rs);
     return rs.IsEOF() ? std::string() : rs.GetStringField(0);
 }
 
-int ScalarInt(orka6300::CBaseDBConn *conn, const std::string &sql)
+int ScalarInt(orka6300::CBaseDBConn* conn, const std::string& sql)
 {
     Sqlite3DO::CSQLite3Recordset rs;
     conn->Execute(sql, rs);
     return rs.IsEOF() ? -999 : rs.GetIntField(0);
 }
 
-std::string Rows(orka6300::CBaseDBConn *conn, const std::string &sql)
+std::string Rows(orka6300::CBaseDBConn* conn, const std::string& sql)
 {
     Sqlite3DO::CSQLite3Recordset rs;
     conn->Execute(sql, rs);
@@ -62,9 +59,9 @@ std::string Rows(orka6300::CBaseDBConn *conn, const std::string &sql)
     return text;
 }
 
-void DamagePage(const std::string &file, long page, long pageSize)
+void DamagePage(const std::string& file, long page, long pageSize)
 {
-    FILE *f = std::fopen(file.c_str(), "r+b");
+    FILE* f = std::fopen(file.c_str(), "r+b");
     ASSERT_NE(nullptr, f) << file;
     const std::string garbage(static_cast<std::size_t>(pageSize), '\xA5');
     EXPECT_EQ(0, std::fseek(f, (page - 1) * pageSize, SEEK_SET));

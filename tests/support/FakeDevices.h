@@ -123,8 +123,7 @@ class FakeChannelT : public FakeDeviceFace<Interface>, public FakeObjectState<IA
 public:
     FakeChannelT(const FakeDeviceData& device, int channelID, int channelNo)
         : FakeDeviceFace<Interface>(device), channelID(channelID), channelNo(channelNo)
-    {
-    }
+    {}
 
     int GetChannelID() const override { return channelID; }
     std::string GetChannelName() const override { return "Ch" + std::to_string(channelNo); }
@@ -230,8 +229,7 @@ class FakeDecodeOutputT : public FakeDeviceFace<Interface>, public FakeObjectSta
 {
 public:
     FakeDecodeOutputT(const FakeDeviceData& device, int id, int no) : FakeDeviceFace<Interface>(device), id(id), no(no)
-    {
-    }
+    {}
 
     int GetDecodeOutputID() const override { return id; }
     std::string GetDecodeOutputName() const override { return "Out" + std::to_string(no); }
@@ -631,7 +629,8 @@ public:
         for (int i = 0; i < outputs; ++i)
             device->outputs.push_back(std::make_unique<FakeDecodeOutput>(device->data, deviceID * 1000 + i, i + 1));
         for (int i = 0; i < alarmInputs; ++i)
-            device->alarmInputs.push_back(std::make_unique<FakeAlarmInput>(device->data, deviceID * 1000 + 500 + i, i + 1));
+            device->alarmInputs.push_back(
+                std::make_unique<FakeAlarmInput>(device->data, deviceID * 1000 + 500 + i, i + 1));
         devices.push_back(std::move(device));
         return *devices.back();
     }

@@ -13,10 +13,10 @@ namespace protocoltest {
 
 struct Reply
 {
-    int status = 0; // 0: no answer (no connection, or it closed)
+    int status = 0;     // 0: no answer (no connection, or it closed)
     int retryAfter = 0; // seconds, from Retry-After
     std::string body;
-    std::string etag; // the "ETag" header's value; empty when none
+    std::string etag;                 // the "ETag" header's value; empty when none
     networkcomm::xmlbody::Status doc; // when the body is a status document
 };
 

@@ -17,7 +17,7 @@ public:
     explicit CRecordedClip(bool withSound = true, int milliseconds = 4200);
 
     QTemporaryDir folder;
-    std::string path; // empty when the recording failed
+    std::string path;     // empty when the recording failed
     long long begin = 0;  // before recording was asked for
     long long opened = 0; // once the file was seen written (the file begins between begin and this)
     long long end = 0;    // after recording was stopped

@@ -56,10 +56,7 @@ CProgramFolder::CProgramFolder()
 
 CProgramFolder::~CProgramFolder() = default;
 
-std::string CProgramFolder::Path(const std::string& name) const
-{
-    return m_dir.path().toStdString() + "/" + name;
-}
+std::string CProgramFolder::Path(const std::string& name) const { return m_dir.path().toStdString() + "/" + name; }
 
 CSmallVolume::CSmallVolume(const char* size)
 {
@@ -151,8 +148,8 @@ bool Exists(const std::string& path)
 std::vector<std::string> List(const std::string& dir)
 {
     std::vector<std::string> names;
-    for (const QString& name :
-         QDir(QString::fromStdString(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    for (const QString& name : QDir(QString::fromStdString(dir))
+                                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         names.push_back(name.toStdString());
     std::sort(names.begin(), names.end());
     return names;

@@ -25,8 +25,8 @@ double Luminance(const QColor& colour)
 
 QString Describe(const QWidget* widget)
 {
-    QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                  : widget->objectName();
+    QString name =
+        widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         name += QStringLiteral(" \"%1\"").arg(label->text().left(40));
     return name;
@@ -55,8 +55,7 @@ void CheckLabels(QWidget* window, QStringList& faults)
     for (QLabel* label : window->findChildren<QLabel*>()) {
         // A disabled caption is drawn faint on purpose, as its control is.
         if (!label->isVisible() || !label->isEnabled() || label->text().trimmed().isEmpty() ||
-            label->window() != window ||
-            !label->pixmap(Qt::ReturnByValue).isNull())
+            label->window() != window || !label->pixmap(Qt::ReturnByValue).isNull())
             continue;
         const QRect seen = label->visibleRegion().boundingRect().translated(label->mapTo(window, QPoint()));
         if (seen.width() < 4 || seen.height() < 6)

@@ -111,8 +111,8 @@ void CContactSheet::paintEvent(QPaintEvent*)
             painter.drawRect(right.adjusted(-1, -1, 0, 0));
         }
         painter.setPen(m_ink);
-        const QString name = painter.fontMetrics().elidedText(QFileInfo(cell.path).fileName(), Qt::ElideMiddle,
-                                                              kCellWidth - 4);
+        const QString name =
+            painter.fontMetrics().elidedText(QFileInfo(cell.path).fileName(), Qt::ElideMiddle, kCellWidth - 4);
         painter.drawText(QRect(cell.x, cell.y + kPictureHeight + 2, kCellWidth, 16), Qt::AlignHCenter | Qt::AlignTop,
                          name);
     }

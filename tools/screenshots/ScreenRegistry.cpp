@@ -43,10 +43,7 @@ std::map<QWidget*, std::function<bool()>>& ShotConditions()
 
 } // namespace
 
-void ShootWhen(QWidget* window, std::function<bool()> ready)
-{
-    ShotConditions()[window] = std::move(ready);
-}
+void ShootWhen(QWidget* window, std::function<bool()> ready) { ShotConditions()[window] = std::move(ready); }
 
 std::function<bool()> TakeShotCondition(QWidget* window)
 {
@@ -68,10 +65,7 @@ std::map<QWidget*, std::function<void()>>& DeleteActions()
 
 } // namespace
 
-void BeforeDelete(QWidget* window, std::function<void()> action)
-{
-    DeleteActions()[window] = std::move(action);
-}
+void BeforeDelete(QWidget* window, std::function<void()> action) { DeleteActions()[window] = std::move(action); }
 
 void RunBeforeDelete(QWidget* window)
 {

@@ -46,8 +46,8 @@ void RunBeforeDelete(QWidget* window);
 
 #define ORKA_SCREEN_CAT2(a, b) a##b
 #define ORKA_SCREEN_CAT(a, b) ORKA_SCREEN_CAT2(a, b)
-#define ORKA_SCREEN(name)                                                                                          \
-    static QWidget* ORKA_SCREEN_CAT(OrkaScreen_, __LINE__)();                                                      \
-    static const bool ORKA_SCREEN_CAT(OrkaScreenRegistered_, __LINE__) =                                           \
-        ::OrkaScreens::Register(name, &ORKA_SCREEN_CAT(OrkaScreen_, __LINE__));                                    \
+#define ORKA_SCREEN(name)                                                                                              \
+    static QWidget* ORKA_SCREEN_CAT(OrkaScreen_, __LINE__)();                                                          \
+    static const bool ORKA_SCREEN_CAT(OrkaScreenRegistered_, __LINE__) =                                               \
+        ::OrkaScreens::Register(name, &ORKA_SCREEN_CAT(OrkaScreen_, __LINE__));                                        \
     static QWidget* ORKA_SCREEN_CAT(OrkaScreen_, __LINE__)()

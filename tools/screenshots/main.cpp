@@ -72,7 +72,8 @@ int main(int argc, char** argv)
         if (!wanted.isEmpty() && !wanted.contains(entry.first))
             continue;
         std::unique_ptr<QWidget> window(entry.second());
-        struct BeforeDeleting {
+        struct BeforeDeleting
+        {
             QWidget* window;
             ~BeforeDeleting() { OrkaScreens::RunBeforeDelete(window); }
         } beforeDeleting{window.get()};

@@ -47,7 +47,8 @@ CAdvancedSearchWidget::CAdvancedSearchWidget(QWidget* parent) : QWidget(parent)
 QString CAdvancedSearchWidget::StyleSheet(bool inside, bool checked)
 {
     const QString folder = QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/");
-    const QString frame = inside ? QStringLiteral("AdvancedBackgroundHover.png") : QStringLiteral("AdvancedBackground.png");
+    const QString frame =
+        inside ? QStringLiteral("AdvancedBackgroundHover.png") : QStringLiteral("AdvancedBackground.png");
     QString icon = checked ? QStringLiteral("AdvancedShrink") : QStringLiteral("AdvancedExpand");
     icon += inside ? QStringLiteral("Hover.png") : QStringLiteral(".png");
     const QString colour = inside ? QStringLiteral("rgb(200, 0, 0)") : QStringLiteral("rgb(26, 98, 160)");

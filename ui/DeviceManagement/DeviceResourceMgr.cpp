@@ -23,17 +23,11 @@ using namespace DeviceManagement;
 
 namespace {
 
-QString ModelText(const char* text)
-{
-    return QCoreApplication::translate("CDeviceResourceModel", text);
-}
+QString ModelText(const char* text) { return QCoreApplication::translate("CDeviceResourceModel", text); }
 
 } // namespace
 
-CDeviceResourceModel::CDeviceResourceModel(QObject* parent) : OrkaGUIToolkit::CCombinationModel(parent)
-{
-    Build();
-}
+CDeviceResourceModel::CDeviceResourceModel(QObject* parent) : OrkaGUIToolkit::CCombinationModel(parent) { Build(); }
 
 QIcon CDeviceResourceModel::GetDeviceTypeIcon(unsigned int code)
 {
@@ -187,25 +181,13 @@ CDeviceResourceMgr::CDeviceResourceMgr(QWidget* parent) : QFrame(parent)
     m_pDeviceTreeView->expandAll();
 }
 
-int CDeviceResourceMgr::GetDeviceType(const QModelIndex& index) const
-{
-    return m_pModel->GetDeviceType(index);
-}
+int CDeviceResourceMgr::GetDeviceType(const QModelIndex& index) const { return m_pModel->GetDeviceType(index); }
 
-void CDeviceResourceMgr::SetAddDeviceTypeVisible(bool show)
-{
-    m_pModel->SetAddDeviceTypeVisible(show);
-}
+void CDeviceResourceMgr::SetAddDeviceTypeVisible(bool show) { m_pModel->SetAddDeviceTypeVisible(show); }
 
-void CDeviceResourceMgr::SetHelpText(const QString& text)
-{
-    m_pLableInfo->setText(text);
-}
+void CDeviceResourceMgr::SetHelpText(const QString& text) { m_pLableInfo->setText(text); }
 
-QString CDeviceResourceMgr::GetHelpText() const
-{
-    return m_pLableInfo->text();
-}
+QString CDeviceResourceMgr::GetHelpText() const { return m_pLableInfo->text(); }
 
 void CDeviceResourceMgr::Refresh()
 {
@@ -213,10 +195,7 @@ void CDeviceResourceMgr::Refresh()
     m_pDeviceTreeView->expandAll();
 }
 
-void CDeviceResourceMgr::SelectFirstItem()
-{
-    m_pDeviceTreeView->setCurrentIndex(m_pModel->index(0, 0));
-}
+void CDeviceResourceMgr::SelectFirstItem() { m_pDeviceTreeView->setCurrentIndex(m_pModel->index(0, 0)); }
 
 void CDeviceResourceMgr::OnSlotSelectionChanged(const QItemSelection&, const QItemSelection&)
 {
@@ -226,10 +205,7 @@ void CDeviceResourceMgr::OnSlotSelectionChanged(const QItemSelection&, const QIt
 
 namespace {
 
-QString DialogText(const char* text)
-{
-    return QCoreApplication::translate("CAddDeviceTypeDlg", text);
-}
+QString DialogText(const char* text) { return QCoreApplication::translate("CAddDeviceTypeDlg", text); }
 
 OrkaGUIToolkit::CCheckBox* Box(const char* name, const char* text, QWidget* parent)
 {
@@ -251,7 +227,8 @@ QLabel* InstructionLine(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-CAddDeviceTypeDlg::CAddDeviceTypeDlg(QWidget* parent) : OrkaGUIToolkit::CBaseDialog(parent, true, true, true, false, true)
+CAddDeviceTypeDlg::CAddDeviceTypeDlg(QWidget* parent)
+    : OrkaGUIToolkit::CBaseDialog(parent, true, true, true, false, true)
 {
     GetCloseBtn()->show();
     QWidget* form = GetSetUpUiWidget();
@@ -321,11 +298,12 @@ CAddDeviceTypeDlg::CAddDeviceTypeDlg(QWidget* parent) : OrkaGUIToolkit::CBaseDia
     m_pLabelCascading = InstructionLine(
         "label_7", DialogText("Cascade can be added: ") + DialogText("Orka-6300 cascading server"), m_pInstructions);
     lines->addWidget(m_pLabelCascading);
-    lines->addWidget(InstructionLine(
-        "label_6", DialogText("Storage device can be added: CVR/Orka-6300 storage server"), m_pInstructions));
+    lines->addWidget(InstructionLine("label_6", DialogText("Storage device can be added: CVR/Orka-6300 storage server"),
+                                     m_pInstructions));
     lines->addWidget(InstructionLine(
         "label_8",
-        DialogText("Stream media server:Transmitting real-time audio and video streaming to reduce device network load"),
+        DialogText(
+            "Stream media server:Transmitting real-time audio and video streaming to reduce device network load"),
         m_pInstructions));
     lines->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 

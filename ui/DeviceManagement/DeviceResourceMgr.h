@@ -31,7 +31,10 @@ class CDeviceResourceModel : public OrkaGUIToolkit::CCombinationModel
 
 public:
     // Role of the device-type code on the module's own rows.
-    enum { DeviceTypeRole = 33 };
+    enum
+    {
+        DeviceTypeRole = 33
+    };
 
     explicit CDeviceResourceModel(QObject* parent = nullptr);
 

@@ -210,10 +210,7 @@ void CGroupResourceMgr::SetCurrentIndex(const QModelIndex& index)
         m_pGroupTreeView->setCurrentIndex(index);
 }
 
-QModelIndex CGroupResourceMgr::CurrentIndex() const
-{
-    return m_pGroupTreeView->currentIndex();
-}
+QModelIndex CGroupResourceMgr::CurrentIndex() const { return m_pGroupTreeView->currentIndex(); }
 
 void CGroupResourceMgr::SetOperateEnabled(bool enabled)
 {

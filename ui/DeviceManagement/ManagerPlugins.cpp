@@ -16,10 +16,7 @@ ManagerPluginSource& Source()
 
 } // namespace
 
-void SetManagerPluginSource(ManagerPluginSource source)
-{
-    Source() = std::move(source);
-}
+void SetManagerPluginSource(ManagerPluginSource source) { Source() = std::move(source); }
 
 void GetManagerPlugins(std::vector<IClientManagerPluginAPI*>& plugins)
 {

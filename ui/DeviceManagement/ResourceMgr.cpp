@@ -52,15 +52,9 @@ enum
 
 const char kTreeImages[] = ":/Orka6300/Tree/Images/Public/Control/Tree/";
 
-QIcon TreeIcon(const char* name)
-{
-    return QIcon(QLatin1String(kTreeImages) + QLatin1String(name));
-}
+QIcon TreeIcon(const char* name) { return QIcon(QLatin1String(kTreeImages) + QLatin1String(name)); }
 
-QString FormText(const char* text)
-{
-    return QCoreApplication::translate("CResourceMgr", text);
-}
+QString FormText(const char* text) { return QCoreApplication::translate("CResourceMgr", text); }
 
 OrkaGUIToolkit::CPushButton* Button(const char* name, const char* text, QWidget* parent)
 {
@@ -92,10 +86,7 @@ void ConfigDeviceOf(const Element& element, QWidget* parent)
     controller->ShowRemoteConfig(deviceID, category, parent);
 }
 
-int DeviceCount(const CIDeviceListModel* model)
-{
-    return model != nullptr ? model->GetAllDeviceModels().size() : 0;
-}
+int DeviceCount(const CIDeviceListModel* model) { return model != nullptr ? model->GetAllDeviceModels().size() : 0; }
 
 } // namespace
 
@@ -132,8 +123,7 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CLookFrame(&Look, parent)
     m_pCameraTableView->horizontalHeader()->setStretchLastSection(true);
     connect(m_pCameraTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CResourceMgr::OnSlotSelectionChanged);
-    connect(m_pCameraTableView, &QAbstractItemView::doubleClicked, this,
-            &CResourceMgr::OnCameraTableViewDoubleClicked);
+    connect(m_pCameraTableView, &QAbstractItemView::doubleClicked, this, &CResourceMgr::OnCameraTableViewDoubleClicked);
 
     connect(m_pGroupResMgr, &CGroupResourceMgr::SignalGroupResourceItemClicked, this,
             &CResourceMgr::OnGroupResourceItemClicked, Qt::QueuedConnection);
@@ -367,15 +357,9 @@ void CResourceMgr::HideTabBar()
     m_pTabWidget->setStyleSheet(QStringLiteral("OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }"));
 }
 
-void CResourceMgr::ShowTabBar()
-{
-    m_pTabWidget->setStyleSheet(TabStyleSheet());
-}
+void CResourceMgr::ShowTabBar() { m_pTabWidget->setStyleSheet(TabStyleSheet()); }
 
-int CResourceMgr::CurrentTab() const
-{
-    return m_pTabWidget->currentIndex();
-}
+int CResourceMgr::CurrentTab() const { return m_pTabWidget->currentIndex(); }
 
 void CResourceMgr::SetCurrentTab(int index)
 {
@@ -383,10 +367,7 @@ void CResourceMgr::SetCurrentTab(int index)
     OnCurrentTabChanged(index);
 }
 
-void CResourceMgr::SetAddDeviceTypeVisible(bool show)
-{
-    m_pFrameDeviceResource->SetAddDeviceTypeVisible(show);
-}
+void CResourceMgr::SetAddDeviceTypeVisible(bool show) { m_pFrameDeviceResource->SetAddDeviceTypeVisible(show); }
 
 void CResourceMgr::SetTabIcons(bool serverCurrent)
 {
@@ -394,10 +375,7 @@ void CResourceMgr::SetTabIcons(bool serverCurrent)
     m_pTabWidget->setTabIcon(1, TreeIcon(serverCurrent ? "TabGroup.png" : "GroupHover.png"));
 }
 
-void CResourceMgr::ShowPluginPage(int n)
-{
-    m_pStackedWidget->setCurrentIndex(n + 2);
-}
+void CResourceMgr::ShowPluginPage(int n) { m_pStackedWidget->setCurrentIndex(n + 2); }
 
 void CResourceMgr::OnCurrentTabChanged(int index)
 {
@@ -543,8 +521,7 @@ void CResourceMgr::UpdateButtonState()
     const QModelIndexList rows = m_pCameraTableView->selectionModel()->selectedRows(0);
     const QModelIndex current = m_pCameraTableView->currentIndex();
     const int kind = current.isValid() ? current.sibling(current.row(), 0).data(ItemKindRole).toInt() : -1;
-    const ResourceButtons buttons =
-        ComputeResourceButtons(rows.size(), kind, Allowed(kGroupManagement, this, 0));
+    const ResourceButtons buttons = ComputeResourceButtons(rows.size(), kind, Allowed(kGroupManagement, this, 0));
     m_pBtnImport->setEnabled(buttons.import);
     m_pBtnModify->setEnabled(buttons.modify);
     m_pBtnDelete->setEnabled(buttons.remove);
@@ -552,15 +529,9 @@ void CResourceMgr::UpdateButtonState()
     m_pGroupResMgr->SetOperateEnabled(buttons.groupEditing);
 }
 
-void CResourceMgr::OnSlotSelectionChanged(const QItemSelection&, const QItemSelection&)
-{
-    UpdateButtonState();
-}
+void CResourceMgr::OnSlotSelectionChanged(const QItemSelection&, const QItemSelection&) { UpdateButtonState(); }
 
-void CResourceMgr::OnImportBtnClicked()
-{
-    ShowImportDialog();
-}
+void CResourceMgr::OnImportBtnClicked() { ShowImportDialog(); }
 
 void CResourceMgr::ShowImportDialog()
 {

@@ -51,15 +51,9 @@ const int kClientLinkageKind = 0;
 const int kOptionalBlockRefused = 23;
 const int kDeviceNameAt = 4;
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
-QTextCodec* Gbk()
-{
-    return QTextCodec::codecForName("GBK");
-}
+QTextCodec* Gbk() { return QTextCodec::codecForName("GBK"); }
 
 bool SizeFilled(const QByteArray& block)
 {
@@ -115,10 +109,7 @@ CAlarmInputGroupMgrModel* CAlarmInEventConfig::AlarmInModel()
     return m_pAlarmInModel;
 }
 
-bool CAlarmInEventConfig::HasAlarmInput() const
-{
-    return m_state.cameraID != -1 && m_pAlarmInput;
-}
+bool CAlarmInEventConfig::HasAlarmInput() const { return m_state.cameraID != -1 && m_pAlarmInput; }
 
 // ---- selection and load --------------------------------------------------
 
@@ -136,8 +127,9 @@ void CAlarmInEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (index.isValid() && index.data(kAlarmInputIDRole).isValid())
         alarmInID = static_cast<int>(index.data(kAlarmInputIDRole).toUInt());
 
-    const bool selected = BeginSelection(m_state.cameraID != -1, alarmInID != -1,
-                                         {m_pUi->m_pBtnAlarmInSave, m_pUi->m_pBtnCopyto_AlarmIn, m_pUi->m_pcheckBox_AlarmIn});
+    const bool selected =
+        BeginSelection(m_state.cameraID != -1, alarmInID != -1,
+                       {m_pUi->m_pBtnAlarmInSave, m_pUi->m_pBtnCopyto_AlarmIn, m_pUi->m_pcheckBox_AlarmIn});
     m_state.cameraID = -1;
     if (!selected) {
         m_pAlarmInput = nullptr;
@@ -257,7 +249,8 @@ void CAlarmInEventConfig::DoLoadParameters()
     } else if (layout != nullptr) {
         QByteArray aux(EventBlocks::kAuxAlarmBlockSize, '\0');
         if (m_pChannelAccessor->GetAuxAlarmConfig(m_nLoginID, m_state.auxChannel, aux.data()) == 0) {
-            m_state.part = m_state.kind == kWirelessKind ? WirelessRecordOf(aux, m_state.alarmInNo) : CallHelpRecordOf(aux);
+            m_state.part =
+                m_state.kind == kWirelessKind ? WirelessRecordOf(aux, m_state.alarmInNo) : CallHelpRecordOf(aux);
             m_state.partRead = true;
         }
     } else {
@@ -296,9 +289,12 @@ void CAlarmInEventConfig::ShowParameters()
     m_pUi->m_pEdit_AlarmIn_Name->setVisible(HasName(kind));
     m_pUi->m_pEdit_AlarmIn_Name->setText(HasName(kind) ? Name(m_state.part, kind, Gbk()) : QString());
     const bool list = HasStatusAndSchedule(kind);
-    QWidget* const listOnly[] = {m_pUi->m_LabelAlarmStatus,       m_pUi->m_pRadioButtonNC,
-                                 m_pUi->m_pRadioButtonNO,          m_pUi->m_pLabelSchedule_AlarmIn,
-                                 m_pUi->m_pcomboBox_AlarmInSchedule, m_pUi->m_pBtnTemplate_AlarmIn};
+    QWidget* const listOnly[] = {m_pUi->m_LabelAlarmStatus,
+                                 m_pUi->m_pRadioButtonNC,
+                                 m_pUi->m_pRadioButtonNO,
+                                 m_pUi->m_pLabelSchedule_AlarmIn,
+                                 m_pUi->m_pcomboBox_AlarmInSchedule,
+                                 m_pUi->m_pBtnTemplate_AlarmIn};
     for (QWidget* widget : listOnly)
         widget->setVisible(list);
     if (list) {
@@ -313,10 +309,7 @@ void CAlarmInEventConfig::ShowParameters()
     ShowClientLinkage();
 }
 
-void CAlarmInEventConfig::UpdateTemplateNames()
-{
-    m_pSchedule->FillTemplateNames();
-}
+void CAlarmInEventConfig::UpdateTemplateNames() { m_pSchedule->FillTemplateNames(); }
 
 void CAlarmInEventConfig::ShowSchedule()
 {
@@ -357,8 +350,7 @@ void CAlarmInEventConfig::CollectParameters()
         if (m_state.templateIndex >= 0) {
             const OrkaGUIToolkit::ScheduleTemplate week =
                 m_pSchedule->Week(m_state.templateIndex, m_state.supportHoliday);
-            EventBlocks::PutWeek(m_state.part, kAlarmInPart, m_state.supportHoliday ? &m_state.holiday : nullptr,
-                                 week);
+            EventBlocks::PutWeek(m_state.part, kAlarmInPart, m_state.supportHoliday ? &m_state.holiday : nullptr, week);
         }
     }
     if (const EventBlocks::EventPartLayout* layout = LayoutOf(kind)) {
@@ -367,8 +359,7 @@ void CAlarmInEventConfig::CollectParameters()
         EventBlocks::CollectRecordChannels(m_state.part, *layout,
                                            LinkageTables::RowStates(m_pUi->m_pTableWidget_AlarmIn_Record));
     }
-    EventBlocks::CollectClientActions(m_state.linkage,
-                                      LinkageTables::CheckStates(m_pUi->m_pTableWidget_AlarmIn_Other));
+    EventBlocks::CollectClientActions(m_state.linkage, LinkageTables::CheckStates(m_pUi->m_pTableWidget_AlarmIn_Other));
 }
 
 bool CAlarmInEventConfig::IsModified()
@@ -549,7 +540,8 @@ bool CAlarmInEventConfig::WriteTargetParameters(EventConfigTarget& target)
     if (m_state.holiday != m_state.loadedHoliday) {
         if (!m_state.holidayRead)
             return false;
-        if (m_pDeviceAccessor->SetAlarmInLinkConfig(target.nLoginID, target.nChannel, m_state.holiday.constData()) < 0 &&
+        if (m_pDeviceAccessor->SetAlarmInLinkConfig(target.nLoginID, target.nChannel, m_state.holiday.constData()) <
+                0 &&
             VEX_GetLastError() != kOptionalBlockRefused)
             written = false;
     }
@@ -576,8 +568,9 @@ void CAlarmInEventConfig::OnCopyto()
 
     CEventParamCopy dialog(choice.dialogKind, m_strCurrentName, m_pModuleWidget);
     // The source is hidden by its ID, never by its name.
-    dialog.SetModel(kinds, kAlarmInputIDRole,
-                    QRegExp(QLatin1Char('^') + QString::number(m_state.cameraID) + QLatin1Char('$'), Qt::CaseSensitive));
+    dialog.SetModel(
+        kinds, kAlarmInputIDRole,
+        QRegExp(QLatin1Char('^') + QString::number(m_state.cameraID) + QLatin1Char('$'), Qt::CaseSensitive));
     if (dialog.exec() == 1) {
         m_state.copyItems = dialog.GetCopyItems();
         std::vector<AlarmInputRef> checked;

@@ -48,8 +48,7 @@ protected:
 private:
     void Fit()
     {
-        m_label->setText(
-            m_label->fontMetrics().elidedText(m_title, Qt::ElideRight, m_label->contentsRect().width()));
+        m_label->setText(m_label->fontMetrics().elidedText(m_title, Qt::ElideRight, m_label->contentsRect().width()));
     }
 
     QLabel* m_label;
@@ -60,7 +59,8 @@ private:
 
 void CBaseEventConfig::ShowTitle(QLabel* label, const QString& title)
 {
-    auto* fit = static_cast<CTitleFit*>(label->findChild<QObject*>(QStringLiteral("CTitleFit"), Qt::FindDirectChildrenOnly));
+    auto* fit =
+        static_cast<CTitleFit*>(label->findChild<QObject*>(QStringLiteral("CTitleFit"), Qt::FindDirectChildrenOnly));
     if (fit == nullptr)
         fit = new CTitleFit(label);
     fit->SetTitle(title);
@@ -68,13 +68,9 @@ void CBaseEventConfig::ShowTitle(QLabel* label, const QString& title)
 
 CBaseEventConfig::CBaseEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)
     : QWidget(nullptr, Qt::WindowFlags()), m_pUi(ui), m_pModuleWidget(moduleWidget)
-{
-}
+{}
 
-CBaseEventConfig::~CBaseEventConfig()
-{
-    delete m_pLoginWaitManager;
-}
+CBaseEventConfig::~CBaseEventConfig() { delete m_pLoginWaitManager; }
 
 bool CBaseEventConfig::CheckEventConfigRight()
 {
@@ -99,8 +95,8 @@ bool CBaseEventConfig::BeginSelection(bool shown, bool selected, std::initialize
     bool enabled = false;
     if (selected) {
         CPublicClientController* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-        enabled = controller != nullptr &&
-                  controller->CheckOtherOperRight(static_cast<int>(orka6300::Permission::EventConfig), m_pModuleWidget, 1);
+        enabled = controller != nullptr && controller->CheckOtherOperRight(
+                                               static_cast<int>(orka6300::Permission::EventConfig), m_pModuleWidget, 1);
     }
     for (QWidget* widget : controls)
         widget->setEnabled(enabled);
@@ -191,7 +187,8 @@ void CBaseEventConfig::RunWorker(void (CBaseEventConfig::*work)())
     m_bWorking = false;
     // After the caller's own steps, which go on with the state just read or written.
     if (!m_deferred.empty())
-        QMetaObject::invokeMethod(this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RunDeferred(); }, Qt::QueuedConnection);
 }
 
 bool CBaseEventConfig::DeferWhileWorking(std::function<void()> call)

@@ -38,10 +38,7 @@ const int kChannelTypeRole = 495;
 const int kClearTextRole = 33;
 const int kHolidayNotSupported = 23;
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
 const char kCameraGroupModelName[] = "CameraGroupModel";
 
@@ -102,10 +99,7 @@ void CCameraEventConfig::SetTableHeaders()
     LinkageTables::SetHeaders(m_widgets.alarmOutputs, m_widgets.records, m_widgets.clientActions);
 }
 
-bool CCameraEventConfig::HasCamera() const
-{
-    return m_state.cameraID != -1 && m_pCurrentCamera;
-}
+bool CCameraEventConfig::HasCamera() const { return m_state.cameraID != -1 && m_pCurrentCamera; }
 
 bool CCameraEventConfig::IsUsable() const
 {
@@ -309,10 +303,7 @@ void CCameraEventConfig::FillClientActionTable()
     LinkageTables::FillClientActions(m_widgets.clientActions, m_state.linkage);
 }
 
-bool CCameraEventConfig::PartShowsEnabled() const
-{
-    return EventBlocks::ShowsEnabled(m_state.part, m_spec.layout);
-}
+bool CCameraEventConfig::PartShowsEnabled() const { return EventBlocks::ShowsEnabled(m_state.part, m_spec.layout); }
 
 void CCameraEventConfig::CollectEnableBox(bool checked)
 {
@@ -494,8 +485,8 @@ bool CCameraEventConfig::WriteTargetParameters(EventConfigTarget& target)
     if (m_spec.holidayWrite >= 0 && m_state.holiday != m_state.loadedHoliday) {
         if (!m_state.holidayRead)
             return false;
-        const int result = m_pChannelAccessor->SetParamByCommand(target.nLoginID, target.nChannel,
-                                                                 m_spec.holidayWrite, m_state.holiday.data());
+        const int result = m_pChannelAccessor->SetParamByCommand(target.nLoginID, target.nChannel, m_spec.holidayWrite,
+                                                                 m_state.holiday.data());
         if (result != 0 && result != kHolidayNotSupported)
             written = false;
     }
@@ -559,8 +550,9 @@ void CCameraEventConfig::OnCopyto()
     proxy->setRecursiveFilteringEnabled(true);
     proxy->setFilterRegularExpression(QStringLiteral("^(0|1)$"));
     proxy->setSourceModel(model);
-    dialog.SetModel(proxy, kCameraIDRole,
-                    QRegExp(QLatin1Char('^') + QString::number(m_state.cameraID) + QLatin1Char('$'), Qt::CaseSensitive));
+    dialog.SetModel(
+        proxy, kCameraIDRole,
+        QRegExp(QLatin1Char('^') + QString::number(m_state.cameraID) + QLatin1Char('$'), Qt::CaseSensitive));
     if (dialog.exec() == 1) {
         m_state.copyItems = dialog.GetCopyItems();
         std::vector<CCheckedEncodeGroupModel::CameraRef> cameras;

@@ -47,10 +47,7 @@ const int kScheduleOptions = 258;
 const int kSegmentsPerDay = 8;
 const int kClientActionRows = 2; // "Audio Warning" and "Email Linkage"
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
 QString NameOf(const orka6300::IAbstractDevice* device)
 {
@@ -121,8 +118,8 @@ CDeviceEventConfig::CDeviceEventConfig(Ui::CEventManagement* ui, QWidget* module
 
     auto* validator = new QDoubleValidator(-25, 85, 2, this);
     validator->setNotation(QDoubleValidator::StandardNotation);
-    for (QLineEdit* edit : {static_cast<QLineEdit*>(m_pUi->m_pLineEditMaxValue),
-                            static_cast<QLineEdit*>(m_pUi->m_pLineEditMinValue)}) {
+    for (QLineEdit* edit :
+         {static_cast<QLineEdit*>(m_pUi->m_pLineEditMaxValue), static_cast<QLineEdit*>(m_pUi->m_pLineEditMinValue)}) {
         edit->setValidator(validator);
         edit->setToolTip(tr("Value ranges from -25 to 85."));
     }
@@ -186,9 +183,10 @@ void CDeviceEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     const int id = index.isValid() ? RowID(index) : -1;
     const int kind = index.data(kKindRole).toInt();
 
-    const bool selected = BeginSelection(m_state.deviceID != -1, id != -1,
-                                         {m_pUi->m_pBtnDeviceSave, m_pUi->m_pBtnCopyto_Device, m_pUi->m_pcheckBox_Device,
-                                          m_pUi->m_pLabelExceptionType, m_pUi->m_pComboBoxType});
+    const bool selected =
+        BeginSelection(m_state.deviceID != -1, id != -1,
+                       {m_pUi->m_pBtnDeviceSave, m_pUi->m_pBtnCopyto_Device, m_pUi->m_pcheckBox_Device,
+                        m_pUi->m_pLabelExceptionType, m_pUi->m_pComboBoxType});
     m_state.deviceID = -1;
     if (!selected) {
         m_pDevice = nullptr;
@@ -409,10 +407,7 @@ void CDeviceEventConfig::OnExceptionTypeChanged(int)
 
 // ---- arm schedule --------------------------------------------------------
 
-void CDeviceEventConfig::RefreshScheduleCombo()
-{
-    m_pSchedule->FillTemplateNames();
-}
+void CDeviceEventConfig::RefreshScheduleCombo() { m_pSchedule->FillTemplateNames(); }
 
 void CDeviceEventConfig::LoadArmSchedule()
 {
@@ -497,11 +492,10 @@ void CDeviceEventConfig::UpdateOperRight()
 void CDeviceEventConfig::EnableControls(bool enabled)
 {
     m_bEditable = enabled;
-    for (QWidget* widget : {static_cast<QWidget*>(m_pUi->m_pLabelExceptionType),
-                            static_cast<QWidget*>(m_pUi->m_pComboBoxType),
-                            static_cast<QWidget*>(m_pUi->m_pBtnDeviceSave),
-                            static_cast<QWidget*>(m_pUi->m_pBtnCopyto_Device),
-                            static_cast<QWidget*>(m_pUi->m_pcheckBox_Device)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_pUi->m_pLabelExceptionType), static_cast<QWidget*>(m_pUi->m_pComboBoxType),
+          static_cast<QWidget*>(m_pUi->m_pBtnDeviceSave), static_cast<QWidget*>(m_pUi->m_pBtnCopyto_Device),
+          static_cast<QWidget*>(m_pUi->m_pcheckBox_Device)})
         widget->setEnabled(enabled);
     OnCheckStateChanged();
     m_bEditable = true;
@@ -591,7 +585,8 @@ bool CDeviceEventConfig::SaveParameters()
             const int type = combo->itemData(i).toInt();
             if (type < 0 || type >= m_state.linkage.size())
                 continue;
-            if (!m_pDevice->SetRecordParam(ClientAlarmType(type, m_state.extended), m_state.linkage[type].constData())) {
+            if (!m_pDevice->SetRecordParam(ClientAlarmType(type, m_state.extended),
+                                           m_state.linkage[type].constData())) {
                 m_state.failures.AddFirst(m_state.deviceID, m_strCurrentName);
                 break;
             }

@@ -41,15 +41,9 @@ const int kDecodingDevice = 1;
 const int kCascadingServer = 4;
 const char* const kIcons = ":/Orka6300/EventManagement/Images/EventManagement/";
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
-QIcon Icon(const char* name)
-{
-    return QIcon(QLatin1String(kIcons) + QLatin1String(name));
-}
+QIcon Icon(const char* name) { return QIcon(QLatin1String(kIcons) + QLatin1String(name)); }
 
 // The sheets of the module, for its tab widget (the form's m_pTabWidget).
 const char* const kTabStyle =
@@ -113,10 +107,7 @@ CEventManagement::~CEventManagement()
     delete m_ui;
 }
 
-QString CEventManagement::GetID()
-{
-    return QStringLiteral("EventManagement");
-}
+QString CEventManagement::GetID() { return QStringLiteral("EventManagement"); }
 
 Orka6300::ViewElement CEventManagement::Look()
 {
@@ -170,9 +161,9 @@ void CEventManagement::UpdateMonitorLinkage(const std::vector<int>& categories)
     if (!m_bMonitorLinkage)
         return;
     // Added once; never taken away again.
-    for (CCheckTableWidget* table : {m_ui->m_pTableWidget_AlarmIn_Other, m_ui->m_pTableWidget_Motion_Other,
-                                     m_ui->m_pTableWidget_Pir_Other, m_ui->m_pTableWidget_Cover_Other,
-                                     m_ui->m_pTableWidget_VILost_Other}) {
+    for (CCheckTableWidget* table :
+         {m_ui->m_pTableWidget_AlarmIn_Other, m_ui->m_pTableWidget_Motion_Other, m_ui->m_pTableWidget_Pir_Other,
+          m_ui->m_pTableWidget_Cover_Other, m_ui->m_pTableWidget_VILost_Other}) {
         if (table->TopLevelItemCount() != 4)
             continue;
         const int row = table->AddBottomLevelItem();
@@ -268,20 +259,11 @@ void CEventManagement::OnSupportDeviceTypeUpdated()
     OnUserLogin();
 }
 
-void CEventManagement::HideTabBar()
-{
-    setStyleSheet(QLatin1String(kHiddenTabStyle));
-}
+void CEventManagement::HideTabBar() { setStyleSheet(QLatin1String(kHiddenTabStyle)); }
 
-void CEventManagement::ShowTabBar()
-{
-    setStyleSheet(QLatin1String(kTabStyle));
-}
+void CEventManagement::ShowTabBar() { setStyleSheet(QLatin1String(kTabStyle)); }
 
-int CEventManagement::GetCurrentTabIndex() const
-{
-    return m_ui->m_pTabWidget->currentIndex();
-}
+int CEventManagement::GetCurrentTabIndex() const { return m_ui->m_pTabWidget->currentIndex(); }
 
 void CEventManagement::SetCurrentTab(int index)
 {

@@ -22,15 +22,12 @@ CEventParamCopy::CEventParamCopy(int kind, const QString& sourceName, QWidget* p
     setFixedSize(650, 480);
 }
 
-CEventParamCopy::~CEventParamCopy()
-{
-    delete m_ui;
-}
+CEventParamCopy::~CEventParamCopy() { delete m_ui; }
 
 QCheckBox* CEventParamCopy::GetItemBox(int item) const
 {
-    QCheckBox* const boxes[] = {m_ui->m_pCheckBoxEnable,      m_ui->m_pCheckBoxArmSchedule,
-                                m_ui->m_pCheckBoxArmRegions,  m_ui->m_pCheckBoxSensitivity,
+    QCheckBox* const boxes[] = {m_ui->m_pCheckBoxEnable,       m_ui->m_pCheckBoxArmSchedule,
+                                m_ui->m_pCheckBoxArmRegions,   m_ui->m_pCheckBoxSensitivity,
                                 m_ui->m_pCheckBoxLocalLinkage, m_ui->m_pCheckBoxLinkCamera};
     return item >= 0 && item < 6 ? boxes[item] : nullptr;
 }
@@ -91,7 +88,4 @@ EventCopyItems CEventParamCopy::GetCopyItems() const
     return items;
 }
 
-void CEventParamCopy::OnClickedConfirmBtn()
-{
-    accept();
-}
+void CEventParamCopy::OnClickedConfirmBtn() { accept(); }

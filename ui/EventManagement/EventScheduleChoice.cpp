@@ -7,10 +7,7 @@
 namespace {
 
 // The custom template slot of a category is the category's own number.
-int CustomSlot(int category)
-{
-    return category;
-}
+int CustomSlot(int category) { return category; }
 
 } // namespace
 

@@ -8,10 +8,7 @@ namespace LinkageTables {
 
 namespace {
 
-QString Text(const char* text)
-{
-    return QCoreApplication::translate("LinkageTables", text);
-}
+QString Text(const char* text) { return QCoreApplication::translate("LinkageTables", text); }
 
 } // namespace
 

@@ -27,8 +27,7 @@ void FillAlarmOutputs(CCheckTableWidget* table, const EventBlocks::DeviceBlocks&
 // One row per record channel of the device ("Camera01", "IP Camera01").
 void FillRecordChannels(CCheckTableWidget* table, const EventBlocks::DeviceBlocks& device, const IsChecked& checked);
 // The client actions of a linkage record onto the table's first rows (at most `rows`).
-void FillClientActions(CCheckTableWidget* table, const QByteArray& linkage,
-                       int rows = EventBlocks::kClientActionRows);
+void FillClientActions(CCheckTableWidget* table, const QByteArray& linkage, int rows = EventBlocks::kClientActionRows);
 
 // (index, checked) of every row, for the collect rules; none for a null table.
 QList<QPair<int, bool>> RowStates(const CCheckTableWidget* table);

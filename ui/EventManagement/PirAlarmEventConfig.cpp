@@ -32,10 +32,7 @@ CCameraEventConfig::Widgets PirWidgets(Ui::CEventManagement* ui)
     return widgets;
 }
 
-QTextCodec* Gbk()
-{
-    return QTextCodec::codecForName("GBK");
-}
+QTextCodec* Gbk() { return QTextCodec::codecForName("GBK"); }
 
 } // namespace
 
@@ -50,15 +47,9 @@ CPirAlarmEventConfig::CPirAlarmEventConfig(Ui::CEventManagement* ui, QWidget* mo
     EnableForm(false);
 }
 
-QString CPirAlarmEventConfig::ConfigTitle() const
-{
-    return tr("PIR Alarm Event Configuration");
-}
+QString CPirAlarmEventConfig::ConfigTitle() const { return tr("PIR Alarm Event Configuration"); }
 
-void CPirAlarmEventConfig::OnPirAlarmCheckStateChanged()
-{
-    ApplyEnableBox();
-}
+void CPirAlarmEventConfig::OnPirAlarmCheckStateChanged() { ApplyEnableBox(); }
 
 bool CPirAlarmEventConfig::ReadPart(int loginID, int channel, QByteArray& part)
 {
@@ -99,10 +90,7 @@ void CPirAlarmEventConfig::CollectPageFields()
     EventBlocks::CollectPirName(m_state.part, m_pUi->m_pEdit_Pir_Name->text(), Gbk());
 }
 
-bool CPirAlarmEventConfig::IsUsable() const
-{
-    return m_state.capability && CCameraEventConfig::IsUsable();
-}
+bool CPirAlarmEventConfig::IsUsable() const { return m_state.capability && CCameraEventConfig::IsUsable(); }
 
 void CPirAlarmEventConfig::CheckAfterLoad()
 {

@@ -45,15 +45,9 @@ CVILostEventConfig::CVILostEventConfig(Ui::CEventManagement* ui, QWidget* module
     EnableForm(false);
 }
 
-QString CVILostEventConfig::ConfigTitle() const
-{
-    return tr("Video Loss Event Configuration");
-}
+QString CVILostEventConfig::ConfigTitle() const { return tr("Video Loss Event Configuration"); }
 
-void CVILostEventConfig::OnVideoLossCheckStateChanged()
-{
-    ApplyEnableBox();
-}
+void CVILostEventConfig::OnVideoLossCheckStateChanged() { ApplyEnableBox(); }
 
 bool CVILostEventConfig::ReadPart(int loginID, int channel, QByteArray& part)
 {

@@ -104,16 +104,16 @@ void LoadLogFile::InitModels()
 {
     m_pClientModel = new OrkaGUIToolkit::CTreeViewModel(this);
     SetLogHeaders(m_pClientModel, {tr("Operation time"), tr("User Name"), tr("Log Type"), tr("Log Description"),
-                                tr("Server Name"), tr("Server Type"), tr("Group Name"), tr("Object Name"),
-                                tr("Object Type"), tr("Operation"), tr("Comment")});
+                                   tr("Server Name"), tr("Server Type"), tr("Group Name"), tr("Object Name"),
+                                   tr("Object Type"), tr("Operation"), tr("Comment")});
     m_pClientView->SetSourceModel(m_pClientModel);
     SetLogColumnWidths(m_pClientView, {150, 120, 100, 120, 120, 120, 120, 120, 80, 80, 400});
     // Every choice loads, the same path again too (its file may have changed).
     connect(m_ui->pCBox, &OrkaGUIToolkit::CPathComboBox::SignalPathChanged, this, &LoadLogFile::OnComboBoxChanged);
     m_pServerModel = new OrkaGUIToolkit::CTreeViewModel(this);
-    SetLogHeaders(m_pServerModel, {tr("Operation time"), tr("Major Type"), tr("Minor Type"), tr("Remote Operator"),
-                                tr("Local Operator"), tr("Remote Host Address"), tr("Channel Name"),
-                                tr("Description")});
+    SetLogHeaders(m_pServerModel,
+                  {tr("Operation time"), tr("Major Type"), tr("Minor Type"), tr("Remote Operator"),
+                   tr("Local Operator"), tr("Remote Host Address"), tr("Channel Name"), tr("Description")});
     m_pServerView->SetSourceModel(m_pServerModel);
     SetLogColumnWidths(m_pServerView, {150, 80, 120, 120, 120, 150, 150, 100});
 }
@@ -167,14 +167,13 @@ QString LoadLogFile::FileRefusal() const
 
 QString LoadLogFile::DamageText() const
 {
-    const QString what = m_damage.crowded ? tr("an element with more than %1 attributes").arg(kMaxLogFileAttributes)
-                                          : m_damage.reason;
+    const QString what =
+        m_damage.crowded ? tr("an element with more than %1 attributes").arg(kMaxLogFileAttributes) : m_damage.reason;
     const QString where = m_damage.column > 0 ? tr("line %1, column %2").arg(m_damage.line).arg(m_damage.column)
                                               : tr("line %1").arg(m_damage.line);
     if (m_kind == LogFileKind::None)
         return tr("The file is damaged at %1 (%2).").arg(where, what);
-    return tr("The file is damaged at %1 (%2): the %n rows before it are shown.", nullptr, m_readRows)
-        .arg(where, what);
+    return tr("The file is damaged at %1 (%2): the %n rows before it are shown.", nullptr, m_readRows).arg(where, what);
 }
 
 void LoadLogFile::LoadRows(bool client)

@@ -41,7 +41,11 @@ namespace {
 
 const char kLoadingPicture[] = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif";
 const char kMessageIcon[] = ":/Orka6300/Icon/Images/Public/Icon/Message.png";
-enum { LogSearchLog = 1300, LogBackupLog = 1400 };
+enum
+{
+    LogSearchLog = 1300,
+    LogBackupLog = 1400
+};
 
 CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
@@ -54,7 +58,8 @@ int BoardNumber(const orka6300::IAbstractDevice* device)
 
 } // namespace
 
-CLocalLogWidget::CLocalLogWidget(QWidget* parent) : Orka6300::CLookFrame(&Look, parent), m_ui(new Ui::CLocalLogWidgetClass)
+CLocalLogWidget::CLocalLogWidget(QWidget* parent)
+    : Orka6300::CLookFrame(&Look, parent), m_ui(new Ui::CLocalLogWidgetClass)
 {
     m_state.filterShown = true;
     m_ui->setupUi(this);
@@ -113,14 +118,14 @@ void CLocalLogWidget::InitModels()
 {
     m_pClientModel = new CClientLogModel(this);
     SetLogHeaders(m_pClientModel, {tr("Operation time"), tr("User Name"), tr("Log Type"), tr("Log Description"),
-                                tr("Server Name"), tr("Server Type"), tr("Group Name"), tr("Object Name"),
-                                tr("Object Type"), tr("Operation"), tr("Comment")});
+                                   tr("Server Name"), tr("Server Type"), tr("Group Name"), tr("Object Name"),
+                                   tr("Object Type"), tr("Operation"), tr("Comment")});
     m_pClientView->SetSourceModel(m_pClientModel);
     OnReSetClientColumnWidth();
     m_pServerModel = new OrkaGUIToolkit::CTreeViewModel(this);
-    SetLogHeaders(m_pServerModel, {tr("Operation time"), tr("Major Type"), tr("Minor Type"), tr("Remote Operator"),
-                                tr("Local Operator"), tr("Remote Host Address"), tr("Channel Name"),
-                                tr("Description")});
+    SetLogHeaders(m_pServerModel,
+                  {tr("Operation time"), tr("Major Type"), tr("Minor Type"), tr("Remote Operator"),
+                   tr("Local Operator"), tr("Remote Host Address"), tr("Channel Name"), tr("Description")});
     m_pServerView->SetSourceModel(m_pServerModel);
     OnReSetServerColumnWidth();
     m_ui->m_pMsgView->setColumnCount(1);
@@ -134,8 +139,7 @@ void CLocalLogWidget::InitModels()
 QString CLocalLogWidget::GetID() { return QStringLiteral("LocalLog"); }
 Orka6300::ViewElement CLocalLogWidget::Look()
 {
-    return PageLook(tr("Log Search"),
-                    tr("Search, view and backup of local and remote logs."),
+    return PageLook(tr("Log Search"), tr("Search, view and backup of local and remote logs."),
                     QStringLiteral("LocalLogSearch"), QStringLiteral("LocalLogSearch"));
 }
 
@@ -311,7 +315,8 @@ void CLocalLogWidget::RunSearch(LogSearcher searcher)
     // The memory warning stops this search only: connected for its time.
     QList<QMetaObject::Connection> during;
     if (UiDataController::CSystemStatusMonitor* monitor = UiDataController::CSystemStatusMonitor::Instance()) {
-        during << connect(monitor, &UiDataController::CSystemStatusMonitor::SignalMemoryNotEnough, this, &CLocalLogWidget::OnAutoClose);
+        during << connect(monitor, &UiDataController::CSystemStatusMonitor::SignalMemoryNotEnough, this,
+                          &CLocalLogWidget::OnAutoClose);
         during << connect(monitor, &UiDataController::CSystemStatusMonitor::SignalMemoryNotEnough, &dialog,
                           &OrkaGUIToolkit::ChaseDialog::OnImmediatelyStopChase);
     }
@@ -403,8 +408,8 @@ void CLocalLogWidget::OnSetErrorMsgToView(ErrorMsg::Type type)
     ShowResultPage();
     m_ui->m_pMsgView->setRowCount(0);
     m_ui->m_pMsgView->setRowCount(1);
-    m_ui->m_pMsgView->setItem(0, 0, new QTableWidgetItem(QIcon(QString::fromLatin1(kMessageIcon)),
-                                                         SearchOutcomeText(type)));
+    m_ui->m_pMsgView->setItem(0, 0,
+                              new QTableWidgetItem(QIcon(QString::fromLatin1(kMessageIcon)), SearchOutcomeText(type)));
     if (m_state.clientTab)
         m_ui->pFilterFrame->ClearClientAnalysis();
     else

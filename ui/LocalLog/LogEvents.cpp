@@ -1,16 +1,12 @@
 #include "ui/LocalLog/LogEvents.h"
 
-LocalLogEvent::LocalLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows)
-    : QEvent(QEvent::User), m_rows(rows)
-{
-}
+LocalLogEvent::LocalLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows) : QEvent(QEvent::User), m_rows(rows) {}
 
 LocalLogEvent::~LocalLogEvent() = default;
 
 RemoteLogEvent::RemoteLogEvent(const QList<OrkaGUIToolkit::CTreeViewItem*>& rows)
     : QEvent(static_cast<QEvent::Type>(QEvent::User + 1)), m_rows(rows)
-{
-}
+{}
 
 RemoteLogEvent::~RemoteLogEvent() = default;
 

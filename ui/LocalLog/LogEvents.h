@@ -43,8 +43,7 @@ class ClientRecordsEvent : public QEvent
 public:
     explicit ClientRecordsEvent(ClientLogBatchPtr batch)
         : QEvent(static_cast<QEvent::Type>(QEvent::User + 2)), m_batch(std::move(batch))
-    {
-    }
+    {}
     const ClientLogBatchPtr& Batch() const { return m_batch; }
 
 private:

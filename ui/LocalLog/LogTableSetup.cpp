@@ -41,8 +41,9 @@ void ApplyLogFilter(CFilterFrame& bar, CLogDisplayCtrl& table, bool client, bool
 
 void SetShowHideStyle(QWidget* strip, bool barShown)
 {
-    strip->setStyleSheet(barShown ? QStringLiteral("QPushButton#pShowHideBtn{border-image: "
-                                                   "url(:/Orka6300/Icon/Images/Public/Icon/SepHide.png);border: none;}")
-                                  : QStringLiteral("QPushButton#pShowHideBtn{border-image: "
-                                                   "url(:/Orka6300/Icon/Images/Public/Icon/SepShow.png);border: none;}"));
+    strip->setStyleSheet(barShown
+                             ? QStringLiteral("QPushButton#pShowHideBtn{border-image: "
+                                              "url(:/Orka6300/Icon/Images/Public/Icon/SepHide.png);border: none;}")
+                             : QStringLiteral("QPushButton#pShowHideBtn{border-image: "
+                                              "url(:/Orka6300/Icon/Images/Public/Icon/SepShow.png);border: none;}"));
 }

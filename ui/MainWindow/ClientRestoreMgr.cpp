@@ -62,15 +62,9 @@ void CClientRestoreMgr::AddFrame(int frameId, QWidget* frame, QWidget* window)
     m_live.AddFrame(frameId, frame, window);
 }
 
-void CClientRestoreMgr::RemoveFrame(int frameId)
-{
-    m_live.RemoveFrame(frameId);
-}
+void CClientRestoreMgr::RemoveFrame(int frameId) { m_live.RemoveFrame(frameId); }
 
-QObject* CClientRestoreMgr::GetFrame(int frameId) const
-{
-    return m_live.GetFrame(frameId);
-}
+QObject* CClientRestoreMgr::GetFrame(int frameId) const { return m_live.GetFrame(frameId); }
 
 int CClientRestoreMgr::FindFrameOfView(const QString& frameId, const QString& pluginPid) const
 {
@@ -92,9 +86,6 @@ void CClientRestoreMgr::SetCurrentView(int frameId, const QString& frameIdOfPage
     m_live.SetCurrentView(frameId, PageId{frameIdOfPage, pluginPid});
 }
 
-void CClientRestoreMgr::MoveView(int frameId, int from, int to)
-{
-    m_live.MoveView(frameId, from, to);
-}
+void CClientRestoreMgr::MoveView(int frameId, int from, int to) { m_live.MoveView(frameId, from, to); }
 
 } // namespace Orka6300

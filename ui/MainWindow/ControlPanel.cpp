@@ -32,8 +32,8 @@ bool ToControlPanelElements(int category, QVector<ControlPanelElement>& elements
         return false;
     elements.clear();
     for (const ViewElement& view : views)
-        elements.append(ControlPanelElement{view.frameId, view.pluginPid, view.title, view.description,
-                                            view.controlPanelIcon});
+        elements.append(
+            ControlPanelElement{view.frameId, view.pluginPid, view.title, view.description, view.controlPanelIcon});
     return true;
 }
 
@@ -41,8 +41,7 @@ bool ToControlPanelElements(int category, QVector<ControlPanelElement>& elements
 
 CControlPanelManager::CControlPanelManager(QObject* parent) : QObject(parent)
 {
-    if (CPublicClientController* controller =
-            OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance()) {
+    if (CPublicClientController* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance()) {
         connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,
                 &CControlPanelManager::OnControlPanelManagerChanged);
         connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,
@@ -63,20 +62,14 @@ void CControlPanelManager::ShowPage(const QString& frameId, const QString& plugi
     CMainWindowManager::Instance()->ShowPage(frameId, pluginPid);
 }
 
-QString CControlPanelManager::GetOperationTitle()
-{
-    return tr("Operation and control");
-}
+QString CControlPanelManager::GetOperationTitle() { return tr("Operation and control"); }
 
 bool CControlPanelManager::GetOperationElements(QVector<ControlPanelElement>& elements)
 {
     return ToControlPanelElements(0, elements);
 }
 
-QString CControlPanelManager::GetMaintenanceTitle()
-{
-    return tr("Maintenance and management");
-}
+QString CControlPanelManager::GetMaintenanceTitle() { return tr("Maintenance and management"); }
 
 bool CControlPanelManager::GetMaintenanceElements(QVector<ControlPanelElement>& elements)
 {
@@ -114,15 +107,9 @@ void CControlPanelManager::OnControlPanelManagerChanged()
     }
 }
 
-QString CControlPanelFrame::GetID()
-{
-    return QString::fromLatin1(kControlPanelId);
-}
+QString CControlPanelFrame::GetID() { return QString::fromLatin1(kControlPanelId); }
 
-QString CControlPanelFrame::GetTitle()
-{
-    return QCoreApplication::translate("CControlPanelFrame", "ControlPanel");
-}
+QString CControlPanelFrame::GetTitle() { return QCoreApplication::translate("CControlPanelFrame", "ControlPanel"); }
 
 QString CControlPanelFrame::GetNavigateTitle()
 {
@@ -134,30 +121,18 @@ QPixmap CControlPanelFrame::GetNavigateIcon()
     return QPixmap(QStringLiteral(":/Orka6300/Navigate/Images/Public/Component/Navigate/ControlPanel.png"));
 }
 
-QString CControlPanelFrame::GetMenuTitle()
-{
-    return QCoreApplication::translate("CControlPanelFrame", "ControlPanel");
-}
+QString CControlPanelFrame::GetMenuTitle() { return QCoreApplication::translate("CControlPanelFrame", "ControlPanel"); }
 
 QPixmap CControlPanelFrame::GetMenuIcon()
 {
     return QPixmap(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/ControlPanel.png"));
 }
 
-QWidget* CControlPanelFrame::GetWidget()
-{
-    return CLayoutManager::Instance()->GetControlPanelAPI()->GetWidget();
-}
+QWidget* CControlPanelFrame::GetWidget() { return CLayoutManager::Instance()->GetControlPanelAPI()->GetWidget(); }
 
-void CControlPanelFrame::OnCreated()
-{
-    CLayoutManager::Instance()->GetControlPanelAPI()->OnCreated();
-}
+void CControlPanelFrame::OnCreated() { CLayoutManager::Instance()->GetControlPanelAPI()->OnCreated(); }
 
-void CControlPanelFrame::ReleaseWidget()
-{
-    CLayoutManager::Instance()->GetControlPanelAPI()->ReleaseWidget();
-}
+void CControlPanelFrame::ReleaseWidget() { CLayoutManager::Instance()->GetControlPanelAPI()->ReleaseWidget(); }
 
 CPanelItemLabel::CPanelItemLabel(QWidget* parent) : QLabel(parent), m_highlighted(false)
 {

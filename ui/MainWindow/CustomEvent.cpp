@@ -3,15 +3,9 @@
 
 namespace Orka6300 {
 
-CCustomEvent::CCustomEvent() : QEvent(QEvent::User)
-{
-    RegisterType();
-}
+CCustomEvent::CCustomEvent() : QEvent(QEvent::User) { RegisterType(); }
 
-CCustomEvent::CCustomEvent(int type) : QEvent(static_cast<QEvent::Type>(type))
-{
-    RegisterType();
-}
+CCustomEvent::CCustomEvent(int type) : QEvent(static_cast<QEvent::Type>(type)) { RegisterType(); }
 
 CCustomEvent::CCustomEvent(const CCustomEvent& other) : QEvent(other), OrkaGUIToolkit::CUserDataInterface(other)
 {

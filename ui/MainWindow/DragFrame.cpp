@@ -35,8 +35,8 @@ CBaseDragFrame::CBaseDragFrame(QObject* sizeReceiver, QWidget* parent, Qt::Windo
         connect(this, SIGNAL(SignalShowSize(int, int)), sizeReceiver, SIGNAL(SignalShowSize(int, int)));
     m_pStackedWidget = new QStackedWidget(this);
     m_pTopFrame->setObjectName(QStringLiteral("pTopFrame"));
-    m_pTopFrame->setStyleSheet(QStringLiteral(
-        "QGraphicsView,QFrame{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabBg.png);}"));
+    m_pTopFrame->setStyleSheet(
+        QStringLiteral("QGraphicsView,QFrame{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabBg.png);}"));
     m_pTabScene = new OrkaGUIToolkit::CTabScene(this);
 
     IClientTabSceneAPI* tabApi = CLayoutManager::Instance()->GetTabSceneAPI();
@@ -219,10 +219,7 @@ void CBaseDragFrame::OnTabChanged(int index)
     m_pStackedWidget->update();
 }
 
-void CBaseDragFrame::OnTabMoved(int from, int to)
-{
-    CClientRestoreMgr::Instance()->MoveView(m_frameId, from, to);
-}
+void CBaseDragFrame::OnTabMoved(int from, int to) { CClientRestoreMgr::Instance()->MoveView(m_frameId, from, to); }
 
 void CBaseDragFrame::OnDragEnterTabBar(int index)
 {
@@ -331,15 +328,11 @@ void CBaseDragFrame::CaptureFillPage(const QString& frameId, const QString& plug
     ORKA_LOG_INFO("[Guide]", "[End Capture.]");
 }
 
-void CBaseDragFrame::RefreshCurrentTab()
-{
-    OnTabChanged(m_pTabScene->CurrentIndex());
-}
+void CBaseDragFrame::RefreshCurrentTab() { OnTabChanged(m_pTabScene->CurrentIndex()); }
 
 CMainDragFrame::CMainDragFrame(QWidget* parent, Qt::WindowFlags flags)
     : CMainDragFrame(new CMainWindowTitle(parent), parent, flags)
-{
-}
+{}
 
 CMainDragFrame::CMainDragFrame(CMainWindowTitle* title, QWidget* parent, Qt::WindowFlags flags)
     : CBaseDragFrame(title, parent, flags), m_pTitle(title)
@@ -364,20 +357,13 @@ bool CMainDragFrame::CanCloseTab(int index)
     return true;
 }
 
-void CMainDragFrame::CloseTab(int index)
-{
-    RemoveTab(index, false);
-}
+void CMainDragFrame::CloseTab(int index) { RemoveTab(index, false); }
 
-void CMainDragFrame::UpdateDragEnable()
-{
-    m_pTabScene->SetDragEnable(m_pTabScene->Count() != 1);
-}
+void CMainDragFrame::UpdateDragEnable() { m_pTabScene->SetDragEnable(m_pTabScene->Count() != 1); }
 
 CAuxiliaryDragFrame::CAuxiliaryDragFrame(QWidget* parent, Qt::WindowFlags flags)
     : CAuxiliaryDragFrame(new CAuxiliaryWindowTitle(parent), parent, flags)
-{
-}
+{}
 
 CAuxiliaryDragFrame::CAuxiliaryDragFrame(CAuxiliaryWindowTitle* title, QWidget* parent, Qt::WindowFlags flags)
     : CBaseDragFrame(title, parent, flags), m_pTitle(title)
@@ -392,10 +378,7 @@ bool CAuxiliaryDragFrame::CanCloseTab(int index)
     return module != nullptr && AskBusy(module);
 }
 
-void CAuxiliaryDragFrame::CloseTab(int index)
-{
-    RemoveTab(index, true);
-}
+void CAuxiliaryDragFrame::CloseTab(int index) { RemoveTab(index, true); }
 
 void CAuxiliaryDragFrame::resizeEvent(QResizeEvent* event)
 {

@@ -99,10 +99,7 @@ void CDefaultClientTitleAPI::LayoutAuxiliaryTitle(QWidget* title, QMap<int, QWid
 
 CDefaultClientControlPanelAPI::CDefaultClientControlPanelAPI() : m_panel(new CPanelFrame) {}
 
-QWidget* CDefaultClientControlPanelAPI::GetWidget()
-{
-    return m_panel;
-}
+QWidget* CDefaultClientControlPanelAPI::GetWidget() { return m_panel; }
 
 void CDefaultClientControlPanelAPI::ReleaseWidget()
 {
@@ -117,10 +114,8 @@ void CDefaultClientControlPanelAPI::SetControlPanelManager(IControlPanelManager*
 }
 
 CLayoutManager::CLayoutManager()
-    : m_loaded(false), m_mainWindowAPI(nullptr), m_titleAPI(nullptr), m_tabSceneAPI(nullptr),
-      m_controlPanelAPI(nullptr)
-{
-}
+    : m_loaded(false), m_mainWindowAPI(nullptr), m_titleAPI(nullptr), m_tabSceneAPI(nullptr), m_controlPanelAPI(nullptr)
+{}
 
 CLayoutManager::~CLayoutManager() = default;
 
@@ -175,9 +170,6 @@ void CLayoutManager::LoadLayoutPlugin()
     m_loaded = true;
 }
 
-void CLayoutManager::UnloadLayoutPlugin()
-{
-    m_loaded = false;
-}
+void CLayoutManager::UnloadLayoutPlugin() { m_loaded = false; }
 
 } // namespace Orka6300

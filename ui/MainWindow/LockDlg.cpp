@@ -84,10 +84,7 @@ CLockWnd::CLockWnd(QWidget* parent)
     connect(m_ui->pUnLockBtn, &QPushButton::clicked, this, &CLockWnd::OnUnLock);
 }
 
-CLockWnd::~CLockWnd()
-{
-    HideRefusal();
-}
+CLockWnd::~CLockWnd() { HideRefusal(); }
 
 QComboBox* CLockWnd::GetUserBox() const { return m_ui->pUserComboBox; }
 
@@ -97,8 +94,7 @@ QPushButton* CLockWnd::GetUnlockButton() const { return m_ui->pUnLockBtn; }
 
 QString CLockWnd::GetShownRefusal() const
 {
-    return OrkaGUIToolkit::CToolTipForStatus::IsVisible() &&
-                   OrkaGUIToolkit::CToolTipForStatus::Text() == m_refusal
+    return OrkaGUIToolkit::CToolTipForStatus::IsVisible() && OrkaGUIToolkit::CToolTipForStatus::Text() == m_refusal
                ? m_refusal
                : QString();
 }
@@ -152,8 +148,7 @@ void CLockWnd::OnUnLock()
         ShowRefusal(m_ui->pPassword, tr("Incorrect username or password, please try again."));
         return;
     }
-    if (CPublicClientController* controller =
-            OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance())
+    if (CPublicClientController* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance())
         controller->WriteSystemLog(kUnlockLog);
     accept();
 }

@@ -28,10 +28,7 @@
 #include "ui/MainWindow/ViewStoregeManager.h"
 
 // The style sheets live in this static library: register them before use.
-static void InitResources()
-{
-    Q_INIT_RESOURCE(MainWindow);
-}
+static void InitResources() { Q_INIT_RESOURCE(MainWindow); }
 
 namespace Orka6300 {
 
@@ -40,10 +37,7 @@ namespace {
 const int kAlarmAreaHeight = 35;
 const int kLogoutLog = 1;
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
 void SendOpenPage(QObject* frame, const PageId& page)
 {
@@ -81,9 +75,9 @@ bool AnyGroupHoldsElement(orka6300::IGroupManager& groups)
 void CMainWindow::ApplyStyleSheet(QWidget* window)
 {
     InitResources();
-    window->setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(
-        QStringList{QStringLiteral("Orka6300.qss"), QStringLiteral("ControlPanel.qss")},
-        QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
+    window->setStyleSheet(
+        OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss"), QStringLiteral("ControlPanel.qss")},
+                                       QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
 }
 
 CMainWindow::CMainWindow(QWidget* parent)
@@ -118,8 +112,7 @@ CMainWindow::CMainWindow(QWidget* parent)
         connect(m_pAlarmWidget, SIGNAL(SignalCloseAlarmFromTab()), this, SLOT(OnCloseAlarmFromTab()));
     }
     if (CPublicClientController* controller = Controller())
-        connect(controller, &CPublicClientController::SignalShowEmailConfig, this,
-                &CMainWindow::OnShowEmailConfig);
+        connect(controller, &CPublicClientController::SignalShowEmailConfig, this, &CMainWindow::OnShowEmailConfig);
 
     if (CClientRestoreMgr::Instance()->IsLoaded())
         RestoreLayout();
@@ -228,10 +221,7 @@ void CMainWindow::OnRaiseAlarm(bool raised)
     m_pAlarmWidget->show();
 }
 
-void CMainWindow::OnHideAlarmErea()
-{
-    m_pAlarmArea->hide();
-}
+void CMainWindow::OnHideAlarmErea() { m_pAlarmArea->hide(); }
 
 void CMainWindow::OnCloseAlarmFromTab()
 {

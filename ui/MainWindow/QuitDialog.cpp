@@ -39,8 +39,8 @@ const char kVersionText[] = "V1.0.0";
 } // namespace
 
 CAboutDialog::CAboutDialog(QWidget* parent)
-    : OrkaGUIToolkit::CBaseDialog(parent, false, true, true, false, true), m_pLogoLabel(nullptr),
-      m_pOkBtn(nullptr), m_sdkLogging(false)
+    : OrkaGUIToolkit::CBaseDialog(parent, false, true, true, false, true), m_pLogoLabel(nullptr), m_pOkBtn(nullptr),
+      m_sdkLogging(false)
 {
     QWidget* form = GetSetUpUiWidget();
     form->setObjectName(QStringLiteral("AboutDialogClass"));
@@ -86,10 +86,10 @@ CAboutDialog::CAboutDialog(QWidget* parent)
     SetTitle(tr("About"));
     GetCloseBtn()->setVisible(true);
     const bool makerRows = UiDataController::CClientConfigManager::Instance().GetVersionType() != 1;
-    for (QWidget* widget : {static_cast<QWidget*>(tel.first), static_cast<QWidget*>(tel.second),
-                            static_cast<QWidget*>(mail.first), static_cast<QWidget*>(mail.second),
-                            static_cast<QWidget*>(home.first), static_cast<QWidget*>(home.second),
-                            static_cast<QWidget*>(rights)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(tel.first), static_cast<QWidget*>(tel.second), static_cast<QWidget*>(mail.first),
+          static_cast<QWidget*>(mail.second), static_cast<QWidget*>(home.first), static_cast<QWidget*>(home.second),
+          static_cast<QWidget*>(rights)})
         widget->setVisible(makerRows);
     setFixedSize(520, makerRows ? 300 : 200);
 

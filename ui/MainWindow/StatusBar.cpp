@@ -135,20 +135,11 @@ void CStateLabel::leaveEvent(QEvent* event)
         m_pCard->hide();
 }
 
-CNetLabel::CNetLabel(QWidget* parent) : CStateLabel(parent)
-{
-    m_kind = 0;
-}
+CNetLabel::CNetLabel(QWidget* parent) : CStateLabel(parent) { m_kind = 0; }
 
-CCPULabel::CCPULabel(QWidget* parent) : CStateLabel(parent)
-{
-    m_kind = 1;
-}
+CCPULabel::CCPULabel(QWidget* parent) : CStateLabel(parent) { m_kind = 1; }
 
-CMemLabel::CMemLabel(QWidget* parent) : CStateLabel(parent)
-{
-    m_kind = 2;
-}
+CMemLabel::CMemLabel(QWidget* parent) : CStateLabel(parent) { m_kind = 2; }
 
 CSystemStatusWidget::CSystemStatusWidget(QWidget* parent, bool pictures)
     : QWidget(parent), m_pNetStatus(new CNetLabel(this)), m_pCPUStatus(new CCPULabel(this)),
@@ -201,8 +192,7 @@ CUserInfoFrame::CUserInfoFrame(QWidget* parent)
     resize(246, 96);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
-    auto addRow = [&](int row, const char* captionName, const QString& caption, const char* valueName,
-                      QLabel* value) {
+    auto addRow = [&](int row, const char* captionName, const QString& caption, const char* valueName, QLabel* value) {
         auto* label = new QLabel(caption, this);
         label->setObjectName(QLatin1String(captionName));
         value->setObjectName(QLatin1String(valueName));

@@ -31,10 +31,7 @@ QString CViewStoregeManager::PluginPid(IClientAppPluginAPI* plugin)
     return QString::fromStdString(plugin->GetPluginID());
 }
 
-void CViewStoregeManager::SetAppPluginSource(AppPluginSource source)
-{
-    m_pluginSource = std::move(source);
-}
+void CViewStoregeManager::SetAppPluginSource(AppPluginSource source) { m_pluginSource = std::move(source); }
 
 void CViewStoregeManager::GetAppPlugins(std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& dragFlags) const
 {
@@ -84,8 +81,8 @@ void CViewStoregeManager::CreateModules()
 {
     // The own pages in their fixed order; pages of modules still to come are
     // skipped, and so are those made when first opened.
-    const char* const order[] = {kResourceManagementId, kAlarmEventId,   kEventManagementId, kRecordScheduleId,
-                                 kAccountManagementId,   kLocalLogId,     kControlPanelId,    kSystemOptionId};
+    const char* const order[] = {kResourceManagementId, kAlarmEventId, kEventManagementId, kRecordScheduleId,
+                                 kAccountManagementId,  kLocalLogId,   kControlPanelId,    kSystemOptionId};
     for (const char* id : order) {
         const QString frameId = QString::fromLatin1(id);
         const OwnModule* own = FindOwnModule(frameId);
@@ -194,10 +191,7 @@ void CViewStoregeManager::GetModules(std::vector<orka6300::IAbstractWidget*>& mo
         modules.push_back(entry.module);
 }
 
-void CViewStoregeManager::GetModuleEntries(QList<ModuleEntry>& entries) const
-{
-    entries = m_entries;
-}
+void CViewStoregeManager::GetModuleEntries(QList<ModuleEntry>& entries) const { entries = m_entries; }
 
 void CViewStoregeManager::NotifyCreated()
 {
@@ -259,8 +253,9 @@ void CViewStoregeManager::ReleaseOwnModules()
     const QList<ModuleEntry> entries = m_entries;
     m_entries.clear();
     // Nothing makes a page after the shut-down; the next start registers them again.
-    m_makers.erase(std::remove_if(m_makers.begin(), m_makers.end(), [](const OwnModule& own) { return bool(own.look); }),
-                   m_makers.end());
+    m_makers.erase(
+        std::remove_if(m_makers.begin(), m_makers.end(), [](const OwnModule& own) { return bool(own.look); }),
+        m_makers.end());
     m_loggedIn = false;
     for (const ModuleEntry& entry : entries) {
         if (entry.pluginPid.isEmpty())
@@ -315,8 +310,7 @@ bool CViewElementManager::GetElementsByCategory(int category, QList<ViewElement>
         pages.append(PageId{element.frameId, element.pluginPid});
     bool tvWall = false;
     if (category == 0) {
-        if (CPublicClientController* controller =
-                OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance())
+        if (CPublicClientController* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance())
             tvWall = controller->IsSupportDecodeDevice() || controller->IsSupportCascadeDevice();
     }
     QVector<int> positions;
@@ -327,10 +321,7 @@ bool CViewElementManager::GetElementsByCategory(int category, QList<ViewElement>
     return true;
 }
 
-void CViewElementManager::GetTabOrder(QList<TabOrderEntry>& order) const
-{
-    order = m_tabOrder;
-}
+void CViewElementManager::GetTabOrder(QList<TabOrderEntry>& order) const { order = m_tabOrder; }
 
 bool CViewElementManager::GetDragFlag(const QString& frameId, const QString& pluginPid) const
 {
@@ -374,7 +365,8 @@ void CViewElementManager::LoadTabOrder()
         IClientWidgetFactory* factory = FactoryOf(plugins[i]);
         orka6300::IAbstractWidget* page = factory != nullptr ? factory->GetDefaultWidget() : nullptr;
         if (page != nullptr)
-            m_tabOrder.append(TabOrderEntry{page->GetID(), CViewStoregeManager::PluginPid(plugins[i]), dragFlags[i] != 0});
+            m_tabOrder.append(
+                TabOrderEntry{page->GetID(), CViewStoregeManager::PluginPid(plugins[i]), dragFlags[i] != 0});
     }
 }
 
@@ -390,8 +382,8 @@ void CViewElementManager::LoadAuxiliaryScreens()
             continue;
         const QString text = factory->GetAuxiliaryScreenText();
         if (!text.isEmpty())
-            m_auxiliaryScreens.append(AuxiliaryScreenEntry{CViewStoregeManager::PluginPid(plugin), text,
-                                                           factory->GetAuxiliaryScreenIcon()});
+            m_auxiliaryScreens.append(
+                AuxiliaryScreenEntry{CViewStoregeManager::PluginPid(plugin), text, factory->GetAuxiliaryScreenIcon()});
     }
 }
 

@@ -15,10 +15,7 @@ namespace Orka6300 {
 
 using UiDataController::CClientConfigManager;
 
-CClientPropertyMgr::CClientPropertyMgr()
-{
-    LoadLanguage();
-}
+CClientPropertyMgr::CClientPropertyMgr() { LoadLanguage(); }
 
 CClientPropertyMgr::~CClientPropertyMgr()
 {
@@ -37,8 +34,8 @@ void CClientPropertyMgr::LoadLanguage()
         m_locale = QLocale(row.language, row.country);
         folder = QString::fromLatin1(row.folder);
     }
-    const QString dir = OrkaGUIToolkit::GetTargetPath() + QStringLiteral("translations/") + folder
-                        + (folder.isEmpty() ? QString() : QStringLiteral("/"));
+    const QString dir = OrkaGUIToolkit::GetTargetPath() + QStringLiteral("translations/") + folder +
+                        (folder.isEmpty() ? QString() : QStringLiteral("/"));
     const QStringList files = QDir(dir).entryList(QStringList{QStringLiteral("*.qm")}, QDir::NoFilter, QDir::Unsorted);
     for (const QString& file : files) {
         auto* translator = new QTranslator;

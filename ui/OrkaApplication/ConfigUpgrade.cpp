@@ -39,10 +39,7 @@ bool CopyReplacing(const QString& source, const QString& target)
     return out.commit();
 }
 
-bool Exists(const QString& path)
-{
-    return QFileInfo(path).isFile();
-}
+bool Exists(const QString& path) { return QFileInfo(path).isFile(); }
 
 bool IsNewer(const QString& candidate, const QString& current)
 {

@@ -45,10 +45,7 @@ CControlPanelManager* CreateControlPanelManager()
     return ControlPanelManager().data();
 }
 
-CControlPanelManager* GetControlPanelManager()
-{
-    return ControlPanelManager().data();
-}
+CControlPanelManager* GetControlPanelManager() { return ControlPanelManager().data(); }
 
 void DestroyControlPanelManager()
 {
@@ -59,10 +56,7 @@ void DestroyControlPanelManager()
 
 CInitGuiObject::CInitGuiObject(QObject* parent) : QObject(parent) {}
 
-CInitGuiObject::~CInitGuiObject()
-{
-    Uninit();
-}
+CInitGuiObject::~CInitGuiObject() { Uninit(); }
 
 bool CInitGuiObject::Init()
 {
@@ -92,24 +86,24 @@ bool CInitGuiObject::Init()
     layout->LoadLayoutPlugin();
     // The management pages are made when first opened: the control panel and
     // the menus show them by their looks until then.
-    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kResourceManagementId),
-                                                       [] { return new CResourceMgr; }, &CResourceMgr::Look);
+    CViewStoregeManager::Instance()->RegisterOwnModule(
+        QString::fromLatin1(kResourceManagementId), [] { return new CResourceMgr; }, &CResourceMgr::Look);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kAlarmEventId),
                                                        [] { return new Orka6300::CAlarmEvent; });
-    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kAccountManagementId),
-                                                       [] { return new CUserManagement; }, &CUserManagement::Look);
-    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kLocalLogId),
-                                                       [] { return new CLocalLogWidget; }, &CLocalLogWidget::Look);
+    CViewStoregeManager::Instance()->RegisterOwnModule(
+        QString::fromLatin1(kAccountManagementId), [] { return new CUserManagement; }, &CUserManagement::Look);
+    CViewStoregeManager::Instance()->RegisterOwnModule(
+        QString::fromLatin1(kLocalLogId), [] { return new CLocalLogWidget; }, &CLocalLogWidget::Look);
     // The log module's clips open in the local player; its viewer in the File menu.
     CLogDisplayCtrl::SetClipPlayer([](QWidget* window, int cameraId, const std::string& path) {
         CBasePlayWnd::PlayLogClip(window, cameraId, path);
     });
     CFileMenu::SetLogFileViewer(&LoadLogFile::ShowViewer);
-    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kRecordScheduleId),
-                                                       [] { return new CRecordSchedule; }, &CRecordSchedule::Look);
-    CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kEventManagementId),
-                                                       [] { return new Orka6300::CEventManagement; },
-                                                       &Orka6300::CEventManagement::Look);
+    CViewStoregeManager::Instance()->RegisterOwnModule(
+        QString::fromLatin1(kRecordScheduleId), [] { return new CRecordSchedule; }, &CRecordSchedule::Look);
+    CViewStoregeManager::Instance()->RegisterOwnModule(
+        QString::fromLatin1(kEventManagementId), [] { return new Orka6300::CEventManagement; },
+        &Orka6300::CEventManagement::Look);
     CViewStoregeManager::Instance()->RegisterOwnModule(QString::fromLatin1(kSystemOptionId),
                                                        [] { return new CSystemOptionInterface; });
     // The guide's record schedule step is a page of its own.
@@ -142,14 +136,8 @@ bool CInitGuiObject::Uninit()
     return true;
 }
 
-COverrideCursorGuard::COverrideCursorGuard(const QCursor& cursor)
-{
-    QApplication::setOverrideCursor(cursor);
-}
+COverrideCursorGuard::COverrideCursorGuard(const QCursor& cursor) { QApplication::setOverrideCursor(cursor); }
 
-COverrideCursorGuard::~COverrideCursorGuard()
-{
-    QApplication::restoreOverrideCursor();
-}
+COverrideCursorGuard::~COverrideCursorGuard() { QApplication::restoreOverrideCursor(); }
 
 } // namespace Orka6300

@@ -11,8 +11,7 @@ namespace {
 
 // Deleted through its own type.
 class CAlarmLogListener final : public orka6300::CAlarmLogsSave
-{
-};
+{};
 
 } // namespace
 

@@ -9,7 +9,7 @@
 namespace orka6300 {
 class CAlarmLogsSave;
 class INetworkDataHub;
-}
+} // namespace orka6300
 
 namespace Orka6300 {
 

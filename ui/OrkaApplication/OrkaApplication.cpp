@@ -67,10 +67,7 @@
 #define KELM_LOG(text) ORKA_LOG_INFO("Kelm", "%s", text)
 
 // The style sheets are resources of the main window's library.
-static void InitStyleResources()
-{
-    Q_INIT_RESOURCE(MainWindow);
-}
+static void InitStyleResources() { Q_INIT_RESOURCE(MainWindow); }
 
 namespace Orka6300 {
 
@@ -94,15 +91,9 @@ Loop& LoopOf()
     return Base::CSingleton<Loop>::Instance();
 }
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
-QString StreamServerPath()
-{
-    return OrkaGUIToolkit::GetTargetPath() + QStringLiteral("/StreamServer/StreamServerApp");
-}
+QString StreamServerPath() { return OrkaGUIToolkit::GetTargetPath() + QStringLiteral("/StreamServer/StreamServerApp"); }
 
 QString StartupText()
 {
@@ -221,7 +212,8 @@ bool COrkaApplication::Init()
     if (m_pluginRefusals.isEmpty())
         KELM_LOG("InitPlugin Success.");
     else
-        ORKA_LOG_INFO("Kelm", "InitPlugin Failed. %s", m_pluginRefusals.join(QStringLiteral("; ")).toUtf8().constData());
+        ORKA_LOG_INFO("Kelm", "InitPlugin Failed. %s",
+                      m_pluginRefusals.join(QStringLiteral("; ")).toUtf8().constData());
     ShowProgress(100, 100, text);
     // The end of the bar is seen before the splash goes.
     OrkaGUIToolkit::qWait(300);
@@ -283,10 +275,7 @@ void COrkaApplication::StartListenAlarm()
         controller->StartListenAlarm();
 }
 
-void COrkaApplication::OnLastWindowClosed()
-{
-    ShowSplashMessage(tr("Closing Orka-6300..."));
-}
+void COrkaApplication::OnLastWindowClosed() { ShowSplashMessage(tr("Closing Orka-6300...")); }
 
 void COrkaApplication::OnAboutToQuit()
 {
@@ -398,8 +387,7 @@ bool COrkaApplication::CheckScreenResolution()
         return true;
     return OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
                tr("Orka-6300"), tr("Display resolution less than 1024*768,are you sure to start the program?"),
-               nullptr)
-           != 0;
+               nullptr) != 0;
 }
 
 void COrkaApplication::ShowSplashMessage(const QString& text)
@@ -618,8 +606,8 @@ bool COrkaApplication::notify(QObject* receiver, QEvent* event)
 {
     if (event->type() == QEvent::ApplicationFontChange)
         return true;
-    if (event->type() == QEvent::ToolTip && receiver != nullptr && receiver->property("toolTip").toString().isEmpty()
-        && !receiver->inherits("QLineEdit")) {
+    if (event->type() == QEvent::ToolTip && receiver != nullptr && receiver->property("toolTip").toString().isEmpty() &&
+        !receiver->inherits("QLineEdit")) {
         const QPoint at = static_cast<QHelpEvent*>(event)->globalPos();
         const QVariant text = receiver->property("text");
         if (text.isValid() && !text.toString().isEmpty()) {

@@ -12,16 +12,14 @@ namespace {
 
 bool HoldsText(const QSharedMemory& shared, const char* text)
 {
-    return shared.size() >= int(StreamServerShared::kTextSize)
-           && std::memcmp(shared.constData(), text, StreamServerShared::kTextSize) == 0;
+    return shared.size() >= int(StreamServerShared::kTextSize) &&
+           std::memcmp(shared.constData(), text, StreamServerShared::kTextSize) == 0;
 }
 
 } // namespace
 
-StreamServer::StreamServer(QObject* parent)
-    : QObject(parent), m_shared(QString::fromLatin1(StreamServerShared::kKey))
-{
-}
+StreamServer::StreamServer(QObject* parent) : QObject(parent), m_shared(QString::fromLatin1(StreamServerShared::kKey))
+{}
 
 StreamServer::~StreamServer()
 {

@@ -22,10 +22,7 @@ void Select(QComboBox* combo, int code)
     combo->setCurrentIndex(combo->findData(code, Qt::UserRole, Qt::MatchExactly));
 }
 
-int Code(const QComboBox* combo)
-{
-    return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
-}
+int Code(const QComboBox* combo) { return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt(); }
 
 } // namespace
 
@@ -44,9 +41,10 @@ CAdvancedRecordCfg::CAdvancedRecordCfg(QWidget* parent, bool storageServer)
     m_ui->m_plineEdit_Duration->setValidator(new OrkaGUIToolkit::CIntValidator(0, kMaxDuration, this));
     m_ui->m_plineEdit_Duration->setToolTip(tr("Duration ranges from 0 to 60."));
     if (m_bStorageServer) {
-        for (QWidget* row : {static_cast<QWidget*>(m_ui->m_pLabelRedundant), static_cast<QWidget*>(m_ui->m_pcomboBox_Redundant),
-                             static_cast<QWidget*>(m_ui->m_pLabelAudioRecord), static_cast<QWidget*>(m_ui->m_pcomboBox_AudioRecord),
-                             static_cast<QWidget*>(m_ui->m_pEnableCabaclabel), static_cast<QWidget*>(m_ui->m_pcomboBox_EnableCabac)})
+        for (QWidget* row :
+             {static_cast<QWidget*>(m_ui->m_pLabelRedundant), static_cast<QWidget*>(m_ui->m_pcomboBox_Redundant),
+              static_cast<QWidget*>(m_ui->m_pLabelAudioRecord), static_cast<QWidget*>(m_ui->m_pcomboBox_AudioRecord),
+              static_cast<QWidget*>(m_ui->m_pEnableCabaclabel), static_cast<QWidget*>(m_ui->m_pcomboBox_EnableCabac)})
             row->hide();
         setFixedSize(390, 220);
     } else {
@@ -57,20 +55,11 @@ CAdvancedRecordCfg::CAdvancedRecordCfg(QWidget* parent, bool storageServer)
     }
 }
 
-CAdvancedRecordCfg::~CAdvancedRecordCfg()
-{
-    delete m_ui;
-}
+CAdvancedRecordCfg::~CAdvancedRecordCfg() { delete m_ui; }
 
-void CAdvancedRecordCfg::RemoveNoLimitPreRecord()
-{
-    Fill(m_ui->m_pcomboBox_PreRecord, PreRecordChoices(false));
-}
+void CAdvancedRecordCfg::RemoveNoLimitPreRecord() { Fill(m_ui->m_pcomboBox_PreRecord, PreRecordChoices(false)); }
 
-void CAdvancedRecordCfg::SetRecordBlock(const std::uint8_t* block)
-{
-    std::memcpy(m_record, block, sizeof m_record);
-}
+void CAdvancedRecordCfg::SetRecordBlock(const std::uint8_t* block) { std::memcpy(m_record, block, sizeof m_record); }
 
 void CAdvancedRecordCfg::SetRecordExtensionBlock(const std::uint8_t* block)
 {
@@ -118,10 +107,7 @@ void CAdvancedRecordCfg::SlotSettings()
     accept();
 }
 
-void CAdvancedRecordCfg::GetRecordBlock(std::uint8_t* block) const
-{
-    std::memcpy(block, m_record, sizeof m_record);
-}
+void CAdvancedRecordCfg::GetRecordBlock(std::uint8_t* block) const { std::memcpy(block, m_record, sizeof m_record); }
 
 void CAdvancedRecordCfg::GetRecordExtensionBlock(std::uint8_t* block) const
 {

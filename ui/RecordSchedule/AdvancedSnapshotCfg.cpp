@@ -81,10 +81,7 @@ CAdvancedSnapshotCfg::CAdvancedSnapshotCfg(QWidget* parent)
     setFixedSize(350, 450);
 }
 
-CAdvancedSnapshotCfg::~CAdvancedSnapshotCfg()
-{
-    delete m_ui;
-}
+CAdvancedSnapshotCfg::~CAdvancedSnapshotCfg() { delete m_ui; }
 
 QString CAdvancedSnapshotCfg::IntervalText(int code)
 {
@@ -102,10 +99,7 @@ QString CAdvancedSnapshotCfg::IntervalText(int code)
     }
 }
 
-void CAdvancedSnapshotCfg::SetCaptureAbility(const CapabilitySet::JpegCaptureAbility& ability)
-{
-    m_ability = ability;
-}
+void CAdvancedSnapshotCfg::SetCaptureAbility(const CapabilitySet::JpegCaptureAbility& ability) { m_ability = ability; }
 
 void CAdvancedSnapshotCfg::SetSnapshotParameters(int loginID, int channel, const std::uint8_t* block,
                                                  bool timingCapture, bool resolutionsListed)
@@ -121,27 +115,32 @@ void CAdvancedSnapshotCfg::SetSnapshotParameters(int loginID, int channel, const
 CAdvancedSnapshotCfg::Side CAdvancedSnapshotCfg::ContinuousSide() const
 {
     const Ui::AdvancedSnapshotCfgClass& ui = *m_ui;
-    return Side{ui.m_pCheckBoxContinuous, ui.m_plabelContinuous, ui.m_pTimeResolutionCmb, ui.m_pTimeQualityRank,
-                ui.m_plabel_Interval_Combo, ui.m_pTimeIntervalCmb, ui.m_plabel_Interval_Editline,
-                ui.m_plineEditInterval_Continuous, ui.m_label_Continuous_ms, nullptr};
+    return Side{ui.m_pCheckBoxContinuous,      ui.m_plabelContinuous,
+                ui.m_pTimeResolutionCmb,       ui.m_pTimeQualityRank,
+                ui.m_plabel_Interval_Combo,    ui.m_pTimeIntervalCmb,
+                ui.m_plabel_Interval_Editline, ui.m_plineEditInterval_Continuous,
+                ui.m_label_Continuous_ms,      nullptr};
 }
 
 CAdvancedSnapshotCfg::Side CAdvancedSnapshotCfg::EventSide() const
 {
     const Ui::AdvancedSnapshotCfgClass& ui = *m_ui;
-    return Side{ui.m_pCheckBoxEvent, ui.m_plabelEvent, ui.m_pEventResolutionCmb, ui.m_pEventQualityRank,
-                ui.m_plabel_EventInterval_Combo, ui.m_pEventIntervalCmb, ui.m_plabel_EventInterval_Lineedit,
-                ui.m_plineEditInterval_Event, ui.m_plabel_Event_ms, ui.m_plineEditCount};
+    return Side{ui.m_pCheckBoxEvent,
+                ui.m_plabelEvent,
+                ui.m_pEventResolutionCmb,
+                ui.m_pEventQualityRank,
+                ui.m_plabel_EventInterval_Combo,
+                ui.m_pEventIntervalCmb,
+                ui.m_plabel_EventInterval_Lineedit,
+                ui.m_plineEditInterval_Event,
+                ui.m_plabel_Event_ms,
+                ui.m_plineEditCount};
 }
 
-bool CAdvancedSnapshotCfg::IsAbilityValid() const
-{
-    return m_ability.present || m_ability.schedCapture.present;
-}
+bool CAdvancedSnapshotCfg::IsAbilityValid() const { return m_ability.present || m_ability.schedCapture.present; }
 
 void CAdvancedSnapshotCfg::ShowSide(const Side& side, const CapabilitySet::IntervalElement& interval,
-                                    const std::string& unit, bool& switchShown, bool& typed, int& minimum,
-                                    int& maximum)
+                                    const std::string& unit, bool& switchShown, bool& typed, int& minimum, int& maximum)
 {
     const bool valid = IsAbilityValid();
     switchShown = valid && HasCode(interval, 0);
@@ -215,8 +214,8 @@ void CAdvancedSnapshotCfg::ShowSnapshotParameters()
     const CapabilitySet::SchedCapture& sched = m_ability.schedCapture;
     ShowSide(continuous, sched.timingCap.interval, sched.timingCap.intervalUnit, m_bContinuousSwitch,
              m_bContinuousTyped, m_nContinuousMin, m_nContinuousMax);
-    ShowSide(event, sched.eventCap.interval, sched.eventCap.intervalUnit, m_bEventSwitch, m_bEventTyped,
-             m_nEventMin, m_nEventMax);
+    ShowSide(event, sched.eventCap.interval, sched.eventCap.intervalUnit, m_bEventSwitch, m_bEventTyped, m_nEventMin,
+             m_nEventMax);
 
     m_bCountShown = IsAbilityValid() && sched.eventCap.capTimes.present;
     SetShown({ui.m_plabelCount, ui.m_plineEditCount}, m_bCountShown);
@@ -340,7 +339,4 @@ void CAdvancedSnapshotCfg::OnEventStateChanged(int state)
                state == Qt::Checked);
 }
 
-void CAdvancedSnapshotCfg::GetSnapshotBlock(std::uint8_t* block) const
-{
-    std::memcpy(block, m_block, sizeof m_block);
-}
+void CAdvancedSnapshotCfg::GetSnapshotBlock(std::uint8_t* block) const { std::memcpy(block, m_block, sizeof m_block); }

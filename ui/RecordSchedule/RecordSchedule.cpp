@@ -45,15 +45,9 @@ const int kCustomIndex = 11;
 const int kRecordSchedule = 405;
 const int kStorageServerManagement = 303;
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
-UiDataController::CInformationMgr* Notices()
-{
-    return UiDataController::CInformationMgr::Instance();
-}
+UiDataController::CInformationMgr* Notices() { return UiDataController::CInformationMgr::Instance(); }
 
 bool SupportsStorageServers()
 {
@@ -64,14 +58,8 @@ bool SupportsStorageServers()
 }
 
 // The slot of the custom template and the UI category of each editor row.
-int CustomSlot(int row)
-{
-    return row == 0 ? 0 : (row == 1 ? 5 : 6);
-}
-int UiCategory(int row)
-{
-    return row == 1 ? 5 : 0;
-}
+int CustomSlot(int row) { return row == 0 ? 0 : (row == 1 ? 5 : 6); }
+int UiCategory(int row) { return row == 1 ? 5 : 0; }
 
 } // namespace
 
@@ -150,27 +138,17 @@ CRecordSchedule::CRecordSchedule(QWidget* parent)
                 &CRecordSchedule::OnSupportDeviceTypeUpdated);
 }
 
-CRecordSchedule::~CRecordSchedule()
-{
-    delete m_ui;
-}
+CRecordSchedule::~CRecordSchedule() { delete m_ui; }
 
-QString CRecordSchedule::GetID()
-{
-    return QStringLiteral("RecordSchedule");
-}
+QString CRecordSchedule::GetID() { return QStringLiteral("RecordSchedule"); }
 
 Orka6300::ViewElement CRecordSchedule::Look()
 {
-    return PageLook(tr("Record Schedule"),
-                    tr("Configure the recording schedule and related parameters."),
+    return PageLook(tr("Record Schedule"), tr("Configure the recording schedule and related parameters."),
                     QStringLiteral("RecordSchedule"), QStringLiteral("RecordSchedule"));
 }
 
-bool CRecordSchedule::IsBusy()
-{
-    return AskSaveOnLeave(parentWidget());
-}
+bool CRecordSchedule::IsBusy() { return AskSaveOnLeave(parentWidget()); }
 
 bool CRecordSchedule::AskSaveOnLeave(QWidget* parent)
 {
@@ -216,10 +194,7 @@ void CRecordSchedule::ClearPage()
     m_ui->m_pComboBoxRelatedHD->clear();
 }
 
-QString CRecordSchedule::CameraName() const
-{
-    return m_cameraName;
-}
+QString CRecordSchedule::CameraName() const { return m_cameraName; }
 
 void CRecordSchedule::OnTreeIndexChanged(const QModelIndex& index)
 {
@@ -267,9 +242,8 @@ void CRecordSchedule::OnTreeIndexChanged(const QModelIndex& index)
     }
     if (state.loginID == -1) {
         EnableConfigWidgets(false);
-        Notices()->ShowInfoAtRightBottomANDAddEvent(m_cameraName + QStringLiteral(": ") +
-                                                        tr("Failed to connect to the device."),
-                                                    this);
+        Notices()->ShowInfoAtRightBottomANDAddEvent(
+            m_cameraName + QStringLiteral(": ") + tr("Failed to connect to the device."), this);
         return;
     }
     OnEnableUseDVRChecked();
@@ -316,10 +290,9 @@ void CRecordSchedule::RefreshRights()
 void CRecordSchedule::OnEnableUseDVRChecked()
 {
     const bool on = m_ui->m_pCheckBoxDVR->isChecked() && m_pStore->State().operRight;
-    for (QWidget* widget : {static_cast<QWidget*>(m_ui->m_pLabelDVRRecord),
-                            static_cast<QWidget*>(m_ui->m_pComboBoxRecordSchedule),
-                            static_cast<QWidget*>(m_ui->m_pBtnTemplateDVRRecord),
-                            static_cast<QWidget*>(m_ui->m_pBtnDVRRecordAdvance)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_ui->m_pLabelDVRRecord), static_cast<QWidget*>(m_ui->m_pComboBoxRecordSchedule),
+          static_cast<QWidget*>(m_ui->m_pBtnTemplateDVRRecord), static_cast<QWidget*>(m_ui->m_pBtnDVRRecordAdvance)})
         widget->setEnabled(on);
     if (on && DeviceTypeOf(m_pStore->State()) == 200)
         m_ui->m_pBtnDVRRecordAdvance->setEnabled(false);
@@ -330,8 +303,9 @@ void CRecordSchedule::OnEnableSnapshotChecked()
     const RecordScheduleState& state = m_pStore->State();
     const bool checked = m_ui->m_pChkBoxSnapshot->isChecked();
     const bool on = checked && state.operRight;
-    for (QWidget* widget : {static_cast<QWidget*>(m_ui->m_pLabelSnapshot), static_cast<QWidget*>(m_ui->m_pSnapshotScheCmb),
-                            static_cast<QWidget*>(m_ui->m_pBtnTemplateDVRSnapshot)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_ui->m_pLabelSnapshot), static_cast<QWidget*>(m_ui->m_pSnapshotScheCmb),
+          static_cast<QWidget*>(m_ui->m_pBtnTemplateDVRSnapshot)})
         widget->setEnabled(on);
     if (checked)
         m_ui->m_pBtnSnapshotAdvance->setEnabled(state.operRight && state.supportJpegCfg);
@@ -341,15 +315,16 @@ void CRecordSchedule::OnEnableUseNVRChecked()
 {
     const RecordScheduleState& state = m_pStore->State();
     const bool e = m_ui->m_pCheckBoxNVR->isChecked() && state.operRight;
-    for (QWidget* widget : {static_cast<QWidget*>(m_ui->m_pLabelUseNVR), static_cast<QWidget*>(m_ui->m_pComboBoxNVR),
-                            static_cast<QWidget*>(m_ui->m_pLabelRelatedHD), static_cast<QWidget*>(m_ui->m_pComboBoxRelatedHD)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_ui->m_pLabelUseNVR), static_cast<QWidget*>(m_ui->m_pComboBoxNVR),
+          static_cast<QWidget*>(m_ui->m_pLabelRelatedHD), static_cast<QWidget*>(m_ui->m_pComboBoxRelatedHD)})
         widget->setEnabled(e);
     m_ui->m_pBtnNVRMgr->setEnabled(e && Controller() != nullptr &&
                                    Controller()->CheckOtherOperRight(kStorageServerManagement, this, 0));
     const bool logged = e && state.ssLoginID != -1;
-    for (QWidget* widget : {static_cast<QWidget*>(m_ui->m_pLabelNVRRecord), static_cast<QWidget*>(m_ui->m_pComboBoxNVRSchedule),
-                            static_cast<QWidget*>(m_ui->m_pBtnTemplateNVRRecord),
-                            static_cast<QWidget*>(m_ui->m_pBtnServerRecordAdvance)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_ui->m_pLabelNVRRecord), static_cast<QWidget*>(m_ui->m_pComboBoxNVRSchedule),
+          static_cast<QWidget*>(m_ui->m_pBtnTemplateNVRRecord), static_cast<QWidget*>(m_ui->m_pBtnServerRecordAdvance)})
         widget->setEnabled(logged);
 }
 
@@ -409,20 +384,11 @@ void CRecordSchedule::OnNVRRecordScheduleComboBoxIndexChanged(int index)
         OpenTemplateEditor(ServerRow);
 }
 
-void CRecordSchedule::OnEditRecordTemplate()
-{
-    OpenTemplateEditor(EncoderRow);
-}
+void CRecordSchedule::OnEditRecordTemplate() { OpenTemplateEditor(EncoderRow); }
 
-void CRecordSchedule::OnEditSnapshotTemplate()
-{
-    OpenTemplateEditor(SnapshotRow);
-}
+void CRecordSchedule::OnEditSnapshotTemplate() { OpenTemplateEditor(SnapshotRow); }
 
-void CRecordSchedule::OnEditNVRRecordTemplate()
-{
-    OpenTemplateEditor(ServerRow);
-}
+void CRecordSchedule::OnEditNVRRecordTemplate() { OpenTemplateEditor(ServerRow); }
 
 void CRecordSchedule::OpenTemplateEditor(EditorRow row)
 {
@@ -430,8 +396,9 @@ void CRecordSchedule::OpenTemplateEditor(EditorRow row)
     const bool snapshot = row == SnapshotRow;
     const int last = row == EncoderRow ? state.recordTemplateIndex
                                        : (snapshot ? state.snapshotTemplateIndex : state.nvrTemplateIndex);
-    QPushButton* button = row == EncoderRow ? m_ui->m_pBtnTemplateDVRRecord
-                                            : (snapshot ? m_ui->m_pBtnTemplateDVRSnapshot : m_ui->m_pBtnTemplateNVRRecord);
+    QPushButton* button = row == EncoderRow
+                              ? m_ui->m_pBtnTemplateDVRRecord
+                              : (snapshot ? m_ui->m_pBtnTemplateDVRSnapshot : m_ui->m_pBtnTemplateNVRRecord);
     CScheduleDbMgr* store = CScheduleDbMgrInstance();
     OrkaGUIToolkit::ScheduleWidget editor(snapshot ? 514 : 18, state.supportHoliday, this);
     editor.SetMaxItemNum(snapshot ? state.captureSegments : state.recordSegments);
@@ -498,9 +465,9 @@ void CRecordSchedule::OnStorageServerChanged(int index)
     m_ui->m_pLabelRelatedHD->setVisible(state.cvr);
     m_ui->m_pComboBoxRelatedHD->setVisible(state.cvr);
     const bool e = state.operRight && state.ssLoginID != -1;
-    for (QWidget* widget : {static_cast<QWidget*>(m_ui->m_pLabelNVRRecord), static_cast<QWidget*>(m_ui->m_pComboBoxNVRSchedule),
-                            static_cast<QWidget*>(m_ui->m_pBtnTemplateNVRRecord),
-                            static_cast<QWidget*>(m_ui->m_pBtnServerRecordAdvance)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_ui->m_pLabelNVRRecord), static_cast<QWidget*>(m_ui->m_pComboBoxNVRSchedule),
+          static_cast<QWidget*>(m_ui->m_pBtnTemplateNVRRecord), static_cast<QWidget*>(m_ui->m_pBtnServerRecordAdvance)})
         widget->setEnabled(e);
     if (state.cvr) {
         m_ui->m_pLabelRelatedHD->setEnabled(e);

@@ -35,15 +35,15 @@ namespace OrkaGUIToolkit {
 class CBaseDialog;
 class CCombinationModel;
 class CSortFilterModel;
-}
+} // namespace OrkaGUIToolkit
 namespace UiDataController {
 class CDeviceLoginWaitManager;
 class CIStorageServerManagerModel;
-}
+} // namespace UiDataController
 namespace orka6300 {
 class CCamera;
 class IStorageServer;
-}
+} // namespace orka6300
 namespace Ui {
 class CRecordSchedule;
 }
@@ -164,13 +164,11 @@ private:
     void FillTemplateCombos(int uiCategory, QStringList& names, const QList<QComboBox*>& combos);
     // Selects the stored template equal to the device's schedule, else the
     // custom entry holding it; the index shown.
-    int ShowMatchedTemplate(QComboBox* combo, int slot, const OrkaGUIToolkit::ScheduleTemplate& schedule,
-                            int segments);
+    int ShowMatchedTemplate(QComboBox* combo, int slot, const OrkaGUIToolkit::ScheduleTemplate& schedule, int segments);
     void TakeIdentity(orka6300::CCamera* camera);
     // The record of the stream media server that relays a camera (none: empty).
     static StreamServerRecord StreamServerOf(int smsID);
-    void StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager, unsigned int id,
-                    int category);
+    void StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager, unsigned int id, int category);
     QString CameraName() const;
     void RunInWaitDialog(void (CRecordSchedule::*work)());
 

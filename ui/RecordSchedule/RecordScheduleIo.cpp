@@ -38,10 +38,7 @@ const int kStorageServerCategory = 2;
 const int kHolidayAccepted = 23;
 const char* const kLoading = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
 template <class Block>
 bool Differ(const Block& a, const Block& b)
@@ -72,8 +69,8 @@ QString CRecordSchedule::LastErrorText() const
     return CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(VEX_GetLastError()));
 }
 
-void CRecordSchedule::StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager,
-                                 unsigned int id, int category)
+void CRecordSchedule::StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager, unsigned int id,
+                                 int category)
 {
     if (!manager)
         manager = std::make_unique<UiDataController::CDeviceLoginWaitManager>();
@@ -95,7 +92,8 @@ void CRecordSchedule::TakeIdentity(orka6300::CCamera* camera)
 StreamServerRecord CRecordSchedule::StreamServerOf(int smsID)
 {
     CPublicClientController* controller = Controller();
-    UiDataController::CISMSManagerModel* sms = controller != nullptr ? controller->GetStreamMediaServerMgrModel() : nullptr;
+    UiDataController::CISMSManagerModel* sms =
+        controller != nullptr ? controller->GetStreamMediaServerMgrModel() : nullptr;
     if (smsID != -1 && sms != nullptr) {
         if (orka6300::IStreamMediaServer* server = sms->GetStreamMediaServer(smsID))
             return server->GetServerInfo();
@@ -158,8 +156,8 @@ void CRecordSchedule::LoadRemoteParameters()
     CapabilitySet::JpegCaptureAbility::GetJpegCaptureAbility(m_jpegAbility, error, state.loginID, state.channel,
                                                              std::string());
     const CapabilitySet::TimingCap& timing = m_jpegAbility.schedCapture.timingCap;
-    state.captureSegments = timing.timeSlot.present && timing.timeSlot.slotNum > 0 ? timing.timeSlot.slotNum
-                                                                                   : kSegmentsPerDay;
+    state.captureSegments =
+        timing.timeSlot.present && timing.timeSlot.slotNum > 0 ? timing.timeSlot.slotNum : kSegmentsPerDay;
     state.captureHoliday = timing.holidayDay.present || timing.holidayTimeSlot.present;
 
     RecordBlocks& w = state.working;
@@ -172,12 +170,12 @@ void CRecordSchedule::LoadRemoteParameters()
     read.holiday = m_pChannelAccessor->GetParam1252(state.loginID, state.channel, &w.holiday) == 0;
     state.supportCaptureSchedule = m_jpegAbility.schedCapture.hasScheduleParam;
     w.capture = CaptureScheduleBlock();
-    read.capture = state.supportCaptureSchedule &&
-                   m_pChannelAccessor->GetParam1282(state.loginID, state.channel, &w.capture) == 0;
+    read.capture =
+        state.supportCaptureSchedule && m_pChannelAccessor->GetParam1282(state.loginID, state.channel, &w.capture) == 0;
     state.supportJpegCfg = m_jpegAbility.schedCapture.hasCaptureParam;
     std::memset(w.snapshot, 0, sizeof w.snapshot);
-    read.snapshot = state.supportJpegCfg &&
-                    m_pChannelAccessor->GetParam1280(state.loginID, state.channel, w.snapshot) == 0;
+    read.snapshot =
+        state.supportJpegCfg && m_pChannelAccessor->GetParam1280(state.loginID, state.channel, w.snapshot) == 0;
 
     bool newServer = false;
     if (m_bWaitSSLogin) {
@@ -302,8 +300,8 @@ void CRecordSchedule::SetNVRRecordSchedule()
     m_ui->m_pBtnServerRecordAdvance->setVisible(!state.cvr);
     if (state.storageServerID != -1) {
         const QSignalBlocker block(m_ui->m_pComboBoxNVR);
-        m_ui->m_pComboBoxNVR->setCurrentIndex(
-            m_ui->m_pComboBoxNVR->findData(state.storageServerID, kStorageServerRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_ui->m_pComboBoxNVR->setCurrentIndex(m_ui->m_pComboBoxNVR->findData(
+            state.storageServerID, kStorageServerRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     TakeIdentity(m_pCurrentCamera.get());
 
@@ -363,10 +361,7 @@ TemplateChoice CRecordSchedule::CurrentChoice()
     return choice;
 }
 
-void CRecordSchedule::ApplyTemplatesToParameters()
-{
-    m_pStore->Apply(CurrentChoice());
-}
+void CRecordSchedule::ApplyTemplatesToParameters() { m_pStore->Apply(CurrentChoice()); }
 
 bool CRecordSchedule::IsModified()
 {
@@ -402,8 +397,7 @@ void CRecordSchedule::OnBtnSaveClicked()
         m_pStore->Revert();
         if (state.loginID != -1 && m_pCurrentCamera)
             ShowParameters();
-        notices->ShowInformationAtScreenRightBottom(tr("No permission to configure the record schedule."), this,
-                                                    false);
+        notices->ShowInformationAtScreenRightBottom(tr("No permission to configure the record schedule."), this, false);
         return;
     }
 
@@ -701,8 +695,8 @@ bool CRecordSchedule::PutOnServerTable(const QString& name, int& channel)
     if (match.found) {
         channel = match.channel;
         ORKA_LOG_INFO(kLogger, "Channel already existed in New Storage Server, Channel No:%d", match.channel);
-        if (match.page >= 0 &&
-            m_pDeviceAccessor->SetParam1063ByChannel(state.ssLoginID, match.page, state.table.pages[match.page].data()) != 0) {
+        if (match.page >= 0 && m_pDeviceAccessor->SetParam1063ByChannel(state.ssLoginID, match.page,
+                                                                        state.table.pages[match.page].data()) != 0) {
             FailWithError(name, "Set storage server channel failed!");
             return false;
         }
@@ -820,7 +814,8 @@ void CRecordSchedule::CopyRemoteParameters()
                 continue;
             }
             if (state.read.holiday) {
-                const int result = m_pChannelAccessor->SetParam1253(target.loginID, target.channel, &state.working.holiday);
+                const int result =
+                    m_pChannelAccessor->SetParam1253(target.loginID, target.channel, &state.working.holiday);
                 if (result != 0 && result != kHolidayAccepted) {
                     Fail(name, tr("Save DVR record parameters failed!") + QLatin1Char(' ') +
                                    CPublicClientController::GetErrorInfoByCode(1, result));
@@ -833,7 +828,8 @@ void CRecordSchedule::CopyRemoteParameters()
                 Fail(name, tr("Login failed!"));
                 continue;
             }
-            if ((state.supportJpegCfg && !state.read.snapshot) || (state.supportCaptureSchedule && !state.read.capture)) {
+            if ((state.supportJpegCfg && !state.read.snapshot) ||
+                (state.supportCaptureSchedule && !state.read.capture)) {
                 Fail(name, tr("Save DVR snapshot parameters failed!") + QLatin1Char(' ') + unread);
                 continue;
             }
@@ -889,7 +885,8 @@ void CRecordSchedule::CopyRemoteParameters()
                     break;
                 const QString name = nameOf(target);
                 takeIdentity(target);
-                const ChannelTable::MatchResult match = ChannelTable::MatchNVRChannel(state.table, state.identity, true);
+                const ChannelTable::MatchResult match =
+                    ChannelTable::MatchNVRChannel(state.table, state.identity, true);
                 if (!match.found)
                     continue;
                 if (state.cvr) {

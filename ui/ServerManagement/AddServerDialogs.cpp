@@ -136,8 +136,7 @@ bool CAddServerDialogBase::Accept(const FieldRefusal& refusal)
 
 // The storage server dialog.
 
-CAddNvrServerDialog::CAddNvrServerDialog(QWidget* parent, bool modify, int initialAddMode,
-                                         DEVICE_LOGIN_INFO* record)
+CAddNvrServerDialog::CAddNvrServerDialog(QWidget* parent, bool modify, int initialAddMode, DEVICE_LOGIN_INFO* record)
     : CAddServerDialogBase(parent, record, QSize(500, 350))
 {
     for (QRadioButton* button : {m_ui->m_pRadioBtnIP, m_ui->m_pRadioBtnIPRegion, m_ui->m_pRadioBtnIPServer})

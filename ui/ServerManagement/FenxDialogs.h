@@ -16,7 +16,7 @@
 namespace Ui {
 class CFenxNetinfoDlg;
 class CFenxComebackDlg;
-}
+} // namespace Ui
 
 class CFenxNetinfoDlg : public OrkaGUIToolkit::CBaseDialog
 {

@@ -95,14 +95,12 @@ void CNVRManage::ReloadDeviceList() { m_pModel->Reload(); }
 
 void CNVRManage::OnRereshAllBtnClicked() { m_pModel->Reload(); }
 
-
 bool CNVRManage::HasConfigRight(const DEVICE_LOGIN_INFO& record, int way)
 {
     CPublicClientController* controller = Controller();
     return controller != nullptr &&
-           controller->CheckServerOperRight(orka6300::Permission::DeviceParamConfig, std::string(),
-                                            record.serverID, orka6300::Device::StorageServer,
-                                            Local8(record.nickName), this, way);
+           controller->CheckServerOperRight(orka6300::Permission::DeviceParamConfig, std::string(), record.serverID,
+                                            orka6300::Device::StorageServer, Local8(record.nickName), this, way);
 }
 
 void CNVRManage::UpdateButtonState()
@@ -297,8 +295,7 @@ void CNVRManage::BuildOnlineHalf()
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &CNVRManage::OnSortFenxTable);
-    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &CNVRManage::OnSelectionChangedFenx);
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CNVRManage::OnSelectionChangedFenx);
     connect(table, &QAbstractItemView::doubleClicked, this, &CNVRManage::OnDoubleClickedFenx);
 
     m_ui->label_2->setText(tr("Online device (%1)").arg(0));
@@ -551,8 +548,7 @@ void CNVRManage::OnSignalOnlineDeviceDrop()
     QList<DEVICE_LOGIN_INFO> records;
     for (const QModelIndex& index : SelectedOnlineRows()) {
         const QModelIndex row = m_pOnlineProxy->mapToSource(index);
-        records << ServerManagement::LoginRecordFromRow(row.data().toString(),
-                                                        row.data(kPortRole).toString());
+        records << ServerManagement::LoginRecordFromRow(row.data().toString(), row.data(kPortRole).toString());
     }
     if (records.isEmpty())
         return;

@@ -128,9 +128,9 @@ private:
     std::deque<std::pair<int, FenxDeviceRecord>> m_reports; // guarded by m_reportMutex
     bool m_wakePosted = false;                              // guarded by m_reportMutex
     bool m_bFenxStarted = false;
-    bool m_applyingReports = false; // a batch of reports is being applied
-    bool m_rowsChanged = false;     // rows came or went in this batch
-    QList<DEVICE_LOGIN_INFO> m_batch;          // the online devices a batch adds
+    bool m_applyingReports = false;              // a batch of reports is being applied
+    bool m_rowsChanged = false;                  // rows came or went in this batch
+    QList<DEVICE_LOGIN_INFO> m_batch;            // the online devices a batch adds
     DEVICE_LOGIN_INFO* m_pBatchRecord = nullptr; // their user name and password
     int m_batchRowCount = 0;                     // the managed rows when the batch began
     bool m_batchFull = false;

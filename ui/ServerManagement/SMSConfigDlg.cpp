@@ -104,8 +104,7 @@ void CSMSConfigDlg::CollectChoices(SmsChoices& choices) const
         for (std::size_t j = 0; j < cameras.size(); ++j) {
             const QModelIndex camera = m_pModel->index(static_cast<int>(j), 0, group);
             ServerManagement::CollectChoice(choices, camera.data(UiDataController::CameraIDRole).toUInt(),
-                                            camera.isValid() &&
-                                                camera.data(Qt::CheckStateRole).toInt() == Qt::Checked);
+                                            camera.isValid() && camera.data(Qt::CheckStateRole).toInt() == Qt::Checked);
         }
     }
 }
@@ -131,7 +130,7 @@ void CSMSConfigDlg::OnCheckChanged(const QModelIndex& topLeft, const QModelIndex
         const QModelIndex group = topLeft.parent();
         for (int child = 0; child < m_pModel->rowCount(group); ++child)
             (m_pModel->index(child, 0, group).data(Qt::CheckStateRole).toInt() == Qt::Checked ? anyChecked
-                                                                                               : anyUnchecked) = true;
+                                                                                              : anyUnchecked) = true;
         m_pModel->setData(group, ServerManagement::GroupCheckState(anyChecked, anyUnchecked), Qt::CheckStateRole);
     }
     m_applying = false;
@@ -152,11 +151,12 @@ void CSMSConfigDlg::OnSignalClickedOKBtn()
         !controller->CheckOtherOperRight(orka6300::Permission::StreamMediaServerManagement, this, 1))
         return;
     for (const auto& write : ServerManagement::ChoiceWrites(m_choices, m_serverID)) {
-        const orka6300::CGroup::CameraRef camera = orka6300::GetGroupManager()->GetCamera(static_cast<int>(write.first));
+        const orka6300::CGroup::CameraRef camera =
+            orka6300::GetGroupManager()->GetCamera(static_cast<int>(write.first));
         if (!camera)
             continue; // deleted meanwhile
-        if (!controller->CheckCameraOperRight(orka6300::Permission::CameraConfig, camera->GetID(),
-                                              camera->GetName(), this, 0))
+        if (!controller->CheckCameraOperRight(orka6300::Permission::CameraConfig, camera->GetID(), camera->GetName(),
+                                              this, 0))
             continue;
         camera->SetSMSID(write.second);
     }

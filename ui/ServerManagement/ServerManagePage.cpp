@@ -71,7 +71,8 @@ void CServerManagePage::SetUpManagedTable(QStandardItemModel* model)
     // before the blocking one runs inside the emit, after that: it hands the
     // page over, and event() takes it before the slot's call reads the argument.
     for (auto signal : {&CServerManagePage::SignalAddDevice, &CServerManagePage::SignalDeleteDevice})
-        connect(this, signal, this, [this] { Base::HandOver(this); }, Qt::DirectConnection);
+        connect(
+            this, signal, this, [this] { Base::HandOver(this); }, Qt::DirectConnection);
     // The worker waits until the GUI thread has handled its record.
     connect(this, &CServerManagePage::SignalAddDevice, this, &CServerManagePage::OnSignalAddDevice,
             Qt::BlockingQueuedConnection);
@@ -216,9 +217,9 @@ void CServerManagePage::OnSignalAddDevice(LDEVICE_LOGIN_INFO pDeviceLoginInfo)
     const Base::CBorrowed borrowed(pDeviceLoginInfo);
     CPublicClientController* controller = Controller();
     if (!HasManageRight(0)) {
-        m_errors << ServerManagement::RefusalLine(pDeviceLoginInfo->nickName,
-                                                  QCoreApplication::translate("CPublicClientController",
-                                                                              "No permission for this operation."));
+        m_errors << ServerManagement::RefusalLine(
+            pDeviceLoginInfo->nickName,
+            QCoreApplication::translate("CPublicClientController", "No permission for this operation."));
         return;
     }
     if (AddServer(pDeviceLoginInfo, false))
@@ -281,9 +282,9 @@ void CServerManagePage::OnSignalDeleteDevice(LDEVICE_LOGIN_INFO pDeviceLoginInfo
         return; // gone already
     CPublicClientController* controller = Controller();
     if (!HasManageRight(0)) {
-        m_errors << ServerManagement::RefusalLine(pDeviceLoginInfo->nickName,
-                                                  QCoreApplication::translate("CPublicClientController",
-                                                                              "No permission for this operation."));
+        m_errors << ServerManagement::RefusalLine(
+            pDeviceLoginInfo->nickName,
+            QCoreApplication::translate("CPublicClientController", "No permission for this operation."));
         return;
     }
     if (DeleteServer(serverID)) {

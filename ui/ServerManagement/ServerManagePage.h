@@ -30,7 +30,7 @@ class CTOLVAManageClass;
 namespace OrkaGUIToolkit {
 class CBaseDialog;
 class CMutilColumnFilterProxyModel;
-}
+} // namespace OrkaGUIToolkit
 
 class CServerManagePage : public QFrame
 {
@@ -132,7 +132,7 @@ private:
     DEVICE_LOGIN_INFO* m_pPendingRecord = nullptr; // the range a worker expands
     int m_rangeRowCount = 0;                       // the rows when the range add began
     bool m_rangeRefused = false;
-    QModelIndexList m_selectedRows;                // proxy rows of a removal
+    QModelIndexList m_selectedRows; // proxy rows of a removal
     std::vector<unsigned int> m_deleteIDs;
     int m_pendingRemovals = 0;      // deleted servers whose rows are still shown
     int m_currentAfterRemoval = -1; // the row to make current once they have gone

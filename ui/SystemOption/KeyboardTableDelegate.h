@@ -20,8 +20,7 @@ public:
     };
 
     explicit CKeyboardTableDelegate(QObject* parent = nullptr);
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // Shows the name of a Ctrl combination pressed in it.

@@ -126,8 +126,7 @@ void LoadPathBox(OrkaGUIToolkit::CPathComboBox* box, const std::string& stored, 
 
 CBaseSysOpt::CBaseSysOpt(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog)
     : QWidget(nullptr), m_pUi(ui), m_pParentDlg(dialog)
-{
-}
+{}
 
 bool CBaseSysOpt::HasLocalParamRight() const { return m_pParentDlg->HasLocalParamRight(); }
 
@@ -239,8 +238,7 @@ bool CSysOptSysInfo::Save(SysOptSaveResult* result)
 
 // ---- File -----------------------------------------------------------------
 
-CSysOptFileSettings::CSysOptFileSettings(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog)
-    : CBaseSysOpt(ui, dialog)
+CSysOptFileSettings::CSysOptFileSettings(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog) : CBaseSysOpt(ui, dialog)
 {
     ApplyRight(HasLocalParamRight());
 }
@@ -276,10 +274,10 @@ bool CSysOptFileSettings::Save(SysOptSaveResult* result)
     const std::string pictureBytes = Bytes(picture);
     const SysOpt::FolderStep videoStep =
         SysOpt::DecideFolder(Unicode(stored.VideoSavedPath), video, monitor->IsRecordSpaceEnoughForPath(video));
-    const SysOpt::FolderStep pictureStep = SysOpt::DecideFolder(Unicode(stored.PictureSavedPath), picture,
-                                                                monitor->IsSnapshotSpaceEnoughForPath(picture));
-    const QString question = SysOpt::FolderQuestion(videoStep == SysOpt::FolderStep::Short,
-                                                    pictureStep == SysOpt::FolderStep::Short);
+    const SysOpt::FolderStep pictureStep =
+        SysOpt::DecideFolder(Unicode(stored.PictureSavedPath), picture, monitor->IsSnapshotSpaceEnoughForPath(picture));
+    const QString question =
+        SysOpt::FolderQuestion(videoStep == SysOpt::FolderStep::Short, pictureStep == SysOpt::FolderStep::Short);
     bool yes = true;
     if (!question.isEmpty())
         yes = OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), question, m_pParentDlg) == 1;
@@ -413,8 +411,7 @@ bool CSysOptAlarmSound::Save(SysOptSaveResult* result)
 
 // ---- E-mail ---------------------------------------------------------------
 
-CSysOptEmailSettings::CSysOptEmailSettings(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog)
-    : CBaseSysOpt(ui, dialog)
+CSysOptEmailSettings::CSysOptEmailSettings(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog) : CBaseSysOpt(ui, dialog)
 {
     ApplyRight(HasLocalParamRight());
     connect(m_pUi->m_pCheckBoxServerAuth, &QCheckBox::stateChanged, this, &CSysOptEmailSettings::OnServerAuth);

@@ -66,8 +66,8 @@ QString Description(const QString& first, const QString& second)
     } else {
         html += QStringLiteral("<p style=\" margin-top:0px; margin-bottom:0px;\">") +
                 span.arg(first.toHtmlEscaped() + QLatin1Char(' ')) + QStringLiteral("</p>");
-        html += QStringLiteral("<p style=\" margin-top:6px; margin-bottom:6px;\">") +
-                span.arg(second.toHtmlEscaped()) + QStringLiteral("</p>");
+        html += QStringLiteral("<p style=\" margin-top:6px; margin-bottom:6px;\">") + span.arg(second.toHtmlEscaped()) +
+                QStringLiteral("</p>");
     }
     return html + QStringLiteral("</body></html>");
 }
@@ -136,9 +136,8 @@ void CSystemOptionWidget::FillDescriptions()
                                                tr("remote configuration files, etc.")));
     m_ui.m_pKeyBoardLbl->setText(
         Description(tr("Configure Tarn keyboard COM joystick,"), tr("PC keyboard and USB joystick shortcuts, etc.")));
-    m_ui.m_pAlarmSoundInfoLabel->setText(
-        Description(tr("Configure alarm sound for motion detection, video abnormal,"),
-                    tr("alarm input and device abnormal.")));
+    m_ui.m_pAlarmSoundInfoLabel->setText(Description(tr("Configure alarm sound for motion detection, video abnormal,"),
+                                                     tr("alarm input and device abnormal.")));
     m_ui.m_pEmailInfoLabel->setText(Description(tr("Configure Email sending/receiving parameters."), QString()));
 }
 
@@ -284,8 +283,8 @@ void CSystemOptionWidget::OnDefault()
         for (Orka6300::CBaseSysOpt* page : m_vecSysOptPages)
             page->Load();
         if (after != before)
-            OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Information"),
-                                                         Orka6300::SysOpt::VideoPathRestartText(), this);
+            OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Information"), Orka6300::SysOpt::VideoPathRestartText(),
+                                                         this);
         WriteLocalParamLog();
     } catch (...) {
         ORKA_LOG_ERROR("kelm", "%s", "dbError: local param saving failed.");
@@ -310,7 +309,10 @@ void CSystemOptionWidget::OnClose()
     close();
 }
 
-void CSystemOptionWidget::OnChkAutoSyncTime() { m_ui.m_pEditSyncTime->setEnabled(m_ui.m_pChkAutoSyncTime->isChecked()); }
+void CSystemOptionWidget::OnChkAutoSyncTime()
+{
+    m_ui.m_pEditSyncTime->setEnabled(m_ui.m_pChkAutoSyncTime->isChecked());
+}
 
 void CSystemOptionWidget::PlaySound(QComboBox* box)
 {
@@ -333,9 +335,9 @@ void CSystemOptionWidget::OnBtnAlarmClicked() { PlaySound(m_ui.m_pCmbAlarmInputS
 void CSystemOptionWidget::OnBtnDeviceClicked() { PlaySound(m_ui.m_pCmbDveAbnormalSound); }
 
 int CSystemOptionWidget::SendTestEmail(const MailAddressRecord& sender, const MailAddressRecord* receivers, int count,
-                                       const std::string& subject, const std::string& priority,
-                                       const std::string& body, const std::string& charset, bool authenticate,
-                                       bool ssl, const std::string& server, int port, const std::string& password)
+                                       const std::string& subject, const std::string& priority, const std::string& body,
+                                       const std::string& charset, bool authenticate, bool ssl,
+                                       const std::string& server, int port, const std::string& password)
 {
     UiDataController::MailContent content;
     content.subject = subject;
@@ -378,15 +380,16 @@ void CSystemOptionWidget::OnBtnTestEmailClicked()
     job.port = mail.port;
     job.password = mail.password.toStdString();
     // A text that does not fit its field is never cut to another address.
-    bool fits = !mail.fieldTooLong &&
-                UiDataController::FillMailAddress(job.sender, mail.userName.toStdString(),
-                                                  mail.userName.toStdString(), mail.from.toStdString());
+    bool fits =
+        !mail.fieldTooLong && UiDataController::FillMailAddress(job.sender, mail.userName.toStdString(),
+                                                                mail.userName.toStdString(), mail.from.toStdString());
     for (const QByteArray& to : mail.receivers)
         fits = fits && UiDataController::FillMailAddress(job.receivers[job.count++], std::string(), to.toStdString(),
                                                          to.toStdString());
     if (fits) {
         OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(
-            this, &CSystemOptionWidget::RunTestMail, this, QStringLiteral(":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif"),
+            this, &CSystemOptionWidget::RunTestMail, this,
+            QStringLiteral(":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif"),
             tr("Sending the test e-mail..."), true);
     } else {
         job.result = UiDataController::MailNotBuilt;
@@ -403,9 +406,9 @@ void CSystemOptionWidget::OnBtnTestEmailClicked()
     CPublicClientController* controller = CPublicClientController::Instance();
     const QString errorText =
         controller != nullptr ? controller->GetErrorInfo() : CPublicClientController::GetErrorInfoByCode(0, result);
-    UiDataController::ShowInformation(
-        UiDataController::LastErrorText(errorText, QString(),
-                                        result == UiDataController::MailNotBuilt ? tr("construct email failed.")
-                                                                                 : tr("send email failed.")),
-        this, true);
+    UiDataController::ShowInformation(UiDataController::LastErrorText(errorText, QString(),
+                                                                      result == UiDataController::MailNotBuilt
+                                                                          ? tr("construct email failed.")
+                                                                          : tr("send email failed.")),
+                                      this, true);
 }

@@ -43,9 +43,8 @@ UserDialogCase CurrentDialogCase(bool add, orka6300::CUser* edited, QWidget* par
     c.loggedInRole = current->GetRole();
     c.ownAccount = edited != nullptr && edited->GetID() == current->GetID();
     CPublicClientController* controller = CPublicClientController::Instance();
-    c.mayManage = controller != nullptr &&
-                  controller->CheckOtherOperRight(orka6300::Permission::UserManagement, parent,
-                                                  UiDataController::NoPrivilegeSilent);
+    c.mayManage = controller != nullptr && controller->CheckOtherOperRight(orka6300::Permission::UserManagement, parent,
+                                                                           UiDataController::NoPrivilegeSilent);
     return c;
 }
 
@@ -193,7 +192,10 @@ CModifyUserDlg::CModifyUserDlg(Ui::CUserConfigWidget* form, orka6300::CUser* use
     InitControlState();
 }
 
-orka6300::CUser* CModifyUserDlg::GetCurrentConfigUser() { return m_userID < 0 ? nullptr : Users()->GetUserByID(m_userID); }
+orka6300::CUser* CModifyUserDlg::GetCurrentConfigUser()
+{
+    return m_userID < 0 ? nullptr : Users()->GetUserByID(m_userID);
+}
 
 void CModifyUserDlg::InitControlState()
 {

@@ -34,8 +34,8 @@ orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
 } // namespace
 
 CUserConfigDlg::CUserConfigDlg(int mode, orka6300::CUser* user, QWidget* parent)
-    : OrkaGUIToolkit::CBaseDialog(parent, true, true, true, false, true), m_ui(new Ui::CUserConfigWidget),
-      m_mode(mode), m_userID(mode != 0 && user != nullptr ? user->GetID() : -1)
+    : OrkaGUIToolkit::CBaseDialog(parent, true, true, true, false, true), m_ui(new Ui::CUserConfigWidget), m_mode(mode),
+      m_userID(mode != 0 && user != nullptr ? user->GetID() : -1)
 {
     m_ui->setupUi(GetSetUpUiWidget());
     GetCloseBtn()->setVisible(true);
@@ -94,9 +94,8 @@ CUserConfigDlg::CUserConfigDlg(int mode, orka6300::CUser* user, QWidget* parent)
                 &CUserConfigDlg::OnLeftTreeHeaderChecked);
     }
 
-    connect(m_source, &CUserPmsModel::SignalDestSelectChanged, this, [this](orka6300::Permission::Type type) {
-        ShowType(type, GetPermissionText(type));
-    });
+    connect(m_source, &CUserPmsModel::SignalDestSelectChanged, this,
+            [this](orka6300::Permission::Type type) { ShowType(type, GetPermissionText(type)); });
     connect(m_source, &CUserPmsModel::SignalSelectChanged, this, &CUserConfigDlg::OnRightTreeExpand);
 
     left->setCurrentIndex(m_source->index(0, 0));
@@ -162,7 +161,8 @@ void CUserConfigDlg::OnGroupDataChanged(const QModelIndex& index)
         return;
     orka6300::UserPermissionInfo record;
     if (index.parent().isValid()) {
-        if (!controller->CheckCameraOperRight(type, id.toInt(), std::string(), this, UiDataController::NoPrivilegeSilent))
+        if (!controller->CheckCameraOperRight(type, id.toInt(), std::string(), this,
+                                              UiDataController::NoPrivilegeSilent))
             return;
         record = orka6300::UserPermissionInfo(type, id.toInt(), -1, std::string());
     } else {

@@ -44,15 +44,9 @@ enum SystemLog
 // Right 401 ("Local Parameters Settings") enables the automatic login.
 const int kAutoLoginRight = 401;
 
-orka6300::CUserConfig* Users()
-{
-    return GetConfigManager()->GetUserConfig();
-}
+orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
 
-std::string Local8(const QString& text)
-{
-    return OrkaGUIToolkit::ConvertFromUnicode(text).toStdString();
-}
+std::string Local8(const QString& text) { return OrkaGUIToolkit::ConvertFromUnicode(text).toStdString(); }
 
 // The user store as the checks see it; passwords are compared by the store.
 class CUserStore : public Orka6300::ILoginStore
@@ -282,10 +276,17 @@ void CUserLoginDialog::ShowTip(LoginField field, const QString& text)
 {
     QWidget* at = pPassword;
     switch (field) {
-    case LoginField::UserName: at = pUserComboBox; break;
-    case LoginField::AdminName: at = m_pEditUserName; break;
-    case LoginField::Verify: at = pVerPassword; break;
-    default: break;
+    case LoginField::UserName:
+        at = pUserComboBox;
+        break;
+    case LoginField::AdminName:
+        at = m_pEditUserName;
+        break;
+    case LoginField::Verify:
+        at = pVerPassword;
+        break;
+    default:
+        break;
     }
     // Focus first: the tip stays through the focus change until a key is typed.
     at->setFocus();
@@ -298,10 +299,7 @@ void CUserLoginDialog::WriteSystemLog(int type)
         controller->WriteSystemLog(type);
 }
 
-void CUserLoginDialog::NotifyModulesLogin()
-{
-    Orka6300::CViewStoregeManager::Instance()->NotifyUserLogin();
-}
+void CUserLoginDialog::NotifyModulesLogin() { Orka6300::CViewStoregeManager::Instance()->NotifyUserLogin(); }
 
 bool CUserLoginDialog::RegisterSuperAdmin()
 {
@@ -362,8 +360,8 @@ bool CUserLoginDialog::CheckLogin()
                 busyText = module->GetBusyText();
         }
         if (!busyText.isEmpty()) {
-            if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), busyText + tr(" Stop it now?"), this)
-                != 1)
+            if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), busyText + tr(" Stop it now?"),
+                                                              this) != 1)
                 return false;
             for (orka6300::IAbstractWidget* module : Modules()) {
                 if (module->IsBusy())
@@ -428,7 +426,4 @@ void CUserLoginDialog::keyPressEvent(QKeyEvent* event)
     OrkaGUIToolkit::CBaseDialog::keyPressEvent(event);
 }
 
-void CUserLoginDialog::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-}
+void CUserLoginDialog::closeEvent(QCloseEvent* event) { event->ignore(); }

@@ -92,8 +92,7 @@ CUserManagement::~CUserManagement()
 QString CUserManagement::GetID() { return QString::fromLatin1(Orka6300::kAccountManagementId); }
 Orka6300::ViewElement CUserManagement::Look()
 {
-    return PageLook(tr("Account Management"),
-                    tr("Add, modify, delete users, and assign operate permissions for them."),
+    return PageLook(tr("Account Management"), tr("Add, modify, delete users, and assign operate permissions for them."),
                     QStringLiteral("UserManagement"), QStringLiteral("UserManagement"));
 }
 
@@ -250,8 +249,8 @@ void CUserManagement::OnRemoveUser()
     // The right is asked again here: a button is no guard.
     if (!MayManageUsers(UiDataController::NoPrivilegeShowMessage))
         return;
-    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Delete User"), tr("Are you sure you want to delete selected user?"),
-                                                      this) != 1)
+    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Delete User"),
+                                                      tr("Are you sure you want to delete selected user?"), this) != 1)
         return;
     orka6300::CUser* current = CurrentUserGuarded();
     if (current == nullptr)

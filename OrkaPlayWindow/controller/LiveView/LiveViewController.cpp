@@ -57,8 +57,8 @@ bool FileExists(const std::string& path) { return QFileInfo::exists(QString::fro
 
 CLiveViewController::CLiveViewController(QObject* parent, QWidget* display, CLiveViewMenuMgr* menuMgr,
                                          CLiveViewControllerPlugin* cameraSource)
-    : QObject(parent), m_pParentWidget(qobject_cast<QWidget*>(parent)), m_pDisplayWidget(display),
-      m_pMenuMgr(menuMgr), m_pCameraSource(cameraSource), m_recordStartTime(Base::TimeUtil::Now())
+    : QObject(parent), m_pParentWidget(qobject_cast<QWidget*>(parent)), m_pDisplayWidget(display), m_pMenuMgr(menuMgr),
+      m_pCameraSource(cameraSource), m_recordStartTime(Base::TimeUtil::Now())
 {
     OrkaPlayWindow::CLiveViewEvent::RegisterMetaType();
     Base::RegisterMetaType<CycleState>("CLiveViewController::CycleState");
@@ -142,9 +142,9 @@ void CLiveViewController::OnUpdateLiveViewState(const OrkaPlayWindow::CLiveViewE
     case 7:
     case 8:
         if (camera != nullptr)
-            Notices()->ShowLastErrorInfo(CPublicClientController::GetErrorInfoByCode(event.GetValue1(),
-                                                                                     event.GetValue2()),
-                                         name, tr("Get stream failed, begin reconnect."), m_pParentWidget);
+            Notices()->ShowLastErrorInfo(
+                CPublicClientController::GetErrorInfoByCode(event.GetValue1(), event.GetValue2()), name,
+                tr("Get stream failed, begin reconnect."), m_pParentWidget);
         break;
     case 9:
     case 10:
@@ -177,12 +177,13 @@ void CLiveViewController::OnPreviewStarted(ICamera* camera)
             m_pMenuMgr->SetActionVisible(CLiveViewMenuMgr::LIVEVIEW_ACTION_TALK, false);
         }
     }
-    for (auto type : {CLiveViewMenuMgr::LIVEVIEW_ACTION_RECORD, CLiveViewMenuMgr::LIVEVIEW_ACTION_SNAPSHOT,
-                      CLiveViewMenuMgr::LIVEVIEW_ACTION_PRINT_SNAPSHOT, CLiveViewMenuMgr::LIVEVIEW_ACTION_EMAIL_SNAPSHOT,
-                      CLiveViewMenuMgr::LIVEVIEW_ACTION_WINDOW_PTZ, CLiveViewMenuMgr::LIVEVIEW_ACTION_ZOOM,
-                      CLiveViewMenuMgr::LIVEVIEW_ACTION_PLAYBACK, CLiveViewMenuMgr::LIVEVIEW_ACTION_CAMERA_STATE,
-                      CLiveViewMenuMgr::LIVEVIEW_ACTION_CAMERA_CONFIGURE, CLiveViewMenuMgr::LIVEVIEW_ACTION_SYNC_TIME,
-                      CLiveViewMenuMgr::LIVEVIEW_ACTION_SOUND, CLiveViewMenuMgr::LIVEVIEW_ACTION_PREVIEW})
+    for (auto type :
+         {CLiveViewMenuMgr::LIVEVIEW_ACTION_RECORD, CLiveViewMenuMgr::LIVEVIEW_ACTION_SNAPSHOT,
+          CLiveViewMenuMgr::LIVEVIEW_ACTION_PRINT_SNAPSHOT, CLiveViewMenuMgr::LIVEVIEW_ACTION_EMAIL_SNAPSHOT,
+          CLiveViewMenuMgr::LIVEVIEW_ACTION_WINDOW_PTZ, CLiveViewMenuMgr::LIVEVIEW_ACTION_ZOOM,
+          CLiveViewMenuMgr::LIVEVIEW_ACTION_PLAYBACK, CLiveViewMenuMgr::LIVEVIEW_ACTION_CAMERA_STATE,
+          CLiveViewMenuMgr::LIVEVIEW_ACTION_CAMERA_CONFIGURE, CLiveViewMenuMgr::LIVEVIEW_ACTION_SYNC_TIME,
+          CLiveViewMenuMgr::LIVEVIEW_ACTION_SOUND, CLiveViewMenuMgr::LIVEVIEW_ACTION_PREVIEW})
         m_pMenuMgr->SetActionEnabled(type, true);
     if (m_pPreview->IsOpenSound())
         m_pMenuMgr->SetSoundState(true);
@@ -350,8 +351,8 @@ std::vector<ICamera*> CLiveViewController::GetCycleCameras() const
 bool CLiveViewController::StartRecord()
 {
     ICamera* camera = GetPreviewCamera();
-    if (camera == nullptr || !HasCameraRight(Permission::Record, camera, m_pParentWidget,
-                                             UiDataController::NoPrivilegeShowMessage))
+    if (camera == nullptr ||
+        !HasCameraRight(Permission::Record, camera, m_pParentWidget, UiDataController::NoPrivilegeShowMessage))
         return false;
     if (m_pPreview->IsRecord() || m_pPreview->StartRecord())
         return true;
@@ -408,8 +409,7 @@ void CLiveViewController::SetRecordFinishFileState(const OrkaPlayWindow::CLiveVi
     const std::int64_t begin = player.GetBegTime();
     const std::int64_t end = player.GetEndTime();
     const OrkaPlayWindow::FinishedRecordNames names = OrkaPlayWindow::FinishedRecordNamesFor(
-        path, Base::TimeUtil::TimeT2StrShortDatetime(begin), Base::TimeUtil::TimeT2StrShortDatetime(end),
-        &FileExists);
+        path, Base::TimeUtil::TimeT2StrShortDatetime(begin), Base::TimeUtil::TimeT2StrShortDatetime(end), &FileExists);
     const bool pictureTaken = player.SnapshotByCBFunc(names.picture);
     if (!pictureTaken) {
         const Base::Error::ErrorCode error = Base::Error::GetLastError();
@@ -507,8 +507,8 @@ bool CLiveViewController::EmailSnapshot()
         Controller()->ShowEMailConfigWindow();
     }
     UiDataController::CSendEmailDlg dialog(m_pParentWidget, {path}, tr("Email Snapshot"),
-                                           tr("Camera Name:") + QLatin1Char(' ') + NameOf(camera) +
-                                               QLatin1Char('\n') + tr("Create Time:") + QLatin1Char(' ') + time);
+                                           tr("Camera Name:") + QLatin1Char(' ') + NameOf(camera) + QLatin1Char('\n') +
+                                               tr("Create Time:") + QLatin1Char(' ') + time);
     dialog.exec();
     return true;
 }
@@ -550,7 +550,8 @@ bool CLiveViewController::StartCycle(const std::vector<int>& cameraIDs, int stre
     }
     if (!any)
         return false;
-    if (!m_pCycle->SetParams({DisplayHandle()}, {streamType}, {m_pPreview}, cameras, seconds) || !m_pCycle->StartCycle())
+    if (!m_pCycle->SetParams({DisplayHandle()}, {streamType}, {m_pPreview}, cameras, seconds) ||
+        !m_pCycle->StartCycle())
         return false;
     emit SignalUpdateCycleState(CycleRunning);
     WriteCycleLog(LogCycleStarted, GetCycleGroupCamera());

@@ -41,8 +41,7 @@ bool IsRecordSpaceEnough() { return UiDataController::CSystemStatusMonitor::Inst
 } // namespace
 
 CBaseCameraPlaybackController::CBaseCameraPlaybackController(QWidget* parent)
-    : CBasePlaybackController(parent), m_pPlayback(new PlaybackLogical::CPlaybackCamera),
-      m_pOSDTimer(new QTimer(this))
+    : CBasePlaybackController(parent), m_pPlayback(new PlaybackLogical::CPlaybackCamera), m_pOSDTimer(new QTimer(this))
 {
     m_pPlayback->RegisterObserver(this);
     CPlaybackRemoteEvent::RegisterMetaType();
@@ -342,8 +341,7 @@ void CBaseCameraPlaybackController::OnPlaybackEvent(const CPlaybackRemoteEvent& 
         OnStopped(event);
         break;
     case 8:
-        Notices()->ShowInfoAtRightBottomANDAddEvent(cameraName + QLatin1Char(' ') + tr("Playback complete."),
-                                                    Window());
+        Notices()->ShowInfoAtRightBottomANDAddEvent(cameraName + QLatin1Char(' ') + tr("Playback complete."), Window());
         OnStopped(event);
         break;
     case 9:
@@ -384,8 +382,8 @@ void CBaseCameraPlaybackController::OnPlaybackEvent(const CPlaybackRemoteEvent& 
             m_pPlaybackMenu->SetRecordState(true);
         emit SignalRecordChanged(true);
         Log([&](CPublicClientController* c) {
-            c->WriteVideoLog(LogClipStarted, Base::TimeUtil::Now(), m_cameraInfo, event.GetFileName(),
-                             event.GetText(), event.GetBeginTime(), event.GetEndTime());
+            c->WriteVideoLog(LogClipStarted, Base::TimeUtil::Now(), m_cameraInfo, event.GetFileName(), event.GetText(),
+                             event.GetBeginTime(), event.GetEndTime());
         });
         break;
     case 19:
@@ -539,8 +537,8 @@ void CBaseCameraPlaybackController::UpdateTagActions()
     Visible(PLAYBACK_MENU_TAG_CONTROL, m_bLabel);
     const bool playing = IsPlaying();
     const PlaybackLogical::CPlaybackFile* file = playing ? m_pPlayback->GetCurPlayFile() : nullptr;
-    const bool addable = IsTagAddable(playing, file == nullptr ? 0 : file->GetFileKind(),
-                                      m_pPlayback->IsGetStreamFromNAS());
+    const bool addable =
+        IsTagAddable(playing, file == nullptr ? 0 : file->GetFileKind(), m_pPlayback->IsGetStreamFromNAS());
     Enabled(PLAYBACK_MENU_TAG_CONTROL, true);
     Enabled(PLAYBACK_MENU_EDIT_TAG, true);
     Enabled(PLAYBACK_MENU_QUICK_ADD_TAG, addable);

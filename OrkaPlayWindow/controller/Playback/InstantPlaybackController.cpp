@@ -9,8 +9,7 @@ namespace OrkaPlayWindow {
 
 CBaseCameraWithSearchController::CBaseCameraWithSearchController(QWidget* parent)
     : CBaseCameraPlaybackController(parent)
-{
-}
+{}
 
 void CBaseCameraWithSearchController::SetRecordSearchController(QObject* controller)
 {
@@ -60,8 +59,8 @@ CInstantPlaybackController::~CInstantPlaybackController()
     StopAndReset();
 }
 
-bool CInstantPlaybackController::StartInstantPlayback(QWidget* display, orka6300::ICamera* camera,
-                                                      std::int64_t begin, std::int64_t end)
+bool CInstantPlaybackController::StartInstantPlayback(QWidget* display, orka6300::ICamera* camera, std::int64_t begin,
+                                                      std::int64_t end)
 {
     SetDisplayWnd(display);
     const bool searching = SearchAndPlay(camera, begin, end, 255, 255, false, std::string());

@@ -57,8 +57,8 @@ public:
     bool StartInstantPlayback(QWidget* display, orka6300::ICamera* camera, std::int64_t begin, std::int64_t end);
     // Stops what plays, resets, and searches the span's record files, then
     // (once that search is accepted) its tags.
-    bool SearchAndPlay(orka6300::ICamera* camera, std::int64_t begin, std::int64_t end, int fileType,
-                       int lockedType, bool flag, const std::string& text);
+    bool SearchAndPlay(orka6300::ICamera* camera, std::int64_t begin, std::int64_t end, int fileType, int lockedType,
+                       bool flag, const std::string& text);
     void StopAndReset();
     void InterruptSearch();
     bool IsSearching() const;

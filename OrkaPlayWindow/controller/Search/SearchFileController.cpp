@@ -111,8 +111,7 @@ void CBaseSearchPlaybackFileController::Interrupt()
 
 CSearchPlaybackCameraFileController::CSearchPlaybackCameraFileController(QObject* parent)
     : CBaseSearchPlaybackFileController(new PlaybackLogical::CSearchFileCamera, parent)
-{
-}
+{}
 
 PlaybackLogical::CSearchFileCamera* CSearchPlaybackCameraFileController::Engine() const
 {
@@ -226,8 +225,7 @@ bool CSearchPlaybackLabelFileController::Reported(bool done, const QString& fail
     return true;
 }
 
-unsigned int CSearchPlaybackLabelFileController::InsertLabelFile(std::int64_t time, int streamHandle,
-                                                                 std::string name)
+unsigned int CSearchPlaybackLabelFileController::InsertLabelFile(std::int64_t time, int streamHandle, std::string name)
 {
     if (m_pCamera == nullptr || !MayChangeTags(m_pCamera, this))
         return kNoIndex;
@@ -263,8 +261,7 @@ bool CSearchPlaybackLabelFileController::DeleteLabelFile(unsigned int uIndex)
 
 CSearchPlaybackSmartFileController::CSearchPlaybackSmartFileController(QObject* parent)
     : CBaseSearchPlaybackFileController(new PlaybackLogical::CSearchSmartFile, parent)
-{
-}
+{}
 
 PlaybackLogical::CSearchSmartFile* CSearchPlaybackSmartFileController::Engine() const
 {
@@ -334,16 +331,15 @@ void Flatten(const PlaybackLogical::FileIdMap& map, std::vector<PlaybackLogical:
 
 CSearchEventFileFromCameraController::CSearchEventFileFromCameraController(QObject* parent)
     : CBaseSearchPlaybackFileController(new PlaybackLogical::CSearchEventFileFromCamera, parent)
-{
-}
+{}
 
 PlaybackLogical::CSearchEventFileFromCamera* CSearchEventFileFromCameraController::Engine() const
 {
     return static_cast<PlaybackLogical::CSearchEventFileFromCamera*>(m_pSearchFile);
 }
 
-bool CSearchEventFileFromCameraController::SearchEventFile(std::vector<orka6300::ICamera*> cameras,
-                                                           std::int64_t begin, std::int64_t end)
+bool CSearchEventFileFromCameraController::SearchEventFile(std::vector<orka6300::ICamera*> cameras, std::int64_t begin,
+                                                           std::int64_t end)
 {
     ClearSearch();
     return Started(Engine()->SearchEventFile(std::move(cameras), begin, end), QString(), false);
@@ -362,8 +358,7 @@ const PlaybackLogical::FileIdMap& CSearchEventFileFromCameraController::GetCamer
 
 CSearchEventFileFromAlarmInputController::CSearchEventFileFromAlarmInputController(QObject* parent)
     : CBaseSearchPlaybackFileController(new PlaybackLogical::CSearchEventFileFromAlarmInput, parent)
-{
-}
+{}
 
 PlaybackLogical::CSearchEventFileFromAlarmInput* CSearchEventFileFromAlarmInputController::Engine() const
 {

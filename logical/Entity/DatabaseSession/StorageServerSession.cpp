@@ -84,7 +84,7 @@ void Query(std::vector<StorageServerInfo>& servers)
     }
     rs.Finalize();
     // Earlier versions stored the login as Base64: sealed from now on.
-    for (const Legacy &row : legacy) {
+    for (const Legacy& row : legacy) {
         std::string sealedName, sealedPassword;
         if (SealLogin(row.userName, row.password, sealedName, sealedPassword))
             GetEntityDBConn()->Execute("UPDATE StorageServer SET UserName = ?, UserPwd = ? WHERE ID = ?",

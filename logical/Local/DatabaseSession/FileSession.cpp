@@ -155,8 +155,8 @@ void Insert(int cameraID, const std::string& fileName, const std::string& filePa
     GetLocalDBConn()->Execute(
         "INSERT INTO VideoFile (CameraID, FileName, FilePath, PicturePath, OccurTime, BeginTime, EndTime, FileSize) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ",
-        Params{cameraID, Bounded(fileName, 64), filePath, picturePath,
-               TimeT2StrDatetime(occurTime), TimeT2StrDatetime(beginTime), TimeT2StrDatetime(endTime), fileSize});
+        Params{cameraID, Bounded(fileName, 64), filePath, picturePath, TimeT2StrDatetime(occurTime),
+               TimeT2StrDatetime(beginTime), TimeT2StrDatetime(endTime), fileSize});
 }
 
 void UpdateByCamera(const std::string& fileName, const std::string& filePath, const std::string& picturePath,
@@ -165,8 +165,8 @@ void UpdateByCamera(const std::string& fileName, const std::string& filePath, co
     GetLocalDBConn()->Execute(
         "UPDATE VideoFile SET FileName = ?, FilePath = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
         "EndTime = ?, FileSize = ? WHERE CameraID = ? ",
-        Params{Bounded(fileName, 64), filePath, picturePath, TimeT2StrDatetime(occurTime),
-               TimeT2StrDatetime(beginTime), TimeT2StrDatetime(endTime), fileSize, cameraID});
+        Params{Bounded(fileName, 64), filePath, picturePath, TimeT2StrDatetime(occurTime), TimeT2StrDatetime(beginTime),
+               TimeT2StrDatetime(endTime), fileSize, cameraID});
 }
 
 void Delete(int id) { GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE ID = ? ", Params{id}); }

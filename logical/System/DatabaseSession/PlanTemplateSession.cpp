@@ -65,7 +65,8 @@ void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates)
 
 bool UpdateTemplateName(const std::string& name, int id)
 {
-    return GetSystemDBConn()->Execute("UPDATE PlanTemplate SET TemplateName = ? WHERE ID = ? ", Params{Bounded(name, 64), id});
+    return GetSystemDBConn()->Execute("UPDATE PlanTemplate SET TemplateName = ? WHERE ID = ? ",
+                                      Params{Bounded(name, 64), id});
 }
 
 bool BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }

@@ -44,34 +44,35 @@ bool ClearAndInsert(const SystemParamStruct& p)
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "SystemSave", [&] {
         return conn->Execute("DELETE FROM System") &&
-        conn->Execute(
-            "INSERT INTO System (LogRetentionTime, DisplayScale, InstantPlaybackTime, NetworkPerformance, "
-            "PlayPerformance, EnableToolBar, EnableAutoLogin, PlaybackPriority, EnableResumePreview, "
-            "EnableAutoChangeStreamType, EnableAutoSyncTime, SyncTime, COMJoystick, VideoSavedPath, "
-            "PictureSavedPath, ProfileSavedPath, MotionSoundFile, VideoAbnormalSoundFile, AlarmInputSoundFile, "
-            "DeviceAbnormalSoundFile,OtherAlarmSoundFile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?) ",
-            Params{p.LogRetentionTime,
-                   p.DisplayScale,
-                   p.InstantPlaybackTime,
-                   p.NetworkPerformance,
-                   p.PlayPerformance,
-                   p.EnableToolBar ? 1 : 0,
-                   p.EnableAutoLogin ? 1 : 0,
-                   p.PlaybackPriority,
-                   p.EnableResumePreview ? 1 : 0,
-                   p.EnableAutoChangeStreamType ? 1 : 0,
-                   p.EnableAutoSyncTime ? 1 : 0,
-                   p.SyncTime,
-                   p.COMJoystick,
-                   p.VideoSavedPath,
-                   p.PictureSavedPath,
-                   p.ProfileSavedPath,
-                   p.MotionSoundFile,
-                   p.VideoAbnormalSoundFile,
-                   p.AlarmInputSoundFile,
-                   p.DeviceAbnormalSoundFile,
-                   p.OtherAlarmSoundFile});
+               conn->Execute(
+                   "INSERT INTO System (LogRetentionTime, DisplayScale, InstantPlaybackTime, NetworkPerformance, "
+                   "PlayPerformance, EnableToolBar, EnableAutoLogin, PlaybackPriority, EnableResumePreview, "
+                   "EnableAutoChangeStreamType, EnableAutoSyncTime, SyncTime, COMJoystick, VideoSavedPath, "
+                   "PictureSavedPath, ProfileSavedPath, MotionSoundFile, VideoAbnormalSoundFile, AlarmInputSoundFile, "
+                   "DeviceAbnormalSoundFile,OtherAlarmSoundFile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                   "?, "
+                   "?, ?, ?, ?, ?) ",
+                   Params{p.LogRetentionTime,
+                          p.DisplayScale,
+                          p.InstantPlaybackTime,
+                          p.NetworkPerformance,
+                          p.PlayPerformance,
+                          p.EnableToolBar ? 1 : 0,
+                          p.EnableAutoLogin ? 1 : 0,
+                          p.PlaybackPriority,
+                          p.EnableResumePreview ? 1 : 0,
+                          p.EnableAutoChangeStreamType ? 1 : 0,
+                          p.EnableAutoSyncTime ? 1 : 0,
+                          p.SyncTime,
+                          p.COMJoystick,
+                          p.VideoSavedPath,
+                          p.PictureSavedPath,
+                          p.ProfileSavedPath,
+                          p.MotionSoundFile,
+                          p.VideoAbnormalSoundFile,
+                          p.AlarmInputSoundFile,
+                          p.DeviceAbnormalSoundFile,
+                          p.OtherAlarmSoundFile});
     });
 }
 

@@ -95,13 +95,13 @@ bool UpdateBasicInfo(const std::string& name, const std::string& password, UserR
     if (!HashOrLog(password, id, hash))
         return false;
     return GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Password = ?, Role = ? WHERE ID = ?",
-                               Params{EncodedName(name), hash, static_cast<int>(role), static_cast<int>(id)});
+                                      Params{EncodedName(name), hash, static_cast<int>(role), static_cast<int>(id)});
 }
 
 bool UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id)
 {
     return GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Role = ? WHERE ID = ?",
-                               Params{EncodedName(name), static_cast<int>(role), static_cast<int>(id)});
+                                      Params{EncodedName(name), static_cast<int>(role), static_cast<int>(id)});
 }
 
 void UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id)

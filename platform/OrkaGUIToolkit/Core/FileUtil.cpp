@@ -32,10 +32,7 @@ QString GetTargetPath()
     return path;
 }
 
-QString GetTargetPathFile(const QString& fileName)
-{
-    return GetTargetPath() + fileName;
-}
+QString GetTargetPathFile(const QString& fileName) { return GetTargetPath() + fileName; }
 
 void qSleep(int ms)
 {

@@ -11,35 +11,23 @@ namespace OrkaGUIToolkit {
 
 namespace {
 
-const xmlChar* ToXml(const QByteArray& utf8)
-{
-    return reinterpret_cast<const xmlChar*>(utf8.constData());
-}
+const xmlChar* ToXml(const QByteArray& utf8) { return reinterpret_cast<const xmlChar*>(utf8.constData()); }
 
 QString FromXml(const xmlChar* text)
 {
     return text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
-bool IsElement(const xmlNode* node)
-{
-    return node != nullptr && node->type == XML_ELEMENT_NODE;
-}
+bool IsElement(const xmlNode* node) { return node != nullptr && node->type == XML_ELEMENT_NODE; }
 
 // A name the saved file can read back as one element or attribute name.
-bool IsXmlName(const QByteArray& utf8)
-{
-    return !utf8.isEmpty() && xmlValidateNameValue(ToXml(utf8)) != 0;
-}
+bool IsXmlName(const QByteArray& utf8) { return !utf8.isEmpty() && xmlValidateNameValue(ToXml(utf8)) != 0; }
 
 } // namespace
 
 CGenericDS::CGenericDS() : m_doc(nullptr) {}
 
-CGenericDS::~CGenericDS()
-{
-    Clear();
-}
+CGenericDS::~CGenericDS() { Clear(); }
 
 void CGenericDS::Clear()
 {
@@ -101,10 +89,7 @@ CGenericDS::Node CGenericDS::CreateDocument(const QString& rootName)
     return root;
 }
 
-CGenericDS::Node CGenericDS::GetRoot() const
-{
-    return m_doc == nullptr ? nullptr : xmlDocGetRootElement(m_doc);
-}
+CGenericDS::Node CGenericDS::GetRoot() const { return m_doc == nullptr ? nullptr : xmlDocGetRootElement(m_doc); }
 
 int CGenericDS::GetChildCount(Node parent) const
 {
@@ -141,10 +126,7 @@ CGenericDS::Node CGenericDS::GetChild(Node parent, const QString& name) const
     return nullptr;
 }
 
-QString CGenericDS::GetName(Node node) const
-{
-    return IsElement(node) ? FromXml(node->name) : QString();
-}
+QString CGenericDS::GetName(Node node) const { return IsElement(node) ? FromXml(node->name) : QString(); }
 
 bool CGenericDS::GetValue(Node node, QString& value) const
 {

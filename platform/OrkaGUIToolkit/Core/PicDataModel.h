@@ -11,8 +11,7 @@
 namespace OrkaGUIToolkit {
 
 class CDataItem : public CUserDataInterface
-{
-};
+{};
 
 class CPicDataModel
 {

@@ -8,10 +8,7 @@ namespace {
 
 constexpr int kDayEnd = 24 * 3600;
 
-int BeginSeconds(const QTime& time)
-{
-    return time.msecsSinceStartOfDay() / 1000;
-}
+int BeginSeconds(const QTime& time) { return time.msecsSinceStartOfDay() / 1000; }
 
 // 23:59:59 is the day's end; 00:00 as an end too.
 int EndSeconds(const QTime& time)
@@ -20,15 +17,9 @@ int EndSeconds(const QTime& time)
     return seconds == 0 || seconds == kDayEnd - 1 ? kDayEnd : seconds;
 }
 
-QTime FromBegin(int seconds)
-{
-    return QTime(0, 0).addSecs(seconds);
-}
+QTime FromBegin(int seconds) { return QTime(0, 0).addSecs(seconds); }
 
-QTime FromEnd(int seconds)
-{
-    return seconds >= kDayEnd ? QTime(23, 59, 59) : QTime(0, 0).addSecs(seconds);
-}
+QTime FromEnd(int seconds) { return seconds >= kDayEnd ? QTime(23, 59, 59) : QTime(0, 0).addSecs(seconds); }
 
 struct Span
 {
@@ -139,10 +130,7 @@ bool CScheduleEditorState::SetCurrent(int index)
     return true;
 }
 
-void CScheduleEditorState::SetCustom(const ScheduleTemplate& custom)
-{
-    m_custom = Complete(custom);
-}
+void CScheduleEditorState::SetCustom(const ScheduleTemplate& custom) { m_custom = Complete(custom); }
 
 ScheduleTemplate CScheduleEditorState::GetTemplate(int index) const
 {
@@ -204,10 +192,7 @@ void CScheduleEditorState::GetModifiedData(QList<ScheduleTemplate>& templates, Q
     modified << m_customModified;
 }
 
-bool CScheduleEditorState::IsAnyModified() const
-{
-    return m_customModified || m_modified.contains(true);
-}
+bool CScheduleEditorState::IsAnyModified() const { return m_customModified || m_modified.contains(true); }
 
 void CScheduleEditorState::ClearModified()
 {

@@ -12,10 +12,7 @@ namespace {
 
 QAtomicPointer<QTextCodec> g_codec;
 
-QTextCodec* CodecOrDefault(QTextCodec* codec)
-{
-    return codec != nullptr ? codec : GetGuiTextCodec();
-}
+QTextCodec* CodecOrDefault(QTextCodec* codec) { return codec != nullptr ? codec : GetGuiTextCodec(); }
 
 // The four parts of a dotted IPv4 address, false when it is none.
 bool SplitIp4(const QString& text, quint32 parts[4])
@@ -39,10 +36,7 @@ bool SplitIp4(const QString& text, quint32 parts[4])
 
 } // namespace
 
-void InitGuiTextCodec(QTextCodec* codec)
-{
-    g_codec.storeRelease(codec);
-}
+void InitGuiTextCodec(QTextCodec* codec) { g_codec.storeRelease(codec); }
 
 QTextCodec* GetGuiTextCodec()
 {
@@ -50,10 +44,7 @@ QTextCodec* GetGuiTextCodec()
     return codec != nullptr ? codec : QTextCodec::codecForLocale();
 }
 
-void InitGuiLocale(const QLocale& locale)
-{
-    QLocale::setDefault(locale);
-}
+void InitGuiLocale(const QLocale& locale) { QLocale::setDefault(locale); }
 
 QString ConvertToUnicode(const char* text, QTextCodec* codec)
 {
@@ -107,10 +98,7 @@ QString IPToFullString(const QString& text)
     return QString::asprintf("%03u.%03u.%03u.%03u", parts[0], parts[1], parts[2], parts[3]);
 }
 
-bool IsInputValid(const QString& text)
-{
-    return !text.contains(QLatin1Char('\''));
-}
+bool IsInputValid(const QString& text) { return !text.contains(QLatin1Char('\'')); }
 
 bool IsInputValidV2(const QString& text)
 {

@@ -10,7 +10,10 @@ namespace {
 class CMirrorItem : public QStandardItem
 {
 public:
-    enum { Type = QStandardItem::UserType + 0x4f52 };
+    enum
+    {
+        Type = QStandardItem::UserType + 0x4f52
+    };
 
     explicit CMirrorItem(const QModelIndex& source) : m_source(source) {}
     int type() const override { return Type; }
@@ -85,10 +88,7 @@ bool CCombinationModel::InsertModel(int position, QAbstractItemModel* model)
     return true;
 }
 
-void CCombinationModel::RemoveModel(QAbstractItemModel* model)
-{
-    Detach(FindBlock(model), true);
-}
+void CCombinationModel::RemoveModel(QAbstractItemModel* model) { Detach(FindBlock(model), true); }
 
 void CCombinationModel::RemoveAllModels()
 {
@@ -114,10 +114,7 @@ void CCombinationModel::SetRootIndex(const QModelIndex& root)
     m_root = root.isValid() && root.model() == this ? QPersistentModelIndex(root) : QPersistentModelIndex();
 }
 
-QModelIndex CCombinationModel::GetRootIndex() const
-{
-    return m_root;
-}
+QModelIndex CCombinationModel::GetRootIndex() const { return m_root; }
 
 QAbstractItemModel* CCombinationModel::GetSourceModel(const QModelIndex& index) const
 {
@@ -178,7 +175,8 @@ Qt::ItemFlags CCombinationModel::flags(const QModelIndex& index) const
 QMap<int, QVariant> CCombinationModel::itemData(const QModelIndex& index) const
 {
     if (const CMirrorItem* mirror = AsMirror(itemFromIndex(index)))
-        return mirror->Source().isValid() ? mirror->Source().model()->itemData(mirror->Source()) : QMap<int, QVariant>();
+        return mirror->Source().isValid() ? mirror->Source().model()->itemData(mirror->Source())
+                                          : QMap<int, QVariant>();
     return QStandardItemModel::itemData(index);
 }
 
@@ -335,51 +333,55 @@ void CCombinationModel::Connect(Block& block)
         ClearBlock(*b);
         FillBlock(*b);
     };
-    block.connections
-        << connect(model, &QAbstractItemModel::rowsInserted, this,
-                   [this, b](const QModelIndex& parent, int first, int last) { InsertMirrored(*b, parent, first, last); })
-        << connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                   [this, b](const QModelIndex& parent, int first, int last) { RemoveMirrored(*b, parent, first, last); })
-        << connect(model, &QAbstractItemModel::dataChanged, this,
-                   [this, b](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles) {
-                       QStandardItem* from = ItemForSource(*b, topLeft);
-                       QStandardItem* to = ItemForSource(*b, bottomRight);
-                       if (from != nullptr && to != nullptr)
-                           emit dataChanged(indexFromItem(from), indexFromItem(to), roles);
-                   })
-        << connect(model, &QAbstractItemModel::modelReset, this, rebuild)
-        << connect(model, &QAbstractItemModel::layoutChanged, this,
-                   [this, b, rebuild]() {
-                       // Replacing an item also reports a layout change: only
-                       // a real reordering needs the block rebuilt.
-                       QStandardItem* container = RootItem(*b);
-                       if (container == nullptr)
-                           return;
-                       if (!Matches(*b, container, b->start, b->size, QModelIndex()))
-                           return rebuild();
-                       if (b->size > 0)
-                           emit dataChanged(indexFromItem(container->child(b->start, 0)),
-                                            indexFromItem(container->child(b->start + b->size - 1,
-                                                                           container->columnCount() - 1)));
-                   })
-        << connect(model, &QAbstractItemModel::rowsMoved, this, rebuild)
-        << connect(model, &QAbstractItemModel::columnsInserted, this,
-                   [this, b, rebuild](const QModelIndex& parent, int first, int last) {
-                       if (!ChangeMirroredColumns(*b, parent, first, last, true))
-                           rebuild();
-                   })
-        << connect(model, &QAbstractItemModel::columnsRemoved, this,
-                   [this, b, rebuild](const QModelIndex& parent, int first, int last) {
-                       if (!ChangeMirroredColumns(*b, parent, first, last, false))
-                           rebuild();
-                   })
-        << connect(model, &QObject::destroyed, this, [this, b]() {
-               // The model's indexes are gone already: only our rows remain.
-               for (const QMetaObject::Connection& c : qAsConst(b->connections))
-                   disconnect(c);
-               b->connections.clear();
-               Detach(b, true);
-           });
+    block.connections << connect(model, &QAbstractItemModel::rowsInserted, this,
+                                 [this, b](const QModelIndex& parent, int first, int last) {
+                                     InsertMirrored(*b, parent, first, last);
+                                 })
+                      << connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                                 [this, b](const QModelIndex& parent, int first, int last) {
+                                     RemoveMirrored(*b, parent, first, last);
+                                 })
+                      << connect(model, &QAbstractItemModel::dataChanged, this,
+                                 [this, b](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                           const QVector<int>& roles) {
+                                     QStandardItem* from = ItemForSource(*b, topLeft);
+                                     QStandardItem* to = ItemForSource(*b, bottomRight);
+                                     if (from != nullptr && to != nullptr)
+                                         emit dataChanged(indexFromItem(from), indexFromItem(to), roles);
+                                 })
+                      << connect(model, &QAbstractItemModel::modelReset, this, rebuild)
+                      << connect(model, &QAbstractItemModel::layoutChanged, this,
+                                 [this, b, rebuild]() {
+                                     // Replacing an item also reports a layout change: only
+                                     // a real reordering needs the block rebuilt.
+                                     QStandardItem* container = RootItem(*b);
+                                     if (container == nullptr)
+                                         return;
+                                     if (!Matches(*b, container, b->start, b->size, QModelIndex()))
+                                         return rebuild();
+                                     if (b->size > 0)
+                                         emit dataChanged(indexFromItem(container->child(b->start, 0)),
+                                                          indexFromItem(container->child(
+                                                              b->start + b->size - 1, container->columnCount() - 1)));
+                                 })
+                      << connect(model, &QAbstractItemModel::rowsMoved, this, rebuild)
+                      << connect(model, &QAbstractItemModel::columnsInserted, this,
+                                 [this, b, rebuild](const QModelIndex& parent, int first, int last) {
+                                     if (!ChangeMirroredColumns(*b, parent, first, last, true))
+                                         rebuild();
+                                 })
+                      << connect(model, &QAbstractItemModel::columnsRemoved, this,
+                                 [this, b, rebuild](const QModelIndex& parent, int first, int last) {
+                                     if (!ChangeMirroredColumns(*b, parent, first, last, false))
+                                         rebuild();
+                                 })
+                      << connect(model, &QObject::destroyed, this, [this, b]() {
+                             // The model's indexes are gone already: only our rows remain.
+                             for (const QMetaObject::Connection& c : qAsConst(b->connections))
+                                 disconnect(c);
+                             b->connections.clear();
+                             Detach(b, true);
+                         });
 }
 
 void CCombinationModel::Detach(Block* block, bool clearRows)

@@ -86,7 +86,8 @@ private:
     bool ChangeMirroredColumns(Block& block, const QModelIndex& sourceParent, int first, int last, bool inserted);
     // Whether the mirrored rows under the parent still stand for the
     // sub-model's rows in order.
-    bool Matches(const Block& block, QStandardItem* parent, int offset, int count, const QModelIndex& sourceParent) const;
+    bool Matches(const Block& block, QStandardItem* parent, int offset, int count,
+                 const QModelIndex& sourceParent) const;
     void Connect(Block& block);
     void Detach(Block* block, bool clearRows);
     void OnOwnRowsInserted(const QModelIndex& parent, int first, int last);

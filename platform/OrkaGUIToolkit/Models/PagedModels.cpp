@@ -162,8 +162,7 @@ bool CTextGroupFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& s
 
 CPageProxyModel::CPageProxyModel(int pageSize, QObject* parent)
     : QAbstractProxyModel(parent), m_pageSize(qMax(1, pageSize))
-{
-}
+{}
 
 void CPageProxyModel::setSourceModel(QAbstractItemModel* source)
 {

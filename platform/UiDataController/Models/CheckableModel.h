@@ -28,7 +28,8 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override
     {
-        return Base::setData(index, value, role == Qt::CheckStateRole ? int(UiDataController::CheckStateStoreRole) : role);
+        return Base::setData(index, value,
+                             role == Qt::CheckStateRole ? int(UiDataController::CheckStateStoreRole) : role);
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override

@@ -18,13 +18,15 @@ const char kStorageIcon[] = ":/Orka6300/Tree/Images/Public/Control/Tree/ServerSa
 
 CIEncodeDeviceMgrModel* NewEncodeModel(bool a, bool b, bool c, QObject* parent)
 {
-    orka6300::IAbstractEncodeDeviceManager* manager = orka6300::GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager();
+    orka6300::IAbstractEncodeDeviceManager* manager =
+        orka6300::GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager();
     return manager == nullptr ? nullptr : new CIEncodeDeviceMgrModel(EncodeDeviceParam{a, b, c}, manager, parent);
 }
 
 CIDecodeDeviceMgrModel* NewDecodeModel(bool a, bool b, bool c, QObject* parent)
 {
-    orka6300::IAbstractDecodeDeviceManager* manager = orka6300::GetDeviceManagerPluginRegistry()->GetDecodeDeviceManager();
+    orka6300::IAbstractDecodeDeviceManager* manager =
+        orka6300::GetDeviceManagerPluginRegistry()->GetDecodeDeviceManager();
     return manager == nullptr ? nullptr : new CIDecodeDeviceMgrModel(DecodeDeviceParam{a, b, c}, manager, parent);
 }
 
@@ -204,20 +206,36 @@ void CDeviceCombinationModel::DecorateStorageRows(int first, int last)
     }
 }
 
-CDeviceCombinationModelEx::CDeviceCombinationModelEx(QObject* parent) : CDeviceCombinationModel(parent, true, false)
-{
-}
+CDeviceCombinationModelEx::CDeviceCombinationModelEx(QObject* parent) : CDeviceCombinationModel(parent, true, false) {}
 
 // Checkable models
 
 CCheckedDeviceModel::CCheckedDeviceModel(QObject* parent) : CCheckableModel(parent, false, true) {}
 
-QList<QModelIndex> CCheckedDeviceModel::GetCheckedEncodeDeviceIndexes() const { return GetCheckedItemsOfKind(EncodeDeviceKind); }
-QList<QModelIndex> CCheckedDeviceModel::GetCheckedDecodeDeviceIndexes() const { return GetCheckedItemsOfKind(DecodeDeviceKind); }
-QList<QModelIndex> CCheckedDeviceModel::GetCheckedEncodeSubsystemIndexes() const { return GetCheckedItemsOfKind(EncodeSubsystemKind); }
-QList<QModelIndex> CCheckedDeviceModel::GetCheckedDecodeSubsystemIndexes() const { return GetCheckedItemsOfKind(DecodeSubsystemKind); }
-QList<QModelIndex> CCheckedDeviceModel::GetCheckedStorageServerIndexes() const { return GetCheckedItemsOfKind(StorageServerKind); }
-QList<QModelIndex> CCheckedDeviceModel::GetCheckedCascadeServerIndexes() const { return GetCheckedItemsOfKind(CascadeServerKind); }
+QList<QModelIndex> CCheckedDeviceModel::GetCheckedEncodeDeviceIndexes() const
+{
+    return GetCheckedItemsOfKind(EncodeDeviceKind);
+}
+QList<QModelIndex> CCheckedDeviceModel::GetCheckedDecodeDeviceIndexes() const
+{
+    return GetCheckedItemsOfKind(DecodeDeviceKind);
+}
+QList<QModelIndex> CCheckedDeviceModel::GetCheckedEncodeSubsystemIndexes() const
+{
+    return GetCheckedItemsOfKind(EncodeSubsystemKind);
+}
+QList<QModelIndex> CCheckedDeviceModel::GetCheckedDecodeSubsystemIndexes() const
+{
+    return GetCheckedItemsOfKind(DecodeSubsystemKind);
+}
+QList<QModelIndex> CCheckedDeviceModel::GetCheckedStorageServerIndexes() const
+{
+    return GetCheckedItemsOfKind(StorageServerKind);
+}
+QList<QModelIndex> CCheckedDeviceModel::GetCheckedCascadeServerIndexes() const
+{
+    return GetCheckedItemsOfKind(CascadeServerKind);
+}
 
 CCheckedMatrixModel::CCheckedMatrixModel(QObject* parent) : CCheckableModel(parent)
 {

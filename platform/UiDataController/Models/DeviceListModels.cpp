@@ -45,7 +45,8 @@ CDecodeServerModel::CDecodeServerModel(QObject* parent) : CServerHeadingModel(tr
 CCascadeServerModel::CCascadeServerModel(QObject* parent) : CServerHeadingModel(tr("CascadeServers"), parent)
 {
     if (auto* manager = orka6300::GetDeviceManagerPluginRegistry()->GetCascadingServerManager())
-        AddModel(new CICascadeServerManagerModel(CascadeServerParam{true, true, false, true, false, true}, manager, this));
+        AddModel(
+            new CICascadeServerManagerModel(CascadeServerParam{true, true, false, true, false, true}, manager, this));
 }
 
 CStorageServerModel::CStorageServerModel(QObject* parent)

@@ -94,30 +94,33 @@ void CDeviceManager::Connect()
 void CDeviceManager::GetEncodeDevices(std::vector<IAbstractDevice*>& devices) const
 {
     devices.clear();
-    ListDevices(m_encode, [](CIEncodeDeviceMgrModel* m) { return m->GetAllDeviceModels(); },
-                [](CIEncodeDeviceMgrModel* m, int id) { return m->GetDevice(id); }, devices);
+    ListDevices(
+        m_encode, [](CIEncodeDeviceMgrModel* m) { return m->GetAllDeviceModels(); },
+        [](CIEncodeDeviceMgrModel* m, int id) { return m->GetDevice(id); }, devices);
 }
 
 void CDeviceManager::GetDecodeDevices(std::vector<IAbstractDevice*>& devices) const
 {
     devices.clear();
-    ListDevices(m_decode, [](CIDecodeDeviceMgrModel* m) { return m->GetAllDeviceModels(); },
-                [](CIDecodeDeviceMgrModel* m, int id) { return m->GetDevice(id); }, devices);
+    ListDevices(
+        m_decode, [](CIDecodeDeviceMgrModel* m) { return m->GetAllDeviceModels(); },
+        [](CIDecodeDeviceMgrModel* m, int id) { return m->GetDevice(id); }, devices);
 }
 
 void CDeviceManager::GetCascadeDevices(std::vector<IAbstractDevice*>& devices) const
 {
     devices.clear();
-    ListDevices(m_cascade, [](CICascadeServerManagerModel* m) { return m->GetAllCascadeServerModels(); },
-                [](CICascadeServerManagerModel* m, int id) { return m->GetCascadeServer(id); }, devices);
+    ListDevices(
+        m_cascade, [](CICascadeServerManagerModel* m) { return m->GetAllCascadeServerModels(); },
+        [](CICascadeServerManagerModel* m, int id) { return m->GetCascadeServer(id); }, devices);
 }
 
 void CDeviceManager::GetStorageDevices(std::vector<IAbstractDevice*>& devices) const
 {
     devices.clear();
-    ListDevices(m_storage, [](CIStorageServerManagerModel* m) { return m->GetAllStorageServerModels(); },
-                [](CIStorageServerManagerModel* m, int id) -> IAbstractDevice* { return m->GetStorageServer(id); },
-                devices);
+    ListDevices(
+        m_storage, [](CIStorageServerManagerModel* m) { return m->GetAllStorageServerModels(); },
+        [](CIStorageServerManagerModel* m, int id) -> IAbstractDevice* { return m->GetStorageServer(id); }, devices);
 }
 
 void CDeviceManager::GetAllDevices(std::vector<IAbstractDevice*>& devices) const
@@ -145,27 +148,68 @@ void CDeviceManager::IdsOf(void (CDeviceManager::*list)(std::vector<IAbstractDev
 
 void CDeviceManager::GetEncodeDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetEncodeDevices, ids); }
 void CDeviceManager::GetDecodeDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetDecodeDevices, ids); }
-void CDeviceManager::GetCascadeDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetCascadeDevices, ids); }
-void CDeviceManager::GetStorageDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetStorageDevices, ids); }
+void CDeviceManager::GetCascadeDeviceIds(std::vector<int>& ids) const
+{
+    IdsOf(&CDeviceManager::GetCascadeDevices, ids);
+}
+void CDeviceManager::GetStorageDeviceIds(std::vector<int>& ids) const
+{
+    IdsOf(&CDeviceManager::GetStorageDevices, ids);
+}
 void CDeviceManager::GetAllDeviceIds(std::vector<int>& ids) const { IdsOf(&CDeviceManager::GetAllDevices, ids); }
 
 // Row changes
 
-void CDeviceManager::OnEncodeInsert(const QModelIndex& p, int f, int l) { OnRows(m_encode, p, f, l, orka6300::Device::EncodeDevice, true); }
-void CDeviceManager::OnDecodeInsert(const QModelIndex& p, int f, int l) { OnRows(m_decode, p, f, l, orka6300::Device::DecodeDevice, true); }
-void CDeviceManager::OnCascadInsert(const QModelIndex& p, int f, int l) { OnRows(m_cascade, p, f, l, orka6300::Device::CascadingServer, true); }
-void CDeviceManager::OnStorageInsert(const QModelIndex& p, int f, int l) { OnRows(m_storage, p, f, l, orka6300::Device::StorageServer, true); }
-void CDeviceManager::OnEncodeRemove(const QModelIndex& p, int f, int l) { OnRows(m_encode, p, f, l, orka6300::Device::EncodeDevice, false); }
-void CDeviceManager::OnDecodeRemove(const QModelIndex& p, int f, int l) { OnRows(m_decode, p, f, l, orka6300::Device::DecodeDevice, false); }
-void CDeviceManager::OnCascadeRemove(const QModelIndex& p, int f, int l) { OnRows(m_cascade, p, f, l, orka6300::Device::CascadingServer, false); }
-void CDeviceManager::OnStorageRemove(const QModelIndex& p, int f, int l) { OnRows(m_storage, p, f, l, orka6300::Device::StorageServer, false); }
-void CDeviceManager::OnEncodeChanged(const QModelIndex& a, const QModelIndex& b) { OnChanged(m_encode, a, b, orka6300::Device::EncodeDevice); }
-void CDeviceManager::OnDecodeChanged(const QModelIndex& a, const QModelIndex& b) { OnChanged(m_decode, a, b, orka6300::Device::DecodeDevice); }
-void CDeviceManager::OnCascadeChanged(const QModelIndex& a, const QModelIndex& b) { OnChanged(m_cascade, a, b, orka6300::Device::CascadingServer); }
-void CDeviceManager::OnStorageChanged(const QModelIndex& a, const QModelIndex& b) { OnChanged(m_storage, a, b, orka6300::Device::StorageServer); }
+void CDeviceManager::OnEncodeInsert(const QModelIndex& p, int f, int l)
+{
+    OnRows(m_encode, p, f, l, orka6300::Device::EncodeDevice, true);
+}
+void CDeviceManager::OnDecodeInsert(const QModelIndex& p, int f, int l)
+{
+    OnRows(m_decode, p, f, l, orka6300::Device::DecodeDevice, true);
+}
+void CDeviceManager::OnCascadInsert(const QModelIndex& p, int f, int l)
+{
+    OnRows(m_cascade, p, f, l, orka6300::Device::CascadingServer, true);
+}
+void CDeviceManager::OnStorageInsert(const QModelIndex& p, int f, int l)
+{
+    OnRows(m_storage, p, f, l, orka6300::Device::StorageServer, true);
+}
+void CDeviceManager::OnEncodeRemove(const QModelIndex& p, int f, int l)
+{
+    OnRows(m_encode, p, f, l, orka6300::Device::EncodeDevice, false);
+}
+void CDeviceManager::OnDecodeRemove(const QModelIndex& p, int f, int l)
+{
+    OnRows(m_decode, p, f, l, orka6300::Device::DecodeDevice, false);
+}
+void CDeviceManager::OnCascadeRemove(const QModelIndex& p, int f, int l)
+{
+    OnRows(m_cascade, p, f, l, orka6300::Device::CascadingServer, false);
+}
+void CDeviceManager::OnStorageRemove(const QModelIndex& p, int f, int l)
+{
+    OnRows(m_storage, p, f, l, orka6300::Device::StorageServer, false);
+}
+void CDeviceManager::OnEncodeChanged(const QModelIndex& a, const QModelIndex& b)
+{
+    OnChanged(m_encode, a, b, orka6300::Device::EncodeDevice);
+}
+void CDeviceManager::OnDecodeChanged(const QModelIndex& a, const QModelIndex& b)
+{
+    OnChanged(m_decode, a, b, orka6300::Device::DecodeDevice);
+}
+void CDeviceManager::OnCascadeChanged(const QModelIndex& a, const QModelIndex& b)
+{
+    OnChanged(m_cascade, a, b, orka6300::Device::CascadingServer);
+}
+void CDeviceManager::OnStorageChanged(const QModelIndex& a, const QModelIndex& b)
+{
+    OnChanged(m_storage, a, b, orka6300::Device::StorageServer);
+}
 
-IAbstractDevice* CDeviceManager::DeviceAt(const QAbstractItemModel* model, const QModelIndex& index,
-                                          int category) const
+IAbstractDevice* CDeviceManager::DeviceAt(const QAbstractItemModel* model, const QModelIndex& index, int category) const
 {
     const QVariant id = model->data(index, IDRoleOf(category));
     if (!id.isValid() || m_controller == nullptr)
@@ -231,16 +275,24 @@ void CDeviceManager::Emit(int category, bool inserted, bool removed, const IAbst
 {
     switch (category) {
     case orka6300::Device::EncodeDevice:
-        inserted ? emit SignalInsertEncode(device) : removed ? emit SignalRemoveEncode(device) : emit SignalEncodeChanged(device);
+        inserted  ? emit SignalInsertEncode(device)
+        : removed ? emit SignalRemoveEncode(device)
+                  : emit SignalEncodeChanged(device);
         break;
     case orka6300::Device::DecodeDevice:
-        inserted ? emit SignalInsertDecode(device) : removed ? emit SignalRemoveDecode(device) : emit SignalDecodeChanged(device);
+        inserted  ? emit SignalInsertDecode(device)
+        : removed ? emit SignalRemoveDecode(device)
+                  : emit SignalDecodeChanged(device);
         break;
     case orka6300::Device::CascadingServer:
-        inserted ? emit SignalInsertCascad(device) : removed ? emit SignalRemoveCascad(device) : emit SignalCascadeChanged(device);
+        inserted  ? emit SignalInsertCascad(device)
+        : removed ? emit SignalRemoveCascad(device)
+                  : emit SignalCascadeChanged(device);
         break;
     case orka6300::Device::StorageServer:
-        inserted ? emit SignalInsertStorage(device) : removed ? emit SignalRemoveStorage(device) : emit SignalStorageChanged(device);
+        inserted  ? emit SignalInsertStorage(device)
+        : removed ? emit SignalRemoveStorage(device)
+                  : emit SignalStorageChanged(device);
         break;
     default:
         break;

@@ -14,7 +14,8 @@ orka6300::IGroupManager* GroupManagerFacade()
 }
 
 CGroupModel::CGroupModel(int groupID, QObject* parent)
-    : CAbstractGroupModel(GroupManagerFacade(), groupID, parent), m_group(orka6300::GetGroupManager()->GetGroup(groupID))
+    : CAbstractGroupModel(GroupManagerFacade(), groupID, parent),
+      m_group(orka6300::GetGroupManager()->GetGroup(groupID))
 {
     QStandardItem* row = NewGroupItem(groupID, GroupName());
     row->setIcon(GetGroupIcon());

@@ -96,8 +96,5 @@ public:
 protected:
     std::vector<int> ElementIDs() const override;
     QList<QStandardItem*> MakeRow(int decodeOutputID) override;
-    int EventElementID(const UiDataController::CGroupEvent& event) const override
-    {
-        return event.GetDecodeOutputID();
-    }
+    int EventElementID(const UiDataController::CGroupEvent& event) const override { return event.GetDecodeOutputID(); }
 };

@@ -78,9 +78,15 @@ void CGroupMgr::RemoveDeviceElements(int deviceID, const std::string& pid)
         operations.DeleteAlarmInput(id);
 }
 
-void CGroupMgr::OnGroupInsert(const QModelIndex& parent, int first, int last) { ChangeRights(parent, first, last, true); }
+void CGroupMgr::OnGroupInsert(const QModelIndex& parent, int first, int last)
+{
+    ChangeRights(parent, first, last, true);
+}
 
-void CGroupMgr::OnGroupRemove(const QModelIndex& parent, int first, int last) { ChangeRights(parent, first, last, false); }
+void CGroupMgr::OnGroupRemove(const QModelIndex& parent, int first, int last)
+{
+    ChangeRights(parent, first, last, false);
+}
 
 void CGroupMgr::ChangeRights(const QModelIndex& parent, int first, int last, bool grant)
 {

@@ -52,7 +52,10 @@ void LogElement(int type, const orka6300::DecodeOutputStruct& decodeOutput)
         controller->WriteDecodeOutputManageLog(type, decodeOutput);
 }
 
-std::vector<unsigned int> Unsigned(const std::vector<int>& ids) { return std::vector<unsigned int>(ids.begin(), ids.end()); }
+std::vector<unsigned int> Unsigned(const std::vector<int>& ids)
+{
+    return std::vector<unsigned int>(ids.begin(), ids.end());
+}
 
 // Deletes the element after reading its record: the log names what went.
 template <class Ref, class Info, class Delete>
@@ -158,13 +161,14 @@ bool CGroupMgrInterface::FindGroupByName(const QString& name, int& groupID)
 
 bool CGroupMgrInterface::ImportGroup(int deviceID, const std::string& devicePID, int deviceCategory, bool flag)
 {
-    return GetGroupManager()->ImportGroup(deviceID, devicePID, static_cast<orka6300::Device::DeviceCategory>(deviceCategory),
-                                          flag);
+    return GetGroupManager()->ImportGroup(deviceID, devicePID,
+                                          static_cast<orka6300::Device::DeviceCategory>(deviceCategory), flag);
 }
 
 // Cameras
 
-CGroupMgrInterface::CameraRef CGroupMgrInterface::AddCamera(orka6300::IAbstractChannel* channel, int groupID, int position)
+CGroupMgrInterface::CameraRef CGroupMgrInterface::AddCamera(orka6300::IAbstractChannel* channel, int groupID,
+                                                            int position)
 {
     CameraRef camera = GetGroupManager()->AddCamera(channel, groupID, position);
     if (camera)
@@ -174,8 +178,9 @@ CGroupMgrInterface::CameraRef CGroupMgrInterface::AddCamera(orka6300::IAbstractC
 
 bool CGroupMgrInterface::DeleteCamera(int cameraID)
 {
-    return DeleteElement(GetGroupManager()->GetCamera(cameraID), &orka6300::CCamera::GetCameraInfo,
-                         [cameraID] { return GetGroupManager()->DeleteCamera(cameraID); }, "delete camera failed!");
+    return DeleteElement(
+        GetGroupManager()->GetCamera(cameraID), &orka6300::CCamera::GetCameraInfo,
+        [cameraID] { return GetGroupManager()->DeleteCamera(cameraID); }, "delete camera failed!");
 }
 
 bool CGroupMgrInterface::DeleteCameraFromGroup(int groupID, int cameraID)
@@ -183,9 +188,10 @@ bool CGroupMgrInterface::DeleteCameraFromGroup(int groupID, int cameraID)
     GroupRef group = GetGroupManager()->GetGroup(groupID);
     if (!group)
         return false;
-    return DeleteElement(group->GetCamera(cameraID), &orka6300::CCamera::GetCameraInfo,
-                         [groupID, cameraID] { return GetGroupManager()->DeleteCameraFromGroup(groupID, cameraID); },
-                         "delete camera failed!");
+    return DeleteElement(
+        group->GetCamera(cameraID), &orka6300::CCamera::GetCameraInfo,
+        [groupID, cameraID] { return GetGroupManager()->DeleteCameraFromGroup(groupID, cameraID); },
+        "delete camera failed!");
 }
 
 bool CGroupMgrInterface::ModifyCamera(int cameraID, const QString& name)
@@ -218,16 +224,16 @@ bool CGroupMgrInterface::DeleteAlarmInputFromGroup(int groupID, int alarmInputID
     GroupRef group = GetGroupManager()->GetGroup(groupID);
     if (!group)
         return false;
-    return DeleteElement(group->GetAlarmInput(alarmInputID), &orka6300::CAlarmInputNode::GetAlarmInputInfo,
-                         [&group, alarmInputID] { return group->DeleteAlarmInput(alarmInputID); },
-                         "delete alarm input failed!");
+    return DeleteElement(
+        group->GetAlarmInput(alarmInputID), &orka6300::CAlarmInputNode::GetAlarmInputInfo,
+        [&group, alarmInputID] { return group->DeleteAlarmInput(alarmInputID); }, "delete alarm input failed!");
 }
 
 bool CGroupMgrInterface::DeleteAlarmInput(int alarmInputID)
 {
-    return DeleteElement(GetGroupManager()->GetAlarmInput(alarmInputID), &orka6300::CAlarmInputNode::GetAlarmInputInfo,
-                         [alarmInputID] { return GetGroupManager()->DeleteAlarmInput(alarmInputID); },
-                         "delete alarm input failed!");
+    return DeleteElement(
+        GetGroupManager()->GetAlarmInput(alarmInputID), &orka6300::CAlarmInputNode::GetAlarmInputInfo,
+        [alarmInputID] { return GetGroupManager()->DeleteAlarmInput(alarmInputID); }, "delete alarm input failed!");
 }
 
 bool CGroupMgrInterface::ModifyAlarmInput(int alarmInputID, const QString& name)
@@ -261,17 +267,17 @@ bool CGroupMgrInterface::DeleteDecodeOutputFromGroup(int groupID, int decodeOutp
     GroupRef group = GetGroupManager()->GetGroup(groupID);
     if (!group)
         return false;
-    return DeleteElement(group->GetDecodeOutput(decodeOutputID), &orka6300::CDecodeOutputNode::GetDecodeOutputInfo,
-                         [&group, decodeOutputID] { return group->DeleteDecodeOutput(decodeOutputID); },
-                         "delete decode output failed!");
+    return DeleteElement(
+        group->GetDecodeOutput(decodeOutputID), &orka6300::CDecodeOutputNode::GetDecodeOutputInfo,
+        [&group, decodeOutputID] { return group->DeleteDecodeOutput(decodeOutputID); }, "delete decode output failed!");
 }
 
 bool CGroupMgrInterface::DeleteDecodeOutput(int decodeOutputID)
 {
-    return DeleteElement(GetGroupManager()->GetDecodeOutput(decodeOutputID),
-                         &orka6300::CDecodeOutputNode::GetDecodeOutputInfo,
-                         [decodeOutputID] { return GetGroupManager()->DeleteDecodeOutput(decodeOutputID); },
-                         "delete decode output failed!");
+    return DeleteElement(
+        GetGroupManager()->GetDecodeOutput(decodeOutputID), &orka6300::CDecodeOutputNode::GetDecodeOutputInfo,
+        [decodeOutputID] { return GetGroupManager()->DeleteDecodeOutput(decodeOutputID); },
+        "delete decode output failed!");
 }
 
 bool CGroupMgrInterface::ModifyDecodeOutput(int decodeOutputID, const QString& name)
@@ -292,7 +298,8 @@ CBaseGroupMgrModel::CBaseGroupMgrModel(QObject* parent) : CIGroupManagerModel(Gr
 {
     Base::RegisterMetaType<DeviceImportGroupResult>("CBaseGroupMgrModel::DeviceImportGroupResult");
     Base::RegisterMetaType<CGroupMgrEvent>("UiDataController::CGroupMgrEvent");
-    connect(this, &CAbstractGroupManagerModel::SignalGroupMgrEvent, this, &CBaseGroupMgrModel::OnDeviceImportGroupEvent);
+    connect(this, &CAbstractGroupManagerModel::SignalGroupMgrEvent, this,
+            &CBaseGroupMgrModel::OnDeviceImportGroupEvent);
 }
 
 void CBaseGroupMgrModel::OnDeviceImportGroupEvent(CGroupMgrEvent event)
@@ -337,7 +344,10 @@ static CAbstractGroupModel* NewGroupModel(int groupID, QObject* parent)
 
 CGroupMgrModel::CGroupMgrModel(QObject* parent) : CBaseGroupMgrModel(parent) { LoadGroups(); }
 
-CAbstractGroupModel* CGroupMgrModel::CreateGroupModel(int groupID) { return NewGroupModel<CGroupWholeModel>(groupID, this); }
+CAbstractGroupModel* CGroupMgrModel::CreateGroupModel(int groupID)
+{
+    return NewGroupModel<CGroupWholeModel>(groupID, this);
+}
 
 CGroupMgrInterface::CameraRef CGroupMgrModel::GetCameraByIndex(const QModelIndex& index) const
 {
@@ -433,7 +443,8 @@ namespace {
 
 void SetAllHeader(QStandardItemModel* model)
 {
-    model->setHorizontalHeaderItem(0, new QStandardItem(QCoreApplication::translate(model->metaObject()->className(), "All")));
+    model->setHorizontalHeaderItem(
+        0, new QStandardItem(QCoreApplication::translate(model->metaObject()->className(), "All")));
     model->setHeaderData(0, Qt::Horizontal, Qt::Unchecked, Qt::CheckStateRole);
     model->setHeaderData(0, Qt::Horizontal, 1u, HeaderCheckableRole);
     model->setHeaderData(0, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);

@@ -44,8 +44,7 @@ public:
     {
         if (!NoWaitLogin(deviceID, category))
             return -1;
-        OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(object, work, parent, picture, text,
-                                                                             false);
+        OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(object, work, parent, picture, text, false);
         while (m_bLoginInProgress.load())
             OrkaGUIToolkit::qWait(200);
         return m_nLoginResult.load();

@@ -22,10 +22,7 @@ void CExpandTreeView::setModel(QAbstractItemModel* model)
     expandAll();
 }
 
-void CExpandTreeView::OnShowMenu(const QPoint& globalPos)
-{
-    m_pMenu->popup(globalPos);
-}
+void CExpandTreeView::OnShowMenu(const QPoint& globalPos) { m_pMenu->popup(globalPos); }
 
 void CExpandTreeView::SetAllExpand(bool expand)
 {

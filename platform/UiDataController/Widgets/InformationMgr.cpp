@@ -79,7 +79,8 @@ void CNoticeWidget::ShowPicture(const QString& title, const QString& text, const
     m_plainText = text;
     m_text->setText(Breakable(text));
     adjustSize();
-    QScreen* screen = anchor != nullptr && anchor->screen() != nullptr ? anchor->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen =
+        anchor != nullptr && anchor->screen() != nullptr ? anchor->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         const QRect area = screen->availableGeometry();
         move(area.right() - width() - kMargin + 1, area.bottom() - height() - kMargin + 1);
@@ -96,10 +97,7 @@ QPixmap CNoticeWidget::GetPicture() const
     return m_picture->isVisibleTo(this) ? m_picture->pixmap(Qt::ReturnByValue) : QPixmap();
 }
 
-CInformationMgr::CInformationMgr()
-{
-    InstallInformationSink(this);
-}
+CInformationMgr::CInformationMgr() { InstallInformationSink(this); }
 
 CInformationMgr::~CInformationMgr()
 {
@@ -122,8 +120,8 @@ void CInformationMgr::ShowInfoAtRightBottomANDAddEvent(const QString& text, QWid
     ShowInformationAtScreenRightBottom(text, parent, true);
 }
 
-void CInformationMgr::ShowLastErrorInfo(const QString& errorText, const QString& objectName,
-                                        const QString& failureText, QWidget* parent)
+void CInformationMgr::ShowLastErrorInfo(const QString& errorText, const QString& objectName, const QString& failureText,
+                                        QWidget* parent)
 {
     ShowInformationAtScreenRightBottom(LastErrorText(errorText, objectName, failureText), parent, true);
 }

@@ -58,14 +58,10 @@ void CRemoteConfigDialog::Reload()
     const DeviceLoginInfo login = m_device->GetLoginInfo();
     const bool online = m_device->IsLogin();
     const QStringList values = {
-        QString::fromStdString(m_device->GetName()),
-        CategoryText(m_device->GetDeviceType()),
-        QString::fromStdString(login.address),
-        QString::number(login.port),
-        QString::fromStdString(login.userName),
-        QString::fromStdString(m_device->GetSerialNo()),
-        QString::number(m_device->GetChannelCount()),
-        QString::number(m_device->GetStartChannel()),
+        QString::fromStdString(m_device->GetName()),  CategoryText(m_device->GetDeviceType()),
+        QString::fromStdString(login.address),        QString::number(login.port),
+        QString::fromStdString(login.userName),       QString::fromStdString(m_device->GetSerialNo()),
+        QString::number(m_device->GetChannelCount()), QString::number(m_device->GetStartChannel()),
         online ? tr("Online") : tr("Offline"),
     };
     for (int i = 0; i < m_fields.size(); ++i)
@@ -93,8 +89,8 @@ namespace {
 
 QString DeviceKey(orka6300::IAbstractDevice* device)
 {
-    return QString::fromStdString(device->GetPID()) + QLatin1Char('/') + QString::number(device->GetID())
-           + QLatin1Char('/') + QString::number(device->GetDeviceType());
+    return QString::fromStdString(device->GetPID()) + QLatin1Char('/') + QString::number(device->GetID()) +
+           QLatin1Char('/') + QString::number(device->GetDeviceType());
 }
 
 } // namespace

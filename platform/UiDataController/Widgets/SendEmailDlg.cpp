@@ -49,8 +49,7 @@ CSendEmailDlg::CSendEmailDlg(QWidget* parent, const QStringList& attachments, co
         if (m_pPreview->pixmap(Qt::ReturnByValue).isNull()) {
             const QPixmap picture(path);
             if (!picture.isNull())
-                m_pPreview->setPixmap(
-                    picture.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                m_pPreview->setPixmap(picture.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
     }
     m_pPreview->setVisible(!m_pPreview->pixmap(Qt::ReturnByValue).isNull());

@@ -87,15 +87,9 @@ std::vector<int> ChooserSplitTypes()
     return types;
 }
 
-int StreamTypeForWindows(int windowCount)
-{
-    return windowCount > 4 ? SubStream : MainStream;
-}
+int StreamTypeForWindows(int windowCount) { return windowCount > 4 ? SubStream : MainStream; }
 
-int WindowCount(const MainViewState& state)
-{
-    return orka6300::GetSplitWindowCount(state.splitType);
-}
+int WindowCount(const MainViewState& state) { return orka6300::GetSplitWindowCount(state.splitType); }
 
 SplitChange ChangeSplit(MainViewState& state, int splitType)
 {

@@ -18,8 +18,7 @@ struct Cell
 
     bool operator==(const Cell& other) const
     {
-        return row == other.row && column == other.column && rowSpan == other.rowSpan &&
-               columnSpan == other.columnSpan;
+        return row == other.row && column == other.column && rowSpan == other.rowSpan && columnSpan == other.columnSpan;
     }
 };
 

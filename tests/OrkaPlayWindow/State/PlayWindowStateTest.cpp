@@ -22,8 +22,8 @@ TEST(PlayWindowRules, EngineCodesBecomeEventCodes)
     {
         int engine, playback, search, download;
     } cases[] = {
-        {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 1, 2, 1},    {2, 2, 3, 2},    {3, 3, 4, 3},    {4, 4, 0, 4},
-        {6, 6, 0, 6},  {7, 7, 0, 0}, {17, 17, 0, 0}, {18, 27, 0, 0}, {19, 18, 0, 0}, {20, 19, 0, 0},
+        {-1, 0, 0, 0},  {0, 0, 1, 0},   {1, 1, 2, 1},   {2, 2, 3, 2},   {3, 3, 4, 3},   {4, 4, 0, 4},
+        {6, 6, 0, 6},   {7, 7, 0, 0},   {17, 17, 0, 0}, {18, 27, 0, 0}, {19, 18, 0, 0}, {20, 19, 0, 0},
         {21, 20, 0, 0}, {22, 20, 0, 0}, {23, 21, 0, 0}, {24, 21, 0, 0}, {25, 22, 0, 0}, {26, 23, 0, 0},
         {27, 24, 0, 0}, {28, 25, 0, 0}, {29, 26, 0, 0}, {30, 0, 0, 0},  {99, 0, 0, 0},
     };
@@ -48,8 +48,7 @@ TEST(PlayWindowRules, MenuGroupsGetOneSeparatorEachAndEmptyGroupsNone)
         {{11, 2, 2, 0, 14, -3}, {2, S, 11, S}},
         // The alarm preview window's list.
         {{2, 3, 4, 5, 6, 7, 8, 9, 10, 13}, {2, 3, 4, 5, 6, 7, 8, S, 9, 10, S, 13, S}},
-        {{13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
-         {1, S, 2, 3, 4, 5, 6, 7, 8, S, 9, 10, S, 11, 12, 13, S}},
+        {{13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, {1, S, 2, 3, 4, 5, 6, 7, 8, S, 9, 10, S, 11, 12, 13, S}},
         {{10}, {10, S}},
     };
     for (const auto& c : cases)
@@ -147,7 +146,7 @@ TEST(AlarmStates, OwnAndLinkedChannelsWithTheIgnoredCases)
     const struct
     {
         int type, expectedKey;
-    } cases[] = {{MotionDetection, 5}, {AuxPir, 5}, {VideoLost, 5}, {VideoTampering, 5},
+    } cases[] = {{MotionDetection, 5}, {AuxPir, 5},      {VideoLost, 5}, {VideoTampering, 5},
                  {SensorAlarm, 9},     {AuxWireless, 9}, {AuxHelp, 9}};
     for (const auto& c : cases) {
         ASSERT_TRUE(states.Apply(c.type, 5, 9, true, change)) << c.type;
@@ -185,9 +184,9 @@ TEST(StreamLostFlag, OneMessageForTheFirstLossAndOneForEachRetry)
         bool setAfter;
         bool reconnected;
     } steps[] = {
-        {7, true, true, false}, {7, false, true, false}, {8, true, true, false}, {7, false, true, false},
-        {1, true, false, false}, {7, true, true, false}, {6, true, false, true}, {7, true, true, false},
-        {8, true, true, false}, {0, true, true, false},  {6, true, false, true}, {8, true, true, false},
+        {7, true, true, false},  {7, false, true, false}, {8, true, true, false}, {7, false, true, false},
+        {1, true, false, false}, {7, true, true, false},  {6, true, false, true}, {7, true, true, false},
+        {8, true, true, false},  {0, true, true, false},  {6, true, false, true}, {8, true, true, false},
     };
     for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
         EXPECT_EQ(flag.OnEngineNotice(steps[i].state, reconnected), steps[i].passes) << "step " << i;

@@ -73,7 +73,7 @@ TEST(PtzRulesTest, ElectronicZoomNestsIntoThePartShown)
         {display, {100, 75}, {300, 225}, QRect(100, 75, 200, 150)},
         {QRect(100, 75, 200, 150), {0, 0}, {200, 150}, QRect(100, 75, 100, 75)},
         {QRect(100, 75, 100, 75), {10, 10}, {12, 12}, QRect(102, 77, 4, 4)}, // a tiny drag stays 4 x 4
-        {display, {399, 299}, {399, 299}, QRect(396, 296, 4, 4)},           // kept inside the display
+        {display, {399, 299}, {399, 299}, QRect(396, 296, 4, 4)},            // kept inside the display
     };
     for (const auto& c : cases)
         EXPECT_EQ(MapToZoomRect(c.zoom, display, c.first, c.second), c.result);
@@ -101,8 +101,8 @@ TEST(PtzRulesTest, PopupsGoBesideThePanel)
 {
     const QRect screen(0, 0, 1280, 1024);
     EXPECT_EQ(PlaceBeside(screen, QPoint(100, 50), 202, 324), QPoint(304, 50));
-    EXPECT_EQ(PlaceBeside(screen, QPoint(900, 50), 202, 324), QPoint(574, 50));  // no room on the right
-    EXPECT_EQ(PlaceBeside(screen, QPoint(752, 50), 202, 324), QPoint(956, 50));  // room of exactly width + 2
+    EXPECT_EQ(PlaceBeside(screen, QPoint(900, 50), 202, 324), QPoint(574, 50)); // no room on the right
+    EXPECT_EQ(PlaceBeside(screen, QPoint(752, 50), 202, 324), QPoint(956, 50)); // room of exactly width + 2
     EXPECT_EQ(PlaceBeside(screen, QPoint(753, 50), 202, 324), QPoint(427, 50));
 }
 

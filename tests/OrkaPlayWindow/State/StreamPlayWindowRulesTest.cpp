@@ -55,10 +55,10 @@ TEST(StreamPlayWindowRulesTest, OnScreenPictureKeepsTheLowerHalfClearOfTheToolBa
 TEST(StreamPlayWindowRulesTest, NoticeReactionsAndTheStopRule)
 {
     const NoticeReaction expected[] = {
-        NoticeReaction::Started,      NoticeReaction::Stopped,      NoticeReaction::RecordIcon,
-        NoticeReaction::RecordIcon,   NoticeReaction::None,         NoticeReaction::None,
-        NoticeReaction::Reconnected,  NoticeReaction::StreamFailed, NoticeReaction::StreamFailed,
-        NoticeReaction::SoundOn,      NoticeReaction::SoundOff,     NoticeReaction::None,
+        NoticeReaction::Started,     NoticeReaction::Stopped,      NoticeReaction::RecordIcon,
+        NoticeReaction::RecordIcon,  NoticeReaction::None,         NoticeReaction::None,
+        NoticeReaction::Reconnected, NoticeReaction::StreamFailed, NoticeReaction::StreamFailed,
+        NoticeReaction::SoundOn,     NoticeReaction::SoundOff,     NoticeReaction::None,
         NoticeReaction::Refit,
     };
     for (int state = 0; state <= 12; ++state)
@@ -75,7 +75,8 @@ TEST(StreamPlayWindowRulesTest, NoticeReactionsAndTheStopRule)
 
 TEST(StreamPlayWindowRulesTest, AlarmIcons)
 {
-    const std::pair<int, int> icons[] = {{3, 0}, {801, 1}, {2, 2}, {6, 3}, {0, 4}, {802, 5}, {803, 6}, {1, -1}, {4, -1}};
+    const std::pair<int, int> icons[] = {{3, 0},   {801, 1}, {2, 2},  {6, 3}, {0, 4},
+                                         {802, 5}, {803, 6}, {1, -1}, {4, -1}};
     for (const auto& icon : icons)
         EXPECT_EQ(AlarmIconIndex(icon.first), icon.second) << icon.first;
 
@@ -146,8 +147,8 @@ TEST(StreamPlayWindowRulesTest, PtzPanelPlan)
         {false, true, true, true, true, true, {false, false, false, false}, 0},
         {true, false, true, true, true, true, {true, false, false, false}, 0},
         {true, true, false, true, true, true, {true, false, false, false}, 0},
-        {true, true, true, false, true, true, {true, true, false, false}, 0},  // stream lost: bound, disabled
-        {true, true, true, true, false, true, {true, true, false, false}, 1},  // no right
+        {true, true, true, false, true, true, {true, true, false, false}, 0}, // stream lost: bound, disabled
+        {true, true, true, true, false, true, {true, true, false, false}, 1}, // no right
         {true, true, true, true, true, false, {true, true, true, false}, 1},
         {true, true, true, true, true, true, {true, true, true, true}, 1},
     };

@@ -29,12 +29,15 @@ struct Fixture
         controller->SetDisplayRect(display);
         controller->SetPictureRect(display);
         QObject::connect(controller, &Ctl::SignalOnScreenPtzCtrl,
-                         [this](CPTZControlWnd::PtzControlType type, bool stop) { moves.push_back({type, stop}); });
+                         [this](CPTZControlWnd::PtzControlType type, bool stop) {
+                             moves.push_back({type, stop});
+                         });
         QObject::connect(controller, &Ctl::SignalEZoomCtrl, [this](float l, float t, float r, float b) {
             zooms.push_back({l, t, r, b});
         });
-        QObject::connect(controller, &Ctl::Signal3DPosition,
-                         [this](int a, int b, int c, int d) { frames.push_back({a, b, c, d}); });
+        QObject::connect(controller, &Ctl::Signal3DPosition, [this](int a, int b, int c, int d) {
+            frames.push_back({a, b, c, d});
+        });
     }
     void Drag(QPoint from, QPoint to)
     {
@@ -71,27 +74,68 @@ TEST(OnScreenPtzControllerTest, GeometryOfTheThreeModes)
     const QRect d300(0, 0, 300, 300);
     const QRect d400(0, 0, 400, 300);
     const std::vector<Case> cases = {
-        {"up-left then up, released there", d300, Ctl::OnScreenModePtz,
+        {"up-left then up, released there",
+         d300,
+         Ctl::OnScreenModePtz,
          {{"press", {50, 50}}, {"move", {150, 50}}, {"release", {150, 50}}},
-         {{17, false}, {10, false}, {10, true}}, {}, {}},
-        {"the sector edges", d300, Ctl::OnScreenModePtz,
+         {{17, false}, {10, false}, {10, true}},
+         {},
+         {}},
+        {"the sector edges",
+         d300,
+         Ctl::OnScreenModePtz,
          {{"press", {100, 50}}, {"move", {99, 50}}, {"move", {201, 250}}, {"release", {201, 250}}},
-         {{10, false}, {17, false}, {13, false}, {10, true}}, {}, {}},
-        {"centre: auto pan and no stop", d300, Ctl::OnScreenModePtz,
-         {{"press", {150, 150}}, {"release", {150, 150}}}, {{9, false}}, {}, {}},
+         {{10, false}, {17, false}, {13, false}, {10, true}},
+         {},
+         {}},
+        {"centre: auto pan and no stop",
+         d300,
+         Ctl::OnScreenModePtz,
+         {{"press", {150, 150}}, {"release", {150, 150}}},
+         {{9, false}},
+         {},
+         {}},
         {"a move without a press sends nothing", d300, Ctl::OnScreenModePtz, {{"move", {10, 10}}}, {}, {}, {}},
-        {"zoom twice, nested", d400, Ctl::OnScreenModeEZoom,
-         {{"press", {100, 75}}, {"move", {300, 225}}, {"release", {300, 225}},
-          {"press", {0, 0}}, {"move", {200, 150}}, {"release", {200, 150}}},
-         {}, {{0.25f, 0.25f, 0.75f, 0.75f}, {0.25f, 0.25f, 0.5f, 0.5f}}, {}},
-        {"a drag up or left shows the whole picture", d400, Ctl::OnScreenModeEZoom,
-         {{"press", {300, 225}}, {"move", {100, 75}}, {"release", {100, 75}}}, {}, {{1, 1, 0, 0}}, {}},
-        {"3D rectangle", d400, Ctl::OnScreenMode3D,
-         {{"press", {100, 75}}, {"move", {300, 225}}, {"release", {300, 225}}}, {}, {}, {{63, 63, 191, 191}}},
-        {"3D click", d400, Ctl::OnScreenMode3D, {{"press", {200, 150}}, {"release", {200, 150}}}, {}, {},
+        {"zoom twice, nested",
+         d400,
+         Ctl::OnScreenModeEZoom,
+         {{"press", {100, 75}},
+          {"move", {300, 225}},
+          {"release", {300, 225}},
+          {"press", {0, 0}},
+          {"move", {200, 150}},
+          {"release", {200, 150}}},
+         {},
+         {{0.25f, 0.25f, 0.75f, 0.75f}, {0.25f, 0.25f, 0.5f, 0.5f}},
+         {}},
+        {"a drag up or left shows the whole picture",
+         d400,
+         Ctl::OnScreenModeEZoom,
+         {{"press", {300, 225}}, {"move", {100, 75}}, {"release", {100, 75}}},
+         {},
+         {{1, 1, 0, 0}},
+         {}},
+        {"3D rectangle",
+         d400,
+         Ctl::OnScreenMode3D,
+         {{"press", {100, 75}}, {"move", {300, 225}}, {"release", {300, 225}}},
+         {},
+         {},
+         {{63, 63, 191, 191}}},
+        {"3D click",
+         d400,
+         Ctl::OnScreenMode3D,
+         {{"press", {200, 150}}, {"release", {200, 150}}},
+         {},
+         {},
          {{127, 127, 127, 127}}},
-        {"3D from outside the display: clamped to its corner", d400, Ctl::OnScreenMode3D,
-         {{"press", {-40, -40}}, {"release", {200, 150}}}, {}, {}, {{0, 0, 0, 0}}},
+        {"3D from outside the display: clamped to its corner",
+         d400,
+         Ctl::OnScreenMode3D,
+         {{"press", {-40, -40}}, {"release", {200, 150}}},
+         {},
+         {},
+         {{0, 0, 0, 0}}},
     };
     for (const Case& c : cases) {
         Fixture f(c.display);

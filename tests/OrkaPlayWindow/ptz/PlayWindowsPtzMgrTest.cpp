@@ -33,10 +33,7 @@ protected:
         ASSERT_TRUE(assembly::SilenceDemoAlarms());
         ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "pm-super"));
     }
-    static void TearDownTestSuite()
-    {
-        PlayWindowTest::StopDemoSession(s_session);
-    }
+    static void TearDownTestSuite() { PlayWindowTest::StopDemoSession(s_session); }
 
     void SetUp() override
     {

@@ -85,7 +85,10 @@ PtzCall Cru(long long code, int patrol, int point, long long value)
     return PtzCall("PtzCruise", code, patrol * 256 + point, value);
 }
 
-void RunEvents(int ms) { assembly::WaitFor([] { return false; }, ms); }
+void RunEvents(int ms)
+{
+    assembly::WaitFor([] { return false; }, ms);
+}
 
 // Each modal dialog that opens during `trigger` is handed, in turn, to the
 // next of `acts`, which must close it; a modal with no act left is rejected.
@@ -127,10 +130,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PlayWindowTest::StartDemoSession(s_session, "ptz-super"));
         ASSERT_TRUE(assembly::WaitFor([] { return Camera(1) != nullptr && Camera(1)->GetLoginID() != -1; }, 10000));
     }
-    static void TearDownTestSuite()
-    {
-        PlayWindowTest::StopDemoSession(s_session);
-    }
+    static void TearDownTestSuite() { PlayWindowTest::StopDemoSession(s_session); }
 
     void SetUp() override
     {
@@ -271,11 +271,20 @@ CClientControllerSession* PtzPanelTest::s_session = nullptr;
 TEST_F(PtzPanelTest, PadAndLensButtonsSendTheirMotionWhilePressed)
 {
     const std::pair<QWidget*, int> buttons[] = {
-        {W<QAbstractButton>(m_panel, "m_pBtnLeftUp"), 25},           {W<QAbstractButton>(m_panel, "m_pBtnUp"), 21},             {W<QAbstractButton>(m_panel, "m_pBtnRightUp"), 26},
-        {W<QAbstractButton>(m_panel, "m_pBtnLeft"), 23},             {W<QAbstractButton>(m_panel, "m_pBtnRight"), 24},          {W<QAbstractButton>(m_panel, "m_pBtnLeftDown"), 27},
-        {W<QAbstractButton>(m_panel, "m_pBtnDown"), 22},             {W<QAbstractButton>(m_panel, "m_pBtnRightDown"), 28},      {W<QAbstractButton>(m_panel, "m_pBtnFocusDistanceAdd"), 11},
-        {W<QAbstractButton>(m_panel, "m_pBtnFocusDistanceSub"), 12}, {W<QAbstractButton>(m_panel, "m_pBtnFocusPointAdd"), 13},  {W<QAbstractButton>(m_panel, "m_pBtnFocusPointSub"), 14},
-        {W<QAbstractButton>(m_panel, "m_pBtnApertureAdd"), 15},      {W<QAbstractButton>(m_panel, "m_pBtnApertureSub"), 16},
+        {W<QAbstractButton>(m_panel, "m_pBtnLeftUp"), 25},
+        {W<QAbstractButton>(m_panel, "m_pBtnUp"), 21},
+        {W<QAbstractButton>(m_panel, "m_pBtnRightUp"), 26},
+        {W<QAbstractButton>(m_panel, "m_pBtnLeft"), 23},
+        {W<QAbstractButton>(m_panel, "m_pBtnRight"), 24},
+        {W<QAbstractButton>(m_panel, "m_pBtnLeftDown"), 27},
+        {W<QAbstractButton>(m_panel, "m_pBtnDown"), 22},
+        {W<QAbstractButton>(m_panel, "m_pBtnRightDown"), 28},
+        {W<QAbstractButton>(m_panel, "m_pBtnFocusDistanceAdd"), 11},
+        {W<QAbstractButton>(m_panel, "m_pBtnFocusDistanceSub"), 12},
+        {W<QAbstractButton>(m_panel, "m_pBtnFocusPointAdd"), 13},
+        {W<QAbstractButton>(m_panel, "m_pBtnFocusPointSub"), 14},
+        {W<QAbstractButton>(m_panel, "m_pBtnApertureAdd"), 15},
+        {W<QAbstractButton>(m_panel, "m_pBtnApertureSub"), 16},
     };
     const int logs = PtzLogs(1);
     for (const auto& button : buttons) {
@@ -323,9 +332,12 @@ TEST_F(PtzPanelTest, FunctionButtonsToggleTheCameraAndItsSharedState)
         std::function<bool()> stateOn;
     };
     const Case cases[] = {
-        {W<QAbstractButton>(m_panel, "m_pBtnLight"), 2, [] { return View(1).light; }, [state] { return state->IsLightOn(); }},
-        {W<QAbstractButton>(m_panel, "m_pBtnWiper"), 3, [] { return View(1).wiper; }, [state] { return state->IsWiperOn(); }},
-        {W<QAbstractButton>(m_panel, "m_pBtnMiddle"), 29, [] { return View(1).autoPan; }, [state] { return state->IsAutoPan(); }},
+        {W<QAbstractButton>(m_panel, "m_pBtnLight"), 2, [] { return View(1).light; },
+         [state] { return state->IsLightOn(); }},
+        {W<QAbstractButton>(m_panel, "m_pBtnWiper"), 3, [] { return View(1).wiper; },
+         [state] { return state->IsWiperOn(); }},
+        {W<QAbstractButton>(m_panel, "m_pBtnMiddle"), 29, [] { return View(1).autoPan; },
+         [state] { return state->IsAutoPan(); }},
     };
     W<QSlider>(m_panel, "m_pSliderSpeed")->setValue(3);
     for (const Case& c : cases) {
@@ -339,7 +351,8 @@ TEST_F(PtzPanelTest, FunctionButtonsToggleTheCameraAndItsSharedState)
     ClearCalls();
     QTest::mouseClick(W<QAbstractButton>(m_panel, "m_pBtnKeyFocus"), Qt::LeftButton);
     QTest::mouseClick(W<QAbstractButton>(m_panel, "m_pBtnResetPos"), Qt::LeftButton);
-    EXPECT_EQ(PtzCalls(), (std::vector<PtzCall>{PtzCall("PtzFocusOnePush", 0, 0, 0), PtzCall("PtzResetLens", 0, 0, 0)}));
+    EXPECT_EQ(PtzCalls(),
+              (std::vector<PtzCall>{PtzCall("PtzFocusOnePush", 0, 0, 0), PtzCall("PtzResetLens", 0, 0, 0)}));
 
     // The speed steps stay within 1 to 7.
     QSlider* slider = W<QSlider>(m_panel, "m_pSliderSpeed");
@@ -377,8 +390,8 @@ TEST_F(PtzPanelTest, RepeatedStartsAreSentOnceAndExecuteControlTakesItsSpeed)
     EXPECT_TRUE(m_panel->ExecuteControl(CPTZControlWnd::PtzUp, true, -1, -1));
     EXPECT_TRUE(m_panel->ExecuteControl(CPTZControlWnd::PtzUp, false, -1, -1));
     EXPECT_TRUE(m_panel->ExecuteControl(CPTZControlWnd::PtzUp, true, -1, 7));
-    EXPECT_EQ(PtzCalls(), (std::vector<PtzCall>{Ctl(21, 0, 4), Ctl(21, 0, 5), Ctl(21, 1, 4), Ctl(21, 0, 4),
-                                                Ctl(21, 1, 7)}));
+    EXPECT_EQ(PtzCalls(),
+              (std::vector<PtzCall>{Ctl(21, 0, 4), Ctl(21, 0, 5), Ctl(21, 1, 4), Ctl(21, 0, 4), Ctl(21, 1, 7)}));
     EXPECT_EQ(PtzLogs(1), logs + 3);
     EXPECT_FALSE(m_panel->ExecuteControl(CPTZControlWnd::PtzNone, false, -1, -1));
     EXPECT_FALSE(m_panel->ExecuteControl(static_cast<CPTZControlWnd::PtzControlType>(21), false, -1, -1));
@@ -397,8 +410,8 @@ TEST_F(PtzPanelTest, RepeatedStartsAreSentOnceAndExecuteControlTakesItsSpeed)
 
 TEST_F(PtzPanelTest, ArrowKeysMoveOnlyAnEnabledBoundPanel)
 {
-    const std::pair<int, long long> keys[] = {{Qt::Key_Left, 23}, {Qt::Key_Up, 21}, {Qt::Key_Right, 24},
-                                              {Qt::Key_Down, 22}};
+    const std::pair<int, long long> keys[] = {
+        {Qt::Key_Left, 23}, {Qt::Key_Up, 21}, {Qt::Key_Right, 24}, {Qt::Key_Down, 22}};
     for (const auto& key : keys) {
         ClearCalls();
         QTest::keyPress(m_panel, Qt::Key(key.first));
@@ -555,20 +568,20 @@ TEST_F(PtzPanelTest, PresetsAreSetNamedCalledAndRemoved)
     W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPreset")->setCurrentCell(4, 0);
     QString title;
     QString prefilled;
-    const int opened = WithModals(
-        {[&](QDialog* d) {
-             auto* dialog = static_cast<CInputPresetInfoDlg*>(d);
-             title = dialog->GetTitle();
-             prefilled = W<QLineEdit>(dialog, "m_pEditName")->text();
-             // The default name of another preset is taken.
-             dialog->SetName("Preset 3");
-             QTest::keyClick(dialog, Qt::Key_Return);
-             EXPECT_EQ(QToolTip::text(), "This preset name already exist.");
-             EXPECT_TRUE(dialog->isVisible());
-             dialog->SetName(" Gate ");
-             QTest::keyClick(dialog, Qt::Key_Return);
-         }},
-        [&] { QTest::mouseClick(W<QAbstractButton>(m_panel, "m_pBtnPresetEdit"), Qt::LeftButton); });
+    const int opened =
+        WithModals({[&](QDialog* d) {
+                       auto* dialog = static_cast<CInputPresetInfoDlg*>(d);
+                       title = dialog->GetTitle();
+                       prefilled = W<QLineEdit>(dialog, "m_pEditName")->text();
+                       // The default name of another preset is taken.
+                       dialog->SetName("Preset 3");
+                       QTest::keyClick(dialog, Qt::Key_Return);
+                       EXPECT_EQ(QToolTip::text(), "This preset name already exist.");
+                       EXPECT_TRUE(dialog->isVisible());
+                       dialog->SetName(" Gate ");
+                       QTest::keyClick(dialog, Qt::Key_Return);
+                   }},
+                   [&] { QTest::mouseClick(W<QAbstractButton>(m_panel, "m_pBtnPresetEdit"), Qt::LeftButton); });
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(title, "Add Preset");
     EXPECT_EQ(prefilled, "");
@@ -628,8 +641,10 @@ TEST_F(PtzPanelTest, PresetsAreSetNamedCalledAndRemoved)
 TEST_F(PtzPanelTest, PatternButtonsFollowRecordingAndRunning)
 {
     auto enabled = [this] {
-        return std::vector<bool>{W<QAbstractButton>(m_panel, "m_pBtnPatternRun")->isEnabled(), W<QAbstractButton>(m_panel, "m_pBtnPatternStop")->isEnabled(),
-                                 W<QAbstractButton>(m_panel, "m_pBtnPatternStart")->isEnabled(), W<QAbstractButton>(m_panel, "m_pBtnPatternEnd")->isEnabled()};
+        return std::vector<bool>{W<QAbstractButton>(m_panel, "m_pBtnPatternRun")->isEnabled(),
+                                 W<QAbstractButton>(m_panel, "m_pBtnPatternStop")->isEnabled(),
+                                 W<QAbstractButton>(m_panel, "m_pBtnPatternStart")->isEnabled(),
+                                 W<QAbstractButton>(m_panel, "m_pBtnPatternEnd")->isEnabled()};
     };
     W<QTabWidget>(m_panel, "m_pTabWidget")->setCurrentIndex(1);
     const std::vector<bool> idle{true, false, true, false};
@@ -691,18 +706,16 @@ TEST_F(PtzPanelTest, PatrolEditsMatchTheDeviceAfterEveryStep)
     const int points[][3] = {{1, 5, 10}, {2, 6, 20}, {4, 7, 30}};
     for (int i = 0; i < 3; ++i) {
         ClearCalls();
-        EXPECT_EQ(WithModals({PointInput(points[i][0], points[i][1], points[i][2])},
-                             [&] { ClickPatrolCell(i); }),
-                  1);
+        EXPECT_EQ(WithModals({PointInput(points[i][0], points[i][1], points[i][2])}, [&] { ClickPatrolCell(i); }), 1);
         const int preset = points[i][0];
-        EXPECT_EQ(PtzCalls(),
-                  (std::vector<PtzCall>{Cru(41, 3, i + 1, preset), Cru(30, 3, i + 1, preset),
-                                        Cru(31, 3, i + 1, points[i][1]), Cru(32, 3, i + 1, points[i][2]),
-                                        Cru(42, 3, i + 1, preset)}));
+        EXPECT_EQ(PtzCalls(), (std::vector<PtzCall>{Cru(41, 3, i + 1, preset), Cru(30, 3, i + 1, preset),
+                                                    Cru(31, 3, i + 1, points[i][1]), Cru(32, 3, i + 1, points[i][2]),
+                                                    Cru(42, 3, i + 1, preset)}));
         EXPECT_EQ(TablePatrol(), DevicePatrol(1, 3));
     }
-    EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->GetText(1, 2), "Door");     // a stored name
-    EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->GetText(2, 2), "Preset 4"); // a default one
+    EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->GetText(1, 2), "Door"); // a stored name
+    EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->GetText(2, 2),
+              "Preset 4"); // a default one
 
     // Modifying point 2: only preset, dwell and speed.
     ClearCalls();
@@ -713,7 +726,10 @@ TEST_F(PtzPanelTest, PatrolEditsMatchTheDeviceAfterEveryStep)
                    EXPECT_EQ(d->findChild<QSpinBox*>("m_pEditTime")->value(), 6);
                    PointInput(3, 9, 40)(d);
                }},
-               [&] { m_panel->OnDoubleClickedPatrol(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->model()->index(1, 2)); });
+               [&] {
+                   m_panel->OnDoubleClickedPatrol(
+                       W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->model()->index(1, 2));
+               });
     EXPECT_EQ(title, "Modify patrol point");
     EXPECT_EQ(PtzCalls(), (std::vector<PtzCall>{Cru(30, 3, 2, 3), Cru(31, 3, 2, 9), Cru(32, 3, 2, 40)}));
     EXPECT_EQ(TablePatrol(), DevicePatrol(1, 3));
@@ -721,11 +737,10 @@ TEST_F(PtzPanelTest, PatrolEditsMatchTheDeviceAfterEveryStep)
     // Removing point 1 of three: all cleared, the former 2 and 3 written as 1 and 2.
     ClearCalls();
     EXPECT_EQ(WithModals({}, [&] { ClickPatrolCell(0); }), 0);
-    EXPECT_EQ(PtzCalls(),
-              (std::vector<PtzCall>{Cru(33, 3, 1, 1), Cru(33, 3, 2, 1), Cru(33, 3, 3, 1), Cru(41, 3, 1, 3),
-                                    Cru(30, 3, 1, 3), Cru(31, 3, 1, 9), Cru(32, 3, 1, 40), Cru(42, 3, 1, 3),
-                                    Cru(41, 3, 2, 4), Cru(30, 3, 2, 4), Cru(31, 3, 2, 7), Cru(32, 3, 2, 30),
-                                    Cru(42, 3, 2, 4)}));
+    EXPECT_EQ(PtzCalls(), (std::vector<PtzCall>{Cru(33, 3, 1, 1), Cru(33, 3, 2, 1), Cru(33, 3, 3, 1), Cru(41, 3, 1, 3),
+                                                Cru(30, 3, 1, 3), Cru(31, 3, 1, 9), Cru(32, 3, 1, 40), Cru(42, 3, 1, 3),
+                                                Cru(41, 3, 2, 4), Cru(30, 3, 2, 4), Cru(31, 3, 2, 7), Cru(32, 3, 2, 30),
+                                                Cru(42, 3, 2, 4)}));
     EXPECT_EQ(TablePatrol(), (std::vector<std::vector<int>>{{3, 9, 40}, {4, 7, 30}}));
     EXPECT_EQ(TablePatrol(), DevicePatrol(1, 3));
 
@@ -740,7 +755,8 @@ TEST_F(PtzPanelTest, PatrolEditsMatchTheDeviceAfterEveryStep)
     // A refused add: nothing new on the device or in the table.
     const auto before = DevicePatrol(1, 3);
     VexSim::FailNext("VEX_PtzPatrol", 1, VEX_NOSUPPORT);
-    WithModals({PointInput(1, 1, 1)}, [&] { ClickPatrolCell(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->rowCount() - 1); });
+    WithModals({PointInput(1, 1, 1)},
+               [&] { ClickPatrolCell(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPatrol")->rowCount() - 1); });
     EXPECT_EQ(DevicePatrol(1, 3), before);
     EXPECT_EQ(TablePatrol(), before);
 

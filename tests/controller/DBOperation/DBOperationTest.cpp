@@ -42,20 +42,22 @@ std::string MakeNetSys(const CProgramFolder& folder, const std::string& version)
 {
     const std::string path = folder.Path("NetSys.db");
     WriteFile(path, ReadFile(folder.Path("maintain/NetSys.db.benchmark")));
-    Exec(path, "INSERT INTO GroupInfo VALUES (1, 'Lobby', 0), (2, 'Yard''s', 1);"
-               "INSERT INTO CameraInfo VALUES (1, 1, 'Door', 2, 'enc', 0, 1, 0), (2, 2, 'Gate', 3, 'enc', 1, 1, 0);"
-               "INSERT INTO AlarmInInfo VALUES (1, 1, 'Smoke', 5, 'enc', 0);"
-               "INSERT INTO UserInfo VALUES (1, 'YWRtaW4=', 'cGFzcw==', 1, 7);"
-               "INSERT INTO UserRight VALUES (1, 404, -1, -1, '');"
-               "INSERT INTO SysParam (LogKeepDays, VideoPath) VALUES (45, '/video');"
-               "INSERT INTO SysLogInfo VALUES (1, 3, 1400000000, 'admin', 1);"
-               "INSERT INTO AlarmLogInfo (LogID, LogType, OccurTime, DeviceName) VALUES (1, 2, 1400000000, 'dvr');"
-               "INSERT INTO EncodeDeviceInfo VALUES (4, 'dvr', 3, '127.0.0.11', 8000, 'admin', 'RGVtby5SZWM4', 2),"
-               " (9, 'cam', 1, '127.0.0.21', 8001, 'op', 'RGVtby5DYW0x', 1), (12, 'spare', 3, '127.0.0.31', 8000, '', '', 0);"
-               "INSERT INTO DecodeDeviceInfo (DeviceID, DeviceName) VALUES (1, 'decoder-netsys');"
-               "INSERT INTO EmapInfo VALUES (1, 'Site', 'site.png');"
-               "INSERT INTO MainViewInfo VALUES (1, 'Entrance view', 9);"
-               "UPDATE DBVersion SET Version = '" + version + "';");
+    Exec(path,
+         "INSERT INTO GroupInfo VALUES (1, 'Lobby', 0), (2, 'Yard''s', 1);"
+         "INSERT INTO CameraInfo VALUES (1, 1, 'Door', 2, 'enc', 0, 1, 0), (2, 2, 'Gate', 3, 'enc', 1, 1, 0);"
+         "INSERT INTO AlarmInInfo VALUES (1, 1, 'Smoke', 5, 'enc', 0);"
+         "INSERT INTO UserInfo VALUES (1, 'YWRtaW4=', 'cGFzcw==', 1, 7);"
+         "INSERT INTO UserRight VALUES (1, 404, -1, -1, '');"
+         "INSERT INTO SysParam (LogKeepDays, VideoPath) VALUES (45, '/video');"
+         "INSERT INTO SysLogInfo VALUES (1, 3, 1400000000, 'admin', 1);"
+         "INSERT INTO AlarmLogInfo (LogID, LogType, OccurTime, DeviceName) VALUES (1, 2, 1400000000, 'dvr');"
+         "INSERT INTO EncodeDeviceInfo VALUES (4, 'dvr', 3, '127.0.0.11', 8000, 'admin', 'RGVtby5SZWM4', 2),"
+         " (9, 'cam', 1, '127.0.0.21', 8001, 'op', 'RGVtby5DYW0x', 1), (12, 'spare', 3, '127.0.0.31', 8000, '', '', 0);"
+         "INSERT INTO DecodeDeviceInfo (DeviceID, DeviceName) VALUES (1, 'decoder-netsys');"
+         "INSERT INTO EmapInfo VALUES (1, 'Site', 'site.png');"
+         "INSERT INTO MainViewInfo VALUES (1, 'Entrance view', 9);"
+         "UPDATE DBVersion SET Version = '" +
+             version + "';");
     if (version == "1.0.2.0")
         Exec(path, "ALTER TABLE CameraInfo DROP COLUMN ProtocolType; ALTER TABLE UserInfo DROP COLUMN LoginCount;");
     return path;
@@ -202,7 +204,7 @@ TEST(DBVersionTest, ComparesPartByPartFromTheFirst)
         const char* b;
         int compare;
     } cases[] = {
-        {"1.0.3.0", "1.0.3.0", 0}, {"1.0.2.9", "1.0.3.0", -1}, {"2.0.0.0", "1.9.9.9", 1},
+        {"1.0.3.0", "1.0.3.0", 0},  {"1.0.2.9", "1.0.3.0", -1}, {"2.0.0.0", "1.9.9.9", 1},
         {"1.0.10.0", "1.0.9.0", 1}, {"0.0.0.1", "0.0.0.0", 1},
     };
     for (const Case& c : cases) {
@@ -319,8 +321,7 @@ TEST(DBCheckTest, DamagedOrForeignStoreStopsTheStartAndIsLeftAsItIs)
 // On the program folder as the build lays it out, with every reference copy
 // it ships: the upgrade path (older than the reference copy) and the direct copy.
 class EarlierVersionStartTest : public ::testing::TestWithParam<const char*>
-{
-};
+{};
 
 TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
 {
@@ -339,8 +340,9 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
 
     const std::string entity = folder.Path("Entity");
     EXPECT_THAT(Column(entity, "SELECT Name FROM Grouping ORDER BY Sequence"), ElementsAre("Lobby", "Yard's"));
-    EXPECT_THAT(Column(entity, "SELECT Name || ',' || ChannelID || ',' || PID || ',' || ProtocolType FROM Camera ORDER BY ID"),
-                ElementsAre(older ? "Door,2,enc,0" : "Door,2,enc,1", older ? "Gate,3,enc,0" : "Gate,3,enc,1"));
+    EXPECT_THAT(
+        Column(entity, "SELECT Name || ',' || ChannelID || ',' || PID || ',' || ProtocolType FROM Camera ORDER BY ID"),
+        ElementsAre(older ? "Door,2,enc,0" : "Door,2,enc,1", older ? "Gate,3,enc,0" : "Gate,3,enc,1"));
     EXPECT_THAT(Column(entity, "SELECT Name FROM AlarmInputNode"), ElementsAre("Smoke"));
     const std::string system = folder.Path("System");
     EXPECT_THAT(Column(system, "SELECT Name || ',' || Password || ',' || LoginTimes FROM User"),
@@ -355,8 +357,9 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     // logins; their channels are numbered so that the cameras' channel IDs
     // (Door: the recorder's second, Gate: the camera's first) find them.
     const std::string encode = folder.Path("maintain/EncodeDevice");
-    EXPECT_THAT(Column(encode, "SELECT ID || ',' || Name || ',' || LoginMode || ',' || Address || ':' || Port || ',' || "
-                               "UserName || ',' || Password FROM Device ORDER BY ID"),
+    EXPECT_THAT(Column(encode,
+                       "SELECT ID || ',' || Name || ',' || LoginMode || ',' || Address || ':' || Port || ',' || "
+                       "UserName || ',' || Password FROM Device ORDER BY ID"),
                 ElementsAre("4,dvr,0,127.0.0.11:8000,admin,RGVtby5SZWM4", "9,cam,0,127.0.0.21:8001,op,RGVtby5DYW0x",
                             "12,spare,0,127.0.0.31:8000,,"));
     EXPECT_THAT(Column(encode, "SELECT ID || '=' || DeviceID || '/' || ChannelNo FROM Channel ORDER BY ID"),
@@ -433,7 +436,7 @@ TEST(DBCheckTest, ConvertedDatabaseThatCannotWaitFailsTheCheckAndKeepsTheInput)
     for (const Case& c : cases) {
         CProgramFolder folder;
         ASSERT_TRUE(folder.IsValid());
-            const std::string input = c.resourceSys ? MakeResourceSys(folder) : MakeNetSys(folder, "1.0.4.0");
+        const std::string input = c.resourceSys ? MakeResourceSys(folder) : MakeNetSys(folder, "1.0.4.0");
         const std::string original = ReadFile(input);
         // A non-empty folder under the mark's name: neither written nor removed.
         ASSERT_EQ(::mkdir(folder.Path(c.blocked).c_str(), 0700), 0);
@@ -474,8 +477,9 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
     {
         CProgramFolder source;
         ASSERT_TRUE(source.IsValid());
-        Exec(source.Path("Entity"), "INSERT INTO Grouping VALUES (1, 'Hall', 0), (2, 'Roof', 1);"
-                                    "INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID) VALUES (5, 2, 'Cam', 9, 'enc');");
+        Exec(source.Path("Entity"),
+             "INSERT INTO Grouping VALUES (1, 'Hall', 0), (2, 'Roof', 1);"
+             "INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID) VALUES (5, 2, 'Cam', 9, 'enc');");
         Exec(source.Path("System"),
              "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'YWRtaW4=', 'hash', 1);"
              "INSERT INTO System VALUES (14, 1, 30, 0, 0, 1, 0, 0, 0, 0, 0, '00:00:00', 0, '/clips', '/pics', '/p', "
@@ -637,7 +641,8 @@ TEST(DBImportTest, HostileZipChangesNothingOutsideItsFolder)
 
         QString error;
         EXPECT_NE(RunImport(dir + "/hostile.zip", &error), 0) << c.label;
-        EXPECT_THAT(error.toStdString(), ::testing::StartsWith("Failed to import database, no valid databasees. refused "))
+        EXPECT_THAT(error.toStdString(),
+                    ::testing::StartsWith("Failed to import database, no valid databasees. refused "))
             << c.label;
         EXPECT_EQ(List(dir), std::vector<std::string>{"hostile.zip"}) << c.label;
         EXPECT_EQ(List(folder.Path()), programBefore) << c.label;
@@ -689,7 +694,6 @@ TEST(DBImportTest, OversizedZipIsRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(List(folder.Path("maintain")), maintainBefore) << c.label;
     }
 }
-
 
 TEST(DBImportTest, ZipThatDoesNotFitTheVolumeIsRefusedBeforeAnythingIsWritten)
 {
@@ -824,10 +828,12 @@ TEST(DBImportTest, KillDuringAnImportLeavesTheStoresAsTheyWere)
         std::string server, mail;
         ASSERT_TRUE(orka6300::SecretStore::Seal(tag + " server", server));
         ASSERT_TRUE(orka6300::SecretStore::Seal(tag + " mail", mail));
-        Exec(folder.Path("Entity"), "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, '" + tag + "', 0);"
-                                    "INSERT INTO StorageServer (ID, Name, UserPwd) VALUES (1, 'NVR', '" + server + "')");
-        Exec(folder.Path("System"), "DELETE FROM Email; INSERT INTO Email (SMTPAddr, SMTPPwd) VALUES ('" + tag + "', '" +
-                                        mail + "')");
+        Exec(folder.Path("Entity"), "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, '" + tag +
+                                        "', 0);"
+                                        "INSERT INTO StorageServer (ID, Name, UserPwd) VALUES (1, 'NVR', '" +
+                                        server + "')");
+        Exec(folder.Path("System"),
+             "DELETE FROM Email; INSERT INTO Email (SMTPAddr, SMTPPwd) VALUES ('" + tag + "', '" + mail + "')");
     };
     QTemporaryDir out;
     const std::string zip = out.path().toStdString() + "/config.zip";
@@ -922,7 +928,7 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
         const char* system; // nullptr for none, "db" for a valid one, else its (damaged) content
         bool profile;
         bool earlierKeyWaits; // a key of an earlier import waits already
-        bool plugin;         // the folder holds the plug-in's store
+        bool plugin;          // the folder holds the plug-in's store
         bool pluginInZip;
         bool ok;
         bool keyWaits;
@@ -971,7 +977,8 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
         if (c.entity)
             entries.push_back({"Entity", ReadFile(folder.Path("Entity")), false});
         if (c.system)
-            entries.push_back({"System", c.system == std::string("db") ? ReadFile(folder.Path("System")) : c.system, false});
+            entries.push_back(
+                {"System", c.system == std::string("db") ? ReadFile(folder.Path("System")) : c.system, false});
         if (c.profile)
             entries.push_back({"Setup.xml", "<Setup/>", false});
         if (c.pluginInZip)

@@ -88,15 +88,14 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
     for (IClientManagerPluginAPI* plugin : managers)
         ids.push_back(plugin->GetPluginID());
     EXPECT_EQ(ids, (std::vector<std::string>{"kind0_a", "kind0_b_files", "kind2"}));
-    const std::vector<std::string> managerEvents = {"SetSystemManager", "SetLocalDataManager", "SetAlarmCenter",
-                                                    "SetImportGroup", "Prepare", "Start"};
+    const std::vector<std::string> managerEvents = {
+        "SetSystemManager", "SetLocalDataManager", "SetAlarmCenter", "SetImportGroup", "Prepare", "Start"};
     EXPECT_EQ(EventsOf("kind0_a"), managerEvents);
     EXPECT_EQ(EventsOf("kind2"), managerEvents); // kept and started, though its kind is not published
-    EXPECT_EQ(EventsOf("refuse"), (std::vector<std::string>{"SetSystemManager", "SetLocalDataManager",
-                                                             "SetAlarmCenter", "SetImportGroup", "Prepare"}));
+    EXPECT_EQ(EventsOf("refuse"), (std::vector<std::string>{"SetSystemManager", "SetLocalDataManager", "SetAlarmCenter",
+                                                            "SetImportGroup", "Prepare"}));
     // Its reason is kept for the start-up line and the operator's notice.
-    EXPECT_EQ(plugins.GetManagerPluginRefusals(),
-              std::vector<std::string>{"plugins/refuse.so: its store is damaged"});
+    EXPECT_EQ(plugins.GetManagerPluginRefusals(), std::vector<std::string>{"plugins/refuse.so: its store is damaged"});
     EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error,
                              "The manager plug-in plugins/refuse.so was left out: its store is damaged", "jw"));
     // The later manager of a kind replaces the earlier one.

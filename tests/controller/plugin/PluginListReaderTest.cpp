@@ -65,34 +65,33 @@ const std::string kEmpty = With(R"(<Plugin id="x" type="manager"></Plugin><Plugi
 const std::string kOtherName = With(R"(<Plug id="x" type="manager">x.so</Plug><!-- x -->)");
 const std::string kEntity = With(R"(<Plugin id="x" type="manager">&amp;x.so</Plugin>)");
 
-INSTANTIATE_TEST_SUITE_P(
-    Elements, PluginListReaderTest,
-    ::testing::Values(
-        ListCase{"Good", kGood, {"a1.so"}, {1}, {"m1.so"}},
-        ListCase{"Reordered", kReordered.c_str(), {"a1.so"}, {1}, {"m1.so"}},
-        ListCase{"NoId", kNoId.c_str(), {"a1.so"}, {1}, {"m1.so"}},
-        ListCase{"BadType", kBadType.c_str(), {"a1.so"}, {1}, {"m1.so"}},
-        ListCase{"NoType", kTypeFirstOnly.c_str(), {"a1.so"}, {1}, {"m1.so"}},
-        ListCase{"NoContent", kEmpty.c_str(), {"a1.so"}, {1}, {"m1.so"}},
-        ListCase{"OtherElement", kOtherName.c_str(), {"a1.so"}, {1}, {"m1.so"}},
-        ListCase{"PredefinedEntity", kEntity.c_str(), {"a1.so"}, {1}, {"m1.so", "&x.so"}},
-        ListCase{"DragFlags",
-                 R"(<Plugin id="a" type="application">a.so</Plugin>
+INSTANTIATE_TEST_SUITE_P(Elements, PluginListReaderTest,
+                         ::testing::Values(ListCase{"Good", kGood, {"a1.so"}, {1}, {"m1.so"}},
+                                           ListCase{"Reordered", kReordered.c_str(), {"a1.so"}, {1}, {"m1.so"}},
+                                           ListCase{"NoId", kNoId.c_str(), {"a1.so"}, {1}, {"m1.so"}},
+                                           ListCase{"BadType", kBadType.c_str(), {"a1.so"}, {1}, {"m1.so"}},
+                                           ListCase{"NoType", kTypeFirstOnly.c_str(), {"a1.so"}, {1}, {"m1.so"}},
+                                           ListCase{"NoContent", kEmpty.c_str(), {"a1.so"}, {1}, {"m1.so"}},
+                                           ListCase{"OtherElement", kOtherName.c_str(), {"a1.so"}, {1}, {"m1.so"}},
+                                           ListCase{
+                                               "PredefinedEntity", kEntity.c_str(), {"a1.so"}, {1}, {"m1.so", "&x.so"}},
+                                           ListCase{"DragFlags",
+                                                    R"(<Plugin id="a" type="application">a.so</Plugin>
 <Plugin id="b" type="application" drag="0">b.so</Plugin>
 <Plugin id="c" type="application" drag="">c.so</Plugin>
 <Plugin id="d" type="application" drag="yes">d.so</Plugin>
 <Plugin id="e" type="application" other="1" drag="1">e.so</Plugin>)",
-                 {"a.so", "b.so", "c.so", "d.so", "e.so"},
-                 {0, 0, 1, 1, 0},
-                 {}},
-        ListCase{"OrderKeptPerKind",
-                 R"(<Plugin id="a" type="application">a.so</Plugin>
+                                                    {"a.so", "b.so", "c.so", "d.so", "e.so"},
+                                                    {0, 0, 1, 1, 0},
+                                                    {}},
+                                           ListCase{"OrderKeptPerKind",
+                                                    R"(<Plugin id="a" type="application">a.so</Plugin>
 <Plugin id="m" type="manager"> m.so
 </Plugin><Plugin id="n" type="manager">n.so</Plugin>)",
-                 {"a.so"},
-                 {0},
-                 {"m.so", "n.so"}}),
-    [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+                                                    {"a.so"},
+                                                    {0},
+                                                    {"m.so", "n.so"}}),
+                         [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 TEST_F(PluginListReaderTest, UnusableFilesGiveEmptyLists)
 {

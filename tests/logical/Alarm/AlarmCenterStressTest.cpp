@@ -15,16 +15,15 @@ using namespace alarm_test;
 namespace {
 
 class AlarmCenterStressTest : public SimAlarmTest
-{
-};
+{};
 
 TEST_F(AlarmCenterStressTest, EveryAlarmStartsOnceAndStopsAtMostOnce)
 {
     constexpr int kDevices = 4;
     std::vector<int> logins;
     for (int d = 0; d < kDevices; ++d)
-        logins.push_back(AddLoggedInDevice(MakeDevice(10 + d, "D" + std::to_string(d), -1, 16, 2),
-                                           "10.2.0." + std::to_string(d)));
+        logins.push_back(
+            AddLoggedInDevice(MakeDevice(10 + d, "D" + std::to_string(d), -1, 16, 2), "10.2.0." + std::to_string(d)));
 
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;

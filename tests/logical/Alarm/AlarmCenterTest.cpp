@@ -108,10 +108,10 @@ TEST_F(AlarmCenterTest, EqualityIgnoresNamesTimesAndExtraText)
     EXPECT_EQ(Center().GetPendingAlarmCount(), 1u);
     // Any difference in the compared fields: separate alarms.
     Center().PushAlarm(Motion(1, 9));
-    Center().PushAlarm(Motion(1, 9, "{K}"));  // key case counts
-    Center().PushAlarm(Motion(2, 9));         // object ID
-    Center().PushAlarm(Motion(1, 10));        // device
-    Center().PushAlarm(new CChannelAlarm(2, 9, "NVR", 0, "{k}", 0, 1, "cam")); // type
+    Center().PushAlarm(Motion(1, 9, "{K}"));                                     // key case counts
+    Center().PushAlarm(Motion(2, 9));                                            // object ID
+    Center().PushAlarm(Motion(1, 10));                                           // device
+    Center().PushAlarm(new CChannelAlarm(2, 9, "NVR", 0, "{k}", 0, 1, "cam"));   // type
     Center().PushAlarm(new CAlarmInputAlarm(3, 9, "NVR", 0, "{k}", 0, 1, "in")); // object type
     Center().Run();
     EXPECT_EQ(listener.Count(), 7u);
@@ -159,10 +159,10 @@ TEST_F(AlarmCenterTest, KnownAlarmsAreRefreshedByKeyAndStartAnewWhenTheyEndedMea
     bool known[2] = {};
     for (int round = 0; round < 4; ++round) {
         clock.AdvanceSeconds(9);
-        const std::uint64_t generation = Center().TakeKnownAlarms(3, 1, IAlarm::ChannelObject, key, channels, 2,
-                                                                  Base::TimeUtil::Now(), known);
+        const std::uint64_t generation =
+            Center().TakeKnownAlarms(3, 1, IAlarm::ChannelObject, key, channels, 2, Base::TimeUtil::Now(), known);
         EXPECT_EQ(generation, Center().PendingGeneration());
-        EXPECT_TRUE(known[0]) << round; // active
+        EXPECT_TRUE(known[0]) << round;  // active
         EXPECT_FALSE(known[1]) << round; // unknown: the caller builds it
         Center().TakeKnownAlarms(3, 1, IAlarm::ChannelObject, key, channels, 1, 0, known);
         EXPECT_TRUE(known[0]) << round; // pending now
@@ -240,7 +240,7 @@ TEST_F(AlarmCenterTest, FiltersAreAskedForStartsAndStops)
     Center().PushAlarm(new CNoneObjectAlarm(8, 3, "NVR", 0, "{k}", 0));         // type filtered
     Center().PushAlarm(new CAlarmInputAlarm(0, 3, "NVR", 0, "{k}", 0, 21, "")); // alarm input filtered
     Center().PushAlarm(new CAlarmInputAlarm(0, 3, "NVR", 0, "{k}", 0, 11, "")); // channel filter not asked
-    Center().PushAlarm(new CFanAlarm(304, 3, "M", 4, "{k}", 0, 11, "Fan11"));    // nor for fans
+    Center().PushAlarm(new CFanAlarm(304, 3, "M", 4, "{k}", 0, 11, "Fan11"));   // nor for fans
     Center().Run();
     std::vector<Heard> heard = listener.Events();
     ASSERT_EQ(heard.size(), 2u);

@@ -291,10 +291,14 @@ TEST_F(AlarmFactoryTest, MatrixAlarms)
         const char* name;
     };
     const Expected expected[] = {
-        {304, IAlarm::FanObject, 1, "Fan1"},           {304, IAlarm::FanObject, 32, "Fan32"},
-        {305, IAlarm::SubSystemObject, 3, "Sub System3"}, {305, IAlarm::SubSystemObject, 7, "Sub System7"},
-        {302, IAlarm::SubBoardObject, 2, "Board2(50.25)"}, {303, IAlarm::SubBoardObject, 1, "Main Board(45.5)"},
-        {300, IAlarm::SubBoardObject, 3, "Board3"},    {308, IAlarm::NoObject, -1, ""},
+        {304, IAlarm::FanObject, 1, "Fan1"},
+        {304, IAlarm::FanObject, 32, "Fan32"},
+        {305, IAlarm::SubSystemObject, 3, "Sub System3"},
+        {305, IAlarm::SubSystemObject, 7, "Sub System7"},
+        {302, IAlarm::SubBoardObject, 2, "Board2(50.25)"},
+        {303, IAlarm::SubBoardObject, 1, "Main Board(45.5)"},
+        {300, IAlarm::SubBoardObject, 3, "Board3"},
+        {308, IAlarm::NoObject, -1, ""},
     };
     const std::vector<Heard> starts = Starts();
     ASSERT_EQ(starts.size(), std::size(expected));

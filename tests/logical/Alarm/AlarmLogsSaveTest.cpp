@@ -146,7 +146,7 @@ TEST_F(AlarmLogsSaveTest, StopsWriteNothingAndAReRegisteredListenerLogsTheActive
     ASSERT_EQ(Rows().size(), 1u);
     ASSERT_TRUE(Center().RemoveListener(&saver));
     ASSERT_TRUE(Center().AddListener(&saver));
-    Center().Run(); // the replay
+    Center().Run();               // the replay
     Center().ClearActiveAlarms(); // stops
     EXPECT_EQ(Rows().size(), 2u);
 }

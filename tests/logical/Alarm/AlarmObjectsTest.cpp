@@ -72,10 +72,8 @@ TEST(AlarmObjects, DestroyingThroughTheInterfaceReturnsTheBlockToItsClassPool)
 {
     ExpectBlockReused<CNoneObjectAlarm>(1, 1, std::string("d"), 0, std::string("k"), std::int64_t(0));
     ExpectBlockReused<CChannelAlarm>(3, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1, std::string());
-    ExpectBlockReused<CAlarmInputAlarm>(0, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1,
-                                        std::string());
-    ExpectBlockReused<CSubBoardAlarm>(300, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1,
-                                      std::string());
+    ExpectBlockReused<CAlarmInputAlarm>(0, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1, std::string());
+    ExpectBlockReused<CSubBoardAlarm>(300, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1, std::string());
     ExpectBlockReused<CFanAlarm>(304, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1, std::string());
     ExpectBlockReused<CSubSystemAlarm>(305, 1, std::string("d"), 0, std::string("k"), std::int64_t(0), 1,
                                        std::string());

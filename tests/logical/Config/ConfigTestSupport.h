@@ -24,20 +24,11 @@ public:
 };
 
 // Lets every posted notice run.
-inline void DrainNotices()
-{
-    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
-}
+inline void DrainNotices() { ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000)); }
 
-inline orka6300::CBaseDBConn* Db()
-{
-    return orka6300::GetSystemDBConn();
-}
+inline orka6300::CBaseDBConn* Db() { return orka6300::GetSystemDBConn(); }
 
-inline int Count(const std::string& table)
-{
-    return dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM " + table);
-}
+inline int Count(const std::string& table) { return dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM " + table); }
 
 // Records the kinds (and IDs) of the notices it receives.
 template <class Observer, class Param>

@@ -30,13 +30,23 @@ protected:
 TEST_F(XmlFileTest, ItemsAreDecodedAndFoundByTheirKey)
 {
     const QString path = Write("Config.xml", "<?xml version=\"1.0\"?>\n<custom>\n"
-                                             "  <appname>" + QByteArray("Orka Client").toBase64() + "</appname>\n"
-                                             "  <!-- a comment is no item -->\n"
-                                             "  <appkey>" + QByteArray("1,2,3,4").toBase64() + "</appkey>\n"
-                                             "  <AppKey>" + QByteArray("upper").toBase64() + "</AppKey>\n"
-                                             "  <appkey>" + QByteArray("second").toBase64() + "</appkey>\n"
-                                             "  <unknown>" + QByteArray("x").toBase64() + "</unknown>\n"
-                                             "</custom>\n");
+                                             "  <appname>" +
+                                                 QByteArray("Orka Client").toBase64() +
+                                                 "</appname>\n"
+                                                 "  <!-- a comment is no item -->\n"
+                                                 "  <appkey>" +
+                                                 QByteArray("1,2,3,4").toBase64() +
+                                                 "</appkey>\n"
+                                                 "  <AppKey>" +
+                                                 QByteArray("upper").toBase64() +
+                                                 "</AppKey>\n"
+                                                 "  <appkey>" +
+                                                 QByteArray("second").toBase64() +
+                                                 "</appkey>\n"
+                                                 "  <unknown>" +
+                                                 QByteArray("x").toBase64() +
+                                                 "</unknown>\n"
+                                                 "</custom>\n");
     CCustomConfigManager manager;
     ASSERT_TRUE(manager.Load(path));
     const orka6300::CustomConfig* key = manager.GetItem(CustomAppKey);

@@ -15,10 +15,7 @@ namespace {
 
 const char* const kTables[] = {"PlanTemplate", "TemplateDay", "TemplatePeriod"};
 
-std::int64_t At(const std::string& datetime)
-{
-    return Base::TimeUtil::StrDatetime2TimeT(datetime);
-}
+std::int64_t At(const std::string& datetime) { return Base::TimeUtil::StrDatetime2TimeT(datetime); }
 
 TemplatePeriodInfo Period(const std::string& begin, const std::string& end, int type,
                           const std::string& date = "2010-01-02")
@@ -44,8 +41,8 @@ protected:
     {
         // The shipped templates, kept aside once and put back after each test.
         for (const char* table : kTables)
-            ASSERT_TRUE(Db()->Execute(std::string("CREATE TABLE IF NOT EXISTS Shipped") + table +
-                                      " AS SELECT * FROM " + table));
+            ASSERT_TRUE(Db()->Execute(std::string("CREATE TABLE IF NOT EXISTS Shipped") + table + " AS SELECT * FROM " +
+                                      table));
         m_store.Load();
     }
 
@@ -157,9 +154,8 @@ TEST_F(PlanTemplateStoreTest, ANewNameAloneWritesOnlyTheName)
     const std::string periods = PeriodRows();
     ASSERT_TRUE(m_store.ModifyTemplate(templates, 3));
     EXPECT_EQ(periods, PeriodRows());
-    EXPECT_EQ("Night's shift",
-              dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate WHERE ID = " +
-                                       std::to_string(templates[6].ID)));
+    EXPECT_EQ("Night's shift", dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate WHERE ID = " +
+                                                        std::to_string(templates[6].ID)));
     EXPECT_EQ("Night's shift", Category(3)[6].TemplateName);
 }
 
@@ -230,7 +226,7 @@ TEST_F(PlanTemplateStoreTest, MatchingASchedule)
         week.Days.push_back(day);
     }
     EXPECT_EQ(4, m_store.GetTemplateDayID(week, 1, 8));
-    EXPECT_EQ(-1, m_store.FindTemplate(week, 1)); // 7 days against 8
+    EXPECT_EQ(-1, m_store.FindTemplate(week, 1));        // 7 days against 8
     EXPECT_EQ(-1, m_store.GetTemplateDayID(week, 2, 8)); // another period type there
     EXPECT_EQ(-1, m_store.GetTemplateDayID(week, 8, 8));
 

@@ -70,11 +70,9 @@ TEST_F(SystemConfigTest, SyncTimeMustHoldEightCharacters)
         const char* text;
         bool accepted;
     } cases[] = {
-        {"1:02:03", false},
-        {"01:02:034", false},
-        {"", false},
-        {"1:02:0\xc3\xa9", false},  // 7 characters in 8 bytes
-        {"01:02:0\xc3\xa9", true},  // 8 characters in 9 bytes: only the length is checked
+        {"1:02:03", false},        {"01:02:034", false}, {"", false},
+        {"1:02:0\xc3\xa9", false}, // 7 characters in 8 bytes
+        {"01:02:0\xc3\xa9", true}, // 8 characters in 9 bytes: only the length is checked
         {"23:59:59", true},
     };
     std::string expected = "00:00:00";
@@ -394,10 +392,10 @@ TEST_F(KeyMapTest, DefaultMaps)
 {
     CJoystickConfig joystick;
     CKeyboardConfig keyboard;
-    const int joystickKeys[20] = {14, 15, 16, 17, 18, 19, 20, 21, 101, 102,
+    const int joystickKeys[20] = {14,  15,  16,  17,  18,  19,  20,  21,  101, 102,
                                   103, 104, 105, 106, 107, 108, 109, 110, 111, 13};
-    const int keyboardKeys[21] = {14, 16, 18, 20, 1, 101, 102, 103, 104, 105, 106,
-                                  107, 108, 109, 501, 7, 6, 4, 5, 8, 9};
+    const int keyboardKeys[21] = {14,  16,  18,  20,  1, 101, 102, 103, 104, 105, 106,
+                                  107, 108, 109, 501, 7, 6,   4,   5,   8,   9};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(joystickKeys[i], joystick.GetKey(i)) << i;
     for (int i = 0; i < 21; ++i)
@@ -421,7 +419,7 @@ TEST_F(KeyMapTest, FixedAndUnknownFunctionsAreRefused)
         bool joystickAccepts;
         bool keyboardAccepts;
     } cases[] = {
-        {-1, false, false}, {0, false, false}, {3, false, false}, {4, false, true}, {7, false, true},
+        {-1, false, false}, {0, false, false}, {3, false, false}, {4, false, true},   {7, false, true},
         {8, true, true},    {19, true, true},  {20, false, true}, {21, false, false},
     };
     for (const auto& c : cases) {

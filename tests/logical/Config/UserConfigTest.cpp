@@ -26,10 +26,7 @@ public:
     void OnUserConfigChanged(const Param& param) override { Record({param.kind, param.userID}); }
 };
 
-int LastError()
-{
-    return Base::Error::GetLastError().code;
-}
+int LastError() { return Base::Error::GetLastError().code; }
 
 std::string StoredPassword(int id)
 {
@@ -70,10 +67,10 @@ TEST_F(UserConfigTest, AddRulesAndCodes)
         {"second root", 0, 523}, // only one super user
         {"bad role", 3, 1},
         {"negative role", -1, 1},
-        {"root", 2, 528},         // a taken name, before the role is looked at
+        {"root", 2, 528}, // a taken name, before the role is looked at
         {"root", 7, 528},
-        {"Root", 1, 528},         // names alike when case folded are one name
-        {" root ", 1, 528},       // and when trimmed
+        {"Root", 1, 528},   // names alike when case folded are one name
+        {" root ", 1, 528}, // and when trimmed
         {"op", 2, 0},
         // The name rule: nothing empty, no control characters, no invisible or bidirectional marks.
         {"", 2, 529},
@@ -81,12 +78,14 @@ TEST_F(UserConfigTest, AddRulesAndCodes)
         {"eve\nadmin", 2, 529},
         {"cr\r", 2, 529},
         {"tab\tbed", 2, 529},
-        {"line\xE2\x80\xA8" "break", 2, 529}, // U+2028
-        {"ad\xE2\x80\xAEmin", 2, 529},         // U+202E, right-to-left override
-        {"ad\xE2\x80\x8Bmin", 2, 529},         // U+200B, zero width space
-        {"ad\xE2\x81\xA6min", 2, 529},         // U+2066, left-to-right isolate
-        {"bad\xFF", 2, 529},                   // no UTF-8 text
-        {"root\n", 7, 529},                    // before the name is looked up
+        {"line\xE2\x80\xA8"
+         "break",
+         2, 529},                      // U+2028
+        {"ad\xE2\x80\xAEmin", 2, 529}, // U+202E, right-to-left override
+        {"ad\xE2\x80\x8Bmin", 2, 529}, // U+200B, zero width space
+        {"ad\xE2\x81\xA6min", 2, 529}, // U+2066, left-to-right isolate
+        {"bad\xFF", 2, 529},           // no UTF-8 text
+        {"root\n", 7, 529},            // before the name is looked up
     };
     for (const auto& c : cases) {
         Base::Error::ClearLastError();
@@ -224,8 +223,8 @@ TEST_F(UserConfigTest, LegacyBase64PasswordIsAcceptedOnceAndRewritten)
     std::string name, password;
     Base::Encrypt::Base64Encode(name, "old admin");
     Base::Encrypt::Base64Encode(password, "old pass");
-    ASSERT_TRUE(Db()->Execute("INSERT INTO User VALUES (4, '" + name + "', '" + password +
-                              "', 0, 3, '2013-05-01 10:00:00')"));
+    ASSERT_TRUE(
+        Db()->Execute("INSERT INTO User VALUES (4, '" + name + "', '" + password + "', 0, 3, '2013-05-01 10:00:00')"));
     CUserConfig users;
     users.Load();
     EXPECT_FALSE(users.Login("old admin", "wrong"));
@@ -388,7 +387,9 @@ TEST_F(UserConfigTest, RightsAreGivenOnlyByThoseWhoHoldThem)
             return MayModifyUser(caller, stored, storedRights, role, rights);
         };
     };
-    auto remove = [](const UserInfo& who) { return [=](const UserInfo& caller) { return MayDeleteUser(caller, who); }; };
+    auto remove = [](const UserInfo& who) {
+        return [=](const UserInfo& caller) { return MayDeleteUser(caller, who); };
+    };
     const int admin = UserRole::Administrator;
     const int op = UserRole::Operator;
 
@@ -450,8 +451,12 @@ TEST_F(UserConfigTest, SessionStampChangesWithPasswordRoleAndRights)
     } changes[] = {
         {"password", [&] { ASSERT_TRUE(op->ModifyBasicInfo("renamed", "other", UserRole::Operator)); }},
         {"role", [&] { ASSERT_TRUE(op->ModifyBasicInfo("renamed", "", UserRole::Administrator)); }},
-        {"rights", [&] { ASSERT_TRUE(op->SetPermissions({{Permission::SendEmail, -1, -1, ""}})); }},
-        {"account deleted and its ID given out again", [&] {
+        {"rights",
+         [&] {
+             ASSERT_TRUE(op->SetPermissions({{Permission::SendEmail, -1, -1, ""}}));
+         }},
+        {"account deleted and its ID given out again",
+         [&] {
              ASSERT_TRUE(m_users.DeleteUser(id));
              op = m_users.AddUser("renamed", "other", UserRole::Operator);
              ASSERT_NE(nullptr, op);

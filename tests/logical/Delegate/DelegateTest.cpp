@@ -73,8 +73,11 @@ std::string Text(const T& value)
 }
 std::string Text(const std::string& value) { return value; }
 
-#define OP(D, E, name, delegateCall, entityCall) \
-    Op<D, E> { name, [](D& d) { return Text(d.delegateCall); }, [](E& e) { return Text(e.entityCall); } }
+#define OP(D, E, name, delegateCall, entityCall)                                                                       \
+    Op<D, E>                                                                                                           \
+    {                                                                                                                  \
+        name, [](D& d) { return Text(d.delegateCall); }, [](E& e) { return Text(e.entityCall); }                       \
+    }
 
 TEST_F(DelegateTest, CameraOperationsForwardToTheCamera)
 {
@@ -404,9 +407,21 @@ TEST_F(DelegateTest, ViewDelegateChangesCustomViewsOnly)
     const std::vector<Case> cases = {
         {"rename", [](IView* v) { return v->SetName("Renamed"); }, true},
         {"four windows", [](IView* v) { return v->SetSplitType(1); }, true},
-        {"one camera per window", [](IView* v) { return v->SetCameraList({1, -1, 2, -1}); }, true},
-        {"too few cameras", [](IView* v) { return v->SetCameraList({1, 2}); }, false},
-        {"too many cameras", [](IView* v) { return v->SetCameraList({1, 2, 3, 4, 5}); }, false},
+        {"one camera per window",
+         [](IView* v) {
+             return v->SetCameraList({1, -1, 2, -1});
+         },
+         true},
+        {"too few cameras",
+         [](IView* v) {
+             return v->SetCameraList({1, 2});
+         },
+         false},
+        {"too many cameras",
+         [](IView* v) {
+             return v->SetCameraList({1, 2, 3, 4, 5});
+         },
+         false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.change(custom), c.onCustom) << c.what;
@@ -607,8 +622,8 @@ TEST_F(DelegateTest, ObserversPassThroughAndDevicesReportOffline)
     ASSERT_TRUE(camera->AddObserver(&states));
     ASSERT_TRUE(camera->IsChannelOnline());
 
-    EXPECT_TRUE(GetDeviceManagerPluginRegistry()->LogoutDevice(camera->GetDeviceID(), Device::EncodeDevice,
-                                                                 camera->GetPID()));
+    EXPECT_TRUE(
+        GetDeviceManagerPluginRegistry()->LogoutDevice(camera->GetDeviceID(), Device::EncodeDevice, camera->GetPID()));
     EXPECT_EQ(states.Kinds(), std::vector<int>{3});
     EXPECT_FALSE(camera->IsChannelOnline());
     EXPECT_EQ(camera->GetLoginID(), -1);

@@ -271,7 +271,7 @@ TEST_F(RegistryTest, FindManagerAndReleaseRules)
 
     entitytest::FakeDeviceData cascadingDevice;
     cascadingDevice.pid = "{cascading}";
-    entitytest::FakeChannel plain(cascadingDevice, 1, 1);           // cascading PID, no sub-system
+    entitytest::FakeChannel plain(cascadingDevice, 1, 1); // cascading PID, no sub-system
     entitytest::FakeSubsystemChannel subsystem(cascadingDevice, 2, 2);
     EXPECT_FALSE(registry->ReleaseChannel(&plain));
     EXPECT_EQ(plain.releases, 0);

@@ -314,8 +314,8 @@ TEST_F(ElementTest, CameraSettersCheckTheirValuesAndWriteChangesOnly)
         bool accepted;
     };
     const Case cases[] = {
-        {&CCamera::SetStreamType, 1, true},   {&CCamera::SetStreamType, 2, false},
-        {&CCamera::SetProtocolType, 5, true}, {&CCamera::SetProtocolType, 3, false},
+        {&CCamera::SetStreamType, 1, true},    {&CCamera::SetStreamType, 2, false},
+        {&CCamera::SetProtocolType, 5, true},  {&CCamera::SetProtocolType, 3, false},
         {&CCamera::SetProtocolType, 4, false}, {&CCamera::SetSMSID, 4, true},
     };
     for (const Case& c : cases) {
@@ -631,10 +631,14 @@ TEST_F(ElementTest, LoadRenumbersRowsAndPicksTheClassByIsSubsystem)
 {
     const std::string g = std::to_string(group->GetID());
     ASSERT_TRUE(EntityDB()->Execute("INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID, IsSubsystem, StreamType, "
-                                    "ProtocolType, SMSID, Sequence) VALUES (1, " + g + ", 'a', 1, 'P', 0, 1, 2, 3, 9), "
-                                    "(2, " + g + ", 'b', 2, 'P', 1, 0, 0, -1, 5), (3, " + g + ", 'c', 3, 'P', 0, 0, 0, -1, 9)"));
+                                    "ProtocolType, SMSID, Sequence) VALUES (1, " +
+                                    g +
+                                    ", 'a', 1, 'P', 0, 1, 2, 3, 9), "
+                                    "(2, " +
+                                    g + ", 'b', 2, 'P', 1, 0, 0, -1, 5), (3, " + g + ", 'c', 3, 'P', 0, 0, 0, -1, 9)"));
     ASSERT_TRUE(EntityDB()->Execute("INSERT INTO AlarmInputNode (ID, GroupID, Name, AbsAlarmInputID, PID, IsSubsystem, "
-                                    "Sequence) VALUES (1, " + g + ", 'i', 4, 'P', 1, 0)"));
+                                    "Sequence) VALUES (1, " +
+                                    g + ", 'i', 4, 'P', 1, 0)"));
     group = nullptr;
     Reload();
     group = Manager()->FindGroupByName("G");

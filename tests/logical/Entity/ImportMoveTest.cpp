@@ -65,8 +65,8 @@ TEST_F(ImportMoveTest, RightsOnACameraGoWithItOnEveryPath)
                                       9);
     };
     auto rights = [](int cameraID) {
-        return dbtest::ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE IParam = " +
-                                                        std::to_string(cameraID));
+        return dbtest::ScalarInt(GetSystemDBConn(),
+                                 "SELECT COUNT(*) FROM UserPermission WHERE IParam = " + std::to_string(cameraID));
     };
     struct Case
     {
@@ -374,7 +374,6 @@ TEST_F(MoveTest, AFailedPutPutsTheCameraBackIntoItsSourceGroup)
     EXPECT_EQ(moved->GetGroupID(), a->GetID());
     EXPECT_TRUE(device->channels[1]->HasObserver(moved.get()));
     EXPECT_EQ(device->channels[1]->releases, 0);
-
 }
 
 TEST_F(MoveTest, DeletionsByIDAndLookupsByDevice)

@@ -99,9 +99,9 @@ TEST(ObserverListTest, RemoveAndWaitReturnsOnlyAfterTheRunningNotification)
 class ProbeEntity : public CEntity
 {
 public:
-    ProbeEntity(std::atomic<bool>* destroyed, std::thread::id* thread) : CEntity(5), m_destroyed(destroyed), m_thread(thread)
-    {
-    }
+    ProbeEntity(std::atomic<bool>* destroyed, std::thread::id* thread)
+        : CEntity(5), m_destroyed(destroyed), m_thread(thread)
+    {}
 
 protected:
     ~ProbeEntity() override

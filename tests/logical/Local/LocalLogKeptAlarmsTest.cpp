@@ -43,8 +43,8 @@ private:
 
 CAlarmLogRecord Alarm(int element)
 {
-    return CAlarmLogRecord(-1, 3, Base::TimeUtil::Now(), "Recorder", 1, 0, "Group", "Camera", 0, element, "operator",
-                           1, "", "", "");
+    return CAlarmLogRecord(-1, 3, Base::TimeUtil::Now(), "Recorder", 1, 0, "Group", "Camera", 0, element, "operator", 1,
+                           "", "", "");
 }
 
 // The figures of the store's "stored again" lines, summed: rows written, rows lost.
@@ -94,7 +94,8 @@ TEST(LocalLogKeptAlarmsTest, RefusedAlarmRowsAreKeptToTheLimitAndWrittenWhenSpac
         EXPECT_EQ(rows("1"), 0);
     }
     // Space returns and nothing new comes: the kept rows are written, once each.
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return reports.Seen().size() == 2; }, 30000)) << "the kept rows were never written";
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return reports.Seen().size() == 2; }, 30000))
+        << "the kept rows were never written";
     EXPECT_EQ(reports.Seen(), (std::vector<bool>{false, true}));
     EXPECT_EQ(rows("ElementID < " + std::to_string(kWakes * kPerWake)), kWakes * kPerWake);
     EXPECT_EQ(localdata_test::Scalar(file, "SELECT count(*) - count(DISTINCT ElementID) FROM AlarmLog"), 0);
@@ -115,7 +116,8 @@ TEST(LocalLogKeptAlarmsTest, RefusedAlarmRowsAreKeptToTheLimitAndWrittenWhenSpac
         store->Flush();
         EXPECT_EQ(reports.Seen(), (std::vector<bool>{false, true, false}));
     }
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return reports.Seen().size() == 4; }, 60000)) << "the kept rows were never written";
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return reports.Seen().size() == 4; }, 60000))
+        << "the kept rows were never written";
     EXPECT_EQ(reports.Seen(), (std::vector<bool>{false, true, false, true}));
     const int lost = StoredAgain(log).second;
     EXPECT_GT(lost, 0);

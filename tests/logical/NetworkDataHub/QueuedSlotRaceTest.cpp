@@ -57,10 +57,7 @@ public:
     int value = 0;
 };
 
-__attribute__((noinline)) CRecord::CRecord(const CRecord& other) : text(other.text), value(other.value)
-{
-    ++g_copies;
-}
+__attribute__((noinline)) CRecord::CRecord(const CRecord& other) : text(other.text), value(other.value) { ++g_copies; }
 
 } // namespace racetest
 

@@ -156,8 +156,7 @@ protected:
 
     // One request from a client thread while this thread runs the GUI loop.
     static Reply Send(CProtocolClient& client, const std::string& method, const std::string& target,
-                      const std::string& body, const std::string& token,
-                      const std::vector<std::string>& headers = {})
+                      const std::string& body, const std::string& token, const std::vector<std::string>& headers = {})
     {
         return FromPeerThread([&] { return client.Send(method, target, body, token, headers); });
     }
@@ -428,7 +427,8 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
             networkcomm::XmlLogin guess;
             guess.userName.SetData("admin");
             guess.password.SetData("guess-" + std::to_string(n));
-            const int status = client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(guess), "", forged).status;
+            const int status =
+                client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(guess), "", forged).status;
             ++guesses;
             if (status == 401) {
                 ++checked;
@@ -587,8 +587,7 @@ TEST_P(ProtocolHttpTest, UnknownAndKnownNamesTakeTheSameTimeToRefuse)
     // They go on (a minute at most) until the two agree.
     double k = 1e12, u = 1e12;
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    for (int i = 0; i < 5 || (std::abs(k - u) >= 0.2 * std::max(k, u) && std::chrono::steady_clock::now() < end);
-         ++i) {
+    for (int i = 0; i < 5 || (std::abs(k - u) >= 0.2 * std::max(k, u) && std::chrono::steady_clock::now() < end); ++i) {
         k = std::min(k, time("viewer"));
         u = std::min(u, time("nobody-" + std::to_string(i)));
     }

@@ -155,14 +155,14 @@ TEST_F(ProtocolTest, RequestTableChangesTheRows)
 
     const std::vector<Step> steps = {
         {"create a group",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Lobby", 0), &groupID); },
-         0, 0, 0, [] { return EntityCount("Grouping") == 1; }},
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Lobby", 0), &groupID); }, 0,
+         0, 0, [] { return EntityCount("Grouping") == 1; }},
         {"create a group whose name exists",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Lobby", 0), &otherID); },
-         -1, 0, 210, [&] { return EntityCount("Grouping") == 1 && otherID.empty(); }},
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Lobby", 0), &otherID); }, -1,
+         0, 210, [&] { return EntityCount("Grouping") == 1 && otherID.empty(); }},
         {"rename the group",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroup, p, groupID, Group("Hall", 0)); }, 0,
-         0, 0, [] { return EntityCount("Grouping", "Name = 'Hall'") == 1; }},
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroup, p, groupID, Group("Hall", 0)); }, 0, 0,
+         0, [] { return EntityCount("Grouping", "Name = 'Hall'") == 1; }},
         {"group id in device form",
          [&](CClientSession& s, int* p) {
              return s.Call(&GroupsInter::PutGroup, p, groupID + ":" + kPid, Group("X", 0));
@@ -191,9 +191,7 @@ TEST_F(ProtocolTest, RequestTableChangesTheRows)
          },
          -1, 0, 207, nullptr},
         {"create a stream media server",
-         [&](CClientSession& s, int* p) {
-             return s.Call(&StreamMedia::Post, p, Sms("sms", "10.0.0.5", 554), &smsID);
-         },
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Post, p, Sms("sms", "10.0.0.5", 554), &smsID); },
          0, 0, 0, [] { return EntityCount("SMS", "Port = 554") == 1; }},
         {"a port above 65535 is refused",
          [&](CClientSession& s, int* p) {
@@ -209,8 +207,7 @@ TEST_F(ProtocolTest, RequestTableChangesTheRows)
              c.streamMediaServer.SetData(smsID);
              return s.Call(&GroupsInter::PutCamera, p, groupID, cameraID, c);
          },
-         0, 0, 0,
-         [&] { return EntityCount("Camera", "Name = 'Door' AND SMSID = " + smsID) == 1; }},
+         0, 0, 0, [&] { return EntityCount("Camera", "Name = 'Door' AND SMSID = " + smsID) == 1; }},
         {"deleting the server clears it from the camera",
          [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Delete, p, smsID); }, 0, 0, 0,
          [] { return EntityCount("SMS") == 0 && EntityCount("Camera", "SMSID = -1") == 1; }},
@@ -223,11 +220,10 @@ TEST_F(ProtocolTest, RequestTableChangesTheRows)
         {"delete all cameras of the group",
          [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteCameraList, p, groupID); }, 0, 0, 0,
          [] { return EntityCount("Camera") == 0; }},
-        {"delete the group",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, groupID); }, 0, 0, 0,
-         [] { return EntityCount("Grouping") == 0; }},
-        {"unsupported", [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroupList, p); }, -1,
-         -300, -301, nullptr},
+        {"delete the group", [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, groupID); },
+         0, 0, 0, [] { return EntityCount("Grouping") == 0; }},
+        {"unsupported", [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroupList, p); }, -1, -300,
+         -301, nullptr},
         {"unsupported with arguments",
          [&](CClientSession& s, int* p) {
              return s.Call(&GroupsInter::PutCameraList, p, std::string("junk"), groups::XmlCameraList());
@@ -284,25 +280,24 @@ TEST_F(ProtocolTest, ReadsOrderAndServerChangesThroughTheHandlers)
 
     const std::vector<Step> steps = {
         {"create North",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("North", 0), &north); }, 0,
-         0, 0, nullptr},
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("North", 0), &north); }, 0, 0,
+         0, nullptr},
         {"create South",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("South", 1), &south); }, 0,
-         0, 0, [&] { return groupNames() == "North;South;"; }},
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("South", 1), &south); }, 0, 0,
+         0, [&] { return groupNames() == "North;South;"; }},
         {"move South first",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroupIndex, p, south, Group("", 0)); }, 0,
-         0, 0, [&] { return groupNames() == "South;North;"; }},
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroupIndex, p, south, Group("", 0)); }, 0, 0,
+         0, [&] { return groupNames() == "South;North;"; }},
         {"move a missing group",
          [&](CClientSession& s, int* p) {
              return s.Call(&GroupsInter::PutGroupIndex, p, std::string("999"), Group("", 0));
          },
          -1, 0, 211, [&] { return groupNames() == "South;North;"; }},
-        {"read a group",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::GetGroup, p, north, &read); }, 0, 0, 0,
-         [&] { return read.name.Data() == "North" && read.groupID.Data() == north; }},
+        {"read a group", [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::GetGroup, p, north, &read); }, 0,
+         0, 0, [&] { return read.name.Data() == "North" && read.groupID.Data() == north; }},
         {"read a missing group",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::GetGroup, p, std::string("999"), &read); }, -1,
-         0, 211, nullptr},
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::GetGroup, p, std::string("999"), &read); }, -1, 0,
+         211, nullptr},
         {"first camera",
          [&](CClientSession& s, int* p) {
              return s.Call(&GroupsInter::PostCamera, p, north, Camera(PsiaID(1000, kPid).ToString(), 0), &first);
@@ -330,23 +325,25 @@ TEST_F(ProtocolTest, ReadsOrderAndServerChangesThroughTheHandlers)
          [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteCamera, p, north, first); }, -1, 0, 207,
          [] { return EntityCount("Camera") == 1; }},
         {"whole group list",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroupList, p, groups::XmlGroupList()); },
-         -1, -300, -301, nullptr},
+         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroupList, p, groups::XmlGroupList()); }, -1,
+         -300, -301, nullptr},
         {"server one",
-         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Post, p, Sms("one", "10.0.0.7", 554), &one); },
-         0, 0, 0, nullptr},
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Post, p, Sms("one", "10.0.0.7", 554), &one); }, 0,
+         0, 0, nullptr},
         {"server two",
-         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Post, p, Sms("two", "10.0.0.8", 554), &two); },
-         0, 0, 0, [&] { return smsNames() == "one;two;"; }},
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Post, p, Sms("two", "10.0.0.8", 554), &two); }, 0,
+         0, 0, [&] { return smsNames() == "one;two;"; }},
         {"a third at the address and port of one",
-         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Post, p, Sms("three", "10.0.0.7", 554), &unused); },
+         [&](CClientSession& s, int* p) {
+             return s.Call(&StreamMedia::Post, p, Sms("three", "10.0.0.7", 554), &unused);
+         },
          -1, 0, 108, [] { return EntityCount("SMS") == 2; }},
         {"two moved onto one's address and port",
-         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Put, p, two, Sms("two", "10.0.0.7", 554)); },
-         -1, 0, 108, [] { return EntityCount("SMS", "Address = '10.0.0.8'") == 1; }},
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Put, p, two, Sms("two", "10.0.0.7", 554)); }, -1,
+         0, 108, [] { return EntityCount("SMS", "Address = '10.0.0.8'") == 1; }},
         {"two renamed on another port",
-         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Put, p, two, Sms("deux", "10.0.0.8", 8554)); },
-         0, 0, 0, [&] { return smsNames() == "one;deux;" && EntityCount("SMS", "Port = 8554") == 1; }},
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Put, p, two, Sms("deux", "10.0.0.8", 8554)); }, 0,
+         0, 0, [&] { return smsNames() == "one;deux;" && EntityCount("SMS", "Port = 8554") == 1; }},
         {"a port above 65535",
          [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Put, p, two, Sms("deux", "10.0.0.8", 70000)); },
          -1, 0, 3, [] { return EntityCount("SMS", "Port = 8554") == 1; }},
@@ -356,10 +353,8 @@ TEST_F(ProtocolTest, ReadsOrderAndServerChangesThroughTheHandlers)
          },
          -1, 0, 104, [] { return EntityCount("SMS") == 2; }},
         {"whole server list",
-         [&](CClientSession& s, int* p) {
-             return s.Call(&StreamMedia::PutList, p, StreamMedia::ItemList());
-         },
-         -1, -300, -301, nullptr},
+         [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::PutList, p, StreamMedia::ItemList()); }, -1, -300,
+         -301, nullptr},
         {"every server at once", [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::DeleteList, p); }, -1,
          -300, -301, [] { return EntityCount("SMS") == 2; }},
         {"delete one", [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Delete, p, one); }, 0, 0, 0,
@@ -396,15 +391,15 @@ TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
     CClientSession admin = LoggedIn("admin", kAdminPassword);
     std::string north, south, camera;
     ASSERT_EQ(0, Send(admin, [&](CClientSession& s, int* p) {
-                  return s.Call(&GroupsInter::PostGroup, p, Group("North", 0), &north);
-              }).rc);
+                     return s.Call(&GroupsInter::PostGroup, p, Group("North", 0), &north);
+                 }).rc);
     ASSERT_EQ(0, Send(admin, [&](CClientSession& s, int* p) {
-                  return s.Call(&GroupsInter::PostGroup, p, Group("South", 1), &south);
-              }).rc);
+                     return s.Call(&GroupsInter::PostGroup, p, Group("South", 1), &south);
+                 }).rc);
     ASSERT_EQ(0, Send(admin, [&](CClientSession& s, int* p) {
-                  return s.Call(&GroupsInter::PostCamera, p, north, Camera(PsiaID(1000, kPid).ToString(), 0),
-                                &camera);
-              }).rc);
+                     return s.Call(&GroupsInter::PostCamera, p, north, Camera(PsiaID(1000, kPid).ToString(), 0),
+                                   &camera);
+                 }).rc);
     auto listXml = [&] {
         groups::XmlGroupList list;
         int pair[2] = {0, 0};
@@ -483,20 +478,20 @@ TEST_F(ProtocolTest, UsersAreManagedWithoutHandingOutPasswords)
     user.permission.preview.Add("5");
     user.permission.groupManagement.SetData(1);
     std::string userID;
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PostUser, p, user, &userID);
-    }), 0));
+    EXPECT_TRUE(Is(
+        Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PostUser, p, user, &userID); }), 0));
     EXPECT_EQ(usersBefore + 1, SystemCount("User"));
     EXPECT_EQ(2, SystemCount("UserPermission", "UserID = " + userID));
 
     std::string again;
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PostUser, p, user, &again);
-    }), -1, 0, 528));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PostUser, p, user, &again); }),
+           -1, 0, 528));
     EXPECT_EQ(usersBefore + 1, SystemCount("User"));
 
     security::XmlUserList list;
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::GetUserList, p, &list); }), 0));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::GetUserList, p, &list); }), 0));
     ASSERT_EQ(static_cast<std::size_t>(usersBefore + 1), list.Size());
     for (const security::XmlUser& u : list.Items())
         EXPECT_EQ("", u.password.Data()) << u.name.Data();
@@ -505,23 +500,24 @@ TEST_F(ProtocolTest, UsersAreManagedWithoutHandingOutPasswords)
     security::XmlUser changed = user;
     changed.name.SetData("remote2");
     changed.password.SetData("");
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PutUser, p, userID, changed);
-    }), 0));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, userID, changed); }),
+           0));
     LoggedIn("remote2", "R3mote-pass");
 
     // Another user's name is refused.
     changed.name.SetData("viewer");
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PutUser, p, userID, changed);
-    }), -1, 0, 528));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, userID, changed); }),
+           -1, 0, 528));
 
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, userID); }), 0));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, userID); }), 0));
     EXPECT_EQ(usersBefore, SystemCount("User"));
     security::XmlUser gone;
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::GetUser, p, userID, &gone);
-    }), -1, 0, 525));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::GetUser, p, userID, &gone); }),
+           -1, 0, 525));
 }
 
 // ---- storage servers ------------------------------------------------------------------------------
@@ -548,12 +544,12 @@ TEST_F(ProtocolTest, StorageServerPasswordStaysInside)
     EXPECT_EQ("nvr-pass", server->GetLoginInfo().password);
 
     read.port.SetData(70000);
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, read); }), -1, 0, 3));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Put, p, id, read); }), -1, 0, 3));
     EXPECT_EQ(8000, server->GetLoginInfo().port);
 
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&Storage::Get, p, id + ":x", &read);
-    }), -1, -500, -501));
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Get, p, id + ":x", &read); }),
+                   -1, -500, -501));
     EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&Storage::Delete, p, id); }), 0));
     EXPECT_EQ(0, EntityCount("StorageServer"));
 }
@@ -616,41 +612,52 @@ TEST_F(ProtocolTest, UserManagersOnlyManageLowerRoles)
         return u;
     };
     std::string id;
-    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PostUser, p, userXml("peer", UserRole::Administrator), &id);
-    }), -1, -400, -403));
-    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PutUser, p, std::to_string(adminID), userXml("admin", UserRole::Operator));
-    }), -1, -400, -403));
-    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::DeleteUser, p, std::to_string(adminID));
-    }), -1, -400, -403));
+    EXPECT_TRUE(Is(Send(session,
+                        [&](CClientSession& s, int* p) {
+                            return s.Call(&SecurityInter::PostUser, p, userXml("peer", UserRole::Administrator), &id);
+                        }),
+                   -1, -400, -403));
+    EXPECT_TRUE(Is(Send(session,
+                        [&](CClientSession& s, int* p) {
+                            return s.Call(&SecurityInter::PutUser, p, std::to_string(adminID),
+                                          userXml("admin", UserRole::Operator));
+                        }),
+                   -1, -400, -403));
+    EXPECT_TRUE(
+        Is(Send(session, [&](CClientSession& s,
+                             int* p) { return s.Call(&SecurityInter::DeleteUser, p, std::to_string(adminID)); }),
+           -1, -400, -403));
 
     // No rights by proxy: an operator with rights the manager lacks is refused.
     security::XmlUser proxy = userXml("proxy", UserRole::Operator);
     proxy.permission.groupManagement.SetData(1);
     proxy.permission.streamMediaManagement.SetData(1);
     proxy.permission.userManagement.SetData(1);
-    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PostUser, p, proxy, &id);
-    }), -1, -400, -403));
+    EXPECT_TRUE(
+        Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PostUser, p, proxy, &id); }),
+           -1, -400, -403));
     EXPECT_EQ(0, SystemCount("User", "Name = 'proxy'"));
 
     // On its own account: a new name, yes; more rights, no.
     security::XmlUser self = userXml("boss2", UserRole::Administrator);
     self.password.SetData("");
     self.permission.userManagement.SetData(1);
-    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, bossID, self); }), 0));
+    EXPECT_TRUE(Is(
+        Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, bossID, self); }), 0));
     self.permission.groupManagement.SetData(1);
-    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, bossID, self); }),
-                   -1, -400, -403));
+    EXPECT_TRUE(
+        Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, bossID, self); }),
+           -1, -400, -403));
     EXPECT_EQ(0, SystemCount("UserPermission", "UserID = " + bossID + " AND PermissionType = 301"));
 
     // Operators are its to manage.
-    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PostUser, p, userXml("helper", UserRole::Operator), &id);
-    }), 0));
-    EXPECT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, id); }), 0));
+    EXPECT_TRUE(Is(Send(session,
+                        [&](CClientSession& s, int* p) {
+                            return s.Call(&SecurityInter::PostUser, p, userXml("helper", UserRole::Operator), &id);
+                        }),
+                   0));
+    EXPECT_TRUE(
+        Is(Send(session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, id); }), 0));
     EXPECT_TRUE(users->DeleteUser(boss->GetID()));
 }
 
@@ -672,7 +679,9 @@ TEST_F(ProtocolTest, SessionEndsWhenWhatItAuthenticatedChanges)
          },
          true},
         {"password changed",
-         [&](int id) { ASSERT_TRUE(users->GetUserByID(id)->ModifyBasicInfo("session", "N3w-pass", UserRole::Operator)); },
+         [&](int id) {
+             ASSERT_TRUE(users->GetUserByID(id)->ModifyBasicInfo("session", "N3w-pass", UserRole::Operator));
+         },
          false},
         {"role changed",
          [&](int id) { ASSERT_TRUE(users->GetUserByID(id)->ModifyBasicInfo("session", "", UserRole::Administrator)); },
@@ -702,9 +711,10 @@ TEST_F(ProtocolTest, SessionEndsWhenWhatItAuthenticatedChanges)
         ASSERT_TRUE(user->SetPermissions(groupRight));
         CClientSession session = LoggedIn("session", kOperatorPassword);
         std::string groupID;
-        ASSERT_TRUE(Is(Send(session, [&](CClientSession& s, int* p) {
-            return s.Call(&GroupsInter::PostGroup, p, Group("Before", 0), &groupID);
-        }), 0));
+        ASSERT_TRUE(
+            Is(Send(session, [&](CClientSession& s,
+                                 int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Before", 0), &groupID); }),
+               0));
 
         c.change(id);
         std::string afterID;
@@ -821,23 +831,25 @@ TEST_F(ProtocolTest, CallersWithoutLoginOrRightChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string id;
-        EXPECT_TRUE(Is(Send(*c.session, [&](CClientSession& s, int* p) {
-            return s.Call(&GroupsInter::PostGroup, p, Group("Intruder", 0), &id);
-        }), -1, c.category, c.code));
+        EXPECT_TRUE(
+            Is(Send(*c.session, [&](CClientSession& s,
+                                    int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Intruder", 0), &id); }),
+               -1, c.category, c.code));
         groups::XmlGroupList groupsRead;
-        EXPECT_TRUE(Is(Send(*c.session, [&](CClientSession& s, int* p) {
-            return s.Call(&GroupsInter::GetGroupList, p, &groupsRead);
-        }), -1, c.category, c.code));
+        EXPECT_TRUE(Is(Send(*c.session, [&](CClientSession& s,
+                                            int* p) { return s.Call(&GroupsInter::GetGroupList, p, &groupsRead); }),
+                       -1, c.category, c.code));
         security::XmlUser user;
         user.name.SetData("intruder");
         user.password.SetData("x");
         user.role.SetData(UserRole::Administrator);
-        EXPECT_TRUE(Is(Send(*c.session, [&](CClientSession& s, int* p) {
-            return s.Call(&SecurityInter::PostUser, p, user, &id);
-        }), -1, c.category, c.code));
-        EXPECT_TRUE(Is(Send(*c.session, [&](CClientSession& s, int* p) {
-            return s.Call(&StreamMedia::Post, p, Sms("s", "10.1.1.1", 554), &id);
-        }), -1, c.category, c.code));
+        EXPECT_TRUE(Is(
+            Send(*c.session, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PostUser, p, user, &id); }),
+            -1, c.category, c.code));
+        EXPECT_TRUE(
+            Is(Send(*c.session, [&](CClientSession& s,
+                                    int* p) { return s.Call(&StreamMedia::Post, p, Sms("s", "10.1.1.1", 554), &id); }),
+               -1, c.category, c.code));
         EXPECT_TRUE(id.empty());
     }
     EXPECT_EQ(0, EntityCount("Grouping"));
@@ -846,12 +858,15 @@ TEST_F(ProtocolTest, CallersWithoutLoginOrRightChangeNothing)
 
     // The group right opens the groups only.
     std::string id;
-    EXPECT_TRUE(Is(Send(grouper, [&](CClientSession& s, int* p) {
-        return s.Call(&GroupsInter::PostGroup, p, Group("Permitted", 0), &id);
-    }), 0));
-    EXPECT_TRUE(Is(Send(grouper, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, std::string("1")); }),
+    EXPECT_TRUE(
+        Is(Send(grouper, [&](CClientSession& s,
+                             int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Permitted", 0), &id); }),
+           0));
+    EXPECT_TRUE(Is(Send(grouper, [&](CClientSession& s,
+                                     int* p) { return s.Call(&SecurityInter::DeleteUser, p, std::string("1")); }),
                    -1, -400, -403));
-    EXPECT_TRUE(Is(Send(grouper, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, id); }), 0));
+    EXPECT_TRUE(
+        Is(Send(grouper, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, id); }), 0));
 }
 
 TEST_F(ProtocolTest, FailedLoginsAreThrottledAndAnswer526)
@@ -964,9 +979,7 @@ TEST_F(ProtocolTest, TimedOutRequestIsNeverApplied)
     Answer a{0, {0, 0}};
     std::string id;
     // The GUI thread is busy (not running its event loop) past the time-out.
-    std::thread peer([&] {
-        a.rc = admin.Call(&GroupsInter::PostGroup, a.pair, Group("Late", 0), &id);
-    });
+    std::thread peer([&] { a.rc = admin.Call(&GroupsInter::PostGroup, a.pair, Group("Late", 0), &id); });
     peer.join();
     EXPECT_TRUE(Is(a, -1, -100, -104));
     EXPECT_TRUE(id.empty());
@@ -995,27 +1008,30 @@ TEST_F(ProtocolTest, CameraChangeAppliesEverySettingAndReportsTheFailure)
 {
     CClientSession admin = LoggedIn("admin", kAdminPassword);
     std::string groupID, cameraID;
-    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&GroupsInter::PostGroup, p, Group("Yard", 0), &groupID);
-    }), 0));
-    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&GroupsInter::PostCamera, p, groupID, Camera(PsiaID(1001, kPid).ToString(), 0), &cameraID);
-    }), 0));
+    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s,
+                                   int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Yard", 0), &groupID); }),
+                   0));
+    ASSERT_TRUE(Is(Send(admin,
+                        [&](CClientSession& s, int* p) {
+                            return s.Call(&GroupsInter::PostCamera, p, groupID,
+                                          Camera(PsiaID(1001, kPid).ToString(), 0), &cameraID);
+                        }),
+                   0));
 
     groups::XmlCamera change;
     change.name.SetData("Fence");
     change.streamType.SetData(7); // no such stream type
     change.protocolType.SetData(1);
     change.streamMediaServer.SetData("42");
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&GroupsInter::PutCamera, p, groupID, cameraID, change);
-    }), -1, 0, 3));
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s,
+                                   int* p) { return s.Call(&GroupsInter::PutCamera, p, groupID, cameraID, change); }),
+                   -1, 0, 3));
     EXPECT_EQ(1, EntityCount("Camera", "Name = 'Fence' AND StreamType = 0 AND ProtocolType = 1 AND SMSID = 42"));
 
     groups::XmlCamera read;
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&GroupsInter::GetCamera, p, groupID, cameraID, &read);
-    }), 0));
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s,
+                                   int* p) { return s.Call(&GroupsInter::GetCamera, p, groupID, cameraID, &read); }),
+                   0));
     EXPECT_EQ("Fence", read.name.Data());
     EXPECT_EQ(PsiaID(1001, kPid).ToString(), read.channel.Data());
     EXPECT_EQ(PsiaID(1, kPid).ToString(), read.device.Data());
@@ -1026,7 +1042,8 @@ TEST_F(ProtocolTest, CameraChangeAppliesEverySettingAndReportsTheFailure)
     EXPECT_EQ(1, EntityCount("Camera"));
     QCoreApplication::processEvents();
     EXPECT_EQ(0, EntityCount("Camera"));
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, groupID); }), 0));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, groupID); }), 0));
 }
 
 TEST_F(ProtocolTest, RightsChangeTheStoreRefusesIsAnsweredAnErrorAndTheRightStays)
@@ -1038,11 +1055,10 @@ TEST_F(ProtocolTest, RightsChangeTheStoreRefusesIsAnsweredAnErrorAndTheRightStay
     user.role.SetData(UserRole::Operator);
     user.permission.groupManagement.SetData(1);
     std::string userID;
-    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PostUser, p, user, &userID);
-    }), 0));
-    const std::string groupRight = "UserID = " + userID + " AND PermissionType = " +
-                                   std::to_string(Permission::GroupManagement);
+    ASSERT_TRUE(Is(
+        Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PostUser, p, user, &userID); }), 0));
+    const std::string groupRight =
+        "UserID = " + userID + " AND PermissionType = " + std::to_string(Permission::GroupManagement);
     ASSERT_EQ(1, SystemCount("UserPermission", groupRight));
 
     // The table refuses the change, as a full disk would.
@@ -1051,18 +1067,19 @@ TEST_F(ProtocolTest, RightsChangeTheStoreRefusesIsAnsweredAnErrorAndTheRightStay
     security::XmlUser without = user;
     without.password.SetData("");
     without.permission.groupManagement.SetData(0);
-    const bool refused = Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PutUser, p, userID, without);
-    }), -1, 0, 1);
+    const bool refused =
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, userID, without); }),
+           -1, 0, 1);
     ASSERT_TRUE(GetSystemDBConn()->Execute("DROP TRIGGER RefuseRights"));
     EXPECT_TRUE(refused);
     EXPECT_EQ(1, SystemCount("UserPermission", groupRight));
 
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PutUser, p, userID, without);
-    }), 0));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PutUser, p, userID, without); }),
+           0));
     EXPECT_EQ(0, SystemCount("UserPermission", groupRight));
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, userID); }), 0));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::DeleteUser, p, userID); }), 0));
 }
 
 TEST_F(ProtocolTest, UserKeepsItsOwnNameOnChange)
@@ -1074,15 +1091,16 @@ TEST_F(ProtocolTest, UserKeepsItsOwnNameOnChange)
     same.name.SetData("viewer");
     same.role.SetData(UserRole::Operator);
     same.permission.preview.Add("3");
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PutUser, p, std::to_string(viewerID), same);
-    }), 0));
+    EXPECT_TRUE(
+        Is(Send(admin, [&](CClientSession& s,
+                           int* p) { return s.Call(&SecurityInter::PutUser, p, std::to_string(viewerID), same); }),
+           0));
     EXPECT_EQ(1, SystemCount("UserPermission", "UserID = " + std::to_string(viewerID) + " AND PermissionType = 1"));
     LoggedIn("viewer", kOperatorPassword); // the password was kept
 
-    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&SecurityInter::PutUser, p, std::string("9999"), same);
-    }), -1, 0, 525));
+    EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s,
+                                   int* p) { return s.Call(&SecurityInter::PutUser, p, std::string("9999"), same); }),
+                   -1, 0, 525));
 }
 
 TEST_F(ProtocolTest, IncomingTextsAreCheckedAsTheyWillBeStored)
@@ -1091,15 +1109,18 @@ TEST_F(ProtocolTest, IncomingTextsAreCheckedAsTheyWillBeStored)
     const std::string long64(64, 'g');
     std::vector<std::string> groupIDs(2);
     std::string smsID;
-    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&GroupsInter::PostGroup, p, Group("Dup", 0), &groupIDs[0]);
-    }), 0));
-    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&GroupsInter::PostGroup, p, Group(long64, 0), &groupIDs[1]);
-    }), 0));
-    ASSERT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-        return s.Call(&StreamMedia::Post, p, Sms("main", "10.0.0.5", 554), &smsID);
-    }), 0));
+    ASSERT_TRUE(
+        Is(Send(admin, [&](CClientSession& s,
+                           int* p) { return s.Call(&GroupsInter::PostGroup, p, Group("Dup", 0), &groupIDs[0]); }),
+           0));
+    ASSERT_TRUE(
+        Is(Send(admin, [&](CClientSession& s,
+                           int* p) { return s.Call(&GroupsInter::PostGroup, p, Group(long64, 0), &groupIDs[1]); }),
+           0));
+    ASSERT_TRUE(
+        Is(Send(admin, [&](CClientSession& s,
+                           int* p) { return s.Call(&StreamMedia::Post, p, Sms("main", "10.0.0.5", 554), &smsID); }),
+           0));
     const int users = SystemCount("User");
 
     // Each text stores as one that exists: a C-string field ends at the NUL, a long one is cut.
@@ -1123,7 +1144,9 @@ TEST_F(ProtocolTest, IncomingTextsAreCheckedAsTheyWillBeStored)
          [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PostGroup, p, Group(long64 + "tail", 0), &id); },
          210},
         {"group renamed to a name with a NUL",
-         [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::PutGroup, p, groupIDs[1], Group("Dup" + nul, 0)); },
+         [&](CClientSession& s, int* p) {
+             return s.Call(&GroupsInter::PutGroup, p, groupIDs[1], Group("Dup" + nul, 0));
+         },
          210},
         {"stream media server address with a NUL",
          [&](CClientSession& s, int* p) {
@@ -1143,7 +1166,8 @@ TEST_F(ProtocolTest, IncomingTextsAreCheckedAsTheyWillBeStored)
     EXPECT_EQ(users, SystemCount("User"));
 
     for (const std::string& g : groupIDs)
-        EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, g); }), 0));
+        EXPECT_TRUE(
+            Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&GroupsInter::DeleteGroup, p, g); }), 0));
     EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&StreamMedia::Delete, p, smsID); }), 0));
 }
 
@@ -1172,16 +1196,17 @@ TEST_F(ProtocolTest, UserNamesFollowTheRuleOfTheAccountDialog)
         user.password.SetData("An0ther-pass");
         user.role.SetData(UserRole::Operator);
         std::string id;
-        EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-            return s.Call(&SecurityInter::PostUser, p, user, &id);
-        }), -1, 0, c.code));
+        EXPECT_TRUE(
+            Is(Send(admin, [&](CClientSession& s, int* p) { return s.Call(&SecurityInter::PostUser, p, user, &id); }),
+               -1, 0, c.code));
         // Nor may a user be renamed so.
         int viewerID = -1;
         ASSERT_TRUE(GetConfigManager()->GetUserConfig()->CheckPassword(viewerID, "viewer", kOperatorPassword));
         if (c.name != "VIEWER") {
-            EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-                return s.Call(&SecurityInter::PutUser, p, std::to_string(viewerID), user);
-            }), -1, 0, c.code));
+            EXPECT_TRUE(Is(
+                Send(admin, [&](CClientSession& s,
+                                int* p) { return s.Call(&SecurityInter::PutUser, p, std::to_string(viewerID), user); }),
+                -1, 0, c.code));
         }
     }
     EXPECT_EQ(users, SystemCount("User"));
@@ -1222,9 +1247,10 @@ TEST_F(ProtocolTest, UserNameIsCheckedAsItWouldBeStored)
         security::XmlUser change;
         change.name.SetData(c.name);
         change.role.SetData(UserRole::Operator);
-        EXPECT_TRUE(Is(Send(admin, [&](CClientSession& s, int* p) {
-            return s.Call(&SecurityInter::PutUser, p, std::to_string(targetID), change);
-        }), c.rc, 0, c.code));
+        EXPECT_TRUE(Is(
+            Send(admin, [&](CClientSession& s,
+                            int* p) { return s.Call(&SecurityInter::PutUser, p, std::to_string(targetID), change); }),
+            c.rc, 0, c.code));
         UserInfo info;
         ASSERT_TRUE(users->GetUserInfo(info, targetID));
         EXPECT_EQ(c.storedAfter, info.Name);
@@ -1288,12 +1314,9 @@ TEST(PermissionXmlTest, RoundTripDropsUnplacedTypesInFixedOrder)
     std::vector<UserPermissionInfo> read;
     PermissionsFromXml(xml.permission, read);
     const std::vector<UserPermissionInfo> expected = {
-        {Permission::Preview, 7, -1, ""},
-        {Permission::Preview, 2, -1, ""},
-        {Permission::BackupLocalRecord, 8, -1, ""},
-        {Permission::DeviceParamConfig, 4, 1, "Dec"},
-        {Permission::Broadcast, 3, 0, "Enc"},
-        {Permission::SendEmail, -1, -1, ""},
+        {Permission::Preview, 7, -1, ""},           {Permission::Preview, 2, -1, ""},
+        {Permission::BackupLocalRecord, 8, -1, ""}, {Permission::DeviceParamConfig, 4, 1, "Dec"},
+        {Permission::Broadcast, 3, 0, "Enc"},       {Permission::SendEmail, -1, -1, ""},
         {Permission::UserManagement, -1, -1, ""},
     };
     EXPECT_EQ(expected, read);

@@ -25,8 +25,8 @@ bool operator==(const orka6300::BroadcastStateParam& a, const orka6300::Broadcas
 
 void PrintTo(const orka6300::BroadcastStateParam& p, std::ostream* os)
 {
-    *os << "{" << p.state << ", " << p.loginID << ", " << p.broadcastHandle << ", " << p.failed << ", "
-        << p.errorCode << "}";
+    *os << "{" << p.state << ", " << p.loginID << ", " << p.broadcastHandle << ", " << p.failed << ", " << p.errorCode
+        << "}";
 }
 
 } // namespace orka6300

@@ -22,15 +22,23 @@ struct PairCase
     bool setGivesSdkCode;
 };
 
-#define PAIR(getFn, setFn, getCmd, setCmd, size, code)                                          \
-    PairCase{#getFn "/" #setFn, [](const Accessor& a, int l, int c, void* b) { return a.getFn(l, c, b); }, \
-             [](const Accessor& a, int l, int c, void* b) { return a.setFn(l, c, b); }, getCmd, setCmd,    \
-             size, code}
-#define LINK(getCmd, setCmd)                                                                           \
-    PairCase{"ByCommand " #getCmd,                                                                     \
-             [](const Accessor& a, int l, int c, void* b) { return a.GetParamByCommand(l, c, getCmd, b); }, \
-             [](const Accessor& a, int l, int c, void* b) { return a.SetParamByCommand(l, c, setCmd, b); }, \
-             getCmd, setCmd, 276, true}
+#define PAIR(getFn, setFn, getCmd, setCmd, size, code)                                                                 \
+    PairCase                                                                                                           \
+    {                                                                                                                  \
+#getFn "/" #setFn, [](const Accessor& a, int l, int c,                                                         \
+                              void* b) { return a.getFn(l, c, b); }, [](const Accessor& a, int l, int c,               \
+                                                                        void* b) { return a.setFn(l, c, b); }, getCmd, \
+                                                                                                            setCmd,    \
+                                                                                                            size, code \
+    }
+#define LINK(getCmd, setCmd)                                                                                           \
+    PairCase                                                                                                           \
+    {                                                                                                                  \
+        "ByCommand " #getCmd,                                                                                          \
+            [](const Accessor& a, int l, int c, void* b) { return a.GetParamByCommand(l, c, getCmd, b); },             \
+            [](const Accessor& a, int l, int c, void* b) { return a.SetParamByCommand(l, c, setCmd, b); }, getCmd,     \
+            setCmd, 276, true                                                                                          \
+    }
 
 const PairCase kPairs[] = {
     PAIR(GetParam1004, SetParam1005, 1004, 1005, 508, false),
@@ -202,8 +210,10 @@ TEST_F(AuxAlarmTest, PayloadGoesToTheFirstEntryOfItsType)
     };
     const Case cases[] = {
         {"PIR", 264, 2, [](const Accessor& a, int l, const void* p) { return a.UpdateAuxAlarmConfig(l, kChannel, p); }},
-        {"type 2", 1888, 1, [](const Accessor& a, int l, const void* p) { return a.UpdateAuxAlarmConfig2(l, kChannel, p); }},
-        {"type 3", 232, 3, [](const Accessor& a, int l, const void* p) { return a.UpdateAuxAlarmConfig4(l, kChannel, p); }},
+        {"type 2", 1888, 1,
+         [](const Accessor& a, int l, const void* p) { return a.UpdateAuxAlarmConfig2(l, kChannel, p); }},
+        {"type 3", 232, 3,
+         [](const Accessor& a, int l, const void* p) { return a.UpdateAuxAlarmConfig4(l, kChannel, p); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

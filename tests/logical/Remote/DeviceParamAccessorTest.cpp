@@ -41,14 +41,26 @@ struct SetCase
     bool sizeWord;
 };
 
-#define G(fn, cmd, ch, size, failure) \
-    GetCase{#fn, [](const Accessor& a, int l, void* b) { return a.fn(l, b); }, cmd, ch, size, failure}
-#define GC(fn, cmd, ch, size) \
-    GetCase{#fn, [](const Accessor& a, int l, void* b) { return a.fn(l, ch, b); }, cmd, ch, size, kMinusOne}
-#define S(fn, cmd, ch, size, sizeWord) \
-    SetCase{#fn, [](const Accessor& a, int l, void* b) { return a.fn(l, b); }, cmd, ch, size, sizeWord}
-#define SC(fn, cmd, ch, size) \
-    SetCase{#fn, [](const Accessor& a, int l, void* b) { return a.fn(l, ch, b); }, cmd, ch, size, false}
+#define G(fn, cmd, ch, size, failure)                                                                                  \
+    GetCase                                                                                                            \
+    {                                                                                                                  \
+#fn, [](const Accessor& a, int l, void* b) { return a.fn(l, b); }, cmd, ch, size, failure                      \
+    }
+#define GC(fn, cmd, ch, size)                                                                                          \
+    GetCase                                                                                                            \
+    {                                                                                                                  \
+#fn, [](const Accessor& a, int l, void* b) { return a.fn(l, ch, b); }, cmd, ch, size, kMinusOne                \
+    }
+#define S(fn, cmd, ch, size, sizeWord)                                                                                 \
+    SetCase                                                                                                            \
+    {                                                                                                                  \
+#fn, [](const Accessor& a, int l, void* b) { return a.fn(l, b); }, cmd, ch, size, sizeWord                     \
+    }
+#define SC(fn, cmd, ch, size)                                                                                          \
+    SetCase                                                                                                            \
+    {                                                                                                                  \
+#fn, [](const Accessor& a, int l, void* b) { return a.fn(l, ch, b); }, cmd, ch, size, false                    \
+    }
 
 const GetCase kGets[] = {
     G(GetDeviceConfig, 100, -1, 132, kMinusOne),
@@ -394,7 +406,8 @@ TEST_F(IpDeviceParamAccessorTest, PresentIpInputsAreReadBesideTheAnalogOnes)
     }
     EXPECT_EQ(expected, Calls());
     EXPECT_EQ(DeviceBlock(1050, 0), table);
-    EXPECT_EQ(DeviceBlock(1024, 32), std::vector<unsigned char>(configs.begin() + 32 * 1020, configs.begin() + 33 * 1020));
+    EXPECT_EQ(DeviceBlock(1024, 32),
+              std::vector<unsigned char>(configs.begin() + 32 * 1020, configs.begin() + 33 * 1020));
 }
 
 TEST_F(IpDeviceParamAccessorTest, InputsBeyondTheIpTableAreAbsent)
@@ -464,8 +477,8 @@ TEST_F(DeviceParamAccessorTest, OtherSdkCallsPassTheirRecords)
         EXPECT_EQ(c.function, VexSim::CallLog()[0].function);
         VexSim::FailNext(c.function, 1, VEX_NOSUPPORT);
         const int failed = c.call();
-        const bool code = std::string(c.function) == "VEX_GetRtspConfig" ||
-                          std::string(c.function) == "VEX_SetScaleCFG_V30";
+        const bool code =
+            std::string(c.function) == "VEX_GetRtspConfig" || std::string(c.function) == "VEX_SetScaleCFG_V30";
         EXPECT_EQ(code ? int(VEX_NOSUPPORT) : -1, failed);
     }
 }
@@ -536,8 +549,7 @@ TEST(DeviceParamAccessorFormat, VersionTexts)
     const std::uint32_t build = (13u << 16) | (10u << 8) | 31u;
     EXPECT_EQ("V1.2.3 build 131031", CDeviceParamAccessor::FormatVersion((1u << 24) | (2u << 16) | 3u, build));
     EXPECT_EQ("V2.3 build 131031", CDeviceParamAccessor::FormatVersion((2u << 16) | 3u, build));
-    EXPECT_EQ("V258.3 build 131031",
-              CDeviceParamAccessor::FormatVersionShort((1u << 24) | (2u << 16) | 3u, build));
+    EXPECT_EQ("V258.3 build 131031", CDeviceParamAccessor::FormatVersionShort((1u << 24) | (2u << 16) | 3u, build));
     EXPECT_EQ("V0.0 build 000000", CDeviceParamAccessor::FormatVersion(0, 0));
 }
 

@@ -11,8 +11,7 @@
 namespace {
 
 class DeviceTimeTest : public SimDeviceTest
-{
-};
+{};
 
 std::int64_t LocalTime(int year, int month, int day, int hour, int minute, int second)
 {

@@ -69,7 +69,8 @@ public:
         deviceIDs.push_back(device.deviceID);
     }
     void DeliverStorageServerLogin(const Base::CScopedRefptr<CStorageServer>&, const StorageServerLoginData&,
-                                   bool) override {}
+                                   bool) override
+    {}
     void DeliverStorageServerStateData(int, const StorageServerStateData&, bool) override {}
     void DeliverStorageServerGuard(int, const StorageServerGuard&) override {}
     void DeleteCamera(int, int) override {}

@@ -39,10 +39,7 @@ protected:
         VexSim::ClearCallLog();
     }
 
-    void TearDown() override
-    {
-        VexSim::Reset();
-    }
+    void TearDown() override { VexSim::Reset(); }
 
     // The (function, command, channel) of every call since the last ClearCallLog.
     static std::vector<std::string> Calls()

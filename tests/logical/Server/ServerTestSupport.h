@@ -90,7 +90,8 @@ private:
             std::lock_guard<std::mutex> lock(Lock());
             Pending().push_back(std::move(apply));
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { Drain(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { Drain(); }, Qt::QueuedConnection);
     }
     static void Drain()
     {

@@ -253,8 +253,8 @@ TEST_F(StorageServerTest, FailedLoginsReportTheirCodes)
         int code1;
         int code2;
     } cases[] = {
-        {Direct("10.0.0.7"), 0, 100},                         // not a storage server
-        {Direct(""), 0, 119},                                 // nothing to resolve
+        {Direct("10.0.0.7"), 0, 100}, // not a storage server
+        {Direct(""), 0, 119},         // nothing to resolve
         {Direct("10.0.0.99"), 1, (int)VEX_NETWORK_FAIL_CONNECT},
     };
     for (const Case& c : cases) {
@@ -309,8 +309,7 @@ TEST_F(StorageServerTest, LoginThroughTheResolveServer)
         std::string resolveID;
         bool ok;
         int resolveCalls;
-    } cases[] = {{2, "SN-EAST", true, 1}, {2, "nvr-east", true, 2}, {3, "nvr-east", true, 1},
-                 {3, "SN-EAST", false, 1}};
+    } cases[] = {{2, "SN-EAST", true, 1}, {2, "nvr-east", true, 2}, {3, "nvr-east", true, 1}, {3, "SN-EAST", false, 1}};
     for (const Case& c : cases) {
         VexSim::ClearCallLog();
         DeviceLoginInfo info = Direct("10.5.0.1", 7071);
@@ -691,8 +690,7 @@ TEST_F(StorageServerTest, RandomSequencesLeaveNothingOpen)
     for (int step = 0; step < 400; ++step) {
         std::vector<CStorageServerManager::ServerRef> servers;
         Manager()->GetStorageServerList(servers);
-        CStorageServerManager::ServerRef server =
-            servers.empty() ? nullptr : servers[random() % servers.size()];
+        CStorageServerManager::ServerRef server = servers.empty() ? nullptr : servers[random() % servers.size()];
         switch (random() % 10) {
         case 0:
             Manager()->AddStorageServer("r", Direct("10.0.0." + std::to_string(1 + random() % 4)));

@@ -59,8 +59,8 @@ TEST_F(StreamMediaServerTest, SixteenServersAtMostAndTheCountIsTestedFirst)
     EXPECT_EQ(16, RowCount("SMS"));
 
     // Invalid and duplicate arguments still get the limit's code.
-    for (auto args : {std::make_tuple("x", "10.1.0.2", 554), std::make_tuple("", "", 0),
-                      std::make_tuple("dup", "10.1.0.1", 554)}) {
+    for (auto args :
+         {std::make_tuple("x", "10.1.0.2", 554), std::make_tuple("", "", 0), std::make_tuple("dup", "10.1.0.1", 554)}) {
         EXPECT_FALSE(Add(std::get<0>(args), std::get<1>(args), static_cast<std::uint16_t>(std::get<2>(args))));
         EXPECT_EQ(118, LastCode());
     }
@@ -88,8 +88,9 @@ TEST_F(StreamMediaServerTest, AdditionChecksArgumentsAndAddressPortPairs)
         std::uint16_t port;
         int code; // 0: accepted
     } cases[] = {
-        {"", "10.1.0.9", 554, 3},     {"n", "", 554, 3},          {"n", "10.1.0.9", 0, 3},
-        {"other", "10.1.0.1", 554, 108}, {"main", "10.1.0.1", 555, 0}, {"main", "10.1.0.2", 554, 0},
+        {"", "10.1.0.9", 554, 3},     {"n", "", 554, 3},
+        {"n", "10.1.0.9", 0, 3},      {"other", "10.1.0.1", 554, 108},
+        {"main", "10.1.0.1", 555, 0}, {"main", "10.1.0.2", 554, 0},
     };
     for (const Case& c : cases) {
         Base::Error::ClearLastError();

@@ -44,19 +44,20 @@ TEST_F(ConnectionSlotsTest, ANewcomerPushesOutTheLongestWaitingWithinItsShare)
         const char* closes; // "" for none, "-" for refused
     };
     const Step steps[] = {
-        {"a1", "10.0.0.1", false, ""},  {"a2", "10.0.0.1", false, ""}, {"a3", "10.0.0.1", false, ""},
+        {"a1", "10.0.0.1", false, ""},   {"a2", "10.0.0.1", false, ""},   {"a3", "10.0.0.1", false, ""},
         {"a4", "10.0.0.1", false, "a1"}, // the address's share is taken: its own longest waiting goes
-        {"b1", "10.0.0.2", false, ""},  {"b2", "10.0.0.2", false, "a2"}, // the remote share (6 - 2) is taken
-        {"l1", "127.0.0.1", true, ""},  {"l2", "127.0.0.1", true, ""},   // the reserve is loopback's
-        {"l3", "127.0.0.1", true, "a3"},                                   // all taken: anyone's longest waiting
+        {"b1", "10.0.0.2", false, ""},   {"b2", "10.0.0.2", false, "a2"}, // the remote share (6 - 2) is taken
+        {"l1", "127.0.0.1", true, ""},   {"l2", "127.0.0.1", true, ""},   // the reserve is loopback's
+        {"l3", "127.0.0.1", true, "a3"},                                  // all taken: anyone's longest waiting
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         closed.clear();
         const bool admitted = Open(table, step.name, step.address, step.loopback) != 0;
         EXPECT_EQ(std::string(step.closes) != "-", admitted);
-        EXPECT_EQ(std::string(step.closes).empty() || std::string(step.closes) == "-" ? std::vector<std::string>()
-                                                                                        : std::vector<std::string>{step.closes},
+        EXPECT_EQ(std::string(step.closes).empty() || std::string(step.closes) == "-"
+                      ? std::vector<std::string>()
+                      : std::vector<std::string>{step.closes},
                   closed);
     }
     EXPECT_EQ(6u, table.Count());

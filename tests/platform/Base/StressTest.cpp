@@ -196,10 +196,9 @@ TEST(Stress, ManyPostersTargetsDyingAndLoopsStoppingWhileBusy)
                 // A target whose methods wait in two loops while it is destroyed here.
                 auto target = std::make_unique<CTarget>();
                 for (int k = 0; k < 4; ++k) {
-                    loop.PostTask(Counted(target->Factory().NewRunnableMethod(&CTarget::Method, k,
-                                                                               std::string("text"))));
-                    flaky.PostTask(Counted(target->Factory().NewRunnableMethod(&CTarget::Method, k,
-                                                                                std::string("x"))));
+                    loop.PostTask(
+                        Counted(target->Factory().NewRunnableMethod(&CTarget::Method, k, std::string("text"))));
+                    flaky.PostTask(Counted(target->Factory().NewRunnableMethod(&CTarget::Method, k, std::string("x"))));
                 }
                 if (rng() % 2)
                     std::this_thread::yield();

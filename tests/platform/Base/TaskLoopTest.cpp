@@ -364,8 +364,7 @@ private:
 // A worker holder as the logic layer declares them: the loop, then a
 // non-copyable part (no ambiguous base).
 class CWorkerHolder : public Base::CMessageLoopWorkThread, private Base::CNoncopyable
-{
-};
+{};
 } // namespace
 
 TEST(MessageLoop, StopFromItsOwnTaskEndsTheLoop)

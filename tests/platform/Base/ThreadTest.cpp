@@ -84,8 +84,7 @@ TEST(SingleBaseThread, CallsRunPeriodicallyUntilEnd)
     EXPECT_TRUE(t.IsThreadRunning());
     ASSERT_TRUE(waitFor([&] { return t.runs.load() >= 5; }));
     t.EndThread();
-    const auto elapsedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     const int n = t.runs.load();
     EXPECT_GE(n, 5);
     EXPECT_LE(n, elapsedMs / 10 + 2) << "no faster than its interval";

@@ -65,8 +65,10 @@ TEST(Encrypt, Base64RoundTripsEveryByte)
 
 TEST(Encrypt, Base64DecodeRejectsInvalidText)
 {
-    const char* bad[] = {"Zg=", "Zg", "Z===", "====", "Zm9v!", "Zm9v Zg==", "Zg==Zg==", "Zm=v",
-                         "Zh==" /* non-zero bits under the padding */, "Zm9=\n", "-_8=", "Zm9vYg=a"};
+    const char* bad[] = {"Zg=",      "Zg",    "Z===",
+                         "====",     "Zm9v!", "Zm9v Zg==",
+                         "Zg==Zg==", "Zm=v",  "Zh==" /* non-zero bits under the padding */,
+                         "Zm9=\n",   "-_8=",  "Zm9vYg=a"};
     for (const char* b : bad) {
         std::string out = "untouched?";
         EXPECT_FALSE(Base::Encrypt::Base64Decode(out, b)) << b;
@@ -83,13 +85,8 @@ TEST(StringUtil, QuoteDoublingTable)
         const char* in;
         const char* out;
     } rows[] = {
-        {"", ""},
-        {"plain", "plain"},
-        {"O'Brien", "O''Brien"},
-        {"'", "''"},
-        {"''", "''''"},
-        {"a'b'c'", "a''b''c''"},
-        {"'start", "''start"},
+        {"", ""},       {"plain", "plain"},      {"O'Brien", "O''Brien"}, {"'", "''"},
+        {"''", "''''"}, {"a'b'c'", "a''b''c''"}, {"'start", "''start"},
     };
     for (const Row& r : rows) {
         const std::string s = r.in;
@@ -113,16 +110,18 @@ TEST(StringUtil, BoundedFormCutsFirstThenDoubles)
     } rows[] = {
         {"abcdef", 3, "abc"},
         {"abc", 64, "abc"},
-        {"ab'", 3, "ab''"},   // the quote fits the bound: doubled whole
-        {"abc'", 3, "abc"},   // the quote falls beyond the bound: gone, never half
-        {"''''", 2, "''''"},  // two quotes kept, each doubled
+        {"ab'", 3, "ab''"},  // the quote fits the bound: doubled whole
+        {"abc'", 3, "abc"},  // the quote falls beyond the bound: gone, never half
+        {"''''", 2, "''''"}, // two quotes kept, each doubled
         {"O'Brien", 2, "O''"},
         {"", 5, ""},
         {"abc", 0, ""},
         // UTF-8: the bound counts characters, and never splits one.
         {"\xe4\xb8\xad\xe6\x96\x87'x", 2, "\xe4\xb8\xad\xe6\x96\x87"},
         {"\xe4\xb8\xad'\xe6\x96\x87", 2, "\xe4\xb8\xad''"},
-        {"a\xf0\x9f\x98\x80" "b", 2, "a\xf0\x9f\x98\x80"},
+        {"a\xf0\x9f\x98\x80"
+         "b",
+         2, "a\xf0\x9f\x98\x80"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(r.out, Base::StringUtil::StringReplace(std::string(r.in), r.bound)) << r.in << " / " << r.bound;
@@ -157,8 +156,8 @@ TEST(TimeUtil, TextsInLocalTime)
 TEST(TimeUtil, DatetimeTextRoundTrips)
 {
     CScopedTz tz("CST-8");
-    const std::int64_t samples[] = {0, 86399, 951782400 /* 2000-02-29 */, 1400000000, 1700000000, 2147483647,
-                                    4102444800 /* 2100-01-01 */};
+    const std::int64_t samples[] = {0,          86399,     951782400 /* 2000-02-29 */, 1400000000, 1700000000,
+                                    2147483647, 4102444800 /* 2100-01-01 */};
     for (std::int64_t t : samples) {
         const std::string text = Base::TimeUtil::TimeT2StrDatetime(t);
         EXPECT_EQ(19u, text.size());
@@ -275,6 +274,6 @@ TEST(XmlScreen, CountsAttributesOfEachMarkupOnly)
         {"<?pi " + std::string(100, '=') + "?><R/>", 0},
         {"<R>\n<!-- -->\n<![CDATA[\n]]>\n" + ElementWithAttributes(65) + "</R>", 6},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(c.line, OverfullElementLine(c.xml)) << c.xml.substr(0, 80);
 }

@@ -76,10 +76,7 @@ QImage Plain(Qt::GlobalColor color)
     return ::testing::AssertionFailure() << a.name().toStdString() << " is not near " << b.name().toStdString();
 }
 
-QImage Shown(QWidget& widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
+QImage Shown(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 class VideoSurfaceTest : public ::testing::Test
 {

@@ -38,7 +38,6 @@ using TestSupport::WaitFor;
 
 namespace {
 
-
 class CStates : public CPlayLocalFileObserver
 {
 public:

@@ -542,7 +542,7 @@ TEST_F(NetworkCommTest, HttpStatusFollowsThePair)
     const Case cases[] = {
         {-500, -501, 400}, {0, 3, 400},   {-400, -403, 403}, {0, 211, 404},     {0, 207, 404},
         {0, 525, 404},     {0, 103, 404}, {0, 115, 404},     {-100, -104, 503}, {-300, -301, 501},
-        {0, 210, 409},     {0, 528, 409}, {1, 7, 409},        {-400, -429, 429},
+        {0, 210, 409},     {0, 528, 409}, {1, 7, 409},       {-400, -429, 429},
     };
     const RefusalCounts before = NetworkCommSvr::Refusals();
     for (const Case& c : cases) {
@@ -981,8 +981,14 @@ TEST(XmlBodyTest, EveryFamilyReadsBackWhatItWrote)
     EXPECT_EQ("Second", readList.Items()[1].name.Data());
     // A carriage return survives; a control character XML cannot carry becomes U+FFFD.
     groups::XmlGroup odd;
-    ASSERT_TRUE(xmlbody::Read(xmlbody::Write(Group("a\rb\x01" "c", 0)), odd, reason)) << reason;
-    EXPECT_EQ("a\rb\xEF\xBF\xBD" "c", odd.name.Data());
+    ASSERT_TRUE(xmlbody::Read(xmlbody::Write(Group("a\rb\x01"
+                                                   "c",
+                                                   0)),
+                              odd, reason))
+        << reason;
+    EXPECT_EQ("a\rb\xEF\xBF\xBD"
+              "c",
+              odd.name.Data());
 
     security::XmlUser user;
     user.userID.SetData("2");

@@ -13,10 +13,7 @@ using OrkaGUIToolkit::CCombinationModel;
 
 namespace {
 
-QList<QStandardItem*> Row(const QString& text)
-{
-    return {new QStandardItem(text), new QStandardItem(text + "/1")};
-}
+QList<QStandardItem*> Row(const QString& text) { return {new QStandardItem(text), new QStandardItem(text + "/1")}; }
 
 QStandardItemModel* MakeModel(const QStringList& texts, QObject* parent)
 {
@@ -79,8 +76,7 @@ struct Case
 };
 
 class CombinationRows : public ::testing::TestWithParam<Case>
-{
-};
+{};
 
 TEST_P(CombinationRows, SubModelChangesAppearAtTheShiftedRows)
 {
@@ -100,9 +96,8 @@ TEST_P(CombinationRows, SubModelChangesAppearAtTheShiftedRows)
         EXPECT_FALSE(parent.isValid());
         seen << QString("i %1-%2").arg(first).arg(last);
     });
-    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
-        seen << QString("r %1-%2").arg(first).arg(last);
-    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int first, int last) { seen << QString("r %1-%2").arg(first).arg(last); });
     for (const Op& op : c.ops) {
         seen.clear();
         if (op.target == 'o') {
@@ -143,7 +138,9 @@ const Case kCases[] = {
     {"ShrunkABlockMovesB", {{'A', 'r', 0, 1}, {'B', 'i', 1, 1}}, "own0,a1,b0,n0,b1,b2,own1", {"i 3-3"}},
     {"EmptiedAKeepsItsPlace", {{'A', 'r', 0, 2}, {'A', 'i', 0, 1}}, "own0,n0,b0,b1,b2,own1", {"i 1-1"}},
     {"EmptiedAThenB", {{'A', 'r', 0, 2}, {'B', 'i', 0, 1}}, "own0,n0,b0,b1,b2,own1", {"i 1-1"}},
-    {"OwnRowBeforeTheBlocksMovesThem", {{'o', 'i', 0, 1}, {'A', 'i', 0, 1}}, "n0,own0,n1,a0,a1,b0,b1,b2,own1",
+    {"OwnRowBeforeTheBlocksMovesThem",
+     {{'o', 'i', 0, 1}, {'A', 'i', 0, 1}},
+     "n0,own0,n1,a0,a1,b0,b1,b2,own1",
      {"i 2-2"}},
     {"OwnRowRemovedBeforeTheBlocks", {{'o', 'r', 0, 1}, {'B', 'i', 3, 1}}, "a0,a1,b0,b1,b2,n0,own1", {"i 5-5"}},
     {"OwnRowAfterTheBlocksLeavesThem", {{'o', 'i', 7, 1}, {'B', 'r', 2, 1}}, "own0,a0,a1,b0,b1,own1,n0", {"r 5-5"}},

@@ -28,8 +28,7 @@ public:
 };
 
 class CPlain : public QObject, public CObjectSingleton<CPlain>
-{
-};
+{};
 
 TEST(ObjectSingleton, LivesFromCreateToDeleteOrItsParent)
 {

@@ -186,7 +186,8 @@ TEST(BaseDialog, OpensCentredOnItsWindowAndInsideTheScreen)
         dialog.show();
         QApplication::processEvents();
         const QRect placed = dialog.frameGeometry();
-        const QRect expected = QRect(QPoint(), c.dialog).translated(window.frameGeometry().center() - QRect(QPoint(), c.dialog).center());
+        const QRect expected =
+            QRect(QPoint(), c.dialog).translated(window.frameGeometry().center() - QRect(QPoint(), c.dialog).center());
         if (screen.contains(expected))
             EXPECT_EQ(placed.center(), expected.center()) << "centred on the window";
         else if (c.dialog.width() <= screen.width() && c.dialog.height() <= screen.height())

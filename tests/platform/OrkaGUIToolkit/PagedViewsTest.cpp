@@ -283,7 +283,10 @@ public:
                                                                                    : createIndex(row, column);
     }
     QModelIndex parent(const QModelIndex&) const override { return QModelIndex(); }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_texts.size(); }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_texts.size();
+    }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 1; }
     QVariant data(const QModelIndex& index, int role) const override
     {

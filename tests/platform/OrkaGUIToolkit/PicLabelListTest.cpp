@@ -237,12 +237,14 @@ TEST_F(PicLabelListTest, AFifoAmongThePicturesIsNotOpened)
     });
     const QList<unsigned> ids = m_list.AddPics({m_paths[0], fifo, m_paths[1]});
     m_list.ShowPage(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (unsigned id : ids)
-            if (m_list.IsPicLoading(id))
-                return false;
-        return true;
-    }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (unsigned id : ids)
+                if (m_list.IsPicLoading(id))
+                    return false;
+            return true;
+        },
+        10000));
     EXPECT_FALSE(writerMet.load());
 
     // The picture is drawn in its label; the FIFO's label has none.

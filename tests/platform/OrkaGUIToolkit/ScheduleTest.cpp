@@ -15,10 +15,7 @@ using namespace OrkaGUIToolkit;
 
 namespace {
 
-QTime T(const char* text)
-{
-    return QTime::fromString(text, QString(text).size() > 5 ? "HH:mm:ss" : "HH:mm");
-}
+QTime T(const char* text) { return QTime::fromString(text, QString(text).size() > 5 ? "HH:mm:ss" : "HH:mm"); }
 
 // "08:00-12:00/1 13:00-23:59:59/2"
 QString Text(const ScheduleDay& day)

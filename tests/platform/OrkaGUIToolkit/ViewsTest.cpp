@@ -71,10 +71,11 @@ void ExpectRowButtonsReported()
     }
     EXPECT_EQ(clicked.count(), 3);
     EXPECT_FALSE(view.selectionModel()->hasSelection());
-    EXPECT_TRUE(CTreeViewWithRightPixmapDelegate::ButtonRects(view.visualRect(model.index(2, 0)), model.index(2, 0))
-                    .isEmpty());
+    EXPECT_TRUE(
+        CTreeViewWithRightPixmapDelegate::ButtonRects(view.visualRect(model.index(2, 0)), model.index(2, 0)).isEmpty());
 
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(1, 0)).topLeft() + QPoint(20, 4));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      view.visualRect(model.index(1, 0)).topLeft() + QPoint(20, 4));
     EXPECT_EQ(clicked.count(), 3);
     EXPECT_TRUE(view.selectionModel()->isSelected(model.index(1, 0)));
 }
@@ -121,15 +122,9 @@ TEST(RowButtons, LongTextEndsBeforeTheButtons)
                 ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
-TEST(RowButtons, TreeView)
-{
-    ExpectRowButtonsReported<CTreeView>();
-}
+TEST(RowButtons, TreeView) { ExpectRowButtonsReported<CTreeView>(); }
 
-TEST(RowButtons, TableView)
-{
-    ExpectRowButtonsReported<CTableView>();
-}
+TEST(RowButtons, TableView) { ExpectRowButtonsReported<CTableView>(); }
 
 // A tree that does not handle its rows' buttons neither draws them nor lets a
 // click stop at them: the click picks the row. Turned on, they are drawn.
@@ -210,15 +205,9 @@ void ExpectCutNamesTipped()
     hideTip();
 }
 
-TEST(CutNames, TreeView)
-{
-    ExpectCutNamesTipped<CTreeView>();
-}
+TEST(CutNames, TreeView) { ExpectCutNamesTipped<CTreeView>(); }
 
-TEST(CutNames, TableView)
-{
-    ExpectCutNamesTipped<CTableView>();
-}
+TEST(CutNames, TableView) { ExpectCutNamesTipped<CTableView>(); }
 
 // The model's cells of column 0 that are ticked, depth first.
 QStringList Ticked(const QStandardItemModel& model, const QModelIndex& parent = QModelIndex())
@@ -329,8 +318,9 @@ TEST(TableView, ReportsTheReleaseOverARow)
     view.show();
     QSignalSpy released(&view, &CTableView::SignalClickRelease);
     Qt::CheckState stateWhenTold = Qt::PartiallyChecked;
-    QObject::connect(&view, &CTableView::SignalClickRelease,
-                     [&](const QModelIndex& index) { stateWhenTold = index.data(Qt::CheckStateRole).value<Qt::CheckState>(); });
+    QObject::connect(&view, &CTableView::SignalClickRelease, [&](const QModelIndex& index) {
+        stateWhenTold = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+    });
     const QRect row = view.visualRect(model.index(1, 0));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, row.center());
     ASSERT_EQ(released.size(), 1);

@@ -30,10 +30,7 @@ class CPage : public QObject
     Q_OBJECT
 
 public:
-    CPage()
-    {
-        connect(this, &CPage::SignalAsk, this, &CPage::OnAsk, Qt::BlockingQueuedConnection);
-    }
+    CPage() { connect(this, &CPage::SignalAsk, this, &CPage::OnAsk, Qt::BlockingQueuedConnection); }
 
     void Work()
     {
@@ -60,10 +57,7 @@ private slots:
     void OnAsk() { askedOnGuiThread = QThread::currentThread() == qApp->thread(); }
 };
 
-ChaseDialog* OpenWaitDialog()
-{
-    return qobject_cast<ChaseDialog*>(QApplication::activeModalWidget());
-}
+ChaseDialog* OpenWaitDialog() { return qobject_cast<ChaseDialog*>(QApplication::activeModalWidget()); }
 
 // Runs the check on the GUI thread once the wait dialog is up.
 void WhenWaitDialogShows(std::function<void(ChaseDialog*)> check)
@@ -115,7 +109,7 @@ TEST(WaitRunner, WorkFinishedBeforeTheDialogRunsStillClosesIt)
 {
     CPage page;
     CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(&page, &CPage::WorkWithResult, nullptr, QString(), "Wait",
-                                                       false);
+                                                        false);
     EXPECT_TRUE(page.done);
     EXPECT_EQ(OpenWaitDialog(), nullptr);
 }
@@ -140,8 +134,9 @@ TEST(WarningDialog, ScriptedAnswersStandInForTheOperator)
     EXPECT_EQ(CWarningDlg::CheckMessageInfo("Information", "Save?"), 1);
     EXPECT_EQ(CWarningDlg::CheckMessageInfo("Information", "Delete?"), 0);
     EXPECT_EQ(CWarningDlg::ShowMessageInfo("Orka-6300", "No answer left"), 0);
-    EXPECT_EQ(script.Asked(), (QList<QPair<QString, QString>>{
-                                  {"Information", "Save?"}, {"Information", "Delete?"}, {"Orka-6300", "No answer left"}}));
+    EXPECT_EQ(script.Asked(),
+              (QList<QPair<QString, QString>>{
+                  {"Information", "Save?"}, {"Information", "Delete?"}, {"Orka-6300", "No answer left"}}));
 }
 
 TEST(WarningDialog, TheOperatorsButtonIsTheAnswer)

@@ -239,8 +239,8 @@ TEST(PathComboBox, AChosenPathBecomesTheCurrentEntry)
     QList<QString> paths;
     for (const QList<QVariant>& args : changed)
         paths << args.at(0).toString();
-    EXPECT_EQ(paths, (QList<QString>{"/var/orka/Log", "/tmp/backup.xml", "/var/orka/Log", "/var/orka/Log",
-                                     "/tmp/typed.xml"}));
+    EXPECT_EQ(paths,
+              (QList<QString>{"/var/orka/Log", "/tmp/backup.xml", "/var/orka/Log", "/var/orka/Log", "/tmp/typed.xml"}));
 }
 
 // Return asks for the typed path once, however the key arrives: from the

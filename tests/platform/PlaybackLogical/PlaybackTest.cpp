@@ -126,11 +126,11 @@ protected:
         ASSERT_TRUE(VexSim::AddDevice(d));
         // Three files back to back an hour ago: timed, motion, alarm of input 0.
         m_begin = Base::TimeUtil::Now() - 3600;
-        ASSERT_TRUE(VexSim::SetTimeline(
-            kAddr, kPort, 1,
-            {{m_begin, m_begin + kSegmentSeconds, VEX_RECORD_TIMED, -1},
-             {m_begin + kSegmentSeconds, m_begin + 2 * kSegmentSeconds, VEX_RECORD_MOTION, -1},
-             {m_begin + 2 * kSegmentSeconds, m_begin + 3 * kSegmentSeconds, VEX_RECORD_ALARM, 0}}));
+        ASSERT_TRUE(
+            VexSim::SetTimeline(kAddr, kPort, 1,
+                                {{m_begin, m_begin + kSegmentSeconds, VEX_RECORD_TIMED, -1},
+                                 {m_begin + kSegmentSeconds, m_begin + 2 * kSegmentSeconds, VEX_RECORD_MOTION, -1},
+                                 {m_begin + 2 * kSegmentSeconds, m_begin + 3 * kSegmentSeconds, VEX_RECORD_ALARM, 0}}));
         ASSERT_TRUE(VexSim::AddLabel(kAddr, kPort, 1, m_begin + 3, "gate"));
         VEX_DEVICEINFO_V30 info{};
         m_login = VEX_Login_V30(kAddr, kPort, "admin", "Sim.Pass1", &info);
@@ -204,9 +204,10 @@ bool OsdInOrder(const CPlaybackCamera& playback, bool forward, const std::functi
         if (seen)
             for (long long t : *seen)
                 text += std::to_string(t % 1000) + " ";
-        ADD_FAILURE() << "done " << done << " in order " << inOrder << " after "
-                      << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
-                      << " ms: " << text;
+        ADD_FAILURE()
+            << "done " << done << " in order " << inOrder << " after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
+            << " ms: " << text;
     }
     return done && inOrder;
 }
@@ -242,7 +243,8 @@ TEST_F(PlaybackTest, FindsTheRecordFilesAndPlaysThemForwardAndBackwardAtEverySpe
     ASSERT_TRUE(WaitFor([&] { return notices.Has(1); }));
     EXPECT_EQ(3, playback.SetSpeedTo(3));
     std::vector<long long> seen;
-    EXPECT_TRUE(OsdInOrder(playback, true, [&] { return notices.Has(8); }, &seen));
+    EXPECT_TRUE(OsdInOrder(
+        playback, true, [&] { return notices.Has(8); }, &seen));
     ASSERT_FALSE(seen.empty());
     EXPECT_LE(seen.front(), m_begin + 1);
     EXPECT_GE(seen.back(), m_begin + 3 * kSegmentSeconds - 1);
@@ -272,8 +274,8 @@ TEST_F(PlaybackTest, FindsTheRecordFilesAndPlaysThemForwardAndBackwardAtEverySpe
         EXPECT_EQ(speed, playback.SetSpeedTo(speed));
         EXPECT_EQ(speed, playback.GetPlaybackSpeed());
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(OsdInOrder(playback, true,
-                               [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400); }));
+        EXPECT_TRUE(OsdInOrder(
+            playback, true, [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400); }));
     }
     playback.SetSpeedTo(0);
     ASSERT_TRUE(playback.StopPlayback(false));
@@ -327,7 +329,8 @@ TEST_F(PlaybackTest, TheFileBeingRecordedPlaysBackwardFromTheShownTime)
     EXPECT_TRUE(playback.IsReversePlayback());
     playback.SetSpeedTo(3);
     std::vector<long long> seen;
-    EXPECT_TRUE(OsdInOrder(playback, false, [&] { return !seen.empty() && seen.back() <= shown - 3; }, &seen));
+    EXPECT_TRUE(OsdInOrder(
+        playback, false, [&] { return !seen.empty() && seen.back() <= shown - 3; }, &seen));
     ASSERT_FALSE(seen.empty());
     EXPECT_LE(seen.front(), shown);
     ASSERT_TRUE(playback.StopPlayback(false));
@@ -361,7 +364,8 @@ TEST_F(PlaybackTest, APlaybackByTimePlaysTheAskedSpanOfTheFile)
     ASSERT_TRUE(WaitFor([&] { return notices.Has(1); }));
     playback.SetSpeedTo(3);
     std::vector<long long> seen;
-    EXPECT_TRUE(OsdInOrder(playback, true, [&] { return notices.Has(8); }, &seen));
+    EXPECT_TRUE(OsdInOrder(
+        playback, true, [&] { return notices.Has(8); }, &seen));
     ASSERT_FALSE(seen.empty());
     EXPECT_LE(std::llabs(seen.front() - (now - 60)), 1);
     EXPECT_GE(seen.back(), now - 52);
@@ -639,10 +643,9 @@ TEST_F(PlaybackTest, RefusalsCarryTheirCodes)
     ASSERT_TRUE(playback.SetParams(0, m_camera.get(), {}));
     EXPECT_FALSE(playback.StartSequencePlayback(0, false));
     EXPECT_EQ(MediaCore::kErrNoRecord, Base::Error::GetLastError().code);
-    for (const auto& call : std::vector<std::function<bool()>>{[&] { return playback.Pause(true); },
-                                                               [&] { return playback.Frame(); },
-                                                               [&] { return playback.Snapshot(); },
-                                                               [&] { return playback.OpenSound(); }}) {
+    for (const auto& call : std::vector<std::function<bool()>>{
+             [&] { return playback.Pause(true); }, [&] { return playback.Frame(); },
+             [&] { return playback.Snapshot(); }, [&] { return playback.OpenSound(); }}) {
         Base::Error::ClearLastError();
         EXPECT_FALSE(call());
         EXPECT_EQ(MediaCore::kErrOrder, Base::Error::GetLastError().code);

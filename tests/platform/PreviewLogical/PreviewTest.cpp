@@ -83,7 +83,6 @@ private:
     std::vector<PreviewStateInfo> m_infos;
 };
 
-
 class PreviewTest : public ::testing::Test
 {
 protected:
@@ -93,7 +92,7 @@ protected:
         VexSim::Reset();
         PreviewSim::Reset();
         MediaCore::Control::SetSavedPaths((m_folder.path() + "/video").toStdString(),
-                                  (m_folder.path() + "/picture").toStdString());
+                                          (m_folder.path() + "/picture").toStdString());
         ASSERT_TRUE(VEX_Init());
         VexSim::Device d;
         d.name = "Cam";
@@ -160,8 +159,8 @@ TEST_F(PreviewTest, ShowsTheSubStreamAtItsRateWithTheClockOnScreenAndPaintsTheWi
     const QImage picture(QString::fromStdString(preview.GetLastSnapshotPath()));
     ASSERT_FALSE(picture.isNull());
     const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    const std::string shown = VexSim::ReadPictureTime(gray.constBits(), static_cast<int>(gray.bytesPerLine()),
-                                                      gray.width(), gray.height());
+    const std::string shown =
+        VexSim::ReadPictureTime(gray.constBits(), static_cast<int>(gray.bytesPerLine()), gray.width(), gray.height());
     ASSERT_EQ(19u, shown.size());
     // A picture is a second old at most (more in an instrumented build).
     const long long age = TestSupport::kSanitizerSlowdown == 1 ? 1 : 3;
@@ -325,8 +324,7 @@ TEST_F(PreviewTest, ARecordingBecomesAnMp4WithPicturesSoundAndTimesThatStillPlay
         if (i.state == 4)
             path = i.text;
     // "<camera id>_<start>.mp4": the caller inserts the times before the last underscore.
-    EXPECT_TRUE(QRegularExpression("/video/17_\\d{14}\\.mp4$").match(QString::fromStdString(path)).hasMatch())
-        << path;
+    EXPECT_TRUE(QRegularExpression("/video/17_\\d{14}\\.mp4$").match(QString::fromStdString(path)).hasMatch()) << path;
 
     MediaCore::CMediaFile file;
     const int pictures = DecodeAll(path, file);

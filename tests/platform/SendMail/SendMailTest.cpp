@@ -57,10 +57,11 @@ protected:
     int Build(bool authenticate, const std::string& attachment = std::string())
     {
         const MailAddressRecord sender = Address(authenticate ? kUser : "", authenticate ? kUser : "", "cam@site.test");
-        MailAddressRecord receivers[3] = {Address("", "ops@site.test", "ops@site.test"),
-                                          Address("", "chief@site.test", "chief@site.test"), {}};
+        MailAddressRecord receivers[3] = {
+            Address("", "ops@site.test", "ops@site.test"), Address("", "chief@site.test", "chief@site.test"), {}};
         if (construct_mail(&m_mail, &sender, receivers, 2, "Alarm \xC3\xBC\x62\x65r Kamera", "3",
-                           "Bewegung erkannt: \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC", "UTF-8", authenticate ? 1 : 0) < 0)
+                           "Bewegung erkannt: \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC", "UTF-8",
+                           authenticate ? 1 : 0) < 0)
             return -1;
         const char* files[] = {attachment.c_str(), ""};
         return add_local_file(&m_mail, files, attachment.empty() ? 0 : 1);
@@ -115,8 +116,8 @@ TEST_F(SendMailTest, DeliversMimeMailInEveryTransport)
         const QByteArray data = mail.data;
         EXPECT_TRUE(data.contains("From: cam@site.test")) << data.constData();
         EXPECT_TRUE(data.contains("To: ops@site.test, chief@site.test"));
-        EXPECT_TRUE(data.contains("Subject: =?UTF-8?B?" +
-                                  QByteArray("Alarm \xC3\xBC\x62\x65r Kamera").toBase64() + "?="));
+        EXPECT_TRUE(
+            data.contains("Subject: =?UTF-8?B?" + QByteArray("Alarm \xC3\xBC\x62\x65r Kamera").toBase64() + "?="));
         EXPECT_TRUE(data.contains("text/plain; charset=UTF-8"));
         EXPECT_TRUE(data.contains(QByteArray("Bewegung erkannt: \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC").toBase64()));
         EXPECT_TRUE(data.contains("filename=\"snap.jpg\""));
@@ -175,9 +176,8 @@ TEST_F(SendMailTest, RefusalsAndFailures)
     EXPECT_EQ(0, plain.AuthAttempts());
 
     // No credential in any line written, the dialogue included.
-    const std::string encoded = QByteArray(QByteArray("\0", 1) + kUser + QByteArray("\0", 1) + kPassword)
-                                    .toBase64()
-                                    .toStdString();
+    const std::string encoded =
+        QByteArray(QByteArray("\0", 1) + kUser + QByteArray("\0", 1) + kPassword).toBase64().toStdString();
     EXPECT_FALSE(log.Lines().empty());
     EXPECT_EQ(0, log.Count(kPassword));
     EXPECT_EQ(0, log.Count(encoded));
@@ -250,16 +250,17 @@ TEST_F(SendMailTest, MailWithoutLoginAndBadInput)
          [&] { return construct_mail(&m_unused, &unterminated, receivers, 1, "s", "3", "b", "UTF-8", 0); }},
         {"charset with a line break",
          [&] { return construct_mail(&m_unused, &sender, receivers, 1, "s", "3", "b", "UTF-8\r\nBcc: x", 0); }},
-        {"missing attachment", [&] {
+        {"missing attachment",
+         [&] {
              const char* files[] = {"/nonexistent/file.jpg"};
              return add_local_file(&m_unused, files, 1);
          }},
-        {"folder as attachment", [&] {
+        {"folder as attachment",
+         [&] {
              const char* files[] = {"/tmp"};
              return add_local_file(&m_unused, files, 1);
          }},
-        {"send of a mail never built",
-         [&] { return send_mail("localhost", server.Port(), "", "", &m_unused); }},
+        {"send of a mail never built", [&] { return send_mail("localhost", server.Port(), "", "", &m_unused); }},
         {"port out of range", [&] { return send_mail("localhost", 70000, "", "", &m_mail); }},
     };
     for (const Case& c : cases)

@@ -49,8 +49,8 @@ public:
 
 CAlarmLogRecord Alarm(int element)
 {
-    return CAlarmLogRecord(-1, 3, Base::TimeUtil::Now(), "Recorder", 1, 0, "Group", "Camera", 0, element, "operator",
-                           1, "", "", "");
+    return CAlarmLogRecord(-1, 3, Base::TimeUtil::Now(), "Recorder", 1, 0, "Group", "Camera", 0, element, "operator", 1,
+                           "", "", "");
 }
 
 TEST(AlarmStoreNoticeTest, TheOperatorIsToldOnceEachWayWhileTheControllerWatches)

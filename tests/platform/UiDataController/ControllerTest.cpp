@@ -70,9 +70,10 @@ TEST_F(ControllerTest, RightsFollowTheCurrentUserAtOnce)
     CUser* viewer = EnsureUser("viewer-b", "Viewer.Pass1", 2);
     ASSERT_NE(admin, nullptr);
     ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(admin->SetPermissions({{Permission::GroupManagement, -1, -1, ""},
-                                       {Permission::CameraConfig, cameraA, -1, ""},
-                                       {Permission::DeviceParamConfig, 1, Device::EncodeDevice, "EncodeDeviceManager"}}));
+    ASSERT_TRUE(
+        admin->SetPermissions({{Permission::GroupManagement, -1, -1, ""},
+                               {Permission::CameraConfig, cameraA, -1, ""},
+                               {Permission::DeviceParamConfig, 1, Device::EncodeDevice, "EncodeDeviceManager"}}));
     ASSERT_TRUE(viewer->SetPermissions({{Permission::CameraConfig, cameraB, -1, ""}}));
 
     struct Check
@@ -88,14 +89,16 @@ TEST_F(ControllerTest, RightsFollowTheCurrentUserAtOnce)
          true, false},
         {"close software", [&](int way) { return c.CheckOtherOperRight(Permission::CloseSoftware, nullptr, way); },
          false, false},
-        {"camera A", [&](int way) { return c.CheckCameraOperRight(Permission::CameraConfig, cameraA, "A", nullptr, way); },
-         true, false},
-        {"camera B", [&](int way) { return c.CheckCameraOperRight(Permission::CameraConfig, cameraB, "B", nullptr, way); },
-         false, true},
+        {"camera A",
+         [&](int way) { return c.CheckCameraOperRight(Permission::CameraConfig, cameraA, "A", nullptr, way); }, true,
+         false},
+        {"camera B",
+         [&](int way) { return c.CheckCameraOperRight(Permission::CameraConfig, cameraB, "B", nullptr, way); }, false,
+         true},
         {"device 1",
          [&](int way) {
-             return c.CheckServerOperRight(Permission::DeviceParamConfig, "EncodeDeviceManager", 1, Device::EncodeDevice,
-                                           "Recorder-8CH", nullptr, way);
+             return c.CheckServerOperRight(Permission::DeviceParamConfig, "EncodeDeviceManager", 1,
+                                           Device::EncodeDevice, "Recorder-8CH", nullptr, way);
          },
          true, false},
         {"device 1 of another plug-in",
@@ -196,9 +199,10 @@ TEST_F(ControllerTest, EveryWriteIsOneRowWithoutTheLoginPassword)
         EXPECT_EQ(count(write.table, "1"), rows + 1) << write.where;
         EXPECT_EQ(count(write.table, mine), matching + 1) << write.where;
     }
-    EXPECT_EQ(assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE DeviceName LIKE '%Secret%' OR "
-                                   "GroupName LIKE '%Secret%' OR ElementName LIKE '%Secret%' OR UserName LIKE '%Secret%'"),
-              "0");
+    EXPECT_EQ(
+        assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE DeviceName LIKE '%Secret%' OR "
+                             "GroupName LIKE '%Secret%' OR ElementName LIKE '%Secret%' OR UserName LIKE '%Secret%'"),
+        "0");
     Users()->Logout();
 }
 
@@ -261,7 +265,8 @@ TEST_F(ControllerTest, ChannelRowsGetTheirPictureOnceTheDeviceTookIt)
         if (model->index(row, 0).data().toString() == "Recorder-8CH")
             recorderID = model->index(row, 0).data(UiDataController::DeviceIDRole).toInt();
     ASSERT_NE(recorderID, -1);
-    ASSERT_TRUE(assembly::WaitFor([&] { return model->index(0, 0).data(UiDataController::LoginIDRole).toInt() != -1; }));
+    ASSERT_TRUE(
+        assembly::WaitFor([&] { return model->index(0, 0).data(UiDataController::LoginIDRole).toInt() != -1; }));
     auto pictureAt = [&](int channelRow) {
         return model->index(channelRow, 0, model->GetDeviceIndex(recorderID)).data(UiDataController::SnapshotPathRole);
     };
@@ -309,8 +314,8 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
         ASSERT_NE(event, nullptr);
         seen.push_back({event->GetAlarmID(), event->GetAbstractDeviceID(), event->GetDeviceCategory(),
                         event->GetAlarmType(), event->GetObjectType(), event->GetObjectID(), event->GetCameraID(),
-                        event->GetAlarmInputID(), event->GetLinkCameraID(), event->GetPluginID(),
-                        event->IsAlarmStart(), QThread::currentThread() == qApp->thread(), event->GetAlarmTime()});
+                        event->GetAlarmInputID(), event->GetLinkCameraID(), event->GetPluginID(), event->IsAlarmStart(),
+                        QThread::currentThread() == qApp->thread(), event->GetAlarmTime()});
     });
     Base::TimeUtil::CTestClock clock(1700000000);
     m_controller->StartListenAlarm();
@@ -418,7 +423,8 @@ TEST_F(ControllerTest, GroupModelFollowsTheGroupsOnTheGuiThread)
     EXPECT_EQ(added.row(), 1);
     EXPECT_EQ(added.data().toString(), "Lobby");
     ASSERT_TRUE(lobby->SetName("Hall"));
-    EXPECT_TRUE(assembly::WaitFor([&] { return model.GetGroupIndexByGroupID(lobby->GetID()).data().toString() == "Hall"; }));
+    EXPECT_TRUE(
+        assembly::WaitFor([&] { return model.GetGroupIndexByGroupID(lobby->GetID()).data().toString() == "Hall"; }));
     ASSERT_TRUE(GetGroupManager()->DeleteGroup(lobby->GetID()));
     ASSERT_TRUE(assembly::WaitFor([&] { return model.rowCount() == 3; }));
     EXPECT_FALSE(model.GetGroupIndexByGroupID(lobby->GetID()).isValid());
@@ -495,7 +501,8 @@ TEST_F(ControllerTest, SavedPicturesAndVideosEnterTheFileIndex)
     EXPECT_EQ(count("VideoFile", where), 0) << "a started recording is not a file yet";
     m_controller->WriteVideoLog(206, 1700000000, camera, video, "", 1699999990, 1700000000);
     ASSERT_EQ(count("VideoFile", where), 1);
-    EXPECT_EQ(assembly::QueryLocal("SELECT PicturePath FROM VideoFile WHERE " + where), folder.toStdString() + "78_b_e_1.jpg")
+    EXPECT_EQ(assembly::QueryLocal("SELECT PicturePath FROM VideoFile WHERE " + where),
+              folder.toStdString() + "78_b_e_1.jpg")
         << "the picture beside it";
     EXPECT_EQ(assembly::QueryLocal("SELECT FileSize FROM VideoFile WHERE " + where), "2");
     EXPECT_EQ(assembly::QueryLocal("SELECT FileName FROM VideoFile WHERE " + where), "78_b_e_1.mp4");

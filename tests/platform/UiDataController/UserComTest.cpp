@@ -107,10 +107,10 @@ TEST(UserComTest, ListedTypesFollowTheInstallation)
         int type;
         bool none, all, decode, cascade;
     } cases[] = {
-        {1, true, true, true, true},       {0, false, false, false, false},   {6, false, false, false, false},
-        {201, false, true, true, true},    {403, false, true, true, true},    {300, false, true, false, false},
-        {302, false, true, false, false},  {303, false, true, false, false},  {304, false, true, true, false},
-        {305, false, true, false, true},   {306, false, false, false, false}, {400, true, true, true, true},
+        {1, true, true, true, true},      {0, false, false, false, false},   {6, false, false, false, false},
+        {201, false, true, true, true},   {403, false, true, true, true},    {300, false, true, false, false},
+        {302, false, true, false, false}, {303, false, true, false, false},  {304, false, true, true, false},
+        {305, false, true, false, true},  {306, false, false, false, false}, {400, true, true, true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsPermissionTypeListed(c.type, none), c.none) << c.type;

@@ -180,8 +180,8 @@ TEST_F(WidgetsTest, NoticesShowAtTheBottomRightAndCloseOnClick)
 // inside the window, and the text reads as given.
 TEST_F(WidgetsTest, NoticeWrapsALongPathWithinItsWidth)
 {
-    const QString path = QStringLiteral(
-        "/home/operator/Orka6300/video/Recorder-8CH_Camera01/Recorder-8CH_Camera01_20261214_221530_20261214_221612.mp4");
+    const QString path = QStringLiteral("/home/operator/Orka6300/video/Recorder-8CH_Camera01/"
+                                        "Recorder-8CH_Camera01_20261214_221530_20261214_221612.mp4");
     CInformationMgr* info = CInformationMgr::Instance();
     info->ShowInformationAtScreenRightBottom(path, nullptr, false);
     CNoticeWidget* notice = info->GetNoticeWidget();

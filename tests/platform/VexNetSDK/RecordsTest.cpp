@@ -67,8 +67,9 @@ double SoundSeconds(const std::string& path)
     if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0)
         return -1;
     double seconds = -1;
-    const int index =
-        avformat_find_stream_info(fc, nullptr) >= 0 ? av_find_best_stream(fc, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) : -1;
+    const int index = avformat_find_stream_info(fc, nullptr) >= 0
+                          ? av_find_best_stream(fc, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
+                          : -1;
     if (index >= 0 && fc->streams[index]->codecpar->codec_id == AV_CODEC_ID_AAC) {
         const AVRational base = fc->streams[index]->time_base;
         int64_t duration = 0;

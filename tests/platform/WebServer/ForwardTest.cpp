@@ -107,7 +107,8 @@ private:
                 m_seen.push_back({std::string(request.method_string()), std::string(request.target()),
                                   std::string(request[http::field::host]), std::string(request["X-Session"]),
                                   std::string(request["X-Drop"]), request.body(),
-                                  std::string(request[http::field::if_none_match]), static_cast<int>(response.result_int())});
+                                  std::string(request[http::field::if_none_match]),
+                                  static_cast<int>(response.result_int())});
             }
             http::write(socket, response, ec);
             if (ec || m_closeEach)

@@ -245,7 +245,8 @@ TEST(WebServerProgramTest, FoldersAnotherUserMadeInTheTemporaryFolderDoNotKeepTh
     // It made a folder of its own, its user's alone, and named it in the record.
     const QString made = QString::fromLocal8Bit(Read(record.toStdString()));
     EXPECT_TRUE(made.startsWith(prefix + "-") && made != taken) << made.toStdString();
-    struct stat st{};
+    struct stat st
+    {};
     ASSERT_EQ(0, ::lstat(made.toLocal8Bit().constData(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(::geteuid(), st.st_uid);

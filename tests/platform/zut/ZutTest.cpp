@@ -86,7 +86,10 @@ TEST(Zut, OutputDebugWritesToStandardError)
 TEST(Zut, LastErrorIsPerThread)
 {
     ZUT_SetLastError(0);
-    std::thread t([] { EXPECT_EQ(-1, ZUT_DeleteFile("/nonexistent/orka/file")); EXPECT_NE(0, ZUT_GetLastError()); });
+    std::thread t([] {
+        EXPECT_EQ(-1, ZUT_DeleteFile("/nonexistent/orka/file"));
+        EXPECT_NE(0, ZUT_GetLastError());
+    });
     t.join();
     EXPECT_EQ(0, ZUT_GetLastError());
 }
@@ -166,7 +169,9 @@ TEST_F(ZutFiles, CopyRefusesAFifoWithoutOpeningIt)
     const std::string source = dir + "in.fifo", target = dir + "out.fifo", plain = dir + "plain.bin";
     ASSERT_EQ(0, mkfifo(source.c_str(), 0600));
     ASSERT_EQ(0, mkfifo(target.c_str(), 0600));
-    { std::ofstream(plain) << "data"; }
+    {
+        std::ofstream(plain) << "data";
+    }
     std::atomic<bool> writerMet{false}, readerMet{false};
     std::thread writer([&] {
         const int fd = open(source.c_str(), O_WRONLY); // waits for a reader
@@ -212,7 +217,9 @@ TEST_F(ZutFiles, CopyRenameDelete)
     EXPECT_EQ(ReadFile(a), ReadFile(b));
     // fail-if-exists
     EXPECT_EQ(-1, ZUT_CopyFile(a.c_str(), b.c_str(), 1));
-    { std::ofstream(c) << "short"; }
+    {
+        std::ofstream(c) << "short";
+    }
     EXPECT_EQ(0, ZUT_CopyFile(c.c_str(), b.c_str(), 0)); // replaces
     EXPECT_EQ("short", ReadFile(b));
     EXPECT_EQ(-1, ZUT_CopyFile((dir + "missing").c_str(), b.c_str(), 0));
@@ -224,7 +231,9 @@ TEST_F(ZutFiles, CopyRenameDelete)
     EXPECT_EQ(-1, ZUT_RenameFile(b.c_str(), c.c_str()));
 
     // The no-replace rename keeps a taken name's file and its own.
-    { std::ofstream(b) << "other"; }
+    {
+        std::ofstream(b) << "other";
+    }
     EXPECT_EQ(-1, ZUT_RenameFileNoReplace(b.c_str(), (dir + "renamed.bin").c_str()));
     EXPECT_EQ(EEXIST, ZUT_GetLastError());
     EXPECT_EQ("short", ReadFile(dir + "renamed.bin"));

@@ -29,8 +29,8 @@ TEST(DeviceEditRulesTest, AddressesOfEveryKindAndOnlyThose)
 {
     for (const char* good : {"10.0.0.9", "fd00::9", "::1", "cam-9.site.example", "localhost", "a"})
         EXPECT_TRUE(IsDeviceAddress(good)) << good;
-    for (const char* bad : {"", "10.0.0.300", "1.2.3", "-cam.example", "cam-.example", "cam..example",
-                            "cam.example.", "cam_9", "cam 9", "fd00::zz", "10.0.0.1:8000"})
+    for (const char* bad : {"", "10.0.0.300", "1.2.3", "-cam.example", "cam-.example", "cam..example", "cam.example.",
+                            "cam_9", "cam 9", "fd00::zz", "10.0.0.1:8000"})
         EXPECT_FALSE(IsDeviceAddress(bad)) << bad;
     EXPECT_TRUE(SameAddress("FD00:0::2", "fd00::2"));
     EXPECT_TRUE(SameAddress("Gate.Example", "gate.example"));
@@ -99,8 +99,7 @@ TEST(DeviceEditRulesTest, ChangesKeepTheStoredPasswordOnlyForTheSameDestination)
         EXPECT_TRUE(row.loginInfo.password.empty());
     }
     EXPECT_EQ(CheckDeviceEdit({"Recorder", "10.0.0.7", "8000", "admin", "pw7"}, kDevices, 1, row), EditCheck::Passed);
-    EXPECT_EQ(CheckDeviceEdit({"Camera", "10.0.0.1", "8000", "admin", ""}, kDevices, 1, row),
-              EditCheck::DuplicateName);
+    EXPECT_EQ(CheckDeviceEdit({"Camera", "10.0.0.1", "8000", "admin", ""}, kDevices, 1, row), EditCheck::DuplicateName);
     EXPECT_EQ(CheckDeviceEdit({"Recorder", "fd00::2", "8000", "admin", "x"}, kDevices, 1, row),
               EditCheck::DuplicateAddress);
 }

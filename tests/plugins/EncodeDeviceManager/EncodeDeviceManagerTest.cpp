@@ -446,8 +446,8 @@ TEST_F(EncodeDeviceManagerTest, DevicesAddedAndRemovedAtRunTime)
     row.loginInfo.address = "10.1.0.10";
     ASSERT_TRUE(manager->UpdateDevice(row));
     EXPECT_EQ(manager->GetDeviceState(9).loginID, -1);
-    EXPECT_EQ(notices.Take(), (std::vector<std::pair<int, int>>{{Kind::DeviceStateChanged, 9},
-                                                               {Kind::DeviceStateChanged, 9}}));
+    EXPECT_EQ(notices.Take(),
+              (std::vector<std::pair<int, int>>{{Kind::DeviceStateChanged, 9}, {Kind::DeviceStateChanged, 9}}));
 
     IAbstractChannel* kept = manager->GetChannel(133);
     ASSERT_NE(kept, nullptr);

@@ -91,8 +91,7 @@ protected:
         StoreContents contents;
         std::string error;
         ASSERT_TRUE(m_store->Read(contents, true, error)) << error;
-        m_manager.reset(new CManager("EncodeDeviceManager", contents.devices, contents.channels,
-                                     contents.alarmInputs));
+        m_manager.reset(new CManager("EncodeDeviceManager", contents.devices, contents.channels, contents.alarmInputs));
         const CDeviceStore store = *m_store;
         m_manager->SetElementsHook([store](std::vector<ChannelRow>& c, std::vector<AlarmInputRow>& a) {
             std::string error;
@@ -237,11 +236,11 @@ TEST_F(EncodeDevicePageTest, AddedDeviceIsStoredSealedLogsInAndReportsItsChannel
     // Logged in on the simulated network, with the channels and inputs it reported, stored.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Lobby") && Row("Lobby")->text(4) == "Online"; }));
     EXPECT_EQ(Row("Lobby")->text(3), QString::number(kCameras));
-    EXPECT_EQ(localdata_test::Scalar(m_store->Path(), "SELECT COUNT(*) FROM Channel WHERE DeviceID = " +
-                                                          std::to_string(id)),
-              kCameras);
-    EXPECT_EQ(localdata_test::Scalar(m_store->Path(), "SELECT COUNT(*) FROM AlarmInput WHERE DeviceID = " +
-                                                          std::to_string(id)),
+    EXPECT_EQ(
+        localdata_test::Scalar(m_store->Path(), "SELECT COUNT(*) FROM Channel WHERE DeviceID = " + std::to_string(id)),
+        kCameras);
+    EXPECT_EQ(localdata_test::Scalar(m_store->Path(),
+                                     "SELECT COUNT(*) FROM AlarmInput WHERE DeviceID = " + std::to_string(id)),
               2);
     EXPECT_EQ(localdata_test::Column(m_store->Path(), "SELECT Name FROM Channel WHERE DeviceID = " +
                                                           std::to_string(id) + " ORDER BY ChannelNo LIMIT 1"),
@@ -314,7 +313,8 @@ TEST_F(EncodeDevicePageTest, ChangeKeepsTheStoredPasswordWhenTheFieldIsLeftEmpty
     Select(id);
     FormResult moved = RunForm("m_pBtnModify", [](QDialog* dialog) { Type(dialog, "m_pEditAddress", "10.7.0.2"); });
     EXPECT_FALSE(moved.closedByOk);
-    EXPECT_EQ(moved.reason, QStringLiteral("The address, port or user name changed: enter the device's password again."));
+    EXPECT_EQ(moved.reason,
+              QStringLiteral("The address, port or user name changed: enter the device's password again."));
     EXPECT_EQ(Stored(), before);
 
     // A wrong new password is stored (sealed) and the device goes offline.
@@ -335,8 +335,9 @@ TEST_F(EncodeDevicePageTest, DeleteAsksFirstAndRemovesTheDeviceWithItsChannels)
         OrkaGUIToolkit::CWarningDlgScript no({0});
         QTest::mouseClick(Button("m_pBtnDelete"), Qt::LeftButton);
         ASSERT_EQ(no.Asked().size(), 1);
-        EXPECT_EQ(no.Asked().first().second,
-                  QStringLiteral("Delete the device Lobby? Its channels and alarm inputs are removed from every group."));
+        EXPECT_EQ(
+            no.Asked().first().second,
+            QStringLiteral("Delete the device Lobby? Its channels and alarm inputs are removed from every group."));
     }
     EXPECT_EQ(Stored(), before);
     const int logins = VexSim::OpenLoginCount();
@@ -346,9 +347,9 @@ TEST_F(EncodeDevicePageTest, DeleteAsksFirstAndRemovesTheDeviceWithItsChannels)
     }
     EXPECT_EQ(Stored().size(), before.size() - 1);
     EXPECT_TRUE(StoredOf("Name", id).empty());
-    EXPECT_EQ(localdata_test::Scalar(m_store->Path(), "SELECT COUNT(*) FROM Channel WHERE DeviceID = " +
-                                                          std::to_string(id)),
-              0);
+    EXPECT_EQ(
+        localdata_test::Scalar(m_store->Path(), "SELECT COUNT(*) FROM Channel WHERE DeviceID = " + std::to_string(id)),
+        0);
     EXPECT_EQ(VexSim::OpenLoginCount(), logins - 1) << "logged out";
     ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Lobby") == nullptr; }));
 }

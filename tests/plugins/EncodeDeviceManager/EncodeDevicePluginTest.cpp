@@ -17,8 +17,8 @@
 
 namespace {
 
-using orka6300::EncodeDevice::CEncodeDevicePlugin;
 using orka6300::EncodeDevice::CDeviceStore;
+using orka6300::EncodeDevice::CEncodeDevicePlugin;
 using orka6300::EncodeDevice::CManager;
 
 std::vector<int> DeviceIDs(CEncodeDevicePlugin& plugin)
@@ -126,10 +126,11 @@ TEST(EncodeDevicePluginTest, ClientLinkageIsStoredPerKindAndSurvivesARestart)
     localdata_test::CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());
     const std::string path = folder.Path("EncodeDevice");
-    localdata_test::Exec(path, "DROP TABLE IF EXISTS Linkage;"
-                               "INSERT INTO Device (ID, Name) VALUES (900, 'Kept');"
-                               "INSERT INTO Channel (ID, DeviceID, ChannelNo, Name) VALUES (9001, 900, 1, 'C1');"
-                               "INSERT INTO AlarmInput (ID, DeviceID, AlarmInputNo, Name) VALUES (9001, 900, 0, 'A1');");
+    localdata_test::Exec(path,
+                         "DROP TABLE IF EXISTS Linkage;"
+                         "INSERT INTO Device (ID, Name) VALUES (900, 'Kept');"
+                         "INSERT INTO Channel (ID, DeviceID, ChannelNo, Name) VALUES (9001, 900, 1, 'C1');"
+                         "INSERT INTO AlarmInput (ID, DeviceID, AlarmInputNo, Name) VALUES (9001, 900, 0, 'A1');");
     const ClientLinkageFlags motion(true, false, false, true, false, 9001);
     const ClientLinkageFlags sensor(false, true, false, false, true, -1);
     const ClientLinkageFlags hddFull(true, true, false, false, false, -1);

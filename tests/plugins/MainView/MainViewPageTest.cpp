@@ -83,10 +83,7 @@ protected:
             << "the page's only copy is the one built in";
         ASSERT_TRUE(assembly::WaitFor([] { return Camera(RecorderCamera(1))->GetLoginID() != -1; }, 10000));
     }
-    static void TearDownTestSuite()
-    {
-        PlayWindowTest::StopDemoSession(s_session);
-    }
+    static void TearDownTestSuite() { PlayWindowTest::StopDemoSession(s_session); }
     void SetUp() override
     {
         ASSERT_TRUE(::GetConfigManager()->GetUserConfig()->Login("mv-super", "Super.Pass1"));
@@ -356,11 +353,10 @@ TEST_F(MainViewPageTest, EmptyWindowsShowTheirBordersAndTheSelectedFrame)
         const QRect r(window->mapTo(m_page.get(), QPoint(0, 0)), window->size());
         const QPoint c = r.center();
         // The middle of each side, with the picture area two pixels inside.
-        const std::vector<std::pair<QPoint, QPoint>> sides = {
-            {{c.x(), r.top()}, {c.x(), r.top() + 2}},
-            {{c.x(), r.bottom()}, {c.x(), r.bottom() - 2}},
-            {{r.left(), c.y()}, {r.left() + 2, c.y()}},
-            {{r.right(), c.y()}, {r.right() - 2, c.y()}}};
+        const std::vector<std::pair<QPoint, QPoint>> sides = {{{c.x(), r.top()}, {c.x(), r.top() + 2}},
+                                                              {{c.x(), r.bottom()}, {c.x(), r.bottom() - 2}},
+                                                              {{r.left(), c.y()}, {r.left() + 2, c.y()}},
+                                                              {{r.right(), c.y()}, {r.right() - 2, c.y()}}};
         std::vector<std::pair<QRgb, QRgb>> colours;
         for (const auto& side : sides)
             colours.emplace_back(shot.pixel(side.first), shot.pixel(side.second));

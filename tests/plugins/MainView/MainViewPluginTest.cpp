@@ -49,4 +49,3 @@ TEST_F(MainViewPluginTest, ThePluginIsLoadedAndGivesItsPage)
     EXPECT_NE(factory->GetDefaultWidget(), nullptr) << "a new page after the old one went";
     plugin->Release();
 }
-

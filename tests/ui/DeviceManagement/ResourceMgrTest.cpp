@@ -72,10 +72,7 @@ QStringList TopTexts(const QAbstractItemModel* model)
     return texts;
 }
 
-int EntityCount(const std::string& sql)
-{
-    return std::stoi(assembly::QueryText("Entity", sql));
-}
+int EntityCount(const std::string& sql) { return std::stoi(assembly::QueryText("Entity", sql)); }
 
 // Holds the notification loop up, so that what it delivers comes late.
 class CSleepTask : public Base::CTask
@@ -216,7 +213,8 @@ TEST_F(ResourceMgrTest, ServerTabShowsThePageOfTheChosenType)
     }));
     QTreeWidgetItem* first = list->topLevelItem(0);
     const std::string firstID = std::to_string(first->data(0, Qt::UserRole).toInt());
-    EXPECT_EQ(first->text(0).toStdString(), assembly::QueryText("EncodeDevice", "SELECT Name FROM Device WHERE ID=" + firstID));
+    EXPECT_EQ(first->text(0).toStdString(),
+              assembly::QueryText("EncodeDevice", "SELECT Name FROM Device WHERE ID=" + firstID));
     EXPECT_EQ(first->text(1).toStdString(),
               assembly::QueryText("EncodeDevice", "SELECT Address FROM Device WHERE ID=" + firstID));
     EXPECT_EQ(first->text(3).toStdString(),
@@ -393,8 +391,8 @@ TEST_F(ResourceMgrTest, AddressesAndSerialNumbersAreNotCut)
     for (int column : {1, 2}) {
         int widest = 0;
         for (int row = 0; row < table->model()->rowCount(); ++row)
-            widest = qMax(widest, table->fontMetrics().horizontalAdvance(
-                                      table->model()->index(row, column).data().toString()));
+            widest = qMax(widest,
+                          table->fontMetrics().horizontalAdvance(table->model()->index(row, column).data().toString()));
         EXPECT_GE(table->columnWidth(column), widest + 6) << column;
     }
 }
@@ -495,8 +493,8 @@ TEST_F(ResourceMgrTest, GroupsAreAddedMovedAndRenamedFromTheTree)
     emit tree->SignalItemDoubleClicked(model->index(groups - 1, 0));
     EXPECT_EQ(assembly::QueryText("Entity", "SELECT Name FROM Grouping WHERE ID=" + std::to_string(lobby)), "Hall");
     // The title of the shown group follows without a new click.
-    EXPECT_TRUE(assembly::WaitFor(
-        [&] { return module->TitleLabel()->text() == QStringLiteral("Resources of Group Hall"); }));
+    EXPECT_TRUE(
+        assembly::WaitFor([&] { return module->TitleLabel()->text() == QStringLiteral("Resources of Group Hall"); }));
 
     // Without the right the menu keeps only the tree's own entries.
     ASSERT_TRUE(Users()->Login("oper1", "Oper.Pass1"));
@@ -539,10 +537,11 @@ TEST_F(ResourceMgrTest, GroupFromADeviceImportsItsResources)
     CGroupResourceMgr* page = module->GroupResourceMgr();
     QAbstractItemModel* model = page->GroupTree()->model();
     const std::string device = "IPCam-Yard";
-    const std::string cameras = "SELECT COUNT(*) FROM Camera WHERE GroupID=(SELECT ID FROM Grouping WHERE Name='" +
-                                device + "')";
+    const std::string cameras =
+        "SELECT COUNT(*) FROM Camera WHERE GroupID=(SELECT ID FROM Grouping WHERE Name='" + device + "')";
     const int before = std::stoi(assembly::QueryText(
-        "EncodeDevice", "SELECT COUNT(*) FROM Channel WHERE DeviceID=(SELECT ID FROM Device WHERE Name='" + device + "')"));
+        "EncodeDevice",
+        "SELECT COUNT(*) FROM Channel WHERE DeviceID=(SELECT ID FROM Device WHERE Name='" + device + "')"));
     ASSERT_GT(before, 0);
     // Its group goes first (an earlier test may have removed it), so that the import has something to bring.
     const QModelIndexList own =
@@ -588,7 +587,8 @@ TEST_F(ResourceMgrTest, GuideOperations)
 {
     CResourceMgr* module = Module();
     module->HideTabBar();
-    EXPECT_EQ(module->TabWidget()->styleSheet(), QStringLiteral("OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }"));
+    EXPECT_EQ(module->TabWidget()->styleSheet(),
+              QStringLiteral("OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }"));
     module->SetCurrentTab(0);
     EXPECT_EQ(module->CurrentTab(), 0);
     // Already current: the page is set all the same.
@@ -614,7 +614,8 @@ TEST_F(ResourceMgrTest, InstructionToggle)
     QTest::mouseClick(toggle.Label(), Qt::LeftButton);
     ASSERT_EQ(clicked.count(), 2);
     EXPECT_FALSE(clicked[1][0].toBool());
-    EXPECT_TRUE(Orka6300::CAdvancedSearchWidget::StyleSheet(true, true).contains(QLatin1String("AdvancedShrinkHover.png")));
+    EXPECT_TRUE(
+        Orka6300::CAdvancedSearchWidget::StyleSheet(true, true).contains(QLatin1String("AdvancedShrinkHover.png")));
     EXPECT_TRUE(Orka6300::CAdvancedSearchWidget::StyleSheet(false, false).contains(QLatin1String("rgb(26, 98, 160)")));
 }
 

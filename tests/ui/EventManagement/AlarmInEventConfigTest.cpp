@@ -102,8 +102,7 @@ class AuxAlarmInput : public entitytest::FakeAlarmInput
 public:
     AuxAlarmInput(const entitytest::FakeDeviceData& device, int id, int number, int kind)
         : FakeAlarmInput(device, id, number), kind(kind)
-    {
-    }
+    {}
     int GetAlarmInputType() const override { return kind; }
     int GetAlarmInputStatus() const override { return kAuxChannel; }
     std::string GetAlarmInputName() const override { return kind == 2 ? "Wireless" : "Call help"; }
@@ -118,7 +117,8 @@ protected:
     void AfterLogin() override
     {
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetAlarmInputCount() >= 5; }, 15000));
-        ASSERT_TRUE(assembly::WaitFor([] { return AlarmInputs(kRecorder).size() == 4 && AlarmInputs(kRecorder)[0]->GetLoginID() != -1; }, 15000));
+        ASSERT_TRUE(assembly::WaitFor(
+            [] { return AlarmInputs(kRecorder).size() == 4 && AlarmInputs(kRecorder)[0]->GetLoginID() != -1; }, 15000));
     }
     void BeforeLogout() override
     {
@@ -149,9 +149,8 @@ protected:
                     std::find(inputs.begin(), inputs.end(), input.get()) == inputs.end())
                     inputs.push_back(input.get());
         }
-        std::sort(inputs.begin(), inputs.end(), [](CAlarmInputNode* a, CAlarmInputNode* b) {
-            return a->GetAlarmInputNo() < b->GetAlarmInputNo();
-        });
+        std::sort(inputs.begin(), inputs.end(),
+                  [](CAlarmInputNode* a, CAlarmInputNode* b) { return a->GetAlarmInputNo() < b->GetAlarmInputNo(); });
         return inputs;
     }
 
@@ -164,10 +163,12 @@ protected:
         device.deviceID = input->GetDeviceID();
         device.deviceName = input->GetDeviceName();
         device.loginID = input->GetLoginID();
-        m_fakes.push_back(std::make_unique<AuxAlarmInput>(device, 9000 + static_cast<int>(m_fakes.size()), number, kind));
+        m_fakes.push_back(
+            std::make_unique<AuxAlarmInput>(device, 9000 + static_cast<int>(m_fakes.size()), number, kind));
         std::vector<CGroupManager::GroupRef> groups;
         GetGroupManager()->GetGroupList(groups);
-        CGroupManager::AlarmInputRef node = GetGroupManager()->AddAlarmInput(m_fakes.back().get(), groups.at(0)->GetID(), 0);
+        CGroupManager::AlarmInputRef node =
+            GetGroupManager()->AddAlarmInput(m_fakes.back().get(), groups.at(0)->GetID(), 0);
         EXPECT_TRUE(node);
         if (!node)
             return -1;
@@ -212,16 +213,16 @@ TEST_F(AlarmInEventConfigTest, ListInputWritesItsFieldsAndRebootsOnce)
         block[i] = static_cast<unsigned char>(i * 7 + 1);
     std::memset(block.data() + 4, 0, 32);
     std::memcpy(block.data() + 4, "Door", 4);
-    block[36] = 0;                     // NO
-    block[37] = 1;                     // enabled
+    block[36] = 0; // NO
+    block[37] = 1; // enabled
     PutU32(block, 40, 0x4 | 0x8 | 0x100);
     std::memset(block.data() + 44, 0, 96);
-    block[44 + 1] = 1;                 // output 2
+    block[44 + 1] = 1; // output 2
     std::memset(block.data() + 140, 0, 224);
-    block[140 + 32] = 8;               // day 1, 08:00-18:00
+    block[140 + 32] = 8; // day 1, 08:00-18:00
     block[140 + 34] = 18;
     std::memset(block.data() + 364, 0, 64);
-    block[364 + 2] = 1;                // camera 3
+    block[364 + 2] = 1; // camera 3
     VexSim::SetBlock(kRecorder, kPort, 1024, 0, block);
     AskRebootOnStatusChange(kRecorder, "recorder-8ch", true);
 
@@ -454,7 +455,8 @@ TEST_F(AlarmInEventConfigTest, CopyRebootsEachDeviceOnce)
         const char* address = target == entrance[0] ? kEntrance : kRecorder;
         const Block held = VexSim::GetBlock(address, kPort, 1024, target->GetAlarmInputNo());
         EXPECT_EQ(held[36], 0) << target->GetName();
-        EXPECT_EQ(Block(held.begin() + 140, held.begin() + 364), Block(sourceBlock.begin() + 140, sourceBlock.begin() + 364))
+        EXPECT_EQ(Block(held.begin() + 140, held.begin() + 364),
+                  Block(sourceBlock.begin() + 140, sourceBlock.begin() + 364))
             << target->GetName();
         EXPECT_TRUE(Within(Differences(held, before[target]), {{36, 1}, {37, 1}, {40, 4}, {140, 224}}))
             << target->GetName();

@@ -122,7 +122,8 @@ protected:
         ClearStorageServers();
         for (const auto& server : {std::make_pair("NVR A", Login(kStore, "Demo.Store")),
                                    std::make_pair("CVR", Login(kCvr, "Store.Pass1"))}) {
-            CStorageServerManager::ServerRef added = GetStorageServerManager()->AddStorageServer(server.first, server.second);
+            CStorageServerManager::ServerRef added =
+                GetStorageServerManager()->AddStorageServer(server.first, server.second);
             ASSERT_TRUE(added);
             added->Login(true);
             ASSERT_TRUE(assembly::WaitFor([&] { return added->IsLogin(); }, 10000)) << server.first;
@@ -203,7 +204,6 @@ protected:
         QTest::mouseClick(W<QPushButton>("m_pBtnCopyto_Device"), Qt::LeftButton);
         return offered;
     }
-
 };
 
 } // namespace
@@ -229,10 +229,10 @@ TEST_F(DeviceEventConfigTest, TypesOfferedByDevice)
     EXPECT_FALSE(W<QWidget>("m_pComboBoxDeviceArmSchedule")->isVisibleTo(m_module.get()));
 
     Select(17, "NVR A");
-    EXPECT_EQ(Texts(W<QComboBox>("m_pComboBoxType")),
-              QStringList({"HDD Full", "HDD Fault", "Illegal Access", "Video Out Standard Mismatch",
-                           "Video Signal Exception", "Record | Capture Exception", "Array Exception",
-                           "Input/recording resolution mismatch"}));
+    EXPECT_EQ(
+        Texts(W<QComboBox>("m_pComboBoxType")),
+        QStringList({"HDD Full", "HDD Fault", "Illegal Access", "Video Out Standard Mismatch", "Video Signal Exception",
+                     "Record | Capture Exception", "Array Exception", "Input/recording resolution mismatch"}));
     const QStringList offered = CopyTo({"CVR"});
     EXPECT_EQ(offered.join(",").toStdString(), "CVR") << "storage servers only, without the source";
     EXPECT_TRUE(Page()->State().copyTargetIDs.isEmpty()) << "a CVR is never a target";
@@ -613,6 +613,7 @@ TEST_F(DeviceEventConfigTest, SelectionDuringASaveWaitsForIt)
     EXPECT_TRUE(flags.EmailLinkage);
     EXPECT_TRUE(assembly::WaitFor([&] { return LogCount("Recorder-8CH") == logged[0] + 1; }));
     EXPECT_EQ(LogCount("IPCam-Entrance"), logged[1]);
-    EXPECT_TRUE(assembly::WaitFor(
-        [&] { return W<QLabel>("m_pLabelTitle_Device")->text() == QStringLiteral("IPCam-Entrance Event Configuration"); }));
+    EXPECT_TRUE(assembly::WaitFor([&] {
+        return W<QLabel>("m_pLabelTitle_Device")->text() == QStringLiteral("IPCam-Entrance Event Configuration");
+    }));
 }

@@ -70,8 +70,7 @@ class CCountingPage : public CBaseEventConfig
 public:
     CCountingPage(Ui::CEventManagement* ui, QWidget* module, int key, QStringList& calls)
         : CBaseEventConfig(ui, module), m_key(key), m_calls(calls)
-    {
-    }
+    {}
     bool modified = false;
 
     bool LoadParameters() override { return false; }
@@ -118,10 +117,7 @@ protected:
                     {100u, 1002u, 1026u, 1028u, 1052u, 1100u, 1062u, 1240u, 1242u, 1244u, 1246u, 3209u}, 8);
     }
 
-    CCameraEventConfig* Page(int key) const
-    {
-        return dynamic_cast<CCameraEventConfig*>(m_module->GetPage(key));
-    }
+    CCameraEventConfig* Page(int key) const { return dynamic_cast<CCameraEventConfig*>(m_module->GetPage(key)); }
 
     // A device that reports IP channels, so that its IP alarm output table is read.
     static void WithIpChannels(const char* address)
@@ -166,10 +162,7 @@ protected:
 
     void Save() { QTest::mouseClick(W<QPushButton>("m_pBtnCoverSave"), Qt::LeftButton); }
 
-    static void Check(CCheckTableWidget* table, int row, bool on)
-    {
-        table->SetCheckState(row, 0, on);
-    }
+    static void Check(CCheckTableWidget* table, int row, bool on) { table->SetCheckState(row, 0, on); }
 
     std::unique_ptr<CGroupMgr> m_groups;
 };
@@ -181,11 +174,26 @@ protected:
 // and the empty title labels.
 TEST_F(EventManagementTest, TheFormOpensOnCameraEventsAndMotion)
 {
-    for (const char* name :
-         {"m_pTabWidget", "m_pCameraTreeViewWidget", "m_pAlarmInTreeViewWidget", "m_pDeviceTreeViewWidget",
-          "m_pComboBoxCameraEventType", "m_pStackedWidgetCameraEvent", "pageMotion", "pageCover", "pagePir",
-          "pageVILost", "m_pPreviewWnd_Motion", "m_pPreviewWnd_Cover", "m_pFrameRadioBtn", "m_pComboBoxType",
-          "m_pTableWidget_Device_Other", "widget_2", "widget_3", "widget_6", "widget_12", "frame_6"})
+    for (const char* name : {"m_pTabWidget",
+                             "m_pCameraTreeViewWidget",
+                             "m_pAlarmInTreeViewWidget",
+                             "m_pDeviceTreeViewWidget",
+                             "m_pComboBoxCameraEventType",
+                             "m_pStackedWidgetCameraEvent",
+                             "pageMotion",
+                             "pageCover",
+                             "pagePir",
+                             "pageVILost",
+                             "m_pPreviewWnd_Motion",
+                             "m_pPreviewWnd_Cover",
+                             "m_pFrameRadioBtn",
+                             "m_pComboBoxType",
+                             "m_pTableWidget_Device_Other",
+                             "widget_2",
+                             "widget_3",
+                             "widget_6",
+                             "widget_12",
+                             "frame_6"})
         EXPECT_NE(m_module->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(W<QTabWidget>("m_pTabWidget")->currentIndex(), 0);
     EXPECT_EQ(W<QStackedWidget>("m_pStackedWidgetCameraEvent")->currentIndex(), 0);
@@ -210,7 +218,8 @@ TEST_F(EventManagementTest, TheFormOpensOnCameraEventsAndMotion)
     EXPECT_EQ(W<QSlider>("m_pSlider_Motion_Sensitivity")->minimum(), 1);
     EXPECT_EQ(Rows(W<CCheckTableWidget>("m_pTableWidget_VILost_Other")),
               QStringList({"Audio Warning", "Email Linkage", "EMap Alarm", "Alarm AutoPreview"}));
-    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 2) << "the device page's own two rows";
+    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 2)
+        << "the device page's own two rows";
     EXPECT_EQ(m_module->GetID(), QStringLiteral("EventManagement"));
 }
 
@@ -277,9 +286,10 @@ TEST_F(EventManagementTest, TheTitleNeverWidensThePage)
 // servers, to the five client tables only, and stays when they go.
 TEST_F(EventManagementTest, WarningOnMonitorIsAddedOnceAndKept)
 {
-    CCheckTableWidget* const tables[] = {W<CCheckTableWidget>("m_pTableWidget_AlarmIn_Other"), W<CCheckTableWidget>("m_pTableWidget_Motion_Other"),
-                                         W<CCheckTableWidget>("m_pTableWidget_Pir_Other"), W<CCheckTableWidget>("m_pTableWidget_Cover_Other"),
-                                         W<CCheckTableWidget>("m_pTableWidget_VILost_Other")};
+    CCheckTableWidget* const tables[] = {
+        W<CCheckTableWidget>("m_pTableWidget_AlarmIn_Other"), W<CCheckTableWidget>("m_pTableWidget_Motion_Other"),
+        W<CCheckTableWidget>("m_pTableWidget_Pir_Other"), W<CCheckTableWidget>("m_pTableWidget_Cover_Other"),
+        W<CCheckTableWidget>("m_pTableWidget_VILost_Other")};
     ASSERT_FALSE(m_module->IsMonitorLinkage()) << "the demo has neither";
     for (int category : {1, 4}) {
         m_module->UpdateMonitorLinkage({0, 2, category});
@@ -293,7 +303,8 @@ TEST_F(EventManagementTest, WarningOnMonitorIsAddedOnceAndKept)
     EXPECT_FALSE(m_module->IsMonitorLinkage());
     for (CCheckTableWidget* table : tables)
         EXPECT_EQ(table->TopLevelItemCount(), 5);
-    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 2) << "never \"Warning on Monitor\"";
+    EXPECT_EQ(W<CCheckTableWidget>("m_pTableWidget_Device_Other")->TopLevelItemCount(), 2)
+        << "never \"Warning on Monitor\"";
 }
 
 // The unsaved-changes question on an event type change, a tab change and
@@ -315,13 +326,14 @@ TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
         QString expected; // the call on the page left; empty: no question
     };
     const Case cases[] = {
-        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(1); }, 1, "1 save"},    // motion -> tamper
-        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(3); }, 0, "0 restore"}, // tamper -> video loss
-        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(1); }, 1, "3 save"},                  // video loss -> alarm input
-        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(0); }, 0, "4 restore"},               // back: video loss shown
+        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(1); }, 1, "1 save"}, // motion -> tamper
+        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(3); }, 0,
+         "0 restore"},                                                                // tamper -> video loss
+        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(1); }, 1, "3 save"},    // video loss -> alarm input
+        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(0); }, 0, "4 restore"}, // back: video loss shown
         {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 1, "3 save"},
         {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 2, "3 restore"},
-        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(2); }, 1, "3 save"},                  // video loss -> device
+        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(2); }, 1, "3 save"}, // video loss -> device
         {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(0); }, 1, "5 save"},
         {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(0); }, 0, "3 restore"}, // the page shown
     };
@@ -350,8 +362,8 @@ TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
     m_module->OnTabShown();
     m_module->OnTabRemoved();
     m_module->OnUserLogin();
-    EXPECT_EQ(calls, QStringList({"1 start", "0 start", "1 stop", "0 stop", "0 right", "1 right", "2 right",
-                                  "3 right", "4 right", "5 right"}));
+    EXPECT_EQ(calls, QStringList({"1 start", "0 start", "1 stop", "0 stop", "0 right", "1 right", "2 right", "3 right",
+                                  "4 right", "5 right"}));
 }
 
 // The video loss page: loaded behind "Processing...", the enable rules, the
@@ -370,9 +382,9 @@ TEST_F(EventManagementTest, VideoLossPageReadsAndWritesItsPartOnly)
     std::memset(part, 0, kVideoLossSize);
     part[0] = 1;
     PutU32(picture, kVideoLossAt + 4, 0x4 | 0x8 | 0x100);
-    part[8 + 1] = 1;       // local output 2
-    part[8 + 32 + 3] = 1;  // IP entry 3
-    part[104] = 8;         // Monday 08:00-18:00
+    part[8 + 1] = 1;      // local output 2
+    part[8 + 32 + 3] = 1; // IP entry 3
+    part[104] = 8;        // Monday 08:00-18:00
     part[106] = 18;
     VexSim::SetBlock(kRecorder, kPort, 1002, channel, picture);
     // Local output 1 absent (a gap), IP entries 0 and 3 (a gap) of IP devices 4 and 6.
@@ -510,9 +522,9 @@ TEST_F(EventManagementTest, UnreadOutputBlocksKeepTheLinkedOutputs)
     EXPECT_EQ(outputs->TopLevelItemCount(), 0);
     const QString name = QString::fromStdString(camera->GetName());
     const QStringList events = Events();
-    EXPECT_TRUE(std::any_of(events.begin(), events.end(),
-                            [&](const QString& event) { return event.startsWith(name + QStringLiteral(": ")); }))
-        << events.join(" | ").toStdString();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const QString& event) {
+        return event.startsWith(name + QStringLiteral(": "));
+    })) << events.join(" | ").toStdString();
 
     W<QCheckBox>("m_pcheckBox_VideoLoss")->setChecked(false);
     Save();
@@ -560,10 +572,10 @@ TEST_F(EventManagementTest, PirPageWritesTheFirstPirEntryOnly)
     std::vector<unsigned char> aux(15332, 0);
     for (size_t i = 4; i < aux.size(); ++i)
         aux[i] = static_cast<unsigned char>(i * 13);
-    aux[4] = 2;                   // entry 0: another kind
+    aux[4] = 2;                    // entry 0: another kind
     const size_t first = 4 + 1908; // entry 1: the PIR alarm
     aux[first] = 1;
-    aux[4 + 2 * 1908] = 1;        // entry 2: a second PIR entry, never touched
+    aux[4 + 2 * 1908] = 1; // entry 2: a second PIR entry, never touched
     unsigned char* pir = aux.data() + first + 4;
     std::memset(pir, 0, 264);
     std::memcpy(pir, "Hall", 4);
@@ -655,7 +667,8 @@ TEST_F(EventManagementTest, CopyToThreeTargets)
     EXPECT_TRUE(notice.startsWith(expected)) << notice.toStdString();
     QStringList names = notice.split('\n').mid(1);
     names.sort();
-    QStringList expectedNames = {QString::fromStdString(offline->GetName()), QString::fromStdString(failing->GetName())};
+    QStringList expectedNames = {QString::fromStdString(offline->GetName()),
+                                 QString::fromStdString(failing->GetName())};
     expectedNames.sort();
     EXPECT_EQ(names, expectedNames) << notice.toStdString();
     EXPECT_EQ(VexSim::GetBlock(kRecorder, kPort, 1002, fine->GetChannelNo())[kVideoLossAt], 1);
@@ -760,7 +773,7 @@ TEST_F(EventManagementTest, CopyDialogOffersItsKindsItems)
             EXPECT_EQ(column, box.column) << c.kind << " item " << box.item;
         }
         const EventCopyItems items = dialog.GetCopyItems();
-        const bool flags[] = {items.bEnable, items.bArmSchedule, items.bArmRegions,
+        const bool flags[] = {items.bEnable,      items.bArmSchedule,  items.bArmRegions,
                               items.bSensitivity, items.bLocalLinkage, items.bLinkCamera};
         for (int item = 0; item < 6; ++item)
             EXPECT_EQ(flags[item], dialog.GetItemBox(item)->isChecked()) << c.kind << " item " << item;
@@ -831,11 +844,11 @@ TEST_F(EventManagementTest, MotionPageShowsAndCollectsItsGrid)
     for (size_t i = 4; i < picture.size(); ++i)
         picture[i] = static_cast<unsigned char>(i % 3 == 0 ? 1 : i % 7);
     unsigned char* motion = picture.data() + kMotionAt;
-    motion[0] = 1;           // armed
-    motion[1] = 2;           // a bad byte: disarmed, written as 0
+    motion[0] = 1; // armed
+    motion[1] = 2; // a bad byte: disarmed, written as 0
     motion[2] = 0;
-    motion[2 * 96 + 3] = 0;  // the cell the click below arms (the fill above armed it)
-    motion[6144] = 0xFF;     // detection off
+    motion[2 * 96 + 3] = 0; // the cell the click below arms (the fill above armed it)
+    motion[6144] = 0xFF;    // detection off
     motion[6145] = 1;
     PutU32(picture, kMotionAt + 6148, 0x4);
     VexSim::SetBlock(kRecorder, kPort, 1002, channel, picture);
@@ -991,14 +1004,14 @@ TEST_F(EventManagementTest, TamperPageStoresRectanglesInDeviceCoordinates)
     for (const auto& d : drawn) {
         QTest::mouseClick(W<QToolButton>("m_pBtnDeleteSelect_Cover"), Qt::LeftButton);
         // Sent as events: QTest takes a point of (0, 0) for the widget's centre.
-        QMouseEvent press(QEvent::MouseButtonPress, d.from, window->mapToGlobal(d.from), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, d.from, window->mapToGlobal(d.from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(window, &press);
         QMouseEvent move(QEvent::MouseMove, d.to, window->mapToGlobal(d.to), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(window, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, d.to, window->mapToGlobal(d.to), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, d.to, window->mapToGlobal(d.to), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(window, &release);
         EXPECT_EQ(window->GetCoverRect(), d.shown);
         Save();
@@ -1089,13 +1102,11 @@ TEST_F(EventManagementTest, AreaPagesCopyTheirItems)
     for (const auto& t : tamper) {
         PutU32(other, kTamperAt, 3);
         PutU32(other, kTamperAt + 12, 0);
-        VexSim::SetBlock(kRecorder, kPort, 1002, target->GetChannelNo(),
-                         [&] {
-                             std::vector<unsigned char> now =
-                                 VexSim::GetBlock(kRecorder, kPort, 1002, target->GetChannelNo());
-                             std::memcpy(now.data() + kTamperAt, other.data() + kTamperAt, kTamperSize);
-                             return now;
-                         }());
+        VexSim::SetBlock(kRecorder, kPort, 1002, target->GetChannelNo(), [&] {
+            std::vector<unsigned char> now = VexSim::GetBlock(kRecorder, kPort, 1002, target->GetChannelNo());
+            std::memcpy(now.data() + kTamperAt, other.data() + kTamperAt, kTamperSize);
+            return now;
+        }());
         W<CTreeViewWidget>("m_pCameraTreeViewWidget")->SetCurrentIndex(QModelIndex());
         Select(1, source);
         AnswerCopyDialog({target->GetID()}, t.items);

@@ -53,15 +53,9 @@ inline std::uint32_t U32(const Block& block, size_t at)
     return v;
 }
 
-inline void PutU32(Block& block, size_t at, std::uint32_t v)
-{
-    std::memcpy(block.data() + at, &v, 4);
-}
+inline void PutU32(Block& block, size_t at, std::uint32_t v) { std::memcpy(block.data() + at, &v, 4); }
 
-inline QStringList Events()
-{
-    return UiDataController::CInformationMgr::Instance()->GetEvents();
-}
+inline QStringList Events() { return UiDataController::CInformationMgr::Instance()->GetEvents(); }
 
 // The event configuration log rows of an element (a camera or an alarm input).
 inline int EventLogCount(int elementID)
@@ -82,9 +76,8 @@ inline QStringList Rows(CCheckTableWidget* table)
 // The row whose ID role holds the ID.
 inline QModelIndex RowWithID(QAbstractItemModel* model, int role, int id)
 {
-    return FindRow(model, [&](const QModelIndex& index) {
-        return index.data(role).isValid() && index.data(role).toInt() == id;
-    });
+    return FindRow(
+        model, [&](const QModelIndex& index) { return index.data(role).isValid() && index.data(role).toInt() == id; });
 }
 
 // Runs the action once, as the first wait dialog shows: the GUI thread is

@@ -42,9 +42,19 @@ namespace {
 LogBackupRow ClientRow(int i, bool icon)
 {
     LogBackupRow row;
-    row.texts = QStringList{QStringLiteral("2026-12-01 08:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
-                            "root", "Operation Log", "Start Preview", "NVR", "Encoding Device", "Lobby",
-                            QStringLiteral("Camera %1").arg(i), "Camera", "", ""};
+    row.texts = QStringList{QStringLiteral("2026-12-01 08:%1:%2")
+                                .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(i % 60, 2, 10, QLatin1Char('0')),
+                            "root",
+                            "Operation Log",
+                            "Start Preview",
+                            "NVR",
+                            "Encoding Device",
+                            "Lobby",
+                            QStringLiteral("Camera %1").arg(i),
+                            "Camera",
+                            "",
+                            ""};
     row.kind = 1;
     if (icon) {
         row.pixmap = QStringLiteral(":/Orka6300/Menu/Images/System/Menu/Video.png");
@@ -57,8 +67,14 @@ LogBackupRow ClientRow(int i, bool icon)
 LogBackupRow DeviceRow(int i)
 {
     LogBackupRow row;
-    row.texts = QStringList{QStringLiteral("2026-12-01 09:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')), "Operation",
-                            "Remote Login", "admin", "", "10.0.0.9", "", QStringLiteral("d%1").arg(i)};
+    row.texts = QStringList{QStringLiteral("2026-12-01 09:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')),
+                            "Operation",
+                            "Remote Login",
+                            "admin",
+                            "",
+                            "10.0.0.9",
+                            "",
+                            QStringLiteral("d%1").arg(i)};
     return row;
 }
 

@@ -84,8 +84,7 @@ void ChooseServerTab() { QTest::mouseClick(Child<QRadioButton>("m_pServer"), Qt:
 int LogRows(int type)
 {
     orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
-    return std::stoi(
-        assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = " + std::to_string(type)));
+    return std::stoi(assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = " + std::to_string(type)));
 }
 
 // The device list row whose kind and text match.
@@ -121,8 +120,8 @@ void StoreClientRows(int count, const QDateTime& from, int userID)
     orka6300::CLocalLog* store = orka6300::GetLocalDataHolder()->GetLocalLog();
     const std::int64_t start = from.toSecsSinceEpoch();
     for (int i = 0; i < count; ++i)
-        store->InsertAlarmLog(CAlarmLogRecord(-1, 3, start + i * 2, "NVR", 4, 0, "G", "Cam", 0, 7,
-                                              "root", userID, "", "", i == 0 ? "a & <b>" : ""));
+        store->InsertAlarmLog(CAlarmLogRecord(-1, 3, start + i * 2, "NVR", 4, 0, "G", "Cam", 0, 7, "root", userID, "",
+                                              "", i == 0 ? "a & <b>" : ""));
     store->Flush();
 }
 
@@ -130,8 +129,8 @@ VexSim::LogEntry DeviceLog(const char* time, const std::string& info, int board 
 {
     VexSim::LogEntry entry;
     const QDateTime t = At(time);
-    entry.time = VEX_TIME{uint32_t(t.date().year()), uint32_t(t.date().month()), uint32_t(t.date().day()),
-                          uint32_t(t.time().hour()),  uint32_t(t.time().minute()), uint32_t(t.time().second())};
+    entry.time = VEX_TIME{uint32_t(t.date().year()), uint32_t(t.date().month()),  uint32_t(t.date().day()),
+                          uint32_t(t.time().hour()), uint32_t(t.time().minute()), uint32_t(t.time().second())};
     entry.major = 3;
     entry.minor = 0x70;
     entry.remoteUser = "admin";
@@ -209,9 +208,8 @@ TEST_F(LocalLogWidgetTest, ClientSearchFillsTheTableInBatches)
     QObject::connect(ClientTable()->GetTreeView()->GetSourceModel(), &QAbstractItemModel::rowsInserted, &counter,
                      [&](const QModelIndex&, int first, int last) { batches << last - first + 1; });
     bool dialogSeen = false;
-    WhenShown<OrkaGUIToolkit::ChaseDialog>([&](OrkaGUIToolkit::ChaseDialog* dialog) {
-        dialogSeen = dialog->GetText() == "Processing...";
-    });
+    WhenShown<OrkaGUIToolkit::ChaseDialog>(
+        [&](OrkaGUIToolkit::ChaseDialog* dialog) { dialogSeen = dialog->GetText() == "Processing..."; });
     SetRange(from, from.addSecs(86399));
     ClickSearch();
     EXPECT_TRUE(dialogSeen);
@@ -338,8 +336,9 @@ TEST_F(LocalLogWidgetTest, MemoryWarningStopsTheSearch)
     const QDateTime from = At("2026-11-03 00:00:00");
     StoreClientRows(12000, from, RootID());
     UiDataController::CSystemStatusMonitor* monitor = UiDataController::CSystemStatusMonitor::Instance();
-    auto connection = QObject::connect(ClientTable()->GetTreeView()->GetSourceModel(), &QAbstractItemModel::rowsInserted,
-                                       [monitor] { emit monitor->SignalMemoryNotEnough(); });
+    auto connection =
+        QObject::connect(ClientTable()->GetTreeView()->GetSourceModel(), &QAbstractItemModel::rowsInserted,
+                         [monitor] { emit monitor->SignalMemoryNotEnough(); });
     SetRange(from, from.addSecs(86399));
     ClickSearch();
     QObject::disconnect(connection);
@@ -502,8 +501,8 @@ TEST_F(LocalLogWidgetTest, AClipRowOpensThePlayer)
     orka6300::VideoFileInfo video;
     ASSERT_TRUE(Controller()->GetLocalFile()->GetVideoFileByPath(video, clip.toStdString()));
     orka6300::CLocalLog* store = orka6300::GetLocalDataHolder()->GetLocalLog();
-    store->InsertOperationLog(COperationLogRecord(-1, 808, now, "NVR", 0, "Lobby", "Camera 05", 0, 5, "root",
-                                                  RootID(), video.ID, -1));
+    store->InsertOperationLog(
+        COperationLogRecord(-1, 808, now, "NVR", 0, "Lobby", "Camera 05", 0, 5, "root", RootID(), video.ID, -1));
     store->Flush();
     Page()->OnUserLogin();
     ClickSearch();

@@ -299,7 +299,8 @@ TEST(FrameTest, TabDraggedOutAndItsLastTabBack)
     EXPECT_EQ(Tabs(tabs), (QStringList{"ControlPanel", "Map"}));
     const int auxId = CClientRestoreMgr::Instance()->FindFrameOfView(QStringLiteral("ResourceManagement"), QString());
     ASSERT_GT(auxId, 0);
-    QPointer<CAuxiliaryDragFrame> aux = qobject_cast<CAuxiliaryDragFrame*>(CClientRestoreMgr::Instance()->GetFrame(auxId));
+    QPointer<CAuxiliaryDragFrame> aux =
+        qobject_cast<CAuxiliaryDragFrame*>(CClientRestoreMgr::Instance()->GetFrame(auxId));
     ASSERT_NE(aux, nullptr);
     EXPECT_TRUE(aux->isVisible());
     EXPECT_EQ(aux->parentWidget(), window);
@@ -353,7 +354,8 @@ TEST(FrameTest, AuxiliaryScreenOfAPluginInANewFrame)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());
     EXPECT_EQ(page->parentWidget(), nullptr);
-    EXPECT_EQ(CClientRestoreMgr::Instance()->FindFrameOfView(QStringLiteral("Screen"), QStringLiteral("MapPlugin")), -1);
+    EXPECT_EQ(CClientRestoreMgr::Instance()->FindFrameOfView(QStringLiteral("Screen"), QStringLiteral("MapPlugin")),
+              -1);
     EXPECT_EQ(CMainWindowManager::Instance()->ShowAuxiliaryScreen(QStringLiteral("NoFactory"), true), nullptr);
 }
 

@@ -134,8 +134,7 @@ TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         // Activation and the focus change arrive as separate events on a busy machine.
-        focusInPassword =
-            QTest::qWaitFor([&] { return QApplication::focusWidget() == form->GetPasswordEdit(); }, 5000);
+        focusInPassword = QTest::qWaitFor([&] { return QApplication::focusWidget() == form->GetPasswordEdit(); }, 5000);
         form->GetPasswordEdit()->setFocus();
         QTest::keyClick(form->windowHandle(), Qt::Key_Return);
         openAfterEmpty = form->isVisible();

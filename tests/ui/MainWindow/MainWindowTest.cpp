@@ -157,8 +157,8 @@ TEST(ModuleStoreTest, ElementsTabOrderAndAuxiliaryScreens)
     EXPECT_EQ(ids(category), QStringList{"Map/MapPlugin"});
     category.clear();
     EXPECT_TRUE(elements->GetElementsByCategory(1, category));
-    EXPECT_EQ(ids(category), (QStringList{"ResourceManagement/", "EventManagement/", "AccountManagement/",
-                                          "LocalLog/", "SystemOption/"}));
+    EXPECT_EQ(ids(category), (QStringList{"ResourceManagement/", "EventManagement/", "AccountManagement/", "LocalLog/",
+                                          "SystemOption/"}));
     EXPECT_EQ(category.at(0).description, QStringLiteral("ResourceManagement page"));
     EXPECT_FALSE(elements->GetElementsByCategory(2, category));
 

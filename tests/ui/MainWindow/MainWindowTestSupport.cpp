@@ -28,10 +28,7 @@ CFakePage::CFakePage(const QString& id, const QString& title) : m_id(id), m_titl
     LivePages().insert(id.toStdString());
 }
 
-CFakePage::~CFakePage()
-{
-    LivePages().erase(m_id.toStdString());
-}
+CFakePage::~CFakePage() { LivePages().erase(m_id.toStdString()); }
 
 QWidget* CDialogPage::GetWidget()
 {

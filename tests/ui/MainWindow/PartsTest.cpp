@@ -52,8 +52,7 @@ QString ProgramFolder()
 namespace {
 
 class CSizedWindow : public QWidget, public OrkaGUIToolkit::CWidgetSizeFactory
-{
-};
+{};
 
 } // namespace
 
@@ -96,7 +95,8 @@ TEST(LayoutManagerTest, DefaultsThenAPluginThatSuppliesTitleAndTabs)
     const QString folder = mainwintest::ProgramFolder() + QStringLiteral("plugins/layouts/");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_LAYOUT_PLUGIN), folder + QStringLiteral("libTestLayoutPlugin.so")));
-    CClientConfigManager::Instance().SetClientConfig(CClientConfigManager::LayoutPlugin, QStringLiteral("TestLayoutPlugin"));
+    CClientConfigManager::Instance().SetClientConfig(CClientConfigManager::LayoutPlugin,
+                                                     QStringLiteral("TestLayoutPlugin"));
     layouts->LoadLayoutPlugin(); // still loaded: nothing
     EXPECT_NE(dynamic_cast<CDefaultClientTitleAPI*>(layouts->GetTitleAPI()), nullptr);
     layouts->UnloadLayoutPlugin();
@@ -231,9 +231,8 @@ TEST(DialogsTest, QuitAndAboutBoxes)
         EXPECT_EQ(quit.GetTitle(), QStringLiteral("Exit"));
         EXPECT_EQ(quit.findChild<QLabel*>(QStringLiteral("label"))->text(),
                   QStringLiteral("Are you sure you want to exit?"));
-        mainwintest::OnNextModal([](QDialog* dialog) {
-            static_cast<OrkaGUIToolkit::CBaseDialog*>(dialog)->GetCloseBtn()->click();
-        });
+        mainwintest::OnNextModal(
+            [](QDialog* dialog) { static_cast<OrkaGUIToolkit::CBaseDialog*>(dialog)->GetCloseBtn()->click(); });
         EXPECT_NE(quit.exec(), QDialog::Accepted);
     }
 

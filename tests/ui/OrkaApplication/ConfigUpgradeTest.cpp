@@ -15,8 +15,8 @@ QByteArray Setup(const char* version, std::initializer_list<std::pair<const char
 {
     QByteArray xml = QByteArray("<?xml version=\"1.0\"?>\n<Setup Version=\"") + version + "\">";
     for (const auto& item : items)
-        xml += QByteArray("<") + item.first + "><Value>" + (item.second ? item.second : "") + "</Value></"
-               + item.first + ">";
+        xml += QByteArray("<") + item.first + "><Value>" + (item.second ? item.second : "") + "</Value></" +
+               item.first + ">";
     return xml + "</Setup>\n";
 }
 
@@ -108,24 +108,20 @@ const QByteArray kWorking1 = Setup("1.0.0.0", {{"Language", "3"}, {"Skin", "From
 const QByteArray kDamaged = "<Setup Version=\"1.0.0.0\"><Language>";
 
 const Case kCases[] = {
-    {"FirstStartCopiesTheBenchmark", kMissing, kMissing, kBench1, true, "", "1.0.0.0", "0", "Default", "<none>",
-     false},
+    {"FirstStartCopiesTheBenchmark", kMissing, kMissing, kBench1, true, "", "1.0.0.0", "0", "Default", "<none>", false},
     {"FirstStartWithoutBenchmarkFails", kMissing, kMissing, kMissing, false,
      "Failed to copy benchmark xml, benchmark xml is not existed.", kMissing, "", "", "", false},
     {"SameVersionChangesNothing", kOperator1, kMissing, kBench1, true, "", "1.0.0.0", "7", "Mine", "<none>", false},
     // The benchmark's structure with the operator's values; new items keep the benchmark's.
-    {"NewerBenchmarkKeepsOperatorValues", kOperator1, kMissing, kBench2, true, "", "1.0.0.2", "7", "Mine", "n",
-     false},
+    {"NewerBenchmarkKeepsOperatorValues", kOperator1, kMissing, kBench2, true, "", "1.0.0.2", "7", "Mine", "n", false},
     // Working copy values win, but not for the skin (and the other display items).
-    {"WorkingCopyMergesIntoCurrent", kOperator1, kWorking1, kBench1, true, "", "1.0.0.0", "3", "Mine", "<none>",
-     false},
+    {"WorkingCopyMergesIntoCurrent", kOperator1, kWorking1, kBench1, true, "", "1.0.0.0", "3", "Mine", "<none>", false},
     {"WorkingCopyOlderThanCurrentIsDropped", Setup("1.0.0.5", {{"Language", "7"}, {"Skin", "Mine"}}), kWorking1,
      kBench1, true, "", "1.0.0.5", "7", "Mine", "<none>", false},
     // Restored, then upgraded to the newer benchmark in the same run.
-    {"WorkingCopyRestoresMissingCurrent", kMissing, kWorking1, kBench2, true, "", "1.0.0.2", "3", "FromWorking",
-     "n", false},
-    {"DamagedWorkingCopyIsDropped", kOperator1, kDamaged, kBench1, true, "", "1.0.0.0", "7", "Mine", "<none>",
+    {"WorkingCopyRestoresMissingCurrent", kMissing, kWorking1, kBench2, true, "", "1.0.0.2", "3", "FromWorking", "n",
      false},
+    {"DamagedWorkingCopyIsDropped", kOperator1, kDamaged, kBench1, true, "", "1.0.0.0", "7", "Mine", "<none>", false},
     {"DamagedCurrentIsKept", kDamaged, kMissing, kBench2, true, "", "1.0.0.0", "<none>", "<none>", "<none>", false},
     {"DamagedBenchmarkChangesNothing", kOperator1, kMissing, kDamaged, true, "", "1.0.0.0", "7", "Mine", "<none>",
      false},

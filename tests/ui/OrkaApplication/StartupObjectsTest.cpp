@@ -20,8 +20,8 @@ public:
         EXPECT_TRUE(m_dir.isValid());
         QFile setup(m_dir.filePath("Setup.xml"));
         EXPECT_TRUE(setup.open(QIODevice::WriteOnly));
-        setup.write(QByteArray("<Setup Version=\"1.0.0.0\"><Language><Value>") + language
-                    + "</Value></Language><StartPicture><Value>" + picture + "</Value></StartPicture></Setup>");
+        setup.write(QByteArray("<Setup Version=\"1.0.0.0\"><Language><Value>") + language +
+                    "</Value></Language><StartPicture><Value>" + picture + "</Value></StartPicture></Setup>");
         setup.close();
         Base::FileUtil::InitCurExeDirUtf8(m_dir.path().toStdString());
         EXPECT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(m_dir.filePath("Setup.xml")));

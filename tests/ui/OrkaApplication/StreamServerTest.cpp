@@ -77,8 +77,8 @@ TEST(StreamServerTest, AStaleSegmentDoesNotFakeReadiness)
 TEST(StreamServerTest, PortsOutsideTheServerRangeReadAsNone)
 {
     HeldSegment segment;
-    const std::pair<std::uint32_t, int> cases[] = {
-        {0, 0}, {19999, 0}, {20000, 20000}, {65535, 65535}, {65536, 0}, {0xFFFFFFFFu, 0}};
+    const std::pair<std::uint32_t, int> cases[] = {{0, 0},         {19999, 0}, {20000, 20000},
+                                                   {65535, 65535}, {65536, 0}, {0xFFFFFFFFu, 0}};
     for (const auto& c : cases) {
         segment.Write(StreamServerShared::kReadyText, StreamServerShared::kTextSize, c.first);
         StreamServer server;

@@ -41,7 +41,8 @@ QList<Message> Messages()
         else if (xml.name() == QLatin1String("source"))
             messages.append({context, xml.readElementText(), QString()});
         else if (xml.name() == QLatin1String("translation") && !messages.isEmpty())
-            messages.last().translation = xml.readElementText(QXmlStreamReader::IncludeChildElements); // plurals hold numerusforms
+            messages.last().translation =
+                xml.readElementText(QXmlStreamReader::IncludeChildElements); // plurals hold numerusforms
     }
     return messages;
 }
@@ -120,8 +121,8 @@ TEST(TranslationsTest, IdentifierTextsHaveEnglishTitles)
         QStringLiteral("\\b(?:translate|QT_TRANSLATE_NOOP)\\(\\s*\"[^\"]*\"\\s*,\\s*\"([^\"]*)\""));
     QStringList missing;
     for (const char* folder : {"ui", "platform", "app", "plugins"}) {
-        QDirIterator it(kSource + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(kSource + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));

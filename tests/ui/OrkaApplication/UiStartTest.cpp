@@ -56,7 +56,8 @@ std::string Query(const std::string& sql) { return assembly::QueryText("System",
 std::string RightsOf(int userID, const std::string& where)
 {
     return Query("SELECT COALESCE(group_concat(PermissionType), '') FROM (SELECT PermissionType FROM UserPermission "
-                 "WHERE UserID = " + std::to_string(userID) + " AND " + where + " ORDER BY PermissionType)");
+                 "WHERE UserID = " +
+                 std::to_string(userID) + " AND " + where + " ORDER BY PermissionType)");
 }
 
 // The role-1 users.
@@ -110,8 +111,10 @@ QString AddDeviceOnPage(QWidget* page, const QString& name, const QString& addre
         if (form == nullptr)
             return;
         outcome.clear();
-        const std::pair<const char*, QString> fields[] = {
-            {"m_pEditName", name}, {"m_pEditAddress", address}, {"m_pEditUserName", userName}, {"m_pEditPassword", password}};
+        const std::pair<const char*, QString> fields[] = {{"m_pEditName", name},
+                                                          {"m_pEditAddress", address},
+                                                          {"m_pEditUserName", userName},
+                                                          {"m_pEditPassword", password}};
         for (const auto& field : fields)
             if (QLineEdit* edit = form->findChild<QLineEdit*>(QLatin1String(field.first)))
                 QTest::keyClicks(edit, field.second);
@@ -138,8 +141,8 @@ protected:
         CUser* first = EnsureUser("admin1", "Admin.Pass1", 1);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(EnsureUser("admin2", "Admin.Pass2", 1), nullptr);
-        ASSERT_TRUE(first->SetPermissions({{Permission::GroupManagement, -1, -1, ""},
-                                           {Permission::DeviceManagement, -1, -1, ""}}));
+        ASSERT_TRUE(first->SetPermissions(
+            {{Permission::GroupManagement, -1, -1, ""}, {Permission::DeviceManagement, -1, -1, ""}}));
         ASSERT_TRUE(Users()->Login("admin1", "Admin.Pass1"));
         ASSERT_TRUE(m_gui.Init());
     }
@@ -235,27 +238,32 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
     page->resize(800, 400);
     page->show();
     ASSERT_EQ(AddDeviceOnPage(page, QStringLiteral("Lobby Recorder"), QStringLiteral("127.0.0.61"),
-                              QStringLiteral("admin"), QStringLiteral("Lobby.Rec4")).toStdString(),
+                              QStringLiteral("admin"), QStringLiteral("Lobby.Rec4"))
+                  .toStdString(),
               "")
         << "the page adds devices";
     // The row may land after the dialog closes on a loaded machine.
     std::string id;
-    ASSERT_TRUE(assembly::WaitFor([&] {
-        id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
-        return !id.empty();
-    }, 15000));
+    ASSERT_TRUE(assembly::WaitFor(
+        [&] {
+            id = assembly::QueryText("EncodeDevice", "SELECT ID FROM Device WHERE Name = 'Lobby Recorder'");
+            return !id.empty();
+        },
+        15000));
 
-    const std::string where = "PermissionType IN (100, 101) AND IParam = " + id +
-                              " AND IParam2 = 0 AND SParam = '" + kPID + "'";
+    const std::string where =
+        "PermissionType IN (100, 101) AND IParam = " + id + " AND IParam2 = 0 AND SParam = '" + kPID + "'";
     for (int user : Administrators())
         EXPECT_TRUE(assembly::WaitFor([&] { return RightsOf(user, where) == "100,101"; }))
             << "user " << user << ": " << RightsOf(user, where);
 
     // Online with its channels, which the import dialog lists.
-    ASSERT_TRUE(assembly::WaitFor([&] {
-        IAbstractDevice* device = m_controller->GetIDeviceByID(std::stoi(id), 0);
-        return device != nullptr && device->IsLogin() && device->GetChannelCount() == 4;
-    }, 15000));
+    ASSERT_TRUE(assembly::WaitFor(
+        [&] {
+            IAbstractDevice* device = m_controller->GetIDeviceByID(std::stoi(id), 0);
+            return device != nullptr && device->IsLogin() && device->GetChannelCount() == 4;
+        },
+        15000));
     CGroupMgrInterface operations;
     CGroupManager::GroupRef group = operations.CreateGroup(QStringLiteral("Lobby Cameras"), -1);
     ASSERT_TRUE(group);
@@ -269,7 +277,8 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
         return list;
     }();
     const std::string cameraRights = "SELECT COUNT(*) FROM UserPermission WHERE PermissionType BETWEEN 1 AND 14 "
-                                     "AND IParam IN (" + cameraList + ")";
+                                     "AND IParam IN (" +
+                                     cameraList + ")";
     ASSERT_TRUE(assembly::WaitFor([&] { return Query(cameraRights) == std::to_string(2 * 12 * 4); }))
         << Query(cameraRights);
 
@@ -289,13 +298,13 @@ TEST_F(UiStartTest, DeviceAddedOnThePageGetsItsRightsAndLeavesWithItsGroupElemen
     EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT COUNT(*) FROM Device WHERE ID = " + id), "0");
     EXPECT_TRUE(assembly::WaitFor([] { return CameraIDs("Lobby Cameras").empty(); }));
     EXPECT_TRUE(assembly::WaitFor([&] { return Query(cameraRights) == "0"; })) << Query(cameraRights);
-    EXPECT_TRUE(assembly::WaitFor([&] {
-        return Query("SELECT COUNT(*) FROM UserPermission WHERE " + where) == "0";
-    }));
-    EXPECT_TRUE(assembly::WaitFor([] {
-        return assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = 105 AND "
-                                    "DeviceName = 'Lobby Recorder' AND GroupName = 'Lobby Cameras'") == "4";
-    }, 8000));
+    EXPECT_TRUE(assembly::WaitFor([&] { return Query("SELECT COUNT(*) FROM UserPermission WHERE " + where) == "0"; }));
+    EXPECT_TRUE(assembly::WaitFor(
+        [] {
+            return assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = 105 AND "
+                                        "DeviceName = 'Lobby Recorder' AND GroupName = 'Lobby Cameras'") == "4";
+        },
+        8000));
 }
 
 } // namespace
@@ -320,9 +329,11 @@ TEST_F(UiStartTest, CameraGroupPagesFollowTheGroupsThroughOneModel)
     }
     ASSERT_EQ(trees.size(), 2u) << "the record schedule and event management pages";
     const auto shows = [](CTreeViewWidget* tree, int camera) {
-        return FindRow(tree->GetModel(), [camera](const QModelIndex& row) {
-                   return row.data(UiDataController::CameraIDRole).toInt() == camera;
-               }).isValid();
+        return FindRow(tree->GetModel(),
+                       [camera](const QModelIndex& row) {
+                           return row.data(UiDataController::CameraIDRole).toInt() == camera;
+                       })
+            .isValid();
     };
 
     CGroupMgrInterface operations;

@@ -89,10 +89,7 @@ int GetCalls(unsigned int command)
     return calls;
 }
 
-int AllSetCalls()
-{
-    return VexSim::CallCount("VEX_SetDVRConfig");
-}
+int AllSetCalls() { return VexSim::CallCount("VEX_SetDVRConfig"); }
 
 std::uint32_t U32(const std::vector<unsigned char>& block, size_t at)
 {
@@ -108,10 +105,7 @@ int EntryRecord(const std::vector<unsigned char>& page, int channel)
     return page[ChannelTable::kEntriesOffset + (channel - 1) * ChannelTable::kEntrySize + 5];
 }
 
-QStringList Events()
-{
-    return UiDataController::CInformationMgr::Instance()->GetEvents();
-}
+QStringList Events() { return UiDataController::CInformationMgr::Instance()->GetEvents(); }
 
 class RecordScheduleTest : public ClientControllerFixture
 {
@@ -240,7 +234,6 @@ protected:
     }
 
     void Save() { QTest::mouseClick(Button("m_pBtnSave"), Qt::LeftButton); }
-
 
     std::unique_ptr<CRecordSchedule> m_page;
     int m_nvrA = -1;

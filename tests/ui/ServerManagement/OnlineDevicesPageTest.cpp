@@ -72,7 +72,10 @@ T* Find(QObject* parent, const char* name)
     return child;
 }
 
-void Click(QObject* parent, const char* button) { QTest::mouseClick(Find<QPushButton>(parent, button), Qt::LeftButton); }
+void Click(QObject* parent, const char* button)
+{
+    QTest::mouseClick(Find<QPushButton>(parent, button), Qt::LeftButton);
+}
 
 void Retype(QLineEdit* edit, const QString& text)
 {

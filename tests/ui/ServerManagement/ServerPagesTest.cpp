@@ -203,7 +203,8 @@ protected:
             table->selectionModel()->select(page.Proxy()->index(row, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
         if (!rows.isEmpty())
-            table->selectionModel()->setCurrentIndex(page.Proxy()->index(rows.last(), 0), QItemSelectionModel::NoUpdate);
+            table->selectionModel()->setCurrentIndex(page.Proxy()->index(rows.last(), 0),
+                                                     QItemSelectionModel::NoUpdate);
     }
 
     static QModelIndex RowOfServer(QAbstractItemModel* model, int serverID)
@@ -242,21 +243,21 @@ TEST_F(ServerPagesTest, LimitOfSixteenForBothKinds)
     };
     for (bool storage : {true, false}) {
         for (const auto& c : cases) {
-            const std::string name = std::string(storage ? "storage " : "media ") + std::to_string(c.before) + " " + c.end;
+            const std::string name =
+                std::string(storage ? "storage " : "media ") + std::to_string(c.before) + " " + c.end;
             ClearServers();
             ClearNotice();
             FillServers(storage, c.before);
             std::unique_ptr<CServerManagePage> page(storage ? static_cast<CServerManagePage*>(new CNVRManage)
                                                             : new CSMSManage);
-            const std::shared_ptr<bool> opened = OnNextDialog<CAddServerDialogBase>(
-                [&](CAddServerDialogBase& dialog) {
-                    QTest::mouseClick(W(&dialog, "m_pRadioBtnIPRegion"), Qt::LeftButton);
-                    Type(Edit(&dialog, "m_pIpLEdit"), "10.8.0.1");
-                    Type(Edit(&dialog, "m_pEndIpLEdit"), c.end);
-                    Type(Edit(&dialog, "m_pUserNameLEdit"), "admin");
-                    Type(Edit(&dialog, "m_pPasswordLEdit"), "pw");
-                    Confirm(dialog);
-                });
+            const std::shared_ptr<bool> opened = OnNextDialog<CAddServerDialogBase>([&](CAddServerDialogBase& dialog) {
+                QTest::mouseClick(W(&dialog, "m_pRadioBtnIPRegion"), Qt::LeftButton);
+                Type(Edit(&dialog, "m_pIpLEdit"), "10.8.0.1");
+                Type(Edit(&dialog, "m_pEndIpLEdit"), c.end);
+                Type(Edit(&dialog, "m_pUserNameLEdit"), "admin");
+                Type(Edit(&dialog, "m_pPasswordLEdit"), "pw");
+                Confirm(dialog);
+            });
             QTest::mouseClick(W(page.get(), "m_pBtnAdd"), Qt::LeftButton);
             QCoreApplication::processEvents();
             EXPECT_EQ(*opened, *c.end != '\0') << name;
@@ -327,46 +328,98 @@ TEST_F(ServerPagesTest, AddDialogRefusalsByClicks)
     {
         const char* name;
         bool storage;
-        int mode; // the radio button: 1 range, 2 address, 3 IP server
+        int mode;           // the radio button: 1 range, 2 address, 3 IP server
         QStringList fields; // nick, address, end, port, serial, user, password; null: left as the dialog has it
         const char* tip;    // empty: accepted
         const char* field;  // the focused field's object name
     };
     const QString keep;
     const std::vector<Case> cases = {
-        {"port 1999", true, 2, {"East", "10.0.0.1", keep, "1999", keep, "admin", "pw"},
-         "Port No. ranges from 2000 to 65535.", "m_pPortLEdit"},
+        {"port 1999",
+         true,
+         2,
+         {"East", "10.0.0.1", keep, "1999", keep, "admin", "pw"},
+         "Port No. ranges from 2000 to 65535.",
+         "m_pPortLEdit"},
         {"port 2000", true, 2, {"East", "10.0.0.1", keep, "2000", keep, "admin", "pw"}, "", ""},
         {"port 65535", true, 2, {"East", "10.0.0.1", keep, "65535", keep, "admin", "pw"}, "", ""},
-        {"empty port", true, 2, {"East", "10.0.0.1", keep, "", keep, "admin", "pw"},
-         "Port No. ranges from 2000 to 65535.", "m_pPortLEdit"},
-        {"empty nick", true, 2, {"", "10.0.0.1", keep, "8000", keep, "admin", "pw"}, "Nick name cannot be empty.",
+        {"empty port",
+         true,
+         2,
+         {"East", "10.0.0.1", keep, "", keep, "admin", "pw"},
+         "Port No. ranges from 2000 to 65535.",
+         "m_pPortLEdit"},
+        {"empty nick",
+         true,
+         2,
+         {"", "10.0.0.1", keep, "8000", keep, "admin", "pw"},
+         "Nick name cannot be empty.",
          "m_pLineEditDevName"},
         {"domain name", true, 2, {"East", "nvr.example", keep, "8000", keep, "admin", "pw"}, "", ""},
-        {"empty user", true, 2, {"East", "10.0.0.1", keep, "8000", keep, "", "pw"}, "User name cannot be empty.",
+        {"empty user",
+         true,
+         2,
+         {"East", "10.0.0.1", keep, "8000", keep, "", "pw"},
+         "User name cannot be empty.",
          "m_pUserNameLEdit"},
-        {"quoted user", true, 2, {"East", "10.0.0.1", keep, "8000", keep, "o'brien", "pw"},
-         "User name cannot contain the following symbol (').", "m_pUserNameLEdit"},
-        {"quoted password", true, 2, {"East", "10.0.0.1", keep, "8000", keep, "admin", "p'w"},
-         "Password cannot contain the following symbol (').", "m_pPasswordLEdit"},
-        {"range end below start", true, 1, {keep, "192.168.1.10", "192.168.1.9", "8000", keep, "admin", "pw"},
-         "the end ip can not smaller than the start ip.", "m_pEndIpLEdit"},
-        {"crossed section", true, 1, {keep, "192.168.1.10", "192.168.2.20", "8000", keep, "admin", "pw"},
-         "The IP address can not cross section.", "m_pEndIpLEdit"},
+        {"quoted user",
+         true,
+         2,
+         {"East", "10.0.0.1", keep, "8000", keep, "o'brien", "pw"},
+         "User name cannot contain the following symbol (').",
+         "m_pUserNameLEdit"},
+        {"quoted password",
+         true,
+         2,
+         {"East", "10.0.0.1", keep, "8000", keep, "admin", "p'w"},
+         "Password cannot contain the following symbol (').",
+         "m_pPasswordLEdit"},
+        {"range end below start",
+         true,
+         1,
+         {keep, "192.168.1.10", "192.168.1.9", "8000", keep, "admin", "pw"},
+         "the end ip can not smaller than the start ip.",
+         "m_pEndIpLEdit"},
+        {"crossed section",
+         true,
+         1,
+         {keep, "192.168.1.10", "192.168.2.20", "8000", keep, "admin", "pw"},
+         "The IP address can not cross section.",
+         "m_pEndIpLEdit"},
         {"range of one", true, 1, {keep, "192.168.1.10", "192.168.1.10", "8000", keep, "admin", "pw"}, "", ""},
-        {"range port 1999", true, 1, {keep, "192.168.1.9", "192.168.1.10", "1999", keep, "admin", "pw"},
-         "Port No. ranges from 2000 to 65535.", "m_pPortLEdit"},
-        {"IP server without serial", true, 3, {"East", "10.0.0.1", keep, keep, "", "admin", "pw"},
-         "Device Name Or Serial cannot be both empty.", "m_pLineEditSerial"},
+        {"range port 1999",
+         true,
+         1,
+         {keep, "192.168.1.9", "192.168.1.10", "1999", keep, "admin", "pw"},
+         "Port No. ranges from 2000 to 65535.",
+         "m_pPortLEdit"},
+        {"IP server without serial",
+         true,
+         3,
+         {"East", "10.0.0.1", keep, keep, "", "admin", "pw"},
+         "Device Name Or Serial cannot be both empty.",
+         "m_pLineEditSerial"},
         {"IP server", true, 3, {"East", "10.0.0.1", keep, keep, "SN-1", "admin", "pw"}, "", ""},
         {"media IPv6", false, 2, {"Media", "fe80::1", keep, "554", keep, keep, keep}, "", ""},
-        {"media host name", false, 2, {"Media", "media.example", keep, "554", keep, keep, keep},
-         "IP Address not correct.", "m_pIpLEdit"},
-        {"media port 0", false, 2, {"Media", "10.0.0.1", keep, "0", keep, keep, keep},
-         "Port No. ranges from 1 to 65535.", "m_pPortLEdit"},
+        {"media host name",
+         false,
+         2,
+         {"Media", "media.example", keep, "554", keep, keep, keep},
+         "IP Address not correct.",
+         "m_pIpLEdit"},
+        {"media port 0",
+         false,
+         2,
+         {"Media", "10.0.0.1", keep, "0", keep, keep, keep},
+         "Port No. ranges from 1 to 65535.",
+         "m_pPortLEdit"},
         {"media port 1", false, 2, {"Media", "10.0.0.1", keep, "1", keep, keep, keep}, "", ""},
-        {"media range crossed", false, 1, {keep, "10.0.0.1", "10.0.1.3", "554", keep, keep, keep},
-         "The IP address can not cross section.", "m_pEndIpLEdit"},
+        {"media range crossed",
+         false,
+         1,
+         {keep, "10.0.0.1", "10.0.1.3", "554", keep, keep, keep},
+         "The IP address can not cross section.",
+         "m_pEndIpLEdit"},
     };
     for (const Case& c : cases) {
         DEVICE_LOGIN_INFO record;
@@ -460,7 +513,9 @@ TEST_F(ServerPagesTest, RememberedCredentialsAndTheModifyDialog)
         CAddNvrServerDialog next(nullptr, false, 2, &record);
         EXPECT_EQ(Edit(&next, "m_pUserNameLEdit")->text(), "keeper");
         EXPECT_EQ(Edit(&next, "m_pPasswordLEdit")->text(), "") << "a typed password is never offered again";
-        EXPECT_FALSE(OrkaGUIToolkit::CTemporaryDataManager::Instance()->GetValue(QStringLiteral("NVR/Password"), QVariant()).isValid())
+        EXPECT_FALSE(OrkaGUIToolkit::CTemporaryDataManager::Instance()
+                         ->GetValue(QStringLiteral("NVR/Password"), QVariant())
+                         .isValid())
             << "nor kept";
     }
     // A user switch, a logout or the lock forgets them.
@@ -560,9 +615,8 @@ TEST_F(ServerPagesTest, StorageModelFollowsNoticesAndLogins)
 
     CNVRDeviceMgrModel model;
     bool insertedOnGuiThread = true;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] {
-        insertedOnGuiThread = insertedOnGuiThread && QThread::currentThread() == qApp->thread();
-    });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&] { insertedOnGuiThread = insertedOnGuiThread && QThread::currentThread() == qApp->thread(); });
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.index(0, 3).data(kSortRole).toString(), "1") << "a logged-in server starts offline";
     model.Reload();
@@ -783,7 +837,8 @@ TEST_F(ServerPagesTest, WithoutTheRightNothingChanges)
 
     CNVRManage storage;
     CSMSManage media;
-    for (CServerManagePage* page : {static_cast<CServerManagePage*>(&storage), static_cast<CServerManagePage*>(&media)}) {
+    for (CServerManagePage* page :
+         {static_cast<CServerManagePage*>(&storage), static_cast<CServerManagePage*>(&media)}) {
         page->show();
         page->UpdateButtonState();
         SelectRows(*page, {0});

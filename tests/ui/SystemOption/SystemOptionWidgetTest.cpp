@@ -39,8 +39,8 @@ const char kRootPassword[] = "Root.Pass1";
 // A click on a check box's box or a button's middle.
 void Click(QAbstractButton* button)
 {
-    const QPoint at = qobject_cast<QCheckBox*>(button) != nullptr ? QPoint(6, button->height() / 2)
-                                                                   : button->rect().center();
+    const QPoint at =
+        qobject_cast<QCheckBox*>(button) != nullptr ? QPoint(6, button->height() / 2) : button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
 const char kOperatorPassword[] = "Oper.Pass1";
@@ -297,7 +297,8 @@ TEST_F(SystemOptionWidgetTest, FilePageFolderTable)
         bool videoStored, pictureStored;
         QString notice;
     };
-    const QString restart = "Save successful.Vedio saving path has changed, it will take effect after restart Orka6300.";
+    const QString restart =
+        "Save successful.Vedio saving path has changed, it will take effect after restart Orka6300.";
     const Case cases[] = {
         {"enough space", true, {}, true, true, restart},
         {"short, yes", false, {1}, true, true, restart},
@@ -334,7 +335,6 @@ TEST_F(SystemOptionWidgetTest, FilePageFolderTable)
         if (!c.videoStored)
             EXPECT_EQ(storedVideo, ui->m_pCmbVideoSavePath->currentText());
     }
-
 }
 
 TEST_F(SystemOptionWidgetTest, AlarmSoundsPlayOrTellTheFileIsMissing)

@@ -71,8 +71,7 @@ std::string CurrentName()
 } // namespace
 
 class UserLoginDialogTest : public ClientControllerFixture
-{
-};
+{};
 
 // Runs first: the demo installation has no user yet.
 TEST_F(UserLoginDialogTest, RegistersTheSuperUserOnTheFirstRun)
@@ -223,7 +222,8 @@ std::string SystemLogTypesAfter(int from)
 {
     orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
     return assembly::QueryLocal("SELECT group_concat(LogType) FROM (SELECT LogType FROM SystemLog ORDER BY rowid "
-                                "LIMIT -1 OFFSET " + std::to_string(from) + ")");
+                                "LIMIT -1 OFFSET " +
+                                std::to_string(from) + ")");
 }
 
 } // namespace
@@ -241,11 +241,11 @@ TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
         const char* logged; // at construction, then after the login
         bool forgets;       // what the previous user left remembered
     } cases[] = {
-        {0, "root", "op", "operator1", "0,0", true},  // before and after the login
-        {1, "root", "op", "operator1", "1,0", true},  // logout of the previous user, login
-        {1, "root", "root", "123456", "", false},     // the current user: nothing
-        {2, "op", "root", "123456", "2,3,0", true},   // lock, unlock, login of another user
-        {2, "op", "op", "operator1", "2,3", true},    // the locking user unlocks
+        {0, "root", "op", "operator1", "0,0", true}, // before and after the login
+        {1, "root", "op", "operator1", "1,0", true}, // logout of the previous user, login
+        {1, "root", "root", "123456", "", false},    // the current user: nothing
+        {2, "op", "root", "123456", "2,3,0", true},  // lock, unlock, login of another user
+        {2, "op", "op", "operator1", "2,3", true},   // the locking user unlocks
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Users()->Login(c.current, c.current == std::string("root") ? "123456" : "operator1"));

@@ -146,9 +146,10 @@ protected:
     // The stored rights of the user, sorted, one "type:i:i2:s" each.
     static std::string RightsOf(int userID)
     {
-        return System("SELECT group_concat(r, ' ') FROM (SELECT PermissionType || ':' || IParam || ':' || IParam2 || ':' "
-                      "|| SParam AS r FROM UserPermission WHERE UserID = " +
-                      std::to_string(userID) + " ORDER BY PermissionType, IParam, IParam2, SParam)");
+        return System(
+            "SELECT group_concat(r, ' ') FROM (SELECT PermissionType || ':' || IParam || ':' || IParam2 || ':' "
+            "|| SParam AS r FROM UserPermission WHERE UserID = " +
+            std::to_string(userID) + " ORDER BY PermissionType, IParam, IParam2, SParam)");
     }
 
     // Both tables, every row but those of the users left out.
@@ -157,12 +158,15 @@ protected:
         std::string skip = "-1";
         for (int id : except)
             skip += "," + std::to_string(id);
-        return System("SELECT group_concat(ID || ':' || Name || ':' || Role || ':' || Password, ' ') FROM (SELECT * FROM "
-                      "User WHERE ID NOT IN (" + skip + ") ORDER BY ID)") +
+        return System(
+                   "SELECT group_concat(ID || ':' || Name || ':' || Role || ':' || Password, ' ') FROM (SELECT * FROM "
+                   "User WHERE ID NOT IN (" +
+                   skip + ") ORDER BY ID)") +
                " | " +
-               System("SELECT group_concat(r, ' ') FROM (SELECT UserID || ':' || PermissionType || ':' || IParam || ':' "
-                      "|| IParam2 || ':' || SParam AS r FROM UserPermission WHERE UserID NOT IN (" + skip +
-                      ") ORDER BY UserID, PermissionType, IParam, IParam2, SParam)");
+               System(
+                   "SELECT group_concat(r, ' ') FROM (SELECT UserID || ':' || PermissionType || ':' || IParam || ':' "
+                   "|| IParam2 || ':' || SParam AS r FROM UserPermission WHERE UserID NOT IN (" +
+                   skip + ") ORDER BY UserID, PermissionType, IParam, IParam2, SParam)");
     }
 
     // Runs `drive` on the modal dialog of that class once it is shown by `open`.
@@ -202,7 +206,8 @@ protected:
     {
         orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
         return assembly::QueryLocal("SELECT group_concat(ElementName, ',') FROM (SELECT ElementName FROM OperationLog "
-                                    "WHERE LogType = " + std::to_string(type) + " ORDER BY rowid)");
+                                    "WHERE LogType = " +
+                                    std::to_string(type) + " ORDER BY rowid)");
     }
 
     static Session* s_session;

@@ -28,8 +28,7 @@ namespace {
 namespace Permission = orka6300::Permission;
 
 class UserManagementTest : public UserManageFixture
-{
-};
+{};
 
 // The modify dialog on a user, shown as the page shows it (not run).
 struct ModifyDialog
@@ -125,7 +124,8 @@ TEST_F(UserManagementTest, UserInformationChecks)
         {"empty password", "Operator", "new1", "", "", "Password cannot be empty."},
         {"5 characters, administrator", "Administrator", "new1", "abcde", "abcde",
          "The length of password cannot be less than 6."},
-        {"confirmation differs in case", "Operator", "new1", "abcdef", "abcdeF", "The password you typed do not match."},
+        {"confirmation differs in case", "Operator", "new1", "abcdef", "abcdeF",
+         "The password you typed do not match."},
         {"taken name", "Operator", "taken", "abcdef", "abcdef", "This user name already exist."},
     };
     const bool seen = WithModal<CUserConfigDlg>([&p] { QTest::mouseClick(p.AddButton(), Qt::LeftButton); },
@@ -255,20 +255,23 @@ TEST_F(UserManagementTest, ANewAdministratorHoldsEveryListedTypeOnEveryObject)
     };
     const int cameras = static_cast<int>(AllCameraIds().size());
     const auto count = [](int id, const std::string& where) {
-        return std::stoi(System("SELECT COUNT(*) FROM UserPermission WHERE UserID = " + std::to_string(id) + " AND " + where));
+        return std::stoi(
+            System("SELECT COUNT(*) FROM UserPermission WHERE UserID = " + std::to_string(id) + " AND " + where));
     };
 
     const int adm = addAdministrator("adm9");
     ASSERT_GT(adm, 0);
-    EXPECT_EQ(count(adm, "1"), std::stoi(System("SELECT COUNT(*) FROM (SELECT DISTINCT * FROM UserPermission WHERE UserID = " +
-                                                std::to_string(adm) + ")")))
+    EXPECT_EQ(count(adm, "1"),
+              std::stoi(System("SELECT COUNT(*) FROM (SELECT DISTINCT * FROM UserPermission WHERE UserID = " +
+                               std::to_string(adm) + ")")))
         << "no record twice";
     EXPECT_EQ(count(adm, "PermissionType BETWEEN 1 AND 99"), 12 * cameras);
     EXPECT_EQ(count(adm, "PermissionType = 306"), 0);
     EXPECT_EQ(count(adm, "PermissionType IN (201, 403, 300, 305)"), 4);
     EXPECT_EQ(count(adm, "PermissionType IN (302, 303, 304)"), 0);
     // Device parameters on the matrix's boards, but no broadcast to them.
-    EXPECT_EQ(count(adm, "PermissionType = 100 AND IParam = 30 AND IParam2 = 5 AND SParam = 'CascadingServerPlugin'"), 1);
+    EXPECT_EQ(count(adm, "PermissionType = 100 AND IParam = 30 AND IParam2 = 5 AND SParam = 'CascadingServerPlugin'"),
+              1);
     EXPECT_EQ(count(adm, "PermissionType = 100 AND IParam = 31 AND IParam2 = 6"), 1);
     EXPECT_EQ(count(adm, "PermissionType = 101 AND IParam2 IN (5, 6)"), 0);
     EXPECT_EQ(count(adm, "PermissionType = 101 AND IParam = 3 AND IParam2 = 4"), 1);
@@ -521,7 +524,8 @@ TEST_F(UserManagementTest, NoPasswordShowsAnywhere)
                                               d.Save();
                                           }));
     EXPECT_TRUE(op->CheckPassword(secret.toStdString()));
-    EXPECT_EQ(System("SELECT substr(Password, 1, 10) FROM User WHERE ID = " + std::to_string(op->GetID())), "$argon2id$");
+    EXPECT_EQ(System("SELECT substr(Password, 1, 10) FROM User WHERE ID = " + std::to_string(op->GetID())),
+              "$argon2id$");
 
     for (const Base::details::CLogLine& line : log.Lines()) {
         EXPECT_EQ(line.message.find(secret.toStdString()), std::string::npos) << line.message;

@@ -52,8 +52,9 @@ protected:
         CUser* root = Users()->GetUserByName("root");
         ASSERT_NE(root, nullptr);
         m_root = {"root", kRootPassword, root->GetID(), 0, true};
-        m_admM = Make("admM", "Admin.PassM", 1,
-                      {Right(Permission::UserManagement), Right(Permission::Preview, m_a), Right(Permission::Preview, m_b)});
+        m_admM =
+            Make("admM", "Admin.PassM", 1,
+                 {Right(Permission::UserManagement), Right(Permission::Preview, m_a), Right(Permission::Preview, m_b)});
         m_admN = Make("admN", "Admin.PassN", 1, {});
         m_admX = Make("admX", "Admin.PassX", 1, {Right(Permission::UserManagement)});
         m_opA = Make("opA", "opA", 2, {Right(Permission::Preview, m_c)});
@@ -70,7 +71,8 @@ protected:
             root->ModifyBasicInfo("root", kRootPassword, 0);
     }
 
-    Person Make(const std::string& name, const std::string& password, int role, const std::vector<UserPermissionInfo>& rights)
+    Person Make(const std::string& name, const std::string& password, int role,
+                const std::vector<UserPermissionInfo>& rights)
     {
         CUser* user = MakeUser(name, password, role, rights);
         Person person{name, password, user != nullptr ? user->GetID() : -1, role, false};
@@ -234,8 +236,8 @@ protected:
                 if (actor.role == 1) {
                     // All he may grant is "Preview" on A and B.
                     const std::string preview = std::to_string(Permission::Preview);
-                    const std::string ab = preview + ":" + std::to_string(std::min(m_a, m_b)) + ":-1: " + preview + ":" +
-                                           std::to_string(std::max(m_a, m_b)) + ":-1:";
+                    const std::string ab = preview + ":" + std::to_string(std::min(m_a, m_b)) + ":-1: " + preview +
+                                           ":" + std::to_string(std::max(m_a, m_b)) + ":-1:";
                     const std::string rights = RightsOf(m_opB.id);
                     EXPECT_TRUE(rights.empty() || rights == ab) << rights;
                 }

@@ -57,8 +57,7 @@ ORKA_SCREEN("alarm-preview")
     preview->show();
     CStreamPlayWindow* window = preview->GetPlayWindow();
     for (int waited = 0; waited < 10000; waited += 50) {
-        if (window->IsPreview() &&
-            PreviewSim::FramesPainted(*window->GetLiveViewController()->GetPreviewEngine()) > 5)
+        if (window->IsPreview() && PreviewSim::FramesPainted(*window->GetLiveViewController()->GetPreviewEngine()) > 5)
             break;
         OrkaGUIToolkit::qWait(50);
     }

@@ -68,8 +68,7 @@ void Confirm(CBroadcastDlg* dialog, const QStringList& names)
     dialog->show();
     QStandardItemModel* model = dialog->GetEncodeModel();
     for (int row = 0; row < model->rowCount(); ++row)
-        model->item(row, 0)->setCheckState(names.contains(model->item(row, 0)->text()) ? Qt::Checked
-                                                                                         : Qt::Unchecked);
+        model->item(row, 0)->setCheckState(names.contains(model->item(row, 0)->text()) ? Qt::Checked : Qt::Unchecked);
     dialog->GetConfirmBtn()->click();
 }
 

@@ -205,10 +205,7 @@ ORKA_SCREEN("event-management-tamper")
     return module;
 }
 
-ORKA_SCREEN("event-management-pir")
-{
-    return Module(0, 2, "127.0.0.21");
-}
+ORKA_SCREEN("event-management-pir") { return Module(0, 2, "127.0.0.21"); }
 
 // The first alarm input of the recorder: enabled, NC, output 1 and camera 2 linked.
 ORKA_SCREEN("event-management-alarm-input")

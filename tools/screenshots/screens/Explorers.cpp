@@ -71,8 +71,10 @@ void EnterDemoFiles(bool clips)
                 continue;
             const QString name = QString::fromStdString(camera->GetName());
             const QDateTime time = QDateTime::fromSecsSinceEpoch(now - 600 * n);
-            const QString base = QStringLiteral("%1/%2_%3").arg(folder).arg(camera->GetID()).arg(
-                time.toString(QStringLiteral("yyyyMMddhhmmss")));
+            const QString base = QStringLiteral("%1/%2_%3")
+                                     .arg(folder)
+                                     .arg(camera->GetID())
+                                     .arg(time.toString(QStringLiteral("yyyyMMddhhmmss")));
             DrawPicture(base + QStringLiteral(".jpg"), name, time, (n * 37) % 360);
             if (clips) {
                 if (n < 5)
@@ -80,7 +82,8 @@ void EnterDemoFiles(bool clips)
                                               (base + QStringLiteral(".mp4")).toStdString(), std::string(),
                                               now - 600 * n - 30, now - 600 * n);
             } else {
-                controller->WriteSnapshotLog(204, icamera->GetCameraInfo(), (base + QStringLiteral(".jpg")).toStdString());
+                controller->WriteSnapshotLog(204, icamera->GetCameraInfo(),
+                                             (base + QStringLiteral(".jpg")).toStdString());
             }
             ++n;
         }
@@ -135,7 +138,8 @@ ORKA_SCREEN("print-capture-two")
         {{QStringLiteral("Camera 01"), time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
           DrawPicture(folder + QStringLiteral("/print1.jpg"), QStringLiteral("Camera 01"), time, 200)},
          {QStringLiteral("IPCam-Entrance"), time.addSecs(95).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-          DrawPicture(folder + QStringLiteral("/print2.jpg"), QStringLiteral("IPCam-Entrance"), time.addSecs(95), 30)}});
+          DrawPicture(folder + QStringLiteral("/print2.jpg"), QStringLiteral("IPCam-Entrance"), time.addSecs(95),
+                      30)}});
     dialog->BuildDocument();
     return dialog;
 }

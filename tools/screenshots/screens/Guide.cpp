@@ -53,22 +53,10 @@ QWidget* Guide(std::initializer_list<const char*> clicks)
 
 } // namespace
 
-ORKA_SCREEN("guide-home")
-{
-    return Guide({"pHomeBtn"});
-}
+ORKA_SCREEN("guide-home") { return Guide({"pHomeBtn"}); }
 
-ORKA_SCREEN("guide-step-1")
-{
-    return Guide({});
-}
+ORKA_SCREEN("guide-step-1") { return Guide({}); }
 
-ORKA_SCREEN("guide-step-2")
-{
-    return Guide({"pNextBtn"});
-}
+ORKA_SCREEN("guide-step-2") { return Guide({"pNextBtn"}); }
 
-ORKA_SCREEN("guide-step-3")
-{
-    return Guide({"pNextBtn", "pNextBtn"});
-}
+ORKA_SCREEN("guide-step-3") { return Guide({"pNextBtn", "pNextBtn"}); }

@@ -81,8 +81,8 @@ ORKA_SCREEN("snapshot-notice")
 ORKA_SCREEN("send-email-dialog")
 {
     const QString path = DemoSnapshot();
-    const QString body = QStringLiteral("Camera Name: Camera 01\nCreate Time: ") +
-                         QDateTime::currentDateTime().toString(kTime);
+    const QString body =
+        QStringLiteral("Camera Name: Camera 01\nCreate Time: ") + QDateTime::currentDateTime().toString(kTime);
     return new UiDataController::CSendEmailDlg(nullptr, {path}, QStringLiteral("Email Snapshot"), body);
 }
 

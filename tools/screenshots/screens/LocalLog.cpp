@@ -94,9 +94,15 @@ QList<OrkaGUIToolkit::CTreeViewItem*> DeviceRows()
     {
         unsigned major, minor;
         const char* description;
-    } entries[] = {{1, 0x1, "Alarm input 1"}, {1, 0x3, ""},           {2, 0x21, "Video lost"},
-                   {2, 0x23, ""},             {3, 0x50, "from 10.0.0.9"}, {3, 0x70, ""},
-                   {4, 0xa1, "HDD 1\nhealthy"}, {4, 0xa3, ""}, {1, 0x1, "<b>Door 2</b> forced & \"held\""}};
+    } entries[] = {{1, 0x1, "Alarm input 1"},
+                   {1, 0x3, ""},
+                   {2, 0x21, "Video lost"},
+                   {2, 0x23, ""},
+                   {3, 0x50, "from 10.0.0.9"},
+                   {3, 0x70, ""},
+                   {4, 0xa1, "HDD 1\nhealthy"},
+                   {4, 0xa3, ""},
+                   {1, 0x1, "<b>Door 2</b> forced & \"held\""}};
     QList<OrkaGUIToolkit::CTreeViewItem*> rows;
     int second = 0;
     for (const auto& e : entries) {
@@ -195,8 +201,9 @@ ORKA_SCREEN("log-type-combo-open")
 ORKA_SCREEN("log-table")
 {
     auto* table = new CLogDisplayCtrl;
-    const QStringList titles = {"Operation Time", "User Name", "Log Type", "Log Description", "Server Name",
-                                "Server Type", "Group Name", "Object Name", "Object Type", "Operation", "Comment"};
+    const QStringList titles = {"Operation Time", "User Name",   "Log Type",   "Log Description",
+                                "Server Name",    "Server Type", "Group Name", "Object Name",
+                                "Object Type",    "Operation",   "Comment"};
     QAbstractItemModel* model = table->GetTreeView()->GetSourceModel();
     for (int column = 0; column < titles.size(); ++column)
         model->setHeaderData(column, Qt::Horizontal, titles.at(column));
@@ -218,7 +225,13 @@ namespace {
 class CLogPageScreen : public QWidget
 {
 public:
-    enum Show { ClientRowsShown, DeviceRowsShown, MessageShown, FilterBarShown };
+    enum Show
+    {
+        ClientRowsShown,
+        DeviceRowsShown,
+        MessageShown,
+        FilterBarShown
+    };
 
     explicit CLogPageScreen(Show show)
     {

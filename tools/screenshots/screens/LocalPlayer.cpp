@@ -58,11 +58,12 @@ QWidget* Player(bool large, bool zoom)
             auto* frame = wnd->findChild<QWidget*>("m_pFramePlayWnd");
             const QSize s = frame->size();
             const QPoint from(s.width() / 4, s.height() / 4), to(s.width() * 3 / 4, s.height() * 3 / 4);
-            for (auto [type, at, buttons] : {std::make_tuple(QEvent::MouseButtonPress, from, Qt::MouseButtons(Qt::LeftButton)),
-                                             std::make_tuple(QEvent::MouseMove, to, Qt::MouseButtons(Qt::LeftButton)),
-                                             std::make_tuple(QEvent::MouseButtonRelease, to, Qt::MouseButtons())}) {
-                QMouseEvent e(type, at, frame->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                              buttons, Qt::NoModifier);
+            for (auto [type, at, buttons] :
+                 {std::make_tuple(QEvent::MouseButtonPress, from, Qt::MouseButtons(Qt::LeftButton)),
+                  std::make_tuple(QEvent::MouseMove, to, Qt::MouseButtons(Qt::LeftButton)),
+                  std::make_tuple(QEvent::MouseButtonRelease, to, Qt::MouseButtons())}) {
+                QMouseEvent e(type, at, frame->mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
                 QApplication::sendEvent(frame, &e);
             }
         });
@@ -113,8 +114,8 @@ protected:
         QTimer::singleShot(100, this, [this] {
             m_browser->MoveRight();
             const QPoint at(m_browser->Strip().ThumbnailX(2) + 120, 60);
-            QMouseEvent press(QEvent::MouseButtonPress, at, m_browser->mapToGlobal(at), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent press(QEvent::MouseButtonPress, at, m_browser->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
             QApplication::sendEvent(m_browser, &press);
             // The caption is the user's text: here it names the framed picture.
             const int framed = m_browser->Strip().FramedThumbnail(m_browser->PhotoCount());
@@ -138,22 +139,10 @@ private:
 
 } // namespace
 
-ORKA_SCREEN("local-player-cif")
-{
-    return Player(false, false);
-}
+ORKA_SCREEN("local-player-cif") { return Player(false, false); }
 
-ORKA_SCREEN("local-player-4cif")
-{
-    return Player(true, false);
-}
+ORKA_SCREEN("local-player-4cif") { return Player(true, false); }
 
-ORKA_SCREEN("local-player-zoom")
-{
-    return Player(false, true);
-}
+ORKA_SCREEN("local-player-zoom") { return Player(false, true); }
 
-ORKA_SCREEN("photo-browser")
-{
-    return new CBrowserShot();
-}
+ORKA_SCREEN("photo-browser") { return new CBrowserShot(); }

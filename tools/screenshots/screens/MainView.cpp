@@ -41,8 +41,7 @@ QModelIndex FindRow(QAbstractItemModel* model, int role, int value, const QModel
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
-        if (index.data(role).toInt() == value &&
-            (role != UiDataController::GroupIDRole || !index.parent().isValid()))
+        if (index.data(role).toInt() == value && (role != UiDataController::GroupIDRole || !index.parent().isValid()))
             return index;
         const QModelIndex below = FindRow(model, role, value, index);
         if (below.isValid())
@@ -95,15 +94,17 @@ struct CMainView
     }
     void WaitPainting(int windows)
     {
-        WaitUntil([&] {
-            for (int i = 0; i < windows; ++i) {
-                CStreamPlayWindow* w = Window(i);
-                if (w->IsPreview() &&
-                    PreviewSim::FramesPainted(*w->GetLiveViewController()->GetPreviewEngine()) < 5)
-                    return false;
-            }
-            return true;
-        }, 15000);
+        WaitUntil(
+            [&] {
+                for (int i = 0; i < windows; ++i) {
+                    CStreamPlayWindow* w = Window(i);
+                    if (w->IsPreview() &&
+                        PreviewSim::FramesPainted(*w->GetLiveViewController()->GetPreviewEngine()) < 5)
+                        return false;
+                }
+                return true;
+            },
+            15000);
     }
     QLabel* Shot()
     {
@@ -151,8 +152,7 @@ ORKA_SCREEN("mainview-16")
     const std::vector<orka6300::CGroup::CameraRef> cameras = orka6300::GetGroupManager()->GetAllCameras();
     for (std::size_t i = 0; i < cameras.size() && i < 15; ++i)
         view.Drop(static_cast<int>(i), UiDataController::CameraIDRole, cameras[i]->GetID());
-    view.Drop(15, UiDataController::GroupIDRole,
-              orka6300::GetGroupManager()->FindGroupByName("Recorder-8CH")->GetID());
+    view.Drop(15, UiDataController::GroupIDRole, orka6300::GetGroupManager()->FindGroupByName("Recorder-8CH")->GetID());
     view.WaitPainting(16);
     view.Window(0)->Select(true);
     return view.Shot();

@@ -90,10 +90,7 @@ CMainWindow* NewMainWindow(bool withResourceManagement = false)
 
 } // namespace
 
-ORKA_SCREEN("main-window")
-{
-    return NewMainWindow();
-}
+ORKA_SCREEN("main-window") { return NewMainWindow(); }
 
 // The main window as the program shows it: English texts, the device
 // management module in the control panel.
@@ -151,10 +148,7 @@ ORKA_SCREEN("about-dialog-version-1")
     return new CAboutDialog;
 }
 
-ORKA_SCREEN("lock-dialog")
-{
-    return new CLockDlg;
-}
+ORKA_SCREEN("lock-dialog") { return new CLockDlg; }
 
 ORKA_SCREEN("unlock-form")
 {

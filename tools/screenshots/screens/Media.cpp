@@ -72,7 +72,4 @@ private:
 
 } // namespace
 
-ORKA_SCREEN("live-view-16")
-{
-    return new CLiveGrid();
-}
+ORKA_SCREEN("live-view-16") { return new CLiveGrid(); }

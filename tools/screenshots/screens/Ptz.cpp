@@ -206,8 +206,7 @@ ORKA_SCREEN("ptz-live-move")
     OrkaGUIToolkit::qWait(400);
     const QPixmap after = live.window.grab();
     const QPixmap panel = demo.panel.grab();
-    const QSize size(before.width() + after.width() + panel.width() + 16,
-                     std::max(before.height(), panel.height()));
+    const QSize size(before.width() + after.width() + panel.width() + 16, std::max(before.height(), panel.height()));
     QPixmap sheet(size);
     sheet.fill(QColor(40, 44, 52));
     QPainter painter(&sheet);

@@ -60,25 +60,13 @@ ORKA_SCREEN("startup-warning-resolution")
 }
 
 // Names in this order: the registration needs the store still empty.
-ORKA_SCREEN("userlogin-1-register")
-{
-    return LoginDialog(0, false);
-}
+ORKA_SCREEN("userlogin-1-register") { return LoginDialog(0, false); }
 
-ORKA_SCREEN("userlogin-2-login")
-{
-    return LoginDialog(0, true);
-}
+ORKA_SCREEN("userlogin-2-login") { return LoginDialog(0, true); }
 
-ORKA_SCREEN("userlogin-3-switch")
-{
-    return LoginDialog(1, true);
-}
+ORKA_SCREEN("userlogin-3-switch") { return LoginDialog(1, true); }
 
-ORKA_SCREEN("userlogin-4-unlock")
-{
-    return LoginDialog(2, true);
-}
+ORKA_SCREEN("userlogin-4-unlock") { return LoginDialog(2, true); }
 
 // The web port taken at start-up: the operator is asked for another one.
 ORKA_SCREEN("web-server-port-dialog")

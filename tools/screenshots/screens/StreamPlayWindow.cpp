@@ -137,10 +137,12 @@ ORKA_SCREEN("stream-play-window-grid")
     grid.windows[1]->GetLiveViewController()->StartRecord();
     grid.windows[0]->Select(true);
     grid.Hover(0);
-    WaitUntil([&] {
-        auto* record = grid.windows[1]->GetStateBar()->findChild<QLabel*>("m_pLabRecordState");
-        return record != nullptr && !record->isHidden();
-    }, 10000);
+    WaitUntil(
+        [&] {
+            auto* record = grid.windows[1]->GetStateBar()->findChild<QLabel*>("m_pLabRecordState");
+            return record != nullptr && !record->isHidden();
+        },
+        10000);
     OrkaGUIToolkit::qWait(500);
     QLabel* shot = grid.Shot();
     grid.windows[1]->GetLiveViewController()->StopRecord();

@@ -112,7 +112,8 @@ ORKA_SCREEN("paged-log-table")
     QList<CTreeViewItem*> rows;
     for (int i = 0; i < 130; ++i) {
         auto* row = new CTreeViewItem;
-        row->SetText(0, QString("2026-12-12 %1:%2:07").arg(8 + i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')));
+        row->SetText(0,
+                     QString("2026-12-12 %1:%2:07").arg(8 + i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')));
         row->SetText(1, i % 3 ? "admin" : "operator");
         row->SetText(2, i % 4 ? "OperationLog" : "AlarmLog");
         row->SetText(3, i % 4 ? "Live View" : "Motion Detection Alarm");

@@ -369,7 +369,8 @@ void CChannelCaptureList::RefreshDeviceGroup(const QModelIndex& device)
 {
     if (!HasChannelSource(device))
         return;
-    orka6300::IAbstractDevice* object = m_pModel->GetEncodeDeviceMgrModel()->GetDevice(device.data(DeviceIDRole).toInt());
+    orka6300::IAbstractDevice* object =
+        m_pModel->GetEncodeDeviceMgrModel()->GetDevice(device.data(DeviceIDRole).toInt());
     if (object->GetLoginID() == -1) {
         CDeviceLoginWaitManager login(this);
         if (login.LoginWithWaitDialog(static_cast<unsigned>(object->GetID()), object->GetDeviceType(), &login,

@@ -104,13 +104,13 @@ CImportGroupWidget::CImportGroupWidget(QWidget* parent) : QWidget(parent)
     m_pAddGroupBtn->setIconSize(QSize(24, 24));
     m_pAddGroupBtn->setToolTip(tr("Add Group"));
     title->addWidget(m_pAddGroupBtn);
-    m_pModifyGroupBtn = new QPushButton(QIcon(QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/Edit.png")),
-                                        tr("Modify"), frame);
+    m_pModifyGroupBtn =
+        new QPushButton(QIcon(QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/Edit.png")), tr("Modify"), frame);
     m_pModifyGroupBtn->setObjectName(QStringLiteral("m_pModifyGroupBtn"));
     m_pModifyGroupBtn->setFixedSize(80, 26);
     title->addWidget(m_pModifyGroupBtn);
-    m_pRemoveGroupBtn = new QPushButton(QIcon(QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/Delete.png")),
-                                        tr("Remove"), frame);
+    m_pRemoveGroupBtn =
+        new QPushButton(QIcon(QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/Delete.png")), tr("Remove"), frame);
     m_pRemoveGroupBtn->setObjectName(QStringLiteral("m_pRemoveGroupBtn"));
     m_pRemoveGroupBtn->setFixedSize(80, 26);
     title->addWidget(m_pRemoveGroupBtn);
@@ -280,7 +280,8 @@ void CImportGroupWidget::OnModifyGroupBtnClicked()
         return;
     if (camera) {
         auto* model = dynamic_cast<CEncodeGroupMgrModel*>(m_pModel);
-        CGroupMgrInterface::CameraRef element = model ? model->GetCameraByIndex(current) : CGroupMgrInterface::CameraRef();
+        CGroupMgrInterface::CameraRef element =
+            model ? model->GetCameraByIndex(current) : CGroupMgrInterface::CameraRef();
         if (!element)
             return;
         // The dialog writes the camera's connection parameters itself.
@@ -397,8 +398,8 @@ void CImportGroupWidget::OnMenuTriggered()
         }
     }
     CPublicClientController* controller = CPublicClientController::Instance();
-    QString text = (camera ? tr("Update camera name failed!") : tr("Update alarm input name failed!")) + " " +
-                   tr("Failed list:");
+    QString text =
+        (camera ? tr("Update camera name failed!") : tr("Update alarm input name failed!")) + " " + tr("Failed list:");
     bool failed = false;
     for (int id : ids) {
         if (id == -1)
@@ -410,7 +411,8 @@ void CImportGroupWidget::OnMenuTriggered()
                 continue;
             if (element->UpdateNameFromDevice()) {
                 if (controller)
-                    controller->WriteEncodeCameraManageLog(CGroupMgrInterface::ElementRenamed, element->GetCameraInfo());
+                    controller->WriteEncodeCameraManageLog(CGroupMgrInterface::ElementRenamed,
+                                                           element->GetCameraInfo());
                 continue;
             }
             text += "\n" + Local(element->GetName()) + ": " + (controller ? controller->GetErrorInfo() : QString());
@@ -439,8 +441,8 @@ void CImportGroupWidget::OnDrop(int row, int groupRow)
     if (m_pModel == nullptr || !HasGroupRight())
         return;
     const int groups = m_pModel->rowCount();
-    const QModelIndex target = groupRow == -1 ? m_pModel->index(std::min(row, groups - 1), 0)
-                                              : m_pModel->index(groupRow, 0);
+    const QModelIndex target =
+        groupRow == -1 ? m_pModel->index(std::min(row, groups - 1), 0) : m_pModel->index(groupRow, 0);
     const QModelIndexList rows = SortedSelection();
     if (!target.isValid() || rows.isEmpty())
         return;
@@ -497,7 +499,8 @@ void CImportGroupWidget::MoveElements(const QModelIndex& source, const QModelInd
     for (const QModelIndex& row : rows) {
         if (cameras) {
             CGroupMgrInterface::CameraRef camera = cameraModel->GetCameraByIndex(row);
-            elements.emplace_back(camera ? camera->GetID() : -1, camera ? Local(camera->GetName()) : row.data().toString());
+            elements.emplace_back(camera ? camera->GetID() : -1,
+                                  camera ? Local(camera->GetName()) : row.data().toString());
         } else {
             CGroupMgrInterface::AlarmInputRef input = inputModel->GetAlarmInputByIndex(row);
             elements.emplace_back(input ? input->GetID() : -1, input ? Local(input->GetName()) : row.data().toString());
@@ -515,8 +518,12 @@ void CImportGroupWidget::MoveElements(const QModelIndex& source, const QModelInd
         const QModelIndex referenceRow = m_pModel->index(position, 0, source);
         int reference = -1;
         if (referenceRow.isValid())
-            reference = cameras ? (cameraModel->GetCameraByIndex(referenceRow) ? cameraModel->GetCameraByIndex(referenceRow)->GetID() : -1)
-                                : (inputModel->GetAlarmInputByIndex(referenceRow) ? inputModel->GetAlarmInputByIndex(referenceRow)->GetID() : -1);
+            reference = cameras ? (cameraModel->GetCameraByIndex(referenceRow)
+                                       ? cameraModel->GetCameraByIndex(referenceRow)->GetID()
+                                       : -1)
+                                : (inputModel->GetAlarmInputByIndex(referenceRow)
+                                       ? inputModel->GetAlarmInputByIndex(referenceRow)->GetID()
+                                       : -1);
         for (const auto& element : elements) {
             std::vector<int> order;
             if (cameras) {

@@ -75,8 +75,7 @@ private:
     // Way 1: a refusal is told to the operator.
     bool HasGroupRight();
     QModelIndexList SortedSelection() const;
-    void MoveElements(const QModelIndex& source, const QModelIndex& target, int position,
-                      const QModelIndexList& rows);
+    void MoveElements(const QModelIndex& source, const QModelIndex& target, int position, const QModelIndexList& rows);
     void MoveGroups(int targetRow, const QModelIndexList& rows);
 
     QLabel* m_pLabelTitle = nullptr;

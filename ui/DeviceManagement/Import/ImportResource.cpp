@@ -276,8 +276,10 @@ void CImportResource::OnTitleTabChanged(int index)
     m_pBtnPictureView->setVisible(encode);
     if (encode) {
         m_pTabEncode->layout()->addWidget(m_pFrame);
-        m_pTabTitle->setTabIcon(0, QIcon(QStringLiteral(":/Orka6300/Tree/Images/Public/Control/Tree/ChannelTabHover.png")));
-        m_pTabTitle->setTabIcon(1, QIcon(QStringLiteral(":/Orka6300/Tree/Images/Public/Control/Tree/AlarmInputTab.png")));
+        m_pTabTitle->setTabIcon(
+            0, QIcon(QStringLiteral(":/Orka6300/Tree/Images/Public/Control/Tree/ChannelTabHover.png")));
+        m_pTabTitle->setTabIcon(1,
+                                QIcon(QStringLiteral(":/Orka6300/Tree/Images/Public/Control/Tree/AlarmInputTab.png")));
         m_iResourceKind = 0;
         m_pImportGroupWidget->SetKindModel(CImportGroupWidget::CameraKind, m_pEncodeGroupModel);
         m_pDeviceTreeView->setModel(m_pEncodeDeviceModel);
@@ -289,7 +291,8 @@ void CImportResource::OnTitleTabChanged(int index)
     } else {
         m_pTabAlarmIn->layout()->addWidget(m_pFrame);
         m_pTabTitle->setTabIcon(0, QIcon(QStringLiteral(":/Orka6300/Tree/Images/Public/Control/Tree/ChannelTab.png")));
-        m_pTabTitle->setTabIcon(1, QIcon(QStringLiteral(":/Orka6300/Tree/Images/Public/Control/Tree/AlarmInputTabHover.png")));
+        m_pTabTitle->setTabIcon(
+            1, QIcon(QStringLiteral(":/Orka6300/Tree/Images/Public/Control/Tree/AlarmInputTabHover.png")));
         m_iResourceKind = 1;
         m_pImportGroupWidget->SetKindModel(CImportGroupWidget::AlarmInputKind, m_pAlarmInGroupModel);
         m_pDeviceTreeView->setModel(m_pAlarmInDeviceModel);
@@ -442,8 +445,8 @@ QModelIndex CImportResource::FindGroupRow(int groupID) const
 {
     QAbstractItemModel* model = m_iResourceKind == 0 ? static_cast<QAbstractItemModel*>(m_pEncodeGroupModel)
                                                      : static_cast<QAbstractItemModel*>(m_pAlarmInGroupModel);
-    const QModelIndexList hits = model->match(model->index(0, 0), GroupIDRole, QVariant(static_cast<unsigned>(groupID)),
-                                              1, Qt::MatchExactly);
+    const QModelIndexList hits =
+        model->match(model->index(0, 0), GroupIDRole, QVariant(static_cast<unsigned>(groupID)), 1, Qt::MatchExactly);
     return hits.isEmpty() ? QModelIndex() : hits.first();
 }
 
@@ -539,7 +542,8 @@ void CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int grou
 {
     // Alarm inputs of encoding devices have copies; the decoding devices' model offers none.
     auto devicesOf = [this](const QModelIndex& row) -> CIEncodeDeviceMgrModel* {
-        if (row.parent().data(ItemKindRole).toInt() != EncodeDeviceKind || row.data(ItemKindRole).toInt() != AlarmInputKind)
+        if (row.parent().data(ItemKindRole).toInt() != EncodeDeviceKind ||
+            row.data(ItemKindRole).toInt() != AlarmInputKind)
             return nullptr;
         return qobject_cast<CIEncodeDeviceMgrModel*>(m_pAlarmInDeviceModel->GetSourceModel(row));
     };
@@ -557,7 +561,9 @@ void CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int grou
                 imported.push_back(input);
             return bool(input);
         },
-        [&](const QModelIndex& row, orka6300::IAbstractAlarmInput* copy) { devicesOf(row)->DestroyAlarmInputCopy(copy); });
+        [&](const QModelIndex& row, orka6300::IAbstractAlarmInput* copy) {
+            devicesOf(row)->DestroyAlarmInputCopy(copy);
+        });
     for (const auto& input : imported) {
         CameraConfigFlags flags = ImportedFlags();
         input->SetAlarmInputParam(&flags, 0);
@@ -570,11 +576,13 @@ orka6300::IAbstractDevice* CImportResource::GetRowDevice(const QModelIndex& devi
     const int id = device.data(DeviceIDRole).toInt();
     switch (device.data(ItemKindRole).toInt()) {
     case EncodeDeviceKind:
-        return m_pEncodeDeviceModel->GetEncodeDeviceMgrModel() ? m_pEncodeDeviceModel->GetEncodeDeviceMgrModel()->GetDevice(id)
-                                                               : nullptr;
+        return m_pEncodeDeviceModel->GetEncodeDeviceMgrModel()
+                   ? m_pEncodeDeviceModel->GetEncodeDeviceMgrModel()->GetDevice(id)
+                   : nullptr;
     case DecodeDeviceKind:
-        return m_pDecodeDeviceModel->GetDecodeDeviceMgrModel() ? m_pDecodeDeviceModel->GetDecodeDeviceMgrModel()->GetDevice(id)
-                                                               : nullptr;
+        return m_pDecodeDeviceModel->GetDecodeDeviceMgrModel()
+                   ? m_pDecodeDeviceModel->GetDecodeDeviceMgrModel()->GetDevice(id)
+                   : nullptr;
     default:
         return nullptr; // the data controller offers no sub-system objects
     }

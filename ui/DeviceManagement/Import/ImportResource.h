@@ -65,7 +65,6 @@ public:
 signals:
     void SignalImportOneSucceed();
 
-
 public slots:
     void OnTitleTabChanged(int index);
     void OnDeviceComboxChanged(int entry);

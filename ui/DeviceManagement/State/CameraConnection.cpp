@@ -13,10 +13,7 @@ bool IsKnownProtocolType(int protocolType)
     return protocolType == 0 || protocolType == 1 || protocolType == 2 || protocolType == 5;
 }
 
-bool IsKnownStreamType(int streamType)
-{
-    return streamType == 0 || streamType == 1;
-}
+bool IsKnownStreamType(int streamType) { return streamType == 0 || streamType == 1; }
 
 CameraConnectionParams LoadCameraParams(CameraConnectionParams current, int protocolType, int streamType, int smsID)
 {

@@ -48,7 +48,7 @@ ModifyCameraStep DecideModifyCamera(bool nameChanged, const CameraConnectionPara
 struct CameraParamTarget
 {
     QString name;
-    int channelType = 0;  // 2: a channel whose stream type cannot be chosen
+    int channelType = 0; // 2: a channel whose stream type cannot be chosen
     bool mayConfigure = true;
     std::function<bool(int)> setProtocolType;
     std::function<bool(int)> setStreamType;

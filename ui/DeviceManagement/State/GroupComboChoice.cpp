@@ -44,8 +44,7 @@ ComboFollow GroupComboChoice::RowsInserted(int parentRow, int first, int last)
     return {};
 }
 
-ComboFollow GroupComboChoice::RowsRemoved(int parentRow, int first, int last, int remaining,
-                                          bool firstGroupHasMembers)
+ComboFollow GroupComboChoice::RowsRemoved(int parentRow, int first, int last, int remaining, bool firstGroupHasMembers)
 {
     const int count = last - first + 1;
     if (parentRow != -1) {

@@ -76,10 +76,7 @@ int DropIndicatorY(int rowTop, int rowHeight, int cursorY)
     return rowTop + rowHeight / 2 < cursorY ? rowTop + rowHeight - 1 : rowTop;
 }
 
-bool IsUpperHalf(int rowTop, int rowHeight, int y)
-{
-    return rowTop + rowHeight / 2 >= y;
-}
+bool IsUpperHalf(int rowTop, int rowHeight, int y) { return rowTop + rowHeight / 2 >= y; }
 
 std::optional<std::pair<int, int>> MemberDropPlace(const DropTarget& t)
 {

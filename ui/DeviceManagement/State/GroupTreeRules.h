@@ -63,11 +63,11 @@ bool IsUpperHalf(int rowTop, int rowHeight, int y);
 struct DropTarget
 {
     TreeRow row = TreeRow::None;
-    int rowNumber = -1;      // its row under its parent
-    int parentRow = -1;      // members: their group's row
-    bool expanded = false;   // groups: shown open
-    int memberCount = 0;     // groups: their members
-    bool upper = false;      // the drop is on the row's upper half
+    int rowNumber = -1;         // its row under its parent
+    int parentRow = -1;         // members: their group's row
+    bool expanded = false;      // groups: shown open
+    int memberCount = 0;        // groups: their members
+    bool upper = false;         // the drop is on the row's upper half
     int groupAboveMembers = -1; // the group row just above a group row: its member count; -1 when none
 };
 

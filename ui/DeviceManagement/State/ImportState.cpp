@@ -19,7 +19,10 @@ struct KindCodes
     int groupFull;
 };
 
-KindCodes CodesOf(ImportKind kind) { return kind == ImportKind::Camera ? KindCodes{201, 204, 212} : KindCodes{202, 205, 213}; }
+KindCodes CodesOf(ImportKind kind)
+{
+    return kind == ImportKind::Camera ? KindCodes{201, 204, 212} : KindCodes{202, 205, 213};
+}
 
 QString PageText(const char* text) { return QCoreApplication::translate("CImportResource", text); }
 QString TreeText(const char* text) { return QCoreApplication::translate("CImportGroupWidget", text); }
@@ -77,8 +80,8 @@ void CImportRun::Record(const QString& deviceName, const QString& elementName, c
             return;
         }
         if (outcome.code == codes.totalFull || outcome.code == codes.groupFull) {
-            m_reason = outcome.code == codes.totalFull ? TotalFullReason(m_kind, PageText)
-                                                       : GroupFullReason(m_kind, PageText);
+            m_reason =
+                outcome.code == codes.totalFull ? TotalFullReason(m_kind, PageText) : GroupFullReason(m_kind, PageText);
             m_stopped = true;
         }
         m_failed << name;

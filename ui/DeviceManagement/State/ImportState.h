@@ -190,7 +190,8 @@ public:
     int Tick() const { return m_tick; }
 
     // One timer step for one device; placeholder stands for a missing file.
-    Step Advance(const QList<Slot>& cells, const QString& placeholder, const std::function<bool(const QString&)>& exists);
+    Step Advance(const QList<Slot>& cells, const QString& placeholder,
+                 const std::function<bool(const QString&)>& exists);
     // After a pass: the tick drops to 0 when nothing is awaited; true then
     // (the timer stops).
     bool FinishPass();

@@ -64,8 +64,7 @@ int ImportCategoryOf(ManagerPluginKind kind)
 bool CanEnableDeviceType(const QVector<ManagerPluginKind>& plugins, const DeviceTypeSupport& support)
 {
     return (Has(plugins, ManagerPluginKind::Decode) && !support.decode) ||
-           (Has(plugins, ManagerPluginKind::Cascading) && !support.cascade) || !support.storage ||
-           !support.streamMedia;
+           (Has(plugins, ManagerPluginKind::Cascading) && !support.cascade) || !support.storage || !support.streamMedia;
 }
 
 DeviceTypeTree BuildDeviceTypeTree(const DeviceTypeTree& current, const QVector<ManagerPluginKind>& plugins,

@@ -15,10 +15,7 @@
 
 namespace {
 
-QString Text(const char* text)
-{
-    return QCoreApplication::translate("CAddGroup", text);
-}
+QString Text(const char* text) { return QCoreApplication::translate("CAddGroup", text); }
 
 } // namespace
 
@@ -86,10 +83,7 @@ void CAddGroup::SetName(const QString& name)
     m_previousName = name;
 }
 
-QString CAddGroup::GetName() const
-{
-    return m_pEditName->text().trimmed();
-}
+QString CAddGroup::GetName() const { return m_pEditName->text().trimmed(); }
 
 void CAddGroup::SetDeviceModel(QAbstractItemModel* model)
 {
@@ -119,9 +113,9 @@ void CAddGroup::OnOKBtnClicked()
     if (m_pCheckbox->isChecked()) {
         QAbstractItemModel* model = m_pTableView->model();
         const bool anyTicked =
-            model != nullptr && !model->match(model->index(0, 0), Qt::CheckStateRole, Qt::Checked, 1,
-                                              Qt::MatchStartsWith | Qt::MatchWrap)
-                                     .isEmpty();
+            model != nullptr &&
+            !model->match(model->index(0, 0), Qt::CheckStateRole, Qt::Checked, 1, Qt::MatchStartsWith | Qt::MatchWrap)
+                 .isEmpty();
         if (!anyTicked) {
             UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
                 tr("Please slect at least one device."), this, false);

@@ -40,10 +40,7 @@ QModelIndex CGroupComboBox::MemberIndex(int parentRow, int childRow) const
     return model->index(childRow, 0, model->index(parentRow, 0));
 }
 
-QModelIndex CGroupComboBox::CurrentModelIndex() const
-{
-    return MemberIndex(m_choice.ParentRow(), m_choice.ChildRow());
-}
+QModelIndex CGroupComboBox::CurrentModelIndex() const { return MemberIndex(m_choice.ParentRow(), m_choice.ChildRow()); }
 
 void CGroupComboBox::ShowText(const QString& text)
 {
@@ -67,10 +64,7 @@ void CGroupComboBox::Clear()
     clear();
 }
 
-void CGroupComboBox::HidePopup()
-{
-    hidePopup();
-}
+void CGroupComboBox::HidePopup() { hidePopup(); }
 
 void CGroupComboBox::OnPressed(const QModelIndex& index)
 {

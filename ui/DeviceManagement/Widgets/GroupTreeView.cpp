@@ -24,10 +24,7 @@ TreeRow GroupTreeRowOf(const QModelIndex& index)
 // The tree's base hides the header and draws the rows' buttons (the hosts' delete mark).
 CGroupTreeView::CGroupTreeView(QWidget* parent) : CExpandTreeView(parent) {}
 
-void CGroupTreeView::SetDragEnabled(bool enabled)
-{
-    setDragEnabled(enabled);
-}
+void CGroupTreeView::SetDragEnabled(bool enabled) { setDragEnabled(enabled); }
 
 void CGroupTreeView::SetMultiSelection(bool multi)
 {

@@ -38,10 +38,7 @@ const int FixedStreamChannelType = 2;
 // The camera management log row of a changed camera.
 const int CameraChangedLog = 104;
 
-QString Text(const char* text)
-{
-    return QCoreApplication::translate("CModifyCameraDlg", text);
-}
+QString Text(const char* text) { return QCoreApplication::translate("CModifyCameraDlg", text); }
 
 QString CameraName(const CModifyCameraDlg::CameraRef& camera)
 {
@@ -101,7 +98,8 @@ CModifyCameraDlg::CModifyCameraDlg(QWidget* parent) : CBaseDialog(parent, true, 
     m_pComboxProtocal->setFixedSize(160, 24);
     grid->addWidget(m_pComboxProtocal, 2, 1);
     grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 1);
-    m_pCheckBoxUseSMS = Named(new OrkaGUIToolkit::CCheckBox(Text("Use Stream Media Server"), form), "m_pCheckBoxUseSMS");
+    m_pCheckBoxUseSMS =
+        Named(new OrkaGUIToolkit::CCheckBox(Text("Use Stream Media Server"), form), "m_pCheckBoxUseSMS");
     m_pCheckBoxUseSMS->setMaximumHeight(22);
     grid->addWidget(m_pCheckBoxUseSMS, 4, 0, 1, 2);
     m_pLabelSMS = Named(new QLabel(Text("Stream Media Server:"), form), "m_pLabelSMS");
@@ -148,8 +146,7 @@ void CModifyCameraDlg::FillComboBoxes()
     std::vector<int> categories;
     if (CPublicClientController* controller = CPublicClientController::Instance())
         controller->GetSupportDeviceTypeList(categories);
-    m_bSupportSMS =
-        std::find(categories.begin(), categories.end(), StreamMediaServerCategory) != categories.end();
+    m_bSupportSMS = std::find(categories.begin(), categories.end(), StreamMediaServerCategory) != categories.end();
     if (m_bSupportSMS) {
         OnUseSMSCheckStateChanged(Qt::Unchecked);
     } else {
@@ -182,10 +179,7 @@ void CModifyCameraDlg::showEvent(QShowEvent* event)
     });
 }
 
-QString CModifyCameraDlg::GetName() const
-{
-    return m_pEditName->text().trimmed();
-}
+QString CModifyCameraDlg::GetName() const { return m_pEditName->text().trimmed(); }
 
 void CModifyCameraDlg::SetCamera(const CameraRef& camera)
 {
@@ -202,8 +196,8 @@ void CModifyCameraDlg::SetCamera(const CameraRef& camera)
         m_pComboxSMS->setModel(new QStandardItemModel(m_pComboxSMS));
     m_pSMSModel = servers;
     if (m_camera)
-        m_params = DeviceManagement::LoadCameraParams(m_params, m_camera->GetProtocolType(),
-                                                      m_camera->GetStreamType(), m_camera->GetSMSID());
+        m_params = DeviceManagement::LoadCameraParams(m_params, m_camera->GetProtocolType(), m_camera->GetStreamType(),
+                                                      m_camera->GetSMSID());
     m_savedParams = m_params;
     ShowParams();
 }
@@ -223,9 +217,8 @@ void CModifyCameraDlg::ShowParams()
     m_pCheckBoxUseSMS->setChecked(m_params.useSMS);
     m_pComboxSMS->setEnabled(cameraRight && m_params.useSMS);
     if (m_pSMSModel != nullptr) {
-        const QModelIndexList found =
-            m_pSMSModel->match(m_pSMSModel->index(0, 0), UiDataController::SMSIDRole, m_params.smsID, 1,
-                               Qt::MatchExactly);
+        const QModelIndexList found = m_pSMSModel->match(m_pSMSModel->index(0, 0), UiDataController::SMSIDRole,
+                                                         m_params.smsID, 1, Qt::MatchExactly);
         if (!found.isEmpty())
             m_pComboxSMS->setCurrentIndex(found.first().row());
     }

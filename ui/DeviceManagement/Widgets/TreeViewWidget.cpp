@@ -60,20 +60,11 @@ void CTreeViewWidget::SetModel(QAbstractItemModel* model)
     m_pGroupView->setCurrentIndex(model->index(0, 0));
 }
 
-QModelIndex CTreeViewWidget::CurrentIndex() const
-{
-    return m_pGroupView->currentIndex();
-}
+QModelIndex CTreeViewWidget::CurrentIndex() const { return m_pGroupView->currentIndex(); }
 
-void CTreeViewWidget::SetCurrentIndex(const QModelIndex& index)
-{
-    m_pGroupView->setCurrentIndex(index);
-}
+void CTreeViewWidget::SetCurrentIndex(const QModelIndex& index) { m_pGroupView->setCurrentIndex(index); }
 
-void CTreeViewWidget::SetLabelText(const QString& text)
-{
-    m_pLabelName->setText(text);
-}
+void CTreeViewWidget::SetLabelText(const QString& text) { m_pLabelName->setText(text); }
 
 void CTreeViewWidget::OnSlotSelectionChanged(const QItemSelection&, const QItemSelection&)
 {

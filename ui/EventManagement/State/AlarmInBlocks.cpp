@@ -9,20 +9,11 @@ namespace {
 constexpr int kEntriesAt = 4;
 constexpr int kEntryRecordsAt = 4;
 
-bool Fits(const QByteArray& block, int at, int size)
-{
-    return at >= 0 && size >= 0 && at + size <= block.size();
-}
+bool Fits(const QByteArray& block, int at, int size) { return at >= 0 && size >= 0 && at + size <= block.size(); }
 
-int EntryAt(int entry)
-{
-    return kEntriesAt + EventBlocks::kAuxAlarmEntrySize * entry;
-}
+int EntryAt(int entry) { return kEntriesAt + EventBlocks::kAuxAlarmEntrySize * entry; }
 
-int NameAt(int kind)
-{
-    return IsListKind(kind) ? kAlarmInNameAt : kind == kWirelessKind ? kWirelessNameAt : -1;
-}
+int NameAt(int kind) { return IsListKind(kind) ? kAlarmInNameAt : kind == kWirelessKind ? kWirelessNameAt : -1; }
 
 } // namespace
 
@@ -37,20 +28,11 @@ const EventBlocks::EventPartLayout* LayoutOf(int kind)
     return nullptr;
 }
 
-bool IsListKind(int kind)
-{
-    return kind == 0 || kind == 1;
-}
+bool IsListKind(int kind) { return kind == 0 || kind == 1; }
 
-bool HasName(int kind)
-{
-    return IsListKind(kind) || kind == kWirelessKind;
-}
+bool HasName(int kind) { return IsListKind(kind) || kind == kWirelessKind; }
 
-bool HasStatusAndSchedule(int kind)
-{
-    return IsListKind(kind);
-}
+bool HasStatusAndSchedule(int kind) { return IsListKind(kind); }
 
 QByteArray WirelessRecordOf(const QByteArray& auxBlock, int number)
 {
@@ -126,10 +108,7 @@ std::uint8_t AlarmStatus(const QByteArray& part)
     return Fits(part, kAlarmStatusAt, 1) ? static_cast<std::uint8_t>(part[kAlarmStatusAt]) : 0;
 }
 
-bool IsNormallyClosed(const QByteArray& part)
-{
-    return AlarmStatus(part) != 0;
-}
+bool IsNormallyClosed(const QByteArray& part) { return AlarmStatus(part) != 0; }
 
 void SetAlarmStatus(QByteArray& part, bool normallyClosed)
 {

@@ -23,9 +23,9 @@ constexpr int kListKind = 0; // 0 and 1
 constexpr int kWirelessKind = 2;
 constexpr int kCallHelpKind = 3;
 
-constexpr int kAlarmInConfigSize = 1020;   // 1024/1025
-constexpr int kIpAlarmInTableSize = 2564;  // 1050
-constexpr int kRecordSize = 232;           // one wireless or call-help record
+constexpr int kAlarmInConfigSize = 1020;  // 1024/1025
+constexpr int kIpAlarmInTableSize = 2564; // 1050
+constexpr int kRecordSize = 232;          // one wireless or call-help record
 constexpr int kWirelessEntryType = 2;
 constexpr int kCallHelpEntryType = 3;
 constexpr int kRecordsPerWirelessEntry = 8;
@@ -108,8 +108,8 @@ private:
 struct AlarmInEventState : CameraEventState
 {
     int kind = 0;
-    int alarmInNo = -1;  // kinds 2 and 3: the alarm's number in the auxiliary block
-    int auxChannel = -1; // the channel of the auxiliary alarm block
+    int alarmInNo = -1;                // kinds 2 and 3: the alarm's number in the auxiliary block
+    int auxChannel = -1;               // the channel of the auxiliary alarm block
     bool rebootOnStatusChange = false; // the shown device needs a reboot after a status change
     bool rebootCopyTargets = false;    // the operator agreed to reboot the copy targets
     RebootList copyReboots;            // copy targets' devices to reboot after the pass

@@ -36,8 +36,8 @@ void ResetBlocks(CameraEventState& state, const EventBlocks::EventPartLayout& la
 
 bool IsModified(const CameraEventState& state)
 {
-    return state.part != state.loadedPart || !state.copyTargetIDs.isEmpty() ||
-           state.holiday != state.loadedHoliday || state.linkage != state.loadedLinkage;
+    return state.part != state.loadedPart || !state.copyTargetIDs.isEmpty() || state.holiday != state.loadedHoliday ||
+           state.linkage != state.loadedLinkage;
 }
 
 void CommitLoaded(CameraEventState& state)
@@ -61,10 +61,7 @@ bool CopiesDeviceItems(const EventCopyItems& items)
     return items.bEnable || items.bArmSchedule || items.bArmRegions || items.bSensitivity;
 }
 
-bool CopiesClientItems(const EventCopyItems& items)
-{
-    return items.bLocalLinkage || items.bLinkCamera;
-}
+bool CopiesClientItems(const EventCopyItems& items) { return items.bLocalLinkage || items.bLinkCamera; }
 
 int SegmentsPerDay(bool elementPresent, int alarmTime)
 {

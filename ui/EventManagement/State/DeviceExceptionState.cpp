@@ -39,17 +39,11 @@ std::int32_t I32At(const QByteArray& block, int at)
     return v;
 }
 
-void PutI32(QByteArray& block, int at, std::int32_t v)
-{
-    std::memcpy(block.data() + at, &v, 4);
-}
+void PutI32(QByteArray& block, int at, std::int32_t v) { std::memcpy(block.data() + at, &v, 4); }
 
 } // namespace
 
-bool IsExtendedKind(int kind)
-{
-    return kind == CascadeServerKind;
-}
+bool IsExtendedKind(int kind) { return kind == CascadeServerKind; }
 
 QList<int> ExceptionTypes(int kind, bool capabilityPresent, const std::vector<unsigned int>& capabilityTypes)
 {
@@ -154,8 +148,7 @@ bool ExtendedEnabled(const ExceptionConfigExBlock& block, int type)
     return layout.enableAt < 0 ? bit : bit && EventBlocks::Enable(block.bytes, layout) != 0;
 }
 
-void CollectExtendedEnable(ExceptionConfigExBlock& block, const ExceptionConfigExBlock& loaded, int type,
-                           bool checked)
+void CollectExtendedEnable(ExceptionConfigExBlock& block, const ExceptionConfigExBlock& loaded, int type, bool checked)
 {
     const EventBlocks::EventPartLayout layout = ExtendedLayout(type);
     if (layout.bitsAt < 0)
@@ -182,10 +175,7 @@ void CollectExtendedEnable(ExceptionConfigExBlock& block, const ExceptionConfigE
     }
 }
 
-bool HasArmSchedule(int type)
-{
-    return type == kTemperatureType || type == kHotPlugType;
-}
+bool HasArmSchedule(int type) { return type == kTemperatureType || type == kHotPlugType; }
 
 OrkaGUIToolkit::ScheduleTemplate ArmScheduleOf(const ExceptionConfigExBlock& block, int type)
 {
@@ -200,15 +190,9 @@ void PutArmSchedule(ExceptionConfigExBlock& block, int type, const OrkaGUIToolki
         EventBlocks::PutWeek(block.bytes, ExtendedLayout(type), nullptr, week);
 }
 
-int UpperLimit(const ExceptionConfigExBlock& block)
-{
-    return I32At(block.bytes, kUpperLimitAt);
-}
+int UpperLimit(const ExceptionConfigExBlock& block) { return I32At(block.bytes, kUpperLimitAt); }
 
-int LowerLimit(const ExceptionConfigExBlock& block)
-{
-    return I32At(block.bytes, kLowerLimitAt);
-}
+int LowerLimit(const ExceptionConfigExBlock& block) { return I32At(block.bytes, kLowerLimitAt); }
 
 void SetLimits(ExceptionConfigExBlock& block, int upper, int lower)
 {
@@ -233,10 +217,7 @@ std::optional<int> LimitFromText(const QString& text)
     return static_cast<int>(hundredths);
 }
 
-QString LimitText(int hundredths)
-{
-    return QString::asprintf("%.2lf", hundredths / 100.0);
-}
+QString LimitText(int hundredths) { return QString::asprintf("%.2lf", hundredths / 100.0); }
 
 LimitCheck CheckLimits(const QString& maxText, const QString& minText)
 {
@@ -256,7 +237,8 @@ void CopyClassicEnable(ExceptionConfigBlock& target, const ExceptionConfigBlock&
     for (int type = 0; type < ExceptionConfigBlock::kTypes; ++type) {
         const EventBlocks::EventPartLayout layout = ClassicLayout(type);
         const std::uint32_t bit = EventBlocks::Bits(source.bytes, layout) & EventBlocks::kReportBit;
-        EventBlocks::SetBits(target.bytes, layout, (EventBlocks::Bits(target.bytes, layout) & ~EventBlocks::kReportBit) | bit);
+        EventBlocks::SetBits(target.bytes, layout,
+                             (EventBlocks::Bits(target.bytes, layout) & ~EventBlocks::kReportBit) | bit);
     }
 }
 
@@ -278,10 +260,7 @@ QString CopyHiddenKindPattern(int category)
     }
 }
 
-int CopyIdRole(int category)
-{
-    return category == 2 ? 527 : 482;
-}
+int CopyIdRole(int category) { return category == 2 ? 527 : 482; }
 
 } // namespace DeviceException
 

@@ -89,8 +89,7 @@ void CollectClassic(ExceptionConfigBlock& block, const ExceptionConfigBlock& loa
 bool ExtendedEnabled(const ExceptionConfigExBlock& block, int type);
 // Checked sets the byte and the bit; unchecked clears both only when both
 // were set as loaded, otherwise keeps them as loaded.
-void CollectExtendedEnable(ExceptionConfigExBlock& block, const ExceptionConfigExBlock& loaded, int type,
-                           bool checked);
+void CollectExtendedEnable(ExceptionConfigExBlock& block, const ExceptionConfigExBlock& loaded, int type, bool checked);
 bool HasArmSchedule(int type);
 OrkaGUIToolkit::ScheduleTemplate ArmScheduleOf(const ExceptionConfigExBlock& block, int type);
 void PutArmSchedule(ExceptionConfigExBlock& block, int type, const OrkaGUIToolkit::ScheduleTemplate& week);

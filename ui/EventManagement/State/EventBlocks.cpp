@@ -16,10 +16,7 @@ constexpr int kIpAlarmEntrySize = 20;
 constexpr int kHolidayDayAt = 4;
 constexpr int kHolidayKey = 7;
 
-bool Fits(const QByteArray& block, int at, int size)
-{
-    return at >= 0 && size >= 0 && at + size <= block.size();
-}
+bool Fits(const QByteArray& block, int at, int size) { return at >= 0 && size >= 0 && at + size <= block.size(); }
 
 std::uint8_t ByteAt(const QByteArray& block, int at)
 {
@@ -97,20 +94,11 @@ void DeviceBlocks::Reset()
     ipAlarmOutputs = QByteArray(kIpAlarmOutTableSize, '\0');
 }
 
-int DeviceBlocks::AnalogChannelCount() const
-{
-    return ByteAt(config, 124);
-}
+int DeviceBlocks::AnalogChannelCount() const { return ByteAt(config, 124); }
 
-int DeviceBlocks::DeviceType() const
-{
-    return ByteAt(config, 138) | (ByteAt(config, 139) << 8);
-}
+int DeviceBlocks::DeviceType() const { return ByteAt(config, 138) | (ByteAt(config, 139) << 8); }
 
-int DeviceBlocks::StartDigitalChannel() const
-{
-    return static_cast<int>(U32At(ipChannels, kIpChannelStartAt));
-}
+int DeviceBlocks::StartDigitalChannel() const { return static_cast<int>(U32At(ipChannels, kIpChannelStartAt)); }
 
 int DeviceBlocks::IpDeviceOfChannel(int channel) const
 {
@@ -119,15 +107,9 @@ int DeviceBlocks::IpDeviceOfChannel(int channel) const
     return ByteAt(ipChannels, kIpChannelDeviceAt + kIpChannelStride * channel);
 }
 
-std::uint8_t Enable(const QByteArray& part, const EventPartLayout& layout)
-{
-    return ByteAt(part, layout.enableAt);
-}
+std::uint8_t Enable(const QByteArray& part, const EventPartLayout& layout) { return ByteAt(part, layout.enableAt); }
 
-std::uint32_t Bits(const QByteArray& part, const EventPartLayout& layout)
-{
-    return U32At(part, layout.bitsAt);
-}
+std::uint32_t Bits(const QByteArray& part, const EventPartLayout& layout) { return U32At(part, layout.bitsAt); }
 
 void SetEnable(QByteArray& part, const EventPartLayout& layout, std::uint8_t value)
 {
@@ -262,10 +244,7 @@ bool ClientAction(const QByteArray& linkage, int row)
     return row >= 0 && row < kClientActionRows && ByteAt(linkage, row) != 0;
 }
 
-int LinkedCamera(const QByteArray& linkage)
-{
-    return static_cast<int>(U32At(linkage, 8));
-}
+int LinkedCamera(const QByteArray& linkage) { return static_cast<int>(U32At(linkage, 8)); }
 
 void SetLinkedCamera(QByteArray& linkage, int cameraID)
 {

@@ -25,7 +25,7 @@ class QTextCodec;
 namespace EventBlocks {
 
 // Handling bits of an event part.
-constexpr std::uint32_t kReportBit = 4;    // the event is reported to the client
+constexpr std::uint32_t kReportBit = 4;      // the event is reported to the client
 constexpr std::uint32_t kAlarmOutputBit = 8; // the alarm outputs are triggered
 
 constexpr int kAlarmOutputCount = 96;
@@ -38,12 +38,12 @@ constexpr int kSegmentsPerDay = 8;
 constexpr int kScheduleSize = kScheduleDays * kSegmentsPerDay * 4;
 
 // Device-wide blocks.
-constexpr int kDeviceConfigSize = 180;       // 1100
-constexpr int kIpChannelBlockSize = 50792;   // 1062
-constexpr int kAlarmOutConfigSize = 280;     // one output of 1026
-constexpr int kIpAlarmOutTableSize = 1284;   // 1052
-constexpr int kHolidayBlockSize = 276;       // 1242 to 1247
-constexpr int kAuxAlarmBlockSize = 15332;    // 3209
+constexpr int kDeviceConfigSize = 180;     // 1100
+constexpr int kIpChannelBlockSize = 50792; // 1062
+constexpr int kAlarmOutConfigSize = 280;   // one output of 1026
+constexpr int kIpAlarmOutTableSize = 1284; // 1052
+constexpr int kHolidayBlockSize = 276;     // 1242 to 1247
+constexpr int kAuxAlarmBlockSize = 15332;  // 3209
 constexpr int kAuxAlarmEntryCount = 8;
 constexpr int kAuxAlarmEntrySize = 1908;
 constexpr int kPirEntryType = 1;
@@ -69,9 +69,9 @@ constexpr int kPirNameAt = 0;
 // The device-wide blocks a camera page reads once per login.
 struct DeviceBlocks
 {
-    QByteArray config;       // 1100
-    QByteArray ipChannels;   // 1062
-    QByteArray alarmOutputs; // 96 configurations of 280 bytes
+    QByteArray config;         // 1100
+    QByteArray ipChannels;     // 1062
+    QByteArray alarmOutputs;   // 96 configurations of 280 bytes
     QByteArray ipAlarmOutputs; // 1052
 
     // Zero-filled blocks of the right sizes.

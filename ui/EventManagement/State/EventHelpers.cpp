@@ -25,9 +25,8 @@ void QStringToSdkName(const QString& name, QTextCodec* codec, char* field)
         // and stop before the first one that no longer fits whole.
         bytes.clear();
         for (int i = 0; i < name.size();) {
-            const int length = name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()
-                                   ? 2
-                                   : 1;
+            const int length =
+                name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate() ? 2 : 1;
             const QByteArray character = OrkaGUIToolkit::ConvertFromUnicode(name.mid(i, length), codec);
             if (static_cast<std::size_t>(bytes.size() + character.size()) > kSdkNameLength)
                 break;

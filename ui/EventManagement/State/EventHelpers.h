@@ -16,7 +16,6 @@ class QTextCodec;
 // zero-filled and not necessarily zero-terminated.
 constexpr std::size_t kSdkNameLength = 32;
 
-
 // The text of a device name field: exactly kSdkNameLength bytes are read, so
 // a field without a zero byte gives all of them. A null codec is the default
 // one (the pages pass GBK). A null field gives the empty text.

@@ -12,8 +12,7 @@ int StoredRole(int role) { return role == Qt::EditRole ? Qt::DisplayRole : role;
 class CClientLogModel::CRowData : public CLogSearchData
 {
 public:
-    CRowData(std::int64_t time, const Names& names, const Files* files, const std::deque<std::string>& texts,
-             int index)
+    CRowData(std::int64_t time, const Names& names, const Files* files, const std::deque<std::string>& texts, int index)
         : CLogSearchData(index), m_time(time), m_names(names), m_files(files), m_texts(texts)
     {}
 
@@ -86,10 +85,7 @@ void CClientLogModel::Append(const ClientLogBatch& batch)
 
 namespace {
 
-std::int16_t Code16(int code)
-{
-    return code > -32768 && code <= 32767 ? std::int16_t(code) : std::int16_t(-32768);
-}
+std::int16_t Code16(int code) { return code > -32768 && code <= 32767 ? std::int16_t(code) : std::int16_t(-32768); }
 
 } // namespace
 

@@ -81,10 +81,7 @@ private:
     static constexpr std::int32_t kFarTime = INT32_MIN;
     class CRowData;
 
-    const Row& RowAt(int row) const
-    {
-        return m_chunks[std::size_t(row) / kChunkRows][std::size_t(row) % kChunkRows];
-    }
+    const Row& RowAt(int row) const { return m_chunks[std::size_t(row) / kChunkRows][std::size_t(row) % kChunkRows]; }
     std::int64_t TimeOf(const Row& row, int index) const
     {
         return row.time != kFarTime ? m_timeBase + row.time : m_farTimes.at(index);
@@ -118,7 +115,7 @@ private:
     std::unordered_map<Names, std::uint32_t, NamesHash> m_namesNumbers;
     std::uint32_t m_lastNames = 0;
 
-    mutable std::mutex m_cacheLock; // the texts shared by the rows
+    mutable std::mutex m_cacheLock;  // the texts shared by the rows
     mutable CClientLogTexts m_texts; // of the codes
     // The texts as shown, by number (null until asked for); cleared with the rows.
     mutable std::vector<QString> m_shownTexts;

@@ -146,12 +146,9 @@ const CodeText kSystemTypes[] = {
 };
 
 const CodeText kServerTypes[] = {
-    {0, QT_TRANSLATE_NOOP("QObject", "EncodeDevice")},
-    {1, QT_TRANSLATE_NOOP("QObject", "DecodeDevice")},
-    {2, QT_TRANSLATE_NOOP("QObject", "StorageServer")},
-    {3, QT_TRANSLATE_NOOP("QObject", "StreamMediaServer")},
-    {4, QT_TRANSLATE_NOOP("QObject", "CascadingServer")},
-    {5, QT_TRANSLATE_NOOP("QObject", "EncodeSubsystem")},
+    {0, QT_TRANSLATE_NOOP("QObject", "EncodeDevice")},    {1, QT_TRANSLATE_NOOP("QObject", "DecodeDevice")},
+    {2, QT_TRANSLATE_NOOP("QObject", "StorageServer")},   {3, QT_TRANSLATE_NOOP("QObject", "StreamMediaServer")},
+    {4, QT_TRANSLATE_NOOP("QObject", "CascadingServer")}, {5, QT_TRANSLATE_NOOP("QObject", "EncodeSubsystem")},
     {6, QT_TRANSLATE_NOOP("QObject", "DeocdeSubsystem")},
 };
 

@@ -43,7 +43,7 @@ struct DeviceLogEntry
     std::uint32_t minorType = 0;
     std::array<char, 16> localOperator{};
     std::array<char, 16> remoteOperator{};
-    std::string remoteHost;  // up to its zero byte, within its field
+    std::string remoteHost; // up to its zero byte, within its field
     std::uint32_t channel = 0;
     std::string description; // up to its zero byte, within its field
 
@@ -164,12 +164,10 @@ struct DeviceLogSearchThreadCalls
 template <class Thread>
 DeviceLogSearchThreadCalls SignalsOf(Thread* thread, CBatchHandOver& handOver, const char* channelContext)
 {
-    return DeviceLogSearchThreadCalls{
-        handOver, channelContext,
-        [thread](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
-            emit thread->SignalSetLogInfoToView(rows, handed, total);
-        },
-        [thread](ErrorMsg::Type error) { emit thread->SignalSetErrorInfoToView(error); }};
+    return DeviceLogSearchThreadCalls{handOver, channelContext,
+                                      [thread](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed,
+                                               int total) { emit thread->SignalSetLogInfoToView(rows, handed, total); },
+                                      [thread](ErrorMsg::Type error) { emit thread->SignalSetErrorInfoToView(error); }};
 }
 
 // A whole search on its thread: the passes one after the other over the

@@ -9,8 +9,8 @@
 #include "ui/LocalLog/Search/ClientLogTexts.h"
 #include "ui/LocalLog/State/LogBackupFormat.h"
 
-using OrkaGUIToolkit::CTreeViewItem;
 using orka6300::LogPageKey;
+using OrkaGUIToolkit::CTreeViewItem;
 
 namespace {
 
@@ -36,8 +36,7 @@ struct ClientSearch
     // one before, until a page comes empty or the rows held are `full`
     // (that page is left out); false when a stop was asked before a page.
     template <class Record, class Full>
-    bool FetchPages(std::vector<Record>& rows, StoreSearch<Record> search, int& total, Full full,
-                    bool& leftOut) const
+    bool FetchPages(std::vector<Record>& rows, StoreSearch<Record> search, int& total, Full full, bool& leftOut) const
     {
         std::vector<Record> page;
         LogPageKey after{0, 0};
@@ -113,8 +112,8 @@ ClientLogRecords FetchClientLogs(orka6300::CLocalLog& store, std::int64_t start,
     const auto othersFull = [](int held) { return held >= kMaxLogSearchRecords; };
     found.stopped =
         !search.FetchPages(found.alarms,
-                           StoreSearch<CAlarmLogRecord>{&CLocalLog::QueryAlarmLogs, &CLocalLog::QueryAlarmLogs},
-                           total, alarmsFull, found.leftOut) ||
+                           StoreSearch<CAlarmLogRecord>{&CLocalLog::QueryAlarmLogs, &CLocalLog::QueryAlarmLogs}, total,
+                           alarmsFull, found.leftOut) ||
         !search.FetchPages(
             found.operations,
             StoreSearch<COperationLogRecord>{&CLocalLog::QueryOperationLogs, &CLocalLog::QueryOperationLogs}, total,

@@ -150,8 +150,8 @@ struct ClientLogRecords
     std::vector<CAlarmLogRecord> alarms;
     std::vector<COperationLogRecord> operations;
     std::vector<CSystemLogRecord> systems;
-    bool stopped = false;   // a stop was asked between two pages: the lists are incomplete
-    bool leftOut = false;   // rows of a kind were left out because the limit was reached
+    bool stopped = false; // a stop was asked between two pages: the lists are incomplete
+    bool leftOut = false; // rows of a kind were left out because the limit was reached
 };
 
 // Rows a page of the store holds.
@@ -203,7 +203,15 @@ public:
     QString Text(const CLogSearchData& data, int column);
 
 private:
-    enum class CodeKind { AlarmType, OperationType, SystemType, ServerType, ObjectType, LogKind };
+    enum class CodeKind
+    {
+        AlarmType,
+        OperationType,
+        SystemType,
+        ServerType,
+        ObjectType,
+        LogKind
+    };
     const QString& CodeText(CodeKind kind, int code);
     QString Name(const std::string& text);
 

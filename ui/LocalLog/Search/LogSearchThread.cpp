@@ -37,8 +37,7 @@ void CLogSearchThread::run()
         [&](int begin, int end) {
             return std::make_shared<ClientLogBatch>(TakeClientLogBatch(records, merged, begin, end));
         },
-        m_handOver, [this](const ClientLogBatchPtr& rows, int handed, int all) {
-            emit SignalSetInfoToView(rows, handed, all);
-        });
+        m_handOver,
+        [this](const ClientLogBatchPtr& rows, int handed, int all) { emit SignalSetInfoToView(rows, handed, all); });
     emit SignalOver();
 }

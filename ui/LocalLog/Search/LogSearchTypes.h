@@ -28,11 +28,11 @@ enum Type
 // Item data roles of the client log rows.
 enum LogItemRole
 {
-    LogTypeRole = 134,     // column 2: the log kind, 0 alarm, 1 operation, 2 system
-    ObjectIdRole = 452,    // column 9 of operation rows with a picture or a clip
-    ClipFileIdRole = 562,  // the same: the clip's file ID (unsigned, -1 wraps)
-    CaptureIdRole = 565,   // the same: the picture's file ID (unsigned, -1 wraps)
-    PixmapRole = 568,      // the same: the icon's resource path
+    LogTypeRole = 134,    // column 2: the log kind, 0 alarm, 1 operation, 2 system
+    ObjectIdRole = 452,   // column 9 of operation rows with a picture or a clip
+    ClipFileIdRole = 562, // the same: the clip's file ID (unsigned, -1 wraps)
+    CaptureIdRole = 565,  // the same: the picture's file ID (unsigned, -1 wraps)
+    PixmapRole = 568,     // the same: the icon's resource path
     // The same: the icon's picture and the cell's tip, where the tables'
     // row buttons read them (their first button's roles).
     ActionPixmapRole = 212,

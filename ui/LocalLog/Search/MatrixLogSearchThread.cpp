@@ -13,8 +13,7 @@ class CMatrixLogFinder : public CSdkLogFinder<MatrixLogRecord>
 public:
     CMatrixLogFinder(int loginID, const MatrixLogSelector& selector)
         : CSdkLogFinder<MatrixLogRecord>(VEX_FindNextLog_MATRIX), m_loginID(loginID), m_selector(selector)
-    {
-    }
+    {}
     int Open(const SdkTime& start, const SdkTime& end) override
     {
         return VEX_FindDVRLog_Matrix(m_loginID, 2, 0, 0, &m_selector, &start, &end);

@@ -22,8 +22,7 @@ public:
     ~CMatrixLogSearchThread() override;
 
     // While the thread is not running; the three records are copied.
-    void SetSearchCondition(int loginID, const MatrixLogSelector* selector, const SdkTime* start,
-                            const SdkTime* end);
+    void SetSearchCondition(int loginID, const MatrixLogSelector* selector, const SdkTime* start, const SdkTime* end);
 
 signals:
     void SignalSetErrorInfoToView(ErrorMsg::Type type);

@@ -13,8 +13,7 @@ class CDeviceLogFinder : public CSdkLogFinder<DeviceLogRecord>
 public:
     CDeviceLogFinder(int loginID, bool smart)
         : CSdkLogFinder<DeviceLogRecord>(VEX_FindNextLog_V30), m_loginID(loginID), m_smart(smart)
-    {
-    }
+    {}
     int Open(const SdkTime& start, const SdkTime& end) override
     {
         return VEX_FindDVRLog_V30(m_loginID, 2, 0, 0, &start, &end, m_smart);

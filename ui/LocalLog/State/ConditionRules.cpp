@@ -16,9 +16,8 @@ RangeCheck CheckConditionRange(const QDateTime& start, const QDateTime& end)
 TimeConditionEdit ParseTimeCondition(const QStringList& condition)
 {
     TimeConditionEdit edit;
-    const QStringList parts = condition.size() == 1
-                                  ? condition.first().split(QLatin1Char('|'), Qt::SkipEmptyParts)
-                                  : QStringList();
+    const QStringList parts =
+        condition.size() == 1 ? condition.first().split(QLatin1Char('|'), Qt::SkipEmptyParts) : QStringList();
     if (parts.isEmpty()) {
         edit.resetTimesOfDay = true;
         return edit;

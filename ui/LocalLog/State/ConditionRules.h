@@ -16,7 +16,12 @@ extern const char* const kConditionTimeFormat; // "yyyy-MM-dd hh:mm:ss"
 // The longest range accepted: 30 days less one second.
 constexpr qint64 kMaxConditionRangeSeconds = 2591999;
 
-enum class RangeCheck { Accepted, Reversed, TooLong };
+enum class RangeCheck
+{
+    Accepted,
+    Reversed,
+    TooLong
+};
 RangeCheck CheckConditionRange(const QDateTime& start, const QDateTime& end);
 
 // What a time condition (one text of date-times joined by "|") does to the

@@ -13,13 +13,13 @@ namespace LocalLogState {
 
 struct CustomComboState
 {
-    bool keepBlank = true;  // a "(Blank)" value stays among the rows
-    QStringList available;  // the values the owner gave, as given
-    QStringList checked;    // the ticked values, as last read or set
-    QStringList rows;       // the values of the rows shown, line feeds kept
-    QVector<bool> ticks;    // one per row
+    bool keepBlank = true; // a "(Blank)" value stays among the rows
+    QStringList available; // the values the owner gave, as given
+    QStringList checked;   // the ticked values, as last read or set
+    QStringList rows;      // the values of the rows shown, line feeds kept
+    QVector<bool> ticks;   // one per row
     QString editText;
-    QString toolTip;        // the combo's tool tip (unchanged while empty)
+    QString toolTip; // the combo's tool tip (unchanged while empty)
 };
 
 // The marker of an empty cell, translated in the context "CCustomComboBox".

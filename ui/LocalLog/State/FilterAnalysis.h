@@ -11,7 +11,11 @@
 
 namespace LocalLogState {
 
-enum { ClientLogColumns = 11, DeviceLogColumns = 8 };
+enum
+{
+    ClientLogColumns = 11,
+    DeviceLogColumns = 8
+};
 
 // What the bar collected for one kind of rows (client: 11 columns, device: 8).
 struct LogColumnAnalysis

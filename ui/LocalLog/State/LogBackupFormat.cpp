@@ -107,7 +107,19 @@ public:
     }
 
 private:
-    enum State { Text, Open, Bang, Comment, CData, Instruction, Declaration, EndTag, Tag, Quoted };
+    enum State
+    {
+        Text,
+        Open,
+        Bang,
+        Comment,
+        CData,
+        Instruction,
+        Declaration,
+        EndTag,
+        Tag,
+        Quoted
+    };
 
     // True when the tag that `c` belongs to has too many attributes.
     bool Step(char c, qint64 at)
@@ -247,7 +259,8 @@ LogFileRead::Fault OpenRegular(const QString& path, QFile& file, QString& reason
         reason = QString::fromLocal8Bit(std::strerror(error));
         return error == ENOENT || error == ENOTDIR ? LogFileRead::Missing : LogFileRead::Unreadable;
     }
-    struct stat st{};
+    struct stat st
+    {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return LogFileRead::NotRegular;
@@ -266,19 +279,19 @@ LogFileRead::Fault OpenRegular(const QString& path, QFile& file, QString& reason
 const QStringList& ClientLogElements()
 {
     static const QStringList columns = {
-        QStringLiteral("OperationTime"), QStringLiteral("UserName"),   QStringLiteral("LogType"),
+        QStringLiteral("OperationTime"),  QStringLiteral("UserName"),   QStringLiteral("LogType"),
         QStringLiteral("LogDescription"), QStringLiteral("ServerName"), QStringLiteral("ServerType"),
-        QStringLiteral("GroupName"),     QStringLiteral("ObjectName"), QStringLiteral("ObjectType"),
-        QStringLiteral("Operation"),     QStringLiteral("Comment")};
+        QStringLiteral("GroupName"),      QStringLiteral("ObjectName"), QStringLiteral("ObjectType"),
+        QStringLiteral("Operation"),      QStringLiteral("Comment")};
     return columns;
 }
 
 const QStringList& DeviceLogElements()
 {
-    static const QStringList columns = {
-        QStringLiteral("OperationTime"),  QStringLiteral("MajorType"),         QStringLiteral("MinorType"),
-        QStringLiteral("RemoteOperator"), QStringLiteral("LocalOperator"),     QStringLiteral("RemoteHostAddress"),
-        QStringLiteral("ChannelName"),    QStringLiteral("Description")};
+    static const QStringList columns = {QStringLiteral("OperationTime"), QStringLiteral("MajorType"),
+                                        QStringLiteral("MinorType"),     QStringLiteral("RemoteOperator"),
+                                        QStringLiteral("LocalOperator"), QStringLiteral("RemoteHostAddress"),
+                                        QStringLiteral("ChannelName"),   QStringLiteral("Description")};
     return columns;
 }
 

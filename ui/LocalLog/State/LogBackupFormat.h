@@ -16,7 +16,12 @@ class QIODevice;
 
 namespace LocalLogState {
 
-enum class LogFileKind { None, Client, Device };
+enum class LogFileKind
+{
+    None,
+    Client,
+    Device
+};
 
 // One table row as the file keeps it.
 struct LogBackupRow

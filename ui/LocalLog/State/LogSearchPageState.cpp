@@ -120,8 +120,8 @@ bool CanBackup(const LogSearchPageState& state, int tableRows)
 
 QString BackupResultText(int result)
 {
-    const QString kept = (result & LogBackupEarlierKept) != 0 ? PageText("the earlier file is kept")
-                                                              : PageText("nothing was written");
+    const QString kept =
+        (result & LogBackupEarlierKept) != 0 ? PageText("the earlier file is kept") : PageText("nothing was written");
     switch (result & ~LogBackupEarlierKept) {
     case LogBackupOpenFailed:
         return PageText("Open file failed!");

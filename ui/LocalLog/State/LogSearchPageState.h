@@ -16,7 +16,12 @@ namespace LocalLogState {
 // A search covers at most 30 days less one second.
 constexpr std::int64_t kMaxLogRangeSeconds = 2591999;
 
-enum class RangeCheck { Accepted, StartAfterEnd, LongerThanMonth };
+enum class RangeCheck
+{
+    Accepted,
+    StartAfterEnd,
+    LongerThanMonth
+};
 RangeCheck CheckLogRange(std::int64_t start, std::int64_t end);
 // The refusal's notice; empty for an accepted range.
 QString RangeRefusalText(RangeCheck check);
@@ -34,7 +39,13 @@ struct LogUser
 std::vector<int> ValidUserIDs(const std::vector<LogUser>& users, const LogUser* current);
 
 // Which search thread serves a request.
-enum class LogSearcher { None, Client, Device, Matrix };
+enum class LogSearcher
+{
+    None,
+    Client,
+    Device,
+    Matrix
+};
 
 // Item data roles of the device list's rows.
 constexpr int kDeviceKindRole = 433;
@@ -57,7 +68,12 @@ DeviceKind DeviceKindOf(int kind);
 unsigned char MatrixSlot(int category, int boardNumber);
 
 // The result area's pages.
-enum ResultPage { ClientTablePage = 0, DeviceTablePage = 1, MessagePage = 2 };
+enum ResultPage
+{
+    ClientTablePage = 0,
+    DeviceTablePage = 1,
+    MessagePage = 2
+};
 
 struct LogSearchPageState
 {
@@ -78,7 +94,11 @@ LogSearcher TakeBatch(LogSearchPageState& state, bool clientRows);
 
 // How a search outcome shows: on the message page, or as a notice with
 // the rows left in front (more records than a search keeps).
-enum class OutcomeShow { MessagePage, Notice };
+enum class OutcomeShow
+{
+    MessagePage,
+    Notice
+};
 OutcomeShow ShowOutcome(LogSearchPageState& state, int type);
 QString SearchOutcomeText(int type);
 

@@ -24,7 +24,12 @@ bool GoToPage(LogPageState& pages, unsigned int page);
 // "current/count".
 QString PageLabel(const LogPageState& pages);
 
-enum class LogActionKind { None, Clip, Picture };
+enum class LogActionKind
+{
+    None,
+    Clip,
+    Picture
+};
 struct LogAction
 {
     LogActionKind kind = LogActionKind::None;

@@ -15,7 +15,10 @@ using namespace LocalLogState;
 
 namespace {
 
-enum { HeaderCheckableRole = 162 };
+enum
+{
+    HeaderCheckableRole = 162
+};
 
 // Values come from log rows: never rendered as rich text.
 QString PlainTip(const QString& text) { return text.isEmpty() ? text : Qt::convertFromPlainText(text); }

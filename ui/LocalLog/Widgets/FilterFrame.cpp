@@ -19,7 +19,10 @@ namespace {
 
 const char* const kFilterPicture = ":/Orka6300/Icon/Images/Public/Icon/IconFilter.png";
 const char* const kLoadingPicture = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif";
-enum { DeviceDescriptionColumn = 7 };
+enum
+{
+    DeviceDescriptionColumn = 7
+};
 
 // A list that stands for "nothing ticked" hands on nothing.
 QStringList WithoutNone(QStringList list)

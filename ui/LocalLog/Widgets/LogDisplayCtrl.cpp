@@ -24,7 +24,10 @@ namespace {
 static_assert(ActionPixmapRole == OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstButtonRole &&
                   ActionTipRole == OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstTipRole,
               "the action cells are the row buttons the table draws");
-enum { PictureOpenedLog = 900 };
+enum
+{
+    PictureOpenedLog = 900
+};
 
 CLogDisplayCtrl::ClipPlayer& ClipPlayerSlot()
 {

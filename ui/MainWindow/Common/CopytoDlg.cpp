@@ -9,8 +9,7 @@
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 
-CCopytoDlg::CCopytoDlg(const QString& sourceName, QWidget* parent)
-    : CBaseDialog(parent, true, true, true, false, true)
+CCopytoDlg::CCopytoDlg(const QString& sourceName, QWidget* parent) : CBaseDialog(parent, true, true, true, false, true)
 {
     QWidget* form = GetSetUpUiWidget();
     auto* grid = new QGridLayout(form);
@@ -60,7 +59,8 @@ CCopytoDlg::CCopytoDlg(const QString& sourceName, QWidget* parent)
     GetCloseBtn()->show();
     SetConfirmBtnBehavior(false);
     connect(this, &CBaseDialog::SignalClickedOKBtn, this, &CCopytoDlg::OnClickedConfirmBtn);
-    m_pLabelTitle->setText(tr("This operation will copy settings of %1 to others.").arg(sourceName, 0, QLatin1Char(' ')));
+    m_pLabelTitle->setText(
+        tr("This operation will copy settings of %1 to others.").arg(sourceName, 0, QLatin1Char(' ')));
     m_pLocationViewWidget->SetView(m_pCopyTree);
     setFixedSize(650, 500);
 }

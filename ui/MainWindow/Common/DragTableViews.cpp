@@ -86,10 +86,7 @@ CTableViewWithStatus::CTableViewWithStatus(QWidget* parent) : CTableView(parent)
     setAcceptDrops(true);
 }
 
-bool CTableViewWithStatus::IsStatusIndex(const QModelIndex& index)
-{
-    return index.data(StatusRole).toBool();
-}
+bool CTableViewWithStatus::IsStatusIndex(const QModelIndex& index) { return index.data(StatusRole).toBool(); }
 
 void CTableViewWithStatus::mouseMoveEvent(QMouseEvent* event)
 {
@@ -123,7 +120,4 @@ void CTableViewWithStatus::dropEvent(QDropEvent* event)
     event->accept();
 }
 
-bool CTableViewWithStatus::viewportEvent(QEvent* event)
-{
-    return CTableView::viewportEvent(event);
-}
+bool CTableViewWithStatus::viewportEvent(QEvent* event) { return CTableView::viewportEvent(event); }

@@ -87,8 +87,8 @@ void CDrawLabel::paintEvent(QPaintEvent* event)
             painter.setPen(color);
             QPalette palette;
             palette.setColor(QPalette::WindowText, color);
-            style()->drawItemText(&painter, area, MainWindowCommon::DrawTextFlags(text) | align | extra, palette, true, text,
-                                  QPalette::WindowText);
+            style()->drawItemText(&painter, area, MainWindowCommon::DrawTextFlags(text) | align | extra, palette, true,
+                                  text, QPalette::WindowText);
         };
         if (!m_title.isEmpty())
             draw(areas.title, m_title, 25, m_qColor, both ? Qt::AlignBottom : Qt::AlignVCenter, Qt::TextSingleLine);

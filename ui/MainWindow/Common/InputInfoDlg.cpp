@@ -48,10 +48,7 @@ void CInputInfoDlg::keyPressEvent(QKeyEvent* event)
         CBaseDialog::keyPressEvent(event);
 }
 
-void CInputInfoDlg::OnOKBtnClicked()
-{
-    CloseByName(this, m_pEditName, m_initialText, tr("Name cannot be empty."));
-}
+void CInputInfoDlg::OnOKBtnClicked() { CloseByName(this, m_pEditName, m_initialText, tr("Name cannot be empty.")); }
 
 void CloseByName(QDialog* dialog, QLineEdit* edit, const QString& initial, const QString& emptyTip)
 {

@@ -87,15 +87,9 @@ CPlayButton::CPlayButton(QWidget* parent) : QToolButton(parent), m_pFrame(new CS
     connect(m_pFrame, &CSliderFrame::SignalNormal, this, &CPlayButton::OnNormal);
 }
 
-void CPlayButton::HideSpeedFrame()
-{
-    m_pFrame->hide();
-}
+void CPlayButton::HideSpeedFrame() { m_pFrame->hide(); }
 
-void CPlayButton::ResetSpeed()
-{
-    m_pFrame->ResetSpeed();
-}
+void CPlayButton::ResetSpeed() { m_pFrame->ResetSpeed(); }
 
 void CPlayButton::OnSlow(int rank, int steps)
 {
@@ -109,10 +103,7 @@ void CPlayButton::OnFast(int rank, int steps)
     emit SignalFast(steps);
 }
 
-void CPlayButton::OnNormal()
-{
-    setText(SpeedText(kNormalSpeedRank));
-}
+void CPlayButton::OnNormal() { setText(SpeedText(kNormalSpeedRank)); }
 
 void CPlayButton::mousePressEvent(QMouseEvent* event)
 {

@@ -7,8 +7,6 @@
 
 #include "OrkaGUIToolkit/Widgets.h"
 
-
-
 // Seven speed ranks; reports the operator's moves as slower or faster with
 // the number of ranks moved.
 class CPlaySlider : public OrkaGUIToolkit::CRankSlider

@@ -59,9 +59,9 @@ void CDrawButton::paintEvent(QPaintEvent*)
         area.setTop(64);
         painter.setFont(font());
         painter.setPen(Qt::black);
-        painter.drawText(area, (flags & ~Qt::AlignLeft & ~Qt::TextWordWrap) | Qt::AlignHCenter | Qt::AlignTop |
-                                   Qt::TextSingleLine,
-                         m_text);
+        painter.drawText(
+            area, (flags & ~Qt::AlignLeft & ~Qt::TextWordWrap) | Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+            m_text);
     }
 }
 

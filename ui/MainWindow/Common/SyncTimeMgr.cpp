@@ -25,10 +25,7 @@ CSyncTimeMgr::CSyncTimeMgr(QObject* parent) : QThread(parent), m_run(false), m_i
     connect(this, &CSyncTimeMgr::SignalCheckTimeOver, this, &CSyncTimeMgr::OnCheckResult);
 }
 
-CSyncTimeMgr::~CSyncTimeMgr()
-{
-    StopSync();
-}
+CSyncTimeMgr::~CSyncTimeMgr() { StopSync(); }
 
 bool CSyncTimeMgr::StartSync()
 {

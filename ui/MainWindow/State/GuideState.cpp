@@ -148,10 +148,7 @@ GuideLook GetGuideLook(const QString& language)
     return look;
 }
 
-bool GuideShowsWebAccess(const QString& value)
-{
-    return value != QLatin1String("false");
-}
+bool GuideShowsWebAccess(const QString& value) { return value != QLatin1String("false"); }
 
 GuideCompletion GetGuideCompletion(bool mainViewLoaded, const QString& defaultPageId)
 {

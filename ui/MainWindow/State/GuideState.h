@@ -43,10 +43,10 @@ enum class GuideMark
 // translation context; a null text leaves the button's text as it is.
 struct GuideView
 {
-    bool known = false;      // any other page number changes nothing
-    bool stepPages = false;  // the step pages, else the home page
+    bool known = false;           // any other page number changes nothing
+    bool stepPages = false;       // the step pages, else the home page
     bool needsDevicePage = false; // the switch happens only with the device page embedded
-    int moduleTab = -1;      // the device page's tab; -1 leaves it
+    int moduleTab = -1;           // the device page's tab; -1 leaves it
     bool recordSchedule = false;
     bool backVisible = false;
     bool homeVisible = false;

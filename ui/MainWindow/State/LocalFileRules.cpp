@@ -70,8 +70,7 @@ QString ClipTip(const orka6300::VideoFileInfo& clip)
     const char* context = "CVedioDisplay";
     QString megabytes;
     megabytes.setNum(std::max(0.01f, static_cast<float>(clip.FileSize) / 1024.0f), 'f', 2);
-    return Tip(context, Text(clip.FileName), Text(clip.FilePath), Tr(context, "Size(MB):") + megabytes,
-               clip.OccurTime);
+    return Tip(context, Text(clip.FileName), Text(clip.FilePath), Tr(context, "Size(MB):") + megabytes, clip.OccurTime);
 }
 
 QString ClipThumbnailPath(const QString& clipPath)

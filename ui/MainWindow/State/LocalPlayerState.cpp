@@ -41,10 +41,7 @@ QString TimeText(unsigned playedSeconds, const QTime& total)
            total.toString(QStringLiteral("hh:mm:ss"));
 }
 
-QString IdleTimeText()
-{
-    return QStringLiteral("00:00:00/00:00:00");
-}
+QString IdleTimeText() { return QStringLiteral("00:00:00/00:00:00"); }
 
 bool IsMp4FileDrop(const QMimeData* data)
 {
@@ -56,10 +53,7 @@ bool IsMp4FileDrop(const QMimeData* data)
     return urls.front().toLocalFile().endsWith(QStringLiteral(".mp4"), Qt::CaseSensitive);
 }
 
-bool IsBoundedPath(const std::string& path)
-{
-    return !path.empty() && path.size() < kMaxBoundedPath;
-}
+bool IsBoundedPath(const std::string& path) { return !path.empty() && path.size() < kMaxBoundedPath; }
 
 std::string SnapshotName(const std::string& clipPath, std::int64_t pictureSeconds, std::int64_t counter)
 {
@@ -68,8 +62,7 @@ std::string SnapshotName(const std::string& clipPath, std::int64_t pictureSecond
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         name.erase(dot);
-    const QString time =
-        QDateTime::fromSecsSinceEpoch(pictureSeconds).toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString time = QDateTime::fromSecsSinceEpoch(pictureSeconds).toString(QStringLiteral("yyyyMMddhhmmss"));
     name += '_';
     name += time.toStdString();
     name += '_';
@@ -93,15 +86,9 @@ std::optional<QSize> WindowSizeOfMode(int mode)
     return std::nullopt;
 }
 
-QSize VideoSizeOfMode(int mode)
-{
-    return mode == 1 ? QSize(704, 576) : QSize(352, 288);
-}
+QSize VideoSizeOfMode(int mode) { return mode == 1 ? QSize(704, 576) : QSize(352, 288); }
 
-bool IsMaximizedSize(const QSize& size)
-{
-    return size.width() > 1024 && size.height() > 768;
-}
+bool IsMaximizedSize(const QSize& size) { return size.width() > 1024 && size.height() > 768; }
 
 TitleLook TitleLookOf(bool maximised, int sizeMode)
 {
@@ -127,15 +114,11 @@ bool PlayerLook::operator==(const PlayerLook& o) const
 {
     return playShown == o.playShown && normalShown == o.normalShown && pauseShown == o.pauseShown &&
            stopEnabled == o.stopEnabled && speedEnabled == o.speedEnabled && frameEnabled == o.frameEnabled &&
-           snapshotEnabled == o.snapshotEnabled && volumeEnabled == o.volumeEnabled &&
-           zoomEnabled == o.zoomEnabled && sliderEnabled == o.sliderEnabled && timerRunning == o.timerRunning &&
-           speedLabelShown == o.speedLabelShown;
+           snapshotEnabled == o.snapshotEnabled && volumeEnabled == o.volumeEnabled && zoomEnabled == o.zoomEnabled &&
+           sliderEnabled == o.sliderEnabled && timerRunning == o.timerRunning && speedLabelShown == o.speedLabelShown;
 }
 
-PlayerLook IdleLook()
-{
-    return PlayerLook{};
-}
+PlayerLook IdleLook() { return PlayerLook{}; }
 
 namespace {
 
@@ -163,8 +146,7 @@ NoticeEffect EffectOfNotice(const PlayerLook& current, int notice)
     switch (notice) {
     case NoticeStart:
         Playing(l);
-        l.stopEnabled = l.speedEnabled = l.frameEnabled = l.snapshotEnabled = l.volumeEnabled = l.zoomEnabled =
-            true;
+        l.stopEnabled = l.speedEnabled = l.frameEnabled = l.snapshotEnabled = l.volumeEnabled = l.zoomEnabled = true;
         l.timerRunning = true;
         l.sliderEnabled = true;
         l.speedLabelShown = true;
@@ -255,15 +237,9 @@ std::optional<QRect> SelectionBox(const Selection& selection, const QSize& frame
     return QRect(QPoint(x1, y1), QPoint(x2, y2));
 }
 
-void FrameZoom::SetFrameSize(const QSize& size)
-{
-    m_frame = QRect(QPoint(0, 0), size);
-}
+void FrameZoom::SetFrameSize(const QSize& size) { m_frame = QRect(QPoint(0, 0), size); }
 
-void FrameZoom::SetRegionSize(const QSize& size)
-{
-    m_region = QRect(QPoint(0, 0), size);
-}
+void FrameZoom::SetRegionSize(const QSize& size) { m_region = QRect(QPoint(0, 0), size); }
 
 void FrameZoom::Press(const QPointF& pos, Qt::MouseButtons buttons)
 {
@@ -361,10 +337,7 @@ bool PhotoStrip::MoveRight()
     return true;
 }
 
-int PhotoStrip::ThumbnailX(int index) const
-{
-    return kBrowserButtonWidth - m_hiddenLeft + kThumbStep * index;
-}
+int PhotoStrip::ThumbnailX(int index) const { return kBrowserButtonWidth - m_hiddenLeft + kThumbStep * index; }
 
 int PhotoStrip::FramedThumbnail(int count) const
 {

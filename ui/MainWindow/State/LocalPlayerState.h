@@ -70,7 +70,8 @@ struct TitleLook
 TitleLook TitleLookOf(bool maximised, int sizeMode);
 
 // Notices of the local-file player (as MultimediaComm::StateType).
-enum Notice {
+enum Notice
+{
     NoticeStart = 1,
     NoticeStop = 2,
     NoticePause = 3,
@@ -110,17 +111,17 @@ PlayerLook IdleLook();
 struct NoticeEffect
 {
     PlayerLook look;
-    bool changed = false;           // the look is to be applied
-    bool speedFromPlayer = false;   // speed text from GetPlaySpeed
-    bool speedNormal = false;       // speed text "1x"
+    bool changed = false;         // the look is to be applied
+    bool speedFromPlayer = false; // speed text from GetPlaySpeed
+    bool speedNormal = false;     // speed text "1x"
     bool resetSpeedButton = false;
     bool sliderToZero = false;
     bool sliderToPlayerPos = false;
     bool refreshVolume = false;
-    bool startTimes = false;        // total time read, "00:00:00/total"
-    bool emitStop = false;          // idle look follows, log 803
-    bool emitEnd = false;           // the dialog stops the player
-    int playbackLog = 0;            // 802 or 803 against the clip's camera, 0 none
+    bool startTimes = false; // total time read, "00:00:00/total"
+    bool emitStop = false;   // idle look follows, log 803
+    bool emitEnd = false;    // the dialog stops the player
+    int playbackLog = 0;     // 802 or 803 against the clip's camera, 0 none
 };
 NoticeEffect EffectOfNotice(const PlayerLook& current, int notice);
 

@@ -14,10 +14,7 @@ const char* const kControlPanelId = "ControlPanel";
 const char* const kSystemOptionId = "SystemOption";
 const char* const kTVWallPluginId = "TVWallPlugin";
 
-QStringList PageToTabData(const PageId& page)
-{
-    return QStringList() << page.frameId << page.pluginPid;
-}
+QStringList PageToTabData(const PageId& page) { return QStringList() << page.frameId << page.pluginPid; }
 
 bool PageFromTabData(const QStringList& data, bool valid, PageId& page)
 {

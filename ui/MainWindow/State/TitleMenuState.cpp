@@ -17,10 +17,7 @@ MenuEntry Fixed(MenuCommand command, const char* text, const char* icon)
     return entry;
 }
 
-MenuEntry Separator()
-{
-    return MenuEntry();
-}
+MenuEntry Separator() { return MenuEntry(); }
 
 MenuEntry Page(MenuCommand command, const PageId& page)
 {
@@ -107,10 +104,7 @@ QString LanguageFlagFile(int language)
     return QString::fromLatin1(row.folder) + QStringLiteral(".png");
 }
 
-int MarkedLanguageEntry(const QList<int>& offered, int inUse)
-{
-    return offered.indexOf(inUse);
-}
+int MarkedLanguageEntry(const QList<int>& offered, int inUse) { return offered.indexOf(inUse); }
 
 LanguageSwitch DecideLanguageSwitch(bool mayCloseSoftware, int chosen, int inUse)
 {

@@ -16,9 +16,9 @@ namespace Orka6300 {
 enum class MenuCommand
 {
     Separator,
-    ActionSource,     // the title's own actions (resolution sizes) head the View menu
-    ShowPage,         // page names the module
-    AuxiliaryScreen,  // page.pluginPid names the plug-in
+    ActionSource,    // the title's own actions (resolution sizes) head the View menu
+    ShowPage,        // page names the module
+    AuxiliaryScreen, // page.pluginPid names the plug-in
     SwitchUser,
     ImportConfig,
     ExportConfig,
@@ -30,7 +30,7 @@ enum class MenuCommand
     OpenGuide,
     UserManual,
     About,
-    Languages         // the language submenu
+    Languages // the language submenu
 };
 
 struct MenuEntry

@@ -26,20 +26,14 @@ const int kShowRefusal = 1;
 const int kEncodeDevice = 0;
 const int kDecodeDevice = 1;
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
 QString DeviceText(const orka6300::IAbstractDevice* device)
 {
     return OrkaGUIToolkit::ConvertToUnicode(device->GetName().c_str(), nullptr);
 }
 
-void Notice(const QString& text)
-{
-    UiDataController::CInformationMgr::Instance()->ShowEventInformation(text);
-}
+void Notice(const QString& text) { UiDataController::CInformationMgr::Instance()->ShowEventInformation(text); }
 
 } // namespace
 
@@ -117,8 +111,7 @@ void CBroadcastDlg::ConnectModels(bool connected)
 {
     for (QStandardItemModel* model : {m_pEncodeModel, m_pDecodeModel}) {
         if (connected)
-            connect(model, &QStandardItemModel::dataChanged, this, &CBroadcastDlg::OnDataChanged,
-                    Qt::UniqueConnection);
+            connect(model, &QStandardItemModel::dataChanged, this, &CBroadcastDlg::OnDataChanged, Qt::UniqueConnection);
         else
             disconnect(model, &QStandardItemModel::dataChanged, this, &CBroadcastDlg::OnDataChanged);
     }
@@ -158,8 +151,8 @@ bool CBroadcastDlg::MayBroadcast(orka6300::IAbstractDevice* device, int way)
 {
     CPublicClientController* controller = Controller();
     return controller != nullptr && device != nullptr &&
-           controller->CheckServerOperRight(kBroadcastRight, device->GetPID(), device->GetID(),
-                                            device->GetDeviceType(), device->GetName(), this, way);
+           controller->CheckServerOperRight(kBroadcastRight, device->GetPID(), device->GetID(), device->GetDeviceType(),
+                                            device->GetName(), this, way);
 }
 
 void CBroadcastDlg::RefreshDeviceLists()
@@ -184,8 +177,8 @@ void CBroadcastDlg::RefreshDeviceLists()
                 continue;
             // A device whose addition is still under way shows ticked too.
             CBroadcastMgr* list = CBroadcastMgr::Instance();
-            const bool ticked = MayBroadcast(device, kSilent) &&
-                                (list->Contains(device) || list->IsPending(device->GetLoginID()));
+            const bool ticked =
+                MayBroadcast(device, kSilent) && (list->Contains(device) || list->IsPending(device->GetLoginID()));
             auto* item = new QStandardItem(DeviceText(device));
             item->setData(static_cast<unsigned>(device->GetID()), DeviceIdRole);
             item->setData(static_cast<unsigned>(kind.category), DeviceCategoryRole);
@@ -211,8 +204,8 @@ void CBroadcastDlg::OnDataChanged(const QModelIndex& topLeft, const QModelIndex&
         const QModelIndex index = model->index(row, 0);
         if (index.data(Qt::CheckStateRole).toInt() == Qt::Unchecked)
             continue;
-        orka6300::IAbstractDevice* device = controller->GetIDeviceByID(index.data(DeviceIdRole).toInt(),
-                                                                       index.data(DeviceCategoryRole).toInt());
+        orka6300::IAbstractDevice* device =
+            controller->GetIDeviceByID(index.data(DeviceIdRole).toInt(), index.data(DeviceCategoryRole).toInt());
         if (device != nullptr && !MayBroadcast(device, kShowRefusal))
             model->setData(index, Qt::Unchecked, Qt::CheckStateRole);
     }
@@ -274,8 +267,8 @@ void CBroadcastDlg::OnClickOk()
     for (QStandardItemModel* model : {m_pEncodeModel, m_pDecodeModel}) {
         for (int row = 0; controller != nullptr && row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, 0);
-            orka6300::IAbstractDevice* device = controller->GetIDeviceByID(index.data(DeviceIdRole).toInt(),
-                                                                           index.data(DeviceCategoryRole).toInt());
+            orka6300::IAbstractDevice* device =
+                controller->GetIDeviceByID(index.data(DeviceIdRole).toInt(), index.data(DeviceCategoryRole).toInt());
             if (device == nullptr)
                 continue;
             // The right again: a tick may have come another way than a click.
@@ -339,9 +332,9 @@ void CBroadcastDlg::OnProcess()
     list->GetDevices(entries);
     std::vector<orka6300::IAbstractDevice*> available;
     GetAllDevices(available);
-    const Orka6300::BroadcastTick tick =
-        Orka6300::PlanBroadcastTick(entries, list->HasPending(), Controller() != nullptr, available,
-                                    [this](orka6300::IAbstractDevice* device) { return MayBroadcast(device, kSilent); });
+    const Orka6300::BroadcastTick tick = Orka6300::PlanBroadcastTick(
+        entries, list->HasPending(), Controller() != nullptr, available,
+        [this](orka6300::IAbstractDevice* device) { return MayBroadcast(device, kSilent); });
     if (tick.stopAudio) {
         GetBroadcastCtrl()->StopBroadcast();
         return;
@@ -356,7 +349,4 @@ void CBroadcastDlg::OnRemoveDevice(const orka6300::IAbstractDevice* device)
     CBroadcastMgr::Instance()->Remove(device);
 }
 
-void CBroadcastDlg::OnCloseApp()
-{
-    m_pTimer->stop();
-}
+void CBroadcastDlg::OnCloseApp() { m_pTimer->stop(); }

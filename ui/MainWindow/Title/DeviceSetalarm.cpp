@@ -22,10 +22,7 @@ const int kSilent = 0;
 const int kShowRefusal = 1;
 const int kHeaderAlignment = 0x81;
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
 } // namespace
 
@@ -72,19 +69,15 @@ CDeviceSetalarm::CDeviceSetalarm(QWidget* parent)
     HideUnsupportedTabs();
 }
 
-CDeviceSetalarm::~CDeviceSetalarm()
-{
-    delete m_pUi;
-}
+CDeviceSetalarm::~CDeviceSetalarm() { delete m_pUi; }
 
 std::vector<CDeviceSetalarm::Tab> CDeviceSetalarm::Tabs()
 {
-    return {{&m_pEncodeModel, &m_vecEncodeDevices, m_pUi->pEncodeFrame, &CDeviceSetalarm::OnEncodedataChanged},
-            {&m_pDecodeModel, &m_vecDecodeDevices, m_pUi->pDecodeFrame, &CDeviceSetalarm::OnDecodedataChanged},
-            {&m_pCascadeModel, &m_vecCascadeDevices, m_pUi->pCascadFrame,
-             &CDeviceSetalarm::OnCascadServerdataChanged},
-            {&m_pStorageModel, &m_vecStorageDevices, m_pUi->pStorageFrame,
-             &CDeviceSetalarm::OnStorageServerdataChanged}};
+    return {
+        {&m_pEncodeModel, &m_vecEncodeDevices, m_pUi->pEncodeFrame, &CDeviceSetalarm::OnEncodedataChanged},
+        {&m_pDecodeModel, &m_vecDecodeDevices, m_pUi->pDecodeFrame, &CDeviceSetalarm::OnDecodedataChanged},
+        {&m_pCascadeModel, &m_vecCascadeDevices, m_pUi->pCascadFrame, &CDeviceSetalarm::OnCascadServerdataChanged},
+        {&m_pStorageModel, &m_vecStorageDevices, m_pUi->pStorageFrame, &CDeviceSetalarm::OnStorageServerdataChanged}};
 }
 
 QStandardItemModel* CDeviceSetalarm::GetModel(int tab) const
@@ -219,8 +212,7 @@ void CDeviceSetalarm::CheckTicks(int tabIndex, const QModelIndex& topLeft, const
             continue;
         ConnectTab(tab, false);
         const QModelIndex name = model->index(row, 0);
-        model->setData(name, Orka6300::RevertedCheckState(name.data(Qt::CheckStateRole).toBool()),
-                       Qt::CheckStateRole);
+        model->setData(name, Orka6300::RevertedCheckState(name.data(Qt::CheckStateRole).toBool()), Qt::CheckStateRole);
         ConnectTab(tab, true);
     }
 }
@@ -259,8 +251,9 @@ void CDeviceSetalarm::OnClickOk()
             orka6300::IAbstractDevice* device = DeviceOfRow(model, row);
             if (device == nullptr)
                 continue;
-            const Orka6300::GuardChange change = Orka6300::GuardChangeOf(
-                model->index(row, 1).data(Qt::UserRole).toBool(), model->index(row, 0).data(Qt::CheckStateRole).toInt());
+            const Orka6300::GuardChange change =
+                Orka6300::GuardChangeOf(model->index(row, 1).data(Qt::UserRole).toBool(),
+                                        model->index(row, 0).data(Qt::CheckStateRole).toInt());
             if (change == Orka6300::GuardChange::None)
                 continue;
             // The right again: a tick may have come another way than a click.

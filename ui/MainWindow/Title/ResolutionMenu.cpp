@@ -50,38 +50,22 @@ void CResolutionMenu::ShowAt(int action)
         OrkaGUIToolkit::CWidgetSizeFactory::ShowNormal(window, GetResolutionSize(action));
 }
 
-void CResolutionMenu::OnChangSizeTo1024()
-{
-    ShowAt(Resolution1024);
-}
+void CResolutionMenu::OnChangSizeTo1024() { ShowAt(Resolution1024); }
 
-void CResolutionMenu::OnChangSizeTo1280()
-{
-    ShowAt(Resolution1280);
-}
+void CResolutionMenu::OnChangSizeTo1280() { ShowAt(Resolution1280); }
 
-void CResolutionMenu::OnChangSizeTo1440()
-{
-    ShowAt(Resolution1440);
-}
+void CResolutionMenu::OnChangSizeTo1440() { ShowAt(Resolution1440); }
 
-void CResolutionMenu::OnChangSizeTo1680()
-{
-    ShowAt(Resolution1680);
-}
+void CResolutionMenu::OnChangSizeTo1680() { ShowAt(Resolution1680); }
 
-void CResolutionMenu::OnChangSizeToFull()
-{
-    ShowAt(ResolutionFull);
-}
+void CResolutionMenu::OnChangSizeToFull() { ShowAt(ResolutionFull); }
 
 void CResolutionMenu::OnUpdateResolution()
 {
     QWidget* window = SizedWindow();
     if (window == nullptr)
         return;
-    const int action =
-        GetCheckedResolution(OrkaGUIToolkit::CWidgetSizeFactory::IsFullScreen(window), window->size());
+    const int action = GetCheckedResolution(OrkaGUIToolkit::CWidgetSizeFactory::IsFullScreen(window), window->size());
     if (QAction* checked = GetAction(action))
         checked->setChecked(true);
 }

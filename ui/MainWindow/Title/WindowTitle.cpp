@@ -29,12 +29,11 @@ const int kLockLog = 2;
 } // namespace
 
 CWindowTitle::CWindowTitle(QWidget* parent)
-    : OrkaGUIToolkit::CFancyTitle(parent), m_pResolutionMenu(new CResolutionMenu(this)),
-      m_pLogoLabel(new QLabel(this)),
-      m_pExitAction(new QAction(QIcon(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/Exit.png")), tr("Exit"),
-                                this)),
-      m_pLockAction(new QAction(QIcon(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/LockUser.png")),
-                                tr("Lock"), this)),
+    : OrkaGUIToolkit::CFancyTitle(parent), m_pResolutionMenu(new CResolutionMenu(this)), m_pLogoLabel(new QLabel(this)),
+      m_pExitAction(
+          new QAction(QIcon(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/Exit.png")), tr("Exit"), this)),
+      m_pLockAction(
+          new QAction(QIcon(QStringLiteral(":/Orka6300/Menu/Images/System/Menu/LockUser.png")), tr("Lock"), this)),
       m_pLockBtn(nullptr), m_pMinimizeBtn(nullptr), m_pCloseBtn(nullptr), m_pSizeBtn(nullptr)
 {
     SetOpenDoubleClickEnable(true);
@@ -113,8 +112,7 @@ void CWindowTitle::OnCloseWindow()
 
 void CWindowTitle::OnLockUser()
 {
-    if (CPublicClientController* controller =
-            OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance())
+    if (CPublicClientController* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance())
         controller->WriteSystemLog(kLockLog);
     // Nothing the user left remembered waits behind the lock.
     OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();
@@ -123,10 +121,7 @@ void CWindowTitle::OnLockUser()
     dialog.exec();
 }
 
-void CWindowTitle::OnOpenPlayer()
-{
-    CBasePlayWnd::ShowProgramPlayer(OrkaGUIToolkit::GetIndependentWindow(this));
-}
+void CWindowTitle::OnOpenPlayer() { CBasePlayWnd::ShowProgramPlayer(OrkaGUIToolkit::GetIndependentWindow(this)); }
 
 CMainWindowTitle::CMainWindowTitle(QWidget* parent)
     : CWindowTitle(parent), m_pFileMenu(nullptr), m_pSystemMenu(nullptr), m_pViewMenu(nullptr), m_pToolMenu(nullptr)

@@ -15,8 +15,8 @@ QString StartupPicturePath(int language, const QString& pictureChoice)
 {
     const bool zelt = pictureChoice.toInt() == 0; // no number counts as 0
     const QString base = language == 1 ? QStringLiteral("LoadingBgChinese") : QStringLiteral("LoadingBgEnglish");
-    return QStringLiteral(":/Orka6300/StartUp/Images/StartUp/") + base + (zelt ? QStringLiteral("Zelt") : QString())
-           + QStringLiteral(".png");
+    return QStringLiteral(":/Orka6300/StartUp/Images/StartUp/") + base + (zelt ? QStringLiteral("Zelt") : QString()) +
+           QStringLiteral(".png");
 }
 
 bool ScreensFitMinimum(const QVector<QRect>& screens)

@@ -47,10 +47,7 @@ std::vector<Choice> PostRecordChoices()
     return {{"5s", 0}, {"10s", 1}, {"30s", 2}, {"1m", 3}, {"2m", 4}, {"5m", 5}, {"10m", 6}};
 }
 
-std::vector<Choice> NoYesChoices()
-{
-    return {{"No", 0}, {"Yes", 1}};
-}
+std::vector<Choice> NoYesChoices() { return {{"No", 0}, {"Yes", 1}}; }
 
 RecordFields ReadRecordFields(const std::uint8_t* record, const std::uint8_t* extension)
 {
@@ -159,10 +156,7 @@ IntervalParts IntervalOf(int code)
     }
 }
 
-bool InRange(long long value, int minimum, int maximum)
-{
-    return value >= minimum && value <= maximum;
-}
+bool InRange(long long value, int minimum, int maximum) { return value >= minimum && value <= maximum; }
 
 std::vector<std::pair<int, QByteArray>> ParseResolutionAbility(const std::uint8_t* answer, int size)
 {
@@ -176,7 +170,8 @@ std::vector<std::pair<int, QByteArray>> ParseResolutionAbility(const std::uint8_
             break;
         if (U32(answer, static_cast<int>(list)) != 1)
             continue;
-        const int nodes = static_cast<int>(std::min<std::uint32_t>(U32(answer, static_cast<int>(list) + kNodeCountOffset), kMaxNodes));
+        const int nodes = static_cast<int>(
+            std::min<std::uint32_t>(U32(answer, static_cast<int>(list) + kNodeCountOffset), kMaxNodes));
         for (int n = 0; n < nodes; ++n) {
             const long long node = list + kNodesOffset + static_cast<long long>(n) * kNodeSize;
             if (node + 4 + kDescriptionWidth > size)

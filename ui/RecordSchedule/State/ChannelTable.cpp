@@ -14,9 +14,9 @@ namespace {
 // Entry kinds: how the server reaches the camera's stream.
 enum Kind
 {
-    KindDirect = 0,      // an IP device record and a channel on it
-    KindRelay = 1,       // address and port through a stream media relay
-    KindResolve = 2,     // through a resolve server
+    KindDirect = 0,  // an IP device record and a channel on it
+    KindRelay = 1,   // address and port through a stream media relay
+    KindResolve = 2, // through a resolve server
     KindResolveRelay = 3,
     KindDomain = 5,
 };
@@ -202,10 +202,7 @@ void PutAddress(Page& p, int ipv4At, int ipv6At, const std::string& address)
 
 } // namespace
 
-Page EmptyPage()
-{
-    return Page(kPageSize, 0);
-}
+Page EmptyPage() { return Page(kPageSize, 0); }
 
 int PageCountOf(const Page& first)
 {
@@ -224,10 +221,7 @@ int DigitalChannelCountOf(const Page& first)
     return static_cast<int>(std::min<std::uint32_t>(U32(first, kDigitalCountOffset), kMaxDigitalChannels));
 }
 
-int PageOfChannel(int channel)
-{
-    return channel >= 1 ? (channel - 1) / kChannelsPerPage : -1;
-}
+int PageOfChannel(int channel) { return channel >= 1 ? (channel - 1) / kChannelsPerPage : -1; }
 
 bool Locate(const Table& table, int channel, int& page, int& entry)
 {

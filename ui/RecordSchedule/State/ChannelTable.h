@@ -74,8 +74,8 @@ int PageOfChannel(int channel);
 struct MatchResult
 {
     bool found = false;
-    int channel = -1;         // page x 64 + entry + 1
-    int page = -1;            // the page whose credentials were rewritten, -1 when none
+    int channel = -1; // page x 64 + entry + 1
+    int page = -1;    // the page whose credentials were rewritten, -1 when none
     bool credentialsDiffer = false;
 };
 

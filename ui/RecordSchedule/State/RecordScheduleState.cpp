@@ -84,10 +84,7 @@ bool IsModified(const RecordScheduleState& state)
     return state.cvr && !SameBytes(w.cvr, r.cvr);
 }
 
-void CommitBlocks(RecordScheduleState& state)
-{
-    state.reference = state.working;
-}
+void CommitBlocks(RecordScheduleState& state) { state.reference = state.working; }
 
 void RevertBlocks(RecordScheduleState& state)
 {

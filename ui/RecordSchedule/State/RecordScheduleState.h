@@ -122,7 +122,7 @@ struct RecordScheduleState
     bool credentialsDiffer = false;
     int hddChoice = -1; // taken from the HDD list before a save's worker starts
     ChannelTable::Table table;
-    ChannelTable::Identity identity; // the camera being matched
+    ChannelTable::Identity identity;     // the camera being matched
     orka6300::CameraStruct cameraRecord; // its record, whose name the failures carry
 
     // Copy and save results.

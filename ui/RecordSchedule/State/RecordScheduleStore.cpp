@@ -34,10 +34,7 @@ void CRecordScheduleStore::ChooseHdd(int hdd)
     emit SignalChanged();
 }
 
-void CRecordScheduleStore::Apply(const TemplateChoice& choice)
-{
-    ApplyTemplatesToParameters(m_state, choice);
-}
+void CRecordScheduleStore::Apply(const TemplateChoice& choice) { ApplyTemplatesToParameters(m_state, choice); }
 
 void CRecordScheduleStore::Commit()
 {

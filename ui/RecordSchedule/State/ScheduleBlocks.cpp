@@ -131,10 +131,7 @@ ScheduleData RecordTypeToScheduleType(const DeviceSchedTime& time, std::uint8_t 
     return ScheduleDataFromSchedTime(&time, EditorTypeOf(deviceType));
 }
 
-DeviceSchedTime ScheduleDataToSchedTimeMember(const ScheduleData& segment)
-{
-    return ScheduleDataToSchedTime(segment);
-}
+DeviceSchedTime ScheduleDataToSchedTimeMember(const ScheduleData& segment) { return ScheduleDataToSchedTime(segment); }
 
 int ScheduleTypeToRecordType(int scheduleType)
 {
@@ -216,10 +213,7 @@ void FoldRecordBlock(RecordParamBlock& block)
         FoldDay<FoldRecordType>(block.allDay[d], block.segments[d]);
 }
 
-void FoldHolidayBlock(HolidayRecordBlock& block)
-{
-    FoldDay<FoldRecordType>(block.allDay, block.segments);
-}
+void FoldHolidayBlock(HolidayRecordBlock& block) { FoldDay<FoldRecordType>(block.allDay, block.segments); }
 
 void FoldCaptureBlock(CaptureScheduleBlock& block)
 {

@@ -11,37 +11,19 @@ std::int64_t Anchored(const QTime& time)
     return QDateTime(QDate(2010, 1, 2), time, Qt::LocalTime).toSecsSinceEpoch();
 }
 
-QTime LocalClock(std::int64_t stored)
-{
-    return QDateTime::fromSecsSinceEpoch(stored, Qt::LocalTime).time();
-}
+QTime LocalClock(std::int64_t stored) { return QDateTime::fromSecsSinceEpoch(stored, Qt::LocalTime).time(); }
 
 } // namespace
 
-int TemplateCategory(int uiCategory)
-{
-    return uiCategory >= 0 && uiCategory <= 5 ? uiCategory + 1 : 1;
-}
+int TemplateCategory(int uiCategory) { return uiCategory >= 0 && uiCategory <= 5 ? uiCategory + 1 : 1; }
 
-int PeriodType(int scheduleType)
-{
-    return scheduleType >= 1 && scheduleType <= 7 ? scheduleType - 1 : 7;
-}
+int PeriodType(int scheduleType) { return scheduleType >= 1 && scheduleType <= 7 ? scheduleType - 1 : 7; }
 
-int ScheduleType(int periodType)
-{
-    return periodType >= 0 && periodType <= 6 ? periodType + 1 : 8;
-}
+int ScheduleType(int periodType) { return periodType >= 0 && periodType <= 6 ? periodType + 1 : 8; }
 
-int DayIndex(int day)
-{
-    return day >= 0 && day <= 7 ? day : 0;
-}
+int DayIndex(int day) { return day >= 0 && day <= 7 ? day : 0; }
 
-std::int64_t StoredBeginTime(const QTime& begin)
-{
-    return Anchored(begin);
-}
+std::int64_t StoredBeginTime(const QTime& begin) { return Anchored(begin); }
 
 std::int64_t StoredEndTime(const QTime& end)
 {
@@ -49,10 +31,7 @@ std::int64_t StoredEndTime(const QTime& end)
     return end.hour() == 23 && end.minute() == 59 ? stored : stored - 1;
 }
 
-QTime BeginTimeOf(std::int64_t stored)
-{
-    return LocalClock(stored);
-}
+QTime BeginTimeOf(std::int64_t stored) { return LocalClock(stored); }
 
 QTime EndTimeOf(std::int64_t stored)
 {

@@ -10,18 +10,15 @@
 #include "logical/Config/ConfigManager.h"
 #include "ui/RecordSchedule/State/TemplateConvert.h"
 
-using OrkaGUIToolkit::ScheduleData;
 using orka6300::PlanTemplateInfo;
 using orka6300::TemplatePeriodInfo;
+using OrkaGUIToolkit::ScheduleData;
 
 namespace {
 
 using TemplateList = std::vector<PlanTemplateInfo>;
 
-int DayCount(bool holiday)
-{
-    return holiday ? 8 : 7;
-}
+int DayCount(bool holiday) { return holiday ? 8 : 7; }
 
 // The store logs and tells a refused write, so that an unsaved template is
 // never taken for a saved one; the store has rolled it back.
@@ -29,18 +26,14 @@ void WriteTemplates(CPlanTemplateStore* store, const TemplateList& templates, in
 {
     if (store->ModifyTemplate(templates, category))
         return;
-    ORKA_LOG_ERROR("hnw", "Saving the %s of schedule template category %d failed; nothing was saved.", what,
-                   category);
+    ORKA_LOG_ERROR("hnw", "Saving the %s of schedule template category %d failed; nothing was saved.", what, category);
     UiDataController::ShowInformation(QCoreApplication::translate("CScheduleDbMgr", "Save schedule template failed."),
                                       nullptr, true);
 }
 
 } // namespace
 
-CScheduleDbMgr* CScheduleDbMgrInstance()
-{
-    return CScheduleDbMgr::Instance();
-}
+CScheduleDbMgr* CScheduleDbMgrInstance() { return CScheduleDbMgr::Instance(); }
 
 CScheduleDbMgr::CScheduleDbMgr() : m_pPlanTemplateStore(GetConfigManager()->GetPlanTemplateStore()) {}
 

@@ -227,8 +227,7 @@ bool CNVRDeviceMgrModel::ModifyServer(const QModelIndex& index, DEVICE_LOGIN_INF
         Base::Error::SetLastError(0, 2);
         return false;
     }
-    const ServerManagement::ServerChange change =
-        ServerManagement::PlanServerChange(server->GetLoginInfo(), *record);
+    const ServerManagement::ServerChange change = ServerManagement::PlanServerChange(server->GetLoginInfo(), *record);
     if (change.refused) {
         Base::Error::SetLastError(0, kInvalidParameter);
         return false;

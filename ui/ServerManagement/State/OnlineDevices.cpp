@@ -108,10 +108,7 @@ bool ReadFenxReport(const char* report, FenxDeviceRecord& record, int& kind)
     return OrkaGUIToolkit::ParseIp4(QString::fromLatin1(record.ipv4Address));
 }
 
-void COnlineDeviceList::Answered(Entry& entry)
-{
-    m_byAnswer.splice(m_byAnswer.end(), m_byAnswer, entry.answer);
-}
+void COnlineDeviceList::Answered(Entry& entry) { m_byAnswer.splice(m_byAnswer.end(), m_byAnswer, entry.answer); }
 
 FenxApplied COnlineDeviceList::Apply(int kind, const FenxDeviceRecord& record)
 {

@@ -111,11 +111,11 @@ private:
 // A row's texts from a record.
 struct OnlineRow
 {
-    QString address;     // column 0
-    QString sortKey;     // column 0, role 172
-    QString port;        // columns 0 (role 1032) and 2
-    QString description; // column 1
-    QString serial;      // column 3
+    QString address;      // column 0
+    QString sortKey;      // column 0, role 172
+    QString port;         // columns 0 (role 1032) and 2
+    QString description;  // column 1
+    QString serial;       // column 3
     QByteArray serialKey; // column 3, role 1033
 };
 OnlineRow OnlineRowFromRecord(const FenxDeviceRecord& record);

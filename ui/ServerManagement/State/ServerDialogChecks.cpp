@@ -75,9 +75,8 @@ FieldRefusal CheckCredentials(const DEVICE_LOGIN_INFO& record)
 
 FieldRefusal CheckPasswordForNewDestination(const DEVICE_LOGIN_INFO& before, const DEVICE_LOGIN_INFO& after)
 {
-    const bool same = before.addMode == after.addMode && before.address == after.address &&
-                      before.port == after.port && before.userName == after.userName &&
-                      before.deviceSerial == after.deviceSerial;
+    const bool same = before.addMode == after.addMode && before.address == after.address && before.port == after.port &&
+                      before.userName == after.userName && before.deviceSerial == after.deviceSerial;
     if (same || !after.password.isEmpty())
         return FieldRefusal();
     return Refuse(ServerField::Password, "The server's address or account changed: type its password again.");
@@ -108,8 +107,7 @@ FieldRefusal CheckStreamMediaServerRecord(DEVICE_LOGIN_INFO& record)
         refusal = CheckAddressRange(record);
     } else {
         refusal = NickNameAndAddress(record);
-        if (refusal.Passed() && !OrkaGUIToolkit::ParseIp4(record.address) &&
-            !OrkaGUIToolkit::ParseIpv6(record.address))
+        if (refusal.Passed() && !OrkaGUIToolkit::ParseIp4(record.address) && !OrkaGUIToolkit::ParseIpv6(record.address))
             refusal = Refuse(ServerField::Address, "IP Address not correct.");
     }
     if (!refusal.Passed())

@@ -24,17 +24,17 @@ enum AddMode
 
 struct DEVICE_LOGIN_INFO
 {
-    bool reserved = false;    // read by nothing
+    bool reserved = false; // read by nothing
     quint16 port = 8000;
     qint16 reservedValue = 0; // read by nothing
     int addMode = ServerManagement::AddModeNone;
-    QString nickName;      // a generated record of a range carries its address
-    QString address;       // the start address of a range; the IP server in mode 3
-    QString endAddress;    // the range's last address
-    QString serialNumber;  // the serial number of a storage server already added
-    QString deviceSerial;  // typed in the dialog (mode 3)
+    QString nickName;     // a generated record of a range carries its address
+    QString address;      // the start address of a range; the IP server in mode 3
+    QString endAddress;   // the range's last address
+    QString serialNumber; // the serial number of a storage server already added
+    QString deviceSerial; // typed in the dialog (mode 3)
     QString userName;
-    QString password;      // as typed; never filled from a stored server
+    QString password; // as typed; never filled from a stored server
     int serverID = 0;
 };
 

@@ -33,8 +33,8 @@ RangeAdd ExpandAddressRange(const QString& start, const QString& end, int rowCou
 // while the page lists no online devices.
 struct StorageSelection
 {
-    int managed = 0;         // selected rows of the managed servers
-    int online = 0;          // selected rows of the online devices
+    int managed = 0; // selected rows of the managed servers
+    int online = 0;  // selected rows of the online devices
     bool onlineListed = false;
     bool manageRight = false; // storage server management
     bool configRight = false; // device parameter configuration of the one selected server

@@ -86,8 +86,8 @@ ServerChange PlanServerChange(const DeviceLoginInfo& current, const DEVICE_LOGIN
         return change;
     }
     change.loginChanged = change.login.address != current.address || change.login.userName != current.userName ||
-                          change.login.password != current.password ||
-                          change.login.resolveID != current.resolveID || change.login.port != current.port;
+                          change.login.password != current.password || change.login.resolveID != current.resolveID ||
+                          change.login.port != current.port;
     return change;
 }
 

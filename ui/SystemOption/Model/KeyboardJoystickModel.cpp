@@ -10,8 +10,9 @@ CKeyboardJoystickModel::CKeyboardJoystickModel(QObject* parent)
       m_lstJoystickFixedKeys(KeyMap::JoystickFixedKeys())
 {
     m_fontKey.setBold(true);
-    connect(this, &QStandardItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { OnDataChanged(topLeft, bottomRight); });
+    connect(
+        this, &QStandardItemModel::dataChanged, this,
+        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) { OnDataChanged(topLeft, bottomRight); });
 }
 
 QStandardItem* CKeyboardJoystickModel::KeyItem(bool fixed, const QString& text, const QStringList& choices) const

@@ -24,7 +24,10 @@ public:
         KeyboardColumn = 2,
         JoystickColumn = 3,
     };
-    enum { ChoiceListRole = 142 };
+    enum
+    {
+        ChoiceListRole = 142
+    };
 
     explicit CKeyboardJoystickModel(QObject* parent = nullptr);
 

@@ -29,11 +29,10 @@ int RowToFunctionCode(int row)
 QString FeatureName(int row)
 {
     static const char* const functions[21] = {
-        "Snapshot",        "Fast",           "Slow",           "Focus Near (+)",     "Focus Far (-)",
-        "Zoom In (+)",     "Zoom Out (-)",   "IRIS Open (+)",  "IRIS Close (-)",     "Light Power On",
-        "Wipre Power On",  "Pan Auto",       "Preview PTZ Switch", "Upward",         "To Upper Right",
-        "Rightward",       "To Lower Right", "Downward",       "To Lower Left",      "Leftward",
-        "To Upper Left"};
+        "Snapshot",           "Fast",          "Slow",           "Focus Near (+)", "Focus Far (-)",  "Zoom In (+)",
+        "Zoom Out (-)",       "IRIS Open (+)", "IRIS Close (-)", "Light Power On", "Wipre Power On", "Pan Auto",
+        "Preview PTZ Switch", "Upward",        "To Upper Right", "Rightward",      "To Lower Right", "Downward",
+        "To Lower Left",      "Leftward",      "To Upper Left"};
     if (row >= 0 && row <= 20)
         return Tr(functions[row]);
     if (row >= 21 && row <= 36)
@@ -91,8 +90,8 @@ QStringList JoystickKeys()
 
 QStringList JoystickFixedKeys()
 {
-    return {Tr("Up"), Tr("UpperRight"), Tr("Right"), Tr("LowerRight"),
-            Tr("Down"), Tr("LowerLeft"), Tr("Left"), Tr("UpperLeft")};
+    return {Tr("Up"),   Tr("UpperRight"), Tr("Right"), Tr("LowerRight"),
+            Tr("Down"), Tr("LowerLeft"),  Tr("Left"),  Tr("UpperLeft")};
 }
 
 int KeyboardKeyIndexOfText(const QString& text)
@@ -149,8 +148,8 @@ Cell JoystickCell(int row, const std::vector<int>& joystick)
     return cell;
 }
 
-bool IsModified(const QStringList& keyboardTexts, const QStringList& joystickTexts,
-                const std::vector<int>& keyboard, const std::vector<int>& joystick)
+bool IsModified(const QStringList& keyboardTexts, const QStringList& joystickTexts, const std::vector<int>& keyboard,
+                const std::vector<int>& joystick)
 {
     for (int row = 0; row < kRowCount; ++row) {
         const int code = RowToFunctionCode(row);

@@ -45,8 +45,8 @@ Cell KeyboardCell(int row, const std::vector<int>& keyboard);
 Cell JoystickCell(int row, const std::vector<int>& joystick);
 
 // Whether the table's texts differ from the maps.
-bool IsModified(const QStringList& keyboardTexts, const QStringList& joystickTexts,
-                const std::vector<int>& keyboard, const std::vector<int>& joystick);
+bool IsModified(const QStringList& keyboardTexts, const QStringList& joystickTexts, const std::vector<int>& keyboard,
+                const std::vector<int>& joystick);
 // Writes the table into the maps row by row: a row whose key changed frees
 // its old key and takes the new one.
 void Save(const QStringList& keyboardTexts, const QStringList& joystickTexts, std::vector<int>& keyboard,

@@ -23,7 +23,7 @@ const QVector<int>& InstantPlaybackSeconds(); // 180, 300, 600
 int EntryOfValue(const QVector<int>& values, int value);
 
 // The level button stands for the network performance reversed: button i is value 2 - i.
-int NetworkButtonOfValue(int value); // -1 out of range
+int NetworkButtonOfValue(int value);  // -1 out of range
 int NetworkValueOfButton(int button); // -1 out of range
 // The device SDK's connection time-out for a network performance value.
 int ConnectTimeMsOfNetwork(int value);

@@ -185,8 +185,7 @@ void CUserPmsModel::SetDefaultPermissions(int role)
     CApplying applying(m_applying);
     m_editedUser = nullptr;
     removeRows(0, rowCount());
-    const QList<int> listed =
-        AppendTypeRows(role, [role](int) { return role == orka6300::UserRole::Administrator; });
+    const QList<int> listed = AppendTypeRows(role, [role](int) { return role == orka6300::UserRole::Administrator; });
     m_edited.Assign(Orka6300::DefaultPermissions(role, listed, CollectPermissionObjects()));
 }
 

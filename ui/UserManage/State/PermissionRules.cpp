@@ -15,12 +15,14 @@ UserPermissionInfo Global(int type) { return UserPermissionInfo(type, -1, -1, st
 
 bool ListHolds(const PermissionList& list, int type)
 {
-    return std::any_of(list.begin(), list.end(), [type](const UserPermissionInfo& p) { return p.PermissionType == type; });
+    return std::any_of(list.begin(), list.end(),
+                       [type](const UserPermissionInfo& p) { return p.PermissionType == type; });
 }
 
 void RemoveType(PermissionList& list, int type)
 {
-    list.erase(std::remove_if(list.begin(), list.end(), [type](const UserPermissionInfo& p) { return p.PermissionType == type; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [type](const UserPermissionInfo& p) { return p.PermissionType == type; }),
                list.end());
 }
 
@@ -35,7 +37,8 @@ bool IsDeviceRight(int type) { return type == Permission::DeviceParamConfig || t
 std::size_t CPermissionSet::KeyHash::operator()(const UserPermissionInfo& p) const
 {
     std::size_t h = std::hash<int>()(p.PermissionType);
-    for (std::size_t part : {std::hash<int>()(p.IParam), std::hash<int>()(p.IParam2), std::hash<std::string>()(p.SParam)})
+    for (std::size_t part :
+         {std::hash<int>()(p.IParam), std::hash<int>()(p.IParam2), std::hash<std::string>()(p.SParam)})
         h ^= part + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     return h;
 }

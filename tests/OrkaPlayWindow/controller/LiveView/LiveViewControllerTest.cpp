@@ -221,13 +221,14 @@ protected:
 CClientControllerSession* LiveViewControllerTest::s_session = nullptr;
 int LiveViewControllerTest::m_eventsSeen = 0;
 
-const Type kAll[] = {CLiveViewMenuMgr::LIVEVIEW_ACTION_PREVIEW,          CLiveViewMenuMgr::LIVEVIEW_ACTION_SNAPSHOT,
-                     CLiveViewMenuMgr::LIVEVIEW_ACTION_PRINT_SNAPSHOT,   CLiveViewMenuMgr::LIVEVIEW_ACTION_EMAIL_SNAPSHOT,
-                     CLiveViewMenuMgr::LIVEVIEW_ACTION_RECORD,           CLiveViewMenuMgr::LIVEVIEW_ACTION_WINDOW_PTZ,
-                     CLiveViewMenuMgr::LIVEVIEW_ACTION_ZOOM,             CLiveViewMenuMgr::LIVEVIEW_ACTION_PLAYBACK,
-                     CLiveViewMenuMgr::LIVEVIEW_ACTION_TALK,             CLiveViewMenuMgr::LIVEVIEW_ACTION_SOUND,
-                     CLiveViewMenuMgr::LIVEVIEW_ACTION_CAMERA_STATE,     CLiveViewMenuMgr::LIVEVIEW_ACTION_CAMERA_CONFIGURE,
-                     CLiveViewMenuMgr::LIVEVIEW_ACTION_SYNC_TIME};
+const Type kAll[] = {
+    CLiveViewMenuMgr::LIVEVIEW_ACTION_PREVIEW,        CLiveViewMenuMgr::LIVEVIEW_ACTION_SNAPSHOT,
+    CLiveViewMenuMgr::LIVEVIEW_ACTION_PRINT_SNAPSHOT, CLiveViewMenuMgr::LIVEVIEW_ACTION_EMAIL_SNAPSHOT,
+    CLiveViewMenuMgr::LIVEVIEW_ACTION_RECORD,         CLiveViewMenuMgr::LIVEVIEW_ACTION_WINDOW_PTZ,
+    CLiveViewMenuMgr::LIVEVIEW_ACTION_ZOOM,           CLiveViewMenuMgr::LIVEVIEW_ACTION_PLAYBACK,
+    CLiveViewMenuMgr::LIVEVIEW_ACTION_TALK,           CLiveViewMenuMgr::LIVEVIEW_ACTION_SOUND,
+    CLiveViewMenuMgr::LIVEVIEW_ACTION_CAMERA_STATE,   CLiveViewMenuMgr::LIVEVIEW_ACTION_CAMERA_CONFIGURE,
+    CLiveViewMenuMgr::LIVEVIEW_ACTION_SYNC_TIME};
 
 std::set<int> EnabledActions(CLiveViewMenuMgr* menu)
 {
@@ -309,7 +310,8 @@ TEST_F(LiveViewControllerTest, NoticesAgainstTheActionsAndWhatIsShown)
     // Real recording: the action follows notice 2 and 3.
     ASSERT_TRUE(WaitForPictures());
     ASSERT_TRUE(m_controller->StartRecord());
-    ASSERT_TRUE(assembly::WaitFor([&] { return Action(CLiveViewMenuMgr::LIVEVIEW_ACTION_RECORD)->text() == "Stop Recording"; }));
+    ASSERT_TRUE(assembly::WaitFor(
+        [&] { return Action(CLiveViewMenuMgr::LIVEVIEW_ACTION_RECORD)->text() == "Stop Recording"; }));
     EXPECT_EQ(IconImage(Action(CLiveViewMenuMgr::LIVEVIEW_ACTION_RECORD)->icon()),
               IconImage(QIcon(toolbar + "Recording.png")));
     m_menu->SetWindowPtzState(true);
@@ -446,15 +448,16 @@ TEST_F(LiveViewControllerTest, PicturesArePrintedAndMailed)
     EXPECT_EQ(Notice(), QString::fromStdString(path));
     EXPECT_FALSE(CInformationMgr::Instance()->GetNoticeWidget()->GetPicture().isNull());
     EXPECT_EQ(Logs(CLiveViewController::LogSnapshot, camera), logged + 1);
-    EXPECT_EQ(Count("PictureFile", "FilePath = '" + path + "' AND CameraID = " + std::to_string(camera) +
-                                       " AND FileSize > 0"),
+    EXPECT_EQ(Count("PictureFile",
+                    "FilePath = '" + path + "' AND CameraID = " + std::to_string(camera) + " AND FileSize > 0"),
               1);
 
     bool printed = false;
     OnModal<OrkaGUIToolkit::CPrintCaptureDialog>(&m_window, [&](OrkaGUIToolkit::CPrintCaptureDialog* dialog) {
         printed = true;
         EXPECT_EQ(dialog->GetName(), Name(camera));
-        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(dialog->GetTime()).hasMatch());
+        EXPECT_TRUE(
+            QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(dialog->GetTime()).hasMatch());
         EXPECT_FALSE(dialog->GetPage().isNull());
         EXPECT_NE(dialog->GetPixmapPath().toStdString(), path) << "a snapshot of its own";
     });
@@ -476,7 +479,8 @@ TEST_F(LiveViewControllerTest, PicturesArePrintedAndMailed)
     OnModal<UiDataController::CSendEmailDlg>(&m_window, [&](UiDataController::CSendEmailDlg* dialog) {
         mailed = true;
         EXPECT_EQ(dialog->GetSubjectEdit()->text(), "Email Snapshot");
-        EXPECT_TRUE(dialog->GetBodyEdit()->toPlainText().startsWith("Camera Name: " + Name(camera) + "\nCreate Time: "));
+        EXPECT_TRUE(
+            dialog->GetBodyEdit()->toPlainText().startsWith("Camera Name: " + Name(camera) + "\nCreate Time: "));
         ASSERT_EQ(dialog->GetAttachmentList()->count(), 1);
         EXPECT_TRUE(dialog->GetAttachmentList()->item(0)->toolTip().endsWith(".jpg"));
         EXPECT_FALSE(dialog->GetPreview().isNull());
@@ -488,7 +492,8 @@ TEST_F(LiveViewControllerTest, PicturesArePrintedAndMailed)
     }
     EXPECT_TRUE(mailed);
     EXPECT_EQ(settings.count(), 1);
-    ASSERT_TRUE(assembly::WaitFor([&] { return UiDataController::CEmailManager::Instance()->GetModel()->rowCount() == queued + 1; }));
+    ASSERT_TRUE(assembly::WaitFor(
+        [&] { return UiDataController::CEmailManager::Instance()->GetModel()->rowCount() == queued + 1; }));
 
     // Configured: no question.
     ASSERT_TRUE(email->SetSMTPAddr("smtp.example.test"));
@@ -501,7 +506,8 @@ TEST_F(LiveViewControllerTest, PicturesArePrintedAndMailed)
 
     // Without the right to send mail nothing opens.
     CUser* viewer = EnsureClientUser("lv-mailless", "Viewer.Pass1", 2);
-    ASSERT_TRUE(viewer->SetPermissions({{Permission::Preview, camera, -1, ""}, {Permission::Snapshot, camera, -1, ""}}));
+    ASSERT_TRUE(
+        viewer->SetPermissions({{Permission::Preview, camera, -1, ""}, {Permission::Snapshot, camera, -1, ""}}));
     ASSERT_TRUE(Users()->Login("lv-mailless", "Viewer.Pass1"));
     EXPECT_FALSE(m_controller->EmailSnapshot());
 }
@@ -534,7 +540,8 @@ TEST_F(LiveViewControllerTest, RecordFilesAreFinishedBesideTheirPicture)
     EXPECT_EQ(Logs(CLiveViewController::LogRecordStarted, camera), started + 1);
     EXPECT_EQ(Logs(CLiveViewController::LogRecordStopped, camera), stopped + 1);
     EXPECT_EQ(Count("VideoFile", "FilePath = '" + finished.toStdString() + "' AND PicturePath = '" +
-                                     picture.toStdString() + "' AND FileSize > 0 AND CameraID = " + std::to_string(camera)),
+                                     picture.toStdString() +
+                                     "' AND FileSize > 0 AND CameraID = " + std::to_string(camera)),
               1);
     {
         QWidget screen;
@@ -596,8 +603,8 @@ TEST_F(LiveViewControllerTest, CyclePreviewLeavesRefusedCamerasOutAndWritesGroup
                                         {Permission::Preview, cameras[2], -1, ""}}));
     ASSERT_TRUE(Users()->Login("lv-cycle", "Viewer.Pass1"));
     auto groupLogs = [&](int type) {
-        return Count("OperationLog", "LogType = " + std::to_string(type) + " AND ElementID = " +
-                                         std::to_string(group) + " AND GroupName = 'Recorder-8CH'");
+        return Count("OperationLog", "LogType = " + std::to_string(type) + " AND ElementID = " + std::to_string(group) +
+                                         " AND GroupName = 'Recorder-8CH'");
     };
     const int logs[] = {groupLogs(202), groupLogs(203), groupLogs(207), groupLogs(208)};
     QSignalSpy states(m_controller, &CLiveViewController::SignalUpdateCycleState);
@@ -678,7 +685,8 @@ TEST_F(LiveViewControllerTest, ZeroChannelZoomRoundTripsOnTheRecorder)
     EXPECT_FALSE(m_controller->IsZeroChannelZoomed());
     EXPECT_FALSE(m_controller->IsZeroChannelModeZero());
     ASSERT_TRUE(m_controller->SetZeroChannelZoom(0.25f, 0.75f, true));
-    const std::vector<unsigned char> written = VexSim::GetBlock(kRecorder, kPort, VEX_GET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN);
+    const std::vector<unsigned char> written =
+        VexSim::GetBlock(kRecorder, kPort, VEX_GET_ZEROCHAN_ZOOM, VEX_START_ZERO_CHAN);
     ASSERT_EQ(written.size(), 76u);
     float x = 0;
     float y = 0;
@@ -740,7 +748,8 @@ TEST_F(LiveViewControllerTest, VoiceTalkStartsAndStopsWhenTheDeviceDropsIt)
 // not followed and a sensor alarm without a linked camera emit nothing.
 TEST_F(LiveViewControllerTest, AlarmsReachThePlayWindowsWithTheirChannel)
 {
-    OrkaPlayWindow::CStreamPlayWindowAlarmListener& listener = OrkaPlayWindow::CStreamPlayWindowAlarmListener::Instance();
+    OrkaPlayWindow::CStreamPlayWindowAlarmListener& listener =
+        OrkaPlayWindow::CStreamPlayWindowAlarmListener::Instance();
     struct Seen
     {
         int channel;
@@ -749,11 +758,11 @@ TEST_F(LiveViewControllerTest, AlarmsReachThePlayWindowsWithTheirChannel)
         bool guiThread;
     };
     std::vector<Seen> seen;
-    QMetaObject::Connection connection = QObject::connect(
-        &listener, &OrkaPlayWindow::CStreamPlayWindowAlarmListener::SignalUpdateAlarmState,
-        [&](int channel, Alarm::AlarmType type, bool start) {
-            seen.push_back({channel, type, start, QThread::currentThread() == qApp->thread()});
-        });
+    QMetaObject::Connection connection =
+        QObject::connect(&listener, &OrkaPlayWindow::CStreamPlayWindowAlarmListener::SignalUpdateAlarmState,
+                         [&](int channel, Alarm::AlarmType type, bool start) {
+                             seen.push_back({channel, type, start, QThread::currentThread() == qApp->thread()});
+                         });
     ICamera* first = Camera(RecorderCamera(1));
     ICamera* second = Camera(RecorderCamera(2));
     Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now());

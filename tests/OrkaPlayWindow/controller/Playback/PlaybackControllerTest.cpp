@@ -129,16 +129,12 @@ protected:
                                         {{b, b + kSegment, VEX_RECORD_TIMED, -1},
                                          {b + kSegment, b + 2 * kSegment, VEX_RECORD_MOTION, -1},
                                          {b + 2 * kSegment, b + 3 * kSegment, VEX_RECORD_TIMED, -1}}));
-        ASSERT_TRUE(VexSim::SetTimeline(kRecorder, kPort, kOtherChannel,
-                                        {{b, b + kSegment, VEX_RECORD_MOTION, -1}}));
+        ASSERT_TRUE(VexSim::SetTimeline(kRecorder, kPort, kOtherChannel, {{b, b + kSegment, VEX_RECORD_MOTION, -1}}));
         ASSERT_TRUE(VexSim::AddLabel(kRecorder, kPort, kChannel, b + 2, "gate"));
         ASSERT_TRUE(VexSim::AddLabel(kRecorder, kPort, kChannel, b + 8, "door"));
         ASSERT_TRUE(VexSim::AddLabel(kRecorder, kPort, kChannel, b + 14, "yard"));
     }
-    static void TearDownTestSuite()
-    {
-        PlayWindowTest::StopDemoSession(s_session);
-    }
+    static void TearDownTestSuite() { PlayWindowTest::StopDemoSession(s_session); }
 
     void SetUp() override
     {
@@ -291,25 +287,51 @@ TEST_F(PlaybackControllerTest, NoticesAgainstTheMenusActions)
     const int startLogs = Logs(CBaseCameraPlaybackController::LogPlaybackStarted, camera);
     const int stopLogs = Logs(CBaseCameraPlaybackController::LogPlaybackStopped, camera);
     const std::vector<Row> rows = {
-        {"playing forward", [&] { ASSERT_TRUE(controller.StartSequencePlayback(0)); },
-         [&] { return started.count() == 1; }, forward, {2}},
-        {"fastest", [&] { controller.SetSpeedTo(3); }, [&] { return !m_menu->IsActionEnabled(PLAYBACK_MENU_FAST); },
-         Minus(forward, {5}), {2}},
-        {"slowest", [&] { controller.SetSpeedTo(-3); },
-         [&] { return !m_menu->IsActionEnabled(PLAYBACK_MENU_SLOW); }, Minus(forward, {6}), {2}},
-        {"normal speed", [&] { controller.SetSpeedTo(0); },
-         [&] { return m_menu->IsActionEnabled(PLAYBACK_MENU_SLOW); }, forward, {2}},
-        {"paused", [&] { ASSERT_TRUE(controller.Pause(true)); },
-         [&] { return m_menu->IsActionEnabled(PLAYBACK_MENU_SEQUENCE_PLAY); }, paused, {3}},
-        {"single frame", [&] { ASSERT_TRUE(controller.Frame()); },
-         [&] { return m_menu->IsActionEnabled(PLAYBACK_MENU_SINGLE_FRAME); }, Union(paused, {7}), {3}},
-        {"resumed", [&] { ASSERT_TRUE(controller.Pause(false)); }, [&] { return cancelled.count() == 1; }, forward,
+        {"playing forward",
+         [&] { ASSERT_TRUE(controller.StartSequencePlayback(0)); },
+         [&] { return started.count() == 1; },
+         forward,
+         {2}},
+        {"fastest",
+         [&] { controller.SetSpeedTo(3); },
+         [&] { return !m_menu->IsActionEnabled(PLAYBACK_MENU_FAST); },
+         Minus(forward, {5}),
+         {2}},
+        {"slowest",
+         [&] { controller.SetSpeedTo(-3); },
+         [&] { return !m_menu->IsActionEnabled(PLAYBACK_MENU_SLOW); },
+         Minus(forward, {6}),
+         {2}},
+        {"normal speed",
+         [&] { controller.SetSpeedTo(0); },
+         [&] { return m_menu->IsActionEnabled(PLAYBACK_MENU_SLOW); },
+         forward,
+         {2}},
+        {"paused",
+         [&] { ASSERT_TRUE(controller.Pause(true)); },
+         [&] { return m_menu->IsActionEnabled(PLAYBACK_MENU_SEQUENCE_PLAY); },
+         paused,
+         {3}},
+        {"single frame",
+         [&] { ASSERT_TRUE(controller.Frame()); },
+         [&] { return m_menu->IsActionEnabled(PLAYBACK_MENU_SINGLE_FRAME); },
+         Union(paused, {7}),
+         {3}},
+        {"resumed",
+         [&] { ASSERT_TRUE(controller.Pause(false)); },
+         [&] { return cancelled.count() == 1; },
+         forward,
          {2}},
         {"playing in reverse",
          [&] { ASSERT_TRUE(controller.StartReversePlayback(std::numeric_limits<std::int64_t>::max())); },
-         [&] { return started.count() == 2; }, Union(Minus(forward, {1, 29}), {2}), {1}},
-        {"stopped", [&] { controller.StopPlayback(); }, [&] { return stopped.count() == 1; },
-         Union(ready, Range(14, 20)), {3}},
+         [&] { return started.count() == 2; },
+         Union(Minus(forward, {1, 29}), {2}),
+         {1}},
+        {"stopped",
+         [&] { controller.StopPlayback(); },
+         [&] { return stopped.count() == 1; },
+         Union(ready, Range(14, 20)),
+         {3}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.state);
@@ -354,7 +376,9 @@ TEST_F(PlaybackControllerTest, NoticesAgainstTheMenusActions)
     } notices[] = {
         {8, false, [&] { EXPECT_EQ(NewEvents(), QStringList{name + " Playback complete."}); }},
         {9, false,
-         [&] { EXPECT_EQ(NewEvents(), QStringList{name + " Network exception occurs during VOD, VOD is terminated."}); }},
+         [&] {
+             EXPECT_EQ(NewEvents(), QStringList{name + " Network exception occurs during VOD, VOD is terminated."});
+         }},
         {26, false,
          [&] {
              EXPECT_EQ(m_menu->GetAction(PLAYBACK_MENU_SOUND)->text(), "Close Sound");
@@ -438,8 +462,7 @@ TEST_F(PlaybackControllerTest, GuardedOperations)
         {"fast asks the engine", [&] { return controller.Fast(); }, nullptr, playbackFailed},
         {"sequence refused", [&] { return controller.StartSequencePlayback(0); }, "StartSequencePlayback",
          playbackFailed},
-        {"reverse refused", [&] { return controller.StartReversePlayback(0); }, "StartReversePlayback",
-         playbackFailed},
+        {"reverse refused", [&] { return controller.StartReversePlayback(0); }, "StartReversePlayback", playbackFailed},
         {"seek refused", [&] { return controller.SetPlaybackTime(s_begin); }, "SetPlaybackTime", playbackFailed},
     };
     for (const Row& row : stoppedRows) {
@@ -586,28 +609,48 @@ TEST_F(PlaybackControllerTest, SearchSignalSequences)
                                               "");
          },
          "SearchRecordFiles", false, refusedNamed, true},
-        {"record without camera", &records,
+        {"record without camera",
+         &records,
          [&] {
              return records.SearchRecordFiles(nullptr, Begin(), End(), 255, PlaybackLogical::LockedType::ALL, false,
                                               "");
          },
-         nullptr, false, {}, false},
+         nullptr,
+         false,
+         {},
+         false},
         {"label accepted", &labels, [&] { return labels.SearchLabelFiles(m_camera, Begin(), End(), ""); }, nullptr,
          true, accepted, false},
         {"label refused", &labels, [&] { return labels.SearchLabelFiles(m_camera, Begin(), End(), ""); },
          "SearchLabelFiles", false, refusedNamed, true},
-        {"label without files", &labels, [&] { return labels.SearchLabelFiles(m_camera, {}, ""); }, nullptr, false,
-         {}, false},
+        {"label without files",
+         &labels,
+         [&] { return labels.SearchLabelFiles(m_camera, {}, ""); },
+         nullptr,
+         false,
+         {},
+         false},
         {"smart refused", &smart, [&] { return smart.SearchSmartFiles(m_camera, Begin(), End(), area, 3); },
          "SearchSmartFiles", false, refused, true},
-        {"smart without files", &smart, [&] { return smart.SearchSmartFiles(m_camera, {}, area, 3); }, nullptr,
-         false, {}, false},
-        {"camera events accepted", &cameraEvents,
-         [&] { return cameraEvents.SearchEventFile({other, m_camera}, Begin(), End()); }, nullptr, true,
-         {"Clear", "Start", "Complete"}, false},
+        {"smart without files",
+         &smart,
+         [&] { return smart.SearchSmartFiles(m_camera, {}, area, 3); },
+         nullptr,
+         false,
+         {},
+         false},
+        {"camera events accepted",
+         &cameraEvents,
+         [&] {
+             return cameraEvents.SearchEventFile({other, m_camera}, Begin(), End());
+         },
+         nullptr,
+         true,
+         {"Clear", "Start", "Complete"},
+         false},
         {"camera events refused", &refusedEvents,
-         [&] { return refusedEvents.SearchEventFile({m_camera}, Begin(), End()); }, "SearchEventFileFromCamera",
-         false, refused, false},
+         [&] { return refusedEvents.SearchEventFile({m_camera}, Begin(), End()); }, "SearchEventFileFromCamera", false,
+         refused, false},
         {"alarm input events refused", &inputEvents, [&] { return inputEvents.SearchEventFile({}, Begin(), End()); },
          "SearchEventFileFromAlarmInput", false, refused, false},
     };

@@ -231,7 +231,7 @@ TEST_F(EntityDB, StorageServerReadsLegacyBase64AndDropsUnreadableRows)
     EXPECT_STREQ("oldpass", servers[0].UserPwd);
     EXPECT_TRUE(capture.Contains(Base::details::LogLevel::Error, "The storage server name decode is failed!", "RWD"));
     // The readable row is sealed on load and reads back the same; the broken one stays for a person to see.
-    for (const char *column : {"UserName", "UserPwd"})
+    for (const char* column : {"UserName", "UserPwd"})
         EXPECT_TRUE(SecretStore::IsSealed(
             dbtest::Scalar(GetEntityDBConn(), std::string("SELECT ") + column + " FROM StorageServer WHERE ID = 1")))
             << column;

@@ -90,7 +90,7 @@ TEST_F(SystemDB, EmailReadsLegacyBase64AndNeverLogsTheSecret)
     EXPECT_EQ("legacy-pass", r.SMTPPwd);
     EXPECT_TRUE(r.EnableSmtpServerVerify);
     // Sealed on load, and read back the same.
-    for (const char *column : {"SMTPUserName", "SMTPPwd"})
+    for (const char* column : {"SMTPUserName", "SMTPPwd"})
         EXPECT_TRUE(SecretStore::IsSealed(Scalar(GetSystemDBConn(), std::string("SELECT ") + column + " FROM Email")))
             << column;
     ASSERT_TRUE(EmailSession::Query(r));
@@ -211,8 +211,8 @@ TEST(ScheduleTemplates, DaysAndPeriodsReadAtOnceAsOneByOne)
 {
     const int maxID = TemplatePeriodSession::GetMaxID();
     ASSERT_GT(maxID, 0);
-    for (const std::pair<int, int>& row : {std::make_pair(maxID + 9, 3), std::make_pair(maxID + 2, 3),
-                                           std::make_pair(maxID + 5, 200)}) {
+    for (const std::pair<int, int>& row :
+         {std::make_pair(maxID + 9, 3), std::make_pair(maxID + 2, 3), std::make_pair(maxID + 5, 200)}) {
         TemplatePeriodInfo p;
         p.ID = row.first;
         p.TemplateDayID = row.second;
@@ -343,10 +343,10 @@ TEST_F(SystemDB, StoredHashWithAnotherCostIsRefusedUnrun)
     ASSERT_NE(std::string::npos, hash.find(",t=2,")) << hash;
     struct Case
     {
-        const char *from;
-        const char *to;
+        const char* from;
+        const char* to;
     } const cases[] = {{",t=2,", ",t=2000,"}, {",t=2,", ",t=1,"}, {"m=65536,", "m=4194304,"}, {"m=65536,", "m=8,"}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::string other = hash;
         other.replace(other.find(c.from), std::string(c.from).size(), c.to);
         Base::details::CLogCapture capture;

@@ -58,10 +58,8 @@ protected:
     static int Rights(int type, int id)
     {
         return std::stoi(assembly::QueryText("System", "SELECT COUNT(*) FROM UserPermission WHERE PermissionType=" +
-                                                           std::to_string(type) + " AND IParam=" +
-                                                           std::to_string(id)));
+                                                           std::to_string(type) + " AND IParam=" + std::to_string(id)));
     }
-
 };
 
 // Device rows that stand for the devices of the IDs, in one notification.
@@ -344,7 +342,9 @@ TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
          3},
         {"a group leaves with its cameras", [&] { return GetGroupManager()->DeleteGroup(groups[0]->GetID()); }, 2},
         {"a group arrives with its cameras",
-         [&] { return GetGroupManager()->ImportGroup(recorder->GetID(), recorder->GetPID(), Device::EncodeDevice, false); },
+         [&] {
+             return GetGroupManager()->ImportGroup(recorder->GetID(), recorder->GetPID(), Device::EncodeDevice, false);
+         },
          3},
     };
     for (const auto& step : steps) {

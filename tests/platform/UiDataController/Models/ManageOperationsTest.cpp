@@ -58,7 +58,12 @@ TEST_F(ManageOperationsTest, ResultsLogsAndNoticesOfEachOperation)
         std::string logName; // group or element name of the row
         QString notice;      // the notice's first line; empty: none
     } cases[] = {
-        {"create", [&] { auto g = model.CreateGroup("Lobby", -1); lobby = g ? g->GetID() : -1; return bool(g); },
+        {"create",
+         [&] {
+             auto g = model.CreateGroup("Lobby", -1);
+             lobby = g ? g->GetID() : -1;
+             return bool(g);
+         },
          true, 0, 100, "Lobby", ""},
         {"create with a name in use", [&] { return bool(model.CreateGroup("Lobby", -1)); }, false, 210, 0, "",
          "create group failed!"},

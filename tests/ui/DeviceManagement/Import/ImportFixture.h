@@ -51,7 +51,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         ASSERT_NE(EnsureUser("super", "Super.Pass1", 0), nullptr);
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
-        ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= Installed::kCameras; }, 15000));
+        ASSERT_TRUE(
+            assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= Installed::kCameras; }, 15000));
     }
     void TearDown() override
     {
@@ -140,4 +141,3 @@ protected:
 
     std::unique_ptr<CImportResourceDialog> m_dialog;
 };
-

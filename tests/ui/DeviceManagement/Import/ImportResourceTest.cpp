@@ -44,8 +44,8 @@ TEST_F(ImportResourceTest, ImportsChannelsAfterTheCurrentElementUpToTheGroupLimi
     QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
     ASSERT_TRUE(assembly::WaitFor([&] { return GroupModel()->rowCount(GroupRow("Import B")) == 3; }));
     const QModelIndex b = GroupRow("Import B");
-    EXPECT_TRUE(GroupModel()->index(1, 0, b).data().toString().endsWith(
-        DeviceModel()->index(2, 0, recorder).data().toString()))
+    EXPECT_TRUE(
+        GroupModel()->index(1, 0, b).data().toString().endsWith(DeviceModel()->index(2, 0, recorder).data().toString()))
         << "right after the current element";
 
     // The same two again: counted, not listed.
@@ -108,7 +108,8 @@ TEST_F(ImportResourceTest, AlarmInputTabImportsUpToTheGroupLimitAndCountsThoseTh
     for (int pass = 0; pass < 2; ++pass) {
         Click(Page()->GetDeviceTree(), DeviceModel()->index(3, 0, recorder));
         QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
-        EXPECT_EQ(Notice(), pass == 0 ? "Import succeed!" : "The selected alarm input(s) are already existed in the group.");
+        EXPECT_EQ(Notice(),
+                  pass == 0 ? "Import succeed!" : "The selected alarm input(s) are already existed in the group.");
     }
     EXPECT_EQ(AlarmInputs("Inputs B"), 1);
 }
@@ -239,8 +240,11 @@ TEST_F(ImportResourceTest, EveryPathChecksTheGroupManagementRight)
     } paths[] = {
         {"add", [&] { Tree()->OnAddGroupBtnClicked(); }},
         {"modify", [&] { Tree()->OnModifyGroupBtnClicked(); }},
-        {"double click", [&] { QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                                   view->visualRect(view->currentIndex()).center()); }},
+        {"double click",
+         [&] {
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                view->visualRect(view->currentIndex()).center());
+         }},
         {"delete icon", [&] { Tree()->OnGroupTreeItemRightClicked(view->currentIndex(), FirstButtonPixmapRole); }},
         {"update names", [&] { Tree()->GetUpdateNameAction()->trigger(); }},
         {"drop", [&] { DropAt(GroupRow("Group 1")); }},

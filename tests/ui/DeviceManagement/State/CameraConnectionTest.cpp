@@ -18,8 +18,8 @@ TEST(CameraConnectionTest, LoadKeepsWhatTheDialogDoesNotOffer)
         int protocol, stream, sms;
         CameraConnectionParams loaded;
     } cases[] = {
-        {0, 0, -1, {0, 0, false, -1}},  {5, 1, 3, {5, 1, true, 3}},  {3, 0, -1, {1, 0, false, -1}},
-        {2, 7, 0, {2, 1, true, 0}},     {-1, -1, 9, {1, 1, true, 9}},
+        {0, 0, -1, {0, 0, false, -1}}, {5, 1, 3, {5, 1, true, 3}},   {3, 0, -1, {1, 0, false, -1}},
+        {2, 7, 0, {2, 1, true, 0}},    {-1, -1, 9, {1, 1, true, 9}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LoadCameraParams(start, c.protocol, c.stream, c.sms), c.loaded) << c.protocol << "/" << c.stream;
@@ -46,10 +46,8 @@ TEST(CameraConnectionTest, WhatOKDoes)
         bool copy;
         ModifyCameraStep step;
     } cases[] = {
-        {false, saved, false, ModifyCameraStep::Reject},
-        {true, saved, false, ModifyCameraStep::AcceptNameOnly},
-        {false, changed, false, ModifyCameraStep::Write},
-        {true, server, false, ModifyCameraStep::Write},
+        {false, saved, false, ModifyCameraStep::Reject},  {true, saved, false, ModifyCameraStep::AcceptNameOnly},
+        {false, changed, false, ModifyCameraStep::Write}, {true, server, false, ModifyCameraStep::Write},
         {false, saved, true, ModifyCameraStep::Write}, // chosen copies write the camera too
     };
     for (const auto& c : cases)
@@ -61,8 +59,7 @@ struct FakeCamera
 {
     explicit FakeCamera(const QString& n, int type = 0, bool mayConfigure = true)
         : name(n), channelType(type), right(mayConfigure)
-    {
-    }
+    {}
 
     QString name;
     int channelType = 0;

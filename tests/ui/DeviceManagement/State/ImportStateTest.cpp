@@ -41,7 +41,12 @@ TEST(ImportRunTest, ErrorCodesGiveTheirReasonsCountsAndFailedLists)
         {"input already there", ImportKind::AlarmInput, Code(205), 4, 1, "", {}},
         {"an input's code on cameras", ImportKind::Camera, Code(205), 4, 0, "", {"Dev B"}},
         {"another model code", ImportKind::Camera, Code(2), 4, 0, "", {"Dev B"}},
-        {"another category", ImportKind::Camera, ElementOutcome::Failure(1, 7, "The device is offline."), 4, 0, "",
+        {"another category",
+         ImportKind::Camera,
+         ElementOutcome::Failure(1, 7, "The device is offline."),
+         4,
+         0,
+         "",
          {"Dev B: The device is offline."}},
         {"no copy", ImportKind::AlarmInput, ElementOutcome::Unavailable(), 4, 0, "", {"Dev B: not available"}},
     };
@@ -63,7 +68,8 @@ TEST(ImportRunTest, ErrorCodesGiveTheirReasonsCountsAndFailedLists)
         EXPECT_EQ(run.Reason(), c.reason);
         EXPECT_EQ(run.FailedList(), c.failed);
         // Each element goes right after the ones imported before it; a stop tries no more.
-        const std::vector<int> expected = c.failed.size() > 1 ? std::vector<int>{4, 5} : std::vector<int>{4, 5, 5, 6, 7};
+        const std::vector<int> expected =
+            c.failed.size() > 1 ? std::vector<int>{4, 5} : std::vector<int>{4, 5, 5, 6, 7};
         EXPECT_EQ(positions, expected);
         const ImportNotice notice = run.Notice(5, false);
         EXPECT_EQ(notice.failure, !c.failed.isEmpty());
@@ -116,19 +122,28 @@ TEST(MoveRunTest, EveryElementIsTriedAndLimitsNameTheReason)
         QString text;
     };
     const std::vector<Case> cases = {
-        {"group full after one", ImportKind::Camera, {ElementOutcome::Success(), Code(212), Code(212)},
+        {"group full after one",
+         ImportKind::Camera,
+         {ElementOutcome::Success(), Code(212), Code(212)},
          "Operating failed! This group has maximum cameras. Failed list:\nE2\nE3\n"},
-        {"total inputs", ImportKind::AlarmInput, {Code(202), ElementOutcome::Success()},
+        {"total inputs",
+         ImportKind::AlarmInput,
+         {Code(202), ElementOutcome::Success()},
          "Operating failed! Already has maximum alarm inputs. Failed list:\nE1\n"},
-        {"group full of inputs", ImportKind::AlarmInput, {Code(213)},
+        {"group full of inputs",
+         ImportKind::AlarmInput,
+         {Code(213)},
          "Operating failed! This group has maximum alarm inputs. Failed list:\nE1\n"},
-        {"total cameras", ImportKind::Camera, {Code(201)},
+        {"total cameras",
+         ImportKind::Camera,
+         {Code(201)},
          "Operating failed! Already has maximum cameras. Failed list:\nE1\n"},
         {"all cameras there", ImportKind::Camera, {Code(204), Code(204)}, "Camera already exists."},
         {"all inputs there", ImportKind::AlarmInput, {Code(205)}, "Alarm input has already existed."},
         {"some there, rest moved", ImportKind::Camera, {Code(204), ElementOutcome::Success()}, ""},
         {"another model code", ImportKind::Camera, {Code(207)}, "Operating failed!  Failed list:\nE1\n"},
-        {"another category and a missing element", ImportKind::AlarmInput,
+        {"another category and a missing element",
+         ImportKind::AlarmInput,
          {ElementOutcome::Failure(1, 4, "No such channel."), ElementOutcome::Unavailable()},
          "Operating failed!  Failed list:\nE1: No such channel.\nE2: not available\n"},
     };
@@ -290,7 +305,8 @@ TEST(DeletePictureTest, OnlyARegularFileInsideThePictureFolder)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DeletePictureInFolder(c.path, folder), c.deleted) << c.path.toStdString();
-        EXPECT_EQ(QFile::exists(c.path), !c.deleted && !c.path.isEmpty() && c.path != dir.filePath("capture/missing.png"))
+        EXPECT_EQ(QFile::exists(c.path),
+                  !c.deleted && !c.path.isEmpty() && c.path != dir.filePath("capture/missing.png"))
             << c.path.toStdString();
         EXPECT_TRUE(QFile::exists(c.survivor)) << c.survivor.toStdString();
     }

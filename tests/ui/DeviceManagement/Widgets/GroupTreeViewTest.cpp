@@ -57,8 +57,8 @@ protected:
     QModelIndex At(const QString& path) const
     {
         const QStringList parts = path.split('/');
-        const QModelIndex group = m_model.match(m_model.index(0, 0), Qt::DisplayRole, parts[0], 1, Qt::MatchExactly)
-                                      .value(0);
+        const QModelIndex group =
+            m_model.match(m_model.index(0, 0), Qt::DisplayRole, parts[0], 1, Qt::MatchExactly).value(0);
         return parts.size() == 1 ? group : m_model.index(parts[1].toInt(), 0, group);
     }
 
@@ -113,29 +113,89 @@ TEST_F(GroupTreeViewTest, PressesKeepTheSelectionWithinOneLevel)
         QString current;
     } cases[] = {
         {"plain press below the rows", "Beta", Qt::NoModifier, Qt::LeftButton, "", {"Beta"}, "Beta"},
-        {"ctrl on a member while a group is current", "Alpha", Qt::ControlModifier, Qt::LeftButton, "Beta/1",
-         {"Beta 1"}, "Beta 1"},
-        {"ctrl on another group adds it", "Alpha", Qt::ControlModifier, Qt::LeftButton, "Gamma", {"Alpha", "Gamma"},
+        {"ctrl on a member while a group is current",
+         "Alpha",
+         Qt::ControlModifier,
+         Qt::LeftButton,
+         "Beta/1",
+         {"Beta 1"},
+         "Beta 1"},
+        {"ctrl on another group adds it",
+         "Alpha",
+         Qt::ControlModifier,
+         Qt::LeftButton,
+         "Gamma",
+         {"Alpha", "Gamma"},
          "Gamma"},
-        {"shift on a member while a group is current", "Alpha", Qt::ShiftModifier, Qt::LeftButton, "Beta/0",
-         {"Alpha"}, "Alpha"},
-        {"shift on a group selects the groups between", "Alpha", Qt::ShiftModifier, Qt::LeftButton, "Gamma",
-         {"Alpha", "Beta", "Gamma"}, "Alpha"},
-        {"shift on a member of another group", "Alpha/0", Qt::ShiftModifier, Qt::LeftButton, "Beta/1", {"Alpha 0"},
+        {"shift on a member while a group is current",
+         "Alpha",
+         Qt::ShiftModifier,
+         Qt::LeftButton,
+         "Beta/0",
+         {"Alpha"},
+         "Alpha"},
+        {"shift on a group selects the groups between",
+         "Alpha",
+         Qt::ShiftModifier,
+         Qt::LeftButton,
+         "Gamma",
+         {"Alpha", "Beta", "Gamma"},
+         "Alpha"},
+        {"shift on a member of another group",
+         "Alpha/0",
+         Qt::ShiftModifier,
+         Qt::LeftButton,
+         "Beta/1",
+         {"Alpha 0"},
          "Alpha 0"},
-        {"shift on a member of the same group", "Alpha/0", Qt::ShiftModifier, Qt::LeftButton, "Alpha/2",
-         {"Alpha 0", "Alpha 1", "Alpha 2"}, "Alpha 2"},
-        {"shift on a group while a member is current", "Alpha/0", Qt::ShiftModifier, Qt::LeftButton, "Gamma",
-         {"Alpha 0"}, "Alpha 0"},
-        {"ctrl on a member of the same group adds it", "Alpha/0", Qt::ControlModifier, Qt::LeftButton, "Alpha/2",
-         {"Alpha 0", "Alpha 2"}, "Alpha 2"},
-        {"ctrl on the selected member removes it", "Alpha/0", Qt::ControlModifier, Qt::LeftButton, "Alpha/0", {},
+        {"shift on a member of the same group",
+         "Alpha/0",
+         Qt::ShiftModifier,
+         Qt::LeftButton,
+         "Alpha/2",
+         {"Alpha 0", "Alpha 1", "Alpha 2"},
+         "Alpha 2"},
+        {"shift on a group while a member is current",
+         "Alpha/0",
+         Qt::ShiftModifier,
+         Qt::LeftButton,
+         "Gamma",
+         {"Alpha 0"},
          "Alpha 0"},
-        {"ctrl on a member of another group", "Alpha/0", Qt::ControlModifier, Qt::LeftButton, "Gamma/1",
-         {"Alpha 0"}, "Alpha 0"},
-        {"right click leaves only that row", "Alpha", Qt::NoModifier, Qt::RightButton, "Gamma/1", {"Gamma 1"},
+        {"ctrl on a member of the same group adds it",
+         "Alpha/0",
+         Qt::ControlModifier,
+         Qt::LeftButton,
+         "Alpha/2",
+         {"Alpha 0", "Alpha 2"},
+         "Alpha 2"},
+        {"ctrl on the selected member removes it",
+         "Alpha/0",
+         Qt::ControlModifier,
+         Qt::LeftButton,
+         "Alpha/0",
+         {},
+         "Alpha 0"},
+        {"ctrl on a member of another group",
+         "Alpha/0",
+         Qt::ControlModifier,
+         Qt::LeftButton,
+         "Gamma/1",
+         {"Alpha 0"},
+         "Alpha 0"},
+        {"right click leaves only that row",
+         "Alpha",
+         Qt::NoModifier,
+         Qt::RightButton,
+         "Gamma/1",
+         {"Gamma 1"},
          "Gamma 1"},
-        {"a modifier with the right button", "Alpha", Qt::ControlModifier, Qt::RightButton, "Gamma", {"Alpha"},
+        {"a modifier with the right button",
+         "Alpha",
+         Qt::ControlModifier,
+         Qt::RightButton,
+         "Gamma",
+         {"Alpha"},
          "Alpha"},
     };
     for (const auto& c : cases) {
@@ -154,7 +214,8 @@ TEST_F(GroupTreeViewTest, RowButtonClicksAreReported)
 {
     QPixmap mark(12, 12);
     mark.fill(Qt::red);
-    m_model.itemFromIndex(At("Gamma"))->setData(mark, OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstButtonRole);
+    m_model.itemFromIndex(At("Gamma"))
+        ->setData(mark, OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstButtonRole);
     QSignalSpy clicked(&m_view, &OrkaGUIToolkit::CTreeView::SignalClicked);
     Click(Center("Alpha"));
     const QRect row = m_view.visualRect(At("Gamma"));

@@ -89,8 +89,8 @@ protected:
 
     static int CameraLogRows(const std::string& name)
     {
-        const std::string count =
-            assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = 104 AND ElementName = '" + name + "'");
+        const std::string count = assembly::QueryLocal(
+            "SELECT COUNT(*) FROM OperationLog WHERE LogType = 104 AND ElementName = '" + name + "'");
         return count.empty() ? 0 : std::stoi(count);
     }
 
@@ -127,7 +127,8 @@ TEST_F(ModifyCameraDlgTest, WhatOKWrites)
         dialog.SetName(Name(camera));
         dialog.SetCamera(camera);
         QString tip;
-        const End end = Run(dialog, [&] { c.act(dialog); }, &tip);
+        const End end = Run(
+            dialog, [&] { c.act(dialog); }, &tip);
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(tip, c.end == End::Open ? "Name cannot be empty." : QString());
         EXPECT_EQ(LastNotice(), c.notice);
@@ -153,12 +154,13 @@ TEST_F(ModifyCameraDlgTest, StreamMediaServerChoice)
     EXPECT_EQ(dialog.size(), QSize(370, 360));
     EXPECT_FALSE(dialog.GetUseSMSBox()->isChecked());
     EXPECT_FALSE(dialog.GetSMSBox()->isEnabled());
-    EXPECT_EQ(Run(dialog, [&] {
-                  QTest::mouseClick(dialog.GetUseSMSBox(), Qt::LeftButton);
-                  EXPECT_TRUE(dialog.GetSMSBox()->isEnabled());
-                  EXPECT_TRUE(dialog.GetSMSMgrButton()->isEnabled());
-                  Choose(dialog.GetSMSBox(), "Relay");
-              }),
+    EXPECT_EQ(Run(dialog,
+                  [&] {
+                      QTest::mouseClick(dialog.GetUseSMSBox(), Qt::LeftButton);
+                      EXPECT_TRUE(dialog.GetSMSBox()->isEnabled());
+                      EXPECT_TRUE(dialog.GetSMSMgrButton()->isEnabled());
+                      Choose(dialog.GetSMSBox(), "Relay");
+                  }),
               End::Accepted);
     EXPECT_EQ(camera->GetSMSID(), server->GetID());
 
@@ -200,7 +202,8 @@ TEST_F(ModifyCameraDlgTest, WithoutStreamMediaServersTheirControlsAreHidden)
     dialog.SetCamera(m_cameras[0]);
     EXPECT_FALSE(dialog.IsSMSSupported());
     EXPECT_EQ(dialog.size(), QSize(350, 280));
-    for (QWidget* w : std::initializer_list<QWidget*>{dialog.GetUseSMSBox(), dialog.GetSMSBox(), dialog.GetSMSMgrButton()})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{dialog.GetUseSMSBox(), dialog.GetSMSBox(), dialog.GetSMSMgrButton()})
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     m_controller->SetEnableDeviceMgr(Device::StreamMediaServer, true);
 }

@@ -15,10 +15,7 @@ using namespace AlarmInBlocks;
 
 namespace {
 
-void PutU32(QByteArray& block, int at, std::uint32_t value)
-{
-    std::memcpy(block.data() + at, &value, 4);
-}
+void PutU32(QByteArray& block, int at, std::uint32_t value) { std::memcpy(block.data() + at, &value, 4); }
 
 std::uint32_t U32(const QByteArray& block, int at)
 {
@@ -27,15 +24,9 @@ std::uint32_t U32(const QByteArray& block, int at)
     return value;
 }
 
-int EntryAt(int entry)
-{
-    return 4 + 1908 * entry;
-}
+int EntryAt(int entry) { return 4 + 1908 * entry; }
 
-int RecordAt(int entry, int record)
-{
-    return EntryAt(entry) + 4 + 232 * record;
-}
+int RecordAt(int entry, int record) { return EntryAt(entry) + 4 + 232 * record; }
 
 // Entry 0 PIR, entries 1 and 3 wireless, entry 2 call-help, entry 4 call-help
 // again; every record marked with its place in byte 100.
@@ -59,10 +50,7 @@ QByteArray AuxBlock()
     return block;
 }
 
-QTextCodec* Gbk()
-{
-    return QTextCodec::codecForName("GBK");
-}
+QTextCodec* Gbk() { return QTextCodec::codecForName("GBK"); }
 
 } // namespace
 
@@ -74,10 +62,10 @@ TEST(AlarmInBlocks, RecordsAreFoundByNumberAndType)
         int number;
         int place; // byte 100 of the record found; -1: all zero
     } cases[] = {
-        {5, 32},  // a later entry's match replaces an earlier one
-        {7, 10},  // the first match within an entry
-        {9, -1},  // a PIR entry is not searched
-        {0, 30},  // unnumbered records match alarm 0: entry 3 replaces entry 1
+        {5, 32}, // a later entry's match replaces an earlier one
+        {7, 10}, // the first match within an entry
+        {9, -1}, // a PIR entry is not searched
+        {0, 30}, // unnumbered records match alarm 0: entry 3 replaces entry 1
         {-1, -1},
     };
     for (const Case& c : cases) {
@@ -107,11 +95,9 @@ TEST(AlarmInBlocks, EnableBoxPerKind)
         std::uint8_t enableAfter;
         std::uint32_t bitsAfter;
     } cases[] = {
-        {0, 0, 0x10, false, true, 1, 0x14},
-        {0, 1, 0x0C, true, false, 0, 0x0C}, // only the byte goes
-        {1, 1, 0x00, false, false, 1, 0x00}, // not shown enabled: untouched
-        {2, 3, 0x04, true, false, 0, 0x04},
-        {2, 0, 0x00, false, true, 1, 0x04},
+        {0, 0, 0x10, false, true, 1, 0x14},  {0, 1, 0x0C, true, false, 0, 0x0C}, // only the byte goes
+        {1, 1, 0x00, false, false, 1, 0x00},                                     // not shown enabled: untouched
+        {2, 3, 0x04, true, false, 0, 0x04},  {2, 0, 0x00, false, true, 1, 0x04},
         {3, 1, 0x0C, true, false, 1, 0x08}, // only bit 2 goes
         {3, 0, 0x00, false, true, 0, 0x04}, // checking sets bit 2 only
         {3, 0, 0x04, false, false, 0, 0x04},
@@ -262,9 +248,7 @@ TEST(AlarmInBlocks, CopyEnableOntoRecords)
         std::uint8_t enableAfter;
         std::uint32_t bitsAfter;
     } cases[] = {
-        {false, 1, 0x00, 0x08, 1, 0x0C},
-        {false, 0, 0x04, 0x0C, 0, 0x0C},
-        {true, 1, 0x04, 0x08, 1, 0x0C},
+        {false, 1, 0x00, 0x08, 1, 0x0C}, {false, 0, 0x04, 0x0C, 0, 0x0C}, {true, 1, 0x04, 0x08, 1, 0x0C},
         {true, 1, 0x00, 0x0C, 1, 0x08}, // the source does not show enabled: bit 2 cleared
         {true, 0, 0x04, 0x04, 0, 0x00},
     };

@@ -21,10 +21,7 @@ std::uint32_t U32(const QByteArray& block, int at)
     return v;
 }
 
-void PutU32(QByteArray& block, int at, std::uint32_t v)
-{
-    std::memcpy(block.data() + at, &v, 4);
-}
+void PutU32(QByteArray& block, int at, std::uint32_t v) { std::memcpy(block.data() + at, &v, 4); }
 
 // Every byte set to a pattern, so that a byte written by mistake shows.
 template <class Block>
@@ -94,8 +91,8 @@ TEST(DeviceExceptionClassic, CollectsOneType)
 {
     const int t = 5;
     ExceptionConfigBlock loaded = Patterned<ExceptionConfigBlock>();
-    PutU32(loaded.bytes, ClassicWord(t), 0x100u);   // bit 3 clear, bit 2 clear
-    loaded.bytes[ClassicWord(t) + 4 + 37] = 1;       // output 37 as the device had it
+    PutU32(loaded.bytes, ClassicWord(t), 0x100u); // bit 3 clear, bit 2 clear
+    loaded.bytes[ClassicWord(t) + 4 + 37] = 1;    // output 37 as the device had it
 
     // Nothing checked with bit 3 clear as loaded: the device's output bytes stay.
     ExceptionConfigBlock edited = loaded;
@@ -146,8 +143,8 @@ TEST(DeviceExceptionExtended, EnableByteAndBit)
         int byteAt; // -1: none
         int wordAt;
     };
-    const Case cases[] = {{7, 4, 16}, {2, 372, 376}, {0, -1, 732}, {1, -1, 832}, {4, -1, 1132}, {5, -1, 1232},
-                          {6, -1, 1332}};
+    const Case cases[] = {{7, 4, 16},    {2, 372, 376}, {0, -1, 732}, {1, -1, 832},
+                          {4, -1, 1132}, {5, -1, 1232}, {6, -1, 1332}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         ExceptionConfigExBlock loaded = Patterned<ExceptionConfigExBlock>();
@@ -206,9 +203,9 @@ TEST(DeviceExceptionExtended, LimitsAndTheirCheck)
         const char* text;
         std::optional<int> hundredths;
     };
-    const Text texts[] = {{"85", 8500},         {" -25 ", -2500},      {"85.01", 8501}, {"12.349", 1234},
-                          {"12.34", 1234},      {"-0.29", -29},        {"-0.019", -1},  {"1e12", 1000000000},
-                          {"abc", std::nullopt}, {"", std::nullopt},    {" ", std::nullopt}, {"-", std::nullopt}};
+    const Text texts[] = {{"85", 8500},          {" -25 ", -2500},   {"85.01", 8501},     {"12.349", 1234},
+                          {"12.34", 1234},       {"-0.29", -29},     {"-0.019", -1},      {"1e12", 1000000000},
+                          {"abc", std::nullopt}, {"", std::nullopt}, {" ", std::nullopt}, {"-", std::nullopt}};
     for (const Text& t : texts)
         EXPECT_EQ(LimitFromText(QString::fromLatin1(t.text)), t.hundredths) << t.text;
 
@@ -290,8 +287,12 @@ TEST(DeviceExceptionCopy, HiddenKindsAndIdRoles)
         const char* pattern;
         int role;
     };
-    const Case cases[] = {{0, "18|9|10|11|17", 482}, {1, "18|8|10|11|17", 482}, {2, "18|8|10|11|9", 527},
-                          {5, "18|8|9|11|17", 482},  {6, "18|8|10|9|17", 482},  {4, "18", 482},
+    const Case cases[] = {{0, "18|9|10|11|17", 482},
+                          {1, "18|8|10|11|17", 482},
+                          {2, "18|8|10|11|9", 527},
+                          {5, "18|8|9|11|17", 482},
+                          {6, "18|8|10|9|17", 482},
+                          {4, "18", 482},
                           {-1, "18", 482}};
     for (const Case& c : cases) {
         EXPECT_EQ(CopyHiddenKindPattern(c.category), QString::fromLatin1(c.pattern)) << c.category;

@@ -17,10 +17,7 @@ using namespace EventBlocks;
 
 namespace {
 
-void PutU32(QByteArray& block, int at, std::uint32_t value)
-{
-    std::memcpy(block.data() + at, &value, 4);
-}
+void PutU32(QByteArray& block, int at, std::uint32_t value) { std::memcpy(block.data() + at, &value, 4); }
 
 QByteArray Part(std::uint8_t enable, std::uint32_t bits, const EventPartLayout& layout = kVideoLossPart)
 {
@@ -67,13 +64,12 @@ TEST(EventBlocks, EnableBoxShowsAndCollects)
         std::uint32_t bitsAfter;
     };
     const Case cases[] = {
-        {1, 0x4, true, true, 1, 0x4},          // unchanged
-        {1, 0x0, false, false, 1, 0x0},        // on without the report bit: shown off, written back as is
+        {1, 0x4, true, true, 1, 0x4},           // unchanged
+        {1, 0x0, false, false, 1, 0x0},         // on without the report bit: shown off, written back as is
         {5, 0x4 | 0x100, true, true, 1, 0x104}, // an odd value is shown on and written as 1
         {1, 0x4 | 0x8, true, false, 0, 0xC},    // unchecking leaves the report bit
-        {0, 0x4, false, true, 1, 0x4},
-        {0, 0x0, false, true, 1, 0x4},         // checking sets the bit
-        {0, 0x20, false, false, 0, 0x20},      // other bits are never touched
+        {0, 0x4, false, true, 1, 0x4},          {0, 0x0, false, true, 1, 0x4}, // checking sets the bit
+        {0, 0x20, false, false, 0, 0x20},                                      // other bits are never touched
     };
     for (const EventPartLayout& layout : {kVideoLossPart, kPirPart}) {
         for (const Case& c : cases) {
@@ -130,8 +126,8 @@ TEST(EventBlocks, IpAlarmOutputLabels)
         const char* direct;
     };
     const Case cases[] = {
-        {5, 1, "D3->1", "D5->1"}, {0, 1, "", ""}, {6, 2, "", "D6->2"}, {63, 4, "", "D63->4"}, {64, 1, "", ""},
-        {200, 1, "", ""},
+        {5, 1, "D3->1", "D5->1"}, {0, 1, "", ""},  {6, 2, "", "D6->2"},
+        {63, 4, "", "D63->4"},    {64, 1, "", ""}, {200, 1, "", ""},
     };
     const auto* block = reinterpret_cast<const unsigned char*>(channels.constData());
     for (const Case& c : cases) {
@@ -156,8 +152,8 @@ TEST(EventBlocks, OutputBitFollowsTheLoadedCopy)
         bool output0, output2;
     };
     const Case cases[] = {
-        {0x8, true, false, true, 0x8, false, true},   // unchanged
-        {0x8, true, false, false, 0x0, false, false}, // everything unchecked: the bit goes
+        {0x8, true, false, true, 0x8, false, true},    // unchanged
+        {0x8, true, false, false, 0x0, false, false},  // everything unchecked: the bit goes
         {0x8, false, false, false, 0x8, false, false}, // nothing checked, nothing changed: the bit stays
         {0x8, true, true, false, 0x8, true, false},
         {0x0, true, false, false, 0x0, false, true}, // bit clear, shown unchecked: the device's bytes come back

@@ -51,7 +51,7 @@ TEST(EventHelpers, NamesWrittenIntoFieldsKeepWholeCharacters)
     QTextCodec* gbk = QTextCodec::codecForName("GBK");
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
     const QString sixteen = QString(16, QChar(0x95e8)); // 16 two-byte characters: 32 bytes
-    QString houses; // characters of 4 bytes in UTF-8, each a surrogate pair
+    QString houses;                                     // characters of 4 bytes in UTF-8, each a surrogate pair
     for (int i = 0; i < 8; ++i)
         houses += QString::fromUcs4(U"\U0001F3E0", 1);
     struct Row
@@ -62,7 +62,7 @@ TEST(EventHelpers, NamesWrittenIntoFieldsKeepWholeCharacters)
         int bytes;      // bytes of the field in use
     } rows[] = {
         {gbk, QStringLiteral("Gate 1"), QStringLiteral("Gate 1"), 6},
-        {gbk, sixteen, sixteen, 32},                                   // fills the field, no terminating zero
+        {gbk, sixteen, sixteen, 32}, // fills the field, no terminating zero
         {gbk, QStringLiteral("A") + sixteen, QStringLiteral("A") + sixteen.left(15), 31}, // no half character
         {gbk, QString(40, QLatin1Char('x')), QString(32, QLatin1Char('x')), 32},
         {utf8, QStringLiteral("x") + QString(16, QChar(0xe4)), QStringLiteral("x") + QString(15, QChar(0xe4)), 31},

@@ -29,7 +29,7 @@ TEST_P(ScheduleTimeTest, DeviceRecordsReadAsEditorSegments)
         {{9, 15, 17, 45}, QTime(9, 15), QTime(17, 45)},
         {{0, 0, 23, 59}, QTime(0, 0), QTime(23, 59)},
         {{0, 0, 0, 0}, QTime(0, 0), QTime(0, 0)}, // the empty segment
-        {{25, 0, 26, 0}, QTime(), QTime()},        // no time: invalid, passed on
+        {{25, 0, 26, 0}, QTime(), QTime()},       // no time: invalid, passed on
         {{10, 70, 11, 0}, QTime(), QTime(11, 0)},
         {{10, 0, 12, 60}, QTime(10, 0), QTime()},
     };

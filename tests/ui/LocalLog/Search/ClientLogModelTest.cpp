@@ -59,8 +59,8 @@ TEST(ClientLogModelTest, BatchesAppendInOrderAndEachRowReadsItsOwnRecord)
     ASSERT_EQ(model.rowCount(), 6);
     EXPECT_EQ(model.columnCount(), 11);
     EXPECT_EQ(Column(model, 1), (QStringList{"s1", "a1", "o1", "o2", "a2", "s2"}));
-    EXPECT_EQ(Column(model, 0), (QStringList{TimeText(0), TimeText(10), TimeText(20), TimeText(30), TimeText(40),
-                                             TimeText(50)}));
+    EXPECT_EQ(Column(model, 0),
+              (QStringList{TimeText(0), TimeText(10), TimeText(20), TimeText(30), TimeText(40), TimeText(50)}));
     EXPECT_EQ(Column(model, 2),
               (QStringList{"SystemLog", "AlarmLog", "OperationLog", "OperationLog", "AlarmLog", "SystemLog"}));
     EXPECT_EQ(Column(model, 10), (QStringList{"", "", "", "", "door", ""}));
@@ -90,11 +90,9 @@ TEST(ClientLogModelTest, RowsReadAsTheirRecordsAfterTheBatchesAreGone)
                           const std::string& comment) {
         return CAlarmLogRecord(t, 5, T(t), server, 4, 1, "Hall", object, 1, 70 + t, user, 1, "", "", comment);
     };
-    const std::vector<CAlarmLogRecord> alarms{alarm(1, "NVR-1", "Cam 1", "ann", "door"),
-                                              alarm(2, "NVR-2", "Cam 1", "ann", ""),
-                                              alarm(3, "NVR-1", "Cam 2", "ann", "doors"),
-                                              alarm(4, "", "", "bob", "door"),
-                                              alarm(4, "", "", "bob", "")};
+    const std::vector<CAlarmLogRecord> alarms{
+        alarm(1, "NVR-1", "Cam 1", "ann", "door"), alarm(2, "NVR-2", "Cam 1", "ann", ""),
+        alarm(3, "NVR-1", "Cam 2", "ann", "doors"), alarm(4, "", "", "bob", "door"), alarm(4, "", "", "bob", "")};
     const std::vector<COperationLogRecord> operations{
         COperationLogRecord(5, 807, T(5), "DVR", 2, "Yard", "Cam 1", 0, 12, "bob", 2, 6, -1),
         COperationLogRecord(6, 808, T(6), "NVR-2", 0, "", "Cam 9", 0, 13, "ann", 1, -1, 9),
@@ -179,11 +177,10 @@ TEST_F(ClientLogTableModelsTest, FiltersByKeywordAndByAcceptedTexts)
         QString keyword;
         int kept;
     } cases[] = {
-        {"U3", 50},          // any case, in the user column
-        {"alarmlog", 25},    // the kind's text
-        {TimeText(17), 1},   // the time text
-        {"nobody", 0},
-        {"", 250},
+        {"U3", 50},        // any case, in the user column
+        {"alarmlog", 25},  // the kind's text
+        {TimeText(17), 1}, // the time text
+        {"nobody", 0},     {"", 250},
     };
     for (const Case& c : cases) {
         m_filter.SetKeyword(c.keyword);

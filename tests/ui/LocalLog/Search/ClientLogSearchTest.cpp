@@ -72,8 +72,8 @@ protected:
         const std::int64_t start = fill.start ? fill.start : T0();
         ASSERT_TRUE(AlarmLogSession::BeginTransaction());
         for (int i = 0; i < fill.alarms; ++i)
-            AlarmLogSession::Insert(CAlarmLogRecord(-1, 3, start + std::int64_t(i) * fill.step, "NVR", 4, 0, "G",
-                                                    "Cam", 0, 7, "a" + std::to_string(i), kUser, "", "", ""));
+            AlarmLogSession::Insert(CAlarmLogRecord(-1, 3, start + std::int64_t(i) * fill.step, "NVR", 4, 0, "G", "Cam",
+                                                    0, 7, "a" + std::to_string(i), kUser, "", "", ""));
         for (int i = 0; i < fill.operations; ++i)
             OperationLogSession::Insert(COperationLogRecord(-1, 1300, start + std::int64_t(i) * fill.step + 1, "", -1,
                                                             "", "", -1, -1, "o" + std::to_string(i), kUser, -1, -1));
@@ -180,12 +180,13 @@ TEST_F(ClientLogSearchTest, KindsAreMergedByTimeIntoRowsOfElevenColumns)
     OperationLogSession::Insert(COperationLogRecord(-1, 1400, t + 40, "", -1, "", "", -1, -1, "none", kUser, -1, -1));
     OperationLogSession::Insert(
         COperationLogRecord(-1, 806, t + 30, "DVR", 0, "Hall", "Cam 2", 0, 12, "both", kUser, 5, 9));
-    OperationLogSession::Insert(COperationLogRecord(-1, 807, t + 20, "DVR", 0, "Hall", "Cam 2", 0, 12, "clip", kUser,
-                                                    6, -1));
+    OperationLogSession::Insert(
+        COperationLogRecord(-1, 807, t + 20, "DVR", 0, "Hall", "Cam 2", 0, 12, "clip", kUser, 6, -1));
     AlarmLogSession::Insert(CAlarmLogRecord(-1, 300, t + 10, "Matrix", 3, 4, "Wall", "Board 1", 20, 2, "alarm", kUser,
                                             "", "", "fan stopped"));
     SystemLogSession::Insert(CSystemLogRecord(-1, 0, t, "login", kUser));
-    AlarmLogSession::Insert(CAlarmLogRecord(-1, 1, t + 60, "x", 1, 2, "", "", 3, -1, "other user", kUser + 1, "", "", ""));
+    AlarmLogSession::Insert(
+        CAlarmLogRecord(-1, 1, t + 60, "x", 1, 2, "", "", 3, -1, "other user", kUser + 1, "", "", ""));
 
     CLogSearchThread thread;
     auto receiver = Receiver(thread);
@@ -207,9 +208,9 @@ TEST_F(ClientLogSearchTest, KindsAreMergedByTimeIntoRowsOfElevenColumns)
     EXPECT_THAT(texts(1), ElementsAre(QString::fromStdString(Base::TimeUtil::TimeT2StrDatetime(t + 10)), "alarm",
                                       "AlarmLog", "Remove board from Matrix Alarm", "Matrix", "CascadingServer", "Wall",
                                       "Board 1", "SubBoard", "", "fan stopped"));
-    EXPECT_THAT(texts(2), ElementsAre(QString::fromStdString(Base::TimeUtil::TimeT2StrDatetime(t + 20)), "clip",
-                                      "OperationLog", "Start Playback Clip", "DVR", "EncodeDevice", "Hall", "Cam 2",
-                                      "Camera", "", ""));
+    EXPECT_THAT(texts(2),
+                ElementsAre(QString::fromStdString(Base::TimeUtil::TimeT2StrDatetime(t + 20)), "clip", "OperationLog",
+                            "Start Playback Clip", "DVR", "EncodeDevice", "Hall", "Cam 2", "Camera", "", ""));
     EXPECT_EQ(texts(3)[3], "Playback Snapshot");
     EXPECT_EQ(texts(4)[3], "Log Backup");
     EXPECT_EQ(texts(5)[3], "UnLock");
@@ -282,8 +283,8 @@ TEST_F(ClientLogSearchTest, StopWhileReadingEndsWithoutRows)
 
     // The reading asks for a stop before every page.
     int asked = 0;
-    const ClientLogRecords read = FetchClientLogs(*GetLocalDataHolder()->GetLocalLog(), T0(), T0() + 2 * 86400,
-                                                  {kUser}, [&] { return ++asked > 3; });
+    const ClientLogRecords read = FetchClientLogs(*GetLocalDataHolder()->GetLocalLog(), T0(), T0() + 2 * 86400, {kUser},
+                                                  [&] { return ++asked > 3; });
     EXPECT_TRUE(read.stopped);
     EXPECT_EQ(asked, 4);
     EXPECT_EQ(read.alarms.size(), 3u * kClientLogPageSize);

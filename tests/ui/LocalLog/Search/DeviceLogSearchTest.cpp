@@ -38,10 +38,7 @@ SdkTime Time(int y, int mo, int d, int h, int mi, int s)
 }
 
 // The i-th second from 2026-12-01 00:00:00 (up to 31 days).
-SdkTime Second(int i)
-{
-    return Time(2026, 12, 1 + i / 86400, i / 3600 % 24, i / 60 % 60, i % 60);
-}
+SdkTime Second(int i) { return Time(2026, 12, 1 + i / 86400, i / 3600 % 24, i / 60 % 60, i % 60); }
 
 VexSim::LogEntry Entry(const SdkTime& time, const std::string& info)
 {
@@ -54,7 +51,6 @@ VexSim::LogEntry Entry(const SdkTime& time, const std::string& info)
     e.info = info;
     return e;
 }
-
 
 enum class Kind
 {
@@ -357,8 +353,8 @@ TEST_P(DeviceLogSearchTest, RowsShowTheRecordFields)
     EXPECT_EQ(row.ColumnCount(), 8);
     const std::vector<QString> texts{row.Text(0), row.Text(1), row.Text(2), row.Text(3),
                                      row.Text(4), row.Text(5), row.Text(6), row.Text(7)};
-    EXPECT_THAT(texts, ElementsAre("2026-12-01 00:00:00", "Exception", "Network Broken", "remote",
-                                   QString(16, 'L'), "10.0.0.9", "", "<b>bold</b> line 2 line 3"));
+    EXPECT_THAT(texts, ElementsAre("2026-12-01 00:00:00", "Exception", "Network Broken", "remote", QString(16, 'L'),
+                                   "10.0.0.9", "", "<b>bold</b> line 2 line 3"));
     // The tool tip shows the description as it is: its markup as text, its lines kept.
     QTextDocument shown;
     shown.setHtml(row.data(7, Qt::ToolTipRole).toString());
@@ -512,8 +508,7 @@ TEST(DeviceLogRecordTest, FieldsAreReadWithinTheirBounds)
     EXPECT_EQ(SdkName16ToQString(entry.remoteOperator.data()), QString(16, 'x'));
     std::unique_ptr<CTreeViewItem> row(BuildDeviceLogRow(entry, "CRemoteLogSearchThread"));
     EXPECT_THAT((std::vector<QString>{row->Text(0), row->Text(1), row->Text(2), row->Text(4), row->Text(6)}),
-                ElementsAre("2026-01-02 03:04:05", "Information", "Start Recording", "0123456789ABCDEF",
-                            "Channel 07"));
+                ElementsAre("2026-01-02 03:04:05", "Information", "Start Recording", "0123456789ABCDEF", "Channel 07"));
 
     // The matrix form: bytes 232 to 286 belong to no field.
     auto matrix = std::make_unique<MatrixLogRecord>();

@@ -26,8 +26,9 @@ const char kVideo[] = ":/Orka6300/Menu/Images/System/Menu/Video.png";
 LogBackupRow ClientRow(const QString& time, int kind, const QString& comment = QString())
 {
     LogBackupRow row;
-    row.texts = QStringList{time, "root", "Operation Log", "Start Preview", "NVR", "Encoding Device", "Lobby",
-                            "Camera 01", "Camera", "", comment};
+    row.texts =
+        QStringList{time,     "root", "Operation Log", "Start Preview", "NVR", "Encoding Device", "Lobby", "Camera 01",
+                    "Camera", "",     comment};
     row.kind = kind;
     return row;
 }
@@ -98,8 +99,8 @@ TEST(LogBackupFormatTest, ClientFileSortsRowsIntoKindsAndEscapesTexts)
     clip.pixmap = QString::fromLatin1(kSnap);
     LogBackupRow noCode = ClientRow("2026-12-01 08:00:05", 0);
     noCode.kind = QVariant();
-    const LogBackupRows rows = {ClientRow("2026-12-01 08:00:01", 1), ClientRow("2026-12-01 08:00:03", 5),
-                                clip, ClientRow("2026-12-01 08:00:04", 0), noCode};
+    const LogBackupRows rows = {ClientRow("2026-12-01 08:00:01", 1), ClientRow("2026-12-01 08:00:03", 5), clip,
+                                ClientRow("2026-12-01 08:00:04", 0), noCode};
 
     const QString expected = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                             "<LogTypes>\n"
@@ -204,30 +205,43 @@ TEST(LogBackupFormatTest, ReadingRules)
     };
     const QByteArray row1 = "<Log><OperationTime>t1</OperationTime><UserName>u1</UserName></Log>";
     const QList<Case> cases = {
-        {"the first kind name decides: RemoteLog first", "<LogTypes><RemoteLog/><AlarmLog><Logs><Log><OperationTime>t"
-                                                         "</OperationTime><MajorType>m</MajorType></Log></Logs>"
-                                                         "</AlarmLog></LogTypes>",
-         LogFileKind::Device, {{"t", "m"}}, 1},
+        {"the first kind name decides: RemoteLog first",
+         "<LogTypes><RemoteLog/><AlarmLog><Logs><Log><OperationTime>t"
+         "</OperationTime><MajorType>m</MajorType></Log></Logs>"
+         "</AlarmLog></LogTypes>",
+         LogFileKind::Device,
+         {{"t", "m"}},
+         1},
         {"no kind element", "<LogTypes><Logs>" + row1 + "</Logs></LogTypes>", LogFileKind::None, {}, 1},
         {"a file cut mid-row keeps the rows before",
          "<LogTypes><SystemLog><Logs>" + row1 + "<Log><OperationTime>t2</OperationTime><UserN",
-         LogFileKind::Client, {{"t1", "u1"}}, 1},
+         LogFileKind::Client,
+         {{"t1", "u1"}},
+         1},
         {"a cell twice: the later wins, columns in any order",
          "<LogTypes><OperationLog><Logs><Log><UserName>a</UserName><OperationTime>t</OperationTime>"
          "<UserName>b</UserName><MajorType>x</MajorType></Log></Logs></OperationLog></LogTypes>",
-         LogFileKind::Client, {{"t", "b"}}, 1},
+         LogFileKind::Client,
+         {{"t", "b"}},
+         1},
         {"a child element in a cell ends the reading",
          "<LogTypes><AlarmLog><Logs>" + row1 + "<Log><UserName>a<b/></UserName></Log>" + row1 +
              "</Logs></AlarmLog></LogTypes>",
-         LogFileKind::Client, {{"t1", "u1"}}, 1},
+         LogFileKind::Client,
+         {{"t1", "u1"}},
+         1},
         {"cells outside rows and nested rows add nothing",
          "<LogTypes><AlarmLog><UserName>z</UserName><Logs><Log><OperationTime>t</OperationTime>"
          "<Log><UserName>n</UserName></Log><UserName>u</UserName></Log></Logs></AlarmLog></LogTypes>",
-         LogFileKind::Client, {{"t", "u"}}, 1},
+         LogFileKind::Client,
+         {{"t", "u"}},
+         1},
         {"entities and comments inside a cell",
          "<LogTypes><AlarmLog><Logs><Log><Comment>a &amp;<!-- c --> &lt;b&gt;</Comment></Log></Logs></AlarmLog>"
          "</LogTypes>",
-         LogFileKind::Client, {{"", "a & <b>"}}, 10},
+         LogFileKind::Client,
+         {{"", "a & <b>"}},
+         10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -370,10 +384,11 @@ TEST(LogBackupFormatTest, ReadLogFileStopsAtDamage)
         {"whole", head + row + row + tail, LogFileKind::Device, 2, false, false, 0},
         {"64 attributes", head + row + "<Log" + attributes(64) + "></Log>\n" + tail, LogFileKind::Device, 2, false,
          false, 0},
-        {"65 attributes", head + row + "<Log" + attributes(65) + "></Log>\n" + row + tail, LogFileKind::Device, 1,
-         true, true, 5},
-        {"no attributes", head + "<!-- " + attributes(100) + " -->\n<![CDATA[" + attributes(100) + "]]>\n" + row +
-                              "<Log a='" + QByteArray(200, '=') + "'></Log>\n" + tail,
+        {"65 attributes", head + row + "<Log" + attributes(65) + "></Log>\n" + row + tail, LogFileKind::Device, 1, true,
+         true, 5},
+        {"no attributes",
+         head + "<!-- " + attributes(100) + " -->\n<![CDATA[" + attributes(100) + "]]>\n" + row + "<Log a='" +
+             QByteArray(200, '=') + "'></Log>\n" + tail,
          LogFileKind::Device, 2, false, false, 0},
         {"crowded root", "<?xml version=\"1.0\"?>\n<LogTypes" + attributes(1000) + ">" + tail, LogFileKind::None, 0,
          true, true, 2},

@@ -77,9 +77,15 @@ TEST(LogTypeVocabularyTest, GetMinorTypesSelectsTheAvailableNamesOfTheKindsNamed
 {
     const LogTypeVocabulary v = Filled();
     // In available order within a category, categories in their fixed order.
-    const QStringList available = {"User Login", "Unknown row text", "Add device", "Sensor Alarm",
-                                   "Input/recording resolution mismatch", "HDD Full", "Lock",
-                                   "sensor alarm", "Alarm Input"};
+    const QStringList available = {"User Login",
+                                   "Unknown row text",
+                                   "Add device",
+                                   "Sensor Alarm",
+                                   "Input/recording resolution mismatch",
+                                   "HDD Full",
+                                   "Lock",
+                                   "sensor alarm",
+                                   "Alarm Input"};
     struct Case
     {
         const char* what;
@@ -89,10 +95,14 @@ TEST(LogTypeVocabularyTest, GetMinorTypesSelectsTheAvailableNamesOfTheKindsNamed
     } cases[] = {
         {"mode 0", 0, "All", {}},
         {"unknown mode", 3, "All", {}},
-        {"All, client", 1, "All",
+        {"All, client",
+         1,
+         "All",
          {"Sensor Alarm", "Input/recording resolution mismatch", "Add device", "User Login", "Lock"}},
         {"All, device", 2, "All", {"Alarm Input", "Input/recording resolution mismatch", "HDD Full"}},
-        {"two kinds", 1, "AlarmLog;SystemLog",
+        {"two kinds",
+         1,
+         "AlarmLog;SystemLog",
          {"Sensor Alarm", "Input/recording resolution mismatch", "User Login", "Lock"}},
         {"a kind twice", 1, "SystemLog;SystemLog", {"User Login", "Lock", "User Login", "Lock"}},
         {"only separators", 1, ";;", {}},

@@ -15,10 +15,7 @@ using namespace LocalLogState;
 
 namespace {
 
-void Untick(CustomComboState& combo, const QString& row)
-{
-    combo.ticks[combo.rows.indexOf(row)] = false;
-}
+void Untick(CustomComboState& combo, const QString& row) { combo.ticks[combo.rows.indexOf(row)] = false; }
 
 TEST(CustomComboStateTest, SequencesOfOperations)
 {
@@ -164,8 +161,7 @@ TEST(ConditionRulesTest, RangeCheckAtTheOneMonthLimit)
 TEST(ConditionRulesTest, TimeConditionSetsTheEdits)
 {
     // Three times, the second earlier than the first: first and last, not the extremes.
-    TimeConditionEdit three =
-        ParseTimeCondition({"2026-01-05 10:00:00|2026-01-01 00:00:00|2026-01-03 08:00:00"});
+    TimeConditionEdit three = ParseTimeCondition({"2026-01-05 10:00:00|2026-01-01 00:00:00|2026-01-03 08:00:00"});
     EXPECT_FALSE(three.resetTimesOfDay);
     EXPECT_EQ(three.start, QDateTime(QDate(2026, 1, 5), QTime(10, 0, 0)));
     EXPECT_EQ(three.end, QDateTime(QDate(2026, 1, 3), QTime(8, 0, 0)));
@@ -248,8 +244,7 @@ TEST(FilterAnalysisTest, DescriptionsComeBackFromTheirToolTipsAsWritten)
 
 TEST(LogTableRulesTest, TheTimeColumnsTimesBecomeAList)
 {
-    const QVector<QStringList> groups =
-        ExpandTimeCondition({{"2026-01-01 00:00:00|2026-01-02 00:00:00"}, {"a|b"}});
+    const QVector<QStringList> groups = ExpandTimeCondition({{"2026-01-01 00:00:00|2026-01-02 00:00:00"}, {"a|b"}});
     EXPECT_EQ(groups[0], (QStringList{"2026-01-01 00:00:00", "2026-01-02 00:00:00"}));
     EXPECT_EQ(groups[1], QStringList{"a|b"});
     EXPECT_EQ(ExpandTimeCondition({{"None"}})[0], QStringList{"None"});

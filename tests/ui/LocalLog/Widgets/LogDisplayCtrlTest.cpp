@@ -66,9 +66,13 @@ public:
     bool InsertSystemLog(const CSystemLogRecord&) override { return true; }
 
     int AddVideoFile(int, const std::string&, const std::string&, const std::string&, std::int64_t, std::int64_t,
-                     std::int64_t, int) override { return -1; }
+                     std::int64_t, int) override
+    {
+        return -1;
+    }
     void UpdateVideoFile(const std::string&, const std::string&, const std::string&, std::int64_t, std::int64_t,
-                         std::int64_t, int, int) override {}
+                         std::int64_t, int, int) override
+    {}
     void DeleteVideoFile(int) override {}
     void DeleteVideoFileByPath(const std::string&) override {}
     bool GetVideoFileByPath(orka6300::VideoFileInfo&, const std::string&) override { return false; }
@@ -186,10 +190,7 @@ protected:
         return row;
     }
 
-    QModelIndex Cell(int row) const
-    {
-        return m_table->GetTreeView()->model()->index(row, 9);
-    }
+    QModelIndex Cell(int row) const { return m_table->GetTreeView()->model()->index(row, 9); }
 
     // Presses the row's action button as the operator does.
     void ClickAction(int row)
@@ -197,7 +198,8 @@ protected:
         OrkaGUIToolkit::CFilterTreeView* view = m_table->GetTreeView();
         const QModelIndex cell = Cell(row);
         view->scrollTo(cell);
-        const auto buttons = OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(view->visualRect(cell), cell);
+        const auto buttons =
+            OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(view->visualRect(cell), cell);
         ASSERT_FALSE(buttons.isEmpty());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, buttons.first().second.center());
     }

@@ -19,7 +19,6 @@
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "ui/MainWindow/Common/LogBackup.h"
 
-
 namespace {
 
 // Copy dialog: the kinds offered decide whether confirming closes it.
@@ -36,7 +35,10 @@ TEST(CommonDialogsTest, CopyDialogNeedsAKindWhenItOffersKinds)
         {"one kind, unchecked", {"Encoder Record Schedule"}, {}, false},
         {"one kind, checked", {"Encoder Record Schedule"}, {0}, true},
         {"two kinds, only the hidden third checked", {"Encoder Record Schedule", "Snapshot Schedule"}, {2}, false},
-        {"three kinds, the second checked", {"Encoder Record Schedule", "Snapshot Schedule", "Storage Server Record Schedule", "x"}, {1}, true},
+        {"three kinds, the second checked",
+         {"Encoder Record Schedule", "Snapshot Schedule", "Storage Server Record Schedule", "x"},
+         {1},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,7 +30,8 @@ QPoint RankPoint(QSlider* slider, int rank)
     option.sliderValue = slider->value();
     const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
     const int span = slider->width() - handle.width();
-    const int x = QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), rank, span) + handle.width() / 2;
+    const int x =
+        QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), rank, span) + handle.width() / 2;
     return QPoint(x, handle.center().y());
 }
 

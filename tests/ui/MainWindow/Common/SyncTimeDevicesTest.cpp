@@ -12,8 +12,7 @@
 #include "ui/MainWindow/Common/SyncTimeMgr.h"
 
 class SyncTimeDevicesTest : public ClientControllerFixture
-{
-};
+{};
 
 TEST_F(SyncTimeDevicesTest, SetsTheDemoDevicesClocksAtTheConfiguredTime)
 {

@@ -51,11 +51,10 @@ TEST(SyncTimeMgrTest, OnePassEachDateAndFailuresOnTheGuiThread)
         ++record.passes;
     });
     UiDataController::CInformationMgr* info = UiDataController::CInformationMgr::Instance();
-    QObject::connect(info, &UiDataController::CInformationMgr::SignalShowEventInfo, info,
-                     [&](const QString& text) {
-                         record.events << text;
-                         record.onGuiThread = record.onGuiThread && QThread::currentThread() == qApp->thread();
-                     });
+    QObject::connect(info, &UiDataController::CInformationMgr::SignalShowEventInfo, info, [&](const QString& text) {
+        record.events << text;
+        record.onGuiThread = record.onGuiThread && QThread::currentThread() == qApp->thread();
+    });
 
     EXPECT_TRUE(sync.StartSync());
     EXPECT_FALSE(sync.StartSync()); // running: no second thread

@@ -119,8 +119,8 @@ TEST_F(ClientRestoreRecordsTest, YFittingAndScreenCheck)
     } cases[] = {
         {"inside", "Screen=\"0\" X=\"100\" Y=\"1079\" Width=\"800\" Height=\"600\"", QPoint(100, 1079),
          QPoint(100, 1079), 0},
-        {"Y at the screen height", "Screen=\"0\" X=\"100\" Y=\"1080\" Width=\"800\" Height=\"600\"",
-         QPoint(100, 0), QPoint(100, 0), 0},
+        {"Y at the screen height", "Screen=\"0\" X=\"100\" Y=\"1080\" Width=\"800\" Height=\"600\"", QPoint(100, 0),
+         QPoint(100, 0), 0},
         // Screen 3 of two is fitted against the last screen (1024 high); it stays 3 and reads the primary at the check.
         {"missing screen fitted to the last", "Screen=\"3\" X=\"2000\" Y=\"1050\" Width=\"800\" Height=\"600\"",
          QPoint(2000, 0), QPoint(2000, 0), 3},
@@ -128,8 +128,7 @@ TEST_F(ClientRestoreRecordsTest, YFittingAndScreenCheck)
          QPoint(2000, 0), QPoint(2000, 0), -1},
         {"off its screen", "Screen=\"1\" X=\"100\" Y=\"100\" Width=\"800\" Height=\"600\"", QPoint(100, 100),
          QPoint(0, 0), 0},
-        {"no size", "Screen=\"0\" X=\"100\" Y=\"100\" Width=\"0\" Height=\"600\"", QPoint(100, 100), QPoint(0, 0),
-         0},
+        {"no size", "Screen=\"0\" X=\"100\" Y=\"100\" Width=\"0\" Height=\"600\"", QPoint(100, 100), QPoint(0, 0), 0},
     };
     for (const auto& c : cases) {
         QList<CClientReaderProperty> records;
@@ -184,7 +183,7 @@ TEST(ClientLiveRecordsTest, FramesKeepTheirPages)
     EXPECT_EQ(live.GetFrame(7), nullptr);
 
     live.AddView(0, 0, Page("ControlPanel"));
-    live.AddView(0, 5, Page("LocalLog")); // clamped to the end
+    live.AddView(0, 5, Page("LocalLog"));          // clamped to the end
     live.AddView(0, -3, Page("Map", "MapPlugin")); // clamped to the front
     EXPECT_EQ(live.Records().at(0).views, (PageList{Page("Map", "MapPlugin"), Page("ControlPanel"), Page("LocalLog")}));
 

@@ -8,10 +8,7 @@ using namespace Orka6300;
 
 namespace {
 
-std::string Text(const char* text)
-{
-    return text == nullptr ? std::string("(unchanged)") : std::string(text);
-}
+std::string Text(const char* text) { return text == nullptr ? std::string("(unchanged)") : std::string(text); }
 
 // The marks as letters: o open, c current, d done.
 std::string Marks(const GuideView& view)
@@ -76,9 +73,9 @@ TEST(GuideStateTest, MovesStayWithinThePages)
         int target;
     };
     const Row rows[] = {
-        {1, GuideMove::Next, 2}, {2, GuideMove::Next, 3}, {3, GuideMove::Next, 3}, {3, GuideMove::Back, 2},
-        {1, GuideMove::Back, 0}, {0, GuideMove::Back, 0}, {3, GuideMove::Home, 0}, {0, GuideMove::Link, 1},
-        {2, GuideMove::Link, 1},
+        {1, GuideMove::Next, 2}, {2, GuideMove::Next, 3}, {3, GuideMove::Next, 3},
+        {3, GuideMove::Back, 2}, {1, GuideMove::Back, 0}, {0, GuideMove::Back, 0},
+        {3, GuideMove::Home, 0}, {0, GuideMove::Link, 1}, {2, GuideMove::Link, 1},
     };
     for (const Row& row : rows)
         EXPECT_EQ(GetGuideTarget(row.current, row.move), row.target) << row.current << " " << int(row.move);
@@ -131,13 +128,11 @@ TEST(GuideStateTest, PicturesAndFontFollowTheLanguage)
 {
     const QString folder = QStringLiteral(":/Orka6300/Guide/Images/Guide/");
     const GuideLook chinese = GetGuideLook(QStringLiteral("1"));
-    EXPECT_EQ(chinese.pictures,
-              (QStringList{folder + "GuideCA.png", folder + "GuideCB.png", folder + "GuideCC.png"}));
+    EXPECT_EQ(chinese.pictures, (QStringList{folder + "GuideCA.png", folder + "GuideCB.png", folder + "GuideCC.png"}));
     EXPECT_EQ(chinese.font, QStringLiteral("幼圆"));
     for (const char* language : {"0", "2", "11", "", "Chinese", "01x"}) {
         const GuideLook look = GetGuideLook(QString::fromLatin1(language));
-        EXPECT_EQ(look.pictures,
-                  (QStringList{folder + "GuideEA.png", folder + "GuideEB.png", folder + "GuideEC.png"}))
+        EXPECT_EQ(look.pictures, (QStringList{folder + "GuideEA.png", folder + "GuideEB.png", folder + "GuideEC.png"}))
             << language;
         EXPECT_EQ(look.font, QStringLiteral("Arial")) << language;
     }

@@ -80,11 +80,11 @@ TEST(LocalFileRulesTest, OnlyTheFileNamesSuffixChanges)
         const char* thumbnail;
     } cases[] = {
         {"/v/a.mp4", "/v/a.jpg"},
-        {"/v/x.mp4.d/a.mp4", "/v/x.mp4.d/a.jpg"},   // a folder with ".mp4" in its name stays
+        {"/v/x.mp4.d/a.mp4", "/v/x.mp4.d/a.jpg"}, // a folder with ".mp4" in its name stays
         {"/v/a.mp4.bak/b.mp4", "/v/a.mp4.bak/b.jpg"},
-        {"/v/clip.MP4", "/v/clip.MP4"},             // case-sensitive
+        {"/v/clip.MP4", "/v/clip.MP4"}, // case-sensitive
         {"/v/a.mp4x", "/v/a.mp4x"},
-        {"/v.mp4/", "/v.mp4/"},                     // no file name
+        {"/v.mp4/", "/v.mp4/"}, // no file name
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ClipThumbnailPath(c.clip), QString(c.thumbnail)) << c.clip;
@@ -103,8 +103,8 @@ TEST(LocalFileRulesTest, SaveAsNamesAndDiskSpace)
         bool picture;
         const char* name;
     } names[] = {
-        {"/out/shot", true, "/out/shot.jpg"},  {"/out/shot.png", true, "/out/shot.png"},
-        {"/out/clip", false, "/out/clip.mp4"}, {"/out/clip.mp4", false, "/out/clip.mp4"},
+        {"/out/shot", true, "/out/shot.jpg"},      {"/out/shot.png", true, "/out/shot.png"},
+        {"/out/clip", false, "/out/clip.mp4"},     {"/out/clip.mp4", false, "/out/clip.mp4"},
         {"/out.d/clip", false, "/out.d/clip.mp4"},
     };
     for (const auto& c : names)
@@ -156,8 +156,8 @@ TEST(LocalFileRulesTest, PrintCellsAndHeader)
     {
         int row, column;
         bool writable;
-    } cells[] = {{3, 1, true}, {7, 1, true}, {11, 1, true}, {3, 0, false}, {0, 0, false}, {0, 1, false},
-                 {1, 1, false}, {2, 1, false}, {4, 1, false}, {-1, 1, false}};
+    } cells[] = {{3, 1, true},  {7, 1, true},  {11, 1, true}, {3, 0, false}, {0, 0, false},
+                 {0, 1, false}, {1, 1, false}, {2, 1, false}, {4, 1, false}, {-1, 1, false}};
     for (const auto& c : cells)
         EXPECT_EQ(IsDescriptionCell(c.row, c.column), c.writable) << c.row << "," << c.column;
 

@@ -60,7 +60,8 @@ TEST(LocalPlayerStateTest, Mp4Drops)
     for (const auto& c : cases) {
         QMimeData data;
         data.setUrls(c.urls);
-        EXPECT_EQ(IsMp4FileDrop(&data), c.accepted) << (c.urls.isEmpty() ? "none" : c.urls.front().toString()).toStdString();
+        EXPECT_EQ(IsMp4FileDrop(&data), c.accepted)
+            << (c.urls.isEmpty() ? "none" : c.urls.front().toString()).toStdString();
     }
     EXPECT_FALSE(IsMp4FileDrop(nullptr));
 }
@@ -222,15 +223,19 @@ TEST(LocalPlayerStateTest, FrameZoomDrags)
     } cases[] = {
         {"click", {{{10, 10}, {10, 10}}}, whole, {0, 0, 352, 288}},
         {"quarter", {{{0, 0}, {176, 144}}}, ZoomRegion{0, 0, 0.5f, 0.5f}, {0, 0, 176, 144}},
-        {"nested quarter", {{{0, 0}, {176, 144}}, {{0, 0}, {176, 144}}}, ZoomRegion{0, 0, 0.25f, 0.25f},
+        {"nested quarter",
+         {{{0, 0}, {176, 144}}, {{0, 0}, {176, 144}}},
+         ZoomRegion{0, 0, 0.25f, 0.25f},
          {0, 0, 88, 72}},
         {"up and left resets", {{{0, 0}, {176, 144}}, {{200, 200}, {100, 100}}}, whole, {0, 0, 352, 288}},
         {"one pixel in a zoomed view stays 4 x 4",
          {{{0, 0}, {176, 144}}, {{10, 10}, {11, 11}}},
          ZoomRegion{5 / 352.f, 5 / 288.f, 9 / 352.f, 9 / 288.f},
          {5, 5, 4, 4}},
-        {"past the right and bottom edges", {{{100, 100}, {500, 400}}},
-         ZoomRegion{100 / 352.f, 100 / 288.f, 351 / 352.f, 287 / 288.f}, {100, 100, 251, 187}},
+        {"past the right and bottom edges",
+         {{{100, 100}, {500, 400}}},
+         ZoomRegion{100 / 352.f, 100 / 288.f, 351 / 352.f, 287 / 288.f},
+         {100, 100, 251, 187}},
         {"start near the edge of a zoomed view",
          {{{176, 144}, {351, 287}}, {{349, 285}, {351, 287}}},
          ZoomRegion{348 / 352.f, 284 / 288.f, 352 / 352.f, 288 / 288.f},
@@ -297,10 +302,10 @@ TEST(LocalPlayerStateTest, PhotoStripPaging)
         int left, hiddenRight;
         bool leftEnabled, rightEnabled;
     } steps[] = {
-        {true, 243, 426, true, true},  {true, 486, 183, true, true}, {true, 669, 0, true, false},
-        {true, 669, 0, true, false}, // nothing more on the right
-        {false, 426, 243, true, true}, {false, 183, 486, true, true}, {false, 0, 669, false, true},
-        {false, 0, 669, false, true},
+        {true, 243, 426, true, true},  {true, 486, 183, true, true},
+        {true, 669, 0, true, false},   {true, 669, 0, true, false}, // nothing more on the right
+        {false, 426, 243, true, true}, {false, 183, 486, true, true},
+        {false, 0, 669, false, true},  {false, 0, 669, false, true},
     };
     for (const auto& s : steps) {
         s.right ? strip.MoveRight() : strip.MoveLeft();

@@ -61,9 +61,10 @@ TEST(MainWindowStateTest, TabInsertIndexFollowsRankAndDragFlag)
 
 TEST(MainWindowStateTest, ElementCategories)
 {
-    const PageList elements = {Page("LocalLog"),          Page("ResourceManagement"), Page("AlarmEvent"),
-                               Page("Map", "MapPlugin"),  Page("SystemOption"),       Page("ControlPanel"),
-                               Page("Wall", "TVWallPlugin"), Page("AccountManagement"), Page("localLog", "X")};
+    const PageList elements = {
+        Page("LocalLog"),     Page("ResourceManagement"), Page("AlarmEvent"),           Page("Map", "MapPlugin"),
+        Page("SystemOption"), Page("ControlPanel"),       Page("Wall", "TVWallPlugin"), Page("AccountManagement"),
+        Page("localLog", "X")};
     QVector<int> positions;
     EXPECT_TRUE(SelectElementsByCategory(0, elements, false, positions));
     EXPECT_EQ(positions, (QVector<int>{3, 8}));
@@ -114,9 +115,9 @@ TEST(MainWindowStateTest, StatusPicturesAndTexts)
     {
         int kind, usage;
         const char* picture;
-    } cases[] = {{0, 60, "Network.png"},       {0, 61, "NetworkAlarm.png"}, {0, 80, "NetworkAlarm.png"},
-                 {0, 81, "NetworkAbnormal.png"}, {1, -5, "CPU.png"},         {1, 61, "CPUAlarm.png"},
-                 {1, 100, "CPUAbnormal.png"},    {2, 0, "Memory.png"},       {2, 80, "MemoryAlarm.png"},
+    } cases[] = {{0, 60, "Network.png"},         {0, 61, "NetworkAlarm.png"}, {0, 80, "NetworkAlarm.png"},
+                 {0, 81, "NetworkAbnormal.png"}, {1, -5, "CPU.png"},          {1, 61, "CPUAlarm.png"},
+                 {1, 100, "CPUAbnormal.png"},    {2, 0, "Memory.png"},        {2, 80, "MemoryAlarm.png"},
                  {2, 81, "MemoryAbnormal.png"}};
     for (const auto& c : cases)
         EXPECT_EQ(GetStatusPictureName(c.kind, c.usage), QString::fromLatin1(c.picture)) << c.kind << " " << c.usage;

@@ -16,8 +16,7 @@ struct Act
 
 bool operator==(const TablePressAction& a, const Act& b)
 {
-    return a.record == b.record && a.clearSelection == b.clear && a.standard == b.standard &&
-           a.selectRange == b.range;
+    return a.record == b.record && a.clearSelection == b.clear && a.standard == b.standard && a.selectRange == b.range;
 }
 
 TEST(WidgetRulesTest, DeviceTablePress)

@@ -99,14 +99,11 @@ int Rows(const std::string& table, const std::string& where)
 
 int OperationRows(int type, const std::string& device)
 {
-    return Rows("OperationLog", "LogType = " + std::to_string(type) + " AND DeviceName = '" + device +
-                                    "' AND DeviceCategory = 0");
+    return Rows("OperationLog",
+                "LogType = " + std::to_string(type) + " AND DeviceName = '" + device + "' AND DeviceCategory = 0");
 }
 
-QStringList Events()
-{
-    return UiDataController::CInformationMgr::Instance()->GetEvents();
-}
+QStringList Events() { return UiDataController::CInformationMgr::Instance()->GetEvents(); }
 
 } // namespace
 
@@ -127,13 +124,15 @@ protected:
         ASSERT_TRUE(super && oper);
         ASSERT_TRUE(oper->SetPermissions({}));
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
-        ASSERT_TRUE(assembly::WaitFor([this] {
-            const std::vector<IAbstractDevice*> devices = Encoders();
-            for (IAbstractDevice* device : devices)
-                if (device->GetLoginID() < 0)
-                    return false;
-            return devices.size() == 3;
-        }, 15000));
+        ASSERT_TRUE(assembly::WaitFor(
+            [this] {
+                const std::vector<IAbstractDevice*> devices = Encoders();
+                for (IAbstractDevice* device : devices)
+                    if (device->GetLoginID() < 0)
+                        return false;
+                return devices.size() == 3;
+            },
+            15000));
         // A test that stopped half-way leaves no device disarmed for the next.
         for (IAbstractDevice* device : Encoders())
             if (!device->IsAutoGuard())
@@ -192,8 +191,9 @@ TEST_F(DeviceToolsTest, IOControlListsSwitchesAndFiltersOutputs)
         const char* address;
         const char* state;
     } listed[] = {
-        {"A->1", kRecorder, "Off"}, {"A->2", kRecorder, "On"},  {"A->33", kEntrance, "Off"}, {"A->34", kEntrance, "Off"},
-        {"A->35", kEntrance, "Off"}, {"A->1", kYard, "Off"},     {"A->33", kYard, "On"},       {"A->34", kYard, "Off"},
+        {"A->1", kRecorder, "Off"},  {"A->2", kRecorder, "On"},   {"A->33", kEntrance, "Off"},
+        {"A->34", kEntrance, "Off"}, {"A->35", kEntrance, "Off"}, {"A->1", kYard, "Off"},
+        {"A->33", kYard, "On"},      {"A->34", kYard, "Off"},
     };
     ASSERT_EQ(rows->rowCount(), 8);
     for (int row = 0; row < 8; ++row) {
@@ -258,7 +258,8 @@ TEST_F(DeviceToolsTest, IOControlCellsFollowTheDevice)
     // The cell's colour beside its picture, told apart as the operator does
     // (the mouse left over the cell lightens it a little).
     auto colourAt = [view](const QModelIndex& index) {
-        const QColor c = view->viewport()->grab().toImage().pixelColor(view->visualRect(index).topLeft() + QPoint(3, 3));
+        const QColor c =
+            view->viewport()->grab().toImage().pixelColor(view->visualRect(index).topLeft() + QPoint(3, 3));
         if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
             return QStringLiteral("red");
         if (c.green() > 200 && c.red() < 60 && c.blue() < 60)
@@ -360,7 +361,14 @@ TEST_F(DeviceToolsTest, ArmDialogAppliesTheChangedRows)
         int arms, disarms;            // new log rows 2100, 2101
     } steps[] = {
         {"nothing changed", {}, [] {}, {}, {true, true, false}, 0, 0, 0},
-        {"a tick cleared again", {{"IPCam-Entrance", false}, {"IPCam-Entrance", true}}, [] {}, {}, {true, true, false}, 0, 0, 0},
+        {"a tick cleared again",
+         {{"IPCam-Entrance", false}, {"IPCam-Entrance", true}},
+         [] {},
+         {},
+         {true, true, false},
+         0,
+         0,
+         0},
         {"both refused",
          {{"Recorder-8CH", false}, {"IPCam-Yard", true}},
          [] {

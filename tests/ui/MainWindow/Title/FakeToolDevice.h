@@ -14,8 +14,7 @@ class FakeToolDevice : public orka6300::IAbstractDevice
 public:
     FakeToolDevice(int id, const std::string& address, int category = 0, int loginID = 1)
         : id(id), address(address), category(category), loginID(loginID)
-    {
-    }
+    {}
 
     std::string GetPID() const override { return "Fake"; }
     int GetID() const override { return id; }

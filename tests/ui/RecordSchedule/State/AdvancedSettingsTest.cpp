@@ -44,8 +44,9 @@ TEST(AdvancedSettingsTest, RecordFieldsTouchOnlyTheirBytes)
     {
         const char* text;
         std::optional<std::uint32_t> duration;
-    } durations[] = {{" 45 ", 45u}, {"0", 0u}, {"60", 60u}, {"61", std::nullopt}, {"99", std::nullopt},
-                     {"70000", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt}, {"4x", std::nullopt}};
+    } durations[] = {
+        {" 45 ", 45u},           {"0", 0u},          {"60", 60u},          {"61", std::nullopt}, {"99", std::nullopt},
+        {"70000", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt}, {"4x", std::nullopt}};
     for (const auto& d : durations)
         EXPECT_EQ(ParseDuration(QString::fromLatin1(d.text)), d.duration) << d.text;
 }
@@ -72,7 +73,8 @@ TEST(AdvancedSettingsTest, SnapshotFieldsRanksAndIntervals)
     // Quality 5 shows rank 3 and is written back as 0.
     EXPECT_EQ(RankToQuality(QualityToRank(5)), 0);
 
-    const int intervals[][3] = {{0, 0, 0}, {2, 2, 1}, {6, 10, 2}, {7, 30, 2}, {8, 1, 3}, {9, 12, 3}, {10, 24, 3}, {40, 40, 0}};
+    const int intervals[][3] = {{0, 0, 0}, {2, 2, 1},  {6, 10, 2},  {7, 30, 2},
+                                {8, 1, 3}, {9, 12, 3}, {10, 24, 3}, {40, 40, 0}};
     for (const auto& i : intervals) {
         EXPECT_EQ(IntervalOf(i[0]).number, i[1]) << i[0];
         EXPECT_EQ(IntervalOf(i[0]).unit, i[2]) << i[0];

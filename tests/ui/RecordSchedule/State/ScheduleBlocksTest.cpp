@@ -56,10 +56,10 @@ TEST_P(ScheduleBlocksTest, TypeMappings)
         int foldRecord;
         int foldCapture;
     } rows[] = {
-        {0, 1, 0, 0, 0},    {1, 2, 3, 3, 3},    {2, 2, 3, 3, 3},    {3, 2, 3, 3, 3},    {4, 2, 3, 3, 3},
-        {5, 3, 5, 5, 5},    {6, 1, 0, 6, 6},    {7, 1, 0, 7, 7},    {8, 1, 0, 8, 8},    {9, 1, 0, 9, 9},
-        {10, 10, 13, 13, 10}, {11, 10, 13, 13, 11}, {12, 10, 13, 13, 12}, {13, 10, 13, 13, 13},
-        {14, 1, 0, 14, 14}, {255, 1, 0, 255, 255},
+        {0, 1, 0, 0, 0},      {1, 2, 3, 3, 3},      {2, 2, 3, 3, 3},      {3, 2, 3, 3, 3},
+        {4, 2, 3, 3, 3},      {5, 3, 5, 5, 5},      {6, 1, 0, 6, 6},      {7, 1, 0, 7, 7},
+        {8, 1, 0, 8, 8},      {9, 1, 0, 9, 9},      {10, 10, 13, 13, 10}, {11, 10, 13, 13, 11},
+        {12, 10, 13, 13, 12}, {13, 10, 13, 13, 13}, {14, 1, 0, 14, 14},   {255, 1, 0, 255, 255},
     };
     const DeviceSchedTime time{1, 0, 2, 0};
     for (const Row& row : rows) {
@@ -70,7 +70,7 @@ TEST_P(ScheduleBlocksTest, TypeMappings)
         EXPECT_EQ(row.foldCapture, FoldCaptureType(row.device)) << row.device;
     }
     // Editor types of the other pages: 4 and 7 as 3, 8 and 9 as 0; unmapped -1.
-    const int editor[][2] = {{1, 0}, {2, 3}, {3, 5}, {4, 3}, {5, -1}, {6, -1}, {7, 3},
+    const int editor[][2] = {{1, 0}, {2, 3}, {3, 5},   {4, 3},   {5, -1}, {6, -1}, {7, 3},
                              {8, 0}, {9, 0}, {10, 13}, {11, -1}, {0, -1}, {-3, -1}};
     for (const auto& e : editor)
         EXPECT_EQ(e[1], ScheduleTypeToRecordType(e[0])) << e[0];
@@ -176,8 +176,8 @@ TEST_P(ScheduleBlocksTest, EditorDaysWrittenIntoBlocks)
     ScheduleDay nine;
     for (int s = 0; s < 9; ++s)
         nine.emplace_back(QTime(s, 0), QTime(s, 30), 2);
-    schedule[0] = nine;                                                            // the ninth is not written
-    schedule[1] = {ScheduleData(QTime(1, 0), QTime(2, 0), 6)};                     // unmapped type: 255
+    schedule[0] = nine;                                        // the ninth is not written
+    schedule[1] = {ScheduleData(QTime(1, 0), QTime(2, 0), 6)}; // unmapped type: 255
     schedule[2] = {ScheduleData(QTime(1, 0), QTime(2, 0), 2), ScheduleData(QTime(3, 0), QTime(4, 0), 3)};
     // Days 3 to 6 absent: their segments are zeroed.
     RecordParamBlock working = reference;

@@ -48,7 +48,7 @@ TEST_P(TemplateConvertTest, EndsAreAnchoredAndReadBack)
         {QTime(23, 59), 2, QTime(23, 59), QTime(23, 59, 1)},
         {QTime(23, 59, 30), 2, QTime(23, 59, 30), QTime(23, 59, 31)},
         {QTime(0, 0), 1, QTime(23, 59, 59), QTime(23, 59, 59)}, // one second before the anchor day
-        {QTime(0, 0, 1), 2, QTime(0, 0), QTime(23, 59, 59)}, // the seconds of 00:00 are not looked at
+        {QTime(0, 0, 1), 2, QTime(0, 0), QTime(23, 59, 59)},    // the seconds of 00:00 are not looked at
     };
     for (const Row& row : rows) {
         const std::int64_t stored = StoredEndTime(row.end);
@@ -75,7 +75,7 @@ TEST_P(TemplateConvertTest, Mappings)
         EXPECT_EQ(c[1], TemplateCategory(c[0])) << c[0];
 
     // Editor segment type to period type and back: 8 and above come back as 8.
-    const int types[][3] = {{0, 7, 8}, {1, 0, 1}, {2, 1, 2}, {4, 3, 4}, {7, 6, 7},
+    const int types[][3] = {{0, 7, 8}, {1, 0, 1}, {2, 1, 2},  {4, 3, 4}, {7, 6, 7},
                             {8, 7, 8}, {9, 7, 8}, {10, 7, 8}, {-1, 7, 8}};
     for (const auto& t : types) {
         EXPECT_EQ(t[1], PeriodType(t[0])) << t[0];

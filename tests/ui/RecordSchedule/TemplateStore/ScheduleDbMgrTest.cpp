@@ -27,15 +27,9 @@ namespace {
 
 const char* const kTables[] = {"PlanTemplate", "TemplateDay", "TemplatePeriod"};
 
-orka6300::CBaseDBConn* Db()
-{
-    return orka6300::GetSystemDBConn();
-}
+orka6300::CBaseDBConn* Db() { return orka6300::GetSystemDBConn(); }
 
-CPlanTemplateStore* Store()
-{
-    return GetConfigManager()->GetPlanTemplateStore();
-}
+CPlanTemplateStore* Store() { return GetConfigManager()->GetPlanTemplateStore(); }
 
 // Every period row as text, optionally without those of some template days.
 std::string PeriodRows(const std::string& where = "1 = 1")
@@ -61,8 +55,9 @@ std::string DayPeriods(int category, int templateNo, int dayIndex)
 int DayID(int category, int templateNo, int dayIndex)
 {
     return dbtest::ScalarInt(Db(), "SELECT d.ID FROM TemplateDay d JOIN PlanTemplate t ON d.PlanTemplateID = t.ID "
-                                   "WHERE t.Category = " + std::to_string(category) + " AND t.TemplateNo = " +
-                                       std::to_string(templateNo) + " AND d.DayIndex = " + std::to_string(dayIndex));
+                                   "WHERE t.Category = " +
+                                       std::to_string(category) + " AND t.TemplateNo = " + std::to_string(templateNo) +
+                                       " AND d.DayIndex = " + std::to_string(dayIndex));
 }
 
 class CNoticeCounter : public UiDataController::IInformationSink
@@ -77,10 +72,7 @@ public:
     int addedEvents = 0;
 };
 
-ScheduleData Segment(const QTime& begin, const QTime& end, int type)
-{
-    return ScheduleData(begin, end, type);
-}
+ScheduleData Segment(const QTime& begin, const QTime& end, int type) { return ScheduleData(begin, end, type); }
 
 // A week as the pages build it from a device: 8 segments a day, the unused
 // ones empty (00:00 to 00:00).
@@ -103,8 +95,8 @@ protected:
     {
         // The shipped templates, kept aside once and put back after each test.
         for (const char* table : kTables)
-            ASSERT_TRUE(Db()->Execute(std::string("CREATE TABLE IF NOT EXISTS Shipped") + table +
-                                      " AS SELECT * FROM " + table));
+            ASSERT_TRUE(Db()->Execute(std::string("CREATE TABLE IF NOT EXISTS Shipped") + table + " AS SELECT * FROM " +
+                                      table));
         OrkaGUIToolkit::InitGuiTextCodec(QTextCodec::codecForName("UTF-8"));
         Store()->Load();
         UiDataController::InstallInformationSink(&m_notices);
@@ -163,8 +155,8 @@ TEST_P(ScheduleDbMgrTest, TemplatesReadWithAndWithoutHoliday)
     }
     const ScheduleDay whole{Segment(QTime(0, 0), QTime(23, 59, 59), 1)};
     EXPECT_EQ(whole, week[0][3]);
-    EXPECT_EQ(whole, holiday[2][7]);           // weekends include the holiday
-    EXPECT_TRUE(holiday[1][7].empty());        // weekdays do not
+    EXPECT_EQ(whole, holiday[2][7]);    // weekends include the holiday
+    EXPECT_TRUE(holiday[1][7].empty()); // weekdays do not
     EXPECT_EQ((ScheduleDay{Segment(QTime(8, 0), QTime(18, 0), 1)}), week[3][0]);
     EXPECT_EQ((ScheduleDay{Segment(QTime(0, 0), QTime(8, 0), 1), Segment(QTime(18, 0), QTime(23, 59, 59), 1)}),
               week[4][6]);
@@ -186,11 +178,11 @@ TEST_P(ScheduleDbMgrTest, SavingWithoutHolidayWritesOnlyFlaggedWeekDays)
     for (int i = 0; i < templates.size(); ++i)
         modified.append(false);
 
-    templates[5][0] = {Segment(QTime(0, 0), QTime(0, 0), 4),     // stored too, though empty
+    templates[5][0] = {Segment(QTime(0, 0), QTime(0, 0), 4), // stored too, though empty
                        Segment(QTime(8, 0), QTime(12, 0), 4),
                        Segment(QTime(20, 0), QTime(23, 59, 59), 9), // no such period type: 7
                        Segment(QTime(23, 0), QTime(23, 59), 2)};
-    templates[5][7] = {Segment(QTime(1, 0), QTime(2, 0), 4)};  // a holiday the editor does not show
+    templates[5][7] = {Segment(QTime(1, 0), QTime(2, 0), 4)}; // a holiday the editor does not show
     modified[5] = true;
     templates[6][0] = {Segment(QTime(1, 0), QTime(2, 0), 4)};  // changed but not flagged
     templates[11][0] = {Segment(QTime(3, 0), QTime(4, 0), 4)}; // custom: never stored
@@ -201,8 +193,7 @@ TEST_P(ScheduleDbMgrTest, SavingWithoutHolidayWritesOnlyFlaggedWeekDays)
     m_mgr->SaveModifiedTemplates(templates, modified);
 
     EXPECT_EQ(others, PeriodRows("TemplateDayID != " + std::to_string(changedDay)));
-    EXPECT_EQ("00:00:00-23:59:59/3;08:00:00-11:59:59/3;20:00:00-23:59:59/7;23:00:00-23:59:00/1;",
-              DayPeriods(2, 6, 0));
+    EXPECT_EQ("00:00:00-23:59:59/3;08:00:00-11:59:59/3;20:00:00-23:59:59/7;23:00:00-23:59:00/1;", DayPeriods(2, 6, 0));
     EXPECT_TRUE(m_notices.texts.isEmpty());
 
     const QList<ScheduleTemplateData> read = Reloaded(1, true);
@@ -234,17 +225,14 @@ TEST_P(ScheduleDbMgrTest, MatchingADeviceSchedule)
 {
     const auto none = [](int) { return ScheduleDay(); };
     const auto workingHours = [](int type) {
-        return [type](int d) {
-            return d <= 4 ? ScheduleDay{Segment(QTime(8, 0), QTime(18, 0), type)} : ScheduleDay();
-        };
+        return [type](int d) { return d <= 4 ? ScheduleDay{Segment(QTime(8, 0), QTime(18, 0), type)} : ScheduleDay(); };
     };
     m_mgr->GetTemplateNames(0);
     ScheduleTemplateData working = DeviceWeek(7, workingHours(1));
     EXPECT_EQ(3, m_mgr->FindMatchingTemplate(working, 8));
     // Against the 8-day templates with the holiday compared too.
-    ScheduleTemplateData weekends = DeviceWeek(8, [](int d) {
-        return d >= 5 ? ScheduleDay{Segment(QTime(0, 0), QTime(23, 59, 59), 1)} : ScheduleDay();
-    });
+    ScheduleTemplateData weekends = DeviceWeek(
+        8, [](int d) { return d >= 5 ? ScheduleDay{Segment(QTime(0, 0), QTime(23, 59, 59), 1)} : ScheduleDay(); });
     EXPECT_EQ(2, m_mgr->FindMatchingTemplate(weekends, 8));
     weekends.remove(7);
     EXPECT_EQ(2, m_mgr->FindMatchingTemplate(weekends, 8));
@@ -252,9 +240,8 @@ TEST_P(ScheduleDbMgrTest, MatchingADeviceSchedule)
     ScheduleTemplateData empty = DeviceWeek(7, none);
     EXPECT_EQ(5, m_mgr->FindMatchingTemplate(empty, 8));
 
-    ScheduleTemplateData late = DeviceWeek(7, [](int d) {
-        return d <= 4 ? ScheduleDay{Segment(QTime(9, 0), QTime(18, 0), 1)} : ScheduleDay();
-    });
+    ScheduleTemplateData late = DeviceWeek(
+        7, [](int d) { return d <= 4 ? ScheduleDay{Segment(QTime(9, 0), QTime(18, 0), 1)} : ScheduleDay(); });
     EXPECT_EQ(1000, m_mgr->FindMatchingTemplate(late, 8));
 
     // Segments beyond the compared count do not matter; within it they do.
@@ -286,9 +273,9 @@ TEST_P(ScheduleDbMgrTest, NamesRoundTripInTheirCategoryOnly)
     m_mgr->SetTemplateNames(names);
 
     EXPECT_EQ("Nacht 'B' 夜", dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate "
-                                                    "WHERE Category = 3 AND TemplateNo = 2"));
+                                                   "WHERE Category = 3 AND TemplateNo = 2"));
     EXPECT_EQ("Weekdays", dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate "
-                                                "WHERE Category = 2 AND TemplateNo = 2"));
+                                               "WHERE Category = 2 AND TemplateNo = 2"));
     EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM PlanTemplate WHERE TemplateName = 'Custom'"));
     Store()->Load();
     const QList<QString> read = m_mgr->GetTemplateNames(2);
@@ -314,8 +301,8 @@ TEST_P(ScheduleDbMgrTest, ARefusedSaveLeavesEverythingAsItWasAndIsTold)
     const std::string rows = PeriodRows();
     QList<ScheduleTemplateData> templates = before;
     templates.append(ScheduleTemplateData());
-    templates[0][0] = {Segment(QTime(1, 0), QTime(2, 0), 4)};  // written first, then rolled back
-    templates[3][1] = {Segment(QTime(3, 0), QTime(4, 0), 6)};  // refused
+    templates[0][0] = {Segment(QTime(1, 0), QTime(2, 0), 4)}; // written first, then rolled back
+    templates[3][1] = {Segment(QTime(3, 0), QTime(4, 0), 6)}; // refused
     QList<bool> modified;
     for (int i = 0; i < templates.size(); ++i)
         modified.append(i == 0 || i == 3);
@@ -334,7 +321,7 @@ TEST_P(ScheduleDbMgrTest, ARefusedSaveLeavesEverythingAsItWasAndIsTold)
     names[4] = QStringLiteral("refused");
     m_mgr->SetTemplateNames(names);
     EXPECT_EQ("All Day", dbtest::Scalar(Db(), "SELECT TemplateName FROM PlanTemplate "
-                                               "WHERE Category = 2 AND TemplateNo = 1"));
+                                              "WHERE Category = 2 AND TemplateNo = 1"));
     EXPECT_EQ(QStringLiteral("All Day"), m_mgr->GetTemplateNames(1)[0]);
     EXPECT_EQ(2, m_notices.texts.size());
 }

@@ -83,9 +83,9 @@ TEST(OnlineDevicesTest, ReportsBecomeRecordsWithTheirKinds)
 TEST(OnlineDevicesTest, UnterminatedTextsAndDroppedReports)
 {
     RawReport full = Report(1, "SS-1", "127.0.0.31");
-    std::memset(full.bytes + 12, 'S', 48);   // serial without its zero, running into the MAC
+    std::memset(full.bytes + 12, 'S', 48);  // serial without its zero, running into the MAC
     std::memset(full.bytes + 128, 'V', 48); // software version through the bytes after it
-    std::memset(full.bytes + 276, 'D', 48);  // description through the bytes after it
+    std::memset(full.bytes + 276, 'D', 48); // description through the bytes after it
     int kind = 0;
     FenxDeviceRecord record = EmptyFenxRecord();
     ASSERT_TRUE(ReadFenxReport(full.bytes, record, kind));
@@ -258,10 +258,18 @@ TEST(OnlineDevicesTest, NetworkParameterRefusalsInTheirOrder)
         {with([](NetInfoFields& f) { f.gateway = ""; }), NetInfoField::Gateway, "Default gateway cannot be empty."},
         {with([](NetInfoFields& f) { f.gateway = "::1"; }), NetInfoField::Gateway, "Default gateway is not correct."},
         {with([](NetInfoFields& f) { f.gateway = "0.0.0.0"; }), NetInfoField::None, ""},
-        {with([](NetInfoFields& f) { f.gateway = "junk"; f.hasGateway = false; }), NetInfoField::None, ""},
+        {with([](NetInfoFields& f) {
+             f.gateway = "junk";
+             f.hasGateway = false;
+         }),
+         NetInfoField::None, ""},
         // The first refusal wins.
-        {with([](NetInfoFields& f) { f.address = ""; f.port = "1"; f.mask = ""; }), NetInfoField::Address,
-         "IP address cannot be empty."},
+        {with([](NetInfoFields& f) {
+             f.address = "";
+             f.port = "1";
+             f.mask = "";
+         }),
+         NetInfoField::Address, "IP address cannot be empty."},
     };
     for (const Case& c : cases) {
         const NetInfoRefusal refusal = CheckNetInfo(c.fields);

@@ -22,8 +22,8 @@ struct Case
 };
 
 ServerDialogFields Fields(const QString& nick, const QString& address, const QString& port,
-                          const QString& user = "admin", const QString& password = "pw",
-                          const QString& end = QString(), const QString& serial = QString())
+                          const QString& user = "admin", const QString& password = "pw", const QString& end = QString(),
+                          const QString& serial = QString())
 {
     ServerDialogFields f;
     f.nickName = nick;
@@ -179,7 +179,12 @@ TEST(ServerDialogChecksTest, ANewDestinationNeedsThePasswordAgain)
         {"user", [](DEVICE_LOGIN_INFO& r) { r.userName = "other"; }, true},
         {"serial", [](DEVICE_LOGIN_INFO& r) { r.deviceSerial = "SN-2"; }, true},
         {"mode", [](DEVICE_LOGIN_INFO& r) { r.addMode = 3; }, true},
-        {"address with a password", [](DEVICE_LOGIN_INFO& r) { r.address = "10.0.0.2"; r.password = "pw"; }, false},
+        {"address with a password",
+         [](DEVICE_LOGIN_INFO& r) {
+             r.address = "10.0.0.2";
+             r.password = "pw";
+         },
+         false},
     };
     for (const auto& c : cases) {
         DEVICE_LOGIN_INFO after = before;

@@ -26,7 +26,11 @@ TEST(ServerPageRulesTest, RangesAgainstTheLimitOfSixteen)
         {"three with 14 pass it", "10.0.0.1", "10.0.0.3", 14, true, {}},
         {"full list", "10.0.0.1", "10.0.0.1", 16, true, {}},
         {"a whole section", "10.0.0.0", "10.0.0.255", 0, true, {}},
-        {"named by the start's parts", "192.168.1.10", "192.168.1.12", 0, false,
+        {"named by the start's parts",
+         "192.168.1.10",
+         "192.168.1.12",
+         0,
+         false,
          {"192.168.1.10", "192.168.1.11", "192.168.1.12"}},
     };
     for (const auto& c : cases) {

@@ -102,10 +102,9 @@ TEST(ServerRecordsTest, AChangeKeepsTheStoredPasswordOnlyForTheSameDestination)
         {"new port without password", Record(AddModeAddress, "10.0.0.5", 8001, "admin", ""), true, false, ""},
         {"new user without password", Record(AddModeAddress, "10.0.0.5", 8000, "root", ""), true, false, ""},
         {"new mode without password", Record(AddModeIPServer, "10.0.0.5", 8000, "admin", ""), true, false, ""},
-        {"new address with password", Record(AddModeAddress, "10.0.0.6", 8000, "admin", "New#2"), false, true,
-         "New#2"},
-        {"only the mode, password typed", Record(AddModeIPServer, "10.0.0.5", 8000, "admin", "Stored#1"), false,
-         false, "Stored#1"},
+        {"new address with password", Record(AddModeAddress, "10.0.0.6", 8000, "admin", "New#2"), false, true, "New#2"},
+        {"only the mode, password typed", Record(AddModeIPServer, "10.0.0.5", 8000, "admin", "Stored#1"), false, false,
+         "Stored#1"},
     };
     for (const auto& c : cases) {
         const ServerChange change = PlanServerChange(Stored(), c.record);
@@ -115,8 +114,8 @@ TEST(ServerRecordsTest, AChangeKeepsTheStoredPasswordOnlyForTheSameDestination)
         EXPECT_EQ(change.loginChanged, c.loginChanged) << c.name;
         EXPECT_EQ(change.login.password, c.password) << c.name;
     }
-    EXPECT_EQ(PlanServerChange(Stored(), Record(AddModeIPServer, "10.0.0.5", 8000, "admin", "Stored#1")).login.loginMode,
-              2);
+    EXPECT_EQ(
+        PlanServerChange(Stored(), Record(AddModeIPServer, "10.0.0.5", 8000, "admin", "Stored#1")).login.loginMode, 2);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 TEST(SmsConfigChoicesTest, ConfirmationWritesTheChangedChoicesInAscendingIDs)
 {
     SmsChoices opened;
-    CollectChoice(opened, 9, true);  // forwarded by this server at the start
+    CollectChoice(opened, 9, true); // forwarded by this server at the start
     CollectChoice(opened, 4, true);
     CollectChoice(opened, 2, false); // never ticked: not a choice
     EXPECT_EQ(opened, (SmsChoices{{4, true}, {9, true}}));

@@ -20,9 +20,16 @@ TEST(KeyMapRules, RowsCodesAndNames)
     {
         int row, code;
         const char* name;
-    } rows[] = {{0, 1, "Snapshot"},   {12, 13, "Preview PTZ Switch"}, {20, 21, "To Upper Left"}, {21, 101, "Preset1"},
-                {36, 116, "Preset16"}, {37, 501, "Cruise1"},          {40, 504, "Cruise4"},     {41, 601, "Track1"},
-                {42, 0, ""},           {-1, 0, ""}};
+    } rows[] = {{0, 1, "Snapshot"},
+                {12, 13, "Preview PTZ Switch"},
+                {20, 21, "To Upper Left"},
+                {21, 101, "Preset1"},
+                {36, 116, "Preset16"},
+                {37, 501, "Cruise1"},
+                {40, 504, "Cruise4"},
+                {41, 601, "Track1"},
+                {42, 0, ""},
+                {-1, 0, ""}};
     for (const auto& r : rows) {
         EXPECT_EQ(r.code, RowToFunctionCode(r.row)) << r.row;
         EXPECT_EQ(r.name, FeatureName(r.row)) << r.row;

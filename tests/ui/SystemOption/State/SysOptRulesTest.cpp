@@ -57,8 +57,13 @@ TEST(GeneralRules, SaveTable)
          [](const SystemParamStruct& s) { return s.PlayPerformance == 3; }},
         {"playback priority off", [](GeneralControls& c) { c.playbackPriority = false; }, true, false, false,
          [](const SystemParamStruct& s) { return s.PlaybackPriority == 0; }},
-        {"sync on with a time", [](GeneralControls& c) { c.autoSyncTime = true; c.syncTime = "23:59:58"; }, true,
-         false, false, [](const SystemParamStruct& s) { return s.EnableAutoSyncTime && s.SyncTime == "23:59:58"; }},
+        {"sync on with a time",
+         [](GeneralControls& c) {
+             c.autoSyncTime = true;
+             c.syncTime = "23:59:58";
+         },
+         true, false, false,
+         [](const SystemParamStruct& s) { return s.EnableAutoSyncTime && s.SyncTime == "23:59:58"; }},
         {"time changed while sync is off", [](GeneralControls& c) { c.syncTime = "11:11:11"; }, false, false, false,
          [](const SystemParamStruct& s) { return s.SyncTime == "01:02:03"; }},
         {"retention a week", [](GeneralControls& c) { c.logRetentionEntry = 0; }, true, false, false,
@@ -128,9 +133,12 @@ TEST(FileRules, FolderTable)
         bool storeVideo, storePicture, reloadVideo, reloadPicture;
     };
     const Case cases[] = {
-        {U, U, false, 1, false, false, false, false}, {S, S, false, 1, true, true, false, false},
-        {X, U, true, 1, true, false, false, false},   {X, U, false, 0, false, false, true, false},
-        {U, X, false, 0, false, false, false, true},  {X, X, true, 1, true, true, false, false},
+        {U, U, false, 1, false, false, false, false},
+        {S, S, false, 1, true, true, false, false},
+        {X, U, true, 1, true, false, false, false},
+        {X, U, false, 0, false, false, true, false},
+        {U, X, false, 0, false, false, false, true},
+        {X, X, true, 1, true, true, false, false},
         {X, X, false, 0, false, false, true, true},
         // The recordings folder stored before "no": its restart notice stays.
         {S, X, false, 1, true, false, false, true},
@@ -206,7 +214,8 @@ TEST(EmailRules, NineChecksAndThePort)
          "Address cannot contain the following symbol (')."},
         {"quote in first receiver", [](EmailControls& c) { c.to1 = "a'b@x.org"; }, EmailField::To1,
          "Address cannot contain the following symbol (')."},
-        {"empty port", [](EmailControls& c) { c.port = ""; }, EmailField::Port, "SMTP port No. ranges from 0 to 65535."},
+        {"empty port", [](EmailControls& c) { c.port = ""; }, EmailField::Port,
+         "SMTP port No. ranges from 0 to 65535."},
         {"first receiver too long", [&](EmailControls& c) { c.to1 = tooLong; }, EmailField::To1,
          "Length of Email Address must less than 48 characters."},
         {"second receiver too long", [&](EmailControls& c) { c.to2 = tooLong; }, EmailField::To2,

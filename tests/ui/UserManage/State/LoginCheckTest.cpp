@@ -32,7 +32,9 @@ struct Expect
 TEST(LoginCheckTest, RegistrationRefusesEachBadInputAtItsField)
 {
     const Expect cases[] = {
-        {{"a/b", "secret1", "secret1"}, LoginField::AdminName, "A name cannot contain any of the following symbols(//)."},
+        {{"a/b", "secret1", "secret1"},
+         LoginField::AdminName,
+         "A name cannot contain any of the following symbols(//)."},
         {{"", "secret1", "secret1"}, LoginField::AdminName, "Please register super user."},
         {{"root", "", ""}, LoginField::Password, "Password cannot be empty."},
         {{"root", "12345", "12345"}, LoginField::Password, "The length of password cannot be less than 6."},

@@ -28,8 +28,8 @@ PermissionObjects Installation()
 
 TEST(PermissionRulesTest, MatchingRule)
 {
-    const CPermissionSet set({P(Permission::Preview, 11), P(Permission::DeviceParamConfig, 1, 0, "enc"),
-                              P(Permission::UserManagement)});
+    const CPermissionSet set(
+        {P(Permission::Preview, 11), P(Permission::DeviceParamConfig, 1, 0, "enc"), P(Permission::UserManagement)});
     EXPECT_TRUE(set.Matches(Permission::Preview, 11, -1, ""));
     EXPECT_FALSE(set.Matches(Permission::Preview, 12, -1, ""));
     EXPECT_TRUE(set.Matches(Permission::Preview, -1, -1, "")); // -1: any record of the type
@@ -47,7 +47,8 @@ TEST(PermissionRulesTest, AddAndRemoveKeepOrderAndCounts)
     EXPECT_TRUE(set.Add(P(Permission::Preview, 12)));
     EXPECT_TRUE(set.Add(P(Permission::SendEmail)));
     EXPECT_FALSE(set.Add(P(Permission::SendEmail))); // a global right once
-    EXPECT_EQ(set.List(), (PermissionList{P(Permission::Preview, 11), P(Permission::Preview, 12), P(Permission::SendEmail)}));
+    EXPECT_EQ(set.List(),
+              (PermissionList{P(Permission::Preview, 11), P(Permission::Preview, 12), P(Permission::SendEmail)}));
 
     EXPECT_FALSE(set.Remove(P(Permission::Preview, 13)));
     EXPECT_TRUE(set.Remove(P(Permission::Preview, 11)));
@@ -76,10 +77,11 @@ TEST(PermissionRulesTest, RecordsOfEachKindOfType)
 TEST(PermissionRulesTest, GrantableRecordsFollowTheGranter)
 {
     const PermissionObjects objects = Installation();
-    const CPermissionSet granter({P(Permission::Preview, 12), P(Permission::Preview, 55), P(100, 30, 5, "board"),
-                                  P(Permission::SendEmail)});
+    const CPermissionSet granter(
+        {P(Permission::Preview, 12), P(Permission::Preview, 55), P(100, 30, 5, "board"), P(Permission::SendEmail)});
     EXPECT_EQ(GrantableRecords(Permission::Preview, objects, granter), PermissionList{P(Permission::Preview, 12)});
-    EXPECT_EQ(GrantableRecords(Permission::DeviceParamConfig, objects, granter), PermissionList{P(100, 30, 5, "board")});
+    EXPECT_EQ(GrantableRecords(Permission::DeviceParamConfig, objects, granter),
+              PermissionList{P(100, 30, 5, "board")});
     EXPECT_EQ(GrantableRecords(Permission::SendEmail, objects, granter), PermissionList{P(Permission::SendEmail)});
     EXPECT_TRUE(GrantableRecords(Permission::Snapshot, objects, granter).empty());
 }
@@ -116,8 +118,9 @@ TEST(PermissionRulesTest, ManagementTypesFollowTheSupportedFamilies)
 
     supported = {Permission::DeviceManagement, Permission::MatrixManagement};
     ASSERT_TRUE(ApplyListedManagementTypes(list, listed));
-    EXPECT_EQ(list, (PermissionList{P(Permission::Preview, 11), P(Permission::DeviceManagement), P(Permission::OperateTVWall),
-                                    P(Permission::TVWallConfig), P(Permission::MatrixManagement)}));
+    EXPECT_EQ(list,
+              (PermissionList{P(Permission::Preview, 11), P(Permission::DeviceManagement), P(Permission::OperateTVWall),
+                              P(Permission::TVWallConfig), P(Permission::MatrixManagement)}));
 
     supported = {Permission::DeviceManagement};
     ASSERT_TRUE(ApplyListedManagementTypes(list, listed));

@@ -84,8 +84,7 @@ CAlarmPreview::CAlarmPreview(unsigned alarmNumber, CAlarmModel* model, QWidget* 
     CPublicClientController* controller = CPublicClientController::Instance();
     if (UiDataController::CIGroupManagerModel* groups =
             controller != nullptr ? controller->GetEncodeGroupMgrModel() : nullptr)
-        connect(groups, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                &CAlarmPreview::OnGroupRowsAboutToBeRemoved);
+        connect(groups, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CAlarmPreview::OnGroupRowsAboutToBeRemoved);
 
     OnUpdateState();
 }
@@ -132,9 +131,8 @@ void CAlarmPreview::OnUpdateState()
         const bool hasAlarmID = alarmID.toUInt() != kNoAlarmID;
         std::vector<AlarmPanel::SpanRow> rows;
         if (hasAlarmID) {
-            const QModelIndexList hits = m_pAlarmModel->match(
-                m_pAlarmModel->index(0, CAlarmModel::PreviewColumn), CAlarmModel::AlarmIDRole, alarmID, 2,
-                Qt::MatchExactly);
+            const QModelIndexList hits = m_pAlarmModel->match(m_pAlarmModel->index(0, CAlarmModel::PreviewColumn),
+                                                              CAlarmModel::AlarmIDRole, alarmID, 2, Qt::MatchExactly);
             for (const QModelIndex& hit : hits) {
                 const QString shown = m_pAlarmModel->index(hit.row(), CAlarmModel::TimeColumn).data().toString();
                 rows.push_back({hit.data(CAlarmModel::StartRole).toBool(),

@@ -35,10 +35,8 @@ const char kWaitPicture[] = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Load
 } // namespace
 
 CBaseDisplayCtrl::CBaseDisplayCtrl(const Ui::CExplorerUi& ui, QWidget* parent)
-    : QFrame(parent)
-    , m_pPicModel(std::make_unique<OrkaGUIToolkit::CPicDataModel>())
-    , m_pSelectedModel(std::make_unique<OrkaGUIToolkit::CPicDataModel>())
-    , m_ui(std::make_unique<Ui::CExplorerUi>(ui))
+    : QFrame(parent), m_pPicModel(std::make_unique<OrkaGUIToolkit::CPicDataModel>()),
+      m_pSelectedModel(std::make_unique<OrkaGUIToolkit::CPicDataModel>()), m_ui(std::make_unique<Ui::CExplorerUi>(ui))
 {
     m_pPicList = new OrkaGUIToolkit::CPicLabelList(kLabelSize, this);
     m_pPicList->setObjectName(QStringLiteral("m_pPicList"));
@@ -186,8 +184,8 @@ bool CBaseDisplayCtrl::SaveSelected()
     // Every camera of the selection is asked; a deleted camera has no right.
     auto hasRight = [this, controller, &kind](int cameraID) {
         orka6300::ICamera* camera = controller != nullptr ? controller->GetICameraByID(cameraID) : nullptr;
-        return camera != nullptr && controller->CheckCameraOperRight(kind.backupRight, cameraID, camera->GetName(),
-                                                                     this, 1);
+        return camera != nullptr &&
+               controller->CheckCameraOperRight(kind.backupRight, cameraID, camera->GetName(), this, 1);
     };
     bool refused = false;
     const QStringList sources = LocalFiles::FilesWithRight(files, hasRight, refused);
@@ -222,8 +220,7 @@ bool CBaseDisplayCtrl::SaveFilesAs(const QStringList& sources, bool isPicture, b
     CCopyFileThread thread;
     thread.SetCopyFiles(sources, destinations, overwrite);
     m_nCopying = sources.size();
-    connect(&thread, &CCopyFileThread::SendSaveFinish, this, &CBaseDisplayCtrl::OnSaveAsFinished,
-            Qt::QueuedConnection);
+    connect(&thread, &CCopyFileThread::SendSaveFinish, this, &CBaseDisplayCtrl::OnSaveAsFinished, Qt::QueuedConnection);
     connect(&wait, &OrkaGUIToolkit::CBaseDialog::SignalClickedCancleBtn, &thread,
             &CCopyFileThread::OnStopCopyFileThread);
     thread.start();
@@ -246,9 +243,9 @@ bool CBaseDisplayCtrl::ChooseDestinations(const QStringList& sources, QStringLis
         destinations << LocalFiles::WithDefaultSuffix(chosen, isPicture);
         return true;
     }
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Save as"), QFileInfo(sources.first()).filePath(),
-                                                             QFileDialog::ShowDirsOnly |
-                                                                 QFileDialog::DontConfirmOverwrite);
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Save as"), QFileInfo(sources.first()).filePath(),
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontConfirmOverwrite);
     if (folder.isEmpty())
         return false;
     destinations = LocalFiles::FolderDestinations(folder, sources);
@@ -262,8 +259,8 @@ int CBaseDisplayCtrl::CheckDiskSpace(const QString& folder, std::uint64_t size)
     // The folder itself names its file system (no drive letters here).
     std::uint64_t totalBytes = 0;
     std::uint64_t freeBytes = 0;
-    const int query = Base::DiskDriveUtil::GetLocalDriveSpace(
-        OrkaGUIToolkit::ConvertFromUnicode(folder).toStdString(), totalBytes, freeBytes);
+    const int query = Base::DiskDriveUtil::GetLocalDriveSpace(OrkaGUIToolkit::ConvertFromUnicode(folder).toStdString(),
+                                                              totalBytes, freeBytes);
     return LocalFiles::DiskSpaceAnswer(query, freeBytes, size);
 }
 
@@ -301,8 +298,8 @@ bool CBaseDisplayCtrl::RemoveSelected()
         ShowNotice(kind.noSelection);
         return false;
     }
-    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Delete File"), tr("Are you sure you want to delete selected files?"), this) != 1)
+    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Delete File"),
+                                                      tr("Are you sure you want to delete selected files?"), this) != 1)
         return true;
     orka6300::ILocalFile* files = LocalFiles();
     for (unsigned id : ids) {

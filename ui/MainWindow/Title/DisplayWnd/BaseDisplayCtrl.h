@@ -104,8 +104,7 @@ protected:
     // A search: the span and the tree's choice, then `query` on the index
     // (group or camera ID) fills the records and returns their count; the
     // list is emptied for them. False when the search was refused.
-    typedef std::function<int(orka6300::ILocalFile* files, bool isGroup, int id, std::int64_t begin,
-                              std::int64_t end)>
+    typedef std::function<int(orka6300::ILocalFile* files, bool isGroup, int id, std::int64_t begin, std::int64_t end)>
         IndexQuery;
     bool RunSearch(const IndexQuery& query);
     // Labels for the paths with their tips; -1 when there are none.

@@ -52,14 +52,11 @@ QString ButtonSheet(const char* name, bool on)
 
 } // namespace
 
-bool IsMp4FileDrop(const QMimeData* data)
-{
-    return LocalPlayer::IsMp4FileDrop(data);
-}
+bool IsMp4FileDrop(const QMimeData* data) { return LocalPlayer::IsMp4FileDrop(data); }
 
 CBasePlayWnd::CBasePlayWnd(QWidget* parent, bool allowOpenFile)
-    : OrkaGUIToolkit::CBaseDialog(parent, false, false, false, false, true)
-    , m_ui(std::make_unique<Ui::CBasePlayerClass>())
+    : OrkaGUIToolkit::CBaseDialog(parent, false, false, false, false, true),
+      m_ui(std::make_unique<Ui::CBasePlayerClass>())
 {
     m_ui->setupUi(GetSetUpUiWidget());
     SetTitle(tr("Video Player"));
@@ -116,8 +113,7 @@ CBasePlayWnd::CBasePlayWnd(QWidget* parent, bool allowOpenFile)
             &CBasePlayWnd::OnVolumeChanged);
     connect(m_ui->m_pBtnVolumnCtrl, &OrkaGUIToolkit::CVolumeButton::SignalSoundOpened, this,
             &CBasePlayWnd::OnOpenVolumeStateChanged);
-    connect(m_ui->m_pSlider, &OrkaGUIToolkit::CSlider::SignalValueChangedReleased, this,
-            &CBasePlayWnd::SliderChanged);
+    connect(m_ui->m_pSlider, &OrkaGUIToolkit::CSlider::SignalValueChangedReleased, this, &CBasePlayWnd::SliderChanged);
     connect(this, &CBasePlayWnd::SignalStateStopPlay, this, &CBasePlayWnd::OnStateStopPlayEvent);
     connect(this, &CBasePlayWnd::SignalFilePlayEnd, this, &CBasePlayWnd::OnStopPlay);
     m_ui->m_pBtnSpeed->ResetSpeed();
@@ -164,10 +160,7 @@ CBasePlayWnd::CBasePlayWnd(QWidget* parent, bool allowOpenFile)
     m_pNormalBtn->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
 }
 
-CBasePlayWnd::~CBasePlayWnd()
-{
-    m_player.AsyncUnregisterObserver(this);
-}
+CBasePlayWnd::~CBasePlayWnd() { m_player.AsyncUnregisterObserver(this); }
 
 void CBasePlayWnd::AssignBoundedPath(const std::string& path)
 {
@@ -209,10 +202,7 @@ void CBasePlayWnd::SetFilePath(const QString& path)
     AssignBoundedPath(OrkaGUIToolkit::ConvertFromUnicode(path).toStdString());
 }
 
-void CBasePlayWnd::NotifyPlayState(MultimediaComm::StateType state)
-{
-    emit SignalStateChanged(state);
-}
+void CBasePlayWnd::NotifyPlayState(MultimediaComm::StateType state) { emit SignalStateChanged(state); }
 
 int CBasePlayWnd::OnStartPlay()
 {
@@ -231,8 +221,8 @@ int CBasePlayWnd::OnStartPlay()
         m_player.ThrowBFrame(skips);
         m_player.RegisterDrawFun(&CBasePlayWnd::DrawCallback, reinterpret_cast<long>(this));
     } else {
-        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-            tr("Start playback failed!"), this, false);
+        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(tr("Start playback failed!"),
+                                                                                          this, false);
     }
     return 0;
 }
@@ -299,10 +289,7 @@ void CBasePlayWnd::EnableSnapshotButton(bool on)
     m_ui->m_pBtnSnapshot->setStyleSheet(ButtonSheet("Snapshot", on));
 }
 
-void CBasePlayWnd::EnableVolumeButton(bool on)
-{
-    m_ui->m_pBtnVolumnCtrl->setEnabled(on);
-}
+void CBasePlayWnd::EnableVolumeButton(bool on) { m_ui->m_pBtnVolumnCtrl->setEnabled(on); }
 
 void CBasePlayWnd::EnableZoomButton(bool on)
 {
@@ -425,8 +412,8 @@ int CBasePlayWnd::OnSnapshot()
         return 0;
     auto* monitor = UiDataController::CSystemStatusMonitor::Instance();
     if (monitor && !monitor->IsSnapshotSpaceEnough()) {
-        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-            tr("Space is not enough."), this, false);
+        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(tr("Space is not enough."),
+                                                                                          this, false);
         return -1;
     }
     if (m_strFilePath.empty())
@@ -434,14 +421,13 @@ int CBasePlayWnd::OnSnapshot()
     const std::int64_t counter = NextSnapshotCounter(Base::TimeUtil::SteadyMs(), m_lastSnapshotCounter);
     const std::string name = SnapshotName(m_strFilePath, m_player.GetOSDTime(), counter);
     if (!m_player.Snapshot(name)) {
-        const QString error = CPublicClientController::Instance() ? CPublicClientController::Instance()->GetErrorInfo()
-                                                                   : QString();
+        const QString error =
+            CPublicClientController::Instance() ? CPublicClientController::Instance()->GetErrorInfo() : QString();
         UiDataController::CInformationMgr::Instance()->ShowLastErrorInfo(error, QString(), tr("Snapshot failed!"),
                                                                          this);
         return 0;
     }
-    auto* mainWindow =
-        qobject_cast<Orka6300::CMainWindow*>(Orka6300::CMainWindowManager::Instance()->GetMainWindow());
+    auto* mainWindow = qobject_cast<Orka6300::CMainWindow*>(Orka6300::CMainWindowManager::Instance()->GetMainWindow());
     if (!mainWindow)
         return 0;
     const std::string stored = m_player.GetLastSnapshotPath();
@@ -502,10 +488,7 @@ int CBasePlayWnd::OnTimer()
     return 0;
 }
 
-int CBasePlayWnd::OnMousePressSlider(int)
-{
-    return 0;
-}
+int CBasePlayWnd::OnMousePressSlider(int) { return 0; }
 
 int CBasePlayWnd::SliderChanged(int pos)
 {

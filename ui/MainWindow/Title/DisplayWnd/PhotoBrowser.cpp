@@ -13,10 +13,7 @@ namespace {
 
 const char kFolder[] = ":/Orka6300/PhotoBrowser/Images/Public/Control/PhotoBrowser/";
 
-QString Picture(const char* name)
-{
-    return QString::fromLatin1(kFolder) + QLatin1String(name);
-}
+QString Picture(const char* name) { return QString::fromLatin1(kFolder) + QLatin1String(name); }
 
 } // namespace
 
@@ -50,10 +47,7 @@ CPhotoBrowser::CPhotoBrowser(QWidget* parent) : QFrame(parent)
     m_pBtnRight->setEnabled(m_strip.RightEnabled());
 }
 
-CPhotoBrowser::~CPhotoBrowser()
-{
-    ClearPhotos();
-}
+CPhotoBrowser::~CPhotoBrowser() { ClearPhotos(); }
 
 void CPhotoBrowser::AddPhoto(const QPixmap& photo)
 {
@@ -69,10 +63,7 @@ void CPhotoBrowser::SetCaption(const QString& caption)
     m_pCaption->resize(metrics.horizontalAdvance(caption) + 45, qMax(24, metrics.height() + 6));
 }
 
-void CPhotoBrowser::ClearPhotos()
-{
-    m_listPhotos.clear();
-}
+void CPhotoBrowser::ClearPhotos() { m_listPhotos.clear(); }
 
 void CPhotoBrowser::MoveLeft()
 {

@@ -8,9 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-CPlayWndFrame::CPlayWndFrame(QWidget* parent)
-    : QFrame(parent)
-    , m_selectionPen(QColor(172, 168, 168), 1, Qt::SolidLine)
+CPlayWndFrame::CPlayWndFrame(QWidget* parent) : QFrame(parent), m_selectionPen(QColor(172, 168, 168), 1, Qt::SolidLine)
 {
     installEventFilter(this);
 }
@@ -25,10 +23,7 @@ void CPlayWndFrame::SetZoomMode(bool on)
     }
 }
 
-void CPlayWndFrame::SetRegionSize(const QSize& size)
-{
-    m_zoom.SetRegionSize(size);
-}
+void CPlayWndFrame::SetRegionSize(const QSize& size) { m_zoom.SetRegionSize(size); }
 
 QRect CPlayWndFrame::MapToRegion(int x, int y, int w, int h) const
 {

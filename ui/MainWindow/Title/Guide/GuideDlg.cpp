@@ -25,10 +25,7 @@
 #include "ui/MainWindow/ViewStoregeManager.h"
 
 // The guide's pictures live in this static library: register them before use.
-static void InitGuideResources()
-{
-    Q_INIT_RESOURCE(Guide);
-}
+static void InitGuideResources() { Q_INIT_RESOURCE(Guide); }
 
 namespace Orka6300 {
 
@@ -36,10 +33,7 @@ namespace {
 
 const char* const kGuideLogger = "[Guide]";
 
-QString GuideText(const char* source)
-{
-    return QCoreApplication::translate("Orka6300::CGuideDlg", source);
-}
+QString GuideText(const char* source) { return QCoreApplication::translate("Orka6300::CGuideDlg", source); }
 
 OrkaGUIToolkit::CPushButton* ControlButton(const char* name, QWidget* parent)
 {
@@ -66,10 +60,7 @@ CBaseDragFrame* FrameOfResourcePage()
 
 } // namespace
 
-void CGuideDlg::SetRecordScheduleMaker(ModuleMaker maker)
-{
-    RecordScheduleMaker() = std::move(maker);
-}
+void CGuideDlg::SetRecordScheduleMaker(ModuleMaker maker) { RecordScheduleMaker() = std::move(maker); }
 
 CGuideDlg::CGuideDlg(QWidget* parent) : OrkaGUIToolkit::CBaseDialog(parent, false, true, true, false, true)
 {
@@ -116,10 +107,7 @@ CGuideDlg::CGuideDlg(QWidget* parent) : OrkaGUIToolkit::CBaseDialog(parent, fals
     OnEnterResConfig();
 }
 
-CGuideDlg::~CGuideDlg()
-{
-    GiveBackResourcePage();
-}
+CGuideDlg::~CGuideDlg() { GiveBackResourcePage(); }
 
 void CGuideDlg::BuildForm()
 {
@@ -377,10 +365,7 @@ void CGuideDlg::OnGuidClose()
     reject();
 }
 
-void CGuideDlg::OnEnterResConfig()
-{
-    GoTo(GetGuideTarget(m_currentPage, GuideMove::Link));
-}
+void CGuideDlg::OnEnterResConfig() { GoTo(GetGuideTarget(m_currentPage, GuideMove::Link)); }
 
 void CGuideDlg::OnBackPage()
 {
@@ -426,20 +411,11 @@ void CGuideDlg::OnStatusBtnClicked()
     accept();
 }
 
-void CGuideDlg::OnAClicked()
-{
-    SelectFeature(0);
-}
+void CGuideDlg::OnAClicked() { SelectFeature(0); }
 
-void CGuideDlg::OnBClicked()
-{
-    SelectFeature(1);
-}
+void CGuideDlg::OnBClicked() { SelectFeature(1); }
 
-void CGuideDlg::OnCClicked()
-{
-    SelectFeature(2);
-}
+void CGuideDlg::OnCClicked() { SelectFeature(2); }
 
 void CGuideDlg::SelectFeature(int index)
 {

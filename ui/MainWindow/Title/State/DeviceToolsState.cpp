@@ -25,8 +25,7 @@ bool IsSameBroadcastDevice(const orka6300::IAbstractDevice* a, const orka6300::I
 {
     if (a == nullptr || b == nullptr)
         return false;
-    return SameIdentity(a->GetLoginInfo().address, a->GetDeviceType(), b->GetLoginInfo().address,
-                        b->GetDeviceType());
+    return SameIdentity(a->GetLoginInfo().address, a->GetDeviceType(), b->GetLoginInfo().address, b->GetDeviceType());
 }
 
 bool IsSameBroadcastDevice(const BroadcastDeviceInfo& entry, const orka6300::IAbstractDevice* device)
@@ -66,10 +65,7 @@ bool ContainsBroadcastDevice(const BroadcastList& list, const orka6300::IAbstrac
                        [device](const BroadcastDeviceInfo& entry) { return IsSameBroadcastDevice(entry, device); });
 }
 
-bool HoldsBroadcastHandle(const BroadcastDeviceInfo& entry, int loginID)
-{
-    return loginID >= 0 && entry.handle != -1;
-}
+bool HoldsBroadcastHandle(const BroadcastDeviceInfo& entry, int loginID) { return loginID >= 0 && entry.handle != -1; }
 
 BroadcastTick PlanBroadcastTick(const BroadcastList& list, bool additionsPending, bool controllerAlive,
                                 const std::vector<orka6300::IAbstractDevice*>& available,
@@ -111,14 +107,8 @@ GuardChange GuardChangeOf(bool armedAtOpening, int checkState)
     return GuardChange::None;
 }
 
-int RevertedCheckState(bool ticked)
-{
-    return ticked ? 0 : kChecked;
-}
+int RevertedCheckState(bool ticked) { return ticked ? 0 : kChecked; }
 
-std::vector<int> GuardTabCategories()
-{
-    return {0, 1, 4, 2};
-}
+std::vector<int> GuardTabCategories() { return {0, 1, 4, 2}; }
 
 } // namespace Orka6300

@@ -20,8 +20,8 @@
 struct BroadcastDeviceInfo
 {
     orka6300::IAbstractDevice* device = nullptr; // not owned
-    bool broadcasting = false;                    // false: meant to receive, not receiving yet
-    int handle = -1;                              // -1 whenever the device is not receiving
+    bool broadcasting = false;                   // false: meant to receive, not receiving yet
+    int handle = -1;                             // -1 whenever the device is not receiving
     int deviceID = -1;
     std::string address;
     int deviceType = -1;

@@ -57,10 +57,7 @@ const int kReportRefusal = 1;
 using UiDataController::CClientConfigManager;
 using UiDataController::CInformationMgr;
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
 bool HasRight(int right, QWidget* parent)
 {
@@ -73,10 +70,7 @@ void Notice(const QString& text, QWidget* parent)
     CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, parent, false);
 }
 
-QIcon MenuIcon(const char* file)
-{
-    return QIcon(QString::fromLatin1(kMenuIconFolder) + QString::fromLatin1(file));
-}
+QIcon MenuIcon(const char* file) { return QIcon(QString::fromLatin1(kMenuIconFolder) + QString::fromLatin1(file)); }
 
 // A fixed entry, its text translated in the menu's own context.
 QAction* AddFixed(QMenu* menu, const MenuEntry& entry)
@@ -222,10 +216,7 @@ CSystemMenu::SwitchUserDialog& CSystemMenu::SwitchDialog()
     return dialog;
 }
 
-void CSystemMenu::SetSwitchUserDialog(SwitchUserDialog dialog)
-{
-    SwitchDialog() = std::move(dialog);
-}
+void CSystemMenu::SetSwitchUserDialog(SwitchUserDialog dialog) { SwitchDialog() = std::move(dialog); }
 
 QStringList CSystemMenu::PreviousUserWindowClasses()
 {
@@ -357,10 +348,7 @@ void CViewMenu::OnControlPanelManagerChanged()
     }
 }
 
-void CViewMenu::OnMenuShowPage()
-{
-    ShowPageOf(sender());
-}
+void CViewMenu::OnMenuShowPage() { ShowPageOf(sender()); }
 
 void CViewMenu::OnShowAuxiliaryScreen()
 {
@@ -390,10 +378,7 @@ CToolMenu::CToolMenu(QWidget* parent) : OrkaGUIToolkit::CMenu(tr("&Tools"), pare
     }
 }
 
-void CToolMenu::OnMenuShowPage()
-{
-    ShowPageOf(sender());
-}
+void CToolMenu::OnMenuShowPage() { ShowPageOf(sender()); }
 
 namespace {
 
@@ -405,10 +390,7 @@ QPointer<CBroadcastDlg>& BroadcastDialogSlot()
 
 } // namespace
 
-CBroadcastDlg* CToolMenu::GetBroadcastDialog()
-{
-    return BroadcastDialogSlot().data();
-}
+CBroadcastDlg* CToolMenu::GetBroadcastDialog() { return BroadcastDialogSlot().data(); }
 
 void CToolMenu::OnBroadCast()
 {
@@ -466,9 +448,9 @@ CHelpMenu::CHelpMenu(QWidget* parent)
                 LanguageRow row{};
                 LanguageOf(id, row);
                 // Named too: a flag alone says little where its picture is missing.
-                QAction* action = languages->AddLanguageAction(
-                    QIcon(QString::fromLatin1(kMenuIconFolder) + LanguageFlagFile(id)),
-                    QLocale(row.language, row.country).nativeLanguageName());
+                QAction* action =
+                    languages->AddLanguageAction(QIcon(QString::fromLatin1(kMenuIconFolder) + LanguageFlagFile(id)),
+                                                 QLocale(row.language, row.country).nativeLanguageName());
                 action->setData(id);
                 action->setCheckable(true);
                 m_languageGroup->addAction(action);
@@ -511,10 +493,7 @@ int CHelpMenu::LanguageInUse()
     return LanguageSlot();
 }
 
-void CHelpMenu::SetLanguageInUse(int language)
-{
-    LanguageSlot() = language;
-}
+void CHelpMenu::SetLanguageInUse(int language) { LanguageSlot() = language; }
 
 void CHelpMenu::MarkLanguageInUse()
 {
@@ -562,8 +541,7 @@ void CHelpMenu::OnLanguageTriggered(QAction* action)
     if (action == nullptr)
         return;
     const int chosen = action->data().toInt();
-    const LanguageSwitch decision =
-        DecideLanguageSwitch(HasRight(kCloseSoftwareRight, this), chosen, LanguageInUse());
+    const LanguageSwitch decision = DecideLanguageSwitch(HasRight(kCloseSoftwareRight, this), chosen, LanguageInUse());
     if (decision != LanguageSwitch::Ask)
         return;
     if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(

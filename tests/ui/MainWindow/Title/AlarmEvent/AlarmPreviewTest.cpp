@@ -136,7 +136,8 @@ protected:
                 start = alarm;
         ASSERT_TRUE(start.isValid()) << number;
         const QModelIndex cell = m_panel->GetAlarmProxy()->mapFromSource(start);
-        const auto buttons = OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(view->visualRect(cell), cell);
+        const auto buttons =
+            OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(view->visualRect(cell), cell);
         ASSERT_EQ(1, buttons.size());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, buttons.first().second.center());
     }
@@ -179,10 +180,10 @@ TEST_F(AlarmPreviewTest, StepsThroughThePreviewableAlarmsOfTheList)
 {
     const int first = RecorderCamera(1);
     const int second = RecorderCamera(2);
-    Alarm(10, first, true, QStringLiteral("Camera 01 gate"));   // number 1
+    Alarm(10, first, true, QStringLiteral("Camera 01 gate"));    // number 1
     Alarm(11, second, false, QStringLiteral("not previewable")); // 2
-    Alarm(12, first, true, QStringLiteral("Camera 01 yard"));   // 3
-    Alarm(13, second, true, QStringLiteral("Camera 02 hall"));  // 4
+    Alarm(12, first, true, QStringLiteral("Camera 01 yard"));    // 3
+    Alarm(13, second, true, QStringLiteral("Camera 02 hall"));   // 4
     ASSERT_EQ(nullptr, m_panel->GetPreview());
 
     ClickPreviewIcon(1);
@@ -240,8 +241,8 @@ TEST_F(AlarmPreviewTest, PlaysBackTheAlarmsSpan)
     const int camera = RecorderCamera(1);
     Alarm(20, camera, true, QStringLiteral("stopped"), false, k2100); // 1
     clock.AdvanceMs(40000);
-    Alarm(20, camera, false, QStringLiteral("stopped"), true, k2100); // its stop, shown at +1040 s
-    Alarm(21, camera, true, QStringLiteral("active"), false, k2100 + 500);        // 2
+    Alarm(20, camera, false, QStringLiteral("stopped"), true, k2100);               // its stop, shown at +1040 s
+    Alarm(21, camera, true, QStringLiteral("active"), false, k2100 + 500);          // 2
     Alarm(unsigned(-1), camera, true, QStringLiteral("no id"), false, k2100 + 600); // 3
 
     ClickPreviewIcon(1);
@@ -254,7 +255,8 @@ TEST_F(AlarmPreviewTest, PlaysBackTheAlarmsSpan)
         std::int64_t end;
     };
     const std::int64_t now = k2100 + 1040;
-    for (const Case& c : {Case{1, k2100, k2100 + 1040}, Case{2, k2100 + 500, now + 300}, Case{3, k2100 + 600, now + 300}}) {
+    for (const Case& c :
+         {Case{1, k2100, k2100 + 1040}, Case{2, k2100 + 500, now + 300}, Case{3, k2100 + 600, now + 300}}) {
         preview->SetCurrentAlarm(c.number);
         EXPECT_EQ(c.begin, preview->GetPlaybackPlugin()->GetBeginTime()) << c.number;
         EXPECT_EQ(c.end, preview->GetPlaybackPlugin()->GetEndTime()) << c.number;
@@ -307,7 +309,8 @@ TEST_F(AlarmPreviewTest, StopsTheLiveViewBeforeItIsDestroyed)
         ASSERT_NE(nullptr, preview.data());
         const int stops = StopCount();
         auto stopsAtDestruction = std::make_shared<int>(-1);
-        QObject::connect(preview.data(), &QObject::destroyed, [stopsAtDestruction] { *stopsAtDestruction = StopCount(); });
+        QObject::connect(preview.data(), &QObject::destroyed,
+                         [stopsAtDestruction] { *stopsAtDestruction = StopCount(); });
         way.close(preview);
         // A closed window is deleted from the event loop.
         ASSERT_TRUE(assembly::WaitFor([&] {

@@ -42,11 +42,11 @@ struct CPlayerShell
     {
         groups.groups[1].cameras = 1; // no first-use guide
         groups.cameras[kCamera] = &camera;
-        window = mainwintest::StartMainWindow(&groups, [](std::vector<IClientAppPluginAPI*>& plugins,
-                                                          std::vector<int>& flags) {
-            plugins.clear();
-            flags.clear();
-        });
+        window = mainwintest::StartMainWindow(&groups,
+                                              [](std::vector<IClientAppPluginAPI*>& plugins, std::vector<int>& flags) {
+                                                  plugins.clear();
+                                                  flags.clear();
+                                              });
     }
 
     TestSupport::CFakeCamera camera;
@@ -59,10 +59,7 @@ struct CPlayerShell
 using CShell = mainwintest::CSharedShell<CPlayerShell>;
 ::testing::Environment* const g_end = ::testing::AddGlobalTestEnvironment(new CShell);
 
-CPlayerShell& Shell()
-{
-    return CShell::Get();
-}
+CPlayerShell& Shell() { return CShell::Get(); }
 
 class BasePlayWndMainWindowTest : public PlayWndFixture
 {

@@ -38,8 +38,8 @@ protected:
         for (const char* n : {"m_pBtnPlay", "m_pBtnNormal", "m_pBtnPause"})
             s += Child(n)->isVisibleTo(m_wnd) ? '1' : '0';
         s += ' ';
-        for (const char* n : {"m_pBtnStop", "m_pBtnSpeed", "m_pBtnFrame", "m_pBtnSnapshot", "m_pBtnVolumnCtrl",
-                              "m_pBtnZoom"})
+        for (const char* n :
+             {"m_pBtnStop", "m_pBtnSpeed", "m_pBtnFrame", "m_pBtnSnapshot", "m_pBtnVolumnCtrl", "m_pBtnZoom"})
             s += Child(n)->isEnabled() ? '1' : '0';
         s += Child<QSlider>("m_pSlider")->isEnabled() ? '1' : '0';
         return s;
@@ -175,8 +175,8 @@ TEST_F(BasePlayWndTest, OpensCentredOnItsWindow)
         ASSERT_TRUE(player);
         const QRect frame = player->frameGeometry();
         const QPoint off = frame.center() - window.frameGeometry().center();
-        EXPECT_LE(off.manhattanLength(), 2) << "window at " << at.x() << "," << at.y() << ": player at "
-                                            << frame.x() << "," << frame.y();
+        EXPECT_LE(off.manhattanLength(), 2)
+            << "window at " << at.x() << "," << at.y() << ": player at " << frame.x() << "," << frame.y();
         EXPECT_TRUE(player->screen()->availableGeometry().contains(frame));
         player->close();
     }
@@ -185,7 +185,8 @@ TEST_F(BasePlayWndTest, OpensCentredOnItsWindow)
 TEST_F(BasePlayWndTest, OnlyOneLowerCaseMp4IsAccepted)
 {
     // The cases of the test are the rule's own; here the dialog answers drag enters with it.
-    for (const auto& [file, accepted] : {std::pair<const char*, bool>{"/clips/clip.mp4", true}, {"/clips/clip.MP4", false}}) {
+    for (const auto& [file, accepted] :
+         {std::pair<const char*, bool>{"/clips/clip.mp4", true}, {"/clips/clip.MP4", false}}) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -35,8 +35,8 @@ protected:
     static QList<QVariant> Run(CCopyFileThread& thread)
     {
         QSignalSpy reports(&thread, &CCopyFileThread::SendSaveFinish);
-        QObject::connect(&thread, &QThread::finished, &thread, [&thread] { Base::HandOver(&thread); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &thread, &QThread::finished, &thread, [&thread] { Base::HandOver(&thread); }, Qt::DirectConnection);
         thread.start();
         EXPECT_TRUE(thread.wait(30000));
         Base::TakeOver(&thread);
@@ -65,7 +65,11 @@ TEST_F(CopyFileThreadTest, ReportsOnceWithTheSourcesNotCopied)
         {"two files", {In("a.jpg"), In("b.jpg")}, {Out("a.jpg"), Out("b.jpg")}, false, true, {}},
         {"destination exists, no overwrite", {In("b.jpg")}, {Out("a.jpg")}, false, false, {In("b.jpg")}},
         {"destination exists, overwrite", {In("b.jpg")}, {Out("a.jpg")}, true, true, {}},
-        {"a missing source", {In("gone.jpg"), In("a.jpg")}, {Out("g.jpg"), Out("a2.jpg")}, false, false,
+        {"a missing source",
+         {In("gone.jpg"), In("a.jpg")},
+         {Out("g.jpg"), Out("a2.jpg")},
+         false,
+         false,
          {In("gone.jpg")}},
         {"a file name too long", {In("a.jpg"), In("b.jpg")}, {tooLong, Out("b2.jpg")}, false, false, {In("a.jpg")}},
         {"a path longer than any buffer", {In("a.jpg")}, {deep}, false, false, {In("a.jpg")}},

@@ -112,8 +112,7 @@ int Camera(const char* group, int channel) { return CameraInGroup(group, channel
 int OperationLogs(int type)
 {
     orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
-    return std::stoi(
-        assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = " + std::to_string(type)));
+    return std::stoi(assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = " + std::to_string(type)));
 }
 
 class ExplorerTest : public ::testing::Test
@@ -332,18 +331,42 @@ TEST_F(ExplorerTest, SpanAndTreeChoices)
         QStringList listed;
         const char* notice;
     } cases[] = {
-        {"a camera row", CameraRow("IPCam-Entrance", m_entrance), "2026-01-10 08:00:00", "2026-02-10 08:00:00",
-         {"e1.jpg", "e2.jpg"}, ""},
-        {"start equal to stop", CameraRow("IPCam-Entrance", m_entrance), "2026-01-10 08:00:00",
-         "2026-01-10 08:00:00", {"e1.jpg"}, ""},
-        {"one second over a month", CameraRow("IPCam-Entrance", m_entrance), "2026-01-10 08:00:00",
-         "2026-02-10 08:00:01", {"e1.jpg"}, "Only support the snapshot query within one month period."},
-        {"start after stop", CameraRow("IPCam-Entrance", m_entrance), "2026-01-10 08:00:01", "2026-01-10 08:00:00",
-         {"e1.jpg"}, "The start time should be earlier than  end time."},
-        {"the other camera's group", GroupRow("IPCam-Yard"), "2026-01-01 00:00:00", "2026-01-31 00:00:00",
-         {"y1.jpg"}, ""},
-        {"a group without files in the span", GroupRow("Recorder-8CH"), "2026-01-01 00:00:00",
-         "2026-01-31 00:00:00", {}, ""},
+        {"a camera row",
+         CameraRow("IPCam-Entrance", m_entrance),
+         "2026-01-10 08:00:00",
+         "2026-02-10 08:00:00",
+         {"e1.jpg", "e2.jpg"},
+         ""},
+        {"start equal to stop",
+         CameraRow("IPCam-Entrance", m_entrance),
+         "2026-01-10 08:00:00",
+         "2026-01-10 08:00:00",
+         {"e1.jpg"},
+         ""},
+        {"one second over a month",
+         CameraRow("IPCam-Entrance", m_entrance),
+         "2026-01-10 08:00:00",
+         "2026-02-10 08:00:01",
+         {"e1.jpg"},
+         "Only support the snapshot query within one month period."},
+        {"start after stop",
+         CameraRow("IPCam-Entrance", m_entrance),
+         "2026-01-10 08:00:01",
+         "2026-01-10 08:00:00",
+         {"e1.jpg"},
+         "The start time should be earlier than  end time."},
+        {"the other camera's group",
+         GroupRow("IPCam-Yard"),
+         "2026-01-01 00:00:00",
+         "2026-01-31 00:00:00",
+         {"y1.jpg"},
+         ""},
+        {"a group without files in the span",
+         GroupRow("Recorder-8CH"),
+         "2026-01-01 00:00:00",
+         "2026-01-31 00:00:00",
+         {},
+         ""},
     };
     for (const auto& c : cases) {
         Choose(c.row);
@@ -528,7 +551,8 @@ TEST_F(ExplorerTest, SaveAsOneAndSeveral)
         ChooseInFileDialog(OutDir());
         Click("m_pBtnSave");
         ASSERT_EQ(declined.Asked().size(), 1);
-        EXPECT_EQ(declined.Asked()[0].second, QStringLiteral("Some files are already exist, do you want overwrite them?"));
+        EXPECT_EQ(declined.Asked()[0].second,
+                  QStringLiteral("Some files are already exist, do you want overwrite them?"));
     }
     EXPECT_FALSE(QFile::exists(Out("s2.jpg")));
     EXPECT_EQ(QFileInfo(Out("s1.jpg")).size(), 3);
@@ -684,7 +708,8 @@ TEST_F(ExplorerTest, MailLimitAndConfigurationQuestion)
         OrkaGUIToolkit::CWarningDlgScript declined({0});
         Click("m_pBtnSendEmail");
         ASSERT_EQ(declined.Asked().size(), 1);
-        EXPECT_EQ(declined.Asked()[0].second, QStringLiteral("The email configuration is empty, do you want to config it?"));
+        EXPECT_EQ(declined.Asked()[0].second,
+                  QStringLiteral("The email configuration is empty, do you want to config it?"));
     }
     {
         OrkaGUIToolkit::CWarningDlgScript confirmed({1});

@@ -89,8 +89,8 @@ TEST_F(MutiPrintDialogTest, DocumentRowsHeaderAndWritableCells)
             EXPECT_EQ(CellText(table, 4 * i + 2, 1), c.cameras[i]);
             EXPECT_EQ(CellText(table, 4 * i + 3, 0), QStringLiteral("Description Information"));
             EXPECT_EQ(CellText(table, 4 * i + 4, 0), QStringLiteral("Image Preview"));
-            const QTextCharFormat image = table->cellAt(4 * i + 4, 1).firstCursorPosition().block().begin().fragment()
-                                              .charFormat();
+            const QTextCharFormat image =
+                table->cellAt(4 * i + 4, 1).firstCursorPosition().block().begin().fragment().charFormat();
             ASSERT_TRUE(image.isImageFormat());
             EXPECT_EQ(image.toImageFormat().name(), m_picture);
             EXPECT_EQ(image.toImageFormat().width(), 500);

@@ -34,10 +34,7 @@ using namespace Orka6300;
 using UiDataController::CClientConfigManager;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace {
@@ -121,15 +118,9 @@ struct CGuideShell
 using CShell = mainwintest::CSharedShell<CGuideShell>;
 ::testing::Environment* const g_end = ::testing::AddGlobalTestEnvironment(new CShell);
 
-CGuideShell& Shell()
-{
-    return CShell::Get();
-}
+CGuideShell& Shell() { return CShell::Get(); }
 
-CBaseDragFrame* MainFrame()
-{
-    return Shell().window->GetMainFrame();
-}
+CBaseDragFrame* MainFrame() { return Shell().window->GetMainFrame(); }
 
 QString CurrentTabId()
 {
@@ -200,8 +191,8 @@ TEST(GuideTest, StepsFollowTheButtonsWithTheirMarks)
     CGuideDlg guide(Shell().window);
     guide.show();
     // Borrowed without its tab bar and its "Add Device Type" row, and shown on its server tab.
-    EXPECT_EQ(page->calls, (QStringList{"HideTabBar", "SetAddDeviceTypeVisible 0", "SetCurrentTab 0",
-                                        "SetCurrentTab 0"}));
+    EXPECT_EQ(page->calls,
+              (QStringList{"HideTabBar", "SetAddDeviceTypeVisible 0", "SetCurrentTab 0", "SetCurrentTab 0"}));
     EXPECT_EQ(page->window(), &guide);
     auto* switchWidget = Child<QStackedWidget>(&guide, "pSwitchWidget");
     auto* steps = Child<QStackedWidget>(&guide, "pGuideWidget");
@@ -286,8 +277,8 @@ TEST(GuideTest, ThePageGoesBackToItsFrameHoweverTheGuideEnds)
         QStackedWidget* stack = MainFrame()->GetPageStack();
         bool pictureMeanwhile = false;
         OnGuide([&](CGuideDlg* guide) {
-            pictureMeanwhile = stack->currentWidget() != nullptr
-                               && stack->currentWidget()->objectName() == QLatin1String("CapturePicture");
+            pictureMeanwhile = stack->currentWidget() != nullptr &&
+                               stack->currentWidget()->objectName() == QLatin1String("CapturePicture");
             EXPECT_EQ(page->window(), guide);
             switch (row.way) {
             case CloseButton:

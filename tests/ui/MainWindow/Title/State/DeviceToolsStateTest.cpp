@@ -102,9 +102,9 @@ TEST(DeviceToolsStateTest, NotificationOutcomes)
         bool listed;
         BroadcastOutcome outcome;
     } cases[] = {
-        {3, false, BroadcastOutcome::Succeeded}, {3, true, BroadcastOutcome::Succeeded},
+        {3, false, BroadcastOutcome::Succeeded},   {3, true, BroadcastOutcome::Succeeded},
         {4, false, BroadcastOutcome::FailedFirst}, {4, true, BroadcastOutcome::FailedAgain},
-        {5, true, BroadcastOutcome::None},       {6, false, BroadcastOutcome::None},
+        {5, true, BroadcastOutcome::None},         {6, false, BroadcastOutcome::None},
         {0, false, BroadcastOutcome::None},
     };
     for (const auto& c : cases)
@@ -121,8 +121,8 @@ TEST(DeviceToolsStateTest, GuardChangesFollowTheTicks)
         int checkState;
         GuardChange change;
     } cases[] = {
-        {false, 2, GuardChange::Arm},    {true, 2, GuardChange::None}, {true, 0, GuardChange::Disarm},
-        {false, 0, GuardChange::None},   {true, 1, GuardChange::Disarm}, {false, 1, GuardChange::None},
+        {false, 2, GuardChange::Arm},  {true, 2, GuardChange::None},   {true, 0, GuardChange::Disarm},
+        {false, 0, GuardChange::None}, {true, 1, GuardChange::Disarm}, {false, 1, GuardChange::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GuardChangeOf(c.armed, c.checkState), c.change) << c.armed << " " << c.checkState;

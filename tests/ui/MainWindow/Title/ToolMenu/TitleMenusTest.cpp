@@ -113,10 +113,7 @@ void Choose(QMenu* menu, QAction* action)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
 }
 
-void Choose(QMenu* menu, const QString& text)
-{
-    Choose(menu, Entry(menu, text));
-}
+void Choose(QMenu* menu, const QString& text) { Choose(menu, Entry(menu, text)); }
 
 // Types the name into the next file dialog and confirms it; records the
 // dialog's caption. An empty name cancels.
@@ -187,14 +184,14 @@ TEST(TitleMenusTest, EntriesFollowTheRegisteredPages)
     Register({"ControlPanel"});
     CViewMenu view(&resolution);
     EXPECT_EQ(Texts(&view), (QStringList{"1024*768", "1280*1024", "1440*900", "1680*1050", "Full Screen", "-",
-                                          "ControlPanel Title"}));
+                                         "ControlPanel Title"}));
     EXPECT_EQ(view.actions().at(0), resolution.actions().at(0)); // the same actions: shared check marks
     EXPECT_EQ(Entry(&view, "ControlPanel Title")->property("Orka6300-FrameID").toString(), "ControlPanel");
 
     QAction lock(QStringLiteral("Lock"), nullptr);
     CSystemMenu system(&lock);
-    EXPECT_EQ(Texts(&system), (QStringList{"Lock", "Switch User", "-", "Import Client Config File",
-                                            "Export Client Config File"}));
+    EXPECT_EQ(Texts(&system),
+              (QStringList{"Lock", "Switch User", "-", "Import Client Config File", "Export Client Config File"}));
     CHelpMenu help;
     EXPECT_EQ(Texts(&help), (QStringList{"Open Guide", "User Manual", "About", "Language"}));
     EXPECT_EQ(Entry(&help, "User Manual")->shortcut(), QKeySequence(Qt::Key_F1));
@@ -219,7 +216,11 @@ TEST(TitleMenusTest, LanguageSwitchRules)
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         const int at = text.indexOf("<Language>");
-        return text.mid(at, text.indexOf("</Language>") - at).remove("<Language>").remove("<Value>").remove("</Value>").trimmed();
+        return text.mid(at, text.indexOf("</Language>") - at)
+            .remove("<Language>")
+            .remove("<Value>")
+            .remove("</Value>")
+            .trimmed();
     };
     UiDataController::CClientConfigManager& config = UiDataController::CClientConfigManager::Instance();
     CHelpMenu::SetLanguageInUse(0);
@@ -275,8 +276,7 @@ TEST(TitleMenusTest, LanguageSwitchRules)
         if (!c.unsaveable)
             EXPECT_EQ(storedLanguage(), c.stored);
         EXPECT_EQ(LastNotice(), c.notice);
-        EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().size(),
-                  events + (c.unsaveable ? 1 : 0));
+        EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().size(), events + (c.unsaveable ? 1 : 0));
         EXPECT_EQ(config.GetClientConfig(UiDataController::CClientConfigManager::Language), c.stored);
     }
 
@@ -310,7 +310,8 @@ TEST(TitleMenusTest, ExportThenImportThroughTheSystemMenuRestoresTheConfiguratio
         Choose(&system, "Export Client Config File");
         EXPECT_EQ(caption, "Export Database File | Config Files(*.zip)");
         EXPECT_EQ(LastNotice(), "Export databases successful.");
-        struct stat info{};
+        struct stat info
+        {};
         ASSERT_EQ(::stat(zip.toUtf8().constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
@@ -499,7 +500,8 @@ TEST(TitleMenusTest, SwitchUserAsksToStopARunningBroadcast)
     QWidget window;
     window.show();
     auto* system = new CSystemMenu(nullptr, &window);
-    const QPair<QString, QString> question("Switch User", "Some device is proceeding broadcast or voice talk, Stop it now?");
+    const QPair<QString, QString> question("Switch User",
+                                           "Some device is proceeding broadcast or voice talk, Stop it now?");
     {
         OrkaGUIToolkit::CWarningDlgScript script({0});
         Choose(system, "Switch User");
@@ -571,7 +573,6 @@ TEST(TitleMenusTest, ToolAndHelpEntriesOpenTheirWindows)
     Choose(help, "User Manual");
     EXPECT_EQ(LastNotice(), "Cannot find the user manual.");
 }
-
 
 // The configuration file dialogs open centred on the window of the menu's
 // title, not where the closed menu was.

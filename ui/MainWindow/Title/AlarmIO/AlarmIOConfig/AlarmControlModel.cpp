@@ -19,8 +19,9 @@ void ShowState(QStandardItem* cell, int offFlag)
     cell->setData(known ? QVariant(QPixmap(QString::fromLatin1(on ? kOnPicture : kOffPicture))) : QVariant(),
                   CAlarmControlModel::PixmapRole);
     cell->setText(known ? QString() : CAlarmControlModel::tr("Unknown"));
-    cell->setToolTip(!known ? CAlarmControlModel::tr("Unknown") : on ? CAlarmControlModel::tr("On")
-                                                                     : CAlarmControlModel::tr("Off"));
+    cell->setToolTip(!known ? CAlarmControlModel::tr("Unknown")
+                     : on   ? CAlarmControlModel::tr("On")
+                            : CAlarmControlModel::tr("Off"));
     cell->setData(known ? QVariant(QBrush(on ? QColor(0, 255, 0) : QColor(255, 0, 0))) : QVariant(),
                   Qt::BackgroundRole);
     cell->setTextAlignment(Qt::AlignCenter);
@@ -36,10 +37,7 @@ QStandardItem* TextItem(const QString& text)
 
 } // namespace
 
-CAlarmControlModel::CAlarmControlModel(QObject* parent) : QStandardItemModel(parent)
-{
-    InitHeader();
-}
+CAlarmControlModel::CAlarmControlModel(QObject* parent) : QStandardItemModel(parent) { InitHeader(); }
 
 void CAlarmControlModel::InitHeader()
 {

@@ -22,10 +22,7 @@ const int kDeviceParamConfigRight = 100;
 const int kEncodeDevice = 0;
 const int kShowRefusal = 1;
 
-CPublicClientController* Controller()
-{
-    return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance();
-}
+CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
 } // namespace
 
@@ -67,10 +64,7 @@ CAlarmIOControlDialog::CAlarmIOControlDialog(QWidget* parent)
     OnFilterChanged(0);
 }
 
-CAlarmIOControlDialog::~CAlarmIOControlDialog()
-{
-    delete m_pUi;
-}
+CAlarmIOControlDialog::~CAlarmIOControlDialog() { delete m_pUi; }
 
 void CAlarmIOControlDialog::LoadAlarmOutputs()
 {
@@ -100,8 +94,8 @@ void CAlarmIOControlDialog::LoadAlarmOutputs()
         listed.push_back(device);
         outputs.push_back(entry);
     }
-    const std::vector<AlarmOutRowInfo> rows = Orka6300::ListAlarmOutRows(
-        outputs, [&listed](std::size_t device, int index) {
+    const std::vector<AlarmOutRowInfo> rows =
+        Orka6300::ListAlarmOutRows(outputs, [&listed](std::size_t device, int index) {
             return CAlarmOutControllor::GetDeviceAlarmOutState(listed[device], index);
         });
     for (const AlarmOutRowInfo& row : rows)

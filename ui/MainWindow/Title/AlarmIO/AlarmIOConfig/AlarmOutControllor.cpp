@@ -13,15 +13,9 @@ const std::size_t kDeviceConfigSize = 132;
 const int kOwnOutputCountAt = 117;
 const int kIpChannelCountAt = 131;
 
-int LoginOf(orka6300::IAbstractDevice* device)
-{
-    return device == nullptr ? -1 : device->GetLoginID();
-}
+int LoginOf(orka6300::IAbstractDevice* device) { return device == nullptr ? -1 : device->GetLoginID(); }
 
-bool IsOutputIndex(int index)
-{
-    return index >= 0 && index < kAlarmOutputCount;
-}
+bool IsOutputIndex(int index) { return index >= 0 && index < kAlarmOutputCount; }
 
 } // namespace
 
@@ -40,17 +34,15 @@ bool CAlarmOutControllor::GetDeviceAlarmOutInfo(orka6300::IAbstractDevice* devic
         return false;
     }
     std::vector<unsigned char> ipTable(kIpAlarmOutTableSize, 0);
-    if (config[kIpChannelCountAt] >= 1 &&
-        !VEX_GetDVRConfig(login, VEX_GET_IPALARMOUTCFG, 0, ipTable.data(), static_cast<unsigned int>(ipTable.size()),
-                          &returned)) {
+    if (config[kIpChannelCountAt] >= 1 && !VEX_GetDVRConfig(login, VEX_GET_IPALARMOUTCFG, 0, ipTable.data(),
+                                                            static_cast<unsigned int>(ipTable.size()), &returned)) {
         ORKA_LOG_ERROR(kLogger, "VexNetSDK: Get Device IP Alarmout Configuration Failed.");
         return false;
     }
     for (int i = 0; i < kAlarmOutputCount; ++i) {
         if (!Orka6300::IsAlarmOutputPresent(i, config[kOwnOutputCountAt], ipTable.data()))
             continue;
-        if (!VEX_GetDVRConfig(login, VEX_GET_ALARMOUTCFG_V30, i, &local[i], sizeof(VEX_ALARMOUTCFG_V30),
-                              &returned)) {
+        if (!VEX_GetDVRConfig(login, VEX_GET_ALARMOUTCFG_V30, i, &local[i], sizeof(VEX_ALARMOUTCFG_V30), &returned)) {
             ORKA_LOG_ERROR(kLogger, "VexNetSDK: Get Device Alarmout Configuration Failed.");
             return false;
         }

@@ -11,7 +11,6 @@
 #include "logical/Common/LocalDBStruct.h"
 #include "ui/MainWindow/Title/DisplayWnd/BaseDisplayCtrl.h"
 
-
 class CSnapShotDisplayPicture : public CBaseDisplayCtrl
 {
     Q_OBJECT

@@ -11,7 +11,6 @@
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "ui/MainWindow/Title/DisplayWnd/BaseDisplayCtrl.h"
 
-
 class CVedioDisplay : public CBaseDisplayCtrl
 {
     Q_OBJECT

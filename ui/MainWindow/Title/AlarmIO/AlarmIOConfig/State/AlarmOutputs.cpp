@@ -13,10 +13,7 @@ bool IsAlarmOutputPresent(int index, int ownOutputs, const unsigned char* ipTabl
     return ipTable != nullptr && ipTable[4 + (index - kFirstIpAlarmOutput) * 20] != 0;
 }
 
-QString AlarmOutputLabel(int index)
-{
-    return QString::fromStdString(MakeAlarmOutputName(index + 1));
-}
+QString AlarmOutputLabel(int index) { return QString::fromStdString(MakeAlarmOutputName(index + 1)); }
 
 int OffFlagOfState(unsigned char state)
 {
@@ -27,10 +24,7 @@ int OffFlagOfState(unsigned char state)
     return -1;
 }
 
-bool SwitchesOn(int offFlag)
-{
-    return offFlag == 1;
-}
+bool SwitchesOn(int offFlag) { return offFlag == 1; }
 
 std::vector<AlarmOutRowInfo> ListAlarmOutRows(const std::vector<DeviceAlarmOutputs>& devices,
                                               const std::function<unsigned char(std::size_t, int)>& stateOf)

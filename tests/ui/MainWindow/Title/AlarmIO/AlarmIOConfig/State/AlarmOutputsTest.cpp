@@ -14,9 +14,9 @@ using namespace Orka6300;
 TEST(AlarmOutputsTest, OwnOutputsAndIpTableEntriesExist)
 {
     std::vector<unsigned char> table(kIpAlarmOutTableSize, 0);
-    table[4 + 0 * 20] = 1;  // entry 0: output 32
-    table[4 + 5 * 20] = 3;  // entry 5: output 37
-    table[4 + 63 * 20] = 2; // entry 63: output 95
+    table[4 + 0 * 20] = 1;     // entry 0: output 32
+    table[4 + 5 * 20] = 3;     // entry 5: output 37
+    table[4 + 63 * 20] = 2;    // entry 63: output 95
     table[4 + 1 * 20 + 1] = 9; // entry 1 names an output but no IP device
     const struct
     {
@@ -24,7 +24,7 @@ TEST(AlarmOutputsTest, OwnOutputsAndIpTableEntriesExist)
         int own;
         bool present;
     } cases[] = {
-        {0, 4, true}, {3, 4, true}, {4, 4, false}, {0, 0, false}, {31, 40, true}, {32, 40, true},
+        {0, 4, true},    {3, 4, true},  {4, 4, false}, {0, 0, false},  {31, 40, true}, {32, 40, true},
         {33, 40, false}, {37, 0, true}, {95, 0, true}, {96, 0, false}, {-1, 4, false},
     };
     for (const auto& c : cases)
