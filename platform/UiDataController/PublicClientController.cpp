@@ -608,15 +608,22 @@ void CPublicClientController::InsertOperationLog(int logType, const std::string&
                                                  const std::string& groupName, const std::string& elementName,
                                                  int elementType, int elementID)
 {
+    InsertOperationLogAt(Base::TimeUtil::Now(), logType, deviceName, deviceCategory, groupName, elementName,
+                         elementType, elementID);
+}
+
+void CPublicClientController::InsertOperationLogAt(std::int64_t time, int logType, const std::string& deviceName,
+                                                   int deviceCategory, const std::string& groupName,
+                                                   const std::string& elementName, int elementType, int elementID)
+{
     orka6300::ILogcalLog* log = m_localDataManager == nullptr ? nullptr : m_localDataManager->GetLocalLog();
     if (log == nullptr)
         return;
     int userID = -1;
     std::string userName;
     CurrentUser(userID, userName);
-    log->InsertOperationLog(COperationLogRecord(-1, logType, Base::TimeUtil::Now(), deviceName, deviceCategory,
-                                                groupName, elementName, elementType, elementID, userName, userID, -1,
-                                                -1));
+    log->InsertOperationLog(COperationLogRecord(-1, logType, time, deviceName, deviceCategory, groupName, elementName,
+                                                elementType, elementID, userName, userID, -1, -1));
 }
 
 void CPublicClientController::WriteGroupManageLog(int logType, const std::string& groupName)
@@ -713,7 +720,8 @@ void CPublicClientController::WriteVideoLog(int logType, std::int64_t time, cons
                                             const std::string& filePath, const std::string& picturePath,
                                             std::int64_t begin, std::int64_t end)
 {
-    WriteEncodeCameraManageLog(logType, camera);
+    InsertOperationLogAt(time, logType, camera.deviceName, camera.deviceCategory, camera.group.groupName,
+                         camera.cameraName, LogCamera, camera.cameraID);
     orka6300::ILocalFile* files = LocalFiles(m_localDataManager);
     if (files == nullptr || filePath.empty() || (logType != RecordingStoppedLog && logType != ClipSavedLog))
         return;

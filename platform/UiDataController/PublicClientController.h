@@ -192,7 +192,8 @@ public:
     // The log row, and the picture at `path` in the picture index (its
     // size read from the file, taken now).
     void WriteSnapshotLog(int logType, const orka6300::CameraStruct& camera, const std::string& path);
-    // The log row; a finished recording (206) or a saved clip (808) also
+    // The log row, at `time` (a recording's start row is written when it
+    // stops, with the second it started); a finished recording (206) or a saved clip (808) also
     // enters the clip index: `filePath` with its size, `picturePath` or
     // else the ".jpg" beside it, `time` as its occur time, begin and end.
     // A path already in the index is updated, not added twice.
@@ -284,6 +285,9 @@ private:
     void InsertOperationLog(int logType, const std::string& deviceName, int deviceCategory,
                             const std::string& groupName, const std::string& elementName, int elementType,
                             int elementID);
+    void InsertOperationLogAt(std::int64_t time, int logType, const std::string& deviceName, int deviceCategory,
+                              const std::string& groupName, const std::string& elementName, int elementType,
+                              int elementID);
     // Stops and forgets the matching talks; how many there were.
     int StopTalks(const std::function<bool(const VoiceTalk&)>& match);
     bool IsCategoryEnabled(int category) const;

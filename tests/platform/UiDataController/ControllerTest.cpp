@@ -176,8 +176,9 @@ TEST_F(ControllerTest, EveryWriteIsOneRowWithoutTheLoginPassword)
         {"OperationLog", [&] { c.WriteGroupCycleLog(202, "Entrance", 3); },
          "LogType = 202 AND GroupName = 'Entrance' AND ElementID = 3 AND ElementType = 13"},
         {"OperationLog", [&] { c.WriteSnapshotLog(204, camera, ""); }, "LogType = 204 AND ElementID = 77"},
-        {"OperationLog", [&] { c.WriteVideoLog(205, 100, camera, "", "", 100, 200); },
-         "LogType = 205 AND ElementID = 77"},
+        // A recording's start row is written at its stop, with the second it started.
+        {"OperationLog", [&] { c.WriteVideoLog(205, 1600000000, camera, "", "", 1600000000, 1600000060); },
+         "LogType = 205 AND ElementID = 77 AND OccurTime = '" + Base::TimeUtil::TimeT2StrDatetime(1600000000) + "'"},
         {"OperationLog", [&] { c.WriteOtherLog(1300); }, "LogType = 1300"},
         {"OperationLog", [&] { c.WriteStorageServerManageLog(4, "NVR East"); },
          "LogType = 4 AND DeviceName = 'NVR East' AND DeviceCategory = 2"},
