@@ -1,5 +1,6 @@
 // Parameter block commands and what a device answers for a block never written.
 #include "SimState.h"
+#include "VexNetSDK/VexIpChannel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,9 +125,10 @@ std::vector<unsigned char> DefaultBlock(const DeviceState& device, unsigned int 
         // IP channel table page `channel` (64 channels a page): header only,
         // no IP device assigned until the client writes one.
         if (d.ipChannels > 0) {
-            PutU32(b, 4, static_cast<uint32_t>((d.ipChannels + 63) / 64));
-            PutU32(b, 12, static_cast<uint32_t>(d.ipChannels));
-            PutU32(b, 16, static_cast<uint32_t>(d.startIpChannel + 64 * std::max(channel, 0)));
+            PutU32(b, offsetof(VEX_IPPARACFG, dwGroupNum), static_cast<uint32_t>((d.ipChannels + 63) / 64));
+            PutU32(b, offsetof(VEX_IPPARACFG, dwDChanNum), static_cast<uint32_t>(d.ipChannels));
+            PutU32(b, offsetof(VEX_IPPARACFG, dwStartDChan),
+                   static_cast<uint32_t>(d.startIpChannel + 64 * std::max(channel, 0)));
         }
         break;
     case 1107:

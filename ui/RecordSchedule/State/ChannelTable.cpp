@@ -11,23 +11,107 @@ namespace ChannelTable {
 
 namespace {
 
+using F = FieldType;
+using V = Value;
+
 // Entry kinds: how the server reaches the camera's stream.
 enum Kind
 {
-    KindDirect = 0,  // an IP device record and a channel on it
-    KindRelay = 1,   // address and port through a stream media relay
-    KindResolve = 2, // through a resolve server
+    KindDirect = 0, // an IP device record and a channel on it
+    KindRelay = 1,  // through a stream media relay
+    KindResolve = 2,
     KindResolveRelay = 3,
     KindDomain = 5,
 };
 
-// Device record fields.
-constexpr int kRecUser = 4;
-constexpr int kRecPassword = 36;
-constexpr int kRecDomain = 52;
-constexpr int kRecIpv4 = 116;
-constexpr int kRecIpv6 = 132;
-constexpr int kRecPort = 260;
+// name, offset, size, type, written, compared
+const Field kDeviceRecord[] = {
+    {"byEnable", 0, 1, F::Byte, V::One, V::One},
+    {"sUserName", 4, 32, F::Text, V::UserName, V::None},
+    {"sPassword", 36, 16, F::Text, V::Password, V::None},
+    {"sDomain", 52, 64, F::DomainText, V::Address, V::Address},
+    {"struIP.sIpV4", 116, 16, F::Ipv4Text, V::Address, V::Address},
+    {"struIP.sIpV6", 132, 128, F::Ipv6Text, V::Address, V::Address},
+    {"wDVRPort", 260, 2, F::U16, V::LoginPort, V::DevicePort},
+};
+
+const Field kDirect[] = {
+    {"byEnable", 4, 1, F::Byte, V::One, V::None},
+    {"byIPID", 5, 1, F::Byte, V::RecordLow, V::None},
+    {"byChannel", 6, 1, F::Byte, V::Channel, V::Channel},
+    {"byIPIDHigh", 7, 1, F::Byte, V::RecordHigh, V::None},
+};
+
+const Field kRelay[] = {
+    {"byEnable", 8, 1, F::Byte, V::One, V::None},
+    {"struRelayIP.sIpV4", 12, 16, F::Ipv4Text, V::RelayAddress, V::RelayAddress},
+    {"struRelayIP.sIpV6", 28, 128, F::Ipv6Text, V::RelayAddress, V::RelayAddress},
+    {"wRelayPort", 156, 2, F::U16, V::RelayPort, V::RelayPort},
+    {"struDevIP.sIpV4", 228, 16, F::Ipv4Text, V::Address, V::Address},
+    {"struDevIP.sIpV6", 244, 128, F::Ipv6Text, V::Address, V::Address},
+    {"wDevPort", 372, 2, F::U16, V::LoginPort, V::DevicePort},
+    {"byChannel", 374, 1, F::Byte, V::Channel, V::Channel},
+    {"sDomain", 384, 64, F::DomainText, V::Address, V::Address},
+    {"sUserName", 448, 32, F::Text, V::UserName, V::None},
+    {"sPassword", 480, 16, F::Text, V::Password, V::None},
+};
+
+const Field kResolve[] = {
+    {"byEnable", 4, 1, F::Byte, V::One, V::None},
+    {"struResolveIP.sIpV4", 8, 16, F::Ipv4Text, V::Address, V::Address},
+    {"struResolveIP.sIpV6", 24, 128, F::Ipv6Text, V::Address, V::Address},
+    {"wResolvePort", 152, 2, F::U16, V::LoginPort, V::LoginPort},
+    {"sSerialNumber", 156, 32, F::Text, V::ResolveID, V::ResolveID},
+    {"sDeviceName", 194, 48, F::Text, V::ResolveID, V::ResolveID},
+    {"sUserName", 242, 32, F::Text, V::UserName, V::None},
+    {"sPassword", 274, 16, F::Text, V::Password, V::None},
+    {"byChannel", 290, 1, F::Byte, V::Channel, V::Channel},
+};
+
+// The login port written at the resolve server's port is never compared; the
+// device port compared is never written.
+const Field kResolveRelay[] = {
+    {"byEnable", 4, 1, F::Byte, V::One, V::None},
+    {"struRelayIP.sIpV4", 8, 16, F::Ipv4Text, V::RelayAddress, V::RelayAddress},
+    {"struRelayIP.sIpV6", 24, 128, F::Ipv6Text, V::RelayAddress, V::RelayAddress},
+    {"wRelayPort", 152, 2, F::U16, V::RelayPort, V::RelayPort},
+    {"struResolveIP.sIpV4", 156, 16, F::Ipv4Text, V::Address, V::Address},
+    {"struResolveIP.sIpV6", 172, 128, F::Ipv6Text, V::Address, V::Address},
+    {"wResolvePort", 300, 2, F::U16, V::LoginPort, V::None},
+    {"sSerialNumber", 304, 32, F::Text, V::ResolveID, V::ResolveID},
+    {"sDeviceName", 340, 48, F::Text, V::ResolveID, V::ResolveID},
+    {"sUserName", 388, 32, F::Text, V::UserName, V::None},
+    {"sPassword", 420, 16, F::Text, V::Password, V::None},
+    {"wDevPort", 436, 2, F::U16, V::None, V::DevicePort},
+    {"byChannel", 440, 1, F::Byte, V::Channel, V::Channel},
+};
+
+// The second copy of the fourth text is compared but written empty.
+const Field kDomain[] = {
+    {"byEnable", 4, 1, F::Byte, V::One, V::None},
+    {"sDomain", 8, 64, F::Text, V::Address, V::Address},
+    {"wPort", 72, 2, F::U16, V::LoginPort, V::LoginPort},
+    {"sSerialNumber", 76, 32, F::Text, V::ResolveID, V::ResolveID},
+    {"sDeviceName", 112, 48, F::Text, V::Empty, V::ResolveID},
+    {"sUserName", 160, 32, F::Text, V::UserName, V::None},
+    {"sPassword", 192, 16, F::Text, V::Password, V::None},
+    {"byChannel", 208, 1, F::Byte, V::Channel, V::Channel},
+};
+
+template <std::size_t N>
+constexpr int Count(const Field (&)[N])
+{
+    return static_cast<int>(N);
+}
+
+const Layout kRecordLayout{-1, 0, false, kDeviceRecordSize, kDeviceRecord, Count(kDeviceRecord)};
+const Layout kEntryLayouts[] = {
+    {KindDirect, 0, false, 36, kDirect, Count(kDirect)},
+    {KindRelay, 0, true, 492, kRelay, Count(kRelay)},
+    {KindResolve, 2, false, 298, kResolve, Count(kResolve)},
+    {KindResolveRelay, 2, true, 440, kResolveRelay, Count(kResolveRelay)},
+    {KindDomain, 3, false, 216, kDomain, Count(kDomain)},
+};
 
 std::uint32_t U32(const Page& p, int at)
 {
@@ -41,7 +125,6 @@ std::uint16_t U16(const Page& p, int at)
     std::memcpy(&v, p.data() + at, 2);
     return v;
 }
-void PutU16(Page& p, int at, std::uint16_t v) { std::memcpy(p.data() + at, &v, 2); }
 
 // A zero-terminated text of at most `width` bytes.
 std::string Text(const Page& p, int at, int width)
@@ -55,152 +138,274 @@ void PutText(Page& p, int at, int width, const std::string& text)
     std::memset(p.data() + at, 0, static_cast<size_t>(width));
     std::memcpy(p.data() + at, text.data(), std::min<size_t>(text.size(), static_cast<size_t>(width)));
 }
-bool SameText(const Page& p, int at, int width, const std::string& text)
-{
-    return !text.empty() && Text(p, at, width) == text;
-}
 
 int EntryAt(int entry) { return kEntriesOffset + entry * kEntrySize; }
 int RecordAt(int record) { return kDeviceRecordsOffset + record * kDeviceRecordSize; }
+
+// The field of `layout` written with `value`, null when none.
+const Field* FieldOf(const Layout& layout, Value value)
+{
+    for (int i = 0; i < layout.count; ++i) {
+        if (layout.fields[i].write == value)
+            return &layout.fields[i];
+    }
+    return nullptr;
+}
+
+// Its offset.
+int OffsetOf(const Layout& layout, Value value) { return FieldOf(layout, value)->offset; }
+
+const Layout& DirectLayout() { return kEntryLayouts[0]; }
 
 // The device record number of a direct entry (CVR: high x 256 + low).
 int RecordNumber(const Page& p, int e, bool cvr)
 {
     const int at = EntryAt(e);
-    return cvr ? p[at + 7] * 256 + p[at + 5] : p[at + 5];
+    const int low = p[at + OffsetOf(DirectLayout(), V::RecordLow)];
+    return cvr ? p[at + OffsetOf(DirectLayout(), V::RecordHigh)] * 256 + low : low;
 }
 
 bool IsIpv4(const std::string& address) { return OrkaGUIToolkit::ParseIp4(QString::fromStdString(address)); }
 bool IsIpv6(const std::string& address) { return OrkaGUIToolkit::ParseIpv6(QString::fromStdString(address)); }
 
-bool RecordHasAddress(const Page& p, int r, const std::string& address)
+// What the page writes into an entry (or a device record) for a camera.
+struct Values
 {
-    const int at = RecordAt(r);
-    return SameText(p, at + kRecIpv4, 16, address) || SameText(p, at + kRecIpv6, 128, address) ||
-           SameText(p, at + kRecDomain, 64, address);
-}
+    const Identity* camera = nullptr;
+    int recordLow = -1; // -1: not written
+    int recordHigh = -1;
+};
 
-void FillDeviceRecord(Page& p, int r, const DeviceLoginInfo& login)
+// The one field of `layout` holding `value` that takes an address of this
+// form: its own form's field, else a field of any form, else the IPv6 one.
+const Field* AddressField(const Layout& layout, Value value, const std::string& address)
 {
-    const int at = RecordAt(r);
-    std::memset(p.data() + at, 0, kDeviceRecordSize);
-    p[at] = 1;
-    PutText(p, at + kRecUser, kUserNameWidth, login.userName);
-    PutText(p, at + kRecPassword, kPasswordWidth, login.password);
-    if (IsIpv4(login.address))
-        PutText(p, at + kRecIpv4, 16, login.address);
-    else if (IsIpv6(login.address))
-        PutText(p, at + kRecIpv6, 128, login.address);
-    else
-        PutText(p, at + kRecDomain, 64, login.address);
-    PutU16(p, at + kRecPort, login.port);
-}
-
-// The user name and password fields of an entry (for a direct entry, of its
-// device record); false for an entry that holds none.
-bool CredentialFields(const Page& p, int e, int kind, bool cvr, int page, int& user, int& password)
-{
-    const int at = EntryAt(e);
-    switch (kind) {
-    case KindDirect: {
-        const int n = RecordNumber(p, e, cvr) - (cvr ? page * kChannelsPerPage : 0);
-        if (n < 1 || n > kChannelsPerPage)
-            return false;
-        const int r = RecordAt(cvr ? e : n - 1);
-        user = r + kRecUser;
-        password = r + kRecPassword;
-        return true;
+    const FieldType form = IsIpv4(address) ? F::Ipv4Text : (IsIpv6(address) ? F::Ipv6Text : F::DomainText);
+    const Field* any = nullptr;
+    const Field* ipv6 = nullptr;
+    for (int i = 0; i < layout.count; ++i) {
+        const Field& f = layout.fields[i];
+        if (f.write != value)
+            continue;
+        if (f.type == form)
+            return &f;
+        if (f.type == F::Text)
+            any = &f;
+        if (f.type == F::Ipv6Text)
+            ipv6 = &f;
     }
-    case KindRelay:
-        user = at + 448;
-        password = at + 480;
-        return true;
-    case KindResolve:
-        user = at + 242;
-        password = at + 274;
-        return true;
-    case KindResolveRelay:
-        user = at + 388;
-        password = at + 420;
-        return true;
-    case KindDomain:
-        user = at + 160;
-        password = at + 192;
-        return true;
-    default:
-        return false;
+    return any != nullptr ? any : ipv6;
+}
+
+// The one writer of every layout: each field gets what it takes of the camera.
+void WriteFields(Page& p, int at, const Layout& layout, const Values& values)
+{
+    const Identity& c = *values.camera;
+    const Field* address = AddressField(layout, V::Address, c.login.address);
+    const Field* relay = AddressField(layout, V::RelayAddress, c.sms.address);
+    for (int i = 0; i < layout.count; ++i) {
+        const Field& f = layout.fields[i];
+        int number = -1;
+        std::string text;
+        switch (f.write) {
+        case V::None:
+            continue;
+        case V::One:
+            number = 1;
+            break;
+        case V::Channel:
+            number = c.channelNo;
+            break;
+        case V::RecordLow:
+        case V::RecordHigh:
+            number = f.write == V::RecordLow ? values.recordLow : values.recordHigh;
+            if (number < 0)
+                continue;
+            break;
+        case V::RelayPort:
+            number = c.sms.port;
+            break;
+        case V::LoginPort:
+            number = c.login.port;
+            break;
+        case V::DevicePort:
+            number = c.devicePort;
+            break;
+        case V::Address:
+            if (&f != address)
+                continue;
+            text = c.login.address;
+            break;
+        case V::RelayAddress:
+            if (&f != relay)
+                continue;
+            text = c.sms.address;
+            break;
+        case V::ResolveID:
+            text = c.login.resolveID;
+            break;
+        case V::Empty:
+            break;
+        case V::UserName:
+            text = c.login.userName;
+            break;
+        case V::Password:
+            text = c.login.password;
+            break;
+        }
+        switch (f.type) {
+        case F::Byte:
+            p[at + f.offset] = static_cast<std::uint8_t>(number);
+            break;
+        case F::U16: {
+            const std::uint16_t v = static_cast<std::uint16_t>(number);
+            std::memcpy(p.data() + at + f.offset, &v, 2);
+            break;
+        }
+        default:
+            PutText(p, at + f.offset, f.size, text);
+            break;
+        }
     }
 }
 
-bool RelayMatches(const Page& p, int at, int portAt, int ipv4At, int ipv6At, const StreamServerRecord& sms)
+bool SameText(const Page& p, int at, const Field& f, const std::string& text)
 {
-    return (sms.port == U16(p, at + portAt) && SameText(p, at + ipv4At, 16, sms.address)) ||
-           SameText(p, at + ipv6At, 128, sms.address);
+    return !text.empty() && Text(p, at + f.offset, f.size) == text;
+}
+
+// Whether the entry (or device record) at `at` describes the camera: every
+// value compared holds, an address or fourth text in any of its fields. A
+// relay's IPv4 address counts with the relay's port, its IPv6 one alone.
+bool FieldsMatch(const Page& p, int at, const Layout& layout, const Identity& c)
+{
+    bool relayPort = true;
+    bool relaySeen = false, relay = false;
+    bool addressSeen = false, address = false;
+    bool resolveSeen = false, resolve = false;
+    for (int i = 0; i < layout.count; ++i) {
+        const Field& f = layout.fields[i];
+        if (f.compare == V::RelayPort)
+            relayPort = U16(p, at + f.offset) == c.sms.port;
+    }
+    for (int i = 0; i < layout.count; ++i) {
+        const Field& f = layout.fields[i];
+        switch (f.compare) {
+        case V::One:
+            if (p[at + f.offset] != 1)
+                return false;
+            break;
+        case V::Channel:
+            if (p[at + f.offset] != c.channelNo)
+                return false;
+            break;
+        case V::LoginPort:
+            if (U16(p, at + f.offset) != c.login.port)
+                return false;
+            break;
+        case V::DevicePort:
+            if (U16(p, at + f.offset) != c.devicePort)
+                return false;
+            break;
+        case V::RelayAddress:
+            relaySeen = true;
+            relay = relay || (SameText(p, at, f, c.sms.address) && (f.type != F::Ipv4Text || relayPort));
+            break;
+        case V::Address:
+            addressSeen = true;
+            address = address || SameText(p, at, f, c.login.address);
+            break;
+        case V::ResolveID:
+            resolveSeen = true;
+            resolve = resolve || Text(p, at + f.offset, f.size) == c.login.resolveID;
+            break;
+        default:
+            break;
+        }
+    }
+    return (!relaySeen || relay) && (!addressSeen || address) && (!resolveSeen || resolve);
+}
+
+// The index of a direct entry's device record on its page; -1 when the
+// number is out of the page's range.
+int DirectRecord(const Page& p, int page, int e, bool cvr)
+{
+    const int n = RecordNumber(p, e, cvr) - (cvr ? page * kChannelsPerPage : 0);
+    if (n < 1 || n > kChannelsPerPage)
+        return -1;
+    return cvr ? e : n - 1;
 }
 
 bool EntryMatches(const Page& p, int page, int e, bool cvr, const Identity& c)
 {
-    const int at = EntryAt(e);
-    const int kind = p[at];
-    const DeviceLoginInfo& login = c.login;
-    if (c.smsID != -1) {
-        if (kind == KindRelay) {
-            return login.loginMode == 0 && RelayMatches(p, at, 156, 12, 28, c.sms) && p[at + 374] == c.channelNo &&
-                   U16(p, at + 372) == c.devicePort &&
-                   (SameText(p, at + 228, 16, login.address) || SameText(p, at + 244, 128, login.address) ||
-                    SameText(p, at + 384, 64, login.address));
-        }
-        if (kind == KindResolveRelay) {
-            return login.loginMode == 2 && RelayMatches(p, at, 152, 8, 24, c.sms) && p[at + 440] == c.channelNo &&
-                   U16(p, at + 436) == c.devicePort &&
-                   (SameText(p, at + 156, 16, login.address) || SameText(p, at + 172, 128, login.address)) &&
-                   (Text(p, at + 304, 32) == login.resolveID || Text(p, at + 340, 48) == login.resolveID);
-        }
+    const Layout* layout = EntryLayout(p[EntryAt(e)]);
+    if (layout == nullptr || layout->relay != (c.smsID != -1) || layout->loginMode != c.login.loginMode)
         return false;
-    }
-    switch (kind) {
-    case KindDirect: {
-        if (login.loginMode != 0)
-            return false;
-        const int n = RecordNumber(p, e, cvr) - (cvr ? page * kChannelsPerPage : 0);
-        if (n < 1 || n > kChannelsPerPage)
-            return false;
-        const int r = cvr ? e : n - 1;
-        const int rec = RecordAt(r);
-        return p[rec] == 1 && p[at + 6] == c.channelNo && U16(p, rec + kRecPort) == c.devicePort &&
-               RecordHasAddress(p, r, login.address);
-    }
-    case KindResolve:
-        return login.loginMode == 2 && p[at + 290] == c.channelNo && U16(p, at + 152) == login.port &&
-               (SameText(p, at + 8, 16, login.address) || SameText(p, at + 24, 128, login.address)) &&
-               (Text(p, at + 156, 32) == login.resolveID || Text(p, at + 194, 48) == login.resolveID);
-    case KindDomain:
-        return login.loginMode == 3 && p[at + 208] == c.channelNo && U16(p, at + 72) == login.port &&
-               SameText(p, at + 8, 64, login.address) &&
-               (Text(p, at + 76, 32) == login.resolveID || Text(p, at + 112, 48) == login.resolveID);
-    default:
+    if (!FieldsMatch(p, EntryAt(e), *layout, c))
         return false;
+    if (layout->kind != KindDirect)
+        return true;
+    const int r = DirectRecord(p, page, e, cvr);
+    return r >= 0 && FieldsMatch(p, RecordAt(r), kRecordLayout, c);
+}
+
+// Where an entry's user name and password lie (for a direct entry, in its
+// device record, whose start `at` gives); false for an entry that holds none.
+bool CredentialFields(const Page& p, int page, int e, bool cvr, int& at, const Field*& user, const Field*& password)
+{
+    const Layout* layout = EntryLayout(p[EntryAt(e)]);
+    if (layout == nullptr)
+        return false;
+    at = EntryAt(e);
+    if (layout->kind == KindDirect) {
+        const int r = DirectRecord(p, page, e, cvr);
+        if (r < 0)
+            return false;
+        layout = &kRecordLayout;
+        at = RecordAt(r);
     }
+    user = FieldOf(*layout, V::UserName);
+    password = FieldOf(*layout, V::Password);
+    return user != nullptr && password != nullptr;
 }
 
 bool EntryUsed(const Page& p, int e, bool cvr)
 {
     const int kind = p[EntryAt(e)];
-    if (kind == KindRelay || kind == KindResolve || kind == KindResolveRelay || kind == KindDomain)
-        return true;
-    return kind == KindDirect && RecordNumber(p, e, cvr) != 0;
+    return EntryLayout(kind) != nullptr && (kind != KindDirect || RecordNumber(p, e, cvr) != 0);
 }
 
-// An address text into the IPv4 field, else the IPv6 one.
-void PutAddress(Page& p, int ipv4At, int ipv6At, const std::string& address)
+bool RecordHasAddress(const Page& p, int r, const std::string& address)
 {
-    if (IsIpv4(address))
-        PutText(p, ipv4At, 16, address);
-    else
-        PutText(p, ipv6At, 128, address);
+    for (int i = 0; i < kRecordLayout.count; ++i) {
+        const Field& f = kRecordLayout.fields[i];
+        if (f.compare == V::Address && SameText(p, RecordAt(r), f, address))
+            return true;
+    }
+    return false;
+}
+
+// A device record cleared and filled with the camera's login.
+void FillDeviceRecord(Page& p, int r, const Identity& camera)
+{
+    std::memset(p.data() + RecordAt(r), 0, kDeviceRecordSize);
+    Values values;
+    values.camera = &camera;
+    WriteFields(p, RecordAt(r), kRecordLayout, values);
 }
 
 } // namespace
+
+const Layout* EntryLayout(int kind)
+{
+    for (const Layout& layout : kEntryLayouts) {
+        if (layout.kind == kind)
+            return &layout;
+    }
+    return nullptr;
+}
+
+const Layout& DeviceRecordLayout() { return kRecordLayout; }
 
 Page EmptyPage() { return Page(kPageSize, 0); }
 
@@ -246,16 +451,17 @@ MatchResult MatchNVRChannel(Table& table, const Identity& camera, bool matchOnly
                 continue;
             result.found = true;
             result.channel = p * kChannelsPerPage + e + 1;
-            int user = 0;
-            int password = 0;
-            if (CredentialFields(page, e, page[EntryAt(e)], table.cvr, p, user, password) &&
-                (Text(page, user, kUserNameWidth) != camera.login.userName ||
-                 Text(page, password, kPasswordWidth) != camera.login.password)) {
+            int at = 0;
+            const Field* user = nullptr;
+            const Field* password = nullptr;
+            if (CredentialFields(page, p, e, table.cvr, at, user, password) &&
+                (Text(page, at + user->offset, user->size) != camera.login.userName ||
+                 Text(page, at + password->offset, password->size) != camera.login.password)) {
                 result.credentialsDiffer = true;
                 result.page = p;
                 if (!matchOnly) {
-                    PutText(page, user, kUserNameWidth, camera.login.userName);
-                    PutText(page, password, kPasswordWidth, camera.login.password);
+                    PutText(page, at + user->offset, user->size, camera.login.userName);
+                    PutText(page, at + password->offset, password->size, camera.login.password);
                 }
             }
             return result;
@@ -274,36 +480,22 @@ bool RemoveChannelFromTable(Table& table, int channel)
     const int at = EntryAt(e);
     const int kind = page[at];
     page[at] = KindDirect;
-    switch (kind) {
-    case KindDirect: {
-        const int number = RecordNumber(page, e, table.cvr);
-        std::memset(page.data() + at + 4, 0, 36);
-        if (table.cvr) {
-            std::memset(page.data() + RecordAt(e), 0, kDeviceRecordSize);
-            break;
-        }
-        bool shared = false;
-        for (int other = 0; other < kChannelsPerPage && !shared; ++other)
-            shared = other != e && page[EntryAt(other)] == KindDirect && page[EntryAt(other) + 5] == number;
-        if (!shared && number >= 1 && number <= kChannelsPerPage)
-            std::memset(page.data() + RecordAt(number - 1), 0, kDeviceRecordSize);
-        break;
+    const Layout* layout = EntryLayout(kind);
+    if (layout == nullptr)
+        return true;
+    const int number = RecordNumber(page, e, table.cvr);
+    std::memset(page.data() + at + kEntryHeadSize, 0, static_cast<size_t>(layout->size));
+    if (kind != KindDirect)
+        return true;
+    if (table.cvr) {
+        std::memset(page.data() + RecordAt(e), 0, kDeviceRecordSize);
+        return true;
     }
-    case KindRelay:
-        std::memset(page.data() + at + 4, 0, 492);
-        break;
-    case KindResolve:
-        std::memset(page.data() + at + 4, 0, 298);
-        break;
-    case KindResolveRelay:
-        std::memset(page.data() + at + 4, 0, 440);
-        break;
-    case KindDomain:
-        std::memset(page.data() + at + 4, 0, 216);
-        break;
-    default:
-        break;
-    }
+    bool shared = false;
+    for (int other = 0; other < kChannelsPerPage && !shared; ++other)
+        shared = other != e && page[EntryAt(other)] == KindDirect && RecordNumber(page, other, false) == number;
+    if (!shared && number >= 1 && number <= kChannelsPerPage)
+        std::memset(page.data() + RecordAt(number - 1), 0, kDeviceRecordSize);
     return true;
 }
 
@@ -347,130 +539,78 @@ bool AddChannelToTable(Table& table, const Identity& camera, int& pageOut, int& 
     Page& page = table.pages[p];
     const int at = EntryAt(e);
     const DeviceLoginInfo& login = camera.login;
-    const int channel = camera.channelNo;
     pageOut = p;
     channelOut = p * kChannelsPerPage + e + 1;
 
-    if (camera.smsID == -1) {
-        switch (login.loginMode) {
-        case 0: {
-            if (table.cvr) {
-                // A CVR keeps one device record per entry, numbered after its slot.
-                if (page[RecordAt(e)] != 0)
-                    return false;
-                const int number = p * kChannelsPerPage + e + 1;
-                page[at + 4] = 1;
-                page[at + 7] = static_cast<std::uint8_t>(number / 256);
-                page[at + 5] = static_cast<std::uint8_t>(number % 256);
-                page[at + 6] = static_cast<std::uint8_t>(channel);
-                FillDeviceRecord(page, e, login);
-                return true;
-            }
-            // The device's record on this page, when it has one; else a free one.
-            int existing = -1;
-            int free = -1;
-            for (int r = 0; r < kChannelsPerPage; ++r) {
-                const int rec = RecordAt(r);
-                if (existing < 0 && page[rec] != 0 && U16(page, rec + kRecPort) == login.port &&
-                    RecordHasAddress(page, r, login.address))
-                    existing = r;
-                if (free < 0 && page[rec] == 0)
-                    free = r;
-            }
-            if (existing >= 0) {
-                for (int other = 0; other < kChannelsPerPage; ++other) {
-                    const int o = EntryAt(other);
-                    if (page[o] == KindDirect && page[o + 5] == existing + 1 && page[o + 6] == channel) {
-                        channelOut = p * kChannelsPerPage + other + 1;
-                        return true;
-                    }
-                }
-                page[at + 4] = 1;
-                page[at + 5] = static_cast<std::uint8_t>(existing + 1);
-                page[at + 6] = static_cast<std::uint8_t>(channel);
-                return true;
-            }
-            if (free < 0)
-                return false;
-            page[at + 4] = 1;
-            page[at + 5] = static_cast<std::uint8_t>(free + 1);
-            page[at + 6] = static_cast<std::uint8_t>(channel);
-            FillDeviceRecord(page, free, login);
-            return true;
-        }
-        case 2:
-            page[at] = KindResolve;
-            page[at + 4] = 1;
-            PutAddress(page, at + 8, at + 24, login.address);
-            PutU16(page, at + 152, login.port);
-            PutText(page, at + 156, 32, login.resolveID);
-            PutText(page, at + 194, 48, login.resolveID);
-            PutText(page, at + 242, kUserNameWidth, login.userName);
-            PutText(page, at + 274, kPasswordWidth, login.password);
-            page[at + 290] = static_cast<std::uint8_t>(channel);
-            return true;
-        case 3:
-            page[at] = KindDomain;
-            page[at + 4] = 1;
-            PutText(page, at + 8, 64, login.address);
-            PutU16(page, at + 72, login.port);
-            PutText(page, at + 76, 32, login.resolveID);
-            PutText(page, at + 112, 48, std::string());
-            PutText(page, at + 160, kUserNameWidth, login.userName);
-            PutText(page, at + 192, kPasswordWidth, login.password);
-            page[at + 208] = static_cast<std::uint8_t>(channel);
-            return true;
-        default:
-            return false;
-        }
+    Values values;
+    values.camera = &camera;
+    const bool relay = camera.smsID != -1;
+    const Layout* layout = nullptr;
+    for (const Layout& l : kEntryLayouts) {
+        if (layout == nullptr && l.relay == relay && l.loginMode == login.loginMode)
+            layout = &l;
     }
-
-    const StreamServerRecord& sms = camera.sms;
-    switch (login.loginMode) {
-    case 0:
-        page[at] = KindRelay;
-        page[at + 8] = 1;
-        PutAddress(page, at + 12, at + 28, sms.address);
-        PutU16(page, at + 156, sms.port);
-        if (IsIpv4(login.address))
-            PutText(page, at + 228, 16, login.address);
-        else if (IsIpv6(login.address))
-            PutText(page, at + 244, 128, login.address);
-        else
-            PutText(page, at + 384, 64, login.address);
-        PutU16(page, at + 372, login.port);
-        page[at + 374] = static_cast<std::uint8_t>(channel);
-        PutText(page, at + 448, kUserNameWidth, login.userName);
-        PutText(page, at + 480, kPasswordWidth, login.password);
-        return true;
-    case 2:
-        page[at] = KindResolveRelay;
-        page[at + 4] = 1;
-        PutAddress(page, at + 8, at + 24, sms.address);
-        PutU16(page, at + 152, sms.port);
-        PutAddress(page, at + 156, at + 172, login.address);
-        PutU16(page, at + 300, login.port);
-        page[at + 440] = static_cast<std::uint8_t>(channel);
-        PutText(page, at + 304, 32, login.resolveID);
-        PutText(page, at + 340, 48, login.resolveID);
-        PutText(page, at + 388, kUserNameWidth, login.userName);
-        PutText(page, at + 420, kPasswordWidth, login.password);
-        return true;
-    default:
+    if (layout == nullptr)
         return false;
+    if (layout->kind != KindDirect) {
+        page[at] = static_cast<std::uint8_t>(layout->kind);
+        WriteFields(page, at, *layout, values);
+        return true;
     }
+    if (table.cvr) {
+        // A CVR keeps one device record per entry, numbered after its slot.
+        if (page[RecordAt(e)] != 0)
+            return false;
+        const int number = p * kChannelsPerPage + e + 1;
+        values.recordLow = number % 256;
+        values.recordHigh = number / 256;
+        WriteFields(page, at, *layout, values);
+        FillDeviceRecord(page, e, camera);
+        return true;
+    }
+    // The device's record on this page, when it has one; else a free one.
+    int existing = -1;
+    int free = -1;
+    const int portAt = OffsetOf(kRecordLayout, V::LoginPort);
+    for (int r = 0; r < kChannelsPerPage; ++r) {
+        const int rec = RecordAt(r);
+        if (existing < 0 && page[rec] != 0 && U16(page, rec + portAt) == login.port &&
+            RecordHasAddress(page, r, login.address))
+            existing = r;
+        if (free < 0 && page[rec] == 0)
+            free = r;
+    }
+    if (existing >= 0) {
+        for (int other = 0; other < kChannelsPerPage; ++other) {
+            const int o = EntryAt(other);
+            if (page[o] == KindDirect && RecordNumber(page, other, false) == existing + 1 &&
+                page[o + OffsetOf(DirectLayout(), V::Channel)] == camera.channelNo) {
+                channelOut = p * kChannelsPerPage + other + 1;
+                return true;
+            }
+        }
+        values.recordLow = existing + 1;
+        WriteFields(page, at, *layout, values);
+        return true;
+    }
+    if (free < 0)
+        return false;
+    values.recordLow = free + 1;
+    WriteFields(page, at, *layout, values);
+    FillDeviceRecord(page, free, camera);
+    return true;
 }
 
 void SetCvrChannelHdd(std::uint8_t* block, int channel, int hdd)
 {
     if (block == nullptr || channel < 1)
         return;
-    std::uint8_t* entry = block + 4 + ((channel - 1) % kChannelsPerPage) * 16;
+    std::uint8_t* entry = block + kCvrStatusOffset + ((channel - 1) % kChannelsPerPage) * kCvrStatusSize;
     entry[0] = 1;
     const std::uint16_t number = static_cast<std::uint16_t>(channel);
-    std::memcpy(entry + 2, &number, 2);
+    std::memcpy(entry + kCvrChannelOffset, &number, 2);
     const std::int32_t disk = hdd;
-    std::memcpy(entry + 4, &disk, 4);
+    std::memcpy(entry + kCvrHddOffset, &disk, 4);
 }
 
 int CvrChannelHdd(const std::uint8_t* block, int channel)
@@ -478,7 +618,8 @@ int CvrChannelHdd(const std::uint8_t* block, int channel)
     if (block == nullptr || channel < 1)
         return -1;
     std::int32_t disk = -1;
-    std::memcpy(&disk, block + 4 + ((channel - 1) % kChannelsPerPage) * 16 + 4, 4);
+    std::memcpy(&disk, block + kCvrStatusOffset + ((channel - 1) % kChannelsPerPage) * kCvrStatusSize + kCvrHddOffset,
+                4);
     return disk;
 }
 

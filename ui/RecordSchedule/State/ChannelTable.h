@@ -33,9 +33,68 @@ constexpr int kDeviceRecordsOffset = 84;
 constexpr int kDeviceRecordSize = 296;
 constexpr int kEntriesOffset = 19028;
 constexpr int kEntrySize = 496;
-// Field widths of the texts the page writes.
-constexpr int kUserNameWidth = 32;
-constexpr int kPasswordWidth = 16;
+constexpr int kEntryHeadSize = 4; // the kind and 3 reserved bytes
+// CVR record channel information: 64 status entries after the size word.
+constexpr int kCvrStatusOffset = 4;
+constexpr int kCvrStatusSize = 16;
+constexpr int kCvrChannelOffset = 2; // 16 bits
+constexpr int kCvrHddOffset = 4;     // 32 bits
+
+// The layouts of the channel entries (by kind) and of the IP device record,
+// as field tables: where each field lies, how it is stored, what the page
+// writes into it when it adds a camera and what it compares it with when it
+// looks for one.
+enum class FieldType
+{
+    Byte,
+    U16,
+    Text,     // zero-padded, cut at its size; an address of any form
+    Ipv4Text, // an address text that takes IPv4 addresses
+    Ipv6Text, // IPv6 addresses (and, without a domain field, names)
+    DomainText,
+};
+
+enum class Value
+{
+    None,
+    One,          // the enable flag
+    Channel,      // the camera's channel on its device
+    RecordLow,    // a direct entry's device record number, low byte
+    RecordHigh,   // its high byte (a CVR's only)
+    RelayAddress, // the stream media relay's address
+    RelayPort,
+    Address,    // the device's login address
+    LoginPort,  // the login's port
+    DevicePort, // the device port of the camera's record
+    ResolveID,  // the login's fourth text
+    Empty,      // an empty text
+    UserName,
+    Password,
+};
+
+struct Field
+{
+    const char* name; // the device's name of the field
+    int offset;       // from the start of the entry (of the device record)
+    int size;
+    FieldType type;
+    Value write;   // what adding a camera writes (None: nothing)
+    Value compare; // what finding a camera compares (None: nothing)
+};
+
+struct Layout
+{
+    int kind;      // the entry kind (byte 0 of an entry); -1 for the device record
+    int loginMode; // the login mode of the cameras it describes
+    bool relay;    // through a stream media relay
+    int size;      // the bytes after the entry's head a removal clears (the device record: all of it)
+    const Field* fields;
+    int count;
+};
+
+// The layout of an entry kind; null for a kind the page does not know.
+const Layout* EntryLayout(int kind);
+const Layout& DeviceRecordLayout();
 
 using Page = std::vector<std::uint8_t>;
 
