@@ -19,8 +19,6 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/Camera.h"
-#include "logical/Remote/ChannelParamAccessor.h"
-#include "logical/Remote/DeviceParamAccessor.h"
 #include "pictures/Dialog.h"
 #include "pictures/Icon.h"
 #include "pictures/Tree.h"
@@ -28,6 +26,7 @@
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/RecordSchedule/AdvancedRecordCfg.h"
 #include "ui/RecordSchedule/AdvancedSnapshotCfg.h"
+#include "ui/RecordSchedule/RecordScheduleDevices.h"
 #include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
 #include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
 #include "ui/ServerManagement/NVRManage.h"
@@ -65,12 +64,10 @@ int UiCategory(int row) { return row == 1 ? 5 : 0; }
 
 CRecordSchedule::CRecordSchedule(QWidget* parent)
     : CLookFrame(&Look, parent), m_ui(new Ui::CRecordSchedule), m_pStore(new CRecordScheduleStore(this)),
-      m_basicCapability(std::string()), m_jpegAbility(std::string()), m_recordAbility(std::string())
+      m_devices(std::make_unique<CRecordScheduleDevices>(m_pStore->State()))
 {
     setObjectName(QStringLiteral("CRecordSchedule"));
     m_ui->setupUi(this);
-    m_pChannelAccessor = std::make_unique<CChannelParamAccessor>();
-    m_pDeviceAccessor = std::make_unique<CDeviceParamAccessor>();
 
     connect(m_ui->m_pTreeViewWidget, &CTreeViewWidget::SignalCurrentIndexChanged, this,
             &CRecordSchedule::OnTreeIndexChanged);
@@ -481,12 +478,11 @@ void CRecordSchedule::FillRelatedHDDList()
     const RecordScheduleState& state = m_pStore->State();
     if (!state.supportStorageServer || state.ssLoginID == -1)
         return;
-    std::vector<std::uint8_t> list(kHddListSize, 0);
-    m_pDeviceAccessor->GetParam1054(state.ssLoginID, list.data());
+    const std::vector<int> numbers = m_devices->ReadHddNumbers();
     const QSignalBlocker block(m_ui->m_pComboBoxRelatedHD);
     m_ui->m_pComboBoxRelatedHD->clear();
     m_ui->m_pComboBoxRelatedHD->addItem(tr("not set"), -1);
-    for (int number : ChannelTable::HddNumbers(list.data(), kHddListSize))
+    for (int number : numbers)
         m_ui->m_pComboBoxRelatedHD->addItem(QString::number(number + 1), number);
 }
 
@@ -542,8 +538,9 @@ void CRecordSchedule::OnDVRRecordAdvance()
     dialog.SetRecordBlock(reinterpret_cast<const std::uint8_t*>(&state.working.record));
     dialog.SetRecordExtensionBlock(state.working.extension);
     bool redundant = true;
-    if (m_basicCapability.present && m_basicCapability.softwareCapability.present)
-        redundant = m_basicCapability.softwareCapability.RedundancyRecord;
+    const CapabilitySet::BasicCapability& basic = m_devices->BasicCapability();
+    if (basic.present && basic.softwareCapability.present)
+        redundant = basic.softwareCapability.RedundancyRecord;
     dialog.ShowRecordParameters(redundant);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -568,8 +565,8 @@ void CRecordSchedule::OnSnapshotAdvance()
 {
     RecordScheduleState& state = m_pStore->State();
     CAdvancedSnapshotCfg dialog(this);
-    dialog.SetCaptureAbility(m_jpegAbility);
-    const CapabilitySet::SchedCapture& sched = m_jpegAbility.schedCapture;
+    dialog.SetCaptureAbility(m_devices->JpegAbility());
+    const CapabilitySet::SchedCapture& sched = m_devices->JpegAbility().schedCapture;
     const bool listed = !sched.timingCap.resolutionEntries.empty() || !sched.eventCap.resolutionEntries.empty();
     dialog.SetSnapshotParameters(state.loginID, state.channel, state.working.snapshot, sched.timingCap.present, listed);
     if (dialog.exec() != QDialog::Accepted)

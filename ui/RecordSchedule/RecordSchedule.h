@@ -7,27 +7,25 @@
 // (moving the camera between storage servers when another one is chosen),
 // then copies to the cameras chosen in "Copy to...".
 //
-// The page's state is one value in its store (ui/RecordSchedule/State);
-// device reads and writes run on a worker behind the wait dialog and touch
-// only that value; notices they raise are shown once the worker is done.
+// The page's state is one value in its store (ui/RecordSchedule/State); the
+// device work over it is CRecordScheduleDevices, whose loads and saves run on
+// a worker behind the wait dialog; notices they raise are shown once the
+// worker is done.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QModelIndex>
 #include <QString>
 
-#include "CapabilitySet/BasicCapability.h"
-#include "CapabilitySet/JpegCaptureAbility.h"
-#include "CapabilitySet/RecordAbility.h"
 #include "Base/RefCounted.h"
 #include "ui/MainWindow/BaseFrame.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/RecordSchedule/State/RecordScheduleStore.h"
 
-class CChannelParamAccessor;
-class CDeviceParamAccessor;
 class CEncodeGroupMgrModel;
+class CRecordScheduleDevices;
 class QComboBox;
 class QPushButton;
 
@@ -120,8 +118,6 @@ private:
 
     // Load (GUI thread, then the worker, then the display).
     void LoadRemoteParameters();
-    void LoadStorageServerChannels();
-    void LoadChannelTable(int loginID, bool cvr, ChannelTable::Table& table);
     void ShowParameters();
     void ShowEncoderSchedule();
     void ShowSnapshotSchedule();
@@ -133,32 +129,9 @@ private:
     // Save (GUI thread around the worker).
     bool SaveParameters();
     void SaveWorker();
-    void SaveCurrentRemoteParameters();
-    bool SaveDVRRecordParameters(QString& reason);
-    bool SaveDVRSnapshotParameters(QString& reason);
-    void CopyRemoteParameters();
     void ApplyTemplatesToParameters();
     TemplateChoice CurrentChoice();
-    void Fail(const QString& name, const QString& message);
-    void FailWithError(const QString& name, const char* text);
-    QString LastErrorText() const;
     void ShowPendingNotices();
-    // The save of the camera's storage server side; false ends it.
-    bool MoveOffOldServer(const QString& name);
-    // The chosen server logged in, its table read, the camera there or room for it.
-    bool ReachNewServer(const QString& name, ChannelTable::Table& table);
-    bool PutOnNewServer(const QString& name, ChannelTable::Table& table);
-    bool WriteServerSchedule(const QString& name);
-    // Shared by the save and the copy, on the server of state.ssLoginID (the
-    // removal: of ssLoginID) and its table in state.table; failures are
-    // listed under `name`.
-    bool RemoveFromServerTable(const QString& name, int ssLoginID, int channel);
-    // The camera of state.identity found or added (credentials brought up to
-    // date), the page written; `channel` its number there.
-    bool PutOnServerTable(const QString& name, int& channel);
-    // For a CVR the HDD status entry into `cvrBlock` (the channel's group as
-    // read) and its write, then the storage server record parameters.
-    bool WriteServerChannel(const QString& name, int channel, std::uint8_t* cvrBlock, int hdd);
 
     void OpenTemplateEditor(EditorRow row);
     void FillTemplateCombos(int uiCategory, QStringList& names, const QList<QComboBox*>& combos);
@@ -168,7 +141,9 @@ private:
     void TakeIdentity(orka6300::CCamera* camera);
     // The record of the stream media server that relays a camera (none: empty).
     static StreamServerRecord StreamServerOf(int smsID);
-    void StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager, unsigned int id, int category);
+    // Starts a login without waiting; the next worker waits for it.
+    void StartLogin(std::unique_ptr<UiDataController::CDeviceLoginWaitManager>& manager, unsigned int id, int category,
+                    void (CRecordScheduleDevices::*wait)(std::function<int()>));
     QString CameraName() const;
     void RunInWaitDialog(void (CRecordSchedule::*work)());
 
@@ -178,20 +153,12 @@ private:
     OrkaGUIToolkit::CSortFilterModel* m_pTreeProxy = nullptr;
     OrkaGUIToolkit::CCombinationModel* m_pServerComboModel = nullptr;
     Base::CScopedRefptr<orka6300::CCamera> m_pCurrentCamera;
-    std::unique_ptr<CChannelParamAccessor> m_pChannelAccessor;
-    std::unique_ptr<CDeviceParamAccessor> m_pDeviceAccessor;
+    std::unique_ptr<CRecordScheduleDevices> m_devices;
     UiDataController::CIStorageServerManagerModel* m_pStorageServerModel = nullptr;
     orka6300::IStorageServer* m_pStorageServer = nullptr;
     std::unique_ptr<UiDataController::CDeviceLoginWaitManager> m_pLoginWaitManager;
     std::unique_ptr<UiDataController::CDeviceLoginWaitManager> m_pSSLoginWaitManager;
     std::unique_ptr<UiDataController::CDeviceLoginWaitManager> m_pNewSSLoginWaitManager;
-    bool m_bWaitLogin = false;
-    bool m_bWaitSSLogin = false;
-    bool m_bWaitNewSSLogin = false;
-    bool m_bSaveAllowed = true;
-    CapabilitySet::BasicCapability m_basicCapability;
-    CapabilitySet::JpegCaptureAbility m_jpegAbility;
-    CapabilitySet::RecordAbility m_recordAbility;
     QStringList m_listRecordTemplateNames;
     QStringList m_listSnapshotTemplateNames;
     std::vector<Base::CScopedRefptr<orka6300::CCamera>> m_vecCopyTargets;
