@@ -28,8 +28,8 @@
 #include "ui/EventManagement/EventParamCopy.h"
 #include "ui/EventManagement/EventScheduleChoice.h"
 #include "ui/EventManagement/LinkageTables.h"
-#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
-#include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/TemplateEditorSave.h"
 #include "ui_EventManagement.h"
 
 using namespace DeviceException;

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 
 namespace {
 

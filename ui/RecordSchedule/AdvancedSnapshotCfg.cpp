@@ -9,7 +9,7 @@
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "VexNetSDK/VexNetSDK.h"
-#include "ui/EventManagement/State/EventHelpers.h"
+#include "ui/MainWindow/Common/Schedule/State/DeviceNameField.h"
 #include "ui/RecordSchedule/State/AdvancedSettings.h"
 #include "ui_AdvancedSnapshotCfg.h"
 

@@ -24,11 +24,11 @@
 #include "pictures/Tree.h"
 #include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/TemplateEditorSave.h"
 #include "ui/RecordSchedule/AdvancedRecordCfg.h"
 #include "ui/RecordSchedule/AdvancedSnapshotCfg.h"
 #include "ui/RecordSchedule/RecordScheduleDevices.h"
-#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
-#include "ui/RecordSchedule/TemplateStore/TemplateEditorSave.h"
 #include "ui/ServerManagement/NVRManage.h"
 #include "ui_RecordSchedule.h"
 

@@ -18,9 +18,9 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/Camera.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/RecordSchedule/RecordScheduleDevices.h"
-#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
 #include "ui_RecordSchedule.h"
 
 namespace Orka6300 {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ui/MainWindow/Common/Schedule/State/DeviceNameField.h"
+
 namespace AlarmInBlocks {
 
 namespace {

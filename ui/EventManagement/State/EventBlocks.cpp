@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "ui/EventManagement/State/EventHelpers.h"
-#include "ui/EventManagement/State/ScheduleTime.h"
+#include "ui/MainWindow/Common/Schedule/State/DeviceNameField.h"
+#include "ui/MainWindow/Common/Schedule/State/ScheduleTime.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "OrkaGUIToolkit/Core/Schedule.h"
-#include "ui/EventManagement/State/ScheduleTime.h"
+#include "ui/MainWindow/Common/Schedule/State/ScheduleTime.h"
 
 constexpr int kScheduleDays = 7;
 constexpr int kSegmentsPerDay = 8;

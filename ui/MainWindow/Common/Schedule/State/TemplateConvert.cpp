@@ -1,4 +1,4 @@
-#include "ui/RecordSchedule/State/TemplateConvert.h"
+#include "ui/MainWindow/Common/Schedule/State/TemplateConvert.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ScopedTz.h"
-#include "ui/EventManagement/State/ScheduleTime.h"
+#include "ui/MainWindow/Common/Schedule/State/ScheduleTime.h"
 
 using OrkaGUIToolkit::ScheduleData;
 

@@ -16,7 +16,7 @@
 #include "logical/Config/ConfigManager.h"
 #include "tests/support/DBTestSupport.h"
 #include "tests/support/ScopedTz.h"
-#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 
 using OrkaGUIToolkit::ScheduleData;
 using OrkaGUIToolkit::ScheduleDay;

@@ -1,4 +1,4 @@
-#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "UiDataController/InformationSink.h"
 #include "logical/Config/ConfigManager.h"
-#include "ui/RecordSchedule/State/TemplateConvert.h"
+#include "ui/MainWindow/Common/Schedule/State/TemplateConvert.h"
 
 using orka6300::PlanTemplateInfo;
 using orka6300::TemplatePeriodInfo;

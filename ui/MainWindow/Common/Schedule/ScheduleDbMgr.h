@@ -11,7 +11,7 @@
 // 2 tamper, 3 video loss, 4 alarm input and device exception, 5 snapshot;
 // any other is 0). Templates are addressed by index 0 to 10; the editor names
 // the custom template 1000. The conversions (categories, types, days, times)
-// are in ui/RecordSchedule/State/TemplateConvert.h.
+// are in ui/MainWindow/Common/Schedule/State/TemplateConvert.h.
 //
 // SaveModifiedTemplates, SetTemplateNames and FindMatchingTemplate work on the
 // category of the last GetScheduleTemplates or GetTemplateNames call, and
@@ -25,7 +25,7 @@
 
 #include "OrkaGUIToolkit/Core/Schedule.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
-#include "ui/RecordSchedule/State/CustomTemplateMap.h"
+#include "ui/MainWindow/Common/Schedule/State/CustomTemplateMap.h"
 
 class CPlanTemplateStore;
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ScopedTz.h"
-#include "ui/RecordSchedule/State/TemplateConvert.h"
+#include "ui/MainWindow/Common/Schedule/State/TemplateConvert.h"
 
 using namespace TemplateConvert;
 

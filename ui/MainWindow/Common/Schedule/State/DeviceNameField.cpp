@@ -1,4 +1,4 @@
-#include "ui/EventManagement/State/EventHelpers.h"
+#include "ui/MainWindow/Common/Schedule/State/DeviceNameField.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ui/EventManagement/State/ScheduleTime.h"
+#include "ui/MainWindow/Common/Schedule/State/ScheduleTime.h"
 
 using OrkaGUIToolkit::ScheduleData;
 

@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "OrkaGUIToolkit/ScheduleWidget.h"
-#include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 
 // The changed templates of the editor that sent the signal.
 inline void SaveEditorTemplates(QObject* sender)
