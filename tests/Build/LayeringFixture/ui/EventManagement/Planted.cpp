@@ -1,4 +1,6 @@
-// The template store and its state are allowed, the record schedule page is not.
+// The shared schedule pieces are allowed, the record schedule and its state are not.
+#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/State/CustomTemplateMap.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/RecordSchedule/State/CustomTemplateMap.h"
 #include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"

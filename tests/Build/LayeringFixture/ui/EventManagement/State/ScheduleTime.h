@@ -1,1 +1,1 @@
-// The segment helpers the record schedule's conversions stand on.
+// An event page state header.

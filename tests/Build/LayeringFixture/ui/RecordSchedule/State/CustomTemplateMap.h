@@ -1,1 +1,1 @@
-// The custom templates.
+// A record schedule state header.

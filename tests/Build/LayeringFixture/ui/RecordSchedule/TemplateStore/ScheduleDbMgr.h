@@ -1,1 +1,1 @@
-// The template store.
+// A record schedule header.

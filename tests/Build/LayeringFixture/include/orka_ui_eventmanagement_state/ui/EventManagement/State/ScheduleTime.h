@@ -1,1 +1,0 @@
-// The segment helpers the record schedule's conversions stand on.
