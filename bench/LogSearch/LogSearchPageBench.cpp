@@ -105,6 +105,7 @@ struct PageFigures
     PageTimes raw;                 // raw SQLite's page of the same rows
     PageTimes rawKept;             // the same, each page's rows kept (as a table keeps every page's)
     std::vector<double> fillCpuMs; // within end to end: the table's share (records in, pages, label)
+    std::vector<double> keepCpuMs; // within the table's share: the model keeping the rows
 };
 
 template <class Work>
@@ -146,6 +147,7 @@ void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, Benc
             const double fillStart = BenchCommon::ThreadCpuSeconds();
             ClientLogBatch batch = ClientLogBatch::Of(std::move(page));
             model.Append(batch);
+            figures.keepCpuMs.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - fillStart));
             page = std::move(BatchRecords(batch, page));
             OrkaGUIToolkit::CFilterTreeView* view = table.GetTreeView();
             view->SourceRowsAdded();
@@ -281,6 +283,9 @@ int main(int argc, char** argv)
         std::printf("  of which the table's share (records in, pages reported, label): median %.2f ms CPU, %.2fx raw "
                     "SQLite's page (the search thread fetches; this share is the GUI thread's)\n",
                     Median(figures.fillCpuMs), Median(figures.fillCpuMs) / rawCpu);
+        std::printf("  of which the model's keeping of the rows: median %.2f ms CPU, mean %.2f ms (the table's share: "
+                    "mean %.2f ms)\n",
+                    Median(figures.keepCpuMs), Mean(figures.keepCpuMs), Mean(figures.fillCpuMs));
         // The table keeps every page's rows: fresh memory for each page, which raw
         // SQLite's page above refills in place. Beside it, raw pages kept alike.
         std::printf("  end to end against raw SQLite's pages kept alike: %.2f (this machine's first touch of fresh "
