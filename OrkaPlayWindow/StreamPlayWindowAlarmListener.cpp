@@ -1,7 +1,6 @@
 #include "OrkaPlayWindow/StreamPlayWindowAlarmListener.h"
 #include "Base/QtMetaType.h"
 
-#include "UiDataController/ClientAlarmEvent.h"
 #include "UiDataController/PublicClientController.h"
 #include "logical/Delegate/GroupInterfaces.h"
 
@@ -15,21 +14,13 @@ CStreamPlayWindowAlarmListener::CStreamPlayWindowAlarmListener()
                 &CStreamPlayWindowAlarmListener::OnClientAlarmEvent);
 }
 
-void CStreamPlayWindowAlarmListener::OnClientAlarmEvent(QObject* alarm)
+void CStreamPlayWindowAlarmListener::OnClientAlarmEvent(const UiDataController::ClientAlarmValues& alarm)
 {
-    auto* event = dynamic_cast<UiDataController::CClientAlarmEventPool*>(alarm);
-    if (event == nullptr || IsAlarmTypeIgnored(event->GetAlarmType()))
+    if (IsAlarmTypeIgnored(alarm.alarmType))
         return;
-    int linkedChannel = -1;
-    if (CAlarmStates::IsKeyedByLinkedChannel(event->GetAlarmType()) && event->GetLinkCameraID() != -1) {
-        CPublicClientController* controller = CPublicClientController::Instance();
-        orka6300::ICamera* camera =
-            controller == nullptr ? nullptr : controller->GetICameraByID(event->GetLinkCameraID());
-        if (camera != nullptr)
-            linkedChannel = camera->GetChannelID();
-    }
+    // The controller found the linked channel's camera, or left the channel -1.
     AlarmStateChange change;
-    if (m_states.Apply(event->GetAlarmType(), event->GetChannelID(), linkedChannel, event->IsAlarmStart(), change))
+    if (m_states.Apply(alarm.alarmType, alarm.ChannelID(), alarm.linkChannelID, alarm.start, change))
         emit SignalUpdateAlarmState(change.channelID, change.type, change.start);
 }
 

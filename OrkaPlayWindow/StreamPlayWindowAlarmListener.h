@@ -13,6 +13,7 @@
 #include "Base/QtMetaType.h"
 #include "Base/Singleton.h"
 #include "OrkaPlayWindow/State/AlarmStates.h"
+#include "UiDataController/ClientAlarmEvent.h"
 #include "logical/Alarm/AlarmType.h"
 
 namespace orka6300 {
@@ -37,9 +38,8 @@ signals:
     void SignalUpdateAlarmState(int channelID, orka6300::Alarm::AlarmType type, bool start);
 
 public slots:
-    // A client alarm event (UiDataController::CClientAlarmEventPool); other
-    // objects are ignored.
-    void OnClientAlarmEvent(QObject* alarm);
+    // A client alarm; one of a type not followed changes nothing.
+    void OnClientAlarmEvent(const UiDataController::ClientAlarmValues& alarm);
 
 private:
     friend class Base::CSingleton<CStreamPlayWindowAlarmListener>;

@@ -1,7 +1,7 @@
 // Client alarm events into the running alarm panel: a worker thread hands
 // `events` alarm starts and stops (sound off) to the GUI thread as the data
 // controller does (copied values, one queued call each, the controller's
-// SignalClientAlarmEvent emitted there and the event deleted after it), while
+// SignalClientAlarmEvent emitted there with the alarm's values), while
 // a 10 ms timer measures how late the GUI thread's event loop gets.
 // Figures: rows a second from the first hand-over to the last row, and the
 // largest lateness of the timer; beside the same events into a plain item
@@ -71,8 +71,7 @@ public slots:
             ++rows;
             return;
         }
-        UiDataController::CClientAlarmEventPool event(values);
-        emit CPublicClientController::Instance()->SignalClientAlarmEvent(&event);
+        emit CPublicClientController::Instance()->SignalClientAlarmEvent(values);
     }
 
 public:

@@ -71,12 +71,10 @@ public:
         m_type = type;
         m_seen = 0;
     }
-    void OnEvent(QObject* object)
+    void OnEvent(const UiDataController::ClientAlarmValues& alarm)
     {
         const std::int64_t now = ThreadCpuNs();
-        const auto* event = dynamic_cast<const UiDataController::CClientAlarmEventPool*>(object);
-        if (event == nullptr ||
-            (m_type >= 0 ? event->GetAlarmType() != m_type || !event->IsAlarmStart() : event->IsAlarmStart()))
+        if (m_type >= 0 ? alarm.alarmType != m_type || !alarm.start : alarm.start)
             return; // the other devices' alarms
         if (m_seen == 0)
             m_firstNs = now;
@@ -164,7 +162,7 @@ int main(int argc, char** argv)
     // the listener (when connected), then the empty slot.
     CBurst burst;
     QObject::connect(controller, &CPublicClientController::SignalClientAlarmEvent, &burst,
-                     [&burst](QObject* event) { burst.OnEvent(event); });
+                     [&burst](const UiDataController::ClientAlarmValues& alarm) { burst.OnEvent(alarm); });
     CStreamPlayWindowAlarmListener& listener = CStreamPlayWindowAlarmListener::Instance();
     QObject::disconnect(controller, &CPublicClientController::SignalClientAlarmEvent, &listener,
                         &CStreamPlayWindowAlarmListener::OnClientAlarmEvent);
@@ -172,7 +170,8 @@ int main(int argc, char** argv)
     QObject::connect(&listener, &CStreamPlayWindowAlarmListener::SignalUpdateAlarmState, &burst,
                      [&updates](int, Alarm::AlarmType, bool) { ++updates; });
     QObject emptyReceiver;
-    QObject::connect(controller, &CPublicClientController::SignalClientAlarmEvent, &emptyReceiver, [](QObject*) {});
+    QObject::connect(controller, &CPublicClientController::SignalClientAlarmEvent, &emptyReceiver,
+                     [](const UiDataController::ClientAlarmValues&) {});
 
     auto run = [&](bool withListener, int type, const std::function<int()>& fire, std::vector<double>& out) {
         if (withListener)

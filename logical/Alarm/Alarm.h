@@ -9,23 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Alarm/ObjectPool.h"
 
 namespace orka6300 {
 
-class IAlarm
+class IAlarm : public AlarmObjectTypes
 {
 public:
-    enum ObjectType
-    {
-        NoObject = 0,
-        ChannelObject = 1,
-        AlarmInputObject = 2,
-        SubBoardObject = 3,
-        FanObject = 4,
-        SubSystemObject = 5,
-    };
-
     virtual ~IAlarm() = default;
     virtual int GetObjectType() const = 0;
     // The channel or alarm input ID the manager plug-in gives, or the board,

@@ -1,7 +1,8 @@
 #pragma once
 
-// The alarm type codes the alarm center's alarms carry, shared with the
-// alarm panel, the play windows and the logs.
+// The alarm type codes the alarm center's alarms carry, and the kinds of
+// object an alarm is about, shared with the alarm panel, the play windows
+// and the logs.
 
 namespace orka6300 {
 namespace Alarm {
@@ -43,4 +44,20 @@ enum AlarmType
 };
 
 } // namespace Alarm
+
+// The kinds of object an alarm is about; IAlarm has them as its own
+// (IAlarm::ChannelObject).
+struct AlarmObjectTypes
+{
+    enum ObjectType
+    {
+        NoObject = 0,
+        ChannelObject = 1,
+        AlarmInputObject = 2,
+        SubBoardObject = 3,
+        FanObject = 4,
+        SubSystemObject = 5,
+    };
+};
+
 } // namespace orka6300

@@ -76,8 +76,7 @@ private:
         values.objectType = alarm->GetObjectType();
         values.objectID = alarm->GetObjectID();
         const std::vector<int> related = alarm->GetRelatedChannels();
-        // The first linked channel stands in the object's link field until resolved.
-        values.linkCameraID = related.empty() ? -1 : related.front();
+        values.linkChannelID = related.empty() ? -1 : related.front();
         values.start = start;
         values.detail = alarm->GetExtraText().empty() ? alarm->GetObjectName() : alarm->GetExtraText();
         values.time = alarm->GetAlarmTime();
@@ -116,7 +115,7 @@ using namespace UiDataController;
 
 CPublicClientController::CPublicClientController(QObject* parent) : QObject(parent)
 {
-    Base::RegisterMetaType<QObject*>("QObject*");
+    Base::RegisterMetaType<ClientAlarmValues>("UiDataController::ClientAlarmValues");
 }
 
 CPublicClientController::~CPublicClientController()
@@ -343,17 +342,17 @@ void CPublicClientController::DrainAlarms()
 
 void CPublicClientController::DeliverAlarm(ClientAlarmValues values)
 {
-    const int linkedChannel = values.linkCameraID;
-    values.linkCameraID = linkedChannel == -1 ? -1 : FindCameraID(values.pluginID, linkedChannel);
+    // Each entity is looked up here once; the receivers take the IDs found.
+    if (values.linkChannelID != -1) {
+        values.linkCameraID = FindCameraID(values.pluginID, values.linkChannelID);
+        if (values.linkCameraID == -1)
+            values.linkChannelID = -1;
+    }
     if (values.objectType == orka6300::IAlarm::ChannelObject)
         values.cameraID = FindCameraID(values.pluginID, values.objectID);
     else if (values.objectType == orka6300::IAlarm::AlarmInputObject)
         values.alarmInputID = FindAlarmInputID(values.pluginID, values.objectID);
-    CClientAlarmEventPool* event = new CClientAlarmEventPool(values);
-    emit SignalClientAlarmEvent(event);
-    // Receivers on other threads got their own copy queued with the pointer:
-    // the event lives until the event loop has run once more.
-    event->deleteLater();
+    emit SignalClientAlarmEvent(values);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
+#include "UiDataController/ClientAlarmEvent.h"
 #include "logical/Common/ElementStruct.h"
 #include "logical/Common/LocalDBStruct.h"
 #include "logical/Remote/SDKException.h"
@@ -59,7 +60,6 @@ class CIStorageServerManagerModel;
 class CISMSManagerModel;
 class CIGroupManagerModel;
 class CClientAlarmListener;
-struct ClientAlarmValues;
 
 // Shows the remote configuration of a device; the widget layer installs one.
 class IRemoteConfigPresenter
@@ -262,7 +262,9 @@ public:
     void StopVoiceTalkByUserID(int loginID, bool stop) override;
 
 signals:
-    void SignalClientAlarmEvent(QObject* event);
+    // Every receiver gets the alarm as a value of its own (a queued
+    // connection copies it); nothing is handed over.
+    void SignalClientAlarmEvent(const UiDataController::ClientAlarmValues& alarm);
     void SignalSupportDeviceTypeUpdated();
     // An alarm's linked camera to be shown on the TV wall (the TV wall plug-in listens).
     void SignalShowAlarmVideoOnTvWall(int cameraID, int alarmType);

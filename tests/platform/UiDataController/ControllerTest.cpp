@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 
 using namespace orka6300;
-using UiDataController::CClientAlarmEventPool;
+using UiDataController::ClientAlarmValues;
 
 namespace {
 
@@ -310,14 +311,32 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
         std::int64_t time;
     };
     std::vector<Seen> seen;
-    QObject::connect(m_controller, &CPublicClientController::SignalClientAlarmEvent, [&](QObject* object) {
-        auto* event = dynamic_cast<CClientAlarmEventPool*>(object);
-        ASSERT_NE(event, nullptr);
-        seen.push_back({event->GetAlarmID(), event->GetAbstractDeviceID(), event->GetDeviceCategory(),
-                        event->GetAlarmType(), event->GetObjectType(), event->GetObjectID(), event->GetCameraID(),
-                        event->GetAlarmInputID(), event->GetLinkCameraID(), event->GetPluginID(), event->IsAlarmStart(),
-                        QThread::currentThread() == qApp->thread(), event->GetAlarmTime()});
+    QObject::connect(m_controller, &CPublicClientController::SignalClientAlarmEvent, [&](const ClientAlarmValues& a) {
+        seen.push_back({a.alarmID, a.deviceID, a.deviceCategory, a.alarmType, a.objectType, a.objectID, a.cameraID,
+                        a.alarmInputID, a.linkCameraID, a.pluginID, a.start, QThread::currentThread() == qApp->thread(),
+                        a.time});
     });
+    // A receiver on another thread gets copies of its own, queued.
+    QThread worker;
+    QObject workerSide;
+    workerSide.moveToThread(&worker);
+    std::mutex workerMutex;
+    std::vector<ClientAlarmValues> onWorker;
+    QObject::connect(m_controller, &CPublicClientController::SignalClientAlarmEvent, &workerSide,
+                     [&](const ClientAlarmValues& a) {
+                         std::lock_guard<std::mutex> lock(workerMutex);
+                         onWorker.push_back(a);
+                     });
+    worker.start();
+    struct StopWorker
+    {
+        QThread& thread;
+        ~StopWorker()
+        {
+            thread.quit();
+            thread.wait();
+        }
+    } stopWorker{worker};
     Base::TimeUtil::CTestClock clock(1700000000);
     m_controller->StartListenAlarm();
 
@@ -338,7 +357,7 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
         EXPECT_EQ(event.category, Device::EncodeDevice);
         EXPECT_EQ(event.plugin, "EncodeDeviceManager");
         EXPECT_EQ(event.type, Alarm::MotionDetection);
-        EXPECT_EQ(event.objectType, 1);
+        EXPECT_EQ(event.objectType, AlarmObjectTypes::ChannelObject);
         EXPECT_EQ(event.objectID, first->GetChannelID());
         EXPECT_EQ(event.cameraID, first->GetID());
         EXPECT_EQ(event.alarmInputID, -1);
@@ -347,12 +366,42 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
     }
     EXPECT_TRUE(seen[0].start);
     EXPECT_FALSE(seen[1].start);
+    ASSERT_TRUE(assembly::WaitFor([&] {
+        std::lock_guard<std::mutex> lock(workerMutex);
+        return onWorker.size() == 2;
+    }));
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(onWorker[i].alarmID, seen[i].alarmID);
+        EXPECT_EQ(onWorker[i].cameraID, seen[i].cameraID);
+        EXPECT_EQ(onWorker[i].start, seen[i].start);
+        EXPECT_EQ(onWorker[i].pluginID, seen[i].plugin);
+    }
     // What the receivers do next: look the camera up.
     ICamera* camera = m_controller->GetICameraByID(seen[0].cameraID);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetChannelID(), first->GetChannelID());
     EXPECT_EQ(m_controller->GetICameraByID(seen[0].cameraID), camera);
     EXPECT_EQ(m_controller->GetICameraByID(987654), nullptr);
+
+    // A sensor alarm linked to channel 2 carries that channel's camera and the channel itself.
+    CGroup::CameraRef second;
+    for (const auto& c : cameras)
+        if (c->GetChannelNo() == 2)
+            second = c;
+    ASSERT_TRUE(second);
+    QSignalSpy linked(m_controller, &CPublicClientController::SignalClientAlarmEvent);
+    std::memset(&record, 0, sizeof record);
+    record.dwAlarmType = Alarm::SensorAlarm;
+    record.dwAlarmInputNumber = 0;
+    record.byAlarmRelateChannel[1] = 1;
+    ASSERT_EQ(VexSim::FireAlarm(kRecorderAddress, 8000, VEX_COMM_ALARM_V30, &record, sizeof record), 1);
+    ASSERT_TRUE(assembly::WaitFor([&] { return linked.count() == 1; }, 8000));
+    const auto sensor = linked[0][0].value<ClientAlarmValues>();
+    EXPECT_EQ(sensor.alarmType, Alarm::SensorAlarm);
+    EXPECT_EQ(sensor.objectType, AlarmObjectTypes::AlarmInputObject);
+    EXPECT_EQ(sensor.linkCameraID, second->GetID());
+    EXPECT_EQ(sensor.linkChannelID, second->GetChannelID());
+    EXPECT_EQ(sensor.ChannelID(), -1);
     m_controller->UninitAlarmListener();
 }
 

@@ -8,8 +8,8 @@
 #include <QTableView>
 
 #include "ScreenRegistry.h"
+#include "logical/Alarm/AlarmType.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
-#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
 
@@ -43,16 +43,18 @@ void AddAlarms(Orka6300::CAlarmEvent* panel)
     const std::int64_t base = QDateTime(QDate(2026, 12, 13), QTime(18, 2, 11)).toSecsSinceEpoch();
     int i = 0;
     for (const Row& row : rows) {
-        AlarmInfo info;
-        info.ObjectType = row.type == 1 ? 0 : 1;
-        info.AlarmID = row.alarmID;
-        info.AlarmType = row.type;
-        info.DeviceCategory = 0;
-        info.AlarmDetail = QString::fromLatin1(row.detail);
-        info.AlarmTime = base + 37 * i++;
-        const ClientLinkageFlags linkage(false, false, false, row.preview, false, row.preview ? 3 : -1);
-        panel->GetAlarmModel()->OnAlarmInfoEvent(
-            new CAlarmInfoEvent(info, linkage, QString::fromLatin1(row.source), row.stop));
+        UiDataController::ClientAlarmValues alarm;
+        alarm.objectType = row.type == orka6300::Alarm::HddFull ? orka6300::AlarmObjectTypes::NoObject
+                                                                : orka6300::AlarmObjectTypes::ChannelObject;
+        alarm.alarmID = int(row.alarmID);
+        alarm.alarmType = row.type;
+        alarm.deviceCategory = 0;
+        alarm.detail = row.detail;
+        alarm.time = base + 37 * i++;
+        alarm.start = !row.stop;
+        alarm.sourceName = QString::fromLatin1(row.source);
+        alarm.linkage = ClientLinkageFlags(false, false, false, row.preview, false, row.preview ? 3 : -1);
+        panel->GetAlarmModel()->OnAlarmInfoEvent(alarm);
     }
     panel->GetAlarmModel()->setData(panel->GetAlarmModel()->index(2, CAlarmModel::NotationColumn),
                                     QStringLiteral("Checked on site, door closed"));

@@ -18,9 +18,9 @@
 #include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Alarm/AlarmType.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmPreview.h"
-#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 
 using OrkaScreens::CControllerSession;
@@ -41,16 +41,16 @@ ORKA_SCREEN("alarm-preview")
     };
     int i = 0;
     for (const Row& row : {Row{1, 2, "Camera 02"}, Row{2, 1, "Camera 01"}}) {
-        AlarmInfo info;
-        info.ObjectType = 1;
-        info.AlarmID = row.alarmID;
-        info.AlarmType = 3; // motion detection
-        info.DeviceCategory = 0;
-        info.AlarmDetail = QString::fromLatin1(row.detail);
-        info.AlarmTime = base + 45 * i++;
-        const ClientLinkageFlags linkage(false, false, false, true, false, DemoCamera(row.channel));
-        panel->GetAlarmModel()->OnAlarmInfoEvent(
-            new CAlarmInfoEvent(info, linkage, QStringLiteral("Recorder-8CH"), false));
+        UiDataController::ClientAlarmValues alarm;
+        alarm.objectType = orka6300::AlarmObjectTypes::ChannelObject;
+        alarm.alarmID = int(row.alarmID);
+        alarm.alarmType = orka6300::Alarm::MotionDetection;
+        alarm.deviceCategory = 0;
+        alarm.detail = row.detail;
+        alarm.time = base + 45 * i++;
+        alarm.sourceName = QStringLiteral("Recorder-8CH");
+        alarm.linkage = ClientLinkageFlags(false, false, false, true, false, DemoCamera(row.channel));
+        panel->GetAlarmModel()->OnAlarmInfoEvent(alarm);
     }
     auto* preview = new CAlarmPreview(2, panel->GetAlarmModel(), panel.get());
     preview->move(80, 80);

@@ -24,6 +24,7 @@
 #include "ui/MainWindow/State/MainWindowState.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmPreview.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmReactor.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
 #include "ui_AlarmEvent.h"
 
@@ -67,8 +68,8 @@ CAlarmEvent::CAlarmEvent(QWidget* parent) : CBaseFrame(parent), m_ui(new Ui::CAl
             [this](const QModelIndex& index, OrkaGUIToolkit::CItemDataRole) { OnClickAction(index); });
     connect(m_ui->m_pAlarmView->horizontalHeader(), &QHeaderView::sectionClicked, this, &CAlarmEvent::OnSortTable);
     connect(m_ui->m_pAlarmView, &QWidget::customContextMenuRequested, this, &CAlarmEvent::RightMouseResponse);
-    connect(m_alarmModel, &CAlarmModel::SignalAutoPreview, this, &CAlarmEvent::OnAutoPreview);
-    connect(m_alarmModel, &CAlarmModel::SignalAutoEmail, this, &CAlarmEvent::OnAutoEmail);
+    connect(m_alarmReactor, &CAlarmReactor::SignalAutoPreview, this, &CAlarmEvent::OnAutoPreview);
+    connect(m_alarmReactor, &CAlarmReactor::SignalAutoEmail, this, &CAlarmEvent::OnAutoEmail);
     connect(m_alarmModel, &QAbstractItemModel::rowsRemoved, this, &CAlarmEvent::OnAlarmRowRemoved);
     connect(m_alarmProxy, &QAbstractItemModel::rowsInserted, this, &CAlarmEvent::OnAlarmRowInserted);
     connect(m_eventProxy, &QAbstractItemModel::rowsInserted, this, &CAlarmEvent::OnEventRowInserted);
@@ -115,6 +116,7 @@ void CAlarmEvent::InitView()
                           QAbstractItemView::SelectedClicked);
 
     m_alarmModel = new CAlarmModel(this);
+    m_alarmReactor = new CAlarmReactor(m_alarmModel, this);
     m_alarmProxy = new QSortFilterProxyModel(this);
     m_alarmProxy->setSourceModel(m_alarmModel);
     m_alarmProxy->setFilterKeyColumn(CAlarmModel::ContentColumn);
@@ -609,12 +611,12 @@ void CAlarmEvent::OnClear()
 
 void CAlarmEvent::OnVoiceBtnClicked()
 {
-    if (m_alarmModel->IsSoundEnabled()) {
-        m_alarmModel->SetSoundEnabled(false);
+    if (m_alarmReactor->IsSoundEnabled()) {
+        m_alarmReactor->SetSoundEnabled(false);
         m_ui->m_pVoiceBtn->setIcon(QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/VolumeOff.png")));
         m_ui->m_pVoiceBtn->setToolTip(tr("Open Sound"));
     } else {
-        m_alarmModel->SetSoundEnabled(true);
+        m_alarmReactor->SetSoundEnabled(true);
         m_ui->m_pVoiceBtn->setIcon(QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/VolumeOpen.png")));
         m_ui->m_pVoiceBtn->setToolTip(tr("Close Sound"));
     }
@@ -624,12 +626,12 @@ void CAlarmEvent::OnAutoPreviewBtnClicked()
 {
     if (m_alarmModel == nullptr)
         return;
-    if (m_alarmModel->IsAutoPreviewEnabled()) {
-        m_alarmModel->SetAutoPreviewEnabled(false);
+    if (m_alarmReactor->IsAutoPreviewEnabled()) {
+        m_alarmReactor->SetAutoPreviewEnabled(false);
         m_ui->m_pAlarmAutoPreviewBtn->setIcon(QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmImageOff.png")));
         m_ui->m_pAlarmAutoPreviewBtn->setToolTip(tr("Open AutoPreview"));
     } else {
-        m_alarmModel->SetAutoPreviewEnabled(true);
+        m_alarmReactor->SetAutoPreviewEnabled(true);
         m_ui->m_pAlarmAutoPreviewBtn->setIcon(QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmImageOn.png")));
         m_ui->m_pAlarmAutoPreviewBtn->setToolTip(tr("Close AutoPreview"));
     }

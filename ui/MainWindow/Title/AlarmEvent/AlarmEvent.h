@@ -15,6 +15,7 @@
 class QSortFilterProxyModel;
 class QTimer;
 class CAlarmModel;
+class CAlarmReactor;
 class CEventModel;
 class CAlarmPreview;
 
@@ -64,6 +65,7 @@ public:
 
     // For tests and the screenshots.
     CAlarmModel* GetAlarmModel() const { return m_alarmModel; }
+    CAlarmReactor* GetAlarmReactor() const { return m_alarmReactor; }
     CEventModel* GetEventModel() const { return m_eventModel; }
     QSortFilterProxyModel* GetAlarmProxy() const { return m_alarmProxy; }
     bool IsAlarmListShown() const { return m_alarmListShown; }
@@ -130,6 +132,7 @@ private:
     bool m_alarmListShown = true;
     int m_tabPage = 0;
     CAlarmModel* m_alarmModel = nullptr;
+    CAlarmReactor* m_alarmReactor = nullptr;
     CEventModel* m_eventModel = nullptr;
     QSortFilterProxyModel* m_alarmProxy = nullptr;
     QSortFilterProxyModel* m_eventProxy = nullptr;

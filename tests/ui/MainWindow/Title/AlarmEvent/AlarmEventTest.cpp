@@ -28,6 +28,7 @@
 #include "tests/support/ClientControllerFixture.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmReactor.h"
 
 using namespace orka6300;
 
@@ -53,11 +54,11 @@ protected:
         EnsureUser("super", "Super.Pass1", 0);
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }, 15000));
-        CAlarmModel::SetSoundPlayer([this](const QString& path) { played << path; });
+        CAlarmReactor::SetSoundPlayer([this](const QString& path) { played << path; });
     }
     void TearDown() override
     {
-        CAlarmModel::SetSoundPlayer(nullptr);
+        CAlarmReactor::SetSoundPlayer(nullptr);
         ClientControllerFixture::TearDown();
     }
 

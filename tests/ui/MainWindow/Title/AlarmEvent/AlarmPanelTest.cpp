@@ -21,7 +21,6 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "tests/ui/ClientLook.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
-#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
 
@@ -41,14 +40,15 @@ protected:
 
     void Alarm(unsigned alarmID, int type, bool stop)
     {
-        AlarmInfo info;
-        info.ObjectType = 1;
-        info.AlarmID = alarmID;
-        info.AlarmType = type;
-        info.DeviceCategory = 0;
-        info.AlarmTime = 1700000000;
-        panel.GetAlarmModel()->OnAlarmInfoEvent(
-            new CAlarmInfoEvent(info, ClientLinkageFlags(), QStringLiteral("Recorder"), stop));
+        UiDataController::ClientAlarmValues alarm;
+        alarm.objectType = orka6300::AlarmObjectTypes::ChannelObject;
+        alarm.alarmID = int(alarmID);
+        alarm.alarmType = type;
+        alarm.deviceCategory = 0;
+        alarm.time = 1700000000;
+        alarm.start = !stop;
+        alarm.sourceName = QStringLiteral("Recorder");
+        panel.GetAlarmModel()->OnAlarmInfoEvent(alarm);
     }
     // A child by its object name; a tab button also under its unselected name.
     template <class T>
@@ -107,16 +107,18 @@ TEST(AlarmPanelLookTest, UsualRowsShowWholeAtTheDefaultWidth)
     } alarms[] = {{3, "Camera 02"}, {2, "Alarm In 1"}, {4, "Camera 08"}, {800, ""}};
     for (int round = 0; round < 3; ++round) {
         for (const auto& alarm : alarms) {
-            AlarmInfo info;
-            info.ObjectType = 1;
-            info.AlarmID = unsigned(100 * round + alarm.type);
-            info.AlarmType = alarm.type;
-            info.DeviceCategory = 0;
-            info.AlarmTime = 1700000000;
-            info.AlarmDetail = QString::fromLatin1(alarm.detail);
-            for (bool stop : {false, true})
-                panel.GetAlarmModel()->OnAlarmInfoEvent(
-                    new CAlarmInfoEvent(info, ClientLinkageFlags(), QStringLiteral("Recorder-8CH"), stop));
+            UiDataController::ClientAlarmValues values;
+            values.objectType = orka6300::AlarmObjectTypes::ChannelObject;
+            values.alarmID = 100 * round + alarm.type;
+            values.alarmType = alarm.type;
+            values.deviceCategory = 0;
+            values.time = 1700000000;
+            values.detail = alarm.detail;
+            values.sourceName = QStringLiteral("Recorder-8CH");
+            for (bool start : {true, false}) {
+                values.start = start;
+                panel.GetAlarmModel()->OnAlarmInfoEvent(values);
+            }
         }
     }
     QCoreApplication::processEvents();

@@ -42,7 +42,7 @@
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmLiveViewPlugin.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmPreview.h"
-#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmReactor.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 
 using namespace orka6300;
@@ -105,15 +105,17 @@ protected:
     void Alarm(unsigned alarmID, int cameraID, bool previewable, const QString& detail, bool stop = false,
                std::int64_t time = k2100)
     {
-        AlarmInfo info;
-        info.ObjectType = 1;
-        info.AlarmID = alarmID;
-        info.AlarmType = kMotion;
-        info.DeviceCategory = 0;
-        info.AlarmDetail = detail;
-        info.AlarmTime = time;
-        const ClientLinkageFlags linkage(false, false, false, previewable, false, cameraID);
-        Model()->OnAlarmInfoEvent(new CAlarmInfoEvent(info, linkage, QStringLiteral("Recorder-8CH"), stop));
+        UiDataController::ClientAlarmValues alarm;
+        alarm.objectType = orka6300::AlarmObjectTypes::ChannelObject;
+        alarm.alarmID = int(alarmID);
+        alarm.alarmType = kMotion;
+        alarm.deviceCategory = 0;
+        alarm.detail = detail.toStdString();
+        alarm.time = time;
+        alarm.start = !stop;
+        alarm.sourceName = QStringLiteral("Recorder-8CH");
+        alarm.linkage = ClientLinkageFlags(false, false, false, previewable, false, cameraID);
+        Model()->OnAlarmInfoEvent(alarm);
     }
 
     template <class T>
@@ -332,7 +334,7 @@ TEST_F(AlarmPreviewTest, AutomaticPreviewOpensTheOldestAndLeavesAnOpenWindow)
     const int second = RecorderCamera(5);
     Alarm(50, first, false, QStringLiteral("no preview"));
     Click(Child<QAbstractButton>(m_panel.get(), "m_pAlarmAutoPreviewBtn"));
-    ASSERT_TRUE(Model()->IsAutoPreviewEnabled());
+    ASSERT_TRUE(m_panel->GetAlarmReactor()->IsAutoPreviewEnabled());
     ASSERT_EQ(nullptr, m_panel->GetPreview());
 
     Alarm(51, first, true, QStringLiteral("auto")); // number 2
@@ -361,7 +363,7 @@ TEST_F(AlarmPreviewTest, CamerasOwnAlarmWithAutoPreviewOpensItsPreview)
     ClientLinkageFlags saved(false, false, false, true, false, -1);
     ASSERT_TRUE(channel->SetChannelParam(&saved, 11));
     Click(Child<QAbstractButton>(m_panel.get(), "m_pAlarmAutoPreviewBtn"));
-    ASSERT_TRUE(Model()->IsAutoPreviewEnabled());
+    ASSERT_TRUE(m_panel->GetAlarmReactor()->IsAutoPreviewEnabled());
 
     s_session->m_controller->StartListenAlarm();
     VEX_ALARMINFO_V30 record;

@@ -8,7 +8,6 @@
 #include "UiDataController/PublicClientController.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
-#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
 #include "ui/MainWindow/Title/AlarmEvent/State/AlarmPanelState.h"
 
 CAlarmEventAlarmListener::CAlarmEventAlarmListener()
@@ -33,12 +32,9 @@ void CAlarmEventAlarmListener::Attach()
 
 int CAlarmEventAlarmListener::GetEventKind(int alarmType) { return AlarmPanel::LookUpAlarmType(alarmType).kind; }
 
-void CAlarmEventAlarmListener::OnClientAlarmEvent(QObject* event)
+void CAlarmEventAlarmListener::OnClientAlarmEvent(const UiDataController::ClientAlarmValues& alarm)
 {
-    auto* pool = qobject_cast<UiDataController::CClientAlarmEventPool*>(event);
-    if (pool == nullptr)
-        return;
-    m_queue.push_back(pool->Values());
+    m_queue.push_back(alarm);
     if (!m_sliceQueued) {
         m_sliceQueued = true;
         QMetaObject::invokeMethod(this, "OnWorkSlice", Qt::QueuedConnection);
@@ -54,9 +50,9 @@ void CAlarmEventAlarmListener::OnWorkSlice()
     do {
         if (m_queue.empty())
             return;
-        const UiDataController::ClientAlarmValues values = std::move(m_queue.front());
+        UiDataController::ClientAlarmValues alarm = std::move(m_queue.front());
         m_queue.pop_front();
-        Deliver(values);
+        Deliver(std::move(alarm));
     } while (slice.elapsed() < kSliceMs);
     if (!m_queue.empty()) {
         m_sliceQueued = true;
@@ -64,52 +60,41 @@ void CAlarmEventAlarmListener::OnWorkSlice()
     }
 }
 
-void CAlarmEventAlarmListener::Deliver(const UiDataController::ClientAlarmValues& values)
+void CAlarmEventAlarmListener::Deliver(UiDataController::ClientAlarmValues alarm)
 {
     QString name;
     ClientLinkageFlags linkage;
-    const int kind = GetEventKind(values.alarmType);
+    const int kind = GetEventKind(alarm.alarmType);
     CPublicClientController* controller = CPublicClientController::Instance();
     auto nameOf = [](const std::string& text) { return OrkaGUIToolkit::ConvertToUnicode(text.c_str()); };
 
-    if (values.cameraID != -1) {
-        orka6300::ICamera* camera = controller != nullptr ? controller->GetICameraByID(values.cameraID) : nullptr;
+    if (alarm.cameraID != -1) {
+        orka6300::ICamera* camera = controller != nullptr ? controller->GetICameraByID(alarm.cameraID) : nullptr;
         int own = -1;
         if (camera != nullptr && camera->GetID() != -1) {
             name = nameOf(camera->GetDeviceName());
             camera->GetChannelParam(&linkage, kind);
-            own = values.cameraID;
+            own = alarm.cameraID;
         }
-        linkage.LinkCameraID = AlarmPanel::LinkedCamera(values.linkCameraID, linkage.LinkCameraID, own);
-    } else if (values.alarmInputID != -1) {
+        linkage.LinkCameraID = AlarmPanel::LinkedCamera(alarm.linkCameraID, linkage.LinkCameraID, own);
+    } else if (alarm.alarmInputID != -1) {
         orka6300::IAlarmInput* input =
-            controller != nullptr ? controller->GetIAlarmInputByID(values.alarmInputID) : nullptr;
+            controller != nullptr ? controller->GetIAlarmInputByID(alarm.alarmInputID) : nullptr;
         if (input != nullptr && input->GetID() != -1) {
             name = nameOf(input->GetDeviceName());
             input->GetAlarmInputParam(&linkage, kind);
         }
-        linkage.LinkCameraID = AlarmPanel::LinkedCamera(values.linkCameraID, linkage.LinkCameraID, -1);
-    } else if (values.deviceID != -1) {
+        linkage.LinkCameraID = AlarmPanel::LinkedCamera(alarm.linkCameraID, linkage.LinkCameraID, -1);
+    } else if (alarm.deviceID != -1) {
         orka6300::IAbstractDevice* device =
-            controller != nullptr ? controller->GetIDeviceByID(values.deviceID, values.deviceCategory) : nullptr;
+            controller != nullptr ? controller->GetIDeviceByID(alarm.deviceID, alarm.deviceCategory) : nullptr;
         if (device != nullptr && device->GetID() != -1) {
             name = nameOf(device->GetName());
             device->GetRecordParam(&linkage, kind);
         }
         // The event's linked camera is not taken for a device-level alarm.
     }
-
-    AlarmInfo info;
-    info.ObjectType = values.objectType;
-    info.ObjectID = unsigned(values.objectType == 1   ? values.cameraID
-                             : values.objectType == 2 ? values.alarmInputID
-                                                      : values.objectID);
-    info.AlarmID = unsigned(values.alarmID);
-    info.AlarmType = values.alarmType;
-    info.DeviceID = unsigned(values.deviceID);
-    info.DeviceCategory = values.deviceCategory;
-    info.PluginID = values.pluginID;
-    info.AlarmDetail = QString::fromStdString(values.detail);
-    info.AlarmTime = values.time;
-    emit SignalAlarmInfoEvent(new CAlarmInfoEvent(info, linkage, name, !values.start));
+    alarm.sourceName = name;
+    alarm.linkage = linkage;
+    emit SignalAlarmInfoEvent(alarm);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-// The one receiver of the data controller's client alarm events. Each event
-// is copied at once (the controller deletes it after the emission) and
-// queued; the queue is worked off in arrival order, a slice at a time
-// between event-loop turns, so a burst never freezes the GUI thread. For each
-// alarm the listener reads the element's client linkage and name and emits a
-// self-contained CAlarmInfoEvent, which the receiver deletes.
+// The alarm panel's receiver of the data controller's client alarms. Each
+// alarm is queued as it comes; the queue is worked off in arrival order, a
+// slice at a time between event-loop turns, so a burst never freezes the GUI
+// thread. For each alarm the listener reads the element's client linkage and
+// name into the alarm and emits it on.
 
 #include <deque>
 
@@ -31,16 +30,16 @@ public:
     int Pending() const { return int(m_queue.size()); }
 
 signals:
-    void SignalAlarmInfoEvent(QObject* event);
+    void SignalAlarmInfoEvent(const UiDataController::ClientAlarmValues& alarm);
 
 public slots:
-    void OnClientAlarmEvent(QObject* event);
+    void OnClientAlarmEvent(const UiDataController::ClientAlarmValues& alarm);
 
 private slots:
     void OnWorkSlice();
 
 private:
-    void Deliver(const UiDataController::ClientAlarmValues& values);
+    void Deliver(UiDataController::ClientAlarmValues alarm);
 
     std::deque<UiDataController::ClientAlarmValues> m_queue;
     bool m_sliceQueued = false;

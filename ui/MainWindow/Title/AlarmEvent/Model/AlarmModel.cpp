@@ -1,31 +1,19 @@
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QPixmap>
-#include <QSound>
 
 #include "Base/TimeUtil.h"
-#include "OrkaGUIToolkit/Core/FileUtil.h"
-#include "OrkaGUIToolkit/Core/TextUtil.h"
-#include "logical/Config/ConfigManager.h"
 #include "pictures/Alarm.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmEventAlarmListener.h"
-#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
 #include "ui/MainWindow/Title/AlarmEvent/State/AlarmPanelState.h"
 
 namespace {
 
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
-
-CAlarmModel::SoundPlayer& Player()
-{
-    static CAlarmModel::SoundPlayer player = [](const QString& path) { QSound::play(path); };
-    return player;
-}
 
 QStandardItem* NewItem(const QString& text = QString())
 {
@@ -59,11 +47,6 @@ CAlarmModel::CAlarmModel(QObject* parent) : QStandardItemModel(0, ColumnCount, p
     connect(listener, &CAlarmEventAlarmListener::SignalAlarmInfoEvent, this, &CAlarmModel::OnAlarmInfoEvent);
 }
 
-void CAlarmModel::SetSoundPlayer(SoundPlayer player)
-{
-    Player() = player ? std::move(player) : [](const QString& path) { QSound::play(path); };
-}
-
 QString CAlarmModel::GetAlarmTypeText(int alarmType)
 {
     const char* text = AlarmPanel::LookUpAlarmType(alarmType).text;
@@ -76,17 +59,14 @@ QString CAlarmModel::GetDeviceTypeText(int category)
     return *text ? Tr(text) : QString();
 }
 
-void CAlarmModel::OnAlarmInfoEvent(QObject* object)
+void CAlarmModel::OnAlarmInfoEvent(const UiDataController::ClientAlarmValues& alarm)
 {
-    auto* event = qobject_cast<CAlarmInfoEvent*>(object);
-    if (event == nullptr)
-        return;
-    std::unique_ptr<CAlarmInfoEvent> owned(event);
-    const AlarmInfo info = event->GetAlarmInfo();
-    const ClientLinkageFlags linkage = event->GetLinkage();
-    const QString source = GetDeviceTypeText(info.DeviceCategory) + QLatin1Char(':') + event->GetSourceName();
-    const QString typeText = GetAlarmTypeText(info.AlarmType);
-    const bool start = !event->IsStop();
+    const ClientLinkageFlags& linkage = alarm.linkage;
+    const QString source = GetDeviceTypeText(alarm.deviceCategory) + QLatin1Char(':') + alarm.sourceName;
+    const QString typeText = GetAlarmTypeText(alarm.alarmType);
+    const QString detail = QString::fromStdString(alarm.detail);
+    const bool start = alarm.start;
+    const unsigned alarmID = unsigned(alarm.alarmID);
 
     if (rowCount() >= kMaxRows)
         removeRow(kMaxRows - 1);
@@ -99,7 +79,7 @@ void CAlarmModel::OnAlarmInfoEvent(QObject* object)
     QString notation;
     if (!start) {
         const QModelIndexList hits =
-            match(index(0, PreviewColumn), AlarmIDRole, QVariant(info.AlarmID), 1, Qt::MatchExactly);
+            match(index(0, PreviewColumn), AlarmIDRole, QVariant(alarmID), 1, Qt::MatchExactly);
         if (!hits.isEmpty()) {
             const unsigned number = hits.first().data(NumberRole).toUInt();
             idItem->setText(QString::number(number));
@@ -113,33 +93,33 @@ void CAlarmModel::OnAlarmInfoEvent(QObject* object)
     // Column 1: the alarm's own time for a start, the arrival for a stop.
     QStandardItem* timeItem = NewItem();
     if (start) {
-        timeItem->setText(QDateTime::fromSecsSinceEpoch(info.AlarmTime).toString(QLatin1String(kTimeFormat)));
+        timeItem->setText(QDateTime::fromSecsSinceEpoch(alarm.time).toString(QLatin1String(kTimeFormat)));
     } else {
         const QDateTime now = QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now());
         timeItem->setText(now.toString(QLatin1String(kTimeFormat)));
         timeItem->setData(now, FlagRole);
     }
-    row << timeItem << NewItem(source) << NewItem(info.AlarmDetail);
+    row << timeItem << NewItem(source) << NewItem(detail);
 
     QStandardItem* contentItem =
         NewItem(typeText + QLatin1Char(' ') +
                 (start ? Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Start")) : Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Stop"))));
-    contentItem->setData(AlarmPanel::FilterKey(info.AlarmType), FlagRole);
+    contentItem->setData(AlarmPanel::FilterKey(alarm.alarmType), FlagRole);
     row << contentItem;
 
     QStandardItem* previewItem = NewItem();
     previewItem->setData(m_counter, NumberRole);
-    previewItem->setData(qint64(info.AlarmTime), AlarmTimeRole);
+    previewItem->setData(qint64(alarm.time), AlarmTimeRole);
     previewItem->setData(source, SourceTextRole);
     previewItem->setData(typeText, TypeTextRole);
-    previewItem->setData(info.AlarmDetail, DetailRole);
+    previewItem->setData(detail, DetailRole);
     previewItem->setData(start, StartRole);
-    previewItem->setData(info.AlarmType, AlarmTypeRole);
-    previewItem->setData(info.AlarmID, AlarmIDRole);
-    previewItem->setData(info.DeviceID, DeviceIDRole);
-    previewItem->setData(info.ObjectType, ObjectTypeRole);
-    previewItem->setData(info.ObjectID, ObjectIDRole);
-    previewItem->setData(info.DeviceCategory, DeviceCategoryRole);
+    previewItem->setData(alarm.alarmType, AlarmTypeRole);
+    previewItem->setData(alarmID, AlarmIDRole);
+    previewItem->setData(unsigned(alarm.deviceID), DeviceIDRole);
+    previewItem->setData(alarm.objectType, ObjectTypeRole);
+    previewItem->setData(unsigned(alarm.ElementID()), ObjectIDRole);
+    previewItem->setData(alarm.deviceCategory, DeviceCategoryRole);
     previewItem->setData(false, FlagRole);
     const bool linked = start && linkage.LinkCameraID != -1;
     const bool previewable = linked && linkage.AlarmAutoPreview;
@@ -164,58 +144,11 @@ void CAlarmModel::OnAlarmInfoEvent(QObject* object)
     notationItem->setData(64, EditSettingRole);
     row << notationItem;
 
-    const QString content = contentItem->text();
-    const QString time = timeItem->text();
     insertRow(0, row);
 
-    if (start) {
-        if (previewable) {
-            emit SignalUpdateAlarm();
-            if (m_autoPreviewEnabled)
-                emit SignalAutoPreview();
-        }
-        if (linkage.EmailLinkage) {
-            emit SignalAutoEmail(content, Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Time")) + QStringLiteral(": ") +
-                                              time + QLatin1Char('\n') +
-                                              Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Source")) +
-                                              QStringLiteral(": ") + source + QLatin1Char('\n') +
-                                              Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Detail")) +
-                                              QStringLiteral(": ") + info.AlarmDetail);
-        }
-    }
-    if (linkage.AudioWarning)
-        PlayAlarmSound(info.AlarmType);
-}
-
-void CAlarmModel::PlayAlarmSound(int alarmType)
-{
-    if (!m_soundEnabled)
-        return;
-    CConfigManager* manager = GetConfigManager();
-    orka6300::CSystemConfig* config = manager != nullptr ? manager->GetSystemConfig() : nullptr;
-    if (config == nullptr)
-        return;
-    std::string file;
-    switch (AlarmPanel::LookUpAlarmType(alarmType).sound) {
-    case AlarmPanel::Sound::None:
-        return;
-    case AlarmPanel::Sound::Motion:
-        file = config->GetMotionSoundFile();
-        break;
-    case AlarmPanel::Sound::VideoAbnormal:
-        file = config->GetVideoAbnormalSoundFile();
-        break;
-    case AlarmPanel::Sound::AlarmInput:
-        file = config->GetAlarmInputSoundFile();
-        break;
-    case AlarmPanel::Sound::DeviceAbnormal:
-        file = config->GetDeviceAbnormalSoundFile();
-        break;
-    }
-    const QString path =
-        AlarmPanel::SoundFilePath(OrkaGUIToolkit::ConvertToUnicode(file.c_str()), OrkaGUIToolkit::GetTargetPath());
-    if (!path.isEmpty())
-        Player()(path);
+    if (previewable)
+        emit SignalUpdateAlarm();
+    emit SignalAlarmAdded(alarm);
 }
 
 QModelIndexList CAlarmModel::GetPreviewAlarms() const

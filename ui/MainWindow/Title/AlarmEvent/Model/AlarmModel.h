@@ -1,15 +1,14 @@
 #pragma once
 
 // The alarm list: one row per alarm start and per stop, newest first, at
-// most 1000 rows. A stop row shares the number of its start row. Each row
-// acts on its client linkage as it arrives: sound, the preview mark with an
-// automatic preview request, the alarm e-mail.
-
-#include <cstdint>
-#include <functional>
+// most 1000 rows. A stop row shares the number of its start row. The model
+// only keeps the rows; what an alarm's client linkage asks for besides (the
+// sound, the automatic preview, the e-mail) is CAlarmReactor's.
 
 #include <QModelIndexList>
 #include <QStandardItemModel>
+
+#include "UiDataController/ClientAlarmEvent.h"
 
 class CAlarmModel : public QStandardItemModel
 {
@@ -52,15 +51,7 @@ public:
     };
     static constexpr int kMaxRows = 1000;
 
-    // Plays a sound file; the program's is QSound::play, tests record.
-    using SoundPlayer = std::function<void(const QString& path)>;
-
     explicit CAlarmModel(QObject* parent = nullptr);
-
-    void SetSoundEnabled(bool on) { m_soundEnabled = on; }
-    bool IsSoundEnabled() const { return m_soundEnabled; }
-    void SetAutoPreviewEnabled(bool on) { m_autoPreviewEnabled = on; }
-    bool IsAutoPreviewEnabled() const { return m_autoPreviewEnabled; }
 
     // Column 5 of the previewable rows, the oldest alarm first.
     QModelIndexList GetPreviewAlarms() const;
@@ -68,20 +59,16 @@ public:
 
     static QString GetAlarmTypeText(int alarmType);
     static QString GetDeviceTypeText(int category);
-    void PlayAlarmSound(int alarmType);
-
-    static void SetSoundPlayer(SoundPlayer player);
 
 signals:
+    // A previewable start row came in.
     void SignalUpdateAlarm();
-    void SignalAutoPreview();
-    void SignalAutoEmail(const QString& subject, const QString& body);
+    // The alarm's row is in place as row 0.
+    void SignalAlarmAdded(const UiDataController::ClientAlarmValues& alarm);
 
 public slots:
-    void OnAlarmInfoEvent(QObject* event);
+    void OnAlarmInfoEvent(const UiDataController::ClientAlarmValues& alarm);
 
 private:
-    bool m_soundEnabled = false;
     int m_counter = 0;
-    bool m_autoPreviewEnabled = false;
 };

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QStringList>
 
+#include "logical/Plugin/AbstractDeviceManager.h"
+
 namespace AlarmPanel {
 
 namespace {
@@ -59,17 +61,17 @@ AlarmTypeInfo LookUpAlarmType(int alarmType)
 const char* DeviceCategoryText(int category)
 {
     switch (category) {
-    case 0:
+    case orka6300::Device::EncodeDevice:
         return "Encode Device";
-    case 1:
+    case orka6300::Device::DecodeDevice:
         return "Decode Device";
-    case 2:
+    case orka6300::Device::StorageServer:
         return "Storage Server";
-    case 4:
+    case orka6300::Device::CascadingServer:
         return "Cascading Server";
-    case 5:
+    case orka6300::Device::EncodeSubsystem:
         return "Encode Subsystem";
-    case 6:
+    case orka6300::Device::DecodeSubsystem:
         return "Decode Subsystem";
     default:
         return "";
@@ -129,7 +131,7 @@ int LinkedCamera(int eventLink, int storedLink, int ownCamera)
 bool ShowsTvWallColumn(const std::vector<int>& supportedCategories)
 {
     for (int category : supportedCategories)
-        if (category == 1 || category == 4)
+        if (category == orka6300::Device::DecodeDevice || category == orka6300::Device::CascadingServer)
             return true;
     return false;
 }

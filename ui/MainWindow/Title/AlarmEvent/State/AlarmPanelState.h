@@ -79,8 +79,8 @@ private:
 // loss...), that camera (`ownCamera`, -1 for any other alarm). -1 for none.
 int LinkedCamera(int eventLink, int storedLink, int ownCamera);
 
-// Column 7 ("Show In TV Wall") is shown when decoding devices (1) or
-// cascading servers (4) are supported.
+// Column 7 ("Show In TV Wall") is shown when decoding devices or
+// cascading servers are supported.
 bool ShowsTvWallColumn(const std::vector<int>& supportedCategories);
 
 // The element type the alarm log stores for an object type.

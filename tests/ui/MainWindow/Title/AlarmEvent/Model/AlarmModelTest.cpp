@@ -1,8 +1,8 @@
-// The alarm list: rows and their roles, pairing and numbering, the cap, the
-// linkage reactions (preview mark, e-mail, sound), the listener's copies
-// worked off in order; the event list with notices from another thread.
+// The alarm list: rows and their roles, pairing and numbering, the cap; the
+// reactions to a row's linkage (automatic preview, e-mail, sound); the
+// listener's alarms worked off in order; the event list with notices from
+// another thread.
 
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -16,24 +16,27 @@
 #include "Base/TimeUtil.h"
 #include "UiDataController/ClientAlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmEventAlarmListener.h"
-#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmInfo.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmReactor.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
 
 namespace {
 
-AlarmInfo Info(unsigned alarmID, int type, std::int64_t time = 1700000000)
+using UiDataController::ClientAlarmValues;
+
+ClientAlarmValues Info(int alarmID, int type, std::int64_t time = 1700000000)
 {
-    AlarmInfo info;
-    info.ObjectType = 1;
-    info.ObjectID = 12;
-    info.AlarmID = alarmID;
-    info.AlarmType = type;
-    info.DeviceID = 3;
-    info.DeviceCategory = 0;
-    info.AlarmDetail = QStringLiteral("Camera 01");
-    info.AlarmTime = time;
-    return info;
+    ClientAlarmValues alarm;
+    alarm.objectType = orka6300::AlarmObjectTypes::ChannelObject;
+    alarm.objectID = 4;
+    alarm.cameraID = 12;
+    alarm.alarmID = alarmID;
+    alarm.alarmType = type;
+    alarm.deviceID = 3;
+    alarm.deviceCategory = 0;
+    alarm.detail = "Camera 01";
+    alarm.time = time;
+    return alarm;
 }
 
 class AlarmModelTest : public ::testing::Test
@@ -41,29 +44,33 @@ class AlarmModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CAlarmModel::SetSoundPlayer([this](const QString& path) { played.push_back(path); });
+        CAlarmReactor::SetSoundPlayer([this](const QString& path) { played.push_back(path); });
     }
-    void TearDown() override { CAlarmModel::SetSoundPlayer(nullptr); }
+    void TearDown() override { CAlarmReactor::SetSoundPlayer(nullptr); }
 
-    void Add(const AlarmInfo& info, bool stop, const ClientLinkageFlags& linkage = ClientLinkageFlags(),
+    void Add(ClientAlarmValues alarm, bool stop, const ClientLinkageFlags& linkage = ClientLinkageFlags(),
              const QString& name = QStringLiteral("Recorder"))
     {
-        model.OnAlarmInfoEvent(new CAlarmInfoEvent(info, linkage, name, stop));
+        alarm.start = !stop;
+        alarm.linkage = linkage;
+        alarm.sourceName = name;
+        model.OnAlarmInfoEvent(alarm);
     }
     QVariant Data(int row, int column, int role = Qt::DisplayRole) const { return model.index(row, column).data(role); }
 
     CAlarmModel model;
+    CAlarmReactor* reactor = new CAlarmReactor(&model, &model);
     std::vector<QString> played;
 };
 
 TEST_F(AlarmModelTest, StartRowWithItsTextsRolesAndReactions)
 {
     ClientLinkageFlags linkage(true, true, false, true, false, 12);
-    model.SetSoundEnabled(true);
-    model.SetAutoPreviewEnabled(true);
+    reactor->SetSoundEnabled(true);
+    reactor->SetAutoPreviewEnabled(true);
     QSignalSpy update(&model, &CAlarmModel::SignalUpdateAlarm);
-    QSignalSpy preview(&model, &CAlarmModel::SignalAutoPreview);
-    QSignalSpy email(&model, &CAlarmModel::SignalAutoEmail);
+    QSignalSpy preview(reactor, &CAlarmReactor::SignalAutoPreview);
+    QSignalSpy email(reactor, &CAlarmReactor::SignalAutoEmail);
     // A time past 2038 is shown as it is.
     const std::int64_t time = QDateTime(QDate(2040, 5, 6), QTime(7, 8, 9)).toSecsSinceEpoch();
     Add(Info(41, 3, time), false, linkage);
@@ -77,6 +84,10 @@ TEST_F(AlarmModelTest, StartRowWithItsTextsRolesAndReactions)
     EXPECT_EQ(QStringLiteral("Motion Detection Alarm Start"), Data(0, 4).toString());
     EXPECT_EQ(QStringLiteral("Filter003"), Data(0, 4, CAlarmModel::FlagRole).toString());
     EXPECT_EQ(time, Data(0, 5, CAlarmModel::AlarmTimeRole).toLongLong());
+    EXPECT_EQ(41u, Data(0, 5, CAlarmModel::AlarmIDRole).toUInt());
+    EXPECT_EQ(3u, Data(0, 5, CAlarmModel::DeviceIDRole).toUInt());
+    // A channel alarm's object is its camera, not the plug-in's channel.
+    EXPECT_EQ(12u, Data(0, 5, CAlarmModel::ObjectIDRole).toUInt());
     EXPECT_EQ(12u, Data(0, 5, CAlarmModel::LinkCameraRole).toUInt());
     EXPECT_TRUE(Data(0, 5, CAlarmModel::FlagRole).toBool());
     EXPECT_TRUE(Data(0, 5, CAlarmModel::StartRole).toBool());
@@ -101,12 +112,14 @@ TEST_F(AlarmModelTest, StartRowWithItsTextsRolesAndReactions)
 
 TEST_F(AlarmModelTest, StopSharesItsStartsNumberAndNotation)
 {
-    model.SetSoundEnabled(true);
+    reactor->SetSoundEnabled(true);
+    reactor->SetAutoPreviewEnabled(true);
     const ClientLinkageFlags sound(true, true, false, true, false, 12);
     Add(Info(7, 0), false, sound);
     Add(Info(8, 2), false);
     model.setData(model.index(1, 8), QStringLiteral("door checked"));
-    QSignalSpy email(&model, &CAlarmModel::SignalAutoEmail);
+    QSignalSpy email(reactor, &CAlarmReactor::SignalAutoEmail);
+    QSignalSpy preview(reactor, &CAlarmReactor::SignalAutoPreview);
     QSignalSpy update(&model, &CAlarmModel::SignalUpdateAlarm);
     Add(Info(7, 0), true, sound);
     EXPECT_EQ(QStringLiteral("1"), Data(0, 0).toString());
@@ -120,6 +133,7 @@ TEST_F(AlarmModelTest, StopSharesItsStartsNumberAndNotation)
     EXPECT_FALSE(Data(0, 5, CAlarmModel::FlagRole).toBool());
     EXPECT_EQ(0, email.count());
     EXPECT_EQ(0, update.count());
+    EXPECT_EQ(0, preview.count());
     EXPECT_EQ(2u, played.size());
     // The counter did not move: the next alarm is number 3.
     Add(Info(9, 1), false);
@@ -146,12 +160,12 @@ TEST_F(AlarmModelTest, LinkageDecidesMarksAndSound)
     EXPECT_TRUE(model.GetPreviewAlarms().isEmpty());
     // Sound switched off, or a type without sound: nothing plays.
     Add(Info(2, 3), false, ClientLinkageFlags(true, false, false, false, false, -1));
-    model.SetSoundEnabled(true);
+    reactor->SetSoundEnabled(true);
     Add(Info(3, 13), false, ClientLinkageFlags(true, false, false, false, false, -1));
     EXPECT_TRUE(played.empty());
     // Unknown types and categories: empty texts, the row still added.
-    AlarmInfo odd = Info(4, 999);
-    odd.DeviceCategory = 3;
+    ClientAlarmValues odd = Info(4, 999);
+    odd.deviceCategory = 3;
     Add(odd, false, ClientLinkageFlags(), QString());
     EXPECT_EQ(QStringLiteral(" Start"), Data(0, 4).toString());
     EXPECT_EQ(QStringLiteral(":"), Data(0, 2).toString());
@@ -165,9 +179,49 @@ TEST_F(AlarmModelTest, LinkageDecidesMarksAndSound)
     EXPECT_LT(previews[0].data(CAlarmModel::NumberRole).toInt(), previews[1].data(CAlarmModel::NumberRole).toInt());
 }
 
+// What the reactor does for a row: the automatic preview of a previewable
+// start while that switch is on, the mail of a start asking for it, the
+// sound of a start or stop asking for it while that switch is on.
+TEST(AlarmReactor, ReactionsFollowTheLinkageTheSwitchesAndTheRowKind)
+{
+    const struct
+    {
+        const char* name;
+        bool start;
+        ClientLinkageFlags linkage;
+        bool switchesOn;
+        int previews, mails, sounds;
+    } cases[] = {
+        {"everything asked, switches on", true, {true, true, false, true, false, 5}, true, 1, 1, 1},
+        {"everything asked, switches off", true, {true, true, false, true, false, 5}, false, 0, 1, 0},
+        {"preview asked without a linked camera", true, {false, false, false, true, false, -1}, true, 0, 0, 0},
+        {"linked camera, preview not asked", true, {false, false, false, false, false, 5}, true, 0, 0, 0},
+        {"a stop", false, {true, true, false, true, false, 5}, true, 0, 0, 1},
+        {"nothing asked", true, {}, true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int sounds = 0;
+        CAlarmReactor::SetSoundPlayer([&](const QString&) { ++sounds; });
+        CAlarmModel model;
+        CAlarmReactor reactor(&model, nullptr);
+        reactor.SetSoundEnabled(c.switchesOn);
+        reactor.SetAutoPreviewEnabled(c.switchesOn);
+        QSignalSpy previews(&reactor, &CAlarmReactor::SignalAutoPreview);
+        QSignalSpy mails(&reactor, &CAlarmReactor::SignalAutoEmail);
+        ClientAlarmValues alarm = Info(1, 3);
+        alarm.start = c.start;
+        alarm.linkage = c.linkage;
+        model.OnAlarmInfoEvent(alarm);
+        EXPECT_EQ(c.previews, previews.count()) << c.name;
+        EXPECT_EQ(c.mails, mails.count()) << c.name;
+        EXPECT_EQ(c.sounds, sounds) << c.name;
+    }
+    CAlarmReactor::SetSoundPlayer(nullptr);
+}
+
 TEST_F(AlarmModelTest, CapOfAThousandRows)
 {
-    for (unsigned i = 0; i < 1001; ++i)
+    for (int i = 0; i < 1001; ++i)
         Add(Info(i, 3), false);
     EXPECT_EQ(1000, model.rowCount());
     EXPECT_EQ(QStringLiteral("1001"), Data(0, 0).toString());
@@ -177,41 +231,21 @@ TEST_F(AlarmModelTest, CapOfAThousandRows)
     EXPECT_EQ(QStringLiteral("1002"), Data(0, 0).toString());
 }
 
-TEST(AlarmInfoEventPool, BlocksComeBackToThePool)
-{
-    std::vector<std::unique_ptr<CAlarmInfoEvent>> events;
-    for (int i = 0; i < 100; ++i)
-        events.emplace_back(
-            new CAlarmInfoEvent(Info(unsigned(i), 3), ClientLinkageFlags(), QStringLiteral("n"), false));
-    EXPECT_EQ(99u, events.back()->GetAlarmInfo().AlarmID);
-    events.clear();
-    std::unique_ptr<CAlarmInfoEvent> again(new CAlarmInfoEvent(Info(1, 3), ClientLinkageFlags(), QString(), true));
-    EXPECT_TRUE(again->IsStop());
-}
-
 TEST(AlarmListener, BurstTakenInOrderBetweenTurns)
 {
     CAlarmEventAlarmListener* listener = CAlarmEventAlarmListener::Instance();
     std::vector<unsigned> seen;
     QObject receiver;
-    QObject::connect(listener, &CAlarmEventAlarmListener::SignalAlarmInfoEvent, &receiver, [&](QObject* object) {
-        std::unique_ptr<CAlarmInfoEvent> event(qobject_cast<CAlarmInfoEvent*>(object));
-        ASSERT_TRUE(event);
-        seen.push_back(event->GetAlarmInfo().AlarmID);
-    });
+    QObject::connect(listener, &CAlarmEventAlarmListener::SignalAlarmInfoEvent, &receiver,
+                     [&](const ClientAlarmValues& alarm) { seen.push_back(unsigned(alarm.alarmID)); });
     const int count = 5000;
     for (int i = 0; i < count; ++i) {
-        UiDataController::ClientAlarmValues values;
+        ClientAlarmValues values;
         values.alarmID = i;
         values.alarmType = 3;
         values.start = i % 2 == 0;
-        // The controller deletes its event right after the emission.
-        auto* event = new UiDataController::CClientAlarmEventPool(values);
-        listener->OnClientAlarmEvent(event);
-        delete event;
+        listener->OnClientAlarmEvent(values);
     }
-    QObject other;
-    listener->OnClientAlarmEvent(&other);
     EXPECT_TRUE(seen.empty());
     QElapsedTimer wait;
     wait.start();
