@@ -45,13 +45,13 @@ endfunction()
 # library from it, kept in whole like the logic layer.
 function(orka_mainview_host target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  target_link_libraries(${target} PRIVATE orka_ui_mainwindow orka_ui_devicemanagement_widgets orka_orkaplaywindow
+  target_link_libraries(${target} PRIVATE orka_ui_mainwindow orka_ui_mainwindow_common_grouptree orka_orkaplaywindow
     orka_platform_uidatacontroller_models orka_logical_view)
   # One whole-archive group: linker options are de-duplicated, so a second
   # group would lose its switches.
   target_link_options(${target} PRIVATE LINKER:--whole-archive $<TARGET_FILE:orka_platform_vexnetsdk>
     $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> $<TARGET_FILE:orka_sqlite3do>
-    $<TARGET_FILE:orka_orkaplaywindow> $<TARGET_FILE:orka_ui_devicemanagement_widgets> $<TARGET_FILE:orka_logical_view>
+    $<TARGET_FILE:orka_orkaplaywindow> $<TARGET_FILE:orka_ui_mainwindow_common_grouptree> $<TARGET_FILE:orka_logical_view>
     $<TARGET_FILE:orka_ui_mainwindow> LINKER:--no-whole-archive)
   add_dependencies(${target} orka_plugins_mainview)
 endfunction()
@@ -480,9 +480,9 @@ function(orka_write_link_graph file)
 endfunction()
 
 # orka_add_ui_state([SOURCES ...] [PUBLIC_LIBS ...]) in any State/ folder of
-# ui/ (ui/<Module>/State, ui/<Module>/<Part>/State) or OrkaPlayWindow/: a
-# page's state as plain values and functions. The target is named after the
-# folder (orka_ui_<module>_state) and links QtCore and the logic interfaces;
+# ui/ (ui/<Module>/State, ui/<Module>/<Part>/State), OrkaPlayWindow/ or
+# plugins/: a page's state as plain values and functions. The target is named
+# after the folder (orka_ui_<module>_state) and links QtCore and the logic interfaces;
 # PUBLIC_LIBS may add the toolkit's widget-free core, nothing else but what
 # cmake/LayeringRules.txt grants a folder (LayeringTest). Users include it as "ui/<Module>/State/X.h". Without
 # sources it is an empty target a later page fills. A module name before

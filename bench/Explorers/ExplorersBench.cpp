@@ -32,7 +32,7 @@
 #include "logical/Local/DatabaseSession/FileSession.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalFile.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Title/DisplayWnd/BaseDisplayCtrl.h"
 #include "ui/MainWindow/Title/DisplayWnd/Explorer.h"
 

@@ -7,17 +7,6 @@
 
 namespace orka6300 {
 
-int GetSplitWindowCount(int splitType)
-{
-    static const int kWindows[] = {1, 4, 6, 8, 9, 13, 16, 25, 32, 36, 64};
-    static const int kOtherWindows[] = {4, 6, 7, 9, 12, 16, 24, 36, 48};
-    if (splitType >= 0 && splitType <= 10)
-        return kWindows[splitType];
-    if (splitType >= 100 && splitType <= 108)
-        return kOtherWindows[splitType - 100];
-    return 0;
-}
-
 namespace {
 
 // The first count entries, with -1 for positions the list does not reach.

@@ -15,11 +15,9 @@
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/ObserverList.h"
 #include "logical/Plugin/AbstractDevice.h"
+#include "logical/View/SplitWindowCount.h"
 
 namespace orka6300 {
-
-// Number of video windows of a split type; 0 for an unknown one.
-int GetSplitWindowCount(int splitType);
 
 class IViewObserver : public IBaseObserver
 {

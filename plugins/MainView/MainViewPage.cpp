@@ -21,8 +21,8 @@
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "UiDataController/PublicClientController.h"
 #include "logical/Entity/GroupManager.h"
-#include "logical/View/View.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "logical/View/SplitWindowCount.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 
 namespace MainView {
 

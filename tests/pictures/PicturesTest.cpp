@@ -11,7 +11,7 @@
 #include <QXmlStreamReader>
 
 #include "pictures/All.h"
-#include "ui/DeviceManagement/State/GroupTreeRules.h"
+#include "ui/MainWindow/Common/GroupTree/State/GroupTreeRules.h"
 #include "ui/MainWindow/State/GuideState.h"
 #include "ui/MainWindow/State/Languages.h"
 #include "ui/MainWindow/State/MainWindowState.h"
@@ -148,9 +148,9 @@ TEST(PicturesTest, EveryPictureTheRulesPutTogetherResolves)
         for (int usage : {0, 70, 90})
             pictures << QStringLiteral(":/Orka6300/Status/Images/System/Status/") +
                             Orka6300::GetStatusPictureName(kind, usage);
-    pictures << DeviceManagement::GroupTreeDragPixmap(DeviceManagement::TreeRow::Group, 0, true);
+    pictures << GroupTree::GroupTreeDragPixmap(GroupTree::TreeRow::Group, 0, true);
     for (int kind : {4, 5, 6})
-        pictures << DeviceManagement::GroupTreeDragPixmap(DeviceManagement::TreeRow::Member, kind, true);
+        pictures << GroupTree::GroupTreeDragPixmap(GroupTree::TreeRow::Member, kind, true);
     for (const QString& language : {QStringLiteral("0"), QStringLiteral("1")})
         pictures << Orka6300::GetGuideLook(language).pictures;
     QStringList missing;

@@ -30,7 +30,7 @@
 #include "UiDataController/Models/DeviceListModels.h"
 #include "ui/DeviceManagement/PanelForm.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "pictures/Icon.h"
 #include "pictures/Tree.h"
 

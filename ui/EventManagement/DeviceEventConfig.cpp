@@ -23,7 +23,7 @@
 #include "logical/Config/Permission.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Remote/DeviceParamAccessor.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventParamCopy.h"
 #include "ui/EventManagement/EventScheduleChoice.h"

@@ -20,7 +20,7 @@
 #include "pictures/Navigate.h"
 #include "pictures/Tab.h"
 #include "pictures/Tree.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/AlarmInEventConfig.h"
 #include "ui/EventManagement/BaseEventConfig.h"
 #include "ui/EventManagement/CameraEventConfig.h"

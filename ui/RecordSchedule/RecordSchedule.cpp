@@ -22,7 +22,7 @@
 #include "pictures/Dialog.h"
 #include "pictures/Icon.h"
 #include "pictures/Tree.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 #include "ui/MainWindow/Common/Schedule/TemplateEditorSave.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "logical/View/View.h"
+#include "logical/View/SplitWindowCount.h"
 
 namespace MainView {
 

@@ -25,7 +25,7 @@
 #include "logical/Config/KeyMapConfig.h"
 #include "logical/View/View.h"
 #include "MainViewPage.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
 #include "ui/OrkaApplication/OrkaApplication.h"

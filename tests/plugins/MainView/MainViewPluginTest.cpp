@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controller/plugin/PluginManager.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "logical/View/View.h"
+#include "logical/View/SplitWindowCount.h"
 #include "plugins/MainView/State/MainViewRules.h"
 
 using namespace MainView;

@@ -45,7 +45,7 @@
 #include "ui/DeviceManagement/ResourceMgr.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
 #include "ui/ServerManagement/NVRManage.h"

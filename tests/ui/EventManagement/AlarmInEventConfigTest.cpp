@@ -37,7 +37,7 @@
 #include "logical/Server/LinkageFlags.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/NoticeTestSupport.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/AlarmInEventConfig.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventManagement.h"

@@ -35,7 +35,7 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
 #include "logical/Server/StorageServerManager.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
 #include "ui/EventManagement/EventManagement.h"

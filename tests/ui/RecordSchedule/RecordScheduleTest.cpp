@@ -31,7 +31,7 @@
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/NoticeTestSupport.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/RecordSchedule/RecordSchedule.h"

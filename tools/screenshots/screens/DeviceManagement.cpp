@@ -26,7 +26,7 @@
 #include "ui/DeviceManagement/DeviceResourceMgr.h"
 #include "ui/DeviceManagement/GroupResourceMgr.h"
 #include "ui/DeviceManagement/ResourceMgr.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 
 namespace {
 

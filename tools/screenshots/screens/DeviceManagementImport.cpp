@@ -9,7 +9,7 @@
 #include "OrkaGUIToolkit/SnapShotDialog.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "ui/DeviceManagement/Import/ChannelCaptureList.h"
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"

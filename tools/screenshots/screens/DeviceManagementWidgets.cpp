@@ -17,9 +17,9 @@
 #include "UiDataController/Models/DeviceListModels.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
-#include "ui/DeviceManagement/Widgets/GroupComboBox.h"
+#include "ui/MainWindow/Common/GroupTree/GroupComboBox.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 
 using OrkaScreens::CControllerSession;
 using OrkaScreens::CLogicSession;

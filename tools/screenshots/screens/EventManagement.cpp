@@ -26,7 +26,7 @@
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"

@@ -20,7 +20,7 @@
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Title/DisplayWnd/BaseDisplayCtrl.h"
 #include "ui/MainWindow/Title/DisplayWnd/Explorer.h"
 #include "ui/MainWindow/Title/DisplayWnd/MutiPrintDialog.h"

@@ -22,7 +22,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/plugin/PluginManager.h"
 #include "logical/Entity/GroupManager.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ClientWidgetFactory.h"
 

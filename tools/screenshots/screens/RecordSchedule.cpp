@@ -14,7 +14,7 @@
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/StorageServerManager.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/RecordSchedule/AdvancedRecordCfg.h"
 #include "ui/RecordSchedule/AdvancedSnapshotCfg.h"
 #include "ui/RecordSchedule/RecordSchedule.h"

@@ -26,7 +26,7 @@
 #include "logical/Entity/GroupManager.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/DeviceManagement/State/ImportState.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "pictures/Icon.h"

@@ -29,7 +29,7 @@
 #include "UiDataController/Models/DeviceCombinationModels.h"
 #include "UiDataController/Models/DeviceListModels.h"
 #include "UiDataController/Models/GroupMgrModels.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "pictures/Icon.h"
 #include "pictures/Tab.h"
 #include "pictures/Tree.h"

@@ -22,7 +22,7 @@
 #include "OrkaGUIToolkit/LocationWidgets.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ItemRoles.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "OrkaGUIToolkit/PictureGroup.h"
 #include "ui/DeviceManagement/Import/ChannelCaptureList.h"

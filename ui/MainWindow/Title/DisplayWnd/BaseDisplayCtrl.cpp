@@ -25,7 +25,7 @@
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Local/LocalFile.h"
 #include "pictures/Dialog.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/State/LocalFileRules.h"
 #include "ui/MainWindow/Title/DisplayWnd/CopyFileThread.h"
 

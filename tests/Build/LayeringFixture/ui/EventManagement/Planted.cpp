@@ -1,4 +1,7 @@
-// The shared schedule pieces are allowed, the record schedule and its state are not.
+// The shared schedule pieces and the frame's group tree are allowed, the record
+// schedule and its state and the device management module are not.
+#include "ui/DeviceManagement/State/ImportState.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 #include "ui/MainWindow/Common/Schedule/State/CustomTemplateMap.h"
 #include "ui/RecordSchedule/RecordSchedule.h"

@@ -52,7 +52,7 @@
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "tests/support/RecordedClip.h"
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "ui/MainWindow/Title/DisplayWnd/CopyFileThread.h"
 #include "ui/MainWindow/Title/DisplayWnd/Explorer.h"

@@ -11,7 +11,7 @@
 #include <QString>
 #include <Qt>
 
-namespace DeviceManagement {
+namespace GroupTree {
 
 enum class TreeRow
 {
@@ -79,4 +79,4 @@ std::optional<std::pair<int, int>> MemberDropPlace(const DropTarget& target);
 // member place, a dragged group to its new top-level row (group row -1).
 std::optional<std::pair<int, int>> OwnDropPlace(TreeRow dragged, const DropTarget& target);
 
-} // namespace DeviceManagement
+} // namespace GroupTree

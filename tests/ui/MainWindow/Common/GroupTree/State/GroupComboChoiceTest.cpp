@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/DeviceManagement/State/GroupComboChoice.h"
+#include "ui/MainWindow/Common/GroupTree/State/GroupComboChoice.h"
 
-using namespace DeviceManagement;
+using namespace GroupTree;
 
 namespace {
 

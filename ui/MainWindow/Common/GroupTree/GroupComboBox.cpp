@@ -1,11 +1,11 @@
-#include "ui/DeviceManagement/Widgets/GroupComboBox.h"
+#include "ui/MainWindow/Common/GroupTree/GroupComboBox.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
 
 #include "OrkaGUIToolkit/Views.h"
 
-using DeviceManagement::ComboFollow;
+using GroupTree::ComboFollow;
 
 CGroupComboBox::CGroupComboBox(QWidget* parent) : CLocationComboBox(parent, false)
 {

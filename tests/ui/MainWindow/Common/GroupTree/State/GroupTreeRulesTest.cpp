@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/DeviceManagement/State/GroupTreeRules.h"
+#include "ui/MainWindow/Common/GroupTree/State/GroupTreeRules.h"
 
-using namespace DeviceManagement;
+using namespace GroupTree;
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ui/DeviceManagement/State/GroupTreeRules.h"
+#include "ui/MainWindow/Common/GroupTree/State/GroupTreeRules.h"
 
 #include <algorithm>
 
-namespace DeviceManagement {
+namespace GroupTree {
 
 PressAction GroupTreePress(const TreePress& p)
 {
@@ -102,4 +102,4 @@ std::optional<std::pair<int, int>> OwnDropPlace(TreeRow dragged, const DropTarge
     return std::nullopt;
 }
 
-} // namespace DeviceManagement
+} // namespace GroupTree

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "UiDataController/Widgets/ExpandTreeView.h"
-#include "ui/DeviceManagement/State/GroupTreeRules.h"
+#include "ui/MainWindow/Common/GroupTree/State/GroupTreeRules.h"
 
 class CGroupTreeView : public UiDataController::CExpandTreeView
 {
@@ -51,7 +51,7 @@ protected:
 private:
     void RecordPress(const QPoint& pos);
     void ClearSelection();
-    DeviceManagement::DropTarget DropTargetAt(const QPoint& pos) const;
+    GroupTree::DropTarget DropTargetAt(const QPoint& pos) const;
 
     QPoint m_dragStartPos;
     QModelIndex m_pressIndex;
@@ -60,4 +60,4 @@ private:
 };
 
 // The row kind of an index of a group tree.
-DeviceManagement::TreeRow GroupTreeRowOf(const QModelIndex& index);
+GroupTree::TreeRow GroupTreeRowOf(const QModelIndex& index);

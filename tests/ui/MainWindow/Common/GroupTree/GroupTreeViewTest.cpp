@@ -12,7 +12,7 @@
 
 #include "OrkaGUIToolkit/Views.h"
 #include "UiDataController/ItemRoles.h"
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ui/DeviceManagement/State/GroupComboChoice.h"
+#include "ui/MainWindow/Common/GroupTree/State/GroupComboChoice.h"
 
 #include <algorithm>
 
-namespace DeviceManagement {
+namespace GroupTree {
 
 void GroupComboChoice::Clear()
 {
@@ -78,4 +78,4 @@ ComboFollow GroupComboChoice::RowsRemoved(int parentRow, int first, int last, in
     return {ComboFollow::Cleared};
 }
 
-} // namespace DeviceManagement
+} // namespace GroupTree

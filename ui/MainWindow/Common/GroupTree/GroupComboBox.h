@@ -8,7 +8,7 @@
 #include <QModelIndex>
 
 #include "OrkaGUIToolkit/LocationWidgets.h"
-#include "ui/DeviceManagement/State/GroupComboChoice.h"
+#include "ui/MainWindow/Common/GroupTree/State/GroupComboChoice.h"
 
 namespace OrkaGUIToolkit {
 class CTreeView;
@@ -48,9 +48,9 @@ protected slots:
 private:
     void ShowText(const QString& text);
     QModelIndex MemberIndex(int parentRow, int childRow) const;
-    void Follow(const DeviceManagement::ComboFollow& follow);
+    void Follow(const GroupTree::ComboFollow& follow);
 
-    DeviceManagement::GroupComboChoice m_choice;
+    GroupTree::GroupComboChoice m_choice;
     OrkaGUIToolkit::CTreeView* m_pTreeView = nullptr;
     QList<QMetaObject::Connection> m_modelConnections;
 };

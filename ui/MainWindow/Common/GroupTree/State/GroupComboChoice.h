@@ -4,7 +4,7 @@
 // location model, kept as two row numbers that follow the model's row
 // insertions and removals. Each handler says what the combo shows next.
 
-namespace DeviceManagement {
+namespace GroupTree {
 
 struct ComboFollow
 {
@@ -42,4 +42,4 @@ private:
     int m_childRow = -1;
 };
 
-} // namespace DeviceManagement
+} // namespace GroupTree

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "OrkaGUIToolkit/Views.h"
-#include "ui/DeviceManagement/Widgets/GroupComboBox.h"
+#include "ui/MainWindow/Common/GroupTree/GroupComboBox.h"
 
 namespace {
 

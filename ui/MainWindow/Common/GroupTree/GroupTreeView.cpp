@@ -1,4 +1,4 @@
-#include "ui/DeviceManagement/Widgets/GroupTreeView.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -12,7 +12,7 @@
 #include "UiDataController/ItemRoles.h"
 #include "ui/MainWindow/Common/DragStart.h"
 
-using DeviceManagement::TreeRow;
+using GroupTree::TreeRow;
 
 TreeRow GroupTreeRowOf(const QModelIndex& index)
 {
@@ -49,7 +49,7 @@ void CGroupTreeView::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex pressed = indexAt(event->pos());
     const QModelIndex current = currentIndex();
-    DeviceManagement::TreePress press;
+    GroupTree::TreePress press;
     press.modifiers = event->modifiers();
     press.button = event->button();
     press.pressed = GroupTreeRowOf(pressed);
@@ -57,7 +57,7 @@ void CGroupTreeView::mousePressEvent(QMouseEvent* event)
     press.sameParentAsCurrent = pressed.isValid() && pressed.parent() == current.parent();
     press.sameParentAsRecorded = pressed.isValid() && pressed.parent() == m_pressIndex.parent();
     press.extendedSelection = selectionMode() == QAbstractItemView::ExtendedSelection;
-    const DeviceManagement::PressAction action = DeviceManagement::GroupTreePress(press);
+    const GroupTree::PressAction action = GroupTree::GroupTreePress(press);
 
     if (action.record)
         RecordPress(event->pos());
@@ -99,8 +99,8 @@ void CGroupTreeView::mouseMoveEvent(QMouseEvent* event)
     if (item == nullptr || !item->isDragEnabled())
         return;
     const TreeRow row = GroupTreeRowOf(dragged);
-    const QString pixmap = DeviceManagement::GroupTreeDragPixmap(
-        row, dragged.data(UiDataController::ItemKindRole).toInt(), m_groupDragEnabled);
+    const QString pixmap =
+        GroupTree::GroupTreeDragPixmap(row, dragged.data(UiDataController::ItemKindRole).toInt(), m_groupDragEnabled);
     if (pixmap.isEmpty())
         return;
     if (row == TreeRow::Group)
@@ -112,7 +112,7 @@ void CGroupTreeView::mouseMoveEvent(QMouseEvent* event)
 
 void CGroupTreeView::keyPressEvent(QKeyEvent* event)
 {
-    if (DeviceManagement::IsBlockedTreeKey(event->key(), event->modifiers())) {
+    if (GroupTree::IsBlockedTreeKey(event->key(), event->modifiers())) {
         event->ignore();
         return;
     }
@@ -143,7 +143,7 @@ void CGroupTreeView::dragMoveEvent(QDragMoveEvent* event)
         return;
     const QRect rect = visualRect(target);
     QPoint pos = event->pos();
-    pos.setY(DeviceManagement::DropIndicatorY(rect.y(), rect.height(), pos.y()));
+    pos.setY(GroupTree::DropIndicatorY(rect.y(), rect.height(), pos.y()));
     // The indicator always lies between rows.
     QDragMoveEvent between(pos, event->dropAction(), event->mimeData(), event->mouseButtons(),
                            event->keyboardModifiers());
@@ -155,14 +155,14 @@ void CGroupTreeView::dragMoveEvent(QDragMoveEvent* event)
     event->setDropAction(between.dropAction());
 }
 
-DeviceManagement::DropTarget CGroupTreeView::DropTargetAt(const QPoint& pos) const
+GroupTree::DropTarget CGroupTreeView::DropTargetAt(const QPoint& pos) const
 {
-    DeviceManagement::DropTarget t;
+    GroupTree::DropTarget t;
     const QModelIndex index = indexAt(pos);
     const QRect rect = index.isValid() ? visualRect(index) : QRect(0, 0, 0, 0);
     t.row = GroupTreeRowOf(index);
     t.rowNumber = index.row();
-    t.upper = DeviceManagement::IsUpperHalf(rect.y(), rect.height(), pos.y());
+    t.upper = GroupTree::IsUpperHalf(rect.y(), rect.height(), pos.y());
     if (t.row == TreeRow::Member) {
         t.parentRow = index.parent().row();
     } else if (t.row == TreeRow::Group) {
@@ -180,13 +180,13 @@ void CGroupTreeView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const DeviceManagement::DropTarget target = DropTargetAt(event->pos());
+    const GroupTree::DropTarget target = DropTargetAt(event->pos());
     if (event->source() != this) {
-        if (const auto place = DeviceManagement::MemberDropPlace(target))
+        if (const auto place = GroupTree::MemberDropPlace(target))
             emit SignalDragDropFromOther(place->first, place->second);
     } else {
         const TreeRow dragged = GroupTreeRowOf(indexAt(m_dragStartPos));
-        if (const auto place = DeviceManagement::OwnDropPlace(dragged, target))
+        if (const auto place = GroupTree::OwnDropPlace(dragged, target))
             emit SignalDrop(place->first, place->second);
     }
     CExpandTreeView::dropEvent(event);

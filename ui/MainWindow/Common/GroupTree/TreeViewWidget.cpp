@@ -1,4 +1,4 @@
-#include "ui/DeviceManagement/Widgets/TreeViewWidget.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -1,0 +1,2 @@
+// A header planted breaks include.
+#pragma once

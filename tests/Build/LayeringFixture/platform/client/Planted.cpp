@@ -1,0 +1,3 @@
+#include <QWidget>
+
+#include "logical/Entity/Group.h"
