@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "OrkaPlayWindow/LiveViewMenuMgr.h"
+#include "OrkaPlayWindow/LiveView/LiveViewMenuMgr.h"
 #include "OrkaPlayWindow/State/PtzRules.h"
 #include "pictures/PTZ.h"
 

@@ -1,7 +1,7 @@
 #include "OrkaPlayWindow/ptz/PlayWindowsPtzMgr.h"
 
 #include "OrkaPlayWindow/State/StreamPlayWindowRules.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "OrkaPlayWindow/ptz/OnScreenPtzController.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "UiDataController/PublicClientController.h"

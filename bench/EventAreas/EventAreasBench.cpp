@@ -28,8 +28,8 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "OrkaPlayWindow/EventAreaController.h"
-#include "OrkaPlayWindow/EventAreaPaint.h"
+#include "OrkaPlayWindow/EventArea/EventAreaController.h"
+#include "OrkaPlayWindow/EventArea/EventAreaPaint.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/Timing.h"
 

@@ -31,9 +31,9 @@
 
 #include "Base/TimeUtil.h"
 #include "MainViewPage.h"
-#include "OrkaPlayWindow/InstantPlaybackDisplayWnd.h"
-#include "OrkaPlayWindow/LiveViewMenuMgr.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/Playback/InstantPlaybackDisplayWnd.h"
+#include "OrkaPlayWindow/LiveView/LiveViewMenuMgr.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "OrkaPlayWindow/controller/Playback/InstantPlaybackController.h"
 #include "OrkaPlayWindow/controller/Search/SearchFileController.h"
 #include "PlaybackLogical/BasePlayback.h"

@@ -32,7 +32,7 @@
 
 #include "MainViewPage.h"
 #include "MediaCore/Decoders.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexSim.h"
 #include "bench/common/BenchController.h"

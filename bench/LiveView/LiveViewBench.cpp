@@ -28,7 +28,7 @@
 #include <QTimer>
 
 #include "Base/TimeUtil.h"
-#include "OrkaPlayWindow/StreamPlayWindowAlarmListener.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindowAlarmListener.h"
 #include "UiDataController/ClientAlarmEvent.h"
 #include "UiDataController/PublicClientController.h"
 #include "VexNetSDK/VexSim.h"

@@ -30,7 +30,7 @@
 
 #include "MainViewPage.h"
 #include "MediaCore/VideoSurface.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexSim.h"
 #include "bench/common/BenchController.h"

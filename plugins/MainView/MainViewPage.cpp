@@ -14,7 +14,7 @@
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaPlayWindow/State/PtzRules.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "OrkaPlayWindow/ptz/PlayWindowsPtzMgr.h"
 #include "UiDataController/ItemRoles.h"

@@ -17,7 +17,7 @@
 
 #include "MediaCore/EngineControl.h"
 #include "OrkaPlayWindow/LiveViewPlugin.h"
-#include "OrkaPlayWindow/PlaybackMenuManager.h"
+#include "OrkaPlayWindow/Playback/PlaybackMenuManager.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"

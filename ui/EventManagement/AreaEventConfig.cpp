@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "OrkaGUIToolkit/Widgets.h"
-#include "OrkaPlayWindow/EventLiveViewControllerPlugin.h"
-#include "OrkaPlayWindow/EventPlayWindow.h"
+#include "OrkaPlayWindow/EventArea/EventLiveViewControllerPlugin.h"
+#include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Remote/DeviceParamAccessor.h"
 #include "ui/EventManagement/State/DetectionAreas.h"

@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QPointer>
 
-#include "OrkaPlayWindow/EventPlayWindow.h"
+#include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
 #include "ui/EventManagement/CameraEventConfig.h"
 
 class CEventLiveViewControllerPlugin;

@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "CapabilitySet/VideoPicAbility.h"
-#include "OrkaPlayWindow/EventAreaController.h"
-#include "OrkaPlayWindow/EventPlayWindow.h"
+#include "OrkaPlayWindow/EventArea/EventAreaController.h"
+#include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
 #include "logical/Remote/ChannelParamAccessor.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/State/DetectionAreas.h"

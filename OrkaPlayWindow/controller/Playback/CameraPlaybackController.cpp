@@ -6,7 +6,7 @@
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
-#include "OrkaPlayWindow/PlaybackAbilityManager.h"
+#include "OrkaPlayWindow/Playback/PlaybackAbilityManager.h"
 #include "OrkaPlayWindow/State/PlaybackRules.h"
 #include "OrkaPlayWindow/controller/PlaybackMessages.h"
 #include "UiDataController/PublicClientController.h"

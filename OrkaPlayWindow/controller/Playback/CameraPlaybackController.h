@@ -19,7 +19,7 @@
 #include <string>
 
 #include "OrkaPlayWindow/PlayWindowEvent.h"
-#include "OrkaPlayWindow/PlaybackMenuManager.h"
+#include "OrkaPlayWindow/Playback/PlaybackMenuManager.h"
 #include "OrkaPlayWindow/controller/Playback/BasePlaybackController.h"
 #include "OrkaPlayWindow/controller/Playback/PlaybackAbility.h"
 #include "logical/Common/ElementStruct.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
-#include "OrkaPlayWindow/LiveViewMenuMgr.h"
+#include "OrkaPlayWindow/LiveView/LiveViewMenuMgr.h"
 #include "OrkaPlayWindow/ptz/OnScreenPtzController.h"
 
 using Ctl = COnScreenPtzController;

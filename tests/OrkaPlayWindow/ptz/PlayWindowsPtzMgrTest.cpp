@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "OrkaPlayWindow/ptz/OnScreenPtzController.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "OrkaPlayWindow/ptz/PlayWindowsPtzMgr.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/ItemRoles.h"

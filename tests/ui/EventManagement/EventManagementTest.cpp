@@ -45,7 +45,7 @@
 #include "tests/support/NoticeTestSupport.h"
 #include "ui/MainWindow/Common/GroupTree/GroupComboBox.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
-#include "OrkaPlayWindow/EventPlayWindow.h"
+#include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
 #include "ui/EventManagement/AreaEventConfig.h"
 #include "ui/EventManagement/BaseEventConfig.h"
 #include "ui/EventManagement/CameraEventConfig.h"

@@ -13,7 +13,7 @@
 #include "screens/LiveWindow.h"
 
 #include "OrkaGUIToolkit/GuiUtil.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/PublicClientController.h"

@@ -14,7 +14,7 @@
 
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
-#include "OrkaPlayWindow/EventPlayWindow.h"
+#include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
 #include "OrkaPlayWindow/controller/LiveView/LiveViewController.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "ScreenRegistry.h"

@@ -17,7 +17,7 @@
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/PrintCaptureDialog.h"
-#include "OrkaPlayWindow/LiveViewMenuMgr.h"
+#include "OrkaPlayWindow/LiveView/LiveViewMenuMgr.h"
 #include "OrkaPlayWindow/LiveViewPlugin.h"
 #include "OrkaPlayWindow/controller/LiveView/LiveViewController.h"
 #include "PreviewLogical/PreviewSim.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "OrkaGUIToolkit/GuiUtil.h"
-#include "OrkaPlayWindow/LiveViewMenuMgr.h"
+#include "OrkaPlayWindow/LiveView/LiveViewMenuMgr.h"
 #include "OrkaPlayWindow/LiveViewPlugin.h"
 #include "OrkaPlayWindow/controller/LiveView/LiveViewController.h"
 #include "PreviewLogical/PreviewSim.h"

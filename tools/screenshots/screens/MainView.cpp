@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "OrkaGUIToolkit/GuiUtil.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/Widgets/InformationMgr.h"

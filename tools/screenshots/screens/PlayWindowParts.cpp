@@ -13,11 +13,11 @@
 #include <QScreen>
 
 #include "Base/TimeUtil.h"
-#include "OrkaPlayWindow/InstantPlaybackDisplayWnd.h"
-#include "OrkaPlayWindow/LiveViewEventTip.h"
-#include "OrkaPlayWindow/PlaybackMenuManager.h"
-#include "OrkaPlayWindow/StreamPlayStateBar.h"
-#include "OrkaPlayWindow/StreamPlayToolBar.h"
+#include "OrkaPlayWindow/Playback/InstantPlaybackDisplayWnd.h"
+#include "OrkaPlayWindow/LiveView/LiveViewEventTip.h"
+#include "OrkaPlayWindow/Playback/PlaybackMenuManager.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayStateBar.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayToolBar.h"
 #include "OrkaPlayWindow/controller/Playback/InstantPlaybackController.h"
 #include "OrkaPlayWindow/controller/Search/SearchFileController.h"
 #include "PlaybackLogical/PlaybackSim.h"

@@ -13,8 +13,8 @@
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
-#include "OrkaPlayWindow/PlaybackEditTag.h"
-#include "OrkaPlayWindow/PlaybackMenuManager.h"
+#include "OrkaPlayWindow/Playback/PlaybackEditTag.h"
+#include "OrkaPlayWindow/Playback/PlaybackMenuManager.h"
 #include "OrkaPlayWindow/controller/Playback/InstantPlaybackController.h"
 #include "OrkaPlayWindow/controller/Search/SearchFileController.h"
 #include "PlaybackLogical/PlaybackSim.h"

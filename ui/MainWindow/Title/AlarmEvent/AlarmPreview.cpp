@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Base/TimeUtil.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "OrkaPlayWindow/ptz/PlayWindowsPtzMgr.h"
 #include "UiDataController/GroupModels.h"

@@ -23,7 +23,7 @@
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Views.h"
-#include "OrkaPlayWindow/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "UiDataController/GroupModels.h"
 #include "UiDataController/ItemRoles.h"
