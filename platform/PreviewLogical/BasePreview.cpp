@@ -115,17 +115,52 @@ void Session::OnPacket(int, const VEX_STREAM_PACKET* p, void* user)
     s->wake.notify_all();
 }
 
-void Session::Run()
+namespace {
+
+// The worker thread's side of a session: the decoders, the file being
+// recorded and the watch over the stream. Made on the worker's stack, so
+// they are made and ended on that thread; the session's shared fields are
+// read and written under its mutex only.
+class SessionWorker
 {
-    CBasePreview::Impl& impl = *owner;
+public:
+    explicit SessionWorker(Session& session) : s(session), impl(*session.owner) {}
+
+    void Run();
+
+private:
+    // What one wake takes over from the shared fields.
+    struct Orders
+    {
+        std::deque<Packet> batch;
+        bool wantKey = false;
+        bool startRecord = false;
+        bool stopRecord = false;
+        int switchType = -1;
+        std::string path;
+        std::shared_ptr<ISoundSink> sink;
+    };
+
+    bool TakeOrders(std::unique_lock<std::mutex>& lock, Orders& orders);
+    void ApplyOrders(Orders& orders);
+    void StopRecording(const std::deque<Packet>& batch, std::unique_lock<std::mutex>& lock);
+    void SignalRecordDone(std::unique_lock<std::mutex>& lock);
+    void HandOver(const std::deque<Packet>& batch, const std::shared_ptr<ISoundSink>& sink);
+    void WatchStream(int64_t now, int lostMs, int retryMs);
+    void Reconnect(int retryMs);
+    void CheckRoom(int64_t now);
+    void PlanWait(int lostMs);
+    void WritePacket(const Packet& p);
+    void FinishRecord(bool diskFull);
+
+    Session& s;
+    CBasePreview::Impl& impl;
     CVideoDecoder video;
-    video.OpenH264();
     CAudioDecoder audio;
-    audio.OpenAdts();
     CMp4Writer writer;
     std::string writerPath;
     bool writerWanted = false;
-    int64_t lastPacketMs = Base::TimeUtil::SteadyMs();
+    int64_t lastPacketMs = 0;
     int64_t nextRetryMs = 0;
     int64_t nextSpaceCheckMs = 0;
     bool lost = false;
@@ -133,165 +168,220 @@ void Session::Run()
     // once. Not a short fixed tick: with 80 windows that woke the threads
     // twice a picture for nothing.
     int64_t waitMs = 20;
+};
 
-    // Ends the file; 5 first when the room ran out, 4 only for a file with pictures.
-    auto finishRecord = [&](bool diskFull) {
-        if (!writerWanted)
-            return;
-        writerWanted = false;
-        const bool hadPictures = writer.FirstPtsMs() >= 0;
-        diskFull = diskFull || writer.FailureCode() == kErrDiskFull;
-        writer.Close();
-        impl.recording = false;
-        if (diskFull)
-            impl.Notify(5, cameraID);
-        impl.Notify(3, cameraID);
-        if (hadPictures)
-            impl.Notify(4, cameraID, writerPath);
-        else
-            std::remove(writerPath.c_str());
-    };
-
-    // Into the file being recorded, if any.
-    auto writePacket = [&](const Packet& p) {
-        if (!writerWanted)
-            return;
-        if (p.type == VEX_PACKET_VIDEO_H264) {
-            if (!writer.IsOpen())
-                writer.Open(writerPath, Base::TimeUtil::Now(), hasAudio, p.width, p.height);
-            if (!writer.WriteVideo(p.data.data(), static_cast<int>(p.data.size()), p.key, p.pts))
-                finishRecord(writer.FailureCode() == kErrDiskFull);
-        } else if (p.type == VEX_PACKET_AUDIO_AAC) {
-            if (writer.IsOpen() && !writer.WriteAudio(p.data.data(), static_cast<int>(p.data.size()), p.pts))
-                finishRecord(writer.FailureCode() == kErrDiskFull);
-        }
-    };
-
-    std::unique_lock<std::mutex> lock(mutex);
+void SessionWorker::Run()
+{
+    video.OpenH264();
+    audio.OpenAdts();
+    lastPacketMs = Base::TimeUtil::SteadyMs();
+    std::unique_lock<std::mutex> lock(s.mutex);
     while (true) {
-        wake.wait_for(lock, std::chrono::milliseconds(waitMs),
-                      [&] { return stop || !queue.empty() || recordStart || recordStop || newStreamType >= 0; });
-        if (stop)
+        Orders orders;
+        if (!TakeOrders(lock, orders))
             break;
-        std::deque<Packet> batch;
-        batch.swap(queue);
-        const bool wantKey = askKey;
-        askKey = false;
-        const bool startRecord = recordStart;
-        recordStart = false;
-        const bool stopRecord = recordStop;
-        recordStop = false;
-        const int switchType = newStreamType;
-        newStreamType = -1;
-        const std::string path = recordPath;
-        std::shared_ptr<ISoundSink> soundSink = sink;
         lock.unlock();
-
-        if (wantKey)
-            VEX_StreamKeyFrame(handle);
-        if (startRecord && !writerWanted) {
-            writerWanted = true;
-            writerPath = path;
-        }
-        if (switchType >= 0 && switchType != streamType) {
-            VEX_StreamStop(handle);
-            const int h = VEX_StreamStart(loginID, channel, switchType, &Session::OnPacket, this);
-            handle = h;
-            if (h >= 0) {
-                streamType = switchType;
-                video.Reset();
-                batch.clear();
-                if (writerWanted)
-                    finishRecord(false); // another picture size: the file ends here
-            }
-        }
-
-        // The pictures that came before the stop belong to the file (a loaded
-        // machine may hand over a long batch at once). The stop's caller
-        // waits, so they are written before any is decoded.
-        if (stopRecord) {
-            for (const Packet& p : batch)
-                writePacket(p);
-            finishRecord(false);
-            lock.lock();
-            recordDone = true;
-            wake.notify_all();
-            lock.unlock();
-        }
-
-        for (const Packet& p : batch) {
-            lastPacketMs = Base::TimeUtil::SteadyMs();
-            if (lost) {
-                lost = false;
-                impl.Notify(6, cameraID);
-            }
-            writePacket(p);
-            if (p.type == VEX_PACKET_VIDEO_H264) {
-                // Kept as decoded: converted only if a paint shows it.
-                video.DecodeFrames(p.data.data(), static_cast<int>(p.data.size()), p.pts,
-                                   [&](const CVideoFrame& frame, int64_t) {
-                                       ++impl.decoded;
-                                       impl.pictureTime = p.wallTime;
-                                       impl.surface.Present(frame, p.stampNs);
-                                   });
-            } else if (p.type == VEX_PACKET_AUDIO_AAC) {
-                if (soundSink)
-                    audio.Decode(
-                        p.data.data(), static_cast<int>(p.data.size()),
-                        [&](const int16_t* samples, int frames, int, int) { soundSink->Write(samples, frames); });
-            }
-        }
-
+        ApplyOrders(orders);
+        if (orders.stopRecord)
+            StopRecording(orders.batch, lock);
+        HandOver(orders.batch, orders.sink);
         const int64_t now = Base::TimeUtil::SteadyMs();
         int lostMs = 0;
         int retryMs = 0;
         Settings().Timing(lostMs, retryMs);
-        if (!lost && now - lastPacketMs > lostMs) {
-            lost = true;
-            nextRetryMs = now + retryMs;
-            impl.Notify(7, cameraID, std::string(), kMediaErrorKind, kErrStreamLost);
-        } else if (lost && now >= nextRetryMs) {
-            // Ask the device again, with the login it has now.
-            VEX_StreamStop(handle);
-            handle = -1;
-            int login = loginID;
-            int ch = channel;
-            unsigned int id = cameraID;
-            Base::Error::ErrorCode error(kMediaErrorKind, kErrStreamLost);
-            if (impl.GetSource(login, ch, id)) {
-                loginID = login;
-                const int h = VEX_StreamStart(loginID, channel, streamType, &Session::OnPacket, this);
-                if (h < 0)
-                    error = Base::Error::ErrorCode(1, static_cast<int>(VEX_GetLastError()));
-                handle = h;
-            } else {
-                error = Base::Error::GetLastError();
-            }
-            video.Reset();
-            // The new stream has the whole retry time for its first picture,
-            // however long the device took to answer.
-            nextRetryMs = Base::TimeUtil::SteadyMs() + retryMs;
-            impl.Notify(8, cameraID, std::string(), error.kind, error.code);
-        }
-        if (writerWanted && now >= nextSpaceCheckMs) {
-            nextSpaceCheckMs = now + 1000;
-            const std::string folder = writerPath.substr(0, writerPath.rfind('/') + 1);
-            if (!HasRoom(folder))
-                finishRecord(true);
-        }
-        int64_t due = lost ? nextRetryMs : lastPacketMs + lostMs + 1;
-        if (writerWanted)
-            due = std::min(due, nextSpaceCheckMs);
-        // At most 100 ms: timings changed meanwhile take effect soon.
-        waitMs = std::clamp<int64_t>(due - Base::TimeUtil::SteadyMs(), 1, 100);
+        WatchStream(now, lostMs, retryMs);
+        CheckRoom(now);
+        PlanWait(lostMs);
         lock.lock();
     }
     lock.unlock();
-    finishRecord(false);
-    lock.lock();
-    recordDone = true;
-    wake.notify_all();
+    FinishRecord(false);
+    SignalRecordDone(lock);
 }
+
+// Waits for packets, an order or the next check; false once the session stops.
+bool SessionWorker::TakeOrders(std::unique_lock<std::mutex>& lock, Orders& orders)
+{
+    s.wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
+        return s.stop || !s.queue.empty() || s.recordStart || s.recordStop || s.newStreamType >= 0;
+    });
+    if (s.stop)
+        return false;
+    orders.batch.swap(s.queue);
+    orders.wantKey = s.askKey;
+    s.askKey = false;
+    orders.startRecord = s.recordStart;
+    s.recordStart = false;
+    orders.stopRecord = s.recordStop;
+    s.recordStop = false;
+    orders.switchType = s.newStreamType;
+    s.newStreamType = -1;
+    orders.path = s.recordPath;
+    orders.sink = s.sink;
+    return true;
+}
+
+void SessionWorker::ApplyOrders(Orders& orders)
+{
+    if (orders.wantKey)
+        VEX_StreamKeyFrame(s.handle);
+    if (orders.startRecord && !writerWanted) {
+        writerWanted = true;
+        writerPath = orders.path;
+    }
+    if (orders.switchType >= 0 && orders.switchType != s.streamType) {
+        VEX_StreamStop(s.handle);
+        const int h = VEX_StreamStart(s.loginID, s.channel, orders.switchType, &Session::OnPacket, &s);
+        s.handle = h;
+        if (h >= 0) {
+            s.streamType = orders.switchType;
+            video.Reset();
+            orders.batch.clear();
+            if (writerWanted)
+                FinishRecord(false); // another picture size: the file ends here
+        }
+    }
+}
+
+// The pictures that came before the stop belong to the file (a loaded
+// machine may hand over a long batch at once). The stop's caller waits, so
+// they are written before any is decoded.
+void SessionWorker::StopRecording(const std::deque<Packet>& batch, std::unique_lock<std::mutex>& lock)
+{
+    for (const Packet& p : batch)
+        WritePacket(p);
+    FinishRecord(false);
+    SignalRecordDone(lock);
+    lock.unlock();
+}
+
+// Leaves the lock held.
+void SessionWorker::SignalRecordDone(std::unique_lock<std::mutex>& lock)
+{
+    lock.lock();
+    s.recordDone = true;
+    s.wake.notify_all();
+}
+
+// Into the file, the picture surface and the sound sink.
+void SessionWorker::HandOver(const std::deque<Packet>& batch, const std::shared_ptr<ISoundSink>& sink)
+{
+    for (const Packet& p : batch) {
+        lastPacketMs = Base::TimeUtil::SteadyMs();
+        if (lost) {
+            lost = false;
+            impl.Notify(6, s.cameraID);
+        }
+        WritePacket(p);
+        if (p.type == VEX_PACKET_VIDEO_H264) {
+            // Kept as decoded: converted only if a paint shows it.
+            video.DecodeFrames(p.data.data(), static_cast<int>(p.data.size()), p.pts,
+                               [&](const CVideoFrame& frame, int64_t) {
+                                   ++impl.decoded;
+                                   impl.pictureTime = p.wallTime;
+                                   impl.surface.Present(frame, p.stampNs);
+                               });
+        } else if (p.type == VEX_PACKET_AUDIO_AAC) {
+            if (sink)
+                audio.Decode(p.data.data(), static_cast<int>(p.data.size()),
+                             [&](const int16_t* samples, int frames, int, int) { sink->Write(samples, frames); });
+        }
+    }
+}
+
+void SessionWorker::WatchStream(int64_t now, int lostMs, int retryMs)
+{
+    if (!lost && now - lastPacketMs > lostMs) {
+        lost = true;
+        nextRetryMs = now + retryMs;
+        impl.Notify(7, s.cameraID, std::string(), kMediaErrorKind, kErrStreamLost);
+    } else if (lost && now >= nextRetryMs) {
+        Reconnect(retryMs);
+    }
+}
+
+// Asks the device again, with the login it has now.
+void SessionWorker::Reconnect(int retryMs)
+{
+    VEX_StreamStop(s.handle);
+    s.handle = -1;
+    int login = s.loginID;
+    int ch = s.channel;
+    unsigned int id = s.cameraID;
+    Base::Error::ErrorCode error(kMediaErrorKind, kErrStreamLost);
+    if (impl.GetSource(login, ch, id)) {
+        s.loginID = login;
+        const int h = VEX_StreamStart(s.loginID, s.channel, s.streamType, &Session::OnPacket, &s);
+        if (h < 0)
+            error = Base::Error::ErrorCode(1, static_cast<int>(VEX_GetLastError()));
+        s.handle = h;
+    } else {
+        error = Base::Error::GetLastError();
+    }
+    video.Reset();
+    // The new stream has the whole retry time for its first picture,
+    // however long the device took to answer.
+    nextRetryMs = Base::TimeUtil::SteadyMs() + retryMs;
+    impl.Notify(8, s.cameraID, std::string(), error.kind, error.code);
+}
+
+void SessionWorker::CheckRoom(int64_t now)
+{
+    if (!writerWanted || now < nextSpaceCheckMs)
+        return;
+    nextSpaceCheckMs = now + 1000;
+    const std::string folder = writerPath.substr(0, writerPath.rfind('/') + 1);
+    if (!HasRoom(folder))
+        FinishRecord(true);
+}
+
+void SessionWorker::PlanWait(int lostMs)
+{
+    int64_t due = lost ? nextRetryMs : lastPacketMs + lostMs + 1;
+    if (writerWanted)
+        due = std::min(due, nextSpaceCheckMs);
+    // At most 100 ms: timings changed meanwhile take effect soon.
+    waitMs = std::clamp<int64_t>(due - Base::TimeUtil::SteadyMs(), 1, 100);
+}
+
+// Into the file being recorded, if any.
+void SessionWorker::WritePacket(const Packet& p)
+{
+    if (!writerWanted)
+        return;
+    if (p.type == VEX_PACKET_VIDEO_H264) {
+        if (!writer.IsOpen())
+            writer.Open(writerPath, Base::TimeUtil::Now(), s.hasAudio, p.width, p.height);
+        if (!writer.WriteVideo(p.data.data(), static_cast<int>(p.data.size()), p.key, p.pts))
+            FinishRecord(writer.FailureCode() == kErrDiskFull);
+    } else if (p.type == VEX_PACKET_AUDIO_AAC) {
+        if (writer.IsOpen() && !writer.WriteAudio(p.data.data(), static_cast<int>(p.data.size()), p.pts))
+            FinishRecord(writer.FailureCode() == kErrDiskFull);
+    }
+}
+
+// Ends the file; 5 first when the room ran out, 4 only for a file with pictures.
+void SessionWorker::FinishRecord(bool diskFull)
+{
+    if (!writerWanted)
+        return;
+    writerWanted = false;
+    const bool hadPictures = writer.FirstPtsMs() >= 0;
+    diskFull = diskFull || writer.FailureCode() == kErrDiskFull;
+    writer.Close();
+    impl.recording = false;
+    if (diskFull)
+        impl.Notify(5, s.cameraID);
+    impl.Notify(3, s.cameraID);
+    if (hadPictures)
+        impl.Notify(4, s.cameraID, writerPath);
+    else
+        std::remove(writerPath.c_str());
+}
+
+} // namespace
+
+void Session::Run() { SessionWorker(*this).Run(); }
 
 CBasePreview::CBasePreview() : m_impl(std::make_unique<Impl>()) { m_impl->self = this; }
 
