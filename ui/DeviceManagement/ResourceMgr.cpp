@@ -1,14 +1,9 @@
 #include "ui/DeviceManagement/ResourceMgr.h"
 
-#include <QCoreApplication>
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSpacerItem>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
@@ -35,6 +30,7 @@
 #include "pictures/Tab.h"
 #include "pictures/Tree.h"
 #include "pictures/Dialog.h"
+#include "ui_ResourceMgr.h"
 
 using namespace DeviceManagement;
 using namespace UiDataController;
@@ -53,17 +49,6 @@ enum
 const char kTreeImages[] = ":/Orka6300/Tree/Images/Public/Control/Tree/";
 
 QIcon TreeIcon(const char* name) { return QIcon(QLatin1String(kTreeImages) + QLatin1String(name)); }
-
-QString FormText(const char* text) { return QCoreApplication::translate("CResourceMgr", text); }
-
-OrkaGUIToolkit::CPushButton* Button(const char* name, const char* text, QWidget* parent)
-{
-    auto* button = new OrkaGUIToolkit::CPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFixedSize(100, 24);
-    button->setText(FormText(text));
-    return button;
-}
 
 bool Allowed(int permission, QWidget* parent, int way)
 {
@@ -100,45 +85,48 @@ QString CResourceMgr::TabStyleSheet()
         "4 4 1 4;border-width:4px 4px 1px 4px;color:rgb(200,69,69);}");
 }
 
-CResourceMgr::CResourceMgr(QWidget* parent) : CLookFrame(&Look, parent)
+CResourceMgr::CResourceMgr(QWidget* parent) : CLookFrame(&Look, parent), m_ui(new Ui::CResourceMgr)
 {
-    BuildForm();
+    m_ui->setupUi(this);
+    ShowTabBar();
 
     m_pGroupListModel = new CGroupListModel(this);
     m_pFilterProxyModel = new OrkaGUIToolkit::CMutilColumnFilterProxyModel(this);
     m_pFilterProxyModel->setSourceModel(m_pGroupListModel);
-    m_pCameraTableView->setSortingEnabled(true);
-    m_pCameraTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    connect(m_pCameraTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+    m_ui->m_pCameraTableView->setSortingEnabled(true);
+    m_ui->m_pCameraTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    connect(m_ui->m_pCameraTableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &CResourceMgr::OnSortCameraTable);
-    m_pCameraTableView->setDragEnabled(false);
-    m_pCameraTableView->setModel(m_pFilterProxyModel);
-    m_pCameraTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pCameraTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pCameraTableView->setColumnWidth(0, 350);
-    m_pCameraTableView->setColumnWidth(1, 160);
+    m_ui->m_pCameraTableView->setDragEnabled(false);
+    m_ui->m_pCameraTableView->setModel(m_pFilterProxyModel);
+    m_ui->m_pCameraTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ui->m_pCameraTableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_ui->m_pCameraTableView->setColumnWidth(0, 350);
+    m_ui->m_pCameraTableView->setColumnWidth(1, 160);
     // The address column fits its addresses and the serial number takes the
     // rest of the row, so that neither is cut at the guide's narrower width.
-    m_pCameraTableView->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_pCameraTableView->horizontalHeader()->setStretchLastSection(true);
-    connect(m_pCameraTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    m_ui->m_pCameraTableView->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_ui->m_pCameraTableView->horizontalHeader()->setStretchLastSection(true);
+    connect(m_ui->m_pCameraTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CResourceMgr::OnSlotSelectionChanged);
-    connect(m_pCameraTableView, &QAbstractItemView::doubleClicked, this, &CResourceMgr::OnCameraTableViewDoubleClicked);
+    connect(m_ui->m_pCameraTableView, &QAbstractItemView::doubleClicked, this,
+            &CResourceMgr::OnCameraTableViewDoubleClicked);
 
-    connect(m_pGroupResMgr, &CGroupResourceMgr::SignalGroupResourceItemClicked, this,
+    connect(m_ui->m_pGroupResMgr, &CGroupResourceMgr::SignalGroupResourceItemClicked, this,
             &CResourceMgr::OnGroupResourceItemClicked, Qt::QueuedConnection);
-    m_pGroupTab->installEventFilter(this);
+    m_ui->m_pTabWidgetGroup->installEventFilter(this);
 
     SetTabIcons(false);
-    connect(m_pTabWidget, &QTabWidget::currentChanged, this, &CResourceMgr::OnCurrentTabChanged);
-    connect(m_pBtnImport, &QPushButton::clicked, this, &CResourceMgr::OnImportBtnClicked);
-    connect(m_pBtnModify, &QPushButton::clicked, this, &CResourceMgr::OnModifyBtnClicked);
-    connect(m_pBtnDelete, &QPushButton::clicked, this, &CResourceMgr::OnDeleteBtnClicked);
-    connect(m_pBtnConfig, &QPushButton::clicked, this, &CResourceMgr::OnConfigBtnClicked);
+    connect(m_ui->m_pTabWidget, &QTabWidget::currentChanged, this, &CResourceMgr::OnCurrentTabChanged);
+    connect(m_ui->m_pBtnImport, &QPushButton::clicked, this, &CResourceMgr::OnImportBtnClicked);
+    connect(m_ui->m_pBtnModify, &QPushButton::clicked, this, &CResourceMgr::OnModifyBtnClicked);
+    connect(m_ui->m_pBtnDelete, &QPushButton::clicked, this, &CResourceMgr::OnDeleteBtnClicked);
+    connect(m_ui->m_pBtnConfig, &QPushButton::clicked, this, &CResourceMgr::OnConfigBtnClicked);
 
-    m_pSearchEdit->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, m_pSearchEdit));
-    connect(m_pSearchEdit, &OrkaGUIToolkit::CFilterLineEdit::SignalFilterChanged, this, &CResourceMgr::OnSearchGroup);
-    connect(m_pFrameDeviceResource, &CDeviceResourceMgr::SignalShowDeviceFram, this,
+    m_ui->m_pSearchEdit->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, m_ui->m_pSearchEdit));
+    connect(m_ui->m_pSearchEdit, &OrkaGUIToolkit::CFilterLineEdit::SignalFilterChanged, this,
+            &CResourceMgr::OnSearchGroup);
+    connect(m_ui->m_pFrameDeviceResource, &CDeviceResourceMgr::SignalShowDeviceFram, this,
             &CResourceMgr::OnSignalShowDeviceFram);
 
     std::vector<IClientManagerPluginAPI*> plugins;
@@ -164,13 +152,13 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CLookFrame(&Look, parent)
         default:
             break;
         }
-        m_pStackedWidget->addWidget(widget);
+        m_ui->m_pStackedWidget->addWidget(widget);
         m_pluginPages.append(widget);
     }
     m_pNVRManage = new CNVRManage(this);
     m_pSMSManage = new CSMSManage(this);
-    m_pStackedWidget->addWidget(m_pNVRManage);
-    m_pStackedWidget->addWidget(m_pSMSManage);
+    m_ui->m_pStackedWidget->addWidget(m_pNVRManage);
+    m_ui->m_pStackedWidget->addWidget(m_pSMSManage);
 
     // Storage and stream media servers do not count here.
     int encode = 0, cascade = 0, decode = 0;
@@ -180,11 +168,11 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CLookFrame(&Look, parent)
         decode = DeviceCount(controller->GetDecoderMgrModel());
     }
     if (InitialResourceTab(encode, cascade, decode) == 0) {
-        m_pTabWidget->setCurrentIndex(0);
+        m_ui->m_pTabWidget->setCurrentIndex(0);
         OnCurrentTabChanged(0);
     }
 
-    m_pFrameDeviceResource->SetHelpText(
+    m_ui->m_pFrameDeviceResource->SetHelpText(
         tr("You can add EncodeDevice: DVR/DVS/NVR/IPC/IPD/Orka-6300 TOLVA/Orka-6300 EncodeCard server"));
     UpdateButtonState();
 }
@@ -195,7 +183,7 @@ CResourceMgr::~CResourceMgr()
     for (const QPointer<QWidget>& page : m_pluginPages) {
         if (page.isNull())
             continue;
-        m_pStackedWidget->removeWidget(page);
+        m_ui->m_pStackedWidget->removeWidget(page);
         page->hide();
         page->setParent(nullptr);
     }
@@ -206,7 +194,7 @@ CGroupMgrModel* CResourceMgr::GroupModel()
     if (m_pGroupMgrModel == nullptr) {
         m_pGroupMgrModel = new CGroupResourceModel(this);
         connect(m_pGroupMgrModel, &QAbstractItemModel::dataChanged, this, &CResourceMgr::OnModelDataChanged);
-        m_pGroupResMgr->SetGroupMgrModel(m_pGroupMgrModel);
+        m_ui->m_pGroupResMgr->SetGroupMgrModel(m_pGroupMgrModel);
     }
     return m_pGroupMgrModel;
 }
@@ -214,135 +202,32 @@ CGroupMgrModel* CResourceMgr::GroupModel()
 bool CResourceMgr::eventFilter(QObject* watched, QEvent* event)
 {
     // The group tab is the current one when the page first shows.
-    if (watched == m_pGroupTab && event->type() == QEvent::Show)
+    if (watched == m_ui->m_pTabWidgetGroup && event->type() == QEvent::Show)
         GroupModel();
     return CBaseFrame::eventFilter(watched, event);
 }
 
-void CResourceMgr::BuildForm()
-{
-    setObjectName(QStringLiteral("CResourceMgr"));
-    resize(945, 556);
-    setFrameShape(QFrame::NoFrame);
-    setFrameShadow(QFrame::Plain);
-    auto* outer = new QGridLayout(this);
-    outer->setObjectName(QStringLiteral("gridLayout_2"));
-    outer->setContentsMargins(1, 2, 0, 0);
-    m_pTabWidget = new OrkaGUIToolkit::CTabWidget(this);
-    m_pTabWidget->setObjectName(QStringLiteral("m_pTabWidget"));
-    m_pTabWidget->setTabPosition(QTabWidget::North);
-    m_pTabWidget->setTabShape(QTabWidget::Rounded);
-    m_pTabWidget->setMinimumSize(0, 0);
-    // Styled before its tabs exist: set afterwards, it would restyle every widget of every tab.
-    ShowTabBar();
-    outer->addWidget(m_pTabWidget, 0, 0);
+OrkaGUIToolkit::CTabWidget* CResourceMgr::TabWidget() const { return m_ui->m_pTabWidget; }
 
-    // Server tab
-    auto* server = new QWidget;
-    server->setObjectName(QStringLiteral("m_pTabWidgetServer"));
-    auto* serverGrid = new QGridLayout(server);
-    serverGrid->setObjectName(QStringLiteral("gridLayout_9"));
-    serverGrid->setContentsMargins(-1, 5, -1, -1);
-    auto* left = new QWidget(server);
-    left->setObjectName(QStringLiteral("widget_3"));
-    left->setFixedWidth(228);
-    auto* leftGrid = new QGridLayout(left);
-    leftGrid->setObjectName(QStringLiteral("gridLayout_8"));
-    leftGrid->setContentsMargins(0, 0, 0, 0);
-    m_pFrameDeviceResource = new CDeviceResourceMgr(left);
-    m_pFrameDeviceResource->setObjectName(QStringLiteral("m_pFrameDeviceResource"));
-    m_pFrameDeviceResource->setFrameShape(QFrame::NoFrame);
-    m_pFrameDeviceResource->setLineWidth(0);
-    leftGrid->addWidget(m_pFrameDeviceResource, 0, 0);
-    serverGrid->addWidget(left, 0, 0);
-    m_pStackedWidget = new QStackedWidget(server);
-    m_pStackedWidget->setObjectName(QStringLiteral("m_pStackedWidget"));
-    for (const char* name : {"m_pPageServerPlugin", "m_pPageServerLocal"}) {
-        auto* page = new QWidget;
-        page->setObjectName(QLatin1String(name));
-        auto* grid = new QGridLayout(page);
-        grid->setSpacing(0);
-        grid->setContentsMargins(0, 0, 0, 0);
-        m_pStackedWidget->addWidget(page);
-    }
-    serverGrid->addWidget(m_pStackedWidget, 0, 1);
-    m_pTabWidget->addTab(server, FormText("Server"));
+CDeviceResourceMgr* CResourceMgr::DeviceResourceMgr() const { return m_ui->m_pFrameDeviceResource; }
 
-    // Group tab
-    auto* group = new QWidget;
-    m_pGroupTab = group;
-    group->setObjectName(QStringLiteral("m_pTabWidgetGroup"));
-    auto* groupGrid = new QGridLayout(group);
-    groupGrid->setObjectName(QStringLiteral("gridLayout"));
-    groupGrid->setContentsMargins(-1, 5, -1, -1);
-    m_pGroupResMgr = new CGroupResourceMgr(group);
-    m_pGroupResMgr->setObjectName(QStringLiteral("m_pGroupResMgr"));
-    m_pGroupResMgr->setFixedWidth(228);
-    m_pGroupResMgr->setFrameShape(QFrame::NoFrame);
-    m_pGroupResMgr->setLineWidth(0);
-    groupGrid->addWidget(m_pGroupResMgr, 0, 0);
-    auto* right = new QWidget(group);
-    right->setObjectName(QStringLiteral("widget_2"));
-    right->setStyleSheet(QStringLiteral(
-        "QWidget#widget_2{border-image:url(:/Orka6300/Tree/Images/Public/Control/Tree/TreeBgEx.png) 34 5 16 5;}"));
-    auto* rightGrid = new QGridLayout(right);
-    rightGrid->setObjectName(QStringLiteral("gridLayout_3"));
-    rightGrid->setContentsMargins(0, 0, 0, 0);
-    rightGrid->setVerticalSpacing(0);
-    auto* head = new QVBoxLayout;
-    head->setObjectName(QStringLiteral("verticalLayout"));
-    head->setContentsMargins(0, -1, -1, 0);
-    m_pLabelTitle = new QLabel(right);
-    m_pLabelTitle->setObjectName(QStringLiteral("m_pLabelTitle"));
-    m_pLabelTitle->setFixedHeight(34);
-    m_pLabelTitle->setIndent(5);
-    head->addWidget(m_pLabelTitle);
-    auto* bar = new QFrame(right);
-    bar->setObjectName(QStringLiteral("frame"));
-    bar->setFixedHeight(34);
-    bar->setLineWidth(0);
-    auto* buttons = new QHBoxLayout(bar);
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    buttons->setSpacing(6);
-    buttons->setContentsMargins(5, 0, 5, 0);
-    m_pBtnImport = Button("m_pBtnImport", "Import", bar);
-    m_pBtnImport->setIcon(QIcon(QStringLiteral(":/Orka6300/Icon/Images/Public/Icon/Add.png")));
-    m_pBtnModify = Button("m_pBtnModify", "Modify", bar);
-    m_pBtnDelete = Button("m_pBtnDelete", "Delete", bar);
-    m_pBtnConfig = Button("m_pBtnConfig", "Config", bar);
-    buttons->addWidget(m_pBtnImport);
-    buttons->addWidget(m_pBtnModify);
-    buttons->addWidget(m_pBtnDelete);
-    buttons->addWidget(m_pBtnConfig);
-    buttons->addItem(new QSpacerItem(5, 30, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pSearchEdit = new OrkaGUIToolkit::CFilterLineEdit(bar);
-    m_pSearchEdit->setObjectName(QStringLiteral("m_pSearchEdit"));
-    m_pSearchEdit->setMinimumWidth(150);
-    m_pSearchEdit->setMaximumWidth(250);
-    m_pSearchEdit->setFixedHeight(24);
-    const QString images = QStringLiteral(":/Orka6300/LineEdit/Images/Public/Control/LineEdit/");
-    m_pSearchEdit->setStyleSheet(QStringLiteral("QLineEdit{border-image:url(%1SearchEdit.png);} "
-                                                "QLineEdit:hover{border-image:url(%1SearchEditHover.png);} "
-                                                "QLineEdit:disabled{border-image:url(%1SearchEditDisable.png);}")
-                                     .arg(images));
-    buttons->addWidget(m_pSearchEdit);
-    head->addWidget(bar);
-    rightGrid->addLayout(head, 0, 0);
-    m_pCameraTableView = new CDragableTableView(right);
-    m_pCameraTableView->setObjectName(QStringLiteral("m_pCameraTableView"));
-    m_pCameraTableView->setFrameShape(QFrame::NoFrame);
-    m_pCameraTableView->setLineWidth(0);
-    rightGrid->addWidget(m_pCameraTableView, 1, 0);
-    groupGrid->addWidget(right, 0, 1);
-    m_pTabWidget->addTab(group, FormText("Group"));
+CGroupResourceMgr* CResourceMgr::GroupResourceMgr() const { return m_ui->m_pGroupResMgr; }
 
-    setTabOrder(m_pBtnImport, m_pBtnModify);
-    setTabOrder(m_pBtnModify, m_pBtnDelete);
-    setTabOrder(m_pBtnDelete, m_pBtnConfig);
-    setTabOrder(m_pBtnConfig, m_pSearchEdit);
-    m_pTabWidget->setCurrentIndex(1);
-    m_pStackedWidget->setCurrentIndex(0);
-}
+QStackedWidget* CResourceMgr::StackedWidget() const { return m_ui->m_pStackedWidget; }
+
+QTableView* CResourceMgr::ResourceTable() const { return m_ui->m_pCameraTableView; }
+
+QLabel* CResourceMgr::TitleLabel() const { return m_ui->m_pLabelTitle; }
+
+OrkaGUIToolkit::CPushButton* CResourceMgr::ImportButton() const { return m_ui->m_pBtnImport; }
+
+OrkaGUIToolkit::CPushButton* CResourceMgr::ModifyButton() const { return m_ui->m_pBtnModify; }
+
+OrkaGUIToolkit::CPushButton* CResourceMgr::DeleteButton() const { return m_ui->m_pBtnDelete; }
+
+OrkaGUIToolkit::CPushButton* CResourceMgr::ConfigButton() const { return m_ui->m_pBtnConfig; }
+
+OrkaGUIToolkit::CFilterLineEdit* CResourceMgr::SearchEdit() const { return m_ui->m_pSearchEdit; }
 
 QString CResourceMgr::GetID() { return QStringLiteral("ResourceManagement"); }
 Orka6300::ViewElement CResourceMgr::Look()
@@ -354,35 +239,35 @@ Orka6300::ViewElement CResourceMgr::Look()
 
 void CResourceMgr::HideTabBar()
 {
-    m_pTabWidget->setStyleSheet(QStringLiteral("OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }"));
+    m_ui->m_pTabWidget->setStyleSheet(QStringLiteral("OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }"));
 }
 
-void CResourceMgr::ShowTabBar() { m_pTabWidget->setStyleSheet(TabStyleSheet()); }
+void CResourceMgr::ShowTabBar() { m_ui->m_pTabWidget->setStyleSheet(TabStyleSheet()); }
 
-int CResourceMgr::CurrentTab() const { return m_pTabWidget->currentIndex(); }
+int CResourceMgr::CurrentTab() const { return m_ui->m_pTabWidget->currentIndex(); }
 
 void CResourceMgr::SetCurrentTab(int index)
 {
-    m_pTabWidget->setCurrentIndex(index);
+    m_ui->m_pTabWidget->setCurrentIndex(index);
     OnCurrentTabChanged(index);
 }
 
-void CResourceMgr::SetAddDeviceTypeVisible(bool show) { m_pFrameDeviceResource->SetAddDeviceTypeVisible(show); }
+void CResourceMgr::SetAddDeviceTypeVisible(bool show) { m_ui->m_pFrameDeviceResource->SetAddDeviceTypeVisible(show); }
 
 void CResourceMgr::SetTabIcons(bool serverCurrent)
 {
-    m_pTabWidget->setTabIcon(0, TreeIcon(serverCurrent ? "ServerHover.png" : "TabServer.png"));
-    m_pTabWidget->setTabIcon(1, TreeIcon(serverCurrent ? "TabGroup.png" : "GroupHover.png"));
+    m_ui->m_pTabWidget->setTabIcon(0, TreeIcon(serverCurrent ? "ServerHover.png" : "TabServer.png"));
+    m_ui->m_pTabWidget->setTabIcon(1, TreeIcon(serverCurrent ? "TabGroup.png" : "GroupHover.png"));
 }
 
-void CResourceMgr::ShowPluginPage(int n) { m_pStackedWidget->setCurrentIndex(n + 2); }
+void CResourceMgr::ShowPluginPage(int n) { m_ui->m_pStackedWidget->setCurrentIndex(n + 2); }
 
 void CResourceMgr::OnCurrentTabChanged(int index)
 {
     if (index == 1) {
         GroupModel();
         SetTabIcons(false);
-        m_pStackedWidget->setCurrentIndex(1);
+        m_ui->m_pStackedWidget->setCurrentIndex(1);
         return;
     }
     SetTabIcons(true);
@@ -399,18 +284,18 @@ void CResourceMgr::OnSignalShowDeviceFram(const QModelIndex* index)
     if (index == nullptr)
         return;
     m_lastDeviceTypeIndex = *index;
-    m_pFrameDeviceResource->SetHelpText(QString());
+    m_ui->m_pFrameDeviceResource->SetHelpText(QString());
     QModelIndex top = *index;
     while (top.parent().isValid())
         top = top.parent();
     if (top.data(kDeviceTypeRole).toInt() == AddDeviceTypeRow && top.data(kDeviceTypeRole).isValid()) {
         CAddDeviceTypeDlg dialog(this);
         if (dialog.exec() == QDialog::Accepted)
-            m_pFrameDeviceResource->Refresh();
-        m_pFrameDeviceResource->SelectFirstItem();
+            m_ui->m_pFrameDeviceResource->Refresh();
+        m_ui->m_pFrameDeviceResource->SelectFirstItem();
         return;
     }
-    const int code = m_pFrameDeviceResource->GetDeviceType(top);
+    const int code = m_ui->m_pFrameDeviceResource->GetDeviceType(top);
     QString help;
     QWidget* page = nullptr;
     switch (PageOfDeviceType(code)) {
@@ -438,9 +323,9 @@ void CResourceMgr::OnSignalShowDeviceFram(const QModelIndex* index)
     case ServerPage::None:
         return;
     }
-    m_pFrameDeviceResource->SetHelpText(help);
+    m_ui->m_pFrameDeviceResource->SetHelpText(help);
     if (page != nullptr)
-        m_pStackedWidget->setCurrentWidget(page);
+        m_ui->m_pStackedWidget->setCurrentWidget(page);
     if (code == CascadingServerType && m_pCascadingServerPage != nullptr) {
         std::vector<IClientManagerPluginAPI*> plugins;
         GetManagerPlugins(plugins);
@@ -464,7 +349,7 @@ QString CResourceMgr::GroupTitle(int child, const QString& groupName) const
 
 void CResourceMgr::OnGroupResourceItemClicked(unsigned int groupId, int child)
 {
-    m_pLabelTitle->clear();
+    m_ui->m_pLabelTitle->clear();
     if (static_cast<int>(groupId) == -1)
         return;
     m_pGroupListModel->RemoveAllModels();
@@ -475,7 +360,7 @@ void CResourceMgr::OnGroupResourceItemClicked(unsigned int groupId, int child)
     const QModelIndex group = hits.first();
     const QString name = group.data(GroupNameRole).toString();
     if (child == -1) {
-        m_pLabelTitle->setText(GroupTitle(-1, name));
+        m_ui->m_pLabelTitle->setText(GroupTitle(-1, name));
         m_resourceKind = 0;
         for (int row = 0; row < model->rowCount(group); ++row) {
             if (CGroupElementListModel* list = model->GetElementListModel(model->index(row, 0, group)))
@@ -486,11 +371,11 @@ void CResourceMgr::OnGroupResourceItemClicked(unsigned int groupId, int child)
         const QModelIndex node = model->index(m_resourceKind, 0, group);
         if (!node.isValid())
             return;
-        m_pLabelTitle->setText(GroupTitle(child, name));
+        m_ui->m_pLabelTitle->setText(GroupTitle(child, name));
         if (CGroupElementListModel* list = model->GetElementListModel(node))
             m_pGroupListModel->AddModel(list);
     }
-    m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(0, 0));
+    m_ui->m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(0, 0));
     UpdateButtonState();
 }
 
@@ -498,35 +383,35 @@ void CResourceMgr::OnModelDataChanged(const QModelIndex& topLeft, const QModelIn
 {
     if (!topLeft.isValid() || topLeft.parent().isValid() || !topLeft.data(GroupIDRole).isValid())
         return;
-    QModelIndex shown = m_pGroupResMgr->CurrentIndex();
+    QModelIndex shown = m_ui->m_pGroupResMgr->CurrentIndex();
     const bool child = shown.parent().isValid();
     if (child)
         shown = shown.parent();
     if (!shown.isValid() || shown.data(GroupIDRole).toUInt() != topLeft.data(GroupIDRole).toUInt())
         return;
     const QString title = GroupTitle(child ? m_resourceKind : -1, topLeft.data(GroupNameRole).toString());
-    if (m_pLabelTitle->text() != title)
-        m_pLabelTitle->setText(title);
+    if (m_ui->m_pLabelTitle->text() != title)
+        m_ui->m_pLabelTitle->setText(title);
 }
 
 QModelIndexList CResourceMgr::SelectedRows() const
 {
-    QModelIndexList rows = m_pCameraTableView->selectionModel()->selectedRows(0);
+    QModelIndexList rows = m_ui->m_pCameraTableView->selectionModel()->selectedRows(0);
     std::sort(rows.begin(), rows.end(), OrkaGUIToolkit::SortIndexByRow);
     return rows;
 }
 
 void CResourceMgr::UpdateButtonState()
 {
-    const QModelIndexList rows = m_pCameraTableView->selectionModel()->selectedRows(0);
-    const QModelIndex current = m_pCameraTableView->currentIndex();
+    const QModelIndexList rows = m_ui->m_pCameraTableView->selectionModel()->selectedRows(0);
+    const QModelIndex current = m_ui->m_pCameraTableView->currentIndex();
     const int kind = current.isValid() ? current.sibling(current.row(), 0).data(ItemKindRole).toInt() : -1;
     const ResourceButtons buttons = ComputeResourceButtons(rows.size(), kind, Allowed(kGroupManagement, this, 0));
-    m_pBtnImport->setEnabled(buttons.import);
-    m_pBtnModify->setEnabled(buttons.modify);
-    m_pBtnDelete->setEnabled(buttons.remove);
-    m_pBtnConfig->setEnabled(buttons.config);
-    m_pGroupResMgr->SetOperateEnabled(buttons.groupEditing);
+    m_ui->m_pBtnImport->setEnabled(buttons.import);
+    m_ui->m_pBtnModify->setEnabled(buttons.modify);
+    m_ui->m_pBtnDelete->setEnabled(buttons.remove);
+    m_ui->m_pBtnConfig->setEnabled(buttons.config);
+    m_ui->m_pGroupResMgr->SetOperateEnabled(buttons.groupEditing);
 }
 
 void CResourceMgr::OnSlotSelectionChanged(const QItemSelection&, const QItemSelection&) { UpdateButtonState(); }
@@ -539,7 +424,7 @@ void CResourceMgr::ShowImportDialog()
         return;
     // On the tab of the kind shown, with the shown group current.
     CImportResourceDialog dialog(this, m_resourceKind == 1 ? 1 : 0);
-    QModelIndex shown = m_pGroupResMgr->CurrentIndex();
+    QModelIndex shown = m_ui->m_pGroupResMgr->CurrentIndex();
     if (shown.parent().isValid())
         shown = shown.parent();
     if (shown.isValid() && shown.data(GroupIDRole).isValid())
@@ -549,7 +434,7 @@ void CResourceMgr::ShowImportDialog()
 
 void CResourceMgr::OnModifyBtnClicked()
 {
-    const QModelIndex current = m_pCameraTableView->currentIndex();
+    const QModelIndex current = m_ui->m_pCameraTableView->currentIndex();
     if (current.isValid())
         Modify(current.sibling(current.row(), 0));
 }
@@ -652,7 +537,7 @@ void CResourceMgr::OnDeleteBtnClicked()
             break;
         }
     }
-    m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(next, 0));
+    m_ui->m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(next, 0));
 }
 
 void CResourceMgr::DeleteCamera(const QModelIndex& row)
@@ -701,7 +586,7 @@ void CResourceMgr::OnSearchGroup(const QString& text)
 {
     m_pFilterProxyModel->SetCoustomFilter(QRegExp(text.trimmed(), Qt::CaseInsensitive, QRegExp::FixedString));
     m_pFilterProxyModel->setFilterRegExp(QRegExp());
-    m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(0, 0));
+    m_ui->m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(0, 0));
 }
 
 void CResourceMgr::OnSortCameraTable(int column)

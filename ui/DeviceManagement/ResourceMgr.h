@@ -5,6 +5,8 @@
 // pages, the storage and stream media server pages), and the Group tab with
 // the group tree and the resources of the chosen group.
 
+#include <memory>
+
 #include <QItemSelection>
 #include <QModelIndex>
 #include <QPointer>
@@ -12,6 +14,10 @@
 #include "ui/MainWindow/BaseFrame.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/MainWindow/Title/Guide/GuidePage.h"
+
+namespace Ui {
+class CResourceMgr;
+}
 
 class QLabel;
 class QStackedWidget;
@@ -65,17 +71,17 @@ public:
     static QString TabStyleSheet();
 
     // The parts tests drive.
-    OrkaGUIToolkit::CTabWidget* TabWidget() const { return m_pTabWidget; }
-    CDeviceResourceMgr* DeviceResourceMgr() const { return m_pFrameDeviceResource; }
-    CGroupResourceMgr* GroupResourceMgr() const { return m_pGroupResMgr; }
-    QStackedWidget* StackedWidget() const { return m_pStackedWidget; }
-    QTableView* ResourceTable() const { return m_pCameraTableView; }
-    QLabel* TitleLabel() const { return m_pLabelTitle; }
-    OrkaGUIToolkit::CPushButton* ImportButton() const { return m_pBtnImport; }
-    OrkaGUIToolkit::CPushButton* ModifyButton() const { return m_pBtnModify; }
-    OrkaGUIToolkit::CPushButton* DeleteButton() const { return m_pBtnDelete; }
-    OrkaGUIToolkit::CPushButton* ConfigButton() const { return m_pBtnConfig; }
-    OrkaGUIToolkit::CFilterLineEdit* SearchEdit() const { return m_pSearchEdit; }
+    OrkaGUIToolkit::CTabWidget* TabWidget() const;
+    CDeviceResourceMgr* DeviceResourceMgr() const;
+    CGroupResourceMgr* GroupResourceMgr() const;
+    QStackedWidget* StackedWidget() const;
+    QTableView* ResourceTable() const;
+    QLabel* TitleLabel() const;
+    OrkaGUIToolkit::CPushButton* ImportButton() const;
+    OrkaGUIToolkit::CPushButton* ModifyButton() const;
+    OrkaGUIToolkit::CPushButton* DeleteButton() const;
+    OrkaGUIToolkit::CPushButton* ConfigButton() const;
+    OrkaGUIToolkit::CFilterLineEdit* SearchEdit() const;
     CNVRManage* NVRManage() const { return m_pNVRManage; }
     CSMSManage* SMSManage() const { return m_pSMSManage; }
     QWidget* EncodeDevicePage() const { return m_pEncodeDevicePage; }
@@ -99,7 +105,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildForm();
     // The group tab's model, loaded when the tab first shows or is chosen: every camera of the installation is a row of it.
     CGroupMgrModel* GroupModel();
     void ShowPluginPage(int n);
@@ -119,9 +124,9 @@ private:
 
     // Persistent: the tree gains and loses rows while the page lives.
     QPersistentModelIndex m_lastDeviceTypeIndex;
+    std::unique_ptr<Ui::CResourceMgr> m_ui;
     int m_resourceKind = 0;
     CGroupMgrModel* m_pGroupMgrModel = nullptr;
-    QWidget* m_pGroupTab = nullptr;
     CGroupListModel* m_pGroupListModel = nullptr;
     OrkaGUIToolkit::CMutilColumnFilterProxyModel* m_pFilterProxyModel = nullptr;
     CNVRManage* m_pNVRManage = nullptr;
@@ -131,18 +136,6 @@ private:
     QWidget* m_pCascadingServerPage = nullptr;
     // Pages the plug-ins own: taken out again before the module goes.
     QList<QPointer<QWidget>> m_pluginPages;
-
-    OrkaGUIToolkit::CTabWidget* m_pTabWidget = nullptr;
-    CDeviceResourceMgr* m_pFrameDeviceResource = nullptr;
-    QStackedWidget* m_pStackedWidget = nullptr;
-    CGroupResourceMgr* m_pGroupResMgr = nullptr;
-    QLabel* m_pLabelTitle = nullptr;
-    OrkaGUIToolkit::CPushButton* m_pBtnImport = nullptr;
-    OrkaGUIToolkit::CPushButton* m_pBtnModify = nullptr;
-    OrkaGUIToolkit::CPushButton* m_pBtnDelete = nullptr;
-    OrkaGUIToolkit::CPushButton* m_pBtnConfig = nullptr;
-    OrkaGUIToolkit::CFilterLineEdit* m_pSearchEdit = nullptr;
-    QTableView* m_pCameraTableView = nullptr;
 };
 
 } // namespace Orka6300

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpacerItem>
 #include <QToolButton>
 
 #include <exception>
@@ -28,6 +27,7 @@
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/UserManage/State/LoginCheck.h"
+#include "ui_UserLoginWidget.h"
 
 using Orka6300::LoginField;
 
@@ -79,24 +79,24 @@ orka6300::CUser* AutomaticLoginUser()
 }
 
 CUserLoginDialog::CUserLoginDialog(int mode, QWidget* parent)
-    : OrkaGUIToolkit::CBaseDialog(parent, false, false, false, false, true), m_mode(mode)
+    : OrkaGUIToolkit::CBaseDialog(parent, false, false, false, false, true), m_ui(new Ui::UserLoginWidget), m_mode(mode)
 {
-    BuildForm();
+    m_ui->setupUi(GetSetUpUiWidget());
     if (m_mode != 2) {
         GetCloseBtn()->setVisible(true);
         disconnect(GetCloseBtn(), nullptr, this, nullptr);
         connect(GetCloseBtn(), &QToolButton::clicked, this, &CUserLoginDialog::OnCancle);
     }
-    QFont tipFont = m_pLabelTip->font();
+    QFont tipFont = m_ui->m_pLabelTip->font();
     tipFont.setPointSize(10);
-    m_pLabelTip->setFont(tipFont);
-    pUserComboBox->lineEdit()->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
-    m_pEditUserName->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
-    pPassword->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
-    pVerPassword->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
-    connect(pLoginBtn, &QPushButton::clicked, this, &CUserLoginDialog::OnLogin);
-    connect(pCacelBtn, &QPushButton::clicked, this, &CUserLoginDialog::OnCancle);
-    connect(pUserComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    m_ui->m_pLabelTip->setFont(tipFont);
+    m_ui->pUserComboBox->lineEdit()->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
+    m_ui->m_pEditUserName->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
+    m_ui->pPassword->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
+    m_ui->pVerPassword->setValidator(new OrkaGUIToolkit::CRegExpValidator(16, this));
+    connect(m_ui->pLoginBtn, &QPushButton::clicked, this, &CUserLoginDialog::OnLogin);
+    connect(m_ui->pCacelBtn, &QPushButton::clicked, this, &CUserLoginDialog::OnCancle);
+    connect(m_ui->pUserComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CUserLoginDialog::OnCurrentUserChanged);
 
     std::vector<orka6300::CUser*> users;
@@ -107,96 +107,14 @@ CUserLoginDialog::CUserLoginDialog(int mode, QWidget* parent)
         BuildLoginPage();
 
     m_autoLogin = GetConfigManager()->GetSystemConfig()->GetEnableAutoLogin();
-    m_pChkAutoLogin->setChecked(m_autoLogin);
+    m_ui->m_pChkAutoLogin->setChecked(m_autoLogin);
 }
 
 CUserLoginDialog::~CUserLoginDialog() = default;
 
-void CUserLoginDialog::BuildForm()
-{
-    QWidget* form = GetSetUpUiWidget();
-    form->setObjectName(QStringLiteral("UserLoginWidget"));
-    auto* outer = new QGridLayout(form);
-    outer->setObjectName(QStringLiteral("gridLayout_2"));
-    outer->setHorizontalSpacing(6);
-    outer->setVerticalSpacing(8);
-    outer->setContentsMargins(20, 10, 20, 15);
-    m_pGrid = new QGridLayout;
-    m_pGrid->setObjectName(QStringLiteral("gridLayout"));
-    m_pGrid->setHorizontalSpacing(6);
-    m_pGrid->setVerticalSpacing(8);
-    outer->addLayout(m_pGrid, 0, 0);
-    outer->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
-
-    auto label = [form](const char* name, const QString& text) {
-        auto* l = new QLabel(text, form);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFixedWidth(100);
-        return l;
-    };
-    auto field = [](QWidget* w, const char* name) {
-        w->setObjectName(QString::fromLatin1(name));
-        w->setFixedWidth(200);
-        w->setMinimumHeight(22);
-    };
-    m_pLabelTip = new QLabel(tr("Please create a super user for login."), form);
-    m_pLabelTip->setObjectName(QStringLiteral("m_pLabelTip"));
-    m_pLabelTip->setFixedHeight(20);
-    m_pLabelTip->setStyleSheet(QStringLiteral("color: rgb(70, 119, 53);"));
-    m_pLabelName = label("m_pLabelName", tr("User Name:"));
-    pUserComboBox = new OrkaGUIToolkit::CComboBox(form);
-    field(pUserComboBox, "pUserComboBox");
-    pUserComboBox->setEditable(true);
-    m_pLabelName->setBuddy(pUserComboBox);
-    m_pLabelAdminName = label("m_pLabelAdminName", tr("Super User:"));
-    m_pEditUserName = new OrkaGUIToolkit::CValidateLineEdit(form);
-    field(m_pEditUserName, "m_pEditUserName");
-    m_pLabelAdminName->setBuddy(m_pEditUserName);
-    m_pLabelPassword = label("label_2", tr("Password:"));
-    pPassword = new OrkaGUIToolkit::CPasswordLineEdit(form);
-    field(pPassword, "pPassword");
-    pVerPasswordLabel = label("pVerPasswordLabel", tr("Verification:"));
-    pVerPassword = new OrkaGUIToolkit::CPasswordLineEdit(form);
-    field(pVerPassword, "pVerPassword");
-    m_pChkAutoLogin = new OrkaGUIToolkit::CCheckBox(tr("Automatic Login"), form);
-    m_pChkAutoLogin->setObjectName(QStringLiteral("m_pChkAutoLogin"));
-    pLoginBtn = new OrkaGUIToolkit::CPushButton(tr("Login"), form);
-    pCacelBtn = new OrkaGUIToolkit::CPushButton(tr("Cancel"), form);
-    for (auto* button : {pLoginBtn, pCacelBtn}) {
-        button->setFixedWidth(90);
-        button->setMinimumHeight(24);
-        button->setLayoutDirection(Qt::LeftToRight);
-    }
-    pLoginBtn->setObjectName(QStringLiteral("pLoginBtn"));
-    pCacelBtn->setObjectName(QStringLiteral("pCacelBtn"));
-
-    m_pGrid->addWidget(m_pLabelTip, 0, 0, 1, 7);
-    m_pGrid->addWidget(m_pLabelName, 1, 0);
-    m_pGrid->addWidget(pUserComboBox, 1, 2, 1, 4);
-    m_pGrid->addWidget(m_pLabelAdminName, 2, 0);
-    m_pGrid->addWidget(m_pEditUserName, 2, 2, 1, 4);
-    m_pGrid->addWidget(m_pLabelPassword, 3, 0);
-    m_pGrid->addWidget(pPassword, 3, 2, 1, 4);
-    m_pGrid->addWidget(pVerPasswordLabel, 4, 0);
-    m_pGrid->addWidget(pVerPassword, 4, 2, 1, 4);
-    m_pGrid->addWidget(m_pChkAutoLogin, 5, 2, 1, 4);
-    m_pGrid->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 7, 2);
-    m_pGrid->addItem(new QSpacerItem(5, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 10, 2);
-    m_pGrid->addWidget(pLoginBtn, 10, 3);
-    m_pGrid->addItem(new QSpacerItem(5, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 10, 4);
-    m_pGrid->addWidget(pCacelBtn, 10, 5);
-    setWindowTitle(tr("Login"));
-    QWidget::setTabOrder(pUserComboBox, m_pEditUserName);
-    QWidget::setTabOrder(m_pEditUserName, pPassword);
-    QWidget::setTabOrder(pPassword, pVerPassword);
-    QWidget::setTabOrder(pVerPassword, m_pChkAutoLogin);
-    QWidget::setTabOrder(m_pChkAutoLogin, pLoginBtn);
-    QWidget::setTabOrder(pLoginBtn, pCacelBtn);
-}
-
 void CUserLoginDialog::TakeOut(QWidget* widget)
 {
-    m_pGrid->removeWidget(widget);
+    m_ui->gridLayout->removeWidget(widget);
     widget->hide();
 }
 
@@ -205,11 +123,11 @@ void CUserLoginDialog::BuildRegistrationPage()
     SetTitle(tr("Register Administrator"));
     setWindowTitle(tr("Register Administrator"));
     setFixedSize(380, 240);
-    TakeOut(m_pLabelName);
-    TakeOut(pUserComboBox);
-    m_pEditUserName->raise();
-    m_pEditUserName->setFocus();
-    pLoginBtn->setText(tr("Register"));
+    TakeOut(m_ui->m_pLabelName);
+    TakeOut(m_ui->pUserComboBox);
+    m_ui->m_pEditUserName->raise();
+    m_ui->m_pEditUserName->setFocus();
+    m_ui->pLoginBtn->setText(tr("Register"));
 }
 
 void CUserLoginDialog::BuildLoginPage()
@@ -217,54 +135,54 @@ void CUserLoginDialog::BuildLoginPage()
     SetTitle(tr("Login"));
     setWindowTitle(tr("Login"));
     setFixedSize(350, 230);
-    pUserComboBox->clear();
-    pUserComboBox->setFocus();
-    m_pLabelTip->clear();
-    TakeOut(pVerPasswordLabel);
-    TakeOut(pVerPassword);
-    TakeOut(m_pLabelAdminName);
-    TakeOut(m_pEditUserName);
+    m_ui->pUserComboBox->clear();
+    m_ui->pUserComboBox->setFocus();
+    m_ui->m_pLabelTip->clear();
+    TakeOut(m_ui->pVerPasswordLabel);
+    TakeOut(m_ui->pVerPassword);
+    TakeOut(m_ui->m_pLabelAdminName);
+    TakeOut(m_ui->m_pEditUserName);
 
     std::vector<orka6300::CUser*> users;
     Users()->GetUserList(users);
     if (m_mode != 2) {
-        m_pChkAutoLogin->show();
-        pCacelBtn->show();
+        m_ui->m_pChkAutoLogin->show();
+        m_ui->pCacelBtn->show();
         SetTitle(m_mode == 1 ? tr("User Switch") : tr("Login"));
         QStringList names;
-        const QSignalBlocker block(pUserComboBox);
+        const QSignalBlocker block(m_ui->pUserComboBox);
         for (orka6300::CUser* user : users) {
             const QString name = OrkaGUIToolkit::ConvertToUnicode(user->GetName().c_str());
-            pUserComboBox->addItem(name, user->HasPermission(kAutoLoginRight, -1, -1, std::string()));
+            m_ui->pUserComboBox->addItem(name, user->HasPermission(kAutoLoginRight, -1, -1, std::string()));
             names << name;
         }
         delete m_pCompleter;
         m_pCompleter = new QCompleter(names, this);
         m_pCompleter->setCaseSensitivity(Qt::CaseInsensitive);
-        pUserComboBox->setCompleter(m_pCompleter);
+        m_ui->pUserComboBox->setCompleter(m_pCompleter);
     } else {
-        m_pChkAutoLogin->hide();
-        pCacelBtn->hide();
+        m_ui->m_pChkAutoLogin->hide();
+        m_ui->pCacelBtn->hide();
         SetTitle(tr("Unlock"));
         setFixedHeight(210);
         orka6300::CUser* current = Users()->GetCurrentUser();
         if (current == nullptr)
             return;
         WriteSystemLog(kLock);
-        pUserComboBox->setEditable(false);
-        const QSignalBlocker block(pUserComboBox);
+        m_ui->pUserComboBox->setEditable(false);
+        const QSignalBlocker block(m_ui->pUserComboBox);
         for (orka6300::CUser* user : users) {
             if (user == current || (current->GetRole() != 0 && user->GetRole() == 0))
-                pUserComboBox->addItem(OrkaGUIToolkit::ConvertToUnicode(user->GetName().c_str()), QVariant());
+                m_ui->pUserComboBox->addItem(OrkaGUIToolkit::ConvertToUnicode(user->GetName().c_str()), QVariant());
         }
     }
     if (orka6300::CUser* last = Users()->GetLastLoginUser()) {
-        const int index = pUserComboBox->findText(OrkaGUIToolkit::ConvertToUnicode(last->GetName().c_str()),
-                                                  Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int index = m_ui->pUserComboBox->findText(OrkaGUIToolkit::ConvertToUnicode(last->GetName().c_str()),
+                                                        Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0)
-            pUserComboBox->setCurrentIndex(index);
+            m_ui->pUserComboBox->setCurrentIndex(index);
     }
-    OnCurrentUserChanged(pUserComboBox->currentIndex());
+    OnCurrentUserChanged(m_ui->pUserComboBox->currentIndex());
 }
 
 QWidget* CUserLoginDialog::Field(const char* objectName) const
@@ -274,16 +192,16 @@ QWidget* CUserLoginDialog::Field(const char* objectName) const
 
 void CUserLoginDialog::ShowTip(LoginField field, const QString& text)
 {
-    QWidget* at = pPassword;
+    QWidget* at = m_ui->pPassword;
     switch (field) {
     case LoginField::UserName:
-        at = pUserComboBox;
+        at = m_ui->pUserComboBox;
         break;
     case LoginField::AdminName:
-        at = m_pEditUserName;
+        at = m_ui->m_pEditUserName;
         break;
     case LoginField::Verify:
-        at = pVerPassword;
+        at = m_ui->pVerPassword;
         break;
     default:
         break;
@@ -303,7 +221,7 @@ void CUserLoginDialog::NotifyModulesLogin() { Orka6300::CViewStoregeManager::Ins
 
 bool CUserLoginDialog::RegisterSuperAdmin()
 {
-    Orka6300::LoginInputs inputs{m_pEditUserName->text(), pPassword->text(), pVerPassword->text()};
+    Orka6300::LoginInputs inputs{m_ui->m_pEditUserName->text(), m_ui->pPassword->text(), m_ui->pVerPassword->text()};
     const Orka6300::LoginOutcome outcome = Orka6300::CheckRegistration(inputs);
     if (!outcome.Passed()) {
         ShowTip(outcome.field, outcome.text);
@@ -332,15 +250,15 @@ bool CUserLoginDialog::RegisterSuperAdmin()
 
 bool CUserLoginDialog::CheckLogin()
 {
-    Orka6300::LoginInputs inputs{pUserComboBox->currentText(), pPassword->text(), QString()};
+    Orka6300::LoginInputs inputs{m_ui->pUserComboBox->currentText(), m_ui->pPassword->text(), QString()};
     CUserStore store;
     const Orka6300::LoginOutcome outcome = Orka6300::CheckLogin(inputs, store);
     if (!outcome.Passed()) {
         if (outcome.clearPassword)
-            pPassword->clear();
+            m_ui->pPassword->clear();
         ShowTip(outcome.field, outcome.text);
         if (outcome.clearPassword)
-            pPassword->clear();
+            m_ui->pPassword->clear();
         return false;
     }
     bool notify = true;
@@ -396,7 +314,7 @@ void CUserLoginDialog::OnLogin()
     const bool ok = users.empty() ? RegisterSuperAdmin() : CheckLogin();
     if (!ok)
         return;
-    const bool checked = m_pChkAutoLogin->checkState() == Qt::Checked;
+    const bool checked = m_ui->m_pChkAutoLogin->checkState() == Qt::Checked;
     orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
     if (checked != system->GetEnableAutoLogin()) {
         system->SetEnableAutoLogin(checked);
@@ -407,14 +325,14 @@ void CUserLoginDialog::OnLogin()
 void CUserLoginDialog::OnCancle()
 {
     if (m_mode == 2)
-        pPassword->clear();
+        m_ui->pPassword->clear();
     reject();
 }
 
 void CUserLoginDialog::OnCurrentUserChanged(int index)
 {
-    m_pChkAutoLogin->setEnabled(pUserComboBox->itemData(index).toBool());
-    m_pChkAutoLogin->setChecked(m_autoLogin);
+    m_ui->m_pChkAutoLogin->setEnabled(m_ui->pUserComboBox->itemData(index).toBool());
+    m_ui->m_pChkAutoLogin->setChecked(m_autoLogin);
 }
 
 void CUserLoginDialog::keyPressEvent(QKeyEvent* event)

@@ -5,22 +5,18 @@
 // exec() is Accepted only once a user is logged in (or the switch names the
 // current user).
 
+#include <memory>
+
 #include <QStringList>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
 
 class QCompleter;
-class QGridLayout;
-class QLabel;
 class QWidget;
 
-namespace OrkaGUIToolkit {
-class CCheckBox;
-class CComboBox;
-class CPasswordLineEdit;
-class CPushButton;
-class CValidateLineEdit;
-} // namespace OrkaGUIToolkit
+namespace Ui {
+class UserLoginWidget;
+}
 
 namespace Orka6300 {
 enum class LoginField;
@@ -61,7 +57,6 @@ private slots:
     void OnCurrentUserChanged(int index);
 
 private:
-    void BuildForm();
     void BuildRegistrationPage();
     void BuildLoginPage();
     void TakeOut(QWidget* widget);
@@ -69,21 +64,8 @@ private:
     void NotifyModulesLogin();
     static void WriteSystemLog(int type);
 
+    std::unique_ptr<Ui::UserLoginWidget> m_ui;
     int m_mode;
     QCompleter* m_pCompleter = nullptr;
     bool m_autoLogin = false;
-
-    QGridLayout* m_pGrid = nullptr;
-    QLabel* m_pLabelTip = nullptr;
-    QLabel* m_pLabelName = nullptr;
-    OrkaGUIToolkit::CComboBox* pUserComboBox = nullptr;
-    QLabel* m_pLabelAdminName = nullptr;
-    OrkaGUIToolkit::CValidateLineEdit* m_pEditUserName = nullptr;
-    QLabel* m_pLabelPassword = nullptr;
-    OrkaGUIToolkit::CPasswordLineEdit* pPassword = nullptr;
-    QLabel* pVerPasswordLabel = nullptr;
-    OrkaGUIToolkit::CPasswordLineEdit* pVerPassword = nullptr;
-    OrkaGUIToolkit::CCheckBox* m_pChkAutoLogin = nullptr;
-    OrkaGUIToolkit::CPushButton* pLoginBtn = nullptr;
-    OrkaGUIToolkit::CPushButton* pCacelBtn = nullptr;
 };

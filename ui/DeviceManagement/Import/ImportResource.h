@@ -7,11 +7,17 @@
 // the current element when one is current; a device can be imported whole
 // into a group named after it.
 
+#include <memory>
+
 #include <QFrame>
 #include <QModelIndex>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
 #include "ui/DeviceManagement/State/ImportState.h"
+
+namespace Ui {
+class CImportResource;
+}
 
 class QLabel;
 class QPushButton;
@@ -46,17 +52,17 @@ public:
     void SelectGroup(unsigned int groupID);
 
     // For the tests and the screenshots.
-    QTabWidget* GetTabWidget() const { return m_pTabTitle; }
-    CChannelCaptureList* GetPictureList() const { return m_pChanPictureList; }
-    CGroupTreeView* GetDeviceTree() const { return m_pDeviceTreeView; }
-    CImportGroupWidget* GetGroupWidget() const { return m_pImportGroupWidget; }
-    QPushButton* GetImportSelectBtn() const { return m_pBtnImportSelect; }
-    QPushButton* GetImportAllBtn() const { return m_pBtnImportAll; }
-    QPushButton* GetListViewBtn() const { return m_pBtnListView; }
-    QPushButton* GetPictureViewBtn() const { return m_pBtnPictureView; }
-    QPushButton* GetExpandAllBtn() const { return m_pBtnExpandAll; }
-    OrkaGUIToolkit::CFilterComboBox* GetDeviceCombo() const { return m_pComboxDevice; }
-    QStackedWidget* GetStack() const { return m_pStackWidget; }
+    QTabWidget* GetTabWidget() const;
+    CChannelCaptureList* GetPictureList() const;
+    CGroupTreeView* GetDeviceTree() const;
+    CImportGroupWidget* GetGroupWidget() const;
+    QPushButton* GetImportSelectBtn() const;
+    QPushButton* GetImportAllBtn() const;
+    QPushButton* GetListViewBtn() const;
+    QPushButton* GetPictureViewBtn() const;
+    QPushButton* GetExpandAllBtn() const;
+    OrkaGUIToolkit::CFilterComboBox* GetDeviceCombo() const;
+    QStackedWidget* GetStack() const;
     CEncodeDeviceCombinationModel* GetEncodeDeviceModel() const { return m_pEncodeDeviceModel; }
     CDeviceAlarmInputMgrModel* GetAlarmInputDeviceModel() const { return m_pAlarmInDeviceModel; }
     int GetResourceKind() const { return m_iResourceKind; }
@@ -78,7 +84,6 @@ public slots:
     void OnDeviceTreeViewAllExpanded(bool expanded);
 
 private:
-    void BuildForm();
     void ShowPictureView();
     void ShowListView();
     void ToggleExpandAll(bool fromButton);
@@ -93,23 +98,7 @@ private:
     QAbstractItemModel* DeviceTreeModel() const;
     QModelIndex FindGroupRow(int groupID) const;
 
-    QTabWidget* m_pTabTitle = nullptr;
-    QWidget* m_pTabEncode = nullptr;
-    QWidget* m_pTabAlarmIn = nullptr;
-    QWidget* m_pFrame = nullptr;
-    QLabel* m_pLabelDevice = nullptr;
-    OrkaGUIToolkit::CFilterComboBox* m_pComboxDevice = nullptr;
-    QLabel* m_pLabelChannelTitle = nullptr;
-    QPushButton* m_pBtnListView = nullptr;
-    QPushButton* m_pBtnPictureView = nullptr;
-    QPushButton* m_pBtnExpandAll = nullptr;
-    QStackedWidget* m_pStackWidget = nullptr;
-    CChannelCaptureList* m_pChanPictureList = nullptr;
-    OrkaGUIToolkit::CLocationViewWidget* m_pLocationViewWidget = nullptr;
-    CGroupTreeView* m_pDeviceTreeView = nullptr;
-    QPushButton* m_pBtnImportSelect = nullptr;
-    QPushButton* m_pBtnImportAll = nullptr;
-    CImportGroupWidget* m_pImportGroupWidget = nullptr;
+    std::unique_ptr<Ui::CImportResource> m_ui;
 
     CEncodeGroupMgrModel* m_pEncodeGroupModel = nullptr;
     CAlarmInputGroupMgrModel* m_pAlarmInGroupModel = nullptr;

@@ -6,6 +6,7 @@
 // keeps a picture meanwhile) and gives it back when it is destroyed.
 
 #include <array>
+#include <memory>
 
 #include <QPointer>
 #include <QStringList>
@@ -13,15 +14,11 @@
 #include "OrkaGUIToolkit/BaseDialog.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 
-class QFrame;
 class QLabel;
-class QStackedWidget;
-class CDrawLabel;
-class CGuideFrame;
 class CPicLabel;
 
-namespace OrkaGUIToolkit {
-class CPushButton;
+namespace Ui {
+class CGuideDlgClass;
 }
 
 namespace orka6300 {
@@ -72,24 +69,13 @@ private:
     void LeaveCurrentPage();
     void SelectFeature(int index);
 
-    // The form.
-    QStackedWidget* pSwitchWidget = nullptr;
-    CGuideFrame* pHomePageFrame = nullptr;
-    CDrawLabel* pDescriptionLabel = nullptr;
-    QFrame* pPhotoFrame = nullptr;
+    std::unique_ptr<Ui::CGuideDlgClass> m_ui;
+    // The form's thumbnails, step marks and step captions, in their order.
     std::array<CPicLabel*, 3> m_pictureLabels{};
-    QFrame* m_pStepFrame = nullptr;
     std::array<QLabel*, 5> m_markLabels{};
     std::array<QLabel*, 3> m_stepInfoLabels{};
-    QStackedWidget* pGuideWidget = nullptr;
     QWidget* m_pRecordSchedulePage = nullptr;
     orka6300::IAbstractWidget* m_pRecordScheduleModule = nullptr;
-    QFrame* m_pCtrlFrame = nullptr;
-    OrkaGUIToolkit::CPushButton* pBackBtn = nullptr;
-    OrkaGUIToolkit::CPushButton* pHomeBtn = nullptr;
-    OrkaGUIToolkit::CPushButton* pNextBtn = nullptr;
-    OrkaGUIToolkit::CPushButton* pLinkBtn = nullptr;
-    OrkaGUIToolkit::CPushButton* pStatusBtn = nullptr;
 
     QPointer<QWidget> m_pResMgrFrame;
     orka6300::IAbstractWidget* m_pResMgrModule = nullptr;

@@ -43,36 +43,8 @@
 <context>
     <name>CUserLoginDialog</name>
     <message>
-        <source>Please create a super user for login.</source>
-        <translation>Please create a super user for login.</translation>
-    </message>
-    <message>
-        <source>User Name:</source>
-        <translation>User Name:</translation>
-    </message>
-    <message>
-        <source>Super User:</source>
-        <translation>Super User:</translation>
-    </message>
-    <message>
-        <source>Password:</source>
-        <translation>Password:</translation>
-    </message>
-    <message>
-        <source>Verification:</source>
-        <translation>Verification:</translation>
-    </message>
-    <message>
-        <source>Automatic Login</source>
-        <translation>Automatic Login</translation>
-    </message>
-    <message>
         <source>Login</source>
         <translation>Login</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
     </message>
     <message>
         <source>Register Administrator</source>
@@ -136,6 +108,41 @@
     </message>
 </context>
 <context>
+    <name>UserLoginWidget</name>
+    <message>
+        <source>Please create a super user for login.</source>
+        <translation>Please create a super user for login.</translation>
+    </message>
+    <message>
+        <source>User Name:</source>
+        <translation>User Name:</translation>
+    </message>
+    <message>
+        <source>Super User:</source>
+        <translation>Super User:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Verification:</source>
+        <translation>Verification:</translation>
+    </message>
+    <message>
+        <source>Automatic Login</source>
+        <translation>Automatic Login</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>CControlPanelFrame</name>
     <message>
         <source>ControlPanel</source>
@@ -144,6 +151,13 @@
 </context>
 <context>
     <name>Orka6300::CGuideDlg</name>
+    <message>
+        <source>HomePage</source>
+        <translation>Home Page</translation>
+    </message>
+</context>
+<context>
+    <name>CGuideDlgClass</name>
     <message>
         <source>HomePage</source>
         <translation>Home Page</translation>
