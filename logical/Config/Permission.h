@@ -8,6 +8,7 @@ namespace Permission {
 // and SParam; the others no parameters.
 enum Type
 {
+    NoPermission = 0,
     Preview = 1,
     PTZControl = 2,
     Snapshot = 3,

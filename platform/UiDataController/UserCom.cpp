@@ -6,8 +6,6 @@ using namespace orka6300;
 
 namespace {
 
-const int kNoPermission = 0;
-
 struct PermissionText
 {
     int type;
@@ -83,7 +81,7 @@ int GetUserRoleByText(const QString& text)
 
 QString GetPermissionText(int type)
 {
-    if (type == kNoPermission)
+    if (type == Permission::NoPermission)
         return QStringLiteral("NoPermission");
     for (const PermissionText& entry : kPermissionTexts) {
         if (entry.type == type)
@@ -95,7 +93,7 @@ QString GetPermissionText(int type)
 int GetPermissionTypeByText(const QString& text)
 {
     if (text == QLatin1String("No Permission"))
-        return kNoPermission;
+        return Permission::NoPermission;
     for (int type : kTextLookupOrder) {
         if (text == GetPermissionText(type))
             return type;
@@ -119,7 +117,7 @@ QList<int> GetRolePermissionTypes(int role)
 bool IsPermissionTypeListed(int type, const DeviceSupport& support)
 {
     switch (type) {
-    case kNoPermission:
+    case Permission::NoPermission:
     case Permission::AlarmHostManagement:
         return false;
     case Permission::OperateTVWall:

@@ -26,6 +26,7 @@
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
+#include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/ManagerPlugins.h"
 #include "UiDataController/Models/DeviceListModels.h"
 #include "ui/DeviceManagement/PanelForm.h"
@@ -40,7 +41,6 @@ namespace {
 
 enum
 {
-    kGroupManagement = 301,
     kGroupCreatedLog = 100,
     kElementAddedLog = 103,
     // Device list rows: encoding devices, decoding devices, encode sub-systems.
@@ -50,12 +50,6 @@ enum
 };
 
 const char kLoading[] = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif";
-
-bool Allowed(QWidget* parent, int way)
-{
-    CPublicClientController* controller = CPublicClientController::Instance();
-    return controller != nullptr && controller->CheckOtherOperRight(kGroupManagement, parent, way);
-}
 
 bool IsCategoryRow(const QModelIndex& index)
 {
@@ -124,7 +118,7 @@ CGroupResourceMgr::CGroupResourceMgr(QWidget* parent) : QFrame(parent)
     m_pGroupTreeView->header()->hide();
     grid->addWidget(m_pGroupTreeView, 2, 0, 1, 3);
 
-    m_bOperateRight = Allowed(this, 0);
+    m_bOperateRight = HasGroupManagementRight(this, 0);
 
     m_pGroupTreeView->CloseDefaultContextMenu(true);
     m_pGroupTreeView->SetMultiSelection(true);
@@ -241,7 +235,7 @@ void CGroupResourceMgr::OnGroupTreeSelectionChanged()
 
 void CGroupResourceMgr::OnAddGroupBtnClicked()
 {
-    if (!Allowed(this, 1) || m_pModel == nullptr)
+    if (!HasGroupManagementRight(this, 1) || m_pModel == nullptr)
         return;
     if (m_pDeviceModel == nullptr)
         m_pDeviceModel = new CDeviceListModel(this);
@@ -480,7 +474,7 @@ bool CGroupResourceMgr::AskDelete()
 
 void CGroupResourceMgr::OnDeleteGroupBtnClicked()
 {
-    if (!Allowed(this, 1) || m_pModel == nullptr)
+    if (!HasGroupManagementRight(this, 1) || m_pModel == nullptr)
         return;
     const QModelIndexList rows = SortedRows(m_pGroupTreeView->selectionModel()->selectedRows(0));
     if (rows.isEmpty())
@@ -535,7 +529,7 @@ void CGroupResourceMgr::DeleteCurrentGroup()
 
 void CGroupResourceMgr::OnGroupTreeItemDeleteRectClicked(const QModelIndex& index)
 {
-    if (!Allowed(this, 1))
+    if (!HasGroupManagementRight(this, 1))
         return;
     SetCurrentIndex(index);
     DeleteCurrentGroup();
@@ -545,7 +539,7 @@ void CGroupResourceMgr::OnGroupTreeItemDeleteRectClicked(const QModelIndex& inde
 
 void CGroupResourceMgr::RenameGroup(const QModelIndex& index)
 {
-    if (!Allowed(this, 1) || m_pModel == nullptr)
+    if (!HasGroupManagementRight(this, 1) || m_pModel == nullptr)
         return;
     const QVariant id = index.isValid() ? index.data(GroupIDRole) : QVariant();
     if (!id.isValid() || id.toInt() == -1 || index.parent().isValid())
@@ -569,7 +563,7 @@ void CGroupResourceMgr::MoveCurrentGroup(int step)
     if (m_pModel == nullptr || !current.isValid() || current.parent().isValid())
         return;
     // The actions follow the right; the right is checked again here.
-    if (!Allowed(this, 1))
+    if (!HasGroupManagementRight(this, 1))
         return;
     const QVariant id = current.data(GroupIDRole);
     if (!id.isValid() || id.toInt() == -1)
@@ -620,7 +614,7 @@ void CGroupResourceMgr::OnMenuTriggered()
     else if (action == m_pRenameAction)
         RenameGroup(m_pGroupTreeView->currentIndex());
     else if (action == m_pDeleteAction) {
-        if (Allowed(this, 1))
+        if (HasGroupManagementRight(this, 1))
             DeleteCurrentGroup();
     } else
         m_pGroupTreeView->OnMenuTriggered();
@@ -636,7 +630,7 @@ void CGroupResourceMgr::OnDrop(int row, int groupRow)
     const QModelIndexList rows = SortedRows(m_pGroupTreeView->selectionModel()->selectedRows(0));
     if (rows.isEmpty() || groupRow != -1)
         return;
-    if (!Allowed(this, 1))
+    if (!HasGroupManagementRight(this, 1))
         return;
     orka6300::CGroupManager* manager = orka6300::GetGroupManager();
     std::vector<orka6300::CGroupManager::GroupRef> moving;

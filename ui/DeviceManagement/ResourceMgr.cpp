@@ -7,6 +7,7 @@
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
+#include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "OrkaGUIToolkit/Views.h"
@@ -31,6 +32,7 @@
 #include "pictures/Tree.h"
 #include "pictures/Dialog.h"
 #include "ui_ResourceMgr.h"
+#include "logical/Config/Permission.h"
 
 using namespace DeviceManagement;
 using namespace UiDataController;
@@ -41,20 +43,12 @@ namespace {
 
 enum
 {
-    kGroupManagement = 301,
-    kDeviceParameterConfig = 100,
     kDeviceTypeRole = 33,
 };
 
 const char kTreeImages[] = ":/Orka6300/Tree/Images/Public/Control/Tree/";
 
 QIcon TreeIcon(const char* name) { return QIcon(QLatin1String(kTreeImages) + QLatin1String(name)); }
-
-bool Allowed(int permission, QWidget* parent, int way)
-{
-    CPublicClientController* controller = CPublicClientController::Instance();
-    return controller != nullptr && controller->CheckOtherOperRight(permission, parent, way);
-}
 
 // The remote configuration of the device that holds the element.
 template <class Element>
@@ -65,8 +59,8 @@ void ConfigDeviceOf(const Element& element, QWidget* parent)
         return;
     const int deviceID = element->GetDeviceID();
     const int category = element->GetDeviceCategory();
-    if (!controller->CheckServerOperRight(kDeviceParameterConfig, element->GetPID(), deviceID, category,
-                                          element->GetDeviceName(), parent, 1))
+    if (!controller->CheckServerOperRight(orka6300::Permission::DeviceParamConfig, element->GetPID(), deviceID,
+                                          category, element->GetDeviceName(), parent, 1))
         return;
     controller->ShowRemoteConfig(deviceID, category, parent);
 }
@@ -406,7 +400,7 @@ void CResourceMgr::UpdateButtonState()
     const QModelIndexList rows = m_ui->m_pCameraTableView->selectionModel()->selectedRows(0);
     const QModelIndex current = m_ui->m_pCameraTableView->currentIndex();
     const int kind = current.isValid() ? current.sibling(current.row(), 0).data(ItemKindRole).toInt() : -1;
-    const ResourceButtons buttons = ComputeResourceButtons(rows.size(), kind, Allowed(kGroupManagement, this, 0));
+    const ResourceButtons buttons = ComputeResourceButtons(rows.size(), kind, HasGroupManagementRight(this, 0));
     m_ui->m_pBtnImport->setEnabled(buttons.import);
     m_ui->m_pBtnModify->setEnabled(buttons.modify);
     m_ui->m_pBtnDelete->setEnabled(buttons.remove);
@@ -420,7 +414,7 @@ void CResourceMgr::OnImportBtnClicked() { ShowImportDialog(); }
 
 void CResourceMgr::ShowImportDialog()
 {
-    if (!Allowed(kGroupManagement, this, 1))
+    if (!HasGroupManagementRight(this, 1))
         return;
     // On the tab of the kind shown, with the shown group current.
     CImportResourceDialog dialog(this, m_resourceKind == 1 ? 1 : 0);
@@ -475,7 +469,7 @@ void CResourceMgr::ModifyCamera(const QModelIndex& row)
     dialog.SetName(row.data(Qt::DisplayRole).toString());
     dialog.SetCamera(camera);
     // The dialog writes the connection itself; a rename needs the right.
-    if (dialog.exec() != QDialog::Accepted || !Allowed(kGroupManagement, this, 0))
+    if (dialog.exec() != QDialog::Accepted || !HasGroupManagementRight(this, 0))
         return;
     if (!dialog.GetName().isEmpty())
         GroupModel()->ModifyCamera(id.toInt(), dialog.GetName());
@@ -483,7 +477,7 @@ void CResourceMgr::ModifyCamera(const QModelIndex& row)
 
 void CResourceMgr::ModifyAlarmInput(const QModelIndex& row)
 {
-    if (!Allowed(kGroupManagement, this, 1))
+    if (!HasGroupManagementRight(this, 1))
         return;
     const QVariant id = row.data(AlarmInputIDRole);
     if (!id.isValid() || id.toInt() == -1)
@@ -497,7 +491,7 @@ void CResourceMgr::ModifyAlarmInput(const QModelIndex& row)
 
 void CResourceMgr::ModifyDecodeOutput(const QModelIndex& row)
 {
-    if (!Allowed(kGroupManagement, this, 1))
+    if (!HasGroupManagementRight(this, 1))
         return;
     const QVariant id = row.data(DecodeOutputIDRole);
     if (!id.isValid() || id.toInt() == -1)
@@ -515,7 +509,7 @@ void CResourceMgr::OnDeleteBtnClicked()
     if (rows.isEmpty())
         return;
     // The button follows the right; the right is checked again where it acts.
-    if (!Allowed(kGroupManagement, this, 1))
+    if (!HasGroupManagementRight(this, 1))
         return;
     const int next = RowAfterDelete(rows.first().row());
     QList<QPersistentModelIndex> targets;

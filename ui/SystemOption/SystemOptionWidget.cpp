@@ -28,8 +28,6 @@
 
 namespace {
 
-const int kLocalParamRight = orka6300::Permission::LocalParamSettings;
-const int kSendEmailRight = orka6300::Permission::SendEmail;
 const int kLocalParamLog = 1800;
 
 CSystemOptionWidget::SoundPlayer& Player()
@@ -81,7 +79,7 @@ CSystemOptionWidget::CSystemOptionWidget(QWidget* parent, int page)
     GetCloseBtn()->show();
     SetTitle(tr("System Option"));
 
-    m_bLocalParamRight = CheckRight(kLocalParamRight, this);
+    m_bLocalParamRight = CheckRight(orka6300::Permission::LocalParamSettings, this);
     m_ui.m_pSaveBtn->setEnabled(m_bLocalParamRight);
     m_ui.m_pDefaultBtn->setEnabled(m_bLocalParamRight);
 
@@ -157,7 +155,7 @@ int CSystemOptionWidget::exec()
 {
     // A kept dialog runs again for whoever is logged in now.
     if (!m_bRightFresh) {
-        m_bLocalParamRight = CheckRight(kLocalParamRight, this);
+        m_bLocalParamRight = CheckRight(orka6300::Permission::LocalParamSettings, this);
         ApplyRight();
     }
     m_bRightFresh = false;
@@ -261,7 +259,7 @@ void CSystemOptionWidget::SaveAndPrompt(Orka6300::CBaseSysOpt* page)
 void CSystemOptionWidget::OnSave()
 {
     // The button may still show enabled for a user whose right went meanwhile.
-    if (!CheckRight(kLocalParamRight, this))
+    if (!CheckRight(orka6300::Permission::LocalParamSettings, this))
         return;
     Orka6300::CBaseSysOpt* page = m_vecSysOptPages.value(m_ui.m_pStackedWidget->currentIndex());
     if (page != nullptr && page->Validate())
@@ -270,7 +268,7 @@ void CSystemOptionWidget::OnSave()
 
 void CSystemOptionWidget::OnDefault()
 {
-    if (!CheckRight(kLocalParamRight, this))
+    if (!CheckRight(orka6300::Permission::LocalParamSettings, this))
         return;
     try {
         CConfigManager* config = GetConfigManager();
@@ -357,7 +355,7 @@ void CSystemOptionWidget::RunTestMail()
 
 void CSystemOptionWidget::OnBtnTestEmailClicked()
 {
-    if (!CheckRight(kSendEmailRight, this))
+    if (!CheckRight(orka6300::Permission::SendEmail, this))
         return;
     auto* page = static_cast<Orka6300::CSysOptEmailSettings*>(m_vecSysOptPages[4]);
     const Orka6300::SysOpt::EmailControls controls = page->ReadControls();

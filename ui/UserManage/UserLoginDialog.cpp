@@ -22,6 +22,7 @@
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Config/ConfigManager.h"
+#include "logical/Config/Permission.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Config/UserConfig.h"
 #include "ui/MainWindow/AbstractWidget.h"
@@ -40,9 +41,6 @@ enum SystemLog
     kLock = 2,
     kUnlock = 3,
 };
-
-// Right 401 ("Local Parameters Settings") enables the automatic login.
-const int kAutoLoginRight = 401;
 
 orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
 
@@ -75,7 +73,9 @@ orka6300::CUser* AutomaticLoginUser()
     if (system == nullptr || !system->GetEnableAutoLogin())
         return nullptr;
     orka6300::CUser* last = Users()->GetLastLoginUser();
-    return last != nullptr && last->HasPermission(kAutoLoginRight, -1, -1, std::string()) ? last : nullptr;
+    return last != nullptr && last->HasPermission(orka6300::Permission::LocalParamSettings, -1, -1, std::string())
+               ? last
+               : nullptr;
 }
 
 CUserLoginDialog::CUserLoginDialog(int mode, QWidget* parent)
@@ -153,7 +153,8 @@ void CUserLoginDialog::BuildLoginPage()
         const QSignalBlocker block(m_ui->pUserComboBox);
         for (orka6300::CUser* user : users) {
             const QString name = OrkaGUIToolkit::ConvertToUnicode(user->GetName().c_str());
-            m_ui->pUserComboBox->addItem(name, user->HasPermission(kAutoLoginRight, -1, -1, std::string()));
+            m_ui->pUserComboBox->addItem(
+                name, user->HasPermission(orka6300::Permission::LocalParamSettings, -1, -1, std::string()));
             names << name;
         }
         delete m_pCompleter;

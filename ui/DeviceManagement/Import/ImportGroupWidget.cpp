@@ -31,13 +31,13 @@
 #include "ui/MainWindow/Common/InputInfoDlg.h"
 #include "pictures/Icon.h"
 #include "pictures/Tree.h"
+#include "logical/Config/Permission.h"
 
 using namespace UiDataController;
 using DeviceManagement::ElementOutcome;
 
 namespace {
 
-const int kGroupManagement = 301;
 const char kMimeFormat[] = "application/x-qstandarditemmodeldatalist";
 
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
@@ -73,7 +73,7 @@ ElementOutcome LastElementFailure()
 bool HasGroupManagementRight(QWidget* parent, int way)
 {
     CPublicClientController* controller = CPublicClientController::Instance();
-    return controller != nullptr && controller->CheckOtherOperRight(kGroupManagement, parent, way);
+    return controller != nullptr && controller->CheckOtherOperRight(orka6300::Permission::GroupManagement, parent, way);
 }
 
 CImportGroupWidget::CImportGroupWidget(QWidget* parent) : QWidget(parent)

@@ -19,6 +19,7 @@
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Config/Permission.h"
 #include "logical/Entity/Camera.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
@@ -27,12 +28,6 @@
 
 namespace {
 
-enum Permission
-{
-    CameraConfiguration = 5,
-    GroupManagement = 301,
-    StreamMediaServerManagement = 302,
-};
 const int StreamMediaServerCategory = 3;
 const int FixedStreamChannelType = 2;
 // The camera management log row of a changed camera.
@@ -54,8 +49,8 @@ bool HasRight(int permission, QWidget* parent)
 bool HasCameraRight(const CModifyCameraDlg::CameraRef& camera, QWidget* parent)
 {
     CPublicClientController* controller = CPublicClientController::Instance();
-    return controller != nullptr &&
-           controller->CheckCameraOperRight(CameraConfiguration, camera->GetID(), camera->GetName(), parent, 0);
+    return controller != nullptr && controller->CheckCameraOperRight(orka6300::Permission::CameraConfig,
+                                                                     camera->GetID(), camera->GetName(), parent, 0);
 }
 
 QLabel* FixedLabel(const QString& text, const char* name, QWidget* parent)
@@ -204,7 +199,7 @@ void CModifyCameraDlg::SetCamera(const CameraRef& camera)
 
 void CModifyCameraDlg::ShowParams()
 {
-    m_pEditName->setEnabled(HasRight(GroupManagement, this));
+    m_pEditName->setEnabled(HasRight(orka6300::Permission::GroupManagement, this));
     const bool cameraRight = m_camera && HasCameraRight(m_camera, this);
     m_pComboxProtocal->setEnabled(cameraRight);
     m_pCheckBoxUseSMS->setEnabled(cameraRight);
@@ -229,7 +224,7 @@ void CModifyCameraDlg::OnUseSMSCheckStateChanged(int state)
     const bool use = state == Qt::Checked;
     m_pLabelSMS->setEnabled(use);
     m_pComboxSMS->setEnabled(use);
-    m_pBtnSMSMgr->setEnabled(use && HasRight(StreamMediaServerManagement, this));
+    m_pBtnSMSMgr->setEnabled(use && HasRight(orka6300::Permission::StreamMediaServerManagement, this));
 }
 
 void CModifyCameraDlg::OnSMSMgrBtnClicked()

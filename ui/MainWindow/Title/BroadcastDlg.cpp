@@ -11,13 +11,13 @@
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Config/Permission.h"
 #include "ui/MainWindow/Title/BroadcastMgr.h"
 #include "ui/MainWindow/Title/State/DeviceToolsState.h"
 #include "ui_BroadcastDlg.h"
 
 namespace {
 
-const int kBroadcastRight = 101;
 const int kBroadcastLog = 2000;
 const int kVoiceChannel = 1;
 const int kRetryMs = 10000;
@@ -151,8 +151,8 @@ bool CBroadcastDlg::MayBroadcast(orka6300::IAbstractDevice* device, int way)
 {
     CPublicClientController* controller = Controller();
     return controller != nullptr && device != nullptr &&
-           controller->CheckServerOperRight(kBroadcastRight, device->GetPID(), device->GetID(), device->GetDeviceType(),
-                                            device->GetName(), this, way);
+           controller->CheckServerOperRight(orka6300::Permission::Broadcast, device->GetPID(), device->GetID(),
+                                            device->GetDeviceType(), device->GetName(), this, way);
 }
 
 void CBroadcastDlg::RefreshDeviceLists()

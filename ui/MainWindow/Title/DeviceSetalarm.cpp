@@ -9,13 +9,13 @@
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Config/Permission.h"
 #include "pictures/Alarm.h"
 #include "ui/MainWindow/Title/State/DeviceToolsState.h"
 #include "ui_AlramSetDlg.h"
 
 namespace {
 
-const int kDeviceParamConfigRight = 100;
 const int kArmLog = 2100;
 const int kDisarmLog = 2101;
 const int kSilent = 0;
@@ -194,7 +194,7 @@ bool CDeviceSetalarm::MayConfigure(orka6300::IAbstractDevice* device, int way)
 {
     CPublicClientController* controller = Controller();
     return controller != nullptr &&
-           controller->CheckServerOperRight(kDeviceParamConfigRight, device->GetPID(), device->GetID(),
+           controller->CheckServerOperRight(orka6300::Permission::DeviceParamConfig, device->GetPID(), device->GetID(),
                                             device->GetDeviceType(), device->GetName(), this, way);
 }
 

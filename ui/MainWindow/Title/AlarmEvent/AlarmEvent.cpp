@@ -16,6 +16,7 @@
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Alarm/AlarmCenter.h"
+#include "logical/Config/Permission.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "pictures/Alarm.h"
@@ -31,8 +32,6 @@
 namespace Orka6300 {
 
 namespace {
-
-const int kSendEmailRight = 200;
 
 QString IconStyle(const QString& picture) { return QStringLiteral("image: url(%1);").arg(picture); }
 
@@ -470,8 +469,8 @@ void CAlarmEvent::OnClickAction(const QModelIndex& index)
         break;
     case CAlarmModel::EmailColumn: {
         CPublicClientController* controller = CPublicClientController::Instance();
-        if (controller == nullptr ||
-            !controller->CheckOtherOperRight(kSendEmailRight, this, UiDataController::NoPrivilegeShowMessage))
+        if (controller == nullptr || !controller->CheckOtherOperRight(orka6300::Permission::SendEmail, this,
+                                                                      UiDataController::NoPrivilegeShowMessage))
             return;
         if (controller->CheckEmailConfigEmpty()) {
             if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), tr("Do you want to configure email?"),
@@ -535,7 +534,7 @@ void CAlarmEvent::OnAutoEmail(const QString& subject, const QString& body)
 {
     CPublicClientController* controller = CPublicClientController::Instance();
     if (controller == nullptr ||
-        !controller->CheckOtherOperRight(kSendEmailRight, this, UiDataController::NoPrivilegeSilent))
+        !controller->CheckOtherOperRight(orka6300::Permission::SendEmail, this, UiDataController::NoPrivilegeSilent))
         return;
     UiDataController::CEmailManager::Instance()->CreateEmail(subject, body, QStringList(), 0, 1);
 }

@@ -1,4 +1,5 @@
 #include "ui/MainWindow/Title/DisplayWnd/Explorer.h"
+#include "logical/Config/Permission.h"
 #include "ui_Explorer.h"
 
 #include <QToolButton>
@@ -16,7 +17,6 @@
 namespace {
 enum
 {
-    SendEmailRight = 200,
     ShowRefusal = 1,
 };
 } // namespace
@@ -61,7 +61,7 @@ void CExplorer::RemoveFiles() { m_pDisplayCtrl->RemovePicture(); }
 void CExplorer::EmailFiles()
 {
     CPublicClientController* controller = CPublicClientController::Instance();
-    if (controller == nullptr || !controller->CheckOtherOperRight(SendEmailRight, this, ShowRefusal))
+    if (controller == nullptr || !controller->CheckOtherOperRight(orka6300::Permission::SendEmail, this, ShowRefusal))
         return;
     m_pDisplayCtrl->EmailSelectedFiles();
 }

@@ -25,6 +25,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBExportImpl.h"
 #include "logical/Config/ConfigManager.h"
+#include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Remote/BroadcastCtrl.h"
 #include "UiDataController/Models/GroupMgr.h"
@@ -50,8 +51,6 @@ namespace {
 const char kFrameIdProperty[] = "Orka6300-FrameID";
 const char kPluginPidProperty[] = "Orka6300-PluginPID";
 
-const int kCloseSoftwareRight = 400;
-const int kConfigFileRight = 404;
 const int kReportRefusal = 1;
 
 using UiDataController::CClientConfigManager;
@@ -256,7 +255,7 @@ void CSystemMenu::OnSwitchUser()
 void CSystemMenu::OnImportConfigFile()
 {
     QWidget* parent = parentWidget();
-    if (!HasRight(kConfigFileRight, parent)) {
+    if (!HasRight(orka6300::Permission::ImportExportConfig, parent)) {
         Notice(tr("No import Configuration File privilege."), parent);
         return;
     }
@@ -278,7 +277,7 @@ void CSystemMenu::OnImportConfigFile()
 void CSystemMenu::OnExportConfigFile()
 {
     QWidget* parent = parentWidget();
-    if (!HasRight(kConfigFileRight, parent)) {
+    if (!HasRight(orka6300::Permission::ImportExportConfig, parent)) {
         Notice(tr("No Export Configuration File privilege."), parent);
         return;
     }
@@ -541,7 +540,8 @@ void CHelpMenu::OnLanguageTriggered(QAction* action)
     if (action == nullptr)
         return;
     const int chosen = action->data().toInt();
-    const LanguageSwitch decision = DecideLanguageSwitch(HasRight(kCloseSoftwareRight, this), chosen, LanguageInUse());
+    const LanguageSwitch decision =
+        DecideLanguageSwitch(HasRight(orka6300::Permission::CloseSoftware, this), chosen, LanguageInUse());
     if (decision != LanguageSwitch::Ask)
         return;
     if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(

@@ -12,13 +12,13 @@
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Config/Permission.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmControlModel.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmOutControllor.h"
 #include "ui_AlarmIOControlDialog.h"
 
 namespace {
 
-const int kDeviceParamConfigRight = 100;
 const int kEncodeDevice = 0;
 const int kShowRefusal = 1;
 
@@ -139,7 +139,7 @@ void CAlarmIOControlDialog::OnClickAction(const QModelIndex& index)
     IAbstractDevice* device = controller == nullptr ? nullptr : controller->GetIDeviceByID(deviceID, kEncodeDevice);
     if (!offFlag.isValid() || device == nullptr)
         return;
-    if (!controller->CheckServerOperRight(kDeviceParamConfigRight, device->GetPID(), device->GetID(),
+    if (!controller->CheckServerOperRight(orka6300::Permission::DeviceParamConfig, device->GetPID(), device->GetID(),
                                           device->GetDeviceType(), device->GetName(), this, kShowRefusal))
         return;
     QStandardItem* cell = m_pModel->itemFromIndex(m_pProxyModel->mapToSource(index));

@@ -1,4 +1,5 @@
 #include "ui/MainWindow/Title/DisplayWnd/SnapShotDisplayWnd/SnapShotDisplayPicture.h"
+#include "logical/Config/Permission.h"
 #include "ui_Explorer.h"
 
 #include <QFileInfo>
@@ -19,7 +20,6 @@ enum
 {
     SnapshotOpenedLog = 900,
     SnapshotSavedLog = 1100,
-    BackupSnapshotRight = 13,
 };
 } // namespace
 
@@ -40,7 +40,7 @@ const CBaseDisplayCtrl::Kind& CSnapShotDisplayPicture::GetKind() const
                            tr("The size of file(s) should be less than 5M."),
                            tr("Snapshot"),
                            tr("Picture"),
-                           BackupSnapshotRight,
+                           orka6300::Permission::BackupLocalSnapshot,
                            SnapshotSavedLog,
                            "[dbError: Remove Snapshot File %1 Failed.]"};
     return kind;

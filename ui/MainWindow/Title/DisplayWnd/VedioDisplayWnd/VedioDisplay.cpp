@@ -1,4 +1,5 @@
 #include "ui/MainWindow/Title/DisplayWnd/VedioDisplayWnd/VedioDisplay.h"
+#include "logical/Config/Permission.h"
 #include "ui_Explorer.h"
 
 #include <QLabel>
@@ -15,7 +16,6 @@ namespace {
 enum
 {
     ClipSavedLog = 1101,
-    BackupRecordRight = 14,
 };
 } // namespace
 
@@ -34,7 +34,7 @@ const CBaseDisplayCtrl::Kind& CVedioDisplay::GetKind() const
                            tr("The size of file(s) should be less then 5M."),
                            tr("Clip File"),
                            tr("Vedio"),
-                           BackupRecordRight,
+                           orka6300::Permission::BackupLocalRecord,
                            ClipSavedLog,
                            "[dbError: Remove Clip File %1 Failed.]"};
     return kind;
