@@ -31,6 +31,7 @@
 #include "ui/RecordSchedule/RecordScheduleDevices.h"
 #include "ui/ServerManagement/NVRManage.h"
 #include "ui_RecordSchedule.h"
+#include "logical/Config/Permission.h"
 
 namespace Orka6300 {
 
@@ -41,8 +42,6 @@ const int kCameraIDRole = 452;
 const int kTreeFilterRole = 495;
 const int kStorageServerRole = 527;
 const int kCustomIndex = 11;
-const int kRecordSchedule = 405;
-const int kStorageServerManagement = 303;
 
 CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
@@ -209,7 +208,8 @@ void CRecordSchedule::OnTreeIndexChanged(const QModelIndex& index)
         EnableConfigWidgets(false);
         return;
     }
-    const bool right = Controller() != nullptr && Controller()->CheckOtherOperRight(kRecordSchedule, this, 1);
+    const bool right =
+        Controller() != nullptr && Controller()->CheckOtherOperRight(orka6300::Permission::SetRecordSchedule, this, 1);
     for (QWidget* widget : {static_cast<QWidget*>(m_ui->m_pBtnSave), static_cast<QWidget*>(m_ui->m_pBtnCopyto),
                             static_cast<QWidget*>(m_ui->m_pCheckBoxDVR), static_cast<QWidget*>(m_ui->m_pChkBoxSnapshot),
                             static_cast<QWidget*>(m_ui->m_pCheckBoxNVR)})
@@ -317,7 +317,7 @@ void CRecordSchedule::OnEnableUseNVRChecked()
           static_cast<QWidget*>(m_ui->m_pLabelRelatedHD), static_cast<QWidget*>(m_ui->m_pComboBoxRelatedHD)})
         widget->setEnabled(e);
     m_ui->m_pBtnNVRMgr->setEnabled(e && Controller() != nullptr &&
-                                   Controller()->CheckOtherOperRight(kStorageServerManagement, this, 0));
+                                   Controller()->CheckOtherOperRight(orka6300::Permission::NVRManagement, this, 0));
     const bool logged = e && state.ssLoginID != -1;
     for (QWidget* widget :
          {static_cast<QWidget*>(m_ui->m_pLabelNVRRecord), static_cast<QWidget*>(m_ui->m_pComboBoxNVRSchedule),

@@ -22,6 +22,7 @@
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/RecordSchedule/RecordScheduleDevices.h"
 #include "ui_RecordSchedule.h"
+#include "logical/Config/Permission.h"
 
 namespace Orka6300 {
 
@@ -30,7 +31,6 @@ namespace {
 const char* const kLogger = "hnw";
 const int kStorageServerRole = 527;
 const int kCustomIndex = 11;
-const int kRecordSchedule = 405;
 const int kStorageServerCategory = 2;
 const char* const kLoading = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
@@ -123,7 +123,8 @@ void CRecordSchedule::ShowParameters()
         if (state.cvr)
             FillRelatedHDDList();
     }
-    state.operRight = Controller() != nullptr && Controller()->CheckOtherOperRight(kRecordSchedule, this, 0);
+    state.operRight =
+        Controller() != nullptr && Controller()->CheckOtherOperRight(orka6300::Permission::SetRecordSchedule, this, 0);
     UpdateEnableState();
     ShowEncoderSchedule();
     ShowSnapshotSchedule();
@@ -258,7 +259,8 @@ void CRecordSchedule::OnBtnSaveClicked()
     UiDataController::CInformationMgr* notices = UiDataController::CInformationMgr::Instance();
     // The right is checked where the write happens: without it the edits go.
     if (state.currentCameraID != -1 &&
-        (Controller() == nullptr || !Controller()->CheckOtherOperRight(kRecordSchedule, this, 0))) {
+        (Controller() == nullptr ||
+         !Controller()->CheckOtherOperRight(orka6300::Permission::SetRecordSchedule, this, 0))) {
         ORKA_LOG_INFO(kLogger, "No record schedule right, the edits are dropped.");
         m_vecCopyTargets.clear();
         m_pStore->Revert();
