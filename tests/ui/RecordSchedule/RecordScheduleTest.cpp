@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -30,10 +31,12 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
+#include "ui/OrkaApplication/OrkaApplication.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/RecordSchedule/State/ChannelTable.h"
 
@@ -463,6 +466,42 @@ TEST_F(RecordScheduleTest, CopyLimitsTheDurationAndNamesFailedTargets)
     EXPECT_TRUE(failure.contains(QString::fromStdString(yard[0]->GetName()) + ": Login failed!"))
         << failure.toStdString();
     VexSim::SetOnline(kYard, kPort, true);
+}
+
+// Under the client's style the page is dark and its labels light; the
+// dialogs it opens are light, and their labels must stay dark on them.
+TEST_F(RecordScheduleTest, ItsDialogsLabelsAreReadableUnderTheClientStyle)
+{
+    Orka6300::COrkaApplication::LoadStyle();
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_FALSE(recorder.empty());
+    Select(recorder[0]);
+    // The darkest or lightest pixel of a label against the corner of its area.
+    const auto labelContrast = [](QWidget* window, QLabel* label) {
+        const QImage shot = window->grab(QRect(label->mapTo(window, QPoint(0, 0)), label->size())).toImage();
+        const QRgb background = shot.pixel(shot.width() - 1, 0);
+        double most = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                most = std::max(most, testsupport::Contrast(shot.pixel(x, y), background));
+        return most;
+    };
+    auto* pageLabel = m_page->findChild<QLabel*>(QStringLiteral("m_pLabelDVRRecord"));
+    ASSERT_NE(pageLabel, nullptr);
+    EXPECT_GE(labelContrast(m_page.get(), pageLabel), 4.5) << "the page's own \"Record Schedule:\"";
+    double contrast = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CCopytoDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("m_pLabelCopyItemTitle"));
+        if (label != nullptr)
+            contrast = labelContrast(dialog, label);
+        dialog->reject();
+    });
+    QTest::mouseClick(Button("m_pBtnCopyto"), Qt::LeftButton);
+    qApp->setStyleSheet(QString());
+    EXPECT_GE(contrast, 4.5) << "\"The Copied Settings:\" on the copy dialog";
 }
 
 // The guide's record schedule step is the real page, and leaving it with

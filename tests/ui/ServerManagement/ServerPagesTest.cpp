@@ -38,6 +38,7 @@
 #include "logical/Server/LogicalWorkThread.h"
 #include "logical/Server/SMSManager.h"
 #include "logical/Server/StorageServerManager.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "ui/ServerManagement/AddServerDialogs.h"
@@ -692,20 +693,7 @@ TEST_F(ServerPagesTest, StorageModelFollowsNoticesAndLogins)
     VexSim::RemoveDevice("10.2.0.1", 8000);
 }
 
-// Contrast ratio of two colours' relative luminances.
-double Contrast(QRgb a, QRgb b)
-{
-    const auto luminance = [](QRgb colour) {
-        const auto channel = [](int value) {
-            const double c = value / 255.0;
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) + 0.0722 * channel(qBlue(colour));
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testsupport::Contrast;
 
 // The net status picture of a selected row, online or offline, stands out
 // from the selection's colour (at least 3:1 over a good part of the picture).
