@@ -11,9 +11,11 @@
 
 namespace {
 
+void PlayThroughQt(const QString& path) { QSound::play(path); }
+
 CAlarmReactor::SoundPlayer& Player()
 {
-    static CAlarmReactor::SoundPlayer player = [](const QString& path) { QSound::play(path); };
+    static CAlarmReactor::SoundPlayer player = PlayThroughQt;
     return player;
 }
 
@@ -26,10 +28,7 @@ CAlarmReactor::CAlarmReactor(CAlarmModel* model, QObject* parent) : QObject(pare
     connect(model, &CAlarmModel::SignalAlarmAdded, this, &CAlarmReactor::OnAlarmAdded);
 }
 
-void CAlarmReactor::SetSoundPlayer(SoundPlayer player)
-{
-    Player() = player ? std::move(player) : [](const QString& path) { QSound::play(path); };
-}
+void CAlarmReactor::SetSoundPlayer(SoundPlayer player) { Player() = player ? std::move(player) : PlayThroughQt; }
 
 void CAlarmReactor::OnAlarmAdded(const UiDataController::ClientAlarmValues& alarm)
 {
