@@ -120,6 +120,8 @@ void SendInquiryDatagram(QUdpSocket& socket, const FenxSettings& settings, const
 
 class Engine : public QObject
 {
+    Q_OBJECT
+
 public:
     Engine(const FenxSettings& settings) : m_settings(settings) {}
 
@@ -138,7 +140,8 @@ public:
         return true;
     }
 
-    void Inquire()
+    // Invoked by name from other threads: the queued call then carries no data of ours.
+    Q_INVOKABLE void Inquire()
     {
         const RequestId id = NewRequestId();
         {
@@ -398,8 +401,7 @@ int FENX_SendInquiry()
     if (layer.engine == nullptr)
         return FENX_NOT_STARTED;
     Engine* engine = layer.engine;
-    QMetaObject::invokeMethod(
-        engine, [engine] { engine->Inquire(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(engine, "Inquire", Qt::QueuedConnection);
     return FENX_OK;
 }
 
@@ -435,3 +437,5 @@ int FENX_ResetDefaultPasswd(const char* serialNo, const char* code)
                        return EncodeResetRequest(request, key, nonce);
                    });
 }
+
+#include "Fenx.moc"
