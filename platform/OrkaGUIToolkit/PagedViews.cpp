@@ -50,7 +50,7 @@ void CFilterTreeView::SetPageSize(int rows)
     Report(true);
 }
 
-void CFilterTreeView::StartSearch() { m_pFilter->setDynamicSortFilter(false); }
+void CFilterTreeView::StartSearch() { m_pFilter->PauseDynamicSort(); }
 
 void CFilterTreeView::EndSearch()
 {

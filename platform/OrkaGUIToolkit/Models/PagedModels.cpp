@@ -87,23 +87,39 @@ void CTextGroupFilterModel::ResetFilter()
     invalidateFilter();
 }
 
+void CTextGroupFilterModel::PauseDynamicSort()
+{
+    setDynamicSortFilter(false);
+    // With rows shown, taking the column away would put them back in source order.
+    if (rowCount() != 0 || sortColumn() < 0)
+        return;
+    m_pausedColumn = sortColumn();
+    m_pausedOrder = sortOrder();
+    // Ascending: a column of -1 sorted descending reverses the source order.
+    sort(-1, Qt::AscendingOrder);
+}
+
 void CTextGroupFilterModel::ResumeDynamicSort()
 {
+    // A sort asked for since the pause stands; else the one set aside.
+    const bool paused = sortColumn() < 0 && m_pausedColumn >= 0;
+    const int column = paused ? m_pausedColumn : sortColumn();
+    const Qt::SortOrder order = paused ? m_pausedOrder : sortOrder();
+    m_pausedColumn = -1;
     // A stable sort of rows already in order keeps them as they stand, which
     // comparing by source row gives too, without reading a cell.
-    m_sourceOrder = RowsInSortOrder();
+    m_sourceOrder = RowsInSortOrder(column, order);
     setDynamicSortFilter(true);
-    if (sortColumn() >= 0)
-        sort(sortColumn(), sortOrder());
+    if (column >= 0)
+        sort(column, order);
     m_sourceOrder = false;
 }
 
-bool CTextGroupFilterModel::RowsInSortOrder() const
+bool CTextGroupFilterModel::RowsInSortOrder(int column, Qt::SortOrder order) const
 {
-    const int column = sortColumn();
     if (column < 0 || column >= columnCount())
         return false;
-    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    const bool ascending = order == Qt::AscendingOrder;
     QModelIndex previous;
     for (int row = 0; row < rowCount(); ++row) {
         const QModelIndex cell = mapToSource(index(row, column));

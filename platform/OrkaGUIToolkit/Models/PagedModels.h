@@ -48,6 +48,11 @@ public:
     void SetKeyword(const QString& keyword);
     // Drops both filters.
     void ResetFilter();
+    // Rows are about to come in batches in source order (a search): dynamic
+    // sorting goes off, and with no rows yet the sort column is set aside too,
+    // so that Qt does not sort each batch by it (two indexes made for each of
+    // its n log n comparisons) only to keep the batch as it came.
+    void PauseDynamicSort();
     // Turns dynamic sorting back on after rows came in with it off, which
     // sorts them by the sort column. Rows that are already in that order (a
     // search hands them over in time order) keep it after one pass over them
@@ -61,7 +66,7 @@ protected:
 private:
     bool CellMatches(const QModelIndex& cell, const QSet<QString>& accepted) const;
     // The rows shown stand in source order, and that order is the sort order.
-    bool RowsInSortOrder() const;
+    bool RowsInSortOrder(int column, Qt::SortOrder order) const;
 
     // Looked up once per cell: a group may hold every row's time.
     QVector<QSet<QString>> m_groups;
@@ -70,6 +75,9 @@ private:
     QString m_blankText;
     // While set, rows compare by their source row (see ResumeDynamicSort).
     bool m_sourceOrder = false;
+    // The sort column and order set aside by PauseDynamicSort (-1: none).
+    int m_pausedColumn = -1;
+    Qt::SortOrder m_pausedOrder = Qt::AscendingOrder;
     QList<QMetaObject::Connection> m_insertConnections;
 };
 

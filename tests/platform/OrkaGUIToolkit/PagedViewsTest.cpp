@@ -122,6 +122,45 @@ TEST_F(PagedTable, ASearchInBatchesIsSortedWhenItEnds)
     EXPECT_EQ(FirstShown(view), "0100");
 }
 
+// A search's batches come in their order: placing them compares no rows, so a
+// batch costs the same however many rows stand before it; the sort chosen
+// before the search (either way) still orders every row at its end.
+TEST(FilterTreeView, BatchesOfASearchArePlacedWithoutComparingRows)
+{
+    // Counts the cells the filter's comparisons ask for (each asks for two).
+    class CCountingModel : public CTreeViewModel
+    {
+    public:
+        QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
+        {
+            if (counting && column == 0)
+                ++asked;
+            return CTreeViewModel::index(row, column, parent);
+        }
+        bool counting = false;
+        mutable int asked = 0;
+    };
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        CCountingModel model;
+        CFilterTreeView view;
+        view.SetSourceModel(&model);
+        order == Qt::AscendingOrder ? view.SetAscendingOrder(0) : view.SetDescendingOrder(0);
+        view.StartSearch();
+        model.counting = true;
+        view.AddTopLevelItems(Rows(0, 1000));
+        view.AddTopLevelItems(Rows(1000, 1000));
+        model.counting = false;
+        EXPECT_LT(model.asked, 100) << "cells asked for while placing 2000 rows";
+        // Shown as they came meanwhile.
+        EXPECT_EQ(view.GetModelNoPageInfo()->index(0, 0).data().toString(), "0000");
+        view.EndSearch();
+        EXPECT_EQ(FirstShown(view), order == Qt::AscendingOrder ? "0000" : "1999");
+        // Sorting goes on as chosen once the search is over.
+        view.AddTopLevelItems(Rows(5000, 1));
+        EXPECT_EQ(FirstShown(view), order == Qt::AscendingOrder ? "0000" : "5000");
+    }
+}
+
 // Rows handed over in batches end in the order of a stable sort of all of
 // them, whether they came in the sort order (kept after one pass) or not;
 // rows of equal time keep the order the table had for them.
