@@ -15,6 +15,7 @@
 #include "OrkaGUIToolkit/Views.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/ui/DeviceManagement/Widgets/PressOk.h"
 #include "ui/DeviceManagement/Widgets/AddGroup.h"
 
 namespace {
@@ -29,30 +30,6 @@ void FillDevices(QStandardItemModel& model)
         device->setCheckState(Qt::Unchecked);
         model.appendRow({device, new QStandardItem("Encode Device")});
     }
-}
-
-enum class End
-{
-    Open,
-    Accepted,
-    Rejected,
-};
-
-// Runs the dialog, lets `act` work on it shown, presses OK and reports how it
-// ended, with the tool tip shown after the press.
-End PressOK(CAddGroup& dialog, const std::function<void()>& act, QString* tip = nullptr)
-{
-    QTimer::singleShot(0, [&] {
-        act();
-        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
-        if (tip != nullptr)
-            *tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-        QToolTip::hideText();
-        if (dialog.isVisible())
-            dialog.done(-1);
-    });
-    const int result = dialog.exec();
-    return result == QDialog::Accepted ? End::Accepted : result == QDialog::Rejected ? End::Rejected : End::Open;
 }
 
 TEST(AddGroupTest, NameChecksInBothModes)

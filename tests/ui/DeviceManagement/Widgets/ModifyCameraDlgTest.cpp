@@ -24,6 +24,7 @@
 #include "logical/Server/SMSManager.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/ui/DeviceManagement/Widgets/PressOk.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/ServerManagement/SMSManage.h"
@@ -32,13 +33,6 @@ using namespace orka6300;
 using CameraRef = CModifyCameraDlg::CameraRef;
 
 namespace {
-
-enum class End
-{
-    Open,
-    Accepted,
-    Rejected,
-};
 
 class ModifyCameraDlgTest : public ClientControllerFixture
 {
@@ -62,23 +56,6 @@ protected:
     }
 
     static QString Name(const CameraRef& camera) { return QString::fromStdString(camera->GetName()); }
-
-    // Runs the dialog; `act` works on it shown, then OK is pressed; the tool
-    // tip shown after the press goes to `tip`.
-    static End Run(CModifyCameraDlg& dialog, const std::function<void()>& act, QString* tip = nullptr)
-    {
-        QTimer::singleShot(0, [&] {
-            act();
-            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
-            if (tip != nullptr)
-                *tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-            QToolTip::hideText();
-            if (dialog.isVisible())
-                dialog.done(-1);
-        });
-        const int result = dialog.exec();
-        return result == QDialog::Accepted ? End::Accepted : result == QDialog::Rejected ? End::Rejected : End::Open;
-    }
 
     static void Choose(OrkaGUIToolkit::CComboBox* box, const QString& text)
     {
@@ -127,7 +104,7 @@ TEST_F(ModifyCameraDlgTest, WhatOKWrites)
         dialog.SetName(Name(camera));
         dialog.SetCamera(camera);
         QString tip;
-        const End end = Run(
+        const End end = PressOK(
             dialog, [&] { c.act(dialog); }, &tip);
         EXPECT_EQ(end, c.end);
         EXPECT_EQ(tip, c.end == End::Open ? "Name cannot be empty." : QString());
@@ -154,13 +131,13 @@ TEST_F(ModifyCameraDlgTest, StreamMediaServerChoice)
     EXPECT_EQ(dialog.size(), QSize(370, 360));
     EXPECT_FALSE(dialog.GetUseSMSBox()->isChecked());
     EXPECT_FALSE(dialog.GetSMSBox()->isEnabled());
-    EXPECT_EQ(Run(dialog,
-                  [&] {
-                      QTest::mouseClick(dialog.GetUseSMSBox(), Qt::LeftButton);
-                      EXPECT_TRUE(dialog.GetSMSBox()->isEnabled());
-                      EXPECT_TRUE(dialog.GetSMSMgrButton()->isEnabled());
-                      Choose(dialog.GetSMSBox(), "Relay");
-                  }),
+    EXPECT_EQ(PressOK(dialog,
+                      [&] {
+                          QTest::mouseClick(dialog.GetUseSMSBox(), Qt::LeftButton);
+                          EXPECT_TRUE(dialog.GetSMSBox()->isEnabled());
+                          EXPECT_TRUE(dialog.GetSMSMgrButton()->isEnabled());
+                          Choose(dialog.GetSMSBox(), "Relay");
+                      }),
               End::Accepted);
     EXPECT_EQ(camera->GetSMSID(), server->GetID());
 
@@ -170,7 +147,7 @@ TEST_F(ModifyCameraDlgTest, StreamMediaServerChoice)
     again.SetCamera(camera);
     EXPECT_TRUE(again.GetUseSMSBox()->isChecked());
     EXPECT_EQ(again.GetSMSBox()->currentText(), "Relay");
-    EXPECT_EQ(Run(again, [&] { QTest::mouseClick(again.GetUseSMSBox(), Qt::LeftButton); }), End::Accepted);
+    EXPECT_EQ(PressOK(again, [&] { QTest::mouseClick(again.GetUseSMSBox(), Qt::LeftButton); }), End::Accepted);
     EXPECT_EQ(camera->GetSMSID(), -1);
 
     // The server button opens the stream media server page in a dialog of its own.
@@ -255,7 +232,7 @@ TEST_F(ModifyCameraDlgTest, CopyToOtherCameras)
     EXPECT_FALSE(ownOffered);
 
     ClearNotice();
-    EXPECT_EQ(Run(dialog, [&] { Choose(dialog.GetProtocolBox(), "UDP"); }), End::Accepted);
+    EXPECT_EQ(PressOK(dialog, [&] { Choose(dialog.GetProtocolBox(), "UDP"); }), End::Accepted);
     EXPECT_EQ(LastNotice(), "Save successful. It will take effect after reconnecting.");
     for (const CameraRef& target : targets) {
         EXPECT_EQ(target->GetProtocolType(), 1) << target->GetName();
@@ -298,7 +275,7 @@ TEST_F(ModifyCameraDlgTest, CopyListsCamerasWithoutTheRight)
     QTest::mouseClick(dialog.GetCopyButton(), Qt::LeftButton);
 
     const int eventsBefore = UiDataController::CInformationMgr::Instance()->GetEvents().size();
-    EXPECT_EQ(Run(dialog, [&] { Choose(dialog.GetStreamTypeBox(), "Sub Stream"); }), End::Open);
+    EXPECT_EQ(PressOK(dialog, [&] { Choose(dialog.GetStreamTypeBox(), "Sub Stream"); }), End::Open);
     EXPECT_EQ(LastNotice(), "Modify camera connection parameters failed, failed list:\n" + Name(refused));
     EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().size(), eventsBefore + 1);
     EXPECT_EQ(camera->GetStreamType(), 1);
@@ -307,7 +284,7 @@ TEST_F(ModifyCameraDlgTest, CopyListsCamerasWithoutTheRight)
 
     // The choice is gone; the camera's unsaved change is written again.
     ClearNotice();
-    EXPECT_EQ(Run(dialog, [] {}), End::Accepted);
+    EXPECT_EQ(PressOK(dialog, [] {}), End::Accepted);
     EXPECT_EQ(LastNotice(), "Save successful. It will take effect after reconnecting.");
 
     // Without the camera right nothing of the connection can be changed.
