@@ -9,12 +9,14 @@
 // this thread, which plays the GUI thread). Figures: reads a second, median and
 // 99th-percentile latency of reads and writes, the cores used (the clients'
 // threads apart from the rest), resident memory before and after, and the
-// machine's load. Runs: through the web server over TLS, straight to the
-// loopback server over plain HTTP, and the plain baseline: the same readers
-// and writers calling the resources in-process (no HTTP), for at least as long
-// as the first run took.
+// machine's load. Runs, interleaved for `rounds` rounds: through the web
+// server over TLS, straight to the loopback server over plain HTTP, and the
+// plain baseline: the same readers and writers calling the resources
+// in-process (no HTTP), for at least as long as the round's first run took.
+// The clients log in once, before the rounds, as users of their own (as many
+// as the installation takes), so that the logins do not wait for one another.
 //
-//   ProtocolBench [reads] [readers] [writers]   (100000 64 8)
+//   ProtocolBench [reads a run] [readers] [writers] [rounds]   (100000 64 8 2)
 
 #include <algorithm>
 #include <atomic>
@@ -50,9 +52,13 @@ using protocoltest::CProtocolClient;
 
 namespace {
 
-const char kUser[] = "bench";
 const char kPassword[] = "Bench-Pass-77";
 const char kGroups[] = "/PSIA/Custom/Groups";
+
+// Users made for the clients; clients past them share.
+int g_users = 0;
+
+std::string UserName(int client) { return "bench-" + std::to_string(g_users > 0 ? client % g_users : client); }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -80,43 +86,11 @@ struct Figures
 class CClient
 {
 public:
-    // base empty: in-process.
-    CClient(const std::string& base, const std::string& cert)
-        : m_http(base.empty() ? nullptr : new CProtocolClient(base, cert))
+    // base empty: in-process. token: the session the client's requests carry.
+    CClient(const std::string& base, const std::string& cert, std::string token)
+        : m_http(base.empty() ? nullptr : new CProtocolClient(base, cert)), m_token(std::move(token))
     {}
 
-    // Tries a few times: under a heavy machine load a login can time out.
-    bool Login()
-    {
-        for (int attempt = 0; attempt < 5 && m_token.empty(); ++attempt)
-            LoginOnce();
-        return !m_token.empty();
-    }
-
-private:
-    void LoginOnce()
-    {
-        if (m_http) {
-            m_token = m_http->Login(kUser, kPassword);
-        } else {
-            networkcomm::XmlLogin login;
-            login.userName.SetData(kUser);
-            login.password.SetData(kPassword);
-            const std::string body = networkcomm::xmlbody::Write(login);
-            networkcomm::HttpAnswer answer = Call("POST", "/PSIA/Security/AAA/sessions", body);
-            // One login of a name at a time: the others are told when to come again, as over HTTP.
-            const Clock::time_point end = Clock::now() + std::chrono::minutes(1);
-            while (answer.status == 429 && Clock::now() < end) {
-                std::this_thread::sleep_for(std::chrono::seconds(std::max(1, answer.retryAfterSeconds)));
-                answer = Call("POST", "/PSIA/Security/AAA/sessions", body);
-            }
-            std::string reason;
-            if (answer.status == 200)
-                networkcomm::xmlbody::ReadSessionToken(answer.Body(), m_token, reason);
-        }
-    }
-
-public:
     // The status; the new identifier of a create.
     int Send(const std::string& method, const std::string& target, const std::string& body = std::string(),
              std::string* newID = nullptr)
@@ -152,6 +126,26 @@ private:
     std::string m_token;
 };
 
+// A session for each client, logged in over plain HTTP at once (a login
+// costs seconds of password hashing), used by every run: TLS, plain HTTP and
+// in-process requests all carry the same kind of token. Empty: that login failed.
+std::vector<std::string> LogIn(const std::string& base, int clients)
+{
+    std::vector<std::string> tokens(static_cast<std::size_t>(clients));
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            CProtocolClient client(base);
+            // Tries a few times: under a heavy machine load a login can time out.
+            for (int attempt = 0; attempt < 5 && tokens[std::size_t(c)].empty(); ++attempt)
+                tokens[std::size_t(c)] = client.Login(UserName(c), kPassword);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    return tokens;
+}
+
 // One turn of the GUI loop: sleeps until an event comes (the timer brings one
 // at least every few milliseconds), so that the waiting costs no core.
 void Turn(QCoreApplication& app) { app.processEvents(QEventLoop::WaitForMoreEvents); }
@@ -159,8 +153,8 @@ void Turn(QCoreApplication& app) { app.processEvents(QEventLoop::WaitForMoreEven
 // Readers and writers against base (empty: in-process); this thread runs the
 // GUI loop meanwhile. The readers go on past `reads` until minSeconds have
 // passed, so that a fast run still reads beside writers that had time to write.
-Figures Run(QCoreApplication& app, const std::string& base, const std::string& cert, long reads, int readers,
-            int writers, double minSeconds = 0)
+Figures Run(QCoreApplication& app, const std::string& base, const std::string& cert,
+            const std::vector<std::string>& tokens, long reads, int readers, int writers, double minSeconds = 0)
 {
     Figures f;
     f.loadBefore = BenchCommon::LoadAverage();
@@ -170,7 +164,6 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     std::atomic<int> readersDone(0);
     std::atomic<bool> go(false);
     std::atomic<bool> stop(false);
-    std::atomic<int> loginsFailed(0);
     std::mutex mutex;
     std::vector<std::thread> threads;
     // One read each first, so that memory is measured with every connection open.
@@ -178,11 +171,9 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     // Set before go: the readers read it once they start.
     Clock::time_point until;
     for (int r = 0; r < readers; ++r) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, r] {
             BenchCommon::CHistogram latencies; // made before the memory is first read
-            CClient client(base, cert);
-            if (!client.Login())
-                ++loginsFailed;
+            CClient client(base, cert, tokens[std::size_t(r)]);
             client.Send("GET", kGroups);
             ++warm;
             while (!go)
@@ -207,9 +198,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&, w] {
             BenchCommon::CHistogram latencies;
-            CClient client(base, cert);
-            if (!client.Login())
-                ++loginsFailed;
+            CClient client(base, cert, tokens[std::size_t(readers + w)]);
             ++warm;
             while (!go)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -262,7 +251,7 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     joiner.join();
     f.afterKB = BenchCommon::ResidentKB();
     f.loadAfter = BenchCommon::LoadAverage();
-    f.loginsFailed = loginsFailed;
+    f.loginsFailed = int(std::count(tokens.begin(), tokens.begin() + readers + writers, std::string()));
     f.reads = static_cast<long>(f.readMs.Count());
     f.writes = static_cast<long>(f.writeMs.Count());
     return f;
@@ -310,6 +299,7 @@ int main(int argc, char** argv)
     const long reads = argc > 1 ? std::max(1L, std::atol(argv[1])) : 100000;
     const int readers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 64;
     const int writers = argc > 3 ? std::max(0, std::atoi(argv[3])) : 8;
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 2;
 
     Installation::Shape shape;
     shape.groups = 248;
@@ -318,13 +308,17 @@ int main(int argc, char** argv)
         return 1;
     const fs::path& folder = logic.Folder();
     std::string error;
-    if (GetConfigManager()->GetUserConfig()->AddUser(kUser, kPassword, 0) == nullptr) {
+    // As many users as the installation takes, up to one a client.
+    while (g_users < readers + writers &&
+           GetConfigManager()->GetUserConfig()->AddUser(UserName(g_users), kPassword, 0) != nullptr)
+        ++g_users;
+    if (g_users == 0) {
         std::fprintf(stderr, "no user for the benchmark\n");
         return 1;
     }
     networkcomm::NetworkCommLimits limits;
     limits.maxConnections = 1024;
-    limits.sessionsPerUser = 1024; // every client logs in as the same user
+    limits.sessionsPerUser = 1024; // the sessions of earlier runs are not ended
     networkcomm::NetworkCommSvr::SetLimits(limits);
     int port = -1;
     if (!networkcomm::NetworkCommSvr::Start(port)) {
@@ -334,68 +328,84 @@ int main(int argc, char** argv)
     std::size_t answerBytes = 0;
     {
         CProtocolClient probe("http://127.0.0.1:" + std::to_string(port));
-        answerBytes = probe.Send("GET", kGroups, std::string(), probe.Login(kUser, kPassword)).body.size();
+        answerBytes = probe.Send("GET", kGroups, std::string(), probe.Login(UserName(0), kPassword)).body.size();
     }
     std::printf("installation: %d groups (and up to %d of the writers), %d cameras; %d readers, %d writers, %ld "
-                "reads a run; a read's answer %zu bytes\n",
-                shape.groups, writers, shape.recorders * shape.channelsPerRecorder, readers, writers, reads,
+                "reads a run, %d rounds; a read's answer %zu bytes\n",
+                shape.groups, writers, shape.recorders * shape.channelsPerRecorder, readers, writers, reads, rounds,
                 answerBytes);
 
-    // The baseline reads at least as long as the first run took, beside the same writers.
-    double firstSeconds = 0;
-    double tlsReadsPerSecond = 0;
-    double tlsServerCpu = 0; // seconds a request
 #ifdef ORKA_WITH_WEBSERVER
-    {
-        WebServer::CertificateFiles files = WebServer::CertificateFilesIn(folder.string());
-        WebServer::CertificateSource source;
-        WebServer::Options options;
-        options.address = "127.0.0.1";
-        options.protocolPort = port;
-        options.certificateFile = files.certificate;
-        options.keyFile = files.key;
-        options.limits.connections = 1024;
-        options.limits.connectionsPerAddress = 1024; // every client comes from loopback
-        WebServer::CServer web(options);
-        if (!WebServer::EnsureCertificate(files, source, error) || !web.Start(error)) {
-            std::fprintf(stderr, "the web server did not start: %s\n", error.c_str());
-            return 1;
-        }
-        Figures tls =
-            Run(app, "https://127.0.0.1:" + std::to_string(web.Port()), files.certificate, reads, readers, writers);
-        Print("TLS through the web server:", tls);
-        firstSeconds = tls.seconds;
-        tlsReadsPerSecond = tls.reads / tls.seconds;
-        tlsServerCpu = ServerCpuPerRequest(tls);
-        web.Stop();
+    WebServer::CertificateFiles files = WebServer::CertificateFilesIn(folder.string());
+    WebServer::CertificateSource source;
+    WebServer::Options options;
+    options.address = "127.0.0.1";
+    options.protocolPort = port;
+    options.certificateFile = files.certificate;
+    options.keyFile = files.key;
+    options.limits.connections = 1024;
+    options.limits.connectionsPerAddress = 1024; // every client comes from loopback
+    WebServer::CServer web(options);
+    if (!WebServer::EnsureCertificate(files, source, error) || !web.Start(error)) {
+        std::fprintf(stderr, "the web server did not start: %s\n", error.c_str());
+        return 1;
     }
+    const std::string secure = "https://127.0.0.1:" + std::to_string(web.Port());
 #else
     std::printf("TLS through the web server: not in this build\n");
 #endif
-
     const std::string loopback = "http://127.0.0.1:" + std::to_string(port);
-    Figures plain = Run(app, loopback, std::string(), reads, readers, writers);
-    Print("plain HTTP straight to the loopback server:", plain);
-    if (tlsReadsPerSecond > 0)
-        std::printf("TLS reads a second against plain HTTP's in this run: %.2fx (goal: 0.5x)\n",
-                    tlsReadsPerSecond / (plain.reads / plain.seconds));
-    // The benchmark's clients decrypt in this process too; a remote client's
-    // decryption is not the server's. Printed beside, not in place of, the goal's figure.
-    if (tlsServerCpu > 0)
-        std::printf("servers' CPU a request, plain HTTP's against TLS's: %.2fx (the benchmark's own clients left "
-                    "out)\n",
-                    ServerCpuPerRequest(plain) / tlsServerCpu);
-    if (firstSeconds == 0)
-        firstSeconds = plain.seconds;
+    const std::vector<std::string> tokens = LogIn(loopback, readers + writers);
 
-    // The baseline: the same readers and writers calling the resources in-process.
-    Figures inProcess = Run(app, std::string(), std::string(), reads, readers, writers, firstSeconds);
-    char what[200];
-    std::snprintf(what, sizeof what,
-                  "baseline: the resources called in-process (no HTTP), beside the same writers, reading for at least "
-                  "%.2f s (as long as the first run) and past %ld reads:",
-                  firstSeconds, reads);
-    Print(what, inProcess, false);
+    // Reads and seconds of every round's run of each kind.
+    double tlsReads = 0, tlsSeconds = 0, plainReads = 0, plainSeconds = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        char what[240];
+        double firstSeconds = 0;
+        double tlsServerCpu = 0; // seconds a request
+        double tlsPerSecond = 0;
+#ifdef ORKA_WITH_WEBSERVER
+        Figures tls = Run(app, secure, files.certificate, tokens, reads, readers, writers);
+        std::snprintf(what, sizeof what, "round %d, TLS through the web server:", round);
+        Print(what, tls);
+        firstSeconds = tls.seconds;
+        tlsReads += tls.reads;
+        tlsSeconds += tls.seconds;
+        tlsServerCpu = ServerCpuPerRequest(tls);
+        tlsPerSecond = tls.reads / tls.seconds;
+#endif
+        Figures plain = Run(app, loopback, std::string(), tokens, reads, readers, writers);
+        std::snprintf(what, sizeof what, "round %d, plain HTTP straight to the loopback server:", round);
+        Print(what, plain);
+        plainReads += plain.reads;
+        plainSeconds += plain.seconds;
+        if (tlsServerCpu > 0) {
+            std::printf("round %d: TLS reads a second against plain HTTP's: %.2fx (goal: 0.5x)\n", round,
+                        tlsPerSecond / (plain.reads / plain.seconds));
+            // The benchmark's clients decrypt in this process too; a remote client's
+            // decryption is not the server's. Printed beside, not in place of, the goal's figure.
+            std::printf("round %d: servers' CPU a request, plain HTTP's against TLS's: %.2fx (the benchmark's own "
+                        "clients left out)\n",
+                        round, ServerCpuPerRequest(plain) / tlsServerCpu);
+        }
+        if (firstSeconds == 0)
+            firstSeconds = plain.seconds;
+
+        // The baseline: the same readers and writers calling the resources in-process.
+        Figures inProcess = Run(app, std::string(), std::string(), tokens, reads, readers, writers, firstSeconds);
+        std::snprintf(what, sizeof what,
+                      "round %d, baseline: the resources called in-process (no HTTP), beside the same writers, "
+                      "reading for at least %.2f s (as long as the round's first run) and past %ld reads:",
+                      round, firstSeconds, reads);
+        Print(what, inProcess, false);
+    }
+    if (tlsSeconds > 0)
+        std::printf("all rounds: TLS %.0f reads/s, plain HTTP %.0f reads/s: %.2fx (goal: 0.5x)\n",
+                    tlsReads / tlsSeconds, plainReads / plainSeconds,
+                    (tlsReads / tlsSeconds) / (plainReads / plainSeconds));
+#ifdef ORKA_WITH_WEBSERVER
+    web.Stop();
+#endif
 
     networkcomm::NetworkCommSvr::Stop();
     return 0;
