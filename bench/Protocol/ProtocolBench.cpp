@@ -78,7 +78,6 @@ struct Figures
     double clientCpu = 0;  // of those, the client threads'
     double loadBefore = 0;
     double loadAfter = 0;
-    int loginsFailed = 0;
 };
 
 // One client of a run, on one thread: over HTTP (libcurl, its own connection)
@@ -251,7 +250,6 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
     joiner.join();
     f.afterKB = BenchCommon::ResidentKB();
     f.loadAfter = BenchCommon::LoadAverage();
-    f.loginsFailed = int(std::count(tokens.begin(), tokens.begin() + readers + writers, std::string()));
     f.reads = static_cast<long>(f.readMs.Count());
     f.writes = static_cast<long>(f.writeMs.Count());
     return f;
@@ -284,8 +282,6 @@ void Print(const char* what, Figures& f, bool split = true)
     } else
         std::printf("  CPU: %.2f of %u cores (the clients' threads run the resources themselves)\n",
                     f.processCpu / f.seconds, std::thread::hardware_concurrency());
-    if (f.loginsFailed > 0)
-        std::printf("  clients without a session (their requests fail): %d\n", f.loginsFailed);
     std::printf("  resident memory: %ld KiB before, %ld KiB after; machine load (1-minute average) %.1f before, "
                 "%.1f after\n",
                 f.beforeKB, f.afterKB, f.loadBefore, f.loadAfter);
@@ -356,6 +352,9 @@ int main(int argc, char** argv)
 #endif
     const std::string loopback = "http://127.0.0.1:" + std::to_string(port);
     const std::vector<std::string> tokens = LogIn(loopback, readers + writers);
+    const long withoutSession = std::count(tokens.begin(), tokens.end(), std::string());
+    if (withoutSession > 0)
+        std::printf("clients without a session (their requests fail): %ld\n", withoutSession);
 
     // Reads and seconds of every round's run of each kind.
     double tlsReads = 0, tlsSeconds = 0, plainReads = 0, plainSeconds = 0;
