@@ -419,7 +419,12 @@ TEST_F(OnlineDevicesPageTest, DropAndAddAll)
     for (const char* refused : {"127.0.0.113:", "127.0.0.114:", "127.0.0.115:"})
         EXPECT_TRUE(notice.contains(refused)) << refused;
 
-    // A full list refuses before any dialog.
+    // A full list refuses before any dialog. The page counts its own rows,
+    // which follow the servers' notices: wait until all 16 are shown.
+    ASSERT_TRUE(assembly::WaitFor([&] {
+        QCoreApplication::processEvents();
+        return m_page->Model()->rowCount() == 16;
+    }));
     ClearNotice();
     SelectOnline("SS-5");
     Click(m_page.get(), "m_pBtnAddToClient");
