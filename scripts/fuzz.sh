@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang and AddressSanitizer into BUILD_DIR
 # (default: build-fuzz) and runs each named target (default: all) for
 # FUZZ_SECONDS (default: 60) on its corpus folder BUILD_DIR/corpus/<target>,
-# seeded from the shipped files. Findings (crash-*, leak-*, timeout-*) land in
+# seeded from the shipped files, then replays the corpus once for leaks.
+# Findings (crash-*, leak-*, timeout-*) land in
 # BUILD_DIR/findings/<target>/; the exit status is non-zero when there is one.
 #
 #   bash scripts/fuzz.sh [TARGET ...]
@@ -51,9 +52,11 @@ seed() {
 
 # Leaks inside the libraries we build on, not ours to fix, are listed there;
 # matching them needs whole stacks through libraries built without frame
-# pointers (the slow unwinder).
+# pointers: the slow unwinder, which costs a stack walk on every allocation
+# (a tenth of the runs a second). So the timed run unwinds fast and leaves
+# leaks out, and a second pass replays the whole corpus it grew with the slow
+# unwinder and the leak check on (a leak in the corpus stops it with a leak-*).
 export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp
-export ASAN_OPTIONS=fast_unwind_on_malloc=0
 status=0
 for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
@@ -64,11 +67,19 @@ for target in "${targets[@]}"; do
   [ "$target" != CapabilitySetFuzz ] || extra=(-dict="$root/fuzz/capability.dict")
   [ "$target" != ProtocolBodiesFuzz ] || extra=(-dict="$root/fuzz/protocol.dict")
   echo "== $target: $seconds s"
-  if ! "$build/fuzz/$target" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" 2>"$build/$target.log"; then
+  if ! ASAN_OPTIONS=fast_unwind_on_malloc=1:detect_leaks=0 "$build/fuzz/$target" "${extra[@]}" -max_total_time="$seconds" \
+      -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$findings/" \
+      "$corpus" 2>"$build/$target.log"; then
     status=1
   fi
-  grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units|cov:' "$build/$target.log" | tail -2 || true
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$target.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$target.log")
+  echo "runs: ${runs:-?}, ${rate:-?} a second; corpus: $(ls "$corpus" | wc -l) inputs"
+  if ! ASAN_OPTIONS=fast_unwind_on_malloc=0 "$build/fuzz/$target" -runs=0 -timeout=60 -rss_limit_mb=2048 \
+      -detect_leaks=1 -artifact_prefix="$findings/" "$corpus" 2>"$build/$target.leaks.log"; then
+    status=1
+    grep -E '^SUMMARY' "$build/$target.leaks.log" || true
+  fi
   ls "$findings"
 done
 exit $status
