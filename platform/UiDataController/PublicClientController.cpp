@@ -11,6 +11,8 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QTimer>
+#include <QWindow>
 
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
@@ -113,9 +115,22 @@ private:
 
 using namespace UiDataController;
 
-CPublicClientController::CPublicClientController(QObject* parent) : QObject(parent)
+CPublicClientController::CPublicClientController(QObject* parent) : QObject(parent), m_keyReleaseTimer(new QTimer(this))
 {
     Base::RegisterMetaType<ClientAlarmValues>("UiDataController::ClientAlarmValues");
+    m_keyReleaseTimer->setSingleShot(true);
+    connect(m_keyReleaseTimer, &QTimer::timeout, this, &CPublicClientController::ExpireKeyHolds);
+    // The release of a key held while another window or program took the
+    // focus never comes here.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            // Native child windows (the pictures') take the focus within their window.
+            while (focus != nullptr && focus->parent() != nullptr)
+                focus = focus->parent();
+            if (focus != m_focusTopLevel)
+                EndKeyHolds(m_keyHolds.EndAll());
+            m_focusTopLevel = focus;
+        });
 }
 
 CPublicClientController::~CPublicClientController()
@@ -309,6 +324,25 @@ bool CPublicClientController::InputPCKeyboardEvent(QEvent* event)
     if (m_keyPerformer == nullptr || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // The physical key: the key code of a key released after Shift, or
+    // without Control, may differ from its press's.
+    const std::uint32_t physical = key->nativeScanCode() != 0 ? key->nativeScanCode() : std::uint32_t(key->key());
+    if (event->type() == QEvent::KeyRelease) {
+        if (key->key() == Qt::Key_Control) {
+            EndKeyHolds(m_keyHolds.EndAll());
+            return false;
+        }
+        const CKeyHolds::Release release =
+            m_keyHolds.OnRelease(physical, key->isAutoRepeat(), key->timestamp(), Base::TimeUtil::SteadyMs());
+        if (release == CKeyHolds::Release::Waiting && !m_keyReleaseTimer->isActive())
+            m_keyReleaseTimer->start(int(CKeyHolds::kReleaseWaitMs));
+        return release != CKeyHolds::Release::NotHeld;
+    }
+    std::vector<int> ended;
+    const bool repeat = m_keyHolds.IsRepeat(physical, key->isAutoRepeat(), key->timestamp(), ended);
+    EndKeyHolds(ended);
+    if (repeat)
+        return true;
     const int index = UiDataController::PcKeyboardKeyIndex(key->key(), key->modifiers());
     // Print Screen acts on its release, through InputPCPrintScreen.
     if (index < 0 || index == kPrintScreenKey || TextFieldHasFocus())
@@ -316,10 +350,43 @@ bool CPublicClientController::InputPCKeyboardEvent(QEvent* event)
     const int function = MappedFunction(index);
     if (function <= 0)
         return false;
-    // A held key acts once: its repeats are taken without acting again.
+    // The repeat of a key whose press was not taken (typed elsewhere) does not act.
     if (key->isAutoRepeat())
         return true;
-    return m_keyPerformer->PerformKeyFunction(function, event->type() == QEvent::KeyPress);
+    if (!m_keyPerformer->PerformKeyFunction(function, true))
+        return false;
+    m_keyHolds.Hold(physical, function);
+    return true;
+}
+
+void CPublicClientController::SetKeyFunctionPerformer(UiDataController::IKeyFunctionPerformer* performer)
+{
+    m_keyHolds.EndAll();
+    m_keyPerformer = performer;
+}
+
+void CPublicClientController::RemoveKeyFunctionPerformer(UiDataController::IKeyFunctionPerformer* performer)
+{
+    if (m_keyPerformer != performer)
+        return;
+    m_keyHolds.EndAll();
+    m_keyPerformer = nullptr;
+}
+
+void CPublicClientController::EndKeyHolds(const std::vector<int>& functions)
+{
+    for (int function : functions)
+        if (m_keyPerformer != nullptr)
+            m_keyPerformer->PerformKeyFunction(function, false);
+}
+
+void CPublicClientController::ExpireKeyHolds()
+{
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    EndKeyHolds(m_keyHolds.Expire(now));
+    const std::int64_t next = m_keyHolds.MsUntilExpiry(now);
+    if (next >= 0)
+        m_keyReleaseTimer->start(int(std::max<std::int64_t>(next, 1)));
 }
 
 bool CPublicClientController::InputPCPrintScreen()

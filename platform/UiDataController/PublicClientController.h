@@ -17,15 +17,19 @@
 #include <vector>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "UiDataController/ClientAlarmEvent.h"
+#include "UiDataController/KeyHolds.h"
 #include "logical/Common/ElementStruct.h"
 #include "logical/Common/LocalDBStruct.h"
 #include "logical/Remote/SDKException.h"
 
 class QEvent;
+class QTimer;
+class QWindow;
 class QWidget;
 
 namespace orka6300 {
@@ -78,8 +82,10 @@ protected:
 class IKeyFunctionPerformer
 {
 public:
-    // pressed: the key went down (true) or up (false). True when the function
-    // was taken, which consumes the key.
+    // pressed: the key went down (true) or its hold ended (false: the key, or
+    // Control, released, or the focus gone). A release comes only for a press
+    // the performer took, once however long the key was held. True when the
+    // function was taken, which consumes the key.
     virtual bool PerformKeyFunction(int function, bool pressed) = 0;
 
 protected:
@@ -121,17 +127,17 @@ public:
 
     // The application's key hooks: a key of the PC keyboard map performs its
     // function through the installed performer and is consumed; any other
-    // key, and every key typed into a text field, is left alone.
+    // key, and every key typed into a text field, is left alone. A key's
+    // press acts once while it is held; its hold ends with the release of the
+    // key (whatever the modifiers then), of Control, or with the focus moving
+    // to another window or program.
     bool InputPCKeyboardEvent(QEvent* event);
     // Ctrl+Print Screen: the map's function of that key (the snapshot).
     bool InputPCPrintScreen();
     // Null uninstalls; an uninstall of another performer changes nothing.
-    void SetKeyFunctionPerformer(UiDataController::IKeyFunctionPerformer* performer) { m_keyPerformer = performer; }
-    void RemoveKeyFunctionPerformer(UiDataController::IKeyFunctionPerformer* performer)
-    {
-        if (m_keyPerformer == performer)
-            m_keyPerformer = nullptr;
-    }
+    // The keys held for the performer replaced are forgotten.
+    void SetKeyFunctionPerformer(UiDataController::IKeyFunctionPerformer* performer);
+    void RemoveKeyFunctionPerformer(UiDataController::IKeyFunctionPerformer* performer);
     void StartWorkAfterGuide();
     // The group manager of the logic layer; null before InitController.
     orka6300::IGroupManager* GetGroupManager() const { return m_groupManager; }
@@ -290,6 +296,10 @@ private:
     void InsertOperationLogAt(std::int64_t time, int logType, const std::string& deviceName, int deviceCategory,
                               const std::string& groupName, const std::string& elementName, int elementType,
                               int elementID);
+    // The held keys' functions end through the performer.
+    void EndKeyHolds(const std::vector<int>& functions);
+    // Ends the holds whose release was not repeated in time, and waits for the next.
+    void ExpireKeyHolds();
     // Stops and forgets the matching talks; how many there were.
     int StopTalks(const std::function<bool(const VoiceTalk&)>& match);
     bool IsCategoryEnabled(int category) const;
@@ -314,6 +324,10 @@ private:
     bool m_listening = false;
     UiDataController::IRemoteConfigPresenter* m_remoteConfig = nullptr;
     UiDataController::IKeyFunctionPerformer* m_keyPerformer = nullptr;
+    UiDataController::CKeyHolds m_keyHolds;
+    QTimer* m_keyReleaseTimer = nullptr;
+    // The window (top level) that has the focus.
+    QPointer<QWindow> m_focusTopLevel;
     int m_language = 0;
 
     // Delegates handed out by the look-ups; a replaced one stays until the end.

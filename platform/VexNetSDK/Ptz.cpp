@@ -393,6 +393,7 @@ bool GetPtzView(const std::string& address, unsigned short port, int channel, Pt
     view.patternRecording = s.patternRecording;
     view.patternRunning = s.patternRunning;
     view.patrolRunning = s.patrolRunning;
+    view.motion = s.moveCode;
     return true;
 }
 

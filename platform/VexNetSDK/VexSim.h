@@ -107,6 +107,9 @@ struct PtzView
     bool patternRecording = false;
     bool patternRunning = false;
     int patrolRunning = 0; // patrol number, 0: none
+    // The command of the motion running now (zoom, focus, iris or a
+    // direction, VEX_PTZ_*); 0 at rest.
+    unsigned int motion = 0;
 };
 
 struct LogEntry

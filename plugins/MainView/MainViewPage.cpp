@@ -15,11 +15,13 @@
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaPlayWindow/State/PtzRules.h"
 #include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
+#include "OrkaPlayWindow/ptz/PTZCommandHelper.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "OrkaPlayWindow/ptz/PlayWindowsPtzMgr.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "UiDataController/PublicClientController.h"
+#include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/View/SplitWindowCount.h"
 #include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
@@ -61,7 +63,8 @@ orka6300::ICamera* CCameraSource::GetCamera(int cameraID)
     return controller == nullptr ? nullptr : controller->GetICameraByID(cameraID);
 }
 
-CMainViewPage::CMainViewPage(QWidget* parent) : CBaseFrame(parent)
+CMainViewPage::CMainViewPage(QWidget* parent)
+    : CBaseFrame(parent), m_pKeyMotionStopper(std::make_unique<CPTZCommandHelper>(this))
 {
     setObjectName(QStringLiteral("MainViewPage"));
     auto* layout = new QHBoxLayout(this);
@@ -128,6 +131,8 @@ CMainViewPage::~CMainViewPage()
 {
     if (CPublicClientController* controller = CPublicClientController::Instance())
         controller->RemoveKeyFunctionPerformer(this);
+    while (!m_keyMotions.empty())
+        StopKeyMotion(m_keyMotions.begin()->first);
     // The windows go while the camera source they ask is still here.
     m_pPtzMgr->ClearPlayWindows();
     for (CStreamPlayWindow* window : m_windows)
@@ -255,8 +260,15 @@ bool CMainViewPage::PerformKeyFunction(int function, bool pressed)
 {
     using OrkaPlayWindow::Ptz::KeyFunction;
     const KeyFunction action = OrkaPlayWindow::Ptz::KeyFunctionOf(function);
+    if (action.kind == KeyFunction::None)
+        return false;
+    // A key that acts once acted on its press.
+    if (!pressed) {
+        StopKeyMotion(function);
+        return true;
+    }
     CStreamPlayWindow* window = GetWindow(m_state.selected);
-    if (action.kind == KeyFunction::None || window == nullptr || !window->isVisible())
+    if (window == nullptr || !window->isVisible())
         return false;
     // Keys typed into another window (a dialog) are not the view's; a notice
     // that took the activation is no such window.
@@ -264,9 +276,6 @@ bool CMainViewPage::PerformKeyFunction(int function, bool pressed)
     if (active == nullptr ||
         (active != window->window() && active->windowType() != Qt::Tool && active->windowType() != Qt::ToolTip))
         return false;
-    // A key that acts once acts on its press; its release is taken with it.
-    if (!pressed && !action.held)
-        return true;
     switch (action.kind) {
     case KeyFunction::Snapshot:
         if (QAction* snapshot = window->GetLiveViewMenuMgr()->GetAction(CLiveViewMenuMgr::LIVEVIEW_ACTION_SNAPSHOT))
@@ -278,10 +287,36 @@ bool CMainViewPage::PerformKeyFunction(int function, bool pressed)
         m_pPtzPanel->StepSpeed(action.kind == KeyFunction::Faster);
         break;
     default:
-        window->SendPtzCommand(action.control, !pressed, action.number, -1);
+        // The panel controls the selected window's camera: that camera moves.
+        if (window->SendPtzCommand(action.control, false, action.number, -1) && action.held &&
+            m_pPtzPanel->GetCamera() != nullptr)
+            m_keyMotions[function] = m_pPtzPanel->GetCamera()->GetID();
         break;
     }
     return true;
+}
+
+void CMainViewPage::StopKeyMotion(int function)
+{
+    const auto motion = m_keyMotions.find(function);
+    if (motion == m_keyMotions.end())
+        return;
+    const int cameraID = motion->second;
+    m_keyMotions.erase(motion);
+    const int control = OrkaPlayWindow::Ptz::KeyFunctionOf(function).control;
+    // The panel's own stop also ends its memory of the started direction.
+    orka6300::ICamera* bound = m_pPtzPanel->GetCamera();
+    if (bound != nullptr && bound->GetID() == cameraID) {
+        m_pPtzPanel->ExecuteControl(static_cast<CPTZControlWnd::PtzControlType>(control), true, -1, -1);
+        return;
+    }
+    CPublicClientController* controller = CPublicClientController::Instance();
+    orka6300::ICamera* camera = controller == nullptr ? nullptr : controller->GetICameraByID(cameraID);
+    if (camera == nullptr)
+        return;
+    m_pKeyMotionStopper->SetCamera(camera);
+    m_pKeyMotionStopper->Control(OrkaPlayWindow::Ptz::CommandCode(control), 1, -1);
+    m_pKeyMotionStopper->SetCamera(nullptr);
 }
 
 void CMainViewPage::OnWindowSelected()

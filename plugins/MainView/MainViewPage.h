@@ -7,6 +7,8 @@
 // each other swap places. What the windows show is a MainView::MainViewState
 // changed by the plain rules; this page only shows it and dispatches.
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "OrkaPlayWindow/LiveViewPlugin.h"
@@ -20,6 +22,7 @@ class QGridLayout;
 class CEncodeGroupMgrModel;
 class CGroupTreeView;
 class CPlayWindowsPtzMgr;
+class CPTZCommandHelper;
 class CPTZControlWnd;
 class CStreamPlayWindow;
 
@@ -77,7 +80,9 @@ public:
     CPlayWindowsPtzMgr* GetPtzMgr() const { return m_pPtzMgr; }
     QWidget* GetGrid() const { return m_pGrid; }
 
-    // While the page's window is the active one.
+    // A press acts on the selected window while the page's window is the
+    // active one; a held function's release stops the camera its press
+    // started, wherever the selection and the focus are by then.
     bool PerformKeyFunction(int function, bool pressed) override;
 
 private slots:
@@ -93,6 +98,8 @@ private:
     // Starts what the state says the window shows; a refused start empties it.
     void Show(int index);
     void LayOut();
+    // Stops the motion a key's press started, on the camera it started it on.
+    void StopKeyMotion(int function);
 
     MainViewState m_state;
     CCameraSource m_cameras;
@@ -105,6 +112,10 @@ private:
     QGridLayout* m_pGridLayout = nullptr;
     // By place in the split: the window at place i has window index i.
     std::vector<CStreamPlayWindow*> m_windows;
+    // The motions the held keys started: by function, the camera's ID.
+    std::map<int, int> m_keyMotions;
+    // Stops a key's motion on a camera the panel no longer controls.
+    std::unique_ptr<CPTZCommandHelper> m_pKeyMotionStopper;
 };
 
 } // namespace MainView

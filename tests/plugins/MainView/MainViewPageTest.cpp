@@ -11,18 +11,24 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "PreviewLogical/PreviewSim.h"
+#include "VexNetSDK/VexMedia.h"
+#include "VexNetSDK/VexSim.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/plugin/PluginManager.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/KeyMapConfig.h"
+#include "logical/Local/LocalData.h"
+#include "logical/Local/LocalLog.h"
 #include "logical/View/View.h"
 #include "MainViewPage.h"
 #include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
@@ -57,6 +63,32 @@ std::vector<std::pair<long long, long long>> EngineCalls(const char* function)
         if (call.function == function)
             calls.emplace_back(call.arg, call.arg2);
     return calls;
+}
+
+// The motion the recorder's PTZ head on that channel runs now; 0 at rest.
+unsigned int Motion(int channel)
+{
+    VexSim::PtzView view;
+    EXPECT_TRUE(VexSim::GetPtzView(kRecorder, kPort, channel, view));
+    return view.motion;
+}
+
+// The PTZ operation log rows of a camera.
+int PtzLogs(int cameraID)
+{
+    GetLocalDataHolder()->GetLocalLog()->Flush();
+    return std::atoi(assembly::QueryLocal("SELECT COUNT(*) FROM OperationLog WHERE LogType = 300 AND ElementID = " +
+                                          std::to_string(cameraID))
+                         .c_str());
+}
+
+// A key event as the window system delivers it, with its time stamp.
+void SendKey(QWidget* at, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, ulong timestamp,
+             bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(at, &event);
 }
 
 // The application's key hook as the program installs it on itself.
@@ -286,7 +318,6 @@ TEST_F(MainViewPageTest, MappedKeysActOnTheSelectedWindow)
 {
     const int camera = RecorderCamera(1);
     ASSERT_NO_FATAL_FAILURE(PreviewWithPanel(camera));
-    CPTZControlWnd* panel = m_page->GetPtzPanel();
     auto* field = new QLineEdit(m_page.get());
     field->show();
     m_page->activateWindow();
@@ -301,8 +332,12 @@ TEST_F(MainViewPageTest, MappedKeysActOnTheSelectedWindow)
         RunEvents(20);
     };
 
+    // A release ends the hold once no repeat of the key follows.
+    const auto sent = [](const std::vector<std::pair<long long, long long>>& commands) {
+        return assembly::WaitFor([&] { return PtzCommands() == commands; });
+    };
     press(window, Qt::Key_Up);
-    EXPECT_EQ(PtzCommands(), (std::vector<std::pair<long long, long long>>{{21, 0}, {21, 1}}));
+    EXPECT_TRUE(sent({{21, 0}, {21, 1}}));
     press(window, Qt::Key_1);
     EXPECT_EQ(EngineCalls("PtzPreset"), (std::vector<std::pair<long long, long long>>{{39, 1}}));
 
@@ -312,7 +347,7 @@ TEST_F(MainViewPageTest, MappedKeysActOnTheSelectedWindow)
     ASSERT_TRUE(map->Save());
     PreviewSim::Reset();
     press(window, Qt::Key_2);
-    EXPECT_EQ(PtzCommands(), (std::vector<std::pair<long long, long long>>{{11, 0}, {11, 1}}));
+    EXPECT_TRUE(sent({{11, 0}, {11, 1}}));
     EXPECT_TRUE(EngineCalls("PtzPreset").empty());
     map->RestoreDefault();
 
@@ -336,6 +371,123 @@ TEST_F(MainViewPageTest, MappedKeysActOnTheSelectedWindow)
     }));
     ASSERT_TRUE(CPublicClientController::Instance()->InputPCPrintScreen());
     EXPECT_EQ(EngineCalls("Snapshot").size(), 1u);
+    qApp->removeEventFilter(&hook);
+}
+
+// A PTZ key held on a window steers that window's camera, and that camera
+// stops however the key ends: the arrow released with Ctrl still held or
+// after it, another window selected meanwhile, or the client left for a
+// window of its own. The other window's camera never moves.
+TEST_F(MainViewPageTest, HeldPtzKeyStopsTheCameraItStarted)
+{
+    const int first = RecorderCamera(1);
+    const int second = RecorderCamera(2);
+    ASSERT_NO_FATAL_FAILURE(PreviewWithPanel(first));
+    PressRow(CameraRow(second));
+    DropOn(1);
+    ASSERT_TRUE(Previews(1, second));
+    CStreamPlayWindow* one = m_page->GetWindow(0);
+    CStreamPlayWindow* two = m_page->GetWindow(1);
+    QWidget elsewhere;
+    elsewhere.resize(120, 80);
+    CKeyHook hook;
+    qApp->installEventFilter(&hook);
+    const auto release = [](QWidget* at, int key, Qt::KeyboardModifiers modifiers) {
+        SendKey(at, QEvent::KeyRelease, key, modifiers, 0);
+    };
+    const auto select = [](QWidget* window) { QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(30, 30)); };
+    const std::vector<std::pair<const char*, std::function<void()>>> endings = {
+        {"the arrow released with Ctrl held",
+         [&] {
+             release(one, Qt::Key_Right, Qt::ControlModifier);
+             release(one, Qt::Key_Control, Qt::ControlModifier);
+         }},
+        {"Ctrl released before the arrow",
+         [&] {
+             release(one, Qt::Key_Control, Qt::ControlModifier);
+             release(one, Qt::Key_Right, Qt::NoModifier);
+         }},
+        {"another window selected, then the arrow released",
+         [&] {
+             select(two);
+             release(two, Qt::Key_Right, Qt::ControlModifier);
+             release(two, Qt::Key_Control, Qt::ControlModifier);
+         }},
+        {"another window selected, then Ctrl released first",
+         [&] {
+             select(two);
+             release(two, Qt::Key_Control, Qt::ControlModifier);
+             release(two, Qt::Key_Right, Qt::NoModifier);
+         }},
+        {"the client left for another window",
+         [&] {
+             elsewhere.show();
+             elsewhere.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+             release(&elsewhere, Qt::Key_Right, Qt::ControlModifier);
+         }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        elsewhere.hide();
+        m_page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+        select(one);
+        ASSERT_TRUE(assembly::WaitFor([&] { return m_page->GetPtzPanel()->GetCamera() == Camera(first); }));
+        PreviewSim::Reset();
+        SendKey(one, QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0);
+        SendKey(one, QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier, 0);
+        EXPECT_TRUE(assembly::WaitFor([] { return Motion(1) == VEX_PTZ_PAN_RIGHT; }));
+        end();
+        EXPECT_TRUE(assembly::WaitFor([] { return Motion(1) == 0; })) << "the camera the key started keeps moving";
+        EXPECT_EQ(Motion(2), 0u);
+        EXPECT_EQ(PtzCommands(), (std::vector<std::pair<long long, long long>>{{24, 0}, {24, 1}}));
+        // A head left moving would steer the next case.
+        VEX_PtzControl(Camera(first)->GetLoginID(), 1, VEX_PTZ_PAN_RIGHT, 1, 1);
+        VEX_PtzControl(Camera(second)->GetLoginID(), 2, VEX_PTZ_PAN_RIGHT, 1, 1);
+    }
+    qApp->removeEventFilter(&hook);
+}
+
+// A key held for 2 s, repeated as the X server repeats it (pairs of release
+// and press with one time stamp each, only the first flagged a repeat by
+// Qt): the camera starts once, stops at the key's last release and the log
+// has one row; a held preset key calls the preset once.
+TEST_F(MainViewPageTest, HeldKeyActsAndLogsOnce)
+{
+    const int camera = RecorderCamera(1);
+    ASSERT_NO_FATAL_FAILURE(PreviewWithPanel(camera));
+    m_page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
+    CKeyHook hook;
+    qApp->installEventFilter(&hook);
+    CStreamPlayWindow* window = m_page->GetWindow(0);
+    ulong time = 100000;
+    const auto hold = [&](int key) {
+        SendKey(window, QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, time);
+        SendKey(window, QEvent::KeyPress, key, Qt::ControlModifier, time += 20);
+        time += 660;
+        for (int i = 0; i < 34; ++i, time += 40) {
+            SendKey(window, QEvent::KeyRelease, key, Qt::ControlModifier, time, i == 0);
+            SendKey(window, QEvent::KeyPress, key, Qt::ControlModifier, time, i == 0);
+            RunEvents(40);
+        }
+        SendKey(window, QEvent::KeyRelease, key, Qt::ControlModifier, time += 10);
+        SendKey(window, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, time += 10);
+        time += 1000;
+    };
+    PreviewSim::Reset();
+    const int logs = PtzLogs(camera);
+    hold(Qt::Key_Right);
+    EXPECT_TRUE(assembly::WaitFor([] { return Motion(1) == 0; }));
+    EXPECT_EQ(PtzCommands(), (std::vector<std::pair<long long, long long>>{{24, 0}, {24, 1}}));
+    EXPECT_EQ(PtzLogs(camera), logs + 1);
+
+    ASSERT_TRUE(VEX_PtzPreset(Camera(camera)->GetLoginID(), 1, VEX_PTZ_SET_PRESET, 1));
+    hold(Qt::Key_1);
+    EXPECT_EQ(EngineCalls("PtzPreset").size(), 1u);
+    EXPECT_EQ(PtzLogs(camera), logs + 2);
+    VEX_PtzControl(Camera(camera)->GetLoginID(), 1, VEX_PTZ_PAN_RIGHT, 1, 1);
     qApp->removeEventFilter(&hook);
 }
 
