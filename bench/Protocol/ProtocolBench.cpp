@@ -337,6 +337,7 @@ int main(int argc, char** argv)
     WebServer::Options options;
     options.address = "127.0.0.1";
     options.protocolPort = port;
+    options.forwardKey = networkcomm::NetworkCommSvr::ForwardKey();
     options.certificateFile = files.certificate;
     options.keyFile = files.key;
     options.limits.connections = 1024;

@@ -25,6 +25,7 @@
 #include "Base/ConnectionSlots.h"
 #include "Base/Log.h"
 #include "NetworkComm/Counters.h"
+#include "NetworkComm/Sessions.h"
 #include "NetworkComm/XmlBody.h"
 
 namespace networkcomm {
@@ -72,9 +73,9 @@ class CConnection;
 class CHttpServer::CImpl
 {
 public:
-    explicit CImpl(const NetworkCommLimits& limits)
-        : m_limits(limits), m_slots(SlotLimits(limits)), m_ios(MakeContexts(limits.ioThreads)),
-          m_acceptor(*m_ios.front()),
+    CImpl(const NetworkCommLimits& limits, const std::string& forwardKey)
+        : m_limits(limits), m_forwardKey(forwardKey), m_slots(SlotLimits(limits)),
+          m_ios(MakeContexts(limits.ioThreads)), m_acceptor(*m_ios.front()),
           m_readPool(static_cast<std::size_t>(limits.readWorkers > 0 ? limits.readWorkers : 1)),
           m_changePool(static_cast<std::size_t>(limits.changeWorkers > 0 ? limits.changeWorkers : 1)),
           m_loginPool(static_cast<std::size_t>(limits.loginWorkers > 0 ? limits.loginWorkers : 1))
@@ -107,6 +108,11 @@ public:
     bool Stopping() const { return m_stopping.load(); }
 
     const NetworkCommLimits& Limits() const { return m_limits; }
+    // The request comes from the web server, which names its client.
+    bool FromWebServer(beast::string_view key) const
+    {
+        return !m_forwardKey.empty() && SameSecret(std::string(key), m_forwardKey);
+    }
     Base::CConnectionSlots& Slots() { return m_slots; }
     // A place in the login queue; false when it is full.
     bool QueueLogin()
@@ -158,6 +164,7 @@ private:
     }
 
     NetworkCommLimits m_limits;
+    const std::string m_forwardKey;
     Base::CConnectionSlots m_slots;
     std::atomic<std::size_t> m_queuedLogins{0};
     std::atomic<bool> m_stopping{false};
@@ -296,9 +303,12 @@ private:
         call->target = std::string(request.target());
         call->token = BearerToken(request[http::field::authorization]);
         call->ifNoneMatch = std::string(request[http::field::if_none_match]);
-        // Only local programs reach this port; the web server names its client.
-        call->clientAddress = std::string(request["X-Forwarded-For"]);
-        if (call->clientAddress.empty()) {
+        // The web server names its client; any other local program is its own
+        // client, whatever it claims (the login delays are kept by address).
+        const beast::string_view forwardedFor = request["X-Forwarded-For"];
+        if (!forwardedFor.empty() && m_server.FromWebServer(request[kForwardKeyHeader])) {
+            call->clientAddress = std::string(forwardedFor);
+        } else {
             beast::error_code ignored;
             call->clientAddress = m_stream.socket().remote_endpoint(ignored).address().to_string();
         }
@@ -489,11 +499,11 @@ CHttpServer::CHttpServer() = default;
 
 CHttpServer::~CHttpServer() { Stop(); }
 
-bool CHttpServer::Start(const NetworkCommLimits& limits, int& port)
+bool CHttpServer::Start(const NetworkCommLimits& limits, const std::string& forwardKey, int& port)
 {
     if (m_impl)
         return false;
-    m_impl.reset(new CImpl(limits));
+    m_impl.reset(new CImpl(limits, forwardKey));
     if (!m_impl->Listen(port)) {
         m_impl.reset();
         return false;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "NetworkComm/NetworkCommSvr.h"
 
@@ -20,8 +21,9 @@ public:
     CHttpServer(const CHttpServer&) = delete;
     CHttpServer& operator=(const CHttpServer&) = delete;
 
-    // Listens on 127.0.0.1 at a free port.
-    bool Start(const NetworkCommLimits& limits, int& port);
+    // Listens on 127.0.0.1 at a free port. A request's "X-Forwarded-For"
+    // counts only when it carries forwardKey (the web server's).
+    bool Start(const NetworkCommLimits& limits, const std::string& forwardKey, int& port);
     // Closes every connection; returns when no request is being handled.
     void Stop();
     std::size_t OpenConnections() const;

@@ -22,6 +22,8 @@ std::mutex g_mutex;
 std::mutex g_serverMutex;
 std::unique_ptr<details::CHttpServer> g_server;
 NetworkCommLimits g_limits;
+// Under g_mutex.
+std::string g_forwardKey;
 
 struct Counters
 {
@@ -201,14 +203,21 @@ bool NetworkCommSvr::Start(int& port)
     NetworkCommLimits limits = Limits();
     CSessionTable::Instance().SetIdleLimitMs(limits.sessionIdleMs);
     CSessionTable::Instance().SetMaxSessionsPerUser(limits.sessionsPerUser);
+    const std::string key = RandomToken();
+    if (key.empty())
+        return false;
     std::unique_ptr<details::CHttpServer> server(new details::CHttpServer);
     g_running = true;
     int listening = -1;
-    if (!server->Start(limits, listening)) {
+    if (!server->Start(limits, key, listening)) {
         g_running = false;
         return false;
     }
     g_server = std::move(server);
+    {
+        std::lock_guard<std::mutex> keyLock(g_mutex);
+        g_forwardKey = key;
+    }
     port = listening;
     ORKA_LOG_INFO(kLogger, "Protocol server listens on 127.0.0.1:%d", listening);
     return true;
@@ -224,8 +233,18 @@ void NetworkCommSvr::Stop()
         g_server.reset();
         ORKA_LOG_INFO(kLogger, "Protocol server stopped");
     }
+    {
+        std::lock_guard<std::mutex> keyLock(g_mutex);
+        g_forwardKey.clear();
+    }
     CSessionTable::Instance().EndAll();
     g_stopping = false;
+}
+
+std::string NetworkCommSvr::ForwardKey()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_forwardKey;
 }
 
 bool NetworkCommSvr::IsRunning() { return g_running.load(); }

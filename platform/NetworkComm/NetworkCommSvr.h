@@ -85,6 +85,10 @@ struct RefusalCounts
     std::uint64_t conflict = 0;           // 409: refused by the system's rules
 };
 
+// The header with which the web server shows that a request's
+// "X-Forwarded-For" is its own: the service's forwarding key.
+const char kForwardKeyHeader[] = "X-Forward-Key";
+
 // The protocol server: HTTP/1.1 on 127.0.0.1 only; the web server is the
 // public door in front of it.
 class NetworkCommSvr
@@ -93,6 +97,11 @@ public:
     // Listens on a free loopback port and writes it into port. False when it
     // already runs or cannot listen.
     static bool Start(int& port);
+    // The forwarding key, made anew by each Start (empty while stopped): a
+    // request's "X-Forwarded-For" names its client only when the request
+    // carries this key; any other request's client is its connection's peer.
+    // Only for handing to the web server (never logged or shown).
+    static std::string ForwardKey();
     // Closes every connection and returns when no handler call is running.
     // Changes still waiting for the GUI thread are abandoned.
     static void Stop();
@@ -115,7 +124,7 @@ struct HttpRequest
     std::string body;
     std::string ifNoneMatch; // "If-None-Match": the entity tags the peer holds
     // The client's address: the web server's "X-Forwarded-For" for the
-    // requests it passes on, else the connection's peer.
+    // requests it passes on (with the forwarding key), else the connection's peer.
     std::string clientAddress;
 };
 

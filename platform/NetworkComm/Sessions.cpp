@@ -12,6 +12,26 @@ namespace {
 const std::size_t kTokenBytes = 32;
 } // namespace
 
+std::string RandomToken()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        return std::string();
+    unsigned char raw[kTokenBytes];
+    randombytes_buf(raw, sizeof raw);
+    char hex[kTokenBytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+    sodium_memzero(raw, sizeof raw);
+    const std::string token(hex, kTokenBytes * 2);
+    sodium_memzero(hex, sizeof hex);
+    return token;
+}
+
+bool SameSecret(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 CSessionTable& CSessionTable::Instance()
 {
     static CSessionTable table;
@@ -28,16 +48,9 @@ std::string CSessionTable::Key(const std::string& token)
 
 std::string CSessionTable::Open(const CallerIdentity& caller)
 {
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
+    const std::string token = RandomToken();
+    if (token.empty())
         return std::string();
-    unsigned char raw[kTokenBytes];
-    randombytes_buf(raw, sizeof raw);
-    char hex[kTokenBytes * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-    sodium_memzero(raw, sizeof raw);
-    const std::string token(hex, kTokenBytes * 2);
-    sodium_memzero(hex, sizeof hex);
 
     const std::int64_t now = Base::TimeUtil::SteadyMs();
     std::lock_guard<std::mutex> lock(m_mutex);

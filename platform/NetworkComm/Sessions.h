@@ -10,6 +10,13 @@
 
 namespace networkcomm {
 
+// 256 random bits as hex text (64 characters); empty when no random source
+// could be set up.
+std::string RandomToken();
+// Whether the two texts are equal, in a time that does not depend on where
+// they differ.
+bool SameSecret(const std::string& a, const std::string& b);
+
 // The logged-in sessions, by token. A token is 256 random bits as hex text;
 // the table keeps only a hash of it. A session ends at logout, when it has been
 // idle too long (steady clock), when the handlers no longer accept its caller

@@ -40,6 +40,8 @@ namespace {
 
 class Session;
 
+// The protocol service's header for its forwarding key (NetworkComm's kForwardKeyHeader).
+const char kForwardKeyHeader[] = "X-Forward-Key";
 constexpr std::uint32_t kBackendHeaderBytes = 64 * 1024;
 constexpr std::size_t kBackendReadBytes = 64 * 1024;
 
@@ -493,8 +495,12 @@ private:
         Request forward{request.method(), request.target(), 11};
         CopyEndToEnd(request, forward);
         forward.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-        // The service keys its login delays by it; one a client sent is replaced.
+        // The service keys its login delays by it; one a client sent is
+        // replaced. The key tells the service it comes from here.
         forward.set("X-Forwarded-For", m_clientAddress);
+        forward.erase(kForwardKeyHeader);
+        if (!m_server.options.forwardKey.empty())
+            forward.set(kForwardKeyHeader, m_server.options.forwardKey);
         forward.keep_alive(true);
         // A read whose last answer is kept asks the service whether it still
         // stands; a client that sent its own tags gets the service's answer.

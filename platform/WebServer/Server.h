@@ -49,6 +49,10 @@ struct Options
     unsigned short port = 0;
     // The protocol service's loopback port; -1 when there is none.
     int protocolPort = -1;
+    // The protocol service's forwarding key, sent with each request passed
+    // on so that the service takes its "X-Forwarded-For"; empty when the
+    // launcher gave none (the service then sees every client as this server).
+    std::string forwardKey;
     // PEM files of the certificate (with its chain) and its key.
     std::string certificateFile;
     std::string keyFile;

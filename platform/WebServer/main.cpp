@@ -4,7 +4,10 @@
 // "-s start" serves TLS on the web port, on every interface, until "-s stop"
 // (or SIGINT/SIGTERM); "-s stop" returns when the running server has let go
 // of its port. The certificate and key are <clientpath>/WebServer/server.crt
-// and server.key: made at the first start when neither is there.
+// and server.key: made at the first start when neither is there. "-s start"
+// reads the protocol service's forwarding key as the first line of its
+// standard input when that is a pipe (the client writes it there, where no
+// command line or environment shows it).
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include <limits.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "WebServer/Certificate.h"
@@ -37,6 +42,21 @@ std::string OwnPath()
 }
 
 void Log(const std::string& text) { std::fprintf(stderr, "WebServer: %s\n", text.c_str()); }
+
+// The first line of standard input when it is a pipe; empty otherwise, and
+// when none is there at once (the launcher writes it before the start).
+std::string ReadForwardKey()
+{
+    struct stat input;
+    if (fstat(STDIN_FILENO, &input) != 0 || !S_ISFIFO(input.st_mode))
+        return std::string();
+    std::string key;
+    char c = 0;
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    while (key.size() < 256 && poll(&ready, 1, 200) == 1 && read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+        key += c;
+    return c == '\n' ? key : std::string();
+}
 
 int Serve(const WebServer::CommandLine& line)
 {
@@ -78,6 +98,7 @@ int Serve(const WebServer::CommandLine& line)
     WebServer::Options options;
     options.port = static_cast<unsigned short>(line.webPort);
     options.protocolPort = line.protocolPort;
+    options.forwardKey = ReadForwardKey();
     options.certificateFile = files.certificate;
     options.keyFile = files.key;
     WebServer::CServer server(options);

@@ -6,8 +6,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "NetworkComm/NetworkCommSvr.h"
 #include "OrkaGUIToolkit/Core/FileUtil.h"
@@ -82,7 +87,7 @@ bool CInitWebServerObject::Start(int streamPort, QString& info)
     qint64 pid = 0;
     const QStringList args =
         WebServerStartArguments(protocolPort, OrkaGUIToolkit::GetTargetPath(), portText, streamPort);
-    if (!QProcess::startDetached(m_programPath, args, QString(), &pid) || !WaitUntilAnswering(pid, portText.toInt())) {
+    if (!Launch(args, pid) || !WaitUntilAnswering(pid, portText.toInt())) {
         // One that started but never answered goes too.
         if (ProcessAlive(pid))
             RunStop();
@@ -92,6 +97,26 @@ bool CInitWebServerObject::Start(int streamPort, QString& info)
     }
     m_started = true;
     return true;
+}
+
+bool CInitWebServerObject::Launch(const QStringList& args, qint64& pid)
+{
+    // A pipe holding the key: no command line, environment or log shows it.
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return false;
+    std::string line = networkcomm::NetworkCommSvr::ForwardKey() + '\n';
+    const bool written = ::write(pipe[1], line.data(), line.size()) == ssize_t(line.size());
+    std::fill(line.begin(), line.end(), '\0');
+    ::close(pipe[1]);
+    QProcess program;
+    program.setProgram(m_programPath);
+    program.setArguments(args);
+    // Opened anew for the program, it reads the same pipe.
+    program.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(pipe[0]));
+    const bool started = written && program.startDetached(&pid);
+    ::close(pipe[0]);
+    return started;
 }
 
 bool CInitWebServerObject::WaitUntilAnswering(qint64 pid, int port)

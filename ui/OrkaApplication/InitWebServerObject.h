@@ -3,7 +3,8 @@
 // Launches the web server program beside the client: stops one left
 // running, makes sure the configured web port is free (asking the operator
 // for another one when it is not), starts the protocol service and then the
-// program with the ports on its command line, and checks that it answers.
+// program with the ports on its command line (and the service's forwarding
+// key on its standard input), and checks that it answers.
 // GUI thread; the waits process events.
 
 #include <QObject>
@@ -34,6 +35,8 @@ public:
     void SetReadyTries(int tries) { m_readyTries = tries; }
 
 private:
+    // Starts the program detached with the forwarding key as its standard input.
+    bool Launch(const QStringList& args, qint64& pid);
     bool WaitUntilAnswering(qint64 pid, int port);
     void RunStop();
 

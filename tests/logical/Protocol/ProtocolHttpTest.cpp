@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,7 +68,8 @@ class CWebFront
 public:
     bool Start(int protocolPort)
     {
-        if (m_server && m_protocolPort == protocolPort)
+        const std::string key = networkcomm::NetworkCommSvr::ForwardKey();
+        if (m_server && m_protocolPort == protocolPort && m_forwardKey == key)
             return true;
         Stop();
         m_files = WebServer::CertificateFilesIn(m_dir.path().toStdString());
@@ -80,6 +82,7 @@ public:
         WebServer::Options options;
         options.address = "127.0.0.1";
         options.protocolPort = protocolPort;
+        options.forwardKey = key;
         options.certificateFile = m_files.certificate;
         options.keyFile = m_files.key;
         options.limits.readTimeout = std::chrono::milliseconds(2000);
@@ -91,6 +94,7 @@ public:
             return false;
         }
         m_protocolPort = protocolPort;
+        m_forwardKey = key;
         return true;
     }
     void Stop() { m_server.reset(); }
@@ -102,6 +106,7 @@ private:
     WebServer::CertificateFiles m_files;
     std::unique_ptr<WebServer::CServer> m_server;
     int m_protocolPort = -1;
+    std::string m_forwardKey;
 };
 
 CWebFront& WebFront()
@@ -404,67 +409,76 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
         viewerLogsIn("right after it");
 }
 
+// A client at 127.0.0.2 guesses admin's password about 18 times a second
+// while the owner at 127.0.0.3 logs in once a second. The guesser claims
+// another address by header: the owner's, to have the owner locked out, or a
+// new one for each guess, to escape its own delays. The protocol service
+// takes a forwarded address only from the web server (which replaces the
+// header with its own view of the client), so on either port the guesser is
+// slowed and locked by its own address.
 TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggingIn)
 {
-    RealThrottle real;
-    // A client at 127.0.0.2 guesses admin's password about 18 times a second;
-    // through the web server it also claims the owner's address, which the
-    // web server replaces with its own view of the client.
-    std::vector<std::string> forged;
-    if (GetParam() == Transport::Tls)
-        forged.push_back("X-Forwarded-For: 127.0.0.3");
-    std::atomic<bool> stop(false);
-    std::atomic<int> guesses(0), checked(0), refused(0);
-    // The guesser's own delay, read right after each checked guess (it may
-    // run out before the owner's last login on a loaded machine); read after
-    // the guesser has ended.
-    std::vector<long long> guesserDelaysMs;
-    std::thread guesser([&] {
-        CProtocolClient client(Base(), Pinned());
-        client.SetSourceAddress("127.0.0.2");
-        client.SetTimeoutMs(10000);
-        for (int n = 0; !stop; ++n) {
-            networkcomm::XmlLogin guess;
-            guess.userName.SetData("admin");
-            guess.password.SetData("guess-" + std::to_string(n));
-            const int status =
-                client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(guess), "", forged).status;
-            ++guesses;
-            if (status == 401) {
-                ++checked;
-                guesserDelaysMs.push_back(GetLoginThrottle().PendingDelay("admin", "127.0.0.2").count());
-            } else if (status == 429)
-                ++refused;
-            std::this_thread::sleep_for(std::chrono::milliseconds(55));
+    const std::vector<std::pair<const char*, std::function<std::string(int)>>> claims = {
+        {"claims the owner's address", [](int) { return std::string("X-Forwarded-For: 127.0.0.3"); }},
+        {"claims a new address each guess",
+         [](int n) { return "X-Forwarded-For: 10.9." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1); }},
+    };
+    for (const auto& [name, claim] : claims) {
+        SCOPED_TRACE(name);
+        // Each round from no failed logins on.
+        RealThrottle real;
+        std::atomic<bool> stop(false);
+        std::atomic<int> guesses(0), checked(0), refused(0);
+        // The guesser's own delay, read right after each checked guess (it may
+        // run out before the owner's last login on a loaded machine); read after
+        // the guesser has ended.
+        std::vector<long long> guesserDelaysMs;
+        std::thread guesser([&, claim = claim] {
+            CProtocolClient client(Base(), Pinned());
+            client.SetSourceAddress("127.0.0.2");
+            client.SetTimeoutMs(10000);
+            for (int n = 0; !stop; ++n) {
+                networkcomm::XmlLogin guess;
+                guess.userName.SetData("admin");
+                guess.password.SetData("guess-" + std::to_string(n));
+                const int status =
+                    client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(guess), "", {claim(n)}).status;
+                ++guesses;
+                if (status == 401) {
+                    ++checked;
+                    guesserDelaysMs.push_back(GetLoginThrottle().PendingDelay("admin", "127.0.0.2").count());
+                } else if (status == 429)
+                    ++refused;
+                std::this_thread::sleep_for(std::chrono::milliseconds(55));
+            }
+        });
+        while (guesses < 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CProtocolClient owner(Base(), Pinned());
+        owner.SetSourceAddress("127.0.0.3");
+        owner.SetTimeoutMs(30000);
+        networkcomm::XmlLogin login;
+        login.userName.SetData("admin");
+        login.password.SetData(kAdminPassword);
+        const int kOwnerLogins = 6;
+        int admitted = 0;
+        for (int i = 0; i < kOwnerLogins; ++i) {
+            const int status = owner.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login)).status;
+            EXPECT_EQ(200, status) << "owner's login " << i;
+            admitted += status == 200;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
         }
-    });
-    while (guesses < 3)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // The owner at 127.0.0.3 logs in with the right password once a second.
-    CProtocolClient owner(Base(), Pinned());
-    owner.SetSourceAddress("127.0.0.3");
-    owner.SetTimeoutMs(30000);
-    networkcomm::XmlLogin login;
-    login.userName.SetData("admin");
-    login.password.SetData(kAdminPassword);
-    const int kOwnerLogins = 6;
-    int admitted = 0;
-    for (int i = 0; i < kOwnerLogins; ++i) {
-        const int status = owner.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login)).status;
-        EXPECT_EQ(200, status) << "owner's login " << i;
-        admitted += status == 200;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        stop = true;
+        guesser.join();
+        std::printf("%s: owner: %d of %d logins answered 200; guesser: %d guesses, %d checked, %d answered 429\n", name,
+                    admitted, kOwnerLogins, guesses.load(), checked.load(), refused.load());
+        // Guessing stays slowed: most guesses are answered 429 without a check.
+        EXPECT_GT(refused.load(), checked.load());
+        // ...and the wrong guesses checked make the next one wait ever longer:
+        // after the third, longer than the first delay (500 ms) however loaded.
+        ASSERT_GE(guesserDelaysMs.size(), 3u);
+        EXPECT_GT(guesserDelaysMs.back(), 500);
     }
-    stop = true;
-    guesser.join();
-    std::printf("owner: %d of %d logins answered 200; guesser: %d guesses, %d checked, %d answered 429\n", admitted,
-                kOwnerLogins, guesses.load(), checked.load(), refused.load());
-    // Guessing stays slowed: most guesses are answered 429 without a check.
-    EXPECT_GT(refused.load(), checked.load());
-    // ...and the wrong guesses checked make the next one wait ever longer:
-    // after the third, longer than the first delay (500 ms) however loaded.
-    ASSERT_GE(guesserDelaysMs.size(), 3u);
-    EXPECT_GT(guesserDelaysMs.back(), 500);
 }
 
 TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)

@@ -37,7 +37,7 @@ class TestBackend
 public:
     struct Seen
     {
-        std::string method, target, host, session, dropped, body, ifNoneMatch;
+        std::string method, target, host, session, dropped, body, ifNoneMatch, forwardedFor, forwardKey;
         int status = 0; // what the backend answered
     };
 
@@ -108,6 +108,7 @@ private:
                                   std::string(request[http::field::host]), std::string(request["X-Session"]),
                                   std::string(request["X-Drop"]), request.body(),
                                   std::string(request[http::field::if_none_match]),
+                                  std::string(request["X-Forwarded-For"]), std::string(request["X-Forward-Key"]),
                                   static_cast<int>(response.result_int())});
             }
             http::write(socket, response, ec);
@@ -166,11 +167,12 @@ private:
     std::atomic<int> m_connections{0};
 };
 
-std::unique_ptr<WebServer::CServer> StartServer(int protocolPort)
+std::unique_ptr<WebServer::CServer> StartServer(int protocolPort, const std::string& forwardKey = std::string())
 {
     WebServer::Options options;
     options.address = "127.0.0.1";
     options.protocolPort = protocolPort;
+    options.forwardKey = forwardKey;
     options.certificateFile = TestCertificate();
     options.keyFile = TestKey();
     auto server = std::make_unique<WebServer::CServer>(options);
@@ -222,6 +224,26 @@ TEST(WebServerForwardTest, PassesProtocolPathsToTheServiceAndItsAnswersBack)
     EXPECT_EQ(seen[1].body, "<Group><Name>Hall</Name></Group>");
     EXPECT_EQ(seen[2].method, "DELETE");
     EXPECT_EQ(server->GetCounters().backendFailed.load(), 0u);
+}
+
+// The service learns the client's address from the web server alone: what a
+// client claims is replaced, and the web server's key goes with each request
+// (none when it was given none, whatever the client sent).
+TEST(WebServerForwardTest, NamesItsClientWithItsKeyInPlaceOfWhatTheClientClaims)
+{
+    for (const std::string key : {"0f1e2d3c", ""}) {
+        SCOPED_TRACE("key \"" + key + "\"");
+        TestBackend backend;
+        auto server = StartServer(backend.Port(), key);
+        EXPECT_EQ(Request(server->Port(),
+                          {"-H", "X-Forwarded-For: 10.1.1.1", "-H", "X-Forward-Key: guessed", "/PSIA/Custom/Groups"})
+                      .status,
+                  200);
+        const std::vector<TestBackend::Seen> seen = backend.SeenRequests();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].forwardedFor, "127.0.0.1");
+        EXPECT_EQ(seen[0].forwardKey, key);
+    }
 }
 
 TEST(WebServerForwardTest, LongAnswersArriveWholeAndTheConnectionStaysInStep)

@@ -15,9 +15,13 @@
 
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "Base/FileUtil.h"
 #include "NetworkComm/NetworkCommSvr.h"
+#include "NetworkComm/XmlBody.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "ui/OrkaApplication/InitWebServerObject.h"
@@ -124,6 +128,81 @@ void Enter(CWebServerConfigureDialog& dialog, const QString& port)
 
 QString OwnName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
+// Keeps the address each login came from, and refuses it.
+class CLoginWitness : public networkcomm::security::SecurityInter
+{
+public:
+    CLoginWitness() { networkcomm::security::RegisterSecurityInter(this); }
+    ~CLoginWitness() override { networkcomm::security::RegisterSecurityInter(nullptr); }
+    int Login(const std::string&, const std::string&, const std::string& clientAddress,
+              networkcomm::security::XmlLoginResult*, int* pair) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_addresses.push_back(clientAddress);
+        return Refuse(pair);
+    }
+    int GetUserList(Ctx, Path, networkcomm::security::XmlUserList*, int* pair) override { return Refuse(pair); }
+    int PutUserList(Ctx, Path, const networkcomm::security::XmlUserList&, int* pair) override { return Refuse(pair); }
+    int PostUser(Ctx, Path, const networkcomm::security::XmlUser&, std::string*, int* pair) override
+    {
+        return Refuse(pair);
+    }
+    int DeleteUserList(Ctx, Path, int* pair) override { return Refuse(pair); }
+    int GetUser(Ctx, Path, const std::string&, networkcomm::security::XmlUser*, int* pair) override
+    {
+        return Refuse(pair);
+    }
+    int PutUser(Ctx, Path, const std::string&, const networkcomm::security::XmlUser&, int* pair) override
+    {
+        return Refuse(pair);
+    }
+    int DeleteUser(Ctx, Path, const std::string&, int* pair) override { return Refuse(pair); }
+
+    std::vector<std::string> Addresses()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_addresses;
+    }
+
+private:
+    static int Refuse(int* pair)
+    {
+        pair[0] = networkcomm::kNotLoggedInCategory;
+        pair[1] = networkcomm::kNotLoggedInCode;
+        return -1;
+    }
+    std::mutex m_mutex;
+    std::vector<std::string> m_addresses;
+};
+
+// A login through the web server from that local address; its HTTP status.
+QByteArray LoginFrom(const QString& address, int port, const ProgramFolder& folder)
+{
+    networkcomm::XmlLogin login;
+    login.userName.SetData("admin");
+    login.password.SetData("guess");
+    QProcess curl;
+    curl.start("curl", {"-sS", "--max-time", "10", "-o", "/dev/null", "-w", "%{http_code}", "--interface", address,
+                        "--cacert", folder.dir.filePath("WebServer/server.crt"), "--data-binary",
+                        QString::fromStdString(networkcomm::xmlbody::Write(login)),
+                        QStringLiteral("https://127.0.0.1:%1/PSIA/Security/AAA/sessions").arg(port)});
+    curl.waitForFinished(20000);
+    return curl.readAllStandardOutput();
+}
+
+// The files of /proc/<pid>/ that hold the text, for every process.
+QStringList ProcessFilesHolding(const QByteArray& text)
+{
+    QStringList holding;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs))
+        for (const char* name : {"cmdline", "environ"}) {
+            QFile file(QStringLiteral("/proc/%1/%2").arg(pid, name));
+            if (pid.toInt() > 0 && file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+                holding << file.fileName();
+        }
+    return holding;
+}
+
 } // namespace
 
 TEST(WebServerLauncherTest, StartsOnAFreePortAnswersAndStops)
@@ -141,6 +220,27 @@ TEST(WebServerLauncherTest, StartsOnAFreePortAnswersAndStops)
 
     launcher.Stop();
     EXPECT_FALSE(networkcomm::NetworkCommSvr::IsRunning());
+    EXPECT_TRUE(ClosesWithin(port, 10000));
+}
+
+// The program gets the protocol service's forwarding key, which no command
+// line or environment shows, so the service takes its word for where a login
+// came from.
+TEST(WebServerLauncherTest, LoginsThroughItCountFromTheirClientsAddress)
+{
+    const int port = FreeLowPort();
+    ProgramFolder folder(port);
+    CLoginWitness witness;
+    CInitWebServerObject launcher;
+    QString info;
+    ASSERT_TRUE(launcher.Start(-1, info));
+    const QByteArray key = QByteArray::fromStdString(networkcomm::NetworkCommSvr::ForwardKey());
+    ASSERT_EQ(key.size(), 64);
+    EXPECT_EQ(LoginFrom("127.0.0.2", port, folder), "401");
+    EXPECT_EQ(witness.Addresses(), std::vector<std::string>{"127.0.0.2"});
+    const QStringList holding = ProcessFilesHolding(key);
+    EXPECT_TRUE(holding.isEmpty()) << qPrintable(holding.join(", "));
+    launcher.Stop();
     EXPECT_TRUE(ClosesWithin(port, 10000));
 }
 
