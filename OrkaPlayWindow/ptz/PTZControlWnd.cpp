@@ -1,6 +1,7 @@
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "Base/QtMetaType.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -10,6 +11,7 @@
 
 #include "OrkaGUIToolkit/Widgets.h"
 #include "OrkaPlayWindow/ptz/PTZCommandHelper.h"
+#include "UiDataController/KeyHolds.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "pictures/Button.h"
 #include "pictures/PTZ.h"
@@ -45,6 +47,7 @@ CPTZControlWnd::CPTZControlWnd(QWidget* parent)
     Base::RegisterMetaType<CPTZControlWnd::PtzControlType>("CPTZControlWnd::PtzControlType");
     m_pUi->setupUi(this);
     m_pLightTimer = new QTimer(this);
+    m_pHeldKeys = new UiDataController::CHeldKeys(this);
     m_pLightTimer->setObjectName(QStringLiteral("m_pLightTimer"));
     m_pWiperTimer = new QTimer(this);
     m_pWiperTimer->setObjectName(QStringLiteral("m_pWiperTimer"));
@@ -91,11 +94,20 @@ CPTZControlWnd::CPTZControlWnd(QWidget* parent)
           static_cast<QWidget*>(m_pUi->m_pBtnFocusPointAdd), static_cast<QWidget*>(m_pUi->m_pBtnFocusPointSub),
           static_cast<QWidget*>(m_pUi->m_pBtnApertureAdd), static_cast<QWidget*>(m_pUi->m_pBtnApertureSub)})
         button->installEventFilter(this);
+    // A held key's move ends by its stop, with or without the right now.
+    connect(m_pHeldKeys, &UiDataController::CHeldKeys::SignalEnded, this,
+            [this](int type) { ExecuteControl(PtzControlType(type), true, -1, -1); });
+    // The release of a key held while the focus left the panel never comes here.
+    connect(qApp, &QApplication::focusChanged, m_pHeldKeys, [this](QWidget*, QWidget* now) {
+        if (now == nullptr || (now != this && !isAncestorOf(now)))
+            m_pHeldKeys->EndAll();
+    });
     OnUpdateBtnsState();
 }
 
 CPTZControlWnd::~CPTZControlWnd()
 {
+    m_pHeldKeys->EndAll();
     // A panel destroyed while bound leaves no entry behind.
     GetPTZControlWndRegistry()->Unregister(this);
     m_pLightTimer->stop();
@@ -109,6 +121,9 @@ CPTZControlWnd::~CPTZControlWnd()
 
 bool CPTZControlWnd::SetCamera(orka6300::ICamera* camera)
 {
+    // A move the keys started stops on its own camera.
+    if (camera != m_pPtzHelper->GetCamera())
+        m_pHeldKeys->EndAll();
     const bool valid = CPTZCommandHelper::IsValidCamera(camera);
     if (!valid)
         SetControlEnabled(false);
@@ -363,9 +378,10 @@ bool CPTZControlWnd::ClosePanel()
     return true;
 }
 
-// Keys: the arrows move the camera while the panel's content is enabled.
-// A key held down repeats its press (and, on X11, a release before each):
-// only the last, real release stops.
+// Keys: the arrows move the camera while the panel's content is enabled. A
+// key held down repeats its press (and, on X11, a release before each): it
+// acts once, and the move stops at its real release, when the focus leaves
+// the panel, or before the panel takes another camera.
 
 namespace {
 
@@ -389,18 +405,20 @@ CPTZControlWnd::PtzControlType KeyControl(int key)
 
 void CPTZControlWnd::keyPressEvent(QKeyEvent* event)
 {
+    if (m_pHeldKeys->Press(*event))
+        return;
     const PtzControlType type = KeyControl(event->key());
-    if (type != PtzNone && IsControlEnabled())
-        ExecuteControl(type, false, -1, -1);
+    if (type != PtzNone && IsControlEnabled() && ExecuteControl(type, false, -1, -1)) {
+        m_pHeldKeys->Hold(*event, type);
+        return;
+    }
     QFrame::keyPressEvent(event);
 }
 
 void CPTZControlWnd::keyReleaseEvent(QKeyEvent* event)
 {
-    const PtzControlType type = KeyControl(event->key());
-    if (type != PtzNone && IsControlEnabled() && !event->isAutoRepeat())
-        ExecuteControl(type, true, -1, -1);
-    QFrame::keyReleaseEvent(event);
+    if (!m_pHeldKeys->Release(*event))
+        QFrame::keyReleaseEvent(event);
 }
 
 // Looks

@@ -26,6 +26,10 @@ class CPTZControlClass;
 class CPTZAddPatrolPath;
 } // namespace Ui
 
+namespace UiDataController {
+class CHeldKeys;
+}
+
 namespace orka6300 {
 class ICamera;
 }
@@ -173,6 +177,8 @@ private:
     Ui::CPTZControlClass* m_pUi = nullptr;
     Ui::CPTZAddPatrolPath* m_pPatrolPointUi = nullptr;
     QTimer* m_pLightTimer = nullptr;
+    // The arrow keys held on the panel, each with the move it started.
+    UiDataController::CHeldKeys* m_pHeldKeys = nullptr;
     QTimer* m_pWiperTimer = nullptr;
     CPTZCommandHelper* m_pPtzHelper = nullptr;
     bool m_b3DPosition = false;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "Base/TimeUtil.h"
+
 namespace UiDataController {
 
 CKeyHolds::Held* CKeyHolds::Find(std::uint32_t key)
@@ -78,6 +83,59 @@ std::int64_t CKeyHolds::MsUntilExpiry(std::int64_t nowMs) const
             next = next < 0 ? left : std::min(next, left);
         }
     return next;
+}
+
+namespace {
+
+std::uint32_t PhysicalKey(const QKeyEvent& key)
+{
+    return key.nativeScanCode() != 0 ? key.nativeScanCode() : std::uint32_t(key.key());
+}
+
+} // namespace
+
+CHeldKeys::CHeldKeys(QObject* parent) : QObject(parent), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &CHeldKeys::Expire);
+}
+
+bool CHeldKeys::Press(const QKeyEvent& key)
+{
+    std::vector<int> ended;
+    const bool repeat = m_holds.IsRepeat(PhysicalKey(key), key.isAutoRepeat(), key.timestamp(), ended);
+    Ended(ended);
+    return repeat;
+}
+
+void CHeldKeys::Hold(const QKeyEvent& key, int function) { m_holds.Hold(PhysicalKey(key), function); }
+
+bool CHeldKeys::Release(const QKeyEvent& key)
+{
+    const CKeyHolds::Release release =
+        m_holds.OnRelease(PhysicalKey(key), key.isAutoRepeat(), key.timestamp(), Base::TimeUtil::SteadyMs());
+    if (release == CKeyHolds::Release::Waiting && !m_timer->isActive())
+        m_timer->start(int(CKeyHolds::kReleaseWaitMs));
+    return release != CKeyHolds::Release::NotHeld;
+}
+
+void CHeldKeys::EndAll() { Ended(m_holds.EndAll()); }
+
+void CHeldKeys::Forget() { m_holds.EndAll(); }
+
+void CHeldKeys::Ended(const std::vector<int>& functions)
+{
+    for (int function : functions)
+        emit SignalEnded(function);
+}
+
+void CHeldKeys::Expire()
+{
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    Ended(m_holds.Expire(now));
+    const std::int64_t next = m_holds.MsUntilExpiry(now);
+    if (next >= 0)
+        m_timer->start(int(std::max<std::int64_t>(next, 1)));
 }
 
 } // namespace UiDataController

@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <QObject>
+
+class QKeyEvent;
+class QTimer;
+
 namespace UiDataController {
 
 class CKeyHolds
@@ -52,6 +57,41 @@ private:
     Held* Find(std::uint32_t key);
 
     std::vector<Held> m_holds;
+};
+
+// CKeyHolds over key events, with the release wait on a timer: for a hook or
+// a widget whose held keys start functions that their release stops. The
+// physical key is the event's scan code where the platform gives one (the key
+// code of a key released after Shift, or without Control, may differ from its
+// press's).
+class CHeldKeys : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CHeldKeys(QObject* parent = nullptr);
+
+    // A press: true when it only repeats a held key. A hold it ends (the key
+    // released and pressed anew) ends first, by SignalEnded.
+    bool Press(const QKeyEvent& key);
+    // The press of the key started the function.
+    void Hold(const QKeyEvent& key, int function);
+    // A release: false when the key was not held. Its hold ends by
+    // SignalEnded once no repeat of it follows.
+    bool Release(const QKeyEvent& key);
+    // Every hold ends by SignalEnded (the modifier released, the focus gone).
+    void EndAll();
+    // Every hold is forgotten without a signal.
+    void Forget();
+
+signals:
+    void SignalEnded(int function);
+
+private:
+    void Ended(const std::vector<int>& functions);
+    void Expire();
+
+    CKeyHolds m_holds;
+    QTimer* m_timer = nullptr;
 };
 
 } // namespace UiDataController

@@ -11,7 +11,6 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
-#include <QTimer>
 #include <QWindow>
 
 #include "Base/Log.h"
@@ -115,11 +114,13 @@ private:
 
 using namespace UiDataController;
 
-CPublicClientController::CPublicClientController(QObject* parent) : QObject(parent), m_keyReleaseTimer(new QTimer(this))
+CPublicClientController::CPublicClientController(QObject* parent) : QObject(parent), m_keyHolds(new CHeldKeys(this))
 {
     Base::RegisterMetaType<ClientAlarmValues>("UiDataController::ClientAlarmValues");
-    m_keyReleaseTimer->setSingleShot(true);
-    connect(m_keyReleaseTimer, &QTimer::timeout, this, &CPublicClientController::ExpireKeyHolds);
+    connect(m_keyHolds, &CHeldKeys::SignalEnded, this, [this](int function) {
+        if (m_keyPerformer != nullptr)
+            m_keyPerformer->PerformKeyFunction(function, false);
+    });
     // The release of a key held while another window or program took the
     // focus never comes here.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -128,7 +129,7 @@ CPublicClientController::CPublicClientController(QObject* parent) : QObject(pare
             while (focus != nullptr && focus->parent() != nullptr)
                 focus = focus->parent();
             if (focus != m_focusTopLevel)
-                EndKeyHolds(m_keyHolds.EndAll());
+                m_keyHolds->EndAll();
             m_focusTopLevel = focus;
         });
 }
@@ -324,24 +325,14 @@ bool CPublicClientController::InputPCKeyboardEvent(QEvent* event)
     if (m_keyPerformer == nullptr || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    // The physical key: the key code of a key released after Shift, or
-    // without Control, may differ from its press's.
-    const std::uint32_t physical = key->nativeScanCode() != 0 ? key->nativeScanCode() : std::uint32_t(key->key());
     if (event->type() == QEvent::KeyRelease) {
         if (key->key() == Qt::Key_Control) {
-            EndKeyHolds(m_keyHolds.EndAll());
+            m_keyHolds->EndAll();
             return false;
         }
-        const CKeyHolds::Release release =
-            m_keyHolds.OnRelease(physical, key->isAutoRepeat(), key->timestamp(), Base::TimeUtil::SteadyMs());
-        if (release == CKeyHolds::Release::Waiting && !m_keyReleaseTimer->isActive())
-            m_keyReleaseTimer->start(int(CKeyHolds::kReleaseWaitMs));
-        return release != CKeyHolds::Release::NotHeld;
+        return m_keyHolds->Release(*key);
     }
-    std::vector<int> ended;
-    const bool repeat = m_keyHolds.IsRepeat(physical, key->isAutoRepeat(), key->timestamp(), ended);
-    EndKeyHolds(ended);
-    if (repeat)
+    if (m_keyHolds->Press(*key))
         return true;
     const int index = UiDataController::PcKeyboardKeyIndex(key->key(), key->modifiers());
     // Print Screen acts on its release, through InputPCPrintScreen.
@@ -355,13 +346,13 @@ bool CPublicClientController::InputPCKeyboardEvent(QEvent* event)
         return true;
     if (!m_keyPerformer->PerformKeyFunction(function, true))
         return false;
-    m_keyHolds.Hold(physical, function);
+    m_keyHolds->Hold(*key, function);
     return true;
 }
 
 void CPublicClientController::SetKeyFunctionPerformer(UiDataController::IKeyFunctionPerformer* performer)
 {
-    m_keyHolds.EndAll();
+    m_keyHolds->Forget();
     m_keyPerformer = performer;
 }
 
@@ -369,24 +360,8 @@ void CPublicClientController::RemoveKeyFunctionPerformer(UiDataController::IKeyF
 {
     if (m_keyPerformer != performer)
         return;
-    m_keyHolds.EndAll();
+    m_keyHolds->Forget();
     m_keyPerformer = nullptr;
-}
-
-void CPublicClientController::EndKeyHolds(const std::vector<int>& functions)
-{
-    for (int function : functions)
-        if (m_keyPerformer != nullptr)
-            m_keyPerformer->PerformKeyFunction(function, false);
-}
-
-void CPublicClientController::ExpireKeyHolds()
-{
-    const std::int64_t now = Base::TimeUtil::SteadyMs();
-    EndKeyHolds(m_keyHolds.Expire(now));
-    const std::int64_t next = m_keyHolds.MsUntilExpiry(now);
-    if (next >= 0)
-        m_keyReleaseTimer->start(int(std::max<std::int64_t>(next, 1)));
 }
 
 bool CPublicClientController::InputPCPrintScreen()

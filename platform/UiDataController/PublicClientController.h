@@ -28,7 +28,6 @@
 #include "logical/Remote/SDKException.h"
 
 class QEvent;
-class QTimer;
 class QWindow;
 class QWidget;
 
@@ -296,10 +295,6 @@ private:
     void InsertOperationLogAt(std::int64_t time, int logType, const std::string& deviceName, int deviceCategory,
                               const std::string& groupName, const std::string& elementName, int elementType,
                               int elementID);
-    // The held keys' functions end through the performer.
-    void EndKeyHolds(const std::vector<int>& functions);
-    // Ends the holds whose release was not repeated in time, and waits for the next.
-    void ExpireKeyHolds();
     // Stops and forgets the matching talks; how many there were.
     int StopTalks(const std::function<bool(const VoiceTalk&)>& match);
     bool IsCategoryEnabled(int category) const;
@@ -324,8 +319,8 @@ private:
     bool m_listening = false;
     UiDataController::IRemoteConfigPresenter* m_remoteConfig = nullptr;
     UiDataController::IKeyFunctionPerformer* m_keyPerformer = nullptr;
-    UiDataController::CKeyHolds m_keyHolds;
-    QTimer* m_keyReleaseTimer = nullptr;
+    // The held keys; their ends reach the performer.
+    UiDataController::CHeldKeys* m_keyHolds = nullptr;
     // The window (top level) that has the focus.
     QPointer<QWindow> m_focusTopLevel;
     int m_language = 0;

@@ -85,6 +85,14 @@ PtzCall Cru(long long code, int patrol, int point, long long value)
     return PtzCall("PtzCruise", code, patrol * 256 + point, value);
 }
 
+// The motion a channel's head runs now (0: none).
+unsigned int Motion(int channel)
+{
+    VexSim::PtzView view;
+    EXPECT_TRUE(VexSim::GetPtzView(kRecorder, kPort, channel, view));
+    return view.motion;
+}
+
 void RunEvents(int ms)
 {
     assembly::WaitFor([] { return false; }, ms);
@@ -419,7 +427,8 @@ TEST_F(PtzPanelTest, ArrowKeysMoveOnlyAnEnabledBoundPanel)
         QApplication::sendEvent(m_panel, &repeatRelease); // a held key's repeat stops nothing
         QTest::keyPress(m_panel, Qt::Key(key.first));     // the repeated press is skipped
         QTest::keyRelease(m_panel, Qt::Key(key.first));
-        EXPECT_EQ(PtzCalls(), (std::vector<PtzCall>{Ctl(key.second, 0, 4), Ctl(key.second, 1, 4)}));
+        const std::vector<PtzCall> moveAndStop{Ctl(key.second, 0, 4), Ctl(key.second, 1, 4)};
+        EXPECT_TRUE(assembly::WaitFor([&] { return PtzCalls() == moveAndStop; })) << key.first;
     }
     ClearCalls();
     m_panel->SetControlEnabled(false); // no PTZ right or no preview
@@ -431,6 +440,79 @@ TEST_F(PtzPanelTest, ArrowKeysMoveOnlyAnEnabledBoundPanel)
     QTest::keyPress(m_panel, Qt::Key_Up);
     QTest::keyRelease(m_panel, Qt::Key_Up);
     EXPECT_TRUE(PtzCalls().empty());
+}
+
+// A key held down as the X server repeats it: pairs of a release and a press
+// with one time stamp, only the first pair flagged as a repeat.
+void HoldKey(QWidget* target, int key, ulong& time, int repeats)
+{
+    const auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, 0, 0, 0, QString(), repeat);
+        event.setTimestamp(time);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::KeyPress, false);
+    time += 660;
+    for (int i = 0; i < repeats; ++i, time += 40) {
+        send(QEvent::KeyRelease, i == 0);
+        send(QEvent::KeyPress, i == 0);
+        RunEvents(40);
+    }
+}
+
+void ReleaseKey(QWidget* target, int key, ulong& time)
+{
+    QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier);
+    event.setTimestamp(time += 10);
+    QApplication::sendEvent(target, &event);
+}
+
+// A held arrow moves once, logs once and stops once: at its release, when
+// the focus leaves the panel, or on its own camera when the panel takes
+// another.
+TEST_F(PtzPanelTest, AHeldArrowMovesOnceAndStopsTheCameraItMoved)
+{
+    QLineEdit elsewhere; // a window of its own, shown before the keys
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    m_panel->show();
+    m_panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_panel));
+    m_panel->setFocus();
+    ulong time = 100000;
+    const std::vector<PtzCall> moveAndStop{Ctl(24, 0, 4), Ctl(24, 1, 4)};
+
+    ClearCalls();
+    const int logs = PtzLogs(1);
+    HoldKey(m_panel, Qt::Key_Right, time, 34);
+    EXPECT_EQ(PtzCalls(), std::vector<PtzCall>{Ctl(24, 0, 4)});
+    ReleaseKey(m_panel, Qt::Key_Right, time);
+    EXPECT_TRUE(assembly::WaitFor([&] { return PtzCalls() == moveAndStop; }));
+    EXPECT_EQ(PtzLogs(1), logs + 1);
+
+    // The focus goes elsewhere while the key is held.
+    ClearCalls();
+    HoldKey(m_panel, Qt::Key_Right, time, 3);
+    elsewhere.activateWindow();
+    elsewhere.setFocus();
+    EXPECT_TRUE(assembly::WaitFor([&] { return PtzCalls() == moveAndStop; }));
+    ReleaseKey(&elsewhere, Qt::Key_Right, time);
+
+    // The panel takes another camera while the key is held: the first stops.
+    m_panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_panel));
+    m_panel->setFocus();
+    ClearCalls();
+    HoldKey(m_panel, Qt::Key_Right, time, 3);
+    EXPECT_TRUE(assembly::WaitFor([] { return Motion(1) != 0; }));
+    m_panel->SetCamera(Camera(2));
+    EXPECT_TRUE(assembly::WaitFor([&] { return PtzCalls() == moveAndStop; }));
+    EXPECT_TRUE(assembly::WaitFor([] { return Motion(1) == 0; })) << "the camera the key moved keeps moving";
+    EXPECT_EQ(Motion(2), 0u);
+    ReleaseKey(m_panel, Qt::Key_Right, time);
+    RunEvents(100);
+    EXPECT_EQ(PtzCalls(), moveAndStop); // nothing reaches the second camera
+    m_panel->SetCamera(Camera(1));
 }
 
 TEST_F(PtzPanelTest, AZeroChannelBindsNoCamera)
