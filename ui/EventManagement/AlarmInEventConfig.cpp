@@ -386,6 +386,7 @@ void CAlarmInEventConfig::ClearCopyChoice()
     m_state.copyTargetIDs.clear();
     m_vecCopyTargets.clear();
     m_listCopyTargets.clear();
+    m_bCopyWithoutTarget = false;
 }
 
 void CAlarmInEventConfig::ClearPage()
@@ -420,7 +421,7 @@ void CAlarmInEventConfig::OnBtnSave()
     if (DeferWhileWorking([this] { OnBtnSave(); }))
         return;
     if (!HasAlarmInput() || !IsModified()) {
-        ShowNotice(tr("Save successful."));
+        ShowNothingToSave();
         return;
     }
     // The right is checked where the write happens: without it the edits go.
@@ -584,6 +585,7 @@ void CAlarmInEventConfig::OnCopyto()
                 m_state.copyTargetIDs.append(element->GetID());
             }
         }
+        m_bCopyWithoutTarget = m_vecCopyTargets.empty();
         if (!m_vecCopyTargets.empty() && m_state.copyItems.bArmRegions)
             m_state.rebootCopyTargets =
                 OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(

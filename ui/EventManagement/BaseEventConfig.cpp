@@ -142,12 +142,20 @@ void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
 {
     if (m_listFailedNames.isEmpty()) {
         ShowNotice(tr("Save successful."));
-        return;
+    } else {
+        QString text = configTitle + QLatin1Char(' ') + tr("Save failed! Error item:");
+        for (const QString& name : m_listFailedNames)
+            text += QLatin1Char('\n') + name;
+        ShowEventNotice(text);
     }
-    QString text = configTitle + QLatin1Char(' ') + tr("Save failed! Error item:");
-    for (const QString& name : m_listFailedNames)
-        text += QLatin1Char('\n') + name;
-    ShowEventNotice(text);
+    if (m_bCopyWithoutTarget)
+        ShowNothingToSave();
+}
+
+void CBaseEventConfig::ShowNothingToSave()
+{
+    ShowNotice(m_bCopyWithoutTarget ? tr("Please slect an item to be copyed.") : tr("Save successful."));
+    m_bCopyWithoutTarget = false;
 }
 
 void CBaseEventConfig::ShowPendingNotices()

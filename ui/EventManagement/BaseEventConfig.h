@@ -90,8 +90,12 @@ protected:
     // SaveParameters with the last save's failures dropped; their names then
     // fill m_listFailedNames.
     void SaveCollectingFailures(EventFailures& failures);
-    // "Save successful." or the configuration's failure notice naming m_listFailedNames.
+    // "Save successful." or the configuration's failure notice naming
+    // m_listFailedNames; then the copy choice's notice when it held no target.
     void ShowSaveResult(const QString& configTitle);
+    // The notice of a save with nothing to write: "Save successful.", or,
+    // after a copy choice that held no target, that nothing was copied.
+    void ShowNothingToSave();
     // The texts the worker could not show, shown now on the GUI thread.
     void ShowPendingNotices();
     // The device layer's text for its last error.
@@ -128,6 +132,8 @@ protected:
     EventConfigTarget m_currentTarget;
     // Texts the worker could not show: shown on the GUI thread after it.
     QStringList m_pendingNotices;
+    // The last "Copy to..." was confirmed without a target; the next save tells it.
+    bool m_bCopyWithoutTarget = false;
 
 private:
     void RunDeferred();

@@ -359,6 +359,7 @@ void CCameraEventConfig::ClearCopyChoice()
     m_state.copyItems = EventCopyItems();
     m_copyCameras.clear();
     m_listCopyTargets.clear();
+    m_bCopyWithoutTarget = false;
 }
 
 void CCameraEventConfig::ClearPage()
@@ -417,7 +418,7 @@ void CCameraEventConfig::OnBtnSave()
     if (m_pUi->m_pStackedWidgetCameraEvent->currentIndex() != m_spec.stackIndex)
         return;
     if (!HasCamera() || !IsModified()) {
-        ShowNotice(tr("Save successful."));
+        ShowNothingToSave();
         return;
     }
     // The right is checked where the write happens: without it the edits go.
@@ -566,6 +567,7 @@ void CCameraEventConfig::OnCopyto()
                 m_state.copyTargetIDs.append(camera->GetID());
             }
         }
+        m_bCopyWithoutTarget = m_copyCameras.empty();
     }
     delete proxy;
     delete model;

@@ -461,6 +461,7 @@ void CDeviceEventConfig::ClearCopyTargets()
     m_vecCopyTargets.clear();
     m_state.copyTargetIDs.clear();
     m_listCopyTargets.clear();
+    m_bCopyWithoutTarget = false;
 }
 
 void CDeviceEventConfig::ClearPage()
@@ -539,7 +540,7 @@ void CDeviceEventConfig::OnBtnSave()
     if (m_pDevice != nullptr && m_state.deviceID != -1 && !CheckParameters())
         return;
     if (m_pDevice == nullptr || m_state.deviceID == -1 || !IsModified()) {
-        ShowNotice(tr("Save successful."));
+        ShowNothingToSave();
         return;
     }
     // The right is checked where the write happens: without it the edits go.
@@ -658,6 +659,12 @@ void CDeviceEventConfig::OnCopyto()
         return;
     m_state.copyItems = dialog->GetCopyItems();
     ClearCopyTargets();
+    CollectCopyTargets(targets);
+    m_bCopyWithoutTarget = m_vecCopyTargets.empty();
+}
+
+void CDeviceEventConfig::CollectCopyTargets(QAbstractItemModel* targets)
+{
     if (auto* model = qobject_cast<CCheckedMatrixModel*>(targets)) {
         auto* servers = m_pDeviceModel->GetCascadeServerMgrModel();
         for (const QModelIndex& index : model->GetCheckedCascadeServerIndexes()) {

@@ -84,6 +84,8 @@ private:
     // On the GUI thread: each target's client actions.
     void WriteCopyClientLinkage();
     void ClearCopyTargets();
+    // The devices ticked in the copy dialog's model, the shown one left out.
+    void CollectCopyTargets(QAbstractItemModel* targets);
 
     CDeviceCombinationModelEx* m_pDeviceModel = nullptr;
     std::unique_ptr<CDeviceParamAccessor> m_pParamAccessor;

@@ -19,6 +19,7 @@ CEventParamCopy::CEventParamCopy(int kind, const QString& sourceName, QWidget* p
         tr("This operation will copy settings of %1 to others.").arg(sourceName, 0, QLatin1Char(' ')));
     InitCopyItems();
     m_ui->m_pLocationViewWidget->SetView(m_ui->m_pCopyTree);
+    m_pCheckTree = new OrkaGUIToolkit::CCheckTreeModel(this);
     setFixedSize(650, 480);
 }
 
@@ -53,7 +54,7 @@ void CEventParamCopy::SetModel(QAbstractItemModel* model, int role, const QRegEx
     if (model == nullptr)
         return;
     if (role == -1) {
-        m_ui->m_pCopyTree->setModel(model);
+        ShowTargets(model);
         return;
     }
     if (m_pProxy == nullptr) {
@@ -67,13 +68,19 @@ void CEventParamCopy::SetModel(QAbstractItemModel* model, int role, const QRegEx
         pattern.pattern(), pattern.caseSensitivity() == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
                                                                             : QRegularExpression::NoPatternOption));
     m_pProxy->setSourceModel(model);
-    m_ui->m_pCopyTree->setModel(m_pProxy);
+    ShowTargets(m_pProxy);
 }
 
 void CEventParamCopy::SetModel(QAbstractItemModel* model)
 {
     if (model != nullptr)
-        m_ui->m_pCopyTree->setModel(model);
+        ShowTargets(model);
+}
+
+void CEventParamCopy::ShowTargets(QAbstractItemModel* model)
+{
+    m_pCheckTree->setSourceModel(model);
+    m_ui->m_pCopyTree->setModel(m_pCheckTree);
 }
 
 EventCopyItems CEventParamCopy::GetCopyItems() const

@@ -3,6 +3,7 @@
 // "Copy Settings to": which items of an event page's element go to which
 // other elements at the page's next save. The page kind decides the items
 // offered; the caller's model gives the targets and is read by the caller.
+// The tree's ticks follow the tree: a group's tick ticks the rows it shows.
 
 #include <QRegExp>
 
@@ -13,8 +14,9 @@ class QAbstractItemModel;
 class QCheckBox;
 
 namespace OrkaGUIToolkit {
+class CCheckTreeModel;
 class CSortFilterModel;
-}
+} // namespace OrkaGUIToolkit
 namespace Ui {
 class CEventParamCopy;
 }
@@ -42,8 +44,10 @@ public slots:
 
 private:
     void InitCopyItems();
+    void ShowTargets(QAbstractItemModel* model);
 
     Ui::CEventParamCopy* m_ui;
     int m_nKind;
     OrkaGUIToolkit::CSortFilterModel* m_pProxy = nullptr;
+    OrkaGUIToolkit::CCheckTreeModel* m_pCheckTree = nullptr;
 };

@@ -182,6 +182,7 @@ void CRecordSchedule::ClearPage()
     m_pStorageServer = nullptr;
     RecordScheduleState& state = m_pStore->State();
     state.copyTargetIDs.clear();
+    state.copyWithoutTarget = false;
     state.storageServerID = -1;
     state.oldStorageServerID = -1;
     state.ssLoginID = -1;

@@ -274,8 +274,12 @@ void CRecordSchedule::OnBtnSaveClicked()
     const ChannelTable::MatchResult check = ChannelTable::MatchNVRChannel(state.table, state.identity, true);
     state.credentialsDiffer = check.credentialsDiffer;
     if (!m_pCurrentCamera || state.currentCameraID == -1 || (!IsModified() && !state.credentialsDiffer)) {
-        ORKA_LOG_INFO(kLogger, "No Change, Save successful.");
-        notices->ShowInformationAtScreenRightBottom(tr("Save successful."), this, false);
+        // A copy chosen without a camera copies nothing, and is told so.
+        const bool noTarget = state.copyWithoutTarget;
+        state.copyWithoutTarget = false;
+        ORKA_LOG_INFO(kLogger, noTarget ? "No Change, no copy target." : "No Change, Save successful.");
+        notices->ShowInformationAtScreenRightBottom(
+            noTarget ? tr("Please slect an item to be copyed.") : tr("Save successful."), this, false);
         return;
     }
     state.failedNames.clear();
@@ -290,6 +294,10 @@ void CRecordSchedule::OnBtnSaveClicked()
     } else {
         notices->ShowInfoAtRightBottomANDAddEvent(
             FailureText(tr("Save failed! Failed camera list:"), state.failedNames, state.failedMessages), this);
+    }
+    if (state.copyWithoutTarget) {
+        state.copyWithoutTarget = false;
+        notices->ShowInformationAtScreenRightBottom(tr("Please slect an item to be copyed."), this, false);
     }
     if (!state.failedNames.contains(m_cameraName)) {
         ORKA_LOG_INFO(kLogger, "memcpy after Save successful.");

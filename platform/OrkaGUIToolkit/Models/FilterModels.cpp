@@ -51,6 +51,89 @@ bool CMutilColumnFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelI
     return false;
 }
 
+CCheckTreeModel::CCheckTreeModel(QObject* parent) : QIdentityProxyModel(parent) {}
+
+void CCheckTreeModel::setSourceModel(QAbstractItemModel* source)
+{
+    for (const QMetaObject::Connection& connection : m_connections)
+        disconnect(connection);
+    m_connections.clear();
+    QIdentityProxyModel::setSourceModel(source);
+    if (source == nullptr)
+        return;
+    // A child's state may be written below this proxy, or the children change.
+    m_connections << connect(source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+        if (!m_writing)
+            TellAncestors(mapFromSource(topLeft));
+    });
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        m_connections << connect(source, signal, this, [this](const QModelIndex& parent) {
+            const QModelIndex row = mapFromSource(parent);
+            if (!row.isValid())
+                return;
+            emit dataChanged(row, row, {Qt::CheckStateRole});
+            TellAncestors(row);
+        });
+}
+
+int CCheckTreeModel::ChildrenState(const QModelIndex& index) const
+{
+    bool checked = false;
+    bool unchecked = false;
+    const int rows = rowCount(index);
+    for (int row = 0; row < rows && !(checked && unchecked); ++row) {
+        const QModelIndex child = this->index(row, 0, index);
+        if (!flags(child).testFlag(Qt::ItemIsUserCheckable))
+            continue;
+        const int state = data(child, Qt::CheckStateRole).toInt();
+        checked = checked || state != Qt::Unchecked;
+        unchecked = unchecked || state != Qt::Checked;
+    }
+    if (!checked && !unchecked)
+        return -1;
+    return checked && unchecked ? Qt::PartiallyChecked : (checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QVariant CCheckTreeModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::CheckStateRole && index.isValid() && index.column() == 0) {
+        const int state = ChildrenState(index);
+        if (state >= 0)
+            return state;
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+bool CCheckTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || ChildrenState(index) < 0)
+        return QIdentityProxyModel::setData(index, value, role);
+    const int state = value.toInt();
+    if (state == Qt::PartiallyChecked)
+        return false; // the children decide that
+    const bool outermost = !m_writing;
+    m_writing = true;
+    // The row keeps the state too, for the time its children are gone.
+    bool written = QIdentityProxyModel::setData(index, state, role);
+    for (int row = 0; row < rowCount(index); ++row) {
+        const QModelIndex child = this->index(row, 0, index);
+        if (flags(child).testFlag(Qt::ItemIsUserCheckable) && data(child, role).toInt() != state)
+            written = setData(child, state, role) && written;
+    }
+    if (outermost) {
+        m_writing = false;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        TellAncestors(index);
+    }
+    return written;
+}
+
+void CCheckTreeModel::TellAncestors(const QModelIndex& index)
+{
+    for (QModelIndex at = index.parent(); at.isValid(); at = at.parent())
+        emit dataChanged(at, at, {Qt::CheckStateRole});
+}
+
 namespace {
 
 // The index after `index` in depth-first order, or invalid after the last.

@@ -1,8 +1,10 @@
 #pragma once
 
 // Item models of the toolkit's look: the standard model, the role type the
-// views report, and two filter proxies.
+// views report, two filter proxies and a proxy whose ticks follow the tree.
 
+#include <QIdentityProxyModel>
+#include <QList>
 #include <QMetaType>
 #include <QRegExp>
 #include <QSortFilterProxyModel>
@@ -63,6 +65,31 @@ private:
     bool RowMatches(int sourceRow, const QModelIndex& sourceParent) const;
 
     QRegExp m_filter;
+};
+
+// Ticks that follow the tree: a row with checkable children shows their
+// state (ticked when all are, partly when some are), and ticking or clearing
+// it ticks or clears each of them, down to the leaves. Only the rows this
+// proxy shows take part, so a row that a filter below hides is never ticked
+// through its parent. A row without checkable children keeps its own state.
+class CCheckTreeModel : public QIdentityProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit CCheckTreeModel(QObject* parent = nullptr);
+    void setSourceModel(QAbstractItemModel* source) override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    // The children's state, or -1 when no child is checkable.
+    int ChildrenState(const QModelIndex& index) const;
+    // The rows above the index show a state of their children: they change with it.
+    void TellAncestors(const QModelIndex& index);
+
+    QList<QMetaObject::Connection> m_connections;
+    bool m_writing = false;
 };
 
 // The next index after `from` (depth first, wrapping round to the first

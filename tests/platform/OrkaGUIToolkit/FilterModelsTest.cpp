@@ -1,6 +1,7 @@
 // The filter proxies (hiding what matches, matching any column), finding
 // the next match in a tree, and the combo box model's "All" row.
 
+#include <QSignalSpy>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,69 @@ TEST(FindNextMatch, WalksTheTreeFromTheCurrentRowAndWrapsRound)
     EXPECT_FALSE(FindNextMatch(&source, door1, "").isValid());
     QStandardItemModel empty;
     EXPECT_FALSE(FindNextMatch(&empty, QModelIndex(), "x").isValid());
+}
+
+// A tree's ticks through the proxy over a filter: a row shows its children's
+// state and passes its tick down, to the rows the filter leaves only; a
+// child changed below the proxy repaints its row's box.
+TEST(CheckTreeModel, TicksFollowTheTreeOverTheRowsShown)
+{
+    QStandardItemModel source;
+    auto* device = new QStandardItem("Recorder");
+    device->setCheckable(true);
+    for (const char* name : {"Cam 1", "Cam 2", "Zero", "Cam 3"}) {
+        auto* camera = new QStandardItem(name);
+        camera->setCheckable(true);
+        camera->setData(QString(name) == "Zero" ? 2 : 0, 495);
+        device->appendRow(camera);
+    }
+    auto* empty = new QStandardItem("Empty group");
+    empty->setCheckable(true);
+    source.appendRow(device);
+    source.appendRow(empty);
+    CSortFilterModel filter;
+    filter.setSourceModel(&source);
+    filter.setFilterRole(495);
+    filter.SetFilterMode(1);
+    filter.setFilterRegularExpression("^2$");
+    CCheckTreeModel tree;
+    tree.setSourceModel(&filter);
+    QSignalSpy changed(&tree, &QAbstractItemModel::dataChanged);
+    const QModelIndex row = tree.index(0, 0);
+    ASSERT_EQ(tree.rowCount(row), 3);
+    auto state = [](const QModelIndex& index) { return index.data(Qt::CheckStateRole).toInt(); };
+    auto told = [&] {
+        for (const QList<QVariant>& signal : changed)
+            if (signal.at(0).toModelIndex() == row)
+                return true;
+        return false;
+    };
+    auto held = [&] {
+        QList<int> states;
+        for (int i = 0; i < device->rowCount(); ++i)
+            states << device->child(i)->checkState();
+        return states;
+    };
+
+    EXPECT_EQ(state(row), Qt::Unchecked);
+    EXPECT_TRUE(tree.setData(tree.index(1, 0, row), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(state(row), Qt::PartiallyChecked);
+    EXPECT_TRUE(told());
+
+    EXPECT_TRUE(tree.setData(row, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(state(row), Qt::Checked);
+    EXPECT_EQ(held(), (QList<int>{Qt::Checked, Qt::Checked, Qt::Unchecked, Qt::Checked})) << "the hidden row stays";
+
+    changed.clear();
+    device->child(3)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(state(row), Qt::PartiallyChecked);
+    EXPECT_TRUE(told());
+
+    EXPECT_TRUE(tree.setData(row, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(held(), (QList<int>{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}));
+
+    EXPECT_TRUE(tree.setData(tree.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(empty->checkState(), Qt::Checked) << "a row without children keeps its own tick";
 }
 
 TEST(ComboBoxModel, AllComesFirstAndTheDevicesFollowTheirModel)

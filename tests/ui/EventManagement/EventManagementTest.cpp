@@ -42,6 +42,7 @@
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
+#include "tests/support/ItemViewClicks.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "ui/MainWindow/Common/GroupTree/GroupComboBox.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
@@ -1138,4 +1139,90 @@ TEST_F(EventManagementTest, HidingTheAreaWritesOneLiveViewStop)
     EXPECT_EQ(stops(), before + 1);
     m_module->OnTabShown();
     EXPECT_TRUE(page->PlayWindow()->IsPreviewing());
+}
+
+// "Copy to..." on Camera 01's motion page with the recorder's row ticked:
+// a camera's tick shows the device partly ticked, the device's tick ticks
+// each camera the tree offers (not the source, nor a channel of another
+// type), and the save writes each of them its linkage row.
+TEST_F(EventManagementTest, CopyToAWholeDevice)
+{
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_FALSE(recorder.empty());
+    CCamera* source = recorder[0];
+    std::vector<int> offered;
+    for (CCamera* camera : recorder) {
+        ClientLinkageFlags none;
+        ASSERT_TRUE(camera->SetChannelParam(&none, 11)) << camera->GetName();
+        if (camera != source && (camera->GetChannelType() == 0 || camera->GetChannelType() == 1))
+            offered.push_back(camera->GetID());
+    }
+    ASSERT_GE(offered.size(), 2u);
+    Select(0, source);
+    Check(W<CCheckTableWidget>("m_pTableWidget_Motion_Other"), 0, true); // "Audio Warning"
+
+    int partly = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CEventParamCopy*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* tree = dialog->findChild<UiDataController::CExpandTreeView*>("m_pCopyTree");
+        QAbstractItemModel* model = tree->model();
+        const QModelIndex device =
+            FindRow(model, [](const QModelIndex& index) { return index.data().toString() == "Recorder-8CH"; });
+        ASSERT_TRUE(device.isValid());
+        testsupport::ClickBox(tree, RowWithID(model, 452, offered[0]));
+        partly = device.data(Qt::CheckStateRole).toInt();
+        testsupport::ClickBox(tree, device);
+        QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+    });
+    QTest::mouseClick(W<QPushButton>("m_pBtnCopyto_Tamper"), Qt::LeftButton);
+    EXPECT_EQ(partly, Qt::PartiallyChecked);
+    std::vector<int> chosen(Page(1)->State().copyTargetIDs.begin(), Page(1)->State().copyTargetIDs.end());
+    std::sort(chosen.begin(), chosen.end());
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(chosen, offered);
+
+    Save();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+    for (CCamera* camera : recorder) {
+        const bool copied = camera == source || std::count(offered.begin(), offered.end(), camera->GetID()) > 0;
+        EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT AudioWarning FROM Linkage WHERE Owner = 1 AND Kind = 11 "
+                                                      "AND OwnerID = " +
+                                                          std::to_string(camera->GetChannelID())),
+                  copied ? "1" : "0")
+            << camera->GetName();
+    }
+}
+
+// "Copy to..." confirmed with nothing ticked copies nothing, and the save
+// says so instead of a success: alone when nothing else changed, after
+// its own result when the page's edits were written.
+TEST_F(EventManagementTest, ACopyWithoutTargetsIsToldAtTheSave)
+{
+    CCamera* camera = Cameras(kRecorder).at(0);
+    const QString noTarget = QStringLiteral("Please slect an item to be copyed.");
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "unchanged");
+        Select(0, camera);
+        ClientLinkageFlags before;
+        ASSERT_TRUE(camera->GetChannelParam(&before, 11));
+        if (edited)
+            Check(W<CCheckTableWidget>("m_pTableWidget_Motion_Other"), 0, !before.AudioWarning);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<CEventParamCopy*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+        });
+        QTest::mouseClick(W<QPushButton>("m_pBtnCopyto_Tamper"), Qt::LeftButton);
+        ClearNotice();
+        VexSim::ClearCallLog();
+        Save();
+        EXPECT_EQ(LastNotice().toStdString(), noTarget.toStdString());
+        ClientLinkageFlags after;
+        ASSERT_TRUE(camera->GetChannelParam(&after, 11));
+        EXPECT_EQ(after.AudioWarning, edited ? !before.AudioWarning : before.AudioWarning);
+        // The choice is told once.
+        Save();
+        EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+    }
 }

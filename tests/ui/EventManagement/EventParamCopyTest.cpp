@@ -51,7 +51,7 @@ TEST(EventParamCopy, TargetRowsShowNoRowButtons)
     EXPECT_EQ(RedPixels(tree->viewport()->grab().toImage()), 0) << "no button drawn";
 
     QSignalSpy clicked(tree, &OrkaGUIToolkit::CTreeView::SignalClicked);
-    const QModelIndex second = model.index(1, 0);
+    const QModelIndex second = tree->model()->index(1, 0);
     const QRect cell = tree->visualRect(second);
     const auto buttons = OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(cell, second);
     ASSERT_EQ(buttons.size(), 2);

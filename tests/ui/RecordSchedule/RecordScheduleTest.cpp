@@ -32,6 +32,8 @@
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/Contrast.h"
+#include "tests/support/FindRow.h"
+#include "tests/support/ItemViewClicks.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
@@ -238,6 +240,20 @@ protected:
 
     void Save() { QTest::mouseClick(Button("m_pBtnSave"), Qt::LeftButton); }
 
+    // "Copy to..." with its dialog answered; false when no dialog came.
+    bool CopyTo(const std::function<void(CCopytoDlg&)>& answer)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<CCopytoDlg*>(QApplication::activeModalWidget());
+            shown = dialog != nullptr;
+            if (dialog != nullptr)
+                answer(*dialog);
+        });
+        QTest::mouseClick(Button("m_pBtnCopyto"), Qt::LeftButton);
+        return shown;
+    }
+
     std::unique_ptr<CRecordSchedule> m_page;
     int m_nvrA = -1;
     int m_nvrB = -1;
@@ -435,13 +451,8 @@ TEST_F(RecordScheduleTest, CopyLimitsTheDurationAndNamesFailedTargets)
     ASSERT_TRUE(assembly::WaitFor([&] { return yard[0]->GetLoginID() == -1; }, 10000));
 
     const std::vector<int> targets = {recorder[1]->GetID(), recorder[2]->GetID(), yard[0]->GetID()};
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<CCopytoDlg*>(QApplication::activeModalWidget());
-        shown = dialog != nullptr;
-        if (dialog == nullptr)
-            return;
-        QAbstractItemModel* model = dialog->GetTree()->model();
+    ASSERT_TRUE(CopyTo([&](CCopytoDlg& dialog) {
+        QAbstractItemModel* model = dialog.GetTree()->model();
         std::function<void(const QModelIndex&)> tick = [&](const QModelIndex& parent) {
             for (int row = 0; row < model->rowCount(parent); ++row) {
                 const QModelIndex index = model->index(row, 0, parent);
@@ -451,11 +462,9 @@ TEST_F(RecordScheduleTest, CopyLimitsTheDurationAndNamesFailedTargets)
             }
         };
         tick(QModelIndex());
-        dialog->GetCopyItemBox(0)->setChecked(true);
-        QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
-    });
-    QTest::mouseClick(Button("m_pBtnCopyto"), Qt::LeftButton);
-    ASSERT_TRUE(shown);
+        dialog.GetCopyItemBox(0)->setChecked(true);
+        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    }));
     EXPECT_TRUE(m_page->IsModified());
     Save();
     for (CCamera* target : {recorder[1], recorder[2]})
@@ -466,6 +475,66 @@ TEST_F(RecordScheduleTest, CopyLimitsTheDurationAndNamesFailedTargets)
     EXPECT_TRUE(failure.contains(QString::fromStdString(yard[0]->GetName()) + ": Login failed!"))
         << failure.toStdString();
     VexSim::SetOnline(kYard, kPort, true);
+}
+
+// "Copy to..." with the recorder's row ticked: the encoder record schedule
+// goes to each camera of the recorder that the tree offers (not the source,
+// nor a channel of another type).
+TEST_F(RecordScheduleTest, CopyToAWholeDevice)
+{
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_FALSE(recorder.empty());
+    CCamera* source = recorder[0];
+    std::vector<CCamera*> offered;
+    for (CCamera* camera : recorder) {
+        if (camera != source && (camera->GetChannelType() == 0 || camera->GetChannelType() == 1)) {
+            offered.push_back(camera);
+            VexSim::SetBlock(kRecorder, kPort, 1004, camera->GetChannelNo(), std::vector<unsigned char>(508, 0));
+        }
+    }
+    ASSERT_GE(offered.size(), 2u);
+    std::vector<unsigned char> record(508, 0);
+    record[4] = 1;
+    VexSim::SetBlock(kRecorder, kPort, 1004, source->GetChannelNo(), record);
+    Select(source);
+
+    ASSERT_TRUE(CopyTo([](CCopytoDlg& dialog) {
+        const QModelIndex device = FindRow(dialog.GetTree()->model(), [](const QModelIndex& index) {
+            return index.data().toString() == "Recorder-8CH";
+        });
+        testsupport::ClickBox(dialog.GetTree(), device);
+        QTest::mouseClick(dialog.GetCopyItemBox(0), Qt::LeftButton);
+        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    }));
+    std::vector<int> chosen = State().copyTargetIDs;
+    std::vector<int> expected;
+    for (CCamera* camera : offered)
+        expected.push_back(camera->GetID());
+    std::sort(chosen.begin(), chosen.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(chosen, expected);
+
+    Save();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+    for (CCamera* camera : offered)
+        EXPECT_EQ(U32(VexSim::GetBlock(kRecorder, kPort, 1004, camera->GetChannelNo()), 4), 1u) << camera->GetName();
+}
+
+// "Copy to..." confirmed with nothing ticked: the save writes nothing and
+// says that nothing was to be copied, once.
+TEST_F(RecordScheduleTest, ACopyWithoutTargetsIsToldAtTheSave)
+{
+    Select(Cameras(kRecorder)[0]);
+    ASSERT_TRUE(CopyTo([](CCopytoDlg& dialog) {
+        QTest::mouseClick(dialog.GetCopyItemBox(0), Qt::LeftButton);
+        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    }));
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(AllSetCalls(), 0);
+    EXPECT_EQ(LastNotice(), QStringLiteral("Please slect an item to be copyed."));
+    Save();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
 }
 
 // Under the client's style the page is dark and its labels light; the

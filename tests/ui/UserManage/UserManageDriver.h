@@ -10,13 +10,12 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStringList>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "OrkaGUIToolkit/Views.h"
+#include "tests/support/ItemViewClicks.h"
 #include "ui/UserManage/Model/UserMgrModel.h"
 #include "ui/UserManage/Model/UserPmsModel.h"
 #include "ui/UserManage/UserConfigDialog.h"
@@ -32,21 +31,7 @@ inline void Type(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-// The row's check box, where a click ticks it.
-inline QPoint CheckBoxAt(QAbstractItemView* view, const QModelIndex& index)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(view->viewport());
-    option.rect = view->visualRect(index);
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view).center();
-}
-
-inline void ClickBox(QAbstractItemView* view, const QModelIndex& index)
-{
-    view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CheckBoxAt(view, index));
-}
+using testsupport::ClickBox;
 
 // A row clicked beside its check box.
 inline void ClickRow(QAbstractItemView* view, const QModelIndex& index)

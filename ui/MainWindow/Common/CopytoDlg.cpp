@@ -6,6 +6,7 @@
 #include "ui/MainWindow/State/DialogChecks.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/LocationWidgets.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 
@@ -62,13 +63,16 @@ CCopytoDlg::CCopytoDlg(const QString& sourceName, QWidget* parent) : CBaseDialog
     m_pLabelTitle->setText(
         tr("This operation will copy settings of %1 to others.").arg(sourceName, 0, QLatin1Char(' ')));
     m_pLocationViewWidget->SetView(m_pCopyTree);
+    m_pCheckTree = new OrkaGUIToolkit::CCheckTreeModel(this);
     setFixedSize(650, 500);
 }
 
 void CCopytoDlg::SetModel(QAbstractItemModel* model)
 {
-    if (model != nullptr)
-        m_pCopyTree->setModel(model);
+    if (model == nullptr)
+        return;
+    m_pCheckTree->setSourceModel(model);
+    m_pCopyTree->setModel(m_pCheckTree);
 }
 
 void CCopytoDlg::SetCopyItems(const QStringList& items)

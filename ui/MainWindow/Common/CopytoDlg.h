@@ -2,7 +2,8 @@
 
 // "Copy Settings to": which kinds of settings of a channel go to which other
 // channels. The caller gives the target tree's model and reads its checked
-// rows itself after exec; the dialog only makes sure a kind is chosen.
+// rows itself after exec; the dialog only makes sure a kind is chosen. The
+// tree's ticks follow the tree: a group's tick ticks the channels it shows.
 
 #include "OrkaGUIToolkit/BaseDialog.h"
 
@@ -11,8 +12,9 @@ class QCheckBox;
 class QLabel;
 
 namespace OrkaGUIToolkit {
+class CCheckTreeModel;
 class CLocationViewWidget;
-}
+} // namespace OrkaGUIToolkit
 namespace UiDataController {
 class CExpandTreeView;
 }
@@ -49,4 +51,5 @@ private:
     QCheckBox* m_pItems[3] = {nullptr, nullptr, nullptr};
     OrkaGUIToolkit::CLocationViewWidget* m_pLocationViewWidget = nullptr;
     UiDataController::CExpandTreeView* m_pCopyTree = nullptr;
+    OrkaGUIToolkit::CCheckTreeModel* m_pCheckTree = nullptr;
 };

@@ -90,6 +90,7 @@ void RevertBlocks(RecordScheduleState& state)
 {
     state.working = state.reference;
     state.copyTargetIDs.clear();
+    state.copyWithoutTarget = false;
     state.storageServerID = state.oldStorageServerID;
 }
 

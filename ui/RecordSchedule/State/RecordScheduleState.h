@@ -127,6 +127,8 @@ struct RecordScheduleState
 
     // Copy and save results.
     std::vector<int> copyTargetIDs;
+    // The last accepted "Copy to..." held no camera: the next save tells it.
+    bool copyWithoutTarget = false;
     CopyItemFlags copyItems;
     QList<CopyTargetRecord> copyTargetRecords;
     QStringList failedNames;

@@ -14,6 +14,7 @@ void CRecordScheduleStore::SetCopyTargets(const CopyItemFlags& items, const std:
 {
     m_state.copyItems = items;
     m_state.copyTargetIDs = cameraIDs;
+    m_state.copyWithoutTarget = cameraIDs.empty();
     emit SignalChanged();
 }
 

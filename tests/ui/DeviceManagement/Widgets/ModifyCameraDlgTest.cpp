@@ -23,6 +23,8 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/SMSManager.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FindRow.h"
+#include "tests/support/ItemViewClicks.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "tests/ui/DeviceManagement/Widgets/PressOk.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
@@ -240,6 +242,43 @@ TEST_F(ModifyCameraDlgTest, CopyToOtherCameras)
     }
     EXPECT_EQ(camera->GetProtocolType(), 1);
     EXPECT_EQ(m_cameras[1]->GetProtocolType(), 0);
+}
+
+// The group of the dialog's camera ticked in the copy dialog: every other
+// camera of the group takes the parameters; the dialog's own camera, which
+// the tree does not offer, is written as itself, not as a copy (no log row).
+TEST_F(ModifyCameraDlgTest, CopyToAWholeGroup)
+{
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    ASSERT_FALSE(groups.empty());
+    std::vector<CameraRef> members;
+    groups[0]->GetCameraList(members);
+    ASSERT_GE(members.size(), 3u);
+    const CameraRef camera = members[0];
+    CModifyCameraDlg dialog;
+    dialog.SetName(Name(camera));
+    dialog.SetCamera(camera);
+    QTimer::singleShot(0, [&] {
+        auto* copy = qobject_cast<CCopytoDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(copy, nullptr);
+        const QString name = QString::fromStdString(groups[0]->GetName());
+        const QModelIndex group = FindRow(copy->GetTree()->model(),
+                                          [&](const QModelIndex& index) { return index.data().toString() == name; });
+        ASSERT_TRUE(group.isValid());
+        testsupport::ClickBox(copy->GetTree(), group);
+        QTest::mouseClick(copy->GetConfirmBtn(), Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.GetCopyButton(), Qt::LeftButton);
+    const int ownLogs = CameraLogRows(camera->GetName());
+
+    EXPECT_EQ(PressOK(dialog, [&] { Choose(dialog.GetProtocolBox(), "UDP"); }), End::Accepted);
+    for (const CameraRef& member : members) {
+        EXPECT_EQ(member->GetProtocolType(), 1) << member->GetName();
+        if (member != camera)
+            EXPECT_TRUE(assembly::WaitFor([&] { return CameraLogRows(member->GetName()) >= 1; })) << member->GetName();
+    }
+    EXPECT_EQ(CameraLogRows(camera->GetName()), ownLogs);
 }
 
 // An operator without the right on one chosen camera: that camera is listed,

@@ -48,7 +48,8 @@ TEST(CommonDialogsTest, CopyDialogNeedsAKindWhenItOffersKinds)
         model.appendRow(new QStandardItem("Lobby"));
         dialog.SetModel(&model);
         dialog.SetModel(nullptr); // ignored
-        EXPECT_EQ(dialog.GetTree()->model(), &model);
+        ASSERT_EQ(dialog.GetTree()->model()->rowCount(), 1);
+        EXPECT_EQ(dialog.GetTree()->model()->index(0, 0).data().toString(), "Lobby");
         if (c.kinds.isEmpty())
             dialog.HideCopyItems();
         else
