@@ -21,10 +21,13 @@ namespace orka6300 {
 class PluginListReader
 {
 public:
-    // Clears the three lists and fills them in document order. A missing or
-    // unreadable file, or a root other than PluginList, leaves them empty.
-    static void Read(const std::string& path, std::vector<std::string>& appFiles, std::vector<int>& dragFlags,
-                     std::vector<std::string>& managerFiles);
+    // Clears the three lists and fills them in document order. A missing file
+    // lists nothing. A file that is there but is no plug-in list (no regular
+    // file, unreadable, empty, not well-formed, a root other than PluginList)
+    // lists nothing either, and gives false with the reason in error: the
+    // path, the line where one is known, and what is wrong there.
+    static bool Read(const std::string& path, std::vector<std::string>& appFiles, std::vector<int>& dragFlags,
+                     std::vector<std::string>& managerFiles, std::string* error = nullptr);
 };
 
 } // namespace orka6300

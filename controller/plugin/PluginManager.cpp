@@ -31,17 +31,22 @@ bool PluginPath(const std::string& file, QString& path)
     return true;
 }
 
+// The plug-in of that kind, or null with the reason it is not.
 template <class Api>
-Api* LoadPlugin(const std::string& file, QPluginLoader& loader)
+Api* LoadPlugin(const std::string& file, QPluginLoader& loader, const char* kind, std::string& reason)
 {
     QString path;
-    if (!PluginPath(file, path))
+    if (!PluginPath(file, path)) {
+        reason = "it lies outside the program folder";
         return nullptr;
+    }
     loader.setFileName(path);
     QObject* instance = loader.instance();
     Api* api = instance ? qobject_cast<Api*>(instance) : nullptr;
-    if (api == nullptr)
+    if (api == nullptr) {
+        reason = instance == nullptr ? loader.errorString().toStdString() : std::string("it is no ") + kind;
         loader.unload();
+    }
     return api;
 }
 
@@ -93,7 +98,13 @@ void CPluginManager::OnLoad()
     std::vector<std::string> appFiles;
     std::vector<int> dragFlags;
     std::vector<std::string> managerFiles;
-    PluginListReader::Read(Base::FileUtil::GetCurExeDirUtf8() + "Plugin.xml", appFiles, dragFlags, managerFiles);
+    m_listError.clear();
+    m_failures.clear();
+    const std::string list = Base::FileUtil::GetCurExeDirUtf8() + "Plugin.xml";
+    if (!PluginListReader::Read(list, appFiles, dragFlags, managerFiles, &m_listError))
+        ORKA_LOG_ERROR(kLogger, "The plug-in list cannot be read, no plug-in is loaded: %s", m_listError.c_str());
+    else if (!Base::FileUtil::PathExists(list))
+        ORKA_LOG_INFO(kLogger, "No plug-in list %s: no plug-in is loaded.", list.c_str());
 
     LoadManagerPlugins(managerFiles);
     LoadAppPlugins(appFiles, dragFlags);
@@ -106,23 +117,22 @@ void CPluginManager::OnLoad()
 
 void CPluginManager::LoadManagerPlugins(const std::vector<std::string>& files)
 {
-    m_refusals.clear();
     for (const std::string& file : files) {
         QPluginLoader loader;
-        IClientManagerPluginAPI* plugin = LoadPlugin<IClientManagerPluginAPI>(file, loader);
-        if (plugin == nullptr)
+        std::string reason;
+        IClientManagerPluginAPI* plugin = LoadPlugin<IClientManagerPluginAPI>(file, loader, "manager plug-in", reason);
+        if (plugin == nullptr) {
+            LeaveOut(file, reason);
             continue;
+        }
         plugin->SetSystemManager(m_systemManager);
         plugin->SetLocalDataManager(m_localDataManager);
         plugin->SetAlarmCenter(m_alarmCenter);
         plugin->SetImportGroup(m_importGroup);
         if (!plugin->Prepare()) {
             // The reason is taken before the plug-in's code goes.
-            std::string reason = plugin->GetPrepareError();
-            if (reason.empty())
-                reason = "it refused to start";
-            ORKA_LOG_ERROR(kLogger, "The manager plug-in %s was left out: %s", file.c_str(), reason.c_str());
-            m_refusals.push_back(file + ": " + reason);
+            reason = plugin->GetPrepareError();
+            LeaveOut(file, reason.empty() ? "it refused to start" : reason);
             loader.unload();
             continue;
         }
@@ -212,9 +222,12 @@ void CPluginManager::LoadAppPlugins(const std::vector<std::string>& files, const
         // A page takes widgets from the program: a program without all of them
         // leaves the plug-in out here rather than failing at the page's first call.
         loader.setLoadHints(loader.loadHints() | QLibrary::ResolveAllSymbolsHint);
-        IClientAppPluginAPI* plugin = LoadPlugin<IClientAppPluginAPI>(files[i], loader);
-        if (plugin == nullptr)
+        std::string reason;
+        IClientAppPluginAPI* plugin = LoadPlugin<IClientAppPluginAPI>(files[i], loader, "application plug-in", reason);
+        if (plugin == nullptr) {
+            LeaveOut(files[i], reason);
             continue;
+        }
         plugin->SetSystemManager(m_systemManager);
         plugin->SetLocalDataManager(m_localDataManager);
         plugin->SetGroupManager(m_groupManager);
@@ -225,6 +238,7 @@ void CPluginManager::LoadAppPlugins(const std::vector<std::string>& files, const
         plugin->SetDecodeDeviceManager(m_decodeManager);
         plugin->SetCascadingServerManager(m_cascadingManager);
         if (!plugin->Prepare()) {
+            LeaveOut(files[i], "it refused to start");
             loader.unload();
             continue;
         }
@@ -243,6 +257,12 @@ void CPluginManager::AddFiles(IManagerPluginDatabase* provider)
     provider->GetFileNames(names);
     for (const std::string& name : names)
         m_files.insert(std::make_pair(name, provider)); // a name keeps its first provider
+}
+
+void CPluginManager::LeaveOut(const std::string& file, const std::string& reason)
+{
+    ORKA_LOG_ERROR(kLogger, "The plug-in %s was left out: %s", file.c_str(), reason.c_str());
+    m_failures.push_back(file + ": " + reason);
 }
 
 void CPluginManager::OnUnload()

@@ -3,9 +3,10 @@
 // Loads the plug-ins named in "Plugin.xml" from the program folder: manager
 // plug-ins first (their device managers are published in the device-manager
 // registry and every group element is bound to its device object), then
-// application plug-ins. A file that does not load or implements neither
-// interface is left out silently; a manager plug-in that refuses to prepare
-// is left out with its reason kept for the start-up. GUI thread only.
+// application plug-ins. A list that is there but cannot be read loads
+// nothing; a plug-in that does not load, is of neither kind or refuses to
+// prepare is left out. Both are logged and kept, with their reason, for the
+// start-up to tell. GUI thread only.
 
 #include <map>
 #include <string>
@@ -32,9 +33,12 @@ public:
     IAbstractDecodeDeviceManager* GetDecodeDeviceManager() const { return m_decodeManager; }
     IAbstractCascadingServerManager* GetCascadingServerManager() const { return m_cascadingManager; }
 
-    // The manager plug-ins of the last load that refused to start, each as
+    // Why the last load found no readable plug-in list ("<path>, line <n>:
+    // <reason>"); empty when it read one or there was none.
+    const std::string& GetPluginListError() const { return m_listError; }
+    // The plug-ins of the last load that were left out, each as
     // "<file>: <reason>".
-    const std::vector<std::string>& GetManagerPluginRefusals() const { return m_refusals; }
+    const std::vector<std::string>& GetPluginFailures() const { return m_failures; }
 
     // Every file name the loaded plug-ins reported, once, in ascending order.
     void GetManagerPluginFileList(std::vector<std::string>& files) const;
@@ -53,6 +57,7 @@ private:
     void LoadAppPlugins(const std::vector<std::string>& files, const std::vector<int>& dragFlags);
     void BindGroupElements();
     void AddFiles(IManagerPluginDatabase* provider);
+    void LeaveOut(const std::string& file, const std::string& reason);
 
     std::vector<IClientAppPluginAPI*> m_appPlugins;
     std::vector<int> m_dragFlags;
@@ -72,7 +77,8 @@ private:
     IAbstractCascadingServerManager* m_cascadingManager;
     std::vector<IPluginCameraObserver*> m_cameraObservers;
     ManagerPluginFileMap m_files;
-    std::vector<std::string> m_refusals;
+    std::string m_listError;
+    std::vector<std::string> m_failures;
 };
 
 } // namespace orka6300

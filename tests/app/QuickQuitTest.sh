@@ -23,7 +23,6 @@ cleanup() {
 trap cleanup EXIT
 cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
 fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
-kelm() { grep -h '\[Kelm\]' "$program"/log/*.log 2>/dev/null | sed 's/.*\[Kelm\] //; s/ (.*//' || true; }
 
 "$ORKA_QUICK_QUIT_CLIENT" --prepare "$program" --large >"$work/prepare.out" 2>&1 ||
   { cat "$work/prepare.out"; fail "cannot prepare the automatic login"; }
@@ -34,12 +33,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_display "$work"
 "$ORKA_QUICK_QUIT_CLIENT" --run "$program" >"$work/client.out" 2>&1 &
 client=$!
-for _ in $(seq 1 600); do
-  kelm | grep -qx 'InitRemoteConfig Success.' && break
-  kill -0 "$client" 2>/dev/null || break
-  sleep 0.1
-done
-kelm | grep -qx 'InitRemoteConfig Success.' || fail "the client did not reach its main window"
+wait_for_kelm 'InitRemoteConfig Success.' "$client" 600 || fail "the client did not reach its main window"
 exited=""
 for _ in $(seq 1 200); do
   kill -0 "$client" 2>/dev/null || { exited=1; break; }

@@ -22,15 +22,10 @@ export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_display "$work"
 fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
-kelm() { grep -h '\[Kelm\]' "$program"/log/*.log 2>/dev/null | sed 's/.*\[Kelm\] //; s/ (.*//' || true; }
 
 "$program/Orka6300" --data-dir "$program" >"$work/first.out" 2>&1 &
 first=$!
-for _ in $(seq 1 300); do
-  kelm | grep -qx 'InitGui Success.' && break
-  sleep 0.1
-done
-kelm | grep -qx 'InitGui Success.' || fail "the first start did not reach its login"
+wait_for_kelm 'InitGui Success.' "$first" 300 || fail "the first start did not reach its login"
 
 # The second shows its warning box; SIGTERM closes it as a person would, once
 # it has had time to start (a sanitizer build starts slowly).

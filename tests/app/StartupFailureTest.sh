@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The client on a copy of the demo program folder whose System database is
-# damaged: the start ends after "InitDatabase Failed." with exit code -1,
+# damaged: the start ends after "InitDatabase Failed." and its message box
+# (closed here by SIGTERM, as the session's end would) with exit code -1,
 # changes no file, and leaves no stream server behind.
 set -euo pipefail
 . "$(dirname "$0")/Display.sh"
@@ -16,13 +17,17 @@ before=$(sums)
 export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_display "$work"
+fail() { echo "FAIL: $*"; cat "$work/out"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
+"$program/Orka6300" --data-dir "$program" >"$work/out" 2>&1 &
+client=$!
+wait_for_kelm 'InitDatabase Failed.' "$client" 1200 || true
+kill -TERM "$client" 2>/dev/null || true
 set +e
-timeout 120 "$program/Orka6300" --data-dir "$program" >"$work/out" 2>&1
+wait "$client"
 rc=$?
 set -e
-fail() { echo "FAIL: $*"; cat "$work/out"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
 [ "$rc" -eq 255 ] || fail "exit code $rc, expected 255 (-1)"
-log=$(grep -h '\[Kelm\]' "$program"/log/*.log | sed 's/.*\[Kelm\] //; s/ (.*//')
+log=$(kelm)
 grep -qx 'InitDatabase Failed.' <<<"$log" || fail "no InitDatabase Failed."
 ! grep -q '^InitLogical' <<<"$log" || fail "went on after the database check"
 grep -qx 'UnintStreamServer Success.' <<<"$log" || fail "stream server not stopped"

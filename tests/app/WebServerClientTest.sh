@@ -20,7 +20,6 @@ trap cleanup EXIT
 cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
 rm -rf "$program/log"
 fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
-kelm() { grep -h '\[Kelm\]' "$program"/log/*.log 2>/dev/null | sed 's/.*\[Kelm\] //; s/ (.*//' || true; }
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 port=""
@@ -37,10 +36,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_display "$work"
 "$program/Orka6300" --data-dir "$program" >"$work/client.out" 2>&1 &
 client=$!
-for _ in $(seq 1 300); do
-  kelm | grep -qx 'InitGui Success.' && break
-  sleep 0.1
-done
+wait_for_kelm 'InitGui Success.' "$client" 300 || true
 kelm | grep -qx 'InitWebServer Success.' || fail "the web server did not start"
 certificate="$program/WebServer/server.crt"
 [ "$(stat -c %a "$program/WebServer/server.key")" = 600 ] || fail "the key is readable by others"

@@ -44,11 +44,14 @@ int PrepareAutomaticLogin(int argc, char** argv, const std::string& dir, const s
 }
 
 int RunClient(int argc, char** argv, const std::string& dir,
-              const std::function<void(Orka6300::COrkaApplication&, Orka6300::CMainWindow&)>& made)
+              const std::function<void(Orka6300::COrkaApplication&, Orka6300::CMainWindow&)>& made,
+              const std::function<void(Orka6300::COrkaApplication&)>& starting)
 {
     Base::FileUtil::InitCurExeDirUtf8(dir);
     Base::details::CLog::InitLog();
     Orka6300::COrkaApplication app(QStringLiteral("Orka-6300 Application"), argc, argv);
+    if (starting)
+        starting(app);
     if (!app.Init()) {
         app.UnInit();
         return 1;

@@ -22,8 +22,10 @@ int PrepareAutomaticLogin(int argc, char** argv, const std::string& dir, const s
 
 // Starts the client on the folder dir as the program's entry does, makes its
 // main window, hands both to made and runs the event loop until it quits;
-// 1 when the start failed.
+// 1 when the start failed. starting, when given, gets the application
+// before its start.
 int RunClient(int argc, char** argv, const std::string& dir,
-              const std::function<void(Orka6300::COrkaApplication&, Orka6300::CMainWindow&)>& made);
+              const std::function<void(Orka6300::COrkaApplication&, Orka6300::CMainWindow&)>& made,
+              const std::function<void(Orka6300::COrkaApplication&)>& starting = nullptr);
 
 } // namespace testsupport

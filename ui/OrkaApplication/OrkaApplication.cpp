@@ -169,6 +169,12 @@ bool COrkaApplication::Init()
     const QString text = StartupText();
     ShowSplashMessage(text);
     std::unique_ptr<COverrideCursorGuard> cursor(new COverrideCursorGuard(QCursor(Qt::WaitCursor)));
+    // A failure of the start is told in a box of its own, above everything.
+    auto tell = [&](const QString& message) {
+        CloseSplash();
+        cursor.reset();
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Orka-6300"), message, nullptr);
+    };
 
     int port = -1;
     if (InitStreamServer(port))
@@ -184,8 +190,10 @@ bool COrkaApplication::Init()
     ShowProgress(7, 15, text);
     OrkaGUIToolkit::qWait(500);
 
-    if (!InitDatabase()) {
+    QString databaseError;
+    if (!InitDatabase(databaseError)) {
         KELM_LOG("InitDatabase Failed.");
+        tell(databaseError.isEmpty() ? tr("The databases could not be checked; the log tells why.") : databaseError);
         return false;
     }
     KELM_LOG("InitDatabase Success.");
@@ -209,17 +217,30 @@ bool COrkaApplication::Init()
     ShowProgress(80, 92, text);
 
     InitPlugin();
-    if (m_pluginRefusals.isEmpty())
+    // Without its plug-in list the client would show an installation without
+    // devices or views, and what the operator did there would act on that
+    // false picture: the start ends and every file stays as it is.
+    if (!m_pluginListError.isEmpty()) {
+        ORKA_LOG_INFO("Kelm", "InitPlugin Failed. %s", m_pluginListError.toUtf8().constData());
+        tell(tr("The plug-in list cannot be read: %1").arg(m_pluginListError) + QLatin1Char('\n') +
+             tr("Restore it from a backup or from the installation; the client does not start without it."));
+        return false;
+    }
+    if (m_pluginFailures.isEmpty())
         KELM_LOG("InitPlugin Success.");
     else
         ORKA_LOG_INFO("Kelm", "InitPlugin Failed. %s",
-                      m_pluginRefusals.join(QStringLiteral("; ")).toUtf8().constData());
+                      m_pluginFailures.join(QStringLiteral("; ")).toUtf8().constData());
     ShowProgress(100, 100, text);
     // The end of the bar is seen before the splash goes.
     OrkaGUIToolkit::qWait(300);
 
     CloseSplash();
     cursor.reset();
+    // The client runs without them; the operator learns which and why first.
+    if (!m_pluginFailures.isEmpty())
+        tell(tr("These plug-ins could not be loaded and are left out:") + QLatin1Char('\n') +
+             m_pluginFailures.join(QLatin1Char('\n')));
 
     const bool webServer = CClientConfigManager::Instance().IsEnableWebServer();
     QString info;
@@ -235,10 +256,6 @@ bool COrkaApplication::Init()
     // An empty notice would tell the operator nothing.
     if (webServer && !info.isEmpty())
         UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(info, nullptr);
-    // The client runs without the refused device plug-in; the operator is told why.
-    for (const QString& refusal : m_pluginRefusals)
-        UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
-            tr("A device plug-in could not start: %1").arg(refusal), nullptr);
 
     if (!ShowLogin()) {
         KELM_LOG("ShowLogin Failed.");
@@ -448,10 +465,13 @@ void COrkaApplication::UninitBase()
     LoopOf<Base::CMessageLoopForNetSDK>().Stop();
 }
 
-bool COrkaApplication::InitDatabase()
+bool COrkaApplication::InitDatabase(QString& error)
 {
     UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
-    return check.Exec() == 0;
+    if (check.Exec() == 0)
+        return true;
+    error = check.GetLastErrorMsg();
+    return false;
 }
 
 bool COrkaApplication::InitLogical()
@@ -512,9 +532,11 @@ void COrkaApplication::InitPlugin()
     orka6300::SetMatrixNameWords(words);
 
     m_pInitLogicalObject->LoadPlugins();
-    m_pluginRefusals.clear();
-    for (const std::string& refusal : Base::CSingleton<orka6300::CPluginManager>::Instance().GetManagerPluginRefusals())
-        m_pluginRefusals << QString::fromStdString(refusal);
+    const orka6300::CPluginManager& plugins = Base::CSingleton<orka6300::CPluginManager>::Instance();
+    m_pluginListError = QString::fromStdString(plugins.GetPluginListError());
+    m_pluginFailures.clear();
+    for (const std::string& failure : plugins.GetPluginFailures())
+        m_pluginFailures << QString::fromStdString(failure);
     orka6300::CDeviceManagerPluginRegistry* registry = orka6300::GetDeviceManagerPluginRegistry();
     controller->InitAlarmListener(registry->GetEncodeDeviceManager(), registry->GetDecodeDeviceManager(),
                                   registry->GetCascadingServerManager(), m_pSMSManager, m_pStorageServerManager);

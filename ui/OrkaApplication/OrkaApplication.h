@@ -80,7 +80,8 @@ private:
     void UnintStreamServer();
     void InitBase();
     void UninitBase();
-    bool InitDatabase();
+    // False with the check's message when a database stops the start.
+    bool InitDatabase(QString& error);
     bool InitLogical();
     void UninitLogical();
     void InitSerialKB();
@@ -101,8 +102,10 @@ private:
     QPointer<StreamServer> m_pStreamServer;
     QPointer<CInitWebServerObject> m_pWebServer;
     bool m_bPluginInited = false;
-    // The manager plug-ins that refused to start, with their reasons.
-    QStringList m_pluginRefusals;
+    // Why the plug-in list could not be read (empty when it could), and the
+    // plug-ins left out, each with its reason.
+    QString m_pluginListError;
+    QStringList m_pluginFailures;
     orka6300::ISystemManager* m_pSystemManager = nullptr;
     orka6300::ILocalDataManager* m_pLocalDataManager = nullptr;
     orka6300::IGroupManager* m_pGroupManager = nullptr;

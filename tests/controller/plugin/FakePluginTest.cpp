@@ -73,7 +73,14 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
   <Plugin id="4" type="manager">plugins/kind2.so</Plugin>
   <Plugin id="5" type="manager">plugins/refuse.so</Plugin>
   <Plugin id="6" type="application">plugins/app_plain.so</Plugin>
+  <Plugin id="7" type="manager">plugins/broken.so</Plugin>
+  <Plugin id="8" type="application">plugins/missing.so</Plugin>
 </PluginList>)");
+    {
+        QFile broken(QString::fromStdString(assembly::ProgramDir() + "plugins/broken.so"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write(QByteArray(4096, '\x5a'));
+    }
 
     Base::details::CLogCapture log;
     Orka6300::CInitLogicalObject init;
@@ -94,10 +101,22 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
     EXPECT_EQ(EventsOf("kind2"), managerEvents); // kept and started, though its kind is not published
     EXPECT_EQ(EventsOf("refuse"), (std::vector<std::string>{"SetSystemManager", "SetLocalDataManager", "SetAlarmCenter",
                                                             "SetImportGroup", "Prepare"}));
-    // Its reason is kept for the start-up line and the operator's notice.
-    EXPECT_EQ(plugins.GetManagerPluginRefusals(), std::vector<std::string>{"plugins/refuse.so: its store is damaged"});
+    // Each plug-in left out is kept with its reason, in load order, for the
+    // start-up to tell, and logged: the refusing one, a file that is no
+    // library and a file that is missing.
+    EXPECT_TRUE(plugins.GetPluginListError().empty());
+    const std::vector<std::string> failures = plugins.GetPluginFailures();
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0], "plugins/refuse.so: its store is damaged");
+    const std::string loaderFailures[] = {"plugins/broken.so: ", "plugins/missing.so: "};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& prefix = loaderFailures[i];
+        EXPECT_EQ(failures[i + 1].compare(0, prefix.size(), prefix), 0) << failures[i + 1];
+        EXPECT_GT(failures[i + 1].size(), prefix.size() + 4) << "a reason follows: " << failures[i + 1];
+    }
     EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error,
-                             "The manager plug-in plugins/refuse.so was left out: its store is damaged", "jw"));
+                             "The plug-in plugins/refuse.so was left out: its store is damaged", "jw"));
+    EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error, "The plug-in plugins/missing.so was left out: ", "jw"));
     // The later manager of a kind replaces the earlier one.
     ASSERT_NE(plugins.GetEncodeDeviceManager(), nullptr);
     EXPECT_EQ(plugins.GetEncodeDeviceManager(), dynamic_cast<orka6300::IAbstractEncodeDeviceManager*>(

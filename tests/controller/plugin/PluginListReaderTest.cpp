@@ -1,6 +1,9 @@
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "controller/plugin/PluginListReader.h"
 
@@ -29,12 +32,12 @@ protected:
         return path.toStdString();
     }
 
-    void Read(const std::string& path)
+    bool Read(const std::string& path, std::string* error = nullptr)
     {
         m_apps = {"stale"};
         m_drags = {7};
         m_managers = {"stale"};
-        PluginListReader::Read(path, m_apps, m_drags, m_managers);
+        return PluginListReader::Read(path, m_apps, m_drags, m_managers, error);
     }
 
     QTemporaryDir m_dir;
@@ -93,23 +96,58 @@ INSTANTIATE_TEST_SUITE_P(Elements, PluginListReaderTest,
                                                     {"m.so", "n.so"}}),
                          [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
-TEST_F(PluginListReaderTest, UnusableFilesGiveEmptyLists)
+// A missing list lists nothing and is no error; a list that is there but
+// cannot be read lists nothing and names the file, and the line where the
+// damage is.
+TEST_F(PluginListReaderTest, DamagedListsAreNamedWithTheirLine)
 {
-    Read(m_dir.filePath("missing.xml").toStdString());
-    EXPECT_TRUE(m_apps.empty() && m_drags.empty() && m_managers.empty());
-
-    Read(Write("<PluginList><Plugin id=\"m\" type=\"manager\">m.so</Plugin>")); // not well-formed
-    EXPECT_TRUE(m_apps.empty() && m_drags.empty() && m_managers.empty());
-
-    Read(Write("<Plugins><Plugin id=\"m\" type=\"manager\">m.so</Plugin></Plugins>"));
-    EXPECT_TRUE(m_apps.empty() && m_drags.empty() && m_managers.empty());
-
-    // An element with a huge attribute list is refused before the parser sees it.
-    std::string overfull = "<PluginList><Plugin id=\"m\" type=\"manager\"";
+    const std::string whole = "<?xml version=\"1.0\"?>\n<PluginList>\n"
+                              "  <Plugin id=\"m\" type=\"manager\">m.so</Plugin>\n"
+                              "  <Plugin id=\"a\" type=\"application\" drag=\"1\">a.so</Plugin>\n"
+                              "</PluginList>\n";
+    std::string random(4096, '\0');
+    for (size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 7919 + 13) % 251);
+    std::string overfull = "<PluginList>\n<Plugin id=\"m\" type=\"manager\"";
     for (int i = 0; i < 100000; ++i)
         overfull += " a" + std::to_string(i) + "=\"\"";
-    Read(Write(overfull + ">m.so</Plugin></PluginList>"));
+    overfull += ">m.so</Plugin></PluginList>";
+    const struct
+    {
+        const char* name;
+        std::string content; // written as Plugin.xml
+        const char* reason;  // what the error says after the path, line included
+    } cases[] = {
+        {"empty", "", ": the file is empty"},
+        {"cut in half", whole.substr(0, whole.size() / 2), ", line 3: "},
+        {"random bytes", random, ", line 1: "},
+        {"other root", "<Plugins><Plugin id=\"m\" type=\"manager\">m.so</Plugin></Plugins>",
+         ", line 1: the root element is Plugins, not PluginList"},
+        {"too many attributes", overfull, ", line 2: an element with too many attributes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.content);
+        std::string error;
+        EXPECT_FALSE(Read(path, &error));
+        EXPECT_TRUE(m_apps.empty() && m_drags.empty() && m_managers.empty());
+        EXPECT_EQ(error.compare(0, path.size() + std::strlen(c.reason), path + c.reason), 0) << error;
+        EXPECT_GT(error.size(), path.size() + 10) << error;
+    }
+
+    std::string error;
+    const std::string folder = m_dir.filePath("Folder.xml").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    EXPECT_FALSE(Read(folder, &error));
+    EXPECT_EQ(error, folder + ": a folder, not a file");
+
+    error.clear();
+    EXPECT_TRUE(Read(m_dir.filePath("missing.xml").toStdString(), &error));
     EXPECT_TRUE(m_apps.empty() && m_drags.empty() && m_managers.empty());
+    EXPECT_EQ(error, "");
+
+    EXPECT_TRUE(Read(Write(whole), &error));
+    EXPECT_EQ(m_managers, std::vector<std::string>{"m.so"});
 }
 
 // An external entity is neither fetched nor expanded into a file name.

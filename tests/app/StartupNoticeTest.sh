@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# A damaged program file at start (under Xvfb, automatic login): each case
+# must show its message in a box before any main window, and log it.
+#  - a plug-in list ("Plugin.xml") that cannot be read, or a damaged Entity
+#    database: the box names the file (and the line), the start ends with -1
+#    and no file is changed;
+#  - a listed plug-in that does not load: the box names it, then the client
+#    goes on to its main window without it.
+set -euo pipefail
+. "$(dirname "$0")/Display.sh"
+work=$(mktemp -d)
+trap 'stop_display; rm -rf "$work"' EXIT
+base="$work/base"
+cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$base"
+"$ORKA_STARTUP_NOTICE_CLIENT" --prepare "$base" >"$work/prepare.out" 2>&1 ||
+  { cat "$work/prepare.out"; echo "FAIL: cannot prepare the automatic login"; exit 1; }
+rm -rf "$base/log"
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_display "$work"
+
+program="$work/program"
+# Every file's bytes; a database's content (the logic layer's start bumps
+# the change counter in the header of a database it opened). The databases
+# are read as immutable: a reader of a write-ahead-log database would leave
+# its own files beside it.
+sums() {
+  (cd "$program" && find . -type f ! -path './log/*' -print0 | sort -z |
+    while IFS= read -r -d '' file; do
+      if [ "$(head -c 15 "$file" | tr -d '\0')" = "SQLite format 3" ]; then
+        echo "$(sqlite3 "file:$file?immutable=1" .dump | sha1sum | cut -c1-40)  $file (content)"
+      else
+        sha1sum "$file"
+      fi
+    done)
+}
+fail() { echo "FAIL ($case): $*"; cat "$work/out"; kelm | tail -20; exit 1; }
+
+# case name, how the folder is damaged, the text the box starts with, whether the client goes on
+run_case() {
+  case=$1 damage=$2 expected=$3 goes_on=$4
+  rm -rf "$program"
+  cp -a "$base" "$program"
+  eval "$damage"
+  local before
+  before=$(sums)
+  set +e
+  timeout 180 "$ORKA_STARTUP_NOTICE_CLIENT" --run "$program" >"$work/out" 2>"$work/err"
+  local rc=$?
+  set -e
+  local box
+  box=$(grep -m1 '^BOX ' "$work/out" || true)
+  [ -n "$box" ] || fail "no message box"
+  [ "$(grep -c '^BOX ' "$work/out")" -eq 1 ] || fail "more than one box"
+  case "$box" in
+    "BOX Orka-6300 | $expected"*) ;;
+    *) fail "the box says: $box" ;;
+  esac
+  case "$box" in
+    *"| on screen 1 | main window 0") ;;
+    *) fail "the box was not on screen before any main window: $box" ;;
+  esac
+  if [ "$goes_on" = yes ]; then
+    [ "$rc" -eq 0 ] || fail "exit code $rc, expected the main window"
+    local box_at main_at
+    box_at=$(grep -n -m1 '^BOX ' "$work/out" | cut -d: -f1)
+    main_at=$(grep -nx -m1 MAIN "$work/out" | cut -d: -f1)
+    [ -n "$main_at" ] && [ "$box_at" -lt "$main_at" ] || fail "no main window after the box"
+  else
+    [ "$rc" -eq 1 ] || fail "exit code $rc, expected the start to end"
+    ! grep -qx MAIN "$work/out" || fail "a main window was made"
+    ! kelm | grep -qx 'InitGui Success.' || fail "the start went on"
+    [ "$(sums)" = "$before" ] || fail "files changed: $(diff <(echo "$before") <(sums) | tr "\n" " ")"
+  fi
+  echo "ok $case: $box"
+}
+
+list_failed() { kelm | grep -q "^InitPlugin Failed. $program/Plugin.xml" || fail "the log does not say: $(kelm | grep InitPlugin)"; }
+cant_read="The plug-in list cannot be read: $program/Plugin.xml"
+
+run_case empty ': > "$program/Plugin.xml"' "$cant_read: the file is empty" no
+list_failed
+run_case half 'head -c $(( $(stat -c %s "$program/Plugin.xml") / 2 )) "$base/Plugin.xml" > "$program/Plugin.xml"' \
+  "$cant_read, line " no
+list_failed
+run_case random 'head -c 4096 /dev/urandom > "$program/Plugin.xml"' "$cant_read, line " no
+list_failed
+run_case folder 'rm "$program/Plugin.xml"; mkdir "$program/Plugin.xml"' "$cant_read: a folder, not a file" no
+list_failed
+run_case plugin \
+  'sed -i "s|</PluginList>|<Plugin id=\"9\" type=\"application\">plugins/libGone.so</Plugin></PluginList>|" "$program/Plugin.xml"' \
+  "These plug-ins could not be loaded and are left out: / plugins/libGone.so: " yes
+kelm | grep -q '^InitPlugin Failed. plugins/libGone.so: ' || fail "the log does not say: $(kelm | grep InitPlugin)"
+run_case store 'head -c 65536 /dev/urandom > "$program/Entity"' \
+  "The database file is damaged or is not a database: $program/Entity (" no
+kelm | grep -qx 'InitDatabase Failed.' || fail "no InitDatabase Failed."
+grep -q 'Restore it from a backup, or remove it to start with an empty database.' "$work/out" ||
+  fail "the box does not say what to do"
+echo OK
