@@ -12,6 +12,7 @@
 #include "VexNetSDK/VexNetSDK.h"
 #include "logical/Config/Permission.h"
 #include "pictures/Dialog.h"
+#include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/EventManagement/State/CameraEventState.h"
 
 namespace {
@@ -154,7 +155,7 @@ void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
 
 void CBaseEventConfig::ShowNothingToSave()
 {
-    ShowNotice(m_bCopyWithoutTarget ? tr("Please slect an item to be copyed.") : tr("Save successful."));
+    ShowNotice(m_bCopyWithoutTarget ? CCopytoDlg::NothingToCopyText() : tr("Save successful."));
     m_bCopyWithoutTarget = false;
 }
 

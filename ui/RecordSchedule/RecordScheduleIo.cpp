@@ -18,6 +18,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/Camera.h"
+#include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/RecordSchedule/RecordScheduleDevices.h"
@@ -278,8 +279,8 @@ void CRecordSchedule::OnBtnSaveClicked()
         const bool noTarget = state.copyWithoutTarget;
         state.copyWithoutTarget = false;
         ORKA_LOG_INFO(kLogger, noTarget ? "No Change, no copy target." : "No Change, Save successful.");
-        notices->ShowInformationAtScreenRightBottom(
-            noTarget ? tr("Please slect an item to be copyed.") : tr("Save successful."), this, false);
+        notices->ShowInformationAtScreenRightBottom(noTarget ? CCopytoDlg::NothingToCopyText() : tr("Save successful."),
+                                                    this, false);
         return;
     }
     state.failedNames.clear();
@@ -297,7 +298,7 @@ void CRecordSchedule::OnBtnSaveClicked()
     }
     if (state.copyWithoutTarget) {
         state.copyWithoutTarget = false;
-        notices->ShowInformationAtScreenRightBottom(tr("Please slect an item to be copyed."), this, false);
+        notices->ShowInformationAtScreenRightBottom(CCopytoDlg::NothingToCopyText(), this, false);
     }
     if (!state.failedNames.contains(m_cameraName)) {
         ORKA_LOG_INFO(kLogger, "memcpy after Save successful.");

@@ -59,6 +59,32 @@ ORKA_SCREEN("startup-warning-resolution")
         QStringLiteral("Display resolution less than 1024*768,are you sure to start the program?"));
 }
 
+ORKA_SCREEN("startup-warning-plugin-list")
+{
+    return new OrkaGUIToolkit::CWarningDlg(
+        OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Orka-6300"),
+        QStringLiteral("The plug-in list cannot be read: /opt/orka6300/Plugin.xml, line 3: Premature end of data in "
+                       "tag Plugin line 3\nRestore it from a backup or from the installation; the client does not "
+                       "start without it."));
+}
+
+ORKA_SCREEN("startup-warning-plugins")
+{
+    return new OrkaGUIToolkit::CWarningDlg(
+        OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Orka-6300"),
+        QStringLiteral("These plug-ins could not be loaded and are left out:\nplugins/libTVWall.so: The shared "
+                       "library was not found.\nplugins/libEncodeDeviceManager.so: its store is damaged"));
+}
+
+ORKA_SCREEN("startup-warning-database")
+{
+    return new OrkaGUIToolkit::CWarningDlg(
+        OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Orka-6300"),
+        QStringLiteral("The database file is damaged or is not a database: /opt/orka6300/Entity (not a database: "
+                       "/opt/orka6300/Entity: file is not a database). Restore it from a backup, or remove it to "
+                       "start with an empty database."));
+}
+
 // Names in this order: the registration needs the store still empty.
 ORKA_SCREEN("userlogin-1-register") { return LoginDialog(0, false); }
 

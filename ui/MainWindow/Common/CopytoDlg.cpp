@@ -108,6 +108,7 @@ void CCopytoDlg::OnClickedConfirmBtn()
         accept();
         return;
     }
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-        tr("Please slect an item to be copyed."), this, false);
+    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(NothingToCopyText(), this, false);
 }
+
+QString CCopytoDlg::NothingToCopyText() { return tr("Please slect an item to be copyed."); }

@@ -39,6 +39,10 @@ public:
     void HideCopyItems();
     CopyItems GetCopyItems() const;
 
+    // "Please slect an item to be copyed.", as translated here: for a copy
+    // without a kind chosen, and for the caller's copy without a target.
+    static QString NothingToCopyText();
+
     QCheckBox* GetCopyItemBox(int kind) const { return m_pItems[kind]; }
     UiDataController::CExpandTreeView* GetTree() const { return m_pCopyTree; }
 
