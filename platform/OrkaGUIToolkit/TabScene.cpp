@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QToolTip>
 
 #include <algorithm>
@@ -22,6 +23,45 @@ QList<CTabScene*>& Scenes()
 }
 
 const int kCloseSize = 12;
+// Along the bar, each of the two scroll arrows.
+const int kArrowSize = 20;
+
+// A scroll arrow at the bar's end, over the tabs that pass under it.
+class CArrowItem : public QGraphicsItem
+{
+public:
+    CArrowItem(const QRectF& rect, bool back, bool vertical, bool enabled)
+        : m_rect(rect), m_back(back), m_vertical(vertical), m_enabled(enabled)
+    {
+        setZValue(1);
+    }
+    QRectF boundingRect() const override { return m_rect; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillRect(m_rect, QColor(36, 48, 60));
+        const QPointF c = m_rect.center();
+        const qreal r = 5;
+        // The tip points back (left, up) or on (right, down).
+        const qreal tip = m_back ? -r : r;
+        QPolygonF arrow;
+        if (m_vertical)
+            arrow << QPointF(c.x() - r, c.y() - tip / 2) << QPointF(c.x() + r, c.y() - tip / 2)
+                  << QPointF(c.x(), c.y() + tip);
+        else
+            arrow << QPointF(c.x() - tip / 2, c.y() - r) << QPointF(c.x() - tip / 2, c.y() + r)
+                  << QPointF(c.x() + tip, c.y());
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_enabled ? QColor(190, 200, 210) : QColor(88, 110, 128));
+        painter->drawPolygon(arrow);
+    }
+
+private:
+    QRectF m_rect;
+    bool m_back;
+    bool m_vertical;
+    bool m_enabled;
+};
 
 // One tab as the scene draws it.
 class CTabItem : public QGraphicsItem
@@ -145,7 +185,7 @@ void CTabView::resizeEvent(QResizeEvent* event)
 
 CTabScene::CTabScene(QObject* parent)
     : QGraphicsScene(parent), m_current(-1), m_style(IconAndText), m_direct(Horizontal), m_dragEnable(true),
-      m_view(nullptr), m_pressed(-1), m_dragging(false), m_out(false)
+      m_offset(0), m_view(nullptr), m_pressed(-1), m_dragging(false), m_out(false)
 {
     m_view = new CTabView(this);
     Scenes().append(this);
@@ -260,8 +300,8 @@ QRect CTabScene::TabRect(int index) const
 {
     const QSize size = TabSize();
     if (m_direct == Horizontal)
-        return QRect(QPoint(index * size.width(), 0), size);
-    return QRect(QPoint(0, index * size.height()), size);
+        return QRect(QPoint(index * size.width() - m_offset, 0), size);
+    return QRect(QPoint(0, index * size.height() - m_offset), size);
 }
 
 QRect CTabScene::CloseRect(int index) const
@@ -270,8 +310,54 @@ QRect CTabScene::CloseRect(int index) const
     return QRect(tab.right() - kCloseSize - 6, tab.center().y() - kCloseSize / 2 + 2, kCloseSize, kCloseSize);
 }
 
+int CTabScene::BarLength() const
+{
+    if (m_view == nullptr)
+        return 0;
+    const QSize size = m_view->viewport()->size();
+    return m_direct == Horizontal ? size.width() : size.height();
+}
+
+int CTabScene::TabsLength() const
+{
+    const QSize size = TabSize();
+    return m_tabs.size() * (m_direct == Horizontal ? size.width() : size.height());
+}
+
+QRect CTabScene::TabArea() const
+{
+    QRect area = m_view != nullptr ? m_view->viewport()->rect() : QRect();
+    if (!Overflows())
+        return area;
+    if (m_direct == Horizontal)
+        area.setWidth(qMax(0, area.width() - 2 * kArrowSize));
+    else
+        area.setHeight(qMax(0, area.height() - 2 * kArrowSize));
+    return area;
+}
+
+QRect CTabScene::ScrollBackRect() const
+{
+    if (!Overflows())
+        return QRect();
+    const QRect area = TabArea();
+    if (m_direct == Horizontal)
+        return QRect(area.right() + 1, area.top(), kArrowSize, area.height());
+    return QRect(area.left(), area.bottom() + 1, area.width(), kArrowSize);
+}
+
+QRect CTabScene::ScrollOnRect() const
+{
+    const QRect back = ScrollBackRect();
+    if (back.isNull())
+        return QRect();
+    return m_direct == Horizontal ? back.translated(kArrowSize, 0) : back.translated(0, kArrowSize);
+}
+
 int CTabScene::TabAt(const QPoint& viewPos) const
 {
+    if (Overflows() && !TabArea().contains(viewPos))
+        return -1;
     for (int i = 0; i < m_tabs.size(); ++i) {
         if (TabRect(i).contains(viewPos))
             return i;
@@ -282,24 +368,54 @@ int CTabScene::TabAt(const QPoint& viewPos) const
 int CTabScene::IndexForPoint(const QPoint& viewPos) const
 {
     const QSize size = TabSize();
-    const int along = m_direct == Horizontal ? viewPos.x() : viewPos.y();
+    const int along = (m_direct == Horizontal ? viewPos.x() : viewPos.y()) + m_offset;
     const int step = m_direct == Horizontal ? size.width() : size.height();
     return qBound(0, (along + step / 2) / qMax(1, step), m_tabs.size());
 }
 
-void CTabScene::Relayout()
+void CTabScene::ScrollBy(int steps)
+{
+    const QSize size = TabSize();
+    const int step = qMax(1, m_direct == Horizontal ? size.width() : size.height());
+    // To the next tab edge, so that a whole tab comes into sight.
+    m_offset = steps > 0 ? (m_offset / step + steps) * step : ((m_offset + step - 1) / step + steps) * step;
+    Relayout(false);
+}
+
+void CTabScene::Relayout(bool showCurrent)
 {
     clear();
+    const QRect area = TabArea();
+    const int shown = m_direct == Horizontal ? area.width() : area.height();
+    if (showCurrent && m_current >= 0) {
+        const QSize size = TabSize();
+        const int step = m_direct == Horizontal ? size.width() : size.height();
+        const int start = m_current * step;
+        if (start < m_offset)
+            m_offset = start;
+        else if (start + step > m_offset + shown)
+            m_offset = start + step - shown;
+    }
+    m_offset = Overflows() ? qBound(0, m_offset, TabsLength() - shown) : 0;
     for (int i = 0; i < m_tabs.size(); ++i)
         addItem(new CTabItem(TabRect(i), m_tabs.at(i).icon, m_tabs.at(i).text, i == m_current, m_style));
-    const QRect area = m_view != nullptr ? m_view->viewport()->rect() : QRect();
-    const QRect tabs = m_tabs.isEmpty() ? QRect() : TabRect(0).united(TabRect(m_tabs.size() - 1));
-    setSceneRect(QRect(QPoint(0, 0), tabs.united(QRect(QPoint(0, 0), area.size())).size()));
+    if (Overflows()) {
+        const bool vertical = m_direct == Vertical;
+        addItem(new CArrowItem(ScrollBackRect(), true, vertical, m_offset > 0));
+        addItem(new CArrowItem(ScrollOnRect(), false, vertical, m_offset < TabsLength() - shown));
+    }
+    const QSize view = m_view != nullptr ? m_view->viewport()->size() : QSize();
+    setSceneRect(QRect(QPoint(0, 0), view));
     update();
 }
 
 void CTabScene::Press(const QPoint& viewPos)
 {
+    if (ScrollBackRect().contains(viewPos) || ScrollOnRect().contains(viewPos)) {
+        m_pressed = -1;
+        ScrollBy(ScrollBackRect().contains(viewPos) ? -1 : 1);
+        return;
+    }
     m_pressed = TabAt(viewPos);
     m_pressPos = viewPos;
     m_dragging = false;

@@ -5,6 +5,9 @@
 // close mark, reordered by dragging along the bar, and dragged out of it:
 // released over another scene's bar they move there, released elsewhere the
 // scene reports the drag-out (the data stays readable until the next drag).
+// Tabs that do not fit the bar scroll along it with two arrows at its end,
+// and every change of the tabs or the current one brings the current tab
+// into sight.
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -89,10 +92,18 @@ public:
     bool TabDragFlag(int index) const;
     QString TabToolTip(int index) const;
     void SetTabToolTip(int index, const QString& tip);
-    // The tab under a point of the view, -1 for none.
+    // The tab under a point of the view, -1 for none (also under the arrows).
     int TabAt(const QPoint& viewPos) const;
+    // Where the tab lies in the view, scrolled; it may lie partly or wholly
+    // outside the tab area.
     QRect TabRect(int index) const;
     QRect CloseRect(int index) const;
+    // The part of the view that shows tabs: all of it, less the arrows while
+    // the tabs do not fit.
+    QRect TabArea() const;
+    // The arrows that scroll the tabs back and on; empty while all tabs fit.
+    QRect ScrollBackRect() const;
+    QRect ScrollOnRect() const;
 
     int GetTabStyle() const { return m_style; }
     void SetTabStyle(int style);
@@ -142,8 +153,15 @@ private:
     void Move(const QPoint& viewPos, const QPoint& globalPos);
     void Release();
     void FinishDrag(const QPoint& globalPos);
-    void Relayout();
+    // Lays the tabs out again; scrolls the current tab into sight unless the
+    // arrows moved the tabs.
+    void Relayout(bool showCurrent = true);
     QSize TabSize() const;
+    // Along the bar: the view's length and the tabs' length.
+    int BarLength() const;
+    int TabsLength() const;
+    bool Overflows() const { return TabsLength() > BarLength(); }
+    void ScrollBy(int steps);
     int IndexForPoint(const QPoint& viewPos) const;
     static CTabScene* SceneAt(const QPoint& globalPos);
 
@@ -152,6 +170,8 @@ private:
     int m_style;
     int m_direct;
     bool m_dragEnable;
+    // How far the tabs are scrolled along the bar, in pixels.
+    int m_offset;
     // Goes with the frame it is laid out in, or with the scene.
     QPointer<CTabView> m_view;
 

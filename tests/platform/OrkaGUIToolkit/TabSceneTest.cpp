@@ -160,3 +160,50 @@ TEST(TabSceneTest, TitlesFitBetweenIconAndCloseMark)
         EXPECT_GE(scene.TabRect(0).width(), 160);
     }
 }
+
+// More tabs than the bar holds: each change brings the current tab wholly into
+// the bar's tab area, and the arrows at the end scroll to the others, along
+// either direction.
+TEST(TabSceneTest, CurrentTabStaysInSightAndTheArrowsReachTheOthers)
+{
+    for (int direct : {CTabScene::Horizontal, CTabScene::Vertical}) {
+        CTabScene scene;
+        scene.SetLayoutDirect(direct);
+        scene.View()->setGeometry(direct == CTabScene::Horizontal ? QRect(0, 0, 600, 45) : QRect(0, 0, 45, 300));
+        scene.View()->show();
+        QWidget* bar = scene.View()->viewport();
+        const auto inSight = [&](int index) {
+            return scene.TabArea().contains(scene.TabRect(index)) && bar->rect().contains(scene.TabArea());
+        };
+        for (int i = 0; i < 9; ++i) {
+            scene.SetCurrentIndex(scene.InsertTab(i, QIcon(), QStringLiteral("Page %1").arg(i), i, true));
+            EXPECT_TRUE(inSight(i)) << direct << " tab " << i;
+        }
+        ASSERT_FALSE(scene.ScrollBackRect().isEmpty());
+        EXPECT_FALSE(scene.TabArea().intersects(scene.ScrollOnRect()));
+        EXPECT_EQ(scene.TabAt(scene.ScrollOnRect().center()), -1) << "the arrow covers the tab under it";
+
+        // Back to the first tab by the arrow, then chosen by a click.
+        for (int clicks = 0; clicks < 20 && !inSight(0); ++clicks)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, scene.ScrollBackRect().center());
+        ASSERT_TRUE(inSight(0)) << direct;
+        EXPECT_EQ(scene.CurrentIndex(), 8) << "scrolling chooses nothing";
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, scene.TabRect(0).center() - QPoint(4, 4));
+        EXPECT_EQ(scene.CurrentIndex(), 0);
+
+        // On to the last one; the next change brings the current tab back.
+        for (int clicks = 0; clicks < 20 && !inSight(8); ++clicks)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, scene.ScrollOnRect().center());
+        ASSERT_TRUE(inSight(8)) << direct;
+        EXPECT_FALSE(inSight(0));
+        scene.InsertTab(9, QIcon(), QStringLiteral("Page 9"), 9, true);
+        EXPECT_TRUE(inSight(scene.CurrentIndex()));
+
+        // Few enough to fit: no arrows, the first tab at the start.
+        while (scene.Count() > 2)
+            scene.RemoveTab(scene.Count() - 1);
+        EXPECT_TRUE(scene.ScrollBackRect().isNull());
+        EXPECT_EQ(scene.TabRect(0).topLeft(), QPoint(0, 0));
+        EXPECT_EQ(scene.TabArea(), bar->rect());
+    }
+}
