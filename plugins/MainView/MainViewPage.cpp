@@ -50,7 +50,9 @@ std::vector<int> GroupCameras(int groupID)
 
 QString SplitText(int splitType)
 {
-    const QString count = QString::number(orka6300::GetSplitWindowCount(splitType));
+    const int count = orka6300::GetSplitWindowCount(splitType);
+    if (count == 1)
+        return CMainViewPage::tr("1 Window");
     return splitType >= 100 ? CMainViewPage::tr("%1 Windows (16:9)").arg(count)
                             : CMainViewPage::tr("%1 Windows").arg(count);
 }

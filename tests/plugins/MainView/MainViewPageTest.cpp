@@ -211,6 +211,10 @@ TEST_F(MainViewPageTest, ChooserLaysOutEverySplit)
         EXPECT_EQ(ShownWindows(), GetSplitWindowCount(type)) << chooser->itemText(i).toStdString();
         EXPECT_EQ(m_page->State().splitType, type);
     }
+    const auto textOf = [chooser](int type) { return chooser->itemText(chooser->findData(type)); };
+    EXPECT_EQ(textOf(0), QStringLiteral("1 Window"));
+    EXPECT_EQ(textOf(1), QStringLiteral("4 Windows"));
+    EXPECT_EQ(textOf(105), QStringLiteral("16 Windows (16:9)"));
     Choose(2);
     QApplication::processEvents();
     const QRect large = m_page->GetWindow(0)->geometry();
