@@ -136,6 +136,7 @@ void CEmailManager::OnSendState(int row, int state, const QString& reason)
     m_model.item(row, SubjectColumn)->setData(state, StateRole);
     m_model.item(row, StateColumn)->setText(StateText(state));
     m_model.item(row, ReasonColumn)->setText(reason);
+    m_model.item(row, ReasonColumn)->setToolTip(reason);
     emit SignalEmailStateChanged(row, state);
 }
 
@@ -174,7 +175,10 @@ void CEmailManager::AddRow(const QString& subject, const QString& body, const QS
     subjectItem->setData(sendType, SendTypeRole);
     subjectItem->setData(operType, OperTypeRole);
     subjectItem->setData(Waiting, StateRole);
-    row << subjectItem << new QStandardItem(attachments.join(QStringLiteral("; ")))
+    subjectItem->setToolTip(subject);
+    auto* attachmentItem = new QStandardItem(attachments.join(QStringLiteral("; ")));
+    attachmentItem->setToolTip(attachmentItem->text());
+    row << subjectItem << attachmentItem
         << new QStandardItem(
                QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
         << new QStandardItem(StateText(Waiting)) << new QStandardItem();

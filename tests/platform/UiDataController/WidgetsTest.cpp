@@ -18,9 +18,11 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -237,6 +239,56 @@ TEST_F(WidgetsTest, MailsWaitInTheQueueWindow)
     const QAbstractItemModel* model = dialog.GetTable()->model();
     EXPECT_EQ(model->index(before, CEmailManager::SubjectColumn).data().toString(), "Motion Detection Alarm Start");
     EXPECT_EQ(model->index(before, CEmailManager::StateColumn).data().toString(), "Waiting");
+}
+
+// A long subject and failure reason show whole in the queue window: they wrap
+// in their cells, each row as high as it needs; a long attachment path is
+// elided, and the whole list is the cell's tool tip.
+TEST_F(WidgetsTest, QueueWindowShowsLongSubjectsAndReasonsWhole)
+{
+    CEmailMgrDialog dialog;
+    dialog.show();
+    QTableView* table = dialog.GetTable();
+    const QAbstractItemModel* model = table->model();
+    const int row = model->rowCount();
+    const QString subject =
+        QStringLiteral("Motion Detection Alarm Start (Recorder-8CH_Camera 01 at the north entrance of the warehouse)");
+    const QString reason =
+        QStringLiteral("Failed to connect to the SMTP server smtp.example.org on port 465: the connection was refused");
+    const QString file =
+        QStringLiteral("/home/operator/Orka-6300/Capture/Recorder-8CH_Camera 01_20261213080000123.jpg");
+    CEmailManager::Instance()->CreateEmail(subject, "body", {file}, 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == row + 1; }));
+    // As the sending thread reports a failure.
+    QMetaObject::invokeMethod(CEmailManager::Instance(), "OnSendState", Qt::QueuedConnection, Q_ARG(int, row),
+                              Q_ARG(int, CEmailManager::Failed), Q_ARG(QString, reason));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->index(row, CEmailManager::ReasonColumn).data() == reason; }));
+
+    // The height of the text laid out in its cell as the view lays it out.
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const auto whole = [&](int column, const QString& text) {
+        const QRect cell = table->visualRect(model->index(row, column));
+        QTextLayout layout(text, table->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(cell.width() - 2 * margin);
+            height += line.height();
+        }
+        layout.endLayout();
+        return height <= cell.height();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return whole(CEmailManager::SubjectColumn, subject); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return whole(CEmailManager::ReasonColumn, reason); }));
+    const auto tip = [&](int column) {
+        return model->index(row, column).data(Qt::ToolTipRole).toString().toStdString();
+    };
+    EXPECT_EQ(tip(CEmailManager::SubjectColumn), subject.toStdString());
+    EXPECT_EQ(tip(CEmailManager::ReasonColumn), reason.toStdString());
+    EXPECT_EQ(tip(CEmailManager::AttachmentColumn), file.toStdString());
 }
 
 // The send-mail dialog opens with what the caller filled in, shows the
