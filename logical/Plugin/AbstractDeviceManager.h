@@ -39,6 +39,7 @@ public:
         DeviceStateChanged = 2, // logged in or out
         ChannelsChanged = 3,    // the device reported its channels again
         PicturesTaken = 4,      // pictures of its channels were taken (or failed)
+        FirstLoginFailed = 5,   // a device just added could not be logged in
     };
 
     struct Param

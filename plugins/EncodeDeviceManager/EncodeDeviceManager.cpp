@@ -487,9 +487,15 @@ bool CManager::Login(DeviceState& device)
     const int loginID =
         VEX_Login_V30(login.address.c_str(), login.port, login.userName.c_str(), login.password.c_str(), &info);
     if (loginID < 0) {
-        ORKA_LOG_WARN(kLogger, "Login to %s failed, error %u", device.row.name.c_str(), VEX_GetLastError());
+        device.loginError = VEX_GetLastError();
+        ORKA_LOG_WARN(kLogger, "Login to %s failed, error %u", device.row.name.c_str(), device.loginError);
+        if (device.firstLogin)
+            m_firstLoginFailed.push_back(device.row.id);
+        device.firstLogin = false;
         return false;
     }
+    device.firstLogin = false;
+    device.loginError = 0;
     device.loginID = loginID;
     m_loginDevices[loginID] = device.row.id;
     device.serialNo.assign(reinterpret_cast<const char*>(info.sSerialNumber),
@@ -706,6 +712,7 @@ void CManager::LoginAll()
 {
     std::vector<int> loggedIn;
     std::vector<int> withElements;
+    std::vector<int> failed;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& entry : m_devices) {
@@ -713,11 +720,14 @@ void CManager::LoginAll()
                 loggedIn.push_back(entry.first);
         }
         withElements.swap(m_elementsAdded);
+        failed.swap(m_firstLoginFailed);
     }
     for (int id : loggedIn)
         NotifyOnline(id, true);
     for (int id : withElements)
         NotifyDeviceList(IDeviceListObserver::ChannelsChanged, id);
+    for (int id : failed)
+        NotifyDeviceList(IDeviceListObserver::FirstLoginFailed, id);
 }
 
 void CManager::AddDevice(const DeviceRow& row)
@@ -727,6 +737,7 @@ void CManager::AddDevice(const DeviceRow& row)
         DeviceState& state = m_devices[row.id];
         state = DeviceState();
         state.row = row;
+        state.firstLogin = true;
         m_removed.erase(row.id);
     }
     NotifyDeviceList(IDeviceListObserver::DeviceAdded, row.id);
@@ -816,6 +827,8 @@ void CManager::LogoutAll()
 bool CManager::LoginDevice(int deviceID)
 {
     std::vector<int> withElements;
+    std::vector<int> failed;
+    bool loggedIn = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_devices.find(deviceID);
@@ -823,11 +836,14 @@ bool CManager::LoginDevice(int deviceID)
             return false;
         if (it->second.loginID != -1)
             return true;
-        const bool loggedIn = Login(it->second);
+        loggedIn = Login(it->second);
         withElements.swap(m_elementsAdded);
-        if (!loggedIn)
-            return false;
+        failed.swap(m_firstLoginFailed);
     }
+    for (int id : failed)
+        NotifyDeviceList(IDeviceListObserver::FirstLoginFailed, id);
+    if (!loggedIn)
+        return false;
     NotifyOnline(deviceID, true);
     for (int id : withElements)
         NotifyDeviceList(IDeviceListObserver::ChannelsChanged, id);

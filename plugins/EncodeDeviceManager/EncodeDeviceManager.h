@@ -84,6 +84,10 @@ struct DeviceState
     std::string serialNo;
     int typeCode = -1;
     int startChannel = 1;
+    // Added and not yet tried: its first login's failure is told once.
+    bool firstLogin = false;
+    // The device SDK's error of the last failed login, 0 after a login.
+    unsigned loginError = 0;
 };
 
 class CManager : public IAbstractEncodeDeviceManager, public IEncodeDeviceLookups
@@ -111,7 +115,8 @@ public:
     bool SetLinkage(LinkageOwner owner, int ownerID, int kind, const ClientLinkageFlags& flags);
 
     // A device the caller stored joins the list (logged in by LoginDevice
-    // or the next relogin pass).
+    // or the next relogin pass; when that first login fails the device list
+    // observers hear FirstLoginFailed, and GetDeviceState names the error).
     void AddDevice(const DeviceRow& row);
     // New name and login of a device (its guard state stays); a changed
     // login is logged out first. False when there is no such device.
@@ -286,8 +291,10 @@ private:
     GuardHook m_guardHook;
     LinkageHook m_linkageHook;
     std::map<std::tuple<int, int, int>, ClientLinkageFlags> m_linkages;
-    // Devices that logged in and got their elements, told after the lock.
+    // Devices that logged in and got their elements, and devices whose
+    // first login failed, told after the lock.
     std::vector<int> m_elementsAdded;
+    std::vector<int> m_firstLoginFailed;
 
     std::mutex m_reloginMutex;
     std::condition_variable m_reloginWake;

@@ -17,6 +17,7 @@
 #include "EncodeDeviceManager.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/InformationSink.h"
+#include "UiDataController/PublicClientController.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/ServerInterfaces.h"
@@ -142,10 +143,22 @@ void CEncodeDevicePage::UpdateButtons()
     m_delete->setEnabled(selected);
 }
 
-void CEncodeDevicePage::OnDeviceListChanged(const Param&)
+void CEncodeDevicePage::OnDeviceListChanged(const Param& param)
 {
-    // Any thread: the list is refilled on the page's own thread.
-    QMetaObject::invokeMethod(this, "Reload", Qt::QueuedConnection);
+    // Any thread: the page acts on its own thread.
+    if (param.kind == FirstLoginFailed)
+        QMetaObject::invokeMethod(this, "OnFirstLoginFailed", Qt::QueuedConnection, Q_ARG(int, param.deviceID));
+    else
+        QMetaObject::invokeMethod(this, "Reload", Qt::QueuedConnection);
+}
+
+void CEncodeDevicePage::OnFirstLoginFailed(int deviceID)
+{
+    const DeviceState state = m_manager->GetDeviceState(deviceID);
+    const QString reason = CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(state.loginError));
+    UiDataController::ShowInformation(
+        UiDataController::LastErrorText(reason, QString::fromStdString(state.row.name), tr("login failed.")), m_widget,
+        true);
 }
 
 bool CEncodeDevicePage::MayManageDevices()

@@ -63,6 +63,8 @@ public:
 public slots:
     // Fills the list from the manager again.
     void Reload();
+    // Tells the operator that a device just added could not be logged in, and why.
+    void OnFirstLoginFailed(int deviceID);
 
 private slots:
     void OnAddClicked();

@@ -250,11 +250,20 @@ TEST_F(EncodeDevicePageTest, AddedDeviceIsStoredSealedLogsInAndReportsItsChannel
               std::vector<std::string>{"256 Zero Channel"});
     EXPECT_TRUE(List()->currentItem() == Row("Lobby")) << "the new device is selected";
 
-    // A device the network does not simulate is kept, and shows offline.
+    EXPECT_TRUE(m_notices.texts.isEmpty()) << m_notices.texts.join('|').toStdString();
+
+    // A device the network does not simulate is kept, and shows offline; the
+    // operator is told once that its first login failed, and why.
     ASSERT_TRUE(RunForm("m_pBtnAdd", Fill("Nowhere", "nowhere.example", "8000", "admin", "pw")).closedByOk);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Nowhere") != nullptr; }));
     EXPECT_EQ(Row("Nowhere")->text(4), QStringLiteral("Offline"));
     EXPECT_EQ(Row("Nowhere")->text(3), QStringLiteral("0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_notices.texts.isEmpty(); }));
+    EXPECT_EQ(m_notices.texts, QStringList{"Nowhere login failed.\nFailed to connect to the device: it is offline or "
+                                           "the address is wrong. (1-7)"});
+    m_manager->ReloginNow();
+    QApplication::processEvents();
+    EXPECT_EQ(m_notices.texts.size(), 1) << "later tries are not told";
 }
 
 TEST_F(EncodeDevicePageTest, EachRefusalGivesItsReasonAndChangesNothing)

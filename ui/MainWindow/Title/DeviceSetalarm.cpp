@@ -143,10 +143,15 @@ void CDeviceSetalarm::InitGuardStatus()
             status->setEditable(false);
             status->setData(device->GetID(), ObjectIdRole);
             status->setData(device->GetDeviceType(), DeviceCategoryRole);
+            // The tick and the state OK compares with are the device's wish; the
+            // shield is what guards now, which an offline device does not.
             const bool armed = device->IsAutoGuard();
-            status->setIcon(QIcon(armed ? QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Alarm.png")
-                                        : QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmClear.png")));
-            status->setToolTip(armed ? tr("On Guard") : tr("Off Guard"));
+            const bool guarded = armed && device->IsLogin();
+            status->setIcon(QIcon(guarded ? QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Alarm.png")
+                                          : QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmClear.png")));
+            status->setToolTip(guarded ? tr("On Guard")
+                               : armed ? tr("Off Guard (offline: armed when it logs in again)")
+                                       : tr("Off Guard"));
             status->setData(armed, Qt::UserRole);
             model->setItem(row, 1, status);
             if (QStandardItem* name = model->item(row, 0))

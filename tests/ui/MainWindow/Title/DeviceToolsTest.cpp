@@ -473,6 +473,48 @@ TEST_F(DeviceToolsTest, ArmDialogHoldsTheRightOnEveryRow)
     EXPECT_EQ(VexSim::CallCount("VEX_CloseAlarmChan_V30") + VexSim::CallCount("VEX_SetupAlarmChan_V41"), calls);
 }
 
+// An armed device that is offline shows the open shield, not the guarded
+// one, and keeps its tick (the wish OK compares with); back online it is
+// guarded again.
+TEST_F(DeviceToolsTest, ArmDialogShowsAnOfflineDeviceOffGuard)
+{
+    const auto shield = [](bool guarded) {
+        return QIcon(guarded ? QStringLiteral(":/Orka6300/Alarm/Images/Alarm/Alarm.png")
+                             : QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmClear.png"))
+            .pixmap(16)
+            .toImage();
+    };
+    ASSERT_NE(shield(true), shield(false));
+    const auto recorderRow = [](CDeviceSetalarm& dialog) {
+        const QList<QStandardItem*> found = dialog.GetModel(0)->findItems(QStringLiteral("Recorder-8CH"));
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    IAbstractDevice* recorder = Encoder("Recorder-8CH");
+    ASSERT_TRUE(recorder->IsAutoGuard());
+    ASSERT_TRUE(VexSim::SetOnline(kRecorder, kPort, false));
+    ASSERT_TRUE(assembly::WaitFor([recorder] { return recorder->GetLoginID() < 0; }, 10000));
+    {
+        CDeviceSetalarm dialog;
+        QStandardItem* name = recorderRow(dialog);
+        ASSERT_NE(name, nullptr);
+        QStandardItem* status = dialog.GetModel(0)->item(name->row(), 1);
+        EXPECT_EQ(status->icon().pixmap(16).toImage(), shield(false));
+        EXPECT_TRUE(status->toolTip().startsWith(QStringLiteral("Off Guard"))) << status->toolTip().toStdString();
+        EXPECT_EQ(name->checkState(), Qt::Checked);
+        dialog.GetConfirmBtn()->click();
+    }
+    EXPECT_TRUE(recorder->IsAutoGuard()) << "OK without a change keeps the wish";
+
+    ASSERT_TRUE(VexSim::SetOnline(kRecorder, kPort, true));
+    ASSERT_TRUE(assembly::WaitFor([recorder] { return recorder->GetLoginID() >= 0; }, 25000)); // the 10 s relogin
+    CDeviceSetalarm dialog;
+    QStandardItem* name = recorderRow(dialog);
+    ASSERT_NE(name, nullptr);
+    QStandardItem* status = dialog.GetModel(0)->item(name->row(), 1);
+    EXPECT_EQ(status->icon().pixmap(16).toImage(), shield(true));
+    EXPECT_EQ(status->toolTip(), QStringLiteral("On Guard"));
+}
+
 // A device disarmed stays disarmed when it comes back and after a restart:
 // no alarm channel opens for it, and an alarm it raises leaves no row.
 TEST_F(DeviceToolsTest, ADisarmedDeviceStaysDisarmed)
