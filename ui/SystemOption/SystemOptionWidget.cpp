@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QSound>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 
 #include "Base/Error.h"
@@ -70,6 +72,25 @@ QString Description(const QString& first, const QString& second)
     return html + QStringLiteral("</body></html>");
 }
 
+// The list keeps its fixed width, so a page name wider than the room beside
+// its icon ("Keyboard And Joystick") wraps, its row as high as its lines.
+void FitPageNames(QListWidget* list)
+{
+    list->setWordWrap(true);
+    const int width = list->width() - 2 * list->frameWidth();
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = QRect(0, 0, width, 1);
+    option.features = QStyleOptionViewItem::WrapText;
+    option.decorationSize = list->iconSize();
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    for (int row = 0; row < list->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QSize hint = list->itemDelegate()->sizeHint(option, index);
+        list->item(row)->setSizeHint(QSize(width, hint.height()));
+    }
+}
+
 } // namespace
 
 CSystemOptionWidget::CSystemOptionWidget(QWidget* parent, int page)
@@ -94,6 +115,7 @@ CSystemOptionWidget::CSystemOptionWidget(QWidget* parent, int page)
     m_ui.m_pEditEmailTo3->setValidator(new OrkaGUIToolkit::CRegExpValidator(48, this));
 
     m_ui.m_pListWidget->setMouseTracking(true);
+    FitPageNames(m_ui.m_pListWidget);
     connect(m_ui.m_pListWidget, &QListWidget::currentRowChanged, this, &CSystemOptionWidget::OnClickSytemOption);
     connect(m_ui.pBtnMotion, &QPushButton::clicked, this, &CSystemOptionWidget::OnBtnMotionClicked);
     connect(m_ui.pBtnVideo, &QPushButton::clicked, this, &CSystemOptionWidget::OnBtnVideoClicked);

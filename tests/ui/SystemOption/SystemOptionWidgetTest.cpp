@@ -6,7 +6,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -186,6 +190,46 @@ TEST_F(SystemOptionWidgetTest, OpensOnTheEmailPageAfterLoadingGeneral)
     ClickRow(dialog.get(), 4);
     EXPECT_EQ(4, ui->m_pStackedWidget->currentIndex());
     EXPECT_TRUE(script.Asked().isEmpty());
+}
+
+// Every page name shows whole beside its icon in the fixed-width list: the
+// room the style gives its text, wrapped at the row's width, lies inside its
+// row, and no line of it is wider than that room.
+TEST_F(SystemOptionWidgetTest, PageNamesShowWhole)
+{
+    auto dialog = Open(0);
+    QListWidget* list = dialog->GetUi()->m_pListWidget;
+    EXPECT_EQ(list->width(), 180);
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        const std::string name = item->text().toStdString();
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(item);
+        option.text = item->text();
+        option.icon = item->icon();
+        option.decorationSize = list->iconSize();
+        option.decorationPosition = QStyleOptionViewItem::Left;
+        option.features =
+            QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
+        const QRect room = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        QTextLayout layout(item->text(), list->font());
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        qreal widest = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room.width() - 2 * margin);
+            widest = qMax(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        EXPECT_LE(widest, room.width() - 2 * margin) << name;
+        EXPECT_TRUE(option.rect.contains(room))
+            << name << ": text room " << room.height() << " high in a row of " << option.rect.height();
+        EXPECT_TRUE(list->viewport()->rect().contains(option.rect)) << name;
+    }
 }
 
 TEST_F(SystemOptionWidgetTest, LeavingAModifiedPageAsks)
