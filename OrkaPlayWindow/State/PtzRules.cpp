@@ -140,14 +140,6 @@ bool To3DFrame(const QRect& display, const QPoint& first, const QPoint& second, 
     return true;
 }
 
-QPoint PlaceBeside(const QRect& screen, const QPoint& anchorTopLeft, int anchorWidth, int popupWidth)
-{
-    const int room = screen.x() + screen.width() - anchorTopLeft.x() - anchorWidth;
-    if (room < popupWidth + 2)
-        return QPoint(anchorTopLeft.x() - popupWidth - 2, anchorTopLeft.y());
-    return QPoint(anchorTopLeft.x() + anchorWidth + 2, anchorTopLeft.y());
-}
-
 PatternButtons PatternButtonsFor(bool recording, bool running)
 {
     PatternButtons b;

@@ -154,11 +154,6 @@ struct Frame3D
 };
 bool To3DFrame(const QRect& display, const QPoint& first, const QPoint& second, Frame3D& frame);
 
-// Where a pop-up of that width goes beside an anchor at anchorTopLeft
-// (global) of that width on the screen area: right of it with a gap of 2
-// when there is room, else left of it; its top at the anchor's top.
-QPoint PlaceBeside(const QRect& screen, const QPoint& anchorTopLeft, int anchorWidth, int popupWidth);
-
 // Which pattern buttons are enabled.
 struct PatternButtons
 {

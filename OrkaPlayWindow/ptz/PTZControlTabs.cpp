@@ -157,8 +157,8 @@ void CPTZControlWnd::OnClickBtnPresetEdit()
     const int row = m_pUi->m_pTreeViewPreset->currentRow();
     if (!IsBound() || row < 0)
         return;
+    // Centred on the window the panel is in, as every dialog.
     CInputPresetInfoDlg dialog(this);
-    PlaceBeside(this, &dialog);
     const QString stored = m_pPtzHelper->GetPresetName(row + 1);
     dialog.SetTitle(stored.isEmpty() ? tr("Add Preset") : tr("Modify Preset"));
     dialog.SetName(stored);
@@ -388,7 +388,6 @@ bool CPTZControlWnd::RunPatrolPointDialog(const QString& title, const QModelInde
     dialog.setFixedSize(300, 225);
     dialog.GetCloseBtn()->show();
     dialog.SetTitle(title);
-    PlaceBeside(this, &dialog);
     OrkaGUIToolkit::CComboBox* combo = m_pPatrolPointUi->m_pComboPreset;
     combo->setModel(m_pUi->m_pTreeViewPreset->model());
     combo->setModelColumn(1);

@@ -503,17 +503,6 @@ void CPTZControlWnd::OnCameraStateChanged(int kind, int value)
     }
 }
 
-void CPTZControlWnd::PlaceBeside(QWidget* anchor, QWidget* popup)
-{
-    if (anchor == nullptr || popup == nullptr)
-        return;
-    QScreen* screen = anchor->screen();
-    if (screen == nullptr)
-        return;
-    popup->move(Ptz::PlaceBeside(screen->availableGeometry(), anchor->mapToGlobal(QPoint(0, 0)), anchor->width(),
-                                 popup->width()));
-}
-
 // The open panels
 
 bool CPTZControlWndRegistry::Register(CPTZControlWnd* panel)

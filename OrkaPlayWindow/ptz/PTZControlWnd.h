@@ -88,8 +88,6 @@ public:
     bool ClosePanel();
     void StepSpeed(bool up);
     void OnCameraStateChanged(int kind, int value);
-    // Puts the pop-up beside the anchor, right of it when there is room.
-    static void PlaceBeside(QWidget* anchor, QWidget* popup);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

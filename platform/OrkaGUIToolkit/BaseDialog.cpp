@@ -183,13 +183,11 @@ bool CBaseDialog::eventFilter(QObject* watched, QEvent* event)
 void CBaseDialog::showEvent(QShowEvent* event)
 {
     // Qt places an unplaced dialog on its parent's window, which for a dialog opened
-    // from a menu is the menu closing at the screen's edge.
-    const bool place = !event->spontaneous() && !testAttribute(Qt::WA_Moved);
+    // from a menu is the menu closing at the screen's edge. Placed again at each opening.
+    const bool placed = PlaceOnShow(this, event);
     QDialog::showEvent(event);
-    if (place) {
-        MoveToParentCenter(this);
+    if (placed)
         setAttribute(Qt::WA_Moved, false);
-    }
 }
 
 void CBaseDialog::paintEvent(QPaintEvent* event)

@@ -90,24 +90,93 @@ void MoveToScreenCenter(QWidget* widget)
     widget->move(frame.topLeft());
 }
 
-void MoveToParentCenter(QWidget* window)
+void MoveToCenterOf(QWidget* window, QWidget* anchor)
 {
     if (window == nullptr)
         return;
-    QWidget* anchor = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
-    while (anchor != nullptr && (anchor->windowType() == Qt::Popup || !anchor->isVisible()))
-        anchor = anchor->parentWidget() != nullptr ? anchor->parentWidget()->window() : nullptr;
+    QWidget* on = anchor != nullptr ? anchor->window() : nullptr;
+    while (on != nullptr && (on->windowType() == Qt::Popup || !on->isVisible()))
+        on = on->parentWidget() != nullptr ? on->parentWidget()->window() : nullptr;
     // A menu without a parent (one a menu bar only shows) leaves the window that was active.
     QWidget* active = QApplication::activeWindow();
-    if (anchor == nullptr && active != nullptr && active != window && active->windowType() != Qt::Popup)
-        anchor = active;
-    if (anchor == nullptr) {
+    if (on == nullptr && active != nullptr && active != window && active->windowType() != Qt::Popup)
+        on = active;
+    if (on == nullptr) {
         MoveToScreenCenter(window);
-        anchor = window;
+        on = window;
     }
     QRect frame = window->frameGeometry();
-    frame.moveCenter(anchor->frameGeometry().center());
-    window->move(GetAvailableGeometry(frame, anchor).topLeft());
+    frame.moveCenter(on->frameGeometry().center());
+    window->move(GetAvailableGeometry(frame, on).topLeft());
+}
+
+void MoveToParentCenter(QWidget* window)
+{
+    if (window != nullptr)
+        MoveToCenterOf(window, window->parentWidget());
+}
+
+bool PlaceOnShow(QWidget* window, QEvent* event)
+{
+    if (window == nullptr || event->type() != QEvent::Show || event->spontaneous() ||
+        window->testAttribute(Qt::WA_Moved))
+        return false;
+    MoveToParentCenter(window);
+    return true;
+}
+
+namespace {
+
+class CPlaceOnShow : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent())
+            PlaceOnShow(static_cast<QWidget*>(watched), event);
+        return false;
+    }
+};
+
+QString RunFileDialog(QFileDialog& dialog)
+{
+    CentreWhenShown(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+void CentreWhenShown(QWidget* dialog)
+{
+    if (dialog != nullptr)
+        dialog->installEventFilter(new CPlaceOnShow(dialog));
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return RunFileDialog(dialog);
+}
+
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        QFileDialog::Options options)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOptions(options);
+    return RunFileDialog(dialog);
+}
+
+QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir, QFileDialog::Options options)
+{
+    QFileDialog dialog(parent, caption, dir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(options);
+    return RunFileDialog(dialog);
 }
 
 QPoint GetAvailablePoint(const QPoint& globalPos)

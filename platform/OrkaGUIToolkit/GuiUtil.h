@@ -2,10 +2,12 @@
 
 // Window helpers shared by the pages and dialogs.
 
+#include <QFileDialog>
 #include <QPoint>
 #include <QRect>
 #include <QStringList>
 
+class QEvent;
 class QMimeData;
 class QModelIndex;
 class QObject;
@@ -38,10 +40,28 @@ QWidget* GetIndependentWindow(QObject* object, const char* skipClassName = nullp
 // Centres the widget on the screen that holds it (or the primary screen).
 void MoveToScreenCenter(QWidget* widget);
 
-// Centres the window on the shown window it belongs to (past pop-up menus,
-// which close as it opens), or on the screen without one, and keeps it
-// wholly in that screen's available area.
+// Centres the window on the shown window that `anchor` belongs to (past
+// pop-up menus, which close as it opens), or on the active window or the
+// screen without one, and keeps it wholly in that screen's available area.
+void MoveToCenterOf(QWidget* window, QWidget* anchor);
+// MoveToCenterOf the window's parent.
 void MoveToParentCenter(QWidget* window);
+
+// For a window's event: at a Show its opener did not place it for (no move
+// before), centres it with MoveToParentCenter; true when it did. Qt's own
+// placing of a dialog reserves a guessed 40 px title bar above it, which a
+// frameless dialog or a screen without a window manager does not have.
+bool PlaceOnShow(QWidget* window, QEvent* event);
+// Lets a dialog that is no CBaseDialog open centred as one does.
+void CentreWhenShown(QWidget* dialog);
+
+// The file dialogs, opened centred on the parent's window; an empty text when
+// cancelled.
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                        QFileDialog::Options options = QFileDialog::Options());
+QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir,
+                             QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
 // The point moved, where needed, so that it lies in the available area of
 // the screen holding it.

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "OrkaGUIToolkit/GuiUtil.h"
 #include "ui_EncodeDeviceDialog.h"
 
 namespace orka6300 {
@@ -13,6 +14,7 @@ CEncodeDeviceDialog::CEncodeDeviceDialog(const DeviceRow* device, const QString&
     : QDialog(parent), m_ui(new Ui::CEncodeDeviceDialog), m_apply(std::move(apply))
 {
     m_ui->setupUi(this);
+    OrkaGUIToolkit::CentreWhenShown(this);
     m_ui->m_pEditPort->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_ui->m_pEditPort));
     m_ui->m_pLabelReason->hide();

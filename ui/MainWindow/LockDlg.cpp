@@ -45,6 +45,8 @@ void CLockDlg::OnUnLock()
     if (user == nullptr)
         return;
     CLockWnd unlock(OrkaGUIToolkit::GetIndependentWindow(this));
+    // Over the window the lock covers, not over this strip at its corner.
+    OrkaGUIToolkit::MoveToCenterOf(&unlock, parentWidget() != nullptr ? parentWidget() : this);
     unlock.SetUser(user);
     if (unlock.exec() == QDialog::Accepted)
         accept();

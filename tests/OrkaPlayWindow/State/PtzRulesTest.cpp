@@ -97,15 +97,6 @@ TEST(PtzRulesTest, ThreeDPositioningScale)
     EXPECT_FALSE(To3DFrame(QRect(), {1, 1}, {2, 2}, f));
 }
 
-TEST(PtzRulesTest, PopupsGoBesideThePanel)
-{
-    const QRect screen(0, 0, 1280, 1024);
-    EXPECT_EQ(PlaceBeside(screen, QPoint(100, 50), 202, 324), QPoint(304, 50));
-    EXPECT_EQ(PlaceBeside(screen, QPoint(900, 50), 202, 324), QPoint(574, 50)); // no room on the right
-    EXPECT_EQ(PlaceBeside(screen, QPoint(752, 50), 202, 324), QPoint(956, 50)); // room of exactly width + 2
-    EXPECT_EQ(PlaceBeside(screen, QPoint(753, 50), 202, 324), QPoint(427, 50));
-}
-
 TEST(PtzRulesTest, PatternButtons)
 {
     const struct

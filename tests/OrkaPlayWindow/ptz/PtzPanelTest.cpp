@@ -644,6 +644,27 @@ TEST_F(PtzPanelTest, PresetNameDialogRefusesBlankNamesAndTrims)
     EXPECT_EQ(dialog.GetName().size(), 64);
 }
 
+// The preset name dialog of a panel in a window's side column opens centred
+// on that window, not beside the panel.
+TEST_F(PtzPanelTest, PresetNameDialogOpensCentredOnTheWindow)
+{
+    QWidget window;
+    window.setGeometry(60, 40, 1024, 768);
+    CPTZControlWnd* panel = NewPanel(Camera(1));
+    panel->setParent(&window);
+    panel->setGeometry(0, 300, 202, 413);
+    window.show();
+    W<OrkaGUIToolkit::CTableWidget>(panel, "m_pTreeViewPreset")->setCurrentCell(2, 0);
+    QPoint centre;
+    const int opened = WithModals({[&](QDialog* d) { centre = d->frameGeometry().center(); }}, [&] {
+        QTest::mouseClick(W<QAbstractButton>(panel, "m_pBtnPresetEdit"), Qt::LeftButton);
+    });
+    ASSERT_EQ(opened, 1);
+    EXPECT_LE((centre - window.frameGeometry().center()).manhattanLength(), 4)
+        << centre.x() << "," << centre.y() << " against " << window.frameGeometry().center().x() << ","
+        << window.frameGeometry().center().y();
+}
+
 TEST_F(PtzPanelTest, PresetsAreSetNamedCalledAndRemoved)
 {
     CPTZControlWnd* other = NewPanel(Camera(1));

@@ -18,6 +18,7 @@
 #include <QScreen>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/PrintCaptureDialog.h"
 #include "OrkaGUIToolkit/SnapShotDialog.h"
 #include "OrkaGUIToolkit/TagEditDialog.h"
@@ -154,6 +155,30 @@ TEST(ToolTipForStatus, StaysUntilHiddenReplacedOrItsWidgetGoes)
 }
 
 } // namespace
+
+// A dialog of its own class (a form's QDialog, a file dialog) opens centred
+// on its window as a CBaseDialog does once CentreWhenShown is set. Without
+// frames to measure (here: none has one, as on a screen without a window
+// manager) Qt's own placing reserves a guessed title bar above it.
+TEST(BaseDialog, PlainDialogsOpenCentredOnTheirWindowToo)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(QRect(screen.center() - QPoint(250, 180), QSize(500, 360)));
+    window.show();
+    QDialog dialog(&window, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.resize(240, 150);
+    CentreWhenShown(&dialog);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.frameGeometry().center(), window.frameGeometry().center());
+    // Placed by its opener, it stays.
+    dialog.hide();
+    dialog.move(screen.topLeft() + QPoint(5, 5));
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.pos(), screen.topLeft() + QPoint(5, 5));
+}
 
 // A dialog opens centred on the window it belongs to, also when a menu of that
 // window (closed by then) is its parent, and never past the screen's edge;

@@ -155,6 +155,8 @@ protected:
         QString passwordShown;
         QString passwordPlaceholder;
         QString state;
+        // How far the form's centre lay from its window's.
+        int offCentre = -1;
     };
     FormResult RunForm(const char* button, const std::function<void(QDialog*)>& fill)
     {
@@ -168,6 +170,8 @@ protected:
             result.passwordShown = Field(dialog, "m_pEditPassword")->text();
             result.passwordPlaceholder = Field(dialog, "m_pEditPassword")->placeholderText();
             result.state = dialog->findChild<QLabel*>(QStringLiteral("m_pLabelState"))->text();
+            result.offCentre =
+                (dialog->frameGeometry().center() - m_widget->window()->frameGeometry().center()).manhattanLength();
             fill(dialog);
             QTest::keyClick(Field(dialog, "m_pEditName"), Qt::Key_Return);
             result.closedByOk = !dialog->isVisible();
@@ -223,6 +227,7 @@ TEST_F(EncodeDevicePageTest, AddedDeviceIsStoredSealedLogsInAndReportsItsChannel
     const FormResult added = RunForm("m_pBtnAdd", Fill(" Lobby ", kAddress, "8000", "admin", "Lobby.Pw1"));
     ASSERT_TRUE(added.opened);
     EXPECT_EQ(added.title, QStringLiteral("Add Device"));
+    EXPECT_LE(added.offCentre, 4) << "opens centred on the page's window";
     ASSERT_TRUE(added.closedByOk) << added.reason.toStdString();
 
     ASSERT_EQ(Stored().size(), before.size() + 1);

@@ -98,6 +98,32 @@ TEST(LockTest, ClosingTheUnlockFormKeepsTheLock)
     EXPECT_TRUE(Services().systemLogs.empty());
 }
 
+// The unlock form opens centred on the window the lock covers, not on the
+// lock's strip at that window's corner.
+TEST(LockTest, UnlockFormOpensCentredOnTheLockedWindow)
+{
+    mainwintest::Shell();
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    if (users->GetUserByName("admin") == nullptr)
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
+    ASSERT_TRUE(users->Login("admin", "pw0"));
+    QWidget window;
+    window.setGeometry(100, 120, 1024, 768);
+    window.show();
+    CLockDlg lock(&window);
+    lock.move(window.mapToGlobal(QPoint(window.width() - lock.width() - 1, 1)));
+    lock.show();
+    QPoint centre;
+    OnNextModal([&](QDialog* dialog) {
+        centre = dialog->frameGeometry().center();
+        static_cast<CLockWnd*>(dialog)->GetCloseBtn()->click();
+    });
+    QTest::mouseClick(lock.GetUnlockButton(), Qt::LeftButton);
+    const QPoint expected = window.frameGeometry().center();
+    EXPECT_LE((centre - expected).manhattanLength(), 4)
+        << centre.x() << "," << centre.y() << " against " << expected.x() << "," << expected.y();
+}
+
 namespace {
 
 // Keys as the keyboard gives them: to the focus widget of the active window.

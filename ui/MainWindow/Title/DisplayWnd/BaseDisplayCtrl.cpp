@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 
@@ -14,6 +13,7 @@
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/PicDataModel.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
+#include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/PicLabelList.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -236,16 +236,16 @@ bool CBaseDisplayCtrl::ChooseDestinations(const QStringList& sources, QStringLis
     if (sources.size() == 1) {
         const QString filter = isPicture ? tr("Image Files") + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp)")
                                          : tr("Video Files") + QStringLiteral(" (*.mp4)");
-        const QString chosen = QFileDialog::getSaveFileName(this, tr("Save as"), QFileInfo(sources.first()).filePath(),
-                                                            filter, nullptr, QFileDialog::DontConfirmOverwrite);
+        const QString chosen = OrkaGUIToolkit::GetSaveFileName(
+            this, tr("Save as"), QFileInfo(sources.first()).filePath(), filter, QFileDialog::DontConfirmOverwrite);
         if (chosen.isEmpty())
             return false;
         destinations << LocalFiles::WithDefaultSuffix(chosen, isPicture);
         return true;
     }
     const QString folder =
-        QFileDialog::getExistingDirectory(this, tr("Save as"), QFileInfo(sources.first()).filePath(),
-                                          QFileDialog::ShowDirsOnly | QFileDialog::DontConfirmOverwrite);
+        OrkaGUIToolkit::GetExistingDirectory(this, tr("Save as"), QFileInfo(sources.first()).filePath(),
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontConfirmOverwrite);
     if (folder.isEmpty())
         return false;
     destinations = LocalFiles::FolderDestinations(folder, sources);

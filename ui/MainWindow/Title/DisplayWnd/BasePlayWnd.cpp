@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLayout>
 #include <QMimeData>
@@ -236,8 +235,8 @@ void CBasePlayWnd::OpenFile()
     } else {
         start = OrkaGUIToolkit::ConvertToUnicode(QByteArray::fromStdString(m_strFilePath));
     }
-    const QString file = QFileDialog::getOpenFileName(this, tr("Select Video File"), start,
-                                                      tr("Video Files") + QStringLiteral(" (*.mp4)"));
+    const QString file = OrkaGUIToolkit::GetOpenFileName(this, tr("Select Video File"), start,
+                                                         tr("Video Files") + QStringLiteral(" (*.mp4)"));
     if (file.isEmpty())
         return;
     m_strFilePath = OrkaGUIToolkit::ConvertFromUnicode(file).toStdString();
@@ -615,8 +614,7 @@ bool CBasePlayWnd::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::Show:
             // Opened centred on its window as the dialogs are, unless its opener placed it.
-            if (!event->spontaneous() && !testAttribute(Qt::WA_Moved))
-                OrkaGUIToolkit::MoveToParentCenter(this);
+            OrkaGUIToolkit::PlaceOnShow(this, event);
             m_ptNormalPos = mapToGlobal(QPoint(0, 0));
             OnShowNormal();
             break;

@@ -3,7 +3,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
@@ -260,8 +259,9 @@ void CSystemMenu::OnImportConfigFile()
         return;
     }
     // Parented to the title, not to the closed menu, so that it opens centred on the window.
-    const QString file = QFileDialog::getOpenFileName(parent, tr("Please Select A Database File"), QStringLiteral("."),
-                                                      tr("Database Files") + QStringLiteral("(*.zip *.db *.mdb)"));
+    const QString file =
+        OrkaGUIToolkit::GetOpenFileName(parent, tr("Please Select A Database File"), QStringLiteral("."),
+                                        tr("Database Files") + QStringLiteral("(*.zip *.db *.mdb)"));
     if (file.isEmpty())
         return;
     UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
@@ -281,7 +281,7 @@ void CSystemMenu::OnExportConfigFile()
         Notice(tr("No Export Configuration File privilege."), parent);
         return;
     }
-    const QString file = ExportZipName(QFileDialog::getSaveFileName(
+    const QString file = ExportZipName(OrkaGUIToolkit::GetSaveFileName(
         parent, tr("Export Database File"), QStringLiteral("."), tr("Config Files") + QStringLiteral("(*.zip)")));
     if (file.isEmpty())
         return;

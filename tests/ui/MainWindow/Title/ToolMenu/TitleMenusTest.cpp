@@ -417,6 +417,29 @@ TEST(TitleMenusTest, ExchangeRefusalsAndFailures)
     EXPECT_EQ(LastNotice(), "Export databases failed.");
 }
 
+// Both file dialogs open centred on the window whose menu opened them.
+TEST(TitleMenusTest, ConfigFileDialogsOpenCentredOnTheWindow)
+{
+    Services().rights = {404};
+    // Within the test screen, which keeps a dialog wholly on it.
+    QWidget window;
+    window.setGeometry(20, 20, 760, 560);
+    window.show();
+    QAction lock(QStringLiteral("Lock"), nullptr);
+    CSystemMenu system(&lock, &window);
+    for (const char* entry : {"Import Client Config File", "Export Client Config File"}) {
+        QPoint centre;
+        OnNextModal([&centre](QDialog* dialog) {
+            centre = dialog->frameGeometry().center();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        Choose(&system, entry);
+        const QPoint expected = window.frameGeometry().center();
+        EXPECT_LE((centre - expected).manhattanLength(), 4)
+            << entry << ": " << centre.x() << "," << centre.y() << " against " << expected.x() << "," << expected.y();
+    }
+}
+
 // A switch to another user closes the windows the previous user opened; a
 // cancelled switch, or the same user confirmed, leaves them.
 TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
