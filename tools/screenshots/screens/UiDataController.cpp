@@ -60,6 +60,13 @@ ORKA_SCREEN("email-queue")
     mails->CreateEmail("Motion Detection Alarm Start", "Alarm Time: 2026-12-12 08:15:02", {}, 0, 1);
     mails->CreateEmail("Sensor Alarm Start", "Alarm Time: 2026-12-12 08:16:40", {"snapshot-entrance-0816.jpg"}, 0, 1);
     mails->CreateEmail("Video lost Alarm Start", "Alarm Time: 2026-12-12 08:20:11", {}, 0, 1);
+    mails->CreateEmail("Email Snapshot (Recorder-8CH_Camera 01 at the north entrance)", "Camera Name: Camera 01",
+                       {"/home/operator/Orka-6300/Capture/Recorder-8CH_Camera 01_20261212082514123.jpg"}, 0, 1);
+    // As the sending thread reports a mail it could not send.
+    QMetaObject::invokeMethod(mails, "OnSendState", Q_ARG(int, mails->GetModel()->rowCount() - 1),
+                              Q_ARG(int, CEmailManager::Failed),
+                              Q_ARG(QString, "Failed to connect to the SMTP server smtp.example.org on port 465: "
+                                             "the connection was refused"));
     return new CEmailMgrDialog;
 }
 
