@@ -108,7 +108,9 @@ CMainViewPage::CMainViewPage(QWidget* parent)
     viewLayout->addWidget(m_pGrid, 1);
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
-    bar->addWidget(new QLabel(tr("Split"), view));
+    auto* splitTitle = new QLabel(tr("Split"), view);
+    splitTitle->setObjectName(QStringLiteral("m_pSplitLabel"));
+    bar->addWidget(splitTitle);
     m_pSplitChooser = new QComboBox(view);
     m_pSplitChooser->setObjectName(QStringLiteral("m_pSplitComboBox"));
     for (int type : ChooserSplitTypes())

@@ -8,14 +8,27 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace OrkaScreens {
 
 namespace {
 
 const double kLeastContrast = 4.5;
+// A pixel this far from the background is ink: a caption drawn in nearly the
+// background's colour is still found, and read as faint.
+const double kInk = 1.05;
+
+// A run of touching ink pixels and its contrast against what lies around it.
+struct Mark
+{
+    QRect box;
+    double contrast = 1.0;
+};
 
 double Luminance(const QColor& colour)
 {
@@ -23,13 +36,83 @@ double Luminance(const QColor& colour)
     return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
 }
 
+// What a label shows: its text, or for a label that paints its own texts the
+// accessible name and description it gives them.
+QString ShownText(const QLabel* label)
+{
+    if (!label->text().trimmed().isEmpty())
+        return label->text().trimmed();
+    return (label->accessibleName() + QLatin1Char(' ') + label->accessibleDescription()).trimmed();
+}
+
 QString Describe(const QWidget* widget)
 {
     QString name =
         widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
     if (const auto* label = qobject_cast<const QLabel*>(widget))
-        name += QStringLiteral(" \"%1\"").arg(label->text().left(40));
+        name += QStringLiteral(" \"%1\"").arg(ShownText(label).left(40));
     return name;
+}
+
+// The colour most of the pixels of `box` (in an image `width` wide) have,
+// of those `counted` lets through; 0 when it lets none.
+template <class Counted>
+QRgb MostCommon(const std::vector<QRgb>& pixels, int width, const QRect& box, Counted counted)
+{
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            if (counted(i))
+                ++counts[pixels[i]];
+        }
+    QRgb most = 0;
+    int mostCount = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > mostCount || (it.value() == mostCount && it.key() < most)) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    return most;
+}
+
+// The text's contrast from its marks: lines gather the marks that lie beside
+// each other; a line reads as its strongest mark, the text as its faintest line.
+double FaintestLine(std::vector<Mark> marks, int lineHeight)
+{
+    const auto isText = [lineHeight](const Mark& mark) {
+        const bool picture = mark.box.height() > 2 * lineHeight;
+        const bool rule = mark.box.height() <= 2 && mark.box.width() > lineHeight;
+        return !picture && !rule;
+    };
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [&](const Mark& mark) { return !isText(mark); }),
+                marks.end());
+    if (marks.empty())
+        return 21.0;
+    // Tall marks first, so that a line starts from a letter; a dot, a comma or
+    // a focus frame's dash only joins a line beside it.
+    const int letter = std::max(3, lineHeight / 3);
+    std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.box.height() > b.box.height(); });
+    struct Line
+    {
+        int top;
+        int bottom;
+        double contrast;
+    };
+    std::vector<Line> lines;
+    for (const Mark& mark : marks) {
+        const int middle = mark.box.center().y();
+        auto line = std::find_if(lines.begin(), lines.end(),
+                                 [&](const Line& l) { return middle >= l.top && middle <= l.bottom; });
+        if (line == lines.end() && mark.box.height() >= letter)
+            lines.push_back(Line{mark.box.top(), mark.box.bottom(), mark.contrast});
+        else if (line != lines.end())
+            line->contrast = std::max(line->contrast, mark.contrast);
+    }
+    double faintest = 21.0;
+    for (const Line& line : lines)
+        faintest = std::min(faintest, line.contrast);
+    return faintest;
 }
 
 // The windows on screen that belong to `window`: itself and those opened from it.
@@ -54,14 +137,14 @@ void CheckLabels(QWidget* window, QStringList& faults)
     const qreal ratio = shot.devicePixelRatio();
     for (QLabel* label : window->findChildren<QLabel*>()) {
         // A disabled caption is drawn faint on purpose, as its control is.
-        if (!label->isVisible() || !label->isEnabled() || label->text().trimmed().isEmpty() ||
-            label->window() != window || !label->pixmap(Qt::ReturnByValue).isNull())
+        if (!label->isVisible() || !label->isEnabled() || ShownText(label).isEmpty() || label->window() != window ||
+            !label->pixmap(Qt::ReturnByValue).isNull())
             continue;
         const QRect seen = label->visibleRegion().boundingRect().translated(label->mapTo(window, QPoint()));
         if (seen.width() < 4 || seen.height() < 6)
             continue;
         const QRect area(seen.topLeft() * ratio, seen.size() * ratio);
-        const double contrast = TextContrast(shot, area);
+        const double contrast = TextContrast(shot, area, qRound(QFontMetrics(label->font()).height() * ratio));
         if (contrast < kLeastContrast)
             faults << QStringLiteral("%1: text contrast %2:1").arg(Describe(label)).arg(contrast, 0, 'f', 2);
     }
@@ -93,23 +176,67 @@ double ContrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-double TextContrast(const QImage& image, const QRect& area)
+double TextContrast(const QImage& image, const QRect& area, int lineHeight)
 {
     const QRect inside = area & image.rect();
-    QHash<QRgb, int> counts;
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
-    if (counts.isEmpty())
+    const int width = inside.width();
+    const int height = inside.height();
+    if (width <= 0 || height <= 0)
         return 21.0;
-    QRgb background = counts.begin().key();
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
-    double most = 1.0;
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        most = std::max(most, ContrastRatio(QColor(background), QColor(it.key())));
-    return most;
+    const QRect all(0, 0, width, height);
+    std::vector<QRgb> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                image.pixel(inside.left() + x, inside.top() + y) | 0xff000000u;
+    const QColor background(MostCommon(pixels, width, all, [](std::size_t) { return true; }));
+    std::vector<char> ink(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        ink[i] = ContrastRatio(QColor(pixels[i]), background) >= kInk;
+
+    std::vector<Mark> marks;
+    std::vector<char> seen(pixels.size());
+    std::vector<std::size_t> run;
+    for (std::size_t start = 0; start < pixels.size(); ++start) {
+        if (!ink[start] || seen[start])
+            continue;
+        seen[start] = 1;
+        run.assign(1, start);
+        Mark mark;
+        mark.box = QRect(static_cast<int>(start % width), static_cast<int>(start / width), 1, 1);
+        for (std::size_t next = 0; next < run.size(); ++next) {
+            const int x = static_cast<int>(run[next] % width);
+            const int y = static_cast<int>(run[next] / width);
+            mark.box |= QRect(x, y, 1, 1);
+            for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny)
+                for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
+                    const std::size_t n = static_cast<std::size_t>(ny) * width + nx;
+                    if (ink[n] && !seen[n]) {
+                        seen[n] = 1;
+                        run.push_back(n);
+                    }
+                }
+        }
+        // The colour around the mark, which may differ from the area's (a
+        // highlight, a picture behind the text).
+        const QRgb ground =
+            MostCommon(pixels, width, mark.box.adjusted(-2, -2, 2, 2) & all, [&](std::size_t i) { return !ink[i]; });
+        const QColor around = ground == 0 ? background : QColor(ground);
+        for (std::size_t i : run)
+            mark.contrast = std::max(mark.contrast, ContrastRatio(QColor(pixels[i]), around));
+        marks.push_back(mark);
+    }
+    // Not a pixel apart from the background: the text is drawn in its colour.
+    if (marks.empty())
+        return 1.0;
+    return FaintestLine(std::move(marks), lineHeight);
+}
+
+QStringList UnreadableLabels(QWidget* window)
+{
+    QStringList faults;
+    CheckLabels(window, faults);
+    return faults;
 }
 
 QStringList CheckWindow(QWidget* window)

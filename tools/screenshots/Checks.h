@@ -16,14 +16,22 @@ namespace OrkaScreens {
 // The contrast ratio of two colours (1 to 21), from their relative luminance.
 double ContrastRatio(const QColor& a, const QColor& b);
 
-// The contrast of the text drawn in `area` of `image`: the ratio between the
-// colour covering most of the area (the background) and the pixel that
-// differs from it most (the text's own colour, where a stroke is solid).
-double TextContrast(const QImage& image, const QRect& area);
+// The contrast of the text drawn in `area` of `image`, of lines about
+// `lineHeight` pixels high: each mark (a run of touching pixels that stand
+// out from the area's background, a glyph mostly) against the colour around
+// it, by its strongest pixel (a stroke's core, where smoothing reaches the
+// text's own colour); a line of text reads as its strongest mark, and the
+// text as its faintest line. Marks far taller than a line (a picture, a
+// frame) and thin rules are no text: 21 when only such marks show, 1 when
+// nothing stands out of the background.
+double TextContrast(const QImage& image, const QRect& area, int lineHeight);
 
-// The shown, enabled labels of `window` (and of the windows it opened) whose text falls
-// under 4.5:1 against its background, and the dialogs it opened outside its
-// own geometry or the screen; each as one line.
+// The shown, enabled labels of `window` whose text falls under 4.5:1 against
+// its background; each as one line.
+QStringList UnreadableLabels(QWidget* window);
+
+// UnreadableLabels of `window` and of the windows it opened, and the dialogs
+// it opened outside its own geometry or the screen; each as one line.
 QStringList CheckWindow(QWidget* window);
 
 } // namespace OrkaScreens

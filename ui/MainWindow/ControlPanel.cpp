@@ -140,10 +140,19 @@ CPanelItemLabel::CPanelItemLabel(QWidget* parent) : QLabel(parent), m_highlighte
     setStyleSheet(QStringLiteral("QLabel::hover{background-image: url(%1);}").arg(QLatin1String(kHoverPicture)));
 }
 
+// The label paints its texts itself; its accessible name and description
+// say what it shows, to a reader of the screen and to a check of the window.
+void CPanelItemLabel::SetTitle(const QString& title)
+{
+    m_title = title;
+    setAccessibleName(title);
+}
+
 void CPanelItemLabel::SetDescription(const QString& description)
 {
     m_description = description;
     setToolTip(description);
+    setAccessibleDescription(description);
 }
 
 void CPanelItemLabel::SetHighlighted(bool highlighted)
@@ -170,7 +179,7 @@ void CPanelItemLabel::paintEvent(QPaintEvent*)
     QStyleOption option;
     option.initFrom(this);
     QColor titleColor(114, 147, 164);
-    QColor descriptionColor(130, 130, 130);
+    QColor descriptionColor(140, 140, 140);
     if (m_highlighted || (option.state & QStyle::State_MouseOver)) {
         titleColor = Qt::white;
         descriptionColor = Qt::white;

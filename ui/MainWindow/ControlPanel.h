@@ -118,7 +118,7 @@ public:
     explicit CPanelItemLabel(QWidget* parent = nullptr);
 
     void SetIcon(const QPixmap& icon) { m_icon = icon; }
-    void SetTitle(const QString& title) { m_title = title; }
+    void SetTitle(const QString& title);
     void SetDescription(const QString& description);
     void SetHighlighted(bool highlighted);
     bool IsHighlighted() const { return m_highlighted; }

@@ -28,7 +28,6 @@
 #include "ui/MainWindow/ViewStoregeManager.h"
 
 // The style sheets live in this static library: register them before use.
-static void InitResources() { Q_INIT_RESOURCE(MainWindow); }
 
 namespace Orka6300 {
 
@@ -72,19 +71,10 @@ bool AnyGroupHoldsElement(orka6300::IGroupManager& groups)
 
 } // namespace
 
-void CMainWindow::ApplyStyleSheet(QWidget* window)
-{
-    InitResources();
-    window->setStyleSheet(
-        OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss"), QStringLiteral("ControlPanel.qss")},
-                                       QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
-}
-
 CMainWindow::CMainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint), m_pAlarmWidget(nullptr),
       m_pAlarmArea(nullptr), m_pLayout(nullptr), m_pMainFrame(nullptr), m_pGuideTimer(nullptr)
 {
-    ApplyStyleSheet(this);
     CMainWindowManager::Instance()->SetMainWindow(this);
     setWindowTitle(tr("Orka-6300"));
 

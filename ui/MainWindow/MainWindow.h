@@ -26,9 +26,6 @@ class CMainWindow : public QWidget, public OrkaGUIToolkit::CWidgetSizeFactory
 
 public:
     explicit CMainWindow(QWidget* parent = nullptr);
-    // The main window's own style sheet, on it or on one of its parts shown
-    // alone (the screenshot program).
-    static void ApplyStyleSheet(QWidget* window);
     ~CMainWindow() override;
 
     // No group holds a camera, an alarm input or a decode output yet; false

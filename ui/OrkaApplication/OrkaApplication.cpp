@@ -354,7 +354,12 @@ void COrkaApplication::LoadStyle()
     InitStyleResources();
     QStringList list = QDir(folder).entryList(QDir::Files, QDir::NoSort);
     list.removeAll(QStringLiteral("MacSpecial.qss"));
-    qApp->setStyleSheet(OrkaGUIToolkit::CFile::ReadAll(list, folder));
+    // The main window's sheets too: a page, a dialog or a panel looks the
+    // same whether it opens inside the main window or on its own.
+    qApp->setStyleSheet(
+        OrkaGUIToolkit::CFile::ReadAll(list, folder) + QLatin1Char('\n') +
+        OrkaGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("Orka6300.qss"), QStringLiteral("ControlPanel.qss")},
+                                       QStringLiteral(":/Orka6300/Qss/Qss/Orka6300/")));
     // The font belongs to the looks: a window shown without the application's
     // start (the screenshot program) measures its texts as the client does.
     QApplication::setFont(ClientFont());

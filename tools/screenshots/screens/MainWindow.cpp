@@ -109,7 +109,6 @@ ORKA_SCREEN("main-window-user-card")
 {
     StartUi();
     auto* card = new CUserInfoFrame;
-    CMainWindow::ApplyStyleSheet(card);
     card->UpdateUserInfo();
     return card;
 }
@@ -119,7 +118,6 @@ ORKA_SCREEN("auxiliary-frame")
     MakePages();
     auto* frame = new CAuxiliaryDragFrame(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
     ReleasePagesWith(frame);
-    CMainWindow::ApplyStyleSheet(frame);
     CCustomEvent open(OpenPageEvent);
     open.SetData(QStringLiteral("ControlPanel"), FrameIDRole);
     QCoreApplication::sendEvent(frame, &open);
@@ -164,7 +162,6 @@ ORKA_SCREEN("main-window-view-menu")
     auto* resolution = new CResolutionMenu;
     auto* menu = new CViewMenu(resolution);
     resolution->setParent(menu, resolution->windowFlags());
-    CMainWindow::ApplyStyleSheet(menu);
     resolution->GetAction(0)->setChecked(true);
     return menu;
 }

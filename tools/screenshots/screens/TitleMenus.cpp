@@ -11,7 +11,6 @@
 #include "ui/MainWindow/Common/SmallWidgets.h"
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/LayoutManager.h"
-#include "ui/MainWindow/MainWindow.h"
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
@@ -37,9 +36,9 @@ void StartMenus()
     CViewElementManager::Instance()->Init();
 }
 
-QWidget* Styled(QMenu* menu)
+// The module pages go before the menu, as the client releases them before its windows.
+QWidget* WithPages(QMenu* menu)
 {
-    CMainWindow::ApplyStyleSheet(menu);
     OrkaScreens::BeforeDelete(menu, [] { CViewStoregeManager::Instance()->ReleaseOwnModules(); });
     return menu;
 }
@@ -52,7 +51,7 @@ ORKA_SCREEN("title-file-menu")
     auto* menu = new CFileMenu;
     menu->addSeparator();
     menu->addAction(new QAction(QObject::tr("Exit"), menu));
-    return Styled(menu);
+    return WithPages(menu);
 }
 
 ORKA_SCREEN("title-system-menu")
@@ -60,7 +59,7 @@ ORKA_SCREEN("title-system-menu")
     StartMenus();
     auto* menu = new CSystemMenu(nullptr);
     menu->insertAction(menu->actions().value(0), new QAction(QObject::tr("Lock"), menu));
-    return Styled(menu);
+    return WithPages(menu);
 }
 
 ORKA_SCREEN("title-view-menu")
@@ -70,19 +69,19 @@ ORKA_SCREEN("title-view-menu")
     auto* resolution = new CResolutionMenu;
     auto* menu = new CViewMenu(resolution);
     resolution->setParent(menu, resolution->windowFlags());
-    return Styled(menu);
+    return WithPages(menu);
 }
 
 ORKA_SCREEN("title-tools-menu")
 {
     StartMenus();
-    return Styled(new CToolMenu);
+    return WithPages(new CToolMenu);
 }
 
 ORKA_SCREEN("title-help-menu")
 {
     StartMenus();
-    return Styled(new CHelpMenu);
+    return WithPages(new CHelpMenu);
 }
 
 ORKA_SCREEN("title-help-language-menu")
@@ -92,7 +91,7 @@ ORKA_SCREEN("title-help-language-menu")
     QMenu* languages = help->GetLanguageMenu();
     languages->setParent(nullptr, languages->windowFlags());
     help->setParent(languages, help->windowFlags());
-    return Styled(languages);
+    return WithPages(languages);
 }
 
 ORKA_SCREEN("title-language-question")

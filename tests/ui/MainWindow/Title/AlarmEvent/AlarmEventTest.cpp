@@ -27,6 +27,7 @@
 #include "logical/Server/LinkageFlags.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/RowColours.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmReactor.h"
 
@@ -138,7 +139,7 @@ TEST_F(AlarmEventTest, AlarmWithStoredLinkageBecomesAnActedOnRowAndItsNotationIs
               data(0, 1).toString());
     EXPECT_EQ(QStringLiteral("Encode Device:Recorder-8CH"), data(0, 2).toString());
     EXPECT_EQ(QStringLiteral("Motion Detection Alarm Start"), data(0, 4).toString());
-    EXPECT_EQ(QColor(255, 0, 0), data(0, 4, Qt::ForegroundRole).value<QColor>());
+    EXPECT_EQ(UnreadRowColour(), data(0, 4, Qt::ForegroundRole).value<QColor>());
     EXPECT_TRUE(data(0, 5, CAlarmModel::FlagRole).toBool());
     EXPECT_FALSE(data(0, 5, CAlarmModel::ActionIconRole).value<QPixmap>().isNull());
     EXPECT_EQ(4102444800LL, data(0, 5, CAlarmModel::AlarmTimeRole).toLongLong());

@@ -21,6 +21,7 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "tests/ui/ClientLook.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/RowColours.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
 
@@ -277,7 +278,7 @@ TEST_F(AlarmPanelTest, SelectedRowTurnsBlackAndEventsListed)
     const QModelIndex clicked = panel.GetAlarmProxy()->mapToSource(view->model()->index(1, 2));
     EXPECT_EQ(QColor(0, 0, 0), panel.GetAlarmModel()->index(clicked.row(), 4).data(Qt::ForegroundRole).value<QColor>());
     const int other = 1 - clicked.row();
-    EXPECT_EQ(QColor(255, 0, 0), panel.GetAlarmModel()->index(other, 4).data(Qt::ForegroundRole).value<QColor>());
+    EXPECT_EQ(UnreadRowColour(), panel.GetAlarmModel()->index(other, 4).data(Qt::ForegroundRole).value<QColor>());
 
     Click(Child<QAbstractButton>("m_pBtnEvents"));
     panel.GetEventModel()->PostEvent(QStringLiteral("Device offline"), QDateTime::currentDateTime());

@@ -9,6 +9,7 @@
 #include "Base/TimeUtil.h"
 #include "pictures/Alarm.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmEventAlarmListener.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/RowColours.h"
 #include "ui/MainWindow/Title/AlarmEvent/State/AlarmPanelState.h"
 
 namespace {
@@ -18,7 +19,7 @@ const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 QStandardItem* NewItem(const QString& text = QString())
 {
     auto* item = new QStandardItem(text);
-    item->setData(QColor(255, 0, 0, 255), Qt::ForegroundRole);
+    item->setData(UnreadRowColour(), Qt::ForegroundRole);
     item->setEditable(false);
     return item;
 }

@@ -4,13 +4,14 @@
 #include <QStandardItem>
 
 #include "Base/TimeUtil.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/RowColours.h"
 
 namespace {
 
 QStandardItem* NewRowItem(const QString& text)
 {
     auto* item = new QStandardItem(text);
-    item->setData(QColor(255, 0, 0, 255), Qt::ForegroundRole);
+    item->setData(UnreadRowColour(), Qt::ForegroundRole);
     item->setEditable(false);
     return item;
 }

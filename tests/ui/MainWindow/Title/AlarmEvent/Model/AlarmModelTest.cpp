@@ -16,6 +16,7 @@
 #include "Base/TimeUtil.h"
 #include "UiDataController/ClientAlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmEventAlarmListener.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/RowColours.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmReactor.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
@@ -93,7 +94,7 @@ TEST_F(AlarmModelTest, StartRowWithItsTextsRolesAndReactions)
     EXPECT_TRUE(Data(0, 5, CAlarmModel::StartRole).toBool());
     for (int column : {5, 6, 7})
         EXPECT_FALSE(Data(0, column, CAlarmModel::ActionIconRole).value<QPixmap>().isNull()) << column;
-    EXPECT_EQ(QColor(255, 0, 0), Data(0, 2, Qt::ForegroundRole).value<QColor>());
+    EXPECT_EQ(UnreadRowColour(), Data(0, 2, Qt::ForegroundRole).value<QColor>());
     EXPECT_FALSE(model.item(0, 2)->isEditable());
     EXPECT_TRUE(model.item(0, 8)->isEditable());
     EXPECT_EQ(64, Data(0, 8, CAlarmModel::EditSettingRole).toInt());
@@ -280,7 +281,7 @@ TEST(EventList, NoticesFromAnotherThreadNewestFirst)
     EXPECT_EQ(QStringLiteral("Device offline: Recorder"), model.index(1, 1).data().toString());
     EXPECT_EQ(QStringLiteral("Device  offline:\n  Recorder"), model.index(1, 1).data(Qt::ToolTipRole).toString());
     EXPECT_EQ(QStringLiteral("2041-01-02 03:04:05"), model.index(1, 0).data().toString());
-    EXPECT_EQ(QColor(255, 0, 0), model.index(1, 0).data(Qt::ForegroundRole).value<QColor>());
+    EXPECT_EQ(UnreadRowColour(), model.index(1, 0).data(Qt::ForegroundRole).value<QColor>());
     EXPECT_EQ(QStringLiteral("Description"), model.headerData(1, Qt::Horizontal).toString());
 }
 
