@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A damaged program file at start (under Xvfb, automatic login): each case
 # must show its message in a box before any main window, and log it.
-#  - a plug-in list ("Plugin.xml") that cannot be read, or a damaged Entity
-#    database: the box names the file (and the line), the start ends with -1
-#    and no file is changed;
+#  - a damaged Entity database: the box names the file, the start ends with
+#    -1 and no file is changed;
+#  - a plug-in list ("Plugin.xml") that cannot be read: the box names the file
+#    and the line, then the client goes on to its main window without its
+#    plug-ins, and the list is left as it is;
 #  - a listed plug-in that does not load: the box names it, then the client
 #    goes on to its main window without it.
 set -euo pipefail
@@ -62,6 +64,8 @@ run_case() {
   esac
   if [ "$goes_on" = yes ]; then
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected the main window"
+    [ "$(sums | grep ' ./Plugin.xml$' || true)" = "$(echo "$before" | grep ' ./Plugin.xml$' || true)" ] ||
+      fail "Plugin.xml changed"
     local box_at main_at
     box_at=$(grep -n -m1 '^BOX ' "$work/out" | cut -d: -f1)
     main_at=$(grep -nx -m1 MAIN "$work/out" | cut -d: -f1)
@@ -78,14 +82,15 @@ run_case() {
 list_failed() { kelm | grep -q "^InitPlugin Failed. $program/Plugin.xml" || fail "the log does not say: $(kelm | grep InitPlugin)"; }
 cant_read="The plug-in list cannot be read: $program/Plugin.xml"
 
-run_case empty ': > "$program/Plugin.xml"' "$cant_read: the file is empty" no
+run_case empty ': > "$program/Plugin.xml"' "$cant_read: the file is empty" yes
 list_failed
 run_case half 'head -c $(( $(stat -c %s "$program/Plugin.xml") / 2 )) "$base/Plugin.xml" > "$program/Plugin.xml"' \
-  "$cant_read, line " no
+  "$cant_read, line " yes
 list_failed
-run_case random 'head -c 4096 /dev/urandom > "$program/Plugin.xml"' "$cant_read, line " no
+run_case random 'head -c 4096 /dev/urandom > "$program/Plugin.xml"' "$cant_read, line " yes
 list_failed
-run_case folder 'rm "$program/Plugin.xml"; mkdir "$program/Plugin.xml"' "$cant_read: a folder, not a file" no
+run_case folder 'rm "$program/Plugin.xml"; mkdir "$program/Plugin.xml"' "$cant_read: a folder, not a file" yes
+[ -d "$program/Plugin.xml" ] || fail "the folder in its place is gone"
 list_failed
 run_case plugin \
   'sed -i "s|</PluginList>|<Plugin id=\"9\" type=\"application\">plugins/libGone.so</Plugin></PluginList>|" "$program/Plugin.xml"' \

@@ -217,16 +217,9 @@ bool COrkaApplication::Init()
     ShowProgress(80, 92, text);
 
     InitPlugin();
-    // Without its plug-in list the client would show an installation without
-    // devices or views, and what the operator did there would act on that
-    // false picture: the start ends and every file stays as it is.
-    if (!m_pluginListError.isEmpty()) {
+    if (!m_pluginListError.isEmpty())
         ORKA_LOG_INFO("Kelm", "InitPlugin Failed. %s", m_pluginListError.toUtf8().constData());
-        tell(tr("The plug-in list cannot be read: %1").arg(m_pluginListError) + QLatin1Char('\n') +
-             tr("Restore it from a backup or from the installation; the client does not start without it."));
-        return false;
-    }
-    if (m_pluginFailures.isEmpty())
+    else if (m_pluginFailures.isEmpty())
         KELM_LOG("InitPlugin Success.");
     else
         ORKA_LOG_INFO("Kelm", "InitPlugin Failed. %s",
@@ -238,7 +231,12 @@ bool COrkaApplication::Init()
     CloseSplash();
     cursor.reset();
     // The client runs without them; the operator learns which and why first.
-    if (!m_pluginFailures.isEmpty())
+    // An unreadable list is left as it is: putting it back restores everything.
+    if (!m_pluginListError.isEmpty())
+        tell(tr("The plug-in list cannot be read: %1").arg(m_pluginListError) + QLatin1Char('\n') +
+             tr("The client starts without its plug-ins (no devices, no Main View). Restore the file from a backup "
+                "or from the installation and start the client again."));
+    else if (!m_pluginFailures.isEmpty())
         tell(tr("These plug-ins could not be loaded and are left out:") + QLatin1Char('\n') +
              m_pluginFailures.join(QLatin1Char('\n')));
 
