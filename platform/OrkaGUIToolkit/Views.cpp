@@ -1,14 +1,18 @@
 #include "OrkaGUIToolkit/Views.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QToolTip>
+
+#include "OrkaGUIToolkit/Core/TextUtil.h"
 
 namespace OrkaGUIToolkit {
 
@@ -71,6 +75,45 @@ QList<QPair<int, QRect>> CTreeViewWithRightPixmapDelegate::ShownButtons(const QR
     return m_buttons ? ButtonRects(cell, index) : QList<QPair<int, QRect>>();
 }
 
+int CTreeViewWithRightPixmapDelegate::TextRoom(const QStyleOptionViewItem& option,
+                                               const QList<QPair<int, QRect>>& buttons)
+{
+    QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+    QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget);
+    if (!buttons.isEmpty())
+        text.setRight(buttons.first().second.left() - kButtonGap - 1);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    return text.width() - 2 * margin;
+}
+
+QString CTreeViewWithRightPixmapDelegate::ShownText(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    return ShownText(opt, ShownButtons(opt.rect, index));
+}
+
+QString CTreeViewWithRightPixmapDelegate::ShownText(const QStyleOptionViewItem& opt,
+                                                    const QList<QPair<int, QRect>>& buttons)
+{
+    if (opt.text.isEmpty())
+        return opt.text;
+    if (opt.textElideMode == Qt::ElideMiddle) {
+        // A pixel to spare: the style lays the text out in fractions of one.
+        const int room = TextRoom(opt, buttons) - 1;
+        const QFontMetricsF metrics(opt.font);
+        return ElideKeepingEnd(opt.text, room,
+                               [&metrics](const QString& t) { return int(std::ceil(metrics.horizontalAdvance(t))); });
+    }
+    if (buttons.isEmpty())
+        return opt.text; // the style cuts it as the view says
+    // The text ends before the buttons, elided, so a long name is never drawn under them.
+    QStyle* style = opt.widget != nullptr ? opt.widget->style() : QApplication::style();
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    const int width = buttons.first().second.left() - kButtonGap - text.left();
+    return opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, std::max(0, width));
+}
+
 void CTreeViewWithRightPixmapDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                              const QModelIndex& index) const
 {
@@ -78,12 +121,7 @@ void CTreeViewWithRightPixmapDelegate::paint(QPainter* painter, const QStyleOpti
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     QStyle* style = opt.widget != nullptr ? opt.widget->style() : QApplication::style();
-    if (!buttons.isEmpty() && !opt.text.isEmpty()) {
-        // The text ends before the buttons, elided, so a long name is never drawn under them.
-        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
-        const int width = buttons.first().second.left() - kButtonGap - text.left();
-        opt.text = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, std::max(0, width));
-    }
+    opt.text = ShownText(opt, buttons);
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
     for (const auto& button : buttons) {
         const QVariant value = index.data(button.first);
@@ -109,12 +147,8 @@ bool CTreeViewWithRightPixmapDelegate::helpEvent(QHelpEvent* event, QAbstractIte
         // A name cut short in its cell shows whole in the tool tip.
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        QStyle* style = opt.widget != nullptr ? opt.widget->style() : QApplication::style();
-        QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
-        if (!buttons.isEmpty())
-            text.setRight(buttons.first().second.left() - kButtonGap - 1);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
-        if (!opt.text.isEmpty() && opt.fontMetrics.horizontalAdvance(opt.text) > text.width() - 2 * margin) {
+        if (!opt.text.isEmpty() && (ShownText(opt, buttons) != opt.text ||
+                                    opt.fontMetrics.horizontalAdvance(opt.text) > TextRoom(opt, buttons))) {
             QToolTip::showText(event->globalPos(), opt.text, view, option.rect);
             return true;
         }
@@ -311,6 +345,16 @@ void CTreeView::SetRowButtonsShown(bool shown)
     if (auto* delegate = qobject_cast<CTreeViewWithRightPixmapDelegate*>(itemDelegate()))
         delegate->SetButtonsShown(shown);
     viewport()->update();
+}
+
+QString CTreeView::ShownText(const QModelIndex& index) const
+{
+    auto* delegate = qobject_cast<CTreeViewWithRightPixmapDelegate*>(itemDelegate(index));
+    if (delegate == nullptr)
+        return index.data().toString();
+    QStyleOptionViewItem option = viewOptions();
+    option.rect = visualRect(index);
+    return delegate->ShownText(option, index);
 }
 
 void CTreeView::mousePressEvent(QMouseEvent* event)

@@ -41,6 +41,11 @@ public:
     // with their pixmap roles.
     static QList<QPair<int, QRect>> ButtonRects(const QRect& cell, const QModelIndex& index);
 
+    // The index's text as the cell shows it: whole when it fits; in a view
+    // whose elide mode is Qt::ElideMiddle, cut in its middle with the end kept
+    // (ElideKeepingEnd); otherwise cut as the view says.
+    QString ShownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
@@ -48,6 +53,9 @@ public:
 private:
     // The buttons drawn in the cell: none while they are hidden.
     QList<QPair<int, QRect>> ShownButtons(const QRect& cell, const QModelIndex& index) const;
+    // Of an option the item's data is in: the width its text may take.
+    static int TextRoom(const QStyleOptionViewItem& option, const QList<QPair<int, QRect>>& buttons);
+    static QString ShownText(const QStyleOptionViewItem& option, const QList<QPair<int, QRect>>& buttons);
 
     bool m_buttons = true;
 };
@@ -109,6 +117,9 @@ public:
     // them (SignalClicked); off by default, so that a tree that only picks
     // rows of a shared model shows no button that does nothing.
     void SetRowButtonsShown(bool shown);
+
+    // The row's text as the row shows it, cut as its delegate cuts it.
+    QString ShownText(const QModelIndex& index) const;
 
 signals:
     void SignalClicked(const QModelIndex& index, OrkaGUIToolkit::CItemDataRole role);

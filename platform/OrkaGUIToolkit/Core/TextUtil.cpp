@@ -127,4 +127,42 @@ UserNameProblem CheckUserName(const QString& name)
 
 QString FoldedUserName(const QString& name) { return name.trimmed().toCaseFolded(); }
 
+QString ElideKeepingEnd(const QString& text, int width, const std::function<int(const QString&)>& advance)
+{
+    if (advance(text) <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    const int room = width - advance(ellipsis);
+    if (room <= 0)
+        return advance(ellipsis) <= width ? ellipsis : QString();
+    // A cut never splits a surrogate pair.
+    auto isCut = [&text](int at) { return at <= 0 || at >= text.size() || !text.at(at).isLowSurrogate(); };
+    int tail = 0; // characters kept at the end
+    for (int n = 1; n < text.size(); ++n) {
+        if (!isCut(text.size() - n))
+            continue;
+        if (advance(text.right(n)) * 4 > room * 3)
+            break;
+        tail = n;
+    }
+    const int left = room - (tail > 0 ? advance(text.right(tail)) : 0);
+    int head = 0;
+    for (int n = 1; n < text.size() - tail; ++n) {
+        if (!isCut(n))
+            continue;
+        if (advance(text.left(n)) > left)
+            break;
+        head = n;
+    }
+    // What the start leaves of its share goes to the end.
+    for (int n = tail + 1; n < text.size() - head; ++n) {
+        if (!isCut(text.size() - n))
+            continue;
+        if (advance(text.left(head)) + advance(text.right(n)) > room)
+            break;
+        tail = n;
+    }
+    return text.left(head) + ellipsis + text.right(tail);
+}
+
 } // namespace OrkaGUIToolkit

@@ -2,6 +2,8 @@
 
 // 8-bit text, locale and address texts.
 
+#include <functional>
+
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
@@ -55,5 +57,11 @@ enum class UserNameProblem
 UserNameProblem CheckUserName(const QString& name);
 // Two user names are the same name when these are equal: trimmed and case folded.
 QString FoldedUserName(const QString& name);
+
+// The text fitted into `width` (as `advance` measures a text) by putting an
+// ellipsis in its middle. Names of a group differ at their ends
+// ("Recorder-8CH_Camera 01", "Recorder-8CH_Camera 02"), so the end gets three
+// quarters of the room and the start the rest. A text that fits comes back as is.
+QString ElideKeepingEnd(const QString& text, int width, const std::function<int(const QString&)>& advance);
 
 } // namespace OrkaGUIToolkit

@@ -10,6 +10,8 @@ CExpandTreeView::CExpandTreeView(QWidget* parent) : CTreeView(parent), m_pMenu(n
 {
     header()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Names of one device differ at their ends: a cut name keeps its end.
+    setTextElideMode(Qt::ElideMiddle);
     m_pExpandAction = m_pMenu->addAction(tr("Expand All"));
     m_pCollapseAction = m_pMenu->addAction(tr("Collapse All"));
     connect(m_pExpandAction, &QAction::triggered, this, &CExpandTreeView::OnMenuTriggered);

@@ -3,7 +3,9 @@
 // A tree view that shows every level opened: rows present when the model is
 // set and rows inserted later are expanded. Its context menu offers to open or
 // close every row; a host that shows a menu of its own turns the tree's off
-// and may extend the tree's menu (GetMenu) and show it (OnShowMenu).
+// and may extend the tree's menu (GetMenu) and show it (OnShowMenu). A name
+// too long for its row is cut in its middle, its end kept, and shows whole in
+// the row's tool tip.
 
 #include "OrkaGUIToolkit/Views.h"
 

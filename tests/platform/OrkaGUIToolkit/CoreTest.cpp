@@ -152,6 +152,47 @@ TEST(Texts, AddressesAndSymbols)
     EXPECT_TRUE(IsInputValidV2("a'b"));
 }
 
+// Cut in the middle, two thirds of the room to the end; each character one unit wide.
+// Cut in the middle, three quarters of the room to the end; each code unit one unit wide.
+TEST(Texts, ElidingKeepsTheEnd)
+{
+    const auto units = [](const QString& text) { return static_cast<int>(text.size()); };
+    const QString name = QStringLiteral("Recorder-8CH_Camera 01");
+    const QString dots = QString(QChar(0x2026));
+    const struct
+    {
+        int width;
+        QString shown;
+    } cases[] = {
+        {22, name}, {40, name},     {16, "Reco" + dots + "H_Camera 01"}, {10, "Rec" + dots + "era 01"},
+        {1, dots},  {0, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ElideKeepingEnd(name, c.width, units), c.shown) << c.width;
+    EXPECT_EQ(ElideKeepingEnd(QString(), 0, units), QString());
+
+    // A character of two code units is kept whole or left out, at every width.
+    const QString door = QString::fromUtf8("\xf0\x9f\x9a\xaa");
+    for (const QString& text : {"Gate " + door + " Camera 01", "Camera 01 " + door + door + " Gate"}) {
+        for (int width = 0; width <= text.size(); ++width) {
+            const QString shown = ElideKeepingEnd(text, width, units);
+            EXPECT_LE(shown.size(), width) << width;
+            const int cut = shown.indexOf(dots);
+            if (cut < 0) {
+                EXPECT_TRUE(shown == text || shown.isEmpty()) << width;
+                continue;
+            }
+            EXPECT_TRUE(text.startsWith(shown.left(cut)) && text.endsWith(shown.mid(cut + 1))) << width;
+            for (int i = 0; i < shown.size(); ++i) {
+                const bool lone =
+                    (shown.at(i).isHighSurrogate() && !(i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate())) ||
+                    (shown.at(i).isLowSurrogate() && !(i > 0 && shown.at(i - 1).isHighSurrogate()));
+                EXPECT_FALSE(lone) << width << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(GenericDS, NewDocumentWithElementsAndAttributesReadsBack)
 {
     QTemporaryDir dir;

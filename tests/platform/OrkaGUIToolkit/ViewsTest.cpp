@@ -207,6 +207,79 @@ void ExpectCutNamesTipped()
 
 TEST(CutNames, TreeView) { ExpectCutNamesTipped<CTreeView>(); }
 
+// A tree that cuts names in their middle keeps their ends: the last glyphs
+// drawn for "Recorder-8CH_Camera 01" in a narrow tree are "Camera 01" drawn
+// alone, and the start is there too; the tool tip names it whole.
+TEST(CutNames, TheMiddleGoesAndTheEndStays)
+{
+    const QString name = QStringLiteral("Recorder-8CH_Camera 01");
+    const QString end = QStringLiteral("Camera 01");
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(name));
+    model.appendRow(new QStandardItem(end));
+    model.appendRow(new QStandardItem(QStringLiteral("Rec")));
+    CTreeView view;
+    QFont font = view.font();
+    // Whole-pixel glyph places: the same glyphs draw alike wherever they stand.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    view.setFont(font);
+    view.setTextElideMode(Qt::ElideMiddle);
+    view.setRootIsDecorated(false);
+    view.setFocusPolicy(Qt::NoFocus); // no focus frame among the glyphs
+    view.setModel(&model);
+    view.resize(view.fontMetrics().horizontalAdvance(name) * 9 / 10, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage shown = view.viewport()->grab().toImage();
+    const QRgb paper = shown.pixel(shown.width() - 2, shown.height() - 2);
+
+    // The columns of a row that carry ink, first to last.
+    auto inked = [&](int row) {
+        const QRect cell = view.visualRect(model.index(row, 0));
+        QList<int> columns;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (shown.pixel(x, y) != paper) {
+                    columns << x;
+                    break;
+                }
+        return columns;
+    };
+    // Whether the row's columns from `at` on show what `other`'s do from `from`.
+    auto same = [&](int row, int at, int other, int from, int width) {
+        const int top = view.visualRect(model.index(row, 0)).top();
+        const int otherTop = view.visualRect(model.index(other, 0)).top();
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < view.visualRect(model.index(row, 0)).height(); ++y)
+                if (shown.pixel(at + x, top + y) != shown.pixel(from + x, otherTop + y))
+                    return false;
+        return true;
+    };
+    const QList<int> cut = inked(0);
+    const QList<int> whole = inked(1);
+    const QList<int> start = inked(2);
+    ASSERT_FALSE(cut.isEmpty());
+    ASSERT_FALSE(whole.isEmpty());
+    const int endWidth = whole.last() - whole.first() + 1;
+    EXPECT_LT(cut.last(), view.viewport()->width()) << "the text ends inside the tree";
+    EXPECT_TRUE(same(0, cut.last() - endWidth + 1, 1, whole.first(), endWidth)) << "the end shows whole";
+    EXPECT_TRUE(same(0, cut.first(), 2, start.first(), start.last() - start.first() + 1)) << "and the start";
+    EXPECT_NE(view.ShownText(model.index(0, 0)), name);
+    EXPECT_EQ(view.ShownText(model.index(1, 0)), end);
+
+    auto hideTip = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
+    };
+    hideTip();
+    const QPoint over = view.visualRect(model.index(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, over, view.viewport()->mapToGlobal(over));
+    QApplication::sendEvent(view.viewport(), &help);
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), name);
+    hideTip();
+}
+
 TEST(CutNames, TableView) { ExpectCutNamesTipped<CTableView>(); }
 
 // The model's cells of column 0 that are ticked, depth first.
