@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -24,6 +25,7 @@
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/View/SplitWindowCount.h"
+#include "ui/MainWindow/ClientRestoreMgr.h"
 #include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 
 namespace MainView {
@@ -36,6 +38,9 @@ const QList<int> kPlaybackMenus = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 23, 24
 // Seconds each camera of a dropped group is shown.
 const unsigned int kCycleSeconds = 10;
 const char kIcon[] = ":/Orka6300/Menu/Images/System/Menu/Video.png";
+// The side column's width until the operator moves it: the demo's camera
+// names ("Recorder-8CH_Camera 01") show whole.
+const int kSideWidth = 340;
 
 std::vector<int> GroupCameras(int groupID)
 {
@@ -71,11 +76,13 @@ CMainViewPage::CMainViewPage(QWidget* parent)
     setObjectName(QStringLiteral("MainViewPage"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(4);
+    layout->setSpacing(0);
+    m_pSplitter = new QSplitter(Qt::Horizontal, this);
+    m_pSplitter->setObjectName(QStringLiteral("m_pSideSplitter"));
+    layout->addWidget(m_pSplitter);
 
-    auto* side = new QWidget(this);
+    auto* side = new QWidget(m_pSplitter);
     side->setObjectName(QStringLiteral("m_pSideWidget"));
-    side->setFixedWidth(240);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     auto* treeTitle = new QLabel(tr("Group"), side);
@@ -94,9 +101,9 @@ CMainViewPage::CMainViewPage(QWidget* parent)
     m_pPtzPanel = new CPTZControlWnd(side);
     m_pPtzPanel->setObjectName(QStringLiteral("m_pPTZControlWnd"));
     sideLayout->addWidget(m_pPtzPanel);
-    layout->addWidget(side);
+    m_pSplitter->addWidget(side);
 
-    auto* view = new QWidget(this);
+    auto* view = new QWidget(m_pSplitter);
     auto* viewLayout = new QVBoxLayout(view);
     viewLayout->setContentsMargins(0, 0, 0, 0);
     viewLayout->setSpacing(2);
@@ -117,7 +124,8 @@ CMainViewPage::CMainViewPage(QWidget* parent)
         m_pSplitChooser->addItem(SplitText(type), type);
     bar->addWidget(m_pSplitChooser);
     viewLayout->addLayout(bar);
-    layout->addWidget(view, 1);
+    m_pSplitter->addWidget(view);
+    Orka6300::KeepSideColumn({m_pSplitter}, GetID(), kSideWidth);
 
     m_pPtzMgr = new CPlayWindowsPtzMgr(this);
     m_pPtzMgr->SetPTZControlWnd(m_pPtzPanel);

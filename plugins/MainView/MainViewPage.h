@@ -1,7 +1,8 @@
 #pragma once
 
 // The main view: the group tree beside a split of stream play windows, with
-// the PTZ panel under the tree. A camera dragged from the tree onto a window
+// the PTZ panel under the tree; a splitter widens the tree's column (kept for
+// the next run). A camera dragged from the tree onto a window
 // is shown there live (the sub stream once the split has more than four
 // windows), a group starts its cameras' cycle there, and windows dragged onto
 // each other swap places. What the windows show is a MainView::MainViewState
@@ -19,6 +20,7 @@
 class QComboBox;
 class QDropEvent;
 class QGridLayout;
+class QSplitter;
 class CEncodeGroupMgrModel;
 class CGroupTreeView;
 class CPlayWindowsPtzMgr;
@@ -79,6 +81,8 @@ public:
     CPTZControlWnd* GetPtzPanel() const { return m_pPtzPanel; }
     CPlayWindowsPtzMgr* GetPtzMgr() const { return m_pPtzMgr; }
     QWidget* GetGrid() const { return m_pGrid; }
+    // The tree and the PTZ panel (widget 0) beside the windows.
+    QSplitter* GetSplitter() const { return m_pSplitter; }
 
     // A press acts on the selected window while the page's window is the
     // active one; a held function's release stops the camera its press
@@ -104,6 +108,7 @@ private:
     MainViewState m_state;
     CCameraSource m_cameras;
     CEncodeGroupMgrModel* m_pModel = nullptr;
+    QSplitter* m_pSplitter = nullptr;
     CGroupTreeView* m_pTree = nullptr;
     CPTZControlWnd* m_pPtzPanel = nullptr;
     CPlayWindowsPtzMgr* m_pPtzMgr = nullptr;

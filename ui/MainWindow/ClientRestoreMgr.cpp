@@ -1,7 +1,9 @@
 #include "ui/MainWindow/ClientRestoreMgr.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QSplitter>
 #include <QWidget>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
@@ -25,7 +27,14 @@ ScreenLayout CClientRestoreMgr::CurrentScreens()
 bool CClientRestoreMgr::Load(const QString& path)
 {
     m_loaded = LoadRestoreRecords(path, CurrentScreens(), m_readers);
+    m_sideWidths = LoadSideWidths(path);
     return m_loaded;
+}
+
+void CClientRestoreMgr::SetSideWidth(const QString& page, int width)
+{
+    if (width > 0)
+        m_sideWidths.insert(page, width);
 }
 
 CClientReaderProperty* CClientRestoreMgr::GetReader(int index)
@@ -53,8 +62,42 @@ bool CClientRestoreMgr::Save(const QString& path)
         values.views = record.views;
         frames.append(values);
     }
-    SaveRestoreRecords(path, frames);
+    SaveRestoreRecords(path, frames, m_sideWidths);
     return true;
+}
+
+namespace {
+
+void SetSideColumn(QSplitter* splitter, int width)
+{
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    splitter->setSizes({width, qMax(1, total - width)});
+}
+
+} // namespace
+
+void KeepSideColumn(const QList<QSplitter*>& splitters, const QString& page, int defaultWidth)
+{
+    const int stored = CClientRestoreMgr::Instance()->GetSideWidth(page);
+    const int width = stored > 0 ? stored : defaultWidth;
+    QList<QPointer<QSplitter>> all;
+    for (QSplitter* splitter : splitters)
+        all << splitter;
+    for (QSplitter* splitter : splitters) {
+        splitter->setChildrenCollapsible(false);
+        // A wider or narrower page changes the rest, not the column.
+        splitter->setStretchFactor(0, 0);
+        splitter->setStretchFactor(1, 1);
+        SetSideColumn(splitter, width);
+        QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [all, page, splitter] {
+            const int moved = splitter->sizes().value(0);
+            CClientRestoreMgr::Instance()->SetSideWidth(page, moved);
+            for (const QPointer<QSplitter>& other : all)
+                if (!other.isNull() && other != splitter)
+                    SetSideColumn(other, moved);
+        });
+    }
 }
 
 void CClientRestoreMgr::AddFrame(int frameId, QWidget* frame, QWidget* window)

@@ -11,6 +11,7 @@
 #include "ui/MainWindow/State/ClientRestoreRecords.h"
 
 class QObject;
+class QSplitter;
 class QWidget;
 
 namespace Orka6300 {
@@ -40,6 +41,11 @@ public:
 
     const CClientLiveRecords& LiveRecords() const { return m_live; }
 
+    // The width a page's side column was left at (read by Load, written by
+    // Save with the frames); -1 when none was kept.
+    int GetSideWidth(const QString& page) const { return m_sideWidths.value(page, -1); }
+    void SetSideWidth(const QString& page, int width);
+
     // The screens present now.
     static ScreenLayout CurrentScreens();
 
@@ -47,6 +53,13 @@ private:
     bool m_loaded;
     QList<CClientReaderProperty> m_readers;
     CClientLiveRecords m_live;
+    SideWidths m_sideWidths;
 };
+
+// The page's side column (widget 0 of each splitter, the rest of the page
+// widget 1) is as wide as it was left in the last run, or `defaultWidth`,
+// and keeps its width when the page is resized. Moving one splitter's handle
+// moves the others' too (the tabs of one page) and is kept for the next run.
+void KeepSideColumn(const QList<QSplitter*>& splitters, const QString& page, int defaultWidth);
 
 } // namespace Orka6300

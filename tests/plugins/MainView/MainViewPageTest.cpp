@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <functional>
@@ -39,6 +41,7 @@
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/FindRow.h"
 #include "tests/ui/ClientLook.h"
+#include "tests/ui/SideColumn.h"
 
 using namespace orka6300;
 using namespace PlayWindowTest;
@@ -543,6 +546,64 @@ TEST_F(MainViewPageTest, EmptyWindowsShowTheirBordersAndTheSelectedFrame)
     QTest::mouseClick(m_page->GetWindow(3), Qt::LeftButton, {}, QPoint(30, 30));
     RunEvents(50);
     expectFramed(3);
+}
+
+// In the client's look the side column shows the demo's names whole. Moved
+// narrower, the tree cuts a long name in its middle, its end kept and the
+// whole name in the row's tip; the width stays when the page is resized and
+// comes back after a restart (through the restore file).
+TEST_F(MainViewPageTest, SideColumnShowsTheNamesAndKeepsItsWidth)
+{
+    clientlook::StyleScope style;
+    RunEvents(50);
+    CGroupTreeView* tree = m_page->GetTree();
+    QSplitter* splitter = m_page->GetSplitter();
+    tree->expandAll();
+    const QModelIndex first = FindRow(tree->model(), [](const QModelIndex& i) {
+        return i.data().toString() == QStringLiteral("Recorder-8CH_Camera 01");
+    });
+    ASSERT_TRUE(first.isValid());
+    EXPECT_EQ(sidecolumn::CutNames(tree).join("; ").toStdString(), "");
+
+    sidecolumn::DragHandle(splitter, -(splitter->sizes().value(0) - 120));
+    const int narrow = splitter->sizes().value(0);
+    ASSERT_LT(narrow, 240) << "the handle moves the column";
+    const QString shown = tree->ShownText(first);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Camera 01")) && shown.contains(QChar(0x2026))) << shown.toStdString();
+    const QPoint over = tree->visualRect(first).center();
+    QHelpEvent help(QEvent::ToolTip, over, tree->viewport()->mapToGlobal(over));
+    QApplication::sendEvent(tree->viewport(), &help);
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), QStringLiteral("Recorder-8CH_Camera 01"));
+    QToolTip::hideText();
+    m_page->resize(1500, 800);
+    RunEvents(50);
+    EXPECT_EQ(splitter->sizes().value(0), narrow) << "a wider page widens the windows";
+
+    sidecolumn::Restart(m_page, QSize(1200, 800));
+    EXPECT_EQ(m_page->GetSplitter()->sizes().value(0), narrow);
+}
+
+// A group dragged from the tree onto a window cycles there and leaves the
+// tree as open as it was (the tree closes its rows only while the drag runs).
+TEST_F(MainViewPageTest, DroppedGroupLeavesTheTreeOpen)
+{
+    CGroupTreeView* tree = m_page->GetTree();
+    tree->expandAll();
+    const QModelIndex group = tree->model()->index(0, 0);
+    ASSERT_GT(tree->model()->rowCount(group), 0);
+    QSignalSpy closed(tree, &QTreeView::collapsed);
+    const QPoint from = tree->visualRect(group).center();
+    QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
+    const QPoint to = from + QPoint(0, 3 * QApplication::startDragDistance());
+    QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, to);
+    ASSERT_GT(closed.count(), 0) << "the drag ran";
+    DropOn(1);
+    ASSERT_TRUE(assembly::WaitFor([&] { return m_page->State().windows[1].groupID >= 0; }));
+    for (int row = 0; row < tree->model()->rowCount(); ++row)
+        if (tree->model()->hasChildren(tree->model()->index(row, 0)))
+            EXPECT_TRUE(tree->isExpanded(tree->model()->index(row, 0))) << row;
 }
 
 // On the control panel the page's picture is one size with the other modules'.

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QStackedWidget>
 #include <QTest>
@@ -53,7 +54,9 @@
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "tests/ui/ClientLook.h"
 #include "tests/ui/EventManagement/EventPageFixture.h"
+#include "tests/ui/SideColumn.h"
 
 using namespace orka6300;
 using Orka6300::CEventManagement;
@@ -281,6 +284,33 @@ TEST_F(EventManagementTest, TheTitleNeverWidensThePage)
     EXPECT_LE(save->mapTo(m_module.get(), QPoint(save->width(), 0)).x(), m_module->width());
     EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
     EXPECT_EQ(title->toolTip(), QString::fromStdString(camera->GetName()) + QStringLiteral(" Event Configuration"));
+}
+
+// In the client's look the trees' column shows the demo's camera names
+// whole. Moving its handle on one tab moves the other tabs' too, and the
+// width comes back after a restart (through the restore file).
+TEST_F(EventManagementTest, TheTreesColumnShowsTheNamesAndKeepsItsWidth)
+{
+    clientlook::StyleScope style;
+    QApplication::processEvents();
+    auto* tree = static_cast<OrkaGUIToolkit::CTreeView*>(W<CTreeViewWidget>("m_pCameraTreeViewWidget")->GetView());
+    tree->expandAll();
+    ASSERT_TRUE(CameraRow(Cameras(kRecorder).front()->GetID()).isValid());
+    EXPECT_EQ(sidecolumn::CutNames(tree).join("; ").toStdString(), "");
+
+    QSplitter* camera = W<QSplitter>("m_pSplitterCamera");
+    const int wide = camera->sizes().value(0);
+    sidecolumn::DragHandle(camera, 80);
+    const int wider = camera->sizes().value(0);
+    ASSERT_GT(wider, wide);
+    for (const char* other : {"m_pSplitterAlarmIn", "m_pSplitterDevice"}) {
+        W<QTabWidget>("m_pTabWidget")->setCurrentWidget(W<QSplitter>(other)->parentWidget());
+        QApplication::processEvents();
+        EXPECT_EQ(W<QSplitter>(other)->sizes().value(0), wider) << other;
+    }
+
+    sidecolumn::Restart(m_module, QSize(1060, 648));
+    EXPECT_EQ(W<QSplitter>("m_pSplitterCamera")->sizes().value(0), wider);
 }
 
 // "Warning on Monitor" comes once with decoding devices or cascading

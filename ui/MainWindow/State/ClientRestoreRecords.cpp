@@ -9,6 +9,7 @@ namespace {
 const char kRoot[] = "ClientRestoreConfig";
 const char kViews[] = "Views";
 const char kView[] = "View";
+const char kSideColumn[] = "SideColumn";
 
 int ReadInt(const OrkaGUIToolkit::CGenericDS& ds, OrkaGUIToolkit::CGenericDS::Node node, const char* name,
             const char* fallback)
@@ -17,6 +18,15 @@ int ReadInt(const OrkaGUIToolkit::CGenericDS& ds, OrkaGUIToolkit::CGenericDS::No
     if (!ds.GetAttribute(node, QLatin1String(name), text))
         text = QLatin1String(fallback);
     return text.toInt();
+}
+
+// The file's root element; false for a file that is no restore file.
+bool LoadRoot(OrkaGUIToolkit::CGenericDS& ds, const QString& path, OrkaGUIToolkit::CGenericDS::Node& root)
+{
+    if (!ds.LoadXML(path))
+        return false;
+    root = ds.GetRoot();
+    return ds.GetName(root) == QLatin1String(kRoot);
 }
 
 } // namespace
@@ -34,10 +44,8 @@ bool LoadRestoreRecords(const QString& path, const ScreenLayout& screens, QList<
 {
     records.clear();
     OrkaGUIToolkit::CGenericDS ds;
-    if (!ds.LoadXML(path))
-        return false;
-    OrkaGUIToolkit::CGenericDS::Node root = ds.GetRoot();
-    if (ds.GetName(root) != QLatin1String(kRoot))
+    OrkaGUIToolkit::CGenericDS::Node root = nullptr;
+    if (!LoadRoot(ds, path, root))
         return false;
 
     bool loaded = false;
@@ -87,7 +95,28 @@ void CheckRecordScreen(CClientReaderProperty& record, const ScreenLayout& screen
     }
 }
 
-bool SaveRestoreRecords(const QString& path, const QList<RestoreFrameValues>& frames)
+SideWidths LoadSideWidths(const QString& path)
+{
+    SideWidths sides;
+    OrkaGUIToolkit::CGenericDS ds;
+    OrkaGUIToolkit::CGenericDS::Node root = nullptr;
+    if (!LoadRoot(ds, path, root))
+        return sides;
+    const int count = ds.GetChildCount(root);
+    for (int i = 0; i < count; ++i) {
+        OrkaGUIToolkit::CGenericDS::Node side = ds.GetChild(root, i);
+        if (ds.GetName(side) != QLatin1String(kSideColumn))
+            continue;
+        const QString name = ds.GetAttribute(side, QStringLiteral("Name"));
+        bool number = false;
+        const int width = ds.GetAttribute(side, QStringLiteral("Width")).toInt(&number);
+        if (!name.isEmpty() && number && width > 0)
+            sides.insert(name, width);
+    }
+    return sides;
+}
+
+bool SaveRestoreRecords(const QString& path, const QList<RestoreFrameValues>& frames, const SideWidths& sides)
 {
     OrkaGUIToolkit::CGenericDS ds;
     OrkaGUIToolkit::CGenericDS::Node root = ds.CreateDocument(QLatin1String(kRoot));
@@ -107,6 +136,11 @@ bool SaveRestoreRecords(const QString& path, const QList<RestoreFrameValues>& fr
             ds.SetAttribute(view, QStringLiteral("FrameID"), page.frameId);
             ds.SetAttribute(view, QStringLiteral("PluginPID"), page.pluginPid);
         }
+    }
+    for (auto side = sides.cbegin(); side != sides.cend(); ++side) {
+        OrkaGUIToolkit::CGenericDS::Node node = ds.AddChild(root, QLatin1String(kSideColumn));
+        ds.SetAttribute(node, QStringLiteral("Name"), side.key());
+        ds.SetAttribute(node, QStringLiteral("Width"), QString::number(side.value()));
     }
     return ds.SaveXML(path);
 }

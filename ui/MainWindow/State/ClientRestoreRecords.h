@@ -1,13 +1,16 @@
 #pragma once
 
 // The window layout file "ClientRestore.xml": the frame records read at start
-// (with the Y fitting and the screen check, screens passed in) and the live
-// records the tab frames keep current during a run.
+// (with the Y fitting and the screen check, screens passed in), the live
+// records the tab frames keep current during a run, and the pages' side
+// column widths.
 
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <QVector>
 
 #include "ui/MainWindow/State/MainWindowState.h"
@@ -72,8 +75,17 @@ struct RestoreFrameValues
     PageList views;
 };
 
-// Writes the records; false only when the file cannot be written.
-bool SaveRestoreRecords(const QString& path, const QList<RestoreFrameValues>& frames);
+// The widths of the pages' side columns (the tree beside a page's splitter),
+// by the page's name: "SideColumn" elements under the root, apart from the
+// frame records (readers of the frame records skip them).
+using SideWidths = QMap<QString, int>;
+
+// The side widths of the file; a width that is no positive number is left out.
+SideWidths LoadSideWidths(const QString& path);
+
+// Writes the records and the side widths; false only when the file cannot be written.
+bool SaveRestoreRecords(const QString& path, const QList<RestoreFrameValues>& frames,
+                        const SideWidths& sides = SideWidths());
 
 // One live frame record: the frame, the window whose geometry is saved for
 // it, its pages in tab order and the current page's position.

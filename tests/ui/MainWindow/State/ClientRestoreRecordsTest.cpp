@@ -173,6 +173,31 @@ TEST_F(ClientRestoreRecordsTest, SaveThenLoadKeepsEveryFrame)
     EXPECT_FALSE(SaveRestoreRecords(m_dir.filePath(QStringLiteral("no/such/folder/x.xml")), {main}));
 }
 
+// The pages' side column widths go beside the frames and come back; the
+// frames read as before, and a width that is no positive number is left out.
+TEST_F(ClientRestoreRecordsTest, SideWidthsBesideTheFrames)
+{
+    RestoreFrameValues main;
+    main.size = QSize(1024, 768);
+    main.views = {Page("MainView", "MainViewPlugin")};
+    const QString path = m_dir.filePath(QStringLiteral("saved.xml"));
+    ASSERT_TRUE(SaveRestoreRecords(path, {main}, {{"MainView", 360}, {"EventManagement", 250}}));
+    QList<CClientReaderProperty> records;
+    ASSERT_TRUE(LoadRestoreRecords(path, TwoScreens(), records));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.at(0).GetViews(), main.views);
+    EXPECT_EQ(LoadSideWidths(path), (SideWidths{{"MainView", 360}, {"EventManagement", 250}}));
+
+    const QString crafted = Write("<ClientRestoreConfig><SideColumn Name=\"MainView\" Width=\"310\"/>"
+                                  "<SideColumn Name=\"EventManagement\" Width=\"-4\"/>"
+                                  "<SideColumn Name=\"LogSearch\" Width=\"wide\"/><SideColumn Width=\"200\"/>"
+                                  "<SideColumn Name=\"Record\"/></ClientRestoreConfig>");
+    EXPECT_EQ(LoadSideWidths(crafted), (SideWidths{{"MainView", 310}}));
+    EXPECT_FALSE(LoadRestoreRecords(crafted, TwoScreens(), records)) << "no frame in it";
+    EXPECT_TRUE(LoadSideWidths(m_dir.filePath(QStringLiteral("missing.xml"))).isEmpty());
+    EXPECT_TRUE(LoadSideWidths(Write("<Other><SideColumn Name=\"MainView\" Width=\"310\"/></Other>")).isEmpty());
+}
+
 TEST(ClientLiveRecordsTest, FramesKeepTheirPages)
 {
     QObject mainFrame, mainWindow, auxFrame;
