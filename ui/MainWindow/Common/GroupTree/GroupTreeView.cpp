@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStandardItemModel>
 
 #include "UiDataController/ItemRoles.h"
@@ -103,11 +104,34 @@ void CGroupTreeView::mouseMoveEvent(QMouseEvent* event)
         GroupTree::GroupTreeDragPixmap(row, dragged.data(UiDataController::ItemKindRole).toInt(), m_groupDragEnabled);
     if (pixmap.isEmpty())
         return;
-    if (row == TreeRow::Group)
-        collapseAll(); // groups are reordered among closed rows
     auto* data = new QMimeData;
     data->setData(m_mimeFormat, QByteArray());
+    if (row != TreeRow::Group) {
+        RunMoveDrag(this, data, pixmap);
+        return;
+    }
+    // Groups are reordered among closed rows; once the drop is over (on this
+    // tree or on a play window) the rows open again as they were.
+    const QList<QPersistentModelIndex> open = ExpandedRows(QModelIndex());
+    collapseAll();
+    QPointer<CGroupTreeView> alive(this);
     RunMoveDrag(this, data, pixmap);
+    if (alive.isNull())
+        return;
+    for (const QPersistentModelIndex& index : open)
+        if (index.isValid())
+            expand(index);
+}
+
+QList<QPersistentModelIndex> CGroupTreeView::ExpandedRows(const QModelIndex& parent) const
+{
+    QList<QPersistentModelIndex> rows;
+    for (int row = 0; model() != nullptr && row < model()->rowCount(parent); ++row) {
+        const QModelIndex index = model()->index(row, 0, parent);
+        if (isExpanded(index))
+            rows << index << ExpandedRows(index);
+    }
+    return rows;
 }
 
 void CGroupTreeView::keyPressEvent(QKeyEvent* event)

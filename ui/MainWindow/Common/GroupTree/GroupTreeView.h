@@ -6,7 +6,9 @@
 // within and between groups; the view never changes the model: a drop becomes
 // a signal naming the insertion row and the group row, and the host moves.
 
+#include <QList>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
 
@@ -52,6 +54,8 @@ private:
     void RecordPress(const QPoint& pos);
     void ClearSelection();
     GroupTree::DropTarget DropTargetAt(const QPoint& pos) const;
+    // The rows shown open under the parent, at every depth.
+    QList<QPersistentModelIndex> ExpandedRows(const QModelIndex& parent) const;
 
     QPoint m_dragStartPos;
     QModelIndex m_pressIndex;

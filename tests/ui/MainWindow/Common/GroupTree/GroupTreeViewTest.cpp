@@ -281,10 +281,20 @@ TEST_F(GroupTreeViewTest, DragsStartFromMembersAndGroups)
     EXPECT_EQ(DragFrom(Center("Beta/2"), Center("Gamma")), nullptr);
     EXPECT_EQ(DragFrom(Center("Alpha/1"), Center("Alpha/1") + QPoint(1, 1)), nullptr);
 
-    // A group drag closes every row first.
+    // A group drag closes every row while it runs; once the drop is over
+    // (offscreen at once) the rows are as open as before.
+    m_view.collapse(At("Gamma"));
+    QSignalSpy closed(&m_view, &QTreeView::collapsed);
     ASSERT_NE(DragFrom(Center("Beta"), Center("Gamma") + QPoint(0, 40)), nullptr);
-    for (const char* group : {"Alpha", "Beta", "Gamma"})
-        EXPECT_FALSE(m_view.isExpanded(At(group))) << group;
+    QStringList closedNames;
+    for (const QList<QVariant>& signal : closed)
+        if (!signal.at(0).toModelIndex().parent().isValid())
+            closedNames << signal.at(0).toModelIndex().data().toString();
+    closedNames.sort();
+    EXPECT_EQ(closedNames, QStringList({"Alpha", "Beta"}));
+    EXPECT_TRUE(m_view.isExpanded(At("Alpha")));
+    EXPECT_TRUE(m_view.isExpanded(At("Beta")));
+    EXPECT_FALSE(m_view.isExpanded(At("Gamma")));
 
     m_view.expandAll();
     m_view.SetGroupDragEnabled(false);
