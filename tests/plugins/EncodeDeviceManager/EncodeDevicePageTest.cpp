@@ -4,9 +4,14 @@
 // devices, each refusal with its text and no change in the store, and the
 // device management right at every command.
 
+#include <algorithm>
 #include <memory>
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -366,6 +371,42 @@ TEST_F(EncodeDevicePageTest, DeleteAsksFirstAndRemovesTheDeviceWithItsChannels)
         0);
     EXPECT_EQ(VexSim::OpenLoginCount(), logins - 1) << "logged out";
     ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Lobby") == nullptr; }));
+}
+
+// The demo's network holds an encoding device its store does not register:
+// an operator adds it by the address the devices file gives, and it comes
+// online with its channels.
+TEST_F(EncodeDevicePageTest, TheDemoLeavesADeviceToAdd)
+{
+    QFile file(QString::fromStdString(m_folder.Path("devices/devices.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray devices = QJsonDocument::fromJson(file.readAll()).object().value("devices").toArray();
+    const std::vector<std::string> stored = Stored();
+    auto registered = [&](const QJsonObject& d) {
+        const std::string place =
+            "|" + d.value("address").toString().toStdString() + "|" + std::to_string(d.value("port").toInt()) + "|";
+        return std::any_of(stored.begin(), stored.end(),
+                           [&](const std::string& row) { return row.find(place) != std::string::npos; });
+    };
+    QJsonObject spare;
+    for (const QJsonValue& value : devices) {
+        const QJsonObject d = value.toObject();
+        const bool storageServer = d.value("discovery").toObject().value("deviceType").toString() == "0x9F00";
+        if (!storageServer && !registered(d) && d.value("channels").toInt() > 0) {
+            spare = d;
+            break;
+        }
+    }
+    ASSERT_FALSE(spare.isEmpty()) << "every encoding device of the demo is registered already";
+
+    const QString name = spare.value("name").toString();
+    const FormResult added =
+        RunForm("m_pBtnAdd", Fill(name, spare.value("address").toString(), QString::number(spare.value("port").toInt()),
+                                  spare.value("user").toString(), spare.value("password").toString()));
+    ASSERT_TRUE(added.closedByOk) << added.reason.toStdString();
+    const int cameras = spare.value("channels").toInt() + spare.value("zeroChannels").toInt();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Row(name) && Row(name)->text(4) == "Online"; }, 15000));
+    EXPECT_EQ(Row(name)->text(3), QString::number(cameras));
 }
 
 TEST_F(EncodeDevicePageTest, EveryCommandNeedsTheDeviceManagementRight)
