@@ -128,9 +128,17 @@ void LoadLogFile::OnComboBoxChanged(const QString& path)
         return;
     m_path = path;
     // The file is checked, its kind found and its rows read on a worker
-    // thread: a file of any size or shape leaves the window responsive.
-    OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(
-        this, &LoadLogFile::ReadChosenFile, this, QString::fromLatin1(kLoadingPicture), tr("Processing..."), false);
+    // thread: a file of any size or shape leaves the window responsive, and
+    // Cancel ends the reading.
+    m_cancel = false;
+    OrkaGUIToolkit::CWaitWatcher* watcher = OrkaGUIToolkit::CWaitWatcher::Instance();
+    const QMetaObject::Connection cancel =
+        connect(watcher, &OrkaGUIToolkit::CWaitWatcher::SignalCancelRequested, this, [this] { m_cancel = true; });
+    watcher->RunPageWorkerInWaitDialog(this, &LoadLogFile::ReadChosenFile, this, QString::fromLatin1(kLoadingPicture),
+                                       tr("Processing..."), false);
+    disconnect(cancel);
+    if (m_fault == LogFileRead::Cancelled)
+        return;
     const QString refusal = FileRefusal();
     if (!refusal.isEmpty()) {
         qDeleteAll(m_rows);
@@ -157,6 +165,12 @@ QString LoadLogFile::FileRefusal() const
         return tr("The file is not a regular file.");
     case LogFileRead::Unreadable:
         return tr("The file cannot be read: %1").arg(m_reason);
+    case LogFileRead::ForeignEncoding:
+        return tr("The file is in the encoding %1: log files are read in UTF-8 or UTF-16 only.").arg(m_reason);
+    case LogFileRead::MismatchedEncoding:
+        return tr("The file declares the encoding %1, which it is not written in.").arg(m_reason);
+    case LogFileRead::UnreadableDeclaration:
+        return tr("The file's XML declaration does not end within its first %1 bytes.").arg(kLogFileDeclarationWindow);
     default:
         break;
     }
@@ -213,7 +227,7 @@ void LoadLogFile::LoadRows(bool client)
 
 void LoadLogFile::ReadChosenFile()
 {
-    LogFileRead read = ReadLogFile(m_path);
+    LogFileRead read = ReadLogFile(m_path, &m_cancel);
     m_fault = read.fault;
     m_reason = read.reason;
     m_kind = read.kind;

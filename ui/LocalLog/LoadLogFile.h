@@ -7,6 +7,7 @@
 // them. One viewer serves the program: the File menu shows it again with
 // its file, rows and filter as they were left.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -78,6 +79,8 @@ private:
     LocalLogState::LogFileKind m_kind = LocalLogState::LogFileKind::None;
     LocalLogState::LogFileDamage m_damage;
     int m_readRows = 0;
+    // Set by the wait dialog's Cancel: the worker's reading ends at its next step.
+    std::atomic<bool> m_cancel{false};
     // Counts the files chosen: a hand-over of rows gives up once a later
     // choice has cleared the tables.
     std::uint64_t m_load = 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -26,6 +27,7 @@
 
 #include "OrkaGUIToolkit/Models/TreeViewModel.h"
 #include "OrkaGUIToolkit/PagedViews.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "ui/LocalLog/LoadLogFile.h"
@@ -387,6 +389,94 @@ TEST_F(LoadLogFileTest, ACrowdedElementIsDamageFoundAtOnce)
     EXPECT_EQ(script.Asked().first().second,
               "The file is damaged at line 2 (an element with more than 64 attributes).");
     EXPECT_EQ(ClientTable()->TopLevelItemCount(), 0);
+}
+
+namespace {
+
+// Text in the single-byte code page IBM037 (letters, digits, blanks and the
+// marks of XML tags).
+QByteArray Ibm037(const QByteArray& text)
+{
+    static const char kMarks[] = " <>=\"/\n";
+    static const char kMarkCodes[] = "\x40\x4c\x6e\x7e\x7f\x61\x25";
+    QByteArray bytes;
+    for (const char c : text) {
+        if (c >= 'a' && c <= 'i')
+            bytes += char(0x81 + (c - 'a'));
+        else if (c >= 'j' && c <= 'r')
+            bytes += char(0x91 + (c - 'j'));
+        else if (c >= 's' && c <= 'z')
+            bytes += char(0xa2 + (c - 's'));
+        else if (c >= 'A' && c <= 'I')
+            bytes += char(0xc1 + (c - 'A'));
+        else if (c >= 'J' && c <= 'R')
+            bytes += char(0xd1 + (c - 'J'));
+        else if (c >= 'S' && c <= 'Z')
+            bytes += char(0xe2 + (c - 'S'));
+        else if (c >= '0' && c <= '9')
+            bytes += char(0xf0 + (c - '0'));
+        else if (const char* mark = std::strchr(kMarks, c))
+            bytes += kMarkCodes[mark - kMarks];
+        else
+            bytes += '?';
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A file declaring another encoding than UTF-8 or UTF-16 is refused and says
+// which; its 20,000 attributes (in that encoding) are never read.
+TEST_F(LoadLogFileTest, AFileInAnotherEncodingIsRefused)
+{
+    QByteArray body = "<LogTypes";
+    for (int i = 0; i < 20000; ++i)
+        body += " a" + QByteArray::number(i) + "=\"v\"";
+    body += "><OperationLog><Logs><Log><UserName>u</UserName></Log></Logs></OperationLog></LogTypes>\n";
+    const QString path = WriteText("ibm037.xml", "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + Ibm037("\n" + body));
+    OrkaGUIToolkit::CWarningDlgScript script({0});
+    Type(path);
+    ASSERT_EQ(script.Asked().size(), 1);
+    EXPECT_EQ(script.Asked().first().second,
+              "The file is in the encoding IBM037: log files are read in UTF-8 or UTF-16 only.");
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 0);
+    EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 0);
+}
+
+// Cancel in the "Processing..." dialog ends the reading of a file that would
+// take long to read (a terabyte, mostly a hole): the dialog closes, nothing
+// is shown and nothing is said.
+TEST_F(LoadLogFileTest, CancelEndsASlowReading)
+{
+    const QString path = WriteText("huge.xml", "<?xml version=\"1.0\"?>\n<LogTypes><OperationLog><Logs>\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(qint64(1) << 40));
+    }
+    Open(Write("before.xml", LogFileKind::Client, {ClientRow(1, false)}));
+    ASSERT_EQ(ClientTable()->TopLevelItemCount(), 1);
+    bool cancelled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<OrkaGUIToolkit::ChaseDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || cancelled)
+            return;
+        EXPECT_EQ(dialog->GetText(), "Processing...");
+        QTest::mouseClick(dialog->GetCancelBtn(), Qt::LeftButton);
+        cancelled = true;
+    });
+    poll.start(10);
+    OrkaGUIToolkit::CWarningDlgScript script({0});
+    Open(path);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(script.Asked().isEmpty());
+    EXPECT_EQ(ClientTable()->TopLevelItemCount(), 0);
+    EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 0);
+    // The next file reads whole again.
+    poll.stop();
+    Open(Write("after.xml", LogFileKind::Device, {DeviceRow(1), DeviceRow(2)}));
+    EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 2);
 }
 
 // The show/hide button toggles the filter bar once a file is open.

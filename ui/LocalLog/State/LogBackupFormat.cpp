@@ -80,24 +80,173 @@ void NoteDamage(const QXmlStreamReader& xml, LogFileDamage* damage)
     damage->reason = xml.errorString();
 }
 
+bool IsCancelled(const std::atomic<bool>* cancel) { return cancel != nullptr && cancel->load(); }
+
+// What a file's first bytes and its declaration say of its encoding.
+struct EncodingCheck
+{
+    LogFileRead::Fault fault = LogFileRead::NoFault;
+    QString name;
+    LogFileEncoding encoding = LogFileEncoding::Utf8;
+};
+
+EncodingCheck Refusal(LogFileRead::Fault fault, const QString& name)
+{
+    EncodingCheck check;
+    check.fault = fault;
+    // The name is the file's: shown shortened.
+    check.name = name.size() > 40 ? name.left(40) + QChar(0x2026) : name;
+    return check;
+}
+
+bool IsXmlSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// The values of the declaration's `encoding` pseudo-attributes (between
+// "<?xml" and "?>"), as far as the text reads as pseudo-attributes.
+QStringList DeclaredEncodings(const QString& declaration)
+{
+    QStringList encodings;
+    int i = 0;
+    const int n = declaration.size();
+    const auto skipSpace = [&] {
+        while (i < n && IsXmlSpace(declaration.at(i)))
+            ++i;
+    };
+    for (;;) {
+        skipSpace();
+        const int nameStart = i;
+        while (i < n && !IsXmlSpace(declaration.at(i)) && declaration.at(i) != QLatin1Char('='))
+            ++i;
+        const QString name = declaration.mid(nameStart, i - nameStart);
+        skipSpace();
+        if (name.isEmpty() || i >= n || declaration.at(i) != QLatin1Char('='))
+            return encodings;
+        ++i;
+        skipSpace();
+        if (i >= n || (declaration.at(i) != QLatin1Char('"') && declaration.at(i) != QLatin1Char('\'')))
+            return encodings;
+        const QChar quote = declaration.at(i++);
+        const int end = declaration.indexOf(quote, i);
+        if (end < 0)
+            return encodings;
+        if (name == QLatin1String("encoding"))
+            encodings << declaration.mid(i, end - i);
+        i = end + 1;
+    }
+}
+
+// The form of the bytes as an XML reader guesses it from the first four, the
+// marks skipped; UTF-32 is refused. Then every encoding the declaration
+// names must be that form: a reader would switch to any codec named there.
+EncodingCheck CheckEncoding(QIODevice& in)
+{
+    in.seek(0);
+    const QByteArray head = in.read(kLogFileDeclarationWindow);
+    const auto byte = [&head](int i) { return i < head.size() ? int(uchar(head.at(i))) : -1; };
+    const int b0 = byte(0), b1 = byte(1), b2 = byte(2), b3 = byte(3);
+    if ((b0 == 0 && b1 == 0 && b2 == 0xfe && b3 == 0xff) || (b0 == 0xff && b1 == 0xfe && b2 == 0 && b3 == 0) ||
+        (b0 == 0x3c && b1 == 0 && b2 == 0 && b3 == 0) || (b0 == 0 && b1 == 0 && b2 == 0 && b3 == 0x3c))
+        return Refusal(LogFileRead::ForeignEncoding, QStringLiteral("UTF-32"));
+    EncodingCheck check;
+    int mark = 0;
+    if (b0 == 0xef && b1 == 0xbb && b2 == 0xbf) {
+        mark = 3;
+    } else if ((b0 == 0xff && b1 == 0xfe) || (b0 == 0x3c && b1 == 0)) {
+        check.encoding = LogFileEncoding::Utf16LE;
+        mark = b0 == 0xff ? 2 : 0;
+    } else if ((b0 == 0xfe && b1 == 0xff) || (b0 == 0 && b1 == 0x3c)) {
+        check.encoding = LogFileEncoding::Utf16BE;
+        mark = b0 == 0xfe ? 2 : 0;
+    }
+    QString text;
+    if (check.encoding == LogFileEncoding::Utf8) {
+        text = QString::fromLatin1(head.mid(mark));
+    } else {
+        const bool little = check.encoding == LogFileEncoding::Utf16LE;
+        for (int i = mark; i + 1 < head.size(); i += 2) {
+            const ushort low = uchar(head.at(little ? i : i + 1));
+            const ushort high = uchar(head.at(little ? i + 1 : i));
+            text += QChar(ushort(low | high << 8));
+        }
+    }
+    // "<?xml" and a blank opens the declaration; anything else is none.
+    if (!text.startsWith(QLatin1String("<?xml")) || text.size() < 6 || !IsXmlSpace(text.at(5)))
+        return check;
+    const int end = text.indexOf(QLatin1String("?>"), 5);
+    if (end < 0) {
+        // A file that ends inside it is damage the reader reports.
+        if (head.size() < kLogFileDeclarationWindow)
+            return check;
+        return Refusal(LogFileRead::UnreadableDeclaration, QString());
+    }
+    for (const QString& declared : DeclaredEncodings(text.mid(5, end - 5))) {
+        const QString upper = declared.toUpper();
+        const bool utf8 = upper == QLatin1String("UTF-8");
+        // "UTF-16" keeps the order a mark gave; without one only the named order is sure.
+        const bool utf16 = upper == QLatin1String("UTF-16") || upper == QLatin1String("UTF-16LE") ||
+                           upper == QLatin1String("UTF-16BE");
+        if (!utf8 && !utf16)
+            return Refusal(LogFileRead::ForeignEncoding, declared);
+        bool matches = false;
+        switch (check.encoding) {
+        case LogFileEncoding::Utf8:
+            matches = utf8;
+            break;
+        case LogFileEncoding::Utf16LE:
+            matches = upper == QLatin1String("UTF-16LE") || (upper == QLatin1String("UTF-16") && mark > 0);
+            break;
+        case LogFileEncoding::Utf16BE:
+            matches = upper == QLatin1String("UTF-16BE") || (upper == QLatin1String("UTF-16") && mark > 0);
+            break;
+        }
+        if (!matches)
+            return Refusal(LogFileRead::MismatchedEncoding, declared);
+    }
+    return check;
+}
+
 // Finds the first start tag with more than `limit` attributes without an XML
 // reader (whose duplicate check grows with the square of the attributes):
-// the offset of its '<' and its line, or -1.
+// the offset of its '<' and its line, or -1. UTF-16 is read by its units,
+// so that no byte of a character outside ASCII passes for a quote or a sign.
 class CCrowdedTagScanner
 {
 public:
     explicit CCrowdedTagScanner(int limit) : m_limit(limit) {}
 
-    qint64 Scan(QIODevice& in, qint64& line)
+    qint64 Scan(QIODevice& in, qint64& line, LogFileEncoding encoding, const std::atomic<bool>* cancel)
     {
+        const bool wide = encoding != LogFileEncoding::Utf8;
+        const bool little = encoding == LogFileEncoding::Utf16LE;
         char buffer[1 << 16];
         qint64 base = 0;
+        int first = -1; // the first byte of a unit split between two reads
         for (;;) {
+            if (IsCancelled(cancel)) {
+                m_cancelled = true;
+                return -1;
+            }
             const qint64 n = in.read(buffer, sizeof(buffer));
             if (n <= 0)
                 return -1;
             for (qint64 i = 0; i < n; ++i) {
-                if (Step(buffer[i], base + i)) {
+                char c = buffer[i];
+                qint64 at = base + i;
+                if (wide) {
+                    if (first < 0) {
+                        first = uchar(c);
+                        continue;
+                    }
+                    const unsigned unit =
+                        little ? unsigned(first) | unsigned(uchar(c)) << 8 : unsigned(first) << 8 | unsigned(uchar(c));
+                    first = -1;
+                    c = unit < 0x80 ? char(unit) : 'x';
+                    --at;
+                }
+                if (Step(c, at)) {
                     line = m_tagLine;
                     return m_tagStart;
                 }
@@ -105,6 +254,8 @@ public:
             base += n;
         }
     }
+
+    bool Cancelled() const { return m_cancelled; }
 
 private:
     enum State
@@ -207,6 +358,7 @@ private:
     }
 
     int m_limit;
+    bool m_cancelled = false;
     State m_state = Text;
     QByteArray m_bang;
     char m_quote = 0;
@@ -361,10 +513,10 @@ int SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& ro
     return LogBackupWritten;
 }
 
-LogFileKind DetectLogFileKind(QIODevice& in, LogFileDamage* damage)
+LogFileKind DetectLogFileKind(QIODevice& in, LogFileDamage* damage, const std::atomic<bool>* cancel)
 {
     QXmlStreamReader xml(&in);
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !IsCancelled(cancel)) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::EndElement)
             continue;
@@ -377,23 +529,45 @@ LogFileKind DetectLogFileKind(QIODevice& in, LogFileDamage* damage)
     return LogFileKind::None;
 }
 
-LogFileRead ReadLogFile(const QString& path)
+LogFileRead ReadLogFile(const QString& path, const std::atomic<bool>* cancel)
+{
+    QFile file;
+    QString reason;
+    const LogFileRead::Fault fault = OpenRegular(path, file, reason);
+    if (fault == LogFileRead::NoFault)
+        return ReadLogFile(file, cancel);
+    LogFileRead read;
+    read.fault = fault;
+    read.reason = reason;
+    return read;
+}
+
+LogFileRead ReadLogFile(QIODevice& file, const std::atomic<bool>* cancel)
 {
     LogFileRead read;
-    QFile file;
-    read.fault = OpenRegular(path, file, read.reason);
-    if (read.fault != LogFileRead::NoFault)
+    const EncodingCheck encoding = CheckEncoding(file);
+    if (encoding.fault != LogFileRead::NoFault) {
+        read.fault = encoding.fault;
+        read.reason = encoding.name;
         return read;
+    }
+    file.seek(0);
     qint64 crowdedLine = 0;
-    const qint64 crowded = CCrowdedTagScanner(kMaxLogFileAttributes).Scan(file, crowdedLine);
+    CCrowdedTagScanner scanner(kMaxLogFileAttributes);
+    const qint64 crowded = scanner.Scan(file, crowdedLine, encoding.encoding, cancel);
     const qint64 readable = crowded >= 0 ? crowded : file.size();
-    {
+    if (!scanner.Cancelled()) {
         CPrefixDevice prefix(file, readable);
-        read.kind = DetectLogFileKind(prefix, crowded >= 0 ? nullptr : &read.damage);
+        read.kind = DetectLogFileKind(prefix, crowded >= 0 ? nullptr : &read.damage, cancel);
     }
     if (read.kind != LogFileKind::None) {
         CPrefixDevice prefix(file, readable);
-        read.rows = ReadLogBackup(prefix, read.kind, crowded >= 0 ? nullptr : &read.damage);
+        read.rows = ReadLogBackup(prefix, read.kind, crowded >= 0 ? nullptr : &read.damage, cancel);
+    }
+    if (IsCancelled(cancel)) {
+        LogFileRead cancelled;
+        cancelled.fault = LogFileRead::Cancelled;
+        return cancelled;
     }
     if (crowded >= 0) {
         // The crowded element is where the reading stopped, whatever the
@@ -406,7 +580,7 @@ LogFileRead ReadLogFile(const QString& path)
     return read;
 }
 
-LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind, LogFileDamage* damage)
+LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind, LogFileDamage* damage, const std::atomic<bool>* cancel)
 {
     LogBackupRows rows;
     if (kind == LogFileKind::None)
@@ -416,7 +590,7 @@ LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind, LogFileDamage* dama
     QXmlStreamReader xml(&in);
     bool open = false;
     LogBackupRow row;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !IsCancelled(cancel)) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (xml.hasError())
             break;

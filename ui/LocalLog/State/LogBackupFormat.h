@@ -6,6 +6,8 @@
 // backup threads and the saved-log viewer share them; a file is written to
 // a temporary file beside the target and renamed over it only when whole.
 
+#include <atomic>
+
 #include <QString>
 #include <QtGlobal>
 #include <QStringList>
@@ -82,20 +84,36 @@ struct LogFileDamage
 };
 
 // The kind the first kind element's name (start or end tag) gives; None
-// when none comes before the end or the first XML error.
-LogFileKind DetectLogFileKind(QIODevice& in, LogFileDamage* damage = nullptr);
+// when none comes before the end or the first XML error. A set `cancel`
+// ends either reading at its next token.
+LogFileKind DetectLogFileKind(QIODevice& in, LogFileDamage* damage = nullptr,
+                              const std::atomic<bool>* cancel = nullptr);
 // The rows of a file of that kind, in document order, up to the first XML
 // error (a row cut by it is dropped). Client rows carry their operation
 // values only when the icon is one of the operation icons; `kind` stays invalid.
-LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind, LogFileDamage* damage = nullptr);
+LogBackupRows ReadLogBackup(QIODevice& in, LogFileKind kind, LogFileDamage* damage = nullptr,
+                            const std::atomic<bool>* cancel = nullptr);
 
 // The most attributes an element of a log file may carry; an element with
 // more is damage, and nothing from it on is read.
 inline constexpr int kMaxLogFileAttributes = 64;
 
+// The forms a log file is read in; any other is refused before an XML
+// reader sees the file (a reader would decode it with any codec it names,
+// past the checks that count bytes).
+enum class LogFileEncoding
+{
+    Utf8,
+    Utf16LE,
+    Utf16BE
+};
+// How far from its start a file's declaration must be closed.
+inline constexpr int kLogFileDeclarationWindow = 1024;
+
 // A saved log file as the viewer reads it: a regular file only (a FIFO or a
-// device is never opened for reading, so it cannot block), its kind and its
-// rows up to any damage.
+// device is never opened for reading, so it cannot block), in UTF-8 or
+// UTF-16 as its first bytes and its declaration say, its kind and its rows
+// up to any damage.
 struct LogFileRead
 {
     enum Fault
@@ -103,7 +121,11 @@ struct LogFileRead
         NoFault,
         Missing,
         NotRegular,
-        Unreadable, // `reason` holds the system's words
+        Unreadable,            // `reason` holds the system's words
+        ForeignEncoding,       // `reason` names the encoding (declared, or UTF-32 by its bytes)
+        MismatchedEncoding,    // `reason` names the declared encoding, which the bytes are not in
+        UnreadableDeclaration, // not closed within kLogFileDeclarationWindow bytes
+        Cancelled,
     };
     Fault fault = NoFault;
     QString reason;
@@ -111,7 +133,11 @@ struct LogFileRead
     LogBackupRows rows;
     LogFileDamage damage;
 };
-LogFileRead ReadLogFile(const QString& path);
+// `cancel`, when given and set, ends the reading at its next block or token
+// with Cancelled and no rows.
+LogFileRead ReadLogFile(const QString& path, const std::atomic<bool>* cancel = nullptr);
+// The same over an open random-access device, read from its start.
+LogFileRead ReadLogFile(QIODevice& file, const std::atomic<bool>* cancel = nullptr);
 
 // The file the operator's choice names: ".xml" appended unless the path
 // holds ".xml" anywhere (case-sensitive); empty stays empty.

@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
 
 #include <QBuffer>
@@ -410,4 +411,159 @@ TEST(LogBackupFormatTest, ReadLogFileStopsAtDamage)
     }
     EXPECT_EQ(ReadLogFile(dir.filePath("missing")).fault, LogFileRead::Missing);
     EXPECT_EQ(ReadLogFile(dir.path()).fault, LogFileRead::NotRegular);
+}
+
+namespace {
+
+// A document in UTF-16 of that byte order, with or without a byte order mark.
+QByteArray Utf16(const QString& text, bool littleEndian, bool bom)
+{
+    QByteArray bytes;
+    if (bom)
+        bytes += littleEndian ? QByteArray("\xff\xfe", 2) : QByteArray("\xfe\xff", 2);
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xff);
+        const char high = char(c.unicode() >> 8);
+        bytes += littleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1} : QByteArray{&high, 1} + QByteArray{&low, 1};
+    }
+    return bytes;
+}
+
+// A buffer that counts the bytes read from it.
+class CCountingBuffer : public QBuffer
+{
+public:
+    explicit CCountingBuffer(const QByteArray& bytes)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+    qint64 read = 0;
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = QBuffer::readData(data, max);
+        read += qMax<qint64>(n, 0);
+        return n;
+    }
+};
+
+const QString kDeviceBody = QStringLiteral("<LogTypes><RemoteLog><Logs><Log><Description>d</Description></Log>"
+                                           "<Log><Description>e</Description></Log></Logs></RemoteLog></LogTypes>\n");
+
+} // namespace
+
+// The encoding of a file is told from its first bytes and its declaration,
+// before anything else reads it: UTF-8 and UTF-16 (either byte order, with
+// or without a mark) are read; another declared encoding, a declaration
+// that names another form than the bytes have, UTF-32, or a declaration not
+// closed within its window is refused having read no more than that window.
+TEST(LogBackupFormatTest, OnlyUtf8AndUtf16AreReadAndOthersAreRefusedBeforeTheBody)
+{
+    // A body large and crowded enough that any reading of it would show.
+    QByteArray crowded = "\n<LogTypes";
+    for (int i = 0; i < 100000; ++i)
+        crowded += " a" + QByteArray::number(i) + "=\"v\"";
+    crowded += "><RemoteLog/></LogTypes>";
+    struct Refused
+    {
+        const char* name;
+        QByteArray head;
+        LogFileRead::Fault fault;
+        QString encoding;
+    } refused[] = {
+        {"IBM037", "<?xml version=\"1.0\" encoding=\"IBM037\"?>", LogFileRead::ForeignEncoding, "IBM037"},
+        {"Latin-1 in single quotes", "<?xml version='1.0' encoding='ISO-8859-1'?>", LogFileRead::ForeignEncoding,
+         "ISO-8859-1"},
+        {"spaces around the sign", "<?xml version=\"1.0\"  encoding = \"US-ASCII\" ?>", LogFileRead::ForeignEncoding,
+         "US-ASCII"},
+        {"UTF-16 declared on single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>",
+         LogFileRead::MismatchedEncoding, "UTF-16"},
+        {"UTF-8 declared on UTF-16", Utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), true, true),
+         LogFileRead::MismatchedEncoding, "UTF-8"},
+        {"big-endian declared on little-endian",
+         Utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>"), true, true),
+         LogFileRead::MismatchedEncoding, "UTF-16BE"},
+        {"UTF-32", QByteArray("\xff\xfe\0\0<\0\0\0", 8), LogFileRead::ForeignEncoding, "UTF-32"},
+        {"declaration not closed", "<?xml version=\"1.0\"" + QByteArray(5000, ' ') + "encoding=\"IBM037\"?>",
+         LogFileRead::UnreadableDeclaration, ""},
+    };
+    for (const Refused& c : refused) {
+        CCountingBuffer file(c.head + crowded);
+        const LogFileRead read = ReadLogFile(file);
+        EXPECT_EQ(read.fault, c.fault) << c.name;
+        EXPECT_EQ(read.reason, c.encoding) << c.name;
+        EXPECT_EQ(read.kind, LogFileKind::None) << c.name;
+        EXPECT_FALSE(read.damage.damaged) << c.name;
+        EXPECT_LE(file.read, kLogFileDeclarationWindow) << c.name << ": the body was read";
+    }
+
+    struct Read
+    {
+        const char* name;
+        QByteArray text;
+    } read[] = {
+        {"UTF-8 undeclared", "<?xml version=\"1.0\"?>\n" + kDeviceBody.toUtf8()},
+        {"UTF-8 declared in lower case", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + kDeviceBody.toUtf8()},
+        {"UTF-8 with a mark", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + kDeviceBody.toUtf8()},
+        {"no declaration", kDeviceBody.toUtf8()},
+        {"UTF-16LE with a mark", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kDeviceBody, true, true)},
+        {"UTF-16BE with a mark", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kDeviceBody, false, true)},
+        {"UTF-16LE named", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\n" + kDeviceBody, true, false)},
+        {"UTF-16BE undeclared", Utf16("<?xml version=\"1.0\"?>\n" + kDeviceBody, false, false)},
+    };
+    for (const Read& c : read) {
+        QBuffer file;
+        file.setData(c.text);
+        file.open(QIODevice::ReadOnly);
+        const LogFileRead result = ReadLogFile(file);
+        EXPECT_EQ(result.fault, LogFileRead::NoFault) << c.name;
+        EXPECT_EQ(result.kind, LogFileKind::Device) << c.name;
+        ASSERT_EQ(result.rows.size(), 2) << c.name;
+        EXPECT_EQ(result.rows.at(1).texts.at(7), "e") << c.name;
+        EXPECT_FALSE(result.damage.damaged) << c.name;
+    }
+}
+
+// A crowded element in UTF-16 is found by its characters, not its bytes: a
+// name character whose other byte is a quote (U+0122, "\x22\x01") does not
+// hide the attributes from the count.
+TEST(LogBackupFormatTest, CrowdedElementsInUtf16AreFound)
+{
+    QString attributes;
+    for (int i = 0; i < 100; ++i)
+        attributes += QStringLiteral(" a%1\u0122=\"v\u0122\"").arg(i);
+    const QString text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<LogTypes><RemoteLog><Logs>\n<Log" + attributes +
+                         "><Description>d</Description></Log></Logs></RemoteLog></LogTypes>";
+    for (const bool littleEndian : {true, false}) {
+        QBuffer file;
+        file.setData(Utf16(text, littleEndian, true));
+        file.open(QIODevice::ReadOnly);
+        const LogFileRead read = ReadLogFile(file);
+        EXPECT_EQ(read.fault, LogFileRead::NoFault);
+        EXPECT_EQ(read.kind, LogFileKind::Device);
+        EXPECT_EQ(read.rows.size(), 0);
+        EXPECT_TRUE(read.damage.crowded) << (littleEndian ? "little-endian" : "big-endian");
+        EXPECT_EQ(read.damage.line, 3);
+    }
+}
+
+// A reading asked to stop ends at its next block or token with nothing read.
+TEST(LogBackupFormatTest, ACancelledReadingEndsWithNothing)
+{
+    QByteArray text = "<?xml version=\"1.0\"?>\n<LogTypes><RemoteLog><Logs>\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "<Log><Description>d</Description></Log>\n";
+    text += "</Logs></RemoteLog></LogTypes>\n";
+    QBuffer file;
+    file.setData(text);
+    file.open(QIODevice::ReadOnly);
+    std::atomic<bool> cancel{true};
+    const LogFileRead read = ReadLogFile(file, &cancel);
+    EXPECT_EQ(read.fault, LogFileRead::Cancelled);
+    EXPECT_EQ(read.rows.size(), 0);
+    file.seek(0);
+    cancel = false;
+    EXPECT_EQ(ReadLogFile(file, &cancel).rows.size(), 1000);
 }
