@@ -99,10 +99,14 @@ void CLocalLogWidget::InitFrame()
     connect(&m_deviceThread, &CRemoteLogSearchThread::SignalSetLogInfoToView, this, &CLocalLogWidget::OnSetInfoToView);
     connect(&m_deviceThread, &CRemoteLogSearchThread::SignalSetErrorInfoToView, this,
             &CLocalLogWidget::OnSetErrorMsgToView);
+    connect(&m_deviceThread, &CRemoteLogSearchThread::SignalIncompleteSeconds, this,
+            &CLocalLogWidget::OnIncompleteSeconds);
     connect(&m_deviceThread, &CRemoteLogSearchThread::SignalOver, this, &CLocalLogWidget::SignalServerOver);
     connect(&m_matrixThread, &CMatrixLogSearchThread::SignalSetLogInfoToView, this, &CLocalLogWidget::OnSetInfoToView);
     connect(&m_matrixThread, &CMatrixLogSearchThread::SignalSetErrorInfoToView, this,
             &CLocalLogWidget::OnSetErrorMsgToView);
+    connect(&m_matrixThread, &CMatrixLogSearchThread::SignalIncompleteSeconds, this,
+            &CLocalLogWidget::OnIncompleteSeconds);
     connect(&m_matrixThread, &CMatrixLogSearchThread::SignalOver, this, &CLocalLogWidget::SignalServerOver);
     connect(m_ui->m_pClient, &QRadioButton::toggled, this, &CLocalLogWidget::OnStateChanged);
     connect(this, &CLocalLogWidget::SignalClientOver, this, &CLocalLogWidget::OnProcessClientLog);
@@ -264,6 +268,8 @@ bool CLocalLogWidget::SearchDeviceLogs(std::int64_t start, std::int64_t end)
     m_ui->m_pServerDispArea->Clear();
     m_ui->m_pServerDispArea->StartSearch();
     emit SignalInitServerPageCtrl(1, 0, true);
+    m_searchedDevice = index.data().toString();
+    m_incompleteNotice.clear();
     const SdkTime from = TimeTToSdkTime(start);
     const SdkTime to = TimeTToSdkTime(end);
     const int kind = index.data(kDeviceKindRole).toInt();
@@ -399,10 +405,18 @@ void CLocalLogWidget::customEvent(QEvent* event)
     ThreadOf(wake)->WakeUp();
 }
 
+void CLocalLogWidget::OnIncompleteSeconds(const QStringList& seconds)
+{
+    // Kept among the events too: the outcome's notice may follow it.
+    m_incompleteNotice = IncompleteSecondsText(m_searchedDevice, seconds);
+    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(m_incompleteNotice, this);
+}
+
 void CLocalLogWidget::OnSetErrorMsgToView(ErrorMsg::Type type)
 {
     if (ShowOutcome(m_state, type) == OutcomeShow::Notice) {
-        Notice(SearchOutcomeText(type));
+        const bool server = !m_state.clientTab && !m_incompleteNotice.isEmpty();
+        Notice(server ? SearchOutcomeText(type) + QLatin1Char('\n') + m_incompleteNotice : SearchOutcomeText(type));
         return;
     }
     ShowResultPage();

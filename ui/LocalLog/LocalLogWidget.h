@@ -90,6 +90,8 @@ public slots:
     // The client search's records.
     void OnSetClientRecords(ClientLogBatchPtr rows, int handed, int total);
     void OnSetErrorMsgToView(ErrorMsg::Type type);
+    // The seconds whose records the searched device may have held back.
+    void OnIncompleteSeconds(const QStringList& seconds);
     void OnBackUp(const QString& path);
     void OnWriteOver(int result);
     void OnClickAction(const QModelIndex& index);
@@ -137,4 +139,8 @@ private:
     OrkaGUIToolkit::CTreeViewModel* m_pServerModel = nullptr;
     // The backup writer while it runs.
     CLogWriteThread* m_pWriter = nullptr;
+    // The device the last device or matrix search asked, as its row shows
+    // it, and that search's notice of seconds it may lack.
+    QString m_searchedDevice;
+    QString m_incompleteNotice;
 };

@@ -3,7 +3,8 @@
 // The log module's tests over the demo installation: the logic layer with
 // the encoding-device plug-in (the demo recorder logged in on the simulated
 // network), the client controller with a cascading server "Matrix" (ID 3)
-// logged in to a simulated matrix that answers matrix logs, its encoding
+// logged in to a simulated matrix that answers matrix logs (at most 1,000
+// a find), its encoding
 // board "Board A" (30) and decoding board "Board B" (31), and the user
 // interface started as the program starts it (the module store with the
 // log search page, the File menu's viewer and the log table's player). Made
@@ -85,6 +86,8 @@ public:
         matrix.password = "Sim.Pass1";
         matrix.channels = 4;
         matrix.matrix = true;
+        // It hands out at most 1,000 records a find.
+        matrix.logsFindLimit = 1000;
         ASSERT_TRUE(VexSim::AddDevice(matrix));
         VEX_DEVICEINFO_V30 info{};
         s.matrixLogin = VEX_Login_V30(kMatrixAddress, 8000, "admin", "Sim.Pass1", &info);

@@ -329,6 +329,40 @@ TEST_F(LocalLogWidgetTest, MatrixAndBoardSearches)
     EXPECT_FALSE(Page()->MatrixThread().isRunning());
 }
 
+// A matrix that gives at most 1,000 records a find, with 2,500 in one
+// second and 3 after it: the table lists what it gives of that second and
+// the 3, and the search ends with a notice naming the matrix and the second,
+// kept among the events.
+TEST_F(LocalLogWidgetTest, ACappedDeviceNamesTheSecondItMayLack)
+{
+    for (int i = 0; i < 2500; ++i)
+        ASSERT_TRUE(
+            VexSim::AddMatrixLog(kMatrixAddress, 8000, DeviceLog("2026-12-03 10:00:00", "a" + std::to_string(i))));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(VexSim::AddMatrixLog(kMatrixAddress, 8000,
+                                         DeviceLog(("2026-12-03 10:00:0" + std::to_string(i)).c_str(), "later")));
+    ChooseServerTab();
+    SetRange(At("2026-12-03 00:00:00"), At("2026-12-03 23:59:59"));
+    ASSERT_TRUE(assembly::WaitFor([] { return Select(18, "Matrix"); }));
+    const int events = UiDataController::CInformationMgr::Instance()->GetEvents().size();
+    ClickSearch();
+    EXPECT_EQ(ShownPage(), DeviceTablePage);
+    ASSERT_EQ(DeviceTable()->TopLevelItemCount(), 1003);
+    for (int row = 1000; row < 1003; ++row)
+        EXPECT_EQ(DeviceRows()->TopLevelItem(row)->Text(7), "later");
+    const QString notice = "\"Matrix\" gives at most a number of records a search: the records of 2026-12-03 10:00:00 "
+                           "may be incomplete.";
+    ASSERT_TRUE(assembly::WaitFor([&] { return LastNotice() == notice; }, 5000)) << LastNotice().toStdString();
+    EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().mid(events), QStringList{notice});
+
+    // A search that lacks nothing says nothing of it.
+    ClearNotice();
+    SetRange(At("2026-12-03 10:00:01"), At("2026-12-03 23:59:59"));
+    ClickSearch();
+    EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 3);
+    EXPECT_TRUE(LastNotice().isEmpty());
+}
+
 // A memory warning mid-search stops the thread before its text shows; a
 // warning while idle shows nothing.
 TEST_F(LocalLogWidgetTest, MemoryWarningStopsTheSearch)

@@ -156,6 +156,12 @@ std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> foun
     SortDeviceLogEntries(found);
     if (found.empty())
         return found;
+    // Records after a second moved past: the find from it stopped inside it.
+    if (m_movedPast) {
+        m_incomplete.push_back(m_movedPastSecond);
+        m_movedPast = false;
+    }
+    m_largestFind = std::max(m_largestFind, found.size());
     std::vector<DeviceLogEntry> fresh;
     if (!m_paging) {
         fresh = std::move(found);
@@ -176,6 +182,10 @@ std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> foun
         }
     }
     if (fresh.empty()) {
+        // Every record was one of m_start's second gathered before.
+        m_movedPast = true;
+        m_movedPastSecond = m_start;
+        m_movedPastFull = found.size() >= m_largestFind;
         m_start = NextSdkSecond(m_start);
         m_startSecond.clear();
         retry = true;
@@ -192,6 +202,14 @@ std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> foun
             m_startSecond.push_back(entry);
     }
     return fresh;
+}
+
+std::vector<SdkTime> CLogFindPager::IncompleteSeconds() const
+{
+    std::vector<SdkTime> seconds = m_incomplete;
+    if (m_movedPast && m_movedPastFull)
+        seconds.push_back(m_movedPastSecond);
+    return seconds;
 }
 
 void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& into, const DeviceLogSearchSteps& steps)
@@ -225,7 +243,7 @@ void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& i
 }
 
 int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& end, int gathered,
-                     const DeviceLogSearchSteps& steps)
+                     const DeviceLogSearchSteps& steps, std::vector<SdkTime>* incomplete)
 {
     CLogFindPager pager(start);
     std::vector<DeviceLogEntry> step = FetchStep(finder, pager, end, steps);
@@ -240,6 +258,10 @@ int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& en
         steps.handOver(cycle);
         cycle.clear();
         cycle.shrink_to_fit();
+    }
+    if (incomplete != nullptr) {
+        const std::vector<SdkTime> seconds = pager.IncompleteSeconds();
+        incomplete->insert(incomplete->end(), seconds.begin(), seconds.end());
     }
     return gathered;
 }
@@ -275,8 +297,18 @@ void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& s
     };
     steps.stepsTestStop = stepsTestStop;
     int gathered = 0;
+    std::vector<SdkTime> incomplete;
     for (ILogFinder* pass : passes)
-        gathered = RunDeviceLogPass(*pass, start, end, gathered, steps);
+        gathered = RunDeviceLogPass(*pass, start, end, gathered, steps, &incomplete);
+    std::sort(incomplete.begin(), incomplete.end(), SdkTimeLess);
+    incomplete.erase(std::unique(incomplete.begin(), incomplete.end(), SdkTimeEqual), incomplete.end());
+    if (!incomplete.empty()) {
+        const Orka6300::CRemoteLogTrans trans;
+        QStringList seconds;
+        for (const SdkTime& second : incomplete)
+            seconds << trans.GetTimeText(second);
+        calls.emitIncomplete(seconds);
+    }
     ErrorMsg::Type error;
     if (DeviceLogSearchError(gathered, error)) {
         handOver.Stop();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "ui/LocalLog/Search/BatchHandOver.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
@@ -61,6 +62,9 @@ void SortDeviceLogEntries(std::vector<DeviceLogEntry>& entries);
 // latest record's own second (a find may have been cut inside it); what it
 // returns again of that second, as many copies as were already gathered,
 // is dropped. A find that brings nothing new moves the start one second on.
+// A device that gives at most a number of records a find cannot hand out
+// the rest of a second holding more: such a second is kept as one whose
+// records may be incomplete.
 class CLogFindPager
 {
 public:
@@ -71,12 +75,25 @@ public:
     // order. `retry` is set when the find returned records but none was
     // new: the start has moved on and another find is due.
     std::vector<DeviceLogEntry> Take(std::vector<DeviceLogEntry> found, bool& retry);
+    // In time order: the seconds a find started at brought nothing but
+    // records of that second already gathered, when later records came
+    // after all (the find stopped inside the second) or the find was as
+    // large as any of the pass (as much as the device gives at once).
+    std::vector<SdkTime> IncompleteSeconds() const;
 
 private:
     SdkTime m_start;
     bool m_paging = false; // a find has brought records: m_start is the latest record's second
     // The records of m_start's second gathered so far.
     std::vector<DeviceLogEntry> m_startSecond;
+    // The most records one find of the pass returned.
+    std::size_t m_largestFind = 0;
+    // The last second moved past for bringing nothing new, until a find
+    // from a later second returns records.
+    bool m_movedPast = false;
+    SdkTime m_movedPastSecond{};
+    bool m_movedPastFull = false;
+    std::vector<SdkTime> m_incomplete;
 };
 
 // One login's finds of one kind (device log or matrix log, and pass).
@@ -141,21 +158,24 @@ void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& i
 // to a cycle and handed over cycle by cycle, until a find brings nothing,
 // the gathered records reach kMaxLogSearchRecords or a stop. Every cycle is
 // handed over whole, so the last may carry the count past the limit.
-// Returns the records gathered, `gathered` (the earlier passes') included.
+// Returns the records gathered, `gathered` (the earlier passes') included;
+// adds the seconds whose records may be incomplete to `incomplete`.
 int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& end, int gathered,
-                     const DeviceLogSearchSteps& steps);
+                     const DeviceLogSearchSteps& steps, std::vector<SdkTime>* incomplete = nullptr);
 
 // The outcome of a whole search of `gathered` records: NoResult, TooManyResults or none (false).
 bool DeviceLogSearchError(int gathered, ErrorMsg::Type& error);
 
 // How a search thread hands its rows over: through `handOver`, rows built
 // with the channel text of `channelContext`, to emitBatch(rows, handed,
-// total); the outcome, if any, to emitError.
+// total); the seconds whose records may be incomplete (as the time column
+// shows them), if any, to emitIncomplete; the outcome, if any, to emitError.
 struct DeviceLogSearchThreadCalls
 {
     CBatchHandOver& handOver;
     const char* channelContext;
     std::function<void(const QList<OrkaGUIToolkit::CTreeViewItem*>&, int, int)> emitBatch;
+    std::function<void(const QStringList&)> emitIncomplete;
     std::function<void(ErrorMsg::Type)> emitError;
 };
 
@@ -164,16 +184,20 @@ struct DeviceLogSearchThreadCalls
 template <class Thread>
 DeviceLogSearchThreadCalls SignalsOf(Thread* thread, CBatchHandOver& handOver, const char* channelContext)
 {
-    return DeviceLogSearchThreadCalls{handOver, channelContext,
-                                      [thread](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed,
-                                               int total) { emit thread->SignalSetLogInfoToView(rows, handed, total); },
-                                      [thread](ErrorMsg::Type error) { emit thread->SignalSetErrorInfoToView(error); }};
+    return DeviceLogSearchThreadCalls{
+        handOver, channelContext,
+        [thread](const QList<OrkaGUIToolkit::CTreeViewItem*>& rows, int handed, int total) {
+            emit thread->SignalSetLogInfoToView(rows, handed, total);
+        },
+        [thread](const QStringList& seconds) { emit thread->SignalIncompleteSeconds(seconds); },
+        [thread](ErrorMsg::Type error) { emit thread->SignalSetErrorInfoToView(error); }};
 }
 
 // A whole search on its thread: the passes one after the other over the
 // range (finds polled every 5 ms while the device is busy), then the
-// outcome of all the records gathered, which also stops the run (the stop
-// stays until the next start).
+// seconds of all passes whose records may be incomplete, then the outcome
+// of all the records gathered, which also stops the run (the stop stays
+// until the next start).
 void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& start, const SdkTime& end,
                         bool stepsTestStop, const DeviceLogSearchThreadCalls& calls);
 

@@ -10,6 +10,8 @@
 // while a find is read lets the records read so far join the cycle; one
 // more find is then opened and closed at once, nothing more is handed over.
 
+#include <QStringList>
+
 #include "ui/LocalLog/Search/LogSearchThreadBase.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
@@ -27,6 +29,9 @@ public:
 signals:
     void SignalSetErrorInfoToView(ErrorMsg::Type type);
     void SignalSetLogInfoToView(QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total);
+    // After the last batch, before the outcome: the seconds (as the time
+    // column shows them) whose records the device may have held back.
+    void SignalIncompleteSeconds(const QStringList& seconds);
     void SignalOver();
 
 protected:

@@ -15,6 +15,10 @@
 //   the emission on; it calls TakeLogRows(rows) before it reads them. The
 //   worker waits until WakeUp (or StopSearch) after every batch: at most
 //   one batch is in flight.
+// - SignalIncompleteSeconds: after the last batch, the seconds of which a
+//   find brought only records already listed (a device that gives at most
+//   a number of records a find cannot hand out the rest of such a second);
+//   the search has moved on past each.
 // - SignalSetErrorInfoToView: after the last batch, NoResult when the run
 //   gathered no record, TooManyResults when it gathered more than 90000
 //   (the last cycle is handed over whole, so more than 90000 rows may come).
@@ -22,6 +26,8 @@
 // - StopSearch ends the wait at once, or the reading of a find before its
 //   next record; no batch follows it and no find stays open. The destructor
 //   stops and waits for the run.
+
+#include <QStringList>
 
 #include "ui/LocalLog/Search/LogSearchThreadBase.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
@@ -40,6 +46,9 @@ public:
 
 signals:
     void SignalSetLogInfoToView(QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total);
+    // After the last batch, before the outcome: the seconds (as the time
+    // column shows them) whose records the device may have held back.
+    void SignalIncompleteSeconds(const QStringList& seconds);
     void SignalSetErrorInfoToView(ErrorMsg::Type type);
     void SignalOver();
 

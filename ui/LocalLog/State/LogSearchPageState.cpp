@@ -113,6 +113,17 @@ QString SearchOutcomeText(int type)
     }
 }
 
+QString IncompleteSecondsText(const QString& device, const QStringList& seconds)
+{
+    const int named = 5;
+    QString list = seconds.mid(0, named).join(QStringLiteral(", "));
+    if (seconds.size() > named)
+        list =
+            QCoreApplication::translate("CLocalLogWidget", "%1 and %n more", nullptr, seconds.size() - named).arg(list);
+    return PageText("\"%1\" gives at most a number of records a search: the records of %2 may be incomplete.")
+        .arg(device, list);
+}
+
 bool CanBackup(const LogSearchPageState& state, int tableRows)
 {
     return state.resultPage != MessagePage && tableRows > 0;

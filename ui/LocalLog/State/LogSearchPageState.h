@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace LocalLogState {
@@ -101,6 +102,9 @@ enum class OutcomeShow
 };
 OutcomeShow ShowOutcome(LogSearchPageState& state, int type);
 QString SearchOutcomeText(int type);
+// The notice of a device search that moved past seconds whose records the
+// device may have held back: the device's name and the first few seconds.
+QString IncompleteSecondsText(const QString& device, const QStringList& seconds);
 
 // Export is refused while the message page shows or the table is empty.
 bool CanBackup(const LogSearchPageState& state, int tableRows);

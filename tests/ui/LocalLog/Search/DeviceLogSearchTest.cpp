@@ -136,6 +136,7 @@ protected:
                                                            &CMatrixLogSearchThread::SignalSetErrorInfoToView);
             MatrixLogSelector selector{};
             selector.bySlotNum = uint8_t(board);
+            m_receiver->RecordIncomplete(*m_matrix);
             m_matrix->SetSearchCondition(m_login, &selector, &start, &end);
             selector.bySlotNum = 77; // the thread keeps its own copies
             start = end = SdkTime{};
@@ -144,6 +145,7 @@ protected:
             m_device = std::make_unique<CRemoteLogSearchThread>();
             m_receiver = std::make_unique<CSearchReceiver>(*m_device, &CRemoteLogSearchThread::SignalSetLogInfoToView,
                                                            &CRemoteLogSearchThread::SignalSetErrorInfoToView);
+            m_receiver->RecordIncomplete(*m_device);
             m_device->SetSearchCondition(m_login, &start, &end);
             start = end = SdkTime{};
             EXPECT_TRUE(m_device->StartSearch());
@@ -248,6 +250,7 @@ TEST_P(DeviceLogSearchTest, FindLimitInsideASecondLosesNoRecord)
     EXPECT_EQ(got.size(), 42u);
     EXPECT_EQ(std::set<QString>(got.begin(), got.end()).size(), 42u);
     EXPECT_TRUE(std::is_sorted(m_receiver->texts[0].begin(), m_receiver->texts[0].end()));
+    EXPECT_TRUE(m_receiver->incomplete.isEmpty()) << "every find got past its second";
 }
 
 TEST_P(DeviceLogSearchTest, EqualRecordsOfASecondCountOnce)
@@ -263,18 +266,42 @@ TEST_P(DeviceLogSearchTest, EqualRecordsOfASecondCountOnce)
     EXPECT_THAT(Descriptions(), ElementsAre("x", "same", "same", "same", "y"));
 }
 
+// A device that gives at most a number of records a find cannot hand out
+// the rest of a second holding more: the search lists what it gives of that
+// second and every record after it, and names the second, after the last
+// batch and before the end, also when nothing comes after it.
 TEST_P(DeviceLogSearchTest, SecondWithMoreRecordsThanAFindStillLetsLaterSecondsCome)
 {
-    Configure([](VexSim::Device& d) { d.logsFindLimit = 10; });
-    for (int k = 0; k < 15; ++k)
-        Add(Entry(Second(0), "a" + std::to_string(k)));
-    for (int s = 1; s <= 3; ++s)
-        Add(Entry(Second(s), "b" + std::to_string(s)));
-    CSearchReceiver& receiver = Run();
-    const std::vector<QString> got = Descriptions();
-    ASSERT_EQ(got.size(), 13u); // what one find holds of the crowded second, then the rest
-    EXPECT_THAT(std::vector<QString>(got.end() - 3, got.end()), ElementsAre("b1", "b2", "b3"));
-    EXPECT_TRUE(receiver.errors.empty());
+    struct Case
+    {
+        int limit;
+        int crowded;
+        int later;
+    };
+    for (const Case& c : {Case{1000, 2500, 3}, Case{10, 15, 3}, Case{10, 15, 0}}) {
+        SCOPED_TRACE(std::to_string(c.limit) + " a find, " + std::to_string(c.crowded) + " in one second, " +
+                     std::to_string(c.later) + " later");
+        SetUp();
+        Configure([&](VexSim::Device& d) { d.logsFindLimit = c.limit; });
+        Add(Entry(Time(2026, 11, 30, 23, 59, 59), "before"));
+        for (int k = 0; k < c.crowded; ++k)
+            Add(Entry(Second(0), "a" + std::to_string(k)));
+        for (int s = 1; s <= c.later; ++s)
+            Add(Entry(Second(s), "b" + std::to_string(s)));
+        CSearchReceiver& receiver = Run(Time(2026, 11, 30, 23, 59, 59));
+        const std::vector<QString> got = Descriptions();
+        ASSERT_EQ(got.size(), std::size_t(1 + c.limit + c.later)); // before, what a find holds of the second, later
+        EXPECT_EQ(got.front(), "before");
+        std::vector<QString> later;
+        for (int s = 1; s <= c.later; ++s)
+            later.push_back("b" + QString::number(s));
+        EXPECT_EQ(std::vector<QString>(got.end() - c.later, got.end()), later);
+        EXPECT_THAT(receiver.incomplete, ElementsAre("2026-12-01 00:00:00"));
+        EXPECT_THAT(std::vector<std::string>(receiver.events.end() - 2, receiver.events.end()),
+                    ElementsAre("incomplete", "over"));
+        EXPECT_TRUE(receiver.errors.empty());
+        TearDown();
+    }
 }
 
 TEST_P(DeviceLogSearchTest, BusyAnswersAreAskedAgain)

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include "ui/LocalLog/Search/ClientLogModel.h"
@@ -54,6 +55,16 @@ public:
         connect(&thread, &Thread::SignalOver, this, [this] {
             ++overs;
             events.push_back("over");
+        });
+    }
+
+    // Records the seconds a device or matrix search names as possibly incomplete.
+    template <class Thread>
+    void RecordIncomplete(Thread& thread)
+    {
+        connect(&thread, &Thread::SignalIncompleteSeconds, this, [this](const QStringList& seconds) {
+            incomplete = seconds;
+            events.push_back("incomplete");
         });
     }
 
@@ -114,6 +125,7 @@ public:
     std::vector<ErrorMsg::Type> errors;
     std::vector<std::string> events;
     int overs = 0;
+    QStringList incomplete;
     std::vector<Row> kept;
     CClientLogModel model; // every client record handed over
     std::vector<int> columns;

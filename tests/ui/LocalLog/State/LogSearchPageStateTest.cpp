@@ -105,6 +105,17 @@ TEST(LogSearchPageStateTest, BatchesAndOutcomes)
     EXPECT_EQ(BackupResultText(2 | 4), "Backup failed: the file could not be written; the earlier file is kept.");
     EXPECT_EQ(BackupResultText(3 | 4), "Backup failed: no space left on the device; the earlier file is kept.");
     EXPECT_EQ(BackupResultText(3), "Backup failed: no space left on the device; nothing was written.");
+
+    // The seconds a capped device may lack: the first five are named.
+    EXPECT_EQ(IncompleteSecondsText("NVR", {"2026-12-03 10:00:00"}),
+              "\"NVR\" gives at most a number of records a search: the records of 2026-12-03 10:00:00 may be "
+              "incomplete.");
+    QStringList seconds;
+    for (int s = 0; s < 7; ++s)
+        seconds << QStringLiteral("10:00:0%1").arg(s);
+    EXPECT_EQ(IncompleteSecondsText("NVR", seconds),
+              "\"NVR\" gives at most a number of records a search: the records of 10:00:00, 10:00:01, 10:00:02, "
+              "10:00:03, 10:00:04 and 2 more may be incomplete.");
 }
 
 TEST(LogSearchPageStateTest, ViewerSlices)
