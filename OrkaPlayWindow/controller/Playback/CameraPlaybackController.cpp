@@ -306,8 +306,11 @@ void CBaseCameraPlaybackController::OnStopped(const CPlaybackRemoteEvent& event)
     if (event.GetFlag())
         ReverseRegistry()->RemoveReversePlayback(m_pPlayback);
     StoppedState();
+    if (m_startLogged) {
+        m_startLogged = false;
+        Log([&](CPublicClientController* c) { c->WritePlaybackLog(LogPlaybackStopped, m_loggedCamera); });
+    }
     emit SignalPlaybackStopped();
-    Log([&](CPublicClientController* c) { c->WritePlaybackLog(LogPlaybackStopped, m_cameraInfo); });
 }
 
 void CBaseCameraPlaybackController::OnPlaybackEvent(const CPlaybackRemoteEvent& event)
@@ -324,7 +327,11 @@ void CBaseCameraPlaybackController::OnPlaybackEvent(const CPlaybackRemoteEvent& 
         PlayingState();
         emit SignalPictureSizeChanged();
         emit SignalPlaybackStarted();
-        Log([&](CPublicClientController* c) { c->WritePlaybackLog(LogPlaybackStarted, m_cameraInfo); });
+        // The notice names the camera the engine played, also when it comes
+        // after a reset.
+        m_startLogged = true;
+        m_loggedCamera = event.GetCameraStruct().cameraID != -1 ? event.GetCameraStruct() : m_cameraInfo;
+        Log([&](CPublicClientController* c) { c->WritePlaybackLog(LogPlaybackStarted, m_loggedCamera); });
         break;
     case 4:
         PlayingState();

@@ -174,6 +174,11 @@ protected:
     orka6300::ICamera* m_pCamera = nullptr;
     orka6300::CameraStruct m_cameraInfo;
     QTimer* m_pOSDTimer = nullptr;
+    // The camera of the start row written, until its stop row: each stop
+    // notice of one playback (a reset or the end of a file may bring more
+    // than one, after the camera was cleared) writes one row naming it.
+    bool m_startLogged = false;
+    orka6300::CameraStruct m_loggedCamera;
 };
 
 } // namespace OrkaPlayWindow

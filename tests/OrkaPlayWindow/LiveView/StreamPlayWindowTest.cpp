@@ -473,6 +473,63 @@ TEST_F(StreamPlayWindowTest, InstantPlaybackAndBack)
     EXPECT_FALSE(hostedTypes.last().at(0).toBool());
 }
 
+// Every stop of instant playback writes one "Stop Playback" row, naming the
+// camera: the playback menu's Stop and Preview, the end of the recordings
+// (after which the return to live stops the engine once more), and the
+// window's close button, which also empties the window: no playback
+// picture, bar or icon.
+TEST_F(StreamPlayWindowTest, EveryPlaybackStopWritesOneStopRowForTheCamera)
+{
+    CStreamPlayWindow& w = *m_window;
+    const std::string camera = Camera(m_camera)->GetName();
+    const auto stopRows = [](const std::string& after) {
+        GetLocalDataHolder()->GetLocalLog()->Flush();
+        return assembly::QueryLocal("SELECT group_concat(ElementID || ' ' || ElementName, ', ') FROM OperationLog "
+                                    "WHERE LogType = 803 AND ID > " +
+                                    after);
+    };
+    for (const char* how : {"Stop", "Preview", "end", "close"}) {
+        SCOPED_TRACE(how);
+        if (!w.IsPreview())
+            ASSERT_TRUE(Preview(&w, m_camera));
+        GetLocalDataHolder()->GetLocalLog()->Flush();
+        const std::string before = assembly::QueryLocal("SELECT IFNULL(MAX(ID), 0) FROM OperationLog");
+        PlaybackAction(30);
+        ASSERT_TRUE(w.IsInstantPlayback());
+        OrkaPlayWindow::CInstantPlaybackDisplayWnd* display = w.GetInstantPlaybackWnd();
+        ASSERT_TRUE(assembly::WaitFor([&] { return display->IsSequencePlayback(); }, 15000));
+        if (std::string(how) == "end") {
+            auto* controller = qobject_cast<OrkaPlayWindow::CInstantPlaybackController*>(display->GetController());
+            ASSERT_NE(controller, nullptr);
+            PlaybackLogical::PlaybackNotice complete;
+            complete.type = 8;
+            complete.camera = controller->GetCameraInfo();
+            PlaybackSim::InjectNotice(*controller->GetPlayback(), complete);
+        } else if (std::string(how) == "close") {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(&w, &enter);
+            ASSERT_FALSE(w.GetCloseButton()->isHidden());
+            QTest::mouseClick(w.GetCloseButton(), Qt::LeftButton);
+        } else {
+            const auto type =
+                std::string(how) == "Stop" ? OrkaPlayWindow::PLAYBACK_MENU_STOP : OrkaPlayWindow::PLAYBACK_MENU_PREVIEW;
+            w.GetPlaybackMenuMgr()->GetAction(type)->trigger();
+        }
+        ASSERT_TRUE(assembly::WaitFor([&] { return !w.IsInstantPlayback() && !display->IsSequencePlayback(); }));
+        PlaybackSim::WaitNotices();
+        RunEvents(100);
+        EXPECT_EQ(stopRows(before), std::to_string(m_camera) + " " + camera);
+        if (std::string(how) == "close") {
+            ASSERT_TRUE(assembly::WaitFor([&] { return w.LiveViewShowsBackground(); }));
+            EXPECT_TRUE(display->isHidden());
+            EXPECT_FALSE(w.GetLiveViewWidget()->isHidden());
+            EXPECT_EQ(w.GetToolBar()->GetPlaybackMode(), 0);
+            EXPECT_FALSE(Shown("m_pLabPlaybackState"));
+            EXPECT_FALSE(w.IsPreview());
+        }
+    }
+}
+
 // "Playback" > "1min" shows the recorder's picture of a minute ago, not the
 // start of its 10-minute record file; the window shows its wait state until
 // the file is open.

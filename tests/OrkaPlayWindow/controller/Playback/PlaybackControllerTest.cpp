@@ -408,7 +408,8 @@ TEST_F(PlaybackControllerTest, NoticesAgainstTheMenusActions)
     Inject(controller, 23, false, 2, 4); // event 21
     ASSERT_EQ(NewEvents().size(), 1);
     EXPECT_EQ(NewEvents()[0], name + " \n" + CPublicClientController::GetErrorInfoByCode(2, 4));
-    EXPECT_EQ(Logs(CBaseCameraPlaybackController::LogPlaybackStopped, camera), stopLogs + 3);
+    EXPECT_EQ(Logs(CBaseCameraPlaybackController::LogPlaybackStopped, camera), stopLogs + 1)
+        << "the stop notices of a playback already stopped write no second row";
 
     // A fish-eye camera without reverse playback or smart search.
     CBaseCameraPlaybackController yard(&m_window);
