@@ -678,6 +678,7 @@ void CStreamPlayWindow::OnLiveViewActionTriggered(CLiveViewMenuMgr::LiveViewActi
     switch (type) {
     case CLiveViewMenuMgr::LIVEVIEW_ACTION_PREVIEW:
         StopPreview(true);
+        emit SignalPreviewClosed();
         break;
     case CLiveViewMenuMgr::LIVEVIEW_ACTION_SNAPSHOT:
         m_pLiveViewController->Snapshot();
@@ -748,6 +749,7 @@ void CStreamPlayWindow::OnCloseBtnClicked()
 {
     StopPreview(true);
     Select(true);
+    emit SignalPreviewClosed();
 }
 
 void CStreamPlayWindow::OnToolBarButtonPressed() { Select(true); }

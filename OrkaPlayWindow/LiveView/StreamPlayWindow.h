@@ -141,6 +141,9 @@ signals:
     void SignalShowStreamState(int cameraID);
     void SignalShowStreamConfig(int cameraID);
     void SignalPlayWindowEnableUpdateNeedChange(bool enable);
+    // The operator stopped the preview ("Stop Preview" or the close button):
+    // the window shows nothing until something is put in it again.
+    void SignalPreviewClosed();
 
 public slots:
     void OnLiveViewActionTriggered(CLiveViewMenuMgr::LiveViewActionType type, int value);

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -181,8 +180,7 @@ CStreamPlayWindow* CMainViewPage::MakeWindow(int index)
     connect(window, &CStreamPlayWindow::SignalPlayWindowSelected, this, &CMainViewPage::OnWindowSelected);
     connect(window, &CStreamPlayWindow::SignalDropEvent, this, &CMainViewPage::OnWindowDrop);
     connect(window, &CStreamPlayWindow::SignalExchangePlayWindow, this, &CMainViewPage::OnExchangePlayWindow);
-    if (QPushButton* close = window->GetCloseButton())
-        connect(close, &QPushButton::clicked, this, &CMainViewPage::OnCloseClicked);
+    connect(window, &CStreamPlayWindow::SignalPreviewClosed, this, &CMainViewPage::OnPreviewClosed);
     return window;
 }
 
@@ -382,9 +380,10 @@ void CMainViewPage::OnExchangePlayWindow(int fromIndex, int toIndex)
     LayOut();
 }
 
-void CMainViewPage::OnCloseClicked()
+void CMainViewPage::OnPreviewClosed()
 {
-    const int index = IndexOf(sender() == nullptr ? nullptr : sender()->parent());
+    // Forgotten, so that no later split change starts it again.
+    const int index = IndexOf(sender());
     if (index >= 0)
         ClearWindow(m_state, index);
 }

@@ -94,7 +94,7 @@ private slots:
     void OnWindowSelected();
     void OnWindowDrop(QDropEvent* event);
     void OnExchangePlayWindow(int fromIndex, int toIndex);
-    void OnCloseClicked();
+    void OnPreviewClosed();
 
 private:
     CStreamPlayWindow* MakeWindow(int index);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -301,6 +302,34 @@ TEST_F(MainViewPageTest, ExchangeSwapsWindowsAndCloseEmpties)
     showing->GetCloseButton()->click();
     EXPECT_TRUE(assembly::WaitFor([&] { return !showing->IsPreview(); }));
     EXPECT_TRUE(m_page->State().windows[3].IsEmpty());
+}
+
+// "Stop Preview" from a window's menu empties it as its close button does:
+// a later change of stream (the split crossing four windows) starts only
+// the windows still showing a camera.
+TEST_F(MainViewPageTest, StopPreviewFromTheMenuEmptiesTheWindow)
+{
+    const int first = RecorderCamera(1);
+    const int second = RecorderCamera(2);
+    PressRow(CameraRow(first));
+    DropOn(0);
+    ASSERT_TRUE(Previews(0, first));
+    PressRow(CameraRow(second));
+    DropOn(1);
+    ASSERT_TRUE(Previews(1, second));
+    CStreamPlayWindow* stopped = m_page->GetWindow(0);
+    QAction* stop = stopped->GetLiveViewMenuMgr()->GetAction(CLiveViewMenuMgr::LIVEVIEW_ACTION_PREVIEW);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->text(), "Stop Preview");
+    stop->trigger();
+    EXPECT_TRUE(assembly::WaitFor([&] { return !stopped->IsPreview(); }));
+    EXPECT_TRUE(m_page->State().windows[0].IsEmpty());
+
+    // The split change starts its windows at once.
+    Choose(6);
+    EXPECT_EQ(StartsOnStream(1), 1) << "only the second camera, on the sub stream";
+    EXPECT_FALSE(stopped->IsPreview()) << "the stopped camera does not start again";
+    ASSERT_TRUE(Previews(1, second));
 }
 
 // The PTZ panel controls the selected window's camera and lets go on an empty window.
