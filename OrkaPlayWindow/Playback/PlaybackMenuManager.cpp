@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "OrkaGUIToolkit/CalendarTimeWidget.h"
 #include "OrkaPlayWindow/Playback/PrecisePositionMenuWidget.h"
 #include "OrkaPlayWindow/State/PlaybackRules.h"
 #include "pictures/Toolbar.h"
@@ -136,6 +137,7 @@ void CPlaybackMenuManager::BuildMenu(QList<int> types)
             auto* picker = new CPrecisePositionMenuWidget(this);
             connect(picker, &CPrecisePositionMenuWidget::SignalDateChanged, this,
                     &CPlaybackMenuManager::OnPrecisePosition);
+            connect(picker, &QMenu::aboutToShow, this, &CPlaybackMenuManager::SignalPrecisePositionOpening);
             action->setMenu(picker);
         } else if (entry.type >= PLAYBACK_MENU_SENSITIVITY_1 && entry.type <= PLAYBACK_MENU_SENSITIVITY_3) {
             if (sensitivity == nullptr) {
@@ -271,6 +273,13 @@ void CPlaybackMenuManager::OnActionTriggered(QAction* pAct)
     PlaybackMenuParam param;
     param.enumMenuType = type;
     emit SignalPlaybackMenuTriggered(param);
+}
+
+void CPlaybackMenuManager::SetPrecisePositionTime(const QDateTime& time)
+{
+    QAction* precise = GetAction(PLAYBACK_MENU_PRECISE_POSITION);
+    if (auto* picker = precise != nullptr ? qobject_cast<CPrecisePositionMenuWidget*>(precise->menu()) : nullptr)
+        picker->GetCalendarTimeWidget()->SetDateTime(time);
 }
 
 void CPlaybackMenuManager::OnPrecisePosition(const QDateTime& dtPrecisePosition)

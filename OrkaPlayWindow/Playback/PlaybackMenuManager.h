@@ -98,9 +98,14 @@ public:
     // The caller's action, shown last after a separator; replaces the
     // previous one, null removes it. Not owned.
     void SetRelayAction(QAction* action);
+    // The moment the "Precise Position" picker shows; the playback sets the
+    // one on screen when the picker is about to open.
+    void SetPrecisePositionTime(const QDateTime& time);
 
 signals:
     void SignalPlaybackMenuTriggered(const OrkaPlayWindow::PlaybackMenuParam& struPlaybackMenuParam);
+    // "Precise Position" is about to open.
+    void SignalPrecisePositionOpening();
 
 public slots:
     void OnPopupMenu();

@@ -1,6 +1,7 @@
 #include "OrkaPlayWindow/controller/Playback/CameraPlaybackController.h"
 #include "Base/QtMetaType.h"
 
+#include <QDateTime>
 #include <QTimer>
 #include <QWidget>
 
@@ -73,8 +74,21 @@ void CBaseCameraPlaybackController::StopEngineNotices()
 
 void CBaseCameraPlaybackController::SetPlaybackMenu(CPlaybackMenuManager* menu)
 {
+    if (!m_pPlaybackMenu.isNull())
+        disconnect(m_pPlaybackMenu, &CPlaybackMenuManager::SignalPrecisePositionOpening, this,
+                   &CBaseCameraPlaybackController::OnPrecisePositionOpening);
     m_pPlaybackMenu = menu;
+    if (menu != nullptr)
+        connect(menu, &CPlaybackMenuManager::SignalPrecisePositionOpening, this,
+                &CBaseCameraPlaybackController::OnPrecisePositionOpening);
     InitPlayState();
+}
+
+void CBaseCameraPlaybackController::OnPrecisePositionOpening()
+{
+    const std::int64_t shown = GetOSDTime();
+    if (shown >= 0 && !m_pPlaybackMenu.isNull())
+        m_pPlaybackMenu->SetPrecisePositionTime(QDateTime::fromSecsSinceEpoch(shown));
 }
 
 void CBaseCameraPlaybackController::SetDisplayWnd(QWidget* widget) { m_pDisplayWnd = widget; }

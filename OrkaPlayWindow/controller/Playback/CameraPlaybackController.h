@@ -137,6 +137,8 @@ signals:
 private slots:
     void OnPlaybackEvent(const OrkaPlayWindow::CPlaybackRemoteEvent& event);
     void OnTimerout();
+    // The picker opens at the moment on screen, not the wall clock.
+    void OnPrecisePositionOpening();
 
 protected:
     // A derived destructor calls this first: the engine's notice thread may

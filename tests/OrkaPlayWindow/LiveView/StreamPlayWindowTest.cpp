@@ -27,6 +27,8 @@
 
 #include "Base/TimeUtil.h"
 #include "OrkaPlayWindow/Playback/InstantPlaybackDisplayWnd.h"
+#include "OrkaPlayWindow/Playback/PrecisePositionMenuWidget.h"
+#include "OrkaGUIToolkit/CalendarTimeWidget.h"
 #include "OrkaPlayWindow/LiveView/LiveViewEventTip.h"
 #include "OrkaPlayWindow/LiveView/StreamPlayStateBar.h"
 #include "OrkaPlayWindow/LiveView/StreamPlayToolBar.h"
@@ -547,6 +549,33 @@ TEST_F(StreamPlayWindowTest, InstantPlaybackOfOneMinuteShowsAMinuteAgo)
     ASSERT_TRUE(assembly::WaitFor([&] { return controller->GetOSDTime() >= 0; }, 15000));
     EXPECT_LE(std::llabs(controller->GetOSDTime() - asked), 2);
     ASSERT_TRUE(assembly::WaitFor([&] { return display->cursor().shape() != Qt::BusyCursor; }, 5000));
+}
+
+// "Precise Position" opens at the moment the playback shows, a minute ago,
+// not at the wall clock, which lies past the recordings played.
+TEST_F(StreamPlayWindowTest, PrecisePositionOpensAtTheShownTime)
+{
+    std::unique_ptr<CDropWindow> window(NewWindow(kHostLive, kHostPlayback + QList<int>{23}));
+    CStreamPlayWindow& w = *window;
+    ASSERT_TRUE(Preview(&w, m_camera));
+    w.OnLiveViewActionTriggered(CLiveViewMenuMgr::LIVEVIEW_ACTION_PLAYBACK, 60);
+    ASSERT_TRUE(w.IsInstantPlayback());
+    auto* controller =
+        qobject_cast<OrkaPlayWindow::CInstantPlaybackController*>(w.GetInstantPlaybackWnd()->GetController());
+    ASSERT_NE(nullptr, controller);
+    QAction* precise = w.GetPlaybackMenuMgr()->GetAction(OrkaPlayWindow::PLAYBACK_MENU_PRECISE_POSITION);
+    ASSERT_NE(nullptr, precise);
+    // Offered once the playback shows its first picture.
+    ASSERT_TRUE(assembly::WaitFor([&] { return precise->isEnabled() && controller->GetOSDTime() >= 0; }, 15000));
+    auto* picker = qobject_cast<OrkaPlayWindow::CPrecisePositionMenuWidget*>(precise->menu());
+    ASSERT_NE(nullptr, picker);
+    picker->popup(w.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    const std::int64_t shown = controller->GetOSDTime();
+    const std::int64_t offered = picker->GetCalendarTimeWidget()->GetDateTime().toSecsSinceEpoch();
+    picker->hide();
+    EXPECT_LE(std::llabs(offered - shown), 2);
+    EXPECT_GE(Base::TimeUtil::Now() - offered, 50) << "not the wall clock";
 }
 
 // The live view actions per play state; an action the host did not offer,
