@@ -149,7 +149,6 @@ CAddNvrServerDialog::CAddNvrServerDialog(QWidget* parent, bool modify, int initi
     m_ui->m_pUserNameLEdit->setText(remembered->GetValue(QLatin1String(kUserNameKey), QString()).toString());
     m_ui->m_pPasswordLEdit->clear();
 
-    m_ui->m_pLineEditDevName->setValidator(new OrkaGUIToolkit::CRegExpValidator(32, this));
     m_ui->m_pIpLEdit->setValidator(new OrkaGUIToolkit::CRegExpValidator(64, this));
     m_ui->m_pEndIpLEdit->setValidator(new OrkaGUIToolkit::CRegExpValidator(64, this));
     m_ui->m_pPortLEdit->setMaxLength(5);
@@ -157,6 +156,7 @@ CAddNvrServerDialog::CAddNvrServerDialog(QWidget* parent, bool modify, int initi
     m_ui->m_pPortLEdit->setToolTip(tr("Port No. ranges from 2000 to 65535."));
     m_ui->m_pLineEditSerial->setValidator(new OrkaGUIToolkit::CRegExpValidator(48, this));
     // A quote typed stays, so that the check refuses it with its reason.
+    m_ui->m_pLineEditDevName->setMaxLength(32);
     m_ui->m_pUserNameLEdit->setMaxLength(32);
     m_ui->m_pPasswordLEdit->setMaxLength(16);
 

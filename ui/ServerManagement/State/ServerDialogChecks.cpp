@@ -14,10 +14,13 @@ const QChar kQuote = QLatin1Char('\'');
 
 FieldRefusal Refuse(ServerField field, const char* text) { return FieldRefusal{field, text}; }
 
-FieldRefusal NickNameAndAddress(const DEVICE_LOGIN_INFO& record)
+// quoteRefused: the field keeps a typed quote, which is refused here.
+FieldRefusal NickNameAndAddress(const DEVICE_LOGIN_INFO& record, bool quoteRefused)
 {
     if (record.nickName.isEmpty())
         return Refuse(ServerField::NickName, "Nick name cannot be empty.");
+    if (quoteRefused && record.nickName.contains(kQuote))
+        return Refuse(ServerField::NickName, "Nick name cannot contain the following symbol (').");
     if (record.address.isEmpty())
         return Refuse(ServerField::Address, "Address cannot be empty.");
     return FieldRefusal();
@@ -85,7 +88,7 @@ FieldRefusal CheckPasswordForNewDestination(const DEVICE_LOGIN_INFO& before, con
 FieldRefusal CheckStorageServerRecord(DEVICE_LOGIN_INFO& record)
 {
     const int mode = record.addMode;
-    FieldRefusal refusal = mode == AddModeRange ? CheckAddressRange(record) : NickNameAndAddress(record);
+    FieldRefusal refusal = mode == AddModeRange ? CheckAddressRange(record) : NickNameAndAddress(record, true);
     if (!refusal.Passed())
         return refusal;
     if ((mode == AddModeRange || mode == AddModeAddress) && record.port < kLowestStoragePort)
@@ -106,7 +109,7 @@ FieldRefusal CheckStreamMediaServerRecord(DEVICE_LOGIN_INFO& record)
     if (record.addMode == AddModeRange) {
         refusal = CheckAddressRange(record);
     } else {
-        refusal = NickNameAndAddress(record);
+        refusal = NickNameAndAddress(record, false);
         if (refusal.Passed() && !OrkaGUIToolkit::ParseIp4(record.address) && !OrkaGUIToolkit::ParseIpv6(record.address))
             refusal = Refuse(ServerField::Address, "IP Address not correct.");
     }
