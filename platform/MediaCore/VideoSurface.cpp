@@ -172,6 +172,9 @@ private:
     }
 
     QPointer<QWidget> m_widget;
+    // The widget's own setting, given back when the pictures stop: it
+    // paints its background again instead of leaving the last one there.
+    bool m_widgetOpaque = false;
     std::shared_ptr<SurfaceState> m_state;
     // GUI thread only.
     CFrameScaler m_scaler;
@@ -225,7 +228,7 @@ private:
 } // namespace
 
 CSurfacePainter::CSurfacePainter(QWidget* widget, std::shared_ptr<SurfaceState> state)
-    : m_widget(widget), m_state(std::move(state))
+    : m_widget(widget), m_widgetOpaque(widget->testAttribute(Qt::WA_OpaquePaintEvent)), m_state(std::move(state))
 {
     m_widget->setAttribute(Qt::WA_OpaquePaintEvent);
     m_widget->installEventFilter(this);
@@ -238,6 +241,7 @@ CSurfacePainter::~CSurfacePainter()
     CRepaintTicker::Instance().Remove(this);
     if (m_widget) {
         m_widget->removeEventFilter(this);
+        m_widget->setAttribute(Qt::WA_OpaquePaintEvent, m_widgetOpaque);
         m_widget->update();
     }
 }

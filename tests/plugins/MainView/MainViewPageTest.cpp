@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -21,6 +22,9 @@
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayStateBar.h"
+#include "OrkaPlayWindow/LiveView/StreamPlayToolBar.h"
+#include "OrkaPlayWindow/Playback/InstantPlaybackDisplayWnd.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexMedia.h"
@@ -330,6 +334,42 @@ TEST_F(MainViewPageTest, StopPreviewFromTheMenuEmptiesTheWindow)
     EXPECT_EQ(StartsOnStream(1), 1) << "only the second camera, on the sub stream";
     EXPECT_FALSE(stopped->IsPreview()) << "the stopped camera does not start again";
     ASSERT_TRUE(Previews(1, second));
+}
+
+// A window closed by its close button during instant playback is emptied:
+// its picture area shows the empty window's colour, not the last picture
+// played, and neither the tool bar nor the playback mark stays.
+TEST_F(MainViewPageTest, AWindowClosedInPlaybackIsEmptied)
+{
+    clientlook::StyleScope style;
+    const int camera = RecorderCamera(1);
+    PressRow(CameraRow(camera));
+    DropOn(0);
+    ASSERT_TRUE(Previews(0, camera));
+    CStreamPlayWindow* window = m_page->GetWindow(0);
+    const auto centre = [&] {
+        const QImage shot = m_page->grab().toImage();
+        return shot.pixel(window->mapTo(m_page.get(), window->GetPictureRect().center()));
+    };
+    const QRgb empty = qRgb(0x10, 0x12, 0x16);
+
+    QMenu* relay = window->GetLiveViewMenuMgr()->GetPlaybackRelayMenu();
+    ASSERT_NE(relay, nullptr);
+    ASSERT_FALSE(relay->actions().isEmpty());
+    relay->actions().first()->trigger();
+    ASSERT_TRUE(window->IsInstantPlayback());
+    ASSERT_TRUE(assembly::WaitFor([&] { return window->GetInstantPlaybackWnd()->IsSequencePlayback(); }, 15000));
+    ASSERT_TRUE(assembly::WaitFor([&] { return centre() != empty; }, 10000)) << "a picture plays";
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(window, &enter);
+    ASSERT_FALSE(window->GetCloseButton()->isHidden());
+    QTest::mouseClick(window->GetCloseButton(), Qt::LeftButton);
+    ASSERT_TRUE(assembly::WaitFor([&] { return !window->IsInstantPlayback() && !window->IsPreview(); }));
+    EXPECT_TRUE(assembly::WaitFor([&] { return centre() == empty; })) << QColor(centre()).name().toStdString();
+    EXPECT_TRUE(window->GetToolBar()->isHidden());
+    EXPECT_TRUE(window->GetStateBar()->isHidden());
+    EXPECT_TRUE(m_page->State().windows[0].IsEmpty());
 }
 
 // The PTZ panel controls the selected window's camera and lets go on an empty window.
