@@ -350,8 +350,9 @@ TEST_F(LocalLogWidgetTest, ACappedDeviceNamesTheSecondItMayLack)
     ASSERT_EQ(DeviceTable()->TopLevelItemCount(), 1003);
     for (int row = 1000; row < 1003; ++row)
         EXPECT_EQ(DeviceRows()->TopLevelItem(row)->Text(7), "later");
-    const QString notice = "\"Matrix\" gives at most a number of records a search: the records of 2026-12-03 10:00:00 "
-                           "may be incomplete.";
+    const QString notice =
+        "The device Matrix gives at most a number of records a search: the records of 2026-12-03 10:00:00 "
+        "may be incomplete.";
     ASSERT_TRUE(assembly::WaitFor([&] { return LastNotice() == notice; }, 5000)) << LastNotice().toStdString();
     EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().mid(events), QStringList{notice});
 

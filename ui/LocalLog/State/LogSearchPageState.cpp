@@ -120,7 +120,7 @@ QString IncompleteSecondsText(const QString& device, const QStringList& seconds)
     if (seconds.size() > named)
         list =
             QCoreApplication::translate("CLocalLogWidget", "%1 and %n more", nullptr, seconds.size() - named).arg(list);
-    return PageText("\"%1\" gives at most a number of records a search: the records of %2 may be incomplete.")
+    return PageText("The device %1 gives at most a number of records a search: the records of %2 may be incomplete.")
         .arg(device, list);
 }
 

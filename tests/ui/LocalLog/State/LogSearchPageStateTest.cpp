@@ -108,13 +108,13 @@ TEST(LogSearchPageStateTest, BatchesAndOutcomes)
 
     // The seconds a capped device may lack: the first five are named.
     EXPECT_EQ(IncompleteSecondsText("NVR", {"2026-12-03 10:00:00"}),
-              "\"NVR\" gives at most a number of records a search: the records of 2026-12-03 10:00:00 may be "
+              "The device NVR gives at most a number of records a search: the records of 2026-12-03 10:00:00 may be "
               "incomplete.");
     QStringList seconds;
     for (int s = 0; s < 7; ++s)
         seconds << QStringLiteral("10:00:0%1").arg(s);
     EXPECT_EQ(IncompleteSecondsText("NVR", seconds),
-              "\"NVR\" gives at most a number of records a search: the records of 10:00:00, 10:00:01, 10:00:02, "
+              "The device NVR gives at most a number of records a search: the records of 10:00:00, 10:00:01, 10:00:02, "
               "10:00:03, 10:00:04 and 2 more may be incomplete.");
 }
 

@@ -577,6 +577,17 @@
         <translation>Only the first 90000 records are shown.</translation>
     </message>
     <message>
+        <source>The device %1 gives at most a number of records a search: the records of %2 may be incomplete.</source>
+        <translation>The device %1 gives at most a number of records a search: the records of %2 may be incomplete.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and %n more</source>
+        <translation>
+            <numerusform>%1 and %n more</numerusform>
+            <numerusform>%1 and %n more</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>There is no available results.</source>
         <translation>There is no available results.</translation>
     </message>
@@ -621,6 +632,18 @@
     <message>
         <source>The file cannot be read: %1</source>
         <translation>The file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>The file is in the encoding %1: log files are read in UTF-8 or UTF-16 only.</source>
+        <translation>The file is in the encoding %1: log files are read in UTF-8 or UTF-16 only.</translation>
+    </message>
+    <message>
+        <source>The file declares the encoding %1, which it is not written in.</source>
+        <translation>The file declares the encoding %1, which it is not written in.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s XML declaration does not end within its first %1 bytes.</source>
+        <translation>The file&apos;s XML declaration does not end within its first %1 bytes.</translation>
     </message>
     <message>
         <source>an element with more than %1 attributes</source>
