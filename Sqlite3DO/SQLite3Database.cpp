@@ -216,6 +216,8 @@ bool CSQLite3Database::CommitTransaction() { return m_db && Run(m_db, "commit") 
 
 bool CSQLite3Database::RollbackTransaction() { return m_db && Run(m_db, "rollback") == SQLITE_OK; }
 
+bool CSQLite3Database::InTransaction() const { return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0; }
+
 bool CSQLite3Database::GetLastError(int& code, std::string& message) const
 {
     if (!m_db)

@@ -42,6 +42,9 @@ public:
     bool BeginTransaction();
     bool CommitTransaction();
     bool RollbackTransaction();
+    // A transaction (or savepoint) is open; false too when SQLite has rolled
+    // one back by itself after an error such as a full disk.
+    bool InTransaction() const;
 
     bool GetLastError(int& code, std::string& message) const;
     static std::string GetVersion();

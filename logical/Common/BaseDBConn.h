@@ -41,6 +41,7 @@ public:
     bool BeginTransaction();
     bool CommitTransaction();
     bool RollbackTransaction();
+    bool InTransaction() const { return m_db.InTransaction(); }
 
     bool IsOpen() const { return m_db.IsOpen(); }
 

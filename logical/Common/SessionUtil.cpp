@@ -29,8 +29,12 @@ bool InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function
         return false;
     if (work() && conn->Execute("RELEASE " + name))
         return true;
-    conn->Execute("ROLLBACK TO " + name);
-    conn->Execute("RELEASE " + name);
+    // An error SQLite answers by rolling the whole transaction back (a full
+    // disk) takes the savepoint with it: nothing is left to roll back to.
+    if (conn->InTransaction()) {
+        conn->Execute("ROLLBACK TO " + name);
+        conn->Execute("RELEASE " + name);
+    }
     return false;
 }
 

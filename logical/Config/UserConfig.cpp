@@ -126,9 +126,9 @@ bool MayDeleteUser(const UserInfo& caller, const UserInfo& target)
 
 // ---- CUser -----------------------------------------------------------------
 
-CUser::CUser(int id, const std::string& name, int role, int loginTimes, std::int64_t lastLoginTime)
-    : m_id(id), m_sessionStamp(NextSessionStamp()), m_name(name), m_role(role), m_loginTimes(loginTimes),
-      m_lastLoginTime(lastLoginTime)
+CUser::CUser(int id, const std::string& name, int role, int loginTimes, std::int64_t lastLoginTime, CUserConfig* owner)
+    : m_id(id), m_owner(owner), m_sessionStamp(NextSessionStamp()), m_name(name), m_role(role),
+      m_loginTimes(loginTimes), m_lastLoginTime(lastLoginTime)
 {}
 
 std::string CUser::GetName() const
@@ -196,6 +196,8 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
         m_name = newName;
         m_role = storedRole;
     }
+    if (m_owner != nullptr)
+        m_owner->PostModified(this);
     SyncPutUser(this);
     return true;
 }
@@ -231,13 +233,16 @@ bool CUser::SetPermissions(const std::vector<UserPermissionInfo>& permissions)
         return true;
     std::vector<UserPermissionInfo> stored;
     UserPermissionSession::QueryByUser(stored, m_id);
-    if (!ChangedRights(stored, permissions).empty())
+    const bool changed = !ChangedRights(stored, permissions).empty();
+    if (changed)
         RenewSessionStamp();
     if (!UserPermissionSession::Replace(permissions, m_id)) {
         ORKA_LOG_ERROR("jw", "SetPermissions: the rights of user %d could not be stored.", m_id);
         SetUserError(UserError::StoreFailed);
         return false;
     }
+    if (changed && m_owner != nullptr)
+        m_owner->PostModified(this);
     SyncPutUser(this);
     return true;
 }
@@ -295,7 +300,7 @@ void CUserConfig::Load()
     UserSession::Query(rows);
     CEntityWriteGuard guard(m_lock);
     for (const UserInfo& row : rows)
-        m_users.push_back(new CUser(row.ID, FieldText(row.Name), row.Role, row.LoginTimes, row.LastLoginTime));
+        m_users.push_back(new CUser(row.ID, FieldText(row.Name), row.Role, row.LoginTimes, row.LastLoginTime, this));
 }
 
 void CUserConfig::UnLoad()
@@ -418,7 +423,7 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
             return nullptr;
         }
 
-        const int maxID = UserSession::GetMaxID();
+        const int maxID = UserSession::GetLastGivenID();
         if (maxID < 0) {
             ORKA_LOG_ERROR("jw", "%s", "AddUser: the User table cannot be read.");
             SetUserError(UserError::StoreFailed);
@@ -434,7 +439,7 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
             SetUserError(UserError::StoreFailed);
             return nullptr;
         }
-        user = new CUser(id, storedName, role, 0, -1);
+        user = new CUser(id, storedName, role, 0, -1, this);
         m_users.push_back(user);
     }
     // The user may already be deleted by another thread: only its ID is used here.
@@ -467,14 +472,16 @@ bool CUserConfig::DeleteUser(int userID)
         }
         m_users.erase(it);
     }
+    bool wasCurrent = false;
     {
         std::lock_guard<std::mutex> lock(m_currentMutex);
-        if (m_currentUser == user)
+        wasCurrent = m_currentUser == user;
+        if (wasCurrent)
             m_currentUser = nullptr;
     }
     delete user;
     PostNotifyTask(m_factory, &CUserConfig::NotifyObservers,
-                   CUserConfigObserver::Param(CUserConfigObserver::UserDeleted, userID));
+                   CUserConfigObserver::Param(CUserConfigObserver::UserDeleted, userID, wasCurrent));
     SyncDeleteUser(userID);
     return true;
 }
@@ -611,6 +618,13 @@ void CUserConfig::GrantDeviceToAdministrators(int iParam, int iParam2, const std
 void CUserConfig::RevokeDevicePermissions(int iParam, int iParam2, const std::string& sParam)
 {
     UserPermissionSession::DeleteDevicePermissions(iParam, iParam2, sParam);
+}
+
+void CUserConfig::PostModified(const CUser* user)
+{
+    PostNotifyTask(
+        m_factory, &CUserConfig::NotifyObservers,
+        CUserConfigObserver::Param(CUserConfigObserver::UserModified, user->GetID(), GetCurrentUser() == user));
 }
 
 void CUserConfig::NotifyObservers(const CUserConfigObserver::Param& param)

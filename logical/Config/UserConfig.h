@@ -49,11 +49,14 @@ bool MayModifyUser(const UserInfo& caller, const UserInfo& target, const std::ve
                    int role, const std::vector<UserPermissionInfo>& rights);
 bool MayDeleteUser(const UserInfo& caller, const UserInfo& target);
 
-// One account; owned by the user list.
+class CUserConfig;
+
+// One account; owned by the user list, whose observers hear of its changes.
 class CUser
 {
 public:
-    CUser(int id, const std::string& name, int role, int loginTimes, std::int64_t lastLoginTime);
+    CUser(int id, const std::string& name, int role, int loginTimes, std::int64_t lastLoginTime,
+          CUserConfig* owner = nullptr);
     CUser(const CUser&) = delete;
     CUser& operator=(const CUser&) = delete;
 
@@ -90,6 +93,7 @@ private:
     void RenewSessionStamp();
 
     const int m_id;
+    CUserConfig* const m_owner;
     mutable std::mutex m_mutex; // guards the fields below
     std::uint64_t m_sessionStamp;
     std::string m_name;
@@ -161,6 +165,10 @@ public:
     void RevokeDevicePermissions(int iParam, int iParam2, const std::string& sParam);
 
 private:
+    friend class CUser;
+    // A user's name, role, password or rights were stored changed.
+    void PostModified(const CUser* user);
+
     CUser* FindByNameLocked(const std::string& name) const;
     CUser* FindAlikeLocked(const std::string& name) const;
     CUser* FindByIDLocked(int userID) const;

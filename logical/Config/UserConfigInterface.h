@@ -16,14 +16,18 @@ public:
     {
         UserAdded = 0,
         UserDeleted = 1,
+        // Its name, role, password or rights changed.
+        UserModified = 2,
     };
 
     struct Param
     {
-        Param() : kind(-1), userID(-1) {}
-        Param(int kind, int userID) : kind(kind), userID(userID) {}
+        Param() : kind(-1), userID(-1), current(false) {}
+        Param(int kind, int userID, bool current = false) : kind(kind), userID(userID), current(current) {}
         int kind;
         int userID;
+        // The user was the logged-in one when the change was made.
+        bool current;
     };
     // The user interface's name of the notice, which it queues to its thread.
     typedef Param State;

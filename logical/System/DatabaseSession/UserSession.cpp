@@ -1,5 +1,7 @@
 #include "logical/System/DatabaseSession/UserSession.h"
 
+#include <algorithm>
+
 #include <sodium.h>
 
 #include "Base/Encrypt.h"
@@ -41,6 +43,16 @@ bool LegacyMatches(const std::string& stored, const std::string& password)
     return equal;
 }
 
+// UserIDMark keeps the largest ID a deleted account had. A table of its own,
+// made by the first deletion: the shipped database and those of earlier
+// versions have none, and the check at start asks only for the shipped tables.
+bool HasIDMarkTable(CBaseDBConn* conn)
+{
+    Recordset rs;
+    return conn->Execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'UserIDMark'", rs) &&
+           !rs.IsEOF() && rs.GetIntField(0) > 0;
+}
+
 } // namespace
 
 namespace UserSession {
@@ -77,6 +89,18 @@ void Query(std::vector<UserInfo>& users)
 }
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetSystemDBConn(), "User"); }
+
+int GetLastGivenID()
+{
+    CBaseDBConn* conn = GetSystemDBConn();
+    const int stored = GetMaxID();
+    if (stored < 0 || !HasIDMarkTable(conn))
+        return stored;
+    Recordset rs;
+    if (!conn->Execute("SELECT COALESCE(MAX(LastID), 0) FROM UserIDMark", rs) || rs.IsEOF())
+        return -1;
+    return std::max(stored, rs.GetIntField(0));
+}
 
 void Insert(const UserInfo& user)
 {
@@ -117,7 +141,12 @@ bool Delete(int id)
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "UserDelete", [&] {
         return conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) &&
-               conn->Execute("DELETE FROM User WHERE ID = ? ", Params{id});
+               conn->Execute("DELETE FROM User WHERE ID = ? ", Params{id}) &&
+               conn->Execute("CREATE TABLE IF NOT EXISTS UserIDMark (LastID INTEGER NOT NULL)") &&
+               conn->Execute("DELETE FROM UserIDMark WHERE LastID < ?", Params{id}) &&
+               conn->Execute("INSERT INTO UserIDMark (LastID) SELECT ? WHERE NOT EXISTS "
+                             "(SELECT 1 FROM UserIDMark WHERE LastID >= ?)",
+                             Params{id, id});
     });
 }
 

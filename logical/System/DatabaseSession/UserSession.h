@@ -16,6 +16,9 @@ namespace UserSession {
 void Query(std::vector<UserInfo>& users);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
+// The largest ID any account has had, deleted ones included (the logs name
+// users by ID, so an ID is never given twice); -1 when it cannot be read.
+int GetLastGivenID();
 // user.Password is the new clear password; it is stored hashed.
 void Insert(const UserInfo& user);
 // password is the new clear password; it is stored hashed. False when not stored.
@@ -23,7 +26,8 @@ bool UpdateBasicInfo(const std::string& name, const std::string& password, UserR
 // The same with the stored password kept.
 bool UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id);
 void UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id);
-// Deletes the account together with its rights; false when that could not be stored.
+// Deletes the account together with its rights, and keeps its ID as given;
+// false when that could not be stored.
 bool Delete(int id);
 // True when password is the account's password. An account still stored in
 // the form of earlier versions is rewritten as a hash on a match.

@@ -105,6 +105,31 @@ bool IsInputValidV2(const QString& text)
     return !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\'));
 }
 
+namespace {
+
+// Letters that show as nothing: the Unicode default-ignorable code points
+// (format characters, variation selectors, Hangul fillers, tag characters and
+// the like, whatever their category) and the braille blank.
+bool IsInvisibleLetter(uint code)
+{
+    static const struct
+    {
+        uint first;
+        uint last;
+    } kRanges[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160}, {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F}, {0x2800, 0x2800},
+        {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8},
+        {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const auto& range : kRanges)
+        if (code >= range.first && code <= range.last)
+            return true;
+    return false;
+}
+
+} // namespace
+
 UserNameProblem CheckUserName(const QString& name)
 {
     if (name.trimmed().isEmpty())
@@ -119,6 +144,8 @@ UserNameProblem CheckUserName(const QString& name)
         case QChar::Other_Format:
             return UserNameProblem::InvisibleMark;
         default:
+            if (IsInvisibleLetter(code))
+                return UserNameProblem::InvisibleMark;
             break;
         }
     }

@@ -46,7 +46,8 @@ bool IsInputValidV2(const QString& text);
 // The one rule for user names, wherever they are entered: not empty (nor
 // blanks only), no control characters (line breaks included) and no
 // invisible or bidirectional marks (format characters: zero-width ones,
-// direction overrides and isolates).
+// direction overrides and isolates; every default-ignorable letter, such as
+// the Hangul fillers and variation selectors, and the braille blank).
 enum class UserNameProblem
 {
     None,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "Base/Encrypt.h"
 #include "Base/Error.h"
@@ -26,6 +27,13 @@ public:
     void OnUserConfigChanged(const Param& param) override { Record({param.kind, param.userID}); }
 };
 
+// Kind, user and whether it was the logged-in one.
+class CFullUserRecorder : public configtest::CRecorder<CUserConfigObserver, std::tuple<int, int, bool>>
+{
+public:
+    void OnUserConfigChanged(const Param& param) override { Record({param.kind, param.userID, param.current}); }
+};
+
 int LastError() { return Base::Error::GetLastError().code; }
 
 std::string StoredPassword(int id)
@@ -39,6 +47,8 @@ protected:
     void SetUp() override
     {
         dbtest::ClearTables(Db(), {"User", "UserPermission"});
+        // As a database of an earlier version: no ID given out yet.
+        ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS UserIDMark"));
         m_users.Load();
     }
 
@@ -84,6 +94,10 @@ TEST_F(UserConfigTest, AddRulesAndCodes)
         {"ad\xE2\x80\xAEmin", 2, 529}, // U+202E, right-to-left override
         {"ad\xE2\x80\x8Bmin", 2, 529}, // U+200B, zero width space
         {"ad\xE2\x81\xA6min", 2, 529}, // U+2066, left-to-right isolate
+        {"admin\xE3\x85\xA4", 2, 529}, // U+3164, Hangul filler: shows as "admin"
+        {"admin\xEF\xBE\xA0", 2, 529}, // U+FFA0, halfwidth Hangul filler
+        {"admin\xE2\xA0\x80", 2, 529}, // U+2800, braille blank
+        {"ad\xCD\x8Fmin", 2, 529},     // U+034F, combining grapheme joiner
         {"bad\xFF", 2, 529},           // no UTF-8 text
         {"root\n", 7, 529},            // before the name is looked up
     };
@@ -112,7 +126,9 @@ TEST_F(UserConfigTest, AddRulesAndCodes)
     EXPECT_EQ(nullptr, m_users.GetUserByName("OP")) << "a login names the user exactly";
 }
 
-TEST_F(UserConfigTest, IDsFollowTheLargestStoredID)
+// The logs name users by ID: a deleted user's ID is never given again, also
+// after a reload, while a database without deletions goes on from its largest ID.
+TEST_F(UserConfigTest, IDsAreNeverGivenTwice)
 {
     CUser* root = m_users.AddUser("root", "pw", 0);
     ASSERT_NE(nullptr, root);
@@ -125,21 +141,32 @@ TEST_F(UserConfigTest, IDsFollowTheLargestStoredID)
     ASSERT_TRUE(m_users.DeleteUser(2));
     CUser* third = m_users.AddUser("third", "pw", 2);
     ASSERT_NE(nullptr, third);
-    EXPECT_EQ(2, third->GetID());
+    EXPECT_EQ(3, third->GetID());
+    ASSERT_TRUE(m_users.DeleteUser(3));
 
     CUserConfig reloaded;
     reloaded.Load();
     std::vector<UserInfo> infos;
     reloaded.GetUserInfoList(infos);
-    ASSERT_EQ(2u, infos.size());
+    ASSERT_EQ(1u, infos.size());
     EXPECT_EQ("root", FieldText(infos[0].Name));
     EXPECT_EQ(UserRole::SuperUser, infos[0].Role);
-    EXPECT_EQ("third", FieldText(infos[1].Name));
-    EXPECT_EQ(2, infos[1].ID);
+    CUser* fourth = reloaded.AddUser("fourth", "pw", 2);
+    ASSERT_NE(nullptr, fourth);
+    EXPECT_EQ(4, fourth->GetID());
+    // An older deletion does not lower the mark.
+    ASSERT_TRUE(Db()->Execute("INSERT INTO User (ID, Name, Password, Role) VALUES (2, 'eA==', 'eA==', 2)"));
+    CUserConfig again;
+    again.Load();
+    ASSERT_TRUE(again.DeleteUser(2));
+    CUser* fifth = again.AddUser("fifth", "pw", 2);
+    ASSERT_NE(nullptr, fifth);
+    EXPECT_EQ(5, fifth->GetID());
+    EXPECT_EQ(1, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM UserIDMark"));
 
     // A row at the largest ID leaves no ID to give out.
-    ASSERT_TRUE(Db()->Execute("UPDATE User SET ID = 2147483647 WHERE ID = 2"));
-    EXPECT_EQ(nullptr, m_users.AddUser("fourth", "pw", 2));
+    ASSERT_TRUE(Db()->Execute("UPDATE User SET ID = 2147483647 WHERE ID = 5"));
+    EXPECT_EQ(nullptr, m_users.AddUser("sixth", "pw", 2));
     EXPECT_EQ(527, LastError());
     EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM User WHERE ID < 0"));
 }
@@ -271,6 +298,32 @@ TEST_F(UserConfigTest, DeletingTheCurrentUserLogsOut)
     EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 2}}), recorder.Received());
 }
 
+// The watch on the logged-in account hears of its changes and its deletion,
+// told apart from those of other accounts; a save that changes nothing is no change.
+TEST_F(UserConfigTest, NoticesTellChangesOfTheLoggedInUser)
+{
+    AddUsers(3);
+    configtest::DrainNotices();
+    CFullUserRecorder recorder;
+    m_users.AddObserver(&recorder);
+    ASSERT_TRUE(m_users.Login("op1", "pw"));
+    CUser* op1 = m_users.GetUserByName("op1");
+    CUser* op2 = m_users.GetUserByName("op2");
+    ASSERT_TRUE(op1->SetPermissions({{Permission::SendEmail, -1, -1, ""}}));
+    ASSERT_TRUE(op1->SetPermissions({{Permission::SendEmail, -1, -1, ""}}));
+    ASSERT_TRUE(op1->ModifyBasicInfo("op1", "new password", UserRole::Operator));
+    ASSERT_TRUE(op1->ModifyBasicInfo("op1", "", UserRole::Operator));
+    ASSERT_TRUE(op2->ModifyBasicInfo("op2 renamed", "", UserRole::Operator));
+    ASSERT_TRUE(op2->SetPermissions({{Permission::Preview, 1, -1, ""}}));
+    ASSERT_TRUE(m_users.DeleteUser(3));
+    ASSERT_TRUE(m_users.DeleteUser(2));
+    configtest::DrainNotices();
+    m_users.RemoveObserverAndWait(&recorder);
+    EXPECT_EQ((std::vector<std::tuple<int, int, bool>>{
+                  {2, 2, true}, {2, 2, true}, {2, 3, false}, {2, 3, false}, {1, 3, false}, {1, 2, true}}),
+              recorder.Received());
+}
+
 TEST_F(UserConfigTest, RightsAreAskedOfTheTableAndGoWithTheUser)
 {
     AddUsers(2);
@@ -298,12 +351,12 @@ TEST_F(UserConfigTest, RightsAreAskedOfTheTableAndGoWithTheUser)
     EXPECT_TRUE(admin->SetPermissions(rights));
     EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM UserPermission WHERE UserID = 1"));
 
-    // A deleted user's rights are deleted with it; a new user with its ID starts without them.
+    // A deleted user's rights are deleted with it; the next user starts without them.
     ASSERT_TRUE(m_users.DeleteUser(op->GetID()));
     EXPECT_EQ(0, Count("UserPermission"));
     CUser* next = m_users.AddUser("next", "pw", UserRole::Operator);
     ASSERT_NE(nullptr, next);
-    EXPECT_EQ(2, next->GetID());
+    EXPECT_EQ(3, next->GetID());
     EXPECT_FALSE(next->HasPermission(Permission::Preview, 7, -1, ""));
 }
 
@@ -455,13 +508,7 @@ TEST_F(UserConfigTest, SessionStampChangesWithPasswordRoleAndRights)
          [&] {
              ASSERT_TRUE(op->SetPermissions({{Permission::SendEmail, -1, -1, ""}}));
          }},
-        {"account deleted and its ID given out again",
-         [&] {
-             ASSERT_TRUE(m_users.DeleteUser(id));
-             op = m_users.AddUser("renamed", "other", UserRole::Operator);
-             ASSERT_NE(nullptr, op);
-             ASSERT_EQ(id, op->GetID());
-         }},
+        {"account deleted", [&] { ASSERT_TRUE(m_users.DeleteUser(id)); }},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
@@ -582,9 +629,10 @@ TEST_F(UserConfigTest, UserDeletedRightAfterItsAdd)
     m_users.AddObserver(&recorder);
     const int rounds = 3;
     std::atomic<int> deleted{0};
+    // Each add gets the next ID: 2, 3, 4.
     std::thread deleter([&] {
         while (deleted < rounds)
-            if (m_users.DeleteUser(2))
+            if (m_users.DeleteUser(2 + deleted))
                 ++deleted;
     });
     for (int i = 0; i < rounds; ++i) {
@@ -601,8 +649,10 @@ TEST_F(UserConfigTest, UserDeletedRightAfterItsAdd)
     m_users.RemoveObserverAndWait(&recorder);
     // An add and the delete that follows it may be announced in either order.
     const std::vector<std::pair<int, int>> received = recorder.Received();
-    EXPECT_EQ(rounds, std::count(received.begin(), received.end(), std::make_pair(0, 2)));
-    EXPECT_EQ(rounds, std::count(received.begin(), received.end(), std::make_pair(1, 2)));
+    for (int i = 0; i < rounds; ++i) {
+        EXPECT_EQ(1, std::count(received.begin(), received.end(), std::make_pair(0, 2 + i))) << i;
+        EXPECT_EQ(1, std::count(received.begin(), received.end(), std::make_pair(1, 2 + i))) << i;
+    }
     EXPECT_EQ(2u * rounds, received.size());
 }
 

@@ -152,7 +152,6 @@ TEST(Texts, AddressesAndSymbols)
     EXPECT_TRUE(IsInputValidV2("a'b"));
 }
 
-// Cut in the middle, two thirds of the room to the end; each character one unit wide.
 // Cut in the middle, three quarters of the room to the end; each code unit one unit wide.
 TEST(Texts, ElidingKeepsTheEnd)
 {
@@ -191,6 +190,28 @@ TEST(Texts, ElidingKeepsTheEnd)
             }
         }
     }
+}
+
+// A name that shows as "admin" is no other name than "admin": every letter
+// that shows as nothing is refused, at the end of a name and inside it.
+TEST(Texts, UserNamesWithInvisibleLettersAreRefused)
+{
+    const uint invisible[] = {
+        0x00AD, 0x034F,  0x061C,  0x115F,  0x1160,  0x17B4,  0x17B5,  0x180B,  0x180E,  0x180F,  0x200B,  0x200F,
+        0x202A, 0x202E,  0x2060,  0x2065,  0x206F,  0x2800,  0x3164,  0xFE00,  0xFE0F,  0xFEFF,  0xFFA0,  0xFFF0,
+        0xFFF8, 0x1BCA0, 0x1BCA3, 0x1D173, 0x1D17A, 0xE0000, 0xE0001, 0xE007F, 0xE0100, 0xE01EF, 0xE0FFF,
+    };
+    // fromUcs4 would take a leading U+FEFF for a byte order mark.
+    const auto letterOf = [](uint code) { return code > 0xFFFF ? QString::fromUcs4(&code, 1) : QString(QChar(code)); };
+    for (uint code : invisible) {
+        const QString letter = letterOf(code);
+        for (const QString& name : {QStringLiteral("admin") + letter, QStringLiteral("ad") + letter + "min"})
+            EXPECT_EQ(CheckUserName(name), UserNameProblem::InvisibleMark) << std::hex << code;
+    }
+    // Letters beside them that show.
+    const uint visible[] = {0x00AC, 0x115E, 0x1161, 0x2801, 0x3165, 0xFFA1, 0xE1000, 0xAC00};
+    for (uint code : visible)
+        EXPECT_EQ(CheckUserName(QStringLiteral("admin") + letterOf(code)), UserNameProblem::None) << std::hex << code;
 }
 
 TEST(GenericDS, NewDocumentWithElementsAndAttributesReadsBack)

@@ -401,6 +401,40 @@ TEST_F(SystemDB, DeletingAUserRemovesItsRights)
     EXPECT_TRUE(rights.empty());
 }
 
+// A write that SQLite answers by rolling the whole transaction back (a full
+// disk does, as RAISE(ROLLBACK) here) leaves the rights as they were and no
+// rollback to a savepoint that went with it.
+TEST_F(SystemDB, RightsWriteRolledBackBySQLiteKeepsTheOldRights)
+{
+    UserSession::Insert(UserInfo(1, "a", "x", UserRole::Operator, 0, -1));
+    ASSERT_TRUE(UserPermissionSession::Replace({{1, 7, -1, ""}, {200, -1, -1, ""}}, 1));
+    GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON UserPermission "
+                               "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
+    for (bool outerTransaction : {false, true}) {
+        Base::details::CLogCapture capture;
+        if (outerTransaction)
+            UserPermissionSession::BeginTransaction();
+        EXPECT_FALSE(UserPermissionSession::Replace({{2, 7, -1, ""}}, 1)) << outerTransaction;
+        if (outerTransaction)
+            UserPermissionSession::CommitTransaction();
+        EXPECT_EQ(0, capture.Count("no such savepoint")) << outerTransaction;
+        EXPECT_EQ(1, capture.Count("database or disk is full")) << outerTransaction;
+        EXPECT_FALSE(GetSystemDBConn()->InTransaction());
+        std::vector<UserPermissionInfo> rights;
+        UserPermissionSession::QueryByUser(rights, 1);
+        EXPECT_EQ((std::vector<UserPermissionInfo>{{1, 7, -1, ""}, {200, -1, -1, ""}}), rights) << outerTransaction;
+    }
+    // A failure SQLite leaves to the caller is still rolled back to the savepoint.
+    GetSystemDBConn()->Execute("DROP TRIGGER temp.FailInsert");
+    GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON UserPermission "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_FALSE(UserPermissionSession::Replace({{2, 7, -1, ""}}, 1));
+    std::vector<UserPermissionInfo> rights;
+    UserPermissionSession::QueryByUser(rights, 1);
+    EXPECT_EQ(2u, rights.size());
+    EXPECT_FALSE(GetSystemDBConn()->InTransaction());
+}
+
 TEST_F(SystemDB, PermissionsGrantedToAdministrators)
 {
     UserSession::Insert(UserInfo(1, "super", "x", UserRole::SuperUser, 0, -1));
