@@ -110,6 +110,30 @@ private:
     std::deque<ClientAlarmValues> m_pending;
 };
 
+// Hears the user configuration's notices on the notification loop and hands
+// those about the logged-in user to the controller on the GUI thread.
+class CCurrentUserWatch : public orka6300::CUserConfigObserver
+{
+public:
+    CCurrentUserWatch(CPublicClientController* controller, orka6300::IUserConfig* users)
+        : m_controller(controller), m_users(users)
+    {
+        m_users->AddObserver(this);
+    }
+    ~CCurrentUserWatch() override { m_users->RemoveObserverAndWait(this); }
+
+    void OnUserConfigChanged(const Param& param) override
+    {
+        if (param.current)
+            QMetaObject::invokeMethod(m_controller, "OnCurrentUserNotice", Qt::QueuedConnection,
+                                      Q_ARG(int, param.kind));
+    }
+
+private:
+    CPublicClientController* const m_controller;
+    orka6300::IUserConfig* const m_users;
+};
+
 } // namespace UiDataController
 
 using namespace UiDataController;
@@ -154,10 +178,14 @@ void CPublicClientController::InitController(orka6300::ISystemManager* systemMan
         new UiDataController::CAlarmStoreNotice(log, this);
     // A voice talk whose connection breaks is stopped from the SDK's thread.
     orka6300::CSDKException::SetVoiceTalkStopper(this);
+    // Changes of the logged-in account take effect at once, wherever they are made.
+    if (orka6300::IUserConfig* users = systemManager != nullptr ? systemManager->GetUserConfig() : nullptr)
+        m_userWatch.reset(new CCurrentUserWatch(this, users));
 }
 
 void CPublicClientController::UninitController()
 {
+    m_userWatch.reset();
     delete findChild<UiDataController::CAlarmStoreNotice*>(QString(), Qt::FindDirectChildrenOnly);
     orka6300::CSDKException::SetVoiceTalkStopper(nullptr);
     if (m_groupManager != nullptr) {
@@ -537,6 +565,23 @@ void CPublicClientController::Refuse(const QString& text, QWidget* parent, int w
 {
     if (way == NoPrivilegeShowMessage)
         ShowInformation(text, parent, false);
+}
+
+bool CPublicClientController::HasCurrentUser() const
+{
+    int id;
+    std::string name;
+    return CurrentUser(id, name);
+}
+
+void CPublicClientController::OnCurrentUserNotice(int kind)
+{
+    if (kind != orka6300::CUserConfigObserver::UserModified && kind != orka6300::CUserConfigObserver::UserDeleted)
+        return;
+    emit SignalUserRightsChanged();
+    // Somebody may have logged in since the deletion.
+    if (kind == orka6300::CUserConfigObserver::UserDeleted && !HasCurrentUser())
+        emit SignalCurrentUserRemoved();
 }
 
 bool CPublicClientController::CheckOtherOperRight(int permissionType, QWidget* parent, int way)

@@ -63,6 +63,7 @@ class CIStorageServerManagerModel;
 class CISMSManagerModel;
 class CIGroupManagerModel;
 class CClientAlarmListener;
+class CCurrentUserWatch;
 
 // Shows the remote configuration of a device; the widget layer installs one.
 class IRemoteConfigPresenter
@@ -159,6 +160,8 @@ public:
     orka6300::ICamera* GetICameraByID(int cameraID);
     orka6300::IAlarmInput* GetIAlarmInputByID(int alarmInputID);
 
+    // Somebody is logged in.
+    bool HasCurrentUser() const;
     // Rights of the user logged in now. Way 1 tells the operator of a missing right.
     bool CheckOtherOperRight(int permissionType, QWidget* parent, int way);
     bool CheckCameraOperRight(int permissionType, int cameraID, const std::string& cameraName, QWidget* parent,
@@ -275,12 +278,22 @@ signals:
     void SignalShowAlarmVideoOnTvWall(int cameraID, int alarmType);
     void SignalShowEmailConfig();
     void SignalCameraVoiceTalkStateChanged(int cameraID, bool on);
+    // The logged-in user's rights may have changed (its account was changed or
+    // deleted elsewhere): controls a right governs are to be set again.
+    void SignalUserRightsChanged();
+    // The logged-in user's account was deleted: nobody is logged in any more.
+    // Emitted after SignalUserRightsChanged.
+    void SignalCurrentUserRemoved();
 
 private:
     friend class UiDataController::CClientAlarmListener;
+    friend class UiDataController::CCurrentUserWatch;
 
     // On the GUI thread, posted by the alarm listener: delivers what it took in.
     Q_INVOKABLE void DrainAlarms();
+    // On the GUI thread, posted by the user watch: a user notice (kind of
+    // CUserConfigObserver) about the user logged in when it was made.
+    Q_INVOKABLE void OnCurrentUserNotice(int kind);
 
     // On the GUI thread: resolves the entities and emits the event.
     void DeliverAlarm(UiDataController::ClientAlarmValues values);
@@ -316,6 +329,7 @@ private:
     UiDataController::CIGroupManagerModel* m_encodeGroupModel = nullptr;
 
     std::unique_ptr<UiDataController::CClientAlarmListener> m_alarmListener;
+    std::unique_ptr<UiDataController::CCurrentUserWatch> m_userWatch;
     bool m_listening = false;
     UiDataController::IRemoteConfigPresenter* m_remoteConfig = nullptr;
     UiDataController::IKeyFunctionPerformer* m_keyPerformer = nullptr;

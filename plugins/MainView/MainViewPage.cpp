@@ -134,8 +134,11 @@ CMainViewPage::CMainViewPage(QWidget* parent)
     LayOut();
     if (CStreamPlayWindow* first = GetWindow(0))
         first->Select(true);
-    if (CPublicClientController* controller = CPublicClientController::Instance())
+    if (CPublicClientController* controller = CPublicClientController::Instance()) {
         controller->SetKeyFunctionPerformer(this);
+        // The session ended: the windows stop and forget what they showed.
+        connect(controller, &CPublicClientController::SignalCurrentUserRemoved, this, &CMainViewPage::StopAll);
+    }
 }
 
 CMainViewPage::~CMainViewPage()

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QWindow>
 
@@ -280,6 +281,18 @@ bool CBaseDragFrame::AskBusy(orka6300::IAbstractWidget* module)
     return true;
 }
 
+bool CBaseDragFrame::AskLeavePages()
+{
+    // A question's event loop may close this frame.
+    const QPointer<CBaseDragFrame> self(this);
+    for (int i = 0; !self.isNull() && i < m_pTabScene->Count(); ++i) {
+        orka6300::IAbstractWidget* module = ModuleOfTab(i);
+        if (module != nullptr && !AskBusy(module))
+            return false;
+    }
+    return true;
+}
+
 void CBaseDragFrame::RemoveTab(int index, bool detachWidget)
 {
     PageId page;
@@ -346,15 +359,14 @@ bool CMainDragFrame::CanCloseTab(int index)
     orka6300::IAbstractWidget* module = ModuleOfTab(index);
     if (module == nullptr)
         return false;
-    if (!AskBusy(module))
-        return false;
     if (m_pTabScene->Count() == 1) {
-        // The last tab stays: closing it asks to close the main window.
+        // The last tab stays: closing it asks to close the main window, whose
+        // close asks the page's question.
         if (QWidget* window = OrkaGUIToolkit::GetIndependentWindow(this))
             window->close();
         return false;
     }
-    return true;
+    return AskBusy(module);
 }
 
 void CMainDragFrame::CloseTab(int index) { RemoveTab(index, false); }

@@ -41,6 +41,9 @@ public:
     // The first-use guide borrows a page's widget: the frame shows its picture meanwhile.
     void CaptureFillPage(const QString& frameId, const QString& pluginPid);
     void RefreshCurrentTab();
+    // Each page in a tab asks its leave question (a busy one whether to stop);
+    // false when the operator keeps one.
+    bool AskLeavePages();
 
 signals:
     void SignalShowSize(int width, int height);

@@ -284,16 +284,35 @@ void CMainWindow::closeEvent(QCloseEvent* event)
 {
     // Without the data controller the right cannot be checked: the window stays.
     CPublicClientController* controller = Controller();
-    if (controller == nullptr || !controller->CheckOtherOperRight(orka6300::Permission::CloseSoftware, this, 1)) {
+    if (controller == nullptr) {
         event->ignore();
         return;
+    }
+    // With nobody logged in (the account was deleted) there is no right to ask:
+    // the program may be closed, as the login at start may be cancelled.
+    const bool loggedIn = controller->HasCurrentUser();
+    if (loggedIn && !controller->CheckOtherOperRight(orka6300::Permission::CloseSoftware, this, 1)) {
+        event->ignore();
+        return;
+    }
+    // Each open page asks its leave question first, as closing its tab does.
+    // A frame closed while a question waits is gone when its turn comes.
+    QList<QPointer<CBaseDragFrame>> frames;
+    for (CBaseDragFrame* frame : findChildren<CBaseDragFrame*>())
+        frames << frame;
+    for (const QPointer<CBaseDragFrame>& frame : frames) {
+        if (!frame.isNull() && !frame->AskLeavePages()) {
+            event->ignore();
+            return;
+        }
     }
     orka6300::CQuitDialog quit(this);
     quit.setFixedSize(270, 183);
     if (quit.exec() == QDialog::Accepted) {
         event->accept();
         OnCloseWindowImmediately();
-        controller->WriteSystemLog(kLogoutLog);
+        if (loggedIn)
+            controller->WriteSystemLog(kLogoutLog);
     } else {
         event->ignore();
     }

@@ -24,6 +24,7 @@
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/SystemOption/SystemOptionInterface.h"
+#include "ui/UserManage/SessionWatch.h"
 #include "ui/UserManage/UserManagement.h"
 
 namespace Orka6300 {
@@ -113,6 +114,8 @@ bool CInitGuiObject::Init()
     CViewStoregeManager::Instance()->NotifyCreated();
     if (IClientControlPanelAPI* api = layout->GetControlPanelAPI())
         api->SetControlPanelManager(panel);
+    // From now on, whatever page is open, a deletion of the logged-in user ends its session.
+    m_sessionWatch = new CSessionWatch(this);
     return true;
 }
 
@@ -120,6 +123,7 @@ bool CInitGuiObject::Uninit()
 {
     if (!m_initialised)
         return true;
+    delete m_sessionWatch.data();
     UiDataController::CEmailManager::Instance()->StopSending();
     CGuideDlg::SetRecordScheduleMaker(ModuleMaker());
     CViewElementManager::Instance()->Uninit();

@@ -2,12 +2,14 @@
 
 // Builds and tears down the user-interface managers once each (the notices,
 // the UI-side device and group managers, layout manager, module store, view
-// element manager, control panel manager), and the wait cursor held while
-// the client starts. GUI thread.
+// element manager, control panel manager, the watch on the logged-in
+// account), and the wait cursor held while the client starts. GUI thread.
 
 #include <QObject>
+#include <QPointer>
 
 class QCursor;
+class CSessionWatch;
 
 namespace Orka6300 {
 
@@ -26,6 +28,7 @@ public:
 
 private:
     bool m_initialised = false;
+    QPointer<CSessionWatch> m_sessionWatch;
 };
 
 // The process-wide control panel manager: made by CInitGuiObject::Init,

@@ -1,11 +1,13 @@
 #include "ui/UserManage/UserLoginDialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include <exception>
@@ -56,6 +58,48 @@ public:
         orka6300::CUser* user = Users()->GetUserByName(Local8(name));
         return user != nullptr && user->CheckPassword(Local8(password));
     }
+};
+
+// A press outside the name field's completion list closes the list, which
+// would take the press: it is passed on to the field under it, so that a click
+// into the password field lands there, as Tab does.
+class CPopupPressPasser : public QObject
+{
+public:
+    CPopupPressPasser(QWidget* popup, QWidget* dialog) : QObject(popup), m_dialog(dialog)
+    {
+        // Qt's own replay of the press would come on top of ours on some platforms.
+        popup->setAttribute(Qt::WA_NoMouseReplay);
+        popup->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* popup = qobject_cast<QWidget*>(watched);
+        if (popup == nullptr || event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (popup->rect().contains(press->pos()))
+            return false;
+        popup->hide();
+        QWidget* target = m_dialog->childAt(m_dialog->mapFromGlobal(press->globalPos()));
+        if (target != nullptr) {
+            // As a click gives the focus (a press sent here is not the window system's).
+            for (QWidget* w = target; w != nullptr && w != m_dialog; w = w->parentWidget()) {
+                if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+                    w->setFocus(Qt::MouseFocusReason);
+                    break;
+                }
+            }
+            QMouseEvent passed(QEvent::MouseButtonPress, target->mapFromGlobal(press->globalPos()), press->globalPos(),
+                               press->button(), press->buttons(), press->modifiers());
+            QApplication::sendEvent(target, &passed);
+        }
+        return true;
+    }
+
+private:
+    QWidget* const m_dialog;
 };
 
 std::vector<orka6300::IAbstractWidget*> Modules()
@@ -161,6 +205,12 @@ void CUserLoginDialog::BuildLoginPage()
         m_pCompleter = new QCompleter(names, this);
         m_pCompleter->setCaseSensitivity(Qt::CaseInsensitive);
         m_ui->pUserComboBox->setCompleter(m_pCompleter);
+        new CPopupPressPasser(m_pCompleter->popup(), this);
+        // A name chosen in the list (it lies over the password field) is followed
+        // by the password, once the list has given the focus back to the name.
+        connect(
+            m_pCompleter, QOverload<const QString&>::of(&QCompleter::activated), this,
+            [this] { m_ui->pPassword->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     } else {
         m_ui->m_pChkAutoLogin->hide();
         m_ui->pCacelBtn->hide();
@@ -266,28 +316,16 @@ bool CUserLoginDialog::CheckLogin()
     if (m_mode == 0) {
         WriteSystemLog(kUserLogin);
     } else if (m_mode == 1) {
-        orka6300::CUser* current = Users()->GetCurrentUser();
-        if (current == nullptr)
-            return false;
-        if (inputs.name == OrkaGUIToolkit::ConvertToUnicode(current->GetName().c_str())) {
-            accept();
-            return true;
-        }
-        QString busyText;
-        for (orka6300::IAbstractWidget* module : Modules()) {
-            if (module->IsBusy())
-                busyText = module->GetBusyText();
-        }
-        if (!busyText.isEmpty()) {
-            if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), busyText + tr(" Stop it now?"),
-                                                              this) != 1)
-                return false;
-            for (orka6300::IAbstractWidget* module : Modules()) {
-                if (module->IsBusy())
-                    module->StopBusy();
+        // Nobody logged in (the account was deleted meanwhile): the switch is a login.
+        if (orka6300::CUser* current = Users()->GetCurrentUser()) {
+            if (inputs.name == OrkaGUIToolkit::ConvertToUnicode(current->GetName().c_str())) {
+                accept();
+                return true;
             }
+            if (!StopBusyModules())
+                return false;
+            WriteSystemLog(kUserLogout);
         }
-        WriteSystemLog(kUserLogout);
     } else if (m_mode == 2) {
         WriteSystemLog(kUnlock);
         orka6300::CUser* current = Users()->GetCurrentUser();
@@ -305,6 +343,24 @@ bool CUserLoginDialog::CheckLogin()
         WriteSystemLog(kUserLogin);
     }
     accept();
+    return true;
+}
+
+bool CUserLoginDialog::StopBusyModules()
+{
+    QString busyText;
+    for (orka6300::IAbstractWidget* module : Modules()) {
+        if (module->IsBusy())
+            busyText = module->GetBusyText();
+    }
+    if (busyText.isEmpty())
+        return true;
+    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), busyText + tr(" Stop it now?"), this) != 1)
+        return false;
+    for (orka6300::IAbstractWidget* module : Modules()) {
+        if (module->IsBusy())
+            module->StopBusy();
+    }
     return true;
 }
 

@@ -62,6 +62,8 @@ private:
     void TakeOut(QWidget* widget);
     void ShowTip(Orka6300::LoginField field, const QString& text);
     void NotifyModulesLogin();
+    // A switch away from the logged-in user stops the busy modules when the operator agrees.
+    bool StopBusyModules();
     static void WriteSystemLog(int type);
 
     std::unique_ptr<Ui::UserLoginWidget> m_ui;

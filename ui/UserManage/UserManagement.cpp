@@ -26,7 +26,6 @@
 #include "ui/UserManage/State/PermissionRules.h"
 #include "ui/UserManage/State/UserRules.h"
 #include "ui/UserManage/UserConfigDialog.h"
-#include "ui/UserManage/UserLoginDialog.h"
 #include "ui_UserMgrWidget.h"
 
 namespace {
@@ -325,16 +324,10 @@ void CUserManagement::OnUserConfigChanged(const Param& param) { emit SignalUpdat
 
 void CUserManagement::OnUpdateUserConfigState(const CUserConfigObserver::State& state)
 {
+    // A change of the logged-in user's rights refreshes the buttons too. Its
+    // deletion ends the session through the session watch, which lives from
+    // start-up whether this page was made or not.
     if (static_cast<unsigned>(state.kind) > 3)
         return;
-    if (state.kind == CUserConfigObserver::UserDeleted && Users()->GetCurrentUser() == nullptr && !m_askingLogin) {
-        // The logged-in user is gone: somebody logs in before anything else happens.
-        m_askingLogin = true;
-        auto* login = new CUserLoginDialog(0, OrkaGUIToolkit::GetParentWindow(this));
-        while (login->exec() == QDialog::Rejected) {
-        }
-        delete login;
-        m_askingLogin = false;
-    }
     Refresh();
 }

@@ -4,8 +4,8 @@
 // logged-in user may see and adds, modifies and deletes them through the
 // user dialog, each action checking the rules again when it happens. It
 // keeps the administrators' management rights in line with the device
-// types the data controller supports, and follows users added or deleted
-// anywhere; when the logged-in user is deleted it asks for a new login.
+// types the data controller supports, and follows users added, changed or
+// deleted anywhere and the logged-in user's rights.
 
 #include <memory>
 
@@ -82,5 +82,4 @@ private:
     std::unique_ptr<Ui::pUserMgrWidget> m_ui;
     CUserMgrModel* m_model = nullptr;
     bool m_mayManage = false;
-    bool m_askingLogin = false; // a further deletion meanwhile opens no second login
 };

@@ -75,9 +75,13 @@ CLiveViewController::CLiveViewController(QObject* parent, QWidget* display, CLiv
             m_pMenuMgr->SetActionEnabled(type, false);
     }
     connect(this, &CLiveViewController::SignalUpdateLiveViewState, this, &CLiveViewController::OnUpdateLiveViewState);
-    if (CPublicClientController* controller = Controller())
+    if (CPublicClientController* controller = Controller()) {
         connect(controller, &CPublicClientController::SignalCameraVoiceTalkStateChanged, this,
                 &CLiveViewController::OnUpdateVoiceTalkState);
+        // The session of the user who started it ended: nobody may watch any more.
+        connect(controller, &CPublicClientController::SignalCurrentUserRemoved, this,
+                &CLiveViewController::StopPreview);
+    }
     connect(UiDataController::CSystemStatusMonitor::Instance(),
             &UiDataController::CSystemStatusMonitor::SignalRecordSpaceNotEnough, this,
             &CLiveViewController::OnRecordSpaceNotEnough);

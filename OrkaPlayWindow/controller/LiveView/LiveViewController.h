@@ -77,7 +77,7 @@ public:
     // its main stream) and writes log 200.
     bool StartPreview(int cameraID, int streamType);
     // Stops recording, sound and voice talk, then the cycle or the preview
-    // (log 201).
+    // (log 201). Also when the logged-in user's account is deleted.
     void StopPreview();
     bool IsPreview() const;
     // The bound camera while previewing, else null.

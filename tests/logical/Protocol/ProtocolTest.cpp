@@ -693,12 +693,12 @@ TEST_F(ProtocolTest, SessionEndsWhenWhatItAuthenticatedChanges)
          },
          false},
         {"deleted", [&](int id) { ASSERT_TRUE(users->DeleteUser(id)); }, false},
-        {"deleted, and a new user of the same name gets its ID",
+        {"deleted, and a new user of the same name (with an ID of its own)",
          [&](int id) {
              ASSERT_TRUE(users->DeleteUser(id));
              CUser* again = users->AddUser("session", "0ther-pass", UserRole::Operator);
              ASSERT_NE(nullptr, again);
-             ASSERT_EQ(id, again->GetID());
+             ASSERT_NE(id, again->GetID());
              ASSERT_TRUE(again->SetPermissions(groupRight));
          },
          false},

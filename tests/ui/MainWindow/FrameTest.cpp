@@ -450,6 +450,88 @@ TEST(FrameTest, ToolsPlayerOpensOnePlayer)
     player->close();
 }
 
+// An exit asks each open page's leave question first, as closing its tab
+// does: a changed page its save question (once, also when it is the last
+// tab), a busy one whether to stop, whose No keeps the program open; pages of
+// an auxiliary frame too.
+TEST(FrameTest, ExitAsksTheOpenPagesBeforeTheQuitDialog)
+{
+    CMainWindow* window = MainWindow();
+    CMainDragFrame* frame = window->GetMainFrame();
+    OrkaGUIToolkit::CTabScene* tabs = frame->GetTabScene();
+    // The close path below counts on the tabs and their removals as they are now.
+    const QStringList tabsBefore = Tabs(tabs);
+    std::vector<std::pair<CFakePage*, int>> removals = {{Shell().mapPage, Shell().mapPage->removed}};
+    for (CFakePage* page : Shell().own)
+        removals.emplace_back(page, page->removed);
+    Services().rights = {400};
+    CFakePage* changed = Own("ResourceManagement");
+    CFakePage* busy = Own("LocalLog");
+    frame->OpenPage(QStringLiteral("ResourceManagement"), QString());
+    ASSERT_TRUE(Tabs(tabs).contains("ResourceManagement"));
+    changed->modified = true;
+    QStringList asked;
+    const auto record = [&asked](QDialog* dialog, bool accept) {
+        auto* question = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(dialog);
+        asked << (question != nullptr                                       ? QStringLiteral("page")
+                  : qobject_cast<orka6300::CQuitDialog*>(dialog) != nullptr ? QStringLiteral("quit")
+                                                                            : QStringLiteral("?"));
+        accept ? dialog->accept() : dialog->reject();
+    };
+    OnNextModal([&](QDialog* dialog) {
+        record(dialog, true);
+        OnNextModal([&](QDialog* quit) { record(quit, false); });
+    });
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked, (QStringList{"page", "quit"})) << "the page's question comes before the quit dialog";
+    EXPECT_EQ(changed->leaveAsked, 1);
+
+    // A busy page in an auxiliary frame: No to stopping it keeps the program, without the quit dialog.
+    CMainWindowManager::Instance()->OpenInNewFrame(QStringLiteral("LocalLog"), QString(), false);
+    ASSERT_NE(CClientRestoreMgr::Instance()->FindFrameOfView(QStringLiteral("LocalLog"), QString()), -1);
+    busy->busy = true;
+    const int stopped = busy->stopped;
+    asked.clear();
+    changed->modified = false;
+    OnNextModal([&](QDialog* dialog) { record(dialog, false); });
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked, QStringList{"page"});
+    EXPECT_EQ(busy->stopped, stopped);
+    busy->busy = false;
+    const int frameOfLog = CClientRestoreMgr::Instance()->FindFrameOfView(QStringLiteral("LocalLog"), QString());
+    qobject_cast<QWidget*>(CClientRestoreMgr::Instance()->GetFrame(frameOfLog))->close();
+    QApplication::processEvents();
+
+    // The last tab's close asks to close the window, which asks the page once.
+    while (tabs->Count() > 1)
+        QTest::mouseClick(tabs->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tabs->CloseRect(tabs->Count() - 1).center());
+    frame->OpenPage(QStringLiteral("ResourceManagement"), QString());
+    QTest::mouseClick(tabs->View()->viewport(), Qt::LeftButton, Qt::NoModifier, tabs->CloseRect(0).center());
+    ASSERT_EQ(Tabs(tabs), QStringList{"ResourceManagement"});
+    changed->modified = true;
+    changed->leaveAsked = 0;
+    asked.clear();
+    OnNextModal([&](QDialog* dialog) {
+        record(dialog, false);
+        OnNextModal([&](QDialog* quit) { record(quit, false); });
+    });
+    QTest::mouseClick(tabs->View()->viewport(), Qt::LeftButton, Qt::NoModifier, tabs->CloseRect(0).center());
+    EXPECT_EQ(asked, (QStringList{"page", "quit"}));
+    EXPECT_EQ(changed->leaveAsked, 1);
+    changed->modified = false;
+
+    for (const QString& id : tabsBefore)
+        frame->OpenPage(id, id == QLatin1String("Map") ? QStringLiteral("MapPlugin") : QString());
+    while (Tabs(tabs) != tabsBefore && tabs->Count() > tabsBefore.size())
+        QTest::mouseClick(tabs->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tabs->CloseRect(Tabs(tabs).indexOf("ResourceManagement")).center());
+    ASSERT_EQ(Tabs(tabs), tabsBefore);
+    for (const auto& removal : removals)
+        removal.first->removed = removal.second;
+    Services().rights.clear();
+}
+
 TEST(FrameTest, ClosePathAsksTheRightAndTheQuitDialog)
 {
     CMainWindow* window = MainWindow();

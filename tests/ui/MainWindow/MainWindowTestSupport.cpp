@@ -2,6 +2,8 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "OrkaGUIToolkit/WarningDlg.h"
+
 #include "UiDataController/PublicClientController.h"
 #include "ui/MainWindow/MainWindow.h"
 #include "ui/MainWindow/MainWindowManager.h"
@@ -29,6 +31,17 @@ CFakePage::CFakePage(const QString& id, const QString& title) : m_id(id), m_titl
 }
 
 CFakePage::~CFakePage() { LivePages().erase(m_id.toStdString()); }
+
+bool CFakePage::IsBusy()
+{
+    if (modified) {
+        ++leaveAsked;
+        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+            QStringLiteral("Information"),
+            m_title + QStringLiteral(" parameters have been modified, do you want to save?"), this);
+    }
+    return busy;
+}
 
 QWidget* CDialogPage::GetWidget()
 {

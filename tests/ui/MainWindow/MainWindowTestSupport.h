@@ -50,13 +50,17 @@ public:
     void OnTabShown() override { ++shown; }
     void OnTabRemoved() override { ++removed; }
     void OnUserLogin() override { ++logins; }
-    bool IsBusy() override { return busy; }
+    // A page with unsaved changes asks its question here and is never busy,
+    // as the record schedule does.
+    bool IsBusy() override;
     void StopBusy() override { ++stopped; }
     QString GetBusyText() override { return QStringLiteral("Exporting. "); }
     void ReleaseWidget() override { ++released; }
 
     bool m_hasWidget = true;
     bool busy = false;
+    bool modified = false;
+    int leaveAsked = 0;
     int created = 0;
     int logins = 0;
     int shown = 0;

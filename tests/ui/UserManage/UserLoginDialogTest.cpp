@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -164,6 +166,50 @@ TEST_F(UserLoginDialogTest, SwitchingToTheCurrentUserChangesNothing)
     EXPECT_EQ(Users()->GetCurrentUser()->GetLoginTimes(), logins);
 }
 
+// Typed as a person types: part of the name, the completion list opens (it
+// lies over the password field), a click into the password field through the
+// window, where the open list sees it first, then the password. Whether the
+// click meets the field beside the list or the list's name, the password lands
+// in the password field.
+TEST_F(UserLoginDialogTest, TheNameListLetsTheClickIntoThePasswordField)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    for (bool onTheList : {false, true}) {
+        SCOPED_TRACE(onTheList ? "a click on the list's name" : "a click on the field beside the list");
+        ASSERT_TRUE(Users()->Login("root", "123456"));
+        Dialog d(1);
+        auto* combo = d.Get<QComboBox>("pUserComboBox");
+        combo->lineEdit()->clear();
+        combo->lineEdit()->setFocus();
+        QTest::keyClicks(combo->lineEdit(), "op");
+        QWidget* list = combo->completer()->popup();
+        ASSERT_TRUE(assembly::WaitFor([list] { return list->isVisible(); }, 10000));
+        auto* password = d.Get<QLineEdit>("pPassword");
+        const QRect field(password->mapTo(&d.dialog, QPoint(0, 0)), password->size());
+        const QRect covered(d.dialog.mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->size());
+        ASSERT_TRUE(field.intersects(covered)) << "the list lies over the password field";
+        QPoint at = field.center();
+        if (!onTheList) {
+            // The field's part the list leaves free: to its right or below it.
+            at = covered.right() < field.right() ? QPoint(field.right() - 2, field.center().y())
+                                                 : QPoint(field.center().x(), field.bottom() - 2);
+            ASSERT_FALSE(covered.contains(at)) << "no part of the field shows beside the list";
+        }
+        QTest::mouseClick(d.dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(assembly::WaitFor([list] { return !list->isVisible(); }, 10000));
+        ASSERT_TRUE(assembly::WaitFor([password] { return password->hasFocus(); }, 10000));
+        QTest::keyClicks(QApplication::focusWidget(), "operator1");
+        EXPECT_EQ(combo->currentText(), "op");
+        EXPECT_EQ(password->text(), "operator1");
+        d.ClickLogin();
+        EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(CurrentName(), "op");
+    }
+    // The tests after this one start from the super user as the last one logged in.
+    ASSERT_TRUE(Users()->Login("root", "123456"));
+}
+
 TEST_F(UserLoginDialogTest, TheAutomaticLoginChoiceIsStored)
 {
     EnsureUser("root", "123456", 0);
@@ -235,7 +281,7 @@ TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
     struct Case
     {
         int mode;
-        const char* current; // logged in before
+        const char* current; // logged in before; null: nobody (the account was deleted)
         const char* name;
         const char* password;
         const char* logged; // at construction, then after the login
@@ -246,9 +292,13 @@ TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
         {1, "root", "root", "123456", "", false},    // the current user: nothing
         {2, "op", "root", "123456", "2,3,0", true},  // lock, unlock, login of another user
         {2, "op", "op", "operator1", "2,3", true},   // the locking user unlocks
+        {1, nullptr, "op", "operator1", "0", true},  // a switch with nobody logged in is a login
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(Users()->Login(c.current, c.current == std::string("root") ? "123456" : "operator1"));
+        if (c.current == nullptr)
+            ASSERT_TRUE(Users()->Logout());
+        else
+            ASSERT_TRUE(Users()->Login(c.current, c.current == std::string("root") ? "123456" : "operator1"));
         const int before = SystemLogRows();
         OrkaGUIToolkit::CTemporaryDataManager::Instance()->SetSessionValue("NVR/Password", "Server.Pw");
         Dialog d(c.mode);

@@ -20,6 +20,7 @@
 #include "tests/ui/UserManage/UserManageFixture.h"
 #include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "ui/UserManage/SessionWatch.h"
 #include "ui/UserManage/UserLoginDialog.h"
 
 namespace usertest {
@@ -469,13 +470,18 @@ TEST_F(UserManagementTest, AModificationLogsTheNewName)
     EXPECT_EQ(assembly::QueryLocal("SELECT ElementType FROM OperationLog WHERE LogType = 1902"), "7");
 }
 
-// Deleted elsewhere, the logged-in user is asked to log in until somebody does.
+// Deleted elsewhere, the logged-in user is asked to log in until somebody does:
+// the session watch the shell makes at start-up asks, whatever page was made
+// (without a main window, Cancel asks again), and the list follows.
 TEST_F(UserManagementTest, ARemoteDeletionOfTheLoggedInUserAsksForALogin)
 {
+    CSessionWatch watch;
     CUser* adm = MakeUser("adm1", "Admin.Pass1", 1, {Right(Permission::UserManagement)});
     MakeUser("op1", "op1", 2);
     LoginAs("adm1", "Admin.Pass1");
     CPageDriver p;
+    // In the store, as the page is once made: a login tells it.
+    Orka6300::CViewStoregeManager::Instance()->AddModule(&p.page, QStringLiteral("test"));
     ASSERT_EQ(p.Shown(), QStringList({"adm1", "op1"}));
 
     int shown = 0;
@@ -506,6 +512,30 @@ TEST_F(UserManagementTest, ARemoteDeletionOfTheLoggedInUserAsksForALogin)
     MakeUser("op2", "op2", 2);
     Drain();
     EXPECT_EQ(p.Shown(), QStringList({"root", "op1", "op2"}));
+    // The deletion of another user asks for no login.
+    ASSERT_TRUE(Users()->DeleteUser(Users()->GetUserByName("op2")->GetID()));
+    Drain();
+    EXPECT_EQ(qobject_cast<CUserLoginDialog*>(QApplication::activeModalWidget()), nullptr);
+    EXPECT_EQ(p.Shown(), QStringList({"root", "op1"}));
+    Orka6300::CViewStoregeManager::Instance()->ReleaseOwnModules();
+}
+
+// A right taken away elsewhere (the protocol changes the rights as this does)
+// disables the buttons it governs at once, and given back enables them.
+TEST_F(UserManagementTest, ButtonsFollowTheRightTakenAwayElsewhere)
+{
+    CUser* adm = MakeUser("adm1", "Admin.Pass1", 1, {Right(Permission::UserManagement)});
+    MakeUser("op1", "op1", 2);
+    LoginAs("adm1", "Admin.Pass1");
+    CPageDriver p;
+    p.Click("op1");
+    ASSERT_TRUE(p.AddButton()->isEnabled());
+    ASSERT_TRUE(p.RemoveButton()->isEnabled());
+    ASSERT_TRUE(adm->SetPermissions({Right(Permission::SendEmail)}));
+    EXPECT_TRUE(assembly::WaitFor([&] { return !p.AddButton()->isEnabled(); }, 10000));
+    EXPECT_FALSE(p.RemoveButton()->isEnabled());
+    ASSERT_TRUE(adm->SetPermissions({Right(Permission::UserManagement)}));
+    EXPECT_TRUE(assembly::WaitFor([&] { return p.AddButton()->isEnabled(); }, 10000));
 }
 
 // No password in the log, the operation log or a widget, after a modify.

@@ -242,7 +242,12 @@ void CSystemMenu::OnSwitchUser()
     const std::string previous = CurrentUserName();
     if (SwitchDialog()(window) != 1 || CurrentUserName() == previous)
         return;
-    // What the previous user opened is not the new user's to see.
+    ClosePreviousUserWindows();
+}
+
+void CSystemMenu::ClosePreviousUserWindows()
+{
+    // What the previous user opened is not the next user's to see.
     const QStringList classes = PreviousUserWindowClasses();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         for (const QString& name : classes)

@@ -55,6 +55,8 @@ public:
 
     // The top-level windows of the previous user a switch closes, by class.
     static QStringList PreviousUserWindowClasses();
+    // Closes those that are open (a switch to another user, the end of a session).
+    static void ClosePreviousUserWindows();
 
 private slots:
     void OnSwitchUser();
