@@ -169,6 +169,9 @@ CResourceMgr::CResourceMgr(QWidget* parent) : CLookFrame(&Look, parent), m_ui(ne
     m_ui->m_pFrameDeviceResource->SetHelpText(
         tr("You can add EncodeDevice: DVR/DVS/NVR/IPC/IPD/Orka-6300 TOLVA/Orka-6300 EncodeCard server"));
     UpdateButtonState();
+    // The buttons follow a right taken away elsewhere as they follow a login.
+    if (CPublicClientController* controller = CPublicClientController::Instance())
+        connect(controller, &CPublicClientController::SignalUserRightsChanged, this, &CResourceMgr::OnUserLogin);
 }
 
 CResourceMgr::~CResourceMgr()

@@ -375,10 +375,16 @@ void CAlarmInEventConfig::UpdateOperRight()
 {
     if (DeferWhileWorking([this] { UpdateOperRight(); }))
         return;
+    if (EnableByRight())
+        ShowParameters();
+}
+
+bool CAlarmInEventConfig::EnableByRight()
+{
     if (!HasAlarmInput() || m_nLoginID == -1 || !m_pAlarmInput->IsOnline())
-        return;
+        return false;
     EnableControls(CheckEventConfigRight());
-    ShowParameters();
+    return true;
 }
 
 void CAlarmInEventConfig::ClearCopyChoice()

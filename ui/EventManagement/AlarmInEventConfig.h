@@ -63,6 +63,7 @@ public slots:
     void OnSaveTempNameModified();
 
 private:
+    bool EnableByRight() override;
     using AlarmInputRef = Base::CScopedRefptr<orka6300::CAlarmInputNode>;
 
     // The tree's model, loaded when its tab is first chosen: every alarm input of the installation is a row of it.

@@ -80,6 +80,13 @@ bool CBaseEventConfig::CheckEventConfigRight()
            controller->CheckOtherOperRight(static_cast<int>(orka6300::Permission::EventConfig), m_pModuleWidget, 0);
 }
 
+void CBaseEventConfig::FollowRight()
+{
+    if (DeferWhileWorking([this] { FollowRight(); }))
+        return;
+    EnableByRight();
+}
+
 void CBaseEventConfig::OfferToSave()
 {
     if (IsModified() &&

@@ -48,6 +48,8 @@ public:
     virtual bool CheckParameters() = 0;
     // After a login or user switch, or a change of the supported device types.
     virtual void UpdateOperRight() = 0;
+    // The logged-in user's rights changed elsewhere: the controls follow, the edits stay.
+    void FollowRight();
     virtual void ClearPage() = 0;
     // The loaded state back over the edits, the copy choice dropped.
     virtual void RestoreParameters() = 0;
@@ -79,6 +81,9 @@ protected:
     void RunWorker(void (CBaseEventConfig::*work)());
     // False when no worker runs: the caller goes on itself.
     bool DeferWhileWorking(std::function<void()> call);
+    // Enables the controls as the event right says; false when no element
+    // is shown that they could edit.
+    virtual bool EnableByRight() { return false; }
     // The modified question of a selection change; "Yes" saves first.
     void OfferToSave();
     // The head of a selection change: the shown element's edits offered for

@@ -347,10 +347,16 @@ void CCameraEventConfig::UpdateOperRight()
 {
     if (DeferWhileWorking([this] { UpdateOperRight(); }))
         return;
+    if (EnableByRight())
+        FillForm();
+}
+
+bool CCameraEventConfig::EnableByRight()
+{
     if (m_state.cameraID == -1 || m_nLoginID == -1 || !IsUsable())
-        return;
+        return false;
     EnableForm(CheckEventConfigRight());
-    FillForm();
+    return true;
 }
 
 void CCameraEventConfig::ClearCopyChoice()

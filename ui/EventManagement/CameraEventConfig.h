@@ -149,6 +149,7 @@ protected:
     std::unique_ptr<CEventScheduleChoice> m_pSchedule;
 
 private:
+    bool EnableByRight() override;
     void FillSchedule();
     void FillAlarmOutputTable();
     void FillRecordChannelTable();

@@ -484,10 +484,16 @@ void CDeviceEventConfig::UpdateOperRight()
 {
     if (DeferWhileWorking([this] { UpdateOperRight(); }))
         return;
+    if (EnableByRight())
+        ShowExceptionType();
+}
+
+bool CDeviceEventConfig::EnableByRight()
+{
     if (m_pDevice == nullptr || m_state.deviceID == -1 || m_nLoginID == -1)
-        return;
+        return false;
     EnableControls(CheckEventConfigRight());
-    ShowExceptionType();
+    return true;
 }
 
 void CDeviceEventConfig::EnableControls(bool enabled)

@@ -70,6 +70,7 @@ public slots:
     void OnCopyto();
 
 private:
+    bool EnableByRight() override;
     void EnableControls(bool enabled);
     orka6300::IAbstractDevice* ResolveDevice(int kind, int id) const;
     void FillTypeChoice();

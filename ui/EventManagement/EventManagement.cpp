@@ -70,9 +70,14 @@ CEventManagement::CEventManagement(QWidget* parent) : CLookFrame(&Look, parent),
     m_ui->setupUi(this);
     KeepSideColumn({m_ui->m_pSplitterCamera, m_ui->m_pSplitterAlarmIn, m_ui->m_pSplitterDevice}, GetID(), kSideWidth);
     CreatePages();
-    if (CPublicClientController* controller = Controller())
+    if (CPublicClientController* controller = Controller()) {
         connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,
                 &CEventManagement::OnSupportDeviceTypeUpdated);
+        connect(controller, &CPublicClientController::SignalUserRightsChanged, this, [this] {
+            for (CBaseEventConfig* page : m_mapPages)
+                page->FollowRight();
+        });
+    }
 
     m_pCameraModel = CameraGroupModelOf(this);
     m_pCameraProxy = new OrkaGUIToolkit::CSortFilterModel(this);

@@ -129,9 +129,11 @@ CRecordSchedule::CRecordSchedule(QWidget* parent)
     RecordScheduleState& state = m_pStore->State();
     state.supportStorageServer = SupportsStorageServers();
     m_ui->m_pWidgetServerRecord->setVisible(state.supportStorageServer);
-    if (CPublicClientController* controller = Controller())
+    if (CPublicClientController* controller = Controller()) {
         connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,
                 &CRecordSchedule::OnSupportDeviceTypeUpdated);
+        connect(controller, &CPublicClientController::SignalUserRightsChanged, this, &CRecordSchedule::FollowRights);
+    }
 }
 
 CRecordSchedule::~CRecordSchedule() { delete m_ui; }
@@ -244,9 +246,7 @@ void CRecordSchedule::OnTreeIndexChanged(const QModelIndex& index)
             m_cameraName + QStringLiteral(": ") + tr("Failed to connect to the device."), this);
         return;
     }
-    OnEnableUseDVRChecked();
-    OnEnableSnapshotChecked();
-    OnEnableUseNVRChecked();
+    EnableScheduleRows();
 }
 
 void CRecordSchedule::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
@@ -262,11 +262,22 @@ void CRecordSchedule::OnRowsAboutToBeRemoved(const QModelIndex& parent, int firs
     }
 }
 
+bool CRecordSchedule::ShowsEditableCamera() const
+{
+    return m_pCurrentCamera && m_pStore->State().loginID != -1 && m_pCurrentCamera->IsChannelOnline() &&
+           m_pCurrentCamera->GetChannelType() != 2;
+}
+
+bool CRecordSchedule::MayEditSchedules()
+{
+    return Controller() != nullptr &&
+           Controller()->CheckOtherOperRight(orka6300::Permission::SetRecordSchedule, this, 0);
+}
+
 void CRecordSchedule::UpdateEnableState()
 {
     const RecordScheduleState& state = m_pStore->State();
-    if (!m_pCurrentCamera || state.loginID == -1 || !m_pCurrentCamera->IsChannelOnline() ||
-        m_pCurrentCamera->GetChannelType() == 2)
+    if (!ShowsEditableCamera())
         return;
     EnableConfigWidgets(state.operRight);
     m_ui->m_pChkBoxSnapshot->setEnabled(state.operRight && state.supportCaptureSchedule);
@@ -275,11 +286,23 @@ void CRecordSchedule::UpdateEnableState()
 
 void CRecordSchedule::RefreshRights()
 {
-    const RecordScheduleState& state = m_pStore->State();
-    if (!m_pCurrentCamera || state.loginID == -1 || !m_pCurrentCamera->IsChannelOnline() ||
-        m_pCurrentCamera->GetChannelType() == 2)
+    if (!ShowsEditableCamera())
         return;
     ShowParameters();
+    EnableScheduleRows();
+}
+
+void CRecordSchedule::FollowRights()
+{
+    m_pStore->State().operRight = MayEditSchedules();
+    if (!ShowsEditableCamera())
+        return;
+    UpdateEnableState();
+    EnableScheduleRows();
+}
+
+void CRecordSchedule::EnableScheduleRows()
+{
     OnEnableUseDVRChecked();
     OnEnableSnapshotChecked();
     OnEnableUseNVRChecked();

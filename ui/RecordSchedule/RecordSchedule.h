@@ -122,8 +122,15 @@ private:
     void ShowEncoderSchedule();
     void ShowSnapshotSchedule();
     void SetNVRRecordSchedule();
+    // A camera on line whose schedules the page may show and edit.
+    bool ShowsEditableCamera() const;
+    bool MayEditSchedules();
     void UpdateEnableState();
     void RefreshRights();
+    // The logged-in user's rights changed elsewhere: the controls follow, the edits stay.
+    void FollowRights();
+    // Each schedule's row by its check box and the right.
+    void EnableScheduleRows();
     bool AskSaveOnLeave(QWidget* parent);
 
     // Save (GUI thread around the worker).

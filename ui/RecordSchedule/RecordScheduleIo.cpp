@@ -124,8 +124,7 @@ void CRecordSchedule::ShowParameters()
         if (state.cvr)
             FillRelatedHDDList();
     }
-    state.operRight =
-        Controller() != nullptr && Controller()->CheckOtherOperRight(orka6300::Permission::SetRecordSchedule, this, 0);
+    state.operRight = MayEditSchedules();
     UpdateEnableState();
     ShowEncoderSchedule();
     ShowSnapshotSchedule();
