@@ -64,8 +64,8 @@ ORKA_SCREEN("startup-warning-plugin-list")
     return new OrkaGUIToolkit::CWarningDlg(
         OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Orka-6300"),
         QStringLiteral("The plug-in list cannot be read: /opt/orka6300/Plugin.xml, line 3: Premature end of data in "
-                       "tag Plugin line 3\nRestore it from a backup or from the installation; the client does not "
-                       "start without it."));
+                       "tag Plugin line 3\nThe client starts without its plug-ins (no devices, no Main View). Restore "
+                       "the file from a backup or from the installation and start the client again."));
 }
 
 ORKA_SCREEN("startup-warning-plugins")
