@@ -1,13 +1,15 @@
 // Cold start of the client, a fresh process each run, from the process start
 // to the main window shown, with automatic login (no dialog): on the demo
 // installation and on a generated one of `cameras` cameras (recorders of 16
-// channels, up to 256 groups of 4). The start-up waits 500 ms four times while
-// its splash shows, and 300 ms more with the splash's bar at its end. The
-// goal's figure leaves out both, and stands beside a bare Qt window's cold
-// start without Qt's GL integration (as the client runs); the bare window with
-// GL is printed too. The four kinds of start take turns, run by run, so that
-// the machine's load weighs on each alike. The start-up's steps are given as
-// its "Kelm" log times them.
+// channels, up to 256 groups of 4). The start-up pauses 500 ms four times
+// while its splash shows, and 300 ms more with the splash's bar at its end;
+// those pauses process events while other threads work, so the goal's figure
+// is a start with them set to 0 by the client's option --no-startup-waits, not
+// a start less their length. It stands beside a bare Qt window's cold start
+// without Qt's GL integration (as the client runs); the bare window with GL
+// and the client with its waits are printed too. The kinds of start take
+// turns, run by run, so that the machine's load weighs on each alike. The
+// start-up's steps are given as its "Kelm" log times them.
 //
 //   StartupBench [cameras [runs [keep]]]  (1024 5; runs under Xvfb itself when
 //                                        there is no display; keep leaves the
@@ -44,10 +46,8 @@ namespace {
 
 using BenchCommon::Median;
 
-const int kStartupWaitsMs = 4 * 500;
-// The splash shows its full bar this long before it closes.
-const int kFullBarWaitMs = 300;
-const QString kFullBarStep = QStringLiteral("(splash at 100 %, waiting)");
+// The start-up's pauses: four of 500 ms and 300 ms on the splash's full bar.
+const int kStartupWaitsMs = 4 * 500 + 300;
 
 void WaitExposed(QWidget& window)
 {
@@ -93,12 +93,9 @@ struct Step
 };
 
 // The steps of one run, from the log of the program folder dir, up to the
-// main window shown; the four steps that follow a 500 ms wait without it, and
-// the 300 ms wait at the end of the bar as a step of its own.
+// main window shown.
 std::vector<Step> KelmSteps(const QString& dir, qint64 startMs, qint64 shownMs)
 {
-    static const QStringList kAfterWait = {"Init Base Success.", "InitDatabase Success.", "InitLogical Success.",
-                                           "InitSerialKB Success."};
     std::vector<Step> steps;
     QFile log(dir + QStringLiteral("/log/Orka6300.log"));
     if (!log.open(QIODevice::ReadOnly))
@@ -118,12 +115,7 @@ std::vector<Step> KelmSteps(const QString& dir, qint64 startMs, qint64 shownMs)
         if (source > 0)
             text.truncate(source);
         const qint64 ms = time.toMSecsSinceEpoch();
-        double stepMs = double(ms - last) - (kAfterWait.contains(text) ? 500 : 0);
-        if (!steps.empty() && steps.back().text.startsWith(QStringLiteral("InitPlugin"))) {
-            steps.push_back({kFullBarStep, double(kFullBarWaitMs)});
-            stepMs -= kFullBarWaitMs;
-        }
-        steps.push_back({text, stepMs});
+        steps.push_back({text, double(ms - last)});
         last = ms;
         if (text == QStringLiteral("InitRemoteConfig Success."))
             break; // the shut-down's steps follow
@@ -269,13 +261,22 @@ int Drive(int argc, char** argv)
     // window the GL driver's loading: the bare window without it is the baseline on equal terms.
     Series bareNoGl{{"--bare-nogl"}, QString(), {}, {}};
     Series bare{{"--bare"}, QString(), {}, {}};
-    std::vector<Series> clients;
-    for (const std::string& dir : dirs)
-        clients.push_back(Series{{"--run", QString::fromStdString(dir)}, QString::fromStdString(dir), {}, {}});
+    // Each installation's client with its waits at 0 (the goal's figure) and with them.
+    std::vector<Series> clients, waiting;
+    for (const std::string& dir : dirs) {
+        const QString folder = QString::fromStdString(dir);
+        clients.push_back(Series{{"--run", folder, "--no-startup-waits"}, folder, {}, {}});
+        waiting.push_back(Series{{"--run", folder}, folder, {}, {}});
+    }
     for (int run = 0; run < runs; ++run) {
         bareNoGl.RunOnce();
-        for (Series& client : clients)
-            client.RunOnce();
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            // Who goes first alternates: a start warms the caches for the next.
+            Series& first = run % 2 == 0 ? clients[i] : waiting[i];
+            Series& second = run % 2 == 0 ? waiting[i] : clients[i];
+            first.RunOnce();
+            second.RunOnce();
+        }
         bare.RunOnce();
     }
 
@@ -286,18 +287,15 @@ int Drive(int argc, char** argv)
     const auto ratio = [](double ms, const Figures& base) { return base.median > 0 ? ms / base.median : 0.0; };
     for (std::size_t i = 0; i < clients.size(); ++i) {
         const Figures f = clients[i].Result();
+        const Figures w = waiting[i].Result();
         const QByteArray name = installations[i].label.toUtf8();
         const char* label = name.constData();
-        const double bareStart = f.median - kStartupWaitsMs - kFullBarWaitMs;
-        std::printf("  %-26s total                                     %8.1f / %8.1f ms\n", label, f.median, f.best);
-        std::printf("  %-26s without the four 500 ms waits and the 300 ms at 100 %% %8.1f / %8.1f ms  "
-                    "(%.2fx the bare window without GL; goal: 3x, moonshot 2x)\n",
-                    label, bareStart, f.best - kStartupWaitsMs - kFullBarWaitMs, ratio(bareStart, baseline));
-        std::printf("  %-26s without the four waits only (300 ms counted)       %8.1f ms  (%.2fx without GL, "
-                    "%.2fx with GL)\n",
-                    label, f.median - kStartupWaitsMs, ratio(f.median - kStartupWaitsMs, baseline),
-                    ratio(f.median - kStartupWaitsMs, withGl));
-        std::printf("    steps of the \"Kelm\" log (median ms since the step before; the 500 ms waits taken out):\n");
+        std::printf("  %-26s waits at 0 (--no-startup-waits) %8.1f / %8.1f ms  (%.2fx the bare window without GL, "
+                    "%.2fx with GL; goal: 3x, moonshot 2x)\n",
+                    label, f.median, f.best, ratio(f.median, baseline), ratio(f.median, withGl));
+        std::printf("  %-26s with the waits (%d ms of them)  %8.1f / %8.1f ms  (%.0f ms more than at 0)\n", label,
+                    kStartupWaitsMs, w.median, w.best, w.median - f.median);
+        std::printf("    steps of the \"Kelm\" log, waits at 0 (median ms since the step before):\n");
         for (const Step& step : f.steps)
             std::printf("      %-40s %7.1f\n", step.text.toUtf8().constData(), step.ms);
     }

@@ -1,7 +1,8 @@
 # Sourced by the client tests: starts an X server of the test's own and points
 # DISPLAY at it (stop_display ends it). Unlike xvfb-run, its clean-up cannot
 # fail the test in place of the client's exit code. Also reads the program
-# log of the folder the test runs the client in.
+# log of the folder the test runs the client in. stop_client ends the
+# client whose process id $client holds, if any, and its children.
 start_display() {
   local fifo="$1/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
@@ -31,4 +32,16 @@ wait_for_kelm() {
     sleep 0.1
   done
   kelm | grep -qx "$line"
+}
+stop_client() {
+  if [ -n "${client:-}" ]; then
+    # Its children (the stream server) first, by process id.
+    for child in $(pgrep -P "$client" 2>/dev/null || true); do
+      kill -TERM "$child" 2>/dev/null || true
+    done
+    kill -KILL "$client" 2>/dev/null
+    wait "$client" 2>/dev/null || true
+    client=""
+  fi
+  return 0
 }

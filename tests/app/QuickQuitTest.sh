@@ -9,14 +9,7 @@ work=$(mktemp -d)
 program="$work/program"
 client=""
 cleanup() {
-  if [ -n "$client" ]; then
-    # Its children (the stream server) first, by process id.
-    for child in $(pgrep -P "$client" 2>/dev/null || true); do
-      kill -TERM "$child" 2>/dev/null || true
-    done
-    kill -KILL "$client" 2>/dev/null
-    wait "$client" 2>/dev/null || true
-  fi
+  stop_client
   stop_display
   rm -rf "$work"
 }

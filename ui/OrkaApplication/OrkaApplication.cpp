@@ -118,6 +118,7 @@ COrkaApplication::COrkaApplication(const QString& appId, int& argc, char** argv)
     connect(this, SIGNAL(lastWindowClosed()), this, SLOT(OnLastWindowClosed()));
     connect(this, SIGNAL(aboutToQuit()), this, SLOT(OnAboutToQuit()));
     Base::FileUtil::InitCurExeDirUtf8(OrkaGUIToolkit::GetTargetPath().toUtf8().toStdString());
+    m_startupWaits = !StartupWaitsOff(arguments());
 }
 
 COrkaApplication::~COrkaApplication()
@@ -146,6 +147,8 @@ COrkaApplication::~COrkaApplication()
 
 bool COrkaApplication::Init()
 {
+    if (!m_startupWaits)
+        ORKA_LOG_INFO("jw", "Start-up waits set to 0 (%s)", kNoStartupWaitsOption);
     LoadConfigFile();
     KELM_LOG("LoadConfigFile Success.");
     LoadSkin();
@@ -183,12 +186,12 @@ bool COrkaApplication::Init()
         KELM_LOG("Init StreamServer Failed.");
     m_streamPort = port;
     ShowProgress(1, 6, text);
-    OrkaGUIToolkit::qWait(500);
+    StartupWait(500);
 
     InitBase();
     KELM_LOG("Init Base Success.");
     ShowProgress(7, 15, text);
-    OrkaGUIToolkit::qWait(500);
+    StartupWait(500);
 
     QString databaseError;
     if (!InitDatabase(databaseError)) {
@@ -198,7 +201,7 @@ bool COrkaApplication::Init()
     }
     KELM_LOG("InitDatabase Success.");
     ShowProgress(16, 25, text);
-    OrkaGUIToolkit::qWait(500);
+    StartupWait(500);
 
     if (!InitLogical()) {
         KELM_LOG("InitLogical Failed.");
@@ -206,7 +209,7 @@ bool COrkaApplication::Init()
     }
     KELM_LOG("InitLogical Success.");
     ShowProgress(30, 50, text);
-    OrkaGUIToolkit::qWait(500);
+    StartupWait(500);
 
     InitSerialKB();
     KELM_LOG("InitSerialKB Success.");
@@ -226,7 +229,7 @@ bool COrkaApplication::Init()
                       m_pluginFailures.join(QStringLiteral("; ")).toUtf8().constData());
     ShowProgress(100, 100, text);
     // The end of the bar is seen before the splash goes.
-    OrkaGUIToolkit::qWait(300);
+    StartupWait(300);
 
     CloseSplash();
     cursor.reset();
@@ -424,6 +427,8 @@ void COrkaApplication::ShowProgress(int low, int high, const QString& text)
     const int value = ProgressValue(low, high, int(QRandomGenerator::global()->generate() >> 1));
     ShowSplashMessage(text + QStringLiteral("(%1%)").arg(value));
 }
+
+void COrkaApplication::StartupWait(int ms) { OrkaGUIToolkit::qWait(m_startupWaits ? ms : 0); }
 
 void COrkaApplication::CloseSplash()
 {

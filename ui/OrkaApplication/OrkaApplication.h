@@ -76,6 +76,9 @@ private:
     void ShowSplashMessage(const QString& text);
     void ShowProgress(int low, int high, const QString& text);
     void CloseSplash();
+    // A cosmetic wait of the start (events processed meanwhile), 0 ms with
+    // the option that turns the waits off.
+    void StartupWait(int ms);
     bool InitStreamServer(int& port);
     void UnintStreamServer();
     void InitBase();
@@ -106,6 +109,7 @@ private:
     // plug-ins left out, each with its reason.
     QString m_pluginListError;
     QStringList m_pluginFailures;
+    bool m_startupWaits = true;
     orka6300::ISystemManager* m_pSystemManager = nullptr;
     orka6300::ILocalDataManager* m_pLocalDataManager = nullptr;
     orka6300::IGroupManager* m_pGroupManager = nullptr;

@@ -30,4 +30,11 @@ bool ScreensFitMinimum(const QVector<QRect>& screens)
     return wide && high;
 }
 
+const char kNoStartupWaitsOption[] = "--no-startup-waits";
+
+bool StartupWaitsOff(const QStringList& arguments)
+{
+    return arguments.indexOf(QLatin1String(kNoStartupWaitsOption), 1) > 0;
+}
+
 } // namespace Orka6300

@@ -1,10 +1,11 @@
 #pragma once
 
 // Small start-up rules as plain functions: the splash progress value, the
-// start-up picture and the screen size test.
+// start-up picture, the screen size test and the start-up waits.
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace Orka6300 {
@@ -19,5 +20,12 @@ QString StartupPicturePath(int language, const QString& pictureChoice);
 
 // True when some screen reaches 1024 wide and some (maybe another) 768 high.
 bool ScreensFitMinimum(const QVector<QRect>& screens);
+
+// The start's option that sets its cosmetic waits (the pauses while the
+// splash shows) to 0, for benchmarks and tests that time the start itself.
+extern const char kNoStartupWaitsOption[];
+
+// True when the command line's arguments (the program first) hold the option.
+bool StartupWaitsOff(const QStringList& arguments);
 
 } // namespace Orka6300

@@ -36,3 +36,22 @@ TEST(StartupRulesTest, ScreenSizeTestTakesWidthAndHeightFromAnyScreen)
     EXPECT_TRUE(ScreensFitMinimum({QRect(0, 0, 1280, 600), QRect(0, 600, 600, 800)}));
     EXPECT_FALSE(ScreensFitMinimum({}));
 }
+
+TEST(StartupRulesTest, OnlyTheWholeOptionAfterTheProgramTurnsTheWaitsOff)
+{
+    const struct
+    {
+        QStringList arguments;
+        bool off;
+    } cases[] = {
+        {{"Orka6300"}, false},
+        {{"Orka6300", "--no-startup-waits"}, true},
+        {{"Orka6300", "--data-dir", "/tmp/x", "--no-startup-waits"}, true},
+        {{"--no-startup-waits"}, false}, // the program's own name
+        {{"Orka6300", "--no-startup-waits=1"}, false},
+        {{"Orka6300", "--no-startup"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StartupWaitsOff(c.arguments), c.off) << c.arguments.join(' ').toStdString();
+}
