@@ -6,17 +6,23 @@
 //
 // `readers` clients read the group list with its cameras until `reads` reads
 // are answered, while `writers` clients create and delete groups (performed by
-// this thread, which plays the GUI thread). Figures: reads a second, median and
-// 99th-percentile latency of reads and writes, the cores used (the clients'
-// threads apart from the rest), resident memory before and after, and the
-// machine's load. Runs, interleaved for `rounds` rounds: through the web
-// server over TLS, straight to the loopback server over plain HTTP, and the
-// plain baseline: the same readers and writers calling the resources
-// in-process (no HTTP), for at least as long as the round's first run took.
-// The clients log in once, before the rounds, as users of their own (as many
-// as the installation takes), so that the logins do not wait for one another.
+// this thread, which plays the GUI thread). Over HTTP the clients run in a
+// process of their own (this program started with --clients), pinned to CPUs
+// apart from the servers' (the split printed), so that the clients' own
+// decryption and parsing is not the servers' cost. Figures: reads a second,
+// median and 99th-percentile latency of reads and writes, the CPU of the
+// servers' process and of the clients' process, resident memory before and
+// after, and the machine's load. Runs, interleaved for `rounds` rounds:
+// through the web server over TLS and straight to the loopback server over
+// plain HTTP (who goes first alternates from round to round), then the plain
+// baseline: the same readers and writers calling the resources in-process
+// (no HTTP), for at least as long as the round's first run took. The clients
+// log in once, before the rounds, as users of their own (as many as the
+// installation takes), so that the logins do not wait for one another.
 //
-//   ProtocolBench [reads a run] [readers] [writers] [rounds]   (100000 64 8 2)
+//   ProtocolBench [reads a run] [readers] [writers] [rounds] [client CPUs]   (100000 64 8 2, half the CPUs)
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,13 +30,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTimer>
 
 #include "NetworkComm/NetworkCommSvr.h"
@@ -62,6 +72,43 @@ std::string UserName(int client) { return "bench-" + std::to_string(g_users > 0 
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The CPUs this process may run on.
+std::vector<int> AllowedCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                cpus.push_back(cpu);
+    return cpus;
+}
+
+// "0,1,2" of the CPUs.
+std::string CpuList(const std::vector<int>& cpus)
+{
+    std::string text;
+    for (int cpu : cpus)
+        text += (text.empty() ? "" : ",") + std::to_string(cpu);
+    return text;
+}
+
+// Pins every thread of this process (those made later inherit it) to the
+// CPUs of the list; false when the system refused.
+bool PinProcess(const std::string& list)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::stringstream in(list);
+    for (std::string cpu; std::getline(in, cpu, ',');)
+        CPU_SET(std::atoi(cpu.c_str()), &set);
+    bool pinned = true;
+    for (const auto& task : fs::directory_iterator("/proc/self/task"))
+        pinned = sched_setaffinity(std::atoi(task.path().filename().c_str()), sizeof set, &set) == 0 && pinned;
+    return pinned;
+}
+
 struct Figures
 {
     double seconds = 0;
@@ -69,13 +116,12 @@ struct Figures
     long readFailures = 0;
     long writes = 0;
     long writeFailures = 0;
-    // Fixed size, so that the memory figures are not the latencies counted.
-    BenchCommon::CHistogram readMs;
-    BenchCommon::CHistogram writeMs;
-    long beforeKB = 0;
+    double readMedian = 0, read99 = 0, writeMedian = 0, write99 = 0;
+    long beforeKB = 0; // the servers' process
     long afterKB = 0;
-    double processCpu = 0; // seconds of every thread's CPU while the readers read
-    double clientCpu = 0;  // of those, the client threads'
+    double serverCpu = 0; // seconds of the servers' process's CPU while the readers read (in-process: all of it)
+    double clientCpu = 0; // of the clients: their process's (in-process: their threads', within serverCpu)
+    long clientKB = 0;    // the clients' process at the end (0: in-process)
     double loadBefore = 0;
     double loadAfter = 0;
 };
@@ -145,20 +191,35 @@ std::vector<std::string> LogIn(const std::string& base, int clients)
     return tokens;
 }
 
-// One turn of the GUI loop: sleeps until an event comes (the timer brings one
-// at least every few milliseconds), so that the waiting costs no core.
-void Turn(QCoreApplication& app) { app.processEvents(QEventLoop::WaitForMoreEvents); }
-
-// Readers and writers against base (empty: in-process); this thread runs the
-// GUI loop meanwhile. The readers go on past `reads` until minSeconds have
-// passed, so that a fast run still reads beside writers that had time to write.
-Figures Run(QCoreApplication& app, const std::string& base, const std::string& cert,
-            const std::vector<std::string>& tokens, long reads, int readers, int writers, double minSeconds = 0)
+// What the client threads of a run count.
+struct ClientCounts
 {
-    Figures f;
-    f.loadBefore = BenchCommon::LoadAverage();
-    QTimer tick;
-    tick.start(5);
+    double seconds = 0; // from the go to the last reader's end
+    BenchCommon::CHistogram readMs;
+    BenchCommon::CHistogram writeMs;
+    long readFailures = 0;
+    long writeFailures = 0;
+    double threadCpu = 0; // the client threads' own CPU seconds
+};
+
+// Where a run's clients wait and report: waitUntil(done) returns once done()
+// holds (in the servers' process it turns the GUI loop meanwhile); ready()
+// once every client has its connection, before the go; readersDone() when
+// the last reader ends, before the writers stop.
+struct ClientHooks
+{
+    std::function<void(const std::function<bool()>&)> waitUntil;
+    std::function<void()> ready;
+    std::function<void()> readersDone;
+};
+
+// Readers and writers against base (empty: in-process). The readers go on
+// past `reads` until minSeconds have passed, so that a fast run still reads
+// beside writers that had time to write.
+ClientCounts RunClients(const std::string& base, const std::string& cert, const std::vector<std::string>& tokens,
+                        long reads, int readers, int writers, double minSeconds, const ClientHooks& hooks)
+{
+    ClientCounts counts;
     std::atomic<long> left(reads);
     std::atomic<int> readersDone(0);
     std::atomic<bool> go(false);
@@ -188,9 +249,9 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
             }
             const double cpu = BenchCommon::ThreadCpuSeconds() - cpu0;
             std::lock_guard<std::mutex> lock(mutex);
-            f.readMs.Merge(latencies);
-            f.readFailures += failures;
-            f.clientCpu += cpu;
+            counts.readMs.Merge(latencies);
+            counts.readFailures += failures;
+            counts.threadCpu += cpu;
             ++readersDone;
         });
     }
@@ -221,81 +282,224 @@ Figures Run(QCoreApplication& app, const std::string& base, const std::string& c
             }
             const double cpu = BenchCommon::ThreadCpuSeconds() - cpu0;
             std::lock_guard<std::mutex> lock(mutex);
-            f.writeMs.Merge(latencies);
-            f.writeFailures += failures;
-            f.clientCpu += cpu;
+            counts.writeMs.Merge(latencies);
+            counts.writeFailures += failures;
+            counts.threadCpu += cpu;
         });
     }
-    while (warm < readers + writers)
-        Turn(app);
-    f.beforeKB = BenchCommon::ResidentKB();
-    const double cpu0 = BenchCommon::CpuSeconds();
+    hooks.waitUntil([&] { return warm == readers + writers; });
+    hooks.ready();
     const Clock::time_point start = Clock::now();
     until = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(minSeconds));
     go = true;
-    while (readersDone < readers)
-        Turn(app);
-    f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    f.processCpu = BenchCommon::CpuSeconds() - cpu0;
+    hooks.waitUntil([&] { return readersDone == readers; });
+    counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    hooks.readersDone();
     stop = true;
-    // Writers may wait for this thread: keep its loop going until they end.
+    // Writers may wait for the GUI loop: keep it going until they end.
     std::atomic<bool> joined(false);
     std::thread joiner([&] {
         for (std::thread& t : threads)
             t.join();
         joined = true;
     });
-    while (!joined)
-        Turn(app);
+    hooks.waitUntil([&] { return joined.load(); });
     joiner.join();
+    return counts;
+}
+
+void Percentiles(Figures& f, const ClientCounts& c)
+{
+    f.seconds = c.seconds;
+    f.reads = static_cast<long>(c.readMs.Count());
+    f.writes = static_cast<long>(c.writeMs.Count());
+    f.readFailures = c.readFailures;
+    f.writeFailures = c.writeFailures;
+    f.readMedian = c.readMs.Percentile(0.5);
+    f.read99 = c.readMs.Percentile(0.99);
+    f.writeMedian = c.writeMs.Percentile(0.5);
+    f.write99 = c.writeMs.Percentile(0.99);
+}
+
+// One turn of the GUI loop: sleeps until an event comes (the timer brings one
+// at least every few milliseconds), so that the waiting costs no core.
+void Turn(QCoreApplication& app) { app.processEvents(QEventLoop::WaitForMoreEvents); }
+
+// The clients' process (this program with --clients): pinned to its CPUs,
+// takes the tokens from its input, says "ready" once every client has its
+// connection, starts at the "go" line, says "readers done" when the readers
+// end and then its figures.
+int ClientProcess(char** argv)
+{
+    const std::string base = argv[2], cert = std::string(argv[3]) == "-" ? std::string() : argv[3];
+    const long reads = std::atol(argv[4]);
+    const int readers = std::atoi(argv[5]), writers = std::atoi(argv[6]);
+    const double minSeconds = std::atof(argv[7]);
+    if (!PinProcess(argv[8]))
+        std::fprintf(stderr, "the clients' process was not pinned to CPUs %s\n", argv[8]);
+    std::vector<std::string> tokens(std::size_t(readers + writers));
+    for (std::string& token : tokens)
+        std::getline(std::cin, token);
+    double cpu0 = 0, cpu = 0;
+    ClientHooks hooks;
+    hooks.waitUntil = [](const std::function<bool()>& done) {
+        while (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    hooks.ready = [&] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        std::string line;
+        std::getline(std::cin, line); // the go
+        cpu0 = BenchCommon::CpuSeconds();
+    };
+    hooks.readersDone = [&] {
+        cpu = BenchCommon::CpuSeconds() - cpu0;
+        std::printf("readers done\n");
+        std::fflush(stdout);
+    };
+    const ClientCounts c = RunClients(base, cert, tokens, reads, readers, writers, minSeconds, hooks);
+    Figures f;
+    Percentiles(f, c);
+    std::printf("figures %.6f %ld %ld %ld %ld %.6f %.6f %.6f %.6f %.6f %ld\n", f.seconds, f.reads, f.readFailures,
+                f.writes, f.writeFailures, f.readMedian, f.read99, f.writeMedian, f.write99, cpu,
+                BenchCommon::ResidentKB());
+    std::fflush(stdout);
+    return 0;
+}
+
+// A run over HTTP against base, its clients in a process of their own on
+// clientCpus; this thread runs the GUI loop meanwhile.
+Figures RunRemote(QCoreApplication& app, const std::string& base, const std::string& cert,
+                  const std::vector<std::string>& tokens, long reads, int readers, int writers,
+                  const std::string& clientCpus)
+{
+    Figures f;
+    f.loadBefore = BenchCommon::LoadAverage();
+    QTimer tick;
+    tick.start(5);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--clients", QString::fromStdString(base), QString::fromStdString(cert.empty() ? "-" : cert),
+                 QString::number(reads), QString::number(readers), QString::number(writers), "0",
+                 QString::fromStdString(clientCpus)});
+    for (const std::string& token : tokens)
+        child.write((token + "\n").c_str());
+    QByteArray out;
+    const auto waitFor = [&](const char* line) {
+        while (!out.contains(line) && child.state() != QProcess::NotRunning) {
+            Turn(app);
+            out += child.readAllStandardOutput();
+        }
+        out += child.readAllStandardOutput();
+        return out.contains(line);
+    };
+    if (!waitFor("ready\n")) {
+        std::fprintf(stderr, "the clients' process ended before its clients were ready\n");
+        return f;
+    }
+    f.beforeKB = BenchCommon::ResidentKB();
+    const double cpu0 = BenchCommon::CpuSeconds();
+    child.write("go\n");
+    if (waitFor("readers done\n"))
+        f.serverCpu = BenchCommon::CpuSeconds() - cpu0;
+    // The writers may wait for this thread: keep its loop going until the clients end.
+    while (child.state() != QProcess::NotRunning) {
+        Turn(app);
+        out += child.readAllStandardOutput();
+    }
+    out += child.readAllStandardOutput();
     f.afterKB = BenchCommon::ResidentKB();
     f.loadAfter = BenchCommon::LoadAverage();
-    f.reads = static_cast<long>(f.readMs.Count());
-    f.writes = static_cast<long>(f.writeMs.Count());
+    const int at = out.indexOf("figures ");
+    if (at < 0 || std::sscanf(out.constData() + at, "figures %lf %ld %ld %ld %ld %lf %lf %lf %lf %lf %ld", &f.seconds,
+                              &f.reads, &f.readFailures, &f.writes, &f.writeFailures, &f.readMedian, &f.read99,
+                              &f.writeMedian, &f.write99, &f.clientCpu, &f.clientKB) != 11)
+        std::fprintf(stderr, "the clients' process gave no figures\n");
     return f;
 }
 
-// Seconds of the servers' (and the GUI loop's) CPU a request: what a
-// server pays whoever its clients are.
-double ServerCpuPerRequest(const Figures& f)
+// The baseline: the readers and writers in this process calling the resources
+// (no HTTP); this thread runs the GUI loop meanwhile.
+Figures RunInProcess(QCoreApplication& app, const std::vector<std::string>& tokens, long reads, int readers,
+                     int writers, double minSeconds)
 {
-    return (f.processCpu - std::min(f.clientCpu, f.processCpu)) / std::max(1L, f.reads + f.writes);
+    Figures f;
+    f.loadBefore = BenchCommon::LoadAverage();
+    QTimer tick;
+    tick.start(5);
+    double cpu0 = 0;
+    ClientHooks hooks;
+    hooks.waitUntil = [&](const std::function<bool()>& done) {
+        while (!done())
+            Turn(app);
+    };
+    hooks.ready = [&] {
+        f.beforeKB = BenchCommon::ResidentKB();
+        cpu0 = BenchCommon::CpuSeconds();
+    };
+    hooks.readersDone = [&] { f.serverCpu = BenchCommon::CpuSeconds() - cpu0; };
+    const ClientCounts c = RunClients(std::string(), std::string(), tokens, reads, readers, writers, minSeconds, hooks);
+    Percentiles(f, c);
+    f.clientCpu = c.threadCpu;
+    f.afterKB = BenchCommon::ResidentKB();
+    f.loadAfter = BenchCommon::LoadAverage();
+    return f;
 }
 
-void Print(const char* what, Figures& f, bool split = true)
+// Seconds of the servers' process's CPU (the GUI loop's with it) a request.
+double ServerCpuPerRequest(const Figures& f) { return f.serverCpu / std::max(1L, f.reads + f.writes); }
+
+void Print(const char* what, const Figures& f, bool remote, const std::string& serverCpus,
+           const std::string& clientCpus)
 {
+    const double seconds = std::max(1e-9, f.seconds);
     std::printf("%s\n", what);
     std::printf("  reads: %ld in %.2f s = %.0f reads/s (goal: 2000); latency median %.1f ms, 99th percentile %.1f ms "
                 "(goal: < 50 ms); %ld failed\n",
-                f.reads, f.seconds, f.reads / f.seconds, f.readMs.Percentile(0.5), f.readMs.Percentile(0.99),
-                f.readFailures);
+                f.reads, f.seconds, f.reads / seconds, f.readMedian, f.read99, f.readFailures);
     std::printf("  writes (create, delete): %ld = %.0f/s; latency median %.1f ms, 99th percentile %.1f ms; %ld "
                 "failed\n",
-                f.writes, f.writes / f.seconds, f.writeMs.Percentile(0.5), f.writeMs.Percentile(0.99), f.writeFailures);
-    // The writers' CPU counts until they stopped, a little after the readers.
-    const double clients = std::min(f.clientCpu, f.processCpu);
-    if (split) {
-        std::printf("  CPU: %.2f of %u cores (clients %.2f, servers and the GUI loop %.2f)\n", f.processCpu / f.seconds,
-                    std::thread::hardware_concurrency(), clients / f.seconds, (f.processCpu - clients) / f.seconds);
-        std::printf("  CPU a request (reads and writes): clients %.3f ms, servers and the GUI loop %.3f ms\n",
-                    1e3 * clients / std::max(1L, f.reads + f.writes), 1e3 * ServerCpuPerRequest(f));
+                f.writes, f.writes / seconds, f.writeMedian, f.write99, f.writeFailures);
+    const long requests = std::max(1L, f.reads + f.writes);
+    if (remote) {
+        std::printf("  CPU: servers' process %.2f cores (CPUs %s), clients' process %.2f cores (CPUs %s)\n",
+                    f.serverCpu / seconds, serverCpus.c_str(), f.clientCpu / seconds, clientCpus.c_str());
+        std::printf("  CPU a request (reads and writes): servers and the GUI loop %.3f ms, clients %.3f ms\n",
+                    1e3 * ServerCpuPerRequest(f), 1e3 * f.clientCpu / requests);
     } else
-        std::printf("  CPU: %.2f of %u cores (the clients' threads run the resources themselves)\n",
-                    f.processCpu / f.seconds, std::thread::hardware_concurrency());
-    std::printf("  resident memory: %ld KiB before, %ld KiB after; machine load (1-minute average) %.1f before, "
-                "%.1f after\n",
-                f.beforeKB, f.afterKB, f.loadBefore, f.loadAfter);
+        std::printf("  CPU: %.2f cores (CPUs %s; the clients' threads run the resources themselves), %.3f ms a "
+                    "request\n",
+                    f.serverCpu / seconds, serverCpus.c_str(), 1e3 * ServerCpuPerRequest(f));
+    std::printf("  resident memory of the servers' process: %ld KiB before, %ld KiB after", f.beforeKB, f.afterKB);
+    if (f.clientKB > 0)
+        std::printf(" (the clients' process %ld KiB)", f.clientKB);
+    std::printf("; machine load (1-minute average) %.1f before, %.1f after\n", f.loadBefore, f.loadAfter);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (argc > 8 && std::string(argv[1]) == "--clients")
+        return ClientProcess(argv);
     const long reads = argc > 1 ? std::max(1L, std::atol(argv[1])) : 100000;
     const int readers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 64;
     const int writers = argc > 3 ? std::max(0, std::atoi(argv[3])) : 8;
     const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 2;
+    // The CPUs split: the servers' process on the first, the clients' on the rest.
+    const std::vector<int> cpus = AllowedCpus();
+    const int clientCount = cpus.size() < 2 ? 0
+                            : argc > 5      ? std::min(int(cpus.size()) - 1, std::max(1, std::atoi(argv[5])))
+                                            : int(cpus.size()) / 2;
+    const std::vector<int> serverSet(cpus.begin(), cpus.end() - clientCount);
+    const std::vector<int> clientSet = clientCount > 0 ? std::vector<int>(cpus.end() - clientCount, cpus.end()) : cpus;
+    const std::string serverCpus = CpuList(serverSet), clientCpus = CpuList(clientSet);
+    // Before the logic layer starts its threads, which inherit it.
+    if (!PinProcess(serverCpus))
+        std::fprintf(stderr, "the servers' process was not pinned to CPUs %s\n", serverCpus.c_str());
+    QCoreApplication app(argc, argv);
 
     Installation::Shape shape;
     shape.groups = 248;
@@ -330,6 +534,9 @@ int main(int argc, char** argv)
                 "reads a run, %d rounds; a read's answer %zu bytes\n",
                 shape.groups, writers, shape.recorders * shape.channelsPerRecorder, readers, writers, reads, rounds,
                 answerBytes);
+    std::printf("CPUs: the servers' process (the web server, the protocol server, the logic layer, the GUI loop, "
+                "and the in-process baseline) on %s; the HTTP clients' process on %s%s\n",
+                serverCpus.c_str(), clientCpus.c_str(), clientCount > 0 ? "" : " (one CPU: no split)");
 
 #ifdef ORKA_WITH_WEBSERVER
     WebServer::CertificateFiles files = WebServer::CertificateFilesIn(folder.string());
@@ -362,42 +569,46 @@ int main(int argc, char** argv)
     for (int round = 1; round <= rounds; ++round) {
         char what[240];
         double firstSeconds = 0;
-        double tlsServerCpu = 0; // seconds a request
-        double tlsPerSecond = 0;
+        Figures tls, plain;
+        bool tlsRan = false;
+        // Who goes first alternates from round to round.
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + round) % 2 == 1) {
 #ifdef ORKA_WITH_WEBSERVER
-        Figures tls = Run(app, secure, files.certificate, tokens, reads, readers, writers);
-        std::snprintf(what, sizeof what, "round %d, TLS through the web server:", round);
-        Print(what, tls);
-        firstSeconds = tls.seconds;
-        tlsReads += tls.reads;
-        tlsSeconds += tls.seconds;
-        tlsServerCpu = ServerCpuPerRequest(tls);
-        tlsPerSecond = tls.reads / tls.seconds;
+                tls = RunRemote(app, secure, files.certificate, tokens, reads, readers, writers, clientCpus);
+                std::snprintf(what, sizeof what, "round %d, TLS through the web server:", round);
+                Print(what, tls, true, serverCpus, clientCpus);
+                tlsRan = true;
+                if (firstSeconds == 0)
+                    firstSeconds = tls.seconds;
 #endif
-        Figures plain = Run(app, loopback, std::string(), tokens, reads, readers, writers);
-        std::snprintf(what, sizeof what, "round %d, plain HTTP straight to the loopback server:", round);
-        Print(what, plain);
+            } else {
+                plain = RunRemote(app, loopback, std::string(), tokens, reads, readers, writers, clientCpus);
+                std::snprintf(what, sizeof what, "round %d, plain HTTP straight to the loopback server:", round);
+                Print(what, plain, true, serverCpus, clientCpus);
+                if (firstSeconds == 0)
+                    firstSeconds = plain.seconds;
+            }
+        }
         plainReads += plain.reads;
         plainSeconds += plain.seconds;
-        if (tlsServerCpu > 0) {
-            std::printf("round %d: TLS reads a second against plain HTTP's: %.2fx (goal: 0.5x)\n", round,
-                        tlsPerSecond / (plain.reads / plain.seconds));
-            // The benchmark's clients decrypt in this process too; a remote client's
-            // decryption is not the server's. Printed beside, not in place of, the goal's figure.
-            std::printf("round %d: servers' CPU a request, plain HTTP's against TLS's: %.2fx (the benchmark's own "
-                        "clients left out)\n",
-                        round, ServerCpuPerRequest(plain) / tlsServerCpu);
+        if (tlsRan && tls.seconds > 0 && plain.seconds > 0) {
+            tlsReads += tls.reads;
+            tlsSeconds += tls.seconds;
+            std::printf("round %d (%s first): TLS reads a second against plain HTTP's: %.2fx (goal: 0.5x); the "
+                        "servers' CPU a request, plain HTTP's against TLS's: %.2fx\n",
+                        round, round % 2 == 1 ? "TLS" : "plain HTTP",
+                        (tls.reads / tls.seconds) / (plain.reads / plain.seconds),
+                        ServerCpuPerRequest(plain) / std::max(1e-12, ServerCpuPerRequest(tls)));
         }
-        if (firstSeconds == 0)
-            firstSeconds = plain.seconds;
 
         // The baseline: the same readers and writers calling the resources in-process.
-        Figures inProcess = Run(app, std::string(), std::string(), tokens, reads, readers, writers, firstSeconds);
+        const Figures inProcess = RunInProcess(app, tokens, reads, readers, writers, firstSeconds);
         std::snprintf(what, sizeof what,
                       "round %d, baseline: the resources called in-process (no HTTP), beside the same writers, "
                       "reading for at least %.2f s (as long as the round's first run) and past %ld reads:",
                       round, firstSeconds, reads);
-        Print(what, inProcess, false);
+        Print(what, inProcess, false, serverCpus, clientCpus);
     }
     if (tlsSeconds > 0)
         std::printf("all rounds: TLS %.0f reads/s, plain HTTP %.0f reads/s: %.2fx (goal: 0.5x)\n",
