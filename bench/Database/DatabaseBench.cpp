@@ -1,8 +1,11 @@
-// Alarm log inserts per second inside one transaction, and the time of one
-// page of a log search over 1,000,000 AlarmLog rows, beside the same SQL as a
-// plain prepared statement of the C library on the same file in the same run.
+// Alarm log inserts per second, a transaction a round, beside plain SQLite
+// inserting the same rows with the store's statement into a copy of the same
+// file; and the time of one page of a log search over 1,000,000 AlarmLog rows,
+// beside the same SQL as a plain prepared statement of the C library on the
+// same file. Both in rounds, the store and the plain side in turn, who goes
+// first alternating; medians.
 //
-//   DatabaseBench [rows] [repeats]     (defaults 1000000, 21)
+//   DatabaseBench [rows] [repeats] [insert rounds]     (defaults 1000000, 21, 4)
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +25,8 @@
 #include "bench/common/Timing.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 
+#include <sqlite3.h>
+
 using namespace orka6300;
 using BenchCommon::Clock;
 using BenchCommon::Median;
@@ -31,20 +36,22 @@ namespace {
 
 double ThreadCpuMs() { return BenchCommon::ThreadCpuSeconds() * 1e3; }
 
-// Runs a and b in turn `repeats` times, so that both meet the same load on
-// the machine; the median wall and thread CPU times of each.
+// Runs a and b in turn `repeats` times (b first every other time), so that
+// both meet the same load on the machine and neither always follows the
+// other; the median wall and thread CPU times of each. work(i) is round i's.
 struct Timing
 {
     double wallMs, cpuMs;
 };
-std::pair<Timing, Timing> Interleaved(int repeats, const std::function<void()>& a, const std::function<void()>& b)
+std::pair<Timing, Timing> Interleaved(int repeats, const std::function<void(int)>& a, const std::function<void(int)>& b)
 {
     std::vector<double> wall[2], cpu[2];
     for (int i = 0; i < repeats; ++i) {
-        for (int which = 0; which < 2; ++which) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + i) % 2;
             const double cpuStart = ThreadCpuMs();
             const auto t = Clock::now();
-            (which == 0 ? a : b)();
+            (which == 0 ? a : b)(i);
             wall[which].push_back(MsSince(t));
             cpu[which].push_back(ThreadCpuMs() - cpuStart);
         }
@@ -52,15 +59,72 @@ std::pair<Timing, Timing> Interleaved(int repeats, const std::function<void()>& 
     return {Timing{Median(wall[0]), Median(cpu[0])}, Timing{Median(wall[1]), Median(cpu[1])}};
 }
 
+// Plain SQLite's alarm log inserts: the store's statement prepared once, every
+// value bound as the store binds it, into a file of its own.
+class CPlainInserts
+{
+public:
+    explicit CPlainInserts(const std::string& file)
+    {
+        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, "
+                           "ElementName, ElementType, ElementID, UserName, UserID, RelatedChannelNames, "
+                           "RelatedHDDNames, Comment) VALUES (?, ?, ?,  ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ",
+                           -1, &m_stmt, nullptr);
+    }
+    ~CPlainInserts()
+    {
+        sqlite3_finalize(m_stmt);
+        sqlite3_close(m_db);
+    }
+    CPlainInserts(const CPlainInserts&) = delete;
+    CPlainInserts& operator=(const CPlainInserts&) = delete;
+
+    void Begin() { sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr); }
+    void Commit() { sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); }
+    void Insert(const CAlarmLogRecord& r)
+    {
+        sqlite3_reset(m_stmt);
+        const std::string time = Base::TimeUtil::TimeT2StrDatetime(r.OccurTime);
+        int at = 0;
+        const auto text = [&](const std::string& value) {
+            sqlite3_bind_text(m_stmt, ++at, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
+        };
+        const auto number = [&](int value) { sqlite3_bind_int(m_stmt, ++at, value); };
+        number(r.LogType);
+        text(time);
+        text(r.DeviceName);
+        number(r.DeviceID);
+        number(r.DeviceCategory);
+        text(r.GroupName);
+        text(r.ElementName);
+        number(r.ElementType);
+        number(r.ElementID);
+        text(r.UserName);
+        number(r.UserID);
+        text(r.RelatedChannelNames);
+        text(r.RelatedHDDNames);
+        text(r.Comment);
+        sqlite3_step(m_stmt);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
+    const int insertRounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 4;
     const int pageSize = 2000;
     QTemporaryDir dir;
-    if (!dir.isValid() || !QFile::copy(ORKA_PROGRAM_DIR "/Local", dir.filePath("Local"))) {
+    if (!dir.isValid() || !QFile::copy(ORKA_PROGRAM_DIR "/Local", dir.filePath("Local")) ||
+        !QFile::copy(ORKA_PROGRAM_DIR "/Local", dir.filePath("Local.plain"))) {
         std::fprintf(stderr, "cannot prepare a Local database from %s\n", ORKA_PROGRAM_DIR);
         return 1;
     }
@@ -72,18 +136,48 @@ int main(int argc, char** argv)
     CAlarmLogRecord record(-1, 3, start, "Entrance NVR", 12, 0, "Building A", "Camera 07 Lobby", 1, 7, "operator", 1,
                            "Camera 07 Lobby,Camera 08 Hall", "", "");
 
-    const auto insertStart = Clock::now();
-    AlarmLogSession::BeginTransaction();
-    for (int i = 0; i < rows; ++i) {
+    // The rows in rounds, a transaction each, the store's and the plain inserts in turn.
+    const auto row = [&](int i) {
         record.OccurTime = start + i / 10;
-        record.UserID = users[i % users.size()];
+        record.UserID = users[std::size_t(i) % users.size()];
         record.ElementID = i % 64;
-        AlarmLogSession::Insert(record);
-    }
-    AlarmLogSession::CommitTransaction();
-    const double insertMs = MsSince(insertStart);
-    std::printf("alarm log inserts: %d rows in %.0f ms = %.0f rows/s (one transaction)\n", rows, insertMs,
-                rows / (insertMs / 1000.0));
+        return record;
+    };
+    const auto roundRows = [&](int round, int& from, int& to) {
+        from = int(long(rows) * round / insertRounds);
+        to = int(long(rows) * (round + 1) / insertRounds);
+    };
+    CPlainInserts plainInserts(dir.filePath("Local.plain").toStdString());
+    std::vector<double> storeRate, plainRate;
+    const auto inserts = Interleaved(
+        insertRounds,
+        [&](int round) {
+            int from = 0, to = 0;
+            roundRows(round, from, to);
+            const auto t0 = Clock::now();
+            AlarmLogSession::BeginTransaction();
+            for (int i = from; i < to; ++i)
+                AlarmLogSession::Insert(row(i));
+            AlarmLogSession::CommitTransaction();
+            storeRate.push_back((to - from) / (MsSince(t0) / 1000.0));
+        },
+        [&](int round) {
+            int from = 0, to = 0;
+            roundRows(round, from, to);
+            const auto t0 = Clock::now();
+            plainInserts.Begin();
+            for (int i = from; i < to; ++i)
+                plainInserts.Insert(row(i));
+            plainInserts.Commit();
+            plainRate.push_back((to - from) / (MsSince(t0) / 1000.0));
+        });
+    std::printf(
+        "alarm log inserts: %d rows in %d rounds (a transaction each, the two in turn), medians: the store "
+        "%.0f rows/s (%.2f us CPU a row), plain SQLite with the same statement %.0f rows/s (%.2f us CPU a row): "
+        "the store %.2fx (load %.1f)\n",
+        rows, insertRounds, Median(storeRate), 1000.0 * inserts.first.cpuMs * insertRounds / rows, Median(plainRate),
+        1000.0 * inserts.second.cpuMs * insertRounds / rows, Median(storeRate) / Median(plainRate),
+        BenchCommon::LoadAverage());
 
     const std::int64_t end = start + rows / 10;
     const std::vector<int> someUsers{2, 5, 7};
@@ -96,23 +190,24 @@ int main(int argc, char** argv)
     std::vector<CAlarmLogRecord> previous;
     AlarmLogSession::Query(previous, start + rows / 20, end, someUsers, pageSize);
     const LogPageKey after{previous.back().OccurTime, previous.back().ID};
-    std::printf("middle page of %d rows, median of %d runs, the store's and the plain page in turn:\n", pageSize,
-                repeats);
+    std::printf("middle page of %d rows, median of %d runs, the store's and the plain page in turn (who goes first "
+                "alternating):\n",
+                pageSize, repeats);
     for (const std::vector<int>& who : {someUsers, std::vector<int>{4}}) {
-        BenchCommon::CRawLogPage<BenchCommon::RawAlarmRow> plainFor((dir.path() + "/Local").toStdString(), "AlarmLog",
-                                                                    who.size());
+        BenchCommon::CRawLogPage<CAlarmLogRecord> plainFor((dir.path() + "/Local").toStdString(), "AlarmLog",
+                                                           who.size());
         std::size_t storeRows = 0, plainRows = 0;
-        std::vector<BenchCommon::RawAlarmRow> plainPage;
+        std::vector<CAlarmLogRecord> plainPage;
         const auto timings = Interleaved(
             repeats,
-            [&] {
+            [&](int) {
                 page.clear();
                 AlarmLogSession::Query(page, start, end, who, pageSize, after);
                 storeRows = page.size();
             },
-            [&] {
+            [&](int) {
                 plainPage.clear();
-                plainRows = plainFor.Page(plainPage, start, end, who, after.OccurTime, after.ID, pageSize);
+                plainRows = plainFor.Page(plainPage, start, end, who, pageSize, &after);
             });
         const Timing store = timings.first, plain = timings.second;
         std::printf("  %zu user(s): log store %.2f ms (%.2f ms CPU, %zu rows), plain prepared statement %.2f ms "

@@ -3,8 +3,9 @@
 // its start to the last batch taken by a receiver on the GUI thread that
 // takes each batch and wakes the search, as the page does; beside raw
 // SQLite's keyed pages of the same rows (the same SQL on a connection of its
-// own, rows copied out, the search's limit kept) and the store's own page
-// fetches of them, the three in turn, who goes first moving from run to run.
+// own, rows read into the store's records as its fetch reads them, the
+// search's limit kept) and the store's own page fetches of them, the three in
+// turn, who goes first moving from run to run.
 // The load of the machine is printed beside each figure.
 //
 //   LogSearchBench [rows] [repeats]     (defaults 1000000, 5)
@@ -40,19 +41,17 @@ namespace {
 // Raw SQLite's pages of one table, each after the last row of the one before,
 // held as the search holds them: until a page comes empty or the rows held
 // are `full` (that page is left out).
-template <class Row, class Full>
-void RawPages(BenchCommon::CRawLogPage<Row>& raw, std::vector<Row>& rows, std::int64_t from, std::int64_t to,
+template <class Record, class Full>
+void RawPages(BenchCommon::CRawLogPage<Record>& raw, std::vector<Record>& rows, std::int64_t from, std::int64_t to,
               const std::vector<int>& users, int& held, Full full)
 {
-    std::vector<Row> page;
-    std::int64_t afterTime = from;
-    int afterID = 0;
-    for (;;) {
+    std::vector<Record> page;
+    LogPageKey after;
+    for (bool first = true;; first = false) {
         page.clear();
-        if (raw.Page(page, from, to, users, afterTime, afterID, kClientLogPageSize) == 0 || full(held))
+        if (raw.Page(page, from, to, users, kClientLogPageSize, first ? nullptr : &after) == 0 || full(held))
             return;
-        afterTime = Base::TimeUtil::StrDatetime2TimeT(page.back().texts[0]); // OccurTime
-        afterID = static_cast<int>(page.back().numbers[0]);
+        after = LogPageKey{page.back().OccurTime, page.back().ID};
         rows.insert(rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         held += static_cast<int>(page.size());
     }
@@ -92,9 +91,9 @@ int main(int argc, char** argv)
     QObject::connect(&thread, &CLogSearchThread::SignalOver, &receiver, [&] { over = true; });
 
     const std::string file = (opened.folder / "Local").string();
-    BenchCommon::CRawLogPage<BenchCommon::RawAlarmRow> rawAlarms(file, "AlarmLog", users.size());
-    BenchCommon::CRawLogPage<BenchCommon::RawOperationRow> rawOperations(file, "OperationLog", users.size());
-    BenchCommon::CRawLogPage<BenchCommon::RawSystemRow> rawSystems(file, "SystemLog", users.size());
+    BenchCommon::CRawLogPage<CAlarmLogRecord> rawAlarms(file, "AlarmLog", users.size());
+    BenchCommon::CRawLogPage<COperationLogRecord> rawOperations(file, "OperationLog", users.size());
+    BenchCommon::CRawLogPage<CSystemLogRecord> rawSystems(file, "SystemLog", users.size());
     std::vector<double> searchMs, fetchMs, rawMs;
     std::size_t fetchRows = 0, rawRows = 0;
     const auto search = [&] {
@@ -116,9 +115,9 @@ int main(int argc, char** argv)
     };
     const auto raw = [&] {
         const Clock::time_point start = Clock::now();
-        std::vector<BenchCommon::RawAlarmRow> alarms;
-        std::vector<BenchCommon::RawOperationRow> operations;
-        std::vector<BenchCommon::RawSystemRow> systems;
+        std::vector<CAlarmLogRecord> alarms;
+        std::vector<COperationLogRecord> operations;
+        std::vector<CSystemLogRecord> systems;
         int held = 0;
         RawPages(rawAlarms, alarms, from, to, users, held, [](int n) { return n > kMaxLogSearchRecords; });
         RawPages(rawOperations, operations, from, to, users, held, [](int n) { return n >= kMaxLogSearchRecords; });

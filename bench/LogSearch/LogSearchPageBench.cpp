@@ -1,11 +1,11 @@
 // The log search page's table over 1,000,000 Local rows (the rows of
 // LogSearchBench): for every 2000-row page of a month's client search, the
 // keyed fetch and the table fill (the records handed to the table's model,
-// which keeps its own rows of them, page label updated) end to end, beside
-// raw SQLite's page of the same rows (the store's statement, every column
-// copied out; refilled in place, and kept page after page as plain code
-// would keep every row) and the store's keyed fetch alone, the four in turn
-// page by page; the
+// which keeps its own 12-byte rows of them, page label updated) end to end,
+// beside raw SQLite's page of the same rows (the store's statements, each row
+// read into the store's record as its fetch reads it; refilled in place, and
+// once more with plain code keeping what the table's model keeps of each
+// row) and the store's keyed fetch alone, the four in turn page by page; the
 // longest stall of the GUI thread's event loop during a 90000-row search
 // whose batches go to the real table; a page change, a sort, a backup's
 // copy (the GUI thread's part) and a keyword filter over its 90000 rows
@@ -15,10 +15,15 @@
 //   LogSearchPageBench [rows]     (default 1000000; offscreen without a display)
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/mman.h>
@@ -93,6 +98,101 @@ double FirstTouchMicros()
     return micros;
 }
 
+// What the table's model keeps of the rows, kept by plain code: 12 bytes a
+// row (its time after the first row's, the number of its names, where its
+// files are) in blocks that never move, each text and each set of names
+// (the texts' numbers and the row's codes) once, a run of the same names
+// without a look-up.
+class CPlainKeptRows
+{
+public:
+    void Keep(const CAlarmLogRecord& r)
+    {
+        Add(r.OccurTime, -1, -1,
+            {Text(r.UserName, 0), Text(r.DeviceName, 1), Text(r.GroupName, 2), Text(r.ElementName, 3),
+             Text(r.Comment, 4), r.ElementID, r.DeviceCategory, r.ElementType, r.LogType, 0});
+    }
+    void Keep(const COperationLogRecord& r)
+    {
+        Add(r.OccurTime, r.VideoFileID, r.PictureFileID,
+            {Text(r.UserName, 0), Text(r.DeviceName, 1), Text(r.GroupName, 2), Text(r.ElementName, 3), 0, r.ElementID,
+             r.DeviceCategory, r.ElementType, r.LogType, 1});
+    }
+    void Keep(const CSystemLogRecord& r)
+    {
+        Add(r.OccurTime, -1, -1, {Text(r.UserName, 0), 0, 0, 0, 0, -1, -1, -1, r.LogType, 2});
+    }
+    std::size_t Rows() const { return m_count; }
+
+private:
+    struct Row
+    {
+        std::int32_t time;
+        std::uint32_t names;
+        std::int32_t files;
+    };
+    // The texts' numbers, then the object's number and the codes.
+    using Names = std::array<std::int32_t, 10>;
+    struct NamesHash
+    {
+        std::size_t operator()(const Names& names) const
+        {
+            return std::hash<std::string_view>()(
+                std::string_view(reinterpret_cast<const char*>(names.data()), sizeof(std::int32_t) * names.size()));
+        }
+    };
+    static constexpr std::size_t kBlockRows = 4096;
+
+    std::int32_t Text(const std::string& text, int field)
+    {
+        std::int32_t& last = m_lastText[field];
+        if (m_texts[std::size_t(last)] == text)
+            return last;
+        const auto found = m_textNumbers.find(text);
+        if (found != m_textNumbers.end())
+            return last = found->second;
+        last = std::int32_t(m_texts.size());
+        m_texts.push_back(text);
+        m_textNumbers.emplace(m_texts.back(), last);
+        return last;
+    }
+    void Add(std::int64_t time, int clipID, int captureID, const Names& names)
+    {
+        if (m_count == m_blocks.size() * kBlockRows)
+            m_blocks.emplace_back(new Row[kBlockRows]);
+        Row& row = m_blocks.back()[m_count % kBlockRows];
+        if (m_count == 0)
+            m_timeBase = time;
+        row.time = std::int32_t(time - m_timeBase); // a month of rows: seconds fit
+        row.files = clipID == -1 && captureID == -1 ? -1 : std::int32_t(m_files.size());
+        if (row.files >= 0)
+            m_files.push_back({clipID, captureID});
+        if (m_count == 0 || names != m_names[m_lastNames]) {
+            const auto found = m_namesNumbers.find(names);
+            if (found != m_namesNumbers.end()) {
+                m_lastNames = found->second;
+            } else {
+                m_lastNames = std::uint32_t(m_names.size());
+                m_names.push_back(names);
+                m_namesNumbers.emplace(names, m_lastNames);
+            }
+        }
+        row.names = m_lastNames;
+        ++m_count;
+    }
+
+    std::vector<std::unique_ptr<Row[]>> m_blocks;
+    std::size_t m_count = 0;
+    std::int64_t m_timeBase = 0;
+    std::vector<std::array<std::int32_t, 2>> m_files;
+    std::deque<std::string> m_texts{std::string()}; // 0: the empty text
+    std::unordered_map<std::string_view, std::int32_t> m_textNumbers{{std::string_view(), 0}};
+    std::int32_t m_lastText[5] = {};
+    std::vector<Names> m_names;
+    std::unordered_map<Names, std::uint32_t, NamesHash> m_namesNumbers;
+    std::uint32_t m_lastNames = 0;
+};
+
 // The pages' times, wall and GUI-thread CPU, of each way to the same page.
 struct PageTimes
 {
@@ -100,12 +200,13 @@ struct PageTimes
 };
 struct PageFigures
 {
-    PageTimes endToEnd;            // the store's fetch, table fill, page label
-    PageTimes fetch;               // the store's keyed fetch alone
-    PageTimes raw;                 // raw SQLite's page of the same rows
-    PageTimes rawKept;             // the same, each page's rows kept (as a table keeps every page's)
-    std::vector<double> fillCpuMs; // within end to end: the table's share (records in, pages, label)
-    std::vector<double> keepCpuMs; // within the table's share: the model keeping the rows
+    PageTimes endToEnd;                 // the store's fetch, table fill, page label
+    PageTimes fetch;                    // the store's keyed fetch alone
+    PageTimes raw;                      // raw SQLite's page of the same rows
+    PageTimes rawKept;                  // the same, and what the table's model keeps of its rows kept by plain code
+    std::vector<double> fillCpuMs;      // within end to end: the table's share (records in, pages, label)
+    std::vector<double> keepCpuMs;      // within the table's share: the model keeping the rows
+    std::vector<double> plainKeepCpuMs; // within raw SQLite's page kept: the plain keeping
 };
 
 template <class Work>
@@ -119,19 +220,20 @@ void Time(PageTimes& times, Work work)
 }
 
 // One kind's pages of the range, each timed end to end into the table, as
-// the store's keyed fetch alone and as raw SQLite's page, the three in turn
-// (who goes first moves from page to page), each page read once by both
-// connections before.
-template <class Record, class RawRow, class Query>
-void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, BenchCommon::CRawLogPage<RawRow>& raw,
-               std::int64_t from, std::int64_t to, const std::vector<int>& users, PageFigures& figures)
+// the store's keyed fetch alone and as raw SQLite's page (alone, and with
+// plain code keeping what the table keeps), the four in turn (who goes first
+// moves from page to page), each page read once by both connections before.
+template <class Record, class Query>
+void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, BenchCommon::CRawLogPage<Record>& raw,
+               CPlainKeptRows& plainKept, std::int64_t from, std::int64_t to, const std::vector<int>& users,
+               PageFigures& figures)
 {
-    std::vector<std::vector<RawRow>> rawPagesKept;
     // Each way fills a vector kept from page to page, as the search does:
     // the table's model keeps its rows of the records, not the records.
     std::vector<Record> page;
     std::vector<Record> again;
-    std::vector<RawRow> rawRows;
+    std::vector<Record> rawRows;
+    std::vector<Record> rawKeptRows;
     std::size_t pageRows = 0;
     LogPageKey pageEnd{0, 0};
     LogPageKey after{from, 0};
@@ -160,13 +262,15 @@ void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, Benc
         };
         const auto rawPage = [&] {
             rawRows.clear();
-            raw.Page(rawRows, from, to, users, after.OccurTime, after.ID, kClientLogPageSize);
+            raw.Page(rawRows, from, to, users, kClientLogPageSize, first ? nullptr : &after);
         };
         const auto rawPageKept = [&] {
-            std::vector<RawRow> rows;
-            rows.reserve(kClientLogPageSize);
-            raw.Page(rows, from, to, users, after.OccurTime, after.ID, kClientLogPageSize);
-            rawPagesKept.push_back(std::move(rows));
+            rawKeptRows.clear();
+            raw.Page(rawKeptRows, from, to, users, kClientLogPageSize, first ? nullptr : &after);
+            const double keepStart = BenchCommon::ThreadCpuSeconds();
+            for (const Record& record : rawKeptRows)
+                plainKept.Keep(record);
+            figures.plainKeepCpuMs.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - keepStart));
         };
         // Both connections read the page once first: each way is timed on pages
         // in its own connection's cache (the raw one has a cache of its own).
@@ -190,13 +294,16 @@ void TimePages(CLogDisplayCtrl& table, CClientLogModel& model, Query query, Benc
         }
         // The same rows: as many, ending with the same row.
         const bool sameRows = pageRows != 0 && again.size() == pageRows && rawRows.size() == pageRows &&
-                              again.back().ID == pageEnd.ID && rawRows.back().numbers[0] == pageEnd.ID;
+                              rawKeptRows.size() == pageRows && again.back().ID == pageEnd.ID &&
+                              rawRows.back().ID == pageEnd.ID && rawRows.back().OccurTime == pageEnd.OccurTime &&
+                              rawKeptRows.back().ID == pageEnd.ID;
         if (!sameRows) {
             // The last, empty page is no page.
             for (PageTimes* t : {&figures.endToEnd, &figures.fetch, &figures.raw, &figures.rawKept}) {
                 t->ms.pop_back();
                 t->cpuMs.pop_back();
             }
+            figures.plainKeepCpuMs.pop_back();
             if (pageRows != 0)
                 std::fprintf(stderr, "the ways read different pages: %zu, %zu, %zu rows\n", pageRows, again.size(),
                              rawRows.size());
@@ -233,31 +340,32 @@ int main(int argc, char** argv)
         table.show();
         table.StartSearch();
         const std::string file = (opened.folder / "Local").string();
-        BenchCommon::CRawLogPage<BenchCommon::RawAlarmRow> rawAlarms(file, "AlarmLog", users.size());
-        BenchCommon::CRawLogPage<BenchCommon::RawOperationRow> rawOperations(file, "OperationLog", users.size());
-        BenchCommon::CRawLogPage<BenchCommon::RawSystemRow> rawSystems(file, "SystemLog", users.size());
+        BenchCommon::CRawLogPage<CAlarmLogRecord> rawAlarms(file, "AlarmLog", users.size());
+        BenchCommon::CRawLogPage<COperationLogRecord> rawOperations(file, "OperationLog", users.size());
+        BenchCommon::CRawLogPage<CSystemLogRecord> rawSystems(file, "SystemLog", users.size());
         PageFigures figures;
-        TimePages<CAlarmLogRecord, BenchCommon::RawAlarmRow>(
+        CPlainKeptRows plainKept;
+        TimePages<CAlarmLogRecord>(
             table, model,
             [&](std::vector<CAlarmLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize)
                       : store->QueryAlarmLogs(page, from, to, users, kClientLogPageSize, after);
             },
-            rawAlarms, from, to, users, figures);
-        TimePages<COperationLogRecord, BenchCommon::RawOperationRow>(
+            rawAlarms, plainKept, from, to, users, figures);
+        TimePages<COperationLogRecord>(
             table, model,
             [&](std::vector<COperationLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QueryOperationLogs(page, from, to, users, kClientLogPageSize)
                       : store->QueryOperationLogs(page, from, to, users, kClientLogPageSize, after);
             },
-            rawOperations, from, to, users, figures);
-        TimePages<CSystemLogRecord, BenchCommon::RawSystemRow>(
+            rawOperations, plainKept, from, to, users, figures);
+        TimePages<CSystemLogRecord>(
             table, model,
             [&](std::vector<CSystemLogRecord>& page, bool first, const LogPageKey& after) {
                 first ? store->QuerySystemLogs(page, from, to, users, kClientLogPageSize)
                       : store->QuerySystemLogs(page, from, to, users, kClientLogPageSize, after);
             },
-            rawSystems, from, to, users, figures);
+            rawSystems, plainKept, from, to, users, figures);
         std::printf("a month's client search over %d rows: %d rows in %zu pages of %d, each read four ways in turn\n",
                     rows, table.TopLevelItemCount(), figures.endToEnd.ms.size(), kClientLogPageSize);
         Report("page end to end (fetch, table, label)", figures.endToEnd.ms);
@@ -286,12 +394,14 @@ int main(int argc, char** argv)
         std::printf("  of which the model's keeping of the rows: median %.2f ms CPU, mean %.2f ms (the table's share: "
                     "mean %.2f ms)\n",
                     Median(figures.keepCpuMs), Mean(figures.keepCpuMs), Mean(figures.fillCpuMs));
-        // The table keeps every page's rows: fresh memory for each page, which raw
-        // SQLite's page above refills in place. Beside it, raw pages kept alike.
-        std::printf("  end to end against raw SQLite's pages kept alike: %.2f (this machine's first touch of fresh "
-                    "memory: %.1f us CPU a 4 KB page)\n",
-                    Median(figures.endToEnd.cpuMs) / std::max(0.001, Median(figures.rawKept.cpuMs)),
-                    FirstTouchMicros());
+        // The table keeps 12 bytes of every row and each text once: fresh memory every
+        // few pages. Beside it, raw pages with plain code keeping the same.
+        std::printf("  end to end against raw SQLite's pages with the same rows kept by plain code (%zu rows of 12 "
+                    "bytes): CPU medians %.2f, means %.2f; the plain keeping median %.2f ms, mean %.2f ms (this "
+                    "machine's first touch of fresh memory: %.1f us CPU a 4 KB page)\n",
+                    plainKept.Rows(), Median(figures.endToEnd.cpuMs) / std::max(0.001, Median(figures.rawKept.cpuMs)),
+                    Mean(figures.endToEnd.cpuMs) / std::max(0.001, Mean(figures.rawKept.cpuMs)),
+                    Median(figures.plainKeepCpuMs), Mean(figures.plainKeepCpuMs), FirstTouchMicros());
     }
 
     // A 90000-row search into the real table on the GUI thread, batches taken
