@@ -1,8 +1,9 @@
 // DeviceModelsBench [devices] [channels] [rounds] (10000 1 5): the device tree with channels, the group
 // tree with both categories and the groups with their cameras, over generated installations of
 // devices/8, devices/4, devices/2 and devices recorders of `channels` channels each (so that the growth
-// shows), 256 groups of 4 cameras in each (the entity model holds at most 1024 cameras in groups): the
-// time to build each model, to apply a filter text to it, and for the device tree the time a "logged in"
+// shows), every camera in a group: groups of 4 up to 256 groups, then the cameras dealt evenly into
+// 256 (past the 1024 cameras in groups that adds allow; the group manager loads what the store holds,
+// up to 64 a group): the time to build each model, to apply a filter text to it, and for the device tree the time a "logged in"
 // notice of a device takes on the GUI thread, each beside the same work on plain item models, measured
 // in turn within the same run. Each size runs in a process of its own (the logic layer starts once a
 // process). `DeviceModelsBench 625 16` shows the same for 10,000 cameras on recorders of 16 channels.
@@ -177,14 +178,15 @@ void MeasureNotices(Sample& sample, QObject* receiver, QAbstractItemModel* shown
 }
 
 // The group tree as a plain model: a row per group, its two categories, the
-// cameras in three columns.
-QAbstractItemModel* PlainGroupTree(int groups, int perGroup)
+// cameras (dealt as the installation deals them) in three columns.
+QAbstractItemModel* PlainGroupTree(int groups, int cameras)
 {
     auto* model = new QStandardItemModel;
+    const int perGroup = (cameras + groups - 1) / groups;
     for (int g = 0; g < groups; ++g) {
         auto* group = new QStandardItem(QString("Group %1").arg(g + 1));
         auto* channels = new QStandardItem("Encode Channel");
-        for (int c = 0; c < perGroup; ++c)
+        for (int c = 0; c < perGroup && g * perGroup + c < cameras; ++c)
             channels->appendRow({new QStandardItem(QString("Recorder %1 Camera %2").arg(g + 1).arg(c + 1)),
                                  new QStandardItem("10.63.0.1"), new QStandardItem("GEN00000001")});
         group->appendRow(channels);
@@ -234,8 +236,10 @@ int RunSize(int argc, char** argv, int recorders, int channels, int rounds)
     Installation::Shape shape;
     shape.recorders = recorders;
     shape.channelsPerRecorder = channels;
-    shape.groups = std::min(256, recorders * channels / 4);
-    shape.camerasPerGroup = 4;
+    // Every camera in a group, 4 a group up to 256 groups, then dealt evenly.
+    shape.groups = std::min(256, std::max(1, (recorders * channels + 3) / 4));
+    shape.camerasPerGroup = 0;
+    shape.pastGroupedCameraLimit = true;
     std::string error;
     if (!Installation::Generate(folder, shape, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -255,7 +259,7 @@ int RunSize(int argc, char** argv, int recorders, int channels, int rounds)
     }
     logic.LoadPlugins();
     IAbstractEncodeDeviceManager* manager = GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager();
-    const int grouped = shape.groups * shape.camerasPerGroup;
+    const int grouped = recorders * channels;
     // Every device listed and logged in, so that no notice of the start runs beside the figures.
     const auto loggedIn = [&] {
         std::vector<IAbstractDevice*> devices;
@@ -298,9 +302,9 @@ int RunSize(int argc, char** argv, int recorders, int channels, int rounds)
         Figures whole, encode, plainWhole, plainEncode;
         for (int round = 0; round < rounds; ++round) {
             MeasureRound(whole, [] { return new CGroupMgrModel; });
-            MeasureRound(plainWhole, [&] { return PlainGroupTree(shape.groups, shape.camerasPerGroup); });
+            MeasureRound(plainWhole, [&] { return PlainGroupTree(shape.groups, grouped); });
             MeasureRound(encode, [] { return new CEncodeGroupMgrModel; });
-            MeasureRound(plainEncode, [&] { return PlainGroupTree(shape.groups, shape.camerasPerGroup); });
+            MeasureRound(plainEncode, [&] { return PlainGroupTree(shape.groups, grouped); });
         }
         Print("group tree, both categories", whole, plainWhole);
         Print("groups with their cameras", encode, plainEncode);

@@ -222,7 +222,8 @@ bool Generate(const std::string& programDir, const Shape& shape, std::string& er
         return Fail(error, "shape out of range");
     const long inGroups =
         std::min<long>(long(shape.recorders) * shape.channelsPerRecorder, long(PerGroup(shape)) * shape.groups);
-    if (shape.groups > 256 || (shape.groups > 0 && PerGroup(shape) > 64) || inGroups > 1024)
+    if (shape.groups > 256 || (shape.groups > 0 && PerGroup(shape) > 64) ||
+        (inGroups > 1024 && !shape.pastGroupedCameraLimit))
         return Fail(error, "shape beyond the entity model's limits");
     const QDir dir(QString::fromStdString(programDir));
     return WriteDevicesFile(dir.filePath("devices/devices.json"), shape, error) &&

@@ -26,6 +26,10 @@ struct Shape
     // Stored as sealed passwords (false: the Base64 form of earlier versions,
     // which the plug-in seals on its first start).
     bool sealedPasswords = false;
+    // More than the 1024 cameras in groups that adds allow (256 groups of at
+    // most 64 still): the group manager loads whatever the store holds, so
+    // benchmarks can show how group trees grow past it.
+    bool pastGroupedCameraLimit = false;
 
     // One recorder of `channels` channels, all in one group.
     static Shape OneRecorder(int channels)
@@ -66,7 +70,7 @@ inline int ChannelID(const Shape& shape, int recorder, int channel)
 
 // Writes the installation; false with the reason in `error`, also for a
 // shape beyond the entity model's limits (256 groups, 64 cameras a group,
-// 1024 cameras in groups).
+// 1024 cameras in groups unless pastGroupedCameraLimit).
 bool Generate(const std::string& programDir, const Shape& shape, std::string& error);
 
 } // namespace Installation
