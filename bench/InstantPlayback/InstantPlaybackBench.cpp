@@ -1,18 +1,19 @@
 // Instant playback, "Playback" > "1min", in one window of the main view's
 // 16-window split while the 15 others show their cameras live, on a generated
 // recorder whose channel 16 records in 10-minute files (the file being
-// recorded began `minutes` before). Beside it, in the same run and in turn,
-// the plain engine (the playback engine's camera playback on a bare widget)
-// opens the same file at the same time. Each round starts on an empty record
-// cache, so the simulated recorder encodes what is read.
+// recorded began `minutes` before). Beside it, in the same run and in turn
+// (who goes first alternating from round to round), the plain engine (the
+// playback engine's camera playback on a bare widget) opens the same file at
+// the same time. Each run starts on an empty record cache, so the simulated
+// recorder encodes what is read.
 //
-// Reports per round: the longest stall of the GUI thread's event loop from the
-// start until 3 s after the first picture (goal: under 50 ms), the time to the
-// first picture, and the on-screen time against the one asked; the live
-// windows' painted pictures a second meanwhile (lowest); and, apart, what the
-// simulated recorder spends on encoding one piece.
+// Reports per round and as medians over the rounds: the longest stall of the
+// GUI thread's event loop from the start until 3 s after the first picture
+// (goal: under 50 ms), the time to the first picture, and the on-screen time
+// against the one asked; the live windows' painted pictures a second meanwhile
+// (lowest); and, apart, what the simulated recorder spends on encoding one piece.
 //
-//   xvfb-run -a -s "-screen 0 1600x1200x24" InstantPlaybackBench [rounds, default 3] [minutes, default 9.9]
+//   xvfb-run -a -s "-screen 0 1600x1200x24" InstantPlaybackBench [rounds, default 4] [minutes, default 9.9]
 
 #include <QApplication>
 #include <QComboBox>
@@ -94,11 +95,25 @@ Round Measure(BenchCommon::CStallMeter& stall, const std::function<void()>& star
     return r;
 }
 
-void Print(const char* what, int round, const Round& r)
+void Print(const char* what, const char* round, const Round& r)
 {
-    std::printf("%-30s %5d %10.1f %12.1f %8lld %12.1f %5.1f\n", what, round, r.stallMs, r.firstPictureMs, r.shownOff,
+    std::printf("%-30s %6s %10.1f %12.1f %8lld %12.1f %5.1f\n", what, round, r.stallMs, r.firstPictureMs, r.shownOff,
                 r.liveLowest, BenchCommon::LoadAverage());
     std::fflush(stdout);
+}
+
+// Each figure's median over the rounds.
+Round Medians(const std::vector<Round>& rounds)
+{
+    std::vector<double> stall, first, off, live;
+    for (const Round& r : rounds) {
+        stall.push_back(r.stallMs);
+        first.push_back(r.firstPictureMs);
+        off.push_back(double(r.shownOff));
+        live.push_back(r.liveLowest);
+    }
+    using BenchCommon::Median;
+    return Round{Median(stall), Median(first), static_cast<long long>(Median(off)), Median(live)};
 }
 
 // What the simulated recorder spends on one piece of the file, on an empty cache.
@@ -116,7 +131,7 @@ double PieceEncodeMs(int login, const std::string& name, const std::string& cach
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
     const double minutes = argc > 2 ? std::atof(argv[2]) : 9.9;
 
     Installation::CBenchLogic logic("InstantPlaybackBench", Installation::Shape::OneRecorder(kWindows));
@@ -154,16 +169,17 @@ int main(int argc, char** argv)
         BenchCommon::RunEvents(1);
         std::printf("%d windows (%d live), a file of %.1f minutes being recorded, %d cores\n", kWindows, kWindows - 1,
                     minutes, QThread::idealThreadCount());
-        std::printf("%-30s %5s %10s %12s %8s %12s %5s\n", "", "round", "stall ms", "1st pic ms", "shown-",
+        std::printf("%-30s %6s %10s %12s %8s %12s %5s\n", "", "round", "stall ms", "1st pic ms", "shown-",
                     "live pics/s", "load");
-        std::printf("%-30s %5s %10s %12s %8s %12s %5s\n", "", "", "(<50)", "", "asked s", "lowest", "1 min");
+        std::printf("%-30s %6s %10s %12s %8s %12s %5s\n", "", "", "(<50)", "", "asked s", "lowest", "1 min");
 
         std::string fileName;
         QWidget bare;
         bare.resize(view.GetWindow(kPlayed)->size());
         bare.show();
-        for (int round = 1; round <= rounds; ++round) {
-            // The window, as the operator does it: "Playback" > "1min".
+        std::vector<Round> windowRounds, plainRounds;
+        // The window, as the operator does it: "Playback" > "1min".
+        const auto windowRun = [&](int round) {
             VexSim::SetRecordCache((caches / ("window-" + std::to_string(round))).string(), 512ULL << 20);
             CStreamPlayWindow* window = view.GetWindow(kPlayed);
             long long asked = 0;
@@ -181,9 +197,9 @@ int main(int argc, char** argv)
                     return c == nullptr ? -1LL : static_cast<long long>(c->GetOSDTime());
                 },
                 live, 0);
-            Print("window, Playback > 1min", round,
-                  Round{page.stallMs, page.firstPictureMs, page.firstPictureMs >= 0 ? page.shownOff - asked : 0,
-                        page.liveLowest});
+            windowRounds.push_back(Round{page.stallMs, page.firstPictureMs,
+                                         page.firstPictureMs >= 0 ? page.shownOff - asked : 0, page.liveLowest});
+            Print("window, Playback > 1min", std::to_string(round).c_str(), windowRounds.back());
             if (auto* display = window->GetInstantPlaybackWnd()) {
                 auto* c = qobject_cast<OrkaPlayWindow::CInstantPlaybackController*>(display->GetController());
                 std::vector<PlaybackLogical::CPlaybackFile*> files;
@@ -192,11 +208,13 @@ int main(int argc, char** argv)
             }
             view.PreviewCamera(kPlayed, cameras[kPlayed]); // back to live
             BenchCommon::RunEvents(1);
-
-            // The plain engine: the same file, the same span.
+        };
+        // The plain engine: the same file, the same span.
+        const auto plainRun = [&](int round) {
             VexSim::SetRecordCache((caches / ("plain-" + std::to_string(round))).string(), 512ULL << 20);
             PlaybackLogical::CSearchFileCamera search;
             PlaybackLogical::CPlaybackCamera playback;
+            long long asked = 0;
             const Round plain = Measure(
                 stall,
                 [&] {
@@ -215,13 +233,18 @@ int main(int argc, char** argv)
                     return static_cast<long long>(playback.GetOSDTime());
                 },
                 live, 0);
-            Print("plain engine, same file", round,
-                  Round{plain.stallMs, plain.firstPictureMs, plain.firstPictureMs >= 0 ? plain.shownOff - asked : 0,
-                        plain.liveLowest});
+            plainRounds.push_back(Round{plain.stallMs, plain.firstPictureMs,
+                                        plain.firstPictureMs >= 0 ? plain.shownOff - asked : 0, plain.liveLowest});
+            Print("plain engine, same file", std::to_string(round).c_str(), plainRounds.back());
             playback.StopPlayback(false);
             playback.DisableParams();
             BenchCommon::RunEvents(1);
-        }
+        };
+        for (int round = 1; round <= rounds; ++round)
+            for (int turn = 0; turn < 2; ++turn)
+                (turn + round) % 2 == 1 ? windowRun(round) : plainRun(round);
+        Print("window, Playback > 1min", "median", Medians(windowRounds));
+        Print("plain engine, same file", "median", Medians(plainRounds));
         if (!fileName.empty())
             std::printf("simulated recorder, apart: %.1f ms to encode one piece (2 s) of the file\n",
                         PieceEncodeMs(played->GetLoginID(), fileName, (caches / "apart").string()));

@@ -3,11 +3,12 @@
 // connection), once into the store just opened and once after the sustained
 // rows, with the log thread's CPU time a row; and the store's rows per second
 // and CPU time a row beside plain SQLite inserting the same rows in one
-// transaction into the same tables in the same run, with the same statements
-// of 16 rows.
+// transaction into the same tables of a copy of the file, with the same
+// statements of 16 rows, in rounds: the store and plain SQLite in turn, who
+// goes first alternating, medians.
 // Ends with the rows lost at the store's stop (none expected).
 //
-//   LocalLogBench [burst rows] [throughput rows] [producer threads]   (20000 200000 2)
+//   LocalLogBench [burst rows] [throughput rows] [producer threads] [rounds]   (20000 200000 2 4)
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "bench/common/Installation.h"
 #include "bench/common/ProcessStats.h"
 #include "Base/TimeUtil.h"
+#include "bench/common/Timing.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
@@ -260,6 +262,7 @@ int main(int argc, char** argv)
     const int burst = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const int rows = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200000;
     const int producers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 4;
     const double loadAtStart = BenchCommon::LoadAverage();
 
     const fs::path folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-locallog-bench");
@@ -280,48 +283,67 @@ int main(int argc, char** argv)
     // write-ahead log still empty), then left alone.
     Burst(log, counter, burst, now, "first burst");
 
-    // Sustained posting from several threads.
-    const long long base = counter.Rows();
-    const double storeCpuStart = BenchCommon::CpuSeconds();
-    const double storeWriterCpuStart = LogThreadCpuSeconds();
-    const auto start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int p = 0; p < producers; ++p)
-        threads.emplace_back([=] {
-            for (int i = p; i < rows; i += producers)
-                PostRow(log, i, now);
-        });
-    for (std::thread& t : threads)
-        t.join();
-    const auto posted = Clock::now();
-    const auto done = counter.WaitFor(base + rows, 600000);
-    const double storeMs = MsBetween(start, done);
-    const double storeWriterCpu = LogThreadCpuSeconds() - storeWriterCpuStart;
-    const double storeCpu = BenchCommon::CpuSeconds() - storeCpuStart;
-    const double plainCpuStart = BenchCommon::CpuSeconds();
-    const double plainThreadCpuStart = BenchCommon::ThreadCpuSeconds();
-    const double plainMs = PlainBatchedMs((folder / "Local.plain").string(), rows, now);
-    const double plainThreadCpu = BenchCommon::ThreadCpuSeconds() - plainThreadCpuStart;
-    const double plainCpu = BenchCommon::CpuSeconds() - plainCpuStart;
-    std::printf("%d rows from %d threads: posted in %.0f ms, all in the file after %.0f ms = %.0f rows/s\n", rows,
-                producers, MsBetween(start, posted), storeMs, rows / (storeMs / 1000.0));
+    // Sustained posting from several threads, beside plain SQLite, in rounds.
+    struct Side
+    {
+        std::vector<double> ms, cpu, threadCpu, postMs;
+    } store, plain;
+    const auto storeRound = [&] {
+        const long long base = counter.Rows();
+        const double cpuStart = BenchCommon::CpuSeconds();
+        const double writerCpuStart = LogThreadCpuSeconds();
+        const auto start = Clock::now();
+        std::vector<std::thread> threads;
+        for (int p = 0; p < producers; ++p)
+            threads.emplace_back([=] {
+                for (int i = p; i < rows; i += producers)
+                    PostRow(log, i, now);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        const auto posted = Clock::now();
+        const auto done = counter.WaitFor(base + rows, 600000);
+        store.ms.push_back(MsBetween(start, done));
+        store.postMs.push_back(MsBetween(start, posted));
+        store.threadCpu.push_back(LogThreadCpuSeconds() - writerCpuStart);
+        store.cpu.push_back(BenchCommon::CpuSeconds() - cpuStart);
+    };
+    const auto plainRound = [&] {
+        const double cpuStart = BenchCommon::CpuSeconds();
+        const double threadCpuStart = BenchCommon::ThreadCpuSeconds();
+        plain.ms.push_back(PlainBatchedMs((folder / "Local.plain").string(), rows, now));
+        plain.threadCpu.push_back(BenchCommon::ThreadCpuSeconds() - threadCpuStart);
+        plain.cpu.push_back(BenchCommon::CpuSeconds() - cpuStart);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn)
+            (turn + round) % 2 == 0 ? storeRound() : plainRound();
+        std::printf("round %d (%s first): the store %.0f ms, plain SQLite %.0f ms; load %.1f\n", round + 1,
+                    round % 2 == 0 ? "the store" : "plain SQLite", store.ms.back(), plain.ms.back(),
+                    BenchCommon::LoadAverage());
+    }
+    using BenchCommon::Median;
+    const double storeMs = Median(store.ms), plainMs = Median(plain.ms);
+    std::printf("%d rows a round from %d threads, medians of %d rounds: posted in %.0f ms, all in the file after "
+                "%.0f ms = %.0f rows/s\n",
+                rows, producers, rounds, Median(store.postMs), storeMs, rows / (storeMs / 1000.0));
     std::printf("plain SQLite, the same rows in one transaction, 16 a statement: %.0f ms = %.0f rows/s; the store "
                 "reaches %.0f %% "
                 "(goal: 80 %%)\n",
                 plainMs, rows / (plainMs / 1000.0), 100.0 * plainMs / storeMs);
     std::printf("CPU time for the rows: the store %.3f s (all threads, the posters' included), plain SQLite %.3f s "
                 "(%.2fx)\n",
-                storeCpu, plainCpu, storeCpu / plainCpu);
+                Median(store.cpu), Median(plain.cpu), Median(store.cpu) / Median(plain.cpu));
     std::printf("CPU time a row: the store's log thread %.2f us, plain SQLite's thread %.2f us (%.2fx); load %.1f\n",
-                storeWriterCpu * 1e6 / rows, plainThreadCpu * 1e6 / rows, storeWriterCpu / plainThreadCpu,
-                BenchCommon::LoadAverage());
+                Median(store.threadCpu) * 1e6 / rows, Median(plain.threadCpu) * 1e6 / rows,
+                Median(store.threadCpu) / Median(plain.threadCpu), BenchCommon::LoadAverage());
 
     // The same burst once the store has written many rows (as in a client
     // that has been running for a while).
     Burst(log, counter, burst, now, "later burst");
 
     holder->Uninit();
-    const long long lost = before + 2LL * burst + rows - counter.Rows();
+    const long long lost = before + 2LL * burst + (long long)rows * rounds - counter.Rows();
     std::printf("lost at stop: %lld\n", lost);
     std::printf("machine load (1-minute average): %.1f at the start, %.1f at the end\n", loadAtStart,
                 BenchCommon::LoadAverage());
