@@ -1,7 +1,9 @@
 // An operator's live wall: the main view's 64-window split showing the sub
 // streams of a generated recorder of 64 channels, beside a second main view
-// in its 16-window split showing the main streams (1280 x 720) of 16 of them,
-// every picture at 25 a second, in one window. Reports the picture rates a
+// in its 16-window split (or another square split of `main tiles`) showing
+// the main streams of as many of them in tiles of the main stream's own size
+// (1280 x 720, the view sized to fit), every picture at 25 a second, in one
+// window. Reports the picture rates a
 // tile (lowest, median) of each kind, the client's own CPU time per shown
 // (painted) picture, the simulator's encoding left out and printed apart,
 // beside a plain loop that decodes the same 80 streams' packets, a picture of
@@ -14,7 +16,7 @@
 // the processor (they took three times the client's, and the GUI thread
 // painted one picture in three).
 //
-//   xvfb-run -a -s "-screen 0 2600x1200x24" LiveTilesBench [seconds] [sample seconds]   (60 10)
+//   xvfb-run -a -s "-screen 0 7200x3200x24" LiveTilesBench [seconds] [sample seconds] [main tiles]   (60 10 16)
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -43,17 +46,20 @@
 #include "bench/common/StallMeter.h"
 #include "bench/common/StreamPackets.h"
 #include "bench/common/Timing.h"
+#include "logical/View/SplitWindowCount.h"
 
 using namespace orka6300;
 
 namespace {
 
 constexpr int kSubTiles = 64;
-constexpr int kMainTiles = 16;
 constexpr int kSubSplit = 10;  // 64 windows
-constexpr int kMainSplit = 6;  // 16 windows
 constexpr int kMainStream = 0; // the play windows' stream types
 constexpr int kSubStream = 1;
+// The main stream's picture: its tiles show it at this size.
+const QSize kMainPicture(1280, 720);
+// The main tiles' count, set from the arguments.
+int g_mainTiles = 16;
 
 using BenchCommon::RunEvents;
 using Engines = std::vector<PreviewLogical::CBasePreview*>;
@@ -65,7 +71,7 @@ long long EncodeNs()
     long long total = 0;
     for (int c = 1; c <= kSubTiles; ++c)
         total += std::max(0LL, VexSim::StreamEncodeNs(address, 8000, c, VEX_STREAM_SUB));
-    for (int c = 1; c <= kMainTiles; ++c)
+    for (int c = 1; c <= g_mainTiles; ++c)
         total += std::max(0LL, VexSim::StreamEncodeNs(address, 8000, c, VEX_STREAM_MAIN));
     return total;
 }
@@ -179,6 +185,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60;
     const double sample = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10;
+    g_mainTiles = argc > 3 ? std::max(1, std::atoi(argv[3])) : 16;
+    const int mainSide = int(std::lround(std::sqrt(double(g_mainTiles))));
+    int mainSplit = -1;
+    for (int type = 0; type <= 10; ++type)
+        if (GetSplitWindowCount(type) == g_mainTiles)
+            mainSplit = type;
+    if (mainSplit < 0 || mainSide * mainSide != g_mainTiles || g_mainTiles > kSubTiles) {
+        std::fprintf(stderr, "main tiles: 1, 4, 9, 16, 25, 36 or 64\n");
+        return 2;
+    }
 
     Installation::CBenchLogic logic("orka-livetiles-bench", Installation::Shape::OneRecorder(kSubTiles));
     if (!logic.Ok())
@@ -191,7 +207,7 @@ int main(int argc, char** argv)
     VexSim::SetStreamNice(19);
     // The streams the tiles show, about 160 pictures each, recorded at once.
     std::vector<std::pair<int, int>> shownStreams;
-    for (int i = 0; i < kSubTiles + kMainTiles; ++i)
+    for (int i = 0; i < kSubTiles + g_mainTiles; ++i)
         shownStreams.emplace_back(
             client.controller->GetICameraByID(cameras[std::size_t(i % kSubTiles)])->GetChannelNo(),
             i < kSubTiles ? VEX_STREAM_SUB : VEX_STREAM_MAIN);
@@ -213,13 +229,25 @@ int main(int argc, char** argv)
         row->setContentsMargins(0, 0, 0, 0);
         auto* subView = new MainView::CMainViewPage;
         auto* mainView = new MainView::CMainViewPage;
-        row->addWidget(subView, 5);
-        row->addWidget(mainView, 3);
-        wall.resize(2600, 1150);
+        row->addWidget(subView);
+        row->addWidget(mainView);
+        subView->setFixedSize(1625, 1150);
+        QSize mainSize(mainSide * kMainPicture.width() + 100, mainSide * kMainPicture.height() + 200);
+        mainView->setFixedSize(mainSize);
         wall.show();
         subView->GetSplitChooser()->setCurrentIndex(subView->GetSplitChooser()->findData(kSubSplit));
-        mainView->GetSplitChooser()->setCurrentIndex(mainView->GetSplitChooser()->findData(kMainSplit));
+        mainView->GetSplitChooser()->setCurrentIndex(mainView->GetSplitChooser()->findData(mainSplit));
         RunEvents(0.5);
+        // The main view grown or shrunk until its tiles show the main stream's picture at its size.
+        for (int fit = 0; fit < 5; ++fit) {
+            const QSize tile = mainView->GetWindow(0)->GetLiveViewWidget()->size();
+            if (tile == kMainPicture)
+                break;
+            mainSize += QSize((kMainPicture.width() - tile.width()) * mainSide,
+                              (kMainPicture.height() - tile.height()) * mainSide);
+            mainView->setFixedSize(mainSize);
+            RunEvents(0.5);
+        }
         Engines subEngines, mainEngines;
         int previewing = 0;
         for (int i = 0; i < kSubTiles; ++i) {
@@ -227,13 +255,13 @@ int main(int argc, char** argv)
             previewing += window->StartPreview(cameras[std::size_t(i)], kSubStream) ? 1 : 0;
             subEngines.push_back(window->GetLiveViewController()->GetPreviewEngine());
         }
-        for (int i = 0; i < kMainTiles; ++i) {
+        for (int i = 0; i < g_mainTiles; ++i) {
             CStreamPlayWindow* window = mainView->GetWindow(i);
             previewing += window->StartPreview(cameras[std::size_t(i)], kMainStream) ? 1 : 0;
             mainEngines.push_back(window->GetLiveViewController()->GetPreviewEngine());
         }
-        if (previewing != kSubTiles + kMainTiles)
-            std::fprintf(stderr, "only %d of %d tiles preview\n", previewing, kSubTiles + kMainTiles);
+        if (previewing != kSubTiles + g_mainTiles)
+            std::fprintf(stderr, "only %d of %d tiles preview\n", previewing, kSubTiles + g_mainTiles);
         subTile = subView->GetWindow(0)->GetLiveViewWidget()->size();
         mainTile = mainView->GetWindow(0)->GetLiveViewWidget()->size();
 
@@ -279,7 +307,7 @@ int main(int argc, char** argv)
         oneStreamUs = mix(oneStream);
 
         std::printf("%d sub-stream tiles of %dx%d and %d main-stream tiles of %dx%d for %.0f s; load %.1f\n", kSubTiles,
-                    subTile.width(), subTile.height(), kMainTiles, mainTile.width(), mainTile.height(), wallSeconds,
+                    subTile.width(), subTile.height(), g_mainTiles, mainTile.width(), mainTile.height(), wallSeconds,
                     BenchCommon::LoadAverage());
         PrintRates("sub streams", sub0, sub1, wallSeconds);
         PrintRates("main streams", main0, main1, wallSeconds);
@@ -295,7 +323,7 @@ int main(int argc, char** argv)
     std::printf("plain decode-and-scale loop over the same %d streams' packets, a picture of each in turn, converted "
                 "straight to the tile's size, CPU a picture: sub %.0f|%.0f us, main %.0f|%.0f us (before|after; the "
                 "lower taken)\n",
-                kSubTiles + kMainTiles, plain[0].sub, plain[1].sub, plain[0].main, plain[1].main);
+                kSubTiles + g_mainTiles, plain[0].sub, plain[1].sub, plain[0].main, plain[1].main);
     std::printf("client's own CPU a shown picture %.0f us, the plain loop's for the same pictures %.0f us: %.2fx "
                 "(goal: 2x); the simulator's encoding %.0f us a shown picture, left out\n",
                 clientUs, plainUs, plainUs > 0 ? clientUs / plainUs : 0, encodeUs);
