@@ -1,5 +1,6 @@
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
+#include "Base/MallocArenas.h"
 #include "ui/MainWindow/MainWindow.h"
 #include "ui/OrkaApplication/OrkaApplication.h"
 
@@ -38,6 +39,7 @@ std::string DataDirArgument(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    Base::BoundMallocArenas();
     // The log configuration lies in the program folder.
     Base::FileUtil::InitCurExeDirUtf8(DataDirArgument(argc, argv));
     Base::details::CLog::InitLog();

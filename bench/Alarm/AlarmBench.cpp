@@ -45,6 +45,7 @@
 #include <QCoreApplication>
 #include <sqlite3.h>
 
+#include "Base/MallocArenas.h"
 #include "Base/Singleton.h"
 #include "VexNetSDK/VexNetSDK.h"
 #include "VexNetSDK/VexSim.h"
@@ -382,8 +383,14 @@ Counts Now() { return Counts{Center().GetIntakeCounters(), VexSim::DroppedRecord
 
 int main(int argc, char** argv)
 {
+    Base::BoundMallocArenas(); // as the client does
     QCoreApplication app(argc, argv);
     const double loadAtStart = BenchCommon::LoadAverage();
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.arena_max"))
+        std::printf("malloc arenas: as GLIBC_TUNABLES says (%s)\n", tunables);
+    else
+        std::printf("malloc arenas: at most %d, as the client\n", Base::kMallocArenas);
     const int rate = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250000;
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const int threads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;

@@ -20,6 +20,7 @@
 #include <QDateTimeEdit>
 #include <QPushButton>
 
+#include "Base/MallocArenas.h"
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/PicLabelList.h"
 #include "UiDataController/GroupModels.h"
@@ -167,6 +168,7 @@ void Measure(const char* kind, int rounds, int groups, std::int64_t from, std::i
 
 int main(int argc, char** argv)
 {
+    Base::BoundMallocArenas(); // as the client does
     BenchCommon::OffscreenWithoutDisplay();
     QApplication app(argc, argv);
     const int rounds = BenchCommon::CountArg(argc, argv, 1, 5);

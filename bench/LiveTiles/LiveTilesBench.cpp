@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "Base/MallocArenas.h"
 #include "MainViewPage.h"
 #include "MediaCore/Decoders.h"
 #include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
@@ -182,6 +183,7 @@ void PrintRates(const char* what, const std::vector<long long>& before, const st
 
 int main(int argc, char** argv)
 {
+    Base::BoundMallocArenas(); // as the client does
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60;
     const double sample = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10;

@@ -11,6 +11,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" MediaBench [seconds per run, default 20] [minutes, default 10]
 
+#include "Base/MallocArenas.h"
 #include "MediaCore/Decoders.h"
 #include "bench/common/PaintDelay.h"
 #include "bench/common/ProcessStats.h"
@@ -129,6 +130,7 @@ double BaselinePicturesPerCpuSecond(int login)
 
 int main(int argc, char** argv)
 {
+    Base::BoundMallocArenas(); // as the client does
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
     const double minutes = argc > 2 ? std::atof(argv[2]) : 10;

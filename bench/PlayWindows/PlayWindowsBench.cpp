@@ -28,6 +28,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Base/MallocArenas.h"
 #include "MainViewPage.h"
 #include "MediaCore/VideoSurface.h"
 #include "OrkaPlayWindow/LiveView/StreamPlayWindow.h"
@@ -120,6 +121,7 @@ void Print(const char* what, const Figures& f)
 
 int main(int argc, char** argv)
 {
+    Base::BoundMallocArenas(); // as the client does
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
 

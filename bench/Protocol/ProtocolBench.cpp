@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "Base/MallocArenas.h"
 #include "NetworkComm/NetworkCommSvr.h"
 #include "NetworkComm/XmlBody.h"
 #include "bench/common/BenchLogic.h"
@@ -482,6 +483,7 @@ void Print(const char* what, const Figures& f, bool remote, const std::string& s
 
 int main(int argc, char** argv)
 {
+    Base::BoundMallocArenas(); // as the client does
     if (argc > 8 && std::string(argv[1]) == "--clients")
         return ClientProcess(argv);
     const long reads = argc > 1 ? std::max(1L, std::atol(argv[1])) : 100000;

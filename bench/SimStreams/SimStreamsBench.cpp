@@ -8,6 +8,7 @@
 //
 //   SimStreamsBench [seconds per run, default 20] [minutes of the 64 run, default 2]
 
+#include "Base/MallocArenas.h"
 #include "bench/common/ProcessStats.h"
 #include "VexNetSDK/Media.h"
 #include "VexNetSDK/VexMedia.h"
@@ -129,6 +130,7 @@ void Run(int login, int n, int seconds, int minutes)
 
 int main(int argc, char** argv)
 {
+    Base::BoundMallocArenas(); // as the client does
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
     // Two minutes at least: the first minute's memory is compared with a later one's.
     const int minutes = argc > 2 ? std::max(2, std::atoi(argv[2])) : 2;
