@@ -248,6 +248,7 @@ TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
 
     // A stall of a loaded machine longer than the lost time is a loss too:
     // what counts is from the device going off line.
+    const int64_t offMs = Base::TimeUtil::SteadyMs();
     const size_t online = notices.Infos().size();
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
     ASSERT_TRUE(notices.Wait(7, 10000, online));
@@ -256,6 +257,7 @@ TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
     ASSERT_TRUE(notices.Wait(8, 5000, seen)); // one more per retry
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, true));
     ASSERT_TRUE(notices.Wait(6));
+    const int64_t outageMs = Base::TimeUtil::SteadyMs() - offMs;
     const long long back = PreviewSim::FramesDecoded(preview);
     ASSERT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) > back + 5; }));
     preview.StopPreview();
@@ -272,6 +274,13 @@ TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
         if (states.empty() || states.back() != infos[n].state)
             states.push_back(infos[n].state);
     EXPECT_EQ((std::vector<int>{7, 8, 6, 1}), states);
+    // One retry per retry time at most, counted over the time the outage
+    // really took (a stalled machine stretches it, and the bound with it).
+    long long retries = 0;
+    for (size_t n = online; n < infos.size() && infos[n].state != 6; ++n)
+        retries += infos[n].state == 8 ? 1 : 0;
+    EXPECT_GE(retries, 2);
+    EXPECT_LE(retries, outageMs / lostMs + 1) << "over " << outageMs << " ms";
     for (const PreviewStateInfo& i : infos) {
         if (i.state == 7 || i.state == 8) {
             EXPECT_NE(0, i.value2) << "state " << i.state << " without its error";

@@ -56,14 +56,7 @@ protected:
         recorder.password = "Rec.Pass1";
         recorder.channels = 4;
         ASSERT_TRUE(VexSim::AddDevice(recorder));
-        VexSim::Device nvr;
-        nvr.name = "NVR";
-        nvr.address = kNvr;
-        nvr.password = "Store.Pass1";
-        nvr.typeCode = 202;
-        nvr.ipChannels = 64;
-        nvr.startIpChannel = 1;
-        ASSERT_TRUE(VexSim::AddDevice(nvr));
+        ASSERT_TRUE(VexSim::AddDevice(Nvr("NVR", kNvr)));
         VEX_DEVICEINFO_V30 info = {};
         m_recorder = VEX_Login_V30(kRecorder, kPort, "admin", "Rec.Pass1", &info);
         m_nvr = VEX_Login_V30(kNvr, kPort, "admin", "Store.Pass1", &info);
@@ -83,6 +76,19 @@ protected:
     }
 
     void TearDown() override { VexSim::Reset(); }
+
+    // An NVR storage server of 64 IP channels from channel 1.
+    static VexSim::Device Nvr(const char* name, const char* address)
+    {
+        VexSim::Device nvr;
+        nvr.name = name;
+        nvr.address = address;
+        nvr.password = "Store.Pass1";
+        nvr.typeCode = 202;
+        nvr.ipChannels = 64;
+        nvr.startIpChannel = 1;
+        return nvr;
+    }
 
     static DeviceLoginInfo Login(const char* address)
     {
@@ -197,6 +203,54 @@ TEST_F(RecordScheduleDevicesTest, AFailingDeviceIsListedAndTheServerPartStillSav
         EXPECT_EQ(Block(VexSim::GetBlock(kRecorder, kPort, 1004, 1)).record, 0u);
         EXPECT_EQ(m_state.nvrChannel, 1);
         EXPECT_EQ(Block(VexSim::GetBlock(kNvr, kPort, 1004, 1)).record, 1u);
+    }
+}
+
+// A move to another storage server that cannot take the camera (not
+// reached, or its table full) is refused before the old server lets the
+// camera go: its entry stays in the old server's table.
+TEST_F(RecordScheduleDevicesTest, ARefusedMoveLeavesTheCameraOnItsServer)
+{
+    const char* const kFullNvr = "10.30.0.32";
+    const struct
+    {
+        const char* what;
+        bool reachable;
+        const char* message;
+    } cases[] = {
+        {"not reached", false, "Login failed!"},
+        {"table full", true, "Set storage server channel failed! Channels reach max."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ASSERT_TRUE(VexSim::AddDevice(Nvr("NVR full", kFullNvr)));
+        std::vector<unsigned char> page = VexSim::GetBlock(kFullNvr, kPort, 1062, 0);
+        for (int e = 0; e < 64; ++e)
+            page[ChannelTable::kEntriesOffset + e * ChannelTable::kEntrySize] = 2;
+        ASSERT_TRUE(VexSim::SetBlock(kFullNvr, kPort, 1062, 0, page));
+        VEX_DEVICEINFO_V30 info = {};
+        const int fullLogin = VEX_Login_V30(kFullNvr, kPort, "admin", "Store.Pass1", &info);
+        ASSERT_GE(fullLogin, 0);
+        Load();
+        m_state.working.serverRecord.record = 1;
+        ChooseNvr();
+        m_devices.Save();
+        ASSERT_TRUE(m_state.failedNames.isEmpty()) << m_state.failedMessages.join(' ').toStdString();
+        ASSERT_EQ(NvrPage()[ChannelTable::kEntriesOffset + 5], 1);
+
+        CommitBlocks(m_state);
+        VexSim::ClearCallLog();
+        m_state.oldStorageServerID = 5;
+        m_state.storageServerID = 6;
+        m_state.newSSLoginID = c.reachable ? fullLogin : -1;
+        m_devices.Save();
+
+        EXPECT_EQ(m_state.failedMessages, QStringList{QString::fromLatin1(c.message)});
+        const std::vector<unsigned char> kept = NvrPage();
+        EXPECT_EQ(int(kept[ChannelTable::kEntriesOffset + 5]), 1) << "its device record";
+        EXPECT_EQ(int(kept[ChannelTable::kEntriesOffset + 6]), 1) << "its channel";
+        EXPECT_EQ(SetCalls(1063), 0);
     }
 }
 

@@ -404,7 +404,8 @@ TEST_F(RecordScheduleTest, MovingBetweenStorageServers)
     EXPECT_EQ(EntryRecord(b, 33), 1);
     EXPECT_EQ(SetCalls(1063), 2);
 
-    // NVR A full: the second camera cannot come back after leaving.
+    // NVR B full: the second camera's move is refused, and it stays on NVR A
+    // in the client and in NVR A's table.
     std::vector<unsigned char> full = VexSim::GetBlock(kNvrB, kPort, 1062, 0);
     for (int e = 0; e < 64; ++e)
         full[ChannelTable::kEntriesOffset + e * ChannelTable::kEntrySize] = 2;
@@ -414,6 +415,7 @@ TEST_F(RecordScheduleTest, MovingBetweenStorageServers)
     Save();
     EXPECT_TRUE(Events().last().contains("Channels reach max.")) << Events().join(" | ").toStdString();
     EXPECT_EQ(second->GetStorageServerID(), m_nvrA) << "a refused move keeps the camera where it was";
+    EXPECT_EQ(EntryRecord(VexSim::GetBlock(kNvrA, kPort, 1062, 0), 34), 1) << "and its entry on the old server";
 
     // To the CVR with an HDD chosen.
     Select(second);
