@@ -1,5 +1,7 @@
 # Shared build helpers.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LinkGraph.cmake)
+
 # What a program run by a test gets under a sanitizer. Leak suppressions name
 # functions, so allocation stacks are unwound whole (Qt has no frame
 # pointers). Races are looked for where instrumented code is on the stack:
@@ -268,14 +270,6 @@ function(orka_stage_headers target)
   endif()
 endfunction()
 
-# Includes the headers of libraries a target is built against without linking
-# them: the plug-ins, which take those symbols from the host program.
-function(orka_use_headers target)
-  foreach(lib IN LISTS ARGN)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
-  endforeach()
-endfunction()
-
 # orka_add_library(NAME [INTERFACE] SOURCES ... [HEADERS ...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [QT])
 # A static library (or a header-only one) with its headers staged.
 function(orka_add_library name)
@@ -395,89 +389,6 @@ function(orka_add_child_dirs)
   endforeach()
 endfunction()
 
-# Writes every target the build defines, with the folder it is defined in, the
-# targets it links and the targets its users get with it (not a static
-# library's private ones), one line each: "name|folder|dep;...|dep;...".
-# Imported targets (Qt5::Widgets, ...) have the folder "-", aliases "=". Read by LayeringTest.
-function(orka_write_link_graph file)
-  set(dirs ${CMAKE_SOURCE_DIR})
-  set(queue "")
-  while(dirs)
-    list(POP_FRONT dirs dir)
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    list(APPEND queue ${targets})
-    list(APPEND dirs ${subdirs})
-  endwhile()
-  set(seen "")
-  set(lines "")
-  while(queue)
-    list(POP_FRONT queue t)
-    if(t IN_LIST seen OR NOT TARGET ${t})
-      continue()
-    endif()
-    list(APPEND seen ${t})
-    set(own "")
-    set(iface "")
-    set(folder "-")
-    get_target_property(real ${t} ALIASED_TARGET)
-    if(real)
-      set(folder "=")
-      set(own ${real})
-      set(iface ${real})
-    else()
-      get_target_property(type ${t} TYPE)
-      get_target_property(imported ${t} IMPORTED)
-      get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
-      if(NOT iface)
-        set(iface "")
-      endif()
-      set(own ${iface})
-      if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT imported)
-        get_target_property(own ${t} LINK_LIBRARIES)
-        if(NOT own)
-          set(own "")
-        endif()
-      endif()
-      if(NOT imported)
-        get_target_property(folder ${t} SOURCE_DIR)
-        file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${folder})
-        string(TOLOWER "orka_${folder}" prefix)
-        string(REPLACE "/" "_" prefix "${prefix}")
-        if(type MATCHES "_LIBRARY$" AND NOT t STREQUAL prefix AND NOT t MATCHES "^${prefix}_")
-          message(FATAL_ERROR "Library target ${t} of ${folder}/ is to be named ${prefix} or ${prefix}_<what>")
-        endif()
-        foreach(l IN LISTS own)
-          if(NOT l MATCHES "[$<>/:]|^-" AND NOT TARGET ${l} AND NOT l IN_LIST CMAKE_DL_LIBS)
-            message(FATAL_ERROR "${t} links ${l}, which is no target (library targets are named orka_<folder>)")
-          endif()
-        endforeach()
-      endif()
-    endif()
-    # A static library's private links show in its interface as $<LINK_ONLY:...>:
-    # linked, but not handed to its users.
-    set(own_deps "")
-    foreach(l IN LISTS own)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
-      if(NOT l MATCHES "[$<>]" AND TARGET ${l})
-        list(APPEND own_deps ${l})
-      endif()
-    endforeach()
-    set(iface_deps "")
-    foreach(l IN LISTS iface)
-      if(NOT l MATCHES "[$<>]" AND TARGET ${l})
-        list(APPEND iface_deps ${l})
-      endif()
-    endforeach()
-    list(REMOVE_DUPLICATES own_deps)
-    list(REMOVE_DUPLICATES iface_deps)
-    list(APPEND queue ${own_deps})
-    string(REPLACE ";" "," own_deps "${own_deps}")
-    string(REPLACE ";" "," iface_deps "${iface_deps}")
-    string(APPEND lines "${t}|${folder}|${own_deps}|${iface_deps}\n")
-  endwhile()
-  file(WRITE ${file} "${lines}")
-endfunction()
 
 # orka_add_ui_state([SOURCES ...] [PUBLIC_LIBS ...]) in any State/ folder of
 # ui/ (ui/<Module>/State, ui/<Module>/<Part>/State), OrkaPlayWindow/ or

@@ -1,5 +1,6 @@
-// The shared schedule pieces and the frame's group tree are allowed, the record
-// schedule and its state and the device management module are not.
+// The shared schedule pieces and the frame's group tree are allowed; the record
+// schedule and its state, the device management module and the server pages
+// are not.
 #include "ui/DeviceManagement/State/ImportState.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
@@ -7,3 +8,4 @@
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/RecordSchedule/State/CustomTemplateMap.h"
 #include "ui/RecordSchedule/TemplateStore/ScheduleDbMgr.h"
+#include "ui/ServerManagement/NVRManage.h"
