@@ -103,16 +103,16 @@ void CEventPlayWindow::OnUpdateLiveViewState(const OrkaPlayWindow::CLiveViewEven
     if (camera != nullptr && camera->GetID() != event.GetCameraID())
         camera = nullptr;
     switch (event.GetType()) {
-    case 0: // started
-    case 6: // reconnected
+    case PreviewLogical::PreviewStarted:
+    case PreviewLogical::StreamBack:
         m_pLiveViewEventTip->ClearTipText();
         break;
-    case 1: // stopped; the controller's stop has written the live view log
+    case PreviewLogical::PreviewStopped: // the controller's stop has written the live view log
         m_pLiveViewEventTip->ClearTipText();
         update();
         break;
-    case 7:
-    case 8: { // stream lost, reconnecting
+    case PreviewLogical::StreamLost:
+    case PreviewLogical::StreamStillLost: {
         Base::Error::SetLastError(event.GetValue1(), event.GetValue2());
         if (camera == nullptr)
             break;

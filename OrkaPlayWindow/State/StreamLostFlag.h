@@ -1,7 +1,8 @@
 #pragma once
 
 // The live view's stream-lost flag: up while the preview engine reports a
-// lost stream (notice 7 or 8), down with notice 1, 6 or 12. The engine's
+// lost stream (notice 7 or 8), down with notice 1, 6 or 12 (the numbers of
+// PreviewLogical::PreviewNotice, which this folder's rules do not reach). The engine's
 // thread writes it through OnEngineNotice; the GUI thread reads it (PTZ is
 // unavailable while it is up) and clears it. One atomic byte.
 

@@ -53,6 +53,8 @@ enum class NoticeReaction
     SoundOff,
     Refit,
 };
+// `state` is a live view notice, the preview engine's PreviewLogical::PreviewNotice
+// (BasePreview.h, which this folder's rules do not reach) by its number.
 NoticeReaction ReactionFor(int state);
 
 // Whether a stop notice shows the window's background again: for the camera

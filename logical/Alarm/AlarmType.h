@@ -1,8 +1,9 @@
 #pragma once
 
-// The alarm type codes the alarm center's alarms carry, and the kinds of
-// object an alarm is about, shared with the alarm panel, the play windows
-// and the logs.
+// The alarm type codes the alarm center's alarms carry, the parameter kind of
+// each type's client linkage, and the kinds of object an alarm is about,
+// shared with the data controller, the alarm panel, the play windows and the
+// logs.
 
 namespace orka6300 {
 namespace Alarm {
@@ -42,6 +43,52 @@ enum AlarmType
     AuxWireless = 802,
     AuxHelp = 803,
 };
+
+// The parameter kind under which an element or device keeps the client
+// linkage of an alarm type's event (ICamera::GetChannelParam and its
+// siblings); 0 for a type without one of its own.
+inline int LinkageKind(int alarmType)
+{
+    switch (alarmType) {
+    case VideoTampering:
+        return 10;
+    case MotionDetection:
+        return 11;
+    case AuxPir:
+        return 12;
+    case VideoLost:
+        return 13;
+    case HddFull:
+        return 20;
+    case HddUnformatted:
+    case HddReadWriteError:
+        return 21;
+    case IllegalAccess:
+        return 24;
+    case VideoStandardMismatch:
+        return 25;
+    case VideoSignalError:
+        return 26;
+    case RecordError:
+        return 27;
+    case RaidException:
+        return 28;
+    case ResolutionMismatch:
+        return 29;
+    case SubBoardPulledOut:
+    case SubBoardInserted:
+    case TemperatureAboveMax:
+    case TemperatureBelowMin:
+    case FanException:
+    case SubSystemException:
+    case MatrixIllegalAccess:
+    case OpticalException:
+    case FrontPanelException:
+        return alarmType; // the matrix alarms' own codes
+    default:
+        return 0;
+    }
+}
 
 } // namespace Alarm
 

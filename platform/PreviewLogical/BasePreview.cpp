@@ -270,7 +270,7 @@ void SessionWorker::HandOver(const std::deque<Packet>& batch, const std::shared_
         lastPacketMs = Base::TimeUtil::SteadyMs();
         if (lost) {
             lost = false;
-            impl.Notify(6, s.cameraID);
+            impl.Notify(StreamBack, s.cameraID);
         }
         WritePacket(p);
         if (p.type == VEX_PACKET_VIDEO_H264) {
@@ -294,7 +294,7 @@ void SessionWorker::WatchStream(int64_t now, int lostMs, int retryMs)
     if (!lost && now - lastPacketMs > lostMs) {
         lost = true;
         nextRetryMs = now + retryMs;
-        impl.Notify(7, s.cameraID, std::string(), kMediaErrorKind, kErrStreamLost);
+        impl.Notify(StreamLost, s.cameraID, std::string(), kMediaErrorKind, kErrStreamLost);
     } else if (lost && now >= nextRetryMs) {
         Reconnect(retryMs);
     }
@@ -322,7 +322,7 @@ void SessionWorker::Reconnect(int retryMs)
     // The new stream has the whole retry time for its first picture,
     // however long the device took to answer.
     nextRetryMs = Base::TimeUtil::SteadyMs() + retryMs;
-    impl.Notify(8, s.cameraID, std::string(), error.kind, error.code);
+    impl.Notify(StreamStillLost, s.cameraID, std::string(), error.kind, error.code);
 }
 
 void SessionWorker::CheckRoom(int64_t now)
@@ -371,10 +371,10 @@ void SessionWorker::FinishRecord(bool diskFull)
     writer.Close();
     impl.recording = false;
     if (diskFull)
-        impl.Notify(5, s.cameraID);
-    impl.Notify(3, s.cameraID);
+        impl.Notify(RecordRoomShort, s.cameraID);
+    impl.Notify(RecordStopped, s.cameraID);
     if (hadPictures)
-        impl.Notify(4, s.cameraID, writerPath);
+        impl.Notify(RecordFileFinished, s.cameraID, writerPath);
     else
         std::remove(writerPath.c_str());
 }
@@ -441,7 +441,7 @@ bool CBasePreview::StartPreview(WindowHandle window, StreamType type)
         m_impl->session = std::move(session);
     }
     s->worker = std::thread(&Session::Run, s);
-    m_impl->Notify(0, cameraID);
+    m_impl->Notify(PreviewStarted, cameraID);
     return true;
 }
 
@@ -467,8 +467,8 @@ bool CBasePreview::StopPreview()
     m_impl->surface.Unbind();
     m_impl->recording = false;
     if (soundWasOpen)
-        m_impl->Notify(10, session->cameraID);
-    m_impl->Notify(1, session->cameraID);
+        m_impl->Notify(SoundClosed, session->cameraID);
+    m_impl->Notify(PreviewStopped, session->cameraID);
     return true;
 }
 
@@ -523,7 +523,7 @@ bool CBasePreview::StartRecord()
     }
     s->wake.notify_all();
     m_impl->recording = true;
-    m_impl->Notify(2, s->cameraID);
+    m_impl->Notify(RecordStarted, s->cameraID);
     return true;
 }
 
@@ -564,7 +564,7 @@ bool CBasePreview::OpenSound()
         s->sink = std::move(sink);
     }
     m_impl->soundOpen = true;
-    m_impl->Notify(9, s->cameraID);
+    m_impl->Notify(SoundOpened, s->cameraID);
     return true;
 }
 
@@ -581,7 +581,7 @@ bool CBasePreview::CloseSound()
         sink = std::move(s->sink);
     }
     m_impl->soundOpen = false;
-    m_impl->Notify(10, s->cameraID);
+    m_impl->Notify(SoundClosed, s->cameraID);
     return true;
 }
 

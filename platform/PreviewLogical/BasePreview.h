@@ -5,12 +5,8 @@
 // updates on and the engine paints in its paint events), recorded into MP4
 // files, pictures saved as JPEG, sound played.
 //
-// Notices (CPreviewObserver::Update) arrive on the engines' notice thread:
-// 0 preview started, 1 stopped, 2 recording started, 3 recording stopped,
-// 4 a record file was finished (text: its path), 5 not enough room for
-// recording, 6 stream back, 7 stream lost (first notice), 8 still lost
-// (each retry), 9 sound opened, 10 sound closed. For 7 and 8, value1 and
-// value2 are the error kind and code of the loss.
+// Notices (CPreviewObserver::Update, PreviewNotice) arrive on the engines'
+// notice thread.
 //
 // A failed call returns false and leaves (kind, code) for
 // Base::Error::GetLastError: kind 1 the device's refusal, kind 2 the engine's.
@@ -33,9 +29,27 @@ using StreamType = int; // 0 main stream, 1 sub stream
 using WindowHandle = quintptr;
 using DrawFun = void (*)(long port, QPainter* painter, long user);
 
+// What a notice says, its number the one its receivers have always read.
+enum PreviewNotice : int
+{
+    PreviewStarted = 0,
+    PreviewStopped = 1,
+    RecordStarted = 2,
+    RecordStopped = 3,
+    RecordFileFinished = 4, // text: the file's path
+    RecordRoomShort = 5,    // not enough room for recording
+    StreamBack = 6,
+    StreamLost = 7,      // the first notice of a loss; value1, value2: its error kind and code
+    StreamStillLost = 8, // each retry of a loss; value1, value2 as for StreamLost
+    SoundOpened = 9,
+    SoundClosed = 10,
+    NoticeUnused = 11, // sent by no engine; its receivers do nothing
+    PictureRefit = 12, // the picture is to be fitted again (no engine sends it; receivers act)
+};
+
 struct PreviewStateInfo
 {
-    int state = 0;
+    int state = PreviewStarted; // a PreviewNotice
     unsigned int cameraID = 0;
     std::string text;
     int value1 = 0;

@@ -29,7 +29,7 @@ struct CBasePreview::Impl
     std::atomic<long long> decoded{0};
     std::atomic<long long> pictureTime{-1};
 
-    void Notify(int state, unsigned int cameraID, const std::string& text = std::string(), int value1 = 0,
+    void Notify(PreviewNotice state, unsigned int cameraID, const std::string& text = std::string(), int value1 = 0,
                 int value2 = 0)
     {
         PreviewStateInfo info;

@@ -26,7 +26,9 @@ void SetReconnectTiming(int lostMs, int retryMs)
 
 void InjectNotice(PreviewLogical::CBasePreview& preview, const PreviewLogical::PreviewStateInfo& info)
 {
-    preview.GetImpl().Notify(info.state, info.cameraID, info.text, info.value1, info.value2);
+    // Any number, as an engine's could be.
+    preview.GetImpl().Notify(static_cast<PreviewLogical::PreviewNotice>(info.state), info.cameraID, info.text,
+                             info.value1, info.value2);
 }
 
 void WaitNotices() { MediaCore::WaitNoticesDelivered(); }

@@ -4,8 +4,8 @@
 // plain value that SignalClientAlarmEvent carries on the GUI thread and that
 // a queued connection copies. The controller fills the alarm center's values
 // with the entities the alarm's channel, alarm input and linked channel
-// belong to, resolved once; the alarm panel's listener adds what the element
-// says of the alarm (its source name and client linkage).
+// belong to, and with what that element or device says of the alarm (its
+// source name and client linkage), each looked up once.
 
 #include <cstdint>
 #include <string>
@@ -35,7 +35,8 @@ struct ClientAlarmValues
     std::string detail;
     std::int64_t time = 0;
 
-    // Filled by the alarm panel's listener; empty and cleared before.
+    // The element's or device's name and its client linkage of the alarm's
+    // event; empty and cleared when it is not found.
     QString sourceName;
     ClientLinkageFlags linkage;
 
@@ -55,6 +56,17 @@ struct ClientAlarmValues
         }
     }
 };
+
+// The camera an alarm links to for preview: the event's own linked camera
+// (an alarm input's related channel), else the one stored with the element's
+// client linkage, else, for a camera's own alarm (motion, tampering, video
+// loss...), that camera (`ownCamera`, -1 for any other alarm). -1 for none.
+inline int LinkedCamera(int eventLink, int storedLink, int ownCamera)
+{
+    if (eventLink != -1)
+        return eventLink;
+    return storedLink != -1 ? storedLink : ownCamera;
+}
 
 } // namespace UiDataController
 

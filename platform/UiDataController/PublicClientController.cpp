@@ -15,6 +15,7 @@
 
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
+#include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "AlarmStoreNotice.h"
 #include "ClientAlarmEvent.h"
 #include "ClientConfigManager.h"
@@ -22,6 +23,7 @@
 #include "InformationSink.h"
 #include "logical/Alarm/Alarm.h"
 #include "logical/Alarm/AlarmListener.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/KeyMapConfig.h"
 #include "logical/Config/SystemConfig.h"
@@ -412,7 +414,8 @@ void CPublicClientController::DrainAlarms()
 
 void CPublicClientController::DeliverAlarm(ClientAlarmValues values)
 {
-    // Each entity is looked up here once; the receivers take the IDs found.
+    // Each entity is looked up here once, and what it says of the alarm read
+    // where it is found; the receivers take the value as it is.
     if (values.linkChannelID != -1) {
         values.linkCameraID = FindCameraID(values.pluginID, values.linkChannelID);
         if (values.linkCameraID == -1)
@@ -422,7 +425,44 @@ void CPublicClientController::DeliverAlarm(ClientAlarmValues values)
         values.cameraID = FindCameraID(values.pluginID, values.objectID);
     else if (values.objectType == orka6300::IAlarm::AlarmInputObject)
         values.alarmInputID = FindAlarmInputID(values.pluginID, values.objectID);
+    ReadAlarmSource(values);
     emit SignalClientAlarmEvent(values);
+}
+
+// The name and the client linkage of the alarm's camera, alarm input or
+// device; left empty and cleared for one that is not found. A camera's or
+// alarm input's alarm links to the event's linked camera first.
+void CPublicClientController::ReadAlarmSource(ClientAlarmValues& values)
+{
+    const int kind = orka6300::Alarm::LinkageKind(values.alarmType);
+    auto nameOf = [](const std::string& text) { return OrkaGUIToolkit::ConvertToUnicode(text.c_str()); };
+    ClientLinkageFlags& linkage = values.linkage;
+    linkage = ClientLinkageFlags();
+    values.sourceName.clear();
+    if (values.cameraID != -1) {
+        orka6300::ICamera* camera = GetICameraByID(values.cameraID);
+        int own = -1;
+        if (camera != nullptr && camera->GetID() != -1) {
+            values.sourceName = nameOf(camera->GetDeviceName());
+            camera->GetChannelParam(&linkage, kind);
+            own = values.cameraID;
+        }
+        linkage.LinkCameraID = LinkedCamera(values.linkCameraID, linkage.LinkCameraID, own);
+    } else if (values.alarmInputID != -1) {
+        orka6300::IAlarmInput* input = GetIAlarmInputByID(values.alarmInputID);
+        if (input != nullptr && input->GetID() != -1) {
+            values.sourceName = nameOf(input->GetDeviceName());
+            input->GetAlarmInputParam(&linkage, kind);
+        }
+        linkage.LinkCameraID = LinkedCamera(values.linkCameraID, linkage.LinkCameraID, -1);
+    } else if (values.deviceID != -1) {
+        orka6300::IAbstractDevice* device = GetIDeviceByID(values.deviceID, values.deviceCategory);
+        if (device != nullptr && device->GetID() != -1) {
+            values.sourceName = nameOf(device->GetName());
+            device->GetRecordParam(&linkage, kind);
+        }
+        // The event's linked camera is not taken for a device-level alarm.
+    }
 }
 
 namespace {

@@ -297,6 +297,7 @@ private:
 
     // On the GUI thread: resolves the entities and emits the event.
     void DeliverAlarm(UiDataController::ClientAlarmValues values);
+    void ReadAlarmSource(UiDataController::ClientAlarmValues& values);
     int FindCameraID(const std::string& pid, int channelID);
     int FindAlarmInputID(const std::string& pid, int absAlarmInputID);
     bool HasRight(int permissionType, int iParam, int iParam2, const std::string& sParam) const;

@@ -119,43 +119,43 @@ void CLiveViewController::OnUpdateLiveViewState(const OrkaPlayWindow::CLiveViewE
     ICamera* camera = m_pCameraSource->GetCamera(event.GetCameraID());
     const QString name = NameOf(camera);
     switch (event.GetType()) {
-    case 0:
+    case PreviewLogical::PreviewStarted:
         OnPreviewStarted(camera);
         break;
-    case 1:
+    case PreviewLogical::PreviewStopped:
         OnPreviewStopped(camera);
         break;
-    case 2:
+    case PreviewLogical::RecordStarted:
         m_recordStartTime = Base::TimeUtil::Now();
         UpdateRecordAction();
         break;
-    case 3:
+    case PreviewLogical::RecordStopped:
         UpdateRecordAction();
         break;
-    case 4:
+    case PreviewLogical::RecordFileFinished:
         SetRecordFinishFileState(event, camera);
         break;
-    case 5:
+    case PreviewLogical::RecordRoomShort:
         Notices()->ShowInformationAtScreenRightBottom(tr("The disk free space is not enough for recording."),
                                                       m_pParentWidget, false);
         break;
-    case 6:
+    case PreviewLogical::StreamBack:
         if (event.IsReconnected())
             Notices()->ShowInfoAtRightBottomANDAddEvent(name + tr("Reconnect successful."), m_pParentWidget);
         break;
-    case 7:
-    case 8:
+    case PreviewLogical::StreamLost:
+    case PreviewLogical::StreamStillLost:
         if (camera != nullptr)
             Notices()->ShowLastErrorInfo(
                 CPublicClientController::GetErrorInfoByCode(event.GetValue1(), event.GetValue2()), name,
                 tr("Get stream failed, begin reconnect."), m_pParentWidget);
         break;
-    case 9:
-    case 10:
+    case PreviewLogical::SoundOpened:
+    case PreviewLogical::SoundClosed:
         if (m_pMenuMgr != nullptr)
-            m_pMenuMgr->SetSoundState(event.GetType() == 9);
+            m_pMenuMgr->SetSoundState(event.GetType() == PreviewLogical::SoundOpened);
         break;
-    case 12:
+    case PreviewLogical::PictureRefit:
         m_streamLost.Clear();
         break;
     default:

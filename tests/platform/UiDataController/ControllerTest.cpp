@@ -286,7 +286,8 @@ TEST_F(ControllerTest, ChannelRowsGetTheirPictureOnceTheDeviceTookIt)
 }
 
 // A motion alarm's start and its stop arrive as two client alarm events on
-// the GUI thread, carrying the camera the channel belongs to.
+// the GUI thread, carrying the camera the channel belongs to, with its
+// device's name and the client linkage stored for its motion event.
 TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
 {
     ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() == 11; }));
@@ -309,13 +310,17 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
         bool start;
         bool guiThread;
         std::int64_t time;
+        QString source;
+        ClientLinkageFlags linkage;
     };
     std::vector<Seen> seen;
     QObject::connect(m_controller, &CPublicClientController::SignalClientAlarmEvent, [&](const ClientAlarmValues& a) {
         seen.push_back({a.alarmID, a.deviceID, a.deviceCategory, a.alarmType, a.objectType, a.objectID, a.cameraID,
                         a.alarmInputID, a.linkCameraID, a.pluginID, a.start, QThread::currentThread() == qApp->thread(),
-                        a.time});
+                        a.time, a.sourceName, a.linkage});
     });
+    ClientLinkageFlags stored(true, true, false, true, false, -1);
+    ASSERT_TRUE(first->SetChannelParam(&stored, 11)); // the motion event's
     // A receiver on another thread gets copies of its own, queued.
     QThread worker;
     QObject workerSide;
@@ -363,6 +368,11 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
         EXPECT_EQ(event.alarmInputID, -1);
         EXPECT_EQ(event.linkCameraID, -1);
         EXPECT_EQ(event.time, 1700000000);
+        EXPECT_EQ(event.source.toStdString(), first->GetDeviceName());
+        EXPECT_TRUE(event.linkage.AudioWarning);
+        EXPECT_TRUE(event.linkage.EmailLinkage);
+        EXPECT_TRUE(event.linkage.AlarmAutoPreview);
+        EXPECT_EQ(event.linkage.LinkCameraID, first->GetID()) << "a camera's own alarm links to itself";
     }
     EXPECT_TRUE(seen[0].start);
     EXPECT_FALSE(seen[1].start);
@@ -402,6 +412,8 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
     EXPECT_EQ(sensor.linkCameraID, second->GetID());
     EXPECT_EQ(sensor.linkChannelID, second->GetChannelID());
     EXPECT_EQ(sensor.ChannelID(), -1);
+    EXPECT_EQ(sensor.sourceName.toStdString(), first->GetDeviceName());
+    EXPECT_EQ(sensor.linkage.LinkCameraID, second->GetID());
     m_controller->UninitAlarmListener();
 }
 

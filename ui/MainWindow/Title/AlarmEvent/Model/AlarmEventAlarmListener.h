@@ -1,10 +1,9 @@
 #pragma once
 
-// The alarm panel's receiver of the data controller's client alarms. Each
-// alarm is queued as it comes; the queue is worked off in arrival order, a
-// slice at a time between event-loop turns, so a burst never freezes the GUI
-// thread. For each alarm the listener reads the element's client linkage and
-// name into the alarm and emits it on.
+// The alarm panel's receiver of the data controller's client alarms (filled
+// by the controller with the element's name and client linkage). Each alarm
+// is queued as it comes; the queue is worked off in arrival order, a slice at
+// a time between event-loop turns, so a burst never freezes the GUI thread.
 
 #include <deque>
 
@@ -25,6 +24,7 @@ public:
 
     // Connects the data controller's alarm events, once per controller.
     void Attach();
+    // The parameter kind of the alarm type's client linkage.
     static int GetEventKind(int alarmType);
     // Events copied but not yet handed on.
     int Pending() const { return int(m_queue.size()); }
@@ -39,8 +39,6 @@ private slots:
     void OnWorkSlice();
 
 private:
-    void Deliver(UiDataController::ClientAlarmValues alarm);
-
     std::deque<UiDataController::ClientAlarmValues> m_queue;
     bool m_sliceQueued = false;
     QObject* m_attached = nullptr;

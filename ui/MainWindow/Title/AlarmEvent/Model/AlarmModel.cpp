@@ -91,20 +91,25 @@ void CAlarmModel::OnAlarmInfoEvent(const UiDataController::ClientAlarmValues& al
     }
     row << idItem;
 
+    AddedRow added;
+    added.source = source;
+    added.detail = detail;
     // Column 1: the alarm's own time for a start, the arrival for a stop.
     QStandardItem* timeItem = NewItem();
     if (start) {
-        timeItem->setText(QDateTime::fromSecsSinceEpoch(alarm.time).toString(QLatin1String(kTimeFormat)));
+        added.time = QDateTime::fromSecsSinceEpoch(alarm.time).toString(QLatin1String(kTimeFormat));
     } else {
         const QDateTime now = QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now());
-        timeItem->setText(now.toString(QLatin1String(kTimeFormat)));
+        added.time = now.toString(QLatin1String(kTimeFormat));
         timeItem->setData(now, FlagRole);
     }
+    timeItem->setText(added.time);
     row << timeItem << NewItem(source) << NewItem(detail);
 
-    QStandardItem* contentItem =
-        NewItem(typeText + QLatin1Char(' ') +
-                (start ? Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Start")) : Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Stop"))));
+    added.content =
+        typeText + QLatin1Char(' ') +
+        (start ? Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Start")) : Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Stop")));
+    QStandardItem* contentItem = NewItem(added.content);
     contentItem->setData(AlarmPanel::FilterKey(alarm.alarmType), FlagRole);
     row << contentItem;
 
@@ -124,6 +129,7 @@ void CAlarmModel::OnAlarmInfoEvent(const UiDataController::ClientAlarmValues& al
     previewItem->setData(false, FlagRole);
     const bool linked = start && linkage.LinkCameraID != -1;
     const bool previewable = linked && linkage.AlarmAutoPreview;
+    added.previewable = previewable;
     if (linked)
         previewItem->setData(unsigned(linkage.LinkCameraID), LinkCameraRole);
     if (previewable) {
@@ -149,7 +155,7 @@ void CAlarmModel::OnAlarmInfoEvent(const UiDataController::ClientAlarmValues& al
 
     if (previewable)
         emit SignalUpdateAlarm();
-    emit SignalAlarmAdded(alarm);
+    emit SignalAlarmAdded(alarm, added);
 }
 
 QModelIndexList CAlarmModel::GetPreviewAlarms() const

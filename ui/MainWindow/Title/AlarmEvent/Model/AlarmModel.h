@@ -51,6 +51,16 @@ public:
     };
     static constexpr int kMaxRows = 1000;
 
+    // What a row shows as it goes in at the top.
+    struct AddedRow
+    {
+        QString time;    // column 1
+        QString source;  // column 2
+        QString detail;  // column 3
+        QString content; // column 4
+        bool previewable = false;
+    };
+
     explicit CAlarmModel(QObject* parent = nullptr);
 
     // Column 5 of the previewable rows, the oldest alarm first.
@@ -63,8 +73,8 @@ public:
 signals:
     // A previewable start row came in.
     void SignalUpdateAlarm();
-    // The alarm's row is in place as row 0.
-    void SignalAlarmAdded(const UiDataController::ClientAlarmValues& alarm);
+    // The alarm's row is in place, showing `row`.
+    void SignalAlarmAdded(const UiDataController::ClientAlarmValues& alarm, const CAlarmModel::AddedRow& row);
 
 public slots:
     void OnAlarmInfoEvent(const UiDataController::ClientAlarmValues& alarm);

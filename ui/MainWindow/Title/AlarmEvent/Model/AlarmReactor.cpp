@@ -23,28 +23,25 @@ QString Tr(const char* text) { return QCoreApplication::translate("CAlarmModel",
 
 } // namespace
 
-CAlarmReactor::CAlarmReactor(CAlarmModel* model, QObject* parent) : QObject(parent), m_model(model)
+CAlarmReactor::CAlarmReactor(CAlarmModel* model, QObject* parent) : QObject(parent)
 {
     connect(model, &CAlarmModel::SignalAlarmAdded, this, &CAlarmReactor::OnAlarmAdded);
 }
 
 void CAlarmReactor::SetSoundPlayer(SoundPlayer player) { Player() = player ? std::move(player) : PlayThroughQt; }
 
-void CAlarmReactor::OnAlarmAdded(const UiDataController::ClientAlarmValues& alarm)
+void CAlarmReactor::OnAlarmAdded(const UiDataController::ClientAlarmValues& alarm, const CAlarmModel::AddedRow& row)
 {
     if (alarm.start) {
-        // The row says whether the alarm is previewable, and its texts make the mail.
-        auto text = [this](int column, int role = Qt::DisplayRole) { return m_model->index(0, column).data(role); };
-        if (m_autoPreviewEnabled && text(CAlarmModel::PreviewColumn, CAlarmModel::FlagRole).toBool())
+        if (m_autoPreviewEnabled && row.previewable)
             emit SignalAutoPreview();
         if (alarm.linkage.EmailLinkage) {
-            emit SignalAutoEmail(text(CAlarmModel::ContentColumn).toString(),
-                                 Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Time")) + QStringLiteral(": ") +
-                                     text(CAlarmModel::TimeColumn).toString() + QLatin1Char('\n') +
-                                     Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Source")) + QStringLiteral(": ") +
-                                     text(CAlarmModel::SourceColumn).toString() + QLatin1Char('\n') +
-                                     Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Detail")) + QStringLiteral(": ") +
-                                     text(CAlarmModel::DetailColumn).toString());
+            emit SignalAutoEmail(row.content, Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Time")) +
+                                                  QStringLiteral(": ") + row.time + QLatin1Char('\n') +
+                                                  Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Source")) +
+                                                  QStringLiteral(": ") + row.source + QLatin1Char('\n') +
+                                                  Tr(QT_TRANSLATE_NOOP("CAlarmModel", "Alarm Detail")) +
+                                                  QStringLiteral(": ") + row.detail);
         }
     }
     if (alarm.linkage.AudioWarning)

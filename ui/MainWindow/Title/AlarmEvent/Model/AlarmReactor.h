@@ -11,8 +11,7 @@
 #include <QString>
 
 #include "UiDataController/ClientAlarmEvent.h"
-
-class CAlarmModel;
+#include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 
 class CAlarmReactor : public QObject
 {
@@ -39,10 +38,9 @@ signals:
     void SignalAutoEmail(const QString& subject, const QString& body);
 
 private slots:
-    void OnAlarmAdded(const UiDataController::ClientAlarmValues& alarm);
+    void OnAlarmAdded(const UiDataController::ClientAlarmValues& alarm, const CAlarmModel::AddedRow& row);
 
 private:
-    CAlarmModel* const m_model;
     bool m_soundEnabled = false;
     bool m_autoPreviewEnabled = false;
 };

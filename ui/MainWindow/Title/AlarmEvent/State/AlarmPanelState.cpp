@@ -19,33 +19,33 @@ struct TypeRow
 };
 
 const TypeRow kTypes[] = {
-    {0, {"Sensor Alarm", 0, Sound::AlarmInput, Group::AlarmInput}},
-    {1, {"HDD Full Alarm", 20, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {2, {"Video lost Alarm", 13, Sound::VideoAbnormal, Group::VideoAbnormal}},
-    {3, {"Motion Detection Alarm", 11, Sound::Motion, Group::Motion}},
-    {4, {"HDD unFormatted Alarm", 21, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {5, {"HDD R/W error Alarm", 21, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {6, {"Video tampering Alarm", 10, Sound::VideoAbnormal, Group::VideoAbnormal}},
-    {7, {"Video Standard Mismatch Alarm", 25, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {8, {"Illegal Access Alarm", 24, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {9, {"Video Signal error Alarm", 26, Sound::VideoAbnormal, Group::VideoAbnormal}},
-    {10, {"Alarm for record error Alarm", 27, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {11, {"", 0, Sound::None, Group::None}},
-    {12, {"Raid exception Alarm", 28, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {13, {"Input/recording resolution mismatch", 29, Sound::None, Group::None}},
-    {300, {"Pull Out Sub Board", 300, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {301, {"Insert Sub Board", 301, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {302, {"Over temperature Max limits", 302, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {303, {"Over Temperature Min Limits", 303, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {304, {"Fan State Exception", 304, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {305, {"Sub System Exception", 305, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {306, {"Matrix illegal Access Alarm", 306, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {307, {"Optical Excption", 307, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {308, {"Front Panel Excption", 308, Sound::DeviceAbnormal, Group::DeviceAbnormal}},
-    {800, {"Unknown AUX Alarm", 0, Sound::None, Group::None}},
-    {801, {"PIR AUX Alarm", 12, Sound::Motion, Group::Motion}},
-    {802, {"Wireless AUX Alarm", 0, Sound::AlarmInput, Group::AlarmInput}},
-    {803, {"Help AUX Alarm", 0, Sound::AlarmInput, Group::AlarmInput}},
+    {0, {"Sensor Alarm", Sound::AlarmInput, Group::AlarmInput}},
+    {1, {"HDD Full Alarm", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {2, {"Video lost Alarm", Sound::VideoAbnormal, Group::VideoAbnormal}},
+    {3, {"Motion Detection Alarm", Sound::Motion, Group::Motion}},
+    {4, {"HDD unFormatted Alarm", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {5, {"HDD R/W error Alarm", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {6, {"Video tampering Alarm", Sound::VideoAbnormal, Group::VideoAbnormal}},
+    {7, {"Video Standard Mismatch Alarm", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {8, {"Illegal Access Alarm", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {9, {"Video Signal error Alarm", Sound::VideoAbnormal, Group::VideoAbnormal}},
+    {10, {"Alarm for record error Alarm", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {11, {"", Sound::None, Group::None}},
+    {12, {"Raid exception Alarm", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {13, {"Input/recording resolution mismatch", Sound::None, Group::None}},
+    {300, {"Pull Out Sub Board", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {301, {"Insert Sub Board", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {302, {"Over temperature Max limits", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {303, {"Over Temperature Min Limits", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {304, {"Fan State Exception", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {305, {"Sub System Exception", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {306, {"Matrix illegal Access Alarm", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {307, {"Optical Excption", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {308, {"Front Panel Excption", Sound::DeviceAbnormal, Group::DeviceAbnormal}},
+    {800, {"Unknown AUX Alarm", Sound::None, Group::None}},
+    {801, {"PIR AUX Alarm", Sound::Motion, Group::Motion}},
+    {802, {"Wireless AUX Alarm", Sound::AlarmInput, Group::AlarmInput}},
+    {803, {"Help AUX Alarm", Sound::AlarmInput, Group::AlarmInput}},
 };
 
 } // namespace
@@ -55,7 +55,7 @@ AlarmTypeInfo LookUpAlarmType(int alarmType)
     for (const TypeRow& row : kTypes)
         if (row.type == alarmType)
             return row.info;
-    return {"", 0, Sound::None, Group::None};
+    return {"", Sound::None, Group::None};
 }
 
 const char* DeviceCategoryText(int category)
@@ -119,13 +119,6 @@ bool CActiveAlarms::RowShown(bool start)
     else if (--m_count < 1)
         m_count = 0;
     return m_count > 0;
-}
-
-int LinkedCamera(int eventLink, int storedLink, int ownCamera)
-{
-    if (eventLink != -1)
-        return eventLink;
-    return storedLink != -1 ? storedLink : ownCamera;
 }
 
 bool ShowsTvWallColumn(const std::vector<int>& supportedCategories)

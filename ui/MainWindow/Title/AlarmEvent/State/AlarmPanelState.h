@@ -1,7 +1,7 @@
 #pragma once
 
 // The alarm panel's decisions as plain values and functions: what each alarm
-// type means (text, parameter kind, sound, filter group), the list filter,
+// type means (text, sound, filter group), the list filter,
 // the newest row of an insertion, the blink count, notation partners, and the
 // preview window's stepping, playback span and button states.
 
@@ -36,12 +36,12 @@ enum class Group
 struct AlarmTypeInfo
 {
     const char* text; // untranslated, context "CAlarmModel"; "" for no text
-    int kind;         // the linkage kind read from the element or device
     Sound sound;
     Group group;
 };
 
-// Any type outside the table: empty text, kind 0, no sound, no group.
+// Any type outside the table: empty text, no sound, no group. (The linkage
+// kind of a type is orka6300::Alarm::LinkageKind.)
 AlarmTypeInfo LookUpAlarmType(int alarmType);
 // Untranslated, context "CAlarmModel"; "" outside the table.
 const char* DeviceCategoryText(int category);
@@ -72,12 +72,6 @@ public:
 private:
     int m_count = 0;
 };
-
-// The camera an alarm links to for preview: the event's own linked camera
-// (an alarm input's related channel), else the one stored with the element's
-// client linkage, else, for a camera's own alarm (motion, tampering, video
-// loss...), that camera (`ownCamera`, -1 for any other alarm). -1 for none.
-int LinkedCamera(int eventLink, int storedLink, int ownCamera);
 
 // Column 7 ("Show In TV Wall") is shown when decoding devices or
 // cascading servers are supported.

@@ -220,6 +220,34 @@ TEST(AlarmReactor, ReactionsFollowTheLinkageTheSwitchesAndTheRowKind)
     CAlarmReactor::SetSoundPlayer(nullptr);
 }
 
+// The reactions are the added alarm's, whatever row 0 holds by then: here a
+// receiver of the preview notice brings in another alarm before the reactor
+// is told (a nested delivery, as a dialog's event loop would make).
+TEST_F(AlarmModelTest, ReactionsAreTheAddedAlarmsWhenAnotherCameInBetween)
+{
+    reactor->SetAutoPreviewEnabled(true);
+    QSignalSpy preview(reactor, &CAlarmReactor::SignalAutoPreview);
+    QSignalSpy email(reactor, &CAlarmReactor::SignalAutoEmail);
+    bool nested = false;
+    QObject::connect(&model, &CAlarmModel::SignalUpdateAlarm, &model, [&] {
+        if (nested)
+            return;
+        nested = true;
+        ClientAlarmValues other = Info(2, 2);
+        other.detail = "Yard";
+        Add(other, false);
+    });
+    Add(Info(1, 3), false, ClientLinkageFlags(false, true, false, true, false, 12));
+
+    ASSERT_EQ(2, model.rowCount());
+    EXPECT_EQ(QStringLiteral("Video lost Alarm Start"), Data(0, 4).toString()) << "the nested alarm on top";
+    EXPECT_EQ(1, preview.count());
+    ASSERT_EQ(1, email.count());
+    EXPECT_EQ("Motion Detection Alarm Start", email[0][0].toString().toStdString());
+    EXPECT_TRUE(email[0][1].toString().endsWith(QStringLiteral("Alarm Detail: Camera 01")))
+        << email[0][1].toString().toStdString();
+}
+
 TEST_F(AlarmModelTest, CapOfAThousandRows)
 {
     for (int i = 0; i < 1001; ++i)

@@ -1,5 +1,6 @@
-// The alarm type table, the filter pattern, the newest row, the blink count,
-// notation partners, and the preview's stepping, span and buttons.
+// The alarm type table (with each type's linkage kind), the filter pattern,
+// the newest row, the blink count, notation partners, and the preview's
+// stepping, span and buttons.
 
 #include <cstdint>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <QRegExp>
 #include <gtest/gtest.h>
 
+#include "logical/Alarm/AlarmType.h"
 #include "ui/MainWindow/Title/AlarmEvent/State/AlarmPanelState.h"
 
 using namespace AlarmPanel;
@@ -62,7 +64,7 @@ TEST(AlarmTypes, EveryTypeOfTheTableAndAnUnknownOne)
         SCOPED_TRACE(c.type);
         const AlarmTypeInfo info = LookUpAlarmType(c.type);
         EXPECT_STREQ(c.text, info.text);
-        EXPECT_EQ(c.kind, info.kind);
+        EXPECT_EQ(c.kind, orka6300::Alarm::LinkageKind(c.type));
         EXPECT_EQ(c.sound, info.sound);
         EXPECT_EQ(c.group, info.group);
         EXPECT_EQ(QString::fromLatin1(c.key), FilterKey(c.type));
@@ -116,23 +118,6 @@ TEST(AlarmPanelRows, ActiveCountNeverBelowZero)
     active.RowShown(true);
     active.Clear();
     EXPECT_FALSE(active.Blinking());
-}
-
-// A camera's own alarm previews that camera unless a link says otherwise;
-// an alarm input previews its linked camera, and nothing without one.
-TEST(AlarmPanelRows, LinkedCameraOfEachAlarm)
-{
-    const struct
-    {
-        const char* what;
-        int eventLink, storedLink, ownCamera, linked;
-    } cases[] = {
-        {"camera alarm, nothing linked", -1, -1, 7, 7},  {"camera alarm, a camera stored", -1, 9, 7, 9},
-        {"camera alarm, a related channel", 4, 9, 7, 4}, {"alarm input, a related channel", 4, 9, -1, 4},
-        {"alarm input, a camera stored", -1, 9, -1, 9},  {"alarm input, nothing linked", -1, -1, -1, -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(AlarmPanel::LinkedCamera(c.eventLink, c.storedLink, c.ownCamera), c.linked) << c.what;
 }
 
 TEST(AlarmPanelRows, TvWallColumnOnlyWithDecodersOrCascadingServers)
