@@ -54,52 +54,95 @@ public:
     void SetVolume(unsigned short) override {}
 };
 
-// Qt's output device, driven from a thread of its own with an event loop:
-// QAudioOutput must be used on the thread that made it.
+// Qt's output device on a thread of its own with an event loop, the thread
+// QAudioOutput is used on. Every call reaches it by name; the samples wait in
+// a locked buffer that one posted call writes out.
+class CQtOutput : public QObject
+{
+    Q_OBJECT
+
+public:
+    CQtOutput(const QAudioDeviceInfo& device, const QAudioFormat& format)
+        : m_output(new QAudioOutput(device, format, this))
+    {}
+
+    // On any thread.
+    void Queue(const char* samples, int bytes)
+    {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            first = m_pending.isEmpty();
+            m_pending.append(samples, bytes);
+        }
+        if (first)
+            QMetaObject::invokeMethod(this, "WriteOut", Qt::QueuedConnection);
+    }
+
+    // On the output's thread.
+    Q_INVOKABLE void Start() { m_io = m_output->start(); }
+    Q_INVOKABLE void Close()
+    {
+        m_output->stop();
+        delete m_output;
+        m_output = nullptr;
+        m_io = nullptr;
+    }
+    Q_INVOKABLE void SetVolume(double volume)
+    {
+        if (m_output != nullptr)
+            m_output->setVolume(volume);
+    }
+    Q_INVOKABLE void WriteOut()
+    {
+        QByteArray data;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            data.swap(m_pending);
+        }
+        if (m_io != nullptr)
+            m_io->write(data);
+    }
+
+private:
+    QAudioOutput* m_output;
+    QIODevice* m_io = nullptr;
+    std::mutex m_mutex;
+    QByteArray m_pending;
+};
+
 class CQtSink : public ISoundSink
 {
 public:
     CQtSink(const QAudioDeviceInfo& device, const QAudioFormat& format)
+        : m_output(new CQtOutput(device, format)), m_channels(format.channelCount())
     {
-        m_channels = format.channelCount();
         m_thread.start();
-        m_output = new QAudioOutput(device, format);
         m_output->moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            m_output, [this] { m_io = m_output->start(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_output, "Start", Qt::BlockingQueuedConnection);
     }
     ~CQtSink() override
     {
-        QMetaObject::invokeMethod(
-            m_output,
-            [this] {
-                m_output->stop();
-                delete m_output;
-            },
-            Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_output, "Close", Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
+        // Its thread has ended: nothing of it runs any more.
+        delete m_output;
     }
     void Write(const int16_t* samples, int frames) override
     {
-        QByteArray data(reinterpret_cast<const char*>(samples),
+        m_output->Queue(reinterpret_cast<const char*>(samples),
                         frames * static_cast<int>(sizeof(int16_t)) * m_channels);
-        QMetaObject::invokeMethod(m_output, [this, data] {
-            if (m_io)
-                m_io->write(data);
-        });
     }
     void SetVolume(unsigned short volume) override
     {
-        const qreal v = volume / 65535.0;
-        QMetaObject::invokeMethod(m_output, [this, v] { m_output->setVolume(v); });
+        QMetaObject::invokeMethod(m_output, "SetVolume", Qt::QueuedConnection, Q_ARG(double, volume / 65535.0));
     }
 
 private:
     QThread m_thread;
-    QAudioOutput* m_output = nullptr;
-    QIODevice* m_io = nullptr;
-    int m_channels = 1;
+    CQtOutput* const m_output;
+    const int m_channels;
 };
 
 } // namespace
@@ -214,3 +257,5 @@ std::unique_ptr<ISoundSink> CreateSoundSink(int sampleRate, int channels)
 
 } // namespace Control
 } // namespace MediaCore
+
+#include "EngineControl.moc"

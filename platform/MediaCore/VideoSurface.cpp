@@ -246,6 +246,41 @@ CSurfacePainter::~CSurfacePainter()
     }
 }
 
+namespace {
+
+// Makes the painter of a surface bound to the window, on the GUI thread;
+// false when there is no such window.
+bool Attach(const std::shared_ptr<SurfaceState>& state, WindowHandle window)
+{
+    QWidget* widget = QWidget::find(static_cast<WId>(window));
+    if (!widget)
+        return false;
+    std::lock_guard<std::mutex> lock(state->mutex);
+    if (state->window != window || state->painter)
+        return true; // unbound or bound again meanwhile
+    state->painter = new CSurfacePainter(widget, state);
+    return true;
+}
+
+// Surfaces bound on another thread wait here for the GUI thread, which a
+// posted call that carries nothing wakes.
+std::mutex g_attachMutex;
+std::vector<std::pair<std::weak_ptr<SurfaceState>, WindowHandle>> g_toAttach;
+
+void AttachWaiting()
+{
+    std::vector<std::pair<std::weak_ptr<SurfaceState>, WindowHandle>> waiting;
+    {
+        std::lock_guard<std::mutex> lock(g_attachMutex);
+        waiting.swap(g_toAttach);
+    }
+    for (const auto& entry : waiting)
+        if (const std::shared_ptr<SurfaceState> state = entry.first.lock())
+            Attach(state, entry.second);
+}
+
+} // namespace
+
 CVideoSurface::CVideoSurface(long port) : m_state(std::make_shared<SurfaceState>()) { m_state->port = port; }
 
 CVideoSurface::~CVideoSurface() { Unbind(); }
@@ -257,30 +292,27 @@ bool CVideoSurface::Bind(WindowHandle window)
         return true;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return Fail(kErrParameter);
-    std::shared_ptr<SurfaceState> state = m_state;
-    auto attach = [state, window] {
-        QWidget* widget = QWidget::find(static_cast<WId>(window));
-        if (!widget)
-            return false;
-        std::lock_guard<std::mutex> lock(state->mutex);
-        if (state->window != window || state->painter)
-            return true; // unbound or bound again meanwhile
-        state->painter = new CSurfacePainter(widget, state);
-        return true;
-    };
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->window = window;
     }
     if (OnGuiThread()) {
-        if (!attach()) {
+        if (!Attach(m_state, window)) {
             std::lock_guard<std::mutex> lock(m_state->mutex);
             m_state->window = 0;
             return Fail(kErrParameter);
         }
         return true;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), attach, Qt::QueuedConnection);
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(g_attachMutex);
+        first = g_toAttach.empty();
+        g_toAttach.emplace_back(m_state, window);
+    }
+    if (first)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { AttachWaiting(); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -255,10 +255,8 @@ CPicLabelList::CPicLabelList(const QSize& labelSize, QWidget* parent) : QFrame(p
     m_pGrid->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
     m_pGrid->setSpacing(kSpacing);
     m_pGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_reader = std::make_unique<CThumbnailReader>(labelSize, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { TakeThumbnails(); }, Qt::QueuedConnection);
-    });
+    m_reader = std::make_unique<CThumbnailReader>(
+        labelSize, [this] { QMetaObject::invokeMethod(this, "TakeThumbnails", Qt::QueuedConnection); });
 }
 
 // The reader goes first: its thread may still post to this list.

@@ -103,8 +103,9 @@ private:
     int IndexOf(unsigned id) const;
     void Relayout();
     void FillPage();
-    // The pictures the reader has finished, onto their labels.
-    void TakeThumbnails();
+    // The pictures the reader has finished, onto their labels; invoked by name
+    // from the reader's thread.
+    Q_INVOKABLE void TakeThumbnails();
     void OnLabelPressed(unsigned id);
 
     QSize m_labelSize;

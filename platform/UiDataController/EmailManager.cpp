@@ -162,8 +162,8 @@ void CEmailManager::CreateEmail(const QString& subject, const QString& body, con
                                 int sendType, int operType)
 {
     // The model belongs to the GUI thread.
-    QMetaObject::invokeMethod(
-        this, [=] { AddRow(subject, body, attachments, sendType, operType); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(this, "AddRow", Qt::AutoConnection, Q_ARG(QString, subject), Q_ARG(QString, body),
+                              Q_ARG(QStringList, attachments), Q_ARG(int, sendType), Q_ARG(int, operType));
 }
 
 void CEmailManager::AddRow(const QString& subject, const QString& body, const QStringList& attachments, int sendType,

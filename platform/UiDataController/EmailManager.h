@@ -81,8 +81,9 @@ private:
         std::vector<std::string> files;
     };
 
-    void AddRow(const QString& subject, const QString& body, const QStringList& attachments, int sendType,
-                int operType);
+    // GUI thread, invoked by name from CreateEmail.
+    Q_INVOKABLE void AddRow(const QString& subject, const QString& body, const QStringList& attachments, int sendType,
+                            int operType);
     // GUI thread, invoked by name from the sending thread.
     Q_INVOKABLE void OnSendState(int row, int state, const QString& reason);
     void Run();

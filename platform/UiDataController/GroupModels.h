@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -267,8 +268,24 @@ private:
     std::map<int, orka6300::ICamera*> m_cameras;
 };
 
+// The GUI-thread end of an element item's notices: a call invoked by name
+// that carries nothing drains what waits in the item's queue.
+class CElementNoticeRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CElementNoticeRelay(std::function<void()> drain) : m_drain(std::move(drain)) {}
+    Q_INVOKABLE void Drain() { m_drain(); }
+
+private:
+    const std::function<void()> m_drain;
+};
+
 // An element row that follows its entity: observes it for its life and
-// turns its notifications into calls of OnEvent on the GUI thread.
+// turns its notifications into calls of OnEvent on the GUI thread, in order.
+// Each notification's copy waits in a locked queue (the hand-over a thread
+// checker sees); one posted call drains it.
 template <class Entity, class Observer, class Event>
 class CAbstractElementItem : public QStandardItem
 {
@@ -284,11 +301,8 @@ public:
 protected:
     // The item does not own the entity, which must outlive it.
     explicit CAbstractElementItem(Entity* entity)
-        : m_entity(entity), m_relay(new QObject), m_observer([this](const typename Observer::Param& param) {
-              const Event event(param);
-              QMetaObject::invokeMethod(
-                  m_relay, [this, event] { OnEvent(event); }, Qt::QueuedConnection);
-          })
+        : m_entity(entity), m_relay(new CElementNoticeRelay([this] { TakeEvents(); })),
+          m_observer([this](const typename Observer::Param& param) { Post(param); })
     {
         if (m_entity != nullptr)
             m_entity->AddObserver(&m_observer);
@@ -296,8 +310,34 @@ protected:
     virtual void OnEvent(const Event& event) = 0;
 
 private:
+    // On the notification loop.
+    void Post(const typename Observer::Param& param)
+    {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            first = m_pending.empty();
+            m_pending.emplace_back(param);
+        }
+        if (first)
+            QMetaObject::invokeMethod(m_relay, "Drain", Qt::QueuedConnection);
+    }
+    // On the GUI thread.
+    void TakeEvents()
+    {
+        std::vector<Event> taken;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            taken.swap(m_pending);
+        }
+        for (const Event& event : taken)
+            OnEvent(event);
+    }
+
     Entity* const m_entity;
-    QObject* const m_relay; // the queued calls die with it
+    CElementNoticeRelay* const m_relay; // a queued drain dies with it
+    std::mutex m_mutex;
+    std::vector<Event> m_pending;
     CObserverRelay<Observer> m_observer;
 };
 

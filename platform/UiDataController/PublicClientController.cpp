@@ -930,9 +930,8 @@ void CPublicClientController::RegisterVoiceTalk(const VoiceTalk& talk)
         std::lock_guard<std::mutex> lock(m_talkMutex);
         m_talks.push_back(talk);
     }
-    const int cameraID = talk.cameraID;
-    QMetaObject::invokeMethod(
-        this, [this, cameraID] { emit SignalCameraVoiceTalkStateChanged(cameraID, true); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(this, "SignalCameraVoiceTalkStateChanged", Qt::AutoConnection, Q_ARG(int, talk.cameraID),
+                              Q_ARG(bool, true));
 }
 
 bool CPublicClientController::IsVoiceTalk() const
@@ -961,9 +960,8 @@ int CPublicClientController::StopTalks(const std::function<bool(const VoiceTalk&
     for (VoiceTalk& talk : stopped) {
         if (talk.stop)
             talk.stop();
-        const int cameraID = talk.cameraID;
-        QMetaObject::invokeMethod(
-            this, [this, cameraID] { emit SignalCameraVoiceTalkStateChanged(cameraID, false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "SignalCameraVoiceTalkStateChanged", Qt::QueuedConnection,
+                                  Q_ARG(int, talk.cameraID), Q_ARG(bool, false));
     }
     return static_cast<int>(stopped.size());
 }

@@ -26,11 +26,8 @@ set(allowed
   "OrkaGUIToolkit::CTreeViewItem*"
   "LDEVICE_LOGIN_INFO"
   "Qt::CheckState")
-set(files "")
-foreach(dir platform logical controller plugins ui OrkaPlayWindow app tests tools bench fuzz CapabilitySet Sqlite3DO demo)
-  file(GLOB_RECURSE found ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
-  list(APPEND files ${found})
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/SourceFiles.cmake)
+orka_source_files(files)
 set(offences "")
 list(REMOVE_ITEM files ${ROOT}/platform/Base/QtMetaType.h)
 foreach(f IN LISTS files)

@@ -203,8 +203,7 @@ void CBaseEventConfig::RunWorker(void (CBaseEventConfig::*work)())
     m_bWorking = false;
     // After the caller's own steps, which go on with the state just read or written.
     if (!m_deferred.empty())
-        QMetaObject::invokeMethod(
-            this, [this] { RunDeferred(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "RunDeferred", Qt::QueuedConnection);
 }
 
 bool CBaseEventConfig::DeferWhileWorking(std::function<void()> call)

@@ -141,7 +141,7 @@ protected:
     bool m_bCopyWithoutTarget = false;
 
 private:
-    void RunDeferred();
+    Q_INVOKABLE void RunDeferred();
 
     bool m_bWorking = false;
     std::vector<std::function<void()>> m_deferred;
