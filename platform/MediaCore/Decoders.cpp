@@ -85,88 +85,126 @@ QImage CFrameScaler::Scale(const CVideoFrame& frame, QSize size, const QRectF& r
     return frame.IsNull() ? QImage() : Scale(frame.m_frame.get(), size, region);
 }
 
+namespace {
+
+// A picture's planes as the converter reads them.
+struct Planes
+{
+    const uint8_t* data[AV_NUM_DATA_POINTERS] = {};
+    int strides[AV_NUM_DATA_POINTERS] = {};
+    int width = 0;
+    int height = 0;
+};
+
+// A format the converter takes: no palette, bit stream or hardware frames.
+const AVPixFmtDescriptor* ConvertibleFormat(const AVFrame* frame)
+{
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (!format || (format->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
+        return nullptr;
+    return format;
+}
+
+// The region's whole pixels (null: the whole picture): its planes start
+// further in, no copy.
+Planes RegionPlanes(const AVFrame* frame, const AVPixFmtDescriptor* format, const QRectF& region)
+{
+    Planes planes;
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+        planes.data[i] = frame->data[i];
+        planes.strides[i] = frame->linesize[i];
+    }
+    planes.width = frame->width;
+    planes.height = frame->height;
+    if (region.isNull())
+        return planes;
+    int left = std::clamp(static_cast<int>(region.left() * frame->width), 0, frame->width - 1);
+    int top = std::clamp(static_cast<int>(region.top() * frame->height), 0, frame->height - 1);
+    const int right = std::clamp(static_cast<int>(std::ceil(region.right() * frame->width)), left + 1, frame->width);
+    const int bottom = std::clamp(static_cast<int>(std::ceil(region.bottom() * frame->height)), top + 1, frame->height);
+    // Chroma rows and columns are shared by pixel pairs: start on a pair.
+    left &= ~((1 << format->log2_chroma_w) - 1);
+    top &= ~((1 << format->log2_chroma_h) - 1);
+    planes.width = right - left;
+    planes.height = bottom - top;
+    for (int c = 0; c < format->nb_components; ++c) {
+        const AVComponentDescriptor& component = format->comp[c];
+        const bool chroma = c == 1 || c == 2;
+        const int x = chroma ? left >> format->log2_chroma_w : left;
+        const int y = chroma ? top >> format->log2_chroma_h : top;
+        planes.data[component.plane] = frame->data[component.plane] +
+                                       static_cast<ptrdiff_t>(y) * planes.strides[component.plane] +
+                                       static_cast<ptrdiff_t>(x) * component.step;
+    }
+    return planes;
+}
+
+// Smaller than the region both ways, planar 8-bit YUV: the nearest pixels
+// are picked into a picture of that size, then converted unscaled (the
+// converter's scaling reads every line of the region, and costs more than
+// converting it whole).
+bool PicksNearest(const AVPixFmtDescriptor* format, QSize size, const Planes& planes)
+{
+    return size.width() <= planes.width && size.height() <= planes.height &&
+           size != QSize(planes.width, planes.height) && (format->flags & AV_PIX_FMT_FLAG_PLANAR) &&
+           !(format->flags & AV_PIX_FMT_FLAG_RGB) && format->nb_components == 3 && format->comp[0].depth == 8 &&
+           format->comp[0].plane == 0 && format->comp[1].plane == 1 && format->comp[2].plane == 2;
+}
+
+// The picked picture into `picked`, and `planes` turned to it. An even
+// number of rows: the fast converter takes rows in pairs (the last one is
+// left out of the image).
+void PickNearest(const AVPixFmtDescriptor* format, QSize size, Planes& planes, std::vector<uint8_t>& picked,
+                 std::vector<int>& columns)
+{
+    const int cw = format->log2_chroma_w, ch = format->log2_chroma_h;
+    const int rows = size.height() + (size.height() & 1);
+    const int pw[3] = {size.width(), -((-size.width()) >> cw), -((-size.width()) >> cw)};
+    const int ph[3] = {rows, -((-rows) >> ch), -((-rows) >> ch)};
+    const int sw[3] = {planes.width, -((-planes.width) >> cw), -((-planes.width) >> cw)};
+    const int sh[3] = {planes.height, -((-planes.height) >> ch), -((-planes.height) >> ch)};
+    size_t total = 0;
+    for (int p = 0; p < 3; ++p)
+        total += static_cast<size_t>(pw[p]) * ph[p];
+    picked.resize(total);
+    uint8_t* out = picked.data();
+    for (int p = 0; p < 3; ++p) {
+        columns.resize(static_cast<size_t>(pw[p]));
+        for (int x = 0; x < pw[p]; ++x)
+            columns[static_cast<size_t>(x)] = static_cast<int>((2LL * x + 1) * sw[p] / (2LL * pw[p]));
+        for (int y = 0; y < ph[p]; ++y) {
+            const uint8_t* row =
+                planes.data[p] + static_cast<ptrdiff_t>((2LL * y + 1) * sh[p] / (2LL * ph[p])) * planes.strides[p];
+            uint8_t* to = out + static_cast<ptrdiff_t>(y) * pw[p];
+            for (int x = 0; x < pw[p]; ++x)
+                to[x] = row[columns[static_cast<size_t>(x)]];
+        }
+        planes.data[p] = out;
+        planes.strides[p] = pw[p];
+        out += static_cast<ptrdiff_t>(pw[p]) * ph[p];
+    }
+    planes.width = size.width();
+    planes.height = rows;
+}
+
+} // namespace
+
 QImage CFrameScaler::Scale(const AVFrame* frame, QSize size, const QRectF& region)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return QImage();
-    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-    if (!format || (format->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
+    const AVPixFmtDescriptor* format = ConvertibleFormat(frame);
+    if (!format)
         return QImage();
-    // The region's whole pixels: its planes start further in, no copy.
-    const uint8_t* planes[AV_NUM_DATA_POINTERS] = {};
-    int strides[AV_NUM_DATA_POINTERS] = {};
-    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
-        planes[i] = frame->data[i];
-        strides[i] = frame->linesize[i];
-    }
-    int left = 0, top = 0, width = frame->width, height = frame->height;
-    if (!region.isNull()) {
-        left = std::clamp(static_cast<int>(region.left() * frame->width), 0, frame->width - 1);
-        top = std::clamp(static_cast<int>(region.top() * frame->height), 0, frame->height - 1);
-        const int right =
-            std::clamp(static_cast<int>(std::ceil(region.right() * frame->width)), left + 1, frame->width);
-        const int bottom =
-            std::clamp(static_cast<int>(std::ceil(region.bottom() * frame->height)), top + 1, frame->height);
-        // Chroma rows and columns are shared by pixel pairs: start on a pair.
-        left &= ~((1 << format->log2_chroma_w) - 1);
-        top &= ~((1 << format->log2_chroma_h) - 1);
-        width = right - left;
-        height = bottom - top;
-        for (int c = 0; c < format->nb_components; ++c) {
-            const AVComponentDescriptor& component = format->comp[c];
-            const bool chroma = c == 1 || c == 2;
-            const int x = chroma ? left >> format->log2_chroma_w : left;
-            const int y = chroma ? top >> format->log2_chroma_h : top;
-            planes[component.plane] = frame->data[component.plane] +
-                                      static_cast<ptrdiff_t>(y) * strides[component.plane] +
-                                      static_cast<ptrdiff_t>(x) * component.step;
-        }
-    }
+    Planes planes = RegionPlanes(frame, format, region);
     if (size.isEmpty())
-        size = QSize(width, height);
-    int sourceWidth = width, sourceHeight = height, outRows = size.height();
-    // Smaller than the region both ways, planar 8-bit YUV: the nearest
-    // pixels picked into a picture of that size, then converted unscaled
-    // (the converter's scaling reads every line of the region, and costs
-    // more than converting it whole). An even number of rows: the fast
-    // converter takes rows in pairs (the last one is left out of the image).
-    const bool pick = size.width() <= width && size.height() <= height && size != QSize(width, height) &&
-                      (format->flags & AV_PIX_FMT_FLAG_PLANAR) && !(format->flags & AV_PIX_FMT_FLAG_RGB) &&
-                      format->nb_components == 3 && format->comp[0].depth == 8 && format->comp[0].plane == 0 &&
-                      format->comp[1].plane == 1 && format->comp[2].plane == 2;
-    if (pick) {
-        const int cw = format->log2_chroma_w, ch = format->log2_chroma_h;
-        const int rows = size.height() + (size.height() & 1);
-        const int pw[3] = {size.width(), -((-size.width()) >> cw), -((-size.width()) >> cw)};
-        const int ph[3] = {rows, -((-rows) >> ch), -((-rows) >> ch)};
-        const int sw[3] = {width, -((-width) >> cw), -((-width) >> cw)};
-        const int sh[3] = {height, -((-height) >> ch), -((-height) >> ch)};
-        size_t total = 0;
-        for (int p = 0; p < 3; ++p)
-            total += static_cast<size_t>(pw[p]) * ph[p];
-        m_picked.resize(total);
-        uint8_t* out = m_picked.data();
-        std::vector<int>& columns = m_columns;
-        for (int p = 0; p < 3; ++p) {
-            columns.resize(static_cast<size_t>(pw[p]));
-            for (int x = 0; x < pw[p]; ++x)
-                columns[static_cast<size_t>(x)] = static_cast<int>((2LL * x + 1) * sw[p] / (2LL * pw[p]));
-            for (int y = 0; y < ph[p]; ++y) {
-                const uint8_t* row =
-                    planes[p] + static_cast<ptrdiff_t>((2LL * y + 1) * sh[p] / (2LL * ph[p])) * strides[p];
-                uint8_t* to = out + static_cast<ptrdiff_t>(y) * pw[p];
-                for (int x = 0; x < pw[p]; ++x)
-                    to[x] = row[columns[static_cast<size_t>(x)]];
-            }
-            planes[p] = out;
-            strides[p] = pw[p];
-            out += static_cast<ptrdiff_t>(pw[p]) * ph[p];
-        }
-        sourceWidth = size.width();
-        sourceHeight = rows;
-        outRows = rows;
+        size = QSize(planes.width, planes.height);
+    int outRows = size.height();
+    if (PicksNearest(format, size, planes)) {
+        PickNearest(format, size, planes, m_picked, m_columns);
+        outRows = planes.height;
     }
-    m_sws = sws_getCachedContext(m_sws, sourceWidth, sourceHeight, static_cast<AVPixelFormat>(frame->format),
+    m_sws = sws_getCachedContext(m_sws, planes.width, planes.height, static_cast<AVPixelFormat>(frame->format),
                                  size.width(), outRows, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!m_sws)
         return QImage();
@@ -180,7 +218,7 @@ QImage CFrameScaler::Scale(const AVFrame* frame, QSize size, const QRectF& regio
         return QImage();
     uint8_t* dst[4] = {m_image.bits(), nullptr, nullptr, nullptr};
     int dstStride[4] = {static_cast<int>(m_image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_sws, planes, strides, 0, sourceHeight, dst, dstStride);
+    sws_scale(m_sws, planes.data, planes.strides, 0, planes.height, dst, dstStride);
     return m_image;
 }
 

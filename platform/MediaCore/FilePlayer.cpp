@@ -363,7 +363,7 @@ void CFilePlayer::Run()
 // True when a command cut in, false at the end with no file to go on with.
 bool CFilePlayer::Forward(long long& generation)
 {
-    while (true) {
+    do {
         int64_t skipBefore = -1;
         bool skipB = false;
         {
@@ -381,71 +381,94 @@ bool CFilePlayer::Forward(long long& generation)
         if (!video.Open(m_file.VideoParameters()))
             return false;
         video.SkipBFrames(skipB);
-        CAudioDecoder audio;
-        if (m_file.AudioParameters())
-            audio.Open(m_file.AudioParameters());
-
-        bool cut = false;
-        bool past = false; // beyond the part to play
-        const int64_t toMs = m_toMs;
-        const auto show = [&](const QImage& picture, int64_t pts) {
-            if (toMs >= 0 && pts >= toMs)
-                past = true;
-            if (cut || past || pts < skipBefore)
-                return;
-            if (!WaitDue(pts, false, generation)) {
-                cut = true;
-                return;
-            }
-            Show(picture, pts);
-        };
-        MediaPacket packet;
-        while (true) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stop || m_generation != generation || !m_paused || m_steps > 0; });
-                if (m_stop || m_generation != generation)
-                    return true;
-            }
-            if (!m_file.Read(packet))
-                break;
-            if (!packet.video) {
-                std::shared_ptr<ISoundSink> sink;
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    if (m_speed == 0 && !m_paused && packet.ptsMs >= skipBefore)
-                        sink = m_sink;
-                }
-                if (sink)
-                    audio.Decode(packet.data.data(), static_cast<int>(packet.data.size()),
-                                 [&](const int16_t* samples, int frames, int, int) { sink->Write(samples, frames); });
-                continue;
-            }
-            video.Decode(packet.data.data(), static_cast<int>(packet.data.size()), packet.ptsMs, show);
-            if (cut)
-                return true;
-            if (past)
-                break;
-        }
-        if (!past)
-            video.Flush(show);
-        if (cut)
+        if (PlayOn(video, skipBefore, generation))
             return true;
-        MediaSource next;
-        int64_t base = 0;
-        if (m_hooks.next && m_hooks.next(true, next, base) && OpenFile(next)) {
-            m_fileBase = base;
-            if (m_hooks.fileChanged)
-                m_hooks.fileChanged(next.path);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_seekMs = m_fromMs;
+    } while (OpenNextFile(true));
+    return false;
+}
+
+// The open file from where it stands to the end of the part to play; what
+// lies before skipBefore is decoded, not shown nor heard. True when a
+// command cut in.
+bool CFilePlayer::PlayOn(CVideoDecoder& video, int64_t skipBefore, long long generation)
+{
+    CAudioDecoder audio;
+    if (m_file.AudioParameters())
+        audio.Open(m_file.AudioParameters());
+    bool cut = false;
+    bool past = false; // beyond the part to play
+    const int64_t toMs = m_toMs;
+    const auto show = [&](const QImage& picture, int64_t pts) {
+        if (toMs >= 0 && pts >= toMs)
+            past = true;
+        if (cut || past || pts < skipBefore)
+            return;
+        if (!WaitDue(pts, false, generation)) {
+            cut = true;
+            return;
+        }
+        Show(picture, pts);
+    };
+    MediaPacket packet;
+    while (true) {
+        if (!WaitWhilePaused(generation))
+            return true;
+        if (!m_file.Read(packet))
+            break;
+        if (!packet.video) {
+            Hear(audio, packet, skipBefore);
             continue;
         }
-        m_atEnd = true;
-        if (m_hooks.ended)
-            m_hooks.ended(true);
-        return false;
+        video.Decode(packet.data.data(), static_cast<int>(packet.data.size()), packet.ptsMs, show);
+        if (cut)
+            return true;
+        if (past)
+            break;
     }
+    if (!past)
+        video.Flush(show);
+    return cut;
+}
+
+bool CFilePlayer::WaitWhilePaused(long long generation)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [&] { return m_stop || m_generation != generation || !m_paused || m_steps > 0; });
+    return !m_stop && m_generation == generation;
+}
+
+void CFilePlayer::Hear(CAudioDecoder& audio, const MediaPacket& packet, int64_t skipBefore)
+{
+    std::shared_ptr<ISoundSink> sink;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_speed == 0 && !m_paused && packet.ptsMs >= skipBefore)
+            sink = m_sink;
+    }
+    if (sink)
+        audio.Decode(packet.data.data(), static_cast<int>(packet.data.size()),
+                     [&](const int16_t* samples, int frames, int, int) { sink->Write(samples, frames); });
+}
+
+bool CFilePlayer::OpenNextFile(bool forward)
+{
+    MediaSource next;
+    int64_t base = 0;
+    if (m_hooks.next && m_hooks.next(forward, next, base) && OpenFile(next)) {
+        m_fileBase = base;
+        if (m_hooks.fileChanged)
+            m_hooks.fileChanged(next.path);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (forward)
+            m_seekMs = m_fromMs;
+        else
+            m_seekMs = m_toMs >= 0 ? std::min<int64_t>(m_toMs, m_durationMs + 1) : m_durationMs + 1;
+        return true;
+    }
+    m_atEnd = true;
+    if (m_hooks.ended)
+        m_hooks.ended(forward);
+    return false;
 }
 
 bool CFilePlayer::Backward(long long& generation)
@@ -506,20 +529,8 @@ bool CFilePlayer::Backward(long long& generation)
                 return true;
             target = key;
         }
-        MediaSource previous;
-        int64_t base = 0;
-        if (m_hooks.next && m_hooks.next(false, previous, base) && OpenFile(previous)) {
-            m_fileBase = base;
-            if (m_hooks.fileChanged)
-                m_hooks.fileChanged(previous.path);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_seekMs = m_toMs >= 0 ? std::min<int64_t>(m_toMs, m_durationMs + 1) : m_durationMs + 1;
-            continue;
-        }
-        m_atEnd = true;
-        if (m_hooks.ended)
-            m_hooks.ended(false);
-        return false;
+        if (!OpenNextFile(false))
+            return false;
     }
 }
 

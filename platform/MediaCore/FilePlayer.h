@@ -23,6 +23,8 @@
 
 namespace MediaCore {
 
+class CAudioDecoder;
+class CVideoDecoder;
 class CVideoSurface;
 class ISoundSink;
 
@@ -108,7 +110,16 @@ private:
     bool WaitDue(int64_t pts, bool reverse, long long generation);
     void Show(const QImage& picture, int64_t pts);
     bool Forward(long long& generation);
+    bool PlayOn(CVideoDecoder& video, int64_t skipBefore, long long generation);
+    // Waits while paused with no step asked for; false when a stop or
+    // another command came.
+    bool WaitWhilePaused(long long generation);
+    // A sound packet into the sink, at normal speed and from skipBefore on.
+    void Hear(CAudioDecoder& audio, const MediaPacket& packet, int64_t skipBefore);
     bool Backward(long long& generation);
+    // The file to go on with in the direction, opened and placed at its
+    // start (reverse: at its end); false at the end, told once.
+    bool OpenNextFile(bool forward);
     bool Interrupted(long long generation);
 
     CVideoSurface* m_surface = nullptr;

@@ -151,43 +151,30 @@ int PastDeadline(void* deadline, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return std::chrono::steady_clock::now() >= *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
 }
 
-int Send(const char* server, int port, const char* account, const char* password, MailRecord* mail, bool requireTls)
+// The texts kept for the record since it was built, and the settings now.
+bool TakeMailText(const MailRecord* mail, MailText& text, SendMail::Settings& settings)
 {
-    t_lastError.clear();
-    if (mail == nullptr || server == nullptr || *server == '\0' || port < 1 || port > 65535) {
-        Fail("The mail, the server or the port is missing.");
-        return -1;
-    }
-    MailText text;
-    SendMail::Settings settings;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        auto found = g_texts.find(mail);
-        if (found == g_texts.end()) {
-            Fail("The mail was not built.");
-            return -1;
-        }
-        text = found->second;
-        settings = g_settings;
-    }
-    std::string from;
-    if (!FieldText(mail->Sender.Address, sizeof mail->Sender.Address, from) || !IsPlainAddress(from)) {
-        Fail("The sender address is not valid.");
-        return -1;
-    }
-    InitCurlOnce();
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        Fail("The mail transfer could not be set up.");
-        return -1;
-    }
-    const bool implicitTls = requireTls && port == settings.implicitTlsPort;
-    const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") +
-                            (std::strchr(server, ':') != nullptr && server[0] != '[' ? "[" + std::string(server) + "]"
-                                                                                     : std::string(server)) +
-                            ":" + std::to_string(port);
-    char errorText[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto found = g_texts.find(mail);
+    if (found == g_texts.end())
+        return false;
+    text = found->second;
+    settings = g_settings;
+    return true;
+}
+
+std::string SmtpUrl(const char* server, int port, bool implicitTls)
+{
+    // An IPv6 address goes in brackets.
+    const std::string host =
+        std::strchr(server, ':') != nullptr && server[0] != '[' ? "[" + std::string(server) + "]" : std::string(server);
+    return std::string(implicitTls ? "smtps://" : "smtp://") + host + ":" + std::to_string(port);
+}
+
+// TLS, the time-outs and the debug log of one transfer.
+void SetTransfer(CURL* curl, const SendMail::Settings& settings, bool requireTls, char* errorText,
+                 std::chrono::steady_clock::time_point* deadline)
+{
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
@@ -204,30 +191,30 @@ int Send(const char* server, int port, const char* account, const char* password
     // this transfer, under its deadline, not later by the connection cache.
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, (settings.sendTimeoutMs + 999) / 1000));
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    std::chrono::steady_clock::time_point deadline;
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, PastDeadline);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &deadline);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, deadline);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, DebugLine);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-    if (mail->Authenticate != 0 && account != nullptr && *account != '\0') {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, account);
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password != nullptr ? password : "");
-    }
-    const std::string mailFrom = "<" + from + ">";
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
+}
 
+// The envelope's receivers (at most three, each a plain address); `toHeader`
+// lists them for the header.
+curl_slist* Recipients(const MailRecord& mail, std::string& toHeader)
+{
     curl_slist* recipients = nullptr;
-    std::string toHeader;
-    for (int i = 0; i < mail->ReceiverCount && i < 3; ++i) {
+    for (int i = 0; i < mail.ReceiverCount && i < 3; ++i) {
         std::string to;
-        if (!FieldText(mail->Receivers[i].Address, sizeof mail->Receivers[i].Address, to) || !IsPlainAddress(to))
+        if (!FieldText(mail.Receivers[i].Address, sizeof mail.Receivers[i].Address, to) || !IsPlainAddress(to))
             continue;
         recipients = curl_slist_append(recipients, ("<" + to + ">").c_str());
         toHeader += (toHeader.empty() ? "" : ", ") + to;
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    return recipients;
+}
 
+curl_slist* Headers(const MailRecord& mail, const std::string& from, const std::string& toHeader, const MailText& text)
+{
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, ("Date: " + DateHeader()).c_str());
     headers = curl_slist_append(headers, ("From: " + from).c_str());
@@ -235,17 +222,21 @@ int Send(const char* server, int port, const char* account, const char* password
     headers = curl_slist_append(headers, ("Subject: " + HeaderText(text.subject, text.charset)).c_str());
     headers = curl_slist_append(headers, ("Message-ID: " + MessageId(from)).c_str());
     std::string priority;
-    if (FieldText(mail->Priority, sizeof mail->Priority, priority) && IsToken(priority))
+    if (FieldText(mail.Priority, sizeof mail.Priority, priority) && IsToken(priority))
         headers = curl_slist_append(headers, ("X-Priority: " + priority).c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    return headers;
+}
 
+// The text and the attachments in use (at most 97), each in Base64.
+curl_mime* Body(CURL* curl, const MailRecord& mail, const MailText& text)
+{
     curl_mime* mime = curl_mime_init(curl);
     curl_mimepart* part = curl_mime_addpart(mime);
     curl_mime_data(part, text.body.data(), text.body.size());
     curl_mime_type(part, ("text/plain; charset=" + text.charset).c_str());
     curl_mime_encoder(part, "base64");
-    for (int i = 0; i < mail->AttachmentCount && i < 97; ++i) {
-        const MailAttachmentRecord& entry = mail->Attachments[i];
+    for (int i = 0; i < mail.AttachmentCount && i < 97; ++i) {
+        const MailAttachmentRecord& entry = mail.Attachments[i];
         std::string path, name;
         if (entry.Free != 0 || !FieldText(entry.FilePath, sizeof entry.FilePath, path) ||
             !FieldText(entry.FileName, sizeof entry.FileName, name))
@@ -256,6 +247,50 @@ int Send(const char* server, int port, const char* account, const char* password
         curl_mime_type(file, "application/octet-stream");
         curl_mime_encoder(file, "base64");
     }
+    return mime;
+}
+
+int Send(const char* server, int port, const char* account, const char* password, MailRecord* mail, bool requireTls)
+{
+    t_lastError.clear();
+    if (mail == nullptr || server == nullptr || *server == '\0' || port < 1 || port > 65535) {
+        Fail("The mail, the server or the port is missing.");
+        return -1;
+    }
+    MailText text;
+    SendMail::Settings settings;
+    if (!TakeMailText(mail, text, settings)) {
+        Fail("The mail was not built.");
+        return -1;
+    }
+    std::string from;
+    if (!FieldText(mail->Sender.Address, sizeof mail->Sender.Address, from) || !IsPlainAddress(from)) {
+        Fail("The sender address is not valid.");
+        return -1;
+    }
+    InitCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        Fail("The mail transfer could not be set up.");
+        return -1;
+    }
+    const std::string url = SmtpUrl(server, port, requireTls && port == settings.implicitTlsPort);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    char errorText[CURL_ERROR_SIZE] = {0};
+    std::chrono::steady_clock::time_point deadline;
+    SetTransfer(curl, settings, requireTls, errorText, &deadline);
+    if (mail->Authenticate != 0 && account != nullptr && *account != '\0') {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, account);
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password != nullptr ? password : "");
+    }
+    const std::string mailFrom = "<" + from + ">";
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.c_str());
+    std::string toHeader;
+    curl_slist* recipients = Recipients(*mail, toHeader);
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_slist* headers = Headers(*mail, from, toHeader, text);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_mime* mime = Body(curl, *mail, text);
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
 
     deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.sendTimeoutMs);

@@ -478,14 +478,104 @@ void CImportGroupWidget::MoveGroups(int targetRow, const QModelIndexList& rows)
         m_pGroupView->setCurrentIndex(first);
 }
 
+namespace {
+
+using MovedElements = std::vector<std::pair<int, QString>>;
+
+// The camera or the alarm input rows of the group tree, read alike.
+class CElementRows
+{
+public:
+    CElementRows(CBaseGroupMgrModel* model, bool cameras)
+        : m_model(model), m_cameras(cameras),
+          m_cameraModel(cameras ? dynamic_cast<CEncodeGroupMgrModel*>(model) : nullptr),
+          m_inputModel(cameras ? nullptr : dynamic_cast<CAlarmInputGroupMgrModel*>(model))
+    {}
+    bool IsValid() const { return m_cameras ? m_cameraModel != nullptr : m_inputModel != nullptr; }
+    DeviceManagement::ImportKind Kind() const
+    {
+        return m_cameras ? DeviceManagement::ImportKind::Camera : DeviceManagement::ImportKind::AlarmInput;
+    }
+    // The row's element ID and name; -1 and the row's text for a row without one.
+    std::pair<int, QString> ElementAt(const QModelIndex& row) const
+    {
+        if (m_cameras) {
+            CGroupMgrInterface::CameraRef camera = m_cameraModel->GetCameraByIndex(row);
+            return {camera ? camera->GetID() : -1, camera ? Local(camera->GetName()) : row.data().toString()};
+        }
+        CGroupMgrInterface::AlarmInputRef input = m_inputModel->GetAlarmInputByIndex(row);
+        return {input ? input->GetID() : -1, input ? Local(input->GetName()) : row.data().toString()};
+    }
+    // The group's elements of this kind, in group order.
+    std::vector<int> OrderIn(const orka6300::CGroupManager::GroupRef& group) const
+    {
+        std::vector<int> order;
+        if (m_cameras) {
+            std::vector<CGroupMgrInterface::CameraRef> list;
+            group->GetCameraList(list);
+            for (const auto& camera : list)
+                order.push_back(camera->GetID());
+        } else {
+            std::vector<CGroupMgrInterface::AlarmInputRef> list;
+            group->GetAlarmInputList(list);
+            for (const auto& input : list)
+                order.push_back(input->GetID());
+        }
+        return order;
+    }
+    ElementOutcome Move(int id, int sourceID, int targetID, int at) const
+    {
+        Base::Error::ClearLastError();
+        const bool moved = m_cameras ? m_model->MoveCamera(id, sourceID, targetID, at)
+                                     : m_model->MoveAlarmInput(id, sourceID, targetID, at);
+        return moved ? ElementOutcome::Success() : LastElementFailure();
+    }
+
+private:
+    CBaseGroupMgrModel* const m_model;
+    const bool m_cameras;
+    CEncodeGroupMgrModel* const m_cameraModel;
+    CAlarmInputGroupMgrModel* const m_inputModel;
+};
+
+// Each element before the reference element (-1: to the end) of its own
+// group, in turn; stops at one the group no longer holds.
+void ReorderInGroup(const CElementRows& rows, const orka6300::CGroupManager::GroupRef& group, int groupID,
+                    const MovedElements& moved, int reference, DeviceManagement::CMoveRun& run)
+{
+    for (const auto& element : moved) {
+        const int at = DeviceManagement::MovePosition(rows.OrderIn(group), element.first, reference);
+        if (at == -1)
+            break;
+        run.Record(element.second, rows.Move(element.first, groupID, groupID, at));
+    }
+}
+
+// The elements into another group from the position on, in their order.
+void MoveIntoGroup(const CElementRows& rows, int sourceID, int targetID, int position, const MovedElements& moved,
+                   DeviceManagement::CMoveRun& run)
+{
+    int at = position;
+    for (const auto& element : moved) {
+        if (element.first == -1) {
+            run.Record(element.second, ElementOutcome::Unavailable());
+            continue;
+        }
+        run.Record(element.second, rows.Move(element.first, sourceID, targetID, at));
+        ++at;
+    }
+}
+
+} // namespace
+
 void CImportGroupWidget::MoveElements(const QModelIndex& source, const QModelIndex& target, int position,
                                       const QModelIndexList& rows)
 {
-    const bool cameras = source.data(ItemKindRole).toInt() == CameraCategoryKind;
-    const bool inputs = source.data(ItemKindRole).toInt() == AlarmInputCategoryKind;
-    auto* cameraModel = dynamic_cast<CEncodeGroupMgrModel*>(m_pModel);
-    auto* inputModel = dynamic_cast<CAlarmInputGroupMgrModel*>(m_pModel);
-    if ((cameras && cameraModel == nullptr) || (inputs && inputModel == nullptr) || (!cameras && !inputs))
+    const int kind = source.data(ItemKindRole).toInt();
+    if (kind != CameraCategoryKind && kind != AlarmInputCategoryKind)
+        return;
+    const CElementRows elementRows(m_pModel, kind == CameraCategoryKind);
+    if (!elementRows.IsValid())
         return;
     const int sourceID = static_cast<int>(source.data(GroupIDRole).toUInt());
     const int targetID = static_cast<int>(target.data(GroupIDRole).toUInt());
@@ -494,69 +584,22 @@ void CImportGroupWidget::MoveElements(const QModelIndex& source, const QModelInd
     if (!sourceGroup || !targetGroup)
         return;
 
-    // (element ID, name) of each selected row; -1 for a row without an element.
-    std::vector<std::pair<int, QString>> elements;
-    for (const QModelIndex& row : rows) {
-        if (cameras) {
-            CGroupMgrInterface::CameraRef camera = cameraModel->GetCameraByIndex(row);
-            elements.emplace_back(camera ? camera->GetID() : -1,
-                                  camera ? Local(camera->GetName()) : row.data().toString());
-        } else {
-            CGroupMgrInterface::AlarmInputRef input = inputModel->GetAlarmInputByIndex(row);
-            elements.emplace_back(input ? input->GetID() : -1, input ? Local(input->GetName()) : row.data().toString());
-        }
-    }
-    auto move = [&](int id, int at) {
-        Base::Error::ClearLastError();
-        return cameras ? m_pModel->MoveCamera(id, sourceID, targetID, at)
-                       : m_pModel->MoveAlarmInput(id, sourceID, targetID, at);
-    };
-    DeviceManagement::CMoveRun run(cameras ? DeviceManagement::ImportKind::Camera
-                                           : DeviceManagement::ImportKind::AlarmInput);
+    MovedElements moved;
+    for (const QModelIndex& row : rows)
+        moved.push_back(elementRows.ElementAt(row));
+    DeviceManagement::CMoveRun run(elementRows.Kind());
     const QPersistentModelIndex targetRow(target);
+    int selected = position;
     if (sourceID == targetID) {
         const QModelIndex referenceRow = m_pModel->index(position, 0, source);
-        int reference = -1;
-        if (referenceRow.isValid())
-            reference = cameras ? (cameraModel->GetCameraByIndex(referenceRow)
-                                       ? cameraModel->GetCameraByIndex(referenceRow)->GetID()
-                                       : -1)
-                                : (inputModel->GetAlarmInputByIndex(referenceRow)
-                                       ? inputModel->GetAlarmInputByIndex(referenceRow)->GetID()
-                                       : -1);
-        for (const auto& element : elements) {
-            std::vector<int> order;
-            if (cameras) {
-                std::vector<CGroupMgrInterface::CameraRef> list;
-                sourceGroup->GetCameraList(list);
-                for (const auto& camera : list)
-                    order.push_back(camera->GetID());
-            } else {
-                std::vector<CGroupMgrInterface::AlarmInputRef> list;
-                sourceGroup->GetAlarmInputList(list);
-                for (const auto& input : list)
-                    order.push_back(input->GetID());
-            }
-            const int at = DeviceManagement::MovePosition(order, element.first, reference);
-            if (at == -1)
-                break;
-            run.Record(element.second, move(element.first, at) ? ElementOutcome::Success() : LastElementFailure());
-        }
-        if (targetRow.isValid())
-            m_pGroupView->setCurrentIndex(m_pModel->index(std::max(0, position - 1), 0, targetRow));
+        const int reference = referenceRow.isValid() ? elementRows.ElementAt(referenceRow).first : -1;
+        ReorderInGroup(elementRows, sourceGroup, sourceID, moved, reference, run);
+        selected = std::max(0, position - 1);
     } else {
-        int at = position;
-        for (const auto& element : elements) {
-            if (element.first == -1) {
-                run.Record(element.second, ElementOutcome::Unavailable());
-                continue;
-            }
-            run.Record(element.second, move(element.first, at) ? ElementOutcome::Success() : LastElementFailure());
-            ++at;
-        }
-        if (targetRow.isValid())
-            m_pGroupView->setCurrentIndex(m_pModel->index(position, 0, targetRow));
+        MoveIntoGroup(elementRows, sourceID, targetID, position, moved, run);
     }
+    if (targetRow.isValid())
+        m_pGroupView->setCurrentIndex(m_pModel->index(selected, 0, targetRow));
     const DeviceManagement::ImportNotice notice = run.Notice(rows.size());
     if (!notice.text.isEmpty())
         CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(notice.text, this, false);
