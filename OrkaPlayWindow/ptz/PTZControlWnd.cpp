@@ -98,7 +98,7 @@ CPTZControlWnd::CPTZControlWnd(QWidget* parent)
     connect(m_pHeldKeys, &UiDataController::CHeldKeys::SignalEnded, this,
             [this](int type) { ExecuteControl(PtzControlType(type), true, -1, -1); });
     // The release of a key held while the focus left the panel never comes here.
-    connect(qApp, &QApplication::focusChanged, m_pHeldKeys, [this](QWidget*, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, m_pHeldKeys, [this](QWidget*, QWidget* now) {
         if (now == nullptr || (now != this && !isAncestorOf(now)))
             m_pHeldKeys->EndAll();
     });
@@ -107,6 +107,7 @@ CPTZControlWnd::CPTZControlWnd(QWidget* parent)
 
 CPTZControlWnd::~CPTZControlWnd()
 {
+    disconnect(m_focusWatch);
     m_pHeldKeys->EndAll();
     // A panel destroyed while bound leaves no entry behind.
     GetPTZControlWndRegistry()->Unregister(this);

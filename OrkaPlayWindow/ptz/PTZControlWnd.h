@@ -177,6 +177,8 @@ private:
     QTimer* m_pLightTimer = nullptr;
     // The arrow keys held on the panel, each with the move it started.
     UiDataController::CHeldKeys* m_pHeldKeys = nullptr;
+    // Cut first in the destructor: QWidget's own destructor still moves the focus.
+    QMetaObject::Connection m_focusWatch;
     QTimer* m_pWiperTimer = nullptr;
     CPTZCommandHelper* m_pPtzHelper = nullptr;
     bool m_b3DPosition = false;
