@@ -8,7 +8,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/LinkGraph.cmake)
 # memory Qt allocates and frees inside itself (its posted events) is its own.
 # Undefined behaviour halts the program with its stack. The instrumented code
 # runs several times slower, so every test gets that much more time (and the
-# media tests' waits alike: tests/support/MediaWait.h).
+# tests' own waits alike: tests/support/Slowdown.h).
 #
 # A test that makes millions of allocations and leaves nothing of Qt's behind
 # (what Qt makes while a test's application starts is not tracked) unwinds
@@ -332,9 +332,18 @@ set(ORKA_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld ORKA_HAVE_LLD)
 
-# The time a test that sets its own gets: seconds, times the sanitizer build's factor.
+# CTest fixes a test's time-out when the folder is configured, however busy
+# the machine is when the test runs (a developer's machine building and
+# testing beside it): each time-out leaves room for a machine this many times
+# slower than the figure was chosen on. The tests' own deadlines grow with the
+# load they see (tests/support/Slowdown.h, tests/support/slowdown.sh), so
+# only a test that hangs waits this out.
+set(ORKA_TEST_LOAD_ALLOWANCE 4)
+
+# The time a test that sets its own gets: seconds, times the sanitizer build's
+# factor and the load allowance.
 function(orka_test_timeout var seconds)
-  math(EXPR scaled "${seconds} * ${ORKA_SANITIZER_TIME_FACTOR}")
+  math(EXPR scaled "${seconds} * ${ORKA_SANITIZER_TIME_FACTOR} * ${ORKA_TEST_LOAD_ALLOWANCE}")
   set(${var} ${scaled} PARENT_SCOPE)
 endfunction()
 
@@ -367,7 +376,7 @@ function(orka_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${ORKA_SANITIZER_TIME_FACTOR}")
+  orka_test_timeout(A_TIMEOUT ${A_TIMEOUT})
   set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_TEST_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR};HOME=${ORKA_TEST_HOME}/${name}")
   file(MAKE_DIRECTORY "${ORKA_TEST_HOME}/${name}")
   list(APPEND env ${ORKA_SANITIZER_ENV})

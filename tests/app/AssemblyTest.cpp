@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/Slowdown.h"
 #include "Base/Log.h"
 #include "PlaybackLogical/PlaybackLogical.h"
 #include "PreviewLogical/PreviewLogical.h"
@@ -228,7 +229,7 @@ TEST(LogicAssemblyTest, ClosingDuringAnAlarmBurstLogsEveryAlarmHandedOver)
                 record.byChannel[channel] = 1;
                 ASSERT_EQ(VexSim::FireAlarm(kRecorderAddress, 8000, VEX_COMM_ALARM_V30, &record, sizeof record), 1);
             }
-        ASSERT_TRUE(VexSim::WaitIdle(5000));
+        ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     }
     EXPECT_EQ(
         assembly::QueryText("Local", "SELECT count(DISTINCT LogType || '/' || ElementID) FROM AlarmLog WHERE ID > " +

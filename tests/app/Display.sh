@@ -2,16 +2,14 @@
 # DISPLAY at it (stop_display ends it). Unlike xvfb-run, its clean-up cannot
 # fail the test in place of the client's exit code. Also reads the program
 # log of the folder the test runs the client in. stop_client ends the
-# client whose process id $client holds, if any, and its children.
+# client whose process id $client holds, if any, and its children. Its
+# waits are bounded as tests/support/slowdown.sh says.
+. "$(dirname "${BASH_SOURCE[0]}")/../support/slowdown.sh"
 start_display() {
   local fifo="$1/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
   XVFB_PID=$!
-  for _ in $(seq 1 100); do
-    [ -s "$fifo" ] && break
-    sleep 0.1
-  done
-  [ -s "$fifo" ] || { echo "FAIL: no X server"; exit 1; }
+  wait_until 10 test -s "$fifo" || { echo "FAIL: no X server"; exit 1; }
   export DISPLAY=":$(head -n1 "$fifo")"
 }
 stop_display() {
@@ -22,15 +20,11 @@ stop_display() {
 # The start-up and shut-down lines ("Kelm") of the program log of the
 # folder $program, without their time and source.
 kelm() { grep -h '\[Kelm\]' "$program"/log/*.log 2>/dev/null | sed 's/.*\[Kelm\] //; s/ (.*//' || true; }
-# Waits until the program log holds the line, at most tenths-of-a-second
-# tries, or until the process pid ends; false when the line did not come.
+# Waits until the program log holds the line, at most the seconds of a
+# quiet machine, or until the process pid ends; false when the line did not come.
 wait_for_kelm() {
-  local line=$1 pid=$2 tries=$3
-  for _ in $(seq 1 "$tries"); do
-    kelm | grep -qx "$line" && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  local line=$1 pid=$2 seconds=$3
+  wait_until "$seconds" eval 'kelm | grep -qx "$line" || ! kill -0 "$pid" 2>/dev/null'
   kelm | grep -qx "$line"
 }
 stop_client() {

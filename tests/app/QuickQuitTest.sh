@@ -26,13 +26,9 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_display "$work"
 "$ORKA_QUICK_QUIT_CLIENT" --run "$program" >"$work/client.out" 2>&1 &
 client=$!
-wait_for_kelm 'InitRemoteConfig Success.' "$client" 600 || fail "the client did not reach its main window"
-exited=""
-for _ in $(seq 1 200); do
-  kill -0 "$client" 2>/dev/null || { exited=1; break; }
-  sleep 0.1
-done
-[ -n "$exited" ] || fail "the client did not exit within 20 s of its quit (hung in its shut-down)"
+wait_for_kelm 'InitRemoteConfig Success.' "$client" 60 || fail "the client did not reach its main window"
+wait_until 20 eval '! kill -0 "$client" 2>/dev/null' ||
+  fail "the client did not exit within $(scaled 20) s of its quit (hung in its shut-down)"
 set +e
 wait "$client"
 rc=$?

@@ -6,12 +6,13 @@ set -euo pipefail
 work=$(mktemp -d)
 program="$work/program"
 first=""
+second=""
 cleanup() {
   # SIGTERM closes the client as a person would.
-  if [ -n "$first" ]; then
-    kill -TERM "$first" 2>/dev/null
-    wait "$first" 2>/dev/null || true
-  fi
+  for client in $second $first; do
+    kill -TERM "$client" 2>/dev/null || true
+    wait "$client" 2>/dev/null || true
+  done
   stop_display
   rm -rf "$work"
 }
@@ -25,15 +26,20 @@ fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 
 
 "$program/Orka6300" --data-dir "$program" >"$work/first.out" 2>&1 &
 first=$!
-wait_for_kelm 'InitGui Success.' "$first" 300 || fail "the first start did not reach its login"
+wait_for_kelm 'InitGui Success.' "$first" 30 || fail "the first start did not reach its login"
 
-# The second shows its warning box; SIGTERM closes it as a person would, once
-# it has had time to start (a sanitizer build starts slowly).
+# The second shows its warning box right after its tool kit is ready (the
+# line the first start logged too); SIGTERM closes it as a person would.
+"$program/Orka6300" --data-dir "$program" >"$work/second.out" 2>&1 &
+second=$!
+wait_until 15 eval '[ "$(kelm | grep -cx "InitGuiToolKit Success.")" -ge 2 ] || ! kill -0 "$second" 2>/dev/null' ||
+  fail "the second start did not come to its single-instance test"
+kill -TERM "$second" 2>/dev/null || true
 set +e
-timeout --preserve-status -s TERM 15 "$program/Orka6300" \
-  --data-dir "$program" >"$work/second.out" 2>&1
+wait "$second"
 rc=$?
 set -e
+second=""
 [ "$rc" -eq 255 ] || fail "second start: exit code $rc, expected 255 (-1)"
 [ "$(kelm | grep -cx 'Init StreamServer Success.\|Init StreamServer Failed.')" -eq 1 ] ||
   fail "the second start went past the single-instance test"

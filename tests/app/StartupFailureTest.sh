@@ -20,7 +20,7 @@ start_display "$work"
 fail() { echo "FAIL: $*"; cat "$work/out"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
 "$program/Orka6300" --data-dir "$program" >"$work/out" 2>&1 &
 client=$!
-wait_for_kelm 'InitDatabase Failed.' "$client" 1200 || true
+wait_for_kelm 'InitDatabase Failed.' "$client" 120 || true
 kill -TERM "$client" 2>/dev/null || true
 set +e
 wait "$client"

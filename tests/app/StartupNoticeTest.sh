@@ -47,7 +47,7 @@ run_case() {
   local before
   before=$(sums)
   set +e
-  timeout 180 "$ORKA_STARTUP_NOTICE_CLIENT" --run "$program" >"$work/out" 2>"$work/err"
+  timeout "$(scaled 180)" "$ORKA_STARTUP_NOTICE_CLIENT" --run "$program" >"$work/out" 2>"$work/err"
   local rc=$?
   set -e
   local box

@@ -36,13 +36,13 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_display "$work"
 "$program/Orka6300" --data-dir "$program" >"$work/client.out" 2>&1 &
 client=$!
-wait_for_kelm 'InitGui Success.' "$client" 300 || true
+wait_for_kelm 'InitGui Success.' "$client" 30 || true
 kelm | grep -qx 'InitWebServer Success.' || fail "the web server did not start"
 certificate="$program/WebServer/server.crt"
 [ "$(stat -c %a "$program/WebServer/server.key")" = 600 ] || fail "the key is readable by others"
-page=$(curl -sS --max-time 10 --cacert "$certificate" "https://127.0.0.1:$port/") || fail "no answer on port $port"
+page=$(curl -sS --max-time "$(scaled 10)" --cacert "$certificate" "https://127.0.0.1:$port/") || fail "no answer on port $port"
 grep -q 'Orka-6300 Web' <<<"$page" || fail "not the status page: $page"
-! curl -s --max-time 10 "http://127.0.0.1:$port/" >/dev/null || fail "plain HTTP answered"
+! curl -s --max-time "$(scaled 10)" "http://127.0.0.1:$port/" >/dev/null || fail "plain HTTP answered"
 pgrep -f "^$program/WebServer/WebServer -s start" >/dev/null || fail "no web server process"
 
 # SIGTERM closes the client as a person would.
@@ -50,10 +50,7 @@ kill -TERM "$client"
 wait "$client" || true
 client=""
 kelm | grep -qx 'UninitWebServer Success.' || fail "the web server was not stopped"
-for _ in $(seq 1 100); do
-  pgrep -f "^$program/WebServer/WebServer" >/dev/null || break
-  sleep 0.1
-done
+wait_until 10 eval '! pgrep -f "^$program/WebServer/WebServer" >/dev/null' || true
 ! pgrep -f "^$program/WebServer/WebServer" >/dev/null || fail "web server still running"
 ! listening "$port" || fail "port $port still open"
 echo OK

@@ -24,6 +24,7 @@
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 
 #include "tests/support/FakeDevices.h"
+#include "tests/support/Slowdown.h"
 
 namespace alarm_test {
 
@@ -80,7 +81,8 @@ public:
     bool WaitFor(std::size_t count, int timeoutMs = 5000) const
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_events.size() >= count; });
+        return TestSupport::WaitOn(m_cv, lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return m_events.size() >= count; });
     }
 
     int filteredType = -1000;
@@ -182,8 +184,8 @@ protected:
     // Every fired record parsed and pushed, then one pass.
     static void Settle()
     {
-        ASSERT_TRUE(VexSim::WaitIdle(5000));
-        ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(5000));
+        ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
+        ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(TestSupport::ScaledMs(5000)));
         Center().Run();
     }
 

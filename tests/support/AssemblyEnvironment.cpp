@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +18,7 @@
 #include "Base/FileUtil.h"
 #include "Base/MessageLoop.h"
 #include "logical/Common/BaseDBConn.h"
+#include "tests/support/Slowdown.h"
 
 namespace assembly {
 
@@ -127,11 +127,10 @@ void DropApplicationPlugins()
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
+    TestSupport::CDeadline deadline{std::chrono::milliseconds(timeoutMs)};
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
+        if (deadline.Passed())
+            return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }

@@ -20,7 +20,8 @@ void RestorePluginList(const std::vector<std::string>& managers = {});
 // that builds such a plug-in's sources in (a loaded copy would define its
 // classes a second time).
 void DropApplicationPlugins();
-// Processes events until `done` answers true or `timeoutMs` passes.
+// Processes events until `done` answers true or `timeoutMs` (on a quiet
+// machine: tests/support/Slowdown.h) passes.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 // Column 0 of the first row of a query on the plug-in's store file, as text.
 std::string QueryText(const std::string& database, const std::string& sql);

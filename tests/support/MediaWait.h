@@ -6,22 +6,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "tests/support/Slowdown.h"
+
 #include <chrono>
 #include <functional>
 #include <thread>
 
 namespace TestSupport {
-
-// The instrumented code of a sanitizer build runs several times slower (the
-// factor cmake/Orka.cmake gives each test's time-out): a wait's bound grows
-// as much.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kSanitizerSlowdown = 5;
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr int kSanitizerSlowdown = 3;
-#else
-constexpr int kSanitizerSlowdown = 1;
-#endif
 
 // Handles events for `ms`.
 inline void RunEventsFor(int ms)
@@ -34,14 +25,14 @@ inline void RunEventsFor(int ms)
     }
 }
 
-// Handles events until `done` answers true (true) or the bound passes (false).
+// Handles events until `done` answers true (true) or the bound, `timeoutMs`
+// on a quiet machine, passes (false).
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
+    CDeadline deadline{std::chrono::milliseconds(timeoutMs)};
     while (!done()) {
-        if (timer.elapsed() > static_cast<qint64>(timeoutMs) * kSanitizerSlowdown)
-            return false;
+        if (deadline.Passed())
+            return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -11,6 +11,7 @@
 #include "logical/InitLogical/InitLogical.h"
 #include "tests/support/AlarmTestSupport.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/Slowdown.h"
 
 using namespace alarm_test;
 
@@ -131,7 +132,7 @@ localdata_test::CProgramFolder* AlarmBurstStopTest::s_folder = nullptr;
 TEST_F(AlarmBurstStopTest, StopRightAfterTheDeviceLayerIsIdleLogsTheWholeBurst)
 {
     FireBurst();
-    ASSERT_TRUE(VexSim::WaitIdle(5000));
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     Stop();
     ExpectEveryAlarmLogged();
 }
@@ -139,8 +140,8 @@ TEST_F(AlarmBurstStopTest, StopRightAfterTheDeviceLayerIsIdleLogsTheWholeBurst)
 TEST_F(AlarmBurstStopTest, StopRightAfterParsingLogsTheWholeBurst)
 {
     FireBurst();
-    ASSERT_TRUE(VexSim::WaitIdle(5000));
-    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(5000));
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
+    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(TestSupport::ScaledMs(5000)));
     Stop();
     ExpectEveryAlarmLogged();
 }

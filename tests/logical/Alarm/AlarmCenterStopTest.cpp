@@ -9,6 +9,7 @@
 
 #include "Base/Log.h"
 #include "tests/support/AlarmTestSupport.h"
+#include "tests/support/Slowdown.h"
 
 using namespace alarm_test;
 
@@ -42,7 +43,7 @@ protected:
             record.byChannel[channel] = 1;
             Fire(m_login, VEX_COMM_ALARM_V30, record);
         }
-        ASSERT_TRUE(VexSim::WaitIdle(5000));
+        ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     }
 
     void OpenAfter(int ms)

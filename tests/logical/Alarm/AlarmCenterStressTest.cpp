@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/support/AlarmTestSupport.h"
+#include "tests/support/Slowdown.h"
 
 using namespace alarm_test;
 
@@ -66,7 +67,7 @@ TEST_F(AlarmCenterStressTest, EveryAlarmStartsOnceAndStopsAtMostOnce)
     });
     for (int t = 0; t < 4; ++t)
         threads[t].join();
-    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(30000));
+    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(TestSupport::ScaledMs(30000)));
     stop = true;
     for (std::size_t t = 4; t < threads.size(); ++t)
         threads[t].join();

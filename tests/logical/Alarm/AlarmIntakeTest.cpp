@@ -6,6 +6,7 @@
 
 #include "Base/Log.h"
 #include "tests/support/AlarmTestSupport.h"
+#include "tests/support/Slowdown.h"
 
 using namespace alarm_test;
 
@@ -38,7 +39,7 @@ TEST_F(AlarmIntakeTest, OverloadDropsAndCountsAndIntakeResumesAtOnce)
     manager.Close(); // the first parse task waits in the plug-in's look-up
     for (int i = 0; i < CAlarmCenter::kIntakeBound + kBeyond; ++i)
         FireMotion(login, 0);
-    ASSERT_TRUE(VexSim::WaitIdle(20000));
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(20000)));
 
     CAlarmCenter::IntakeCounters jammed = Center().GetIntakeCounters();
     EXPECT_EQ(jammed.received - before.received, CAlarmCenter::kIntakeBound + kBeyond);
@@ -47,7 +48,7 @@ TEST_F(AlarmIntakeTest, OverloadDropsAndCountsAndIntakeResumesAtOnce)
     EXPECT_EQ(log.Count("Alarm intake full"), 1) << "one line for the burst, not one per record";
 
     manager.Open();
-    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(20000));
+    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(TestSupport::ScaledMs(20000)));
     FireMotion(login, 5);
     Settle();
     const CAlarmCenter::IntakeCounters after = Center().GetIntakeCounters();

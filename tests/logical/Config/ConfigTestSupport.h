@@ -13,6 +13,7 @@
 #include "Base/Singleton.h"
 #include "logical/Common/BaseDBConn.h"
 #include "tests/support/DBTestSupport.h"
+#include "tests/support/Slowdown.h"
 
 namespace configtest {
 
@@ -24,7 +25,10 @@ public:
 };
 
 // Lets every posted notice run.
-inline void DrainNotices() { ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000)); }
+inline void DrainNotices()
+{
+    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
+}
 
 inline orka6300::CBaseDBConn* Db() { return orka6300::GetSystemDBConn(); }
 

@@ -11,6 +11,7 @@
 #include "tests/support/AssemblyEnvironment.h"
 #include "Base/MessageLoop.h"
 #include "tests/support/FakeDevices.h"
+#include "tests/support/Slowdown.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Delegate/ElementDelegates.h"
@@ -358,7 +359,7 @@ TEST_F(DelegateTest, SubsystemElementsGetSubsystemDelegates)
     decode = nullptr;
     EXPECT_TRUE(GetGroupManager()->DeleteGroup(group->GetID()));
     group = nullptr;
-    EXPECT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
+    EXPECT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ(channel->ObserverCount(), 0);
     EXPECT_EQ(output->ObserverCount(), 0);
 }
@@ -543,7 +544,7 @@ struct CViewHeard : IViewManagerObserver, CHeard
 TEST_F(DelegateTest, ManagerObserversPassThroughTheDelegates)
 {
     // Notices of earlier tests' servers (whose IDs come again) go first.
-    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
+    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
     CSMSManagerDeletage smsManager;
     CStorageServerManagerDeletage storeManager;
     CViewManagerDelegate viewManager;
@@ -551,7 +552,7 @@ TEST_F(DelegateTest, ManagerObserversPassThroughTheDelegates)
     CStoreHeard stores;
     CViewHeard views;
     // Notices of earlier tests still queued on a loaded machine would be heard here.
-    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
+    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
     ASSERT_TRUE(smsManager.AddObserver(&sms));
     ASSERT_TRUE(storeManager.AddObserver(&stores));
     ASSERT_TRUE(viewManager.AddObserver(&views));
@@ -604,7 +605,7 @@ TEST_F(DelegateTest, ManagerObserversPassThroughTheDelegates)
         ASSERT_NE(id, -1) << c.what;
         ASSERT_TRUE(c.remove(id)) << c.what;
     }
-    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
+    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
     for (const Case& c : cases)
         EXPECT_EQ(c.heard.Changes().size(), 2u) << c.what;
 }

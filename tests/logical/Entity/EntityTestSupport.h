@@ -9,6 +9,7 @@
 #include "Base/Error.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/NotifyTestSupport.h"
+#include "tests/support/Slowdown.h"
 #include "logical/Entity/DatabaseSession/GroupingSession.h"
 #include "logical/Entity/GroupManager.h"
 
@@ -23,7 +24,7 @@ using notifytest::RowInt;
 
 // Waits until every posted notification has run and every deleted entity
 // has been destroyed.
-inline bool Drain() { return NotifyLoop().WaitForIdle(10000); }
+inline bool Drain() { return NotifyLoop().WaitForIdle(TestSupport::ScaledMs(10000)); }
 
 inline int LastCode() { return Base::Error::GetLastError().code; }
 

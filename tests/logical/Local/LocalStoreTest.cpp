@@ -15,6 +15,7 @@
 #include "Base/TimeUtil.h"
 #include "tests/support/TestFolder.h"
 #include "tests/logical/Local/LogThreadGate.h"
+#include "tests/support/Slowdown.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalFile.h"
@@ -128,7 +129,7 @@ protected:
             Log()->InsertSystemLog(SystemLog(i));
         gate.Release();
         // Not Flush: the rows must arrive on their own.
-        EXPECT_TRUE(GetLocalDBWorkThread()->WaitForIdle(30000));
+        EXPECT_TRUE(GetLocalDBWorkThread()->WaitForIdle(TestSupport::ScaledMs(30000)));
         return seen;
     }
 

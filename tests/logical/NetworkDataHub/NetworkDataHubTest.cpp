@@ -15,6 +15,7 @@
 #include "logical/Server/LogicalWorkThread.h"
 #include "tests/support/DBTestSupport.h"
 #include "tests/support/FakeDevices.h"
+#include "tests/support/Slowdown.h"
 
 using namespace orka6300;
 
@@ -62,7 +63,7 @@ protected:
         south = nullptr;
         for (int id : ids)
             GetGroupManager()->DeleteGroup(id);
-        ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
+        ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
         UninstallLogicalServices();
         GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(nullptr);
         GetDeviceManagerPluginRegistry()->SetDecodeDeviceManager(nullptr);
@@ -133,7 +134,7 @@ TEST_F(NetworkDataHubTest, GoneDeviceDeletesItsElementWhereverItIs)
             EXPECT_EQ(Count(kind.table), 0);
         }
     }
-    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
+    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
     EXPECT_TRUE(encoder->channels[0]->Balanced());
     EXPECT_TRUE(encoder->alarmInputs[0]->Balanced());
     EXPECT_TRUE(decoder->outputs[0]->Balanced());
@@ -186,7 +187,7 @@ TEST_F(NetworkDataHubTest, FailedRequestsNameTheCauseAndHandTheChannelBack)
     EXPECT_EQ(Count("Grouping"), 2);
 
     north->DeleteAllCameras(true);
-    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000));
+    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
     for (const auto& channel : encoder->channels)
         EXPECT_TRUE(channel->Balanced()) << channel->channelID;
 }

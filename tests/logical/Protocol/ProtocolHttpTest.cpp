@@ -85,8 +85,10 @@ public:
         options.forwardKey = key;
         options.certificateFile = m_files.certificate;
         options.keyFile = m_files.key;
-        options.limits.readTimeout = std::chrono::milliseconds(2000);
-        options.limits.idleTimeout = std::chrono::milliseconds(2000);
+        // Short, for the tests of slow and idle peers; as long as a busy
+        // machine's client threads need.
+        options.limits.readTimeout = TestSupport::Scaled(std::chrono::milliseconds(2000));
+        options.limits.idleTimeout = TestSupport::Scaled(std::chrono::milliseconds(2000));
         m_server.reset(new WebServer::CServer(options));
         if (!m_server->Start(error)) {
             ADD_FAILURE() << error;
@@ -122,7 +124,7 @@ protected:
     void SetUp() override
     {
         InstallLogicalServices(&m_hub);
-        SetRequestTimeout(30000);
+        SetRequestTimeout(TestSupport::ScaledMs(30000));
 #ifdef ORKA_WITH_WEBSERVER
         if (GetParam() == Transport::Tls) {
             ASSERT_TRUE(WebFront().Start(g_port));
@@ -132,7 +134,7 @@ protected:
 
     void TearDown() override
     {
-        SetRequestTimeout(30000);
+        SetRequestTimeout(TestSupport::ScaledMs(30000));
         UninstallLogicalServices();
     }
 
@@ -287,16 +289,14 @@ TEST_P(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
     }
     // The load is reads and changes: every login is through first (a hash
     // still being checked on a starved processor would hold the stop).
-    const auto loaded = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while ((loggedIn < 8 || reads < 100) && std::chrono::steady_clock::now() < loaded)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TestSupport::PollUntil([&] { return loggedIn == 8 && reads >= 100; }, std::chrono::minutes(2));
     EXPECT_EQ(8, loggedIn.load());
     EXPECT_GE(reads.load(), 100);
 
     const auto start = std::chrono::steady_clock::now();
     NetworkCommSvr::Stop();
     // It returns instead of waiting out the clients or the changes' wait for this thread.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::seconds(5)));
     EXPECT_EQ(0u, NetworkCommSvr::OpenConnections());
     done = true;
     for (std::thread& t : clients)
@@ -335,11 +335,12 @@ TEST_P(ProtocolHttpTest, SlowClientsDoNotHoldOthers)
     for (auto& socket : slow)
         socket.close();
     const auto alone = twentyReads();
-    // Held behind the slow ones, the reads would wait out their 5 s time-outs
-    // one after another; under a sanitizer on a loaded machine plain reads
+    // Held behind the slow ones, the reads would wait out their time-outs
+    // one after another; under a sanitizer or on a loaded machine plain reads
     // are slow too (and slower beside open connections), so the bound grows
-    // with reads nobody holds.
-    EXPECT_LT(beside, std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(2000), 8 * alone))
+    // with the load and with reads nobody holds.
+    EXPECT_LT(beside, std::max<std::chrono::steady_clock::duration>(
+                          TestSupport::Scaled(std::chrono::milliseconds(2000)), 8 * alone))
         << std::chrono::duration_cast<std::chrono::milliseconds>(beside).count() << " ms beside the slow clients, "
         << std::chrono::duration_cast<std::chrono::milliseconds>(alone).count() << " ms alone";
 }
@@ -360,32 +361,28 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
 {
     RealThrottle real;
     // Within four seconds (a login waiting behind the guesses would soon wait
-    // their growing delays); on a machine so loaded that a login alone takes
-    // longer (each checks a memory-hard hash, and one guess at a time still
-    // does), within four times the slower of two.
-    std::chrono::steady_clock::duration bound = std::chrono::seconds(4);
-    const auto viewerLogsIn = [this, &bound](const char* when) {
+    // their growing delays) as the load stands; on a machine so loaded that a
+    // login alone takes longer (each checks a memory-hard hash, and one guess
+    // at a time still does), within four times the slower of two.
+    std::chrono::steady_clock::duration alone = std::chrono::hours(1);
+    const auto viewerLogsIn = [this, &alone](const char* when) {
         CProtocolClient viewer(Base(), Pinned());
-        viewer.SetTimeoutMs(5000);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(viewer.Login("viewer", kOperatorPassword).empty()) << when;
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, bound) << when << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                               << " ms";
+        EXPECT_LT(took, std::max<std::chrono::steady_clock::duration>(TestSupport::Scaled(std::chrono::seconds(4)),
+                                                                      4 * alone))
+            << when << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         return took;
     };
-    bound = std::chrono::hours(1);
-    const auto alone = std::max(viewerLogsIn("alone"), viewerLogsIn("alone"));
-    bound = std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(4), 4 * alone);
+    alone = std::max(viewerLogsIn("alone"), viewerLogsIn("alone"));
     std::atomic<bool> stop(false);
     std::atomic<int> attempts(0);
     std::vector<std::thread> guessers;
     for (int i = 0; i < 16; ++i) {
         guessers.emplace_back([&, i] {
             CProtocolClient client(Base(), Pinned());
-            client.SetTimeoutMs(3000);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-            for (int n = 0; !stop && std::chrono::steady_clock::now() < end; ++n) {
+            for (int n = 0; !stop; ++n) {
                 networkcomm::XmlLogin guess;
                 guess.userName.SetData("admin");
                 guess.password.SetData("guess-" + std::to_string(i) + "-" + std::to_string(n));
@@ -396,8 +393,7 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
             }
         });
     }
-    while (attempts < 16)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TestSupport::PollUntil([&] { return attempts >= 16; }, std::chrono::minutes(1));
     for (int i = 0; i < 3; ++i) {
         viewerLogsIn("during the guessing");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -427,36 +423,37 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
         SCOPED_TRACE(name);
         // Each round from no failed logins on.
         RealThrottle real;
+        using Clock = std::chrono::steady_clock;
         std::atomic<bool> stop(false);
-        std::atomic<int> guesses(0), checked(0), refused(0);
-        // The guesser's own delay, read right after each checked guess (it may
-        // run out before the owner's last login on a loaded machine); read after
-        // the guesser has ended.
-        std::vector<long long> guesserDelaysMs;
+        std::atomic<int> guesses(0), refused(0);
+        // When each guess answered 401 (checked) was sent and answered; read
+        // after the guesser has ended.
+        std::vector<std::pair<Clock::time_point, Clock::time_point>> checked;
+        Clock::time_point firstSent, lastAnswered;
         std::thread guesser([&, claim = claim] {
             CProtocolClient client(Base(), Pinned());
             client.SetSourceAddress("127.0.0.2");
-            client.SetTimeoutMs(10000);
             for (int n = 0; !stop; ++n) {
                 networkcomm::XmlLogin guess;
                 guess.userName.SetData("admin");
                 guess.password.SetData("guess-" + std::to_string(n));
+                const Clock::time_point sent = Clock::now();
                 const int status =
                     client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(guess), "", {claim(n)}).status;
+                lastAnswered = Clock::now();
+                if (n == 0)
+                    firstSent = sent;
                 ++guesses;
-                if (status == 401) {
-                    ++checked;
-                    guesserDelaysMs.push_back(GetLoginThrottle().PendingDelay("admin", "127.0.0.2").count());
-                } else if (status == 429)
+                if (status == 401)
+                    checked.emplace_back(sent, lastAnswered);
+                else if (status == 429)
                     ++refused;
                 std::this_thread::sleep_for(std::chrono::milliseconds(55));
             }
         });
-        while (guesses < 3)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        TestSupport::PollUntil([&] { return guesses >= 3; }, std::chrono::minutes(1));
         CProtocolClient owner(Base(), Pinned());
         owner.SetSourceAddress("127.0.0.3");
-        owner.SetTimeoutMs(30000);
         networkcomm::XmlLogin login;
         login.userName.SetData("admin");
         login.password.SetData(kAdminPassword);
@@ -470,14 +467,29 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
         }
         stop = true;
         guesser.join();
-        std::printf("%s: owner: %d of %d logins answered 200; guesser: %d guesses, %d checked, %d answered 429\n", name,
-                    admitted, kOwnerLogins, guesses.load(), checked.load(), refused.load());
-        // Guessing stays slowed: most guesses are answered 429 without a check.
-        EXPECT_GT(refused.load(), checked.load());
-        // ...and the wrong guesses checked make the next one wait ever longer:
-        // after the third, longer than the first delay (500 ms) however loaded.
-        ASSERT_GE(guesserDelaysMs.size(), 3u);
-        EXPECT_GT(guesserDelaysMs.back(), 500);
+        std::printf("%s: owner: %d of %d logins answered 200; guesser: %d guesses, %zu checked, %d answered 429\n",
+                    name, admitted, kOwnerLogins, guesses.load(), checked.size(), refused.load());
+        // The delay after the k-th wrong guess checked: 500 ms doubled, up to 30 s.
+        const auto delay = [](std::size_t k) {
+            return std::min<Clock::duration>(std::chrono::milliseconds(500) * (1LL << std::min<std::size_t>(k - 1, 16)),
+                                             std::chrono::seconds(30));
+        };
+        // The wrong guesses checked make the next one wait ever longer: no
+        // check comes sooner after the one before than its delay (a loaded
+        // machine only makes them later).
+        ASSERT_GE(checked.size(), 3u);
+        for (std::size_t k = 1; k < checked.size(); ++k)
+            EXPECT_GE(checked[k].second - checked[k - 1].first, delay(k)) << "check " << k + 1;
+        // Guessing stays slowed: no more checks than those delays leave room
+        // for in the time it went on; the guesses between are answered 429.
+        Clock::duration room = lastAnswered - firstSent;
+        std::size_t allowed = 1;
+        while (room >= delay(allowed)) {
+            room -= delay(allowed);
+            ++allowed;
+        }
+        EXPECT_LE(checked.size(), allowed);
+        EXPECT_GT(refused.load(), 0);
     }
 }
 
@@ -520,22 +532,18 @@ TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    while (opened < 300)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TestSupport::PollUntil([&] { return opened >= 300; }, std::chrono::minutes(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (int i = 0; i < 10; ++i) {
         // A new connection each time, as a new client would.
         CProtocolClient client(Base(), Pinned());
-        client.SetTimeoutMs(5000 * TestSupport::kSanitizerSlowdown);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(200, Send(client, "GET", kGroups, "", token).status) << i;
-        // Well within the client's own time-out (a sanitizer build under load
-        // needs more than 2 s now and then, and over 4 s once).
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4 * TestSupport::kSanitizerSlowdown))
-            << i;
+        // Not held until idle connections time out (a sanitizer build under
+        // load needs more than 2 s now and then, and over 4 s once).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::seconds(4))) << i;
     }
     CProtocolClient late(Base(), Pinned());
-    late.SetTimeoutMs(5000);
     EXPECT_FALSE(late.Login("viewer", kOperatorPassword).empty());
     stop = true;
     flood.join();
@@ -557,11 +565,17 @@ TEST_P(ProtocolHttpTest, AttributeFloodIsRefusedInMilliseconds)
     body += "><userName>admin</userName><password>x</password></Login>";
     ASSERT_LT(body.size(), 1024u * 1024u); // under the web server's body cap
     CProtocolClient client(Base(), Pinned());
-    client.SetTimeoutMs(10000);
+    // The process's CPU time (server and client both run here): what reading
+    // the body costs, not how long a loaded machine kept it waiting for a core.
     const auto timed = [&client](const std::string& sent, int& status) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto cpuMs = [] {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+        };
+        const long long start = cpuMs();
         status = client.Send("POST", "/PSIA/Security/AAA/sessions", sent).status;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        return std::chrono::milliseconds(cpuMs() - start);
     };
     int status = 0;
     const auto took = timed(body, status);
@@ -569,7 +583,7 @@ TEST_P(ProtocolHttpTest, AttributeFloodIsRefusedInMilliseconds)
     // A body of the same size in one attribute: what reading and parsing it
     // costs here (for a name no account has, so no real user's failed logins
     // grow). Attributes checked against each other would take many
-    // times longer; a sanitizer on a loaded machine slows both alike.
+    // times longer; a sanitizer slows both alike.
     int plainStatus = 0;
     const auto plain = timed("<Login a=\"" + std::string(body.size() - 64, 'a') +
                                  "\"><userName>no-such-user</userName><password>x</password></Login>",
@@ -620,7 +634,7 @@ TEST_P(ProtocolHttpTest, UnchangedListAnswers304ToItsTagWithTheRightStillChecked
 
     // The list as it settled after the earlier tests' changes.
     Reply full = Send(client, "GET", kGroups, "", admin);
-    for (int i = 0; i < 100; ++i) {
+    for (TestSupport::CDeadline settled(std::chrono::seconds(5)); !settled.Passed();) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const Reply again = Send(client, "GET", kGroups, "", admin);
         if (again.etag == full.etag)

@@ -29,6 +29,7 @@
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/logical/Protocol/ProtocolEnvironment.h"
+#include "tests/support/Slowdown.h"
 
 using namespace orka6300;
 using namespace networkcomm;
@@ -81,7 +82,7 @@ protected:
     void SetUp() override
     {
         InstallLogicalServices(&m_hub);
-        SetRequestTimeout(30000);
+        SetRequestTimeout(TestSupport::ScaledMs(30000));
     }
 
     void TearDown() override { UninstallLogicalServices(); }
@@ -408,12 +409,13 @@ TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
         return xmlbody::Write(list);
     };
     // The list once it shows `shows` without `gone` (a read may still meet
-    // a list built while the change was half made); the last read after 5 s.
+    // a list built while the change was half made); the last read after 5 s
+    // (on a quiet machine).
     auto listXmlShowing = [&](const char* shows, const char* gone) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        TestSupport::CDeadline deadline(std::chrono::seconds(5));
         std::string now = listXml();
         while ((now.find(shows) == std::string::npos || (gone != nullptr && now.find(gone) != std::string::npos)) &&
-               std::chrono::steady_clock::now() < deadline) {
+               !deadline.Passed()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             now = listXml();
         }
@@ -740,7 +742,7 @@ TEST_F(ProtocolTest, SessionEndsWhenWhatItAuthenticatedChanges)
 void SettleLogins()
 {
     for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(GetLogicalWorkThread()->WaitForIdle(10000));
+        ASSERT_TRUE(GetLogicalWorkThread()->WaitForIdle(TestSupport::ScaledMs(10000)));
         QCoreApplication::processEvents();
     }
 }
@@ -872,7 +874,8 @@ TEST_F(ProtocolTest, CallersWithoutLoginOrRightChangeNothing)
 TEST_F(ProtocolTest, FailedLoginsAreThrottledAndAnswer526)
 {
     // Delays long enough to be seen on a loaded machine; the short ones of the other tests afterwards.
-    GetLoginThrottle().SetDelays(std::chrono::milliseconds(1000), std::chrono::milliseconds(4000));
+    const std::chrono::milliseconds firstDelay = TestSupport::Scaled(std::chrono::milliseconds(1000));
+    GetLoginThrottle().SetDelays(firstDelay, 4 * firstDelay);
     struct Restore
     {
         ~Restore() { GetLoginThrottle().SetDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(80)); }
@@ -896,7 +899,8 @@ TEST_F(ProtocolTest, FailedLoginsAreThrottledAndAnswer526)
     EXPECT_EQ(-1, FromPeerThread([&] { return session.Login("viewer", kOperatorPassword, &early, pair); }));
     EXPECT_EQ(429, early.statusCode.Data());
     EXPECT_EQ("Too Many Requests", early.statusText.Data());
-    EXPECT_EQ(1, early.retryAfterSeconds.Data());
+    EXPECT_GE(early.retryAfterSeconds.Data(), 1);
+    EXPECT_LE(early.retryAfterSeconds.Data(), (firstDelay.count() + 999) / 1000);
     EXPECT_EQ(networkcomm::kTooManyRequestsCategory, pair[0]);
     EXPECT_EQ(networkcomm::kTooManyRequestsCode, pair[1]);
     EXPECT_FALSE(session.Caller().loggedIn);

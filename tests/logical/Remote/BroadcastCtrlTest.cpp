@@ -13,6 +13,7 @@
 #include "Base/MessageLoop.h"
 #include "logical/Remote/BroadcastCtrl.h"
 #include "tests/logical/Remote/SimDevice.h"
+#include "tests/support/Slowdown.h"
 
 namespace orka6300 {
 
@@ -42,8 +43,8 @@ Base::CMessageLoopForNotify& NotifyLoop() { return Base::CSingleton<Base::CMessa
 
 void Drain()
 {
-    ASSERT_TRUE(SdkLoop().WaitForIdle(5000));
-    ASSERT_TRUE(NotifyLoop().WaitForIdle(5000));
+    ASSERT_TRUE(SdkLoop().WaitForIdle(TestSupport::ScaledMs(5000)));
+    ASSERT_TRUE(NotifyLoop().WaitForIdle(TestSupport::ScaledMs(5000)));
 }
 
 class Recorder : public CBroadcastObserver

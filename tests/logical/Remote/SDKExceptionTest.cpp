@@ -12,6 +12,7 @@
 #include "logical/NetworkDataHub/INetworkDataHub.h"
 #include "logical/Remote/SDKException.h"
 #include "tests/support/AlarmTestSupport.h"
+#include "tests/support/Slowdown.h"
 
 using namespace alarm_test;
 
@@ -134,8 +135,8 @@ protected:
     {
         manager.Open();
         exception.UnregisterCallBack();
-        VexSim::WaitIdle(5000);
-        NetSdkLoop().WaitForIdle(5000);
+        VexSim::WaitIdle(TestSupport::ScaledMs(5000));
+        NetSdkLoop().WaitForIdle(TestSupport::ScaledMs(5000));
         hub.Deliver();
         CSDKException::SetLogoutHub(nullptr);
         CSDKException::SetVoiceTalkStopper(nullptr);
@@ -183,7 +184,7 @@ TEST_F(SDKExceptionTest, BrokenExchangeLogsTheDeviceOutOnTheGuiThread)
     Base::details::CLogCapture capture;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(VexSim::FireException(login, VEX_EXCEPTION_EXCHANGE, 0));
-    ASSERT_TRUE(VexSim::WaitIdle(5000));
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     const std::string debug = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(WaitForLogouts(1));
     EXPECT_EQ(hub.deviceIDs, std::vector<int>{5});
@@ -201,8 +202,8 @@ TEST_F(SDKExceptionTest, BrokenVoiceTalkStopsTheTalkAtOnceAndNothingElse)
     Base::details::CLogCapture capture;
     ASSERT_TRUE(VexSim::FireException(login, VEX_EXCEPTION_AUDIOEXCHANGE, 0));
     ASSERT_TRUE(VexSim::FireException(login, 0x8005, 0)); // not handled
-    ASSERT_TRUE(VexSim::WaitIdle(5000));
-    ASSERT_TRUE(NetSdkLoop().WaitForIdle(5000));
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
+    ASSERT_TRUE(NetSdkLoop().WaitForIdle(TestSupport::ScaledMs(5000)));
     hub.Deliver();
     EXPECT_EQ(voice.stops, std::vector<int>{login});
     EXPECT_EQ(voice.stopFlags, std::vector<bool>{true});
@@ -218,7 +219,7 @@ TEST_F(SDKExceptionTest, BrokenExchangeReachesOnlyTheInstalledHub)
     GetDeviceManagerPluginRegistry()->SetNetworkDataHub(&registryHub);
     const int login = Login(7);
     CSDKException::SDKExceptionCallBack(VEX_EXCEPTION_EXCHANGE, login, 0, &exception);
-    const bool idle = NetSdkLoop().WaitForIdle(5000);
+    const bool idle = NetSdkLoop().WaitForIdle(TestSupport::ScaledMs(5000));
     GetDeviceManagerPluginRegistry()->SetNetworkDataHub(nullptr);
     ASSERT_TRUE(idle);
     EXPECT_TRUE(registryHub.deviceIDs.empty());
@@ -229,7 +230,7 @@ TEST_F(SDKExceptionTest, BrokenExchangeReachesOnlyTheInstalledHub)
 TEST_F(SDKExceptionTest, UnknownLoginEndsTheTaskWithoutEffect)
 {
     CSDKException::SDKExceptionCallBack(VEX_EXCEPTION_EXCHANGE, 4242, 0, &exception);
-    ASSERT_TRUE(NetSdkLoop().WaitForIdle(5000));
+    ASSERT_TRUE(NetSdkLoop().WaitForIdle(TestSupport::ScaledMs(5000)));
     hub.Deliver();
     EXPECT_TRUE(hub.deviceIDs.empty());
 }
@@ -262,7 +263,7 @@ TEST_F(SDKExceptionTest, ConcurrentCallbacksNeverBlockAndEachReachesTheGuiThread
 
     manager.Open();
     ASSERT_TRUE(WaitForLogouts(kThreads * kPerThread));
-    ASSERT_TRUE(NetSdkLoop().WaitForIdle(5000));
+    ASSERT_TRUE(NetSdkLoop().WaitForIdle(TestSupport::ScaledMs(5000)));
     hub.Deliver();
     EXPECT_EQ(hub.deviceIDs.size(), static_cast<std::size_t>(kThreads * kPerThread));
     EXPECT_FALSE(hub.CalledFromGuiThread());

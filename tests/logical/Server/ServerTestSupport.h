@@ -19,6 +19,7 @@
 #include "Base/MessageLoop.h"
 #include "tests/support/DBTestSupport.h"
 #include "tests/support/NotifyTestSupport.h"
+#include "tests/support/Slowdown.h"
 #include "VexNetSDK/VexNetSDK.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Server/LogicalWorkThread.h"
@@ -109,15 +110,15 @@ private:
 inline void Settle()
 {
     for (int round = 0; round < 6; ++round) {
-        ASSERT_TRUE(orka6300::GetLogicalWorkThread()->WaitForIdle(10000));
+        ASSERT_TRUE(orka6300::GetLogicalWorkThread()->WaitForIdle(TestSupport::ScaledMs(10000)));
         QCoreApplication::processEvents();
     }
 }
 
 // Runs the tasks queued so far without handing their results to the main thread yet.
-inline void RunTasksOnly() { ASSERT_TRUE(orka6300::GetLogicalWorkThread()->WaitForIdle(10000)); }
+inline void RunTasksOnly() { ASSERT_TRUE(orka6300::GetLogicalWorkThread()->WaitForIdle(TestSupport::ScaledMs(10000))); }
 
-inline bool DrainNotifications() { return NotifyLoop().WaitForIdle(10000); }
+inline bool DrainNotifications() { return NotifyLoop().WaitForIdle(TestSupport::ScaledMs(10000)); }
 
 // Holds the logic work loop until Release, so tasks can be queued behind it.
 class WorkLoopBlocker

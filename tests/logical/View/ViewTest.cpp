@@ -4,6 +4,7 @@
 #include "tests/support/DBTestSupport.h"
 #include "tests/support/FakeEncodeGroups.h"
 #include "tests/support/NotifyTestSupport.h"
+#include "tests/support/Slowdown.h"
 #include "logical/Entity/DatabaseSession/ViewInfoSession.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/View/ViewManager.h"
@@ -48,9 +49,9 @@ protected:
     {
         manager->RemoveObserverAndWait(&managerRecorder);
         manager.reset();
-        EXPECT_TRUE(NotifyLoop().WaitForIdle(10000));
+        EXPECT_TRUE(NotifyLoop().WaitForIdle(TestSupport::ScaledMs(10000)));
     }
-    bool Drain() { return NotifyLoop().WaitForIdle(10000); }
+    bool Drain() { return NotifyLoop().WaitForIdle(TestSupport::ScaledMs(10000)); }
 
     std::unique_ptr<CViewManager> manager;
     ManagerRecorder managerRecorder;

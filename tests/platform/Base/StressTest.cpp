@@ -17,6 +17,7 @@
 #include "Base/RefCounted.h"
 #include "Base/Task.h"
 #include "Base/Thread.h"
+#include "tests/support/Slowdown.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ TEST(Stress, ManyPostersTargetsDyingAndLoopsStoppingWhileBusy)
     stopper.join();
 
     for (auto& loop : loops)
-        EXPECT_TRUE(loop->WaitForIdle(60000));
+        EXPECT_TRUE(loop->WaitForIdle(TestSupport::ScaledMs(60000)));
     // A loop stopped while busy deletes what waits; destroying loops deletes the rest.
     flaky.PostTask(new CCountedTask);
     flaky.Stop();
@@ -265,7 +266,7 @@ TEST(Stress, TargetsDestroyedOnOtherThreadsWhileTheirMethodsRun)
     }
     for (auto& t : threads)
         t.join();
-    EXPECT_TRUE(loop.WaitForIdle(60000));
+    EXPECT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(60000)));
     loop.Stop();
     EXPECT_EQ(deadBefore, g_callsOnDeadTarget.load());
 }

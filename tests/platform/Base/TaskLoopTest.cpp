@@ -11,6 +11,7 @@
 #include "Base/MessageLoop.h"
 #include "Base/Task.h"
 #include "Base/Thread.h"
+#include "tests/support/Slowdown.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(MessageLoop, RunsInOrderAndDeletesEachTask)
     EXPECT_TRUE(loop.IsRunning());
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(loop.PostTask(new CNamedTask(j, std::to_string(i))));
-    ASSERT_TRUE(loop.WaitForIdle(5000));
+    ASSERT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ((std::vector<std::string>{"0", "1", "2", "3", "4"}), j.Runs());
     EXPECT_EQ(5, j.deleted.load());
     loop.Stop();
@@ -111,7 +112,7 @@ TEST(MessageLoop, PriorityTaskGoesAheadOfAllWaiting)
     loop.PostPriorityTask(new CNamedTask(j, "p2"));
     EXPECT_EQ(5, loop.GetWorkTaskCount());
     release.Wakeup();
-    ASSERT_TRUE(loop.WaitForIdle(5000));
+    ASSERT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ((std::vector<std::string>{"p2", "p1", "a", "b", "c"}), j.Runs());
     EXPECT_EQ(0, loop.GetWorkTaskCount());
 }
@@ -162,7 +163,7 @@ TEST(MessageLoop, RestartsAfterStop)
     loop.Stop();
     ASSERT_TRUE(loop.Start());
     EXPECT_TRUE(loop.PostTask(new CNamedTask(j, "again")));
-    ASSERT_TRUE(loop.WaitForIdle(5000));
+    ASSERT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ(1u, j.Runs().size());
 }
 
@@ -173,7 +174,7 @@ TEST(MessageLoop, DelayTaskRerunsWhileStillDelay)
     loop.SetDelayInterval(5);
     ASSERT_TRUE(loop.Start());
     EXPECT_TRUE(loop.PostDelayTask(new CCountdownTask(j, 4)));
-    ASSERT_TRUE(loop.WaitForIdle(5000));
+    ASSERT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ(4u, j.Runs().size());
     EXPECT_EQ(1, j.deleted.load());
     EXPECT_EQ(0, loop.GetDelayTaskCount());
@@ -187,7 +188,7 @@ TEST(MessageLoop, DelayTaskWaitsForItsTime)
     const auto start = std::chrono::steady_clock::now();
     loop.PostDelayTask(new CCountdownTask(j, 1), 100);
     loop.PostTask(new CNamedTask(j, "now"));
-    ASSERT_TRUE(loop.WaitForIdle(5000));
+    ASSERT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
     EXPECT_EQ((std::vector<std::string>{"now", "delay"}), j.Runs());
 }
@@ -201,7 +202,7 @@ TEST(MessageLoop, WaitForIdleTimesOutOnBusyLoop)
     ASSERT_TRUE(entered.TimedWait(5000));
     EXPECT_FALSE(loop.WaitForIdle(30));
     release.Wakeup();
-    EXPECT_TRUE(loop.WaitForIdle(5000));
+    EXPECT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
 }
 
 TEST(MessageLoop, SingletonLoopsAreDistinct)
@@ -216,7 +217,7 @@ TEST(MessageLoop, SingletonLoopsAreDistinct)
     ASSERT_TRUE(notify.Start());
     CJournal j;
     notify.PostTask(new CNamedTask(j, "n"));
-    EXPECT_TRUE(notify.WaitForIdle(5000));
+    EXPECT_TRUE(notify.WaitForIdle(TestSupport::ScaledMs(5000)));
     notify.Stop();
     EXPECT_EQ(1u, j.Runs().size());
 }
@@ -274,7 +275,7 @@ TEST(RunnableMethod, CallsMemberWithCopiedArguments)
     std::string text = "x";
     loop.PostTask(owner.m_factory.NewRunnableMethod(&COwner::Two, 3, text));
     text = "y";
-    ASSERT_TRUE(loop.WaitForIdle(5000));
+    ASSERT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ((std::vector<std::string>{"cam:4", "x3"}), owner.Seen());
     EXPECT_FALSE(owner.m_factory.HasRefs());
 }
@@ -301,7 +302,7 @@ TEST(RunnableMethod, DestroyedTargetMethodsDoNotRun)
     EXPECT_TRUE(target->factory.HasRefs());
     target.reset(); // destroyed while its methods wait
     release.Wakeup();
-    ASSERT_TRUE(loop.WaitForIdle(5000));
+    ASSERT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ(0, calls.load());
 }
 
@@ -347,7 +348,7 @@ TEST(RunnableMethod, TargetMayDestroyItselfFromItsOwnMethod)
     ASSERT_TRUE(loop.Start());
     auto* victim = new CSelfDestroying;
     loop.PostTask(victim->factory.NewRunnableMethod(&CSelfDestroying::Die));
-    EXPECT_TRUE(loop.WaitForIdle(5000));
+    EXPECT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
 }
 
 namespace {
@@ -386,7 +387,7 @@ TEST(MessageLoop, StopFromItsOwnTaskEndsTheLoop)
         // Start again joins the ended thread and drops what waited.
         ASSERT_TRUE(loop.Start());
         loop.PostTask(new CNamedTask(j, "after restart"));
-        EXPECT_TRUE(loop.WaitForIdle(5000));
+        EXPECT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
     }
     EXPECT_EQ((std::vector<std::string>{"after restart"}), j.Runs());
     EXPECT_EQ(3, j.deleted.load());
@@ -398,7 +399,7 @@ TEST(MessageLoop, WorkerHolderWithNoncopyablePart)
     ASSERT_TRUE(holder.Start());
     CJournal j;
     holder.PostTask(new CNamedTask(j, "h"));
-    EXPECT_TRUE(holder.WaitForIdle(5000));
+    EXPECT_TRUE(holder.WaitForIdle(TestSupport::ScaledMs(5000)));
     holder.Stop();
     EXPECT_EQ(1u, j.Runs().size());
 }

@@ -23,6 +23,7 @@
 #include "Fenx/Fenx.h"
 #include "Fenx/FenxWire.h"
 #include "VexNetSDK/VexSim.h"
+#include "tests/support/Slowdown.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ struct Reports
     bool WaitFor(std::size_t count, std::chrono::milliseconds timeout = 15000ms)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, timeout, [&] { return list.size() >= count; });
+        return TestSupport::WaitOn(changed, lock, timeout, [&] { return list.size() >= count; });
     }
     std::size_t Size()
     {
@@ -117,7 +118,8 @@ protected:
         FenxSettings settings = FENX_DefaultSettings();
         settings.port = m_port;
         settings.inquiryPeriodMs = 0; // inquiries only when the test asks
-        settings.requestTimeoutMs = 8000;
+        // The simulated device derives its key on this machine's processors.
+        settings.requestTimeoutMs = TestSupport::ScaledMs(8000);
         FENX_SetSettings(settings);
     }
 
@@ -270,9 +272,7 @@ TEST_F(FenxTest, NetworkParametersNeedThePassword)
     QUdpSocket replay;
     replay.writeDatagram(reinterpret_cast<const char*>(granted.data()), static_cast<qint64>(granted.size()),
                          QHostAddress(QHostAddress::LocalHost), m_port);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (VexSim::DiscoveryRefusals() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(TestSupport::PollUntil([] { return VexSim::DiscoveryRefusals() >= 2; }));
     EXPECT_EQ(VexSim::DiscoveryRefusals(), 2);
 
     EXPECT_NE(FENX_ModifyDeviceNetParam("02:00:00:00:00:ff", "Store.Pass1", &block), 1) << "unknown MAC";

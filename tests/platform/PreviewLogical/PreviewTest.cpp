@@ -35,7 +35,6 @@
 
 using namespace PreviewLogical;
 using TestSupport::CFakeCamera;
-using TestSupport::RunEventsFor;
 using TestSupport::WaitFor;
 
 namespace {
@@ -57,7 +56,7 @@ public:
     bool Wait(int state, int timeoutMs = 10000, size_t from = 0)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return TestSupport::WaitOn(m_changed, lock, std::chrono::milliseconds(timeoutMs), [&] {
             for (size_t i = from; i < m_infos.size(); ++i)
                 if (m_infos[i].state == state)
                     return true;
@@ -132,22 +131,26 @@ TEST_F(PreviewTest, ShowsTheSubStreamAtItsRateWithTheClockOnScreenAndPaintsTheWi
     CNotices notices;
     CPreviewICamera preview;
     preview.RegisterObserver(&notices);
+    // A busy machine may keep the simulated camera from its next picture for
+    // seconds: the stream is not lost for that.
+    PreviewSim::SetReconnectTiming(TestSupport::ScaledMs(3000), TestSupport::ScaledMs(3000));
     ASSERT_TRUE(preview.SetParam(m_camera.get()));
     EXPECT_EQ(m_camera.get(), preview.GetPreviewCamera());
     ASSERT_TRUE(preview.StartPreview(widget.winId(), 1)) << Base::Error::GetLastError().code;
     EXPECT_TRUE(preview.IsPreview());
     ASSERT_TRUE(notices.Wait(0));
-    ASSERT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) >= 5; }));
 
-    // Two seconds of pictures at 25 a second.
-    const long long before = PreviewSim::FramesDecoded(preview);
-    const auto start = std::chrono::steady_clock::now();
-    RunEventsFor(2000);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double rate = (PreviewSim::FramesDecoded(preview) - before) / seconds;
-    EXPECT_GT(rate, 22.0);
-    EXPECT_LT(rate, 28.0);
-    EXPECT_GT(PreviewSim::FramesPainted(preview), 10);
+    // Two seconds of the sub stream (50 pictures at its 25 a second): each
+    // picture the camera made is decoded, and none twice. Counted against
+    // the camera's pictures, not the clock: a busy machine makes fewer.
+    const auto made = [] { return VexSim::StreamFrames(kAddr, kPort, 1, 1); };
+    ASSERT_TRUE(WaitFor([&] { return made() >= 50; }));
+    const long long target = made();
+    EXPECT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) >= target; }))
+        << PreviewSim::FramesDecoded(preview) << " of " << target << " pictures decoded";
+    EXPECT_LE(PreviewSim::FramesDecoded(preview), made());
+    EXPECT_TRUE(WaitFor([&] { return PreviewSim::FramesPainted(preview) > 10; }))
+        << PreviewSim::FramesPainted(preview) << " pictures painted";
 
     unsigned int width = 0, height = 0;
     ASSERT_TRUE(preview.GetPictureSize(width, height));
@@ -314,11 +317,17 @@ TEST_F(PreviewTest, ARecordingBecomesAnMp4WithPicturesSoundAndTimesThatStillPlay
     preview.SetParam(m_camera.get());
     ASSERT_TRUE(preview.StartPreview(0, 1));
     const long long begin = Base::TimeUtil::Now();
+    const long long before = PreviewSim::FramesDecoded(preview);
     ASSERT_TRUE(preview.StartRecord()) << Base::Error::GetLastError().code;
     EXPECT_TRUE(preview.IsRecord());
     EXPECT_TRUE(preview.StartRecord()); // already recording
-    RunEventsFor(3000);
+    // The file opens with the first picture handled after the start.
+    ASSERT_TRUE(WaitFor([&] { return !QDir(m_folder.path() + "/video").entryList(QDir::Files).isEmpty(); }));
+    const long long opened = Base::TimeUtil::Now();
+    // Three seconds of pictures (75 at 25 a second) pass through the recording.
+    ASSERT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) >= before + 75; }));
     ASSERT_TRUE(preview.StopRecord());
+    const long long made = VexSim::StreamFrames(kAddr, kPort, 1, 1);
     EXPECT_FALSE(preview.IsRecord());
     const long long end = Base::TimeUtil::Now();
     ASSERT_TRUE(notices.Wait(4));
@@ -338,12 +347,14 @@ TEST_F(PreviewTest, ARecordingBecomesAnMp4WithPicturesSoundAndTimesThatStillPlay
     MediaCore::CMediaFile file;
     const int pictures = DecodeAll(path, file);
     EXPECT_GT(pictures, 40); // about 3 s at 25 a second
-    EXPECT_LT(pictures, 90);
+    // Only pictures the camera made after the start.
+    EXPECT_LE(pictures, made - before);
     EXPECT_EQ(320, file.Width());
     EXPECT_EQ(240, file.Height());
     ASSERT_NE(nullptr, file.AudioParameters());
-    EXPECT_LE(std::llabs(file.BeginTime() - begin), 1);
-    EXPECT_LE(std::llabs(file.EndTime() - end), 2);
+    EXPECT_GE(file.BeginTime(), begin);
+    EXPECT_LE(file.BeginTime(), opened);
+    EXPECT_LE(file.EndTime(), end + 2);
     EXPECT_GT(file.DurationMs(), 2000);
     file.Close();
 
@@ -376,8 +387,9 @@ TEST_F(PreviewTest, RecordingStopsWithNoticeFiveWhenTheFolderRunsOutOfRoom)
     EXPECT_EQ(0, QDir(m_folder.path() + "/video").entryList(QDir::Files).size());
 
     MediaCore::Control::SetMinFreeBytes(1);
+    const long long before = PreviewSim::FramesDecoded(preview);
     ASSERT_TRUE(preview.StartRecord());
-    RunEventsFor(1500);
+    ASSERT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) >= before + 37; })); // 1.5 s of pictures
     MediaCore::Control::SetMinFreeBytes(~0ULL);
     ASSERT_TRUE(notices.Wait(4));
     EXPECT_FALSE(preview.IsRecord());

@@ -3,6 +3,7 @@
 #include "Base/TimeUtil.h"
 #include "VexNetSDK/VexMedia.h"
 #include "VexNetSDK/VexSim.h"
+#include "tests/support/Slowdown.h"
 
 #include <gtest/gtest.h>
 
@@ -405,14 +406,14 @@ TEST_F(StreamsTest, OfflineDeviceCutsItsStreamsAndTheyResumeWithAKeyFrame)
     const long long frames = VexSim::StreamFrames(kAddr, kPort, 1, VEX_STREAM_SUB);
     EXPECT_FALSE(w.WaitPictures(1, 300)) << "pictures while the device is offline";
     EXPECT_EQ(frames, VexSim::StreamFrames(kAddr, kPort, 1, VEX_STREAM_SUB));
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ(1, g_cuts.load());
 
     const int packetsBefore = w.packets;
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, true));
     ASSERT_TRUE(w.WaitPictures(3));
     EXPECT_GT(w.packets.load(), packetsBefore);
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ(1, g_resumes.load());
 
     // A cut scripted at a chosen picture: the encoder stops exactly there.

@@ -4,6 +4,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "VexNetSDK/VexMedia.h"
 #include "Base/TimeUtil.h"
+#include "tests/support/Slowdown.h"
 
 #include <gtest/gtest.h>
 
@@ -417,7 +418,7 @@ TEST_F(VexNetSDKTest, AlarmRecordsArriveOnTheLayersThreadForArmedLogins)
     EXPECT_EQ(1, VexSim::FireAlarm(kAddr, kPort, VEX_COMM_ALARM_V30, &info, sizeof(info)));
     // A short record keeps its short length.
     EXPECT_TRUE(VexSim::FireAlarmToLogin(unarmed, VEX_COMM_ALARM, &info, 10));
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
 
     {
         std::lock_guard<std::mutex> lock(received.mutex);
@@ -438,7 +439,7 @@ TEST_F(VexNetSDKTest, AlarmRecordsArriveOnTheLayersThreadForArmedLogins)
     // After the callback is taken away nothing more is delivered.
     ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(nullptr, nullptr));
     VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info));
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     std::lock_guard<std::mutex> lock(received.mutex);
     EXPECT_EQ(2u, received.commands.size());
 }
@@ -481,11 +482,11 @@ TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
         gate.open = true;
     }
     gate.changed.notify_all();
-    ASSERT_TRUE(VexSim::WaitIdle(30000));
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(30000)));
     EXPECT_EQ(gate.delivered.load(), kBound);
     // Room again once delivered.
     ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info)));
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     EXPECT_EQ(gate.delivered.load(), kBound + 1);
     EXPECT_EQ(VexSim::DroppedRecords() - droppedBefore, 100u);
     ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(nullptr, nullptr));
@@ -508,7 +509,7 @@ TEST_F(VexNetSDKTest, RecordBlocksAreReusedAndGivenBackAfterABurst)
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &infos[i], length(i)));
-            ASSERT_TRUE(VexSim::WaitIdle());
+            ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
         }
     }
     {
@@ -523,7 +524,7 @@ TEST_F(VexNetSDKTest, RecordBlocksAreReusedAndGivenBackAfterABurst)
 
     for (int i = 0; i < 5000; ++i)
         VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &infos[0], sizeof infos[0]);
-    ASSERT_TRUE(VexSim::WaitIdle(30000));
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(30000)));
     EXPECT_GT(VexSim::KeptRecordBlocks(), 0u);
     EXPECT_LE(VexSim::KeptRecordBlocks(), 5006u); // at most one for each record delivered
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -540,7 +541,7 @@ TEST_F(VexNetSDKTest, OfflineDeviceRaisesExchangeExceptionForEachLogin)
     const int a = Login();
     const int b = Login();
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     {
         std::lock_guard<std::mutex> lock(received.mutex);
         ASSERT_EQ(2u, received.exceptions.size());
@@ -554,7 +555,7 @@ TEST_F(VexNetSDKTest, OfflineDeviceRaisesExchangeExceptionForEachLogin)
     EXPECT_TRUE(VEX_Logout_V30(a)); // released locally all the same
 
     EXPECT_TRUE(VexSim::FireException(b, VEX_EXCEPTION_AUDIOEXCHANGE, 7));
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     std::lock_guard<std::mutex> lock(received.mutex);
     ASSERT_EQ(3u, received.exceptions.size());
     EXPECT_EQ(VEX_EXCEPTION_AUDIOEXCHANGE, received.exceptions[2]);
@@ -798,7 +799,7 @@ TEST_F(VexNetSDKTest, VoiceTalksOnePerLoginDroppedByTheDevice)
     EXPECT_EQ(2, VexSim::OpenVoiceTalkCount());
 
     EXPECT_EQ(2, VexSim::DropVoiceTalks(kAddr, kPort));
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     {
         std::lock_guard<std::mutex> lock(received.mutex);
         EXPECT_EQ((std::vector<unsigned long>{VEX_EXCEPTION_AUDIOEXCHANGE, VEX_EXCEPTION_AUDIOEXCHANGE}),
@@ -812,7 +813,7 @@ TEST_F(VexNetSDKTest, VoiceTalksOnePerLoginDroppedByTheDevice)
 
     // Offline: the talk breaks before the exchange.
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     {
         std::lock_guard<std::mutex> lock(received.mutex);
         ASSERT_EQ(5u, received.exceptions.size());

@@ -14,6 +14,7 @@
 
 #include "logical/Alarm/AlarmType.h"
 #include "tests/support/AlarmTestSupport.h"
+#include "tests/support/Slowdown.h"
 #include "EncodeDeviceManager.h"
 
 namespace {
@@ -109,8 +110,8 @@ TEST_F(EncodeDeviceManagerTest, RecordFlaggingChannelsOneAndSixRaisesExactlyThos
     record.byChannel[0] = 1;
     record.byChannel[5] = 1;
     ASSERT_TRUE(VexSim::FireAlarmToLogin(LoginOf(1), VEX_COMM_ALARM_V30, &record, sizeof record));
-    ASSERT_TRUE(VexSim::WaitIdle(5000));
-    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(5000));
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
+    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(TestSupport::ScaledMs(5000)));
     Center().Run();
 
     std::vector<int> started;
@@ -215,8 +216,8 @@ TEST_F(EncodeDeviceManagerTest, SensorAlarmNamesTheInputAndItsRelatedChannels)
         for (int index : c.relatedFlags)
             record.byAlarmRelateChannel[index] = 1;
         ASSERT_TRUE(VexSim::FireAlarmToLogin(LoginOf(c.device), VEX_COMM_ALARM_V30, &record, sizeof record));
-        ASSERT_TRUE(VexSim::WaitIdle(5000));
-        ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(5000));
+        ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
+        ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(TestSupport::ScaledMs(5000)));
         Center().Run();
 
         std::vector<alarm_test::Heard> started;
@@ -263,8 +264,8 @@ TEST_F(EncodeDeviceManagerTest, DeviceThatComesBackIsLoggedInAndRaisesAlarmsAgai
 
     // Its alarm channel is armed again: an alarm reaches the listeners.
     EXPECT_EQ(1, motionOnChannelOne());
-    ASSERT_TRUE(VexSim::WaitIdle(5000));
-    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(5000));
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
+    ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(TestSupport::ScaledMs(5000)));
     Center().Run();
     bool heard = false;
     for (const alarm_test::Heard& h : listener.Events())

@@ -367,8 +367,9 @@ TEST_F(MainViewPageTest, AWindowClosedInPlaybackIsEmptied)
     QTest::mouseClick(window->GetCloseButton(), Qt::LeftButton);
     ASSERT_TRUE(assembly::WaitFor([&] { return !window->IsInstantPlayback() && !window->IsPreview(); }));
     EXPECT_TRUE(assembly::WaitFor([&] { return centre() == empty; })) << QColor(centre()).name().toStdString();
-    EXPECT_TRUE(window->GetToolBar()->isHidden());
-    EXPECT_TRUE(window->GetStateBar()->isHidden());
+    // The bars go with the stop's notice, which a busy machine hands over later.
+    EXPECT_TRUE(assembly::WaitFor([&] { return window->GetToolBar()->isHidden(); }));
+    EXPECT_TRUE(assembly::WaitFor([&] { return window->GetStateBar()->isHidden(); }));
     EXPECT_TRUE(m_page->State().windows[0].IsEmpty());
 }
 

@@ -4,14 +4,15 @@
 # each in its own process on a fresh copy of the demo program folder ($2),
 # and fails for any window with an unreadable caption or a misplaced dialog.
 # With $3 and $4 (part, parts) it takes every parts-th window from the
-# part-th on, so the windows can be shown by several tests at once. $5
-# scales the per-window time limit for slower (sanitizer) builds.
+# part-th on, so the windows can be shown by several tests at once. $5 is
+# the slower (sanitizer) build's factor; the per-window time limit grows with
+# it and with the machine's load (tests/support/slowdown.sh).
 set -u
 shots=$1
 template=$2
 part=${3:-0}
 parts=${4:-1}
-limit=$((120 * ${5:-1}))
+export ORKA_SANITIZER_TIME_FACTOR=${5:-1}
 . "$(dirname "$0")/../../app/Display.sh"
 work=$(mktemp -d)
 cleanup() {
@@ -31,6 +32,7 @@ while read -r name; do
   rm -rf "$work/program" "$work/out"
   cp -a "$template" "$work/program"
   # A window that never finishes is a fault of its own, named like the others.
+  limit=$(scaled 120)
   timeout -k 5 "$limit" "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"
   status=$?
   # Now and then the X server ends or stops answering, and a program waiting
@@ -38,7 +40,7 @@ while read -r name; do
   # Only a lost server earns that: a sanitizer report, a crash or a hang
   # while the server still answers is the window's own fault.
   if [ "$status" -ne 0 ] && ! grep -qE "^$name: |Sanitizer|runtime error:" "$work/err" &&
-     { ! kill -0 "$XVFB_PID" 2>/dev/null || ! timeout 20 xdpyinfo > /dev/null 2>&1 ||
+     { ! kill -0 "$XVFB_PID" 2>/dev/null || ! timeout "$(scaled 20)" xdpyinfo > /dev/null 2>&1 ||
        grep -qiE "could not connect to display|X11 connection|XIO" "$work/err"; }; then
     echo "  $name: ended with status $status and its X server stopped answering; shown again on a new X server. First showing's last lines:" >&2
     tail -n 20 "$work/err" | sed "s/^/    /" >&2
@@ -48,6 +50,7 @@ while read -r name; do
     start_display "$work"
     rm -rf "$work/program" "$work/out"
     cp -a "$template" "$work/program"
+    limit=$(scaled 120)
     timeout -k 5 "$limit" "$shots" --data-dir "$work/program" --out "$work/out" --check "$name" > /dev/null 2> "$work/err"
     status=$?
   fi

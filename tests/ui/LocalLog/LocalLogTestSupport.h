@@ -42,6 +42,7 @@
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/MatrixClientSession.h"
+#include "tests/support/Slowdown.h"
 #include "ui/LocalLog/LocalLogWidget.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/OrkaApplication/InitGuiObject.h"
@@ -154,7 +155,7 @@ protected:
 
     static void Drain()
     {
-        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000);
+        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000));
         QApplication::processEvents();
         QApplication::processEvents();
     }

@@ -130,6 +130,8 @@ protected:
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         FenxSettings settings = FENX_DefaultSettings();
         settings.inquiryPeriodMs = 0;
+        // The simulated devices derive their keys on this machine's processors.
+        settings.requestTimeoutMs = TestSupport::ScaledMs(settings.requestTimeoutMs);
         FENX_SetSettings(settings);
         ClearServers();
         ClearNotice();
@@ -568,7 +570,7 @@ TEST_F(OnlineDevicesPageTest, AFloodOfDevicesKeepsABoundedListAndSaysItIsFull)
             QCoreApplication::processEvents();
             return RowOf(serial(kReports - 1)) >= 0;
         },
-        30000 * TestSupport::kSanitizerSlowdown));
+        30000));
     EXPECT_EQ(Online()->rowCount(), 1024);
     EXPECT_GE(RowOf(serial(kReports - 1024)), 0);
     EXPECT_EQ(RowOf(serial(kReports - 1025)), -1) << "the one heard from longest ago made room";

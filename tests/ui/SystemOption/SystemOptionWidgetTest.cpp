@@ -28,6 +28,7 @@
 #include "logical/Local/LocalLog.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/SmtpTestServer.h"
+#include "tests/support/Slowdown.h"
 #include "ui/MainWindow/Common/SyncTimeMgr.h"
 #include "ui/SystemOption/Model/KeyboardJoystickModel.h"
 #include "ui/SystemOption/SysOptPages.h"
@@ -111,7 +112,7 @@ protected:
 
     static void Drain()
     {
-        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000);
+        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000));
         QApplication::processEvents();
     }
 

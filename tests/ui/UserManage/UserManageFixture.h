@@ -43,6 +43,7 @@
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/MatrixClientSession.h"
+#include "tests/support/Slowdown.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
 
 namespace usertest {
@@ -109,7 +110,7 @@ protected:
     // Lets the notification loop's notices reach the GUI thread.
     static void Drain()
     {
-        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(5000);
+        Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000));
         QApplication::processEvents();
         QApplication::processEvents();
     }

@@ -25,6 +25,7 @@
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/Slowdown.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmControlModel.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmIOControlDialog.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmOutControllor.h"
@@ -551,7 +552,7 @@ TEST_F(DeviceToolsTest, ADisarmedDeviceStaysDisarmed)
     const int yardAlarms = Rows("AlarmLog", "DeviceName = 'IPCam-Yard'");
     EXPECT_EQ(VexSim::FireAlarm(kRecorder, kPort, VEX_COMM_ALARM_V30, &record, sizeof record), 0);
     EXPECT_EQ(VexSim::FireAlarm(kYard, kPort, VEX_COMM_ALARM_V30, &record, sizeof record), 1);
-    ASSERT_TRUE(VexSim::WaitIdle());
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     // The armed camera's alarm makes its row; by then the recorder's would have.
     EXPECT_TRUE(assembly::WaitFor([&] { return Rows("AlarmLog", "DeviceName = 'IPCam-Yard'") > yardAlarms; }, 8000));
     EXPECT_EQ(Rows("AlarmLog", recorderRows), recorderAlarms);

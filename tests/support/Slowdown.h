@@ -1,0 +1,113 @@
+#pragma once
+
+// How much longer than on a quiet machine a test waits before it gives up:
+// the instrumented build's slowdown times the machine's load, read when a
+// wait needs it. A bound fixed when the test was written fails on a busy
+// machine (other builds and test runs beside it) though nothing is wrong.
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace TestSupport {
+
+// The instrumented code of a sanitizer build runs several times slower (the
+// factor cmake/Orka.cmake gives each test's time-out): a wait's bound grows
+// as much.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerSlowdown = 5;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizerSlowdown = 3;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+
+// Threads that want a core, per core, counted twice (a busy machine shares
+// its caches, memory and disk too), and at least 1: the last minute's load or
+// the threads runnable now, whichever is more.
+inline double LoadFactor()
+{
+    double lastMinute = 0;
+    int runnable = 0;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf %*f %*f %d", &lastMinute, &runnable) < 1)
+            lastMinute = 0;
+        std::fclose(file);
+    }
+    const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    return std::max(1.0, 2.0 * std::max(lastMinute, static_cast<double>(runnable)) / static_cast<double>(cores));
+}
+
+// How many times a quiet machine's bound this one needs now.
+inline double Slowdown() { return kSanitizerSlowdown * LoadFactor(); }
+
+// A bound of `quiet` on a quiet machine, as long as this one needs now.
+inline std::chrono::milliseconds Scaled(std::chrono::milliseconds quiet)
+{
+    return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(quiet.count()) * Slowdown()));
+}
+inline int ScaledMs(int quietMs) { return static_cast<int>(Scaled(std::chrono::milliseconds(quietMs)).count()); }
+
+// A deadline `quiet` away on a quiet machine. When the scaled bound has gone
+// by, the load is read again: a machine that grew busier meanwhile moves it out.
+class CDeadline
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit CDeadline(std::chrono::milliseconds quiet) : m_quiet(quiet), m_bound(Scaled(quiet)) {}
+
+    bool Passed()
+    {
+        if (Clock::now() - m_start <= m_bound)
+            return false;
+        m_bound = std::max(m_bound, Scaled(m_quiet));
+        return Clock::now() - m_start > m_bound;
+    }
+    // Until the bound as it stands (at least a millisecond).
+    std::chrono::milliseconds Left() const
+    {
+        const auto left = m_bound - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start);
+        return std::max(left, std::chrono::milliseconds(1));
+    }
+
+private:
+    const std::chrono::milliseconds m_quiet;
+    const Clock::time_point m_start = Clock::now();
+    std::chrono::milliseconds m_bound;
+};
+
+// Until `done` answers true (true) or the deadline passes (false), looking
+// every few milliseconds; for threads that run no event loop.
+template <class Done>
+bool PollUntil(Done done, std::chrono::milliseconds quiet = std::chrono::seconds(10),
+               std::chrono::milliseconds every = std::chrono::milliseconds(5))
+{
+    CDeadline deadline(quiet);
+    while (!done()) {
+        if (deadline.Passed())
+            return done();
+        std::this_thread::sleep_for(every);
+    }
+    return true;
+}
+
+// The same on a condition variable, with its lock held.
+template <class Done>
+bool WaitOn(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, std::chrono::milliseconds quiet,
+            Done done)
+{
+    CDeadline deadline(quiet);
+    while (!changed.wait_for(lock, deadline.Left(), done))
+        if (deadline.Passed())
+            return done();
+    return true;
+}
+
+} // namespace TestSupport
