@@ -324,6 +324,11 @@ endfunction()
 set(ORKA_TEST_RUNTIME_DIR "${CMAKE_BINARY_DIR}/test-runtime")
 file(MAKE_DIRECTORY "${ORKA_TEST_RUNTIME_DIR}")
 file(CHMOD "${ORKA_TEST_RUNTIME_DIR}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# The tests' temporary folder, of the build's own (TMPDIR): Qt names its
+# shared memory after a file there, so the stream server's segment of a test
+# here is never that of another build's tests running on the machine.
+set(ORKA_TEST_TMP_DIR "${CMAKE_BINARY_DIR}/test-tmp")
+file(MAKE_DIRECTORY "${ORKA_TEST_TMP_DIR}")
 # The tests' home folders, of the build's own, one a test: the default video,
 # capture and profile folders lie in the home (and Qt keeps caches there), so
 # a test run writes nothing into the user's, and two tests never into one.
@@ -377,7 +382,7 @@ function(orka_add_test name)
     set(A_TIMEOUT 300)
   endif()
   orka_test_timeout(A_TIMEOUT ${A_TIMEOUT})
-  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_TEST_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR};HOME=${ORKA_TEST_HOME}/${name}")
+  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_TEST_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR};TMPDIR=${ORKA_TEST_TMP_DIR};HOME=${ORKA_TEST_HOME}/${name}")
   file(MAKE_DIRECTORY "${ORKA_TEST_HOME}/${name}")
   list(APPEND env ${ORKA_SANITIZER_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")

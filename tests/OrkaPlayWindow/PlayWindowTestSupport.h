@@ -22,6 +22,7 @@
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/MediaWait.h"
 #include "tests/support/ClientControllerFixture.h"
 
 namespace PlayWindowTest {
@@ -75,10 +76,7 @@ inline int RecorderCamera(int channelNo) { return CameraInGroup("Recorder-8CH", 
 
 inline orka6300::ICamera* Camera(int id) { return CPublicClientController::Instance()->GetICameraByID(id); }
 
-inline void RunEvents(int ms)
-{
-    assembly::WaitFor([] { return false; }, ms);
-}
+inline void RunEvents(int ms) { TestSupport::RunEventsFor(ms); }
 
 // PTZ commands the preview engine's PTZ stream received: (code, stop).
 inline std::vector<std::pair<long long, long long>> PtzCommands()

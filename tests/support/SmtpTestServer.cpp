@@ -1,4 +1,5 @@
 #include "tests/support/SmtpTestServer.h"
+#include "tests/support/Slowdown.h"
 
 #include "Base/HandOver.h"
 
@@ -21,7 +22,8 @@ bool Run(const QString& folder, const QStringList& arguments)
     openssl.setWorkingDirectory(folder);
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"), arguments);
-    return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    return openssl.waitForFinished(TestSupport::ScaledMs(60000)) && openssl.exitStatus() == QProcess::NormalExit &&
+           openssl.exitCode() == 0;
 }
 
 bool MakeCa(const QString& folder, const QString& name)

@@ -58,8 +58,14 @@ protected:
         orka6300::ICamera* camera = m_preview.GetPreviewCamera();
         return m_preview.IsPreview() && camera != nullptr ? camera->GetID() : -1;
     }
-    // Lets the wrapper's timer look at the clock a few times.
+    // Lets the wrapper's timer look at the clock a few times (where nothing
+    // is to change).
     static void Tick() { RunEventsFor(350); }
+    // Until the wrapper's timer has seen the clock and shows the camera.
+    bool Shows(int camera) const
+    {
+        return TestSupport::WaitFor([&] { return Shown() == camera; });
+    }
 
     QTemporaryDir m_folder;
     std::vector<std::unique_ptr<CFakeCamera>> m_cameras;
@@ -81,8 +87,7 @@ TEST_F(PreviewCycleWrapperTest, StepsEveryPeriodAndAManualStepRestartsIt)
     Tick();
     EXPECT_EQ(Shown(), 31);
     clock.AdvanceMs(1);
-    Tick();
-    EXPECT_EQ(Shown(), 32);
+    EXPECT_TRUE(Shows(32)) << Shown();
 
     // By hand 3 s after that tick: the next tick a whole period later.
     clock.AdvanceMs(3000);
@@ -92,8 +97,7 @@ TEST_F(PreviewCycleWrapperTest, StepsEveryPeriodAndAManualStepRestartsIt)
     Tick();
     EXPECT_EQ(Shown(), 33) << "the old period's tick does not come";
     clock.AdvanceMs(3000);
-    Tick();
-    EXPECT_EQ(Shown(), 31);
+    EXPECT_TRUE(Shows(31)) << Shown();
     ASSERT_TRUE(m_wrapper.PrevCycle());
     EXPECT_EQ(Shown(), 33);
 
@@ -105,6 +109,8 @@ TEST_F(PreviewCycleWrapperTest, StepsEveryPeriodAndAManualStepRestartsIt)
     // A clock that jumps many periods steps once, not once per period missed.
     const int before = MediaCore::Control::CallCount(PreviewSim::kEngine, "NextCycle");
     clock.AdvanceSeconds(100);
+    EXPECT_TRUE(
+        TestSupport::WaitFor([&] { return MediaCore::Control::CallCount(PreviewSim::kEngine, "NextCycle") > before; }));
     Tick();
     EXPECT_EQ(MediaCore::Control::CallCount(PreviewSim::kEngine, "NextCycle"), before + 1);
 
@@ -140,8 +146,7 @@ TEST_F(PreviewCycleWrapperTest, PauseHoldsTheStepsAndResumesWithAFullPeriod)
     Tick();
     EXPECT_EQ(Shown(), 32) << "a full period from the resume";
     clock.AdvanceMs(1000);
-    Tick();
-    EXPECT_EQ(Shown(), 33);
+    EXPECT_TRUE(Shows(33)) << Shown();
 
     m_wrapper.SetPaused(true);
     m_wrapper.StopCycle();

@@ -404,8 +404,9 @@ TEST_F(StreamPlayWindowTest, AlarmIconsAtStartAndByChannel)
     ASSERT_EQ(fire(Alarm::MotionDetection, 3, -1), 1);
     ASSERT_EQ(fire(Alarm::SensorAlarm, -1, 0), 1);
     ASSERT_TRUE(assembly::WaitFor([&] { return listener.IsAlarmActive(camera, Alarm::SensorAlarm); }, 8000));
-    RunEvents(100);
-    EXPECT_EQ(Label("m_pLabAlarmState")->toolTip(), "Motion Alarm\nSignal Loss Alarm\nSemaphore Alarm");
+    EXPECT_TRUE(assembly::WaitFor([&] {
+        return Label("m_pLabAlarmState")->toolTip() == "Motion Alarm\nSignal Loss Alarm\nSemaphore Alarm";
+    })) << Label("m_pLabAlarmState")->toolTip().toStdString();
 
     // Past their life the alarms stop, and the icon goes.
     clock.AdvanceMs(11000);

@@ -46,6 +46,7 @@
 #include "logical/Plugin/ChannelPtzState.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/MediaWait.h"
 #include "tests/support/ClientControllerFixture.h"
 
 using namespace orka6300;
@@ -93,10 +94,7 @@ unsigned int Motion(int channel)
     return view.motion;
 }
 
-void RunEvents(int ms)
-{
-    assembly::WaitFor([] { return false; }, ms);
-}
+void RunEvents(int ms) { TestSupport::RunEventsFor(ms); }
 
 // Each modal dialog that opens during `trigger` is handed, in turn, to the
 // next of `acts`, which must close it; a modal with no act left is rejected.
@@ -551,8 +549,8 @@ TEST_F(PtzPanelTest, RegistryKeepsPanelsOfACameraInStep)
     EXPECT_TRUE(TimerActive(b, "m_pLightTimer"));
     EXPECT_FALSE(TimerActive(c, "m_pLightTimer"));
     const bool phase = W<QAbstractButton>(b, "m_pBtnLight")->isCheckable();
-    RunEvents(700);
-    EXPECT_NE(W<QAbstractButton>(b, "m_pBtnLight")->isCheckable(), phase); // it blinked
+    EXPECT_TRUE(assembly::WaitFor([&] { return W<QAbstractButton>(b, "m_pBtnLight")->isCheckable() != phase; }))
+        << "it blinks";
 
     // A preset named in one panel is renamed in both.
     SetPresetOnDevice(1, 3);

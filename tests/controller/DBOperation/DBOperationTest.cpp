@@ -19,6 +19,7 @@
 #include "DatabaseUpdate/DBVersion.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/Slowdown.h"
 #include "UiDataController/DBOperation.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/DBOperation/DBExportImpl.h"
@@ -858,12 +859,12 @@ TEST(DBImportTest, KillDuringAnImportLeavesTheStoresAsTheyWere)
 
         QProcess child;
         child.start(IMPORT_CHILD, {QString::fromStdString(target.Path()), QString::fromStdString(zip)});
-        ASSERT_TRUE(child.waitForReadyRead(10000)) << round;
+        ASSERT_TRUE(child.waitForReadyRead(TestSupport::ScaledMs(10000))) << round;
         ASSERT_EQ(child.readLine().trimmed(), "ready");
         QElapsedTimer timer;
         timer.start();
         if (round == 0) {
-            ASSERT_TRUE(child.waitForFinished(10000));
+            ASSERT_TRUE(child.waitForFinished(TestSupport::ScaledMs(10000)));
             importNs = timer.nsecsElapsed();
             ASSERT_EQ(child.readAll().trimmed(), "done 0");
         } else {
@@ -871,7 +872,7 @@ TEST(DBImportTest, KillDuringAnImportLeavesTheStoresAsTheyWere)
             while (timer.nsecsElapsed() < at) {
             }
             ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-            ASSERT_TRUE(child.waitForFinished(10000));
+            ASSERT_TRUE(child.waitForFinished(TestSupport::ScaledMs(10000)));
             killedBefore += child.readAll().contains("done") ? 0 : 1;
         }
         for (std::size_t i = 0; i < stores.size(); ++i)

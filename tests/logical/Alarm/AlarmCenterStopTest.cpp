@@ -53,6 +53,14 @@ protected:
             manager.Open();
         });
     }
+    // Opens once the log says the stop gave up on the waiting records.
+    void OpenWhenLogged(const Base::details::CLogCapture& log, const std::string& text)
+    {
+        m_opener = std::thread([this, &log, text] {
+            TestSupport::PollUntil([&] { return log.Contains(text); }, std::chrono::minutes(1));
+            manager.Open();
+        });
+    }
 
     std::size_t Starts() const
     {
@@ -83,18 +91,19 @@ TEST_F(AlarmCenterStopTest, HeldParseTaskHoldsTheStopOnlyUpToTheBound)
 {
     typedef std::chrono::steady_clock Clock;
     FireHeldMotions(5);
-    // Opened only well after the bound: the running task ends then, the
-    // four behind it are dropped and counted.
-    OpenAfter(CAlarmCenter::kStopDrainMs + 300);
+    // Opened only after the bound: the running task ends then, the four
+    // behind it are dropped and counted.
     Base::details::CLogCapture log;
+    const std::string dropped = "Alarm center stop: 4 alarm records still waiting after " +
+                                std::to_string(CAlarmCenter::kStopDrainMs) + " ms are dropped";
+    OpenWhenLogged(log, dropped);
     const Clock::time_point begin = Clock::now();
     Center().UnInitCenter();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+    m_opener.join(); // it reads the log
     EXPECT_GE(ms, CAlarmCenter::kStopDrainMs);
-    EXPECT_LT(ms, CAlarmCenter::kStopDrainMs + 2000);
-    EXPECT_EQ(log.Count("Alarm center stop: 4 alarm records still waiting after " +
-                        std::to_string(CAlarmCenter::kStopDrainMs) + " ms are dropped"),
-              1);
+    EXPECT_LT(ms, CAlarmCenter::kStopDrainMs + TestSupport::ScaledMs(2000));
+    EXPECT_EQ(log.Count(dropped), 1);
     EXPECT_FALSE(Center().IsInited());
     EXPECT_EQ(GetAlarmWorkThread()->GetWorkTaskCount(), 0);
 }

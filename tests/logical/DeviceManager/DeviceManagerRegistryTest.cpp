@@ -8,6 +8,7 @@
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "tests/support/AlarmTestSupport.h"
 #include "tests/support/FakeDevices.h"
+#include "tests/support/Slowdown.h"
 
 using namespace alarm_test;
 
@@ -163,8 +164,7 @@ TEST_F(RegistryTest, LookUpsRunSideBySideAndTheManagerIsTakenAwayOnlyOnceNoneIsI
             ++found;
     };
     std::thread first(lookUp), second(lookUp);
-    for (int i = 0; i < 500 && encode.WaitingCount() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TestSupport::PollUntil([&] { return encode.WaitingCount() >= 2; }, std::chrono::seconds(5));
     EXPECT_EQ(encode.WaitingCount(), 2) << "both look-ups are inside the plug-in at once";
     std::atomic<bool> removed{false};
     std::thread remover([&] {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestFolder.h"
+#include "tests/support/Slowdown.h"
 
 using localdata_test::CProgramFolder;
 
@@ -62,8 +63,8 @@ protected:
     {
         QProcess child;
         child.start(QString::fromUtf8(LOCAL_LOG_WRITER), args);
-        EXPECT_TRUE(child.waitForStarted(10000));
-        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_TRUE(child.waitForStarted(TestSupport::ScaledMs(10000)));
+        EXPECT_TRUE(child.waitForFinished(TestSupport::ScaledMs(60000)));
         if (exitCode != nullptr)
             *exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
         return child.readAllStandardOutput().toStdString();
@@ -115,22 +116,21 @@ TEST_F(LocalLogDurabilityTest, KilledWriterLosesNoReportedRowAndLeavesASoundStor
         ClearRows();
         QProcess child;
         child.start(QString::fromUtf8(LOCAL_LOG_WRITER), Arguments({"write", Folder(), std::to_string(kThreads)}));
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForStarted(TestSupport::ScaledMs(10000)));
         // Killed a random time after the first commit was reported.
         std::string output;
         QElapsedTimer sinceFirst;
         const int killAt = killAfterMs(random);
-        QElapsedTimer total;
-        total.start();
+        TestSupport::CDeadline firstCommit(std::chrono::seconds(20));
         while (!sinceFirst.isValid() || sinceFirst.elapsed() < killAt) {
-            ASSERT_LT(total.elapsed(), 20000) << "no commit reported";
+            ASSERT_FALSE(!sinceFirst.isValid() && firstCommit.Passed()) << "no commit reported";
             child.waitForReadyRead(5);
             output += child.readAllStandardOutput().toStdString();
             if (!sinceFirst.isValid() && output.find('\n') != std::string::npos)
                 sinceFirst.start();
         }
         child.kill();
-        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_TRUE(child.waitForFinished(TestSupport::ScaledMs(10000)));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
         output += child.readAllStandardOutput().toStdString();
 

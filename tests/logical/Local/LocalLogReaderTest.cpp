@@ -16,6 +16,7 @@
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/Slowdown.h"
 
 using namespace orka6300;
 
@@ -87,12 +88,9 @@ TEST(LocalLogReaderTest, ReaderHoldingATransactionForTenSecondsLosesNoRowAndStal
     }
     // Written while the reader holds on, not only after it lets go: waited
     // for (a loaded machine may lag), never more than a generous while.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int seenWhileHeld = RowsNow(local);
-    while (seenWhileHeld < kSeconds * kRowsPerSecond && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        seenWhileHeld = RowsNow(local);
-    }
+    int seenWhileHeld = 0;
+    TestSupport::PollUntil([&] { return (seenWhileHeld = RowsNow(local)) >= kSeconds * kRowsPerSecond; },
+                           std::chrono::seconds(30), std::chrono::milliseconds(20));
     EXPECT_EQ(seenWhileHeld, kSeconds * kRowsPerSecond);
     reader.End();
     log->Flush();

@@ -221,8 +221,8 @@ TEST_F(LocalStoreTest, BurstPostedAndLeftAloneIsInTheFileWithoutAFlush)
     // No flush, no stop: the rows arrive on their own.
     const char* count = "SELECT (SELECT count(*) FROM SystemLog) + (SELECT count(*) FROM OperationLog) + "
                         "(SELECT count(*) FROM AlarmLog)";
-    for (int waited = 0; waited < 30000 && Scalar(Local(), count) < kRows; waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TestSupport::PollUntil([&] { return Scalar(Local(), count) >= kRows; }, std::chrono::seconds(30),
+                           std::chrono::milliseconds(10));
     EXPECT_EQ(Scalar(Local(), count), kRows);
     EXPECT_EQ(Scalar(Local(), "SELECT max(UserID) FROM AlarmLog"), kRows - 1);
 }
@@ -321,7 +321,7 @@ TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInser
         for (std::thread& thread : threads)
             thread.join();
         GetLocalDataHolder()->Init();
-        EXPECT_LT(stopMs, 2000) << "round " << round;
+        EXPECT_LT(stopMs, TestSupport::ScaledMs(2000)) << "round " << round;
         int expected = 0;
         for (int n : accepted)
             expected += n;

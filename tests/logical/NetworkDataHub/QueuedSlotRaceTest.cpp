@@ -30,6 +30,7 @@
 #include "Base/HandOver.h"
 #include "Base/QtMetaType.h"
 #include "Base/RefCounted.h"
+#include "tests/support/Slowdown.h"
 
 namespace racetest {
 
@@ -276,7 +277,7 @@ QString RunPlant(const char* test, int* exitCode = nullptr)
     env.insert(kPlant, "1");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=QueuedSlotRaceTest.") + test});
-    EXPECT_TRUE(child.waitForFinished(60000)) << test;
+    EXPECT_TRUE(child.waitForFinished(TestSupport::ScaledMs(60000))) << test;
     if (exitCode != nullptr)
         *exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     return QString::fromLocal8Bit(child.readAllStandardError());

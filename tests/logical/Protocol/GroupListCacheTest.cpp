@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "logical/Protocol/GroupListCache.h"
+#include "tests/support/Slowdown.h"
 
 using namespace orka6300;
 using networkcomm::groups::XmlGroup;
@@ -71,12 +72,13 @@ TEST(GroupListCacheTest, ReaderIsAnsweredWhileTheNextListIsBuilt)
     grouping.revision = 2;
     std::future<void> entered = grouping.entered.get_future();
     auto read = std::async(std::launch::async, [&] { return cache.Get(); });
-    ASSERT_EQ(std::future_status::ready, read.wait_for(5s)) << "a reader waited for the build";
+    ASSERT_EQ(std::future_status::ready, read.wait_for(TestSupport::Scaled(5s))) << "a reader waited for the build";
     EXPECT_EQ("r1", NameOf(read.get()));
-    ASSERT_EQ(std::future_status::ready, entered.wait_for(5s)) << "the change started no build";
+    ASSERT_EQ(std::future_status::ready, entered.wait_for(TestSupport::Scaled(5s))) << "the change started no build";
     // While the build is held, readers still get the last complete list at once.
     read = std::async(std::launch::async, [&] { return cache.Get(); });
-    ASSERT_EQ(std::future_status::ready, read.wait_for(5s)) << "a reader waited for the build in progress";
+    ASSERT_EQ(std::future_status::ready, read.wait_for(TestSupport::Scaled(5s)))
+        << "a reader waited for the build in progress";
     const XmlGroupList during = read.get();
     EXPECT_EQ("r1", NameOf(during));
     EXPECT_EQ(firstTag, during.Document()->tag);
@@ -85,7 +87,7 @@ TEST(GroupListCacheTest, ReaderIsAnsweredWhileTheNextListIsBuilt)
     auto caughtUp = std::async(std::launch::async, [&] { cache.CatchUp(); });
     EXPECT_EQ(std::future_status::timeout, caughtUp.wait_for(100ms));
     hold.unlock();
-    ASSERT_EQ(std::future_status::ready, caughtUp.wait_for(5s));
+    ASSERT_EQ(std::future_status::ready, caughtUp.wait_for(TestSupport::Scaled(5s)));
     const XmlGroupList after = cache.Get();
     EXPECT_EQ("r2", NameOf(after));
     EXPECT_NE(firstTag, after.Document()->tag);
@@ -109,13 +111,10 @@ TEST(GroupListCacheTest, ChangeBeyondTheProtocolShowsWithoutAnotherRead)
     // A change made elsewhere (the GUI): the builder, looking while the list
     // is read, has the new list ready for the next reader.
     grouping.revision = 2;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (grouping.builds < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+    TestSupport::PollUntil([&] { return grouping.builds >= 2; }, 5s);
     EXPECT_EQ(2, grouping.builds);
     std::string name;
-    while ((name = NameOf(cache.Get())) != "r2" && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    TestSupport::PollUntil([&] { return (name = NameOf(cache.Get())) == "r2"; }, 5s, 1ms);
     EXPECT_EQ("r2", name);
     EXPECT_EQ(2, grouping.builds);
 }

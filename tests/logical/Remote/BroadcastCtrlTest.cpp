@@ -208,7 +208,7 @@ TEST_F(BroadcastCtrlTest, RemoveAndWaitReturnsOnlyAfterTheRunningNotification)
     m_ctrl->PostBroadcastState(BroadcastStateParam{3, m_login, 1, 0, 0});
     {
         std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
+        ASSERT_TRUE(TestSupport::WaitOn(cv, lock, std::chrono::seconds(5), [&] { return entered; }));
     }
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -166,10 +166,12 @@ protected:
     // Runs the GUI side until `count` logouts arrived.
     bool WaitForLogouts(std::size_t count, int timeoutMs = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (hub.Deliver(); hub.deviceIDs.size() < count && std::chrono::steady_clock::now() < end; hub.Deliver())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return hub.deviceIDs.size() >= count;
+        return TestSupport::PollUntil(
+            [&] {
+                hub.Deliver();
+                return hub.deviceIDs.size() >= count;
+            },
+            std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(2));
     }
 
     FakeEncodeManager manager{kPID};

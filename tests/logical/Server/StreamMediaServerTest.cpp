@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "tests/support/FakeEncodeGroups.h"
+#include "tests/support/Slowdown.h"
 #include "ServerTestSupport.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/SMSManager.h"
@@ -181,8 +182,8 @@ TEST_F(StreamMediaServerTest, ConcurrentModifyOfTwoServersDoesNotDeadlock)
     };
     auto first = std::async(std::launch::async, churn, a, "10.1.0.1");
     auto second = std::async(std::launch::async, churn, b, "10.1.0.2");
-    ASSERT_EQ(std::future_status::ready, first.wait_for(std::chrono::seconds(60)));
-    ASSERT_EQ(std::future_status::ready, second.wait_for(std::chrono::seconds(60)));
+    ASSERT_EQ(std::future_status::ready, first.wait_for(TestSupport::Scaled(std::chrono::seconds(60))));
+    ASSERT_EQ(std::future_status::ready, second.wait_for(TestSupport::Scaled(std::chrono::seconds(60))));
 }
 
 TEST_F(StreamMediaServerTest, DeletionInvalidatesAndNotifies)

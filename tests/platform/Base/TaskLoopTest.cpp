@@ -103,7 +103,7 @@ TEST(MessageLoop, PriorityTaskGoesAheadOfAllWaiting)
     ASSERT_TRUE(loop.Start());
     Base::CInterrupted entered, release;
     loop.PostTask(new CGateTask(entered, release));
-    ASSERT_TRUE(entered.TimedWait(5000));
+    ASSERT_TRUE(entered.TimedWait(TestSupport::ScaledMs(5000)));
     loop.PostTask(new CNamedTask(j, "a"));
     loop.PostTask(new CNamedTask(j, "b"));
     loop.PostTask(new CNamedTask(j, "c"));
@@ -141,7 +141,7 @@ TEST(MessageLoop, StopOnBusyLoopDeletesWaitingTasks)
     ASSERT_TRUE(loop.Start());
     Base::CInterrupted entered, release;
     loop.PostTask(new CGateTask(entered, release));
-    ASSERT_TRUE(entered.TimedWait(5000));
+    ASSERT_TRUE(entered.TimedWait(TestSupport::ScaledMs(5000)));
     for (int i = 0; i < 10; ++i)
         loop.PostTask(new CNamedTask(j, "w"));
     loop.PostDelayTask(new CCountdownTask(j, 100), 60000);
@@ -199,7 +199,7 @@ TEST(MessageLoop, WaitForIdleTimesOutOnBusyLoop)
     ASSERT_TRUE(loop.Start());
     Base::CInterrupted entered, release;
     loop.PostTask(new CGateTask(entered, release));
-    ASSERT_TRUE(entered.TimedWait(5000));
+    ASSERT_TRUE(entered.TimedWait(TestSupport::ScaledMs(5000)));
     EXPECT_FALSE(loop.WaitForIdle(30));
     release.Wakeup();
     EXPECT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
@@ -286,7 +286,7 @@ TEST(RunnableMethod, DestroyedTargetMethodsDoNotRun)
     ASSERT_TRUE(loop.Start());
     Base::CInterrupted entered, release;
     loop.PostTask(new CGateTask(entered, release));
-    ASSERT_TRUE(entered.TimedWait(5000));
+    ASSERT_TRUE(entered.TimedWait(TestSupport::ScaledMs(5000)));
 
     std::atomic<int> calls{0};
     struct CCounter
@@ -376,12 +376,12 @@ TEST(MessageLoop, StopFromItsOwnTaskEndsTheLoop)
         ASSERT_TRUE(loop.Start());
         Base::CInterrupted entered, release;
         loop.PostTask(new CGateTask(entered, release));
-        ASSERT_TRUE(entered.TimedWait(5000));
+        ASSERT_TRUE(entered.TimedWait(TestSupport::ScaledMs(5000)));
         loop.PostTask(new CStopSelfTask(loop));
         loop.PostTask(new CNamedTask(j, "never"));
         release.Wakeup();
-        for (int i = 0; i < 500 && loop.IsRunning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        TestSupport::PollUntil([&] { return !loop.IsRunning(); }, std::chrono::seconds(1),
+                               std::chrono::milliseconds(2));
         EXPECT_FALSE(loop.IsRunning());
         EXPECT_FALSE(loop.PostTask(new CNamedTask(j, "refused")));
         // Start again joins the ended thread and drops what waited.

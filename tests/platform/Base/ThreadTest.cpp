@@ -7,6 +7,7 @@
 
 #include "Base/Error.h"
 #include "Base/Thread.h"
+#include "tests/support/Slowdown.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -16,7 +17,7 @@ TEST(Interrupted, WakeupBeforeWaitCounts)
     w.Wakeup();
     const auto start = Clock::now();
     EXPECT_TRUE(w.TimedWait(30000));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(Clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(1000)));
     EXPECT_TRUE(w.IsWakeup());
 }
 
@@ -38,7 +39,7 @@ TEST(Interrupted, WakeupFromAnotherThreadEndsTheWait)
     });
     const auto start = Clock::now();
     EXPECT_TRUE(w.TimedWait(30000));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(10000));
+    EXPECT_LT(Clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(10000)));
     t.join();
 }
 
@@ -72,10 +73,7 @@ TEST(SingleBaseThread, CallsRunPeriodicallyUntilEnd)
     // Bounded waits for runs, not fixed sleeps: a loaded machine may not
     // schedule the thread for a while.
     auto waitFor = [](const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (!done() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return done();
+        return TestSupport::PollUntil(done, std::chrono::seconds(10), std::chrono::milliseconds(1));
     };
     CTicker t;
     const auto started = Clock::now();
@@ -104,7 +102,7 @@ TEST(SingleBaseThread, EndThreadIsPromptWithLongInterval)
     t.BeginThread(60000);
     const auto start = Clock::now();
     t.EndThread();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_LT(Clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(2000)));
     EXPECT_EQ(0, t.runs.load());
 }
 
@@ -147,8 +145,7 @@ TEST(SingleBaseThread, EndThreadFromRunStopsIt)
 {
     CSelfEnding t;
     ASSERT_TRUE(t.BeginThread(2));
-    for (int i = 0; i < 500 && t.IsThreadRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    TestSupport::PollUntil([&] { return !t.IsThreadRunning(); }, std::chrono::seconds(1), std::chrono::milliseconds(2));
     EXPECT_FALSE(t.IsThreadRunning());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(3, t.runs.load());

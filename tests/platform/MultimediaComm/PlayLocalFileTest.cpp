@@ -146,7 +146,8 @@ TEST_F(PlayLocalFileTest, PauseFrameSpeedsAndPositionsAnswerWithTheirNotices)
 
     ASSERT_TRUE(player.Pause(true));
     EXPECT_TRUE(player.IsPause());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A picture under way when the pause came lands (later on a busy machine).
+    std::this_thread::sleep_for(TestSupport::Scaled(std::chrono::milliseconds(100)));
     const long long paused = LocalFileSim::PicturesShown(player);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(paused, LocalFileSim::PicturesShown(player));
@@ -208,6 +209,10 @@ TEST_F(PlayLocalFileTest, PauseFrameSpeedsAndPositionsAnswerWithTheirNotices)
     }
     player.Normal();
 
+    // At an eighth of the speed: a busy machine that reads the position late
+    // finds it still near the place sought.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(player.Slow());
     ASSERT_TRUE(player.SetPlayPos(50));
     ASSERT_TRUE(WaitFor([&] { return player.GetPlayPos() >= 50 && player.GetPlayPos() <= 60; }, 3000))
         << player.GetPlayPos();
@@ -215,7 +220,8 @@ TEST_F(PlayLocalFileTest, PauseFrameSpeedsAndPositionsAnswerWithTheirNotices)
     player.StopPlay();
     LocalFileSim::WaitNotices();
     player.AsyncUnregisterObserver(&states);
-    EXPECT_EQ((std::vector<int>{1, 3, 5, 5, 5, 4, 6, 6, 6, 8, 7, 7, 7, 8, 7, 7, 8, 6, 6, 8, 2}), states.States());
+    EXPECT_EQ((std::vector<int>{1, 3, 5, 5, 5, 4, 6, 6, 6, 8, 7, 7, 7, 8, 7, 7, 8, 6, 6, 8, 7, 7, 7, 2}),
+              states.States());
 }
 
 TEST_F(PlayLocalFileTest, PicturesAndSoundOfTheFile)
@@ -265,6 +271,8 @@ TEST_F(PlayLocalFileTest, BadFilesAndCallsOutOfOrderFailWithTheirCodes)
     CStates states;
     CPlayLocalFile player;
     player.RegisterObserver(&states);
+    // A start that blocked would be ended this late; one that does not returns well before.
+    const std::chrono::milliseconds unblockAfter = TestSupport::Scaled(std::chrono::seconds(3));
     for (const Case& c : {Case{"", MediaCore::kErrParameter},
                           Case{(s_file->folder.path() + "/missing.mp4").toStdString(), MediaCore::kErrOpenFile},
                           Case{damaged.toStdString(), MediaCore::kErrOpenFile}, Case{fifo, MediaCore::kErrOpenFile},
@@ -276,7 +284,7 @@ TEST_F(PlayLocalFileTest, BadFilesAndCallsOutOfOrderFailWithTheirCodes)
         bool returned = false;
         std::thread unblock([&] {
             std::unique_lock<std::mutex> lock(m);
-            if (cv.wait_for(lock, std::chrono::seconds(3), [&] { return returned; }))
+            if (cv.wait_for(lock, unblockAfter, [&] { return returned; }))
                 return;
             const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
@@ -285,7 +293,7 @@ TEST_F(PlayLocalFileTest, BadFilesAndCallsOutOfOrderFailWithTheirCodes)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(player.StartPlay(c.path, 0));
-        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_LT(timer.elapsed(), unblockAfter.count() * 2 / 3);
         {
             std::lock_guard<std::mutex> lock(m);
             returned = true;

@@ -26,6 +26,7 @@
 #include "NetworkComm/NetworkCommSvr.h"
 #include "NetworkComm/Sessions.h"
 #include "NetworkComm/XmlBody.h"
+#include "tests/support/Slowdown.h"
 
 using namespace networkcomm;
 namespace beast = boost::beast;
@@ -94,7 +95,7 @@ public:
     bool WaitInside(int count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, std::chrono::seconds(10), [&] { return m_inside >= count; });
+        return TestSupport::WaitOn(m_cond, lock, std::chrono::seconds(10), [&] { return m_inside >= count; });
     }
     void Set(bool open)
     {
@@ -369,9 +370,11 @@ protected:
         limits.maxHeaderBytes = 2048;
         limits.maxBodyBytes = 64 * 1024;
         limits.maxConnections = 16;
-        limits.readTimeoutMs = 2000;
-        limits.firstRequestTimeoutMs = 2000;
-        limits.idleTimeoutMs = 2000;
+        // Short, for the tests of slow and idle peers; as long as a busy
+        // machine's client threads need.
+        limits.readTimeoutMs = TestSupport::ScaledMs(2000);
+        limits.firstRequestTimeoutMs = TestSupport::ScaledMs(2000);
+        limits.idleTimeoutMs = TestSupport::ScaledMs(2000);
         limits.sessionIdleMs = 60 * 1000;
         Limits(limits);
     }
@@ -690,7 +693,7 @@ TEST_F(NetworkCommTest, MalformedBodiesAnswer400AndCallNothing)
         SCOPED_TRACE(std::string(body).substr(0, 100));
         const auto start = std::chrono::steady_clock::now();
         const Reply r = Do("POST", "/PSIA/Custom/Groups", body);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(500)));
         EXPECT_EQ(400, r.status);
         EXPECT_EQ(kBadRequestCategory, r.doc.category);
         EXPECT_FALSE(r.doc.text.empty());
@@ -732,7 +735,7 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(1500)));
 
     // At the cap, the connection that has waited longest for its request
     // (the first slow one) makes room for a new one.
@@ -743,9 +746,8 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
         idle.back().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(m_port)));
         // Until the server has taken it: on a loaded machine its accept lags,
         // and a connection made meanwhile would be one past the cap.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (NetworkCommSvr::OpenConnections() <= open && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TestSupport::PollUntil([&] { return NetworkCommSvr::OpenConnections() > open; }, std::chrono::seconds(5),
+                               std::chrono::milliseconds(1));
     }
     EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
     EXPECT_EQ(before.evicted + 1, NetworkCommSvr::Refusals().evicted);
@@ -761,8 +763,8 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
     for (std::size_t i = 1; i < slow.size(); ++i)
         EXPECT_TRUE(closed(slow[i]));
     idle.clear();
-    for (int i = 0; i < 100 && NetworkCommSvr::OpenConnections() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    TestSupport::PollUntil([] { return NetworkCommSvr::OpenConnections() == 0; }, std::chrono::seconds(5),
+                           std::chrono::milliseconds(50));
     EXPECT_GE(NetworkCommSvr::Refusals().timedOut, before.timedOut + 3);
 
     // Only when every connection is at work is a new one refused.
@@ -795,7 +797,7 @@ TEST_F(NetworkCommTest, SlowLoginsHoldNoOtherWork)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(200, Do("POST", "/PSIA/Custom/Groups", xmlbody::Write(Group("Meanwhile", 0))).status);
     EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(1000)));
     for (auto& login : logins)
         EXPECT_EQ(401, login.get().status);
 }
@@ -841,7 +843,7 @@ TEST_F(NetworkCommTest, LoginsWaitInAShortQueueAndThoseOfClientsGoneAreDropped)
     const std::string over =
         Raw(m_port, "POST /PSIA/Security/AAA/sessions HTTP/1.1\r\nHost: x\r\nContent-Length: " +
                         std::to_string(LoginBody("over", "x").size()) + "\r\n\r\n" + LoginBody("over", "x"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(1000)));
     EXPECT_EQ(0u, over.find("HTTP/1.1 503")) << over;
     EXPECT_NE(std::string::npos, over.find("\r\nRetry-After: 1\r\n")) << over;
     EXPECT_EQ(before.tooManyRequests + 1, NetworkCommSvr::Refusals().tooManyRequests);
@@ -882,7 +884,7 @@ TEST_F(NetworkCommTest, StopUnderLoadReturnsAndLeavesNoConnection)
 
     const auto start = std::chrono::steady_clock::now();
     NetworkCommSvr::Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::seconds(2)));
     EXPECT_EQ(0u, NetworkCommSvr::OpenConnections());
     EXPECT_FALSE(NetworkCommSvr::IsRunning());
     // Nothing listens on the port any more.

@@ -11,6 +11,7 @@
 #include "Base/Log.h"
 #include "SendMail/SendMail.h"
 #include "tests/support/SmtpTestServer.h"
+#include "tests/support/Slowdown.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ protected:
         ASSERT_TRUE(s_ca->IsValid()) << "openssl could not make the test CA";
         SendMail::Settings settings;
         settings.caBundle = s_ca->CaFile();
-        settings.connectTimeoutMs = 10000;
-        settings.sendTimeoutMs = 20000;
+        settings.connectTimeoutMs = TestSupport::ScaledMs(10000);
+        settings.sendTimeoutMs = TestSupport::ScaledMs(20000);
         SendMail::SetSettings(settings);
         SendMail::ClearMailRecord(m_mail);
         SendMail::ClearMailRecord(m_unused);
@@ -200,7 +201,8 @@ TEST_F(SendMailTest, SilentServerTimesOut)
 TEST_F(SendMailTest, AServerThatStallsIsWaitedForNoLongerThanTheSendTimeOut)
 {
     SendMail::Settings settings = SendMail::GetSettings();
-    settings.sendTimeoutMs = 2000;
+    // Long enough for a busy machine to hand the mail over before the stall.
+    settings.sendTimeoutMs = TestSupport::ScaledMs(2000);
     SendMail::SetSettings(settings);
     const struct
     {
@@ -216,7 +218,8 @@ TEST_F(SendMailTest, AServerThatStallsIsWaitedForNoLongerThanTheSendTimeOut)
         const auto took = std::chrono::steady_clock::now() - start;
         release_attachment(&m_mail);
         // curl's own wait for an answer is 120 s; the deadline is checked once a second.
-        EXPECT_LT(took, std::chrono::milliseconds(settings.sendTimeoutMs + 3000))
+        EXPECT_LT(took,
+                  std::chrono::milliseconds(settings.sendTimeoutMs) + TestSupport::Scaled(std::chrono::seconds(3)))
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_EQ(1u, server.Mails().size());
     }

@@ -8,6 +8,7 @@
 #include "SendMail/SendMail.h"
 #include "UiDataController/EmailManager.h"
 #include "tests/support/SmtpTestServer.h"
+#include "tests/support/Slowdown.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ protected:
 
     static bool WaitState(int row, const QString& state)
     {
-        return QTest::qWaitFor([&] { return Cell(row, CEmailManager::StateColumn) == state; }, 20000);
+        return QTest::qWaitFor([&] { return Cell(row, CEmailManager::StateColumn) == state; },
+                               TestSupport::ScaledMs(20000));
     }
 
     smtptest::CTestCa m_ca;

@@ -65,7 +65,8 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const long long target = m_pictures + count;
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pictures >= target; });
+        return TestSupport::WaitOn(m_changed, lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return m_pictures >= target; });
     }
 
     struct Picture
@@ -402,7 +403,7 @@ TEST_F(StreamsTest, OfflineDeviceCutsItsStreamsAndTheyResumeWithAKeyFrame)
     ASSERT_TRUE(w.WaitPictures(3));
 
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a picture in flight lands
+    std::this_thread::sleep_for(TestSupport::Scaled(std::chrono::milliseconds(100))); // a picture in flight lands
     const long long frames = VexSim::StreamFrames(kAddr, kPort, 1, VEX_STREAM_SUB);
     EXPECT_FALSE(w.WaitPictures(1, 300)) << "pictures while the device is offline";
     EXPECT_EQ(frames, VexSim::StreamFrames(kAddr, kPort, 1, VEX_STREAM_SUB));

@@ -471,7 +471,8 @@ TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
     ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info)));
     {
         std::unique_lock<std::mutex> lock(gate.mutex);
-        ASSERT_TRUE(gate.changed.wait_for(lock, std::chrono::seconds(10), [&gate] { return gate.entered; }));
+        ASSERT_TRUE(
+            TestSupport::WaitOn(gate.changed, lock, std::chrono::seconds(10), [&gate] { return gate.entered; }));
     }
     constexpr unsigned kBound = 32768;
     for (unsigned i = 0; i < kBound + 99; ++i)
@@ -527,9 +528,8 @@ TEST_F(VexNetSDKTest, RecordBlocksAreReusedAndGivenBackAfterABurst)
     ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(30000)));
     EXPECT_GT(VexSim::KeptRecordBlocks(), 0u);
     EXPECT_LE(VexSim::KeptRecordBlocks(), 5006u); // at most one for each record delivered
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (VexSim::KeptRecordBlocks() > 16 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    TestSupport::PollUntil([] { return VexSim::KeptRecordBlocks() <= 16; }, std::chrono::seconds(30),
+                           std::chrono::milliseconds(50));
     EXPECT_LE(VexSim::KeptRecordBlocks(), 16u);
     ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(nullptr, nullptr));
 }
@@ -571,15 +571,12 @@ TEST_F(VexNetSDKTest, DemoAlarmRepeatsWhileArmed)
     const int id = Login();
     VEX_SETUPALARM_PARAM setup{};
     ASSERT_GE(VEX_SetupAlarmChan_V41(id, &setup), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        {
+    TestSupport::PollUntil(
+        [&] {
             std::lock_guard<std::mutex> lock(received.mutex);
-            if (received.commands.size() >= 2)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+            return received.commands.size() >= 2;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(50));
     std::lock_guard<std::mutex> lock(received.mutex);
     ASSERT_GE(received.commands.size(), 2u);
     EXPECT_EQ(VEX_COMM_ALARM_V30, received.commands[0]);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "WebServer/Certificate.h"
+#include "tests/support/Slowdown.h"
 
 namespace WebServerTests {
 
@@ -21,13 +22,14 @@ const char kStatusMark[] = "\n@@status:";
 
 CurlResult Curl(const std::vector<std::string>& args)
 {
-    QStringList list{"-sS", "--max-time", "10", "-w", QString::fromLatin1(kStatusMark) + "%{http_code}"};
+    QStringList list{"-sS", "--max-time", QString::number(TestSupport::ScaledMs(10000) / 1000), "-w",
+                     QString::fromLatin1(kStatusMark) + "%{http_code}"};
     for (const std::string& a : args)
         list << QString::fromStdString(a);
     QProcess curl;
     curl.start("curl", list);
     CurlResult result;
-    if (!curl.waitForFinished(30000))
+    if (!curl.waitForFinished(TestSupport::ScaledMs(30000)))
         return result;
     result.exitCode = curl.exitCode();
     const std::string out = curl.readAllStandardOutput().toStdString();

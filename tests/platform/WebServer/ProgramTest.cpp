@@ -26,6 +26,7 @@
 #include "RawClient.h"
 #include "WebServer/Certificate.h"
 #include "WebServer/Control.h"
+#include "tests/support/Slowdown.h"
 
 using namespace WebServerTests;
 
@@ -55,7 +56,7 @@ struct ProgramCopy
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(path, args);
-        if (!process.waitForFinished(timeoutMs))
+        if (!process.waitForFinished(TestSupport::ScaledMs(timeoutMs)))
             return -1000;
         if (errors != nullptr)
             *errors = QString::fromLocal8Bit(process.readAllStandardError());
@@ -184,7 +185,7 @@ TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns
     EXPECT_EQ(program.Run({"-s", "stop"}), 0);
     CRawClient late;
     EXPECT_FALSE(late.Connect(port));
-    EXPECT_TRUE(server.waitForFinished(5000));
+    EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
     EXPECT_EQ(server.exitCode(), 0);
     // Nothing left to stop.
     EXPECT_EQ(program.Run({"-s", "stop"}, 5000), 0);
@@ -194,7 +195,7 @@ TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns
     ASSERT_TRUE(program.AnswersWithin(port, 200));
     EXPECT_EQ(Read(program.files.certificate), certificate);
     EXPECT_EQ(program.Run({"-s", "stop"}), 0);
-    EXPECT_TRUE(server.waitForFinished(5000));
+    EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
 }
 
 TEST(WebServerProgramTest, FailsOnATakenPortAHalfPairOrABadCommandLine)
@@ -253,7 +254,7 @@ TEST(WebServerProgramTest, FoldersAnotherUserMadeInTheTemporaryFolderDoNotKeepTh
     EXPECT_EQ(0700u, st.st_mode & 0777);
 
     EXPECT_EQ(program.Run({"-s", "stop"}), 0);
-    EXPECT_TRUE(server.waitForFinished(5000));
+    EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
     const QString said = QString::fromLocal8Bit(server.readAllStandardError());
     EXPECT_TRUE(said.contains(taken + " belongs to another user (uid 65534)")) << said.toStdString();
     // Nothing of it is left.

@@ -10,6 +10,7 @@
 #include "Curl.h"
 #include "RawClient.h"
 #include "WebServer/Server.h"
+#include "tests/support/Slowdown.h"
 
 using namespace WebServerTests;
 using namespace std::chrono_literals;
@@ -40,9 +41,14 @@ CurlResult Get(unsigned short port, const std::string& path, std::vector<std::st
 
 bool ActiveReaches(const WebServer::CServer& server, int count)
 {
-    for (int i = 0; i < 500 && server.ActiveConnections() != count; ++i)
-        std::this_thread::sleep_for(10ms);
-    return server.ActiveConnections() == count;
+    return TestSupport::PollUntil([&] { return server.ActiveConnections() == count; }, 5s, 10ms);
+}
+
+// A time of a quiet machine, as long as this one needs now: the server's
+// deadlines and the test's waits on them grow alike.
+std::chrono::milliseconds Busy(std::chrono::milliseconds quiet, double slowdown)
+{
+    return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(quiet.count()) * slowdown));
 }
 
 } // namespace
@@ -141,12 +147,13 @@ TEST(WebServerTest, RefusesOversizedAndMalformedRequestsAndCountsThem)
 
 TEST(WebServerTest, SlowClientsHoldNoWorkerAndAreCutAtTheDeadline)
 {
+    const double slowdown = TestSupport::Slowdown();
     WebServer::Limits limits;
     limits.threads = 1;
-    limits.handshakeTimeout = 1500ms;
-    limits.firstRequestTimeout = 1500ms;
-    limits.readTimeout = 1500ms;
-    limits.idleTimeout = 1500ms;
+    limits.handshakeTimeout = Busy(1500ms, slowdown);
+    limits.firstRequestTimeout = Busy(1500ms, slowdown);
+    limits.readTimeout = Busy(1500ms, slowdown);
+    limits.idleTimeout = Busy(1500ms, slowdown);
     auto server = StartServer(limits);
     const unsigned short port = server->Port();
 
@@ -162,33 +169,33 @@ TEST(WebServerTest, SlowClientsHoldNoWorkerAndAreCutAtTheDeadline)
     body.write(QByteArray(5000, 'x'));
     body.flush();
     QProcess trickle;
-    trickle.start("curl",
-                  {"-sS", "--max-time", "30", "--cacert", QString::fromStdString(TestCertificate()), "--limit-rate",
-                   "100", "--data-binary", "@" + body.fileName(), QString::fromStdString(Url(port, "/"))});
+    trickle.start("curl", {"-sS", "--max-time", QString::number(Busy(30000ms, slowdown).count() / 1000), "--cacert",
+                           QString::fromStdString(TestCertificate()), "--limit-rate", "100", "--data-binary",
+                           "@" + body.fileName(), QString::fromStdString(Url(port, "/"))});
     ASSERT_TRUE(trickle.waitForStarted());
 
     // The only worker serves others meanwhile.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Get(port, "/").status, 200);
 
-    EXPECT_TRUE(stalled.ClosedWithin(10000));
-    EXPECT_TRUE(silent.ClosedWithin(10000));
-    ASSERT_TRUE(trickle.waitForFinished(20000));
+    EXPECT_TRUE(stalled.ClosedWithin(Busy(10000ms, slowdown).count()));
+    EXPECT_TRUE(silent.ClosedWithin(Busy(10000ms, slowdown).count()));
+    ASSERT_TRUE(trickle.waitForFinished(Busy(20000ms, slowdown).count()));
     EXPECT_NE(trickle.exitCode(), 0); // cut before its body was through
     // The socket closes at the deadline; the count follows on the server's thread.
     const auto& counters = server->GetCounters();
-    for (int i = 0; i < 100 && counters.timedOut.load() < 3u; ++i)
-        std::this_thread::sleep_for(10ms);
+    TestSupport::PollUntil([&] { return counters.timedOut.load() >= 3u; }, 5s, 10ms);
     EXPECT_EQ(counters.timedOut.load(), 3u);
 }
 
 TEST(WebServerTest, NewConnectionsPushOutTheLongestIdleOfTheirAddressOrOfAll)
 {
+    const double slowdown = TestSupport::Slowdown();
     WebServer::Limits limits;
     limits.connections = 4;
     limits.connectionsPerAddress = 2;
     // Even a tenth of it outlasts the test: no one here leaves by its deadline.
-    limits.handshakeTimeout = 60000ms;
+    limits.handshakeTimeout = Busy(60000ms, slowdown);
     auto server = StartServer(limits);
     const auto& counters = server->GetCounters();
     // Two idle ones from one address: its share.
@@ -199,7 +206,7 @@ TEST(WebServerTest, NewConnectionsPushOutTheLongestIdleOfTheirAddressOrOfAll)
     // A third from there takes the place of its first.
     CRawClient third;
     ASSERT_TRUE(third.Connect(server->Port(), "127.0.0.2"));
-    EXPECT_TRUE(first.ClosedWithin(5000));
+    EXPECT_TRUE(first.ClosedWithin(Busy(5000ms, slowdown).count()));
     EXPECT_FALSE(second.ClosedWithin(200));
     EXPECT_EQ(counters.evicted.load(), 1u);
     // Others fill the cap; a request still gets through, in place of the longest idle.
@@ -209,16 +216,17 @@ TEST(WebServerTest, NewConnectionsPushOutTheLongestIdleOfTheirAddressOrOfAll)
     ASSERT_TRUE(fifth.Connect(server->Port(), "127.0.0.4"));
     ASSERT_TRUE(ActiveReaches(*server, 4));
     EXPECT_EQ(Get(server->Port(), "/").status, 200);
-    EXPECT_TRUE(second.ClosedWithin(5000));
+    EXPECT_TRUE(second.ClosedWithin(Busy(5000ms, slowdown).count()));
     EXPECT_EQ(counters.connectionCap.load(), 0u);
     EXPECT_EQ(counters.Refused(), 2u);
 }
 
 TEST(WebServerTest, AFullServerGivesSilentConnectionsLessTime)
 {
+    const double slowdown = TestSupport::Slowdown();
     WebServer::Limits limits;
     limits.connections = 10;
-    limits.handshakeTimeout = 4000ms;
+    limits.handshakeTimeout = Busy(4000ms, slowdown);
     auto server = StartServer(limits);
     std::vector<std::unique_ptr<CRawClient>> silent;
     for (int i = 0; i < 9; ++i) {
@@ -230,8 +238,8 @@ TEST(WebServerTest, AFullServerGivesSilentConnectionsLessTime)
     CRawClient late;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(late.Connect(server->Port()));
-    EXPECT_TRUE(late.ClosedWithin(3000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
+    EXPECT_TRUE(late.ClosedWithin(Busy(3000ms, slowdown).count()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Busy(3000ms, slowdown));
 }
 
 TEST(WebServerTest, StopClosesThePortAndEveryConnection)

@@ -256,9 +256,7 @@ TEST_F(EncodeDeviceManagerTest, DeviceThatComesBackIsLoggedInAndRaisesAlarmsAgai
     EXPECT_EQ(-1, LoginOf(1));
 
     ASSERT_TRUE(VexSim::SetOnline("10.1.0.1", 8000, true));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (LoginOf(1) == -1 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TestSupport::PollUntil([&] { return LoginOf(1) != -1; }, std::chrono::seconds(10), std::chrono::milliseconds(10));
     ASSERT_NE(-1, LoginOf(1));
     manager->StopRelogin();
 
@@ -292,9 +290,8 @@ public:
     }
     bool WaitFor(int deviceID, int count)
     {
-        for (int i = 0; i < 500 && Count(deviceID) < count; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return Count(deviceID) >= count;
+        return TestSupport::PollUntil([&] { return Count(deviceID) >= count; }, std::chrono::seconds(5),
+                                      std::chrono::milliseconds(10));
     }
 
 private:

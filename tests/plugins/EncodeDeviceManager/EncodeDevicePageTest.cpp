@@ -31,6 +31,7 @@
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/Slowdown.h"
 
 namespace {
 
@@ -405,7 +406,8 @@ TEST_F(EncodeDevicePageTest, TheDemoLeavesADeviceToAdd)
                                   spare.value("user").toString(), spare.value("password").toString()));
     ASSERT_TRUE(added.closedByOk) << added.reason.toStdString();
     const int cameras = spare.value("channels").toInt() + spare.value("zeroChannels").toInt();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Row(name) && Row(name)->text(4) == "Online"; }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Row(name) && Row(name)->text(4) == "Online"; }, TestSupport::ScaledMs(15000)));
     EXPECT_EQ(Row(name)->text(3), QString::number(cameras));
 }
 

@@ -18,6 +18,7 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "tests/support/DBTestSupport.h"
+#include "tests/support/Slowdown.h"
 #include "ui/MainWindow/LockDlg.h"
 
 using mainwintest::OnNextModal;
@@ -160,7 +161,8 @@ TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         // Activation and the focus change arrive as separate events on a busy machine.
-        focusInPassword = QTest::qWaitFor([&] { return QApplication::focusWidget() == form->GetPasswordEdit(); }, 5000);
+        focusInPassword = QTest::qWaitFor([&] { return QApplication::focusWidget() == form->GetPasswordEdit(); },
+                                          TestSupport::ScaledMs(5000));
         form->GetPasswordEdit()->setFocus();
         QTest::keyClick(form->windowHandle(), Qt::Key_Return);
         openAfterEmpty = form->isVisible();

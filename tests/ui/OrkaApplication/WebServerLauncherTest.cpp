@@ -26,6 +26,7 @@
 #include "UiDataController/ClientConfigManager.h"
 #include "ui/OrkaApplication/InitWebServerObject.h"
 #include "ui/OrkaApplication/WebServerConfigureDialog.h"
+#include "tests/support/Slowdown.h"
 
 using Orka6300::CInitWebServerObject;
 using Orka6300::CWebServerConfigureDialog;
@@ -86,15 +87,15 @@ int FreeLowPort()
 bool Answers(int port, const ProgramFolder& folder)
 {
     QProcess curl;
-    curl.start("curl",
-               {"-sS", "--max-time", "10", "-o", "/dev/null", "-w", "%{http_code}", "--cacert",
-                folder.dir.filePath("WebServer/server.crt"), QStringLiteral("https://127.0.0.1:%1/").arg(port)});
-    return curl.waitForFinished(20000) && curl.readAllStandardOutput() == "200";
+    curl.start("curl", {"-sS", "--max-time", QString::number(TestSupport::ScaledMs(10000) / 1000), "-o", "/dev/null",
+                        "-w", "%{http_code}", "--cacert", folder.dir.filePath("WebServer/server.crt"),
+                        QStringLiteral("https://127.0.0.1:%1/").arg(port)});
+    return curl.waitForFinished(TestSupport::ScaledMs(20000)) && curl.readAllStandardOutput() == "200";
 }
 
 bool ClosesWithin(int port, int ms)
 {
-    for (int waited = 0; waited < ms; waited += 50) {
+    for (TestSupport::CDeadline deadline{std::chrono::milliseconds(ms)}; !deadline.Passed();) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, quint16(port));
         if (!socket.waitForConnected(200))
@@ -182,11 +183,12 @@ QByteArray LoginFrom(const QString& address, int port, const ProgramFolder& fold
     login.userName.SetData("admin");
     login.password.SetData("guess");
     QProcess curl;
-    curl.start("curl", {"-sS", "--max-time", "10", "-o", "/dev/null", "-w", "%{http_code}", "--interface", address,
-                        "--cacert", folder.dir.filePath("WebServer/server.crt"), "--data-binary",
-                        QString::fromStdString(networkcomm::xmlbody::Write(login)),
-                        QStringLiteral("https://127.0.0.1:%1/PSIA/Security/AAA/sessions").arg(port)});
-    curl.waitForFinished(20000);
+    curl.start("curl",
+               {"-sS", "--max-time", QString::number(TestSupport::ScaledMs(10000) / 1000), "-o", "/dev/null", "-w",
+                "%{http_code}", "--interface", address, "--cacert", folder.dir.filePath("WebServer/server.crt"),
+                "--data-binary", QString::fromStdString(networkcomm::xmlbody::Write(login)),
+                QStringLiteral("https://127.0.0.1:%1/PSIA/Security/AAA/sessions").arg(port)});
+    curl.waitForFinished(TestSupport::ScaledMs(20000));
     return curl.readAllStandardOutput();
 }
 

@@ -92,10 +92,7 @@ public:
 
 QImage IconImage(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
 
-void TestRunEvents(int ms)
-{
-    assembly::WaitFor([] { return false; }, ms);
-}
+void TestRunEvents(int ms) { TestSupport::RunEventsFor(ms); }
 
 // The first modal dialog of that class that opens while `owner` lives is
 // handed to `check`, then closed.

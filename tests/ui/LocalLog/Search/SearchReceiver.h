@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
 #include <QStringList>
@@ -19,6 +18,7 @@
 
 #include "ui/LocalLog/Search/ClientLogModel.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
+#include "tests/support/Slowdown.h"
 
 namespace logsearch_test {
 
@@ -83,9 +83,8 @@ public:
     // Runs the event loop until `condition` holds, or the time is up.
     bool WaitFor(const std::function<bool()>& condition, int ms = 60000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < ms) {
+        TestSupport::CDeadline deadline{std::chrono::milliseconds(ms)};
+        while (!condition() && !deadline.Passed()) {
             QEventLoop loop;
             QTimer::singleShot(10, &loop, &QEventLoop::quit);
             loop.exec();

@@ -8,13 +8,13 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "OrkaGUIToolkit/Models/TreeViewModel.h"
 #include "Base/TimeUtil.h"
 #include "ui/LocalLog/Search/DeviceLogSearch.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
+#include "tests/support/Slowdown.h"
 
 #include <gtest/gtest.h>
 
@@ -98,11 +98,10 @@ inline QList<OrkaGUIToolkit::CTreeViewItem*> SmallDeviceRows()
 
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
+    TestSupport::CDeadline deadline{std::chrono::milliseconds(timeoutMs)};
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
+        if (deadline.Passed())
+            return done();
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;

@@ -13,6 +13,7 @@
 #include "Base/TimeUtil.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "ui/MainWindow/Common/SyncTimeMgr.h"
+#include "tests/support/Slowdown.h"
 
 namespace {
 
@@ -60,13 +61,13 @@ TEST(SyncTimeMgrTest, OnePassEachDateAndFailuresOnTheGuiThread)
     EXPECT_FALSE(sync.StartSync()); // running: no second thread
     // Its first check sets where the next one counts from; a slow start must
     // not see the clock already moved on.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return checks > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checks > 0; }, TestSupport::ScaledMs(5000)));
     QTest::qWait(30);
     EXPECT_EQ(record.passes, 0);
 
     // A slow pass: the next check comes 5 s later, past 02:00:00.
     clock.AdvanceSeconds(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !record.events.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !record.events.isEmpty(); }, TestSupport::ScaledMs(5000)));
     EXPECT_EQ(record.passes, 1);
     EXPECT_EQ(record.events, QStringList{"Gate Lobby Cam  device synchronization failed."});
     EXPECT_TRUE(record.onGuiThread);
@@ -89,7 +90,7 @@ TEST(SyncTimeMgrTest, OnePassEachDateAndFailuresOnTheGuiThread)
     clock.SetNow(At(2, "03:29:59"));
     QTest::qWait(20);
     clock.SetNow(At(2, "03:30:00"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record.events.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record.events.size() == 2; }, TestSupport::ScaledMs(5000)));
     EXPECT_EQ(record.passes, 2);
 
     sync.StopSync();
@@ -106,7 +107,7 @@ TEST(SyncTimeMgrTest, OnePassEachDateAndFailuresOnTheGuiThread)
     EXPECT_TRUE(sync.StartSync());
     QTest::qWait(20);
     clock.SetNow(At(3, "03:30:00"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record.passes == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record.passes == 3; }, TestSupport::ScaledMs(5000)));
     QTest::qWait(30);
     EXPECT_EQ(record.events.size(), 2);
     sync.StopSync();

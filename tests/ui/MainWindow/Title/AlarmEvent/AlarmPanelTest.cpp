@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTableView>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "OrkaGUIToolkit/Views.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "tests/ui/ClientLook.h"
+#include "tests/support/Slowdown.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/RowColours.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
@@ -175,10 +177,13 @@ TEST_F(AlarmPanelTest, FoldUnfoldAndAutoHide)
     QCoreApplication::sendEvent(&panel, &enter);
     EXPECT_TRUE(panel.IsExpanded());
     QEvent leave(QEvent::Leave);
+    QElapsedTimer sinceLeaving;
+    sinceLeaving.start();
     QCoreApplication::sendEvent(&panel, &leave);
-    QTest::qWait(400);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(panel.IsExpanded());
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.IsExpanded(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.IsExpanded(), TestSupport::ScaledMs(5000));
+    EXPECT_GE(sinceLeaving.elapsed(), CAlarmEvent::kAutoHideMs * 9 / 10); // a coarse timer may come 5 % early
     // Back in before the fold: it stays open.
     QCoreApplication::sendEvent(&panel, &enter);
     QCoreApplication::sendEvent(&panel, &leave);
@@ -230,7 +235,7 @@ TEST_F(AlarmPanelTest, BlinkWhileAlarmsAreActiveAndClearAsks)
     EXPECT_TRUE(panel.IsBlinking());
     EXPECT_EQ(QStringLiteral("Sensor Alarm Start"), Child<QLabel>("m_pInformationLabel")->text());
     const QString first = Child<QLabel>("m_pLabelAlarmIcon")->styleSheet();
-    QTRY_VERIFY_WITH_TIMEOUT(Child<QLabel>("m_pLabelAlarmIcon")->styleSheet() != first, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QLabel>("m_pLabelAlarmIcon")->styleSheet() != first, TestSupport::ScaledMs(3000));
     Alarm(1, 3, true);
     EXPECT_TRUE(panel.IsBlinking());
     Alarm(2, 0, true);

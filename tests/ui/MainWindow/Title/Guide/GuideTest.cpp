@@ -29,6 +29,7 @@
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/Title/Guide/GuidePage.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "tests/support/Slowdown.h"
 
 using namespace Orka6300;
 using UiDataController::CClientConfigManager;
@@ -546,7 +547,7 @@ TEST(GuideTest, ANewInstallationStartsWithTheGuide)
     auto* second = new CMainWindow;
     shell.second = second;
     second->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return parent != nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parent != nullptr; }, TestSupport::ScaledMs(3000)));
     watch.stop();
     EXPECT_EQ(parent, second);
     second->hide();
