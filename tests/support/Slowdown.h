@@ -28,9 +28,9 @@ constexpr int kSanitizerSlowdown = 3;
 constexpr int kSanitizerSlowdown = 1;
 #endif
 
-// Threads that want a core, per core, counted twice (a busy machine shares
-// its caches, memory and disk too), and at least 1: the last minute's load or
-// the threads runnable now, whichever is more.
+// Threads that want a core, per core, and at least 1: the last minute's load
+// or the threads runnable now, whichever is more. (A quiet machine's bounds
+// leave room for the rest: caches, memory and disk shared with the others.)
 inline double LoadFactor()
 {
     double lastMinute = 0;
@@ -41,7 +41,7 @@ inline double LoadFactor()
         std::fclose(file);
     }
     const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-    return std::max(1.0, 2.0 * std::max(lastMinute, static_cast<double>(runnable)) / static_cast<double>(cores));
+    return std::max(1.0, std::max(lastMinute, static_cast<double>(runnable)) / static_cast<double>(cores));
 }
 
 // How many times a quiet machine's bound this one needs now.

@@ -3,15 +3,15 @@
 # slowdown, ORKA_SANITIZER_TIME_FACTOR, and the machine's load, read when a
 # wait needs it), so a busy machine fails no script that would pass alone.
 
-# Threads that want a core, per core, counted twice, at least 1, times the
-# sanitizer's factor: a whole number.
+# Threads that want a core, per core, at least 1, times the sanitizer's
+# factor: a whole number.
 slowdown() {
   local lastMinute runnable _
   read -r lastMinute _ _ runnable _ </proc/loadavg
   awk -v load="$lastMinute" -v runnable="${runnable%/*}" -v cores="$(getconf _NPROCESSORS_ONLN)" \
     -v sanitizer="${ORKA_SANITIZER_TIME_FACTOR:-1}" 'BEGIN {
       busy = load > runnable ? load : runnable
-      factor = 2 * busy / cores
+      factor = busy / cores
       if (factor < 1) factor = 1
       printf "%d\n", int(sanitizer * factor + 0.999)
     }'

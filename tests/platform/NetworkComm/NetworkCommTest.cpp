@@ -375,7 +375,7 @@ protected:
         limits.readTimeoutMs = TestSupport::ScaledMs(2000);
         limits.firstRequestTimeoutMs = TestSupport::ScaledMs(2000);
         limits.idleTimeoutMs = TestSupport::ScaledMs(2000);
-        limits.sessionIdleMs = 60 * 1000;
+        limits.sessionIdleMs = TestSupport::ScaledMs(60 * 1000);
         Limits(limits);
     }
 
@@ -614,11 +614,12 @@ TEST_F(NetworkCommTest, IdleSessionsExpireOnTheSteadyClock)
     Base::TimeUtil::CTestClock clock;
     m_token = Login();
     const std::string g = "/PSIA/Custom/Groups";
-    clock.AdvanceMs(59 * 1000);
+    const std::int64_t idle = NetworkCommSvr::Limits().sessionIdleMs;
+    clock.AdvanceMs(idle - 1000);
     EXPECT_EQ(200, Do("GET", g).status); // use keeps it alive
-    clock.AdvanceMs(59 * 1000);
+    clock.AdvanceMs(idle - 1000);
     EXPECT_EQ(200, Do("GET", g).status);
-    clock.AdvanceMs(61 * 1000);
+    clock.AdvanceMs(idle + 1000);
     EXPECT_EQ(401, Do("GET", g).status);
     EXPECT_EQ(401, Do("GET", g).status);
 }
