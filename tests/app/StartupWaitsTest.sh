@@ -35,11 +35,8 @@ run_client() {
   rm -rf "$program/log"
   "$ORKA_QUICK_QUIT_CLIENT" --run "$program" "$@" >"$work/client.out" 2>&1 &
   client=$!
-  for _ in $(seq 1 3000); do
-    kill -0 "$client" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$client" 2>/dev/null && fail "the client did not end within 300 s ($*)"
+  wait_until 300 eval '! kill -0 "$client" 2>/dev/null' ||
+    fail "the client did not end within $(scaled 300) s ($*)"
   set +e
   wait "$client"
   local rc=$?
