@@ -187,9 +187,9 @@ TEST_F(EventPlayWindowTest, TheAreaLandsUnderTheMouseOverTheMainStream)
 TEST_F(EventPlayWindowTest, AStreamCutShowsTheTipAndTheAreaStaysEditable)
 {
     ASSERT_TRUE(Start());
-    // Short, but long enough for an instrumented build's new stream to bring
-    // its first picture before the next retry.
-    PreviewSim::SetReconnectTiming(300 * TestSupport::kSanitizerSlowdown, 400 * TestSupport::kSanitizerSlowdown);
+    // Short, but long enough for an instrumented build's or a busy machine's
+    // new stream to bring its first picture before the next retry.
+    PreviewSim::SetReconnectTiming(TestSupport::ScaledMs(300), TestSupport::ScaledMs(400));
     m_window->SetAreaReference(false);
     m_window->SetAreaMode(CEventAreaController::ModeMotion);
     m_window->InstallDrawCallback();

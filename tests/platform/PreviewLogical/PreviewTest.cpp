@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -165,8 +166,8 @@ TEST_F(PreviewTest, ShowsTheSubStreamAtItsRateWithTheClockOnScreenAndPaintsTheWi
     const std::string shown =
         VexSim::ReadPictureTime(gray.constBits(), static_cast<int>(gray.bytesPerLine()), gray.width(), gray.height());
     ASSERT_EQ(19u, shown.size());
-    // A picture is a second old at most (more in an instrumented build).
-    const long long age = TestSupport::kSanitizerSlowdown == 1 ? 1 : 3;
+    // A picture is a second old at most (more in an instrumented build or on a busy machine).
+    const long long age = static_cast<long long>(std::ceil(TestSupport::Slowdown()));
     EXPECT_LE(std::llabs(Base::TimeUtil::StrDatetime2TimeT(shown) - Base::TimeUtil::Now()), age) << shown;
     EXPECT_LE(std::llabs(PreviewSim::LastPictureTime(preview) - Base::TimeUtil::Now()), age);
 

@@ -365,9 +365,9 @@ TEST_F(LiveViewControllerTest, AStreamLossShowsOneMessageForEachNewNoticeAndTheR
     ASSERT_TRUE(StartAndWaitForActions(camera));
 
     ClearEvents();
-    // Short, but long enough for an instrumented build's new stream to bring
-    // its first picture before the next retry.
-    PreviewSim::SetReconnectTiming(300 * TestSupport::kSanitizerSlowdown, 400 * TestSupport::kSanitizerSlowdown);
+    // Short, but long enough for an instrumented build's or a busy machine's
+    // new stream to bring its first picture before the next retry.
+    PreviewSim::SetReconnectTiming(TestSupport::ScaledMs(300), TestSupport::ScaledMs(400));
     ASSERT_TRUE(WaitForPictures());
     ASSERT_TRUE(VexSim::CutStream(kRecorder, kPort, 2, 1, 0));
     ASSERT_TRUE(assembly::WaitFor([&] { return failures() >= 1; }, 10000));

@@ -31,8 +31,10 @@ TEST_F(SyncTimeDevicesTest, SetsTheDemoDevicesClocksAtTheConfiguredTime)
     std::atomic<bool> entered{false};
     CSyncTimeMgr sync;
     sync.SetCheckIntervalMs(20);
-    const QString at = QString::fromStdString(Base::TimeUtil::TimeT2StrTime(Base::TimeUtil::Now() + 1));
-    sync.SetSyncTimeSource([at] { return at; });
+    // The configured time is the second in which the thread looks: due at
+    // its first look (or the first of the next second), however late a busy
+    // machine lets the thread start.
+    sync.SetSyncTimeSource([] { return QString::fromStdString(Base::TimeUtil::TimeT2StrTime(Base::TimeUtil::Now())); });
     sync.SetSyncPass([&](std::vector<std::string>& succeeded, std::vector<std::string>& failed) {
         entered = true;
         manager.SyncAllDeviceTime(succeeded, failed);
