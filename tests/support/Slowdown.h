@@ -5,7 +5,6 @@
 // wait needs it. A bound fixed when the test was written fails on a busy
 // machine (other builds and test runs beside it) though nothing is wrong.
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
