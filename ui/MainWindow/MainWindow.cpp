@@ -275,7 +275,7 @@ void CMainWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     setMask(OrkaGUIToolkit::RoundedTopRect(rect(), 2));
     if (CClientRestoreMgr::Instance()->FindFrameOfView(QString::fromLatin1(kAlarmEventId), QString()) == -1) {
-        auto* alarm = dynamic_cast<IAlarmPanel*>(m_pAlarmWidget);
+        auto* alarm = dynamic_cast<IAlarmPanel*>(m_pAlarmWidget.data());
         OnRaiseAlarm(alarm != nullptr && alarm->IsExpanded());
     }
 }

@@ -37,7 +37,7 @@ public:
     void BeginClosing();
 
     CMainDragFrame* GetMainFrame() const { return m_pMainFrame; }
-    QWidget* GetAlarmPanel() const { return m_pAlarmWidget; }
+    QWidget* GetAlarmPanel() const { return m_pAlarmWidget.data(); }
     QFrame* GetAlarmArea() const { return m_pAlarmArea; }
     // The options dialog the e-mail settings request opened and keeps; null before.
     QDialog* GetEmailConfigDialog() const { return m_pEmailConfigDlg; }
@@ -60,7 +60,9 @@ private:
     void RestoreLayout();
     void DefaultLayout();
 
-    QWidget* m_pAlarmWidget;
+    // The alarm panel is its module's: the shut-down deletes it while this
+    // window still takes events (the stream server's stop waits in the loop).
+    QPointer<QWidget> m_pAlarmWidget;
     QFrame* m_pAlarmArea;
     QGridLayout* m_pLayout;
     CMainDragFrame* m_pMainFrame;

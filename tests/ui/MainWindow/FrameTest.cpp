@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -594,6 +595,12 @@ TEST(FrameTest, ClosePathAsksTheRightAndTheQuitDialog)
     std::vector<orka6300::IAbstractWidget*> modules;
     CViewStoregeManager::Instance()->GetModules(modules);
     EXPECT_TRUE(modules.empty());
+    // The window outlives the pages through the shut-down's waits, which still
+    // hand it the window system's events: it has let go of the alarm panel, and
+    // a late resize reaches nothing gone.
+    EXPECT_EQ(window->GetAlarmPanel(), nullptr);
+    QResizeEvent resize(QSize(1100, 800), window->size());
+    QApplication::sendEvent(window, &resize);
     delete window;
     Window() = nullptr;
 }
