@@ -39,3 +39,13 @@ stop_client() {
   fi
   return 0
 }
+# A work folder ($work, removed at exit with the client and the display)
+# holding a copy of the program template ($program); fail shows its log.
+make_program() {
+  work=$(mktemp -d)
+  program="$work/program"
+  client=""
+  trap 'stop_client; stop_display; rm -rf "$work"' EXIT
+  cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
+}
+fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }

@@ -5,17 +5,7 @@
 # then and exit promptly; a hang fails after a bounded wait.
 set -euo pipefail
 . "$(dirname "$0")/Display.sh"
-work=$(mktemp -d)
-program="$work/program"
-client=""
-cleanup() {
-  stop_client
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
-fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
+make_program
 
 "$ORKA_QUICK_QUIT_CLIENT" --prepare "$program" --large >"$work/prepare.out" 2>&1 ||
   { cat "$work/prepare.out"; fail "cannot prepare the automatic login"; }

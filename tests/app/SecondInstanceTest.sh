@@ -22,7 +22,6 @@ rm -rf "$program/log"
 export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_display "$work"
-fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
 
 "$program/Orka6300" --data-dir "$program" >"$work/first.out" 2>&1 &
 first=$!

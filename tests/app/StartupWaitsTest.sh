@@ -5,17 +5,7 @@
 # it the log says the waits are 0 and the start still reaches its main window.
 set -euo pipefail
 . "$(dirname "$0")/Display.sh"
-work=$(mktemp -d)
-program="$work/program"
-client=""
-cleanup() {
-  stop_client
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
-fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
+make_program
 # "milliseconds text" of each [Kelm] line (the milliseconds of its day).
 kelm_ms() {
   grep -h '\[Kelm\]' "$program"/log/*.log 2>/dev/null |

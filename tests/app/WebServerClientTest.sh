@@ -19,7 +19,6 @@ cleanup() {
 trap cleanup EXIT
 cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$program"
 rm -rf "$program/log"
-fail() { echo "FAIL: $*"; cat "$program"/log/*.log 2>/dev/null | tail -40; exit 1; }
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 port=""
