@@ -1,21 +1,23 @@
 #include "OrkaPlayWindow/State/StreamLostFlag.h"
 
+#include "PreviewLogical/PreviewNotice.h"
+
 namespace OrkaPlayWindow {
 
 bool CStreamLostFlag::OnEngineNotice(int state, bool& reconnected)
 {
     reconnected = false;
     switch (state) {
-    case 7:
-        // Only the first 7 of a loss gets through.
+    case PreviewLogical::StreamLost:
+        // Only the first notice of a loss gets through.
         return m_flag.exchange(1) == 0;
-    case 8:
+    case PreviewLogical::StreamStillLost:
         m_flag.store(1);
         return true;
-    case 1:
+    case PreviewLogical::PreviewStopped:
         m_flag.store(0);
         return true;
-    case 6:
+    case PreviewLogical::StreamBack:
         reconnected = m_flag.exchange(0) != 0;
         return true;
     default:

@@ -1,5 +1,7 @@
 #include "OrkaPlayWindow/State/StreamPlayWindowRules.h"
 
+#include "PreviewLogical/PreviewNotice.h"
+
 namespace OrkaPlayWindow {
 namespace PlayWindow {
 
@@ -47,23 +49,23 @@ QRect OnScreenPictureRect(const QRect& picture, int windowHeight, int toolBarHei
 NoticeReaction ReactionFor(int state)
 {
     switch (state) {
-    case 0:
+    case PreviewLogical::PreviewStarted:
         return NoticeReaction::Started;
-    case 1:
+    case PreviewLogical::PreviewStopped:
         return NoticeReaction::Stopped;
-    case 2:
-    case 3:
+    case PreviewLogical::RecordStarted:
+    case PreviewLogical::RecordStopped:
         return NoticeReaction::RecordIcon;
-    case 6:
+    case PreviewLogical::StreamBack:
         return NoticeReaction::Reconnected;
-    case 7:
-    case 8:
+    case PreviewLogical::StreamLost:
+    case PreviewLogical::StreamStillLost:
         return NoticeReaction::StreamFailed;
-    case 9:
+    case PreviewLogical::SoundOpened:
         return NoticeReaction::SoundOn;
-    case 10:
+    case PreviewLogical::SoundClosed:
         return NoticeReaction::SoundOff;
-    case 12:
+    case PreviewLogical::PictureRefit:
         return NoticeReaction::Refit;
     default:
         return NoticeReaction::None;
@@ -152,7 +154,11 @@ PtzPanelPlan PlanPtzPanel(bool known, bool active, bool hasCamera, bool ptzAvail
     return plan;
 }
 
-bool RefreshesPtzPanel(int state) { return state == 0 || state == 1 || state == 7 || state == 8; }
+bool RefreshesPtzPanel(int state)
+{
+    using namespace PreviewLogical;
+    return state == PreviewStarted || state == PreviewStopped || state == StreamLost || state == StreamStillLost;
+}
 
 } // namespace PlayWindow
 } // namespace OrkaPlayWindow

@@ -53,8 +53,7 @@ enum class NoticeReaction
     SoundOff,
     Refit,
 };
-// `state` is a live view notice, the preview engine's PreviewLogical::PreviewNotice
-// (BasePreview.h, which this folder's rules do not reach) by its number.
+// `state` is a live view notice, a PreviewLogical::PreviewNotice.
 NoticeReaction ReactionFor(int state);
 
 // Whether a stop notice shows the window's background again: for the camera
@@ -122,7 +121,7 @@ struct PtzPanelPlan
 PtzPanelPlan PlanPtzPanel(bool known, bool active, bool hasCamera, bool ptzAvailable,
                           const std::function<bool()>& mayControl, bool window3D);
 // The live view notices of the selected window that refresh the panel:
-// started, stopped and stream lost.
+// started, stopped and stream lost (PreviewLogical::PreviewNotice).
 bool RefreshesPtzPanel(int state);
 
 } // namespace PlayWindow

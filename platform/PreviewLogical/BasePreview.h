@@ -11,6 +11,8 @@
 // A failed call returns false and leaves (kind, code) for
 // Base::Error::GetLastError: kind 1 the device's refusal, kind 2 the engine's.
 
+#include "PreviewLogical/PreviewNotice.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -28,24 +30,6 @@ namespace PreviewLogical {
 using StreamType = int; // 0 main stream, 1 sub stream
 using WindowHandle = quintptr;
 using DrawFun = void (*)(long port, QPainter* painter, long user);
-
-// What a notice says, its number the one its receivers have always read.
-enum PreviewNotice : int
-{
-    PreviewStarted = 0,
-    PreviewStopped = 1,
-    RecordStarted = 2,
-    RecordStopped = 3,
-    RecordFileFinished = 4, // text: the file's path
-    RecordRoomShort = 5,    // not enough room for recording
-    StreamBack = 6,
-    StreamLost = 7,      // the first notice of a loss; value1, value2: its error kind and code
-    StreamStillLost = 8, // each retry of a loss; value1, value2 as for StreamLost
-    SoundOpened = 9,
-    SoundClosed = 10,
-    NoticeUnused = 11, // sent by no engine; its receivers do nothing
-    PictureRefit = 12, // the picture is to be fitted again (no engine sends it; receivers act)
-};
 
 struct PreviewStateInfo
 {
