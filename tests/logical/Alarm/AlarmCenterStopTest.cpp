@@ -33,7 +33,7 @@ protected:
     }
 
     // Every record reaches the work thread and waits there: the plug-in's
-    // look-ups hold the first parse task until OpenAfter.
+    // look-ups hold the first parse task until the test opens them.
     void FireHeldMotions(int count)
     {
         manager.Close();
@@ -46,10 +46,13 @@ protected:
         ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
     }
 
-    void OpenAfter(int ms)
+    // Opens once the stop is under way (its first step takes the message
+    // callback away), so the stop finds the parse tasks held.
+    void OpenWhenTheStopBegins()
     {
-        m_opener = std::thread([this, ms] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        const auto calls = [] { return VexSim::CallCount("VEX_SetDVRMessageCallBack_V30"); };
+        m_opener = std::thread([this, calls, before = calls()] {
+            TestSupport::PollUntil([&] { return calls() > before; }, std::chrono::minutes(1));
             manager.Open();
         });
     }
@@ -77,7 +80,7 @@ protected:
 TEST_F(AlarmCenterStopTest, StopParsesAndAnnouncesEveryRecordHandedOver)
 {
     FireHeldMotions(16);
-    OpenAfter(100);
+    OpenWhenTheStopBegins();
     Base::details::CLogCapture log;
     Center().UnInitCenter();
     EXPECT_EQ(Starts(), 16u);

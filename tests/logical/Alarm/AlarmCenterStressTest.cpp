@@ -42,11 +42,11 @@ TEST_F(AlarmCenterStressTest, EveryAlarmStartsOnceAndStopsAtMostOnce)
                                               sizeof(record), &Center());
             }
         });
-    // Someone clearing the alarm list now and then.
+    // Someone clearing the alarm list over and over.
     threads.emplace_back([&] {
         while (!stop) {
             Center().ClearActiveAlarms();
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            std::this_thread::yield();
         }
     });
     // Listeners coming and going.
@@ -54,7 +54,7 @@ TEST_F(AlarmCenterStressTest, EveryAlarmStartsOnceAndStopsAtMostOnce)
         CRecordingListener visitor;
         while (!stop) {
             Center().AddListener(&visitor);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::yield();
             Center().RemoveListener(&visitor);
         }
     });
@@ -62,7 +62,7 @@ TEST_F(AlarmCenterStressTest, EveryAlarmStartsOnceAndStopsAtMostOnce)
     threads.emplace_back([&] {
         while (!stop) {
             Center().Run();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::yield();
         }
     });
     for (int t = 0; t < 4; ++t)

@@ -1,7 +1,12 @@
 // The device-manager plug-in registry: look-up order, copying of the leading
 // record parts, storage servers, hand-back and logout rules.
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -13,6 +18,15 @@
 using namespace alarm_test;
 
 namespace {
+
+// Whether thread `tid` of this process sleeps (here: waits for a lock).
+bool Sleeping(pid_t tid)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto name = stat.rfind(')'); // the state follows the thread's name
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
+}
 
 // A cascading server manager with look-ups by login ID: every look-up
 // answers for login `login`, the kinds switched on by the flags.
@@ -167,11 +181,14 @@ TEST_F(RegistryTest, LookUpsRunSideBySideAndTheManagerIsTakenAwayOnlyOnceNoneIsI
     TestSupport::PollUntil([&] { return encode.WaitingCount() >= 2; }, std::chrono::seconds(5));
     EXPECT_EQ(encode.WaitingCount(), 2) << "both look-ups are inside the plug-in at once";
     std::atomic<bool> removed{false};
+    std::atomic<pid_t> removerThread{0};
     std::thread remover([&] {
+        removerThread = static_cast<pid_t>(syscall(SYS_gettid));
         registry->SetEncodeDeviceManager(nullptr);
         removed = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Until the removal is through, or waits (for the look-ups to leave).
+    TestSupport::PollUntil([&] { return removed || (removerThread != 0 && Sleeping(removerThread)); });
     EXPECT_FALSE(removed.load());
     encode.Open();
     first.join();
