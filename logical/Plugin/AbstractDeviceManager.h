@@ -44,9 +44,10 @@ public:
 
     struct Param
     {
-        Param(int kind, int deviceID) : kind(kind), deviceID(deviceID) {}
+        Param(int kind, int deviceID, unsigned code = 0) : kind(kind), deviceID(deviceID), code(code) {}
         int kind;
         int deviceID;
+        unsigned code; // FirstLoginFailed: the device SDK's error of that login
     };
 
     virtual void OnDeviceListChanged(const Param& param) = 0;

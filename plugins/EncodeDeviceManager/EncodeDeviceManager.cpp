@@ -490,7 +490,7 @@ bool CManager::Login(DeviceState& device)
         device.loginError = VEX_GetLastError();
         ORKA_LOG_WARN(kLogger, "Login to %s failed, error %u", device.row.name.c_str(), device.loginError);
         if (device.firstLogin)
-            m_firstLoginFailed.push_back(device.row.id);
+            m_firstLoginFailed.emplace_back(device.row.id, device.loginError);
         device.firstLogin = false;
         return false;
     }
@@ -712,7 +712,7 @@ void CManager::LoginAll()
 {
     std::vector<int> loggedIn;
     std::vector<int> withElements;
-    std::vector<int> failed;
+    std::vector<std::pair<int, unsigned>> failed;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto& entry : m_devices) {
@@ -726,8 +726,8 @@ void CManager::LoginAll()
         NotifyOnline(id, true);
     for (int id : withElements)
         NotifyDeviceList(IDeviceListObserver::ChannelsChanged, id);
-    for (int id : failed)
-        NotifyDeviceList(IDeviceListObserver::FirstLoginFailed, id);
+    for (const auto& [id, error] : failed)
+        NotifyDeviceList(IDeviceListObserver::FirstLoginFailed, id, error);
 }
 
 void CManager::AddDevice(const DeviceRow& row)
@@ -827,7 +827,7 @@ void CManager::LogoutAll()
 bool CManager::LoginDevice(int deviceID)
 {
     std::vector<int> withElements;
-    std::vector<int> failed;
+    std::vector<std::pair<int, unsigned>> failed;
     bool loggedIn = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -840,8 +840,8 @@ bool CManager::LoginDevice(int deviceID)
         withElements.swap(m_elementsAdded);
         failed.swap(m_firstLoginFailed);
     }
-    for (int id : failed)
-        NotifyDeviceList(IDeviceListObserver::FirstLoginFailed, id);
+    for (const auto& [id, error] : failed)
+        NotifyDeviceList(IDeviceListObserver::FirstLoginFailed, id, error);
     if (!loggedIn)
         return false;
     NotifyOnline(deviceID, true);
@@ -950,10 +950,10 @@ void CManager::NotifyOnline(int deviceID, bool online, const std::vector<int>& c
         observer->OnDeviceListChanged(param);
 }
 
-void CManager::NotifyDeviceList(int kind, int deviceID)
+void CManager::NotifyDeviceList(int kind, int deviceID, unsigned code)
 {
     std::lock_guard<std::mutex> lock(m_observerMutex);
-    const IDeviceListObserver::Param param(kind, deviceID);
+    const IDeviceListObserver::Param param(kind, deviceID, code);
     for (IDeviceListObserver* observer : m_deviceListObservers)
         observer->OnDeviceListChanged(param);
 }

@@ -116,7 +116,7 @@ public:
 
     // A device the caller stored joins the list (logged in by LoginDevice
     // or the next relogin pass; when that first login fails the device list
-    // observers hear FirstLoginFailed, and GetDeviceState names the error).
+    // observers hear FirstLoginFailed with the login's error).
     void AddDevice(const DeviceRow& row);
     // New name and login of a device (its guard state stays); a changed
     // login is logged out first. False when there is no such device.
@@ -242,7 +242,7 @@ private:
     void Logout(DeviceState& device);
     // Tells the observers of the device's channels and alarm inputs, and the device list observers.
     void NotifyOnline(int deviceID, bool online);
-    void NotifyDeviceList(int kind, int deviceID);
+    void NotifyDeviceList(int kind, int deviceID, unsigned code = 0);
     // Queues pictures of the channels (under m_mutex); skips queued ones.
     void QueuePicturesLocked(const std::vector<int>& channelIDs);
     void PictureLoop();
@@ -294,7 +294,7 @@ private:
     // Devices that logged in and got their elements, and devices whose
     // first login failed, told after the lock.
     std::vector<int> m_elementsAdded;
-    std::vector<int> m_firstLoginFailed;
+    std::vector<std::pair<int, unsigned>> m_firstLoginFailed; // device, its login error
 
     std::mutex m_reloginMutex;
     std::condition_variable m_reloginWake;

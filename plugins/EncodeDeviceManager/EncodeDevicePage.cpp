@@ -147,18 +147,18 @@ void CEncodeDevicePage::OnDeviceListChanged(const Param& param)
 {
     // Any thread: the page acts on its own thread.
     if (param.kind == FirstLoginFailed)
-        QMetaObject::invokeMethod(this, "OnFirstLoginFailed", Qt::QueuedConnection, Q_ARG(int, param.deviceID));
+        QMetaObject::invokeMethod(this, "OnFirstLoginFailed", Qt::QueuedConnection, Q_ARG(int, param.deviceID),
+                                  Q_ARG(uint, param.code));
     else
         QMetaObject::invokeMethod(this, "Reload", Qt::QueuedConnection);
 }
 
-void CEncodeDevicePage::OnFirstLoginFailed(int deviceID)
+void CEncodeDevicePage::OnFirstLoginFailed(int deviceID, uint error)
 {
-    const DeviceState state = m_manager->GetDeviceState(deviceID);
-    const QString reason = CPublicClientController::GetErrorInfoByCode(1, static_cast<int>(state.loginError));
-    UiDataController::ShowInformation(
-        UiDataController::LastErrorText(reason, QString::fromStdString(state.row.name), tr("login failed.")), m_widget,
-        true);
+    const QString reason = CPublicClientController::GetErrorInfoForOffLineByCode(1, static_cast<int>(error));
+    const QString name = QString::fromStdString(m_manager->GetDeviceState(deviceID).row.name);
+    UiDataController::ShowInformation(UiDataController::LastErrorText(reason, name, tr("login failed.")), m_widget,
+                                      true);
 }
 
 bool CEncodeDevicePage::MayManageDevices()

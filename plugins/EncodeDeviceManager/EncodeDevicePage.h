@@ -63,8 +63,10 @@ public:
 public slots:
     // Fills the list from the manager again.
     void Reload();
-    // Tells the operator that a device just added could not be logged in, and why.
-    void OnFirstLoginFailed(int deviceID);
+    // Tells the operator that a device just added could not be logged in,
+    // and why (the device SDK's error of that login: a retry may have
+    // changed the device's own since).
+    void OnFirstLoginFailed(int deviceID, uint error);
 
 private slots:
     void OnAddClicked();

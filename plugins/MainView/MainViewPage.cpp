@@ -37,10 +37,6 @@ const QList<int> kPlaybackMenus = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 23, 24
 // Seconds each camera of a dropped group is shown.
 const unsigned int kCycleSeconds = 10;
 const char kIcon[] = ":/Orka6300/Menu/Images/System/Menu/Video.png";
-// The side column's width until the operator moves it: the demo's camera
-// names ("Recorder-8CH_Camera 01") show whole.
-const int kSideWidth = 340;
-
 std::vector<int> GroupCameras(int groupID)
 {
     std::vector<int> ids;
@@ -124,7 +120,7 @@ CMainViewPage::CMainViewPage(QWidget* parent)
     bar->addWidget(m_pSplitChooser);
     viewLayout->addLayout(bar);
     m_pSplitter->addWidget(view);
-    Orka6300::KeepSideColumn({m_pSplitter}, GetID(), kSideWidth);
+    Orka6300::KeepSideColumn({m_pSplitter}, GetID());
 
     m_pPtzMgr = new CPlayWindowsPtzMgr(this);
     m_pPtzMgr->SetPTZControlWnd(m_pPtzPanel);

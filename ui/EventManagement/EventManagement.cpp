@@ -42,9 +42,6 @@ const int kTreeFilterRole = 495;
 const int kDecodingDevice = 1;
 const int kCascadingServer = 4;
 const char* const kIcons = ":/Orka6300/EventManagement/Images/EventManagement/";
-// The trees' column until the operator moves it: the demo's camera names
-// ("Recorder-8CH_Camera 01") show whole.
-const int kSideWidth = 340;
 
 CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
@@ -68,7 +65,7 @@ CEventManagement::CEventManagement(QWidget* parent) : CLookFrame(&Look, parent),
     // Styled before the form's widgets exist: a sheet set on the tab widget afterwards restyles every one of them.
     ShowTabBar();
     m_ui->setupUi(this);
-    KeepSideColumn({m_ui->m_pSplitterCamera, m_ui->m_pSplitterAlarmIn, m_ui->m_pSplitterDevice}, GetID(), kSideWidth);
+    KeepSideColumn({m_ui->m_pSplitterCamera, m_ui->m_pSplitterAlarmIn, m_ui->m_pSplitterDevice}, GetID());
     CreatePages();
     if (CPublicClientController* controller = Controller()) {
         connect(controller, &CPublicClientController::SignalSupportDeviceTypeUpdated, this,

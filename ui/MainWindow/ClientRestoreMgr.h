@@ -56,10 +56,14 @@ private:
     SideWidths m_sideWidths;
 };
 
+// The side column's width until the operator moves it: the demo's camera
+// names ("Recorder-8CH_Camera 01") show whole in the trees.
+constexpr int kSideColumnWidth = 340;
+
 // The page's side column (widget 0 of each splitter, the rest of the page
 // widget 1) is as wide as it was left in the last run, or `defaultWidth`,
 // and keeps its width when the page is resized. Moving one splitter's handle
 // moves the others' too (the tabs of one page) and is kept for the next run.
-void KeepSideColumn(const QList<QSplitter*>& splitters, const QString& page, int defaultWidth);
+void KeepSideColumn(const QList<QSplitter*>& splitters, const QString& page, int defaultWidth = kSideColumnWidth);
 
 } // namespace Orka6300

@@ -277,6 +277,29 @@ TEST_F(EncodeDevicePageTest, AddedDeviceIsStoredSealedLogsInAndReportsItsChannel
     EXPECT_EQ(m_notices.texts.size(), 1) << "later tries are not told";
 }
 
+// The notice names the error of the failed first login, though a retry
+// logged the device in before the page heard of the failure.
+TEST_F(EncodeDevicePageTest, AFirstLoginFailureIsToldWithItsOwnError)
+{
+    m_manager->ReloginNow(); // the next login is the new device's
+    EncodeDevice::DeviceRow row;
+    row.id = 90;
+    row.name = "Lobby";
+    row.loginInfo.address = kAddress;
+    row.loginInfo.port = 8000;
+    row.loginInfo.userName = "admin";
+    row.loginInfo.password = "Lobby.Pw1";
+    m_manager->AddDevice(row);
+    VexSim::FailNext("VEX_Login_V30", 1, VEX_PASSWORD_ERROR);
+    m_manager->ReloginNow(); // fails; the page hears of it later, on its own thread
+    m_manager->ReloginNow(); // logs in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_notices.texts.isEmpty(); }));
+    ASSERT_EQ(m_notices.texts.size(), 1);
+    EXPECT_TRUE(m_notices.texts.first().startsWith("Lobby login failed.\n")) << m_notices.texts.first().toStdString();
+    EXPECT_TRUE(m_notices.texts.first().endsWith("(1-1)")) << m_notices.texts.first().toStdString();
+    m_manager->RemoveDevice(90);
+}
+
 TEST_F(EncodeDevicePageTest, EachRefusalGivesItsReasonAndChangesNothing)
 {
     const std::vector<std::string> before = Stored();

@@ -5,7 +5,6 @@
 #include <QMetaObject>
 
 #include "UiDataController/PublicClientController.h"
-#include "logical/Alarm/AlarmType.h"
 
 CAlarmEventAlarmListener::CAlarmEventAlarmListener()
 {
@@ -26,8 +25,6 @@ void CAlarmEventAlarmListener::Attach()
             m_attached = nullptr;
     });
 }
-
-int CAlarmEventAlarmListener::GetEventKind(int alarmType) { return orka6300::Alarm::LinkageKind(alarmType); }
 
 void CAlarmEventAlarmListener::OnClientAlarmEvent(const UiDataController::ClientAlarmValues& alarm)
 {

@@ -24,8 +24,6 @@ public:
 
     // Connects the data controller's alarm events, once per controller.
     void Attach();
-    // The parameter kind of the alarm type's client linkage.
-    static int GetEventKind(int alarmType);
     // Events copied but not yet handed on.
     int Pending() const { return int(m_queue.size()); }
 

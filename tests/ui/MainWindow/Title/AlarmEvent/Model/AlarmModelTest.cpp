@@ -286,13 +286,6 @@ TEST(AlarmListener, BurstTakenInOrderBetweenTurns)
     EXPECT_EQ(0, listener->Pending());
 }
 
-TEST(AlarmListener, KindOfEachAlarmType)
-{
-    EXPECT_EQ(11, CAlarmEventAlarmListener::GetEventKind(3));
-    EXPECT_EQ(12, CAlarmEventAlarmListener::GetEventKind(801));
-    EXPECT_EQ(0, CAlarmEventAlarmListener::GetEventKind(5000));
-}
-
 TEST(EventList, NoticesFromAnotherThreadNewestFirst)
 {
     CEventModel model;
