@@ -51,6 +51,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "bench/common/BenchLogic.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/RawLogPage.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/Alarm/AlarmListener.h"
 #include "logical/Alarm/AlarmType.h"
@@ -280,19 +281,7 @@ bool WaitDrained(int timeoutMs)
     return false;
 }
 
-long long AlarmLogRows(const std::string& file)
-{
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    long long rows = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM AlarmLog", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        rows = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return rows;
-}
+using BenchCommon::AlarmLogRows;
 
 class CCountingListener : public IAlarmListener
 {

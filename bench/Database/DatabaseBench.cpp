@@ -1,8 +1,8 @@
 // Alarm log inserts per second, a transaction a round, beside plain SQLite
 // inserting the same rows with the store's statement into a copy of the same
-// file; and the time of one page of a log search over 1,000,000 AlarmLog rows,
-// beside the same SQL as a plain prepared statement of the C library on the
-// same file. Both in rounds, the store and the plain side in turn, who goes
+// file (the two checked to end with as many rows); and the time of one page
+// of a log search over 1,000,000 AlarmLog rows, beside the same SQL as a plain
+// prepared statement of the C library on the same file. Both in rounds, the store and the plain side in turn, who goes
 // first alternating; medians.
 //
 //   DatabaseBench [rows] [repeats] [insert rounds]     (defaults 1000000, 21, 4)
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,12 @@ double ThreadCpuMs() { return BenchCommon::ThreadCpuSeconds() * 1e3; }
 
 // Runs a and b in turn `repeats` times (b first every other time), so that
 // both meet the same load on the machine and neither always follows the
-// other; the median wall and thread CPU times of each. work(i) is round i's.
+// other; the median wall and thread CPU times of each, and each round's wall
+// time. work(i) is round i's.
 struct Timing
 {
     double wallMs, cpuMs;
+    std::vector<double> roundWallMs;
 };
 std::pair<Timing, Timing> Interleaved(int repeats, const std::function<void(int)>& a, const std::function<void(int)>& b)
 {
@@ -56,7 +59,14 @@ std::pair<Timing, Timing> Interleaved(int repeats, const std::function<void(int)
             cpu[which].push_back(ThreadCpuMs() - cpuStart);
         }
     }
-    return {Timing{Median(wall[0]), Median(cpu[0])}, Timing{Median(wall[1]), Median(cpu[1])}};
+    return {Timing{Median(wall[0]), Median(cpu[0]), wall[0]}, Timing{Median(wall[1]), Median(cpu[1]), wall[1]}};
+}
+
+// A failed statement of the plain side would make it do nothing and look fast:
+// the run stops with SQLite's error.
+[[noreturn]] void Fail(sqlite3* db, const std::string& what)
+{
+    throw std::runtime_error(what + ": " + sqlite3_errmsg(db));
 }
 
 // Plain SQLite's alarm log inserts: the store's statement prepared once, every
@@ -66,12 +76,21 @@ class CPlainInserts
 public:
     explicit CPlainInserts(const std::string& file)
     {
-        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_prepare_v2(m_db,
-                           "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, GroupName, "
-                           "ElementName, ElementType, ElementID, UserName, UserID, RelatedChannelNames, "
-                           "RelatedHDDNames, Comment) VALUES (?, ?, ?,  ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ",
-                           -1, &m_stmt, nullptr);
+        // The destructor does not run after a throw here.
+        const auto fail = [this](const std::string& what) {
+            const std::string error = sqlite3_errmsg(m_db);
+            sqlite3_close(m_db);
+            throw std::runtime_error(what + ": " + error);
+        };
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fail("plain SQLite cannot open " + file);
+        if (sqlite3_prepare_v2(m_db,
+                               "INSERT INTO AlarmLog (LogType, OccurTime, DeviceName, DeviceID, DeviceCategory, "
+                               "GroupName, ElementName, ElementType, ElementID, UserName, UserID, "
+                               "RelatedChannelNames, RelatedHDDNames, Comment) VALUES (?, ?, ?,  ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?) ",
+                               -1, &m_stmt, nullptr) != SQLITE_OK)
+            fail("plain SQLite's insert did not prepare");
     }
     ~CPlainInserts()
     {
@@ -81,8 +100,8 @@ public:
     CPlainInserts(const CPlainInserts&) = delete;
     CPlainInserts& operator=(const CPlainInserts&) = delete;
 
-    void Begin() { sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr); }
-    void Commit() { sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr); }
+    void Begin() { Exec("BEGIN"); }
+    void Commit() { Exec("COMMIT"); }
     void Insert(const CAlarmLogRecord& r)
     {
         sqlite3_reset(m_stmt);
@@ -106,17 +125,22 @@ public:
         text(r.RelatedChannelNames);
         text(r.RelatedHDDNames);
         text(r.Comment);
-        sqlite3_step(m_stmt);
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            Fail(m_db, "plain SQLite's insert");
     }
 
 private:
+    void Exec(const char* sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail(m_db, std::string("plain SQLite's ") + sql);
+    }
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
@@ -147,37 +171,54 @@ int main(int argc, char** argv)
         from = int(long(rows) * round / insertRounds);
         to = int(long(rows) * (round + 1) / insertRounds);
     };
-    CPlainInserts plainInserts(dir.filePath("Local.plain").toStdString());
-    std::vector<double> storeRate, plainRate;
+    const std::string storeFile = dir.filePath("Local").toStdString();
+    const std::string plainFile = dir.filePath("Local.plain").toStdString();
+    CPlainInserts plainInserts(plainFile);
     const auto inserts = Interleaved(
         insertRounds,
         [&](int round) {
             int from = 0, to = 0;
             roundRows(round, from, to);
-            const auto t0 = Clock::now();
             AlarmLogSession::BeginTransaction();
             for (int i = from; i < to; ++i)
                 AlarmLogSession::Insert(row(i));
             AlarmLogSession::CommitTransaction();
-            storeRate.push_back((to - from) / (MsSince(t0) / 1000.0));
         },
         [&](int round) {
             int from = 0, to = 0;
             roundRows(round, from, to);
-            const auto t0 = Clock::now();
             plainInserts.Begin();
             for (int i = from; i < to; ++i)
                 plainInserts.Insert(row(i));
             plainInserts.Commit();
-            plainRate.push_back((to - from) / (MsSince(t0) / 1000.0));
         });
+    // Both sides must have written every row, or the rates compare nothing.
+    const long long storeCount = BenchCommon::AlarmLogRows(storeFile);
+    const long long plainCount = BenchCommon::AlarmLogRows(plainFile);
+    if (storeCount < 0 || storeCount != plainCount) {
+        std::fprintf(
+            stderr,
+            "the inserts differ: %lld AlarmLog rows in the store's file, %lld in plain SQLite's (-1: not counted)\n",
+            storeCount, plainCount);
+        return 1;
+    }
+    // The median of each round's rows a second.
+    const auto rate = [&](const Timing& timing) {
+        std::vector<double> perRound;
+        for (int round = 0; round < insertRounds; ++round) {
+            int from = 0, to = 0;
+            roundRows(round, from, to);
+            perRound.push_back((to - from) / (timing.roundWallMs[std::size_t(round)] / 1000.0));
+        }
+        return Median(perRound);
+    };
+    const double storeRate = rate(inserts.first), plainRate = rate(inserts.second);
     std::printf(
         "alarm log inserts: %d rows in %d rounds (a transaction each, the two in turn), medians: the store "
         "%.0f rows/s (%.2f us CPU a row), plain SQLite with the same statement %.0f rows/s (%.2f us CPU a row): "
         "the store %.2fx (load %.1f)\n",
-        rows, insertRounds, Median(storeRate), 1000.0 * inserts.first.cpuMs * insertRounds / rows, Median(plainRate),
-        1000.0 * inserts.second.cpuMs * insertRounds / rows, Median(storeRate) / Median(plainRate),
-        BenchCommon::LoadAverage());
+        rows, insertRounds, storeRate, 1000.0 * inserts.first.cpuMs * insertRounds / rows, plainRate,
+        1000.0 * inserts.second.cpuMs * insertRounds / rows, storeRate / plainRate, BenchCommon::LoadAverage());
 
     const std::int64_t end = start + rows / 10;
     const std::vector<int> someUsers{2, 5, 7};
@@ -216,4 +257,16 @@ int main(int argc, char** argv)
                     store.wallMs / plain.wallMs, store.cpuMs / plain.cpuMs);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }

@@ -196,4 +196,20 @@ private:
     sqlite3_stmt* m_after = nullptr;
 };
 
+// The AlarmLog rows of the database in file, on a connection of its own; -1
+// when they cannot be counted.
+inline long long AlarmLogRows(const std::string& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM AlarmLog", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        rows = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
 } // namespace BenchCommon
