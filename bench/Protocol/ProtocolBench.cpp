@@ -14,9 +14,12 @@
 // servers' process and of the clients' process, resident memory before and
 // after, and the machine's load. Runs, interleaved for `rounds` rounds:
 // through the web server over TLS and straight to the loopback server over
-// plain HTTP (who goes first alternates from round to round), then the plain
+// plain HTTP (who goes first alternates from round to round), and the plain
 // baseline: the same readers and writers calling the resources in-process
-// (no HTTP), for at least as long as the round's first run took. The clients
+// (no HTTP), for at least as long as the round's first run took, pinned to
+// the servers' and the clients' CPUs together as the HTTP runs use them; it
+// runs last in rounds 1 and 4, between the two others in rounds 2 and 3, and
+// so on (never first: it needs the first run's time). The clients
 // log in once, before the rounds, as users of their own (as many as the
 // installation takes), so that the logins do not wait for one another.
 //
@@ -422,10 +425,14 @@ Figures RunRemote(QCoreApplication& app, const std::string& base, const std::str
 }
 
 // The baseline: the readers and writers in this process calling the resources
-// (no HTTP); this thread runs the GUI loop meanwhile.
+// (no HTTP), the process pinned meanwhile to runCpus, the servers' and the
+// clients' CPUs that an HTTP run uses, and then back to serverCpus; this
+// thread runs the GUI loop meanwhile.
 Figures RunInProcess(QCoreApplication& app, const std::vector<std::string>& tokens, long reads, int readers,
-                     int writers, double minSeconds)
+                     int writers, double minSeconds, const std::string& runCpus, const std::string& serverCpus)
 {
+    if (!PinProcess(runCpus))
+        std::fprintf(stderr, "the in-process baseline was not pinned to CPUs %s\n", runCpus.c_str());
     Figures f;
     f.loadBefore = BenchCommon::LoadAverage();
     QTimer tick;
@@ -446,6 +453,8 @@ Figures RunInProcess(QCoreApplication& app, const std::vector<std::string>& toke
     f.clientCpu = c.threadCpu;
     f.afterKB = BenchCommon::ResidentKB();
     f.loadAfter = BenchCommon::LoadAverage();
+    if (!PinProcess(serverCpus))
+        std::fprintf(stderr, "the servers' process was not pinned back to CPUs %s\n", serverCpus.c_str());
     return f;
 }
 
@@ -497,7 +506,7 @@ int main(int argc, char** argv)
                                             : int(cpus.size()) / 2;
     const std::vector<int> serverSet(cpus.begin(), cpus.end() - clientCount);
     const std::vector<int> clientSet = clientCount > 0 ? std::vector<int>(cpus.end() - clientCount, cpus.end()) : cpus;
-    const std::string serverCpus = CpuList(serverSet), clientCpus = CpuList(clientSet);
+    const std::string serverCpus = CpuList(serverSet), clientCpus = CpuList(clientSet), allCpus = CpuList(cpus);
     // Before the logic layer starts its threads, which inherit it.
     if (!PinProcess(serverCpus))
         std::fprintf(stderr, "the servers' process was not pinned to CPUs %s\n", serverCpus.c_str());
@@ -536,9 +545,9 @@ int main(int argc, char** argv)
                 "reads a run, %d rounds; a read's answer %zu bytes\n",
                 shape.groups, writers, shape.recorders * shape.channelsPerRecorder, readers, writers, reads, rounds,
                 answerBytes);
-    std::printf("CPUs: the servers' process (the web server, the protocol server, the logic layer, the GUI loop, "
-                "and the in-process baseline) on %s; the HTTP clients' process on %s%s\n",
-                serverCpus.c_str(), clientCpus.c_str(), clientCount > 0 ? "" : " (one CPU: no split)");
+    std::printf("CPUs: the servers' process (the web server, the protocol server, the logic layer, the GUI loop) "
+                "on %s; the HTTP clients' process on %s%s; the in-process baseline on %s\n",
+                serverCpus.c_str(), clientCpus.c_str(), clientCount > 0 ? "" : " (one CPU: no split)", allCpus.c_str());
 
 #ifdef ORKA_WITH_WEBSERVER
     WebServer::CertificateFiles files = WebServer::CertificateFilesIn(folder.string());
@@ -572,8 +581,21 @@ int main(int argc, char** argv)
         char what[240];
         double firstSeconds = 0;
         Figures tls, plain;
-        bool tlsRan = false;
-        // Who goes first alternates from round to round.
+        bool tlsRan = false, baselineRan = false;
+        // The baseline: the same readers and writers calling the resources in-process.
+        const auto baseline = [&] {
+            const Figures inProcess =
+                RunInProcess(app, tokens, reads, readers, writers, firstSeconds, allCpus, serverCpus);
+            std::snprintf(what, sizeof what,
+                          "round %d, baseline: the resources called in-process (no HTTP), beside the same writers, "
+                          "reading for at least %.2f s (as long as the round's first run) and past %ld reads:",
+                          round, firstSeconds, reads);
+            Print(what, inProcess, false, allCpus, clientCpus);
+            baselineRan = true;
+        };
+        // Who goes first alternates from round to round; the baseline goes
+        // after the first HTTP run every other pair of rounds, else last.
+        const bool baselineSecond = (round / 2) % 2 == 1;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn + round) % 2 == 1) {
 #ifdef ORKA_WITH_WEBSERVER
@@ -591,6 +613,8 @@ int main(int argc, char** argv)
                 if (firstSeconds == 0)
                     firstSeconds = plain.seconds;
             }
+            if (baselineSecond && !baselineRan && firstSeconds > 0)
+                baseline();
         }
         plainReads += plain.reads;
         plainSeconds += plain.seconds;
@@ -603,14 +627,8 @@ int main(int argc, char** argv)
                         (tls.reads / tls.seconds) / (plain.reads / plain.seconds),
                         ServerCpuPerRequest(plain) / std::max(1e-12, ServerCpuPerRequest(tls)));
         }
-
-        // The baseline: the same readers and writers calling the resources in-process.
-        const Figures inProcess = RunInProcess(app, tokens, reads, readers, writers, firstSeconds);
-        std::snprintf(what, sizeof what,
-                      "round %d, baseline: the resources called in-process (no HTTP), beside the same writers, "
-                      "reading for at least %.2f s (as long as the round's first run) and past %ld reads:",
-                      round, firstSeconds, reads);
-        Print(what, inProcess, false, serverCpus, clientCpus);
+        if (!baselineRan)
+            baseline();
     }
     if (tlsSeconds > 0)
         std::printf("all rounds: TLS %.0f reads/s, plain HTTP %.0f reads/s: %.2fx (goal: 0.5x)\n",
