@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QtMath>
 #include <gtest/gtest.h>
 
 #include "Base/MessageLoop.h"
@@ -194,13 +195,14 @@ TEST_F(SystemOptionWidgetTest, OpensOnTheEmailPageAfterLoadingGeneral)
 }
 
 // Every page name shows whole beside its icon in the fixed-width list: the
-// room the style gives its text, wrapped at the row's width, lies inside its
-// row, and no line of it is wider than that room.
+// list wraps, no line of a name wrapped at the room the style gives its text
+// is wider than that room, and its lines together fit the row's height.
 TEST_F(SystemOptionWidgetTest, PageNamesShowWhole)
 {
     auto dialog = Open(0);
     QListWidget* list = dialog->GetUi()->m_pListWidget;
     EXPECT_EQ(list->width(), 180);
+    EXPECT_TRUE(list->wordWrap()) << "a name wider than the room beside its icon is cut";
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem* item = list->item(row);
         const std::string name = item->text().toStdString();
@@ -211,24 +213,26 @@ TEST_F(SystemOptionWidgetTest, PageNamesShowWhole)
         option.icon = item->icon();
         option.decorationSize = list->iconSize();
         option.decorationPosition = QStyleOptionViewItem::Left;
-        option.features =
-            QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
+        option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        if (list->wordWrap())
+            option.features |= QStyleOptionViewItem::WrapText;
         const QRect room = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
         const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
         QTextLayout layout(item->text(), list->font());
         QTextOption wrap;
-        wrap.setWrapMode(QTextOption::WordWrap);
+        wrap.setWrapMode(list->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
         layout.setTextOption(wrap);
         layout.beginLayout();
         qreal widest = 0;
+        qreal high = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(room.width() - 2 * margin);
             widest = qMax(widest, line.naturalTextWidth());
+            high += line.height();
         }
         layout.endLayout();
         EXPECT_LE(widest, room.width() - 2 * margin) << name;
-        EXPECT_TRUE(option.rect.contains(room))
-            << name << ": text room " << room.height() << " high in a row of " << option.rect.height();
+        EXPECT_LE(qCeil(high), room.height()) << name << ": lines " << high << " high in a room of " << room.height();
         EXPECT_TRUE(list->viewport()->rect().contains(option.rect)) << name;
     }
 }
