@@ -497,6 +497,7 @@ TEST_F(StreamPlayWindowTest, EveryPlaybackStopWritesOneStopRowForTheCamera)
             ASSERT_TRUE(Preview(&w, m_camera));
         GetLocalDataHolder()->GetLocalLog()->Flush();
         const std::string before = assembly::QueryLocal("SELECT IFNULL(MAX(ID), 0) FROM OperationLog");
+        const int stops = MediaCore::Control::CallCount(PlaybackSim::kEngine, "StopPlayback");
         PlaybackAction(30);
         ASSERT_TRUE(w.IsInstantPlayback());
         OrkaPlayWindow::CInstantPlaybackDisplayWnd* display = w.GetInstantPlaybackWnd();
@@ -520,7 +521,10 @@ TEST_F(StreamPlayWindowTest, EveryPlaybackStopWritesOneStopRowForTheCamera)
         }
         ASSERT_TRUE(assembly::WaitFor([&] { return !w.IsInstantPlayback() && !display->IsSequencePlayback(); }));
         PlaybackSim::WaitNotices();
-        RunEvents(100);
+        ASSERT_TRUE(assembly::WaitFor([&] { return !stopRows(before).empty(); }));
+        if (std::string(how) == "end")
+            ASSERT_TRUE(assembly::WaitFor(
+                [&] { return MediaCore::Control::CallCount(PlaybackSim::kEngine, "StopPlayback") >= stops + 2; }));
         EXPECT_EQ(stopRows(before), std::to_string(m_camera) + " " + camera);
         if (std::string(how) == "close") {
             ASSERT_TRUE(assembly::WaitFor([&] { return w.LiveViewShowsBackground(); }));
