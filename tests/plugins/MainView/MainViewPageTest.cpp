@@ -625,7 +625,7 @@ TEST_F(MainViewPageTest, EmptyWindowsShowTheirBordersAndTheSelectedFrame)
 TEST_F(MainViewPageTest, SideColumnShowsTheNamesAndKeepsItsWidth)
 {
     clientlook::StyleScope style;
-    RunEvents(50);
+    QApplication::processEvents();
     CGroupTreeView* tree = m_page->GetTree();
     QSplitter* splitter = m_page->GetSplitter();
     tree->expandAll();
@@ -645,8 +645,9 @@ TEST_F(MainViewPageTest, SideColumnShowsTheNamesAndKeepsItsWidth)
     QApplication::sendEvent(tree->viewport(), &help);
     EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), QStringLiteral("Recorder-8CH_Camera 01"));
     QToolTip::hideText();
+    const int windows = splitter->sizes().value(1);
     m_page->resize(1500, 800);
-    RunEvents(50);
+    ASSERT_TRUE(assembly::WaitFor([&] { return splitter->sizes().value(1) > windows; }));
     EXPECT_EQ(splitter->sizes().value(0), narrow) << "a wider page widens the windows";
 
     sidecolumn::Restart(m_page, QSize(1200, 800));
