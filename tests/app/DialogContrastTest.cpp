@@ -157,7 +157,7 @@ void ChooseFirstCamera(QWidget* page)
             continue;
         tree->scrollTo(row);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
-        RunEvents(50);
+        QCoreApplication::processEvents();
         return;
     }
 }
@@ -266,7 +266,7 @@ TEST_F(DialogContrastTest, MainView)
             for (const char* item : {"Email Snapshot", "Print Snapshot"}) {
                 ChooseInNextMenu(QString::fromLatin1(item));
                 emit window->customContextMenuRequested(window->rect().center());
-                RunEvents(50);
+                QCoreApplication::processEvents();
             }
             ClickEveryButton(page);
         },
