@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -18,7 +17,7 @@
 #include "Base/FileUtil.h"
 #include "Base/MessageLoop.h"
 #include "logical/Common/BaseDBConn.h"
-#include "tests/support/Slowdown.h"
+#include "tests/support/MediaWait.h"
 
 namespace assembly {
 
@@ -125,17 +124,7 @@ void DropApplicationPlugins()
     WritePluginList(kept.toStdString());
 }
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    TestSupport::CDeadline deadline{std::chrono::milliseconds(timeoutMs)};
-    while (!done()) {
-        if (deadline.Passed())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return TestSupport::WaitFor(done, timeoutMs); }
 
 std::string QueryText(const std::string& database, const std::string& sql)
 {

@@ -14,7 +14,6 @@
 #include "Base/TimeUtil.h"
 #include "ui/LocalLog/Search/DeviceLogSearch.h"
 #include "ui/LocalLog/Search/LogSearchData.h"
-#include "tests/support/Slowdown.h"
 
 #include <gtest/gtest.h>
 
@@ -94,17 +93,6 @@ inline QList<OrkaGUIToolkit::CTreeViewItem*> SmallDeviceRows()
     for (const DeviceLogEntry& entry : entries)
         rows << BuildDeviceLogRow(entry, "QObject");
     return rows;
-}
-
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    TestSupport::CDeadline deadline{std::chrono::milliseconds(timeoutMs)};
-    while (!done()) {
-        if (deadline.Passed())
-            return done();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Runs the action on the next modal dialog that opens.
