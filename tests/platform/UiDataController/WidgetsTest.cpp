@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -241,9 +242,57 @@ TEST_F(WidgetsTest, MailsWaitInTheQueueWindow)
     EXPECT_EQ(model->index(before, CEmailManager::StateColumn).data().toString(), "Waiting");
 }
 
+namespace {
+
+// The lines a table's default delegate paints in a cell: its text wrapped at
+// the text room (when the view wraps), a line wider than the room and the
+// last line that fits (when more follow) elided as the view says.
+QStringList PaintedLines(const QTableView* table, const QModelIndex& index)
+{
+    struct Delegate : QStyledItemDelegate
+    {
+        using QStyledItemDelegate::initStyleOption;
+    } delegate;
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.widget = table;
+    option.rect = table->visualRect(index);
+    option.textElideMode = table->textElideMode();
+    if (table->wordWrap())
+        option.features |= QStyleOptionViewItem::WrapText;
+    delegate.initStyleOption(&option, index);
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QRect room =
+        table->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, table).adjusted(margin, 0, -margin, 0);
+    QTextLayout layout(option.text, option.font);
+    QTextOption wrap;
+    wrap.setWrapMode(table->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(room.width());
+    layout.endLayout();
+    QStringList lines;
+    qreal height = 0;
+    for (int i = 0; i < layout.lineCount() && height < room.height(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        height += line.height();
+        QString text = option.text.mid(line.textStart(), line.textLength());
+        const bool cut = i + 1 < layout.lineCount() && height + layout.lineAt(i + 1).height() / 2 > room.height();
+        if (cut)
+            text += QChar(0x2026);
+        if (cut || line.naturalTextWidth() > room.width())
+            text = option.fontMetrics.elidedText(text, option.textElideMode, room.width());
+        lines << text;
+    }
+    return lines;
+}
+
+} // namespace
+
 // A long subject and failure reason show whole in the queue window: they wrap
-// in their cells, each row as high as it needs; a long attachment path is
-// elided, and the whole list is the cell's tool tip.
+// in their cells, each row as high as it needs; a long attachment path loses
+// its middle, its end kept, and the whole list is the cell's tool tip.
 TEST_F(WidgetsTest, QueueWindowShowsLongSubjectsAndReasonsWhole)
 {
     CEmailMgrDialog dialog;
@@ -289,6 +338,15 @@ TEST_F(WidgetsTest, QueueWindowShowsLongSubjectsAndReasonsWhole)
     EXPECT_EQ(tip(CEmailManager::SubjectColumn), subject.toStdString());
     EXPECT_EQ(tip(CEmailManager::ReasonColumn), reason.toStdString());
     EXPECT_EQ(tip(CEmailManager::AttachmentColumn), file.toStdString());
+
+    const QModelIndex attachment = model->index(row, CEmailManager::AttachmentColumn);
+    const QStringList painted = PaintedLines(table, attachment);
+    const QString shown = painted.join(QString());
+    EXPECT_NE(shown.toStdString(), file.toStdString());
+    EXPECT_TRUE(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral(".jpg"))) << shown.toStdString();
+    const int room = table->visualRect(attachment).width() - 2 * margin;
+    for (const QString& line : painted)
+        EXPECT_LE(table->fontMetrics().horizontalAdvance(line), room) << line.toStdString();
 }
 
 // The send-mail dialog opens with what the caller filled in, shows the
