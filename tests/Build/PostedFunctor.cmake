@@ -1,12 +1,19 @@
-# cmake -DROOT=<source folder> -P PostedFunctor.cmake
+# cmake -DROOT=<source folder> [-DFIXTURE=<folder>] -P PostedFunctor.cmake
 # A call posted to another thread's object carries nothing in a functor:
 # ThreadSanitizer cannot see Qt's hand-over of a posted functor, so what the
 # functor holds (even `this`) is written on one thread and read on another
 # unseen. Every QMetaObject::invokeMethod names its method (a string, its
 # arguments copied through the registered types' hand-over) or posts a
 # lambda that captures nothing, which reads what waits under a lock of ours.
-include(${CMAKE_CURRENT_LIST_DIR}/SourceFiles.cmake)
-orka_source_files(files)
+# FIXTURE: scans that folder alone (the planted case), which the scan of the
+# tree leaves out.
+if(DEFINED FIXTURE)
+  file(GLOB_RECURSE files ${FIXTURE}/*.h ${FIXTURE}/*.cpp)
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/SourceFiles.cmake)
+  orka_source_files(files)
+  list(FILTER files EXCLUDE REGEX "/tests/Build/PostedFunctorFixture/")
+endif()
 set(offences "")
 foreach(f IN LISTS files)
   file(READ ${f} text)
