@@ -46,11 +46,13 @@ inline double LoadFactor()
 // How many times a quiet machine's bound this one needs now.
 inline double Slowdown() { return kSanitizerSlowdown * LoadFactor(); }
 
-// A bound of `quiet` on a quiet machine, as long as this one needs now.
-inline std::chrono::milliseconds Scaled(std::chrono::milliseconds quiet)
+// A bound of `quiet` on a quiet machine, `slowdown` times as long.
+inline std::chrono::milliseconds Scaled(std::chrono::milliseconds quiet, double slowdown)
 {
-    return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(quiet.count()) * Slowdown()));
+    return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(quiet.count()) * slowdown));
 }
+// A bound of `quiet` on a quiet machine, as long as this one needs now.
+inline std::chrono::milliseconds Scaled(std::chrono::milliseconds quiet) { return Scaled(quiet, Slowdown()); }
 inline int ScaledMs(int quietMs) { return static_cast<int>(Scaled(std::chrono::milliseconds(quietMs)).count()); }
 
 // A deadline `quiet` away on a quiet machine. When the scaled bound has gone

@@ -48,7 +48,7 @@ bool ActiveReaches(const WebServer::CServer& server, int count)
 // deadlines and the test's waits on them grow alike.
 std::chrono::milliseconds Busy(std::chrono::milliseconds quiet, double slowdown)
 {
-    return std::chrono::milliseconds(static_cast<long long>(static_cast<double>(quiet.count()) * slowdown));
+    return TestSupport::Scaled(quiet, slowdown);
 }
 
 } // namespace
