@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QTextCodec>
 
+#include <algorithm>
+#include <vector>
+
 #include <arpa/inet.h>
 
 namespace OrkaGUIToolkit {
@@ -159,36 +162,35 @@ QString ElideKeepingEnd(const QString& text, int width, const std::function<int(
     if (advance(text) <= width)
         return text;
     const QString ellipsis(QChar(0x2026));
-    const int room = width - advance(ellipsis);
+    const int dots = advance(ellipsis);
+    const int room = width - dots;
     if (room <= 0)
-        return advance(ellipsis) <= width ? ellipsis : QString();
+        return dots <= width ? ellipsis : QString();
+    const int size = static_cast<int>(text.size());
     // A cut never splits a surrogate pair.
-    auto isCut = [&text](int at) { return at <= 0 || at >= text.size() || !text.at(at).isLowSurrogate(); };
-    int tail = 0; // characters kept at the end
-    for (int n = 1; n < text.size(); ++n) {
-        if (!isCut(text.size() - n))
-            continue;
-        if (advance(text.right(n)) * 4 > room * 3)
-            break;
-        tail = n;
-    }
+    auto isCut = [&text, size](int at) { return at <= 0 || at >= size || !text.at(at).isLowSurrogate(); };
+    // Of the lengths in [from, to] that cut whole characters, the longest that fits, else `none`.
+    // Widths grow with the length, so the lengths that fit come first: a binary search, not a scan.
+    std::vector<int> lengths;
+    auto longest = [&lengths](int none, const std::function<bool(int)>& fits) {
+        const auto end = std::partition_point(lengths.begin(), lengths.end(), fits);
+        return end == lengths.begin() ? none : *(end - 1);
+    };
+    auto collect = [&](int from, int to, bool atEnd) {
+        lengths.clear();
+        for (int n = from; n <= to; ++n)
+            if (isCut(atEnd ? size - n : n))
+                lengths.push_back(n);
+    };
+    collect(1, size - 1, true);
+    int tail = longest(0, [&](int n) { return advance(text.right(n)) * 4 <= room * 3; }); // kept at the end
     const int left = room - (tail > 0 ? advance(text.right(tail)) : 0);
-    int head = 0;
-    for (int n = 1; n < text.size() - tail; ++n) {
-        if (!isCut(n))
-            continue;
-        if (advance(text.left(n)) > left)
-            break;
-        head = n;
-    }
+    collect(1, size - tail - 1, false);
+    const int head = longest(0, [&](int n) { return advance(text.left(n)) <= left; });
     // What the start leaves of its share goes to the end.
-    for (int n = tail + 1; n < text.size() - head; ++n) {
-        if (!isCut(text.size() - n))
-            continue;
-        if (advance(text.left(head)) + advance(text.right(n)) > room)
-            break;
-        tail = n;
-    }
+    const int headWidth = advance(text.left(head));
+    collect(tail + 1, size - head - 1, true);
+    tail = longest(tail, [&](int n) { return headWidth + advance(text.right(n)) <= room; });
     return text.left(head) + ellipsis + text.right(tail);
 }
 
