@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 
 #include "Base/ConnectionSlots.h"
+#include "Base/ForwardHeaders.h"
 #include "Base/Log.h"
 #include "NetworkComm/Counters.h"
 #include "NetworkComm/Sessions.h"
@@ -306,7 +307,7 @@ private:
         // The web server names its client; any other local program is its own
         // client, whatever it claims (the login delays are kept by address).
         const beast::string_view forwardedFor = request["X-Forwarded-For"];
-        if (!forwardedFor.empty() && m_server.FromWebServer(request[kForwardKeyHeader])) {
+        if (!forwardedFor.empty() && m_server.FromWebServer(request[Base::kForwardKeyHeader])) {
             call->clientAddress = std::string(forwardedFor);
         } else {
             beast::error_code ignored;

@@ -85,10 +85,6 @@ struct RefusalCounts
     std::uint64_t conflict = 0;           // 409: refused by the system's rules
 };
 
-// The header with which the web server shows that a request's
-// "X-Forwarded-For" is its own: the service's forwarding key.
-const char kForwardKeyHeader[] = "X-Forward-Key";
-
 // The protocol server: HTTP/1.1 on 127.0.0.1 only; the web server is the
 // public door in front of it.
 class NetworkCommSvr

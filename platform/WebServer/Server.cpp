@@ -3,6 +3,7 @@
 #include "WebServer/TlsStream.h"
 
 #include "Base/ConnectionSlots.h"
+#include "Base/ForwardHeaders.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -40,8 +41,6 @@ namespace {
 
 class Session;
 
-// The protocol service's header for its forwarding key (NetworkComm's kForwardKeyHeader).
-const char kForwardKeyHeader[] = "X-Forward-Key";
 constexpr std::uint32_t kBackendHeaderBytes = 64 * 1024;
 constexpr std::size_t kBackendReadBytes = 64 * 1024;
 
@@ -498,9 +497,9 @@ private:
         // The service keys its login delays by it; one a client sent is
         // replaced. The key tells the service it comes from here.
         forward.set("X-Forwarded-For", m_clientAddress);
-        forward.erase(kForwardKeyHeader);
+        forward.erase(Base::kForwardKeyHeader);
         if (!m_server.options.forwardKey.empty())
-            forward.set(kForwardKeyHeader, m_server.options.forwardKey);
+            forward.set(Base::kForwardKeyHeader, m_server.options.forwardKey);
         forward.keep_alive(true);
         // A read whose last answer is kept asks the service whether it still
         // stands; a client that sent its own tags gets the service's answer.
