@@ -55,7 +55,11 @@ std::string ReadForwardKey()
     pollfd ready{STDIN_FILENO, POLLIN, 0};
     while (key.size() < 256 && poll(&ready, 1, 200) == 1 && read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
         key += c;
-    return c == '\n' ? key : std::string();
+    if (c == '\n' && !key.empty())
+        return key;
+    // The protocol server then takes no forwarded client address from this server.
+    Log("starting without the forward key: no key line on standard input");
+    return std::string();
 }
 
 int Serve(const WebServer::CommandLine& line)
