@@ -139,20 +139,20 @@ public:
     }
 };
 
-QString RunFileDialog(QFileDialog& dialog)
-{
-    CentreWhenShown(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
-}
-
 } // namespace
 
 void CentreWhenShown(QWidget* dialog)
 {
     if (dialog != nullptr)
         dialog->installEventFilter(new CPlaceOnShow(dialog));
+}
+
+QString RunFileDialog(QFileDialog& dialog)
+{
+    CentreWhenShown(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
 }
 
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)

@@ -55,6 +55,9 @@ bool PlaceOnShow(QWidget* window, QEvent* event);
 // Lets a dialog that is no CBaseDialog open centred as one does.
 void CentreWhenShown(QWidget* dialog);
 
+// Runs a file dialog set up by the caller, centred on its parent's window:
+// the first chosen file, or an empty text when cancelled.
+QString RunFileDialog(QFileDialog& dialog);
 // The file dialogs, opened centred on the parent's window; an empty text when
 // cancelled.
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);

@@ -421,10 +421,7 @@ QString CPathComboBox::Choose()
     dialog.setFileMode(m_mode);
     if (m_mode == QFileDialog::AnyFile)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-    CentreWhenShown(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    return RunFileDialog(dialog);
 }
 
 void CPathComboBox::SetPath(const QString& path)
