@@ -1,6 +1,7 @@
 #include "MediaCore/EngineControl.h"
 
 #include "Base/Error.h"
+#include "Base/PostedQueue.h"
 #include "MediaCore/SoundSink.h"
 
 #include <QAudioDeviceInfo>
@@ -69,13 +70,7 @@ public:
     // On any thread.
     void Queue(const char* samples, int bytes)
     {
-        bool first = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            first = m_pending.isEmpty();
-            m_pending.append(samples, bytes);
-        }
-        if (first)
+        if (m_pending.Push(QByteArray(samples, bytes)))
             QMetaObject::invokeMethod(this, "WriteOut", Qt::QueuedConnection);
     }
 
@@ -95,11 +90,10 @@ public:
     }
     Q_INVOKABLE void WriteOut()
     {
+        // All that waits in one write.
         QByteArray data;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            data.swap(m_pending);
-        }
+        for (const QByteArray& samples : m_pending.TakeAll())
+            data.append(samples);
         if (m_io != nullptr)
             m_io->write(data);
     }
@@ -107,8 +101,7 @@ public:
 private:
     QAudioOutput* m_output;
     QIODevice* m_io = nullptr;
-    std::mutex m_mutex;
-    QByteArray m_pending;
+    Base::CPostedQueue<QByteArray> m_pending;
 };
 
 class CQtSink : public ISoundSink

@@ -1,5 +1,6 @@
 #include "MediaCore/VideoSurface.h"
 
+#include "Base/PostedQueue.h"
 #include "MediaCore/Decoders.h"
 #include "MediaCore/MediaError.h"
 
@@ -264,17 +265,11 @@ bool Attach(const std::shared_ptr<SurfaceState>& state, WindowHandle window)
 
 // Surfaces bound on another thread wait here for the GUI thread, which a
 // posted call that carries nothing wakes.
-std::mutex g_attachMutex;
-std::vector<std::pair<std::weak_ptr<SurfaceState>, WindowHandle>> g_toAttach;
+Base::CPostedQueue<std::pair<std::weak_ptr<SurfaceState>, WindowHandle>> g_toAttach;
 
 void AttachWaiting()
 {
-    std::vector<std::pair<std::weak_ptr<SurfaceState>, WindowHandle>> waiting;
-    {
-        std::lock_guard<std::mutex> lock(g_attachMutex);
-        waiting.swap(g_toAttach);
-    }
-    for (const auto& entry : waiting)
+    for (const auto& entry : g_toAttach.TakeAll())
         if (const std::shared_ptr<SurfaceState> state = entry.first.lock())
             Attach(state, entry.second);
 }
@@ -304,15 +299,12 @@ bool CVideoSurface::Bind(WindowHandle window)
         }
         return true;
     }
-    bool first = false;
-    {
-        std::lock_guard<std::mutex> lock(g_attachMutex);
-        first = g_toAttach.empty();
-        g_toAttach.emplace_back(m_state, window);
-    }
-    if (first)
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { AttachWaiting(); }, Qt::QueuedConnection);
+    // A drain posted for each bind, not only for the first that waits: a drain
+    // lost with its application object (shut-down, tests one after another)
+    // would keep every later one waiting. A drain after it finds nothing.
+    g_toAttach.Push({m_state, window});
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { AttachWaiting(); }, Qt::QueuedConnection);
     return true;
 }
 

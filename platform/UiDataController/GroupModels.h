@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include <QStandardItemModel>
 
 #include "Base/Error.h"
+#include "Base/PostedQueue.h"
 #include "OrkaGUIToolkit/Models/CombinationModel.h"
 #include "logical/Common/ElementStruct.h"
 #include "logical/Entity/EntityObservers.h"
@@ -313,31 +313,19 @@ private:
     // On the notification loop.
     void Post(const typename Observer::Param& param)
     {
-        bool first = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            first = m_pending.empty();
-            m_pending.emplace_back(param);
-        }
-        if (first)
+        if (m_pending.Push(Event(param)))
             QMetaObject::invokeMethod(m_relay, "Drain", Qt::QueuedConnection);
     }
     // On the GUI thread.
     void TakeEvents()
     {
-        std::vector<Event> taken;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            taken.swap(m_pending);
-        }
-        for (const Event& event : taken)
+        for (const Event& event : m_pending.TakeAll())
             OnEvent(event);
     }
 
     Entity* const m_entity;
     CElementNoticeRelay* const m_relay; // a queued drain dies with it
-    std::mutex m_mutex;
-    std::vector<Event> m_pending;
+    Base::CPostedQueue<Event> m_pending;
     CObserverRelay<Observer> m_observer;
 };
 

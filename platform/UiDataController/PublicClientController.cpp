@@ -2,7 +2,6 @@
 #include "Base/QtMetaType.h"
 
 #include <algorithm>
-#include <deque>
 #include <mutex>
 
 #include <QCoreApplication>
@@ -14,6 +13,7 @@
 #include <QWindow>
 
 #include "Base/Log.h"
+#include "Base/PostedQueue.h"
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "AlarmStoreNotice.h"
@@ -83,33 +83,19 @@ private:
         values.start = start;
         values.detail = alarm->GetExtraText().empty() ? alarm->GetObjectName() : alarm->GetExtraText();
         values.time = alarm->GetAlarmTime();
-        bool first = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            first = m_pending.empty();
-            m_pending.push_back(std::move(values));
-        }
         // One posted call drains what waits; it carries nothing itself.
-        if (first)
+        if (m_pending.Push(std::move(values)))
             QMetaObject::invokeMethod(m_controller, "DrainAlarms", Qt::QueuedConnection);
     }
 
 public:
     // On the GUI thread: the values posted so far, in order.
-    std::deque<ClientAlarmValues> Take()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::deque<ClientAlarmValues> taken;
-        taken.swap(m_pending);
-        return taken;
-    }
+    std::vector<ClientAlarmValues> Take() { return m_pending.TakeAll(); }
 
 private:
     CPublicClientController* const m_controller;
-    // The values wait here for the GUI thread: this lock is the hand-over a
-    // thread checker sees (the lock of Qt's posted calls is not).
-    std::mutex m_mutex;
-    std::deque<ClientAlarmValues> m_pending;
+    // The values wait here for the GUI thread.
+    Base::CPostedQueue<ClientAlarmValues> m_pending;
 };
 
 // Hears the user configuration's notices on the notification loop and hands

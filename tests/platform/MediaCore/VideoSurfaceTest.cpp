@@ -2,10 +2,13 @@
 // new frames, resizes and display regions, and the full-size last picture.
 #include "MediaCore/Decoders.h"
 #include "MediaCore/VideoSurface.h"
+#include "tests/support/MediaWait.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -196,6 +199,32 @@ TEST_F(VideoSurfaceTest, FramesConvertedOnTheEngineThreadShowTheNewestWithTheReg
     presentOnEngineThread({Quarters()});
     widget.resize(100, 70);
     ExpectQuarters(100, 70);
+}
+
+// A surface bound on another thread is attached by a call posted to the GUI
+// thread. One such call lost (its application object gone first) keeps no
+// later bind waiting, nor the surface it was posted for.
+TEST(VideoSurfaceBinding, ABindOnAnotherThreadIsAttachedAfterALostPostedCall)
+{
+    QWidget first, second;
+    for (QWidget* widget : {&first, &second}) {
+        widget->resize(160, 120);
+        widget->show();
+    }
+    const WId firstWindow = first.winId(), secondWindow = second.winId();
+    CVideoSurface lost, later;
+    const auto bindOnAnotherThread = [](CVideoSurface& surface, WId window) {
+        bool bound = false;
+        std::thread([&] { bound = surface.Bind(window); }).join();
+        return bound;
+    };
+    ASSERT_TRUE(bindOnAnotherThread(lost, firstWindow));
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    ASSERT_TRUE(bindOnAnotherThread(later, secondWindow));
+    lost.Present(YuvFrame(Plain(Qt::blue)), 0);
+    later.Present(YuvFrame(Plain(Qt::red)), 0);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return Near(Shown(second).pixel(80, 60), Qt::red); }));
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return Near(Shown(first).pixel(80, 60), Qt::blue); }));
 }
 
 TEST_F(VideoSurfaceTest, TheLastPictureIsTheWholeFrameAtItsOwnSizeWithoutTheOverlay)
