@@ -335,7 +335,14 @@ file(MAKE_DIRECTORY "${ORKA_TEST_TMP_DIR}")
 set(ORKA_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
 
 include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=lld ORKA_HAVE_LLD)
+# Not under GCC's thread sanitizer: there an exception thrown on several
+# threads at once in a program lld linked finds no handler and ends the
+# program in std::terminate (GNU ld's link unwinds as it should).
+if(ORKA_SANITIZE STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ORKA_HAVE_LLD OFF)
+else()
+  check_linker_flag(CXX -fuse-ld=lld ORKA_HAVE_LLD)
+endif()
 
 # CTest fixes a test's time-out when the folder is configured, however busy
 # the machine is when the test runs (a developer's machine building and
