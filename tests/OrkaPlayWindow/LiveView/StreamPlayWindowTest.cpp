@@ -520,11 +520,13 @@ TEST_F(StreamPlayWindowTest, EveryPlaybackStopWritesOneStopRowForTheCamera)
             w.GetPlaybackMenuMgr()->GetAction(type)->trigger();
         }
         ASSERT_TRUE(assembly::WaitFor([&] { return !w.IsInstantPlayback() && !display->IsSequencePlayback(); }));
-        PlaybackSim::WaitNotices();
-        ASSERT_TRUE(assembly::WaitFor([&] { return !stopRows(before).empty(); }));
         if (std::string(how) == "end")
             ASSERT_TRUE(assembly::WaitFor(
                 [&] { return MediaCore::Control::CallCount(PlaybackSim::kEngine, "StopPlayback") >= stops + 2; }));
+        // Every stop's notices handled, so none reaches the next playback.
+        PlaybackSim::WaitNotices();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(assembly::WaitFor([&] { return !stopRows(before).empty(); }));
         EXPECT_EQ(stopRows(before), std::to_string(m_camera) + " " + camera);
         if (std::string(how) == "close") {
             ASSERT_TRUE(assembly::WaitFor([&] { return w.LiveViewShowsBackground(); }));
