@@ -8,7 +8,15 @@
 #include "logical/Config/Permission.h"
 #include "logical/Delegate/GroupInterfaces.h"
 
-CPlayWindowsPtzMgr::CPlayWindowsPtzMgr(QObject* parent) : QObject(parent) {}
+CPlayWindowsPtzMgr::CPlayWindowsPtzMgr(QObject* parent) : QObject(parent)
+{
+    // A right taken away or given elsewhere: the panel of the selected window follows at once.
+    if (CPublicClientController* client = CPublicClientController::Instance())
+        connect(client, &CPublicClientController::SignalUserRightsChanged, this, [this] {
+            if (m_pSelectedWindow)
+                UpdatePanel(m_pSelectedWindow, true, 0);
+        });
+}
 
 void CPlayWindowsPtzMgr::SetPTZControlWnd(CPTZControlWnd* panel)
 {

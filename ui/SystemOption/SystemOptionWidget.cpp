@@ -103,6 +103,13 @@ CSystemOptionWidget::CSystemOptionWidget(QWidget* parent, int page)
     m_bLocalParamRight = CheckRight(orka6300::Permission::LocalParamSettings, this);
     m_ui.m_pSaveBtn->setEnabled(m_bLocalParamRight);
     m_ui.m_pDefaultBtn->setEnabled(m_bLocalParamRight);
+    // The right taken away or given elsewhere while the dialog is open: its controls follow at once.
+    if (CPublicClientController* controller = CPublicClientController::Instance())
+        connect(controller, &CPublicClientController::SignalUserRightsChanged, this, [this, controller] {
+            m_bLocalParamRight = controller->CheckOtherOperRight(orka6300::Permission::LocalParamSettings, this,
+                                                                 UiDataController::NoPrivilegeSilent);
+            ApplyRight();
+        });
 
     // A quote typed stays, so that the check refuses it with its reason.
     m_ui.m_pEditSmtpServer->setMaxLength(32);

@@ -190,4 +190,24 @@ TEST_F(PlayWindowsPtzMgrTest, WithoutThePtzRightThePanelIsDisabledSilently)
     EXPECT_EQ(Notice(), "marker");
 }
 
+// The PTZ right taken away while its camera's window is selected disables
+// the panel at once, and given back enables it.
+TEST_F(PlayWindowsPtzMgrTest, ThePanelFollowsThePtzRightTakenAwayAndGivenBack)
+{
+    const int camera = RecorderCamera(1);
+    CUser* viewer = EnsureClientUser("pm-steerer", "Steerer.Pass1", 2);
+    ASSERT_NE(viewer, nullptr);
+    const std::vector<UserPermissionInfo> both = {{Permission::Preview, camera, -1, ""},
+                                                  {Permission::PTZControl, camera, -1, ""}};
+    ASSERT_TRUE(viewer->SetPermissions(both));
+    ASSERT_TRUE(::GetConfigManager()->GetUserConfig()->Login("pm-steerer", "Steerer.Pass1"));
+    ASSERT_TRUE(Preview(m_windows[0].get(), camera));
+    Click(m_windows[0].get());
+    ASSERT_TRUE(m_panel->IsControlEnabled());
+    ASSERT_TRUE(viewer->SetPermissions({both[0]}));
+    EXPECT_TRUE(assembly::WaitFor([&] { return !m_panel->IsControlEnabled(); }));
+    ASSERT_TRUE(viewer->SetPermissions(both));
+    EXPECT_TRUE(assembly::WaitFor([&] { return m_panel->IsControlEnabled(); }));
+}
+
 } // namespace

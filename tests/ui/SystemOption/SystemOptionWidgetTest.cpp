@@ -27,6 +27,7 @@
 #include "logical/Config/KeyMapConfig.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
+#include "logical/Config/Permission.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/Slowdown.h"
@@ -561,6 +562,26 @@ TEST_F(SystemOptionWidgetTest, WithoutTheRightNothingIsSaved)
     dialog->OnSave();
     dialog->OnDefault();
     EXPECT_EQ(logs, LocalParamLogs());
+}
+
+// The right given and taken away elsewhere while the dialog is open: its
+// controls follow at once, without a notice.
+TEST_F(SystemOptionWidgetTest, ControlsFollowTheRightChangedWhileOpen)
+{
+    ASSERT_TRUE(Users()->Login("oper", kOperatorPassword));
+    orka6300::CUser* oper = Users()->GetUserByName("oper");
+    ASSERT_NE(oper, nullptr);
+    auto dialog = Open(0);
+    Ui::CSysOptWidget* ui = dialog->GetUi();
+    ASSERT_FALSE(ui->m_pSaveBtn->isEnabled());
+    Notices().clear();
+    ASSERT_TRUE(oper->SetPermissions({{orka6300::Permission::LocalParamSettings, -1, -1, ""}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui->m_pSaveBtn->isEnabled() && ui->page_1->isEnabled(); },
+                                TestSupport::ScaledMs(5000)));
+    ASSERT_TRUE(oper->SetPermissions({}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui->m_pSaveBtn->isEnabled() && !ui->page_1->isEnabled(); },
+                                TestSupport::ScaledMs(5000)));
+    EXPECT_TRUE(Notices().isEmpty()) << Notices().join('|').toStdString();
 }
 
 TEST_F(SystemOptionWidgetTest, KeptDialogFollowsTheUserAtEveryRun)
