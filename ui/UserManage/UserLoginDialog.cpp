@@ -312,10 +312,9 @@ bool CUserLoginDialog::CheckLogin()
             m_ui->pPassword->clear();
         return false;
     }
+    // A login's own row is written once the user is logged in (below), so it names them.
     bool notify = true;
-    if (m_mode == 0) {
-        WriteSystemLog(kUserLogin);
-    } else if (m_mode == 1) {
+    if (m_mode == 1) {
         // Nobody logged in (the account was deleted meanwhile): the switch is a login.
         if (orka6300::CUser* current = Users()->GetCurrentUser()) {
             if (inputs.name == OrkaGUIToolkit::ConvertToUnicode(current->GetName().c_str())) {

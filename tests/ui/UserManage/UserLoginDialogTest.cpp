@@ -287,7 +287,7 @@ TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
         const char* logged; // at construction, then after the login
         bool forgets;       // what the previous user left remembered
     } cases[] = {
-        {0, "root", "op", "operator1", "0,0", true}, // before and after the login
+        {0, "root", "op", "operator1", "0", true},   // the login
         {1, "root", "op", "operator1", "1,0", true}, // logout of the previous user, login
         {1, "root", "root", "123456", "", false},    // the current user: nothing
         {2, "op", "root", "123456", "2,3,0", true},  // lock, unlock, login of another user
@@ -315,6 +315,25 @@ TEST_F(UserLoginDialogTest, EachModeWritesItsSystemLogEntries)
         EXPECT_EQ(OrkaGUIToolkit::CTemporaryDataManager::Instance()->GetValue("NVR/Password").isValid(), !c.forgets)
             << c.mode << " " << c.name;
     }
+}
+
+// At start-up nobody is logged in yet: the login writes one row, and it names the user.
+TEST_F(UserLoginDialogTest, ALoginWritesOneRowNamingTheUser)
+{
+    EnsureUser("root", "123456", 0);
+    const orka6300::CUser* op = EnsureUser("op", "operator1", 2);
+    ASSERT_TRUE(Users()->Logout());
+    const int before = SystemLogRows();
+    Dialog d(0);
+    d.Get<QComboBox>("pUserComboBox")->setEditText("op");
+    d.Type("pPassword", "operator1");
+    d.ClickLogin();
+    ASSERT_EQ(d.dialog.result(), QDialog::Accepted);
+    orka6300::GetLocalDataHolder()->GetLocalLog()->Flush();
+    EXPECT_EQ(assembly::QueryLocal("SELECT group_concat(LogType || ' ' || UserName || ' ' || UserID, ', ') FROM "
+                                   "(SELECT * FROM SystemLog ORDER BY rowid LIMIT -1 OFFSET " +
+                                   std::to_string(before) + ")"),
+              "0 op " + std::to_string(op->GetID()));
 }
 
 TEST_F(UserLoginDialogTest, AutomaticLoginOnlyForALastUserWithTheLocalParameterRight)
