@@ -56,9 +56,10 @@ std::vector<DeviceLogEntry> FetchStep(ILogFinder& finder, CLogFindPager& pager, 
 {
     for (;;) {
         std::vector<DeviceLogEntry> found;
-        FindNextLogs(finder, finder.Open(pager.NextStart(), end), found, steps);
+        std::size_t pageSize = 0;
+        FindNextLogs(finder, finder.Open(pager.NextStart(), end), found, steps, &pageSize);
         bool retry = false;
-        std::vector<DeviceLogEntry> fresh = pager.Take(std::move(found), retry);
+        std::vector<DeviceLogEntry> fresh = pager.Take(std::move(found), retry, pageSize);
         if (!retry || steps.stopped())
             return fresh;
     }
@@ -150,17 +151,16 @@ void SortDeviceLogEntries(std::vector<DeviceLogEntry>& entries)
                      [](const DeviceLogEntry& a, const DeviceLogEntry& b) { return SdkTimeLess(a.time, b.time); });
 }
 
-std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> found, bool& retry)
+std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> found, bool& retry, std::size_t pageSize)
 {
     retry = false;
     SortDeviceLogEntries(found);
     if (found.empty())
         return found;
-    // Records after a second moved past: the find from it stopped inside it.
-    if (m_movedPast) {
-        m_incomplete.push_back(m_movedPastSecond);
-        m_movedPast = false;
-    }
+    if (m_pageSize == 0)
+        m_pageSize = pageSize;
+    const std::size_t previous = m_lastFind;
+    m_lastFind = found.size();
     m_largestFind = std::max(m_largestFind, found.size());
     std::vector<DeviceLogEntry> fresh;
     if (!m_paging) {
@@ -185,12 +185,21 @@ std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> foun
         // Every record was one of m_start's second gathered before.
         m_movedPast = true;
         m_movedPastSecond = m_start;
-        m_movedPastFull = found.size() >= m_largestFind;
         m_start = NextSdkSecond(m_start);
         m_startSecond.clear();
         retry = true;
         return fresh;
     }
+    if (previous > 0) {
+        // The previous find left out records it covered. Its device's limit
+        // when no find was larger; else records were added meanwhile.
+        const bool cut = previous >= m_largestFind;
+        if (cut)
+            m_findLimit = std::max(m_findLimit, previous);
+        if (m_movedPast && cut)
+            m_incomplete.push_back(m_movedPastSecond);
+    }
+    m_movedPast = false;
     const SdkTime latest = fresh.back().time;
     if (!m_paging || SdkTimeLess(m_start, latest)) {
         m_start = latest;
@@ -204,16 +213,24 @@ std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> foun
     return fresh;
 }
 
+bool CLogFindPager::Full(std::size_t records) const
+{
+    return (m_findLimit > 0 && records >= m_findLimit) || (m_pageSize > 0 && records % m_pageSize == 0);
+}
+
 std::vector<SdkTime> CLogFindPager::IncompleteSeconds() const
 {
     std::vector<SdkTime> seconds = m_incomplete;
-    if (m_movedPast && m_movedPastFull)
+    if (m_movedPast && Full(m_lastFind))
         seconds.push_back(m_movedPastSecond);
     return seconds;
 }
 
-void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& into, const DeviceLogSearchSteps& steps)
+void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& into, const DeviceLogSearchSteps& steps,
+                  std::size_t* pageSize)
 {
+    if (pageSize != nullptr)
+        *pageSize = 0;
     if (handle < 0)
         return;
     if (!finder.HasBuffer()) {
@@ -221,14 +238,22 @@ void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& i
         finder.Close(handle);
         return;
     }
+    // A device that sends a find in pages says "busy" after each whole page.
+    std::size_t read = 0, page = 0;
+    bool pages = true;
     try {
         DeviceLogEntry entry;
         for (bool done = false; !done && !steps.stopped();) {
             switch (finder.Next(handle, entry)) {
             case VEX_FILE_SUCCESS:
                 into.push_back(std::move(entry));
+                ++read;
                 break;
             case VEX_ISFINDING:
+                if (read > 0 && page == 0)
+                    page = read;
+                else if (read > 0 && read % page != 0)
+                    pages = false;
                 steps.pause();
                 break;
             default: // the end (VEX_FILE_NOFIND, VEX_NOMOREFILE) or a broken find
@@ -240,6 +265,8 @@ void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& i
         steps.requestStop();
     }
     finder.Close(handle);
+    if (pageSize != nullptr && pages)
+        *pageSize = page;
 }
 
 int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& end, int gathered,

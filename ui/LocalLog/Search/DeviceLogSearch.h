@@ -64,7 +64,11 @@ void SortDeviceLogEntries(std::vector<DeviceLogEntry>& entries);
 // is dropped. A find that brings nothing new moves the start one second on.
 // A device that gives at most a number of records a find cannot hand out
 // the rest of a second holding more: such a second is kept as one whose
-// records may be incomplete.
+// records may be incomplete, when the find that stopped in it was full.
+// A find ends alike whether the device gave everything or stopped at its
+// limit, so the limit is learnt: a find followed by one that brings new
+// records had stopped short, and when it was as large as any find of the
+// pass, its size is what the device gives at once.
 class CLogFindPager
 {
 public:
@@ -73,26 +77,35 @@ public:
     const SdkTime& NextStart() const { return m_start; }
     // Takes one find's records (sorted here) and returns the new ones in time
     // order. `retry` is set when the find returned records but none was
-    // new: the start has moved on and another find is due.
-    std::vector<DeviceLogEntry> Take(std::vector<DeviceLogEntry> found, bool& retry);
+    // new: the start has moved on and another find is due. `pageSize`: the
+    // records a page of this find held, when the device sent it in pages
+    // (0: one page, or unknown).
+    std::vector<DeviceLogEntry> Take(std::vector<DeviceLogEntry> found, bool& retry, std::size_t pageSize = 0);
     // In time order: the seconds a find started at brought nothing but
-    // records of that second already gathered, when later records came
-    // after all (the find stopped inside the second) or the find was as
-    // large as any of the pass (as much as the device gives at once).
+    // records of that second already gathered, when that find was full:
+    // later records came after all and it was as large as any find of the
+    // pass, or it was the last find with records and held as many as a find
+    // the device cut short, or a whole number of the device's pages.
     std::vector<SdkTime> IncompleteSeconds() const;
 
 private:
+    bool Full(std::size_t records) const;
+
     SdkTime m_start;
     bool m_paging = false; // a find has brought records: m_start is the latest record's second
     // The records of m_start's second gathered so far.
     std::vector<DeviceLogEntry> m_startSecond;
-    // The most records one find of the pass returned.
+    // The most records one find of the pass returned, and the previous find's.
     std::size_t m_largestFind = 0;
+    std::size_t m_lastFind = 0;
+    // The records of a find the device cut short (0: none seen), and of a
+    // page when it sends a find in pages (0: none seen).
+    std::size_t m_findLimit = 0;
+    std::size_t m_pageSize = 0;
     // The last second moved past for bringing nothing new, until a find
     // from a later second returns records.
     bool m_movedPast = false;
     SdkTime m_movedPastSecond{};
-    bool m_movedPastFull = false;
     std::vector<SdkTime> m_incomplete;
 };
 
@@ -151,8 +164,10 @@ struct DeviceLogSearchSteps
 };
 
 // Reads a find to its end (or a stop) into `into` and closes it. A negative
-// handle is no find.
-void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& into, const DeviceLogSearchSteps& steps);
+// handle is no find. `pageSize`, if given, is set to the records of a page
+// when the device said "busy" after each whole page of them (0 otherwise).
+void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& into, const DeviceLogSearchSteps& steps,
+                  std::size_t* pageSize = nullptr);
 
 // One pass over the range: finds from `start` to `end`, gathered two finds
 // to a cycle and handed over cycle by cycle, until a find brings nothing,

@@ -304,6 +304,51 @@ TEST_P(DeviceLogSearchTest, SecondWithMoreRecordsThanAFindStillLetsLaterSecondsC
     }
 }
 
+// A second is named only when the find that stopped in it was full: as
+// large as a find the device was seen to cut short, or a whole number of
+// the pages it sends. A device that gave everything is never named.
+TEST_P(DeviceLogSearchTest, OnlyAFullFindNamesItsSecond)
+{
+    struct Case
+    {
+        const char* what;
+        int limit;
+        int perPage;
+        int before; // records of the second before
+        int crowded;
+        bool named;
+    };
+    const Case cases[] = {
+        {"one record", 0, 0, 0, 1, false},
+        {"two records of one second", 0, 0, 0, 2, false},
+        {"one record, sent in pages", 0, 1000, 0, 1, false},
+        {"2500 records of one second, pages of 1000", 0, 1000, 0, 2500, false},
+        {"a record before, 15 in the second, 10 a find", 10, 0, 1, 15, true},
+        {"15 records of one second, 10 a find in pages of 5", 10, 5, 0, 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Configure([&](VexSim::Device& d) {
+            d.logsFindLimit = c.limit;
+            d.logsPerFind = c.perPage;
+        });
+        for (int k = 0; k < c.before; ++k)
+            Add(Entry(Time(2026, 11, 30, 23, 59, 59), "before"));
+        for (int k = 0; k < c.crowded; ++k)
+            Add(Entry(Time(2026, 12, 1, 8, 0, 0), "a" + std::to_string(k)));
+        CSearchReceiver& receiver = Run(Time(2026, 11, 30, 23, 59, 59));
+        EXPECT_EQ(Descriptions().size(),
+                  std::size_t(c.before + (c.limit > 0 ? std::min(c.limit, c.crowded) : c.crowded)));
+        if (c.named) {
+            EXPECT_THAT(receiver.incomplete, ElementsAre("2026-12-01 08:00:00"));
+        } else {
+            EXPECT_TRUE(receiver.incomplete.isEmpty()) << receiver.incomplete.join(", ").toStdString();
+        }
+        TearDown();
+    }
+}
+
 TEST_P(DeviceLogSearchTest, BusyAnswersAreAskedAgain)
 {
     Configure([](VexSim::Device& d) { d.busyPollsPerFind = 4; });
