@@ -88,6 +88,7 @@ void CLocalLogWidget::InitFrame()
     m_pClientView = m_ui->m_pClientDispArea->GetTreeView();
     m_ui->m_pClient->setChecked(true);
     m_ui->m_pLblInfo->setText(tr("Client Log Lists"));
+    m_ui->m_pLblIncomplete->hide();
     OnStateChanged(true);
     OnLoadDeviceModel();
     m_ui->m_pLocationViewWidget->SetView(m_ui->m_pServerView);
@@ -160,6 +161,7 @@ void CLocalLogWidget::ResetPage()
     emit SignalInitClientPageCtrl(1, 0, true);
     m_ui->m_pServerDispArea->Clear();
     emit SignalInitServerPageCtrl(1, 0, true);
+    ShowIncompleteNotice(QString());
     m_ui->m_pMsgView->setRowCount(0);
 }
 
@@ -269,7 +271,7 @@ bool CLocalLogWidget::SearchDeviceLogs(std::int64_t start, std::int64_t end)
     m_ui->m_pServerDispArea->StartSearch();
     emit SignalInitServerPageCtrl(1, 0, true);
     m_searchedDevice = index.data().toString();
-    m_incompleteNotice.clear();
+    ShowIncompleteNotice(QString());
     const SdkTime from = TimeTToSdkTime(start);
     const SdkTime to = TimeTToSdkTime(end);
     const int kind = index.data(kDeviceKindRole).toInt();
@@ -407,9 +409,17 @@ void CLocalLogWidget::customEvent(QEvent* event)
 
 void CLocalLogWidget::OnIncompleteSeconds(const QStringList& seconds)
 {
-    // Kept among the events too: the outcome's notice may follow it.
-    m_incompleteNotice = IncompleteSecondsText(m_searchedDevice, seconds);
-    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(m_incompleteNotice, this);
+    ShowIncompleteNotice(IncompleteSecondsText(m_searchedDevice, seconds));
+    Notice(m_incompleteNotice);
+}
+
+// Above the rows it concerns, whole, until the next device search; not an
+// event, which would outlive the search in the event strip.
+void CLocalLogWidget::ShowIncompleteNotice(const QString& text)
+{
+    m_incompleteNotice = text;
+    m_ui->m_pLblIncomplete->setText(text);
+    m_ui->m_pLblIncomplete->setVisible(!text.isEmpty());
 }
 
 void CLocalLogWidget::OnSetErrorMsgToView(ErrorMsg::Type type)

@@ -127,6 +127,8 @@ private:
     void RunSearch(LocalLogState::LogSearcher searcher);
     CLogSearchThreadBase* ThreadOf(LocalLogState::LogSearcher searcher);
     void Notice(const QString& text);
+    // The notice of seconds the searched device may lack; empty: none.
+    void ShowIncompleteNotice(const QString& text);
 
     std::unique_ptr<Ui::CLocalLogWidgetClass> m_ui;
     CLogSearchThread m_clientThread;

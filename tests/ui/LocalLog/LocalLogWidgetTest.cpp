@@ -354,14 +354,54 @@ TEST_F(LocalLogWidgetTest, ACappedDeviceNamesTheSecondItMayLack)
         "The device Matrix gives at most a number of records a search: the records of 2026-12-03 10:00:00 "
         "may be incomplete.";
     ASSERT_TRUE(assembly::WaitFor([&] { return LastNotice() == notice; }, 5000)) << LastNotice().toStdString();
-    EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().mid(events), QStringList{notice});
+    // Not an event: the event strip would keep it past later searches, cut.
+    EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().mid(events), QStringList{});
+    // Above the rows, whole, also as narrow as the page is in a 1024x768 window.
+    auto* shown = Child<QLabel>("m_pLblIncomplete");
+    ASSERT_NE(shown, nullptr);
+    const auto wholeAbove = [shown] {
+        const QRect at(shown->mapTo(ThePage(), QPoint(0, 0)), shown->size());
+        const QRect rows(DeviceTable()->mapTo(ThePage(), QPoint(0, 0)), DeviceTable()->size());
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_TRUE(ThePage()->rect().contains(at));
+        EXPECT_LE(at.bottom(), rows.top());
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+    };
+    EXPECT_EQ(shown->text(), notice);
+    wholeAbove();
+    Page()->resize(760, 560);
+    QApplication::processEvents();
+    wholeAbove();
+    Page()->resize(1107, 648);
 
-    // A search that lacks nothing says nothing of it.
+    // A search that lacks nothing says nothing of it, and the earlier notice goes.
     ClearNotice();
     SetRange(At("2026-12-03 10:00:01"), At("2026-12-03 23:59:59"));
     ClickSearch();
     EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 3);
     EXPECT_TRUE(LastNotice().isEmpty());
+    EXPECT_FALSE(shown->isVisible());
+}
+
+// The demo recorder gives every record in one find (pages of 1,000, no
+// limit): a search over one record, or two of one second, lacks nothing.
+TEST_F(LocalLogWidgetTest, ARecorderThatGivesEverythingRaisesNoNotice)
+{
+    ChooseServerTab();
+    ASSERT_TRUE(assembly::WaitFor([] { return Select(8, "Recorder-8CH"); }, 20000));
+    SetRange(At("2026-12-05 00:00:00"), At("2026-12-05 23:59:59"));
+    for (int records : {1, 2}) {
+        SCOPED_TRACE(records);
+        ASSERT_TRUE(
+            VexSim::AddLog(kRecorderAddress, 8000, DeviceLog("2026-12-05 11:00:05", "r" + std::to_string(records))));
+        ClearNotice();
+        ClickSearch();
+        ASSERT_EQ(DeviceTable()->TopLevelItemCount(), records);
+        EXPECT_TRUE(LastNotice().isEmpty()) << LastNotice().toStdString();
+        const QLabel* shown = Child<QLabel>("m_pLblIncomplete");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->isVisible());
+    }
 }
 
 // A memory warning mid-search stops the thread before its text shows; a
