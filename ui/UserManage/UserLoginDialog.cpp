@@ -1,13 +1,11 @@
 #include "ui/UserManage/UserLoginDialog.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QToolButton>
 
 #include <exception>
@@ -58,48 +56,6 @@ public:
         orka6300::CUser* user = Users()->GetUserByName(Local8(name));
         return user != nullptr && user->CheckPassword(Local8(password));
     }
-};
-
-// A press outside the name field's completion list closes the list, which
-// would take the press: it is passed on to the field under it, so that a click
-// into the password field lands there, as Tab does.
-class CPopupPressPasser : public QObject
-{
-public:
-    CPopupPressPasser(QWidget* popup, QWidget* dialog) : QObject(popup), m_dialog(dialog)
-    {
-        // Qt's own replay of the press would come on top of ours on some platforms.
-        popup->setAttribute(Qt::WA_NoMouseReplay);
-        popup->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* popup = qobject_cast<QWidget*>(watched);
-        if (popup == nullptr || event->type() != QEvent::MouseButtonPress)
-            return false;
-        auto* press = static_cast<QMouseEvent*>(event);
-        if (popup->rect().contains(press->pos()))
-            return false;
-        popup->hide();
-        QWidget* target = m_dialog->childAt(m_dialog->mapFromGlobal(press->globalPos()));
-        if (target != nullptr) {
-            // As a click gives the focus (a press sent here is not the window system's).
-            for (QWidget* w = target; w != nullptr && w != m_dialog; w = w->parentWidget()) {
-                if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
-                    w->setFocus(Qt::MouseFocusReason);
-                    break;
-                }
-            }
-            QMouseEvent passed(QEvent::MouseButtonPress, target->mapFromGlobal(press->globalPos()), press->globalPos(),
-                               press->button(), press->buttons(), press->modifiers());
-            QApplication::sendEvent(target, &passed);
-        }
-        return true;
-    }
-
-private:
-    QWidget* const m_dialog;
 };
 
 std::vector<orka6300::IAbstractWidget*> Modules()
@@ -201,16 +157,17 @@ void CUserLoginDialog::BuildLoginPage()
                 name, user->HasPermission(orka6300::Permission::LocalParamSettings, -1, -1, std::string()));
             names << name;
         }
+        // Sorted without case: a name typed whole is proposed before the longer
+        // names it begins.
+        names.sort(Qt::CaseInsensitive);
         delete m_pCompleter;
         m_pCompleter = new QCompleter(names, this);
         m_pCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+        m_pCompleter->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+        // Completed within the field: a list below it would lie over the password
+        // field and take the click meant for it. The combo box lists every name.
+        m_pCompleter->setCompletionMode(QCompleter::InlineCompletion);
         m_ui->pUserComboBox->setCompleter(m_pCompleter);
-        new CPopupPressPasser(m_pCompleter->popup(), this);
-        // A name chosen in the list (it lies over the password field) is followed
-        // by the password, once the list has given the focus back to the name.
-        connect(
-            m_pCompleter, QOverload<const QString&>::of(&QCompleter::activated), this,
-            [this] { m_ui->pPassword->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     } else {
         m_ui->m_pChkAutoLogin->hide();
         m_ui->pCacelBtn->hide();

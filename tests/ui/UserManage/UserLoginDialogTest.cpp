@@ -166,45 +166,47 @@ TEST_F(UserLoginDialogTest, SwitchingToTheCurrentUserChangesNothing)
     EXPECT_EQ(Users()->GetCurrentUser()->GetLoginTimes(), logins);
 }
 
-// Typed as a person types: part of the name, the completion list opens (it
-// lies over the password field), a click into the password field through the
-// window, where the open list sees it first, then the password. Whether the
-// click meets the field beside the list or the list's name, the password lands
-// in the password field.
-TEST_F(UserLoginDialogTest, TheNameListLetsTheClickIntoThePasswordField)
+// Typed as a person types: the whole name, then a click at the middle of the
+// password field, in the login at start-up and in the user switch. Nothing of
+// the name's completion lies over that point: the focus goes to the password
+// field, and the name stays as typed, also where it begins another name
+// ("oper1" of "oper10").
+TEST_F(UserLoginDialogTest, AClickInThePasswordFieldTakesThePassword)
 {
     EnsureUser("root", "123456", 0);
-    EnsureUser("op", "operator1", 2);
-    for (bool onTheList : {false, true}) {
-        SCOPED_TRACE(onTheList ? "a click on the list's name" : "a click on the field beside the list");
-        ASSERT_TRUE(Users()->Login("root", "123456"));
-        Dialog d(1);
-        auto* combo = d.Get<QComboBox>("pUserComboBox");
-        combo->lineEdit()->clear();
-        combo->lineEdit()->setFocus();
-        QTest::keyClicks(combo->lineEdit(), "op");
-        QWidget* list = combo->completer()->popup();
-        ASSERT_TRUE(assembly::WaitFor([list] { return list->isVisible(); }, 10000));
-        auto* password = d.Get<QLineEdit>("pPassword");
-        const QRect field(password->mapTo(&d.dialog, QPoint(0, 0)), password->size());
-        const QRect covered(d.dialog.mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->size());
-        ASSERT_TRUE(field.intersects(covered)) << "the list lies over the password field";
-        QPoint at = field.center();
-        if (!onTheList) {
-            // The field's part the list leaves free: to its right or below it.
-            at = covered.right() < field.right() ? QPoint(field.right() - 2, field.center().y())
-                                                 : QPoint(field.center().x(), field.bottom() - 2);
-            ASSERT_FALSE(covered.contains(at)) << "no part of the field shows beside the list";
+    EnsureUser("guard", "guard1234", 2);
+    EnsureUser("oper10", "oper10pass", 2);
+    EnsureUser("oper1", "oper1234", 2);
+    struct Case
+    {
+        const char* name;
+        const char* password;
+    };
+    for (const Case& c : {Case{"guard", "guard1234"}, Case{"oper1", "oper1234"}}) {
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == 0 ? " at the login" : " at the user switch"));
+            ASSERT_TRUE(Users()->Login("root", "123456"));
+            Dialog d(mode);
+            auto* combo = d.Get<QComboBox>("pUserComboBox");
+            auto* password = d.Get<QLineEdit>("pPassword");
+            ASSERT_TRUE(combo->lineEdit()->hasFocus());
+            combo->lineEdit()->selectAll();
+            QTest::keyClicks(combo->lineEdit(), c.name);
+            const QPoint middle = password->mapTo(&d.dialog, password->rect().center());
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w != &d.dialog && w->isVisible())
+                    EXPECT_FALSE(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(d.dialog.mapToGlobal(middle)))
+                        << "a " << w->metaObject()->className() << " lies over the password field's middle";
+            }
+            QTest::mouseClick(d.dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, middle);
+            ASSERT_TRUE(assembly::WaitFor([password] { return password->hasFocus(); }, 10000));
+            QTest::keyClicks(QApplication::focusWidget(), c.password);
+            EXPECT_EQ(combo->currentText(), c.name);
+            EXPECT_EQ(password->text(), c.password);
+            d.ClickLogin();
+            EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(CurrentName(), c.name);
         }
-        QTest::mouseClick(d.dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-        ASSERT_TRUE(assembly::WaitFor([list] { return !list->isVisible(); }, 10000));
-        ASSERT_TRUE(assembly::WaitFor([password] { return password->hasFocus(); }, 10000));
-        QTest::keyClicks(QApplication::focusWidget(), "operator1");
-        EXPECT_EQ(combo->currentText(), "op");
-        EXPECT_EQ(password->text(), "operator1");
-        d.ClickLogin();
-        EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(CurrentName(), "op");
     }
     // The tests after this one start from the super user as the last one logged in.
     ASSERT_TRUE(Users()->Login("root", "123456"));
