@@ -1,9 +1,15 @@
 #include "logical/Protocol/SecurityPSIAComm.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include "Base/TimeUtil.h"
 #include "NetworkComm/PsiaID.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
@@ -20,19 +26,102 @@ using networkcomm::userpermission::XmlUserPermission;
 // ---- login throttle ------------------------------------------------------------
 
 namespace {
-const std::size_t kPruneAbove = 4096;
-// A flood of made-up names must not grow the table without bound.
-const std::size_t kMaxTrackedNames = 16384;
+// A flood of made-up names or addresses must not grow the tables without bound.
+const std::size_t kMaxTracked = 16384;
 // Stored user names are cut to this length, so longer texts name the same user.
 const std::size_t kMaxNameKey = 256;
 // Longer than any written address (an IPv6 one with its zone).
 const std::size_t kMaxAddressKey = 64;
+const std::int64_t kForgetAfterMs = 15 * 60 * 1000;
+// Failures of a name from anywhere before its attempts from unknown addresses wait.
+const int kNameFreeFailures = 3;
+// Addresses a name logged in from: kept this long after the last login, the
+// newest few of each name.
+const std::int64_t kTrustForMs = 30LL * 24 * 60 * 60 * 1000;
+const std::size_t kMaxTrustedPerName = 8;
+const std::size_t kMaxTrusted = 4096;
+const int kMaxFailures = 64;
 
-std::pair<std::string, std::string> ThrottleKey(const std::string& name, const std::string& address)
+std::string NameKey(const std::string& name) { return name.substr(0, kMaxNameKey); }
+
+std::int64_t DelayFor(int failures, std::chrono::milliseconds first, std::chrono::milliseconds max)
 {
-    return {name.substr(0, kMaxNameKey), address.substr(0, kMaxAddressKey)};
+    std::chrono::milliseconds delay = first;
+    for (int i = 1; i < failures && delay < max; ++i)
+        delay *= 2;
+    return (delay < max ? delay : max).count();
 }
-const auto kForgetAfter = std::chrono::minutes(15);
+
+// Rounded up to whole milliseconds already: waiting the returned time is enough.
+std::chrono::milliseconds Until(std::int64_t then, std::int64_t now)
+{
+    return std::chrono::milliseconds(then > now ? then - now : 0);
+}
+
+bool RunOut(std::int64_t nextAllowedMs, std::int64_t now) { return nextAllowedMs + kForgetAfterMs < now; }
+
+// The failures an entry still counts: none once forgotten.
+template <typename Entry>
+int LiveFailures(const Entry& entry, std::int64_t now)
+{
+    return RunOut(entry.nextAllowedMs, now) ? 0 : entry.failures;
+}
+
+// Counts one more failure for the key in a table held to kMaxTracked entries.
+// A full table forgets what has run out and then its lowest quarter by
+// failures (the oldest first among equals), so a flood of one-off names or
+// addresses does not push out the count of one guessed again and again.
+template <typename Table>
+typename Table::mapped_type& CountFailure(Table& table, const typename Table::key_type& key, std::int64_t now)
+{
+    if (table.size() >= kMaxTracked && table.find(key) == table.end()) {
+        std::vector<typename Table::iterator> kept;
+        kept.reserve(table.size());
+        for (auto it = table.begin(); it != table.end();) {
+            if (RunOut(it->second.nextAllowedMs, now))
+                it = table.erase(it);
+            else
+                kept.push_back(it++);
+        }
+        const std::size_t keep = kMaxTracked / 4 * 3;
+        if (kept.size() > keep) {
+            const auto lower = [](typename Table::iterator a, typename Table::iterator b) {
+                return std::make_pair(a->second.failures, a->second.nextAllowedMs) <
+                       std::make_pair(b->second.failures, b->second.nextAllowedMs);
+            };
+            const auto cut = kept.begin() + static_cast<std::ptrdiff_t>(kept.size() - keep);
+            std::nth_element(kept.begin(), cut, kept.end(), lower);
+            for (auto it = kept.begin(); it != cut; ++it)
+                table.erase(*it);
+        }
+    }
+    auto& entry = table[key];
+    entry.failures = std::min(LiveFailures(entry, now), kMaxFailures - 1) + 1;
+    return entry;
+}
+
+// The form an address is counted by: an IPv6 one as its /64, IPv4 as
+// written; a text that is no address as it is (cut short).
+std::string AddressKey(const std::string& address)
+{
+    // A zone names the interface, not another host.
+    const std::string host = address.substr(0, std::min(address.find('%'), kMaxAddressKey));
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return host;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, host.c_str(), &v6) != 1)
+        return address.substr(0, kMaxAddressKey);
+    char text[INET6_ADDRSTRLEN] = {};
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+        std::memcpy(&v4, &v6.s6_addr[12], sizeof v4);
+        inet_ntop(AF_INET, &v4, text, sizeof text);
+        return text;
+    }
+    std::memset(&v6.s6_addr[8], 0, 8);
+    inet_ntop(AF_INET6, &v6, text, sizeof text);
+    return std::string(text) + "/64";
+}
 } // namespace
 
 CLoginThrottle::CLoginThrottle(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay)
@@ -45,95 +134,142 @@ void CLoginThrottle::SetDelays(std::chrono::milliseconds firstDelay, std::chrono
     m_firstDelay = firstDelay;
     m_maxDelay = maxDelay;
     m_entries.clear();
+    m_names.clear();
+    m_trusted.clear();
 }
 
-namespace {
-std::chrono::milliseconds DelayFor(int failures, std::chrono::milliseconds first, std::chrono::milliseconds max)
+bool CLoginThrottle::TrustedLocked(const Key& key, std::int64_t now) const
 {
-    std::chrono::milliseconds delay = first;
-    for (int i = 1; i < failures && delay < max; ++i)
-        delay *= 2;
-    return delay < max ? delay : max;
+    const auto it = m_trusted.find(key);
+    return it != m_trusted.end() && now - it->second < kTrustForMs;
 }
-} // namespace
 
 bool CLoginThrottle::TryBegin(const std::string& name, const std::string& address,
                               std::chrono::milliseconds& retryAfter)
 {
-    const Key key = ThrottleKey(name, address);
+    const Key key(NameKey(name), AddressKey(address));
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_inFlight.count(key) != 0) {
         // The one being checked decides when the next may come; about a second.
         retryAfter = std::chrono::seconds(1);
         return false;
     }
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
     const auto it = m_entries.find(key);
-    const Clock::time_point now = Clock::now();
-    if (it != m_entries.end() && now < it->second.nextAllowed) {
-        retryAfter = std::chrono::ceil<std::chrono::milliseconds>(it->second.nextAllowed - now);
+    if (it != m_entries.end() && now < it->second.nextAllowedMs) {
+        retryAfter = Until(it->second.nextAllowedMs, now);
         return false;
     }
-    m_inFlight.insert(key);
+    const bool heldByName = !TrustedLocked(key, now);
+    if (heldByName) {
+        const auto named = m_names.find(key.first);
+        const auto checking = m_nameInFlight.find(key.first);
+        const int failures = named == m_names.end() ? 0 : LiveFailures(named->second, now);
+        const int inFlight = checking == m_nameInFlight.end() ? 0 : checking->second;
+        // Attempts being checked count as failures to come: many addresses at
+        // once get no more checks than one after another.
+        if (failures > 0 && failures + inFlight >= kNameFreeFailures) {
+            if (inFlight > 0) {
+                retryAfter = std::chrono::seconds(1);
+                return false;
+            }
+            if (now < named->second.nextAllowedMs) {
+                retryAfter = Until(named->second.nextAllowedMs, now);
+                return false;
+            }
+        }
+        ++m_nameInFlight[key.first];
+    }
+    m_inFlight.emplace(key, heldByName);
     return true;
+}
+
+void CLoginThrottle::EndLocked(const Key& key)
+{
+    const auto it = m_inFlight.find(key);
+    if (it == m_inFlight.end())
+        return;
+    if (it->second) {
+        const auto checking = m_nameInFlight.find(key.first);
+        if (checking != m_nameInFlight.end() && --checking->second <= 0)
+            m_nameInFlight.erase(checking);
+    }
+    m_inFlight.erase(it);
 }
 
 void CLoginThrottle::Failed(const std::string& name, const std::string& address)
 {
-    const Key key = ThrottleKey(name, address);
+    const Key key(NameKey(name), AddressKey(address));
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_inFlight.erase(key);
-    const Clock::time_point now = Clock::now();
-    if (m_entries.size() > kPruneAbove)
-        PruneLocked(now);
-    if (m_entries.size() >= kMaxTrackedNames && m_entries.find(key) == m_entries.end()) {
-        // Forget the name whose delay ran out longest ago.
-        auto oldest = m_entries.begin();
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-            if (it->second.nextAllowed < oldest->second.nextAllowed)
-                oldest = it;
-        m_entries.erase(oldest);
-    }
-    Entry& entry = m_entries[key];
-    if (entry.failures < 64)
-        ++entry.failures;
-    entry.nextAllowed = now + DelayFor(entry.failures, m_firstDelay, m_maxDelay);
+    EndLocked(key);
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    Entry& entry = CountFailure(m_entries, key, now);
+    entry.nextAllowedMs = now + DelayFor(entry.failures, m_firstDelay, m_maxDelay);
+    Entry& named = CountFailure(m_names, key.first, now);
+    named.nextAllowedMs = named.failures < kNameFreeFailures
+                              ? now
+                              : now + DelayFor(named.failures - kNameFreeFailures + 1, m_firstDelay, m_maxDelay);
 }
 
 void CLoginThrottle::Succeeded(const std::string& name, const std::string& address)
 {
-    const Key key = ThrottleKey(name, address);
+    const Key key(NameKey(name), AddressKey(address));
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_inFlight.erase(key);
+    EndLocked(key);
     m_entries.erase(key);
+    // The name's count stays: the owner's logins must not give a guesser elsewhere fresh tries.
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    m_trusted[key] = now;
+    // The newest few of the name, the newest of all; never the one just made.
+    const auto oldestOf = [&key](auto first, auto last) {
+        auto oldest = last;
+        for (auto it = first; it != last; ++it)
+            if (it->first != key && (oldest == last || it->second < oldest->second))
+                oldest = it;
+        return oldest;
+    };
+    const auto first = m_trusted.lower_bound(Key(key.first, std::string()));
+    auto last = first;
+    std::size_t ofName = 0;
+    for (; last != m_trusted.end() && last->first.first == key.first; ++last)
+        ++ofName;
+    if (ofName > kMaxTrustedPerName)
+        m_trusted.erase(oldestOf(first, last));
+    if (m_trusted.size() > kMaxTrusted) {
+        for (auto it = m_trusted.begin(); it != m_trusted.end();) {
+            if (now - it->second >= kTrustForMs)
+                it = m_trusted.erase(it);
+            else
+                ++it;
+        }
+        if (m_trusted.size() > kMaxTrusted)
+            m_trusted.erase(oldestOf(m_trusted.begin(), m_trusted.end()));
+    }
 }
 
-std::size_t CLoginThrottle::TrackedNames() const
+CLoginThrottle::Sizes CLoginThrottle::TableSizes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_entries.size();
+    Sizes sizes;
+    sizes.pairs = m_entries.size();
+    sizes.names = m_names.size();
+    sizes.trusted = m_trusted.size();
+    return sizes;
 }
 
 std::chrono::milliseconds CLoginThrottle::PendingDelay(const std::string& name, const std::string& address) const
 {
+    const Key key(NameKey(name), AddressKey(address));
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_entries.find(ThrottleKey(name, address));
-    if (it == m_entries.end())
-        return std::chrono::milliseconds(0);
-    const Clock::time_point now = Clock::now();
-    if (it->second.nextAllowed <= now)
-        return std::chrono::milliseconds(0);
-    // Rounded up: waiting the returned time must be enough.
-    return std::chrono::ceil<std::chrono::milliseconds>(it->second.nextAllowed - now);
-}
-
-void CLoginThrottle::PruneLocked(Clock::time_point now)
-{
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->second.nextAllowed + kForgetAfter < now)
-            it = m_entries.erase(it);
-        else
-            ++it;
-    }
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    std::int64_t until = now;
+    const auto it = m_entries.find(key);
+    if (it != m_entries.end())
+        until = std::max(until, it->second.nextAllowedMs);
+    const auto named = m_names.find(key.first);
+    if (named != m_names.end() && LiveFailures(named->second, now) >= kNameFreeFailures && !TrustedLocked(key, now))
+        until = std::max(until, named->second.nextAllowedMs);
+    return Until(until, now);
 }
 
 CLoginThrottle& GetLoginThrottle()

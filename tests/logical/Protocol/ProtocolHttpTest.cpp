@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <time.h>
 
+#include "Base/ForwardHeaders.h"
 #include "NetworkComm/XmlBody.h"
 #include "logical/InitLogical/LogicalServices.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
@@ -406,7 +407,8 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
 }
 
 // A client at 127.0.0.2 guesses admin's password about 18 times a second
-// while the owner at 127.0.0.3 logs in once a second. The guesser claims
+// while the owner at 127.0.0.3, where it has logged in before, logs in once a
+// second. The guesser claims
 // another address by header: the owner's, to have the owner locked out, or a
 // new one for each guess, to escape its own delays. The protocol service
 // takes a forwarded address only from the web server (which replaces the
@@ -423,6 +425,12 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
         SCOPED_TRACE(name);
         // Each round from no failed logins on.
         RealThrottle real;
+        networkcomm::XmlLogin login;
+        login.userName.SetData("admin");
+        login.password.SetData(kAdminPassword);
+        CProtocolClient owner(Base(), Pinned());
+        owner.SetSourceAddress("127.0.0.3");
+        ASSERT_EQ(200, owner.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login)).status);
         using Clock = std::chrono::steady_clock;
         std::atomic<bool> stop(false);
         std::atomic<int> guesses(0), refused(0);
@@ -452,11 +460,6 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
             }
         });
         TestSupport::PollUntil([&] { return guesses >= 3; }, std::chrono::minutes(1));
-        CProtocolClient owner(Base(), Pinned());
-        owner.SetSourceAddress("127.0.0.3");
-        networkcomm::XmlLogin login;
-        login.userName.SetData("admin");
-        login.password.SetData(kAdminPassword);
         const int kOwnerLogins = 6;
         int admitted = 0;
         for (int i = 0; i < kOwnerLogins; ++i) {
@@ -490,6 +493,106 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
         }
         EXPECT_LE(checked.size(), allowed);
         EXPECT_GT(refused.load(), 0);
+    }
+}
+
+// A guesser that makes each guess for admin from a new address: a new
+// loopback source (straight or through the web server, which forwards it), or
+// a new IPv6 address of one /64 as the web server forwards it. After the first
+// few failures of the name its guesses wait ever longer whatever their
+// address, while the owner, at an address it has logged in from, gets in at
+// once.
+TEST_P(ProtocolHttpTest, GuessesFromEverNewAddressesAreSlowedWhileTheOwnerGetsIn)
+{
+    const bool forwarding = GetParam() == Transport::Loopback;
+    const std::string key = std::string(Base::kForwardKeyHeader) + ": " + NetworkCommSvr::ForwardKey();
+    const struct
+    {
+        const char* what;
+        bool onlyStraight; // the web server puts its own view of the client in its place
+        // The source address to connect from and the headers, for guess n (-1: the owner).
+        std::function<std::pair<std::string, std::vector<std::string>>(int)> from;
+    } cases[] = {
+        {"a new loopback source each guess", false,
+         [](int n) {
+             return std::make_pair(n < 0 ? std::string("127.0.0.3")
+                                         : "127.0." + std::to_string(n / 250 + 1) + "." + std::to_string(n % 250 + 1),
+                                   std::vector<std::string>());
+         }},
+        {"a new IPv6 address of one /64 each guess, forwarded", true,
+         [&key](int n) {
+             return std::make_pair(std::string(), std::vector<std::string>{n < 0 ? "X-Forwarded-For: 2001:db8:7:a::1"
+                                                                                 : "X-Forwarded-For: 2001:db8:7:9::" +
+                                                                                       std::to_string(n + 1),
+                                                                           key});
+         }},
+    };
+    for (const auto& c : cases) {
+        if (c.onlyStraight && !forwarding)
+            continue;
+        SCOPED_TRACE(c.what);
+        RealThrottle real;
+        const auto attempt = [&c](int n, const std::string& password) {
+            networkcomm::XmlLogin login;
+            login.userName.SetData("admin");
+            login.password.SetData(password);
+            const auto [source, headers] = c.from(n);
+            CProtocolClient client(Base(), Pinned());
+            if (!source.empty())
+                client.SetSourceAddress(source);
+            return client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login), "", headers).status;
+        };
+        ASSERT_EQ(200, attempt(-1, kAdminPassword)) << "the owner's first login";
+
+        using Clock = std::chrono::steady_clock;
+        // When each guess answered 401 (checked) was sent and answered.
+        std::vector<std::pair<Clock::time_point, Clock::time_point>> checked;
+        int refused = 0;
+        const Clock::time_point firstSent = Clock::now();
+        Clock::time_point lastAnswered;
+        const int kGuesses = 40;
+        for (int n = 0; n < kGuesses; ++n) {
+            const Clock::time_point sent = Clock::now();
+            const int status = attempt(n, "guess-" + std::to_string(n));
+            lastAnswered = Clock::now();
+            if (status == 401)
+                checked.emplace_back(sent, lastAnswered);
+            else if (status == 429)
+                ++refused;
+            else
+                ADD_FAILURE() << "guess " << n << " answered " << status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // Under way, the owner is answered at once: the first try gets in.
+        EXPECT_EQ(200, attempt(-1, kAdminPassword)) << "the owner's login while the guesses wait";
+        std::printf("%s: %zu of %d guesses checked, %d answered 429\n", c.what, checked.size(), kGuesses, refused);
+
+        // Three failures of the name from anywhere are checked freely; after
+        // that each waits 500 ms, doubled for each further failure, up to 30 s.
+        const std::size_t kFree = 3;
+        const auto delay = [](std::size_t k) {
+            return std::min<Clock::duration>(std::chrono::milliseconds(500) * (1LL << std::min<std::size_t>(k, 16)),
+                                             std::chrono::seconds(30));
+        };
+        const auto ms = [](Clock::duration d) {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+        };
+        for (std::size_t k = kFree; k < checked.size(); ++k) {
+            const Clock::duration gap = checked[k].second - checked[k - 1].first;
+            if (gap < delay(k - kFree)) {
+                ADD_FAILURE() << "check " << k + 1 << " came within " << ms(gap) << " ms of the one before, not after "
+                              << ms(delay(k - kFree)) << " ms";
+                break;
+            }
+        }
+        Clock::duration room = lastAnswered - firstSent;
+        std::size_t allowed = kFree;
+        while (room >= delay(allowed - kFree)) {
+            room -= delay(allowed - kFree);
+            ++allowed;
+        }
+        EXPECT_LE(checked.size(), allowed);
+        EXPECT_GT(refused, kGuesses / 2);
     }
 }
 

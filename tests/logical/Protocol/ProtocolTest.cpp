@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
 #include "Base/Task.h"
+#include "Base/TimeUtil.h"
 #include "tests/support/DBTestSupport.h"
 #include "NetworkComm/NetworkCommSvr.h"
 #include "NetworkComm/PsiaID.h"
@@ -960,18 +962,134 @@ TEST(LoginThrottleTable, WaitingTheToldTimeIsEnough)
     }
 }
 
+// A guesser with many addresses: each guess for the super user from a new
+// one. After a few failures of the name from anywhere every further attempt
+// from an address the name has not logged in from waits, the wait doubling up
+// to the cap, and one such attempt is checked at a time; the address its owner
+// logged in from is answered at once throughout.
+TEST(LoginThrottleTable, GuessesForANameFromManyAddressesWaitWhileItsOwnersAddressDoesNot)
+{
+    const auto hex = [](int n) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%x", n);
+        return std::string(text);
+    };
+    const struct
+    {
+        const char* sources;
+        std::function<std::string(int)> guesser;
+        const char* owner;
+    } cases[] = {
+        {"loopback sources",
+         [](int n) { return "127." + std::to_string(n / 250) + "." + std::to_string(n % 250) + ".9"; }, "127.0.0.1"},
+        // One host holds a whole /64; the owner's is another.
+        {"IPv6 addresses of one /64", [&](int n) { return "2001:db8:7:9:" + hex(n) + "::" + hex(n + 1); },
+         "2001:db8:7:a::1"},
+        {"IPv6 addresses of one /64 with zones",
+         [&](int n) { return "fe80::" + hex(n) + ":1%eth" + std::to_string(n % 3); }, "fe80:0:0:1::1%eth0"},
+        // IPv4 clients of an IPv6 socket are each their own address, not one /64.
+        {"IPv4 addresses mapped into IPv6", [](int n) { return "::ffff:10.1." + std::to_string(n % 250) + ".7"; },
+         "::ffff:10.2.0.1"},
+    };
+    using std::chrono::milliseconds;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sources);
+        Base::TimeUtil::CTestClock clock;
+        CLoginThrottle throttle(milliseconds(1000), milliseconds(8000));
+        milliseconds retry(0);
+        ASSERT_TRUE(throttle.TryBegin("admin", c.owner, retry));
+        throttle.Succeeded("admin", c.owner);
+
+        int n = 0;
+        int checked = 0;
+        for (; n < 20 && throttle.TryBegin("admin", c.guesser(n), retry); ++n, ++checked)
+            throttle.Failed("admin", c.guesser(n));
+        EXPECT_GE(checked, 1);
+        EXPECT_LE(checked, 5) << "the first few are checked, no more";
+        EXPECT_EQ(milliseconds(1000), retry);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_FALSE(throttle.TryBegin("admin", c.guesser(++n), retry)) << "guess " << n;
+        EXPECT_EQ(milliseconds(1000), throttle.PendingDelay("admin", c.guesser(++n)));
+        EXPECT_EQ(milliseconds(0), throttle.PendingDelay("admin", c.owner));
+        ASSERT_TRUE(throttle.TryBegin("admin", c.owner, retry)) << "the owner is answered at once";
+        throttle.Succeeded("admin", c.owner);
+        EXPECT_TRUE(throttle.TryBegin("viewer", c.guesser(++n), retry)) << "other names go on";
+        throttle.Succeeded("viewer", c.guesser(n));
+
+        // Each wait run out lets one guess through, and its failure doubles the wait, up to the cap.
+        std::vector<long long> waits;
+        for (int round = 0; round < 5; ++round) {
+            clock.AdvanceMs(retry.count());
+            ASSERT_TRUE(throttle.TryBegin("admin", c.guesser(++n), retry)) << "round " << round;
+            // Meanwhile, another address waits for that one's answer; the owner does not.
+            milliseconds other(0);
+            EXPECT_FALSE(throttle.TryBegin("admin", c.guesser(n + 1), other));
+            EXPECT_EQ(milliseconds(1000), other);
+            ASSERT_TRUE(throttle.TryBegin("admin", c.owner, other));
+            throttle.Succeeded("admin", c.owner);
+            throttle.Failed("admin", c.guesser(n));
+            EXPECT_FALSE(throttle.TryBegin("admin", c.guesser(++n), retry));
+            waits.push_back(retry.count());
+        }
+        EXPECT_EQ((std::vector<long long>{2000, 4000, 8000, 8000, 8000}), waits);
+        EXPECT_TRUE(throttle.TryBegin("admin", c.owner, retry));
+        throttle.Succeeded("admin", c.owner);
+    }
+}
+
 TEST(LoginThrottleTable, FloodOfNamesStaysBoundedAndLongNamesShareTheStoredForm)
 {
     CLoginThrottle throttle(std::chrono::milliseconds(1), std::chrono::milliseconds(1));
     for (int i = 0; i < 20000; ++i)
         throttle.Failed("guess" + std::to_string(i), "10.0.0." + std::to_string(i % 7));
-    EXPECT_LE(throttle.TrackedNames(), 16384u);
+    EXPECT_LE(throttle.TableSizes().pairs, 16384u);
+    EXPECT_LE(throttle.TableSizes().names, 16384u);
 
     CLoginThrottle slow(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
     const std::string stored(256, 'a');
     slow.Failed(stored + "tail", "10.0.0.1");
     EXPECT_GT(slow.PendingDelay(stored, "10.0.0.1").count(), 0) << "a longer text names the same stored user";
-    EXPECT_EQ(1u, slow.TrackedNames());
+    EXPECT_EQ(1u, slow.TableSizes().pairs);
+}
+
+// The tables stay bounded whatever comes, and what a flood pushes out is
+// what it brought, not the count of a name guessed again and again.
+TEST(LoginThrottleTable, FloodsOfNamesAndAddressesStayBoundedAndKeepTheCountOfAGuessedName)
+{
+    Base::TimeUtil::CTestClock clock;
+    using std::chrono::milliseconds;
+    CLoginThrottle throttle(milliseconds(1000), milliseconds(2000));
+    const auto address = [](int n) {
+        return "127." + std::to_string(n / 65536 % 256) + "." + std::to_string(n / 256 % 256) + "." +
+               std::to_string(n % 256);
+    };
+    for (int n = 0; n < 10; ++n)
+        throttle.Failed("admin", address(n));
+    // One-off names from ever new addresses, for longer than the guessed name's wait.
+    for (int n = 0; n < 20000; ++n) {
+        throttle.Failed("guess" + std::to_string(n), address(100 + n));
+        clock.AdvanceMs(1);
+    }
+    const CLoginThrottle::Sizes sizes = throttle.TableSizes();
+    EXPECT_LE(sizes.pairs, 16384u);
+    EXPECT_LE(sizes.names, 16384u);
+    // Its wait has run out; its next failure brings back the full wait, not the first few free.
+    milliseconds retry(0);
+    ASSERT_TRUE(throttle.TryBegin("admin", address(98), retry));
+    throttle.Failed("admin", address(98));
+    EXPECT_EQ(milliseconds(2000), throttle.PendingDelay("admin", address(99))) << "the guessed name's count was kept";
+
+    // Logins of one name from ever new addresses keep only its newest few known.
+    for (int n = 0; n < 100; ++n) {
+        ASSERT_TRUE(throttle.TryBegin("viewer", address(n), retry)) << n;
+        throttle.Succeeded("viewer", address(n));
+        clock.AdvanceMs(1);
+    }
+    EXPECT_LE(throttle.TableSizes().trusted, 16u);
+    for (int n = 0; n < 3; ++n)
+        throttle.Failed("viewer", "10.9.9." + std::to_string(n));
+    EXPECT_GT(throttle.PendingDelay("viewer", address(0)).count(), 0) << "the oldest is forgotten";
+    EXPECT_EQ(0, throttle.PendingDelay("viewer", address(99)).count()) << "the newest is known";
 }
 
 // ---- time-out ------------------------------------------------------------------------------------------
