@@ -423,9 +423,10 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
             return nullptr;
         }
 
-        const int maxID = UserSession::GetLastGivenID();
-        if (maxID < 0) {
-            ORKA_LOG_ERROR("jw", "%s", "AddUser: the User table cannot be read.");
+        int maxID = 0;
+        std::string why;
+        if (!UserSession::GetLastGivenID(maxID, why)) {
+            ORKA_LOG_ERROR("jw", "AddUser: %s", why.c_str());
             SetUserError(UserError::StoreFailed);
             return nullptr;
         }

@@ -1,6 +1,7 @@
 #include "logical/System/DatabaseSession/UserSession.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <sodium.h>
 
@@ -90,16 +91,35 @@ void Query(std::vector<UserInfo>& users)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetSystemDBConn(), "User"); }
 
-int GetLastGivenID()
+bool GetLastGivenID(int& id, std::string& why)
 {
     CBaseDBConn* conn = GetSystemDBConn();
     const int stored = GetMaxID();
-    if (stored < 0 || !HasIDMarkTable(conn))
-        return stored;
+    if (stored < 0) {
+        why = "the User table cannot be read.";
+        return false;
+    }
+    id = stored;
+    if (!HasIDMarkTable(conn))
+        return true;
+    // A mark that is no ID (text, out of range, negative, empty) is never read as 0:
+    // a deleted user's ID would be given again.
     Recordset rs;
-    if (!conn->Execute("SELECT COALESCE(MAX(LastID), 0) FROM UserIDMark", rs) || rs.IsEOF())
-        return -1;
-    return std::max(stored, rs.GetIntField(0));
+    if (!conn->Execute("SELECT COUNT(*), SUM(typeof(LastID) <> 'integer' OR LastID < 0 OR LastID > ?), "
+                       "MAX(LastID) FROM UserIDMark",
+                       rs, Params{static_cast<long long>(INT_MAX)}) ||
+        rs.IsEOF()) {
+        why = "the UserIDMark table cannot be read.";
+        return false;
+    }
+    if (rs.GetInt64Field(0) == 0)
+        return true;
+    if (rs.GetInt64Field(1) != 0) {
+        why = "the UserIDMark table holds a damaged mark.";
+        return false;
+    }
+    id = static_cast<int>(std::max<long long>(stored, rs.GetInt64Field(2)));
+    return true;
 }
 
 void Insert(const UserInfo& user)

@@ -17,8 +17,10 @@ void Query(std::vector<UserInfo>& users);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
 // The largest ID any account has had, deleted ones included (the logs name
-// users by ID, so an ID is never given twice); -1 when it cannot be read.
-int GetLastGivenID();
+// users by ID, so an ID is never given twice). False, with why as a
+// sentence, when the User table or the mark of deleted IDs cannot be read or
+// that mark is no ID.
+bool GetLastGivenID(int& id, std::string& why);
 // user.Password is the new clear password; it is stored hashed.
 void Insert(const UserInfo& user);
 // password is the new clear password; it is stored hashed. False when not stored.

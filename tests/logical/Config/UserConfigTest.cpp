@@ -10,6 +10,7 @@
 
 #include "Base/Encrypt.h"
 #include "Base/Error.h"
+#include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "ConfigTestSupport.h"
 #include "logical/Config/ConfigManager.h"
@@ -169,6 +170,51 @@ TEST_F(UserConfigTest, IDsAreNeverGivenTwice)
     EXPECT_EQ(nullptr, m_users.AddUser("sixth", "pw", 2));
     EXPECT_EQ(527, LastError());
     EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM User WHERE ID < 0"));
+}
+
+// A mark of deleted IDs that is no ID is refused with a message of its own,
+// never read as 0: the next user would get a deleted user's ID.
+TEST_F(UserConfigTest, DamagedIDMarkIsRefusedAndGivesNoDeletedIDAgain)
+{
+    AddUsers(8);
+    ASSERT_TRUE(m_users.DeleteUser(8));
+    const char kDamaged[] = "AddUser: the UserIDMark table holds a damaged mark.";
+    const struct
+    {
+        const char* what;
+        const char* table;
+        const char* mark;
+        const char* logged;
+    } cases[] = {
+        {"text", "UserIDMark (LastID INTEGER NOT NULL)", "'eight'", kDamaged},
+        {"out of range", "UserIDMark (LastID INTEGER NOT NULL)", "4294967296", kDamaged},
+        {"out of an ID's range", "UserIDMark (LastID INTEGER NOT NULL)", "2147483648", kDamaged},
+        {"negative", "UserIDMark (LastID INTEGER NOT NULL)", "-1", kDamaged},
+        {"empty", "UserIDMark (LastID INTEGER)", "NULL", kDamaged},
+        {"beside a good one", "UserIDMark (LastID INTEGER NOT NULL)", "8), ('8x'", kDamaged},
+        {"another shape", "UserIDMark (Given TEXT)", "'8'", "AddUser: the UserIDMark table cannot be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Db()->Execute("DROP TABLE UserIDMark"));
+        ASSERT_TRUE(Db()->Execute(std::string("CREATE TABLE ") + c.table));
+        ASSERT_TRUE(Db()->Execute(std::string("INSERT INTO UserIDMark VALUES (") + c.mark + ")"));
+        Base::details::CLogCapture log;
+        Base::Error::ClearLastError();
+        EXPECT_EQ(nullptr, m_users.AddUser(std::string("new ") + c.what, "pw", UserRole::Operator));
+        EXPECT_EQ(UserError::StoreFailed, LastError());
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_FALSE(log.Contains("the User table")) << "not the User table's fault";
+        EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM User WHERE ID = 8"));
+        EXPECT_EQ(7, Count("User"));
+    }
+    // A sound mark again: the next ID after it.
+    ASSERT_TRUE(Db()->Execute("DROP TABLE UserIDMark"));
+    ASSERT_TRUE(Db()->Execute("CREATE TABLE UserIDMark (LastID INTEGER NOT NULL)"));
+    ASSERT_TRUE(Db()->Execute("INSERT INTO UserIDMark VALUES (8)"));
+    CUser* next = m_users.AddUser("new", "pw", UserRole::Operator);
+    ASSERT_NE(nullptr, next);
+    EXPECT_EQ(9, next->GetID());
 }
 
 TEST_F(UserConfigTest, AtMost51Users)
