@@ -8,6 +8,7 @@
 #include "CapabilitySet/VideoPicAbility.h"
 #include "OrkaPlayWindow/EventArea/EventAreaController.h"
 #include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Remote/ChannelParamAccessor.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/State/DetectionAreas.h"
@@ -19,7 +20,7 @@ CCameraEventConfig::Spec MotionSpec()
 {
     CCameraEventConfig::Spec spec;
     spec.stackIndex = 0;
-    spec.linkageKind = 11;
+    spec.linkageKind = orka6300::Alarm::LinkageKind(orka6300::Alarm::MotionDetection);
     spec.copyKind = 1;
     spec.layout = EventBlocks::kMotionPart;
     spec.holidayRead = 1242;

@@ -5,6 +5,7 @@
 #include "CapabilitySet/AlarmAbility.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Remote/ChannelParamAccessor.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui_EventManagement.h"
@@ -15,7 +16,7 @@ CCameraEventConfig::Spec PirSpec()
 {
     CCameraEventConfig::Spec spec;
     spec.stackIndex = 2;
-    spec.linkageKind = 12;
+    spec.linkageKind = orka6300::Alarm::LinkageKind(orka6300::Alarm::AuxPir);
     spec.copyKind = 5;
     spec.layout = EventBlocks::kPirPart;
     return spec;

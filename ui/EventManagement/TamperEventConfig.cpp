@@ -8,6 +8,7 @@
 #include "CapabilitySet/VideoPicAbility.h"
 #include "OrkaPlayWindow/EventArea/EventAreaController.h"
 #include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Remote/ChannelParamAccessor.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/State/DetectionAreas.h"
@@ -19,7 +20,7 @@ CCameraEventConfig::Spec TamperSpec()
 {
     CCameraEventConfig::Spec spec;
     spec.stackIndex = 1;
-    spec.linkageKind = 10;
+    spec.linkageKind = orka6300::Alarm::LinkageKind(orka6300::Alarm::VideoTampering);
     spec.copyKind = 2;
     spec.layout = EventBlocks::kTamperPart;
     spec.holidayRead = 1246;

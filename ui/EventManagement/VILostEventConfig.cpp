@@ -1,6 +1,7 @@
 #include "ui/EventManagement/VILostEventConfig.h"
 
 #include "CapabilitySet/VideoPicAbility.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Remote/ChannelParamAccessor.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui_EventManagement.h"
@@ -11,7 +12,7 @@ CCameraEventConfig::Spec VideoLossSpec()
 {
     CCameraEventConfig::Spec spec;
     spec.stackIndex = 3;
-    spec.linkageKind = 13;
+    spec.linkageKind = orka6300::Alarm::LinkageKind(orka6300::Alarm::VideoLost);
     spec.copyKind = 3;
     spec.layout = EventBlocks::kVideoLossPart;
     spec.holidayRead = 1244;

@@ -18,6 +18,7 @@
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/DeviceLoginWaitManager.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
@@ -399,10 +400,11 @@ void CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID,
             return bool(camera);
         },
         [&](const QModelIndex&, orka6300::IAbstractChannel* copy) { devices->DestroyChannelCopy(copy); });
+    using namespace orka6300::Alarm;
     for (const auto& camera : imported)
-        for (int kind = 10; kind <= 13; ++kind) {
+        for (int type : {VideoTampering, MotionDetection, AuxPir, VideoLost}) {
             CameraConfigFlags flags = ImportedFlags();
-            camera->SetChannelParam(&flags, kind);
+            camera->SetChannelParam(&flags, LinkageKind(type));
         }
     ShowImportNotice(run, rows.size());
 }
