@@ -2,6 +2,9 @@
 
 // Item data roles and item kinds of the device and group models.
 
+#include <QModelIndex>
+#include <QVariant>
+
 namespace UiDataController {
 
 enum ItemRole
@@ -72,5 +75,14 @@ enum ItemKind
     StorageServerKind = 17,
     CascadeServerKind = 18,
 };
+
+// A group, category or heading row: one that stands for the rows under it.
+inline bool IsGroupRow(const QModelIndex& index)
+{
+    if (index.data(HeadingRole).toInt() == kHeadingRow)
+        return true;
+    const QVariant kind = index.data(ItemKindRole);
+    return kind.isValid() && kind.toInt() >= GroupKind && kind.toInt() <= AlarmInputCategoryKind;
+}
 
 } // namespace UiDataController

@@ -162,7 +162,7 @@ void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
 
 void CBaseEventConfig::ShowNothingToSave()
 {
-    ShowNotice(m_bCopyWithoutTarget ? CCopytoDlg::NothingToCopyText() : tr("Save successful."));
+    ShowNotice(m_bCopyWithoutTarget ? CCopytoDlg::NothingCopiedText() : tr("Save successful."));
     m_bCopyWithoutTarget = false;
 }
 

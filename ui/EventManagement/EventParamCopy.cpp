@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "UiDataController/ItemRoles.h"
 #include "ui/EventManagement/State/CopyItemLayout.h"
 #include "ui_EventParamCopy.h"
 
@@ -20,6 +21,7 @@ CEventParamCopy::CEventParamCopy(int kind, const QString& sourceName, QWidget* p
     InitCopyItems();
     m_ui->m_pLocationViewWidget->SetView(m_ui->m_pCopyTree);
     m_pCheckTree = new OrkaGUIToolkit::CCheckTreeModel(this);
+    m_pCheckTree->SetGroupTest(&UiDataController::IsGroupRow);
     setFixedSize(650, 480);
 }
 

@@ -278,7 +278,7 @@ void CRecordSchedule::OnBtnSaveClicked()
         const bool noTarget = state.copyWithoutTarget;
         state.copyWithoutTarget = false;
         ORKA_LOG_INFO(kLogger, noTarget ? "No Change, no copy target." : "No Change, Save successful.");
-        notices->ShowInformationAtScreenRightBottom(noTarget ? CCopytoDlg::NothingToCopyText() : tr("Save successful."),
+        notices->ShowInformationAtScreenRightBottom(noTarget ? CCopytoDlg::NothingCopiedText() : tr("Save successful."),
                                                     this, false);
         return;
     }
@@ -297,7 +297,7 @@ void CRecordSchedule::OnBtnSaveClicked()
     }
     if (state.copyWithoutTarget) {
         state.copyWithoutTarget = false;
-        notices->ShowInformationAtScreenRightBottom(CCopytoDlg::NothingToCopyText(), this, false);
+        notices->ShowInformationAtScreenRightBottom(CCopytoDlg::NothingCopiedText(), this, false);
     }
     if (!state.failedNames.contains(m_cameraName)) {
         ORKA_LOG_INFO(kLogger, "memcpy after Save successful.");

@@ -94,18 +94,33 @@ int CCheckTreeModel::ChildrenState(const QModelIndex& index) const
     return checked && unchecked ? Qt::PartiallyChecked : (checked ? Qt::Checked : Qt::Unchecked);
 }
 
+bool CCheckTreeModel::IsEmptyGroup(const QModelIndex& index) const
+{
+    return m_isGroup && index.isValid() && index.column() == 0 && m_isGroup(index) && ChildrenState(index) < 0;
+}
+
 QVariant CCheckTreeModel::data(const QModelIndex& index, int role) const
 {
     if (role == Qt::CheckStateRole && index.isValid() && index.column() == 0) {
         const int state = ChildrenState(index);
         if (state >= 0)
             return state;
+        if (IsEmptyGroup(index))
+            return QVariant();
     }
     return QIdentityProxyModel::data(index, role);
 }
 
+Qt::ItemFlags CCheckTreeModel::flags(const QModelIndex& index) const
+{
+    const Qt::ItemFlags flags = QIdentityProxyModel::flags(index);
+    return IsEmptyGroup(index) ? flags & ~Qt::ItemIsUserCheckable : flags;
+}
+
 bool CCheckTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    if (role == Qt::CheckStateRole && IsEmptyGroup(index))
+        return false;
     if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || ChildrenState(index) < 0)
         return QIdentityProxyModel::setData(index, value, role);
     const int state = value.toInt();

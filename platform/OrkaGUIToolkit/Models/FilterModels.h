@@ -3,6 +3,8 @@
 // Item models of the toolkit's look: the standard model, the role type the
 // views report, two filter proxies and a proxy whose ticks follow the tree.
 
+#include <functional>
+
 #include <QIdentityProxyModel>
 #include <QList>
 #include <QMetaType>
@@ -71,7 +73,8 @@ private:
 // state (ticked when all are, partly when some are), and ticking or clearing
 // it ticks or clears each of them, down to the leaves. Only the rows this
 // proxy shows take part, so a row that a filter below hides is never ticked
-// through its parent. A row without checkable children keeps its own state.
+// through its parent. A row without checkable children keeps its own state,
+// unless it is a group: that has no tick box then, as it would tick nothing.
 class CCheckTreeModel : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -81,8 +84,13 @@ public:
     void setSourceModel(QAbstractItemModel* source) override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Which rows are groups (rows standing for what is under them).
+    void SetGroupTest(std::function<bool(const QModelIndex&)> isGroup) { m_isGroup = std::move(isGroup); }
 
 private:
+    // A group with no checkable row under it.
+    bool IsEmptyGroup(const QModelIndex& index) const;
     // The children's state, or -1 when no child is checkable.
     int ChildrenState(const QModelIndex& index) const;
     // The rows above the index show a state of their children: they change with it.
@@ -90,6 +98,7 @@ private:
 
     QList<QMetaObject::Connection> m_connections;
     bool m_writing = false;
+    std::function<bool(const QModelIndex&)> m_isGroup;
 };
 
 // The next index after `from` (depth first, wrapping round to the first

@@ -149,6 +149,26 @@ TEST(CheckTreeModel, TicksFollowTheTreeOverTheRowsShown)
 
     EXPECT_TRUE(tree.setData(tree.index(1, 0), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(empty->checkState(), Qt::Checked) << "a row without children keeps its own tick";
+
+    // Groups: one with nothing under it, or only what the filter hides, has no tick box.
+    auto* hidden = new QStandardItem("Zero only");
+    hidden->setCheckable(true);
+    auto* zero = new QStandardItem("Zero");
+    zero->setCheckable(true);
+    zero->setData(2, 495);
+    hidden->appendRow(zero);
+    source.appendRow(hidden);
+    tree.SetGroupTest([](const QModelIndex& index) { return !index.parent().isValid(); });
+    for (int group : {1, 2}) {
+        SCOPED_TRACE(group);
+        const QModelIndex index = tree.index(group, 0);
+        EXPECT_FALSE(index.data(Qt::CheckStateRole).isValid());
+        EXPECT_FALSE(index.flags().testFlag(Qt::ItemIsUserCheckable));
+        EXPECT_FALSE(tree.setData(index, Qt::Unchecked, Qt::CheckStateRole));
+    }
+    EXPECT_EQ(empty->checkState(), Qt::Checked);
+    EXPECT_TRUE(tree.index(0, 0).flags().testFlag(Qt::ItemIsUserCheckable)) << "a group with rows keeps its box";
+    EXPECT_EQ(state(tree.index(0, 0)), Qt::Unchecked);
 }
 
 TEST(ComboBoxModel, AllComesFirstAndTheDevicesFollowTheirModel)

@@ -372,7 +372,8 @@ TEST_F(AlarmInEventConfigTest, WirelessAndCallHelpRecords)
 }
 
 // "Copy to..." from an input of the recorder's list: the tree offers inputs
-// of the list's kinds only and never the source; "Alarm Status" with the
+// of the list's kinds only and never the source, and no tick box on a row
+// with nothing under it; "Alarm Status" with the
 // reboot agreed to four inputs on two devices that ask for it reboots each
 // device once; "Arm Schedule" to a target whose device block cannot be read
 // writes the week but not the holiday block.
@@ -403,6 +404,8 @@ TEST_F(AlarmInEventConfigTest, CopyRebootsEachDeviceOnce)
 
     Select(source->GetID());
     std::set<int> offered;
+    QStringList emptyRows; // rows with nothing under them that are no alarm input
+    QStringList emptyBoxes;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<CEventParamCopy*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -411,6 +414,11 @@ TEST_F(AlarmInEventConfigTest, CopyRebootsEachDeviceOnce)
         std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
             for (int row = 0; row < model->rowCount(parent); ++row) {
                 const QModelIndex index = model->index(row, 0, parent);
+                if (!index.data(472).isValid() && model->rowCount(index) == 0) {
+                    emptyRows << index.data().toString();
+                    if (index.data(Qt::CheckStateRole).isValid() || (index.flags() & Qt::ItemIsUserCheckable))
+                        emptyBoxes << index.data().toString();
+                }
                 if (index.data(472).isValid()) {
                     offered.insert(index.data(472).toInt());
                     for (CAlarmInputNode* target : targets)
@@ -429,6 +437,8 @@ TEST_F(AlarmInEventConfigTest, CopyRebootsEachDeviceOnce)
         ASSERT_EQ(script.Asked().size(), 1);
         EXPECT_EQ(script.Asked()[0].second, QLatin1String(kRebootQuestion));
     }
+    EXPECT_FALSE(emptyRows.isEmpty()) << "the yard camera's device has no alarm input";
+    EXPECT_EQ(emptyBoxes, QStringList()) << "a tick box there would tick nothing";
     EXPECT_EQ(offered.count(source->GetID()), 0u) << "the source is not a target";
     EXPECT_EQ(offered.count(wirelessID), 0u) << "a wireless alarm is no target of a list input";
     for (CAlarmInputNode* target : targets)

@@ -1230,7 +1230,7 @@ TEST_F(EventManagementTest, CopyToAWholeDevice)
 TEST_F(EventManagementTest, ACopyWithoutTargetsIsToldAtTheSave)
 {
     CCamera* camera = Cameras(kRecorder).at(0);
-    const QString noTarget = QStringLiteral("Please slect an item to be copyed.");
+    const QString noTarget = QStringLiteral("No copy target was selected, nothing was copied.");
     for (const bool edited : {false, true}) {
         SCOPED_TRACE(edited ? "edited" : "unchanged");
         Select(0, camera);

@@ -523,7 +523,7 @@ TEST_F(RecordScheduleTest, CopyToAWholeDevice)
 }
 
 // "Copy to..." confirmed with nothing ticked: the save writes nothing and
-// says that nothing was to be copied, once.
+// says that nothing was copied, once.
 TEST_F(RecordScheduleTest, ACopyWithoutTargetsIsToldAtTheSave)
 {
     Select(Cameras(kRecorder)[0]);
@@ -534,7 +534,7 @@ TEST_F(RecordScheduleTest, ACopyWithoutTargetsIsToldAtTheSave)
     VexSim::ClearCallLog();
     Save();
     EXPECT_EQ(AllSetCalls(), 0);
-    EXPECT_EQ(LastNotice(), QStringLiteral("Please slect an item to be copyed."));
+    EXPECT_EQ(LastNotice(), QStringLiteral("No copy target was selected, nothing was copied."));
     Save();
     EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
 }

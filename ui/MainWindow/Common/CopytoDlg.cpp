@@ -7,6 +7,7 @@
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/LocationWidgets.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "UiDataController/ItemRoles.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 
@@ -64,6 +65,7 @@ CCopytoDlg::CCopytoDlg(const QString& sourceName, QWidget* parent) : CBaseDialog
         tr("This operation will copy settings of %1 to others.").arg(sourceName, 0, QLatin1Char(' ')));
     m_pLocationViewWidget->SetView(m_pCopyTree);
     m_pCheckTree = new OrkaGUIToolkit::CCheckTreeModel(this);
+    m_pCheckTree->SetGroupTest(&UiDataController::IsGroupRow);
     setFixedSize(650, 500);
 }
 
@@ -112,3 +114,5 @@ void CCopytoDlg::OnClickedConfirmBtn()
 }
 
 QString CCopytoDlg::NothingToCopyText() { return tr("Please slect an item to be copyed."); }
+
+QString CCopytoDlg::NothingCopiedText() { return tr("No copy target was selected, nothing was copied."); }

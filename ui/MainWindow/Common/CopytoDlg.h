@@ -40,8 +40,10 @@ public:
     CopyItems GetCopyItems() const;
 
     // "Please slect an item to be copyed.", as translated here: for a copy
-    // without a kind chosen, and for the caller's copy without a target.
+    // without a kind chosen.
     static QString NothingToCopyText();
+    // For the caller's save after a copy confirmed without a target.
+    static QString NothingCopiedText();
 
     QCheckBox* GetCopyItemBox(int kind) const { return m_pItems[kind]; }
     UiDataController::CExpandTreeView* GetTree() const { return m_pCopyTree; }
