@@ -74,7 +74,7 @@ CBaseDialog::CBaseDialog(QWidget* parent, bool confirmBtn, bool cancelBtn, bool 
     m_pSetUpUiWidget->setObjectName(QStringLiteral("m_pSetUpUiWidget"));
     outer->addWidget(m_pSetUpUiWidget, 1);
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = m_pButtonLayout = new QHBoxLayout;
     buttons->setContentsMargins(10, 6, 10, 10);
     buttons->addStretch(1);
     m_pConfirmBtn = new QPushButton(tr("OK"), this);
@@ -131,6 +131,14 @@ void CBaseDialog::SetCancelBtnText(const QString& text) { m_pCancelBtn->setText(
 void CBaseDialog::SetConfirmBtnVisible(bool visible) { m_pConfirmBtn->setVisible(visible); }
 
 void CBaseDialog::SetCancelBtnVisible(bool visible) { m_pCancelBtn->setVisible(visible); }
+
+QPushButton* CBaseDialog::AddButton(const QString& text, int result)
+{
+    auto* button = new QPushButton(text, this);
+    m_pButtonLayout->insertWidget(m_pButtonLayout->indexOf(m_pCancelBtn), button);
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    return button;
+}
 
 void CBaseDialog::OnConfirmClicked()
 {

@@ -60,6 +60,9 @@ public:
     // it only emits SignalClickedOKBtn() / SignalClickedCancleBtn().
     void SetConfirmBtnBehavior(bool closes) { m_confirmCloses = closes; }
     void SetCancleBtnBehavior(bool closes) { m_cancelCloses = closes; }
+    // A further button between the confirm and the cancel button; it closes
+    // the dialog with the result given.
+    QPushButton* AddButton(const QString& text, int result);
 
 signals:
     void SignalClickedOKBtn();
@@ -82,6 +85,7 @@ private:
     QWidget* m_pSetUpUiWidget = nullptr;
     QPushButton* m_pConfirmBtn = nullptr;
     QPushButton* m_pCancelBtn = nullptr;
+    QHBoxLayout* m_pButtonLayout = nullptr;
     bool m_confirmCloses = true;
     bool m_cancelCloses = true;
     bool m_titleDoubleClick = false;

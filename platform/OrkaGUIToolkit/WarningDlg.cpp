@@ -17,7 +17,7 @@ CWarningDlgScript* g_script = nullptr;
 } // namespace
 
 CWarningDlg::CWarningDlg(Kind kind, const QString& title, const QString& text, QWidget* parent)
-    : CBaseDialog(parent, true, kind == Question, true, false, true)
+    : CBaseDialog(parent, true, kind != Information, true, false, true)
 {
     setObjectName(QStringLiteral("CWarningDlg"));
     SetTitle(title);
@@ -27,7 +27,7 @@ CWarningDlg::CWarningDlg(Kind kind, const QString& title, const QString& text, Q
     layout->setSpacing(12);
     auto* icon = new QLabel(GetSetUpUiWidget());
     const QStyle::StandardPixmap pixmap =
-        kind == Question ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation;
+        kind != Information ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation;
     icon->setPixmap(style()->standardIcon(pixmap).pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop);
     layout->addWidget(icon);
@@ -38,6 +38,10 @@ CWarningDlg::CWarningDlg(Kind kind, const QString& title, const QString& text, Q
     m_pText->setMinimumWidth(240);
     layout->addWidget(m_pText, 1);
     setMinimumWidth(320);
+    if (kind == SaveQuestion) {
+        SetConfirmBtnText(tr("Save"));
+        AddButton(tr("Don't Save"), DiscardAnswer)->setObjectName(QStringLiteral("m_pDiscardBtn"));
+    }
 }
 
 QString CWarningDlg::GetText() const { return m_pText->text(); }
@@ -52,6 +56,11 @@ int CWarningDlg::ShowMessageInfo(const QString& title, const QString& text, QWid
     return Run(Information, title, text, parent);
 }
 
+int CWarningDlg::AskToSave(const QString& title, const QString& text, QWidget* parent)
+{
+    return Run(SaveQuestion, title, text, parent);
+}
+
 int CWarningDlg::Run(Kind kind, const QString& title, const QString& text, QWidget* parent)
 {
     if (g_script != nullptr) {
@@ -62,7 +71,8 @@ int CWarningDlg::Run(Kind kind, const QString& title, const QString& text, QWidg
     dialog->adjustSize();
     if (parent == nullptr)
         MoveToScreenCenter(dialog);
-    const int result = dialog->exec() == QDialog::Accepted ? 1 : 0;
+    const int answer = dialog->exec();
+    const int result = answer == QDialog::Accepted ? 1 : (kind == SaveQuestion && answer == DiscardAnswer ? answer : 0);
     // The parent may have gone while the box was open.
     delete dialog.data();
     return result;

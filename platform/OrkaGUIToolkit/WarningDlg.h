@@ -24,7 +24,9 @@ public:
     enum Kind
     {
         Information,
-        Question
+        Question,
+        // "Save", "Don't Save" and "Cancel"; "Don't Save" ends it with DiscardAnswer.
+        SaveQuestion
     };
 
     CWarningDlg(Kind kind, const QString& title, const QString& text, QWidget* parent = nullptr);
@@ -33,6 +35,16 @@ public:
 
     // Asks with confirm and cancel buttons; 1 when confirmed, 0 otherwise.
     static int CheckMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
+    // The answers of AskToSave.
+    enum SaveAnswer
+    {
+        CancelAnswer = 0,
+        SaveAnswer = 1,
+        DiscardAnswer = 2
+    };
+    // Asks whether to save with "Save", "Don't Save" and "Cancel"; closing
+    // the box is Cancel.
+    static int AskToSave(const QString& title, const QString& text, QWidget* parent = nullptr);
     // Tells, with a confirm button only; 1 when confirmed, 0 when closed.
     static int ShowMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
 

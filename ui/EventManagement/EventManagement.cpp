@@ -243,6 +243,24 @@ bool CEventManagement::IsBusy()
     return false;
 }
 
+bool CEventManagement::AskLeave()
+{
+    CBaseEventConfig* page = m_mapPages.value(m_nCurrentPageKey);
+    if (page == nullptr || !page->IsModified())
+        return true;
+    switch (OrkaGUIToolkit::CWarningDlg::AskToSave(
+        tr("Information"), tr("Event config parameters have been modified, do you want to save?"), parentWidget())) {
+    case OrkaGUIToolkit::CWarningDlg::SaveAnswer:
+        page->OnBtnSave();
+        return !page->IsModified();
+    case OrkaGUIToolkit::CWarningDlg::DiscardAnswer:
+        page->RestoreParameters();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CEventManagement::OnTabShown()
 {
     for (int key : {MotionPageKey, TamperPageKey})

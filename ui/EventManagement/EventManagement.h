@@ -61,6 +61,10 @@ public:
     void StopBusy() override {}
     QString GetBusyText() override { return QString(); }
     void ReleaseWidget() override {}
+    // Leaving with the current page's unsaved changes: "Save", "Don't Save"
+    // (restored) or "Cancel" (kept, and the module stays); a save that fails
+    // keeps them too.
+    bool AskLeave() override;
 
     // For a host that embeds the module.
     void HideTabBar();

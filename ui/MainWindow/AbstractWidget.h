@@ -33,6 +33,10 @@ public:
     virtual void StopBusy() = 0;
     virtual QString GetBusyText() = 0;
     virtual void ReleaseWidget() = 0;
+    // Asked before IsBusy when the page goes with its tab or the program: its
+    // unsaved edits saved or dropped as the operator answers; false when the
+    // operator cancels, and the page stays as it is.
+    virtual bool AskLeave() { return true; }
 };
 
 } // namespace orka6300

@@ -272,6 +272,8 @@ void CBaseDragFrame::OnDragFinished()
 
 bool CBaseDragFrame::AskBusy(orka6300::IAbstractWidget* module)
 {
+    if (!module->AskLeave())
+        return false;
     if (!module->IsBusy())
         return true;
     const QString text = module->GetBusyText() + tr("Stop it now?");

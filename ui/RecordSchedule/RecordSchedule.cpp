@@ -158,6 +158,33 @@ bool CRecordSchedule::AskSaveOnLeave(QWidget* parent)
     return false;
 }
 
+bool CRecordSchedule::AskLeave()
+{
+    if (!IsModified())
+        return true;
+    switch (OrkaGUIToolkit::CWarningDlg::AskToSave(
+        tr("Information"), tr("Record schedule config parameters have been modified, do you want to save?"),
+        parentWidget())) {
+    case OrkaGUIToolkit::CWarningDlg::SaveAnswer:
+        OnBtnSaveClicked();
+        return !IsModified();
+    case OrkaGUIToolkit::CWarningDlg::DiscardAnswer:
+        DropEdits();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CRecordSchedule::DropEdits()
+{
+    m_vecCopyTargets.clear();
+    m_pStore->Revert();
+    const RecordScheduleState& state = m_pStore->State();
+    if (state.loginID != -1 && m_pCurrentCamera)
+        ShowParameters();
+}
+
 // ---- widgets -------------------------------------------------------------
 
 void CRecordSchedule::EnableConfigWidgets(bool enabled)

@@ -70,6 +70,9 @@ public:
     void StopBusy() override {}
     QString GetBusyText() override { return QString(); }
     void ReleaseWidget() override {}
+    // Leaving with unsaved edits: "Save", "Don't Save" (dropped) or "Cancel"
+    // (kept, and the page stays); a save that fails keeps them too.
+    bool AskLeave() override;
 
     bool IsModified();
     void EnableConfigWidgets(bool enabled);
@@ -132,6 +135,8 @@ private:
     // Each schedule's row by its check box and the right.
     void EnableScheduleRows();
     bool AskSaveOnLeave(QWidget* parent);
+    // The edits dropped: the page shows what the device holds.
+    void DropEdits();
 
     // Save (GUI thread around the worker).
     bool SaveParameters();

@@ -262,10 +262,7 @@ void CRecordSchedule::OnBtnSaveClicked()
         (Controller() == nullptr ||
          !Controller()->CheckOtherOperRight(orka6300::Permission::SetRecordSchedule, this, 0))) {
         ORKA_LOG_INFO(kLogger, "No record schedule right, the edits are dropped.");
-        m_vecCopyTargets.clear();
-        m_pStore->Revert();
-        if (state.loginID != -1 && m_pCurrentCamera)
-            ShowParameters();
+        DropEdits();
         notices->ShowInformationAtScreenRightBottom(tr("No permission to configure the record schedule."), this, false);
         return;
     }

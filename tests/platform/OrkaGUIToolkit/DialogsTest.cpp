@@ -1,12 +1,17 @@
 // The tag dialog, the picture and print dialogs and the status tip, as an
 // operator meets them.
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPdfWriter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +27,7 @@
 #include "OrkaGUIToolkit/PrintCaptureDialog.h"
 #include "OrkaGUIToolkit/SnapShotDialog.h"
 #include "OrkaGUIToolkit/TagEditDialog.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 
 using namespace OrkaGUIToolkit;
@@ -155,6 +161,43 @@ TEST(ToolTipForStatus, StaysUntilHiddenReplacedOrItsWidgetGoes)
 }
 
 } // namespace
+
+// The save question's buttons, by their text, and their answers; closing
+// the box is Cancel.
+TEST(WarningDlg, TheSaveQuestionAnswersSaveDontSaveOrCancel)
+{
+    const struct
+    {
+        const char* press;
+        int answer;
+    } cases[] = {{"Save", CWarningDlg::SaveAnswer},
+                 {"Don't Save", CWarningDlg::DiscardAnswer},
+                 {"Cancel", CWarningDlg::CancelAnswer},
+                 {"close", CWarningDlg::CancelAnswer}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<CWarningDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QAbstractButton* press = box->GetCloseBtn();
+            QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+            std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
+                return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+            });
+            for (QPushButton* button : buttons) {
+                if (!button->isVisible())
+                    continue;
+                shown << button->text();
+                if (button->text() == QLatin1String(c.press))
+                    press = button;
+            }
+            QTest::mouseClick(press, Qt::LeftButton);
+        });
+        EXPECT_EQ(CWarningDlg::AskToSave("Information", "Modified, do you want to save?"), c.answer);
+        EXPECT_EQ(shown, (QStringList{"Save", "Don't Save", "Cancel"}));
+    }
+}
 
 // A dialog of its own class (a form's QDialog, a file dialog) opens centred
 // on its window as a CBaseDialog does once CentreWhenShown is set. Without

@@ -83,10 +83,18 @@ public:
     bool CheckParameters() override { return true; }
     void UpdateOperRight() override { Note("right"); }
     void ClearPage() override {}
-    void RestoreParameters() override { Note("restore"); }
+    void RestoreParameters() override
+    {
+        Note("restore");
+        modified = false;
+    }
     void StopAreaPreview() override { Note("stop"); }
     void StartAreaPreview() override { Note("start"); }
-    void OnBtnSave() override { Note("save"); }
+    void OnBtnSave() override
+    {
+        Note("save");
+        modified = false;
+    }
     void DoLoadParameters() override {}
     void DoSaveParameters() override {}
     bool WriteTargetParameters(EventConfigTarget&) override { return true; }
@@ -504,6 +512,37 @@ TEST_F(EventManagementTest, VideoLossPageReadsAndWritesItsPartOnly)
     EXPECT_TRUE(read);
     EXPECT_TRUE(flags.AudioWarning);
     EXPECT_FALSE(flags.EmailLinkage);
+}
+
+// Leaving the module with an edit (its tab closed, the program left) asks
+// "Save", "Don't Save" or "Cancel" about the page shown: Cancel keeps the
+// module and the edit, Don't Save restores the page, Save saves it.
+TEST_F(EventManagementTest, LeavingAsksSaveDontSaveOrCancel)
+{
+    QStringList calls;
+    auto* page = new CCountingPage(m_module->GetForm(), m_module.get(), Orka6300::MotionPageKey, calls);
+    m_module->ReplacePage(Orka6300::MotionPageKey, page);
+    const struct
+    {
+        int answer;
+        bool leaves;
+        QStringList calls;
+    } cases[] = {{0, false, {}}, {2, true, {"1 restore"}}, {1, true, {"1 save"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        page->modified = true;
+        calls.clear();
+        OrkaGUIToolkit::CWarningDlgScript script({c.answer});
+        EXPECT_EQ(m_module->AskLeave(), c.leaves);
+        ASSERT_EQ(script.Asked().size(), 1);
+        EXPECT_EQ(script.Asked()[0].second,
+                  QStringLiteral("Event config parameters have been modified, do you want to save?"));
+        EXPECT_EQ(calls, c.calls);
+    }
+    page->modified = false;
+    OrkaGUIToolkit::CWarningDlgScript none({});
+    EXPECT_TRUE(m_module->AskLeave());
+    EXPECT_TRUE(none.Asked().isEmpty());
 }
 
 // Declining to save a linked camera chosen on the video loss page brings

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include "OrkaGUIToolkit/Core/FileUtil.h"
@@ -453,8 +454,8 @@ TEST(FrameTest, ToolsPlayerOpensOnePlayer)
 
 // An exit asks each open page's leave question first, as closing its tab
 // does: a changed page its save question (once, also when it is the last
-// tab), a busy one whether to stop, whose No keeps the program open; pages of
-// an auxiliary frame too.
+// tab), whose Cancel keeps the program open, a busy one whether to stop, whose
+// No keeps the program open; pages of an auxiliary frame too.
 TEST(FrameTest, ExitAsksTheOpenPagesBeforeTheQuitDialog)
 {
     CMainWindow* window = MainWindow();
@@ -486,6 +487,24 @@ TEST(FrameTest, ExitAsksTheOpenPagesBeforeTheQuitDialog)
     EXPECT_FALSE(window->close());
     EXPECT_EQ(asked, (QStringList{"page", "quit"})) << "the page's question comes before the quit dialog";
     EXPECT_EQ(changed->leaveAsked, 1);
+
+    // A page whose leave question is cancelled ends the exit: no further question, its tab stays.
+    changed->keep = true;
+    asked.clear();
+    {
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                record(dialog, false);
+        });
+        answer.start();
+        EXPECT_FALSE(window->close());
+    }
+    EXPECT_EQ(asked, QStringList());
+    EXPECT_EQ(changed->leaveAsked, 1) << "not asked whether busy";
+    EXPECT_TRUE(Tabs(tabs).contains("ResourceManagement"));
+    changed->keep = false;
 
     // A busy page in an auxiliary frame: No to stopping it keeps the program, without the quit dialog.
     CMainWindowManager::Instance()->OpenInNewFrame(QStringLiteral("LocalLog"), QString(), false);

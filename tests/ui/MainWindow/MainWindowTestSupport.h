@@ -56,8 +56,11 @@ public:
     void StopBusy() override { ++stopped; }
     QString GetBusyText() override { return QStringLiteral("Exporting. "); }
     void ReleaseWidget() override { ++released; }
+    // The page's leave question answered with Cancel when `keep` is set.
+    bool AskLeave() override { return !keep; }
 
     bool m_hasWidget = true;
+    bool keep = false;
     bool busy = false;
     bool modified = false;
     int leaveAsked = 0;

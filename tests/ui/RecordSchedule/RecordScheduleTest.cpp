@@ -349,6 +349,43 @@ TEST_F(RecordScheduleTest, SavingWritesOnlyWhatChanged)
     EXPECT_EQ(U32(VexSim::GetBlock(kRecorder, kPort, 1004, camera->GetChannelNo()), 4), 0u);
 }
 
+// Leaving with an edit (its tab closed, the program left) asks "Save",
+// "Don't Save" or "Cancel": Cancel keeps the page and the edit, Don't Save
+// drops it, Save writes it.
+TEST_F(RecordScheduleTest, LeavingAsksSaveDontSaveOrCancel)
+{
+    CCamera* camera = Cameras(kRecorder)[0];
+    const std::vector<unsigned char> original = VexSim::GetBlock(kRecorder, kPort, 1004, camera->GetChannelNo());
+    const struct
+    {
+        int answer;
+        bool leaves;
+        bool modified;
+        int writes;
+    } cases[] = {{0, false, true, 0}, {2, true, false, 0}, {1, true, false, 1}};
+    Select(camera);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QCheckBox* box = Box("m_pCheckBoxDVR");
+        if (!m_page->IsModified())
+            box->toggle();
+        const bool edited = box->isChecked();
+        VexSim::ClearCallLog();
+        OrkaGUIToolkit::CWarningDlgScript script({c.answer});
+        EXPECT_EQ(m_page->AskLeave(), c.leaves);
+        ASSERT_EQ(script.Asked().size(), 1);
+        EXPECT_EQ(script.Asked()[0].second,
+                  QStringLiteral("Record schedule config parameters have been modified, do you want to save?"));
+        EXPECT_EQ(m_page->IsModified(), c.modified);
+        EXPECT_EQ(box->isChecked(), c.modified || c.writes > 0 ? edited : !edited);
+        EXPECT_EQ(SetCalls(1005), c.writes);
+    }
+    OrkaGUIToolkit::CWarningDlgScript none({});
+    EXPECT_TRUE(m_page->AskLeave());
+    EXPECT_TRUE(none.Asked().isEmpty()) << "nothing left to ask about";
+    VexSim::SetBlock(kRecorder, kPort, 1004, camera->GetChannelNo(), original);
+}
+
 // A holiday write answered with device error 23 counts as saved.
 TEST_F(RecordScheduleTest, AHolidayAnswerOf23Succeeds)
 {

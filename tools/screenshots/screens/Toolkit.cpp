@@ -43,6 +43,12 @@ ORKA_SCREEN("warning-dialog")
                            "Record schedule config parameters have been modified, do you want to save?");
 }
 
+ORKA_SCREEN("save-question-dialog")
+{
+    return new CWarningDlg(CWarningDlg::SaveQuestion, "Information",
+                           "Event config parameters have been modified, do you want to save?");
+}
+
 ORKA_SCREEN("wait-dialog")
 {
     return new ChaseDialog(nullptr, ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif", "Processing...",
