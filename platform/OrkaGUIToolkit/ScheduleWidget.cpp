@@ -104,6 +104,8 @@ ScheduleWidget::ScheduleWidget(int options, bool holiday, QWidget* parent)
     connect(m_pTemplateCombo, QOverload<int>::of(&QComboBox::activated), this, &ScheduleWidget::OnTemplateChosen);
     connect(m_pNameEdit, &QLineEdit::editingFinished, this, &ScheduleWidget::OnNameEdited);
     connect(m_pSaveBtn, &QPushButton::clicked, this, &ScheduleWidget::OnSaveClicked);
+    SetConfirmBtnBehavior(false);
+    connect(this, &CBaseDialog::SignalClickedOKBtn, this, &ScheduleWidget::OnConfirmClicked);
     connect(m_pGrid, &CScheduleGrid::SignalPainted, this, &ScheduleWidget::OnPainted);
 }
 
@@ -191,13 +193,27 @@ void ScheduleWidget::OnNameEdited()
     emit SignalSaveTempNameModified();
 }
 
-void ScheduleWidget::OnSaveClicked()
+void ScheduleWidget::OnSaveClicked() { SaveChanges(); }
+
+bool ScheduleWidget::SaveChanges()
 {
     OnNameEdited();
     if (!m_state.IsAnyModified())
-        return;
+        return true;
+    m_saveRefused = false;
     emit SignalSaveTemplateModified();
+    if (m_saveRefused)
+        return false;
     m_state.ClearModified();
+    return true;
+}
+
+void ScheduleWidget::OnConfirmClicked()
+{
+    // A drawing left unsaved would be lost with the editor; without
+    // template editing there is nothing to save.
+    if ((m_options & 2) == 0 || SaveChanges())
+        accept();
 }
 
 void ScheduleWidget::OnPainted(int day, const QTime& begin, const QTime& end)

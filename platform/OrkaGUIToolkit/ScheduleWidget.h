@@ -4,8 +4,9 @@
 // template (the stored ones or the custom one), renames it, and paints
 // segments of a type on the day rows by dragging (the eraser clears). "Save"
 // hands the changed templates on (SignalSaveTemplateModified), a new name is
-// handed on when the name edit is left (SignalSaveTempNameModified); OK keeps
-// the chosen template (GetCurrentTemplate, GetRecordParameters).
+// handed on when the name edit is left (SignalSaveTempNameModified); OK hands
+// on what is still unsaved as "Save" does, then keeps the chosen template
+// (GetCurrentTemplate, GetRecordParameters).
 //
 // Options: 2 template editing; 16 record segment types (1 continuous,
 // 2 motion, 3 alarm, 10 intelligent); 256 event arming (7); 512 snapshot
@@ -44,6 +45,11 @@ public:
     ScheduleTemplate GetRecordParameters() const;
     void GetModifiedTempData(QList<ScheduleTemplate>& templates, QList<bool>& modified) const;
     void GetModifiedTempName(QList<QString>& names) const;
+    // Drawn on in this editor, saved or not (1000: the custom template).
+    bool WasEdited(int index) const { return m_state.WasEdited(index); }
+    // For a receiver of SignalSaveTemplateModified whose store refused the
+    // changes: they stay unsaved, and OK leaves the editor open.
+    void RefuseSave() { m_saveRefused = true; }
 
     // The segment type the next drag paints (0 erases).
     void SetPaintType(int type);
@@ -61,11 +67,15 @@ private:
     void OnTemplateChosen(int row);
     void OnNameEdited();
     void OnSaveClicked();
+    // False when the changes were refused.
+    bool SaveChanges();
+    void OnConfirmClicked();
     void OnPainted(int day, const QTime& begin, const QTime& end);
 
     int m_options;
     QList<QPair<int, QString>> m_types;
     CScheduleEditorState m_state;
+    bool m_saveRefused = false;
     QComboBox* m_pTemplateCombo = nullptr;
     QLineEdit* m_pNameEdit = nullptr;
     QPushButton* m_pSaveBtn = nullptr;

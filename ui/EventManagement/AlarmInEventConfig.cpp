@@ -709,8 +709,9 @@ void CAlarmInEventConfig::OnScheduleComboBoxIndexChanged(int index)
 
 void CAlarmInEventConfig::OnEditTemplate()
 {
-    m_pSchedule->EditTemplate(m_state.templateIndex, m_state.segmentsPerDay, m_state.supportHoliday,
-                              sender() == m_pUi->m_pBtnTemplate_AlarmIn, this);
+    m_state.templateIndex =
+        m_pSchedule->EditTemplate(m_state.templateIndex, m_state.segmentsPerDay, m_state.supportHoliday,
+                                  sender() == m_pUi->m_pBtnTemplate_AlarmIn, this);
 }
 
 void CAlarmInEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }

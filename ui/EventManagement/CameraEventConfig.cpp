@@ -590,8 +590,9 @@ void CCameraEventConfig::OnEditTemplate()
 {
     if (!m_pSchedule)
         return;
-    m_pSchedule->EditTemplate(m_state.templateIndex, m_state.segmentsPerDay, m_state.supportHoliday,
-                              sender() == m_widgets.templateButton, this);
+    m_state.templateIndex =
+        m_pSchedule->EditTemplate(m_state.templateIndex, m_state.segmentsPerDay, m_state.supportHoliday,
+                                  sender() == m_widgets.templateButton, this);
 }
 
 void CCameraEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }

@@ -426,8 +426,8 @@ void CDeviceEventConfig::OnScheduleComboBoxIndexChanged(int index)
 
 void CDeviceEventConfig::OnEditTemplate()
 {
-    m_pSchedule->EditTemplate(m_state.scheduleIndex, kSegmentsPerDay, m_bHolidaySchedule,
-                              sender() == m_pUi->m_pBtnDeviceArmSchedule, this);
+    m_state.scheduleIndex = m_pSchedule->EditTemplate(m_state.scheduleIndex, kSegmentsPerDay, m_bHolidaySchedule,
+                                                      sender() == m_pUi->m_pBtnDeviceArmSchedule, this);
 }
 
 void CDeviceEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/State/EditorChoice.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ OrkaGUIToolkit::ScheduleTemplate CEventScheduleChoice::Week(int index, bool holi
                                  : store->GetScheduleTemplate(m_category, index, holiday);
 }
 
-void CEventScheduleChoice::EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton,
-                                        const std::function<void(OrkaGUIToolkit::ScheduleWidget&)>& connectSaves)
+int CEventScheduleChoice::EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton,
+                                       const std::function<void(OrkaGUIToolkit::ScheduleWidget&)>& connectSaves)
 {
     CScheduleDbMgr* store = CScheduleDbMgrInstance();
     OrkaGUIToolkit::ScheduleWidget editor(m_options, holiday, m_parent);
@@ -89,6 +90,17 @@ void CEventScheduleChoice::EditTemplate(int index, int segmentsPerDay, bool holi
         editor.SetCurrentTemplate(qMax(0, index));
     }
     connectSaves(editor);
-    if (editor.exec() == QDialog::Accepted && editor.GetCurrentTemplate() == OrkaGUIToolkit::kCustomTemplateIndex)
+    const int opened = editor.GetCurrentTemplate();
+    if (editor.exec() != QDialog::Accepted)
+        return index;
+    const int accepted = editor.GetCurrentTemplate();
+    if (accepted == OrkaGUIToolkit::kCustomTemplateIndex)
         store->GetCustomTemplateMap().SetTemplate(CustomSlot(m_category), editor.GetRecordParameters());
+    // What was chosen or drawn in the editor is what the next save writes.
+    const int shown = EditorChoice::ShownAfterEditor(index, opened, accepted, editor.WasEdited(accepted));
+    if (shown == index)
+        return index;
+    const QSignalBlocker block(m_combo);
+    m_combo->setCurrentIndex(shown == kCustomIndex ? m_combo->count() - 1 : shown);
+    return IndexOfEntry(m_combo->currentIndex());
 }

@@ -36,15 +36,17 @@ public:
     // The editor, modal, on the chosen template (template 0 when the custom
     // entry is chosen and `fromButton`); `connectSaves` joins its save
     // signals to the page. Accepted on the custom template, that becomes the
-    // category's custom template. The combo's choice stays.
-    void EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton,
-                      const std::function<void(OrkaGUIToolkit::ScheduleWidget&)>& connectSaves);
+    // category's custom template. A template chosen or drawn on in the
+    // editor and accepted becomes the combo's choice; answers the template
+    // index chosen then.
+    int EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton,
+                     const std::function<void(OrkaGUIToolkit::ScheduleWidget&)>& connectSaves);
     // The same with the editor's save signals going to the page's
     // OnSaveTempModified and OnSaveTempNameModified slots.
     template <class Page>
-    void EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton, Page* page)
+    int EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton, Page* page)
     {
-        EditTemplate(index, segmentsPerDay, holiday, fromButton, [page](OrkaGUIToolkit::ScheduleWidget& editor) {
+        return EditTemplate(index, segmentsPerDay, holiday, fromButton, [page](OrkaGUIToolkit::ScheduleWidget& editor) {
             QObject::connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTemplateModified, page,
                              &Page::OnSaveTempModified);
             QObject::connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, page,

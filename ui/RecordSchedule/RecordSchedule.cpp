@@ -25,6 +25,7 @@
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/State/EditorChoice.h"
 #include "ui/MainWindow/Common/Schedule/TemplateEditorSave.h"
 #include "ui/RecordSchedule/AdvancedRecordCfg.h"
 #include "ui/RecordSchedule/AdvancedSnapshotCfg.h"
@@ -465,8 +466,20 @@ void CRecordSchedule::OpenTemplateEditor(EditorRow row)
             &CRecordSchedule::OnSaveTempModified);
     connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, this,
             &CRecordSchedule::OnSaveTempNameModified);
-    if (editor.exec() == QDialog::Accepted && editor.GetCurrentTemplate() == OrkaGUIToolkit::kCustomTemplateIndex)
+    const int opened = editor.GetCurrentTemplate();
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    const int accepted = editor.GetCurrentTemplate();
+    if (accepted == OrkaGUIToolkit::kCustomTemplateIndex)
         store->GetCustomTemplateMap().SetTemplate(CustomSlot(row), editor.GetRecordParameters());
+    // What was chosen or drawn in the editor is what the next save writes.
+    const int shown = EditorChoice::ShownAfterEditor(last, opened, accepted, editor.WasEdited(accepted));
+    if (shown == last)
+        return;
+    QComboBox* combo = row == EncoderRow ? m_ui->m_pComboBoxRecordSchedule
+                                         : (snapshot ? m_ui->m_pSnapshotScheCmb : m_ui->m_pComboBoxNVRSchedule);
+    combo->setCurrentIndex(shown);
+    m_pStore->ChooseTemplate(row, shown);
 }
 
 void CRecordSchedule::OnSaveTempModified() { SaveEditorTemplates(sender()); }

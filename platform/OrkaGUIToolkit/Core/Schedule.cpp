@@ -88,9 +88,11 @@ void CScheduleEditorState::SetTemplates(const QList<ScheduleTemplate>& templates
 {
     m_templates.clear();
     m_modified.clear();
+    m_edited.clear();
     for (const ScheduleTemplate& t : templates) {
         m_templates << Complete(t);
         m_modified << false;
+        m_edited << false;
     }
     if (m_current != kCustomTemplateIndex && m_current >= m_templates.size())
         m_current = 0;
@@ -157,10 +159,7 @@ bool CScheduleEditorState::Paint(int day, const QTime& begin, const QTime& end, 
     if (segments == current->value(day))
         return true;
     current->insert(day, segments);
-    if (m_current == kCustomTemplateIndex)
-        m_customModified = true;
-    else
-        m_modified[m_current] = true;
+    MarkCurrentModified();
     return true;
 }
 
@@ -176,12 +175,18 @@ void CScheduleEditorState::CopyDay(int from, const QList<int>& to)
         current->insert(day, current->value(from));
         changed = true;
     }
-    if (!changed)
-        return;
-    if (m_current == kCustomTemplateIndex)
-        m_customModified = true;
-    else
+    if (changed)
+        MarkCurrentModified();
+}
+
+void CScheduleEditorState::MarkCurrentModified()
+{
+    if (m_current == kCustomTemplateIndex) {
+        m_customModified = m_customEdited = true;
+    } else {
         m_modified[m_current] = true;
+        m_edited[m_current] = true;
+    }
 }
 
 void CScheduleEditorState::GetModifiedData(QList<ScheduleTemplate>& templates, QList<bool>& modified) const
@@ -193,6 +198,13 @@ void CScheduleEditorState::GetModifiedData(QList<ScheduleTemplate>& templates, Q
 }
 
 bool CScheduleEditorState::IsAnyModified() const { return m_customModified || m_modified.contains(true); }
+
+bool CScheduleEditorState::WasEdited(int index) const
+{
+    if (index == kCustomTemplateIndex)
+        return m_customEdited;
+    return index >= 0 && index < m_edited.size() && m_edited.at(index);
+}
 
 void CScheduleEditorState::ClearModified()
 {

@@ -87,6 +87,8 @@ public:
     // flag per entry.
     void GetModifiedData(QList<ScheduleTemplate>& templates, QList<bool>& modified) const;
     bool IsAnyModified() const;
+    // Drawn on since the templates were set, whether handed on or not.
+    bool WasEdited(int index) const;
     QList<QString> GetNames() const { return m_names; }
     bool AreNamesModified() const { return m_namesModified; }
     // After the changes were handed on.
@@ -95,13 +97,16 @@ public:
 private:
     ScheduleTemplate* Current();
     ScheduleTemplate Complete(const ScheduleTemplate& in) const;
+    void MarkCurrentModified();
 
     int m_dayCount;
     int m_maxItems = 8;
     QList<ScheduleTemplate> m_templates;
     QList<bool> m_modified;
+    QList<bool> m_edited;
     ScheduleTemplate m_custom;
     bool m_customModified = false;
+    bool m_customEdited = false;
     QList<QString> m_names;
     bool m_namesModified = false;
     int m_current = 0;

@@ -156,4 +156,50 @@ TEST(ScheduleWidget, ADragPaintsTheChosenTypeAndSaveHandsItOn)
     EXPECT_EQ(editor.GetTempTextByIndex(11), "Custom");
 }
 
+// OK hands on what is left unsaved, as "Save" does, before it closes; a
+// save its receiver refuses keeps the editor open with the drawing unsaved.
+TEST(ScheduleWidget, OkSavesWhatIsLeftUnsaved)
+{
+    ScheduleWidget editor(18, false);
+    editor.AddScheduleTemplate({Week("12:00"), Week("")});
+    editor.SetCurrentTemplate(1);
+    editor.resize(800, 400);
+    bool refuse = true;
+    QList<QList<bool>> handedOn;
+    QObject::connect(&editor, &ScheduleWidget::SignalSaveTemplateModified, [&] {
+        QList<ScheduleTemplate> templates;
+        QList<bool> modified;
+        editor.GetModifiedTempData(templates, modified);
+        handedOn << modified;
+        if (refuse)
+            editor.RefuseSave();
+    });
+    QSignalSpy finished(&editor, &QDialog::finished);
+    editor.show();
+
+    CScheduleGrid* grid = editor.GetGrid();
+    QTest::mousePress(grid, Qt::LeftButton, {}, grid->PointAt(2, T("06:00")));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, grid->PointAt(2, T("09:00")));
+    QTest::mouseClick(editor.GetConfirmBtn(), Qt::LeftButton);
+    ASSERT_EQ(handedOn.size(), 1);
+    EXPECT_EQ(handedOn[0], (QList<bool>{false, true, false}));
+    EXPECT_EQ(finished.count(), 0) << "refused: the drawing would be lost";
+    EXPECT_TRUE(editor.isVisible());
+
+    refuse = false;
+    QTest::mouseClick(editor.GetConfirmBtn(), Qt::LeftButton);
+    EXPECT_EQ(handedOn.size(), 2);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), int(QDialog::Accepted));
+    EXPECT_EQ(Text(editor.GetRecordParameters()[2]), "06:00-09:00/1");
+    EXPECT_TRUE(editor.WasEdited(1));
+    EXPECT_FALSE(editor.WasEdited(0));
+
+    // Nothing unsaved: OK closes without handing anything on.
+    editor.show();
+    QTest::mouseClick(editor.GetConfirmBtn(), Qt::LeftButton);
+    EXPECT_EQ(handedOn.size(), 2);
+    EXPECT_EQ(finished.count(), 2);
+}
+
 } // namespace

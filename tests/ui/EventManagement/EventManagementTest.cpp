@@ -45,6 +45,7 @@
 #include "logical/Server/LinkageFlags.h"
 #include "tests/support/ItemViewClicks.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/support/ScheduleEditorDriving.h"
 #include "ui/MainWindow/Common/GroupTree/GroupComboBox.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
@@ -54,6 +55,7 @@
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "ui/EventManagement/State/EventBlocks.h"
 #include "tests/ui/ClientLook.h"
 #include "tests/ui/EventManagement/EventPageFixture.h"
 #include "tests/ui/SideColumn.h"
@@ -512,6 +514,39 @@ TEST_F(EventManagementTest, VideoLossPageReadsAndWritesItsPartOnly)
     EXPECT_TRUE(read);
     EXPECT_TRUE(flags.AudioWarning);
     EXPECT_FALSE(flags.EmailLinkage);
+}
+
+// A week drawn in "Templates Edit" and accepted with OK is the camera's at
+// the next save of the video loss page.
+TEST_F(EventManagementTest, ATemplateDrawnAndAcceptedReachesTheDevice)
+{
+    const scheduletest::CKeptTemplates kept(3);
+    CCamera* camera = Cameras(kRecorder).at(0);
+    const int channel = camera->GetChannelNo();
+    Block picture = VexSim::GetBlock(kRecorder, kPort, 1002, channel);
+    std::memset(picture.data() + kVideoLossAt, 0, kVideoLossSize);
+    picture[kVideoLossAt] = 1;
+    PutU32(picture, kVideoLossAt + 4, EventBlocks::kReportBit);
+    VexSim::SetBlock(kRecorder, kPort, 1002, channel, picture);
+    Select(3, camera);
+    ASSERT_TRUE(W<QPushButton>("m_pBtnTemplate_VILost")->isEnabled());
+
+    ASSERT_TRUE(
+        scheduletest::WithEditor(W<QPushButton>("m_pBtnTemplate_VILost"), [](OrkaGUIToolkit::ScheduleWidget& e) {
+            scheduletest::DrawMondayNight(e, 1);
+            QTest::mouseClick(e.GetConfirmBtn(), Qt::LeftButton);
+        }));
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(SetCalls(1003), 1);
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+    const Block held = VexSim::GetBlock(kRecorder, kPort, 1002, channel);
+    const OrkaGUIToolkit::ScheduleTemplate week =
+        EventBlocks::WeekOf(QByteArray(reinterpret_cast<const char*>(held.data() + kVideoLossAt), kVideoLossSize),
+                            EventBlocks::kVideoLossPart, nullptr, 6);
+    EXPECT_EQ(scheduletest::Times(week[0]), "22:00-24:00");
+    EXPECT_EQ(scheduletest::Times(week[1]), "00:00-06:00");
+    EXPECT_FALSE(Page(3)->IsModified());
 }
 
 // Leaving the module with an edit (its tab closed, the program left) asks

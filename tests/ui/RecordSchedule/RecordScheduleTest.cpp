@@ -35,12 +35,14 @@
 #include "tests/support/FindRow.h"
 #include "tests/support/ItemViewClicks.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/support/ScheduleEditorDriving.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/OrkaApplication/OrkaApplication.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/RecordSchedule/State/ChannelTable.h"
+#include "ui/RecordSchedule/State/ScheduleBlocks.h"
 
 using namespace orka6300;
 using Orka6300::CRecordSchedule;
@@ -347,6 +349,70 @@ TEST_F(RecordScheduleTest, SavingWritesOnlyWhatChanged)
     EXPECT_EQ(AllSetCalls(), 0);
     EXPECT_FALSE(m_page->IsModified());
     EXPECT_EQ(U32(VexSim::GetBlock(kRecorder, kPort, 1004, camera->GetChannelNo()), 4), 0u);
+}
+
+// A week drawn in "Templates Edit" and accepted with OK is the camera's at
+// the next save, on the template the page shows or on another chosen in the
+// editor, which the page then shows; reopened, the editor shows the drawing.
+TEST_F(RecordScheduleTest, ATemplateDrawnAndAcceptedReachesTheDevice)
+{
+    using scheduletest::Drag;
+    const scheduletest::CKeptTemplates kept(0);
+    CCamera* camera = Cameras(kRecorder)[0];
+    const int channel = camera->GetChannelNo();
+    const std::vector<unsigned char> original = VexSim::GetBlock(kRecorder, kPort, 1004, channel);
+    std::vector<unsigned char> record(508, 0);
+    record[4] = 1;
+    VexSim::SetBlock(kRecorder, kPort, 1004, channel, record);
+    const auto heldWeek = [&] {
+        RecordParamBlock block;
+        const std::vector<unsigned char> held = VexSim::GetBlock(kRecorder, kPort, 1004, channel);
+        EXPECT_EQ(held.size(), sizeof block);
+        std::memcpy(&block, held.data(), std::min(held.size(), sizeof block));
+        OrkaGUIToolkit::ScheduleTemplate week;
+        RecordBlockToSchedule(block, week);
+        return week;
+    };
+    const QTime dayEnd(23, 59, 59);
+    Select(camera);
+    QComboBox* combo = Combo("m_pComboBoxRecordSchedule");
+    combo->setCurrentIndex(5); // "Template 06"
+    emit combo->activated(5);
+
+    ASSERT_TRUE(scheduletest::WithEditor(Button("m_pBtnTemplateDVRRecord"), [&](OrkaGUIToolkit::ScheduleWidget& e) {
+        EXPECT_EQ(e.GetCurrentTemplate(), 5);
+        scheduletest::DrawMondayNight(e, 1);
+        QTest::mouseClick(e.GetConfirmBtn(), Qt::LeftButton);
+    }));
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(SetCalls(1005), 1);
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+    OrkaGUIToolkit::ScheduleTemplate week = heldWeek();
+    EXPECT_EQ(scheduletest::Times(week[0]), "22:00-24:00");
+    EXPECT_EQ(scheduletest::Times(week[1]), "00:00-06:00");
+    ASSERT_TRUE(scheduletest::WithEditor(Button("m_pBtnTemplateDVRRecord"), [](OrkaGUIToolkit::ScheduleWidget& e) {
+        EXPECT_EQ(scheduletest::Times(e.GetRecordParameters()[0]), "22:00-24:00");
+        QTest::mouseClick(e.GetCancelBtn(), Qt::LeftButton);
+    }));
+
+    // Another template chosen in the editor and drawn on.
+    ASSERT_TRUE(scheduletest::WithEditor(Button("m_pBtnTemplateDVRRecord"), [&](OrkaGUIToolkit::ScheduleWidget& e) {
+        auto* templates = e.findChild<QComboBox*>(QStringLiteral("m_pTemplateCombo"));
+        templates->setCurrentIndex(6);
+        emit templates->activated(6);
+        Drag(e, 0, QTime(0, 0), dayEnd, 0);
+        Drag(e, 0, QTime(8, 0), QTime(9, 0), 1);
+        QTest::mouseClick(e.GetConfirmBtn(), Qt::LeftButton);
+    }));
+    EXPECT_EQ(combo->currentIndex(), 6);
+    VexSim::ClearCallLog();
+    Save();
+    EXPECT_EQ(SetCalls(1005), 1);
+    week = heldWeek();
+    EXPECT_EQ(scheduletest::Times(week[0]), "08:00-09:00");
+    EXPECT_FALSE(m_page->IsModified());
+    VexSim::SetBlock(kRecorder, kPort, 1004, channel, original);
 }
 
 // Leaving with an edit (its tab closed, the program left) asks "Save",

@@ -22,13 +22,14 @@ int DayCount(bool holiday) { return holiday ? 8 : 7; }
 
 // The store logs and tells a refused write, so that an unsaved template is
 // never taken for a saved one; the store has rolled it back.
-void WriteTemplates(CPlanTemplateStore* store, const TemplateList& templates, int category, const char* what)
+bool WriteTemplates(CPlanTemplateStore* store, const TemplateList& templates, int category, const char* what)
 {
     if (store->ModifyTemplate(templates, category))
-        return;
+        return true;
     ORKA_LOG_ERROR("hnw", "Saving the %s of schedule template category %d failed; nothing was saved.", what, category);
     UiDataController::ShowInformation(QCoreApplication::translate("CScheduleDbMgr", "Save schedule template failed."),
                                       nullptr, true);
+    return false;
 }
 
 } // namespace
@@ -53,12 +54,12 @@ QList<ScheduleTemplateData> CScheduleDbMgr::GetScheduleTemplates(int uiCategory,
     return result;
 }
 
-void CScheduleDbMgr::SaveModifiedTemplates(QList<ScheduleTemplateData>& templates, QList<bool>& modified)
+bool CScheduleDbMgr::SaveModifiedTemplates(QList<ScheduleTemplateData>& templates, QList<bool>& modified)
 {
     const int dayCount = DayCount(m_bHoliday);
     TemplateList stored;
     if (!m_pPlanTemplateStore->GetTemplate(&stored, m_nTemplateCategory))
-        return;
+        return !modified.mid(0, modified.size() - 1).contains(true);
     // The last entry is the editor's custom template, which is never stored.
     for (int i = 0; i + 1 < templates.size() && i < static_cast<int>(stored.size()); ++i) {
         if (i >= modified.size() || !modified.at(i))
@@ -72,7 +73,7 @@ void CScheduleDbMgr::SaveModifiedTemplates(QList<ScheduleTemplateData>& template
                 periods.push_back(TemplateConvert::PeriodOf(segment));
         }
     }
-    WriteTemplates(m_pPlanTemplateStore, stored, m_nTemplateCategory, "periods");
+    return WriteTemplates(m_pPlanTemplateStore, stored, m_nTemplateCategory, "periods");
 }
 
 int CScheduleDbMgr::FindMatchingTemplate(ScheduleTemplateData& schedule, int segmentsPerDay)

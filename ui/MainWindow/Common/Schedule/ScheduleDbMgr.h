@@ -41,8 +41,9 @@ public:
     // Writes the stored templates whose flag is set from the editor's list
     // (stored templates by index, the custom one last and never stored): the
     // periods of days 0 to 6, and 7 when the current holiday flag is set.
-    // Segments whose begin equals their end are stored too.
-    void SaveModifiedTemplates(QList<ScheduleTemplateData>& templates, QList<bool>& modified);
+    // Segments whose begin equals their end are stored too. False when a
+    // stored template flagged could not be written (nothing was).
+    bool SaveModifiedTemplates(QList<ScheduleTemplateData>& templates, QList<bool>& modified);
     // The index of the first stored template of the current category that
     // equals the schedule, comparing `segmentsPerDay` periods a day; segments
     // whose begin equals their end do not count, and a 7-day schedule may

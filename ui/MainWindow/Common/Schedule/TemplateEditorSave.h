@@ -11,7 +11,8 @@
 #include "OrkaGUIToolkit/ScheduleWidget.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 
-// The changed templates of the editor that sent the signal.
+// The changed templates of the editor that sent the signal; a write the
+// store refuses leaves them unsaved in the editor, which then stays open.
 inline void SaveEditorTemplates(QObject* sender)
 {
     auto* editor = qobject_cast<OrkaGUIToolkit::ScheduleWidget*>(sender);
@@ -20,7 +21,8 @@ inline void SaveEditorTemplates(QObject* sender)
     QList<OrkaGUIToolkit::ScheduleTemplate> templates;
     QList<bool> modified;
     editor->GetModifiedTempData(templates, modified);
-    CScheduleDbMgrInstance()->SaveModifiedTemplates(templates, modified);
+    if (!CScheduleDbMgrInstance()->SaveModifiedTemplates(templates, modified))
+        editor->RefuseSave();
 }
 
 // Its names; false when the sender is no editor (nothing written).
