@@ -141,8 +141,8 @@ void CAlarmInEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (!m_pAlarmInput)
         return;
     m_state.cameraID = alarmInID;
-    ShowTitle(m_pUi->m_pLabelTitle_AlarmIn, OrkaGUIToolkit::ConvertToUnicode(m_pAlarmInput->GetName().c_str()) +
-                                                QLatin1Char(' ') + tr("Event Configuration"));
+    ShowTitle(m_pUi->m_pLabelTitle_AlarmIn, OrkaGUIToolkit::ConvertToUnicode(m_pAlarmInput->GetName().c_str()),
+              tr("Event Configuration"));
     m_state.kind = m_pAlarmInput->GetAlarmInputState();
 
     if (!LoadParameters()) {

@@ -1,6 +1,7 @@
 #include "ui/EventManagement/BaseEventConfig.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
@@ -17,7 +18,9 @@
 
 namespace {
 
-// Keeps a title label's text cut to the label's width as it is resized.
+// Keeps a title label's text within the label's width as it is resized:
+// the name and its suffix, else the name alone, else the name cut in its
+// middle, so that its end (a camera's number) stays in sight.
 class CTitleFit : public QObject
 {
 public:
@@ -31,10 +34,11 @@ public:
         label->installEventFilter(this);
     }
 
-    void SetTitle(const QString& title)
+    void SetTitle(const QString& name, const QString& suffix)
     {
-        m_title = title;
-        m_label->setToolTip(title);
+        m_name = name;
+        m_title = name.isEmpty() || suffix.isEmpty() ? name : name + QLatin1Char(' ') + suffix;
+        m_label->setToolTip(m_title);
         Fit();
     }
 
@@ -49,22 +53,26 @@ protected:
 private:
     void Fit()
     {
-        m_label->setText(m_label->fontMetrics().elidedText(m_title, Qt::ElideRight, m_label->contentsRect().width()));
+        const QFontMetrics metrics = m_label->fontMetrics();
+        const int room = m_label->contentsRect().width();
+        m_label->setText(
+            metrics.horizontalAdvance(m_title) <= room ? m_title : metrics.elidedText(m_name, Qt::ElideMiddle, room));
     }
 
     QLabel* m_label;
+    QString m_name;
     QString m_title;
 };
 
 } // namespace
 
-void CBaseEventConfig::ShowTitle(QLabel* label, const QString& title)
+void CBaseEventConfig::ShowTitle(QLabel* label, const QString& name, const QString& suffix)
 {
     auto* fit =
         static_cast<CTitleFit*>(label->findChild<QObject*>(QStringLiteral("CTitleFit"), Qt::FindDirectChildrenOnly));
     if (fit == nullptr)
         fit = new CTitleFit(label);
-    fit->SetTitle(title);
+    fit->SetTitle(name, suffix);
 }
 
 CBaseEventConfig::CBaseEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)

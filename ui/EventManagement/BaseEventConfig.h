@@ -109,10 +109,12 @@ protected:
     void ShowNotice(const QString& text);
     // A notice that also joins the event list.
     void ShowEventNotice(const QString& text);
-    // The page's title in its header label: cut to the label's width and
-    // whole in its tool tip, so that a long element name never widens the
-    // page (and the window with it, past a small screen's edge).
-    static void ShowTitle(QLabel* label, const QString& title);
+    // The page's title, the element's name and the suffix, in its header
+    // label: within the label's width (the name alone, cut in its middle when
+    // it must be) and whole in its tool tip, so that a long element name never
+    // widens the page (and the window with it, past a small screen's edge).
+    // An empty name clears it.
+    static void ShowTitle(QLabel* label, const QString& name, const QString& suffix = QString());
 
     // A login without waiting for the device; the next worker waits for it.
     void StartNoWaitLogin(int deviceID, int category);

@@ -136,8 +136,8 @@ void CCameraEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (!m_pCurrentCamera)
         return;
     m_state.cameraID = cameraID;
-    ShowTitle(m_pUi->m_pLabelTitle_Temper, OrkaGUIToolkit::ConvertToUnicode(m_pCurrentCamera->GetName().c_str()) +
-                                               QLatin1Char(' ') + tr("Event Configuration"));
+    ShowTitle(m_pUi->m_pLabelTitle_Temper, OrkaGUIToolkit::ConvertToUnicode(m_pCurrentCamera->GetName().c_str()),
+              tr("Event Configuration"));
 
     if (!LoadParameters()) {
         EnableForm(false);

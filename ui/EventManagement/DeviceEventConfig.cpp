@@ -201,7 +201,7 @@ void CDeviceEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     m_state.kind = kind;
     m_state.category = m_pDevice->GetDeviceType();
     m_state.name = NameOf(m_pDevice);
-    ShowTitle(m_pUi->m_pLabelTitle_Device, m_state.name + QLatin1Char(' ') + tr("Event Configuration"));
+    ShowTitle(m_pUi->m_pLabelTitle_Device, m_state.name, tr("Event Configuration"));
 
     ResetBlocks(m_state);
     if (m_pDevice->GetDeviceTypeCode() == kUnsupportedTypeCode) {

@@ -276,24 +276,33 @@ TEST_F(EventManagementTest, TheCameraTreeShowsNoRowButtons)
 }
 
 // The page's title names the chosen camera whole in its tool tip and never
-// widens the page: at the width the page needs without it, the name is cut
-// to its label and the header's Save button stays inside the page.
+// widens the page: at the width the page needs without it, and at its place
+// in the default 1024x768 window, the Save button stays inside the page and
+// the title inside its label, as the camera's name whole or cut in its
+// middle, so that the camera's number stays in sight.
 TEST_F(EventManagementTest, TheTitleNeverWidensThePage)
 {
     QLabel* title = W<QLabel>("m_pLabelTitle_Temper");
     ASSERT_TRUE(title->text().isEmpty());
     const int least = m_module->minimumSizeHint().width();
-    m_module->resize(least, m_module->height());
     CCamera* camera = Cameras(kRecorder).front();
-    Select(0, camera);
-    ASSERT_TRUE(assembly::WaitFor([&] { return !title->text().isEmpty(); }));
-    QApplication::processEvents();
-    EXPECT_LE(m_module->minimumSizeHint().width(), least);
-    EXPECT_EQ(m_module->width(), least);
-    QPushButton* save = W<QPushButton>("m_pBtnCoverSave");
-    EXPECT_LE(save->mapTo(m_module.get(), QPoint(save->width(), 0)).x(), m_module->width());
-    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
-    EXPECT_EQ(title->toolTip(), QString::fromStdString(camera->GetName()) + QStringLiteral(" Event Configuration"));
+    const QString name = QString::fromStdString(camera->GetName());
+    for (const QSize& size : {QSize(least, m_module->height()), QSize(1022, 655)}) {
+        SCOPED_TRACE(size.width());
+        m_module->resize(size);
+        Select(0, camera);
+        ASSERT_TRUE(assembly::WaitFor([&] { return !title->text().isEmpty(); }));
+        QApplication::processEvents();
+        EXPECT_LE(m_module->minimumSizeHint().width(), least);
+        EXPECT_EQ(m_module->width(), size.width());
+        QPushButton* save = W<QPushButton>("m_pBtnCoverSave");
+        EXPECT_LE(save->mapTo(m_module.get(), QPoint(save->width(), 0)).x(), m_module->width());
+        const QString shown = title->text();
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(shown), title->contentsRect().width());
+        EXPECT_TRUE(shown.startsWith(name.left(1)) && shown.endsWith(name.section(QLatin1Char(' '), -1)))
+            << shown.toStdString();
+        EXPECT_EQ(title->toolTip(), name + QStringLiteral(" Event Configuration"));
+    }
 }
 
 // In the client's look the trees' column shows the demo's camera names
