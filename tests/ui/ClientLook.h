@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPalette>
 #include <QStringList>
 #include <QStyle>
 
@@ -18,7 +19,7 @@
 
 namespace clientlook {
 
-// The client's style sheet and font while it lives; the test program's own after.
+// The client's style sheet, font and palette while it lives; the test program's own after.
 class StyleScope
 {
 public:
@@ -27,12 +28,14 @@ public:
     {
         qApp->setStyleSheet(QString());
         QApplication::setFont(m_font);
+        QApplication::setPalette(m_palette);
     }
     StyleScope(const StyleScope&) = delete;
     StyleScope& operator=(const StyleScope&) = delete;
 
 private:
     QFont m_font = QApplication::font();
+    QPalette m_palette = QApplication::palette();
 };
 
 // The header texts (with the sort mark where it shows) and the cells of the

@@ -76,7 +76,7 @@ QString CResourceMgr::TabStyleSheet()
         "OrkaGUIToolkit--CTabBar::tab{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/Tab.png) 4 4 1 4;"
         "border-width:4px 4px 1px 4px;min-width:100px;height:25px;color:black;} "
         "OrkaGUIToolkit--CTabBar::tab:selected{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabSel.png) "
-        "4 4 1 4;border-width:4px 4px 1px 4px;color:rgb(200,69,69);}");
+        "4 4 1 4;border-width:4px 4px 1px 4px;color:rgb(192,64,64);}");
 }
 
 CResourceMgr::CResourceMgr(QWidget* parent) : CLookFrame(&Look, parent), m_ui(new Ui::CResourceMgr)

@@ -54,7 +54,7 @@ const char* const kTabStyle =
     "border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/Tab.png) 4 4 1 4;"
     "border-width:4px 4px 1px 4px;min-width:100px;height:25px;color:black;}"
     "QTabWidget#m_pTabWidget > OrkaGUIToolkit--CTabBar::tab:selected{"
-    "border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabSel.png) 4 4 1 4;color:rgb(200,69,69);}";
+    "border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabSel.png) 4 4 1 4;color:rgb(192,64,64);}";
 const char* const kHiddenTabStyle = "QTabWidget#m_pTabWidget > OrkaGUIToolkit--CTabBar::tab{ height:0px; border:0px; }";
 
 } // namespace

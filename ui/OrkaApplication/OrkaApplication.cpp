@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStandardPaths>
@@ -364,6 +365,12 @@ void COrkaApplication::LoadStyle()
     // The font belongs to the looks: a window shown without the application's
     // start (the screenshot program) measures its texts as the client does.
     QApplication::setFont(ClientFont());
+    // A field's hint in grey that still reads (4.5:1) on the light fields;
+    // the style's own is the text colour at half strength, too faint.
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::PlaceholderText, QColor(0x6b, 0x6b, 0x6b));
+    QApplication::setPalette(palette);
 }
 
 void COrkaApplication::InitGuiToolKit()

@@ -95,7 +95,7 @@ CImportResource::CImportResource(QWidget* parent, int tab) : QFrame(parent), m_u
         "QTabBar::tab{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/Tab.png) 4 4 1 4;"
         "border-width:4px 4px 1px 4px;min-width:100px;height:25px;color:black;}"
         "QTabBar::tab:selected{border-image:url(:/Orka6300/Tab/Images/Public/Control/Tab/TabSel.png) 4 4 1 4;"
-        "color:rgb(200,69,69);}"));
+        "color:rgb(192,64,64);}"));
 
     const QSignalBlocker blocker(m_ui->m_pTabTitle);
     m_ui->m_pTabTitle->setCurrentIndex(tab);
