@@ -1,5 +1,5 @@
 // Every dialog and message box a page opens, under the client's style sheet
-// on the demo installation: each caption readable (4.5:1, measured on the
+// on the demo installation: each text readable (4.5:1, measured on the
 // text's own pixels as the screenshot check measures them) on the dialog's
 // face, whatever the page's own rules make of its captions. A dialog is the
 // page's child, so a rule of the page that reaches further than its own
@@ -66,7 +66,7 @@ public:
 
     // "<class> \"<title>\"" of each window seen, in order.
     QStringList opened;
-    // "<class>: <label fault>" of each unreadable caption.
+    // "<class>: <text fault>" of each unreadable text.
     QStringList faults;
 
 private:
@@ -101,7 +101,7 @@ private:
             opened << name + QStringLiteral(" \"%1\"").arg(window->windowTitle());
             // Laid out and polished as it shows to the operator.
             QCoreApplication::processEvents();
-            for (const QString& fault : OrkaScreens::UnreadableLabels(window))
+            for (const QString& fault : OrkaScreens::UnreadableTexts(window))
                 faults << name + QStringLiteral(": ") + fault;
             Close(window);
         }

@@ -1,11 +1,20 @@
 #include "Checks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <QFontMetrics>
@@ -45,12 +54,14 @@ QString ShownText(const QLabel* label)
     return (label->accessibleName() + QLatin1Char(' ') + label->accessibleDescription()).trimmed();
 }
 
+QString Quoted(const QString& text) { return QStringLiteral(" \"%1\"").arg(text.left(40)); }
+
 QString Describe(const QWidget* widget)
 {
     QString name =
         widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
     if (const auto* label = qobject_cast<const QLabel*>(widget))
-        name += QStringLiteral(" \"%1\"").arg(ShownText(label).left(40));
+        name += Quoted(ShownText(label));
     return name;
 }
 
@@ -131,22 +142,137 @@ QList<QWidget*> Windows(QWidget* window)
     return windows;
 }
 
-void CheckLabels(QWidget* window, QStringList& faults)
+// A text a widget shows: what it is, and the part of the widget (in its own
+// coordinates) the text lies in.
+struct TextPlace
+{
+    QWidget* widget;
+    QString what;
+    QRect area;
+};
+
+// Where a text of one line lies when drawn in `box` with that alignment, a
+// picture `iconWidth` wide before it (as buttons and tabs draw theirs); one
+// pixel of margin for the glyphs' smoothing, none beyond `box`, so that no
+// frame or cursor around the text counts as its ink.
+QRect TextRect(const QWidget* widget, const QString& text, const QRect& box, Qt::Alignment alignment, int iconWidth)
+{
+    const QSize size = widget->fontMetrics().size(Qt::TextShowMnemonic, text);
+    const int gap = iconWidth > 0 ? iconWidth + 4 : 0;
+    QRect rect =
+        QStyle::alignedRect(widget->layoutDirection(), alignment, QSize(size.width() + gap, size.height()), box);
+    rect.setLeft(rect.left() + gap);
+    return rect.adjusted(-1, -1, 1, 1) & box;
+}
+
+void AddLabels(QWidget* window, std::vector<TextPlace>& texts)
+{
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (!ShownText(label).isEmpty() && label->pixmap(Qt::ReturnByValue).isNull())
+            texts.push_back({label, Describe(label), label->rect()});
+}
+
+void AddTabs(QWidget* window, std::vector<TextPlace>& texts)
+{
+    for (QTabBar* bar : window->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i) {
+            // A disabled tab is drawn faint on purpose, as a disabled caption is.
+            if (bar->tabText(i).isEmpty() || !bar->isTabEnabled(i) || !bar->isTabVisible(i))
+                continue;
+            const int icon = bar->tabIcon(i).isNull() ? 0 : bar->iconSize().width();
+            texts.push_back({bar, Describe(bar) + QStringLiteral(" tab") + Quoted(bar->tabText(i)),
+                             TextRect(bar, bar->tabText(i), bar->tabRect(i), Qt::AlignCenter, icon)});
+        }
+}
+
+void AddButtons(QWidget* window, std::vector<TextPlace>& texts)
+{
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width();
+        const QStyle* style = button->style();
+        QRect box;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (qobject_cast<QCheckBox*>(button) != nullptr) {
+            box = style->subElementRect(QStyle::SE_CheckBoxContents, &option, button);
+        } else if (qobject_cast<QRadioButton*>(button) != nullptr) {
+            box = style->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        } else if (qobject_cast<QPushButton*>(button) != nullptr) {
+            box = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            alignment = Qt::AlignCenter;
+        } else if (qobject_cast<QToolButton*>(button) != nullptr && icon == 0) {
+            // A tool button shows its text alone when it has no picture.
+            box = button->rect();
+            alignment = Qt::AlignCenter;
+        } else {
+            continue;
+        }
+        texts.push_back({button, Describe(button) + Quoted(button->text()),
+                         TextRect(button, button->text(), box, alignment, icon)});
+    }
+}
+
+// The hint an empty field shows in place of its text.
+void AddPlaceholders(QWidget* window, std::vector<TextPlace>& texts)
+{
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+        if (!edit->text().isEmpty() || edit->placeholderText().isEmpty())
+            continue;
+        const int frame =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+        const QMargins margins = edit->textMargins();
+        // Two pixels of its own on each side, as the field keeps.
+        const QRect box = edit->rect()
+                              .adjusted(frame + margins.left(), frame + margins.top(), -frame - margins.right(),
+                                        -frame - margins.bottom())
+                              .adjusted(2, 0, -2, 0);
+        const Qt::Alignment alignment = QStyle::visualAlignment(edit->layoutDirection(), edit->alignment());
+        QRect area = TextRect(edit, edit->placeholderText(), box, alignment, 0);
+        // A focused field draws its text cursor where the hint starts: the
+        // stroke beside it is left out, as it is no part of the hint.
+        if (edit->hasFocus()) {
+            if (alignment & Qt::AlignLeft)
+                area.setLeft(box.left() + 2);
+            else if (alignment & Qt::AlignRight)
+                area.setRight(box.right() - 2);
+            else
+                continue;
+        }
+        texts.push_back(
+            {edit, Describe(edit) + QStringLiteral(" placeholder") + Quoted(edit->placeholderText()), area});
+    }
+}
+
+// Every shown, enabled text of `window` (captions, tabs, buttons, field
+// hints) whose contrast on what is drawn behind it falls under 4.5:1.
+void CheckTexts(QWidget* window, QStringList& faults)
 {
     const QImage shot = window->grab().toImage();
     const qreal ratio = shot.devicePixelRatio();
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        // A disabled caption is drawn faint on purpose, as its control is.
-        if (!label->isVisible() || !label->isEnabled() || ShownText(label).isEmpty() || label->window() != window ||
-            !label->pixmap(Qt::ReturnByValue).isNull())
+    std::vector<TextPlace> texts;
+    AddLabels(window, texts);
+    AddTabs(window, texts);
+    AddButtons(window, texts);
+    AddPlaceholders(window, texts);
+    for (const TextPlace& text : texts) {
+        QWidget* widget = text.widget;
+        // A disabled text is drawn faint on purpose, as its control is.
+        if (!widget->isVisible() || !widget->isEnabled() || widget->window() != window)
             continue;
-        const QRect seen = label->visibleRegion().boundingRect().translated(label->mapTo(window, QPoint()));
+        const QRect seen =
+            (text.area & widget->visibleRegion().boundingRect()).translated(widget->mapTo(window, QPoint()));
         if (seen.width() < 4 || seen.height() < 6)
             continue;
         const QRect area(seen.topLeft() * ratio, seen.size() * ratio);
-        const double contrast = TextContrast(shot, area, qRound(QFontMetrics(label->font()).height() * ratio));
+        const double contrast = TextContrast(shot, area, qRound(QFontMetrics(widget->font()).height() * ratio));
         if (contrast < kLeastContrast)
-            faults << QStringLiteral("%1: text contrast %2:1").arg(Describe(label)).arg(contrast, 0, 'f', 2);
+            faults << QStringLiteral("%1: text contrast %2:1").arg(text.what).arg(contrast, 0, 'f', 2);
     }
 }
 
@@ -232,10 +358,10 @@ double TextContrast(const QImage& image, const QRect& area, int lineHeight)
     return FaintestLine(std::move(marks), lineHeight);
 }
 
-QStringList UnreadableLabels(QWidget* window)
+QStringList UnreadableTexts(QWidget* window)
 {
     QStringList faults;
-    CheckLabels(window, faults);
+    CheckTexts(window, faults);
     return faults;
 }
 
@@ -243,7 +369,7 @@ QStringList CheckWindow(QWidget* window)
 {
     QStringList faults;
     for (QWidget* shown : Windows(window)) {
-        CheckLabels(shown, faults);
+        CheckTexts(shown, faults);
         if (shown != window && qobject_cast<QDialog*>(shown) != nullptr)
             CheckPlace(shown, faults);
     }

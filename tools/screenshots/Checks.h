@@ -1,8 +1,8 @@
 #pragma once
 
 // What the screenshot program checks in a window it shows (--check): every
-// caption readable on what is drawn behind it, and every dialog opened on
-// its parent window and inside the screen.
+// text readable on what is drawn behind it, and every dialog opened on its
+// parent window and inside the screen.
 
 #include <QColor>
 #include <QStringList>
@@ -26,11 +26,12 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // nothing stands out of the background.
 double TextContrast(const QImage& image, const QRect& area, int lineHeight);
 
-// The shown, enabled labels of `window` whose text falls under 4.5:1 against
-// its background; each as one line.
-QStringList UnreadableLabels(QWidget* window);
+// The shown, enabled texts of `window` that fall under 4.5:1 against their
+// background: labels (a message box's text among them), tabs, buttons, check
+// boxes and the hints of empty fields; each as one line.
+QStringList UnreadableTexts(QWidget* window);
 
-// UnreadableLabels of `window` and of the windows it opened, and the dialogs
+// UnreadableTexts of `window` and of the windows it opened, and the dialogs
 // it opened outside its own geometry or the screen; each as one line.
 QStringList CheckWindow(QWidget* window);
 
