@@ -1,29 +1,29 @@
 #include "EncodeDeviceDialog.h"
 
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 
-#include "OrkaGUIToolkit/GuiUtil.h"
 #include "ui_EncodeDeviceDialog.h"
 
 namespace orka6300 {
 namespace EncodeDevice {
 
 CEncodeDeviceDialog::CEncodeDeviceDialog(const DeviceRow* device, const QString& state, Apply apply, QWidget* parent)
-    : QDialog(parent), m_ui(new Ui::CEncodeDeviceDialog), m_apply(std::move(apply))
+    : CBaseDialog(parent), m_ui(new Ui::CEncodeDeviceDialog), m_apply(std::move(apply))
 {
-    m_ui->setupUi(this);
-    OrkaGUIToolkit::CentreWhenShown(this);
+    m_ui->setupUi(GetSetUpUiWidget());
+    GetCloseBtn()->show();
+    SetConfirmBtnBehavior(false);
     m_ui->m_pEditPort->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_ui->m_pEditPort));
     m_ui->m_pLabelReason->hide();
     if (device == nullptr) {
-        setWindowTitle(tr("Add Device"));
+        SetTitle(tr("Add Device"));
         m_ui->m_pLabelStateCaption->hide();
         m_ui->m_pLabelState->hide();
     } else {
-        setWindowTitle(tr("Modify Device"));
+        SetTitle(tr("Modify Device"));
         m_ui->m_pEditName->setText(QString::fromStdString(device->name));
         m_ui->m_pEditAddress->setText(QString::fromStdString(device->loginInfo.address));
         m_ui->m_pEditPort->setText(QString::number(device->loginInfo.port));
@@ -31,8 +31,7 @@ CEncodeDeviceDialog::CEncodeDeviceDialog(const DeviceRow* device, const QString&
         m_ui->m_pEditPassword->setPlaceholderText(tr("Unchanged"));
         m_ui->m_pLabelState->setText(state);
     }
-    connect(m_ui->m_pButtonBox, &QDialogButtonBox::accepted, this, &CEncodeDeviceDialog::OnOk);
-    connect(m_ui->m_pButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(this, &CBaseDialog::SignalClickedOKBtn, this, &CEncodeDeviceDialog::OnOk);
     m_ui->m_pEditName->setFocus();
 }
 
@@ -61,7 +60,7 @@ void CEncodeDeviceDialog::keyPressEvent(QKeyEvent* event)
         OnOk();
         return;
     }
-    QDialog::keyPressEvent(event);
+    CBaseDialog::keyPressEvent(event);
 }
 
 void CEncodeDeviceDialog::OnOk()

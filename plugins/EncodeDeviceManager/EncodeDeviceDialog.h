@@ -8,9 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include <QDialog>
-
 #include "DeviceEditRules.h"
+#include "OrkaGUIToolkit/BaseDialog.h"
 
 namespace Ui {
 class CEncodeDeviceDialog;
@@ -19,7 +18,8 @@ class CEncodeDeviceDialog;
 namespace orka6300 {
 namespace EncodeDevice {
 
-class CEncodeDeviceDialog : public QDialog
+// Framed and titled as the client's other dialogs, with their OK and Cancel.
+class CEncodeDeviceDialog : public OrkaGUIToolkit::CBaseDialog
 {
     Q_OBJECT
 
