@@ -245,8 +245,8 @@ bool CDBConversionToTVWall::FromResourceSysToTVWall(const std::string& resourceS
 
 int CAccessConversion::FromAccessToSqlite(const std::string& accessFile, const std::string&)
 {
-    m_error = "Access databases (NetSys.mdb) cannot be converted: no Access database driver is available on this "
-              "system. File: " +
+    m_error = "Access databases (NetSys.mdb) are not converted: convert the file with an earlier version first, then "
+              "import the NetSys.db it makes. File: " +
               accessFile;
     return 0;
 }

@@ -587,8 +587,11 @@ TEST(DBImportTest, AccessDatabaseFailsWithAClearMessage)
     WriteFile(folder.Path("NetSys.mdb"), "Standard Jet DB");
     QString error;
     EXPECT_NE(RunImport(folder.Path("NetSys.mdb"), &error), 0);
-    EXPECT_THAT(error.toStdString(), HasSubstr("Failed to import database, error code:"));
-    EXPECT_THAT(error.toStdString(), HasSubstr("no Access database driver"));
+    // The README quotes it.
+    EXPECT_EQ(error.toStdString(), "Failed to import database, error code:Access databases (NetSys.mdb) are not "
+                                   "converted: convert the file with an earlier version first, then import the "
+                                   "NetSys.db it makes. File: " +
+                                       folder.Path("NetSys.mdb"));
     EXPECT_FALSE(Exists(folder.Path("maintain/NetSys.db")));
 }
 

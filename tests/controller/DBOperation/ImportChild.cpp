@@ -1,13 +1,19 @@
-// The child of the import kill test: imports one file into a program folder.
-//   <folder> <file>   prints "ready", imports, prints "done <result>".
+// Runs one database operation on a program folder, for tests that need it in
+// a process of its own (the import kill test, the program folder's check):
+//   <folder> <file>     imports the file;
+//   <folder> --check    runs the database check of the start.
+// Prints "ready", runs, prints "done <result>" and, on a failure, the error
+// text on the next line.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <QString>
 
 #include "Base/FileUtil.h"
 #include "UiDataController/DBOperation.h"
+#include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/DBOperation/DBExportImpl.h"
 
 int main(int argc, char** argv)
@@ -15,11 +21,22 @@ int main(int argc, char** argv)
     if (argc != 3)
         return 2;
     Base::FileUtil::InitCurExeDirUtf8(std::string(argv[1]) + "/");
-    UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
-    operation.SetImportedFile(QString::fromLocal8Bit(argv[2]));
     std::puts("ready");
     std::fflush(stdout);
-    const int result = operation.Exec();
+    int result = 0;
+    QString error;
+    if (std::strcmp(argv[2], "--check") == 0) {
+        UiDataController::CDBCheckOperation operation(new orka6300::CDBCheckImpl);
+        result = operation.Exec();
+        error = operation.GetLastErrorMsg();
+    } else {
+        UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
+        operation.SetImportedFile(QString::fromLocal8Bit(argv[2]));
+        result = operation.Exec();
+        error = operation.GetLastErrorMsg();
+    }
     std::printf("done %d\n", result);
+    if (result != 0)
+        std::printf("%s\n", error.toUtf8().constData());
     return 0;
 }
