@@ -150,6 +150,25 @@ bool COrkaApplication::Init()
 {
     if (!m_startupWaits)
         ORKA_LOG_INFO("jw", "Start-up waits set to 0 (%s)", kNoStartupWaitsOption);
+    LoadLooks();
+    if (!MayStart())
+        return false;
+    const QString text = StartupText();
+    ShowStartupSplash(text);
+    StartStreamServerAndLoops(text);
+    if (!CheckDatabases(text) || !StartLogic(text)) {
+        // The splash stays until the application goes.
+        m_pWaitCursor.reset();
+        return false;
+    }
+    StartPlugins(text);
+    EndSplash();
+    StartWebServerAndGui();
+    return LogIn();
+}
+
+void COrkaApplication::LoadLooks()
+{
     LoadConfigFile();
     KELM_LOG("LoadConfigFile Success.");
     LoadSkin();
@@ -158,28 +177,35 @@ bool COrkaApplication::Init()
     KELM_LOG("LoadStyle Success.");
     InitGuiToolKit();
     KELM_LOG("InitGuiToolKit Success.");
+}
 
+bool COrkaApplication::MayStart()
+{
     if (IsRunning()) {
         OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Orka-6300"), tr("Client is already running."), nullptr);
         return false;
     }
-    if (!CheckScreenResolution())
-        return false;
+    return CheckScreenResolution();
+}
 
+void COrkaApplication::ShowStartupSplash(const QString& text)
+{
     // The stream server readies itself while the splash comes up.
     if (m_pStreamServer.isNull())
         m_pStreamServer = new StreamServer(this);
     m_pStreamServer->Launch(StreamServerPath());
-    const QString text = StartupText();
     ShowSplashMessage(text);
-    std::unique_ptr<COverrideCursorGuard> cursor(new COverrideCursorGuard(QCursor(Qt::WaitCursor)));
-    // A failure of the start is told in a box of its own, above everything.
-    auto tell = [&](const QString& message) {
-        CloseSplash();
-        cursor.reset();
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Orka-6300"), message, nullptr);
-    };
+    m_pWaitCursor.reset(new COverrideCursorGuard(QCursor(Qt::WaitCursor)));
+}
 
+void COrkaApplication::CloseSplashAndCursor()
+{
+    CloseSplash();
+    m_pWaitCursor.reset();
+}
+
+void COrkaApplication::StartStreamServerAndLoops(const QString& text)
+{
     int port = -1;
     if (InitStreamServer(port))
         KELM_LOG("Init StreamServer Success.");
@@ -193,17 +219,28 @@ bool COrkaApplication::Init()
     KELM_LOG("Init Base Success.");
     ShowProgress(7, 15, text);
     StartupWait(500);
+}
 
-    QString databaseError;
-    if (!InitDatabase(databaseError)) {
+bool COrkaApplication::CheckDatabases(const QString& text)
+{
+    QString error;
+    if (!InitDatabase(error)) {
         KELM_LOG("InitDatabase Failed.");
-        tell(databaseError.isEmpty() ? tr("The databases could not be checked; the log tells why.") : databaseError);
+        // Told in a box of its own, above everything.
+        CloseSplashAndCursor();
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(
+            tr("Orka-6300"), error.isEmpty() ? tr("The databases could not be checked; the log tells why.") : error,
+            nullptr);
         return false;
     }
     KELM_LOG("InitDatabase Success.");
     ShowProgress(16, 25, text);
     StartupWait(500);
+    return true;
+}
 
+bool COrkaApplication::StartLogic(const QString& text)
+{
     if (!InitLogical()) {
         KELM_LOG("InitLogical Failed.");
         return false;
@@ -211,7 +248,11 @@ bool COrkaApplication::Init()
     KELM_LOG("InitLogical Success.");
     ShowProgress(30, 50, text);
     StartupWait(500);
+    return true;
+}
 
+void COrkaApplication::StartPlugins(const QString& text)
+{
     InitSerialKB();
     KELM_LOG("InitSerialKB Success.");
     ShowProgress(60, 75, text);
@@ -231,19 +272,29 @@ bool COrkaApplication::Init()
     ShowProgress(100, 100, text);
     // The end of the bar is seen before the splash goes.
     StartupWait(300);
+}
 
-    CloseSplash();
-    cursor.reset();
+void COrkaApplication::EndSplash()
+{
+    CloseSplashAndCursor();
     // The client runs without them; the operator learns which and why first.
     // An unreadable list is left as it is: putting it back restores everything.
     if (!m_pluginListError.isEmpty())
-        tell(tr("The plug-in list cannot be read: %1").arg(m_pluginListError) + QLatin1Char('\n') +
-             tr("The client starts without its plug-ins (no devices, no Main View). Restore the file from a backup "
-                "or from the installation and start the client again."));
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(
+            tr("Orka-6300"),
+            tr("The plug-in list cannot be read: %1").arg(m_pluginListError) + QLatin1Char('\n') +
+                tr("The client starts without its plug-ins (no devices, no Main View). Restore the file from a "
+                   "backup or from the installation and start the client again."),
+            nullptr);
     else if (!m_pluginFailures.isEmpty())
-        tell(tr("These plug-ins could not be loaded and are left out:") + QLatin1Char('\n') +
-             m_pluginFailures.join(QLatin1Char('\n')));
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Orka-6300"),
+                                                     tr("These plug-ins could not be loaded and are left out:") +
+                                                         QLatin1Char('\n') + m_pluginFailures.join(QLatin1Char('\n')),
+                                                     nullptr);
+}
 
+void COrkaApplication::StartWebServerAndGui()
+{
     const bool webServer = CClientConfigManager::Instance().IsEnableWebServer();
     QString info;
     if (webServer) {
@@ -258,7 +309,10 @@ bool COrkaApplication::Init()
     // An empty notice would tell the operator nothing.
     if (webServer && !info.isEmpty())
         UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(info, nullptr);
+}
 
+bool COrkaApplication::LogIn()
+{
     if (!ShowLogin()) {
         KELM_LOG("ShowLogin Failed.");
         return false;

@@ -34,6 +34,7 @@ namespace Orka6300 {
 
 class CInitGuiObject;
 class CInitLogicalObject;
+class COverrideCursorGuard;
 class CInitWebServerObject;
 
 class COrkaApplication : public QApplication
@@ -64,6 +65,23 @@ public slots:
     void OnAboutToQuit();
 
 private:
+    // The start's steps, in their order: the files and looks; the single
+    // instance and screen; the splash and wait cursor; the stream server and
+    // message loops; the database check; the logic layer; the plug-ins; the
+    // splash's end with the plug-in notices; the web server and user
+    // interface; the login.
+    void LoadLooks();
+    bool MayStart();
+    void ShowStartupSplash(const QString& text);
+    void StartStreamServerAndLoops(const QString& text);
+    bool CheckDatabases(const QString& text);
+    bool StartLogic(const QString& text);
+    void StartPlugins(const QString& text);
+    void EndSplash();
+    void StartWebServerAndGui();
+    bool LogIn();
+    void CloseSplashAndCursor();
+
     void InitLibxml2();
     void InitLibraryPath();
     void LoadFont();
@@ -104,6 +122,8 @@ private:
     QPointer<CInitGuiObject> m_pInitGuiObject;
     QPointer<StreamServer> m_pStreamServer;
     QPointer<CInitWebServerObject> m_pWebServer;
+    // Held from the splash's start to its end (or a failure of the start).
+    std::unique_ptr<COverrideCursorGuard> m_pWaitCursor;
     bool m_bPluginInited = false;
     // Why the plug-in list could not be read (empty when it could), and the
     // plug-ins left out, each with its reason.
