@@ -17,7 +17,7 @@ CWarningDlgScript* g_script = nullptr;
 } // namespace
 
 CWarningDlg::CWarningDlg(Kind kind, const QString& title, const QString& text, QWidget* parent)
-    : CBaseDialog(parent, true, kind != Information, true, false, true)
+    : CBaseDialog(parent, true, kind == Question || kind == SaveQuestion, true, false, true)
 {
     setObjectName(QStringLiteral("CWarningDlg"));
     SetTitle(title);
@@ -26,8 +26,9 @@ CWarningDlg::CWarningDlg(Kind kind, const QString& title, const QString& text, Q
     layout->setContentsMargins(16, 16, 16, 8);
     layout->setSpacing(12);
     auto* icon = new QLabel(GetSetUpUiWidget());
-    const QStyle::StandardPixmap pixmap =
-        kind != Information ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation;
+    const QStyle::StandardPixmap pixmap = kind == Information ? QStyle::SP_MessageBoxInformation
+                                          : kind == Critical  ? QStyle::SP_MessageBoxCritical
+                                                              : QStyle::SP_MessageBoxQuestion;
     icon->setPixmap(style()->standardIcon(pixmap).pixmap(32, 32));
     icon->setAlignment(Qt::AlignTop);
     layout->addWidget(icon);
@@ -59,6 +60,11 @@ int CWarningDlg::ShowMessageInfo(const QString& title, const QString& text, QWid
 int CWarningDlg::AskToSave(const QString& title, const QString& text, QWidget* parent)
 {
     return Run(SaveQuestion, title, text, parent);
+}
+
+int CWarningDlg::ShowErrorInfo(const QString& title, const QString& text, QWidget* parent)
+{
+    return Run(Critical, title, text, parent);
 }
 
 int CWarningDlg::Run(Kind kind, const QString& title, const QString& text, QWidget* parent)

@@ -26,7 +26,8 @@ public:
         Information,
         Question,
         // "Save", "Don't Save" and "Cancel"; "Don't Save" ends it with DiscardAnswer.
-        SaveQuestion
+        SaveQuestion,
+        Critical
     };
 
     CWarningDlg(Kind kind, const QString& title, const QString& text, QWidget* parent = nullptr);
@@ -47,6 +48,8 @@ public:
     static int AskToSave(const QString& title, const QString& text, QWidget* parent = nullptr);
     // Tells, with a confirm button only; 1 when confirmed, 0 when closed.
     static int ShowMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
+    // The same for an error the operator cannot go on from (the error icon).
+    static int ShowErrorInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
 
 private:
     static int Run(Kind kind, const QString& title, const QString& text, QWidget* parent);

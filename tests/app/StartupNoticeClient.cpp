@@ -1,19 +1,22 @@
 // The client for the start-up notice test, started as the program's entry
 // starts it. Every message box the start shows is printed on one line,
-//   BOX <title> | <text, lines joined by " / "> | on screen <0|1> | main window <0|1>
+//   BOX <title> | <text, lines joined by " / "> | on screen <0|1> | main window <0|1> | icon <name>
 // (on screen: visible, inside the screen, with no splash screen left over
-// it; main window: one was shown by then), and closed with its confirm
-// button as a person would. Once the main window is made it prints MAIN and
-// the client quits.
+// it; main window: one was shown by then; icon: the style's message icon
+// its picture shows, "information", "critical", "question", "warning" or
+// "none"), and closed with its confirm button as a person would. Once the
+// main window is made it prints MAIN and the client quits.
 //   StartupNoticeClient --prepare <program folder>   automatic login
 //   StartupNoticeClient --run <program folder>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QSplashScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -38,6 +41,51 @@ bool Shown(QWidget* window)
     return true;
 }
 
+// The message icon whose opaque pixels the box's picture shows where its
+// icon label draws.
+const char* IconShown(QWidget* box)
+{
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const struct
+    {
+        const char* name;
+        QStyle::StandardPixmap pixmap;
+    } icons[] = {{"information", QStyle::SP_MessageBoxInformation},
+                 {"critical", QStyle::SP_MessageBoxCritical},
+                 {"question", QStyle::SP_MessageBoxQuestion},
+                 {"warning", QStyle::SP_MessageBoxWarning}};
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->pixmap() == nullptr || label->pixmap()->isNull())
+            continue;
+        const QRect drawn = QStyle::alignedRect(label->layoutDirection(),
+                                                QStyle::visualAlignment(label->layoutDirection(), label->alignment()),
+                                                label->pixmap()->size(), label->contentsRect());
+        const QPoint at = label->mapTo(box, drawn.topLeft());
+        for (const auto& icon : icons) {
+            const QImage expected = box->style()
+                                        ->standardIcon(icon.pixmap)
+                                        .pixmap(drawn.size())
+                                        .toImage()
+                                        .convertToFormat(QImage::Format_ARGB32);
+            long long difference = 0;
+            int opaque = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    const QRgb want = expected.pixel(x, y);
+                    if (qAlpha(want) != 255 || !shown.rect().contains(at + QPoint(x, y)))
+                        continue;
+                    const QRgb got = shown.pixel(at + QPoint(x, y));
+                    difference += qAbs(qRed(got) - qRed(want)) + qAbs(qGreen(got) - qGreen(want)) +
+                                  qAbs(qBlue(got) - qBlue(want));
+                    ++opaque;
+                }
+            if (opaque > 0 && difference <= opaque * 6)
+                return icon.name;
+        }
+    }
+    return "none";
+}
+
 bool MainWindowShown()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -60,8 +108,8 @@ void WatchBoxes(QObject* owner)
             seen->insert(box);
             QString text = box->GetText();
             text.replace(QLatin1Char('\n'), QStringLiteral(" / "));
-            std::printf("BOX %s | %s | on screen %d | main window %d\n", box->GetTitle().toUtf8().constData(),
-                        text.toUtf8().constData(), Shown(box) ? 1 : 0, MainWindowShown() ? 1 : 0);
+            std::printf("BOX %s | %s | on screen %d | main window %d | icon %s\n", box->GetTitle().toUtf8().constData(),
+                        text.toUtf8().constData(), Shown(box) ? 1 : 0, MainWindowShown() ? 1 : 0, IconShown(box));
             std::fflush(stdout);
             QPointer<QPushButton> ok = box->GetConfirmBtn();
             QTimer::singleShot(0, [ok] {

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # A damaged program file at start (under Xvfb, automatic login): each case
 # must show its message in a box before any main window, and log it.
-#  - a damaged Entity database: the box names the file, the start ends with
-#    -1 and no file is changed;
+#  - a damaged Entity database: the box names the file with the error icon,
+#    the start ends with -1 and no file is changed;
 #  - a plug-in list ("Plugin.xml") that cannot be read: the box names the file
 #    and the line, then the client goes on to its main window without its
 #    plug-ins, and the list is left as it is;
 #  - a listed plug-in that does not load: the box names it, then the client
 #    goes on to its main window without it.
+# The notices after which the client goes on carry the information icon.
 set -euo pipefail
 . "$(dirname "$0")/Display.sh"
 work=$(mktemp -d)
@@ -39,8 +40,11 @@ sums() {
 fail() { echo "FAIL ($case): $*"; cat "$work/out"; kelm | tail -20; exit 1; }
 
 # case name, how the folder is damaged, the text the box starts with, whether the client goes on
+# (with the information icon; else the error icon)
 run_case() {
   case=$1 damage=$2 expected=$3 goes_on=$4
+  local icon=critical
+  [ "$goes_on" = yes ] && icon=information
   rm -rf "$program"
   cp -a "$base" "$program"
   eval "$damage"
@@ -59,8 +63,12 @@ run_case() {
     *) fail "the box says: $box" ;;
   esac
   case "$box" in
-    *"| on screen 1 | main window 0") ;;
+    *"| on screen 1 | main window 0 | icon "*) ;;
     *) fail "the box was not on screen before any main window: $box" ;;
+  esac
+  case "$box" in
+    *"| icon $icon") ;;
+    *) fail "the box does not show the $icon icon: $box" ;;
   esac
   if [ "$goes_on" = yes ]; then
     [ "$rc" -eq 0 ] || fail "exit code $rc, expected the main window"

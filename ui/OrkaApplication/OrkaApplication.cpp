@@ -226,9 +226,9 @@ bool COrkaApplication::CheckDatabases(const QString& text)
     QString error;
     if (!InitDatabase(error)) {
         KELM_LOG("InitDatabase Failed.");
-        // Told in a box of its own, above everything.
+        // Told in a box of its own, above everything; the start ends here.
         CloseSplashAndCursor();
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(
+        OrkaGUIToolkit::CWarningDlg::ShowErrorInfo(
             tr("Orka-6300"), error.isEmpty() ? tr("The databases could not be checked; the log tells why.") : error,
             nullptr);
         return false;
