@@ -69,7 +69,6 @@ CStreamPlayWindow::CStreamPlayWindow(const QList<int>& liveViewActions, const QL
 {
     OrkaPlayWindow::CLiveViewEvent::RegisterMetaType();
     Base::RegisterMetaType<CLiveViewController::CycleState>("CLiveViewController::CycleState");
-    Base::RegisterMetaType<orka6300::Alarm::AlarmType>("orka6300::Alarm::AlarmType");
     setObjectName(kNotSelectedName);
 
     m_pStateBar = new CStreamPlayStateBar(1, this, 0);

@@ -8,7 +8,8 @@ namespace OrkaPlayWindow {
 
 CStreamPlayWindowAlarmListener::CStreamPlayWindowAlarmListener()
 {
-    Base::RegisterMetaType<orka6300::Alarm::AlarmType>("Alarm::AlarmType");
+    // Under the name its signal gives it, for the windows it may reach queued.
+    Base::RegisterMetaType<orka6300::Alarm::AlarmType>("orka6300::Alarm::AlarmType");
     if (CPublicClientController* controller = CPublicClientController::Instance())
         connect(controller, &CPublicClientController::SignalClientAlarmEvent, this,
                 &CStreamPlayWindowAlarmListener::OnClientAlarmEvent);

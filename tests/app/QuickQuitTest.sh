@@ -2,7 +2,8 @@
 # Quitting the client as soon as its main window is made (under Xvfb,
 # automatic login, 1024 cameras): the window's first timers come due while
 # the shut-down waits for the stream server. The client must open nothing
-# then and exit promptly; a hang fails after a bounded wait.
+# then and exit promptly; a hang fails after a bounded wait. The start
+# warns of no meta type registered twice.
 set -euo pipefail
 . "$(dirname "$0")/Display.sh"
 make_program
@@ -26,4 +27,7 @@ set -e
 client=""
 [ "$rc" -eq 0 ] || fail "exit code $rc"
 kelm | grep -qx 'UnintStreamServer Success.' || fail "the shut-down did not stop the stream server"
+# A name our types travel under stands for one type: Qt warns when one is
+# registered for another.
+! grep '^QMetaType::' "$work/client.out" || fail "a meta type name registered for two types"
 echo OK

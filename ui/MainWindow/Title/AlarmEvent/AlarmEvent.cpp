@@ -74,7 +74,6 @@ CAlarmEvent::CAlarmEvent(QWidget* parent) : CBaseFrame(parent), m_ui(new Ui::CAl
     connect(m_eventProxy, &QAbstractItemModel::rowsInserted, this, &CAlarmEvent::OnEventRowInserted);
 
     Base::RegisterMetaType<ID>("ID");
-    Base::RegisterMetaType<int>("Alarm::AlarmType");
     CPublicClientController* controller = CPublicClientController::Instance();
     if (controller != nullptr)
         connect(this, &CAlarmEvent::SignalShowAlarmVideoOnTvWall, controller,

@@ -1,16 +1,11 @@
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmEventAlarmListener.h"
-#include "Base/QtMetaType.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
 
 #include "UiDataController/PublicClientController.h"
 
-CAlarmEventAlarmListener::CAlarmEventAlarmListener()
-{
-    Base::RegisterMetaType<int>("Alarm::AlarmType");
-    Attach();
-}
+CAlarmEventAlarmListener::CAlarmEventAlarmListener() { Attach(); }
 
 void CAlarmEventAlarmListener::Attach()
 {
