@@ -33,12 +33,15 @@ endif()
 # A program that loads plug-ins: they take the logic layer, the device SDK
 # layer, the database access and the logger from it, so it exports its
 # symbols and keeps every object of those libraries (a plug-in may ask for one
-# the program never calls itself).
+# the program never calls itself). The toolkit too: a plug-in's dialog derives
+# from its base dialog, whose type and virtual functions the loader binds when
+# the plug-in is loaded, also in a program that never shows a window.
 function(orka_plugin_host target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(${target} PRIVATE orka_platform_orkaguitoolkit)
   target_link_options(${target} PRIVATE LINKER:--whole-archive $<TARGET_FILE:orka_platform_vexnetsdk>
     $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> $<TARGET_FILE:orka_sqlite3do>
-    LINKER:--no-whole-archive)
+    $<TARGET_FILE:orka_platform_orkaguitoolkit> LINKER:--no-whole-archive)
 endfunction()
 
 # A program that loads the main-view plug-in as well (in place of
