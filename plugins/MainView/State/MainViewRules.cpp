@@ -97,6 +97,7 @@ SplitChange ChangeSplit(MainViewState& state, int splitType)
     const int count = orka6300::GetSplitWindowCount(splitType);
     if (count <= 0)
         return change;
+    const int shownBefore = WindowCount(state);
     state.splitType = splitType;
     if (static_cast<int>(state.windows.size()) < count)
         state.windows.resize(count);
@@ -105,10 +106,12 @@ SplitChange ChangeSplit(MainViewState& state, int splitType)
         WindowContent& content = state.windows[i];
         if (content.IsEmpty())
             continue;
+        const bool wasShown = i < shownBefore;
         if (i >= count) {
-            change.stop.push_back(i);
-            content = WindowContent();
-        } else if (content.streamType != stream) {
+            // Hidden windows keep what they show, to show it again when the split grows.
+            if (wasShown)
+                change.stop.push_back(i);
+        } else if (!wasShown || content.streamType != stream) {
             content.streamType = stream;
             change.restart.push_back(i);
         }

@@ -69,12 +69,14 @@ struct MainViewState
 
 int WindowCount(const MainViewState& state);
 
-// What a split change asks of the windows.
+// What a split change asks of the windows. A window the split hides keeps
+// what it shows, stopped, until a split shows it again.
 struct SplitChange
 {
     // Windows beyond the new count that showed something: stop them.
     std::vector<int> stop;
-    // Windows that stay and show something on the other stream now: start again.
+    // Windows that show something on the other stream now, or are shown
+    // again: start them (on the split's stream).
     std::vector<int> restart;
 };
 

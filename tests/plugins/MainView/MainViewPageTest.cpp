@@ -260,7 +260,30 @@ TEST_F(MainViewPageTest, DroppedCameraPreviewsOnTheStreamOfTheSplit)
     EXPECT_TRUE(assembly::WaitFor([&] { return !m_page->GetWindow(9)->IsPreview(); })) << "beyond the split: stopped";
     ASSERT_TRUE(Previews(2, camera));
     EXPECT_EQ(StartsOnStream(0), 2) << "back on the main stream";
-    EXPECT_TRUE(m_page->State().windows[9].IsEmpty());
+    EXPECT_EQ(m_page->State().windows[9].cameraID, other) << "kept while hidden";
+}
+
+// Four live windows, one window, four again: the three hidden windows stop
+// while hidden and come back live with their cameras.
+TEST_F(MainViewPageTest, WindowsHiddenByASmallerSplitComeBackLive)
+{
+    for (int window = 0; window < 4; ++window) {
+        PressRow(CameraRow(RecorderCamera(window + 1)));
+        DropOn(window);
+        ASSERT_TRUE(Previews(window, RecorderCamera(window + 1))) << window;
+    }
+    Choose(0);
+    for (int window = 1; window < 4; ++window)
+        EXPECT_TRUE(assembly::WaitFor([&] { return !m_page->GetWindow(window)->IsPreview(); }))
+            << window << " streams while hidden";
+    ASSERT_TRUE(Previews(0, RecorderCamera(1)));
+    const int starts = StartsOnStream(0);
+
+    Choose(1);
+    EXPECT_EQ(ShownWindows(), 4);
+    for (int window = 0; window < 4; ++window)
+        EXPECT_TRUE(Previews(window, RecorderCamera(window + 1))) << window;
+    EXPECT_EQ(StartsOnStream(0), starts + 3) << "the three shown again start, the first goes on";
 }
 
 // A group dropped on a window cycles through its cameras there.

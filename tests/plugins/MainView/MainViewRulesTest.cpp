@@ -98,7 +98,7 @@ TEST(MainViewRulesTest, MoreThanFourWindowsTakeTheSubStream)
         EXPECT_EQ(StreamTypeForWindows(c.first), c.second) << c.first << " windows";
 }
 
-TEST(MainViewRulesTest, SplitChangeStopsWindowsBeyondItAndRestartsOnTheOtherStream)
+TEST(MainViewRulesTest, SplitChangeStopsWindowsBeyondItKeepingThemAndRestartsOnTheOtherStream)
 {
     // Four windows on the main stream grow to sixteen: both cameras go to the sub stream.
     MainViewState four = StateWith(1, {{0, 7}, {3, 9}});
@@ -108,17 +108,30 @@ TEST(MainViewRulesTest, SplitChangeStopsWindowsBeyondItAndRestartsOnTheOtherStre
     EXPECT_EQ(four.windows.size(), 16u);
     EXPECT_TRUE((four.windows[3] == WindowContent{9, -1, SubStream}));
 
-    // Sixteen shrink to four: windows 5 and 12 stop and forget their cameras,
+    // Sixteen shrink to four: windows 5 and 12 stop but keep their cameras,
     // window 0 goes back to the main stream, the selection beyond returns to 0.
     MainViewState sixteen = StateWith(6, {{0, 7}, {5, 8}, {12, 9}});
     sixteen.selected = 12;
     change = ChangeSplit(sixteen, 1);
     EXPECT_EQ(change.stop, (std::vector<int>{5, 12}));
     EXPECT_EQ(change.restart, (std::vector<int>{0}));
-    EXPECT_TRUE(sixteen.windows[5].IsEmpty() && sixteen.windows[12].IsEmpty());
+    EXPECT_EQ(sixteen.windows[5].cameraID, 8);
+    EXPECT_EQ(sixteen.windows[12].cameraID, 9);
     EXPECT_EQ(sixteen.windows[0].streamType, MainStream);
     EXPECT_EQ(sixteen.selected, 0);
     EXPECT_EQ(WindowCount(sixteen), 4);
+
+    // Down to one, the hidden windows are not stopped again; back to nine,
+    // those the split shows start again on its stream, 12 stays hidden.
+    change = ChangeSplit(sixteen, 0);
+    EXPECT_TRUE(change.stop.empty() && change.restart.empty());
+    change = ChangeSplit(sixteen, 4);
+    EXPECT_TRUE(change.stop.empty());
+    EXPECT_EQ(change.restart, (std::vector<int>{0, 5}));
+    EXPECT_TRUE((sixteen.windows[5] == WindowContent{8, -1, SubStream}));
+    EXPECT_EQ(sixteen.windows[12].cameraID, 9);
+    change = ChangeSplit(sixteen, 6);
+    EXPECT_EQ(change.restart, (std::vector<int>{12}));
 
     // Nine to sixty-four: the same stream, nothing to do.
     MainViewState nine = StateWith(4, {{8, 7}});
