@@ -105,7 +105,11 @@ QStandardItemModel* CEncodeDevicePage::GetTypeModel()
 
 void CEncodeDevicePage::ShowItem(const QModelIndex*) {}
 
-void CEncodeDevicePage::OnUserLogin() {}
+void CEncodeDevicePage::OnUserLogin()
+{
+    // Also after a right given or taken away elsewhere: the buttons follow at once.
+    UpdateButtons();
+}
 
 void CEncodeDevicePage::Reload()
 {
@@ -138,9 +142,11 @@ void CEncodeDevicePage::UpdateButtons()
 {
     if (!m_list)
         return;
+    const bool right = HasManageRight();
     const bool selected = SelectedDevice() != -1;
-    m_modify->setEnabled(selected);
-    m_delete->setEnabled(selected);
+    m_add->setEnabled(right);
+    m_modify->setEnabled(right && selected);
+    m_delete->setEnabled(right && selected);
 }
 
 void CEncodeDevicePage::OnDeviceListChanged(const Param& param)
@@ -161,10 +167,15 @@ void CEncodeDevicePage::OnFirstLoginFailed(int deviceID, uint error)
                                       true);
 }
 
-bool CEncodeDevicePage::MayManageDevices()
+bool CEncodeDevicePage::HasManageRight() const
 {
     IUserConfig* users = m_system != nullptr ? m_system->GetUserConfig() : nullptr;
-    if (users != nullptr && users->HasPermission(Permission::DeviceManagement, -1, -1, std::string()))
+    return users != nullptr && users->HasPermission(Permission::DeviceManagement, -1, -1, std::string());
+}
+
+bool CEncodeDevicePage::MayManageDevices()
+{
+    if (HasManageRight())
         return true;
     UiDataController::ShowInformation(tr("No permission for this operation."), m_widget, false);
     return false;

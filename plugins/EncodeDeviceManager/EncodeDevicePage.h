@@ -3,8 +3,9 @@
 // The plug-in's page in the device management module: its one device type
 // for the device-type tree, and the list of its devices with their address,
 // channel count and login state, where devices are added, changed and
-// deleted (right 300, checked at each command). The list follows the
-// manager's device list notifications, which may come from any thread.
+// deleted (right 300, checked at each command; the buttons follow it). The
+// list follows the manager's device list notifications, which may come from
+// any thread.
 
 #include <vector>
 
@@ -78,6 +79,7 @@ private:
     void OnDeviceListChanged(const Param& param) override;
     // Right 300 of the user logged in now; a refusal is told with a notice.
     bool MayManageDevices();
+    bool HasManageRight() const;
     int SelectedDevice() const;
     std::vector<DeviceRow> Rows() const;
     QString StateText(int deviceID) const;

@@ -438,10 +438,14 @@ TEST_F(EncodeDevicePageTest, EveryCommandNeedsTheDeviceManagementRight)
 {
     const int id = AddLobby();
     const std::vector<std::string> before = Stored();
-    m_system.rights.manageDevices = false;
     Select(id);
+    m_system.rights.manageDevices = false;
+    m_page->OnUserLogin();
     for (const char* button : {"m_pBtnAdd", "m_pBtnModify", "m_pBtnDelete"}) {
         SCOPED_TRACE(button);
+        EXPECT_FALSE(Button(button)->isEnabled());
+        // A button enabled by mistake still does nothing without the right.
+        Button(button)->setEnabled(true);
         m_notices.texts.clear();
         OrkaGUIToolkit::CWarningDlgScript script({1});
         EXPECT_FALSE(RunForm(button, [](QDialog*) {}).opened);
@@ -452,6 +456,7 @@ TEST_F(EncodeDevicePageTest, EveryCommandNeedsTheDeviceManagementRight)
 
     // A right taken away while the form is open is checked again at OK.
     m_system.rights.manageDevices = true;
+    m_page->OnUserLogin();
     const FormResult result = RunForm("m_pBtnAdd", [this](QDialog* dialog) {
         Fill("Late", "10.7.0.9", "8000", "admin", "pw")(dialog);
         m_system.rights.manageDevices = false;

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPushButton>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -226,6 +227,36 @@ TEST_F(ResourceMgrTest, ServerTabShowsThePageOfTheChosenType)
     EXPECT_EQ(module->StackedWidget()->currentIndex(), 1);
     module->SetCurrentTab(0);
     EXPECT_EQ(module->StackedWidget()->currentWidget(), module->SMSManage());
+}
+
+// The device management right taken away through the user store (as the
+// protocol does) while the Encoding Devices page is shown: its buttons follow
+// at once, and come back with the right.
+TEST_F(ResourceMgrTest, EncodingDevicesPageFollowsTheRightAtOnce)
+{
+    CUser* admin = Users()->GetUserByName("admin1");
+    ASSERT_NE(admin, nullptr);
+    const std::vector<UserPermissionInfo> both = {{Permission::GroupManagement, -1, -1, ""},
+                                                  {Permission::DeviceManagement, -1, -1, ""}};
+    ASSERT_TRUE(admin->SetPermissions(both));
+    CResourceMgr* module = Module();
+    module->SetCurrentTab(0);
+    QWidget* page = module->EncodeDevicePage();
+    ASSERT_NE(page, nullptr);
+    auto* list = page->findChild<QTreeWidget*>(QStringLiteral("m_pDeviceList"));
+    ASSERT_TRUE(assembly::WaitFor([&] { return list->topLevelItemCount() > 0; }));
+    list->setCurrentItem(list->topLevelItem(0));
+    const auto buttons = [page] {
+        QString states;
+        for (const char* name : {"m_pBtnAdd", "m_pBtnModify", "m_pBtnDelete"})
+            states += page->findChild<QPushButton*>(QLatin1String(name))->isEnabled() ? '1' : '0';
+        return states;
+    };
+    ASSERT_EQ(buttons(), QStringLiteral("111"));
+    ASSERT_TRUE(admin->SetPermissions({both[0]}));
+    EXPECT_TRUE(assembly::WaitFor([&] { return buttons() == QStringLiteral("000"); })) << buttons().toStdString();
+    ASSERT_TRUE(admin->SetPermissions(both));
+    EXPECT_TRUE(assembly::WaitFor([&] { return buttons() == QStringLiteral("111"); })) << buttons().toStdString();
 }
 
 // A type that is still off brings the "Add Device Type" row; its dialog
