@@ -1,6 +1,8 @@
 #include "SendMail/SendMail.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <vector>
 
 #include <curl/curl.h>
@@ -32,11 +35,23 @@ std::mutex g_mutex;
 std::map<const MailRecord*, MailText> g_texts;
 SendMail::Settings g_settings;
 thread_local std::string t_lastError;
+thread_local SendMail::Failure t_lastFailure = SendMail::Failure::None;
+thread_local SendMail::CCancel* t_cancel = nullptr;
 
-void Fail(const std::string& reason)
+void Fail(const std::string& reason, SendMail::Failure kind = SendMail::Failure::Other)
 {
     t_lastError = reason;
-    ORKA_LOG_ERROR(kLogger, "%s", reason.c_str());
+    t_lastFailure = kind;
+    if (kind == SendMail::Failure::Cancelled)
+        ORKA_LOG_INFO(kLogger, "%s", reason.c_str());
+    else
+        ORKA_LOG_ERROR(kLogger, "%s", reason.c_str());
+}
+
+void ClearFailure()
+{
+    t_lastError.clear();
+    t_lastFailure = SendMail::Failure::None;
 }
 
 // A terminated text within its field.
@@ -144,11 +159,39 @@ int DebugLine(CURL*, curl_infotype type, char* data, size_t size, void*)
     return 0;
 }
 
-// Ends the transfer, the wait for any answer of the server included, once
-// the send time-out has passed (checked at least once a second).
-int PastDeadline(void* deadline, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// What ends a transfer early: its deadline, or its cancel.
+struct TransferEnd
 {
-    return std::chrono::steady_clock::now() >= *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
+    std::chrono::steady_clock::time_point deadline;
+    SendMail::CCancel* cancel = nullptr;
+    // The transfer's open sockets (its thread only).
+    std::set<curl_socket_t> sockets;
+
+    bool Late() const { return std::chrono::steady_clock::now() >= deadline; }
+    bool Cancelled() const { return cancel != nullptr && cancel->IsCancelled(); }
+};
+
+curl_socket_t OpenSocket(void* end, curlsocktype, curl_sockaddr* address)
+{
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD)
+        static_cast<TransferEnd*>(end)->sockets.insert(socket);
+    return socket;
+}
+
+int CloseSocket(void* end, curl_socket_t socket)
+{
+    static_cast<TransferEnd*>(end)->sockets.erase(socket);
+    return ::close(socket);
+}
+
+// Ends the transfer, the wait for any answer of the server included, once
+// the send time-out has passed or the send is cancelled; curl asks at least
+// once a second, also where it blocks (the answer to QUIT).
+int TransferEnds(void* end, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* e = static_cast<const TransferEnd*>(end);
+    return e->Late() || e->Cancelled() ? 1 : 0;
 }
 
 // The texts kept for the record since it was built, and the settings now.
@@ -172,8 +215,7 @@ std::string SmtpUrl(const char* server, int port, bool implicitTls)
 }
 
 // TLS, the time-outs and the debug log of one transfer.
-void SetTransfer(CURL* curl, const SendMail::Settings& settings, bool requireTls, char* errorText,
-                 std::chrono::steady_clock::time_point* deadline)
+void SetTransfer(CURL* curl, const SendMail::Settings& settings, bool requireTls, char* errorText, TransferEnd* end)
 {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -192,8 +234,12 @@ void SetTransfer(CURL* curl, const SendMail::Settings& settings, bool requireTls
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, (settings.sendTimeoutMs + 999) / 1000));
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, PastDeadline);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, deadline);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TransferEnds);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, end);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, end);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, end);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, DebugLine);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
 }
@@ -250,9 +296,89 @@ curl_mime* Body(CURL* curl, const MailRecord& mail, const MailText& text)
     return mime;
 }
 
+} // namespace
+
+namespace SendMail {
+
+// Runs one transfer to its end, its deadline or its cancel: a cancel wakes
+// the wait at once.
+class CTransferWatch
+{
+public:
+    CTransferWatch(CURL* curl, TransferEnd& end) : m_curl(curl), m_multi(curl_multi_init()), m_end(end)
+    {
+        if (m_multi != nullptr)
+            curl_multi_add_handle(m_multi, m_curl);
+        m_watched = m_end.cancel == nullptr || m_end.cancel->Watch(m_multi);
+    }
+    ~CTransferWatch()
+    {
+        if (m_end.cancel != nullptr && m_watched)
+            m_end.cancel->Unwatch(m_multi);
+        if (m_multi != nullptr) {
+            curl_multi_remove_handle(m_multi, m_curl);
+            curl_multi_cleanup(m_multi);
+        }
+    }
+
+    enum Outcome
+    {
+        Done,
+        Late,
+        Cancelled,
+    };
+    Outcome Run(CURLcode& code)
+    {
+        code = CURLE_FAILED_INIT;
+        if (m_multi == nullptr)
+            return Done;
+        for (;;) {
+            if (!m_watched || m_end.Cancelled())
+                return Drop(Cancelled);
+            int running = 0;
+            if (curl_multi_perform(m_multi, &running) != CURLM_OK)
+                return Done;
+            if (running == 0) {
+                int left = 0;
+                while (CURLMsg* message = curl_multi_info_read(m_multi, &left))
+                    if (message->msg == CURLMSG_DONE)
+                        code = message->data.result;
+                if (code == CURLE_ABORTED_BY_CALLBACK)
+                    return Drop(m_end.Cancelled() ? Cancelled : Late);
+                return Done;
+            }
+            if (m_end.Cancelled())
+                return Drop(Cancelled);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end.deadline -
+                                                                                    std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return Drop(Late);
+            curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(std::min<long long>(left.count(), 1000)), nullptr);
+        }
+    }
+
+private:
+    // Cut off, so that closing waits for no answer either (curl would say QUIT and wait for its answer).
+    Outcome Drop(Outcome outcome)
+    {
+        for (curl_socket_t socket : m_end.sockets)
+            ::shutdown(socket, SHUT_RDWR);
+        return outcome;
+    }
+
+    CURL* m_curl;
+    CURLM* m_multi;
+    TransferEnd& m_end;
+    bool m_watched = true;
+};
+
+} // namespace SendMail
+
+namespace {
+
 int Send(const char* server, int port, const char* account, const char* password, MailRecord* mail, bool requireTls)
 {
-    t_lastError.clear();
+    ClearFailure();
     if (mail == nullptr || server == nullptr || *server == '\0' || port < 1 || port > 65535) {
         Fail("The mail, the server or the port is missing.");
         return -1;
@@ -277,8 +403,9 @@ int Send(const char* server, int port, const char* account, const char* password
     const std::string url = SmtpUrl(server, port, requireTls && port == settings.implicitTlsPort);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     char errorText[CURL_ERROR_SIZE] = {0};
-    std::chrono::steady_clock::time_point deadline;
-    SetTransfer(curl, settings, requireTls, errorText, &deadline);
+    TransferEnd end;
+    end.cancel = t_cancel;
+    SetTransfer(curl, settings, requireTls, errorText, &end);
     if (mail->Authenticate != 0 && account != nullptr && *account != '\0') {
         curl_easy_setopt(curl, CURLOPT_USERNAME, account);
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password != nullptr ? password : "");
@@ -293,15 +420,35 @@ int Send(const char* server, int port, const char* account, const char* password
     curl_mime* mime = Body(curl, *mail, text);
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
 
-    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.sendTimeoutMs);
-    const CURLcode code = curl_easy_perform(curl);
+    const auto start = std::chrono::steady_clock::now();
+    end.deadline = start + std::chrono::milliseconds(settings.sendTimeoutMs);
+    CURLcode code = CURLE_OK;
+    SendMail::CTransferWatch::Outcome outcome;
+    {
+        SendMail::CTransferWatch transfer(curl, end);
+        outcome = transfer.Run(code);
+    }
     curl_mime_free(mime);
     curl_slist_free_all(headers);
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
+    const std::string to = "Sending mail to " + std::string(server) + ":" + std::to_string(port);
+    const long long waited = std::max<long long>(
+        1, (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() +
+            500) /
+               1000);
+    if (outcome == SendMail::CTransferWatch::Cancelled) {
+        Fail(to + " was cancelled.", SendMail::Failure::Cancelled);
+        return -1;
+    }
+    if (outcome == SendMail::CTransferWatch::Late || code == CURLE_OPERATION_TIMEDOUT) {
+        Fail(to + " failed: the server gave no answer in " + std::to_string(waited) + " s.",
+             SendMail::Failure::NoAnswer);
+        return -1;
+    }
     if (code != CURLE_OK) {
         // curl's texts name the server and the failure, never the login.
-        Fail("Sending mail to " + std::string(server) + ":" + std::to_string(port) +
+        Fail(to +
              " failed: " + (errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code))));
         return -1;
     }
@@ -316,7 +463,7 @@ extern "C" {
 int construct_mail(MailRecord* mail, const MailAddressRecord* sender, const MailAddressRecord* receivers, int count,
                    const char* subject, const char* priority, const char* body, const char* charset, int authenticate)
 {
-    t_lastError.clear();
+    ClearFailure();
     if (mail == nullptr || sender == nullptr || (count > 0 && receivers == nullptr)) {
         Fail("The mail has no record or no sender.");
         return -1;
@@ -450,5 +597,36 @@ Settings GetSettings()
 }
 
 std::string LastError() { return t_lastError; }
+
+Failure LastFailure() { return t_lastFailure; }
+
+void CCancel::Cancel()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cancelled = true;
+    for (void* transfer : m_transfers)
+        curl_multi_wakeup(static_cast<CURLM*>(transfer));
+}
+
+void CCancel::Reset() { m_cancelled = false; }
+
+bool CCancel::Watch(void* transfer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_cancelled)
+        return false;
+    m_transfers.insert(transfer);
+    return true;
+}
+
+void CCancel::Unwatch(void* transfer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_transfers.erase(transfer);
+}
+
+CWatchCancel::CWatchCancel(CCancel& cancel) : m_previous(t_cancel) { t_cancel = &cancel; }
+
+CWatchCancel::~CWatchCancel() { t_cancel = m_previous; }
 
 } // namespace SendMail

@@ -11,9 +11,13 @@
 // (the system's by default). No log line or error text holds an account
 // or a password.
 //
-// Results: 0 done, -1 failed.
+// Results: 0 done, -1 failed. A send on a thread that watches a
+// SendMail::CCancel ends as soon as it is cancelled.
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
+#include <set>
 #include <string>
 
 extern "C" {
@@ -97,5 +101,54 @@ Settings GetSettings();
 
 // The reason the calling thread's last send failed (never a credential).
 std::string LastError();
+
+enum class Failure
+{
+    None,
+    // The server took no connection or gave no answer in time.
+    NoAnswer,
+    Cancelled,
+    Other,
+};
+// What kind of failure the calling thread's last send was.
+Failure LastFailure();
+
+// Ends sends before their time-outs (a program that closes waits for no mail
+// server): once cancelled, the send each watching thread runs fails at once,
+// and so does every later one at its start, until Reset. Any thread.
+class CCancel
+{
+public:
+    CCancel() = default;
+    CCancel(const CCancel&) = delete;
+    CCancel& operator=(const CCancel&) = delete;
+
+    void Cancel();
+    void Reset();
+    bool IsCancelled() const { return m_cancelled.load(); }
+
+private:
+    friend class CTransferWatch;
+    // False, keeping nothing, once cancelled.
+    bool Watch(void* transfer);
+    void Unwatch(void* transfer);
+
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_mutex;
+    std::set<void*> m_transfers;
+};
+
+// While it lives, the sends of the calling thread watch `cancel`.
+class CWatchCancel
+{
+public:
+    explicit CWatchCancel(CCancel& cancel);
+    ~CWatchCancel();
+    CWatchCancel(const CWatchCancel&) = delete;
+    CWatchCancel& operator=(const CWatchCancel&) = delete;
+
+private:
+    CCancel* m_previous;
+};
 
 } // namespace SendMail

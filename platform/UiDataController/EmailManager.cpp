@@ -1,5 +1,8 @@
 #include "EmailManager.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QDateTime>
 #include <QMetaObject>
 
@@ -50,8 +53,11 @@ void CEmailManager::StopSending()
             return;
         m_stop = true;
     }
+    // The mail being sent is not waited for: a silent server would hold the close up.
+    m_cancel.Cancel();
     m_wake.notify_all();
     m_thread.join();
+    m_cancel.Reset();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_thread = std::thread();
 }
@@ -64,6 +70,7 @@ bool CEmailManager::IsSending() const
 
 void CEmailManager::Run()
 {
+    const SendMail::CWatchCancel watch(m_cancel);
     for (;;) {
         Job job;
         {
@@ -77,13 +84,31 @@ void CEmailManager::Run()
         QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row), Q_ARG(int, Sending),
                                   Q_ARG(QString, QString()));
         std::string reason;
-        const bool sent = SendOne(job, reason);
+        std::string server;
+        const auto start = std::chrono::steady_clock::now();
+        const SendMail::Failure failure = SendOne(job, reason, server);
+        if (failure == SendMail::Failure::Cancelled) {
+            // Abandoned on the way out: first again at the next start.
+            QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row),
+                                      Q_ARG(int, Waiting), Q_ARG(QString, QString()));
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_front(std::move(job));
+            continue;
+        }
+        const bool silent = failure == SendMail::Failure::NoAnswer;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const int seconds = static_cast<int>(std::max<long long>(1, (waited.count() + 500) / 1000));
         QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row),
-                                  Q_ARG(int, sent ? Sent : Failed), Q_ARG(QString, QString::fromStdString(reason)));
+                                  Q_ARG(int, failure == SendMail::Failure::None ? Sent : Failed),
+                                  Q_ARG(QString, QString::fromStdString(reason)));
+        QMetaObject::invokeMethod(this, "OnServerSilence", Qt::QueuedConnection,
+                                  Q_ARG(QString, silent ? QString::fromStdString(server) : QString()),
+                                  Q_ARG(int, seconds));
     }
 }
 
-bool CEmailManager::SendOne(const Job& job, std::string& reason)
+SendMail::Failure CEmailManager::SendOne(const Job& job, std::string& reason, std::string& server)
 {
     AccountSource source;
     {
@@ -93,14 +118,15 @@ bool CEmailManager::SendOne(const Job& job, std::string& reason)
     orka6300::EmailParamStruct account;
     if (!source || !source(account) || account.SMTPAddr.empty()) {
         reason = tr("No SMTP server is set.").toStdString();
-        return false;
+        return SendMail::Failure::Other;
     }
+    server = account.SMTPAddr + ":" + std::to_string(account.SMTPPort);
     const bool login = account.EnableSmtpServerVerify;
     MailAddressRecord sender;
     if (!FillMailAddress(sender, login ? account.SMTPUserName : std::string(),
                          login ? account.SMTPUserName : std::string(), account.EmailFrom)) {
         reason = tr("The sender does not fit into a mail address (63 bytes).").toStdString();
-        return false;
+        return SendMail::Failure::Other;
     }
     MailAddressRecord receivers[3];
     int count = 0;
@@ -110,13 +136,13 @@ bool CEmailManager::SendOne(const Job& job, std::string& reason)
             continue;
         if (!FillMailAddress(receivers[count], std::string(), address, address)) {
             reason = tr("A receiver does not fit into a mail address (63 bytes).").toStdString();
-            return false;
+            return SendMail::Failure::Other;
         }
         ++count;
     }
     if (count == 0) {
         reason = tr("No receiver is set.").toStdString();
-        return false;
+        return SendMail::Failure::Other;
     }
     MailContent content;
     content.subject = job.subject;
@@ -124,20 +150,49 @@ bool CEmailManager::SendOne(const Job& job, std::string& reason)
     content.files = job.files;
     const int result = SendMailRecords(sender, receivers, count, content, login, account.EnableSSL, account.SMTPAddr,
                                        account.SMTPPort, login ? account.SMTPPwd : std::string(), &reason);
-    if (result != MailSent)
-        ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: %s", job.subject.c_str(), reason.c_str());
-    return result == MailSent;
+    if (result == MailSent)
+        return SendMail::Failure::None;
+    const SendMail::Failure failure = SendMail::LastFailure();
+    if (failure == SendMail::Failure::Cancelled)
+        return failure;
+    ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: %s", job.subject.c_str(), reason.c_str());
+    return failure == SendMail::Failure::None ? SendMail::Failure::Other : failure;
 }
 
 void CEmailManager::OnSendState(int row, int state, const QString& reason)
 {
     if (row < 0 || row >= m_model.rowCount())
         return;
+    const auto pending = [](int s) { return s == Waiting || s == Sending; };
+    const int before = m_model.item(row, SubjectColumn)->data(StateRole).toInt();
+    m_pending += (pending(state) ? 1 : 0) - (pending(before) ? 1 : 0);
     m_model.item(row, SubjectColumn)->setData(state, StateRole);
     m_model.item(row, StateColumn)->setText(StateText(state));
     m_model.item(row, ReasonColumn)->setText(reason);
     m_model.item(row, ReasonColumn)->setToolTip(reason);
     emit SignalEmailStateChanged(row, state);
+    if (pending(state) != pending(before))
+        emit SignalQueueStateChanged();
+}
+
+void CEmailManager::OnServerSilence(const QString& server, int seconds)
+{
+    if (server == m_silentServer && (server.isEmpty() || seconds == m_silentSeconds))
+        return;
+    m_silentServer = server;
+    m_silentSeconds = seconds;
+    emit SignalQueueStateChanged();
+}
+
+QString CEmailManager::QueueStateText() const
+{
+    if (m_silentServer.isEmpty())
+        return QString();
+    return tr("The mail server %1 is not answering: the last mail waited %2 s for it and failed. Mails still to "
+              "send: %3.")
+        .arg(m_silentServer)
+        .arg(m_silentSeconds)
+        .arg(m_pending);
 }
 
 void CEmailManager::Init() { m_inited = true; }
@@ -185,6 +240,7 @@ void CEmailManager::AddRow(const QString& subject, const QString& body, const QS
     for (QStandardItem* item : row)
         item->setEditable(false);
     m_model.appendRow(row);
+    ++m_pending;
     const int index = m_model.rowCount() - 1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -195,6 +251,7 @@ void CEmailManager::AddRow(const QString& subject, const QString& body, const QS
     }
     m_wake.notify_all();
     emit SignalEmailCreated(index);
+    emit SignalQueueStateChanged();
 }
 
 } // namespace UiDataController

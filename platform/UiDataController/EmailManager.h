@@ -4,7 +4,8 @@
 // their state; the queue window shows them. Any thread may create a mail.
 // Once sending has started, a thread of the queue sends each waiting mail in
 // turn with the stored SMTP account: Sending, then Sent or Failed with the
-// reason.
+// reason. A server that gave no answer is kept until a mail goes out, so
+// that the queue window can say why the mails wait.
 
 #include <condition_variable>
 #include <deque>
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "SendMail/SendMail.h"
 #include "logical/Common/SystemDBStruct.h"
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
@@ -53,7 +55,8 @@ public:
     typedef std::function<bool(orka6300::EmailParamStruct&)> AccountSource;
     void SetAccountSource(AccountSource source);
     // Starts the sending thread (the mails waiting already go first); Stop
-    // returns once it has ended, leaving the mails not taken waiting.
+    // returns once it has ended, leaving the mails not taken waiting. Stop
+    // waits for no mail server: a mail being sent is abandoned and waits again.
     void StartSending();
     void StopSending();
     bool IsSending() const;
@@ -67,10 +70,14 @@ public:
     // The queue, one row per mail, oldest first (GUI thread).
     QStandardItemModel* GetModel() { return &m_model; }
     static QString StateText(int state);
+    // What holds the queue up, for the operator; empty while nothing does
+    // (GUI thread).
+    QString QueueStateText() const;
 
 signals:
     void SignalEmailCreated(int row);
     void SignalEmailStateChanged(int row, int state);
+    void SignalQueueStateChanged();
 
 private:
     struct Job
@@ -86,18 +93,27 @@ private:
                             int operType);
     // GUI thread, invoked by name from the sending thread.
     Q_INVOKABLE void OnSendState(int row, int state, const QString& reason);
+    // The server ("host:port") that gave no answer in `seconds`; empty once
+    // a send went otherwise.
+    Q_INVOKABLE void OnServerSilence(const QString& server, int seconds);
     void Run();
-    // Sent, or false with the reason.
-    bool SendOne(const Job& job, std::string& reason);
+    // Failure::None when sent, else the failure with the reason; `server`
+    // is the one tried.
+    SendMail::Failure SendOne(const Job& job, std::string& reason, std::string& server);
 
     QStandardItemModel m_model;
     bool m_inited = false;
+    // GUI thread: the mails waiting or being sent, and the silent server.
+    int m_pending = 0;
+    QString m_silentServer;
+    int m_silentSeconds = 0;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     bool m_stop = false;
     std::thread m_thread;
+    SendMail::CCancel m_cancel;
     AccountSource m_accountSource;
 };
 

@@ -103,8 +103,23 @@ protected:
             delete socket;
             return;
         }
-        if (m_owner->m_mode == Mode::Silent)
+        {
+            std::lock_guard<std::mutex> lock(m_owner->m_mutex);
+            ++m_owner->m_connections;
+        }
+        connect(socket, &QSslSocket::disconnected, this, [this] {
+            std::lock_guard<std::mutex> lock(m_owner->m_mutex);
+            ++m_owner->m_closed;
+        });
+        if (m_owner->m_mode == Mode::Silent) {
+            // Never answered, but what the client sends is kept.
+            connect(socket, &QSslSocket::readyRead, this, [this, socket] {
+                const std::string data = socket->readAll().toStdString();
+                std::lock_guard<std::mutex> lock(m_owner->m_mutex);
+                m_owner->m_commands.push_back(data);
+            });
             return;
+        }
         socket->setLocalCertificate(m_cert);
         socket->setPrivateKey(m_key);
         auto session = std::make_shared<Session>();
@@ -298,6 +313,18 @@ std::vector<std::string> CSmtpTestServer::Commands() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_commands;
+}
+
+int CSmtpTestServer::Connections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections;
+}
+
+int CSmtpTestServer::ClosedByClient() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_closed;
 }
 
 int CSmtpTestServer::AuthAttempts() const

@@ -61,8 +61,12 @@ public:
 
     int Port() const { return m_port; }
     std::vector<Received> Mails() const;
-    // Every command line received, as received (logins included).
+    // Every command line received, as received (logins included); for a
+    // silent server what each read brought.
     std::vector<std::string> Commands() const;
+    // Connections taken, and those the client has closed since.
+    int Connections() const;
+    int ClosedByClient() const;
     // Logins tried (an AUTH command seen), and those that succeeded.
     int AuthAttempts() const;
     int AuthSuccesses() const;
@@ -83,6 +87,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Received> m_mails;
     std::vector<std::string> m_commands;
+    int m_connections = 0;
+    int m_closed = 0;
     int m_authAttempts = 0;
     int m_authSuccesses = 0;
 };

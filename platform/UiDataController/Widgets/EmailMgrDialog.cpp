@@ -1,6 +1,7 @@
 #include "EmailMgrDialog.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,10 +33,25 @@ CEmailMgrDialog::CEmailMgrDialog(QWidget* parent) : CBaseDialog(parent, false, t
     header->setSectionResizeMode(CEmailManager::TimeColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(CEmailManager::StateColumn, QHeaderView::ResizeToContents);
     header->resizeSection(CEmailManager::AttachmentColumn, 160);
+    // What holds the queue up (a server that does not answer), over the mails.
+    m_state = new QLabel(GetSetUpUiWidget());
+    m_state->setObjectName(QStringLiteral("m_pLabelQueueState"));
+    m_state->setWordWrap(true);
+    m_state->setContentsMargins(6, 4, 6, 4);
     auto* layout = new QVBoxLayout(GetSetUpUiWidget());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_state);
     layout->addWidget(m_table);
+    connect(manager, &CEmailManager::SignalQueueStateChanged, this, &CEmailMgrDialog::ShowQueueState);
+    ShowQueueState();
     resize(800, 400);
+}
+
+void CEmailMgrDialog::ShowQueueState()
+{
+    const QString text = CEmailManager::Instance()->QueueStateText();
+    m_state->setText(text);
+    m_state->setVisible(!text.isEmpty());
 }
 
 } // namespace UiDataController

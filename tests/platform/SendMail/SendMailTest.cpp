@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -195,6 +196,66 @@ TEST_F(SendMailTest, SilentServerTimesOut)
     SendMail::SetSettings(settings);
     ASSERT_EQ(0, Build(false));
     EXPECT_EQ(-1, send_mail("localhost", server.Port(), "", "", &m_mail));
+    release_attachment(&m_mail);
+}
+
+// A send to a server that takes the connection and never answers ends once
+// its cancel fires, its time-outs an hour off, and drops the connection;
+// until the cancel is reset a later send fails at its start, connecting
+// nowhere. A send that watches no cancel is not touched by one.
+TEST_F(SendMailTest, ACancelEndsTheSendWithoutWaitingForTheServer)
+{
+    CSmtpTestServer server(Mode::Silent, s_ca);
+    SendMail::Settings settings = SendMail::GetSettings();
+    settings.connectTimeoutMs = 3600 * 1000;
+    settings.sendTimeoutMs = 3600 * 1000;
+    SendMail::SetSettings(settings);
+    SendMail::CCancel cancel;
+    struct Outcome
+    {
+        int result = 1;
+        SendMail::Failure failure = SendMail::Failure::None;
+        std::string reason;
+    };
+    const auto sendOn = [&](Outcome& outcome) {
+        return std::thread([&, out = &outcome] {
+            SendMail::CWatchCancel watch(cancel);
+            MailRecord mail;
+            SendMail::ClearMailRecord(mail);
+            const MailAddressRecord sender = Address("", "", "cam@site.test");
+            const MailAddressRecord receiver = Address("", "ops@site.test", "ops@site.test");
+            construct_mail(&mail, &sender, &receiver, 1, "Alarm", "3", "body", "UTF-8", 0);
+            out->result = send_mail("localhost", server.Port(), "", "", &mail);
+            out->failure = SendMail::LastFailure();
+            out->reason = SendMail::LastError();
+            release_attachment(&mail);
+        });
+    };
+    Outcome first;
+    std::thread sending = sendOn(first);
+    const bool connected = TestSupport::PollUntil([&] { return server.Connections() == 1; });
+    cancel.Cancel();
+    sending.join();
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(first.result, -1);
+    EXPECT_EQ(first.failure, SendMail::Failure::Cancelled);
+    EXPECT_NE(first.reason.find("cancelled"), std::string::npos) << first.reason;
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return server.ClosedByClient() == 1; })) << "the connection is dropped";
+    EXPECT_TRUE(server.Commands().empty()) << "dropped without a QUIT, whose answer it would wait for";
+
+    Outcome later;
+    sendOn(later).join();
+    EXPECT_EQ(later.failure, SendMail::Failure::Cancelled);
+    EXPECT_EQ(server.Connections(), 1);
+    cancel.Reset();
+
+    // Unwatched: the silent server ends it at the send time-out, as no answer.
+    settings.sendTimeoutMs = 300;
+    SendMail::SetSettings(settings);
+    cancel.Cancel();
+    ASSERT_EQ(0, Build(false));
+    EXPECT_EQ(-1, send_mail("localhost", server.Port(), "", "", &m_mail));
+    EXPECT_EQ(SendMail::LastFailure(), SendMail::Failure::NoAnswer) << SendMail::LastError();
     release_attachment(&m_mail);
 }
 

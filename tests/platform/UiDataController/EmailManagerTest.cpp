@@ -1,3 +1,6 @@
+#include <future>
+#include <memory>
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -124,6 +127,54 @@ TEST_F(EmailManagerTest, FailuresShowTheReasonWithoutThePassword)
     ASSERT_TRUE(QTest::qWaitFor([&] { return mails->GetModel()->rowCount() == row + 4; }));
     QTest::qWait(100);
     EXPECT_EQ("Waiting", Cell(row + 3, CEmailManager::StateColumn));
+}
+
+// A server that takes the connection and never answers holds no stop up:
+// the mail on its way is abandoned long before its time-outs (an hour here),
+// the connection dropped, and it waits again, first to go at the next start.
+TEST_F(EmailManagerTest, StopAbandonsTheMailOnItsWayToASilentServer)
+{
+    SendMail::Settings settings = SendMail::GetSettings();
+    settings.connectTimeoutMs = 3600 * 1000;
+    settings.sendTimeoutMs = 3600 * 1000;
+    SendMail::SetSettings(settings);
+    auto silent = std::make_unique<smtptest::CSmtpTestServer>(smtptest::Mode::Silent, &m_ca);
+    UseAccount(silent->Port(), "Mail.Pass1", false);
+    Base::details::CLogCapture log;
+    CEmailManager* mails = CEmailManager::Instance();
+    const int row = mails->GetModel()->rowCount();
+    mails->CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+    mails->StartSending();
+    // A mail an earlier test left waiting goes first.
+    int sending = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int r = 0; r <= row && sending == -1; ++r)
+                sending = Cell(r, CEmailManager::StateColumn) == "Sending" ? r : -1;
+            return sending != -1 && silent->Connections() == 1;
+        },
+        TestSupport::ScaledMs(20000)));
+
+    std::future<void> stop = std::async(std::launch::async, [mails] { mails->StopSending(); });
+    const bool stopped =
+        QTest::qWaitFor([&] { return stop.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                        TestSupport::ScaledMs(20000));
+    if (!stopped)
+        silent.reset(); // lets a stop that waits for the server end
+    stop.get();
+    ASSERT_TRUE(stopped) << "the stop waited for the mail server";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silent->ClosedByClient() == 1; }, TestSupport::ScaledMs(20000)))
+        << "the connection is dropped";
+    EXPECT_TRUE(WaitState(sending, "Waiting"));
+    EXPECT_EQ(Cell(sending, CEmailManager::ReasonColumn), "");
+    EXPECT_EQ(0, log.Count("not sent"));
+
+    smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
+    UseAccount(server.Port(), "Mail.Pass1", false);
+    mails->StartSending();
+    ASSERT_TRUE(WaitState(sending, "Sent"));
+    ASSERT_TRUE(WaitState(row, "Sent"));
+    EXPECT_EQ(server.Mails().size(), static_cast<std::size_t>(row - sending + 1)) << "the abandoned mail went first";
 }
 
 } // namespace

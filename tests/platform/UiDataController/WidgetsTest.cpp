@@ -31,6 +31,7 @@
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "UiDataController/DeviceModels.h"
+#include "SendMail/SendMail.h"
 #include "UiDataController/EmailManager.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/SystemStatusMonitor.h"
@@ -41,6 +42,8 @@
 #include "UiDataController/Widgets/RemoteConfigDialog.h"
 #include "UiDataController/Widgets/SendEmailDlg.h"
 #include "logical/Delegate/ServerInterfaces.h"
+#include "tests/support/SmtpTestServer.h"
+#include "tests/support/Slowdown.h"
 
 using namespace UiDataController;
 
@@ -240,6 +243,60 @@ TEST_F(WidgetsTest, MailsWaitInTheQueueWindow)
     const QAbstractItemModel* model = dialog.GetTable()->model();
     EXPECT_EQ(model->index(before, CEmailManager::SubjectColumn).data().toString(), "Motion Detection Alarm Start");
     EXPECT_EQ(model->index(before, CEmailManager::StateColumn).data().toString(), "Waiting");
+}
+
+// A mail server that takes the connection and never answers is told above
+// the mails, with its address and what still waits; a mail that goes out
+// takes the text away.
+TEST_F(WidgetsTest, EmailCenterTellsAMailServerThatDoesNotAnswer)
+{
+    SendMail::Settings settings;
+    settings.sendTimeoutMs = 300;
+    SendMail::SetSettings(settings);
+    smtptest::CSmtpTestServer silent(smtptest::Mode::Silent, nullptr);
+    int port = silent.Port();
+    CEmailManager* mails = CEmailManager::Instance();
+    mails->SetAccountSource([&port](orka6300::EmailParamStruct& p) {
+        p.SMTPAddr = "localhost";
+        p.SMTPPort = static_cast<std::uint16_t>(port);
+        p.EmailFrom = "cam@site.test";
+        p.EmailTo = "ops@site.test";
+        return true;
+    });
+    CEmailMgrDialog dialog;
+    dialog.show();
+    const QAbstractItemModel* model = dialog.GetTable()->model();
+    const auto state = [&](int row) { return model->index(row, CEmailManager::StateColumn).data().toString(); };
+    auto* text = dialog.findChild<QLabel*>(QStringLiteral("m_pLabelQueueState"));
+    const int row = model->rowCount();
+    mails->CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+    mails->StartSending();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state(row) == "Failed"; }, TestSupport::ScaledMs(20000)));
+    mails->StopSending();
+    mails->CreateEmail("Video Loss", "Yard", {}, 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == row + 2; }));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }));
+    const QString told = text->text();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The mail server localhost:%1 is not answering: ").arg(port)))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Mails still to send: 1."))) << told.toStdString();
+    // Whole, above the mails, inside the window.
+    const QRect shown(text->mapTo(&dialog, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(dialog.rect().contains(shown));
+    EXPECT_LE(shown.bottom(), dialog.GetTable()->mapTo(&dialog, QPoint(0, 0)).y());
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+
+    smtptest::CSmtpTestServer server(smtptest::Mode::Plain, nullptr);
+    port = server.Port();
+    settings.sendTimeoutMs = TestSupport::ScaledMs(20000);
+    SendMail::SetSettings(settings);
+    mails->StartSending();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state(row + 1) == "Sent"; }, TestSupport::ScaledMs(20000)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text->isVisible(); }));
+    mails->StopSending();
+    mails->SetAccountSource(nullptr);
+    SendMail::SetSettings(SendMail::Settings());
 }
 
 namespace {
