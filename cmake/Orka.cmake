@@ -362,13 +362,13 @@ function(orka_test_timeout var seconds)
   set(${var} ${scaled} PARENT_SCOPE)
 endfunction()
 
-# orka_add_test(NAME SOURCES ... LIBS ... [GUI] [QT] [NO_GTEST_MAIN] [TIMEOUT s])
+# orka_add_test(NAME SOURCES ... LIBS ... [GUI [X_SERVER]] [QT] [NO_GTEST_MAIN] [TIMEOUT s])
 # NAME is what it tests, in CamelCase, ending in "Test" (AlarmTest, ProtocolTest).
 # One executable, one CTest entry. The gtest main starts a QCoreApplication;
 # GUI tests (the only ones that may make widgets) get a QApplication on the
-# offscreen platform.
+# offscreen platform, or with X_SERVER on an X server of their own.
 function(orka_add_test name)
-  cmake_parse_arguments(A "GUI;QT;NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;QT;NO_GTEST_MAIN;X_SERVER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_NO_GTEST_MAIN)
     target_link_libraries(${name} PRIVATE ${A_LIBS} orka_tests_support GTest::gtest GTest::gmock)
@@ -387,12 +387,20 @@ function(orka_add_test name)
   if(ORKA_HAVE_LLD)
     target_link_options(${name} PRIVATE -fuse-ld=lld)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  # X_SERVER: a GUI test on an X server of its own (xcb), for what only a
+  # window system shows; the others run offscreen.
+  if(A_X_SERVER)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/OnXServer.sh $<TARGET_FILE:${name}>)
+    set(platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
   orka_test_timeout(A_TIMEOUT ${A_TIMEOUT})
-  set(env "QT_QPA_PLATFORM=offscreen;ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_TEST_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR};TMPDIR=${ORKA_TEST_TMP_DIR};HOME=${ORKA_TEST_HOME}/${name}")
+  set(env "QT_QPA_PLATFORM=${platform};ORKA6300_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ORKA6300_PROGRAM_TEMPLATE=${ORKA_TEST_PROGRAM_DIR};XDG_RUNTIME_DIR=${ORKA_TEST_RUNTIME_DIR};TMPDIR=${ORKA_TEST_TMP_DIR};HOME=${ORKA_TEST_HOME}/${name}")
   file(MAKE_DIRECTORY "${ORKA_TEST_HOME}/${name}")
   list(APPEND env ${ORKA_SANITIZER_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")

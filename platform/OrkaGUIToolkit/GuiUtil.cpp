@@ -116,6 +116,15 @@ void MoveToParentCenter(QWidget* window)
         MoveToCenterOf(window, window->parentWidget());
 }
 
+void ShowActivated(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 bool PlaceOnShow(QWidget* window, QEvent* event)
 {
     if (window == nullptr || event->type() != QEvent::Show || event->spontaneous() ||

@@ -54,6 +54,10 @@ void MoveToParentCenter(QWidget* window);
 bool PlaceOnShow(QWidget* window, QEvent* event);
 // Lets a dialog that is no CBaseDialog open centred as one does.
 void CentreWhenShown(QWidget* dialog);
+// Shows a window the operator opened (not modal) in front, with the
+// keyboard, so that its keys (Escape) reach it: without a window manager
+// only a modal window is given the keyboard when shown.
+void ShowActivated(QWidget* window);
 
 // Runs a file dialog set up by the caller, centred on its parent's window:
 // the first chosen file, or an empty text when cancelled.

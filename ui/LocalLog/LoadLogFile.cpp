@@ -91,9 +91,7 @@ void LoadLogFile::ShowViewer(QWidget* parent)
 {
     if (TheViewer().isNull())
         TheViewer() = new LoadLogFile(parent);
-    TheViewer()->show();
-    TheViewer()->raise();
-    TheViewer()->activateWindow();
+    OrkaGUIToolkit::ShowActivated(TheViewer());
 }
 
 LoadLogFile* LoadLogFile::Viewer() { return TheViewer().data(); }

@@ -180,7 +180,7 @@ CBasePlayWnd* CBasePlayWnd::PlayLogClip(QWidget* window, int cameraId, const std
     player->SetCameraID(static_cast<std::uint32_t>(cameraId));
     player->AssignBoundedPath(filePath);
     player->OnStartPlay();
-    player->show();
+    OrkaGUIToolkit::ShowActivated(player);
     player->On4CifBtnClicked();
     return player;
 }
@@ -192,7 +192,7 @@ CBasePlayWnd* CBasePlayWnd::ShowProgramPlayer(QWidget* window)
     static QPointer<CBasePlayWnd> player;
     if (player.isNull())
         player = new CBasePlayWnd(window, true);
-    player->show();
+    OrkaGUIToolkit::ShowActivated(player);
     return player;
 }
 

@@ -433,8 +433,7 @@ void CToolMenu::OnQueueShow()
         ORKA_LOG_INFO("Kelm", "create email center.");
     }
     ORKA_LOG_INFO("Kelm", "before show.");
-    m_emailCenter->show();
-    m_emailCenter->raise();
+    OrkaGUIToolkit::ShowActivated(m_emailCenter);
     ORKA_LOG_INFO("Kelm", "after show.");
 }
 
