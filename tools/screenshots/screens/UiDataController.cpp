@@ -70,6 +70,23 @@ ORKA_SCREEN("email-queue")
     return new CEmailMgrDialog;
 }
 
+// The queue held up by a mail server that takes the connection and never answers.
+ORKA_SCREEN("email-queue-server-silent")
+{
+    CEmailManager* mails = CEmailManager::Instance();
+    mails->CreateEmail("Motion Detection Alarm Start", "Alarm Time: 2026-12-12 08:15:02", {}, 0, 1);
+    mails->CreateEmail("Motion Detection Alarm Stop", "Alarm Time: 2026-12-12 08:15:09", {}, 0, 1);
+    mails->CreateEmail("Sensor Alarm Start", "Alarm Time: 2026-12-12 08:15:11", {}, 0, 1);
+    // As the sending thread reports the first mail's failure and the server's silence.
+    QMetaObject::invokeMethod(
+        mails, "OnSendState", Q_ARG(int, 0), Q_ARG(int, CEmailManager::Failed),
+        Q_ARG(QString, "Sending mail to 192.0.2.25:25 failed: the server gave no answer in 15 s."));
+    QMetaObject::invokeMethod(mails, "OnSendState", Q_ARG(int, 1), Q_ARG(int, CEmailManager::Sending),
+                              Q_ARG(QString, QString()));
+    QMetaObject::invokeMethod(mails, "OnServerSilence", Q_ARG(QString, "192.0.2.25:25"), Q_ARG(int, 15));
+    return new CEmailMgrDialog;
+}
+
 ORKA_SCREEN("remote-config")
 {
     static CDemoRecorder recorder;
