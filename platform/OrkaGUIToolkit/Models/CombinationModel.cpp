@@ -1,12 +1,17 @@
 #include "OrkaGUIToolkit/Models/CombinationModel.h"
 
+#include <QSignalBlocker>
 #include <QVarLengthArray>
 
 namespace OrkaGUIToolkit {
 
 namespace {
 
-// A cell standing for a sub-model's cell: it holds no data of its own.
+// A cell standing for a sub-model's cell. It answers every role from the
+// source but the display text, which it keeps a copy of as its own: filters
+// read that text of every row, and through nested combinations each read
+// went down every level. The copy is read again on every change the source
+// reports.
 class CMirrorItem : public QStandardItem
 {
 public:
@@ -15,17 +20,35 @@ public:
         Type = QStandardItem::UserType + 0x4f52
     };
 
-    explicit CMirrorItem(const QModelIndex& source) : m_source(source) {}
+    explicit CMirrorItem(const QModelIndex& source) : m_source(source) { Reread(); }
     int type() const override { return Type; }
     const QPersistentModelIndex& Source() const { return m_source; }
+    void Reread() { setData(m_source.data(Qt::DisplayRole), Qt::DisplayRole); }
 
 private:
     QPersistentModelIndex m_source;
 };
 
-const CMirrorItem* AsMirror(const QStandardItem* item)
+CMirrorItem* AsMirror(QStandardItem* item)
 {
-    return item != nullptr && item->type() == CMirrorItem::Type ? static_cast<const CMirrorItem*>(item) : nullptr;
+    return item != nullptr && item->type() == CMirrorItem::Type ? static_cast<CMirrorItem*>(item) : nullptr;
+}
+
+// Rereads the copies of the cells in the rows and columns under the parent,
+// and with `deep` of every row below them. The caller tells the change (and
+// holds the model's signals back meanwhile).
+void RereadMirrored(QStandardItem* parent, int firstRow, int lastRow, int firstColumn, int lastColumn, bool deep)
+{
+    lastRow = qMin(lastRow, parent->rowCount() - 1);
+    lastColumn = qMin(lastColumn, parent->columnCount() - 1);
+    for (int row = qMax(0, firstRow); row <= lastRow; ++row)
+        for (int column = qMax(0, firstColumn); column <= lastColumn; ++column) {
+            QStandardItem* item = parent->child(row, column);
+            if (CMirrorItem* mirror = AsMirror(item))
+                mirror->Reread();
+            if (deep && item != nullptr && item->hasChildren())
+                RereadMirrored(item, 0, item->rowCount() - 1, 0, item->columnCount() - 1, true);
+        }
 }
 
 } // namespace
@@ -140,8 +163,10 @@ QModelIndex CCombinationModel::MapFromSource(const QModelIndex& sourceIndex) con
 
 QVariant CCombinationModel::data(const QModelIndex& index, int role) const
 {
-    if (const CMirrorItem* mirror = AsMirror(itemFromIndex(index)))
-        return mirror->Source().data(role);
+    // The display text is the mirror's own copy.
+    if (role != Qt::DisplayRole)
+        if (const CMirrorItem* mirror = AsMirror(itemFromIndex(index)))
+            return mirror->Source().data(role);
     return QStandardItemModel::data(index, role);
 }
 
@@ -325,6 +350,31 @@ void CCombinationModel::FillBlock(Block& block)
         InsertMirrored(block, QModelIndex(), 0, rows - 1);
 }
 
+void CCombinationModel::OnSourceDataChanged(const Block& block, const QModelIndex& topLeft,
+                                            const QModelIndex& bottomRight, const QVector<int>& roles)
+{
+    QStandardItem* from = ItemForSource(block, topLeft);
+    QStandardItem* to = ItemForSource(block, bottomRight);
+    if (from == nullptr || to == nullptr)
+        return;
+    // Whatever roles it names: a display text may follow another role.
+    {
+        const QSignalBlocker blocker(this);
+        RereadMirrored(from->parent() != nullptr ? from->parent() : invisibleRootItem(), from->row(), to->row(),
+                       from->column(), to->column(), false);
+    }
+    emit dataChanged(indexFromItem(from), indexFromItem(to), roles);
+}
+
+void CCombinationModel::RereadBlock(const Block& block)
+{
+    QStandardItem* container = RootItem(block);
+    if (container == nullptr)
+        return;
+    const QSignalBlocker blocker(this);
+    RereadMirrored(container, block.start, block.start + block.size - 1, 0, container->columnCount() - 1, true);
+}
+
 void CCombinationModel::Connect(Block& block)
 {
     QAbstractItemModel* model = block.model;
@@ -344,10 +394,7 @@ void CCombinationModel::Connect(Block& block)
                       << connect(model, &QAbstractItemModel::dataChanged, this,
                                  [this, b](const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                            const QVector<int>& roles) {
-                                     QStandardItem* from = ItemForSource(*b, topLeft);
-                                     QStandardItem* to = ItemForSource(*b, bottomRight);
-                                     if (from != nullptr && to != nullptr)
-                                         emit dataChanged(indexFromItem(from), indexFromItem(to), roles);
+                                     OnSourceDataChanged(*b, topLeft, bottomRight, roles);
                                  })
                       << connect(model, &QAbstractItemModel::modelReset, this, rebuild)
                       << connect(model, &QAbstractItemModel::layoutChanged, this,
@@ -359,6 +406,7 @@ void CCombinationModel::Connect(Block& block)
                                          return;
                                      if (!Matches(*b, container, b->start, b->size, QModelIndex()))
                                          return rebuild();
+                                     RereadBlock(*b);
                                      if (b->size > 0)
                                          emit dataChanged(indexFromItem(container->child(b->start, 0)),
                                                           indexFromItem(container->child(

@@ -13,8 +13,10 @@
 // nest.
 //
 // Data, flags and edits of a sub-model's row go to the sub-model (several
-// roles written together as one change there); own items behave as in
-// QStandardItemModel. A sub-model's reset, layout change or
+// roles written together as one change there), but for the display text,
+// which each cell keeps a copy of, read again on every change the sub-model
+// reports (filters read it of every row, through every level of nesting);
+// own items behave as in QStandardItemModel. A sub-model's reset, layout change or
 // move rebuilds its block (a layout change only when the order changed), as
 // does a column change at its top level; columns inserted or removed under
 // one of its rows change only the rows under that row.
@@ -89,6 +91,11 @@ private:
     bool Matches(const Block& block, QStandardItem* parent, int offset, int count,
                  const QModelIndex& sourceParent) const;
     void Connect(Block& block);
+    // Rereads the kept texts of the changed cells, then tells the change.
+    void OnSourceDataChanged(const Block& block, const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                             const QVector<int>& roles);
+    // Rereads the kept texts of every cell of the block (the caller tells the change).
+    void RereadBlock(const Block& block);
     void Detach(Block* block, bool clearRows);
     void OnOwnRowsInserted(const QModelIndex& parent, int first, int last);
     void OnOwnRowsRemoved(const QModelIndex& parent, int first, int last);

@@ -1,6 +1,9 @@
 // Rows of sub-models inside the combination model: where they appear as the
 // sub-models and the model's own items change, and nesting under roots.
 
+#include <functional>
+
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringList>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "OrkaGUIToolkit/Models/CombinationModel.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
 
 using OrkaGUIToolkit::CCombinationModel;
 
@@ -296,6 +300,79 @@ TEST(CombinationEdits, DataFlagsAndEditsGoToTheSubModel)
     model.appendRow(new QStandardItem("own"));
     EXPECT_TRUE(model.setItemData(model.index(2, 0), {{Qt::UserRole + 1, 12}}));
     EXPECT_EQ(model.item(2)->data(Qt::UserRole + 1).toInt(), 12);
+}
+
+// A list whose text is made of another role where that is set, as models
+// that show a state as text do.
+class CTextFromRole : public QStandardItemModel
+{
+public:
+    static constexpr int kLabelRole = Qt::UserRole + 3;
+    using QStandardItemModel::QStandardItemModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QVariant label = QStandardItemModel::data(index, kLabelRole);
+        if (role == Qt::DisplayRole && label.isValid())
+            return "#" + label.toString();
+        return QStandardItemModel::data(index, role);
+    }
+};
+
+// The text shown two combinations up follows every change of the leaf, made
+// there or through the outer model: the outer model and a filter over it
+// show and find the new text, never the old one.
+TEST(CombinationEdits, TheShownTextFollowsEveryChangeThroughTheNesting)
+{
+    CCombinationModel outer;
+    auto* inner = new CCombinationModel(&outer);
+    auto* leaf = new CTextFromRole(inner);
+    leaf->appendRow(new QStandardItem("gate"));
+    leaf->appendRow(new QStandardItem("yard"));
+    inner->AddModel(leaf);
+    outer.AddModel(inner);
+    OrkaGUIToolkit::CMutilColumnFilterProxyModel filter;
+    filter.setSourceModel(&outer);
+    const auto found = [&](const char* text) {
+        filter.SetCoustomFilter(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
+        return Dump(filter);
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        const char* rows;
+        const char* now;
+        const char* before;
+    } steps[] = {
+        {"text set in the leaf", [&] { leaf->item(0)->setText("quay"); }, "quay,yard", "quay", "gate"},
+        {"edited through the outer model", [&] { outer.setData(outer.index(1, 0), "dock"); }, "quay,dock", "dock",
+         "yard"},
+        {"several roles through the outer model",
+         [&] {
+             outer.setItemData(outer.index(0, 0), {{Qt::DisplayRole, "pier"}, {Qt::ToolTipRole, "tip"}});
+         },
+         "pier,dock", "pier", "quay"},
+        {"a role the text is made of", [&] { leaf->item(1)->setData("7", CTextFromRole::kLabelRole); }, "pier,#7", "#7",
+         "dock"},
+        {"a change told as a layout change that keeps the order",
+         [&] {
+             {
+                 const QSignalBlocker quiet(leaf);
+                 leaf->item(0)->setText("wharf");
+             }
+             emit leaf->layoutChanged();
+         },
+         "wharf,#7", "wharf", "pier"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(Dump(*inner), step.rows);
+        EXPECT_EQ(Dump(outer), step.rows);
+        EXPECT_EQ(found(step.now), step.now);
+        EXPECT_EQ(found(step.before), "");
+    }
 }
 
 TEST(CombinationPlaces, InsertedModelsTakeThePlaceOfTheOneAtTheirPosition)

@@ -3,6 +3,7 @@
 // the rows of every notification, signals per row, the time synchronisation
 // from its own thread, and the combination models' rows.
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/GroupModels.h"
@@ -365,6 +367,69 @@ TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
     for (int id : imported)
         EXPECT_GE(Rights(1, id), 1) << id;
     EXPECT_FALSE(offThread);
+}
+
+// The display texts of the rows the filter shows whose role holds the value.
+QStringList ShownTexts(const QAbstractItemModel& model, int role, int value, const QModelIndex& parent = QModelIndex())
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (index.data(role) == value)
+            texts << index.data().toString();
+        texts << ShownTexts(model, role, value, index);
+    }
+    return texts;
+}
+
+// A camera or a group renamed: the group tree's filter finds the row by its
+// new name and shows that name, never the old one.
+TEST_F(DeviceModelsTest, TheFilterFindsAndShowsRenamedRows)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() > 0; }));
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    std::vector<CGroup::CameraRef> cameras;
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const CGroupManager::GroupRef& g) {
+        return g->GetCameraList(cameras) && !cameras.empty();
+    });
+    ASSERT_NE(group, groups.end());
+    const int cameraID = cameras[0]->GetID();
+    const int groupID = (*group)->GetID();
+    const QString cameraName = QString::fromStdString(cameras[0]->GetName());
+    const QString groupName = QString::fromStdString((*group)->GetName());
+
+    CGroupMgrModel tree;
+    OrkaGUIToolkit::CMutilColumnFilterProxyModel filter;
+    filter.setSourceModel(&tree);
+    const auto shown = [&](const QString& text, int role, int id) {
+        filter.SetCoustomFilter(QRegExp(text, Qt::CaseInsensitive, QRegExp::FixedString));
+        return ShownTexts(filter, role, id);
+    };
+    ASSERT_EQ(shown(cameraName, CameraIDRole, cameraID), QStringList{cameraName});
+
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString&)> rename;
+        QString before;
+        int role, id;
+    } cases[] = {
+        {"a camera", [&](const QString& name) { return tree.ModifyCamera(cameraID, name); }, cameraName, CameraIDRole,
+         cameraID},
+        {"a group", [&](const QString& name) { return tree.ModifyGroup(groupID, name); }, groupName, GroupIDRole,
+         groupID},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.rename("Quay Seven"));
+        EXPECT_TRUE(assembly::WaitFor([&] { return shown("quay sev", c.role, c.id) == QStringList{"Quay Seven"}; }))
+            << shown("quay sev", c.role, c.id).join(",").toStdString();
+        // A group may stay for a camera its old name matches, but never under that name.
+        EXPECT_FALSE(shown(c.before, c.role, c.id).contains(c.before));
+        ASSERT_TRUE(c.rename(c.before));
+        EXPECT_TRUE(assembly::WaitFor([&] { return shown(c.before, c.role, c.id) == QStringList{c.before}; }));
+    }
 }
 
 // Models destroyed while notifications to them and their items are being
