@@ -23,7 +23,18 @@ public:
     explicit CMirrorItem(const QModelIndex& source) : m_source(source) { Reread(); }
     int type() const override { return Type; }
     const QPersistentModelIndex& Source() const { return m_source; }
-    void Reread() { setData(m_source.data(Qt::DisplayRole), Qt::DisplayRole); }
+    void Reread()
+    {
+        QVariant text = m_source.data(Qt::DisplayRole);
+        // A text of its own, made now beside the item: a filter reads every
+        // row's in turn, and texts shared with the sub-model's items, which
+        // lie elsewhere in memory, made that a half slower.
+        if (text.userType() == QMetaType::QString) {
+            const QString shared = text.toString();
+            text = QString(shared.constData(), shared.size());
+        }
+        setData(text, Qt::DisplayRole);
+    }
 
 private:
     QPersistentModelIndex m_source;
