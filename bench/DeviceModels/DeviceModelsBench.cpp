@@ -3,8 +3,9 @@
 // devices/8, devices/4, devices/2 and devices recorders of `channels` channels each (so that the growth
 // shows), every camera in a group: groups of 4 up to 256 groups, then the cameras dealt evenly into
 // 256 (past the 1024 cameras in groups that adds allow; the group manager loads what the store holds,
-// up to 64 a group): the time to build each model, to apply a filter text to it, and for the device tree the time a "logged in"
-// notice of a device takes on the GUI thread, each beside the same work on plain item models, measured
+// up to 64 a group): the time to build each model, to apply a filter text to it, and for the device
+// tree the time a "logged in" notice of a device takes on the GUI thread, each beside the same work on
+// plain item models of the same rows and texts (so that a filter text matches the same rows), measured
 // in turn within the same run. Each size runs in a process of its own (the logic layer starts once a
 // process). `DeviceModelsBench 625 16` shows the same for 10,000 cameras on recorders of 16 channels.
 
@@ -128,7 +129,7 @@ PlainDeviceTree* MakePlainDeviceTree(const Installation::Shape& shape)
 {
     auto* tree = new PlainDeviceTree;
     for (int r = 0; r < shape.recorders; ++r) {
-        auto* device = new QStandardItem(QString("Recorder %1").arg(r + 1));
+        auto* device = new QStandardItem(QString::fromStdString(Installation::RecorderName(r)));
         device->setData(Installation::DeviceID(r), UiDataController::DeviceIDRole);
         device->setData(-1, UiDataController::LoginIDRole);
         for (int c = 0; c < shape.channelsPerRecorder; ++c)
@@ -177,20 +178,28 @@ void MeasureNotices(Sample& sample, QObject* receiver, QAbstractItemModel* shown
     sample.Add(span.WallMs() / n, span.CpuMs() / n);
 }
 
-// The group tree as a plain model: a row per group, its two categories, the
-// cameras (dealt as the installation deals them) in three columns.
-QAbstractItemModel* PlainGroupTree(int groups, int cameras)
+// The group tree as a plain model: a row per group, with its two categories
+// or straight under it the cameras, dealt as the installation deals them, in
+// three columns that hold the texts the real rows show (name, the recorder's
+// address and serial number), so that a filter text matches the same rows.
+QAbstractItemModel* PlainGroupTree(const Installation::Shape& shape, bool categories)
 {
     auto* model = new QStandardItemModel;
-    const int perGroup = (cameras + groups - 1) / groups;
-    for (int g = 0; g < groups; ++g) {
+    const int perGroup = Installation::CamerasPerGroup(shape);
+    const int cameras = std::min(shape.recorders * shape.channelsPerRecorder, perGroup * shape.groups);
+    for (int g = 0; g < shape.groups; ++g) {
         auto* group = new QStandardItem(QString("Group %1").arg(g + 1));
-        auto* channels = new QStandardItem("Encode Channel");
-        for (int c = 0; c < perGroup && g * perGroup + c < cameras; ++c)
-            channels->appendRow({new QStandardItem(QString("Recorder %1 Camera %2").arg(g + 1).arg(c + 1)),
-                                 new QStandardItem("10.63.0.1"), new QStandardItem("GEN00000001")});
-        group->appendRow(channels);
-        group->appendRow(new QStandardItem("Alarm Input"));
+        auto* channels = categories ? new QStandardItem("Encode Channel") : group;
+        for (int i = g * perGroup; i < (g + 1) * perGroup && i < cameras; ++i) {
+            const int recorder = i / shape.channelsPerRecorder;
+            channels->appendRow({new QStandardItem(QString::fromStdString(Installation::GroupedCameraName(shape, i))),
+                                 new QStandardItem(QString::fromStdString(Installation::RecorderAddress(recorder))),
+                                 new QStandardItem(QString::fromStdString(Installation::RecorderSerial(recorder)))});
+        }
+        if (categories) {
+            group->appendRow(channels);
+            group->appendRow(new QStandardItem("Alarm Input"));
+        }
         model->appendRow(group);
     }
     return model;
@@ -302,9 +311,9 @@ int RunSize(int argc, char** argv, int recorders, int channels, int rounds)
         Figures whole, encode, plainWhole, plainEncode;
         for (int round = 0; round < rounds; ++round) {
             MeasureRound(whole, [] { return new CGroupMgrModel; });
-            MeasureRound(plainWhole, [&] { return PlainGroupTree(shape.groups, grouped); });
+            MeasureRound(plainWhole, [&] { return PlainGroupTree(shape, true); });
             MeasureRound(encode, [] { return new CEncodeGroupMgrModel; });
-            MeasureRound(plainEncode, [&] { return PlainGroupTree(shape.groups, grouped); });
+            MeasureRound(plainEncode, [&] { return PlainGroupTree(shape, false); });
         }
         Print("group tree, both categories", whole, plainWhole);
         Print("groups with their cameras", encode, plainEncode);
@@ -333,7 +342,8 @@ int main(int argc, char** argv)
                 "trees as plain item models, measured in turn; a filter change is one of %zu texts typed into the "
                 "filter box, a notice a device's \"logged in\" taken with a filter proxy over the tree. Aim at "
                 "10,000: build <= 200 ms, filter change <= 20 ms, a notice <= 0.05 ms, growth linear; group trees "
-                "<= 3x the plain model. Machine load %.1f.\n",
+                "<= 3x the plain model to build, <= 2x to filter (the plain trees hold the real rows' texts, so a "
+                "filter text matches the same rows). Machine load %.1f.\n",
                 rounds, sizeof(kFilters) / sizeof(kFilters[0]), BenchCommon::LoadAverage());
     std::fflush(stdout);
     int failed = 0;

@@ -25,7 +25,6 @@ namespace {
 
 const char kAddressPrefix[] = "10.63.";
 
-std::string RecorderName(int recorder) { return "Recorder " + std::to_string(recorder + 1); }
 std::string RecorderPassword(int recorder) { return "Rec." + std::to_string(recorder + 1); }
 
 class CFile
@@ -106,7 +105,7 @@ bool WriteDevicesFile(const QString& path, const Shape& shape, std::string& erro
         device["port"] = 8000;
         device["user"] = "admin";
         device["password"] = QString::fromStdString(RecorderPassword(r));
-        device["serial"] = QString("GEN%1").arg(r + 1, 8, 10, QChar('0'));
+        device["serial"] = QString::fromStdString(RecorderSerial(r));
         device["typeCode"] = 96;
         device["channels"] = shape.channelsPerRecorder;
         device["startChannel"] = 1;
@@ -153,14 +152,6 @@ bool WriteStore(const std::string& path, const Shape& shape, std::string& error)
     return db.Exec("COMMIT") || Fail(error, path + ": " + db.Error());
 }
 
-int PerGroup(const Shape& shape)
-{
-    const int cameras = shape.recorders * shape.channelsPerRecorder;
-    if (shape.camerasPerGroup > 0)
-        return shape.camerasPerGroup;
-    return shape.groups > 0 ? (cameras + shape.groups - 1) / shape.groups : 0;
-}
-
 bool WriteGroups(const std::string& path, const Shape& shape, std::string& error)
 {
     CFile db(path);
@@ -172,7 +163,7 @@ bool WriteGroups(const std::string& path, const Shape& shape, std::string& error
         auto group = db.Prepare("INSERT INTO Grouping (ID, Name, Sequence) VALUES (?, ?, ?)");
         auto camera = db.Prepare("INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID, Sequence) "
                                  "VALUES (?, ?, ?, ?, ?, ?)");
-        const int perGroup = PerGroup(shape);
+        const int perGroup = CamerasPerGroup(shape);
         const int cameras = std::min(shape.recorders * shape.channelsPerRecorder, perGroup * shape.groups);
         for (int g = 0; g < shape.groups; ++g)
             if (!group.Row(g + 1, "Group " + std::to_string(g + 1), g))
@@ -180,8 +171,8 @@ bool WriteGroups(const std::string& path, const Shape& shape, std::string& error
         for (int i = 0; shape.groups > 0 && i < cameras; ++i) {
             const int r = i / shape.channelsPerRecorder;
             const int c = i % shape.channelsPerRecorder;
-            if (!camera.Row(i + 1, i / perGroup + 1, RecorderName(r) + " Camera " + std::to_string(c + 1),
-                            ChannelID(shape, r, c), std::string(kEncodePluginID), i % perGroup))
+            if (!camera.Row(i + 1, i / perGroup + 1, GroupedCameraName(shape, i), ChannelID(shape, r, c),
+                            std::string(kEncodePluginID), i % perGroup))
                 return Fail(error, path + ": " + db.Error());
         }
     }
@@ -214,6 +205,24 @@ std::string RecorderAddress(int index)
     return kAddressPrefix + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
 }
 
+std::string RecorderName(int index) { return "Recorder " + std::to_string(index + 1); }
+
+std::string RecorderSerial(int index) { return QString("GEN%1").arg(index + 1, 8, 10, QChar('0')).toStdString(); }
+
+int CamerasPerGroup(const Shape& shape)
+{
+    const int cameras = shape.recorders * shape.channelsPerRecorder;
+    if (shape.camerasPerGroup > 0)
+        return shape.camerasPerGroup;
+    return shape.groups > 0 ? (cameras + shape.groups - 1) / shape.groups : 0;
+}
+
+std::string GroupedCameraName(const Shape& shape, int index)
+{
+    const int channels = std::max(1, shape.channelsPerRecorder);
+    return RecorderName(index / channels) + " Camera " + std::to_string(index % channels + 1);
+}
+
 bool Generate(const std::string& programDir, const Shape& shape, std::string& error)
 {
     if (shape.recorders < 0 || shape.recorders > 250 * 250 || shape.channelsPerRecorder < 0 ||
@@ -221,8 +230,8 @@ bool Generate(const std::string& programDir, const Shape& shape, std::string& er
         shape.camerasPerGroup < 0)
         return Fail(error, "shape out of range");
     const long inGroups =
-        std::min<long>(long(shape.recorders) * shape.channelsPerRecorder, long(PerGroup(shape)) * shape.groups);
-    if (shape.groups > 256 || (shape.groups > 0 && PerGroup(shape) > 64) ||
+        std::min<long>(long(shape.recorders) * shape.channelsPerRecorder, long(CamerasPerGroup(shape)) * shape.groups);
+    if (shape.groups > 256 || (shape.groups > 0 && CamerasPerGroup(shape) > 64) ||
         (inGroups > 1024 && !shape.pastGroupedCameraLimit))
         return Fail(error, "shape beyond the entity model's limits");
     const QDir dir(QString::fromStdString(programDir));

@@ -60,6 +60,13 @@ extern const char kEncodePluginID[];
 
 // The simulated address of recorder `index` (0-based); all use port 8000.
 std::string RecorderAddress(int index);
+// The name and serial number of recorder `index` (0-based).
+std::string RecorderName(int index);
+std::string RecorderSerial(int index);
+// The cameras of each group as the shape deals them, and the name of the
+// grouped camera `index` (0-based, in channel order) in Entity.
+int CamerasPerGroup(const Shape& shape);
+std::string GroupedCameraName(const Shape& shape, int index);
 // The plug-in's IDs: recorder i (0-based) is device i + 1, its channel c
 // (0-based) channel i * channelsPerRecorder + c + 1.
 inline int DeviceID(int recorder) { return recorder + 1; }
