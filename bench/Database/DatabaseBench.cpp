@@ -1,11 +1,12 @@
-// Alarm log inserts per second, a transaction a round, beside plain SQLite
-// inserting the same rows with the store's statement into a copy of the same
-// file (the two checked to end with as many rows); and the time of one page
+// Alarm log inserts, a transaction a round, beside plain SQLite inserting the
+// same rows with the store's statement into a copy of the same file (the two
+// checked to end with as many rows), compared by CPU time a row (the commits'
+// wall time waits on a disk the machine shares); and the time of one page
 // of a log search over 1,000,000 AlarmLog rows, beside the same SQL as a plain
 // prepared statement of the C library on the same file. Both in rounds, the store and the plain side in turn, who goes
 // first alternating; medians.
 //
-//   DatabaseBench [rows] [repeats] [insert rounds]     (defaults 1000000, 21, 4)
+//   DatabaseBench [rows] [repeats] [insert rounds]     (defaults 1000000, 21, 20)
 
 #include <algorithm>
 #include <chrono>
@@ -40,11 +41,11 @@ double ThreadCpuMs() { return BenchCommon::ThreadCpuSeconds() * 1e3; }
 // Runs a and b in turn `repeats` times (b first every other time), so that
 // both meet the same load on the machine and neither always follows the
 // other; the median wall and thread CPU times of each, and each round's wall
-// time. work(i) is round i's.
+// and CPU time. work(i) is round i's.
 struct Timing
 {
     double wallMs, cpuMs;
-    std::vector<double> roundWallMs;
+    std::vector<double> roundWallMs, roundCpuMs;
 };
 std::pair<Timing, Timing> Interleaved(int repeats, const std::function<void(int)>& a, const std::function<void(int)>& b)
 {
@@ -59,7 +60,8 @@ std::pair<Timing, Timing> Interleaved(int repeats, const std::function<void(int)
             cpu[which].push_back(ThreadCpuMs() - cpuStart);
         }
     }
-    return {Timing{Median(wall[0]), Median(cpu[0]), wall[0]}, Timing{Median(wall[1]), Median(cpu[1]), wall[1]}};
+    return {Timing{Median(wall[0]), Median(cpu[0]), wall[0], cpu[0]},
+            Timing{Median(wall[1]), Median(cpu[1]), wall[1], cpu[1]}};
 }
 
 // A failed statement of the plain side would make it do nothing and look fast:
@@ -144,7 +146,7 @@ int Run(int argc, char** argv)
 {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
-    const int insertRounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 4;
+    const int insertRounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
     const int pageSize = 2000;
     QTemporaryDir dir;
     if (!dir.isValid() || !QFile::copy(ORKA_PROGRAM_DIR "/Local", dir.filePath("Local")) ||
@@ -202,23 +204,31 @@ int Run(int argc, char** argv)
             storeCount, plainCount);
         return 1;
     }
-    // The median of each round's rows a second.
-    const auto rate = [&](const Timing& timing) {
-        std::vector<double> perRound;
-        for (int round = 0; round < insertRounds; ++round) {
-            int from = 0, to = 0;
-            roundRows(round, from, to);
-            perRound.push_back((to - from) / (timing.roundWallMs[std::size_t(round)] / 1000.0));
+    // Each round's rows a second and CPU microseconds a row, and the ratio of
+    // the store's CPU a row to plain SQLite's in the same round.
+    std::vector<double> rate[2], cpuUs[2], ratios;
+    for (int round = 0; round < insertRounds; ++round) {
+        int from = 0, to = 0;
+        roundRows(round, from, to);
+        const double count = std::max(1, to - from);
+        for (int side = 0; side < 2; ++side) {
+            const Timing& timing = side == 0 ? inserts.first : inserts.second;
+            rate[side].push_back(count / (timing.roundWallMs[std::size_t(round)] / 1000.0));
+            cpuUs[side].push_back(1000.0 * timing.roundCpuMs[std::size_t(round)] / count);
         }
-        return Median(perRound);
-    };
-    const double storeRate = rate(inserts.first), plainRate = rate(inserts.second);
-    std::printf(
-        "alarm log inserts: %d rows in %d rounds (a transaction each, the two in turn), medians: the store "
-        "%.0f rows/s (%.2f us CPU a row), plain SQLite with the same statement %.0f rows/s (%.2f us CPU a row): "
-        "the store %.2fx (load %.1f)\n",
-        rows, insertRounds, storeRate, 1000.0 * inserts.first.cpuMs * insertRounds / rows, plainRate,
-        1000.0 * inserts.second.cpuMs * insertRounds / rows, storeRate / plainRate, BenchCommon::LoadAverage());
+        ratios.push_back(cpuUs[0].back() / cpuUs[1].back());
+    }
+    const double medianRatio = Median(ratios);
+    std::sort(ratios.begin(), ratios.end());
+    // Commits wait for the disk, which the machine's other work shares: wall time is printed, not compared.
+    std::printf("alarm log inserts: %d rows in %d rounds (a transaction each, the two in turn, who goes first "
+                "alternating): the store's CPU a row %.2fx plain SQLite's with the same statement (the median of the "
+                "rounds' ratios, each of the two sides of a round; quartiles %.2f and %.2f, lowest %.2f, highest "
+                "%.2f); medians: the store %.2f us CPU a row, plain SQLite %.2f us (%.2fx); wall time: the store %.0f "
+                "rows/s, plain SQLite %.0f rows/s (load %.1f)\n",
+                rows, insertRounds, medianRatio, ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4],
+                ratios.front(), ratios.back(), Median(cpuUs[0]), Median(cpuUs[1]), Median(cpuUs[0]) / Median(cpuUs[1]),
+                Median(rate[0]), Median(rate[1]), BenchCommon::LoadAverage());
 
     const std::int64_t end = start + rows / 10;
     const std::vector<int> someUsers{2, 5, 7};
