@@ -9,10 +9,15 @@
 // this thread, which plays the GUI thread). Over HTTP the clients run in a
 // process of their own (this program started with --clients), pinned to CPUs
 // apart from the servers' (the split printed), so that the clients' own
-// decryption and parsing is not the servers' cost. Figures: reads a second,
-// median and 99th-percentile latency of reads and writes, the CPU of the
-// servers' process and of the clients' process, resident memory before and
-// after, and the machine's load. Runs, interleaved for `rounds` rounds:
+// decryption and parsing is not the servers' cost. The headline is the
+// servers' CPU a read over TLS against plain HTTP (their process's CPU less
+// the GUI thread's, which makes the writers' group changes, over the
+// requests): the reads a second of a run are bounded by the clients'
+// decryption on their own CPUs, so they say more of the clients than of the
+// servers. Figures: reads a second, median and
+// 99th-percentile latency of reads and writes, the CPU of the servers' process
+// and of the clients' process, resident memory before and after, and the
+// machine's load. Runs, interleaved for `rounds` rounds:
 // through the web server over TLS and straight to the loopback server over
 // plain HTTP (who goes first alternates from round to round), and the plain
 // baseline: the same readers and writers calling the resources in-process
@@ -124,6 +129,7 @@ struct Figures
     long beforeKB = 0; // the servers' process
     long afterKB = 0;
     double serverCpu = 0; // seconds of the servers' process's CPU while the readers read (in-process: all of it)
+    double guiCpu = 0;    // of that, the GUI thread's, which makes the writers' group changes (over HTTP)
     double clientCpu = 0; // of the clients: their process's (in-process: their threads', within serverCpu)
     long clientKB = 0;    // the clients' process at the end (0: in-process)
     double loadBefore = 0;
@@ -405,9 +411,12 @@ Figures RunRemote(QCoreApplication& app, const std::string& base, const std::str
     }
     f.beforeKB = BenchCommon::ResidentKB();
     const double cpu0 = BenchCommon::CpuSeconds();
+    const double gui0 = BenchCommon::ThreadCpuSeconds();
     child.write("go\n");
-    if (waitFor("readers done\n"))
+    if (waitFor("readers done\n")) {
         f.serverCpu = BenchCommon::CpuSeconds() - cpu0;
+        f.guiCpu = BenchCommon::ThreadCpuSeconds() - gui0;
+    }
     // The writers may wait for this thread: keep its loop going until the clients end.
     while (child.state() != QProcess::NotRunning) {
         Turn(app);
@@ -461,6 +470,29 @@ Figures RunInProcess(QCoreApplication& app, const std::vector<std::string>& toke
 // Seconds of the servers' process's CPU (the GUI loop's with it) a request.
 double ServerCpuPerRequest(const Figures& f) { return f.serverCpu / std::max(1L, f.reads + f.writes); }
 
+// The servers' CPU of a run and its requests, less the GUI thread's: that
+// makes the writers' group changes, whose share of a run grows with its length.
+struct ReadCpu
+{
+    double seconds = 0;
+    long requests = 0;
+    void Add(const Figures& f)
+    {
+        seconds += f.serverCpu - f.guiCpu;
+        requests += f.reads + f.writes;
+    }
+    double Ms() const { return 1e3 * seconds / std::max(1L, requests); }
+};
+
+// The headline: the servers' CPU a read over TLS against plain HTTP's.
+void PrintReadCpu(const char* what, const ReadCpu& tls, const ReadCpu& plain)
+{
+    std::printf("%s: the servers' CPU a read (their process's, less the GUI thread's, which makes the writers' group "
+                "changes, over the reads and the writers' requests): TLS %.3f ms, plain HTTP %.3f ms: TLS costs %.2fx "
+                "plain HTTP (goal: 2x at most, the servers' side of reading over TLS at half plain HTTP's rate)\n",
+                what, tls.Ms(), plain.Ms(), plain.Ms() > 0 ? tls.Ms() / plain.Ms() : 0.0);
+}
+
 void Print(const char* what, const Figures& f, bool remote, const std::string& serverCpus,
            const std::string& clientCpus)
 {
@@ -476,8 +508,9 @@ void Print(const char* what, const Figures& f, bool remote, const std::string& s
     if (remote) {
         std::printf("  CPU: servers' process %.2f cores (CPUs %s), clients' process %.2f cores (CPUs %s)\n",
                     f.serverCpu / seconds, serverCpus.c_str(), f.clientCpu / seconds, clientCpus.c_str());
-        std::printf("  CPU a request (reads and writes): servers and the GUI loop %.3f ms, clients %.3f ms\n",
-                    1e3 * ServerCpuPerRequest(f), 1e3 * f.clientCpu / requests);
+        std::printf("  CPU a request (reads and writes): servers and the GUI loop %.3f ms (the GUI thread %.3f ms), "
+                    "clients %.3f ms\n",
+                    1e3 * ServerCpuPerRequest(f), 1e3 * f.guiCpu / requests, 1e3 * f.clientCpu / requests);
     } else
         std::printf("  CPU: %.2f cores (CPUs %s; the clients' threads run the resources themselves), %.3f ms a "
                     "request\n",
@@ -575,8 +608,9 @@ int main(int argc, char** argv)
     if (withoutSession > 0)
         std::printf("clients without a session (their requests fail): %ld\n", withoutSession);
 
-    // Reads and seconds of every round's run of each kind.
+    // Reads, seconds and the servers' CPU of every round's run of each kind.
     double tlsReads = 0, tlsSeconds = 0, plainReads = 0, plainSeconds = 0;
+    ReadCpu tlsCpu, plainCpu;
     for (int round = 1; round <= rounds; ++round) {
         char what[240];
         double firstSeconds = 0;
@@ -618,22 +652,31 @@ int main(int argc, char** argv)
         }
         plainReads += plain.reads;
         plainSeconds += plain.seconds;
+        plainCpu.Add(plain);
         if (tlsRan && tls.seconds > 0 && plain.seconds > 0) {
             tlsReads += tls.reads;
             tlsSeconds += tls.seconds;
-            std::printf("round %d (%s first): TLS reads a second against plain HTTP's: %.2fx (goal: 0.5x); the "
-                        "servers' CPU a request, plain HTTP's against TLS's: %.2fx\n",
-                        round, round % 2 == 1 ? "TLS" : "plain HTTP",
-                        (tls.reads / tls.seconds) / (plain.reads / plain.seconds),
-                        ServerCpuPerRequest(plain) / std::max(1e-12, ServerCpuPerRequest(tls)));
+            tlsCpu.Add(tls);
+            ReadCpu tlsRound, plainRound;
+            tlsRound.Add(tls);
+            plainRound.Add(plain);
+            char headline[64];
+            std::snprintf(headline, sizeof headline, "round %d (%s first)", round,
+                          round % 2 == 1 ? "TLS" : "plain HTTP");
+            PrintReadCpu(headline, tlsRound, plainRound);
+            std::printf("  reads a second, which the clients' own decryption on CPUs %s bounds: TLS against plain "
+                        "HTTP %.2fx\n",
+                        clientCpus.c_str(), (tls.reads / tls.seconds) / (plain.reads / plain.seconds));
         }
         if (!baselineRan)
             baseline();
     }
-    if (tlsSeconds > 0)
-        std::printf("all rounds: TLS %.0f reads/s, plain HTTP %.0f reads/s: %.2fx (goal: 0.5x)\n",
+    if (tlsSeconds > 0) {
+        PrintReadCpu("all rounds", tlsCpu, plainCpu);
+        std::printf("  reads a second, which the clients' own decryption bounds: TLS %.0f, plain HTTP %.0f: %.2fx\n",
                     tlsReads / tlsSeconds, plainReads / plainSeconds,
                     (tlsReads / tlsSeconds) / (plainReads / plainSeconds));
+    }
 #ifdef ORKA_WITH_WEBSERVER
     web.Stop();
 #endif
