@@ -4,7 +4,9 @@
 // the main streams of as many of them in tiles of the main stream's own size
 // (1280 x 720, the view sized to fit), every picture at 25 a second, in one
 // window. Reports the picture rates a
-// tile (lowest, median) of each kind, the client's own CPU time per shown
+// tile (lowest, median) of each kind beside what the simulated cameras made
+// of the same streams (they aim at 25 a second, and fall short of it on a
+// busy machine) and the share of those painted, the client's own CPU time per shown
 // (painted) picture, the simulator's encoding left out and printed apart,
 // beside a plain loop that decodes the same 80 streams' packets, a picture of
 // each in turn, and scales each picture into a tile of the same size, run
@@ -171,12 +173,35 @@ double OneStreamUs(const BenchCommon::Packets& packets, QSize tile)
     return plain.Pictures() > 0 ? 1e6 * (BenchCommon::ThreadCpuSeconds() - cpu0) / plain.Pictures() : 0;
 }
 
-void PrintRates(const char* what, const std::vector<long long>& before, const std::vector<long long>& after,
-                double seconds)
+// The pictures the simulated cameras made of the shown streams (channel,
+// stream type), from..to of them: the frames their encoders made.
+std::vector<long long> Made(const std::vector<std::pair<int, int>>& streams, std::size_t from, std::size_t to)
 {
-    const std::vector<double> rates = BenchCommon::Rates(before, after, seconds);
-    std::printf("  %s: painted a second a tile, lowest %.1f, median %.1f (goal: 25)\n", what, rates.front(),
-                rates[rates.size() / 2]);
+    const std::string address = Installation::RecorderAddress(0);
+    std::vector<long long> out;
+    for (std::size_t i = from; i < to; ++i)
+        out.push_back(std::max(0LL, VexSim::StreamFrames(address, 8000, streams[i].first, streams[i].second)));
+    return out;
+}
+
+// Painted beside made: a tile can paint no more than its camera makes, which
+// on a busy machine falls short of its 25 a second.
+void PrintRates(const char* what, const std::vector<long long>& painted0, const std::vector<long long>& painted1,
+                const std::vector<long long>& made0, const std::vector<long long>& made1, double seconds)
+{
+    const std::vector<double> painted = BenchCommon::Rates(painted0, painted1, seconds);
+    const std::vector<double> made = BenchCommon::Rates(made0, made1, seconds);
+    std::vector<double> shares;
+    for (std::size_t i = 0; i < painted0.size(); ++i) {
+        const long long m = made1[i] - made0[i];
+        shares.push_back(m > 0 ? 100.0 * double(painted1[i] - painted0[i]) / double(m) : 0);
+    }
+    std::sort(shares.begin(), shares.end());
+    std::printf("  %s: painted a second a tile, lowest %.1f, median %.1f; the simulated cameras made lowest %.1f, "
+                "median %.1f (they aim at 25); painted of what its camera made, a tile: lowest %.1f %%, median %.1f "
+                "%% (goal: 100 %%)\n",
+                what, painted.front(), painted[painted.size() / 2], made.front(), made[made.size() / 2], shares.front(),
+                shares[shares.size() / 2]);
 }
 
 } // namespace
@@ -275,6 +300,8 @@ int main(int argc, char** argv)
         measurePlain(0);
         RunEvents(3); // encoders and decoders settle
         const auto sub0 = Counts(subEngines, true), main0 = Counts(mainEngines, true);
+        const auto subMade0 = Made(shownStreams, 0, kSubTiles),
+                   mainMade0 = Made(shownStreams, kSubTiles, shownStreams.size());
         const auto subDecoded0 = Counts(subEngines, false), mainDecoded0 = Counts(mainEngines, false);
         const double cpu0 = BenchCommon::CpuSeconds();
         const double gui0 = BenchCommon::ThreadCpuSeconds();
@@ -293,6 +320,8 @@ int main(int argc, char** argv)
         const double encode = (EncodeNs() - encode0) / 1e9;
         const double cpu = BenchCommon::CpuSeconds() - cpu0 - encode;
         const auto sub1 = Counts(subEngines, true), main1 = Counts(mainEngines, true);
+        const auto subMade1 = Made(shownStreams, 0, kSubTiles),
+                   mainMade1 = Made(shownStreams, kSubTiles, shownStreams.size());
         const long long subShown = Sum(sub0, sub1), mainShown = Sum(main0, main1);
         const long long decoded =
             Sum(subDecoded0, Counts(subEngines, false)) + Sum(mainDecoded0, Counts(mainEngines, false));
@@ -311,8 +340,8 @@ int main(int argc, char** argv)
         std::printf("%d sub-stream tiles of %dx%d and %d main-stream tiles of %dx%d for %.0f s; load %.1f\n", kSubTiles,
                     subTile.width(), subTile.height(), g_mainTiles, mainTile.width(), mainTile.height(), wallSeconds,
                     BenchCommon::LoadAverage());
-        PrintRates("sub streams", sub0, sub1, wallSeconds);
-        PrintRates("main streams", main0, main1, wallSeconds);
+        PrintRates("sub streams", sub0, sub1, subMade0, subMade1, wallSeconds);
+        PrintRates("main streams", main0, main1, mainMade0, mainMade1, wallSeconds);
         std::printf("  pictures shown %lld (decoded %lld); client CPU %.2f cores, the simulator's encoding %.2f "
                     "cores apart (at the lowest priority)\n",
                     subShown + mainShown, decoded, cpu / wallSeconds, encode / wallSeconds);
