@@ -1,19 +1,21 @@
 // Cold start of the client, a fresh process each run, from the process start
 // to the main window shown, with automatic login (no dialog): on the demo
-// installation and on a generated one of `cameras` cameras (recorders of 16
-// channels, up to 256 groups of 4). The start-up pauses 500 ms four times
-// while its splash shows, and 300 ms more with the splash's bar at its end;
-// those pauses process events while other threads work, so the goal's figure
-// is a start with them set to 0 by the client's option --no-startup-waits, not
-// a start less their length. It stands beside a bare Qt window's cold start
+// installation and on a generated one of `cameras` cameras on recorders of
+// `channels` channels (16: 1024 cameras are 64 devices; 1: as many devices as
+// cameras), up to 1024 of them in 256 groups of 4, as the group manager
+// allows; the devices' logins go on after the window shows. The start-up
+// pauses 500 ms four times while its splash shows, and 300 ms more with the
+// splash's bar at its end; those pauses process events while other threads
+// work, so the goal's figure is a start with them set to 0 by the client's
+// option --no-startup-waits, not a start less their length. It stands beside a bare Qt window's cold start
 // without Qt's GL integration (as the client runs); the bare window with GL
 // and the client with its waits are printed too. The kinds of start take
 // turns, run by run, so that the machine's load weighs on each alike. The
 // start-up's steps are given as its "Kelm" log times them.
 //
-//   StartupBench [cameras [runs [keep]]]  (1024 5; runs under Xvfb itself when
-//                                        there is no display; keep leaves the
-//                                        program folders for a profiler)
+//   StartupBench [cameras [runs [channels]]] [keep]  (1024 5 16; runs under Xvfb
+//                                        itself when there is no display; keep
+//                                        leaves the program folders for a profiler)
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -198,17 +200,24 @@ struct Series
     }
 };
 
-std::string PrepareFolder(const char* name, int cameras)
+// The generated installation: recorders of `channels` channels for the cameras,
+// up to 1024 of them in groups of 4 (the most the entity model lets adds hold).
+orka6300::Installation::Shape ShapeOf(int cameras, int channels)
+{
+    orka6300::Installation::Shape shape;
+    shape.channelsPerRecorder = channels;
+    shape.recorders = (cameras + shape.channelsPerRecorder - 1) / shape.channelsPerRecorder;
+    shape.groups = std::max(1, std::min(256, cameras / 4));
+    shape.camerasPerGroup = 4;
+    return shape;
+}
+
+std::string PrepareFolder(const char* name, int cameras, int channels)
 {
     const std::string dir = orka6300::Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, name);
     if (dir.empty() || cameras <= 0)
         return dir;
-    orka6300::Installation::Shape shape;
-    shape.channelsPerRecorder = 16;
-    shape.recorders = (cameras + shape.channelsPerRecorder - 1) / shape.channelsPerRecorder;
-    // The entity model holds at most 1024 cameras in groups.
-    shape.groups = std::max(1, std::min(256, cameras / 4));
-    shape.camerasPerGroup = 4;
+    const orka6300::Installation::Shape shape = ShapeOf(cameras, channels);
     std::string error;
     if (!orka6300::Installation::Generate(dir, shape, error)) {
         std::fprintf(stderr, "cannot generate the installation: %s\n", error.c_str());
@@ -226,15 +235,29 @@ int Drive(int argc, char** argv)
         return 1;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    const int cameras = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1024;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const bool keep = argc > 3 && std::string(argv[3]) == "keep";
-    std::printf("Cold start to the main window shown, automatic login, %d fresh processes of each kind, the kinds "
-                "in turn (median / best); machine load (1-minute average) %.1f:\n",
+    // The numbers in order; "keep" anywhere.
+    std::vector<int> numbers;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "keep")
+            keep = true;
+        else
+            numbers.push_back(std::atoi(argv[i]));
+    }
+    const int cameras = numbers.size() > 0 ? std::max(1, numbers[0]) : 1024;
+    const int runs = numbers.size() > 1 ? std::max(1, numbers[1]) : 5;
+    const int channels = numbers.size() > 2 ? std::min(64, std::max(1, numbers[2])) : 16;
+    const orka6300::Installation::Shape shape = ShapeOf(cameras, channels);
+    const int grouped = std::min(shape.recorders * channels, shape.groups * shape.camerasPerGroup);
+    std::printf("Cold start to the main window shown (the devices' logins go on after it), automatic login, %d fresh "
+                "processes of each kind, the kinds in turn (median / best); machine load (1-minute average) %.1f:\n",
                 runs, BenchCommon::LoadAverage());
+    std::printf("  the generated installation: %d devices (recorders of %d channel%s), %d cameras, %d of them in %d "
+                "groups\n",
+                shape.recorders, channels, channels == 1 ? "" : "s", shape.recorders * channels, grouped, shape.groups);
     std::fflush(stdout);
 
-    const QString large = QStringLiteral("%1 cameras").arg(cameras);
+    const QString large = QStringLiteral("%1 devices, %2 cameras").arg(shape.recorders).arg(shape.recorders * channels);
     const struct
     {
         QString label;
@@ -244,7 +267,7 @@ int Drive(int argc, char** argv)
                          {large, "orka-startup-large", cameras}};
     std::vector<std::string> dirs;
     for (const auto& inst : installations) {
-        const std::string dir = PrepareFolder(inst.name, inst.cameras);
+        const std::string dir = PrepareFolder(inst.name, inst.cameras, channels);
         if (dir.empty())
             return 1;
         QProcess prepare;
