@@ -2,12 +2,19 @@
 
 // How much longer than on a quiet machine a test waits before it gives up:
 // the instrumented build's slowdown times the machine's load, read when a
-// wait needs it. A bound fixed when the test was written fails on a busy
-// machine (other builds and test runs beside it) though nothing is wrong.
+// wait needs it, up to kMaxLoadFactor. A bound fixed when the test was
+// written fails on a busy machine (other builds and test runs beside it)
+// though nothing is wrong; a bound without a cap keeps a failing test
+// waiting for many minutes.
+//
+// These are bounds of waits for a condition only. Whether the code is quick
+// is judged by its mechanism (the order of events, a count, CPU time), never
+// by a wall time scaled with the load: that lets a slow program pass.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,9 +34,14 @@ constexpr int kSanitizerSlowdown = 3;
 constexpr int kSanitizerSlowdown = 1;
 #endif
 
-// Threads that want a core, per core, and at least 1: the last minute's load
-// or the threads runnable now, whichever is more. (A quiet machine's bounds
-// leave room for the rest: caches, memory and disk shared with the others.)
+// The most a wait grows with the load: a failing wait gives up within this
+// many times its quiet bound (times the instrumented build's slowdown).
+constexpr double kMaxLoadFactor = 4;
+
+// Threads that want a core, per core, at least 1 and at most kMaxLoadFactor:
+// the last minute's load or the threads runnable now, whichever is more. (A
+// quiet machine's bounds leave room for the rest: caches, memory and disk
+// shared with the others.)
 inline double LoadFactor()
 {
     double lastMinute = 0;
@@ -40,7 +52,8 @@ inline double LoadFactor()
         std::fclose(file);
     }
     const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-    return std::max(1.0, std::max(lastMinute, static_cast<double>(runnable)) / static_cast<double>(cores));
+    const double busy = std::max(lastMinute, static_cast<double>(runnable)) / static_cast<double>(cores);
+    return std::min(kMaxLoadFactor, std::max(1.0, busy));
 }
 
 // How many times a quiet machine's bound this one needs now.
@@ -109,6 +122,27 @@ bool WaitOn(std::condition_variable& changed, std::unique_lock<std::mutex>& lock
         if (deadline.Passed())
             return done();
     return true;
+}
+
+// Whether `call`, run on a thread of its own, returns while what it must not
+// wait for is held: waited for as a condition, `quiet` on a quiet machine.
+// When it has not returned by then, `release` is called (every few
+// milliseconds, on this thread) until it has, so that it ends either way.
+template <class Call, class Release>
+bool ReturnsWhileHeld(Call call, Release release, std::chrono::milliseconds quiet = std::chrono::seconds(10))
+{
+    std::atomic<bool> returned{false};
+    std::thread runner([&] {
+        call();
+        returned = true;
+    });
+    const bool inTime = PollUntil([&] { return returned.load(); }, quiet, std::chrono::milliseconds(1));
+    while (!returned) {
+        release();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    runner.join();
+    return inTime;
 }
 
 } // namespace TestSupport

@@ -3,7 +3,8 @@
 # slowdown, ORKA_SANITIZER_TIME_FACTOR, and the machine's load, read when a
 # wait needs it), so a busy machine fails no script that would pass alone.
 
-# Threads that want a core, per core, at least 1, times the sanitizer's
+# Threads that want a core, per core, at least 1 and at most 4 (a failing
+# wait gives up within four times its quiet bound), times the sanitizer's
 # factor: a whole number.
 slowdown() {
   local lastMinute runnable _
@@ -13,6 +14,7 @@ slowdown() {
       busy = load > runnable ? load : runnable
       factor = busy / cores
       if (factor < 1) factor = 1
+      if (factor > 4) factor = 4
       printf "%d\n", int(sanitizer * factor + 0.999)
     }'
 }

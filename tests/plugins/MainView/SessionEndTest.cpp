@@ -117,7 +117,7 @@ TEST_F(SessionEndTest, DeletedThroughTheProtocolTheSessionEndsAndExitStillCloses
         status = client.Send("DELETE", "/PSIA/Security/AAA/users/" + std::to_string(viewerID), "", token).status;
     });
     // The request is performed here, on the GUI thread; the dialogs run in it.
-    const bool closed = assembly::WaitFor([&] { return seen.quitAsked && !window->isVisible(); }, 60000);
+    const bool closed = assembly::WaitFor([&] { return seen.quitAsked && !window->isVisible(); }, 15000);
     remote.join();
     networkcomm::NetworkCommSvr::Stop();
 
