@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "Base/Error.h"
@@ -11,13 +16,17 @@
 
 using Clock = std::chrono::steady_clock;
 
+// A wait that a wake-up ends is over long before its time-out: one that
+// only the time-out ends takes all of it, at any load.
+constexpr int kTimeoutMs = 20000;
+
 TEST(Interrupted, WakeupBeforeWaitCounts)
 {
     Base::CInterrupted w;
     w.Wakeup();
     const auto start = Clock::now();
-    EXPECT_TRUE(w.TimedWait(30000));
-    EXPECT_LT(Clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(w.TimedWait(kTimeoutMs));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kTimeoutMs / 2)) << "waited for its time-out";
     EXPECT_TRUE(w.IsWakeup());
 }
 
@@ -38,8 +47,8 @@ TEST(Interrupted, WakeupFromAnotherThreadEndsTheWait)
         w.Wakeup();
     });
     const auto start = Clock::now();
-    EXPECT_TRUE(w.TimedWait(30000));
-    EXPECT_LT(Clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(w.TimedWait(kTimeoutMs));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kTimeoutMs / 2)) << "waited for its time-out";
     t.join();
 }
 
@@ -52,6 +61,28 @@ TEST(Interrupted, ResetClearsTheWakeup)
 }
 
 namespace {
+// The threads of this process.
+std::set<std::string> Threads()
+{
+    std::set<std::string> ids;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ids.insert(entry->d_name);
+        closedir(dir);
+    }
+    return ids;
+}
+
+// Whether the thread sleeps (in a wait).
+bool Sleeps(const std::string& id)
+{
+    std::ifstream stat("/proc/self/task/" + id + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind(')');
+    return end != std::string::npos && text.compare(end, 3, ") S") == 0;
+}
+
 class CTicker : public Base::CSingleBaseThread
 {
 public:
@@ -99,10 +130,19 @@ TEST(SingleBaseThread, CallsRunPeriodicallyUntilEnd)
 TEST(SingleBaseThread, EndThreadIsPromptWithLongInterval)
 {
     CTicker t;
-    t.BeginThread(60000);
+    const std::set<std::string> before = Threads();
+    t.BeginThread(kTimeoutMs);
+    // Once it sleeps in its wait for the interval: an end that did not wake
+    // it would wait the interval out.
+    ASSERT_TRUE(TestSupport::PollUntil([&] {
+        for (const std::string& id : Threads())
+            if (before.count(id) == 0 && Sleeps(id))
+                return true;
+        return false;
+    }));
     const auto start = Clock::now();
     t.EndThread();
-    EXPECT_LT(Clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(2000)));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kTimeoutMs / 2)) << "waited for the interval";
     EXPECT_EQ(0, t.runs.load());
 }
 
