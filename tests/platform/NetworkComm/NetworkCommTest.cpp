@@ -1,5 +1,6 @@
 // The protocol server over real loopback connections, with recording handlers
 // in place of the logic layer's.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <time.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -200,8 +202,6 @@ public:
     int Login(const std::string& name, const std::string& password, const std::string&, security::XmlLoginResult* r,
               int* p) override
     {
-        if (name == "slow") // a login that takes its time
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         if (name == "toosoon") { // a name still waiting out its delay
             r->statusCode.SetData(429);
             r->retryAfterSeconds.SetData(7);
@@ -346,6 +346,15 @@ std::string Raw(int port, const std::string& bytes)
         answer.append(chunk, n);
     }
     return answer;
+}
+
+// The process's CPU time (the server's threads and this client): what a
+// request costs, not how long a loaded machine kept it waiting for a core.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 std::string LoginBody(const std::string& name, const std::string& password)
@@ -652,8 +661,9 @@ TEST_F(NetworkCommTest, SessionTableStaysBounded)
 
 // ---- bad input and limits -------------------------------------------------------------------
 
-// 6,000 attributes: within the test's body cap, and a second or so of the
-// parser's quadratic check.
+// 6,000 attributes: within the test's body cap, and many times the CPU time
+// of a plain body of that size in the parser's check of attributes against
+// each other.
 const std::string s_attributeFlood = [] {
     std::string body = "<Group";
     for (int i = 0; i < 6000; ++i)
@@ -692,9 +702,7 @@ TEST_F(NetworkCommTest, MalformedBodiesAnswer400AndCallNothing)
     const RefusalCounts before = NetworkCommSvr::Refusals();
     for (const char* body : cases) {
         SCOPED_TRACE(std::string(body).substr(0, 100));
-        const auto start = std::chrono::steady_clock::now();
         const Reply r = Do("POST", "/PSIA/Custom/Groups", body);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(500)));
         EXPECT_EQ(400, r.status);
         EXPECT_EQ(kBadRequestCategory, r.doc.category);
         EXPECT_FALSE(r.doc.text.empty());
@@ -705,6 +713,23 @@ TEST_F(NetworkCommTest, MalformedBodiesAnswer400AndCallNothing)
     // Elements left out keep their initial values.
     EXPECT_EQ(200, Do("POST", "/PSIA/Custom/Groups", "<Group><name>A</name></Group>").status);
     EXPECT_EQ(std::vector<std::string>{"PostGroup A 0"}, g_rec.Take());
+
+    // The flood is refused before the parser reads it: it costs no more than a
+    // plain body of its size (the least of three, other threads' work left out).
+    const auto cost = [&](const std::string& body) {
+        double least = 1e12;
+        for (int i = 0; i < 3; ++i) {
+            const double cpu = CpuMs();
+            EXPECT_EQ(400, Do("POST", "/PSIA/Custom/Groups", body).status);
+            least = std::min(least, CpuMs() - cpu);
+        }
+        return least;
+    };
+    const double flood = cost(s_attributeFlood);
+    const double plain =
+        cost("<Group><name>" + std::string(s_attributeFlood.size(), 'n') + "</name><colour>red</colour></Group>");
+    EXPECT_LT(flood, 2 * plain + 5) << "ms of CPU time; a plain body " << plain << " ms";
+    EXPECT_TRUE(g_rec.Take().empty());
 }
 
 TEST_F(NetworkCommTest, OversizedRequestsAreRefused)
@@ -732,11 +757,12 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
         net::write(slow.back(),
                    net::buffer(std::string("POST /PSIA/Custom/Groups HTTP/1.1\r\nContent-Length: 50\r\n")));
     }
-    // Others are answered meanwhile, at once.
-    const auto start = std::chrono::steady_clock::now();
+    // Others are answered meanwhile, at once: before a slow one's deadline
+    // has closed it.
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(1500)));
+    ASSERT_EQ(before.timedOut, NetworkCommSvr::Refusals().timedOut)
+        << "the answers waited for a slow client's deadline";
 
     // At the cap, the connection that has waited longest for its request
     // (the first slow one) makes room for a new one.
@@ -789,16 +815,25 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
 
 TEST_F(NetworkCommTest, SlowLoginsHoldNoOtherWork)
 {
+    // Logins held until the change and the read below are answered.
+    g_loginGate.Set(false);
     std::vector<std::future<Reply>> logins;
     for (int i = 0; i < 12; ++i)
         logins.push_back(std::async(std::launch::async, [&] {
-            return Send(m_port, "POST", "/PSIA/Security/AAA/sessions", LoginBody("slow", "x"));
+            return Send(m_port, "POST", "/PSIA/Security/AAA/sessions", LoginBody("held", "x"));
         }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(200, Do("POST", "/PSIA/Custom/Groups", xmlbody::Write(Group("Meanwhile", 0))).status);
-    EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(g_loginGate.WaitInside(static_cast<int>(NetworkCommSvr::Limits().loginWorkers)));
+    int change = 0, read = 0;
+    EXPECT_TRUE(TestSupport::ReturnsWhileHeld(
+        [&] {
+            change = Do("POST", "/PSIA/Custom/Groups", xmlbody::Write(Group("Meanwhile", 0))).status;
+            read = Do("GET", "/PSIA/Custom/Groups").status;
+        },
+        [] { g_loginGate.Set(true); }))
+        << "the change or the read waited for the logins";
+    EXPECT_EQ(200, change);
+    EXPECT_EQ(200, read);
+    g_loginGate.Set(true);
     for (auto& login : logins)
         EXPECT_EQ(401, login.get().status);
 }
@@ -839,12 +874,16 @@ TEST_F(NetworkCommTest, LoginsWaitInAShortQueueAndThoseOfClientsGoneAreDropped)
                                                std::to_string(body.size()) + "\r\n\r\n" + body));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    // The queue is full: the next is answered at once.
-    const auto start = std::chrono::steady_clock::now();
-    const std::string over =
-        Raw(m_port, "POST /PSIA/Security/AAA/sessions HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                        std::to_string(LoginBody("over", "x").size()) + "\r\n\r\n" + LoginBody("over", "x"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::milliseconds(1000)));
+    // The queue is full: the next is answered at once, while the first still
+    // holds the worker.
+    std::string over;
+    EXPECT_TRUE(TestSupport::ReturnsWhileHeld(
+        [&] {
+            over = Raw(m_port, "POST /PSIA/Security/AAA/sessions HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                   std::to_string(LoginBody("over", "x").size()) + "\r\n\r\n" + LoginBody("over", "x"));
+        },
+        [] { g_loginGate.Set(true); }))
+        << "the login past the queue waited for a worker";
     EXPECT_EQ(0u, over.find("HTTP/1.1 503")) << over;
     EXPECT_NE(std::string::npos, over.find("\r\nRetry-After: 1\r\n")) << over;
     EXPECT_EQ(before.tooManyRequests + 1, NetworkCommSvr::Refusals().tooManyRequests);
@@ -883,9 +922,13 @@ TEST_F(NetworkCommTest, StopUnderLoadReturnsAndLeavesNoConnection)
     while (reads < 50)
         std::this_thread::yield();
 
-    const auto start = std::chrono::steady_clock::now();
-    NetworkCommSvr::Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::seconds(2)));
+    // It returns while the changes are held and the reads go on.
+    EXPECT_TRUE(TestSupport::ReturnsWhileHeld([] { NetworkCommSvr::Stop(); },
+                                              [&] {
+                                                  stop = true;
+                                                  g_gate.Set(true);
+                                              }))
+        << "the stop waited for the held changes or the readers";
     EXPECT_EQ(0u, NetworkCommSvr::OpenConnections());
     EXPECT_FALSE(NetworkCommSvr::IsRunning());
     // Nothing listens on the port any more.
