@@ -43,6 +43,14 @@ namespace {
 
 const char kGroups[] = "/PSIA/Custom/Groups";
 
+// The servers' time-outs for idle and slow peers: longer than any test waits
+// for an answer, so that an answer held until such a time-out never comes in
+// time, at any load.
+constexpr int kPeerTimeoutMs = 10 * 60 * 1000;
+
+// How long a test waits for an answer it needs before it gives up.
+long AnswerWaitMs() { return TestSupport::ScaledMs(15000); }
+
 std::string GroupBody(const std::string& name)
 {
     networkcomm::groups::XmlGroup group;
@@ -86,10 +94,11 @@ public:
         options.forwardKey = key;
         options.certificateFile = m_files.certificate;
         options.keyFile = m_files.key;
-        // Short, for the tests of slow and idle peers; as long as a busy
-        // machine's client threads need.
-        options.limits.readTimeout = TestSupport::Scaled(std::chrono::milliseconds(2000));
-        options.limits.idleTimeout = TestSupport::Scaled(std::chrono::milliseconds(2000));
+        const std::chrono::milliseconds peerTimeout(kPeerTimeoutMs);
+        options.limits.handshakeTimeout = peerTimeout;
+        options.limits.firstRequestTimeout = peerTimeout;
+        options.limits.readTimeout = peerTimeout;
+        options.limits.idleTimeout = peerTimeout;
         m_server.reset(new WebServer::CServer(options));
         if (!m_server->Start(error)) {
             ADD_FAILURE() << error;
@@ -122,6 +131,17 @@ CWebFront& WebFront()
 class ProtocolHttpTest : public ::testing::TestWithParam<Transport>
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        networkcomm::NetworkCommLimits limits = NetworkCommSvr::Limits();
+        limits.readTimeoutMs = kPeerTimeoutMs;
+        limits.firstRequestTimeoutMs = kPeerTimeoutMs;
+        limits.idleTimeoutMs = kPeerTimeoutMs;
+        NetworkCommSvr::Stop();
+        NetworkCommSvr::SetLimits(limits);
+        ASSERT_TRUE(NetworkCommSvr::Start(g_port));
+    }
+
     void SetUp() override
     {
         InstallLogicalServices(&m_hub);
@@ -268,6 +288,8 @@ TEST_P(ProtocolHttpTest, ChangeAbandonedWhileTheGuiThreadIsBusyIsNeverApplied)
 
 TEST_P(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
 {
+    // The changes would wait for this thread longer than the test waits for the stop.
+    SetRequestTimeout(kPeerTimeoutMs);
     std::atomic<bool> done(false);
     std::atomic<int> reads(0);
     std::atomic<int> loggedIn(0);
@@ -294,10 +316,14 @@ TEST_P(ProtocolHttpTest, StopUnderLoadReturnsAndAppliesNothingItAbandoned)
     EXPECT_EQ(8, loggedIn.load());
     EXPECT_GE(reads.load(), 100);
 
-    const auto start = std::chrono::steady_clock::now();
-    NetworkCommSvr::Stop();
-    // It returns instead of waiting out the clients or the changes' wait for this thread.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::seconds(5)));
+    // It returns instead of waiting out the clients or the changes' wait for
+    // this thread, which does not run its loop meanwhile.
+    EXPECT_TRUE(TestSupport::ReturnsWhileHeld([] { NetworkCommSvr::Stop(); },
+                                              [&] {
+                                                  done = true;
+                                                  QCoreApplication::processEvents();
+                                              }))
+        << "the stop waited for the clients or the changes";
     EXPECT_EQ(0u, NetworkCommSvr::OpenConnections());
     done = true;
     for (std::thread& t : clients)
@@ -323,27 +349,16 @@ TEST_P(ProtocolHttpTest, SlowClientsDoNotHoldOthers)
                                    ? std::string("\x16\x03\x01\x02")
                                    : std::string("POST /PSIA/Custom/Groups HTTP/1.1\r\nContent-Length: 50\r\n")));
     }
+    // Held behind the slow ones, the reads would wait out their time-outs,
+    // longer than the client waits.
     CProtocolClient client(Base(), Pinned());
+    client.SetTimeoutMs(AnswerWaitMs());
     const std::string admin = client.Login("admin", kAdminPassword);
     ASSERT_FALSE(admin.empty());
-    const auto twentyReads = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 20; ++i)
-            EXPECT_EQ(200, Send(client, "GET", kGroups, "", admin).status);
-        return std::chrono::steady_clock::now() - start;
-    };
-    const auto beside = twentyReads();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(200, Send(client, "GET", kGroups, "", admin).status) << i;
     for (auto& socket : slow)
         socket.close();
-    const auto alone = twentyReads();
-    // Held behind the slow ones, the reads would wait out their time-outs
-    // one after another; under a sanitizer or on a loaded machine plain reads
-    // are slow too (and slower beside open connections), so the bound grows
-    // with the load and with reads nobody holds.
-    EXPECT_LT(beside, std::max<std::chrono::steady_clock::duration>(
-                          TestSupport::Scaled(std::chrono::milliseconds(2000)), 8 * alone))
-        << std::chrono::duration_cast<std::chrono::milliseconds>(beside).count() << " ms beside the slow clients, "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(alone).count() << " ms alone";
 }
 
 // The throttle's delays of a real installation for one test; the short ones
@@ -360,29 +375,38 @@ struct RealThrottle
 
 TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
 {
-    RealThrottle real;
-    // Within four seconds (a login waiting behind the guesses would soon wait
-    // their growing delays) as the load stands; on a machine so loaded that a
-    // login alone takes longer (each checks a memory-hard hash, and one guess
-    // at a time still does), within four times the slower of two.
-    std::chrono::steady_clock::duration alone = std::chrono::hours(1);
-    const auto viewerLogsIn = [this, &alone](const char* when) {
+    // A guess's delay outlasts the viewer's wait for its answer: a login held
+    // behind the guesses, or throttled with them, is not answered 200 in time.
+    const long wait = AnswerWaitMs();
+    RealThrottle longDelays(std::chrono::milliseconds(2 * wait), std::chrono::milliseconds(2 * wait));
+    const auto viewerLogsIn = [this, wait] {
         CProtocolClient viewer(Base(), Pinned());
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(viewer.Login("viewer", kOperatorPassword).empty()) << when;
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, std::max<std::chrono::steady_clock::duration>(TestSupport::Scaled(std::chrono::seconds(4)),
-                                                                      4 * alone))
-            << when << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-        return took;
+        viewer.SetTimeoutMs(wait);
+        networkcomm::XmlLogin login;
+        login.userName.SetData("viewer");
+        login.password.SetData(kOperatorPassword);
+        return viewer.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login)).status;
     };
-    alone = std::max(viewerLogsIn("alone"), viewerLogsIn("alone"));
+    ASSERT_EQ(200, viewerLogsIn()) << "alone";
+    ASSERT_EQ(200, viewerLogsIn()) << "alone";
     std::atomic<bool> stop(false);
     std::atomic<int> attempts(0);
     std::vector<std::thread> guessers;
+    struct Join
+    {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~Join()
+        {
+            stop = true;
+            for (std::thread& t : threads)
+                t.join();
+        }
+    } join{stop, guessers};
     for (int i = 0; i < 16; ++i) {
         guessers.emplace_back([&, i] {
             CProtocolClient client(Base(), Pinned());
+            client.SetTimeoutMs(wait);
             for (int n = 0; !stop; ++n) {
                 networkcomm::XmlLogin guess;
                 guess.userName.SetData("admin");
@@ -394,16 +418,17 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
             }
         });
     }
-    TestSupport::PollUntil([&] { return attempts >= 16; }, std::chrono::minutes(1));
+    TestSupport::PollUntil([&] { return attempts >= 16; }, std::chrono::seconds(15));
     for (int i = 0; i < 3; ++i) {
-        viewerLogsIn("during the guessing");
+        ASSERT_EQ(200, viewerLogsIn()) << "during the guessing";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     stop = true;
     for (std::thread& t : guessers)
         t.join();
+    guessers.clear();
     for (int i = 0; i < 2; ++i)
-        viewerLogsIn("right after it");
+        ASSERT_EQ(200, viewerLogsIn()) << "right after it";
 }
 
 // A client at 127.0.0.2 guesses admin's password about 18 times a second
@@ -621,8 +646,8 @@ TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
             idle.emplace_back(io);
             connect(idle.back());
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!stop && std::chrono::steady_clock::now() < end) {
+        // Until the test is done: a newcomer held until a slot frees is not answered.
+        while (!stop) {
             for (net::ip::tcp::socket& socket : idle) {
                 char byte;
                 const ssize_t n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
@@ -638,13 +663,14 @@ TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
     TestSupport::PollUntil([&] { return opened >= 300; }, std::chrono::minutes(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (int i = 0; i < 10; ++i) {
-        // A new connection each time, as a new client would.
+        // A new connection each time, as a new client would; held until idle
+        // connections time out, it would not be answered in time.
         CProtocolClient client(Base(), Pinned());
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(200, Send(client, "GET", kGroups, "", token).status) << i;
-        // Not held until idle connections time out (a sanitizer build under
-        // load needs more than 2 s now and then, and over 4 s once).
-        EXPECT_LT(std::chrono::steady_clock::now() - start, TestSupport::Scaled(std::chrono::seconds(4))) << i;
+        client.SetTimeoutMs(AnswerWaitMs());
+        const int status = Send(client, "GET", kGroups, "", token).status;
+        EXPECT_EQ(200, status) << i;
+        if (status != 200)
+            break;
     }
     CProtocolClient late(Base(), Pinned());
     EXPECT_FALSE(late.Login("viewer", kOperatorPassword).empty());
