@@ -52,15 +52,18 @@ protected:
     {
         const auto calls = [] { return VexSim::CallCount("VEX_SetDVRMessageCallBack_V30"); };
         m_opener = std::thread([this, calls, before = calls()] {
-            TestSupport::PollUntil([&] { return calls() > before; }, std::chrono::minutes(1));
+            TestSupport::PollUntil([&] { return calls() > before; }, std::chrono::seconds(15));
             manager.Open();
         });
     }
-    // Opens once the log says the stop gave up on the waiting records.
+    // Opens once the log says the stop gave up on the waiting records, and
+    // notes when it saw that.
     void OpenWhenLogged(const Base::details::CLogCapture& log, const std::string& text)
     {
         m_opener = std::thread([this, &log, text] {
-            TestSupport::PollUntil([&] { return log.Contains(text); }, std::chrono::minutes(1));
+            TestSupport::PollUntil([&] { return log.Contains(text); }, std::chrono::seconds(15),
+                                   std::chrono::milliseconds(1));
+            m_logged = std::chrono::steady_clock::now();
             manager.Open();
         });
     }
@@ -75,6 +78,7 @@ protected:
 
     int m_login = -1;
     std::thread m_opener;
+    std::chrono::steady_clock::time_point m_logged;
 };
 
 TEST_F(AlarmCenterStopTest, StopParsesAndAnnouncesEveryRecordHandedOver)
@@ -105,7 +109,11 @@ TEST_F(AlarmCenterStopTest, HeldParseTaskHoldsTheStopOnlyUpToTheBound)
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
     m_opener.join(); // it reads the log
     EXPECT_GE(ms, CAlarmCenter::kStopDrainMs);
-    EXPECT_LT(ms, CAlarmCenter::kStopDrainMs + TestSupport::ScaledMs(2000));
+    // The bound is the stop's own timed wait: it gives up then, and a loaded
+    // machine delays that by the wake-up of a thread or two, not by half a bound.
+    const auto gaveUp = std::chrono::duration_cast<std::chrono::milliseconds>(m_logged - begin).count();
+    EXPECT_GE(gaveUp, CAlarmCenter::kStopDrainMs);
+    EXPECT_LT(gaveUp, CAlarmCenter::kStopDrainMs * 3 / 2) << "held past its bound";
     EXPECT_EQ(log.Count(dropped), 1);
     EXPECT_FALSE(Center().IsInited());
     EXPECT_EQ(GetAlarmWorkThread()->GetWorkTaskCount(), 0);

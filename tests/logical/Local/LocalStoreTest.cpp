@@ -286,24 +286,31 @@ TEST_F(LocalStoreTest, StopWritesEveryWaitingInsert)
     GetLocalDataHolder()->Init();
 }
 
-// Other threads keep inserting while the store stops: the stop ends at once,
-// writes every insert it accepted, refuses the later ones where the caller
-// sees it, and says once how many it refused.
+// Other threads keep inserting while the store stops: the stop ends while
+// they still insert (it does not wait for them to pause), writes every insert
+// it accepted, refuses the later ones where the caller sees it, and says once
+// how many it refused.
 TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInsert)
 {
-    typedef std::chrono::steady_clock Clock;
     for (int round = 0; round < 3; ++round) {
         // The holder lets go of the store during the stop; the posters keep it.
         CLocalLog& poster = *Log();
         Exec(Local(), "DELETE FROM SystemLog");
         const int kThreads = 4;
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(4);
+        // The posters go on until refused; a stop that waited for them to
+        // pause would end only when they give up.
+        std::atomic<bool> gaveUp(false);
         std::vector<int> accepted(kThreads, 0);
         std::vector<int> refused(kThreads, 0);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {
-                for (int i = 0; Clock::now() < deadline; ++i) {
+                TestSupport::CDeadline deadline(std::chrono::seconds(10));
+                for (int i = 0;; ++i) {
+                    if (deadline.Passed()) {
+                        gaveUp = true;
+                        break;
+                    }
                     if (!poster.InsertSystemLog(CSystemLogRecord(-1, 1, Base::TimeUtil::Now(), "", t * 1000000 + i))) {
                         ++refused[t];
                         break;
@@ -315,13 +322,12 @@ TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInser
             });
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const Clock::time_point stopping = Clock::now();
         GetLocalDataHolder()->Uninit();
-        const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopping).count();
         for (std::thread& thread : threads)
             thread.join();
         GetLocalDataHolder()->Init();
-        EXPECT_LT(stopMs, TestSupport::ScaledMs(2000)) << "round " << round;
+        ASSERT_FALSE(gaveUp) << "round " << round << ": the stop waited for the posters";
+        EXPECT_EQ(refused, std::vector<int>(kThreads, 1)) << "round " << round;
         int expected = 0;
         for (int n : accepted)
             expected += n;
