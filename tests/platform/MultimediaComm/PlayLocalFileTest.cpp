@@ -271,7 +271,8 @@ TEST_F(PlayLocalFileTest, BadFilesAndCallsOutOfOrderFailWithTheirCodes)
     CStates states;
     CPlayLocalFile player;
     player.RegisterObserver(&states);
-    // A start that blocked would be ended this late; one that does not returns well before.
+    // A start that blocked would be ended by a writer this late; one that does
+    // not returns before the writer comes.
     const std::chrono::milliseconds unblockAfter = TestSupport::Scaled(std::chrono::seconds(3));
     for (const Case& c : {Case{"", MediaCore::kErrParameter},
                           Case{(s_file->folder.path() + "/missing.mp4").toStdString(), MediaCore::kErrOpenFile},
@@ -282,24 +283,24 @@ TEST_F(PlayLocalFileTest, BadFilesAndCallsOutOfOrderFailWithTheirCodes)
         std::mutex m;
         std::condition_variable cv;
         bool returned = false;
+        bool unblocked = false;
         std::thread unblock([&] {
             std::unique_lock<std::mutex> lock(m);
             if (cv.wait_for(lock, unblockAfter, [&] { return returned; }))
                 return;
+            unblocked = true;
             const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
                 ::close(fd);
         });
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_FALSE(player.StartPlay(c.path, 0));
-        EXPECT_LT(timer.elapsed(), unblockAfter.count() * 2 / 3);
         {
             std::lock_guard<std::mutex> lock(m);
             returned = true;
         }
         cv.notify_all();
         unblock.join();
+        EXPECT_FALSE(unblocked) << "the start returned only once a writer came";
         EXPECT_EQ(MediaCore::kMediaErrorKind, Base::Error::GetLastError().kind);
         EXPECT_EQ(c.code, Base::Error::GetLastError().code);
         EXPECT_FALSE(player.IsPlay());

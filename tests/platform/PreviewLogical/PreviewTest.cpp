@@ -158,18 +158,24 @@ TEST_F(PreviewTest, ShowsTheSubStreamAtItsRateWithTheClockOnScreenAndPaintsTheWi
     EXPECT_EQ(320u, width);
     EXPECT_EQ(240u, height);
 
-    // The time drawn into the picture is the clock's.
+    // The time drawn into the picture is the clock's when the camera made it:
+    // once a picture made since `since` is shown (the next one is decoded),
+    // the snapshot's time lies between `since` and the last picture's.
+    const long long since = Base::TimeUtil::Now();
+    ASSERT_TRUE(WaitFor([&] { return PreviewSim::LastPictureTime(preview) >= since; }));
+    const long long decoded = PreviewSim::FramesDecoded(preview);
+    ASSERT_TRUE(WaitFor([&] { return PreviewSim::FramesDecoded(preview) > decoded; }));
     ASSERT_TRUE(preview.Snapshot());
+    const long long after = PreviewSim::LastPictureTime(preview);
     const QImage picture(QString::fromStdString(preview.GetLastSnapshotPath()));
     ASSERT_FALSE(picture.isNull());
     const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
     const std::string shown =
         VexSim::ReadPictureTime(gray.constBits(), static_cast<int>(gray.bytesPerLine()), gray.width(), gray.height());
     ASSERT_EQ(19u, shown.size());
-    // A picture is a second old at most (more in an instrumented build or on a busy machine).
-    const long long age = static_cast<long long>(std::ceil(TestSupport::Slowdown()));
-    EXPECT_LE(std::llabs(Base::TimeUtil::StrDatetime2TimeT(shown) - Base::TimeUtil::Now()), age) << shown;
-    EXPECT_LE(std::llabs(PreviewSim::LastPictureTime(preview) - Base::TimeUtil::Now()), age);
+    EXPECT_GE(Base::TimeUtil::StrDatetime2TimeT(shown), since) << shown;
+    EXPECT_LE(Base::TimeUtil::StrDatetime2TimeT(shown), after) << shown;
+    EXPECT_LE(after, Base::TimeUtil::Now());
 
     // What the widget shows is the picture.
     const QImage grabbed = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
