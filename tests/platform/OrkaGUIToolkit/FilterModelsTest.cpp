@@ -88,12 +88,15 @@ TEST(FindNextMatch, WalksTheTreeFromTheCurrentRowAndWrapsRound)
     EXPECT_FALSE(FindNextMatch(&empty, QModelIndex(), "x").isValid());
 }
 
-// A tree's ticks through the proxy over a filter: a row shows its children's
-// state and passes its tick down, to the rows the filter leaves only; a
-// child changed below the proxy repaints its row's box.
+// A tree's ticks through the proxy over a filter, three levels deep (a
+// group, its device, the cameras): a row shows its descendants' state and
+// passes its tick down to the leaves, to the rows the filter leaves only; a
+// leaf changed below the proxy repaints the boxes of every row above it.
 TEST(CheckTreeModel, TicksFollowTheTreeOverTheRowsShown)
 {
     QStandardItemModel source;
+    auto* group = new QStandardItem("Site");
+    group->setCheckable(true);
     auto* device = new QStandardItem("Recorder");
     device->setCheckable(true);
     for (const char* name : {"Cam 1", "Cam 2", "Zero", "Cam 3"}) {
@@ -102,9 +105,10 @@ TEST(CheckTreeModel, TicksFollowTheTreeOverTheRowsShown)
         camera->setData(QString(name) == "Zero" ? 2 : 0, 495);
         device->appendRow(camera);
     }
+    group->appendRow(device);
     auto* empty = new QStandardItem("Empty group");
     empty->setCheckable(true);
-    source.appendRow(device);
+    source.appendRow(group);
     source.appendRow(empty);
     CSortFilterModel filter;
     filter.setSourceModel(&source);
@@ -114,12 +118,13 @@ TEST(CheckTreeModel, TicksFollowTheTreeOverTheRowsShown)
     CCheckTreeModel tree;
     tree.setSourceModel(&filter);
     QSignalSpy changed(&tree, &QAbstractItemModel::dataChanged);
-    const QModelIndex row = tree.index(0, 0);
+    const QModelIndex top = tree.index(0, 0);
+    const QModelIndex row = tree.index(0, 0, top);
     ASSERT_EQ(tree.rowCount(row), 3);
     auto state = [](const QModelIndex& index) { return index.data(Qt::CheckStateRole).toInt(); };
-    auto told = [&] {
+    auto told = [&](const QModelIndex& index) {
         for (const QList<QVariant>& signal : changed)
-            if (signal.at(0).toModelIndex() == row)
+            if (signal.at(0).toModelIndex() == index)
                 return true;
         return false;
     };
@@ -130,21 +135,26 @@ TEST(CheckTreeModel, TicksFollowTheTreeOverTheRowsShown)
         return states;
     };
 
-    EXPECT_EQ(state(row), Qt::Unchecked);
+    EXPECT_EQ(state(top), Qt::Unchecked);
     EXPECT_TRUE(tree.setData(tree.index(1, 0, row), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(state(row), Qt::PartiallyChecked);
-    EXPECT_TRUE(told());
+    EXPECT_EQ(state(top), Qt::PartiallyChecked);
+    EXPECT_TRUE(told(row));
+    EXPECT_TRUE(told(top));
 
-    EXPECT_TRUE(tree.setData(row, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(tree.setData(top, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(state(top), Qt::Checked);
     EXPECT_EQ(state(row), Qt::Checked);
     EXPECT_EQ(held(), (QList<int>{Qt::Checked, Qt::Checked, Qt::Unchecked, Qt::Checked})) << "the hidden row stays";
 
     changed.clear();
     device->child(3)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(state(row), Qt::PartiallyChecked);
-    EXPECT_TRUE(told());
+    EXPECT_EQ(state(top), Qt::PartiallyChecked);
+    EXPECT_TRUE(told(row));
+    EXPECT_TRUE(told(top));
 
-    EXPECT_TRUE(tree.setData(row, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_TRUE(tree.setData(top, Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_EQ(held(), (QList<int>{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}));
 
     EXPECT_TRUE(tree.setData(tree.index(1, 0), Qt::Checked, Qt::CheckStateRole));
