@@ -15,10 +15,12 @@ function(orka_use_headers target)
 endfunction()
 
 # Writes every target the build defines, with the folder it is defined in, the
-# targets it links (its header links too) and the targets its users get with
-# it (not a static library's private ones), one line each:
-# "name|folder|dep,...|dep,...". Imported targets (Qt5::Widgets, ...) have the
-# folder "-", aliases "=". Read by LayeringTest.
+# targets it links (its header links too), the targets its users get with it
+# (not a static library's private ones) and the targets whose include paths it
+# takes around orka_use_headers (a raw $<TARGET_PROPERTY:lib,INTERFACE_INCLUDE_DIRECTORIES>,
+# which no link shows), one line each: "name|folder|dep,...|dep,...|lib,...".
+# Imported targets (Qt5::Widgets, ...) have the folder "-", aliases "=". Read
+# by LayeringTest.
 function(orka_write_link_graph file)
   set(dirs ${CMAKE_SOURCE_DIR})
   set(queue "")
@@ -39,6 +41,7 @@ function(orka_write_link_graph file)
     list(APPEND seen ${t})
     set(own "")
     set(iface "")
+    set(raw "")
     set(folder "-")
     get_target_property(real ${t} ALIASED_TARGET)
     if(real)
@@ -63,7 +66,19 @@ function(orka_write_link_graph file)
         get_target_property(header_links ${t} ORKA_HEADER_LINKS)
         if(header_links)
           list(APPEND own ${header_links})
+        else()
+          set(header_links "")
         endif()
+        foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES)
+          get_target_property(dirs ${t} ${property})
+          string(REGEX MATCHALL "\\$<TARGET_PROPERTY:[^,>]+,[A-Z_]*INCLUDE_DIRECTORIES>" taken "${dirs}")
+          foreach(expression IN LISTS taken)
+            string(REGEX REPLACE "^\\$<TARGET_PROPERTY:([^,>]+),.*$" "\\1" lib "${expression}")
+            if(NOT lib IN_LIST header_links)
+              list(APPEND raw ${lib})
+            endif()
+          endforeach()
+        endforeach()
         get_target_property(folder ${t} SOURCE_DIR)
         file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${folder})
         string(TOLOWER "orka_${folder}" prefix)
@@ -95,10 +110,12 @@ function(orka_write_link_graph file)
     endforeach()
     list(REMOVE_DUPLICATES own_deps)
     list(REMOVE_DUPLICATES iface_deps)
+    list(REMOVE_DUPLICATES raw)
     list(APPEND queue ${own_deps})
     string(REPLACE ";" "," own_deps "${own_deps}")
     string(REPLACE ";" "," iface_deps "${iface_deps}")
-    string(APPEND lines "${t}|${folder}|${own_deps}|${iface_deps}\n")
+    string(REPLACE ";" "," raw "${raw}")
+    string(APPEND lines "${t}|${folder}|${own_deps}|${iface_deps}|${raw}\n")
   endwhile()
   file(WRITE ${file} "${lines}")
 endfunction()

@@ -3,7 +3,9 @@
 # Fails when a file or a target of a covered folder reaches what its rule
 # forbids (or, for an "only" rule, anything it does not allow), by an #include
 # (resolved against the file's folder, the root and platform/) or through the
-# targets it links. LINE checks only the n-th rule (from 1), for the fixture.
+# targets it links, and when a target takes another's include paths around
+# orka_use_headers (unseen by the link graph). LINE checks only the n-th rule
+# (from 1), and the targets of its folders, for the fixture.
 cmake_minimum_required(VERSION 3.18)
 
 # A folder pattern as a regular expression: "*" is one folder name, "**/" any
@@ -103,7 +105,8 @@ function(allowed name allowed_res out)
 endfunction()
 
 # The link graph: folder_<target> ("-" imported, "=" an alias), own_<target>
-# (what it links) and iface_<target> (what its users get with it).
+# (what it links), iface_<target> (what its users get with it) and
+# raw_<target> (whose include paths it takes around orka_use_headers).
 file(STRINGS "${GRAPH}" graph)
 set(targets "")
 foreach(line IN LISTS graph)
@@ -112,10 +115,21 @@ foreach(line IN LISTS graph)
   list(GET parts 1 folder_${t})
   list(GET parts 2 own)
   list(GET parts 3 iface)
+  list(GET parts 4 raw)
   string(REPLACE "," ";" own_${t} "${own}")
   string(REPLACE "," ";" iface_${t} "${iface}")
+  string(REPLACE "," ";" raw_${t} "${raw}")
   list(APPEND targets ${t})
 endforeach()
+
+# A target that takes another's include paths by a raw $<TARGET_PROPERTY:...>:
+# nothing in the link graph shows what it reaches.
+function(raw_takes t)
+  foreach(lib IN LISTS raw_${t})
+    list(APPEND failures "target ${t} takes the include paths of ${lib} around orka_use_headers")
+  endforeach()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
 
 # The folders of a rule's right side that forbid path (an include resolved
 # in the tree, empty when it is none, or a target's folder) to owner (the
@@ -279,6 +293,7 @@ foreach(rule IN LISTS rules)
     if(out OR NOT home)
       continue()
     endif()
+    raw_takes(${t})
     set(queue "")
     foreach(dep IN LISTS own_${t})
       set(via_${dep} "${t} -> ${dep}")
@@ -324,6 +339,15 @@ foreach(rule IN LISTS rules)
     endwhile()
   endforeach()
 endforeach()
+
+# Every target, whether a rule covers its folder or not.
+if(NOT LINE)
+  foreach(t IN LISTS targets)
+    if(NOT folder_${t} STREQUAL "-" AND NOT folder_${t} STREQUAL "=")
+      raw_takes(${t})
+    endif()
+  endforeach()
+endif()
 
 list(REMOVE_DUPLICATES failures)
 if(failures)
