@@ -405,9 +405,6 @@ void CStreamPlayWindow::OnUpdateLiveViewState(const OrkaPlayWindow::CLiveViewEve
     case NoticeReaction::SoundOff:
         m_pStateBar->HideItem(kItemSound);
         break;
-    case NoticeReaction::Refit:
-        LayoutPicture(true, false);
-        break;
     case NoticeReaction::None:
         break;
     }

@@ -1,6 +1,6 @@
 #include "OrkaPlayWindow/State/StreamLostFlag.h"
 
-#include "PreviewLogical/PreviewNotice.h"
+#include "logical/Common/PreviewNotice.h"
 
 namespace OrkaPlayWindow {
 

@@ -1,6 +1,6 @@
 #include "OrkaPlayWindow/State/StreamPlayWindowRules.h"
 
-#include "PreviewLogical/PreviewNotice.h"
+#include "logical/Common/PreviewNotice.h"
 
 namespace OrkaPlayWindow {
 namespace PlayWindow {
@@ -65,8 +65,6 @@ NoticeReaction ReactionFor(int state)
         return NoticeReaction::SoundOn;
     case PreviewLogical::SoundClosed:
         return NoticeReaction::SoundOff;
-    case PreviewLogical::PictureRefit:
-        return NoticeReaction::Refit;
     default:
         return NoticeReaction::None;
     }

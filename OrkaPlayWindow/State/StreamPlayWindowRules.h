@@ -51,7 +51,6 @@ enum class NoticeReaction
     StreamFailed,
     SoundOn,
     SoundOff,
-    Refit,
 };
 // `state` is a live view notice, a PreviewLogical::PreviewNotice.
 NoticeReaction ReactionFor(int state);

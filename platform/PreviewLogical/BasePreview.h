@@ -11,7 +11,7 @@
 // A failed call returns false and leaves (kind, code) for
 // Base::Error::GetLastError: kind 1 the device's refusal, kind 2 the engine's.
 
-#include "PreviewLogical/PreviewNotice.h"
+#include "logical/Common/PreviewNotice.h"
 
 #include <QtGlobal>
 

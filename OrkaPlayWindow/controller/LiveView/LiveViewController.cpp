@@ -155,9 +155,6 @@ void CLiveViewController::OnUpdateLiveViewState(const OrkaPlayWindow::CLiveViewE
         if (m_pMenuMgr != nullptr)
             m_pMenuMgr->SetSoundState(event.GetType() == PreviewLogical::SoundOpened);
         break;
-    case PreviewLogical::PictureRefit:
-        m_streamLost.Clear();
-        break;
     default:
         break;
     }

@@ -317,13 +317,10 @@ TEST_F(StreamPlayWindowTest, ReactionsToEachLiveViewNotice)
         {4, 0, 0, [&] {}},
         {5, 0, 0, [&] {}},
         {11, 0, 0, [&] {}},
-        {12, 0, 0, [&] { EXPECT_EQ(w.GetPictureRect(), QRect(1, 38, 400, 225)); }},
+        {12, 0, 0, [&] {}},
     };
-    w.SetScaleType(0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.state);
-        if (row.state == 12)
-            w.SetScaleType(2);
         EXPECT_EQ(Inject(row.state, row.value1, row.value2), std::vector<int>{row.state}) << "re-emitted";
         row.check();
     }

@@ -58,12 +58,12 @@ TEST(StreamPlayWindowRulesTest, NoticeReactionsAndTheStopRule)
         NoticeReaction::Started,     NoticeReaction::Stopped,      NoticeReaction::RecordIcon,
         NoticeReaction::RecordIcon,  NoticeReaction::None,         NoticeReaction::None,
         NoticeReaction::Reconnected, NoticeReaction::StreamFailed, NoticeReaction::StreamFailed,
-        NoticeReaction::SoundOn,     NoticeReaction::SoundOff,     NoticeReaction::None,
-        NoticeReaction::Refit,
+        NoticeReaction::SoundOn,     NoticeReaction::SoundOff,
     };
-    for (int state = 0; state <= 12; ++state)
+    for (int state = 0; state <= 10; ++state)
         EXPECT_EQ(ReactionFor(state), expected[state]) << state;
-    EXPECT_EQ(ReactionFor(13), NoticeReaction::None);
+    EXPECT_EQ(ReactionFor(11), NoticeReaction::None);
+    EXPECT_EQ(ReactionFor(12), NoticeReaction::None);
     EXPECT_EQ(ReactionFor(-1), NoticeReaction::None);
 
     EXPECT_TRUE(StopShowsBackground(true, 5, 5, true)) << "the remembered camera";

@@ -289,7 +289,7 @@ TEST_F(LiveViewControllerTest, NoticesAgainstTheActionsAndWhatIsShown)
         {6, 0, 0, [&] { EXPECT_TRUE(NewEvents().isEmpty()) << "no reconnect was pending"; }},
         {11, 0, 0, [&] { EXPECT_TRUE(NewEvents().isEmpty()); }},
         {8, 1, 7, [&] { EXPECT_TRUE(m_controller->GetBlockFlag()); }},
-        {12, 0, 0, [&] { EXPECT_FALSE(m_controller->GetBlockFlag()); }},
+        {12, 0, 0, [&] { EXPECT_TRUE(m_controller->GetBlockFlag()) << "a code no engine sends changes nothing"; }},
         {13, 0, 0, [&] { EXPECT_TRUE(NewEvents().isEmpty()); }},
         {2, 0, 0,
          [&] {

@@ -19,8 +19,6 @@ enum PreviewNotice : int
     StreamStillLost = 8, // each retry of a loss; value1, value2 as for StreamLost
     SoundOpened = 9,
     SoundClosed = 10,
-    NoticeUnused = 11, // sent by no engine; its receivers do nothing
-    PictureRefit = 12, // the picture is to be fitted again (no engine sends it; receivers act)
 };
 
 } // namespace PreviewLogical
