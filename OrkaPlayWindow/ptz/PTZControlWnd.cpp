@@ -47,7 +47,7 @@ CPTZControlWnd::CPTZControlWnd(QWidget* parent)
     Base::RegisterMetaType<CPTZControlWnd::PtzControlType>("CPTZControlWnd::PtzControlType");
     m_pUi->setupUi(this);
     m_pLightTimer = new QTimer(this);
-    m_pHeldKeys = new UiDataController::CHeldKeys(this);
+    m_pHeldKeys = new UiDataController::CKeyHolds(this);
     m_pLightTimer->setObjectName(QStringLiteral("m_pLightTimer"));
     m_pWiperTimer = new QTimer(this);
     m_pWiperTimer->setObjectName(QStringLiteral("m_pWiperTimer"));
@@ -95,7 +95,7 @@ CPTZControlWnd::CPTZControlWnd(QWidget* parent)
           static_cast<QWidget*>(m_pUi->m_pBtnApertureAdd), static_cast<QWidget*>(m_pUi->m_pBtnApertureSub)})
         button->installEventFilter(this);
     // A held key's move ends by its stop, with or without the right now.
-    connect(m_pHeldKeys, &UiDataController::CHeldKeys::SignalEnded, this,
+    connect(m_pHeldKeys, &UiDataController::CKeyHolds::SignalEnded, this,
             [this](int type) { ExecuteControl(PtzControlType(type), true, -1, -1); });
     // The release of a key held while the focus left the panel never comes here.
     m_focusWatch = connect(qApp, &QApplication::focusChanged, m_pHeldKeys, [this](QWidget*, QWidget* now) {

@@ -27,7 +27,7 @@ class CPTZAddPatrolPath;
 } // namespace Ui
 
 namespace UiDataController {
-class CHeldKeys;
+class CKeyHolds;
 }
 
 namespace orka6300 {
@@ -176,7 +176,7 @@ private:
     Ui::CPTZAddPatrolPath* m_pPatrolPointUi = nullptr;
     QTimer* m_pLightTimer = nullptr;
     // The arrow keys held on the panel, each with the move it started.
-    UiDataController::CHeldKeys* m_pHeldKeys = nullptr;
+    UiDataController::CKeyHolds* m_pHeldKeys = nullptr;
     // Cut first in the destructor: QWidget's own destructor still moves the focus.
     QMetaObject::Connection m_focusWatch;
     QTimer* m_pWiperTimer = nullptr;

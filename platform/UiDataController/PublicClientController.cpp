@@ -126,10 +126,10 @@ private:
 
 using namespace UiDataController;
 
-CPublicClientController::CPublicClientController(QObject* parent) : QObject(parent), m_keyHolds(new CHeldKeys(this))
+CPublicClientController::CPublicClientController(QObject* parent) : QObject(parent), m_keyHolds(new CKeyHolds(this))
 {
     Base::RegisterMetaType<ClientAlarmValues>("UiDataController::ClientAlarmValues");
-    connect(m_keyHolds, &CHeldKeys::SignalEnded, this, [this](int function) {
+    connect(m_keyHolds, &CKeyHolds::SignalEnded, this, [this](int function) {
         if (m_keyPerformer != nullptr)
             m_keyPerformer->PerformKeyFunction(function, false);
     });

@@ -335,7 +335,7 @@ private:
     UiDataController::IRemoteConfigPresenter* m_remoteConfig = nullptr;
     UiDataController::IKeyFunctionPerformer* m_keyPerformer = nullptr;
     // The held keys; their ends reach the performer.
-    UiDataController::CHeldKeys* m_keyHolds = nullptr;
+    UiDataController::CKeyHolds* m_keyHolds = nullptr;
     // The window (top level) that has the focus.
     QPointer<QWindow> m_focusTopLevel;
     int m_language = 0;

@@ -2,10 +2,14 @@
 // deliver it, told from a key released and pressed again.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <string>
 #include <vector>
 
+#include "Base/TimeUtil.h"
 #include "UiDataController/KeyHolds.h"
+#include "tests/support/Slowdown.h"
 
 using UiDataController::CKeyHolds;
 
@@ -24,24 +28,25 @@ struct Step
 // end at t ms (the function of key k is 10 k).
 std::string Play(const std::vector<Step>& steps)
 {
+    Base::TimeUtil::CTestClock clock(1400000000, 0);
     CKeyHolds holds;
     std::string done;
+    std::int64_t now = 0;
     const auto say = [&](const std::string& what) { done += (done.empty() ? "" : ", ") + what; };
+    QObject::connect(&holds, &CKeyHolds::SignalEnded,
+                     [&](int function) { say("end " + std::to_string(function) + "@" + std::to_string(now)); });
     for (const Step& step : steps) {
-        std::vector<int> ended;
+        now = step.atMs;
+        clock.SetSteadyMs(now);
         if (step.kind == 'p') {
-            const bool repeat = holds.IsRepeat(step.key, step.flagged, step.stamp, ended);
-            for (int function : ended)
-                say("end " + std::to_string(function) + "@" + std::to_string(step.atMs));
-            if (!repeat) {
+            if (!holds.Press(step.key, step.flagged, step.stamp)) {
                 say("act " + std::to_string(step.key));
                 holds.Hold(step.key, int(step.key) * 10);
             }
         } else if (step.kind == 'r') {
-            holds.OnRelease(step.key, step.flagged, step.stamp, step.atMs);
+            holds.Release(step.key, step.flagged, step.stamp);
         } else {
-            for (int function : holds.Expire(step.atMs))
-                say("end " + std::to_string(function) + "@" + std::to_string(step.atMs));
+            holds.Expire();
         }
     }
     return done;
@@ -105,13 +110,32 @@ TEST(KeyHoldsTest, RepeatsActOnceAndTheLastReleaseEndsTheHold)
 
 TEST(KeyHoldsTest, ReleaseOfAKeyNotHeldAndTheWait)
 {
+    {
+        Base::TimeUtil::CTestClock clock(1400000000, 0);
+        CKeyHolds holds;
+        QSignalSpy ended(&holds, &CKeyHolds::SignalEnded);
+        EXPECT_FALSE(holds.Release(3, false, 1));
+        holds.Hold(3, 30);
+        EXPECT_TRUE(holds.Release(3, true, 2)) << "a flagged repeat";
+        clock.SetSteadyMs(1000);
+        holds.Expire();
+        EXPECT_EQ(ended.count(), 0) << "a repeat's release does not end the hold";
+        EXPECT_TRUE(holds.Release(3, false, 3));
+        clock.SetSteadyMs(1000 + CKeyHolds::kReleaseWaitMs - 1);
+        holds.Expire();
+        EXPECT_EQ(ended.count(), 0) << "within the wait";
+        holds.EndAll();
+        ASSERT_EQ(ended.count(), 1);
+        EXPECT_EQ(ended.at(0).at(0).toInt(), 30);
+        EXPECT_TRUE(holds.Empty());
+    }
+    // On the steady clock, the wait's own timer ends the hold.
     CKeyHolds holds;
-    EXPECT_EQ(holds.OnRelease(3, false, 1, 0), CKeyHolds::Release::NotHeld);
-    holds.Hold(3, 30);
-    EXPECT_EQ(holds.MsUntilExpiry(0), -1);
-    EXPECT_EQ(holds.OnRelease(3, true, 2, 0), CKeyHolds::Release::Repeat);
-    EXPECT_EQ(holds.OnRelease(3, false, 3, 10), CKeyHolds::Release::Waiting);
-    EXPECT_EQ(holds.MsUntilExpiry(30), 30);
-    EXPECT_EQ(holds.EndAll(), std::vector<int>{30});
+    QSignalSpy ended(&holds, &CKeyHolds::SignalEnded);
+    holds.Hold(4, 40);
+    EXPECT_TRUE(holds.Release(4, false, 5));
+    EXPECT_TRUE(ended.wait(TestSupport::ScaledMs(5000)));
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toInt(), 40);
     EXPECT_TRUE(holds.Empty());
 }
