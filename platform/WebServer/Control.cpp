@@ -112,10 +112,6 @@ bool Usable(ControlPlace& place, bool make, std::string& note)
     const Folder state = Inspect(place.folder, owner);
     switch (state) {
     case Folder::Ours:
-        if (place.socket.size() >= sizeof(sockaddr_un::sun_path)) {
-            note = place.socket + " is too long a socket path";
-            return false;
-        }
         return true;
     case Folder::Foreign:
         note = place.folder + " belongs to another user (uid " + std::to_string(owner) + ")";
@@ -127,6 +123,43 @@ bool Usable(ControlPlace& place, bool make, std::string& note)
         break;
     }
     return false;
+}
+
+// The address a socket of the place is bound or reached by. A path of the
+// folder's length may not fit a socket address (107 bytes), so a long one
+// goes through the folder opened here (/proc/self/fd/<folder>/<name>), which
+// the caller closes once bound or connected. The folder opened is checked as
+// Inspect checks its path, so that it cannot be swapped in between. False
+// with the reason in note (and tooLong set when it is the length) otherwise.
+bool AddressOf(const ControlPlace& place, local::endpoint& address, int& folderFd, std::string& note, bool& tooLong)
+{
+    folderFd = -1;
+    tooLong = false;
+    if (place.socket.size() < sizeof(sockaddr_un::sun_path)) {
+        address = local::endpoint(place.socket);
+        return true;
+    }
+    const std::string name = place.socket.substr(place.socket.rfind('/'));
+    const int fd = ::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st
+    {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        note = place.folder + " is not a folder of this user's alone";
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    const std::string viaFolder = opened + name;
+    if (viaFolder.size() >= sizeof(sockaddr_un::sun_path) || ::access(opened.c_str(), X_OK) != 0) {
+        ::close(fd);
+        note = place.socket + " is too long a socket path";
+        tooLong = true;
+        return false;
+    }
+    address = local::endpoint(viaFolder);
+    folderFd = fd;
+    return true;
 }
 
 bool PeerOf(int fd, ucred& peer)
@@ -144,17 +177,19 @@ bool SameUser(local::socket& socket)
 // A connection to the socket of a place; -1 when nothing listens there.
 int Connect(const ControlPlace& place)
 {
+    local::endpoint address;
+    int folder = -1;
+    std::string note;
+    bool tooLong = false;
+    if (!AddressOf(place, address, folder, note, tooLong))
+        return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, place.socket.data(), place.socket.size());
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    const bool connected = fd >= 0 && ::connect(fd, address.data(), address.size()) == 0;
+    if (folder >= 0)
+        ::close(folder);
+    if (!connected && fd >= 0)
         ::close(fd);
-        return -1;
-    }
-    return fd;
+    return connected ? fd : -1;
 }
 
 // A connection to what listens at the first of the places in a folder of
@@ -247,6 +282,7 @@ bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& erro
     // The folders named by a record share the record's lock: two starts at
     // once, one gets the place, the other finds it held.
     int recordLock = -1;
+    bool tooLong = false;
     for (ControlPlace place : places) {
         const bool recorded = !place.record.empty();
         std::string note;
@@ -276,22 +312,41 @@ bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& erro
             if (recorded)
                 recordLock = lock;
         }
+        const bool making = place.create;
         if (recorded && !usable())
             continue;
+        // A folder made for this start goes again when it cannot serve.
+        const auto passOver = [&](const std::string& why) {
+            notes.push_back(why);
+            if (!recorded)
+                ::close(lock);
+            else if (making) {
+                ::unlink(place.record.c_str());
+                ::rmdir(place.folder.c_str());
+            }
+        };
+        local::endpoint address;
+        int folder = -1;
+        bool longPath = false;
+        if (!AddressOf(place, address, folder, note, longPath)) {
+            tooLong = tooLong || longPath;
+            passOver(note);
+            continue;
+        }
         // What is left there is of a server that has gone.
         ::unlink(place.socket.c_str());
         boost::system::error_code ec;
         m_acceptor.open(local(), ec);
         if (!ec)
-            m_acceptor.bind(local::endpoint(place.socket), ec);
+            m_acceptor.bind(address, ec);
         if (!ec)
             m_acceptor.listen(4, ec);
+        if (folder >= 0)
+            ::close(folder);
         if (ec) {
-            if (!recorded)
-                ::close(lock);
             boost::system::error_code ignored;
             m_acceptor.close(ignored);
-            notes.push_back("cannot listen on " + place.socket + ": " + ec.message());
+            passOver("cannot listen on " + place.socket + ": " + ec.message());
             continue;
         }
         m_lock = lock;
@@ -306,6 +361,8 @@ bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& erro
     if (recordLock >= 0)
         ::close(recordLock);
     error = "no folder for the stop channel";
+    if (tooLong)
+        error += ": its socket's path is too long; set XDG_RUNTIME_DIR or TMPDIR to a folder with a shorter path";
     return false;
 }
 

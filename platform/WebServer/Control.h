@@ -8,6 +8,8 @@
 // no other user can make it first. Its name is kept in the file
 // "stop-channel" beside the program, where "-s stop" reads it; a kept folder
 // that is not this user's alone is reported and passed over for a new one.
+// A socket path longer than a socket address holds is reached through the
+// folder opened (/proc/self/fd/<n>/<name>), so any folder's length serves.
 // Both ends check who the other is (SO_PEERCRED): the server stops only for
 // its own user, and "-s stop" reports a stop only when a server of its user
 // answered and has exited. The running server keeps the stopper's connection

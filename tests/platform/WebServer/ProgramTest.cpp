@@ -37,15 +37,16 @@ namespace {
 // temporary folder of its own (open to all, as /tmp is) for that channel.
 struct ProgramCopy
 {
-    ProgramCopy()
+    // below: a path under the folder the temporary folder goes in, to make that long.
+    explicit ProgramCopy(const QString& below = QString())
     {
         const QString built = QString::fromLocal8Bit(std::getenv("ORKA6300_PROGRAM_TEMPLATE")) + "/WebServer/WebServer";
         QDir(dir.path()).mkpath("WebServer");
         path = dir.filePath("WebServer/WebServer");
         EXPECT_TRUE(QFile::copy(built, path)) << qPrintable(built);
         files = WebServer::CertificateFilesIn(dir.path().toStdString());
-        QDir(dir.path()).mkpath("tmp");
-        tmp = dir.filePath("tmp");
+        tmp = dir.filePath(below.isEmpty() ? QStringLiteral("tmp") : below + "/tmp");
+        QDir().mkpath(tmp);
         ::chmod(tmp.toLocal8Bit().constData(), 01777);
         env = QProcessEnvironment::systemEnvironment();
         env.remove("XDG_RUNTIME_DIR");
@@ -118,13 +119,25 @@ public:
     {
         if (::getuid() != 0)
             return;
+        // A path longer than an address holds is bound through its opened folder.
+        std::string bound = name;
+        int folder = -1;
+        if (name[0] != '\0' && name.size() >= sizeof(sockaddr_un::sun_path)) {
+            const std::size_t slash = name.rfind('/');
+            folder = ::open(name.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            bound = "/proc/self/fd/" + std::to_string(folder) + name.substr(slash);
+        }
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, name.data(), std::min(name.size(), sizeof(address.sun_path) - 1));
-        const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + name.size() + (name[0] == '\0' ? 0 : 1));
+        std::memcpy(address.sun_path, bound.data(), std::min(bound.size(), sizeof(address.sun_path) - 1));
+        const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + bound.size() + (bound[0] == '\0' ? 0 : 1));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int ready[2];
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::pipe(ready) != 0) {
+        const bool listening =
+            fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::pipe(ready) == 0;
+        if (folder >= 0)
+            ::close(folder);
+        if (!listening) {
             if (fd >= 0)
                 ::close(fd);
             return;
@@ -162,7 +175,40 @@ private:
     bool m_listening = false;
 };
 
+// Folders nested below a temporary folder to more than a socket address holds.
+const QString kDeep = "a-folder-nested-deep-below-the-build/a-folder-nested-deep-below-the-build/"
+                      "a-folder-nested-deep-below-the-build";
+
 } // namespace
+
+TEST(WebServerProgramTest, ServesAndStopsWhateverTheLengthOfItsTemporaryOrRuntimeFolder)
+{
+    for (const bool runtime : {false, true}) {
+        SCOPED_TRACE(runtime ? "runtime folder" : "temporary folder");
+        ProgramCopy program(kDeep);
+        QString holder = program.tmp;
+        if (runtime) {
+            holder = program.dir.filePath(kDeep + "/run");
+            ASSERT_TRUE(QDir().mkpath(holder));
+            ASSERT_EQ(0, ::chmod(holder.toLocal8Bit().constData(), 0700));
+            program.env.insert("XDG_RUNTIME_DIR", holder);
+        }
+        // Longer than a socket address holds, wherever the test's own folder lies.
+        ASSERT_GT(holder.size() + program.SocketName().size(), 107);
+        const unsigned short port = FreePort();
+        QProcess server;
+        program.Start(server, port);
+        ASSERT_TRUE(server.waitForStarted());
+        EXPECT_TRUE(program.AnswersWithin(port, 200)) << server.readAllStandardError().toStdString();
+        // The second start finds the first over the channel, and the stop reaches it.
+        EXPECT_EQ(program.Run(program.StartArgs(FreePort())), 1);
+        EXPECT_EQ(program.Run({"-s", "stop"}), 0);
+        EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
+        EXPECT_EQ(server.exitCode(), 0);
+        // The socket went with it.
+        EXPECT_EQ(QDir(holder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    }
+}
 
 TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns)
 {
@@ -260,6 +306,22 @@ TEST(WebServerProgramTest, FoldersAnotherUserMadeInTheTemporaryFolderDoNotKeepTh
     // Nothing of it is left.
     EXPECT_FALSE(QFileInfo::exists(made));
     EXPECT_FALSE(QFileInfo::exists(record));
+}
+
+TEST(WebServerProgramTest, AChannelNoSocketAddressCanHoldIsRefusedNamingWhatToSet)
+{
+    QTemporaryDir folder;
+    ASSERT_EQ(0, ::chmod(folder.path().toLocal8Bit().constData(), 0700));
+    // Too long even when reached through the opened folder.
+    const std::string socket = folder.path().toStdString() + "/" + std::string(120, 's');
+    boost::asio::io_context io;
+    WebServer::CControl control(io, nullptr);
+    std::string error;
+    std::vector<std::string> notes;
+    EXPECT_FALSE(control.Listen({{folder.path().toStdString(), socket, false, std::string()}}, error, notes));
+    EXPECT_NE(std::string::npos, error.find("set XDG_RUNTIME_DIR or TMPDIR")) << error;
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_NE(std::string::npos, notes[0].find("too long a socket path")) << notes[0];
 }
 
 TEST(WebServerProgramTest, AStopCountsOnlyWhenAServerOfItsOwnUserAnsweredAndExited)
