@@ -708,10 +708,16 @@ std::string CServer::Impl::StatusPage() const
     const auto row = [](const char* name, std::uint64_t value) {
         return std::string("<tr><td>") + name + "</td><td>" + std::to_string(value) + "</td></tr>\n";
     };
+    // Said where an administrator looks: every web client then shares one address's login delay.
+    const std::string keyless = options.forwardKey.empty()
+                                    ? "<p>Started without the forward key: the protocol service counts every web "
+                                      "client as this server's own address.</p>\n"
+                                    : std::string();
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Orka-6300 Web</title></head>\n"
-           "<body><h1>Orka-6300 Web</h1>\n<p>Running.</p>\n<table>\n" +
-           row("Connections", std::uint64_t(std::max(0, active.load()))) + row("Refused", counters.Refused()) +
-           row("Protocol service failures", counters.backendFailed) + "</table></body></html>\n";
+           "<body><h1>Orka-6300 Web</h1>\n<p>Running.</p>\n" +
+           keyless + "<table>\n" + row("Connections", std::uint64_t(std::max(0, active.load()))) +
+           row("Refused", counters.Refused()) + row("Protocol service failures", counters.backendFailed) +
+           "</table></body></html>\n";
 }
 
 void CServer::Impl::Accept()

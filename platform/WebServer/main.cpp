@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -43,22 +44,33 @@ std::string OwnPath()
 
 void Log(const std::string& text) { std::fprintf(stderr, "WebServer: %s\n", text.c_str()); }
 
+// A closed standard descriptor is opened on /dev/null, so that no file this
+// program opens later (a socket, the signal pipe) is taken for its input.
+void OpenStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd)
+            _exit(1);
+}
+
 // The first line of standard input when it is a pipe; empty otherwise, and
 // when none is there at once (the launcher writes it before the start).
 std::string ReadForwardKey()
 {
     struct stat input;
-    if (fstat(STDIN_FILENO, &input) != 0 || !S_ISFIFO(input.st_mode))
-        return std::string();
     std::string key;
     char c = 0;
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
-    while (key.size() < 256 && poll(&ready, 1, 200) == 1 && read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
-        key += c;
+    if (fstat(STDIN_FILENO, &input) == 0 && S_ISFIFO(input.st_mode)) {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        while (key.size() < 256 && poll(&ready, 1, 200) == 1 && read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+            key += c;
+    }
     if (c == '\n' && !key.empty())
         return key;
-    // The protocol server then takes no forwarded client address from this server.
-    Log("starting without the forward key: no key line on standard input");
+    // The protocol server then takes no forwarded client address from this
+    // server: one remote guesser's login delay falls on every web client.
+    Log("starting without the forward key (no key line on standard input): the protocol service counts every web "
+        "client as this server's own address");
     return std::string();
 }
 
@@ -128,6 +140,7 @@ int Serve(const WebServer::CommandLine& line)
 
 int main(int argc, char** argv)
 {
+    OpenStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
     WebServer::CommandLine line;
     std::string error;

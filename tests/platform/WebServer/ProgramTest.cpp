@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -175,6 +176,32 @@ private:
     bool m_listening = false;
 };
 
+// A program whose standard input is closed in the child before it starts.
+class CInputClosedProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::close(STDIN_FILENO); }
+};
+
+// A pipe holding text with its writing end closed, as the client's launcher
+// hands the key over; Path() opens its reading end anew.
+class CHeldPipe
+{
+public:
+    explicit CHeldPipe(const std::string& text)
+    {
+        if (::pipe2(m_ends, O_CLOEXEC) != 0)
+            return;
+        EXPECT_EQ(ssize_t(text.size()), ::write(m_ends[1], text.data(), text.size()));
+        ::close(m_ends[1]);
+    }
+    ~CHeldPipe() { ::close(m_ends[0]); }
+    QString Path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_ends[0]); }
+
+private:
+    int m_ends[2] = {-1, -1};
+};
+
 // Folders nested below a temporary folder to more than a socket address holds.
 const QString kDeep = "a-folder-nested-deep-below-the-build/a-folder-nested-deep-below-the-build/"
                       "a-folder-nested-deep-below-the-build";
@@ -207,6 +234,47 @@ TEST(WebServerProgramTest, ServesAndStopsWhateverTheLengthOfItsTemporaryOrRuntim
         EXPECT_EQ(server.exitCode(), 0);
         // The socket went with it.
         EXPECT_EQ(QDir(holder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    }
+}
+
+TEST(WebServerProgramTest, AServerStartedWithoutTheForwardKeySaysSoInItsLogAndOnItsStatusPage)
+{
+    // Standard input: closed, /dev/null, a pipe with nothing, a pipe with a
+    // line cut short, the key line (which alone is not told of).
+    struct Case
+    {
+        const char* input;
+        bool closed;
+        const char* held; // text of a pipe, else none
+        bool keyed;
+    };
+    const Case cases[] = {
+        {"closed", true, nullptr, false},
+        {"/dev/null", false, nullptr, false},
+        {"an empty pipe", false, nullptr, false},
+        {"a line without its end", false, "a-forward-key", false},
+        {"the key line", false, "a-forward-key\n", true},
+    };
+    const std::string without = "without the forward key";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ProgramCopy program;
+        const unsigned short port = FreePort();
+        std::unique_ptr<QProcess> server(c.closed ? new CInputClosedProcess : new QProcess);
+        std::unique_ptr<CHeldPipe> held(c.held != nullptr ? new CHeldPipe(c.held) : nullptr);
+        if (held)
+            server->setStandardInputFile(held->Path());
+        else if (!c.closed && std::string(c.input) == "/dev/null")
+            server->setStandardInputFile(QProcess::nullDevice());
+        program.Start(*server, port);
+        ASSERT_TRUE(server->waitForStarted());
+        ASSERT_TRUE(program.AnswersWithin(port, 200));
+        const CurlResult page = Curl({"--cacert", program.files.certificate, Url(port, "/")});
+        EXPECT_EQ(page.body.find(without) == std::string::npos, c.keyed) << page.body;
+        EXPECT_EQ(program.Run({"-s", "stop"}), 0);
+        ASSERT_TRUE(server->waitForFinished(TestSupport::ScaledMs(5000)));
+        const std::string said = server->readAllStandardError().toStdString();
+        EXPECT_EQ(said.find(without) == std::string::npos, c.keyed) << said;
     }
 }
 
