@@ -23,7 +23,9 @@ CLogicSession::CLogicSession(QObject* parent, bool plugins) : QObject(parent), m
     if (!m_running || !m_plugins)
         return;
     m_init.LoadPlugins();
-    // The plug-in puts the demo devices' channels into groups.
+    // The plug-in puts the demo devices' channels into groups (when the list let it load).
+    if (orka6300::GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager() == nullptr)
+        return;
     for (int i = 0; i < 500 && orka6300::GetGroupManager()->GetCameraCount() < 11; ++i)
         OrkaGUIToolkit::qWait(10);
 }

@@ -96,11 +96,6 @@ CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<
 
 QString StreamServerPath() { return OrkaGUIToolkit::GetTargetPath() + QStringLiteral("/StreamServer/StreamServerApp"); }
 
-QString StartupText()
-{
-    return COrkaApplication::translate("Orka6300::COrkaApplication", "Initializing parameters,Please wait...");
-}
-
 } // namespace
 
 COrkaApplication::COrkaApplication(const QString& appId, int& argc, char** argv)
@@ -182,7 +177,7 @@ void COrkaApplication::LoadLooks()
 bool COrkaApplication::MayStart()
 {
     if (IsRunning()) {
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Orka-6300"), tr("Client is already running."), nullptr);
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(StartupTitle(), AlreadyRunningText(), nullptr);
         return false;
     }
     return CheckScreenResolution();
@@ -229,7 +224,7 @@ bool COrkaApplication::CheckDatabases(const QString& text)
         // Told in a box of its own, above everything; the start ends here.
         CloseSplashAndCursor();
         OrkaGUIToolkit::CWarningDlg::ShowErrorInfo(
-            tr("Orka-6300"), error.isEmpty() ? tr("The databases could not be checked; the log tells why.") : error,
+            StartupTitle(), error.isEmpty() ? tr("The databases could not be checked; the log tells why.") : error,
             nullptr);
         return false;
     }
@@ -280,17 +275,10 @@ void COrkaApplication::EndSplash()
     // The client runs without them; the operator learns which and why first.
     // An unreadable list is left as it is: putting it back restores everything.
     if (!m_pluginListError.isEmpty())
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(
-            tr("Orka-6300"),
-            tr("The plug-in list cannot be read: %1").arg(m_pluginListError) + QLatin1Char('\n') +
-                tr("The client starts without its plug-ins (no devices, no Main View). Restore the file from a "
-                   "backup or from the installation and start the client again."),
-            nullptr);
-    else if (!m_pluginFailures.isEmpty())
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Orka-6300"),
-                                                     tr("These plug-ins could not be loaded and are left out:") +
-                                                         QLatin1Char('\n') + m_pluginFailures.join(QLatin1Char('\n')),
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(StartupTitle(), PluginListUnreadableText(m_pluginListError),
                                                      nullptr);
+    else if (!m_pluginFailures.isEmpty())
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(StartupTitle(), PluginsLeftOutText(m_pluginFailures), nullptr);
 }
 
 void COrkaApplication::StartWebServerAndGui()
@@ -469,9 +457,7 @@ bool COrkaApplication::CheckScreenResolution()
         screens << screen->geometry();
     if (ScreensFitMinimum(screens))
         return true;
-    return OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-               tr("Orka-6300"), tr("Display resolution less than 1024*768,are you sure to start the program?"),
-               nullptr) != 0;
+    return OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(StartupTitle(), SmallScreenText(), nullptr) != 0;
 }
 
 void COrkaApplication::ShowSplashMessage(const QString& text)
@@ -486,7 +472,7 @@ void COrkaApplication::ShowSplashMessage(const QString& text)
 void COrkaApplication::ShowProgress(int low, int high, const QString& text)
 {
     const int value = ProgressValue(low, high, int(QRandomGenerator::global()->generate() >> 1));
-    ShowSplashMessage(text + QStringLiteral("(%1%)").arg(value));
+    ShowSplashMessage(WithProgress(text, value));
 }
 
 void COrkaApplication::StartupWait(int ms) { OrkaGUIToolkit::qWait(m_startupWaits ? ms : 0); }

@@ -1,15 +1,26 @@
 // The start-up: the splash, the login dialog's pages over the demo
-// installation's user store, the two start-up warning boxes and the web
-// port dialog.
+// installation's user store, the start-up's warning boxes (each fault made
+// in the program folder and read by the client's own code) and the web port
+// dialog.
 
+#include <QFile>
+
+#include <functional>
+
+#include "Base/Singleton.h"
+#include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
+#include "UiDataController/DBOperation.h"
+#include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/plugin/PluginManager.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "ui/OrkaApplication/ClientPropertyMgr.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
+#include "ui/OrkaApplication/State/StartupRules.h"
 #include "ui/OrkaApplication/WebServerConfigureDialog.h"
 #include "ui/UserManage/UserLoginDialog.h"
 
@@ -37,52 +48,77 @@ QWidget* LoginDialog(int mode, bool withUsers)
     return dialog;
 }
 
+// The box the start shows once `damage` changed the program folder's plug-in
+// list: the plug-in manager's own reason, worded by the start.
+QWidget* PluginBox(const std::function<void(QByteArray&)>& damage)
+{
+    QFile file(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Plugin.xml")));
+    QByteArray list = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    damage(list);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(list);
+    file.close();
+    QString text;
+    {
+        OrkaScreens::CLogicSession session(nullptr);
+        const orka6300::CPluginManager& plugins = Base::CSingleton<orka6300::CPluginManager>::Instance();
+        QStringList failures;
+        for (const std::string& failure : plugins.GetPluginFailures())
+            failures << QString::fromStdString(failure);
+        text = plugins.GetPluginListError().empty()
+                   ? Orka6300::PluginsLeftOutText(failures)
+                   : Orka6300::PluginListUnreadableText(QString::fromStdString(plugins.GetPluginListError()));
+    }
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(), text);
+}
+
 } // namespace
 
 ORKA_SCREEN("startup-splash")
 {
     auto* splash = new OrkaGUIToolkit::CSplashScreen(Orka6300::CClientPropertyMgr::Instance()->GetStartupPicture());
-    splash->SetMessageInfo(QStringLiteral("Initializing parameters,Please wait...(37%)"), Qt::AlignCenter, Qt::black);
+    splash->SetMessageInfo(Orka6300::WithProgress(Orka6300::StartupText(), 37), Qt::AlignCenter, Qt::black);
     return splash;
 }
 
 ORKA_SCREEN("startup-warning-running")
 {
-    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Orka-6300"),
-                                           QStringLiteral("Client is already running."));
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
+                                           Orka6300::AlreadyRunningText());
 }
 
 ORKA_SCREEN("startup-warning-resolution")
 {
-    return new OrkaGUIToolkit::CWarningDlg(
-        OrkaGUIToolkit::CWarningDlg::Question, QStringLiteral("Orka-6300"),
-        QStringLiteral("Display resolution less than 1024*768,are you sure to start the program?"));
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Question, Orka6300::StartupTitle(),
+                                           Orka6300::SmallScreenText());
 }
 
 ORKA_SCREEN("startup-warning-plugin-list")
 {
-    return new OrkaGUIToolkit::CWarningDlg(
-        OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Orka-6300"),
-        QStringLiteral("The plug-in list cannot be read: /opt/orka6300/Plugin.xml, line 3: Premature end of data in "
-                       "tag Plugin line 3\nThe client starts without its plug-ins (no devices, no Main View). Restore "
-                       "the file from a backup or from the installation and start the client again."));
+    // Cut short as a full disk leaves it.
+    return PluginBox([](QByteArray& list) { list.truncate(list.size() / 2); });
 }
 
 ORKA_SCREEN("startup-warning-plugins")
 {
-    return new OrkaGUIToolkit::CWarningDlg(
-        OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Orka-6300"),
-        QStringLiteral("These plug-ins could not be loaded and are left out:\nplugins/libTVWall.so: The shared "
-                       "library was not found.\nplugins/libEncodeDeviceManager.so: its store is damaged"));
+    return PluginBox([](QByteArray& list) {
+        list.replace("</PluginList>",
+                     "<Plugin id=\"9\" type=\"application\">plugins/libTVWall.so</Plugin></PluginList>");
+    });
 }
 
 ORKA_SCREEN("startup-warning-database")
 {
-    return new OrkaGUIToolkit::CWarningDlg(
-        OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Orka-6300"),
-        QStringLiteral("The database file is damaged or is not a database: /opt/orka6300/Entity (not a database: "
-                       "/opt/orka6300/Entity: file is not a database). Restore it from a backup, or remove it to "
-                       "start with an empty database."));
+    // The Entity database overwritten, as the check at start meets it.
+    QFile entity(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Entity")));
+    if (entity.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        entity.write(QByteArray(4096, 'x'));
+    entity.close();
+    UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
+    check.Exec();
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
+                                           check.GetLastErrorMsg());
 }
 
 // Names in this order: the registration needs the store still empty.

@@ -1,5 +1,7 @@
 #include "ui/OrkaApplication/State/StartupRules.h"
 
+#include <QCoreApplication>
+
 namespace Orka6300 {
 
 int ProgressValue(int low, int high, int random)
@@ -35,6 +37,35 @@ const char kNoStartupWaitsOption[] = "--no-startup-waits";
 bool StartupWaitsOff(const QStringList& arguments)
 {
     return arguments.indexOf(QLatin1String(kNoStartupWaitsOption), 1) > 0;
+}
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Orka6300::COrkaApplication", text); }
+
+} // namespace
+
+QString StartupTitle() { return Tr("Orka-6300"); }
+
+QString StartupText() { return Tr("Initializing parameters,Please wait..."); }
+
+QString WithProgress(const QString& text, int percent) { return text + QStringLiteral("(%1%)").arg(percent); }
+
+QString AlreadyRunningText() { return Tr("Client is already running."); }
+
+QString SmallScreenText() { return Tr("Display resolution less than 1024*768,are you sure to start the program?"); }
+
+QString PluginListUnreadableText(const QString& reason)
+{
+    return Tr("The plug-in list cannot be read: %1").arg(reason) + QLatin1Char('\n') +
+           Tr("The client starts without its plug-ins (no devices, no Main View). Restore the file from a backup "
+              "or from the installation and start the client again.");
+}
+
+QString PluginsLeftOutText(const QStringList& failures)
+{
+    return Tr("These plug-ins could not be loaded and are left out:") + QLatin1Char('\n') +
+           failures.join(QLatin1Char('\n'));
 }
 
 } // namespace Orka6300

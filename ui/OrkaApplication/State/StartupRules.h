@@ -1,7 +1,8 @@
 #pragma once
 
 // Small start-up rules as plain functions: the splash progress value, the
-// start-up picture, the screen size test and the start-up waits.
+// start-up picture, the screen size test, the start-up waits and the start's
+// messages.
 
 #include <QRect>
 #include <QString>
@@ -27,5 +28,18 @@ extern const char kNoStartupWaitsOption[];
 
 // True when the command line's arguments (the program first) hold the option.
 bool StartupWaitsOff(const QStringList& arguments);
+
+// The start's messages as the shell shows them, translated in its context:
+// the title of its boxes, the splash text and that text with the progress in
+// percent, and the boxes for a second start, a small screen, an unreadable
+// plug-in list (the reader's reason) and plug-ins left out ("<file>:
+// <reason>" each).
+QString StartupTitle();
+QString StartupText();
+QString WithProgress(const QString& text, int percent);
+QString AlreadyRunningText();
+QString SmallScreenText();
+QString PluginListUnreadableText(const QString& reason);
+QString PluginsLeftOutText(const QStringList& failures);
 
 } // namespace Orka6300
