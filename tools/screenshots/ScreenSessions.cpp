@@ -11,6 +11,7 @@
 #include "logical/Config/UserConfig.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
 
 namespace OrkaScreens {
 
@@ -68,6 +69,25 @@ CControllerSession::~CControllerSession()
         m_controller->UninitController();
         CPublicClientController::DeleteInstance();
     }
+}
+
+CClientSession::CClientSession(QObject* parent) : CControllerSession(parent)
+{
+    if (!IsRunning())
+        return;
+    m_gui = new Orka6300::CInitGuiObject(this);
+    m_gui->Init();
+    Orka6300::CViewStoregeManager::Instance()->NotifyUserLogin();
+    if (CPublicClientController* controller = CPublicClientController::Instance())
+        controller->StartListenAlarm();
+}
+
+CClientSession::~CClientSession() { ReleasePages(); }
+
+void CClientSession::ReleasePages()
+{
+    if (m_gui != nullptr)
+        m_gui->Uninit();
 }
 
 } // namespace OrkaScreens

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the screens' windows run on, for as long as the window lives: the
-// logic layer (with the plug-ins of "Plugin.xml" when asked), and the data
-// controller over it with a super user logged in.
+// logic layer (with the plug-ins of "Plugin.xml" when asked), the data
+// controller over it with a super user logged in, and the client's user
+// interface over that.
 
 #include <QObject>
 
@@ -10,6 +11,7 @@
 #include "logical/Delegate/GroupManagerDelegate.h"
 #include "logical/Delegate/ServerDelegates.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
+#include "ui/OrkaApplication/InitGuiObject.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
 
 namespace OrkaScreens {
@@ -43,6 +45,22 @@ private:
     orka6300::CSMSManagerDeletage m_sms;
     orka6300::CStorageServerManagerDeletage m_storage;
     CPublicClientController* m_controller = nullptr;
+};
+
+// The client's user interface set up over a controller session as the client
+// sets it up at its start (CInitGuiObject: the notices, the shared device and
+// group models, the control panel and every module page, the alarm bar among
+// them), the pages told of the logged-in user and the alarms listened to.
+class CClientSession : public CControllerSession
+{
+public:
+    explicit CClientSession(QObject* parent);
+    ~CClientSession() override;
+    // Releases the module pages, as the client does before its windows go.
+    void ReleasePages();
+
+private:
+    Orka6300::CInitGuiObject* m_gui = nullptr;
 };
 
 } // namespace OrkaScreens

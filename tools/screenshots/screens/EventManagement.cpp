@@ -19,9 +19,7 @@
 #include "PreviewLogical/PreviewSim.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
-#include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/Models/GroupMgrModels.h"
-#include "UiDataController/PublicClientController.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
@@ -88,11 +86,12 @@ QModelIndex RowOf(QAbstractItemModel* model, int id, const QModelIndex& parent =
 Orka6300::CEventManagement* Module(int tab, int eventType, const char* address,
                                    const std::function<void()>& prepare = {})
 {
-    auto* session = new CControllerSession(nullptr);
+    auto* session = new OrkaScreens::CClientSession(nullptr);
     if (prepare)
         prepare();
     auto* module = new Orka6300::CEventManagement;
-    session->setParent(module);
+    // The page goes first, then what the client set up under it.
+    QObject::connect(module, &QObject::destroyed, [session] { delete session; });
     module->resize(1060, 648);
     module->show();
     module->SetCurrentTab(tab);
@@ -146,14 +145,6 @@ static void WaitForAreaVideo(QWidget* module)
     OrkaGUIToolkit::qWait(300);
 }
 
-// The shared encode group model the area pages' live video resolves cameras
-// in, as the main window makes it; it goes with the controller.
-static void ShareGroupModel()
-{
-    if (CPublicClientController* controller = CPublicClientController::Instance())
-        (new CGroupMgr(controller))->setParent(controller);
-}
-
 // Writes the part into the first camera's picture block.
 static void PreparePart(const char* address, int at, const std::function<void(unsigned char*)>& fill)
 {
@@ -170,7 +161,6 @@ ORKA_SCREEN("event-management-motion")
 {
     // Motion on at sensitivity 4, a block of cells and a diagonal armed.
     QWidget* module = Module(0, 0, "127.0.0.11", [] {
-        ShareGroupModel();
         PreparePart("127.0.0.11", 768, [](unsigned char* part) {
             for (int r = 3; r <= 8; ++r)
                 for (int c = 4; c <= 12; ++c)
@@ -191,7 +181,6 @@ ORKA_SCREEN("event-management-tamper")
 {
     // Tampering on at sensitivity 2 over a rectangle of 300 x 200 device pixels.
     QWidget* module = Module(0, 1, "127.0.0.11", [] {
-        ShareGroupModel();
         PreparePart("127.0.0.11", 7304, [](unsigned char* part) {
             const std::uint32_t level = 2;
             std::memcpy(part, &level, 4);

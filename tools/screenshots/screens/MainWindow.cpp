@@ -1,12 +1,15 @@
-// The main window frame on the demo installation: the main window with its
-// title, menus, control panel and status area, the user card, an auxiliary
-// frame, the quit dialog, the about box of both version types, the lock
-// dialog and the unlock form.
+// The main window frame on the demo installation as the client sets it up:
+// the main window with its title, menus, control panel and alarm bar, the
+// user card, an auxiliary frame, the quit dialog, the about box of both
+// version types, the lock dialog and the unlock form.
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTranslator>
+
+#include <cstring>
 
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
@@ -14,29 +17,26 @@
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "UiDataController/ClientConfigManager.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
-#include "ui/MainWindow/ClientRestoreMgr.h"
 #include "ui/MainWindow/ControlPanel.h"
 #include "ui/MainWindow/CustomEvent.h"
 #include "ui/MainWindow/DragFrame.h"
-#include "ui/MainWindow/LayoutManager.h"
 #include "ui/MainWindow/LockDlg.h"
 #include "ui/MainWindow/MainWindow.h"
 #include "ui/MainWindow/QuitDialog.h"
 #include "ui/MainWindow/StatusBar.h"
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
-#include "ui/DeviceManagement/ResourceMgr.h"
-#include "ui/MainWindow/ViewStoregeManager.h"
 
 using namespace Orka6300;
 
 namespace {
 
-// The user interface started as the program starts it, with the demo
-// folder's first user registered and logged in.
-void StartUi()
+// The demo folder's first user registered and logged in, without the logic layer.
+void StartUser()
 {
     static bool started = false;
     if (started)
@@ -50,64 +50,53 @@ void StartUi()
     const std::string password = QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
     users->AddUser("admin", password, orka6300::UserRole::SuperUser);
     users->Login("admin", password);
-
-    OrkaGUIToolkit::CObjectSingleton<CControlPanelManager>::CreateInstance(qApp);
-    CLayoutManager::Instance()->LoadLayoutPlugin();
-    CClientRestoreMgr::Instance()->Load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("ClientRestore.xml")));
 }
 
-// The module pages as the program makes them at start, before its windows.
-void MakePages(bool withResourceManagement = false)
+// A window of the client's user interface as the client sets it up on the
+// demo installation: its module pages are released before the window goes,
+// the rest after it.
+QWidget* WithClient(QWidget* window, OrkaScreens::CClientSession* session)
 {
-    StartUi();
-    CViewStoregeManager* store = CViewStoregeManager::Instance();
-    if (withResourceManagement) {
-        // The device management module, as the program registers it.
-        store->RegisterOwnModule(QString::fromLatin1(kResourceManagementId), [] { return new CResourceMgr; });
-    }
-    store->CreateModules();
-    CViewElementManager::Instance()->Init();
-    store->NotifyCreated();
-    CLayoutManager::Instance()->GetControlPanelAPI()->SetControlPanelManager(
-        OrkaGUIToolkit::CObjectSingleton<CControlPanelManager>::Instance());
-}
-
-// The pages live as long as `window`: released before it is deleted, as the
-// client releases them before its windows.
-QWidget* ReleasePagesWith(QWidget* window)
-{
-    OrkaScreens::BeforeDelete(window, [] { CViewStoregeManager::Instance()->ReleaseOwnModules(); });
+    OrkaScreens::BeforeDelete(window, [session] { session->ReleasePages(); });
+    QObject::connect(window, &QObject::destroyed, [session] { delete session; });
     return window;
 }
 
-CMainWindow* NewMainWindow(bool withResourceManagement = false)
-{
-    MakePages(withResourceManagement);
-    auto* window = new CMainWindow;
-    ReleasePagesWith(window);
-    return window;
-}
-
-} // namespace
-
-ORKA_SCREEN("main-window") { return NewMainWindow(); }
-
-// The main window as the program shows it: English texts, the device
-// management module in the control panel.
-ORKA_SCREEN("main-window-control-panel")
+// The main window in the program's English texts.
+QWidget* NewMainWindow()
 {
     auto* translator = new QTranslator(qApp);
     if (translator->load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("translations/English/Orka6300.qm"))))
         QCoreApplication::installTranslator(translator);
-    auto* session = new OrkaScreens::CControllerSession(nullptr);
-    CMainWindow* window = NewMainWindow(true);
-    QObject::connect(window, &QObject::destroyed, [session] { delete session; });
+    auto* session = new OrkaScreens::CClientSession(nullptr);
+    return WithClient(new CMainWindow, session);
+}
+
+} // namespace
+
+// The main window as the program shows it on the demo installation: the
+// control panel with every module's entry, the alarm bar below with a motion
+// alarm of the recorder's first camera (the demo raises one every 45 s).
+ORKA_SCREEN("main-window-control-panel")
+{
+    QWidget* window = NewMainWindow();
+    VEX_ALARMINFO_V30 record;
+    std::memset(&record, 0, sizeof record);
+    record.dwAlarmType = orka6300::Alarm::MotionDetection;
+    record.byChannel[0] = 1;
+    // Once the client has armed the recorder, which the alarm then reaches.
+    OrkaScreens::WaitUntil(
+        [&] { return VexSim::FireAlarm("127.0.0.11", 8000, VEX_COMM_ALARM_V30, &record, sizeof record) > 0; });
+    OrkaScreens::ShootWhen(window, [window] {
+        auto* alarms = window->findChild<QAbstractItemView*>(QStringLiteral("m_pAlarmView"));
+        return alarms != nullptr && alarms->model() != nullptr && alarms->model()->rowCount() > 0;
+    });
     return window;
 }
 
 ORKA_SCREEN("main-window-user-card")
 {
-    StartUi();
+    StartUser();
     auto* card = new CUserInfoFrame;
     card->UpdateUserInfo();
     return card;
@@ -115,9 +104,9 @@ ORKA_SCREEN("main-window-user-card")
 
 ORKA_SCREEN("auxiliary-frame")
 {
-    MakePages();
+    auto* session = new OrkaScreens::CClientSession(nullptr);
     auto* frame = new CAuxiliaryDragFrame(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
-    ReleasePagesWith(frame);
+    WithClient(frame, session);
     CCustomEvent open(OpenPageEvent);
     open.SetData(QStringLiteral("ControlPanel"), FrameIDRole);
     QCoreApplication::sendEvent(frame, &open);
@@ -150,7 +139,7 @@ ORKA_SCREEN("lock-dialog") { return new CLockDlg; }
 
 ORKA_SCREEN("unlock-form")
 {
-    StartUi();
+    StartUser();
     auto* form = new CLockWnd;
     form->SetUser(GetConfigManager()->GetUserConfig()->GetCurrentUser());
     return form;
