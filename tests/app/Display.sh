@@ -7,7 +7,9 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../support/slowdown.sh"
 start_display() {
   local fifo="$1/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+  # -noreset: without it the server resets as each program leaves, loading
+  # its keyboard map and fonts anew (a third of its work in a series of starts).
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
   XVFB_PID=$!
   wait_until 10 test -s "$fifo" || { echo "FAIL: no X server"; exit 1; }
   export DISPLAY=":$(head -n1 "$fifo")"

@@ -4,6 +4,10 @@
 #include <cstdlib>
 
 #include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
 
 #include "OrkaGUIToolkit/GuiUtil.h"
 
@@ -43,7 +47,24 @@ std::map<QWidget*, std::function<bool()>>& ShotConditions()
 
 } // namespace
 
-void ShootWhen(QWidget* window, std::function<bool()> ready) { ShotConditions()[window] = std::move(ready); }
+void ShootWhen(QWidget* window, std::function<bool()> ready)
+{
+    std::function<bool()>& condition = ShotConditions()[window];
+    if (condition)
+        condition = [earlier = std::move(condition), ready = std::move(ready)] { return earlier() && ready(); };
+    else
+        condition = std::move(ready);
+}
+
+void ShootAfter(QWidget* window, int delayMs, std::function<void()> step)
+{
+    auto done = std::make_shared<bool>(false);
+    QTimer::singleShot(delayMs, window, [step = std::move(step), done] {
+        step();
+        *done = true;
+    });
+    ShootWhen(window, [done] { return *done; });
+}
 
 std::function<bool()> TakeShotCondition(QWidget* window)
 {

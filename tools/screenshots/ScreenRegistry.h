@@ -31,8 +31,13 @@ bool Register(const char* name, Factory factory);
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // The shot of `window` waits (10 s at most) until `ready` holds, for a screen
-// whose content arrives from the network after the window shows.
+// whose content arrives from the network after the window shows; with
+// several, until each holds.
 void ShootWhen(QWidget* window, std::function<bool()> ready);
+// Runs `step` on `window` delayMs from now (a step that needs the window shown
+// and laid out: a drag, a refusal, an opened drop-down), and the shot waits
+// until it has run.
+void ShootAfter(QWidget* window, int delayMs, std::function<void()> step);
 // The condition registered for `window` (true when none), forgotten after.
 std::function<bool()> TakeShotCondition(QWidget* window);
 

@@ -1,15 +1,22 @@
 // Shows every registered window (or the named ones) and saves each as
 // <out>/<name>.png.
 //
-//     OrkaScreenshots --data-dir PROGRAM --out DIR [--check] [NAME ...]
+//     OrkaScreenshots --data-dir PROGRAM --out DIR [--check] [--fresh [--logs DIR] [--limit S]] [NAME ...]
 //     OrkaScreenshots --list
 //
 // --check: also fails for a window with a caption under 4.5:1 contrast or a
 // dialog opened outside its window (see Checks.h), each named on stderr.
+// --fresh: each window in a process of its own on a fresh copy of PROGRAM,
+// forked from this one (FreshRuns.h): "<name> <status>" on stdout for each;
+// --logs puts each window's output in DIR/<name>.err, --limit ends a window's
+// process after S seconds.
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdio>
@@ -17,6 +24,7 @@
 
 #include "Base/FileUtil.h"
 #include "Checks.h"
+#include "FreshRuns.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "ScreenRegistry.h"
 #include "ui/OrkaApplication/ClientPropertyMgr.h"
@@ -30,32 +38,12 @@ QString OptionValue(const QStringList& args, const QString& name)
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Shows the wanted windows (every one when none is named) in this process,
+// with the program folder dataDir; 0 when each was shot (and passed the check).
+int ShowWindows(int argc, char** argv, const QString& dataDir, const QString& out, bool check,
+                const QStringList& wanted)
 {
     QApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    if (args.contains("--list")) {
-        for (const auto& entry : OrkaScreens::Registry())
-            std::printf("%s\n", qPrintable(entry.first));
-        return 0;
-    }
-    const QString dataDir = OptionValue(args, "--data-dir");
-    const QString out = OptionValue(args, "--out");
-    if (dataDir.isEmpty() || out.isEmpty()) {
-        std::fprintf(stderr, "usage: OrkaScreenshots --data-dir PROGRAM --out DIR [--check] [NAME ...] | --list\n");
-        return 2;
-    }
-    const bool check = args.removeAll(QStringLiteral("--check")) > 0;
-    QStringList wanted;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == "--data-dir" || args.at(i) == "--out")
-            ++i;
-        else
-            wanted << args.at(i);
-    }
     Base::FileUtil::InitCurExeDirUtf8(QDir(dataDir).absolutePath().toStdString());
     // The client's own looks and texts, so that a picture shows what an
     // operator sees.
@@ -71,6 +59,10 @@ int main(int argc, char** argv)
     for (const auto& entry : OrkaScreens::Registry()) {
         if (!wanted.isEmpty() && !wanted.contains(entry.first))
             continue;
+        // The pointer rests in the screen's corner, away from what is shot
+        // (an entry under it shows highlighted), unless the screen moves it.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            QCursor::setPos(screen->geometry().bottomRight());
         std::unique_ptr<QWidget> window(entry.second());
         struct BeforeDeleting
         {
@@ -84,8 +76,12 @@ int main(int argc, char** argv)
         }
         window->show();
         OrkaGUIToolkit::MoveToScreenCenter(window.get());
-        // Lets layouts, style and animations settle before the picture.
-        OrkaGUIToolkit::qWait(400);
+        // On the screen, with what showing it set off (polish, layouts, the
+        // calls it queued) done before the picture.
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            std::fprintf(stderr, "%s: content still missing, not on the screen yet\n", qPrintable(entry.first));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         if (!OrkaScreens::WaitUntil(OrkaScreens::TakeShotCondition(window.get())))
             std::fprintf(stderr, "%s: content still missing, shot as it stands\n", qPrintable(entry.first));
         if (check) {
@@ -103,13 +99,63 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(file));
         ++shot;
     }
-    // What a window started (a fading button's animation, a later deletion)
-    // ends and is deleted before the program is, as in the client's event loop.
-    OrkaGUIToolkit::qWait(500);
+    // What a window left for later (a deletion, a queued call) is done before
+    // the program ends, as in the client's event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QString& name : wanted)
         if (OrkaScreens::Registry().count(name) == 0) {
             std::fprintf(stderr, "no screen named %s\n", qPrintable(name));
             ++failures;
         }
     return failures == 0 && shot > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // As in the client: nothing here draws with OpenGL, so the first window
+    // loads no GL driver (a large library) only to choose its visual.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (args.contains("--list")) {
+        for (const auto& entry : OrkaScreens::Registry())
+            std::printf("%s\n", qPrintable(entry.first));
+        return 0;
+    }
+    const QString dataDir = OptionValue(args, "--data-dir");
+    const QString out = OptionValue(args, "--out");
+    if (dataDir.isEmpty() || out.isEmpty()) {
+        std::fprintf(stderr, "usage: OrkaScreenshots --data-dir PROGRAM --out DIR [--check] [--fresh [--logs DIR] "
+                             "[--limit SECONDS]] [NAME ...] | --list\n");
+        return 2;
+    }
+    const bool check = args.removeAll(QStringLiteral("--check")) > 0;
+    const bool fresh = args.removeAll(QStringLiteral("--fresh")) > 0;
+    OrkaScreens::FreshRunOptions options;
+    options.templateDir = QDir(dataDir).absolutePath();
+    options.logs = OptionValue(args, "--logs");
+    options.limitSeconds = OptionValue(args, "--limit").toInt();
+    QStringList wanted;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == "--data-dir" || args.at(i) == "--out" || args.at(i) == "--logs" || args.at(i) == "--limit")
+            ++i;
+        else
+            wanted << args.at(i);
+    }
+    if (!fresh)
+        return ShowWindows(argc, argv, dataDir, out, check, wanted);
+    // The windows' processes are forked before any application object or thread.
+    QStringList names = wanted;
+    if (names.isEmpty())
+        for (const auto& entry : OrkaScreens::Registry())
+            names << entry.first;
+    const bool passed = OrkaScreens::RunFresh(names, options, [&](const QString& name, const QString& program) {
+        return ShowWindows(argc, argv, program, out, check, {name});
+    });
+    return passed ? 0 : 1;
 }

@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -166,7 +165,7 @@ ORKA_SCREEN("log-server-condition-descriptions")
 {
     auto* dialog = static_cast<CBaseMoreConditionDlg*>(DialogScreen(false));
     // Placed once the dialog is laid out.
-    QTimer::singleShot(100, dialog, [dialog] {
+    OrkaScreens::ShootAfter(dialog, 100, [dialog] {
         CCustomComboBox* combo = dialog->Combo(7);
         OrkaGUIToolkit::CFilterViewContainer* dropDown = combo->GetViewContainer();
         dropDown->setParent(dialog, Qt::Widget);

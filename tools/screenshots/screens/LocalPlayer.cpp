@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -54,7 +53,7 @@ QWidget* Player(bool large, bool zoom)
     if (zoom) {
         // The drag comes once the window has its final size: a resize shows
         // the whole picture again.
-        QTimer::singleShot(150, wnd, [wnd] {
+        OrkaScreens::ShootAfter(wnd, 150, [wnd] {
             auto* frame = wnd->findChild<QWidget*>("m_pFramePlayWnd");
             const QSize s = frame->size();
             const QPoint from(s.width() / 4, s.height() / 4), to(s.width() * 3 / 4, s.height() * 3 / 4);
@@ -111,7 +110,7 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
-        QTimer::singleShot(100, this, [this] {
+        OrkaScreens::ShootAfter(this, 100, [this] {
             m_browser->MoveRight();
             const QPoint at(m_browser->Strip().ThumbnailX(2) + 120, 60);
             QMouseEvent press(QEvent::MouseButtonPress, at, m_browser->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,

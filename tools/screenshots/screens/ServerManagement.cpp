@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -153,7 +152,7 @@ ORKA_SCREEN("fenx-netinfo-dialog-nogateway")
     auto* dialog = new CFenxNetinfoDlg(nullptr, &record);
     // A refusal as the operator sees it.
     Edit(dialog, "m_pLineEditPort")->setText("1999");
-    QTimer::singleShot(200, dialog, [dialog] { dialog->OnModifyNetInfo(); });
+    OrkaScreens::ShootAfter(dialog, 200, [dialog] { dialog->OnModifyNetInfo(); });
     return dialog;
 }
 
