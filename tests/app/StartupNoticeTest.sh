@@ -26,16 +26,24 @@ program="$work/program"
 # Every file's bytes; a database's content (the logic layer's start bumps
 # the change counter in the header of a database it opened). The databases
 # are read as immutable: a reader of a write-ahead-log database would leave
-# its own files beside it.
+# its own files beside it. A database is told by its first bytes, read by
+# the shell itself, and the other files summed in one go: a few programs a
+# call rather than a few a file.
 sums() {
-  (cd "$program" && find . -type f ! -path './log/*' -print0 | sort -z |
+  (
+    cd "$program"
+    plain=()
     while IFS= read -r -d '' file; do
-      if [ "$(head -c 15 "$file" | tr -d '\0')" = "SQLite format 3" ]; then
+      magic=
+      IFS= read -r -n 15 magic < "$file" 2>/dev/null || true
+      if [ "$magic" = "SQLite format 3" ]; then
         echo "$(sqlite3 "file:$file?immutable=1" .dump | sha1sum | cut -c1-40)  $file (content)"
       else
-        sha1sum "$file"
+        plain+=("$file")
       fi
-    done)
+    done < <(find . -type f ! -path './log/*' -print0 | sort -z)
+    [ "${#plain[@]}" -eq 0 ] || sha1sum "${plain[@]}"
+  )
 }
 fail() { echo "FAIL ($case): $*"; cat "$work/out"; kelm | tail -20; exit 1; }
 
@@ -51,7 +59,7 @@ run_case() {
   local before
   before=$(sums)
   set +e
-  timeout "$(scaled 180)" "$ORKA_STARTUP_NOTICE_CLIENT" --run "$program" >"$work/out" 2>"$work/err"
+  timeout "$(scaled 180)" "$ORKA_STARTUP_NOTICE_CLIENT" --run "$program" --no-startup-waits >"$work/out" 2>"$work/err"
   local rc=$?
   set -e
   local box
