@@ -1,10 +1,9 @@
 # cmake -DLINE=<n> -DRULES=<rule file> -DBREAKS=<LayeringBreaks.txt> -DFIXTURE=<LayeringFixture>
-#       -DBINARY=<folder> -DGENERATOR=<CMake generator> -DMAKE_PROGRAM=<its program>
-#       -DQT_INCLUDE=<Qt include root> -P LayeringBreak.cmake
+#       -DGRAPH=<the fixture's link graph> -DQT_INCLUDE=<Qt include root> -P LayeringBreak.cmake
 # Checks the n-th rule line against the fixture alone: LayeringTest must fail
 # and say every "=>" text the breaks file gives for that line, and none of
-# its "!>" texts. The fixture's link graph is written by configuring it
-# (into BINARY) with the build's own graph writer.
+# its "!>" texts. The fixture's link graph is written by configuring it with
+# the build's own graph writer (LayeringFixtureTest, once for every line).
 cmake_minimum_required(VERSION 3.18)
 
 file(STRINGS "${RULES}" rules REGEX "^[^#].*:")
@@ -33,16 +32,11 @@ if(NOT says)
   message(FATAL_ERROR "Rule line ${LINE} (${rule}) has no planted break in ${BREAKS}")
 endif()
 
-get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${FIXTURE} -B ${BINARY} -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
-          -DORKA_ROOT=${root} -DGRAPH=${BINARY}/graph.txt
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "The fixture's targets did not configure:\n${out}")
+if(NOT EXISTS "${GRAPH}")
+  message(FATAL_ERROR "The fixture's targets have no link graph at ${GRAPH} (LayeringFixtureTest writes it)")
 endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -DRULES=${RULES} -DGRAPH=${BINARY}/graph.txt
+  COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -DRULES=${RULES} -DGRAPH=${GRAPH}
           -DINCLUDES=${FIXTURE}/include -DQT_INCLUDE=${QT_INCLUDE} -DLINE=${LINE}
           -P ${CMAKE_CURRENT_LIST_DIR}/Layering.cmake
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
