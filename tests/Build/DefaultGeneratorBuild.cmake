@@ -1,8 +1,10 @@
 # cmake -DSOURCE=... -DBINARY=... -P DefaultGeneratorBuild.cmake
 file(REMOVE_RECURSE "${BINARY}")
 # A clean environment: no generator chosen by the caller's CMAKE_GENERATOR.
+# Without the rules' progress messages: Make runs a program for each (a third
+# of this test's CPU time).
 unset(ENV{CMAKE_GENERATOR})
-execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${BINARY}" -DORKA_BUILD_TESTS=OFF
+execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${BINARY}" -DORKA_BUILD_TESTS=OFF -DCMAKE_RULE_MESSAGES=OFF
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "configure failed:\n${out}\n${err}")
