@@ -418,10 +418,11 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
             }
         });
     }
-    TestSupport::PollUntil([&] { return attempts >= 16; }, std::chrono::seconds(15));
+    // Each login during the guessing once every guesser has guessed again.
     for (int i = 0; i < 3; ++i) {
+        const int before = attempts;
+        ASSERT_TRUE(TestSupport::PollUntil([&] { return attempts >= before + 16; }, std::chrono::minutes(1)));
         ASSERT_EQ(200, viewerLogsIn()) << "during the guessing";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     stop = true;
     for (std::thread& t : guessers)
@@ -432,8 +433,8 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
 }
 
 // A client at 127.0.0.2 guesses admin's password about 18 times a second
-// while the owner at 127.0.0.3, where it has logged in before, logs in once a
-// second. The guesser claims
+// while the owner at 127.0.0.3, where it has logged in before, logs in
+// between its guesses. The guesser claims
 // another address by header: the owner's, to have the owner locked out, or a
 // new one for each guess, to escape its own delays. The protocol service
 // takes a forwarded address only from the web server (which replaces the
@@ -458,7 +459,7 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
         ASSERT_EQ(200, owner.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login)).status);
         using Clock = std::chrono::steady_clock;
         std::atomic<bool> stop(false);
-        std::atomic<int> guesses(0), refused(0);
+        std::atomic<int> guesses(0), refused(0), checks(0);
         // When each guess answered 401 (checked) was sent and answered; read
         // after the guesser has ended.
         std::vector<std::pair<Clock::time_point, Clock::time_point>> checked;
@@ -477,26 +478,31 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
                 if (n == 0)
                     firstSent = sent;
                 ++guesses;
-                if (status == 401)
+                if (status == 401) {
                     checked.emplace_back(sent, lastAnswered);
-                else if (status == 429)
+                    ++checks;
+                } else if (status == 429)
                     ++refused;
                 std::this_thread::sleep_for(std::chrono::milliseconds(55));
             }
         });
         TestSupport::PollUntil([&] { return guesses >= 3; }, std::chrono::minutes(1));
-        const int kOwnerLogins = 6;
+        // The owner logs in, each time after a few more guesses, until the
+        // guessing has been checked three times (its delays growing) and
+        // refused: at least three logins, at most 40.
+        int logins = 0;
         int admitted = 0;
-        for (int i = 0; i < kOwnerLogins; ++i) {
+        for (; logins < 40 && (logins < 3 || checks < 3 || refused == 0); ++logins) {
+            const int seen = guesses;
+            ASSERT_TRUE(TestSupport::PollUntil([&] { return guesses >= seen + 3; }, std::chrono::minutes(1)));
             const int status = owner.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login)).status;
-            EXPECT_EQ(200, status) << "owner's login " << i;
+            EXPECT_EQ(200, status) << "owner's login " << logins;
             admitted += status == 200;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         stop = true;
         guesser.join();
         std::printf("%s: owner: %d of %d logins answered 200; guesser: %d guesses, %zu checked, %d answered 429\n",
-                    name, admitted, kOwnerLogins, guesses.load(), checked.size(), refused.load());
+                    name, admitted, logins, guesses.load(), checked.size(), refused.load());
         // The delay after the k-th wrong guess checked: 500 ms doubled, up to 30 s.
         const auto delay = [](std::size_t k) {
             return std::min<Clock::duration>(std::chrono::milliseconds(500) * (1LL << std::min<std::size_t>(k - 1, 16)),
