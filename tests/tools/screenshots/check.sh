@@ -29,6 +29,8 @@ mine=()
 for index in "${!all[@]}"; do
   [ $((index % parts)) -eq "$part" ] && mine+=("${all[index]}")
 done
+# A part without windows would pass having shown nothing.
+[ "${#mine[@]}" -gt 0 ] || { echo "no window for part $part of $parts"; exit 1; }
 passed=0
 failed=0
 
