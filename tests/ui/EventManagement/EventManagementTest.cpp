@@ -169,8 +169,8 @@ protected:
     void Select(int typeIndex, CCamera* camera)
     {
         W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(typeIndex);
-        const QModelIndex row = CameraRow(camera->GetID());
-        ASSERT_TRUE(row.isValid());
+        QModelIndex row;
+        ASSERT_TRUE(assembly::WaitFor([&] { return (row = CameraRow(camera->GetID())).isValid(); }));
         W<CTreeViewWidget>("m_pCameraTreeViewWidget")->SetCurrentIndex(row);
     }
 
