@@ -8,10 +8,10 @@ using namespace orka6300;
 
 namespace {
 
-// Only the time of day counts, as the table stores it.
-bool SamePeriod(const TemplatePeriodInfo& a, const TemplatePeriodInfo& b)
+// Only the time of day counts, as the table stores it; the type too when `typed`.
+bool SamePeriod(const TemplatePeriodInfo& a, const TemplatePeriodInfo& b, bool typed = true)
 {
-    return a.PeriodType == b.PeriodType &&
+    return (!typed || a.PeriodType == b.PeriodType) &&
            Base::TimeUtil::TimeT2StrTime(a.BeginTime) == Base::TimeUtil::TimeT2StrTime(b.BeginTime) &&
            Base::TimeUtil::TimeT2StrTime(a.EndTime) == Base::TimeUtil::TimeT2StrTime(b.EndTime);
 }
@@ -28,26 +28,26 @@ bool SameDay(const TemplateDayInfo& a, const TemplateDayInfo& b)
 
 // The stored day's first `count` periods (all when it has fewer) equal the
 // given day's; a stored day shorter than `count` must not be shorter than the given one.
-bool DayStartsWith(const TemplateDayInfo& stored, const TemplateDayInfo& given, int count)
+bool DayStartsWith(const TemplateDayInfo& stored, const TemplateDayInfo& given, int count, bool typed)
 {
     if (stored.DayIndex != given.DayIndex)
         return false;
     const std::size_t limit = count < 0 ? 0 : static_cast<std::size_t>(count);
     for (std::size_t i = 0; i < limit && i < stored.Periods.size(); ++i) {
-        if (i >= given.Periods.size() || !SamePeriod(stored.Periods[i], given.Periods[i]))
+        if (i >= given.Periods.size() || !SamePeriod(stored.Periods[i], given.Periods[i], typed))
             return false;
     }
     return !(stored.Periods.size() < limit && stored.Periods.size() < given.Periods.size());
 }
 
 // A stored template may hold one day more (the holiday) than the given one.
-bool TemplateStartsWith(const PlanTemplateInfo& stored, const PlanTemplateInfo& given, int count)
+bool TemplateStartsWith(const PlanTemplateInfo& stored, const PlanTemplateInfo& given, int count, bool typed)
 {
     const std::size_t days = given.Days.size();
     if (stored.Days.size() != days && stored.Days.size() != days + 1)
         return false;
     for (std::size_t i = 0; i < days; ++i)
-        if (!DayStartsWith(stored.Days[i], given.Days[i], count))
+        if (!DayStartsWith(stored.Days[i], given.Days[i], count, typed))
             return false;
     return true;
 }
@@ -161,13 +161,13 @@ bool CPlanTemplateStore::ModifyTemplate(const std::vector<PlanTemplateInfo>& tem
     return false;
 }
 
-int CPlanTemplateStore::GetTemplateDayID(const PlanTemplateInfo& given, int category, int periodCount) const
+int CPlanTemplateStore::GetTemplateDayID(const PlanTemplateInfo& given, int category, int periodCount, bool typed) const
 {
     auto it = m_templates.find(category);
     if (it == m_templates.end())
         return -1;
     for (const PlanTemplateInfo& stored : it->second)
-        if (TemplateStartsWith(stored, given, periodCount))
+        if (TemplateStartsWith(stored, given, periodCount, typed))
             return stored.TemplateNo;
     return -1;
 }

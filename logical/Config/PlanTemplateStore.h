@@ -32,7 +32,9 @@ public:
     bool ModifyTemplate(const std::vector<orka6300::PlanTemplateInfo>& templates, int category);
     // The number of the first template of the category whose days start with
     // the given template's (the first periodCount periods of each day); -1 when none.
-    int GetTemplateDayID(const orka6300::PlanTemplateInfo& given, int category, int periodCount) const;
+    // Without `typed` the periods' types are not compared.
+    int GetTemplateDayID(const orka6300::PlanTemplateInfo& given, int category, int periodCount,
+                         bool typed = true) const;
     // The number of the first template whose days all equal the given ones; -1 when none.
     int FindTemplate(const orka6300::PlanTemplateInfo& given, int category) const;
 

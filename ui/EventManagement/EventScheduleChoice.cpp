@@ -47,7 +47,9 @@ int CEventScheduleChoice::ShowWeek(OrkaGUIToolkit::ScheduleTemplate week, int se
     FillTemplateNames();
     store->GetCustomTemplateMap().SetTemplate(CustomSlot(m_category), OrkaGUIToolkit::ScheduleTemplate());
     store->GetScheduleTemplates(m_category, holiday);
-    const int found = store->FindMatchingTemplate(week, segmentsPerDay);
+    // A device keeps no segment type in an arming week, and the templates
+    // carry the editor's or the shipped defaults' type: only the times tell.
+    const int found = store->FindMatchingTemplate(week, segmentsPerDay, false);
     const QSignalBlocker block(m_combo);
     // The last entry is the custom one: a match there would show an empty custom template.
     if (found == OrkaGUIToolkit::kCustomTemplateIndex || found >= m_combo->count() - 1) {

@@ -226,8 +226,9 @@ TEST_F(PlanTemplateStoreTest, MatchingASchedule)
         week.Days.push_back(day);
     }
     EXPECT_EQ(4, m_store.GetTemplateDayID(week, 1, 8));
-    EXPECT_EQ(-1, m_store.FindTemplate(week, 1));        // 7 days against 8
-    EXPECT_EQ(-1, m_store.GetTemplateDayID(week, 2, 8)); // another period type there
+    EXPECT_EQ(-1, m_store.FindTemplate(week, 1));              // 7 days against 8
+    EXPECT_EQ(-1, m_store.GetTemplateDayID(week, 2, 8));       // another period type there
+    EXPECT_EQ(4, m_store.GetTemplateDayID(week, 2, 8, false)); // types not compared
     EXPECT_EQ(-1, m_store.GetTemplateDayID(week, 8, 8));
 
     // Extra periods beyond the compared count do not matter; within it they do.

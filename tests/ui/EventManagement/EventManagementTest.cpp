@@ -558,6 +558,63 @@ TEST_F(EventManagementTest, ATemplateDrawnAndAcceptedReachesTheDevice)
     EXPECT_FALSE(Page(3)->IsModified());
 }
 
+// An arming week saved is the template it came from when the camera is shown
+// anew, on each page with a schedule, whether drawn in "Templates Edit" or
+// one of the shipped templates (a device keeps no segment type in the week,
+// and the drawn, the shipped and the read types differed, so the page showed
+// "Custom").
+TEST_F(EventManagementTest, ASavedArmingTemplateIsChosenAgainForTheCamera)
+{
+    struct Case
+    {
+        int typeIndex;
+        int pageKey;
+        int category;
+        const char* enable;
+        const char* button;
+        const char* combo;
+    };
+    const Case cases[] = {
+        {0, 1, 1, "m_pcheckBox_Motion", "m_pBtnTemplate_Motion", "m_pcomboBox_MotionSchedule"},
+        {1, 0, 2, "m_pcheckBox_Cover", "m_pBtnTemplate_Cover", "m_pcomboBox_CoverSchedule"},
+        {3, 3, 3, "m_pcheckBox_VideoLoss", "m_pBtnTemplate_VILost", "m_pcomboBox_VILostSchedule"},
+    };
+    const std::vector<CCamera*> cameras = Cameras(kRecorder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.combo);
+        const scheduletest::CKeptTemplates kept(c.category);
+        auto* combo = W<QComboBox>(c.combo);
+        const auto saveAndShowAgain = [&] {
+            Save();
+            ASSERT_EQ(LastNotice(), QStringLiteral("Save successful."));
+            Select(c.typeIndex, cameras.at(1));
+            Select(c.typeIndex, cameras.at(0));
+            ASSERT_EQ(Page(c.pageKey)->State().cameraID, cameras.at(0)->GetID());
+        };
+        Select(c.typeIndex, cameras.at(0));
+        ASSERT_EQ(Page(c.pageKey)->State().cameraID, cameras.at(0)->GetID());
+        W<QCheckBox>(c.enable)->setChecked(true);
+        ASSERT_TRUE(W<QPushButton>(c.button)->isEnabled());
+
+        int drawnOn = -1;
+        ASSERT_TRUE(scheduletest::WithEditor(W<QPushButton>(c.button), [&](OrkaGUIToolkit::ScheduleWidget& e) {
+            drawnOn = e.GetCurrentTemplate();
+            scheduletest::DrawMondayNight(e, e.GetPaintType());
+            QTest::mouseClick(e.GetConfirmBtn(), Qt::LeftButton);
+        }));
+        ASSERT_GT(drawnOn, 0);
+        ASSERT_EQ(combo->currentIndex(), drawnOn);
+        saveAndShowAgain();
+        EXPECT_EQ(combo->currentIndex(), drawnOn);
+
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home); // "All Day"
+        ASSERT_EQ(combo->currentIndex(), 0);
+        saveAndShowAgain();
+        EXPECT_EQ(combo->currentIndex(), 0);
+    }
+}
+
 // Leaving the module with an edit (its tab closed, the program left) asks
 // "Save", "Don't Save" or "Cancel" about the page shown: Cancel keeps the
 // module and the edit, Don't Save restores the page, Save saves it.

@@ -76,10 +76,10 @@ bool CScheduleDbMgr::SaveModifiedTemplates(QList<ScheduleTemplateData>& template
     return WriteTemplates(m_pPlanTemplateStore, stored, m_nTemplateCategory, "periods");
 }
 
-int CScheduleDbMgr::FindMatchingTemplate(ScheduleTemplateData& schedule, int segmentsPerDay)
+int CScheduleDbMgr::FindMatchingTemplate(ScheduleTemplateData& schedule, int segmentsPerDay, bool typed)
 {
     const PlanTemplateInfo given = TemplateConvert::MatchingTemplateOf(schedule);
-    const int number = m_pPlanTemplateStore->GetTemplateDayID(given, m_nTemplateCategory, segmentsPerDay);
+    const int number = m_pPlanTemplateStore->GetTemplateDayID(given, m_nTemplateCategory, segmentsPerDay, typed);
     return number < 0 ? OrkaGUIToolkit::kCustomTemplateIndex : number - 1;
 }
 

@@ -47,8 +47,9 @@ public:
     // The index of the first stored template of the current category that
     // equals the schedule, comparing `segmentsPerDay` periods a day; segments
     // whose begin equals their end do not count, and a 7-day schedule may
-    // match a template with a holiday. 1000 when none does.
-    int FindMatchingTemplate(ScheduleTemplateData& schedule, int segmentsPerDay);
+    // match a template with a holiday. 1000 when none does. Without `typed`
+    // the segments' types are not compared.
+    int FindMatchingTemplate(ScheduleTemplateData& schedule, int segmentsPerDay, bool typed = true);
     // The stored names by index ("" where none is stored). Makes the category
     // current; the holiday flag stays.
     QList<QString> GetTemplateNames(int uiCategory);
