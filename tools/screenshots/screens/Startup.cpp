@@ -117,7 +117,7 @@ ORKA_SCREEN("startup-warning-database")
     entity.close();
     UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
     check.Exec();
-    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, Orka6300::StartupTitle(),
                                            check.GetLastErrorMsg());
 }
 
