@@ -117,6 +117,7 @@ ORKA_SCREEN("startup-warning-database")
     entity.close();
     UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
     check.Exec();
+    // The start ends here: the client tells it as an error.
     return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, Orka6300::StartupTitle(),
                                            check.GetLastErrorMsg());
 }
