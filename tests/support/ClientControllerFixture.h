@@ -51,8 +51,9 @@ public:
         if (!applicationPlugins)
             assembly::DropApplicationPlugins();
         ASSERT_TRUE(m_init.InitLogical(&m_hub));
-        // Channel pictures go into the program folder copy, not the user's home.
+        // Channel pictures and recordings go into the program folder copy, not the user's home.
         ::GetConfigManager()->GetSystemConfig()->SetPictureSavedPath(assembly::ProgramDir() + "capture/");
+        ::GetConfigManager()->GetSystemConfig()->SetVideoSavedPath(assembly::ProgramDir() + "video/");
         m_init.LoadPlugins();
         ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(
             QString::fromStdString(assembly::ProgramDir() + "Setup.xml")));

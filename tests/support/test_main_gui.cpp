@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -21,6 +24,12 @@ int main(int argc, char** argv)
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_enable();
 #endif
+    // The file dialogs the client opens keep their last folder in Qt's own
+    // settings file; a run leaves the home as it found it.
+    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString qtSettings = configDir + QStringLiteral("/QtProject.conf");
+    const bool hadConfigDir = QDir(configDir).exists();
+    const bool hadQtSettings = QFile::exists(qtSettings);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Qt frees an animation whose widget has gone (a line edit's clear-button
@@ -32,5 +41,9 @@ int main(int argc, char** argv)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(20);
     }
+    if (!hadQtSettings)
+        QFile::remove(qtSettings);
+    if (!hadConfigDir)
+        QDir().rmdir(configDir); // only when empty
     return result;
 }
