@@ -134,10 +134,17 @@ ORKA_SCREEN("event-management-video-loss")
 }
 
 // The page's live video with its area drawn over it, once pictures show.
+// Each area page has a play window of its own, and the stack raises the shown
+// page over the others, so the first window found is a hidden page's: the
+// shown page's is the one previewing.
 static void WaitForAreaVideo(QWidget* module)
 {
-    auto* window = module->findChild<CEventPlayWindow*>();
-    if (window == nullptr || !window->IsPreviewing())
+    CEventPlayWindow* window = nullptr;
+    for (CEventPlayWindow* candidate : module->findChildren<CEventPlayWindow*>()) {
+        if (candidate->IsPreviewing())
+            window = candidate;
+    }
+    if (window == nullptr)
         return;
     const PreviewLogical::CPreviewICamera& engine = *window->GetLiveViewController()->GetPreviewEngine();
     for (int i = 0; i < 100 && PreviewSim::FramesPainted(engine) < 5; ++i)
