@@ -300,6 +300,7 @@ TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInser
         // The posters go on until refused; a stop that waited for them to
         // pause would end only when they give up.
         std::atomic<bool> gaveUp(false);
+        std::atomic<int> posting(0);
         std::vector<int> accepted(kThreads, 0);
         std::vector<int> refused(kThreads, 0);
         std::vector<std::thread> threads;
@@ -316,12 +317,16 @@ TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInser
                         break;
                     }
                     accepted[t] = i + 1;
+                    if (i == 0)
+                        ++posting;
                     if (i % 8 == 0)
                         std::this_thread::sleep_for(std::chrono::microseconds(100));
                 }
             });
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The stop begins once every poster is at it.
+        EXPECT_TRUE(TestSupport::PollUntil([&] { return posting == kThreads || gaveUp; }, std::chrono::seconds(10),
+                                           std::chrono::milliseconds(1)));
         GetLocalDataHolder()->Uninit();
         for (std::thread& thread : threads)
             thread.join();

@@ -111,6 +111,7 @@ public:
     }
     void Stop() { m_server.reset(); }
     int Port() const { return m_server ? m_server->Port() : -1; }
+    int Connections() const { return m_server ? m_server->ActiveConnections() : 0; }
     const std::string& Certificate() const { return m_files.certificate; }
 
 private:
@@ -167,6 +168,23 @@ protected:
             return WebFront().Port();
 #endif
         return g_port;
+    }
+    // The connections the front holds, and the most one peer address may hold there.
+    static std::size_t FrontConnections()
+    {
+#ifdef ORKA_WITH_WEBSERVER
+        if (GetParam() == Transport::Tls)
+            return std::size_t(WebFront().Connections());
+#endif
+        return NetworkCommSvr::OpenConnections();
+    }
+    static std::size_t FrontCapForOnePeer()
+    {
+#ifdef ORKA_WITH_WEBSERVER
+        if (GetParam() == Transport::Tls)
+            return std::size_t(WebServer::Limits().connectionsPerAddress);
+#endif
+        return NetworkCommSvr::Limits().maxConnections;
     }
     static std::string Base()
     {
@@ -666,8 +684,11 @@ TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    TestSupport::PollUntil([&] { return opened >= 300; }, std::chrono::minutes(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Until the front holds as many of them as it lets one peer hold.
+    const std::size_t held = std::min<std::size_t>(300, FrontCapForOnePeer());
+    ASSERT_TRUE(
+        TestSupport::PollUntil([&] { return opened >= 300 && FrontConnections() >= held; }, std::chrono::minutes(1)))
+        << FrontConnections() << " of " << held << " held";
     for (int i = 0; i < 10; ++i) {
         // A new connection each time, as a new client would; held until idle
         // connections time out, it would not be answered in time.

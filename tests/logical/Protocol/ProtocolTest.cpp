@@ -909,13 +909,17 @@ TEST_F(ProtocolTest, FailedLoginsAreThrottledAndAnswer526)
     EXPECT_EQ(0, throttle.PendingDelay("nobody", "").count());
 
     // Each failure after a delay makes the next one longer, up to the cap.
-    std::this_thread::sleep_for(throttle.PendingDelay("viewer", ""));
+    const auto delayOver = [&] {
+        return TestSupport::PollUntil([&] { return throttle.PendingDelay("viewer", "").count() == 0; },
+                                      std::chrono::seconds(10), std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(delayOver());
     FromPeerThread([&] { return session.Login("viewer", "bad", &result, pair); });
     EXPECT_EQ(401, result.statusCode.Data());
     EXPECT_GT(throttle.PendingDelay("viewer", ""), first);
 
     // Once it has run out, the right password gets in and clears the count.
-    std::this_thread::sleep_for(throttle.PendingDelay("viewer", ""));
+    ASSERT_TRUE(delayOver());
     EXPECT_EQ(0, FromPeerThread([&] { return session.Login("viewer", kOperatorPassword, &result, pair); }));
     EXPECT_EQ(200, result.statusCode.Data());
     EXPECT_EQ("OK", result.statusText.Data());
@@ -946,17 +950,18 @@ TEST(LoginThrottleTable, OneAttemptForANameFromAnAddressIsCheckedAtATime)
 
 TEST(LoginThrottleTable, WaitingTheToldTimeIsEnough)
 {
-    // A caller that sleeps exactly the pending delay or the retry time must get in.
+    // A caller that waits exactly the pending delay or the retry time must get in.
+    Base::TimeUtil::CTestClock clock;
     CLoginThrottle throttle(std::chrono::milliseconds(15), std::chrono::milliseconds(15));
     for (int i = 0; i < 10; ++i) {
         std::chrono::milliseconds retry(0);
         ASSERT_TRUE(throttle.TryBegin("a", "", retry)) << "round " << i;
         throttle.Failed("a", "");
-        std::this_thread::sleep_for(throttle.PendingDelay("a", ""));
+        clock.AdvanceMs(throttle.PendingDelay("a", "").count());
         ASSERT_TRUE(throttle.TryBegin("a", "", retry)) << "pending delay, round " << i;
         throttle.Failed("a", "");
         ASSERT_FALSE(throttle.TryBegin("a", "", retry));
-        std::this_thread::sleep_for(retry);
+        clock.AdvanceMs(retry.count());
         ASSERT_TRUE(throttle.TryBegin("a", "", retry)) << "retry time, round " << i;
         throttle.Succeeded("a", "");
     }
