@@ -163,9 +163,8 @@ bool CLoginThrottle::TryBegin(const std::string& name, const std::string& addres
     const bool heldByName = !TrustedLocked(key, now);
     if (heldByName) {
         const auto named = m_names.find(key.first);
-        const auto checking = m_nameInFlight.find(key.first);
         const int failures = named == m_names.end() ? 0 : LiveFailures(named->second, now);
-        const int inFlight = checking == m_nameInFlight.end() ? 0 : checking->second;
+        const int inFlight = HeldInFlightLocked(key.first);
         // Attempts being checked count as failures to come: many addresses at
         // once get no more checks than one after another.
         if (failures > 0 && failures + inFlight >= kNameFreeFailures) {
@@ -178,30 +177,25 @@ bool CLoginThrottle::TryBegin(const std::string& name, const std::string& addres
                 return false;
             }
         }
-        ++m_nameInFlight[key.first];
     }
     m_inFlight.emplace(key, heldByName);
     return true;
 }
 
-void CLoginThrottle::EndLocked(const Key& key)
+int CLoginThrottle::HeldInFlightLocked(const std::string& name) const
 {
-    const auto it = m_inFlight.find(key);
-    if (it == m_inFlight.end())
-        return;
-    if (it->second) {
-        const auto checking = m_nameInFlight.find(key.first);
-        if (checking != m_nameInFlight.end() && --checking->second <= 0)
-            m_nameInFlight.erase(checking);
-    }
-    m_inFlight.erase(it);
+    int held = 0;
+    for (auto it = m_inFlight.lower_bound(Key(name, std::string())); it != m_inFlight.end() && it->first.first == name;
+         ++it)
+        held += it->second ? 1 : 0;
+    return held;
 }
 
 void CLoginThrottle::Failed(const std::string& name, const std::string& address)
 {
     const Key key(NameKey(name), AddressKey(address));
     std::lock_guard<std::mutex> lock(m_mutex);
-    EndLocked(key);
+    m_inFlight.erase(key);
     const std::int64_t now = Base::TimeUtil::SteadyMs();
     Entry& entry = CountFailure(m_entries, key, now);
     entry.nextAllowedMs = now + DelayFor(entry.failures, m_firstDelay, m_maxDelay);
@@ -215,7 +209,7 @@ void CLoginThrottle::Succeeded(const std::string& name, const std::string& addre
 {
     const Key key(NameKey(name), AddressKey(address));
     std::lock_guard<std::mutex> lock(m_mutex);
-    EndLocked(key);
+    m_inFlight.erase(key);
     m_entries.erase(key);
     // The name's count stays: the owner's logins must not give a guesser elsewhere fresh tries.
     const std::int64_t now = Base::TimeUtil::SteadyMs();

@@ -62,8 +62,8 @@ private:
     };
 
     bool TrustedLocked(const Key& key, std::int64_t now) const;
-    // Ends the attempt being checked for the pair.
-    void EndLocked(const Key& key);
+    // Attempts of the name being checked that its count holds back.
+    int HeldInFlightLocked(const std::string& name) const;
 
     mutable std::mutex m_mutex;
     std::map<Key, Entry> m_entries;
@@ -75,8 +75,6 @@ private:
     // Pairs with an attempt being checked; true when it is held by the name's
     // count (its address not known to the name).
     std::map<Key, bool> m_inFlight;
-    // Attempts being checked of each name from addresses it does not know.
-    std::map<std::string, int> m_nameInFlight;
     std::chrono::milliseconds m_firstDelay;
     std::chrono::milliseconds m_maxDelay;
 };
