@@ -165,7 +165,6 @@ void CEmailManager::OnSendState(int row, int state, const QString& reason)
         return;
     const auto pending = [](int s) { return s == Waiting || s == Sending; };
     const int before = m_model.item(row, SubjectColumn)->data(StateRole).toInt();
-    m_pending += (pending(state) ? 1 : 0) - (pending(before) ? 1 : 0);
     m_model.item(row, SubjectColumn)->setData(state, StateRole);
     m_model.item(row, StateColumn)->setText(StateText(state));
     m_model.item(row, ReasonColumn)->setText(reason);
@@ -188,11 +187,16 @@ QString CEmailManager::QueueStateText() const
 {
     if (m_silentServer.isEmpty())
         return QString();
+    int pending = 0;
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        const int state = m_model.item(row, SubjectColumn)->data(StateRole).toInt();
+        pending += state == Waiting || state == Sending ? 1 : 0;
+    }
     return tr("The mail server %1 is not answering: the last mail waited %2 s for it and failed. Mails still to "
               "send: %3.")
         .arg(m_silentServer)
         .arg(m_silentSeconds)
-        .arg(m_pending);
+        .arg(pending);
 }
 
 void CEmailManager::Init() { m_inited = true; }
@@ -240,7 +244,6 @@ void CEmailManager::AddRow(const QString& subject, const QString& body, const QS
     for (QStandardItem* item : row)
         item->setEditable(false);
     m_model.appendRow(row);
-    ++m_pending;
     const int index = m_model.rowCount() - 1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

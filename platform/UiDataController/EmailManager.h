@@ -103,8 +103,7 @@ private:
 
     QStandardItemModel m_model;
     bool m_inited = false;
-    // GUI thread: the mails waiting or being sent, and the silent server.
-    int m_pending = 0;
+    // GUI thread: the silent server (the mails still to send are the model's).
     QString m_silentServer;
     int m_silentSeconds = 0;
 

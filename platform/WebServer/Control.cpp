@@ -38,18 +38,23 @@ enum class Folder
     Open,    // ours, but not a folder or open to others
 };
 
-Folder Inspect(const std::string& path, uid_t& owner)
+Folder Judge(const struct stat& st, uid_t& owner)
 {
-    struct stat st
-    {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? Folder::Missing : Folder::Open;
     owner = st.st_uid;
     if (st.st_uid != ::geteuid())
         return Folder::Foreign;
     if (!S_ISDIR(st.st_mode) || (st.st_mode & 077) != 0)
         return Folder::Open;
     return Folder::Ours;
+}
+
+Folder Inspect(const std::string& path, uid_t& owner)
+{
+    struct stat st
+    {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? Folder::Missing : Folder::Open;
+    return Judge(st, owner);
 }
 
 // An open file locked for this process alone; -1 with busy when another holds
@@ -143,7 +148,8 @@ bool AddressOf(const ControlPlace& place, local::endpoint& address, int& folderF
     const int fd = ::open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st
     {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    uid_t owner = 0;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || Judge(st, owner) != Folder::Ours) {
         note = place.folder + " is not a folder of this user's alone";
         if (fd >= 0)
             ::close(fd);
