@@ -83,9 +83,15 @@ int CCheckTreeModel::ChildrenState(const QModelIndex& index) const
     const int rows = rowCount(index);
     for (int row = 0; row < rows && !(checked && unchecked); ++row) {
         const QModelIndex child = this->index(row, 0, index);
-        if (!flags(child).testFlag(Qt::ItemIsUserCheckable))
+        if (!QIdentityProxyModel::flags(child).testFlag(Qt::ItemIsUserCheckable))
             continue;
-        const int state = data(child, Qt::CheckStateRole).toInt();
+        // Each level read once: the child's own children decide its state.
+        int state = ChildrenState(child);
+        if (state < 0) {
+            if (IsGroup(child))
+                continue; // an empty group has no tick box
+            state = QIdentityProxyModel::data(child, Qt::CheckStateRole).toInt();
+        }
         checked = checked || state != Qt::Unchecked;
         unchecked = unchecked || state != Qt::Checked;
     }
@@ -94,9 +100,14 @@ int CCheckTreeModel::ChildrenState(const QModelIndex& index) const
     return checked && unchecked ? Qt::PartiallyChecked : (checked ? Qt::Checked : Qt::Unchecked);
 }
 
+bool CCheckTreeModel::IsGroup(const QModelIndex& index) const
+{
+    return m_isGroup && index.isValid() && index.column() == 0 && m_isGroup(index);
+}
+
 bool CCheckTreeModel::IsEmptyGroup(const QModelIndex& index) const
 {
-    return m_isGroup && index.isValid() && index.column() == 0 && m_isGroup(index) && ChildrenState(index) < 0;
+    return IsGroup(index) && ChildrenState(index) < 0;
 }
 
 QVariant CCheckTreeModel::data(const QModelIndex& index, int role) const
@@ -105,7 +116,7 @@ QVariant CCheckTreeModel::data(const QModelIndex& index, int role) const
         const int state = ChildrenState(index);
         if (state >= 0)
             return state;
-        if (IsEmptyGroup(index))
+        if (IsGroup(index))
             return QVariant();
     }
     return QIdentityProxyModel::data(index, role);

@@ -89,6 +89,7 @@ public:
     void SetGroupTest(std::function<bool(const QModelIndex&)> isGroup) { m_isGroup = std::move(isGroup); }
 
 private:
+    bool IsGroup(const QModelIndex& index) const;
     // A group with no checkable row under it.
     bool IsEmptyGroup(const QModelIndex& index) const;
     // The children's state, or -1 when no child is checkable.
