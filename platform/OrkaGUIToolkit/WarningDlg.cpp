@@ -63,6 +63,20 @@ int CWarningDlg::AskToSave(const QString& title, const QString& text, QWidget* p
     return Run(SaveQuestion, title, text, parent);
 }
 
+bool CWarningDlg::AskToLeaveEdits(const QString& title, const QString& text, QWidget* parent,
+                                  const std::function<bool()>& save, const std::function<void()>& drop)
+{
+    switch (AskToSave(title, text, parent)) {
+    case SaveAnswer:
+        return save();
+    case DiscardAnswer:
+        drop();
+        return true;
+    default:
+        return false;
+    }
+}
+
 int CWarningDlg::ShowErrorInfo(const QString& title, const QString& text, QWidget* parent)
 {
     return Run(Critical, title, text, parent);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // CWarningDlg: the message and question box.
 //
 // Tests script its answers with CWarningDlgScript: while one lives, the
@@ -46,6 +48,10 @@ public:
     // Asks whether to save with "Save", "Don't Save" and "Cancel"; closing
     // the box is Cancel.
     static int AskToSave(const QString& title, const QString& text, QWidget* parent = nullptr);
+    // Leaving unsaved edits: asks as AskToSave, then saves (true when `save`
+    // says the edits are kept) or drops them (true), or stays (false).
+    static bool AskToLeaveEdits(const QString& title, const QString& text, QWidget* parent,
+                                const std::function<bool()>& save, const std::function<void()>& drop);
     // Tells, with a confirm button only; 1 when confirmed, 0 when closed.
     static int ShowMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
     // The same for an error the operator cannot go on from (the error icon).

@@ -187,12 +187,16 @@ void CEventManagement::SetTabIcons(int hovered)
     m_ui->m_pTabWidget->setTabIcon(2, Icon(hovered == 2 ? "DeviceHover.png" : "Device.png"));
 }
 
+QString CEventManagement::ModifiedQuestion()
+{
+    return tr("Event config parameters have been modified, do you want to save?");
+}
+
 void CEventManagement::AskSaveOrRestore(CBaseEventConfig* page, QWidget* parent)
 {
     if (page == nullptr || !page->IsModified())
         return;
-    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), parent) == 1)
+    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), ModifiedQuestion(), parent) == 1)
         page->OnBtnSave();
     else
         page->RestoreParameters();
@@ -246,19 +250,14 @@ bool CEventManagement::IsBusy()
 bool CEventManagement::AskLeave()
 {
     CBaseEventConfig* page = m_mapPages.value(m_nCurrentPageKey);
-    if (page == nullptr || !page->IsModified())
-        return true;
-    switch (OrkaGUIToolkit::CWarningDlg::AskToSave(
-        tr("Information"), tr("Event config parameters have been modified, do you want to save?"), parentWidget())) {
-    case OrkaGUIToolkit::CWarningDlg::SaveAnswer:
-        page->OnBtnSave();
-        return !page->IsModified();
-    case OrkaGUIToolkit::CWarningDlg::DiscardAnswer:
-        page->RestoreParameters();
-        return true;
-    default:
-        return false;
-    }
+    return page == nullptr || !page->IsModified() ||
+           OrkaGUIToolkit::CWarningDlg::AskToLeaveEdits(
+               tr("Information"), ModifiedQuestion(), parentWidget(),
+               [page] {
+                   page->OnBtnSave();
+                   return !page->IsModified();
+               },
+               [page] { page->RestoreParameters(); });
 }
 
 void CEventManagement::OnTabShown()

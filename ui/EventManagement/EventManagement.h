@@ -91,6 +91,7 @@ public slots:
 private:
     void CreatePages();
     void UpdateMonitorLinkage();
+    static QString ModifiedQuestion();
     // The unsaved-changes question for the page: yes saves, anything else restores.
     void AskSaveOrRestore(CBaseEventConfig* page, QWidget* parent);
     void SetTabIcons(int hovered);

@@ -149,32 +149,28 @@ Orka6300::ViewElement CRecordSchedule::Look()
 
 bool CRecordSchedule::IsBusy() { return AskSaveOnLeave(parentWidget()); }
 
+QString CRecordSchedule::ModifiedQuestion()
+{
+    return tr("Record schedule config parameters have been modified, do you want to save?");
+}
+
 bool CRecordSchedule::AskSaveOnLeave(QWidget* parent)
 {
     if (IsModified() &&
-        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Information"), tr("Record schedule config parameters have been modified, do you want to save?"),
-            parent) == 1)
+        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), ModifiedQuestion(), parent) == 1)
         OnBtnSaveClicked();
     return false;
 }
 
 bool CRecordSchedule::AskLeave()
 {
-    if (!IsModified())
-        return true;
-    switch (OrkaGUIToolkit::CWarningDlg::AskToSave(
-        tr("Information"), tr("Record schedule config parameters have been modified, do you want to save?"),
-        parentWidget())) {
-    case OrkaGUIToolkit::CWarningDlg::SaveAnswer:
-        OnBtnSaveClicked();
-        return !IsModified();
-    case OrkaGUIToolkit::CWarningDlg::DiscardAnswer:
-        DropEdits();
-        return true;
-    default:
-        return false;
-    }
+    return !IsModified() || OrkaGUIToolkit::CWarningDlg::AskToLeaveEdits(
+                                tr("Information"), ModifiedQuestion(), parentWidget(),
+                                [this] {
+                                    OnBtnSaveClicked();
+                                    return !IsModified();
+                                },
+                                [this] { DropEdits(); });
 }
 
 void CRecordSchedule::DropEdits()

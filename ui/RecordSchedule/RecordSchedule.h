@@ -134,6 +134,7 @@ private:
     void FollowRights();
     // Each schedule's row by its check box and the right.
     void EnableScheduleRows();
+    static QString ModifiedQuestion();
     bool AskSaveOnLeave(QWidget* parent);
     // The edits dropped: the page shows what the device holds.
     void DropEdits();

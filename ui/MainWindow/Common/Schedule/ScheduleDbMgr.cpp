@@ -56,11 +56,14 @@ QList<ScheduleTemplateData> CScheduleDbMgr::GetScheduleTemplates(int uiCategory,
 
 bool CScheduleDbMgr::SaveModifiedTemplates(QList<ScheduleTemplateData>& templates, QList<bool>& modified)
 {
+    // The last entry is the editor's custom template, which is never stored.
+    if (!modified.mid(0, modified.size() - 1).contains(true))
+        return true;
     const int dayCount = DayCount(m_bHoliday);
     TemplateList stored;
+    // A category the store does not hold has nothing to save to.
     if (!m_pPlanTemplateStore->GetTemplate(&stored, m_nTemplateCategory))
-        return !modified.mid(0, modified.size() - 1).contains(true);
-    // The last entry is the editor's custom template, which is never stored.
+        return false;
     for (int i = 0; i + 1 < templates.size() && i < static_cast<int>(stored.size()); ++i) {
         if (i >= modified.size() || !modified.at(i))
             continue;

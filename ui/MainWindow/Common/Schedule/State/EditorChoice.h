@@ -2,10 +2,12 @@
 
 // Which template a page's list shows after the schedule editor was accepted.
 
+#include "OrkaGUIToolkit/Core/Schedule.h"
+
 namespace EditorChoice {
 
-// The list's entry of the custom template (the editor's index 1000).
-constexpr int kCustomEntry = 11;
+// The list's entry of the custom template (the editor's index 1000), after the stored ones.
+constexpr int kCustomEntry = OrkaGUIToolkit::kStoredTemplateCount;
 
 // `shown`: the list's template (0-10, or 11 the custom one); `opened`: the
 // editor's template when it opened and `accepted` when OK was pressed (0-10,
