@@ -133,23 +133,17 @@ ORKA_SCREEN("event-management-video-loss")
     });
 }
 
-// The page's live video with its area drawn over it, once pictures show.
-// Each area page has a play window of its own, and the stack raises the shown
-// page over the others, so the first window found is a hidden page's: the
-// shown page's is the one previewing.
+// The shot waits for the page's live video with its area drawn over it.
+// Each area page has a play window of its own; the shown page's is the one
+// on the screen and previewing.
 static void WaitForAreaVideo(QWidget* module)
 {
-    CEventPlayWindow* window = nullptr;
-    for (CEventPlayWindow* candidate : module->findChildren<CEventPlayWindow*>()) {
-        if (candidate->IsPreviewing())
-            window = candidate;
-    }
-    if (window == nullptr)
-        return;
-    const PreviewLogical::CPreviewICamera& engine = *window->GetLiveViewController()->GetPreviewEngine();
-    for (int i = 0; i < 100 && PreviewSim::FramesPainted(engine) < 5; ++i)
-        OrkaGUIToolkit::qWait(50);
-    OrkaGUIToolkit::qWait(300);
+    OrkaScreens::ShootWhen(module, [module] {
+        for (CEventPlayWindow* window : module->findChildren<CEventPlayWindow*>())
+            if (window->isVisible() && window->IsPreviewing())
+                return PreviewSim::FramesPainted(*window->GetLiveViewController()->GetPreviewEngine()) >= 5;
+        return false;
+    });
 }
 
 // Writes the part into the first camera's picture block.
