@@ -1,10 +1,7 @@
 // The event pages' shots show the camera's live video under the armed area,
 // as the client's pages do, not the black of a window that shows nothing yet.
 
-#include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "tests/tools/screenshots/ShotSupport.h"
 
 namespace {
 
@@ -20,7 +17,7 @@ Counts CountPixels(const QImage& image)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+            if (ShotSupport::IsRed(c))
                 ++counts.red;
             if (c.red() < 24 && c.green() < 24 && c.blue() < 24)
                 ++counts.black;
@@ -34,16 +31,7 @@ class AreaVideoTest : public testing::TestWithParam<const char*>
 
 TEST_P(AreaVideoTest, ShowsVideoWithTheArmedArea)
 {
-    const QString name = QString::fromLatin1(GetParam());
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    QProcess shots;
-    shots.start(QStringLiteral(ORKA_SCREENSHOTS),
-                {QStringLiteral("--data-dir"), qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE"),
-                 QStringLiteral("--out"), out.path(), QStringLiteral("--fresh"), name});
-    ASSERT_TRUE(shots.waitForFinished(-1));
-    ASSERT_EQ(shots.exitCode(), 0) << shots.readAllStandardError().toStdString();
-    const QImage shot(out.filePath(name + QStringLiteral(".png")));
+    const QImage shot = ShotSupport::Shoot(QString::fromLatin1(GetParam()));
     ASSERT_FALSE(shot.isNull());
     const Counts counts = CountPixels(shot);
     // The play window holds some 100000 pixels, all black without pictures;
