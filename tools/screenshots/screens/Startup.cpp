@@ -53,11 +53,15 @@ QWidget* LoginDialog(int mode, bool withUsers)
 QWidget* PluginBox(const std::function<void(QByteArray&)>& damage)
 {
     QFile file(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Plugin.xml")));
-    QByteArray list = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QByteArray list = file.readAll();
     file.close();
+    const QByteArray before = list;
     damage(list);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(list);
+    // A damage that changed nothing, or did not reach the file, would show a box the start never shows.
+    if (list == before || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(list) != list.size())
+        return nullptr;
     file.close();
     QString text;
     {
@@ -116,7 +120,9 @@ ORKA_SCREEN("startup-warning-database")
         entity.write(QByteArray(4096, 'x'));
     entity.close();
     UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
-    check.Exec();
+    // A check that passed would have shown nothing.
+    if (check.Exec() == 0 || check.GetLastErrorMsg().isEmpty())
+        return nullptr;
     // The start ends here: the client tells it as an error.
     return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, Orka6300::StartupTitle(),
                                            check.GetLastErrorMsg());
