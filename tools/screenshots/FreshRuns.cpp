@@ -94,6 +94,8 @@ bool RunFresh(const QStringList& names, const FreshRunOptions& options,
                 std::fflush(nullptr);
                 std::exit(rc);
             }
+            if (pid > 0)
+                ::setpgid(pid, pid); // here too: the group stands before any kill below
             if (pid < 0) {
                 std::perror("fork");
             } else if (!WaitFor(pid, options.limitSeconds, status)) {
