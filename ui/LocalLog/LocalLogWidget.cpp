@@ -410,14 +410,13 @@ void CLocalLogWidget::customEvent(QEvent* event)
 void CLocalLogWidget::OnIncompleteSeconds(const QStringList& seconds)
 {
     ShowIncompleteNotice(IncompleteSecondsText(m_searchedDevice, seconds));
-    Notice(m_incompleteNotice);
+    Notice(m_ui->m_pLblIncomplete->text());
 }
 
 // Above the rows it concerns, whole, until the next device search; not an
 // event, which would outlive the search in the event strip.
 void CLocalLogWidget::ShowIncompleteNotice(const QString& text)
 {
-    m_incompleteNotice = text;
     m_ui->m_pLblIncomplete->setText(text);
     m_ui->m_pLblIncomplete->setVisible(!text.isEmpty());
 }
@@ -425,8 +424,9 @@ void CLocalLogWidget::ShowIncompleteNotice(const QString& text)
 void CLocalLogWidget::OnSetErrorMsgToView(ErrorMsg::Type type)
 {
     if (ShowOutcome(m_state, type) == OutcomeShow::Notice) {
-        const bool server = !m_state.clientTab && !m_incompleteNotice.isEmpty();
-        Notice(server ? SearchOutcomeText(type) + QLatin1Char('\n') + m_incompleteNotice : SearchOutcomeText(type));
+        const QString incomplete = m_ui->m_pLblIncomplete->text();
+        const bool server = !m_state.clientTab && !incomplete.isEmpty();
+        Notice(server ? SearchOutcomeText(type) + QLatin1Char('\n') + incomplete : SearchOutcomeText(type));
         return;
     }
     ShowResultPage();

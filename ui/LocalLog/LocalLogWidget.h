@@ -142,7 +142,6 @@ private:
     // The backup writer while it runs.
     CLogWriteThread* m_pWriter = nullptr;
     // The device the last device or matrix search asked, as its row shows
-    // it, and that search's notice of seconds it may lack.
+    // it (that search's notice of seconds it may lack is m_pLblIncomplete's).
     QString m_searchedDevice;
-    QString m_incompleteNotice;
 };
