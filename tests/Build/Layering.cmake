@@ -1,400 +1,360 @@
-#cmake - DROOT = < source> - DRULES = < rule file> - DGRAPH = < link graph> - DINCLUDES = < staged headers>
-#- DQT_INCLUDE = <Qt include root>[- DLINE = <n>] - P Layering.cmake
-#Fails when a file or a target of a covered folder reaches what its rule
-#forbids(or, for an "only" rule, anything it does not allow), by an #include
-#(resolved against the file's folder, the root and platform/) or through the
-#targets it links, and when a target takes another's include paths around
-#orka_use_headers(unseen by the link graph).LINE checks only the n - th rule
-#(from 1), and the targets of its folders, for the fixture.
+# cmake -DROOT=<source> -DRULES=<rule file> -DGRAPH=<link graph> -DINCLUDES=<staged headers>
+#       -DQT_INCLUDE=<Qt include root> [-DLINE=<n>] -P Layering.cmake
+# Fails when a file or a target of a covered folder reaches what its rule
+# forbids (or, for an "only" rule, anything it does not allow), by an #include
+# (resolved against the file's folder, the root and platform/) or through the
+# targets it links, and when a target takes another's include paths around
+# orka_use_headers (unseen by the link graph). LINE checks only the n-th rule
+# (from 1), and the targets of its folders, for the fixture.
 cmake_minimum_required(VERSION 3.18)
 
-#A folder pattern as a regular expression : "*" is one folder name, "**/" any
-#number of folders.
-    function(pattern_regex pattern out) string(REGEX REPLACE "([][.+?^$()|\\\\])"
-                                                             "\\\\\\1" re "${pattern}")
-        string(REPLACE "**/"
-                       "@ANYDEPTH@" re "${re}") string(REPLACE "*"
-                                                               "[^/]*" re "${re}")
-            string(REPLACE "@ANYDEPTH@"
-                           "([^/]+/)*" re "${re}") set($ { out } "^${re}$" PARENT_SCOPE) endfunction()
+# A folder pattern as a regular expression: "*" is one folder name, "**/" any
+# number of folders.
+function(pattern_regex pattern out)
+  string(REGEX REPLACE "([][.+?^$()|\\\\])" "\\\\\\1" re "${pattern}")
+  string(REPLACE "**/" "@ANYDEPTH@" re "${re}")
+  string(REPLACE "*" "[^/]*" re "${re}")
+  string(REPLACE "@ANYDEPTH@" "([^/]+/)*" re "${re}")
+  set(${out} "^${re}$" PARENT_SCOPE)
+endfunction()
 
-#The folders of the tree a pattern names; a pattern without "*" names itself.
-                function(expand_pattern pattern out) if (NOT pattern MATCHES
-                                                         "\\*") set($ { out } "${pattern}" PARENT_SCOPE) return ()
-                    endif() string(REGEX REPLACE "/?[^/]*\\*.*$"
-                                                 "" base "${pattern}") pattern_regex("${pattern}" re)
-                        file(GLOB_RECURSE found LIST_DIRECTORIES true RELATIVE "${ROOT}"
-                                                                               "${ROOT}/${base}/*") set(result "")
-                            foreach (f IN LISTS found) if (IS_DIRECTORY "${ROOT}/${f}" AND f MATCHES
-                                                                        "${re}") list(APPEND result "${f}") endif()
-                                endforeach() list(SORT result) set($ { out } "${result}" PARENT_SCOPE) endfunction()
+# The folders of the tree a pattern names; a pattern without "*" names itself.
+function(expand_pattern pattern out)
+  if(NOT pattern MATCHES "\\*")
+    set(${out} "${pattern}" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX REPLACE "/?[^/]*\\*.*$" "" base "${pattern}")
+  pattern_regex("${pattern}" re)
+  file(GLOB_RECURSE found LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/${base}/*")
+  set(result "")
+  foreach(f IN LISTS found)
+    if(IS_DIRECTORY "${ROOT}/${f}" AND f MATCHES "${re}")
+      list(APPEND result "${f}")
+    endif()
+  endforeach()
+  list(SORT result)
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
 
-#The innermost folder of the list that holds path; empty when none does.
-                                    function(holder path folders out) set(best "")
-                                        foreach (f IN LISTS folders) if ("${path}/" MATCHES "^${f}/")
-                                            string(LENGTH "${f}" n) string(LENGTH "${best}" m) if (n GREATER m)
-                                                set(best "${f}") endif() endif() endforeach()
-                                                    set($ { out } "${best}" PARENT_SCOPE) endfunction()
+# The innermost folder of the list that holds path; empty when none does.
+function(holder path folders out)
+  set(best "")
+  foreach(f IN LISTS folders)
+    if("${path}/" MATCHES "^${f}/")
+      string(LENGTH "${f}" n)
+      string(LENGTH "${best}" m)
+      if(n GREATER m)
+        set(best "${f}")
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
 
-#The path from the root an include resolves to in the tree, or empty.
-                                                        function(resolve include file_dir out)
-                                                            set($ { out } "" PARENT_SCOPE)
-                                                                foreach (base
-                                                                         "${file_dir}"
-                                                                         "${ROOT}"
-                                                                         "${ROOT}/platform") if (EXISTS "${base}/"
-                                                                                                        "${include}" AND
-                                                                                                            NOT IS_DIRECTORY "${base}/${include}")
-                                                                    get_filename_component(
-                                                                        resolved "${base}/${include}" ABSOLUTE)
-                                                                        file(RELATIVE_PATH
-                                                                                 resolved "${ROOT}"
-                                                                                          "${resolved}")
-                                                                            set(
-                                                                                $ {
-                                                                                    out
-                                                                                } "${resolved}" PARENT_SCOPE) return ()
-                                                                                endif() endforeach()
-                                                                                    endfunction()
+# The path from the root an include resolves to in the tree, or empty.
+function(resolve include file_dir out)
+  set(${out} "" PARENT_SCOPE)
+  foreach(base "${file_dir}" "${ROOT}" "${ROOT}/platform")
+    if(EXISTS "${base}/${include}" AND NOT IS_DIRECTORY "${base}/${include}")
+      get_filename_component(resolved "${base}/${include}" ABSOLUTE)
+      file(RELATIVE_PATH resolved "${ROOT}" "${resolved}")
+      set(${out} "${resolved}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
 
-#The Qt module(QtCore, QtGui, ...) whose header an include names, or empty.
-                                                                                        set(qt_modules
-                                                                                            "") if (QT_INCLUDE) file(GLOB
-                                                                                                                         qt_modules
-                                                                                                                             LIST_DIRECTORIES true RELATIVE
-                                                                                                                     "$"
-                                                                                                                     "{"
-                                                                                                                     "Q"
-                                                                                                                     "T"
-                                                                                                                     "_"
-                                                                                                                     "I"
-                                                                                                                     "N"
-                                                                                                                     "C"
-                                                                                                                     "L"
-                                                                                                                     "U"
-                                                                                                                     "D"
-                                                                                                                     "E"
-                                                                                                                     "}"
-                                                                                                                     "$"
-                                                                                                                     "{"
-                                                                                                                     "Q"
-                                                                                                                     "T"
-                                                                                                                     "_"
-                                                                                                                     "I"
-                                                                                                                     "N"
-                                                                                                                     "C"
-                                                                                                                     "L"
-                                                                                                                     "U"
-                                                                                                                     "D"
-                                                                                                                     "E"
-                                                                                                                     "}"
-                                                                                                                     "/"
-                                                                                                                     "Q"
-                                                                                                                     "t"
-                                                                                                                     "*")
-                                                                                            endif()
-                                                                                                function(qt_module include out) if (DEFINED qt_module_of_${include})
-                                                                                                    set($ { out } "${"
-                                                                                                                  "qt_"
-                                                                                                                  "modu"
-                                                                                                                  "le_"
-                                                                                                                  "of_$"
-                                                                                                                  "{inc"
-                                                                                                                  "lude"
-                                                                                                                  "}"
-                                                                                                                  "}" PARENT_SCOPE) return ()
-                                                                                                        endif()
-                                                                                                            set(module "") if (include MATCHES "^(Qt[A-Za-z0-9]+)/") if (
-                                                                                                                CMAKE_MATCH_1 IN_LIST qt_modules)
-                                                                                                                set(module "${CMAKE_MATCH_1}")
-                                                                                                                    endif() else()
-                                                                                                                        foreach (m IN LISTS qt_modules) if (EXISTS "${QT_INCLUDE}/${m}/${include}")
-                                                                                                                            set(module "${m}") break() endif()
-                                                                                                                                endforeach() endif()
-#Remembered in the caller 's scope: the script' s own.
-                                                                                                                                    set(qt_module_of_$ {
-                                                                                                                                        include
-                                                                                                                                    } "${module}" PARENT_SCOPE)
-                                                                                                                                        set($ {
-                                                                                                                                            out
-                                                                                                                                        } "${module}" PARENT_SCOPE)
-                                                                                                                                            endfunction()
+# The Qt module (QtCore, QtGui, ...) whose header an include names, or empty.
+set(qt_modules "")
+if(QT_INCLUDE)
+  file(GLOB qt_modules LIST_DIRECTORIES true RELATIVE "${QT_INCLUDE}" "${QT_INCLUDE}/Qt*")
+endif()
+function(qt_module include out)
+  if(DEFINED qt_module_of_${include})
+    set(${out} "${qt_module_of_${include}}" PARENT_SCOPE)
+    return()
+  endif()
+  set(module "")
+  if(include MATCHES "^(Qt[A-Za-z0-9]+)/")
+    if(CMAKE_MATCH_1 IN_LIST qt_modules)
+      set(module "${CMAKE_MATCH_1}")
+    endif()
+  else()
+    foreach(m IN LISTS qt_modules)
+      if(EXISTS "${QT_INCLUDE}/${m}/${include}")
+        set(module "${m}")
+        break()
+      endif()
+    endforeach()
+  endif()
+  # Remembered in the caller's scope: the script's own.
+  set(qt_module_of_${include} "${module}" PARENT_SCOPE)
+  set(${out} "${module}" PARENT_SCOPE)
+endfunction()
 
-#True when the name matches one of the allowed target patterns("*" any text).
-                                                                                                                                                function(
-                                                                                                                                                    allowed name
-                                                                                                                                                        allowed_res
-                                                                                                                                                            out)
-                                                                                                                                                    set(${
-                                                                                                                                                        out} FALSE PARENT_SCOPE) foreach (re IN LISTS allowed_res) if (name MATCHES "${re}") set(${out} TRUE PARENT_SCOPE) return () endif() endforeach()
-                                                                                                                                                        endfunction()
+# True when the name matches one of the allowed target patterns ("*" any text).
+function(allowed name allowed_res out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(re IN LISTS allowed_res)
+    if(name MATCHES "${re}")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
 
-#The link graph : folder_ < target>("-" imported, "=" an alias), own_ < target>
-#(what it links), iface_ <target>(what its users get with it) and
-#raw_ < target>(whose include paths it takes around orka_use_headers).
-                                                                                                                                                            file(
-                                                                                                                                                                STRINGS "${GRAPH}" graph) set(targets "") foreach (line
-                                                                                                                                                                                                                       IN
-                                                                                                                                                                                                                           LISTS graph) string(REPLACE "|"
-                                                                                                                                                                                                                                                       ";" parts
-                                                                                                                                                                                                                                                       "${line}|")
-                                                                                                                                                                list(GET parts 0 t) list(GET parts 1 folder_${t}) list(GET parts 2 own) list(GET parts 3 iface) list(GET parts 4 raw) string(REPLACE
-                                                                                                                                                                                                                                                                                             ","
-                                                                                                                                                                                                                                                                                             ";" own_$ {
-                                                                                                                                                                                                                                                                                                 t
-                                                                                                                                                                                                                                                                                             } "${own}") string(REPLACE ","
-                                                                                                                                                                                                                                                                                                                        ";" iface_$ {
-                                                                                                                                                                                                                                                                                                                            t
-                                                                                                                                                                                                                                                                                                                        } "${iface}") string(REPLACE
-                                                                                                                                                                                                                                                                                                                                             ","
-                                                                                                                                                                                                                                                                                                                                             ";" raw_$ {
-                                                                                                                                                                                                                                                                                                                                                 t
-                                                                                                                                                                                                                                                                                                                                             } "${raw}")
-                                                                                                                                                                    list(APPEND targets ${t})
-                                                                                                                                                                        endforeach()
+# The link graph: folder_<target> ("-" imported, "=" an alias), own_<target>
+# (what it links), iface_<target> (what its users get with it) and
+# raw_<target> (whose include paths it takes around orka_use_headers).
+file(STRINGS "${GRAPH}" graph)
+set(targets "")
+foreach(line IN LISTS graph)
+  string(REPLACE "|" ";" parts "${line}|")
+  list(GET parts 0 t)
+  list(GET parts 1 folder_${t})
+  list(GET parts 2 own)
+  list(GET parts 3 iface)
+  list(GET parts 4 raw)
+  string(REPLACE "," ";" own_${t} "${own}")
+  string(REPLACE "," ";" iface_${t} "${iface}")
+  string(REPLACE "," ";" raw_${t} "${raw}")
+  list(APPEND targets ${t})
+endforeach()
 
-#A target that takes another's include paths by a raw $<TARGET_PROPERTY:...>:
-#nothing in the link graph shows what it reaches.
-                                                                                                                                                                            function(
-                                                                                                                                                                                raw_takes
-                                                                                                                                                                                    t)
-                                                                                                                                                                                foreach (lib
-                                                                                                                                                                                             IN
-                                                                                                                                                                                                 LISTS
-                                                                                                                                                                                                     raw_${
-                                                                                                                                                                                                         t}) list(APPEND failures "target ${t} takes the include paths of ${lib} around orka_use_headers") endforeach()
-                                                                                                                                                                                    set(failures
-                                                                                                                                                                                        "${failures}" PARENT_SCOPE)
-                                                                                                                                                                                        endfunction()
+# A target that takes another's include paths by a raw $<TARGET_PROPERTY:...>:
+# nothing in the link graph shows what it reaches.
+function(raw_takes t)
+  foreach(lib IN LISTS raw_${t})
+    list(APPEND failures "target ${t} takes the include paths of ${lib} around orka_use_headers")
+  endforeach()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
 
-#The folders of a rule's right side that forbid path (an include resolved
-#in the tree, empty when it is none, or a target's folder) to owner (the
-#including file, or the linking target's folder): a sibling folder that
-#holds the owner is its own, and a "-folder" there is allowed.
-                                                                                                                                                                                            function(
-                                                                                                                                                                                                forbidding
-                                                                                                                                                                                                    path owner
-                                                                                                                                                                                                        out) set(found "") foreach (what
-                                                                                                                                                                                                                                        IN LISTS forbidden_literal forbidden_siblings) if (NOT path OR NOT "${path}/" MATCHES "^${what}/") continue() endif() if (what IN_LIST forbidden_siblings AND "${owner}/" MATCHES "^${what}/") continue() endif() holder("${path}"
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                 "${forbidden_excluded}" allowed_there) if (NOT allowed_there) list(APPEND
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        found "${what}") endif() endforeach() set($ {
-                                                                                                                                                                                                out
-                                                                                                                                                                                            } "${found}" PARENT_SCOPE) endfunction()
+# The folders of a rule's right side that forbid path (an include resolved
+# in the tree, empty when it is none, or a target's folder) to owner (the
+# including file, or the linking target's folder): a sibling folder that
+# holds the owner is its own, and a "-folder" there is allowed.
+function(forbidding path owner out)
+  set(found "")
+  foreach(what IN LISTS forbidden_literal forbidden_siblings)
+    if(NOT path OR NOT "${path}/" MATCHES "^${what}/")
+      continue()
+    endif()
+    if(what IN_LIST forbidden_siblings AND "${owner}/" MATCHES "^${what}/")
+      continue()
+    endif()
+    holder("${path}" "${forbidden_excluded}" allowed_there)
+    if(NOT allowed_there)
+      list(APPEND found "${what}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
 
-                                                                                                                                                                                                set(failures
-                                                                                                                                                                                                    "")
-                                                                                                                                                                                                    file(STRINGS
-                                                                                                                                                                                                         "${RULES}" rules
-                                                                                                                                                                                                             REGEX
-                                                                                                                                                                                                         "^[^#].*:") set(index 0) foreach (rule
-                                                                                                                                                                                                                                               IN
-                                                                                                                                                                                                                                                   LISTS
-                                                                                                                                                                                                                                                       rules) math(EXPR
-                                                                                                                                                                                                                                                                       index "${index} + 1") if (LINE AND NOT
-                                                                                                                                                                                                                                                                                                     LINE EQUAL index) continue() endif() string(REGEX
-                                                                                                                                                                                                                                                                                                                                                     MATCH "^([^:]*):(.*)$" unused "${rule}")
-                                                                                                                                                                                                        separate_arguments(patterns UNIX_COMMAND "${CMAKE_MATCH_1}")
-                                                                                                                                                                                                            separate_arguments(right UNIX_COMMAND "${CMAKE_MATCH_2}")
+set(failures "")
+file(STRINGS "${RULES}" rules REGEX "^[^#].*:")
+set(index 0)
+foreach(rule IN LISTS rules)
+  math(EXPR index "${index} + 1")
+  if(LINE AND NOT LINE EQUAL index)
+    continue()
+  endif()
+  string(REGEX MATCH "^([^:]*):(.*)$" unused "${rule}")
+  separate_arguments(patterns UNIX_COMMAND "${CMAKE_MATCH_1}")
+  separate_arguments(right UNIX_COMMAND "${CMAKE_MATCH_2}")
 
-                                                                                                                                                                                                                set(folders
-                                                                                                                                                                                                                    "")
-                                                                                                                                                                                                                    set(excluded "") foreach (p
-                                                                                                                                                                                                                                                  IN
-                                                                                                                                                                                                                                                      LISTS
-                                                                                                                                                                                                                                                          patterns) if (p
-                                                                                                                                                                                                                                                                            MATCHES "^-(.*)") expand_pattern("${CMAKE_MATCH_1}" found) list(APPEND excluded
-                                                                                                                                                                                                                                                                                                                                                ${found}) else() expand_pattern("${p}" found) list(APPEND folders ${
-                                                                                                                                                                                                                        found})
-                                                                                                                                                                                                                        endif() endforeach()
+  set(folders "")
+  set(excluded "")
+  foreach(p IN LISTS patterns)
+    if(p MATCHES "^-(.*)")
+      expand_pattern("${CMAKE_MATCH_1}" found)
+      list(APPEND excluded ${found})
+    else()
+      expand_pattern("${p}" found)
+      list(APPEND folders ${found})
+    endif()
+  endforeach()
 
-#"only <targets>" : an allow - list; otherwise what may not be reached.
-#Folders a glob on the right names("ui/*") are siblings : the one that
-#holds the file is its own.
-                                                                                                                                                                                                                            set(only
-                                                                                                                                                                                                                                    FALSE) set(allowed_res
-                                                                                                                                                                                                                                               "")
-                                                                                                                                                                                                                                set(forbidden_qt "") set(forbidden_literal
-                                                                                                                                                                                                                                                         "") set(forbidden_siblings "") set(forbidden_excluded "") list(GET right 0 first) if (first
-                                                                                                                                                                                                                                                                                                                                                   STREQUAL "only") set(only
-                                                                                                                                                                                                                                                                                                                                                                            TRUE) list(REMOVE_AT
-                                                                                                                                                                                                                                                                                                                                                                                           right 0)
-                                                                                                                                                                                                                                    foreach (a IN LISTS right) string(
-                                                                                                                                                                                                                                        REGEX REPLACE "([][.+?^$()|\\\\])"
-                                                                                                                                                                                                                                                      "\\\\\\1" re
-                                                                                                                                                                                                                                                      "${a}")
-                                                                                                                                                                                                                                        string(
-                                                                                                                                                                                                                                            REPLACE "*"
-                                                                                                                                                                                                                                                    ".*" re "${re}") list(APPEND allowed_res "^${re}$") endforeach()
-                                                                                                                                                                                                                                            list(
-                                                                                                                                                                                                                                                JOIN
-                                                                                                                                                                                                                                                    right
-                                                                                                                                                                                                                                                " " what_text)
-                                                                                                                                                                                                                                                set(what_text
-                                                                                                                                                                                                                                                    "may use only ${what_text}")
-#The staged header folders of the allowed targets.
-                                                                                                                                                                                                                                                    set(allowed_staged "") file(GLOB staged
-                                                                                                                                                                                                                                                                                    LIST_DIRECTORIES true RELATIVE
-                                                                                                                                                                                                                                                                                "${INCLUDES}"
-                                                                                                                                                                                                                                                                                "${INCLUDES}/*")
-                                                                                                                                                                                                                                                        foreach (t IN
-                                                                                                                                                                                                                                                                     LISTS staged) allowed("${t}"
-                                                                                                                                                                                                                                                                                           "${allowed_res}" ok) if (ok) list(APPEND allowed_staged "${t}") endif()
-                                                                                                                                                                                                                                                            endforeach() else()
-                                                                                                                                                                                                                                                                foreach (w
-                                                                                                                                                                                                                                                                             IN LISTS right) if (w
-                                                                                                                                                                                                                                                                                                     MATCHES "^-(.*)") list(APPEND
-                                                                                                                                                                                                                                                                                                                                forbidden_excluded "${CMAKE_MATCH_1}") elseif(w
-                                                                                                                                                                                                                                                                                                                                                                                  MATCHES "^Qt") list(APPEND forbidden_qt "${w}") elseif(w MATCHES
-                                                                                                                                                                                                                                                                                                                                                                                                                                         "\\*") expand_pattern("${w}" found) list(APPEND forbidden_siblings
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                      ${
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          found}) else() list(APPEND
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                  forbidden_literal "${w}") endif() endforeach() endif()
+  # "only <targets>": an allow-list; otherwise what may not be reached.
+  # Folders a glob on the right names ("ui/*") are siblings: the one that
+  # holds the file is its own.
+  set(only FALSE)
+  set(allowed_res "")
+  set(forbidden_qt "")
+  set(forbidden_literal "")
+  set(forbidden_siblings "")
+  set(forbidden_excluded "")
+  list(GET right 0 first)
+  if(first STREQUAL "only")
+    set(only TRUE)
+    list(REMOVE_AT right 0)
+    foreach(a IN LISTS right)
+      string(REGEX REPLACE "([][.+?^$()|\\\\])" "\\\\\\1" re "${a}")
+      string(REPLACE "*" ".*" re "${re}")
+      list(APPEND allowed_res "^${re}$")
+    endforeach()
+    list(JOIN right " " what_text)
+    set(what_text "may use only ${what_text}")
+    # The staged header folders of the allowed targets.
+    set(allowed_staged "")
+    file(GLOB staged LIST_DIRECTORIES true RELATIVE "${INCLUDES}" "${INCLUDES}/*")
+    foreach(t IN LISTS staged)
+      allowed("${t}" "${allowed_res}" ok)
+      if(ok)
+        list(APPEND allowed_staged "${t}")
+      endif()
+    endforeach()
+  else()
+    foreach(w IN LISTS right)
+      if(w MATCHES "^-(.*)")
+        list(APPEND forbidden_excluded "${CMAKE_MATCH_1}")
+      elseif(w MATCHES "^Qt")
+        list(APPEND forbidden_qt "${w}")
+      elseif(w MATCHES "\\*")
+        expand_pattern("${w}" found)
+        list(APPEND forbidden_siblings ${found})
+      else()
+        list(APPEND forbidden_literal "${w}")
+      endif()
+    endforeach()
+  endif()
 
-#Includes.
-                                                                                                                                                                                                                                                                    set(files
-                                                                                                                                                                                                                                                                        "")
-                                                                                                                                                                                                                                                                        foreach (
-                                                                                                                                                                                                                                                                            folder IN LISTS
-                                                                                                                                                                                                                                                                                folders)
-                                                                                                                                                                                                                                                                            file(
-                                                                                                                                                                                                                                                                                GLOB_RECURSE found RELATIVE "${ROOT}"
-                                                                                                                                                                                                                                                                                                            "${ROOT}/${folder}/*.h"
-                                                                                                                                                                                                                                                                                                            "${ROOT}/${folder}/*.hpp"
-                                                                                                                                                                                                                                                                                                            "${ROOT}/${folder}/*.cpp"
-                                                                                                                                                                                                                                                                                                            "${ROOT}/${folder}/*.c")
-                                                                                                                                                                                                                                                                                list(
-                                                                                                                                                                                                                                                                                    APPEND files ${found}) endforeach() list(REMOVE_DUPLICATES files) foreach (file
-                                                                                                                                                                                                                                                                                                                                                                   IN LISTS
-                                                                                                                                                                                                                                                                                                                                                                       files) holder("${file}"
-                                                                                                                                                                                                                                                                                                                                                                                     "${excluded}" out) if (out) continue() endif() holder("${file}"
-                                                                                                                                                                                                                                                                                                                                                                                                                                           "${folders}" home) get_filename_component(file_dir
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     "${ROOT}/${file}" DIRECTORY)
-                                                                                                                                                                                                                                                                                    file(STRINGS
-                                                                                                                                                                                                                                                                                         "${ROOT}/${file}" includes
-                                                                                                                                                                                                                                                                                             REGEX
-                                                                                                                                                                                                                                                                                         "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-                                                                                                                                                                                                                                                                                        foreach (
-                                                                                                                                                                                                                                                                                            line IN
-                                                                                                                                                                                                                                                                                                LISTS includes) string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$"
-                                                                                                                                                                                                                                                                                                                                     "\\1" include "${line}") resolve("${include}"
-                                                                                                                                                                                                                                                                                                                                                                      "${file_dir}" path) if (only) if (path)
-#Its own folder, or a header an allowed target exposes.
-                                                                                                                                                                                                                                                                                            if ("${path}/" MATCHES
-                                                                                                                                                                                                                                                                                                "^${home}/") continue()
-                                                                                                                                                                                                                                                                                                endif()
-                                                                                                                                                                                                                                                                                                    set(exposed
-                                                                                                                                                                                                                                                                                                            FALSE) foreach (t
-                                                                                                                                                                                                                                                                                                                                IN LISTS allowed_staged) if (EXISTS "${INCLUDES}/${t}/${include}") set(exposed TRUE) break() endif()
-                                                                                                                                                                                                                                                                                                        endforeach() if (
-                                                                                                                                                                                                                                                                                                            NOT exposed) list(APPEND failures "${file} includes \"${include}\" (${home} ${what_text})") endif() else()
-                                                                                                                                                                                                                                                                                                            qt_module(
-                                                                                                                                                                                                                                                                                                                "${include}" module) if (module) string(REGEX
-                                                                                                                                                                                                                                                                                                                                                            REPLACE "^Qt"
-                                                                                                                                                                                                                                                                                                                                                                    "Qt5::" qt_target
-                                                                                                                                                                                                                                                                                                                                                                    "${module}")
-                                                                                                                                                                                                                                                                                                                allowed(
-                                                                                                                                                                                                                                                                                                                    "${qt_target}"
-                                                                                                                                                                                                                                                                                                                    "${allowed_res}" ok) if (NOT ok) list(APPEND
-                                                                                                                                                                                                                                                                                                                                                              failures
-                                                                                                                                                                                                                                                                                                                                                          "${file} includes \"${include}\" (${home} ${what_text})") endif() endif() endif() continue() endif() foreach (what IN
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                            LISTS
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                forbidden_qt) get_filename_component(base "${include}" NAME) if (include
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     MATCHES
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 "^${what}/" OR
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                     EXISTS
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 "${QT_INCLUDE}/${what}/${base}") list(APPEND
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                           failures
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                       "${file} includes \"${include}\" (${home} may not reach ${what})") endif() endforeach() forbidding("${path}"
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          "${file}" whats)
-                                                                                                                                                                                                                                                                                                                    foreach (what IN LISTS whats) list(APPEND
-                                                                                                                                                                                                                                                                                                                                                           failures "${file} includes \"${include}\" (${home} may not reach ${what})") endforeach()
-                                                                                                                                                                                                                                                                                                                        endforeach()
-                                                                                                                                                                                                                                                                                                                            endforeach()
+  # Includes.
+  set(files "")
+  foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE found RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.hpp"
+      "${ROOT}/${folder}/*.cpp" "${ROOT}/${folder}/*.c")
+    list(APPEND files ${found})
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  foreach(file IN LISTS files)
+    holder("${file}" "${excluded}" out)
+    if(out)
+      continue()
+    endif()
+    holder("${file}" "${folders}" home)
+    get_filename_component(file_dir "${ROOT}/${file}" DIRECTORY)
+    file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" include "${line}")
+      resolve("${include}" "${file_dir}" path)
+      if(only)
+        if(path)
+          # Its own folder, or a header an allowed target exposes.
+          if("${path}/" MATCHES "^${home}/")
+            continue()
+          endif()
+          set(exposed FALSE)
+          foreach(t IN LISTS allowed_staged)
+            if(EXISTS "${INCLUDES}/${t}/${include}")
+              set(exposed TRUE)
+              break()
+            endif()
+          endforeach()
+          if(NOT exposed)
+            list(APPEND failures "${file} includes \"${include}\" (${home} ${what_text})")
+          endif()
+        else()
+          qt_module("${include}" module)
+          if(module)
+            string(REGEX REPLACE "^Qt" "Qt5::" qt_target "${module}")
+            allowed("${qt_target}" "${allowed_res}" ok)
+            if(NOT ok)
+              list(APPEND failures "${file} includes \"${include}\" (${home} ${what_text})")
+            endif()
+          endif()
+        endif()
+        continue()
+      endif()
+      foreach(what IN LISTS forbidden_qt)
+        get_filename_component(base "${include}" NAME)
+        if(include MATCHES "^${what}/" OR EXISTS "${QT_INCLUDE}/${what}/${base}")
+          list(APPEND failures "${file} includes \"${include}\" (${home} may not reach ${what})")
+        endif()
+      endforeach()
+      forbidding("${path}" "${file}" whats)
+      foreach(what IN LISTS whats)
+        list(APPEND failures "${file} includes \"${include}\" (${home} may not reach ${what})")
+      endforeach()
+    endforeach()
+  endforeach()
 
-#Links : every target defined in a covered folder, with everything that
-#comes with the targets it links.An "only" rule does not look behind an
-#allowed target, nor counts the folder's own targets.
-                                                                                                                                                                                                                                                                                                                                foreach (t
-                                                                                                                                                                                                                                                                                                                                             IN LISTS targets) set(tf "${folder_${t}}") if (tf STREQUAL "-" OR tf STREQUAL "=") continue() endif() holder("${tf}"
-                                                                                                                                                                                                                                                                                                                                                                                                                                                          "${excluded}" out) holder("${tf}"
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                    "${folders}" home) if (out OR NOT
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                               home) continue() endif()
-#A full run checks every target once below.
-                                                                                                                                                                                                                                                                                                                                    if (LINE) raw_takes(
-                                                                                                                                                                                                                                                                                                                                        ${t}) endif() set(queue
-                                                                                                                                                                                                                                                                                                                                                          "") foreach (dep
-                                                                                                                                                                                                                                                                                                                                                                           IN
-                                                                                                                                                                                                                                                                                                                                                                               LISTS own_${t}) set(via_$ {
-                                                                                                                                                                                                                                                                                                                                        dep
-                                                                                                                                                                                                                                                                                                                                    } "${t} -> ${dep}")
-                                                                                                                                                                                                                                                                                                                                        list(
-                                                                                                                                                                                                                                                                                                                                            APPEND queue
-                                                                                                                                                                                                                                                                                                                                                ${dep}) endforeach() set(seen ${
-                                                                                                                                                                                                                                                                                                                                            t}) while (queue) list(POP_FRONT queue cur) if (cur IN_LIST
-                                                                                                                                                                                                                                                                                                                                                                                                seen) continue() endif() list(APPEND
-                                                                                                                                                                                                                                                                                                                                                                                                                                  seen
-                                                                                                                                                                                                                                                                                                                                                                                                                                      ${
-                                                                                                                                                                                                                                                                                                                                                                                                                                          cur}) set(cf "${folder_${cur}}") if (only) allowed("${cur}"
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                             "${allowed_res}" ok) if (ok) continue()
-                                                                                                                                                                                                                                                                                                                                            endif() if (
-                                                                                                                                                                                                                                                                                                                                                NOT cf STREQUAL "=" AND NOT(NOT cf STREQUAL "-" AND
-                                                                                                                                                                                                                                                                                                                                                                                            "${cf}/" MATCHES
-                                                                                                                                                                                                                                                                                                                                                                                            "^${home}/"))
-                                                                                                                                                                                                                                                                                                                                                list(
-                                                                                                                                                                                                                                                                                                                                                    APPEND
-                                                                                                                                                                                                                                                                                                                                                        failures "target ${via_${cur}} (${home} ${what_text})") continue() endif() else()
-                                                                                                                                                                                                                                                                                                                                                    foreach (what
-                                                                                                                                                                                                                                                                                                                                                                 IN
-                                                                                                                                                                                                                                                                                                                                                                     LISTS
-                                                                                                                                                                                                                                                                                                                                                                         forbidden_qt)
-                                                                                                                                                                                                                                                                                                                                                        string(
-                                                                                                                                                                                                                                                                                                                                                            REGEX REPLACE "^Qt"
-                                                                                                                                                                                                                                                                                                                                                                          "Qt5::" qt_target
-                                                                                                                                                                                                                                                                                                                                                                          "${what}") if (cur STREQUAL qt_target) list(APPEND
-                                                                                                                                                                                                                                                                                                                                                                                                                          failures
-                                                                                                                                                                                                                                                                                                                                                                                                                      "target ${via_${cur}} (${home} may not reach ${what})") endif() endforeach() if (NOT cf
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                           STREQUAL
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                       "-" AND NOT
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                           cf STREQUAL
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                       "=") forbidding("${cf}"
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                       "${tf}" whats)
-                                                                                                                                                                                                                                                                                                                                                            foreach (
-                                                                                                                                                                                                                                                                                                                                                                what IN
-                                                                                                                                                                                                                                                                                                                                                                    LISTS whats) list(APPEND
-                                                                                                                                                                                                                                                                                                                                                                                          failures
-                                                                                                                                                                                                                                                                                                                                                                                      "target ${via_${cur}} (${home} may not reach ${what})") endforeach()
-                                                                                                                                                                                                                                                                                                                                                                endif()
-                                                                                                                                                                                                                                                                                                                                                                    endif()
-                                                                                                                                                                                                                                                                                                                                                                        foreach (
-                                                                                                                                                                                                                                                                                                                                                                            dep IN LISTS iface_${cur}) if (NOT dep IN_LIST
-                                                                                                                                                                                                                                                                                                                                                                                                               seen)
-                                                                                                                                                                                                                                                                                                                                                                            set(via_$ {
-                                                                                                                                                                                                                                                                                                                                                                                dep
-                                                                                                                                                                                                                                                                                                                                                                            } "${via_${cur}} -> ${dep}") list(APPEND queue ${dep}) endif() endforeach() endwhile()
-                                                                                                                                                                                                                                                                                                                                                                                endforeach()
-                                                                                                                                                                                                                                                                                                                                                                                    endforeach()
+  # Links: every target defined in a covered folder, with everything that
+  # comes with the targets it links. An "only" rule does not look behind an
+  # allowed target, nor counts the folder's own targets.
+  foreach(t IN LISTS targets)
+    set(tf "${folder_${t}}")
+    if(tf STREQUAL "-" OR tf STREQUAL "=")
+      continue()
+    endif()
+    holder("${tf}" "${excluded}" out)
+    holder("${tf}" "${folders}" home)
+    if(out OR NOT home)
+      continue()
+    endif()
+    # A full run checks every target once below.
+    if(LINE)
+      raw_takes(${t})
+    endif()
+    set(queue "")
+    foreach(dep IN LISTS own_${t})
+      set(via_${dep} "${t} -> ${dep}")
+      list(APPEND queue ${dep})
+    endforeach()
+    set(seen ${t})
+    while(queue)
+      list(POP_FRONT queue cur)
+      if(cur IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${cur})
+      set(cf "${folder_${cur}}")
+      if(only)
+        allowed("${cur}" "${allowed_res}" ok)
+        if(ok)
+          continue()
+        endif()
+        if(NOT cf STREQUAL "=" AND NOT (NOT cf STREQUAL "-" AND "${cf}/" MATCHES "^${home}/"))
+          list(APPEND failures "target ${via_${cur}} (${home} ${what_text})")
+          continue()
+        endif()
+      else()
+        foreach(what IN LISTS forbidden_qt)
+          string(REGEX REPLACE "^Qt" "Qt5::" qt_target "${what}")
+          if(cur STREQUAL qt_target)
+            list(APPEND failures "target ${via_${cur}} (${home} may not reach ${what})")
+          endif()
+        endforeach()
+        if(NOT cf STREQUAL "-" AND NOT cf STREQUAL "=")
+          forbidding("${cf}" "${tf}" whats)
+          foreach(what IN LISTS whats)
+            list(APPEND failures "target ${via_${cur}} (${home} may not reach ${what})")
+          endforeach()
+        endif()
+      endif()
+      foreach(dep IN LISTS iface_${cur})
+        if(NOT dep IN_LIST seen)
+          set(via_${dep} "${via_${cur}} -> ${dep}")
+          list(APPEND queue ${dep})
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+endforeach()
 
-#Every target, whether a rule covers its folder or not .
-                                                                                                                                                                                                                                                                                                                                                                                        if (NOT LINE)
-                                                                                                                                                                                                                                                                                                                                                                                            foreach (t
-                                                                                                                                                                                                                                                                                                                                                                                                         IN
-                                                                                                                                                                                                                                                                                                                                                                                                             LISTS
-                                                                                                                                                                                                                                                                                                                                                                                                                 targets) if (NOT folder_${t} STREQUAL "-" AND NOT
-                                                                                                                                                                                                                                                                                                                                                                                                                                  folder_${
-                                                                                                                                                                                                                                                                                                                                                                                                                                      t} STREQUAL
-                                                                                                                                                                                                                                                                                                                                                                                                                              "=")
-                                                                                                                                                                                                                                                                                                                                                                                                raw_takes(
-                                                                                                                                                                                                                                                                                                                                                                                                    ${t})
-                                                                                                                                                                                                                                                                                                                                                                                                    endif()
-                                                                                                                                                                                                                                                                                                                                                                                                        endforeach()
-                                                                                                                                                                                                                                                                                                                                                                                                            endif()
+# Every target, whether a rule covers its folder or not.
+if(NOT LINE)
+  foreach(t IN LISTS targets)
+    if(NOT folder_${t} STREQUAL "-" AND NOT folder_${t} STREQUAL "=")
+      raw_takes(${t})
+    endif()
+  endforeach()
+endif()
 
-                                                                                                                                                                                                                                                                                                                                                                                                                list(
-                                                                                                                                                                                                                                                                                                                                                                                                                    REMOVE_DUPLICATES
-                                                                                                                                                                                                                                                                                                                                                                                                                        failures) if (failures) list(JOIN
-                                                                                                                                                                                                                                                                                                                                                                                                                                                         failures
-                                                                                                                                                                                                                                                                                                                                                                                                                                                     "\n  " text) message(FATAL_ERROR
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                          "Layering rules (cmake/LayeringRules.txt) broken:\n  ${text}")
-                                                                                                                                                                                                                                                                                                                                                                                                                    endif() message(
-                                                                                                                                                                                                                                                                                                                                                                                                                        STATUS
-                                                                                                                                                                                                                                                                                                                                                                                                                        "Layering rules hold.")
+list(REMOVE_DUPLICATES failures)
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Layering rules (cmake/LayeringRules.txt) broken:\n  ${text}")
+endif()
+message(STATUS "Layering rules hold.")
