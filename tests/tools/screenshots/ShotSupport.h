@@ -32,7 +32,8 @@ inline QImage Shoot(const QString& name)
         return QImage();
     }
     if (shots.exitStatus() != QProcess::NormalExit || shots.exitCode() != 0) {
-        ADD_FAILURE() << shots.readAllStandardError().toStdString();
+        ADD_FAILURE() << "status " << shots.exitStatus() << ", exit code " << shots.exitCode() << "; "
+                      << shots.readAllStandardOutput().toStdString() << shots.readAllStandardError().toStdString();
         return QImage();
     }
     return QImage(out.filePath(name + QStringLiteral(".png")));
