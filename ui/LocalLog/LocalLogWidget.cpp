@@ -282,19 +282,23 @@ bool CLocalLogWidget::SearchDeviceLogs(std::int64_t start, std::int64_t end)
     if (device == nullptr)
         return false;
     const int loginID = device->GetLoginID();
+    // What a device's finds have shown is kept while the client runs, also
+    // across its logins; a device replaced under the same entry starts afresh.
+    const QString key =
+        QStringLiteral("%1/%2/%3").arg(category).arg(id).arg(QString::fromStdString(device->GetSerialNo()));
     if (DeviceKindOf(kind).searcher == LogSearcher::Matrix) {
         MatrixLogSelector selector{};
         selector.bySearchCondition = 0;
         selector.bySlotNum = MatrixSlot(category, BoardNumber(device));
         if (m_matrixThread.isRunning())
             return false;
-        m_matrixThread.SetSearchCondition(loginID, &selector, &from, &to);
+        m_matrixThread.SetSearchCondition(loginID, &selector, &from, &to, key);
         RunSearch(LogSearcher::Matrix);
         return true;
     }
     if (m_deviceThread.isRunning())
         return false;
-    m_deviceThread.SetSearchCondition(loginID, &from, &to);
+    m_deviceThread.SetSearchCondition(loginID, &from, &to, key);
     RunSearch(LogSearcher::Device);
     return true;
 }

@@ -56,14 +56,17 @@ std::vector<DeviceLogEntry> FetchStep(ILogFinder& finder, CLogFindPager& pager, 
 {
     for (;;) {
         std::vector<DeviceLogEntry> found;
-        std::size_t pageSize = 0;
-        FindNextLogs(finder, finder.Open(pager.NextStart(), end), found, steps, &pageSize);
+        FindNextLogs(finder, finder.Open(pager.NextStart(), end), found, steps);
         bool retry = false;
-        std::vector<DeviceLogEntry> fresh = pager.Take(std::move(found), retry, pageSize);
+        std::vector<DeviceLogEntry> fresh = pager.Take(std::move(found), retry);
         if (!retry || steps.stopped())
             return fresh;
     }
 }
+
+// The widest range a device's clock shows, for a find over its whole log.
+const SdkTime kWholeLogStart{1970, 1, 1, 0, 0, 0};
+const SdkTime kWholeLogEnd{2037, 12, 31, 23, 59, 59};
 
 } // namespace
 
@@ -151,17 +154,34 @@ void SortDeviceLogEntries(std::vector<DeviceLogEntry>& entries)
                      [](const DeviceLogEntry& a, const DeviceLogEntry& b) { return SdkTimeLess(a.time, b.time); });
 }
 
-std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> found, bool& retry, std::size_t pageSize)
+void DeviceFindSizes::Found(std::size_t records)
+{
+    if (records > largest) {
+        largest = records;
+        limit = 0;
+    }
+}
+
+void DeviceFindSizes::Cut(std::size_t records)
+{
+    largest = std::max(largest, records);
+    limit = largest;
+}
+
+bool DeviceFindSizes::MayBeCut(std::size_t records) const
+{
+    return records > 0 && records >= largest && (limit > 0 || records >= kSmallestFindLimit);
+}
+
+std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> found, bool& retry)
 {
     retry = false;
     SortDeviceLogEntries(found);
     if (found.empty())
         return found;
-    if (m_pageSize == 0)
-        m_pageSize = pageSize;
     const std::size_t previous = m_lastFind;
     m_lastFind = found.size();
-    m_largestFind = std::max(m_largestFind, found.size());
+    m_sizes.Found(found.size());
     std::vector<DeviceLogEntry> fresh;
     if (!m_paging) {
         fresh = std::move(found);
@@ -190,13 +210,11 @@ std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> foun
         retry = true;
         return fresh;
     }
-    if (previous > 0) {
-        // The previous find left out records it covered. Its device's limit
-        // when no find was larger; else records were added meanwhile.
-        const bool cut = previous >= m_largestFind;
-        if (cut)
-            m_findLimit = std::max(m_findLimit, previous);
-        if (m_movedPast && cut)
+    // The previous find left out records it covered: it stopped at the
+    // device's limit when no find was larger, else records came meanwhile.
+    if (previous > 0 && previous >= m_sizes.largest) {
+        m_sizes.Cut(previous);
+        if (m_movedPast)
             m_incomplete.push_back(m_movedPastSecond);
     }
     m_movedPast = false;
@@ -213,24 +231,23 @@ std::vector<DeviceLogEntry> CLogFindPager::Take(std::vector<DeviceLogEntry> foun
     return fresh;
 }
 
-bool CLogFindPager::Full(std::size_t records) const
+std::size_t CLogFindPager::WholeLogFindSize() const
 {
-    return (m_findLimit > 0 && records >= m_findLimit) || (m_pageSize > 0 && records % m_pageSize == 0);
+    // A limit learnt is as large as any find: nothing would read further.
+    return m_movedPast && m_sizes.limit == 0 && m_sizes.MayBeCut(m_lastFind) ? m_lastFind + 1 : 0;
 }
 
 std::vector<SdkTime> CLogFindPager::IncompleteSeconds() const
 {
     std::vector<SdkTime> seconds = m_incomplete;
-    if (m_movedPast && Full(m_lastFind))
+    if (m_movedPast && m_sizes.MayBeCut(m_lastFind))
         seconds.push_back(m_movedPastSecond);
     return seconds;
 }
 
 void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& into, const DeviceLogSearchSteps& steps,
-                  std::size_t* pageSize)
+                  std::size_t most)
 {
-    if (pageSize != nullptr)
-        *pageSize = 0;
     if (handle < 0)
         return;
     if (!finder.HasBuffer()) {
@@ -238,26 +255,16 @@ void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& i
         finder.Close(handle);
         return;
     }
-    // A device that sends a find in pages says "busy" after each whole page.
-    std::size_t read = 0, page = 0;
-    bool pages = true;
     try {
         DeviceLogEntry entry;
-        for (bool done = false; !done && !steps.stopped();) {
-            switch (finder.Next(handle, entry)) {
-            case VEX_FILE_SUCCESS:
+        for (std::size_t read = 0; read < most && !steps.stopped();) {
+            const int status = finder.Next(handle, entry);
+            if (status == VEX_FILE_SUCCESS) {
                 into.push_back(std::move(entry));
                 ++read;
-                break;
-            case VEX_ISFINDING:
-                if (read > 0 && page == 0)
-                    page = read;
-                else if (read > 0 && read % page != 0)
-                    pages = false;
+            } else if (status == VEX_ISFINDING) {
                 steps.pause();
-                break;
-            default: // the end (VEX_FILE_NOFIND, VEX_NOMOREFILE) or a broken find
-                done = true;
+            } else { // the end (VEX_FILE_NOFIND, VEX_NOMOREFILE) or a broken find
                 break;
             }
         }
@@ -265,14 +272,12 @@ void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& i
         steps.requestStop();
     }
     finder.Close(handle);
-    if (pageSize != nullptr && pages)
-        *pageSize = page;
 }
 
 int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& end, int gathered,
-                     const DeviceLogSearchSteps& steps, std::vector<SdkTime>* incomplete)
+                     const DeviceLogSearchSteps& steps, DeviceFindSizes& sizes, std::vector<SdkTime>* incomplete)
 {
-    CLogFindPager pager(start);
+    CLogFindPager pager(start, sizes);
     std::vector<DeviceLogEntry> step = FetchStep(finder, pager, end, steps);
     std::vector<DeviceLogEntry> cycle;
     const auto goOn = [&] { return !step.empty() && gathered < kMaxLogSearchRecords; };
@@ -285,6 +290,11 @@ int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& en
         steps.handOver(cycle);
         cycle.clear();
         cycle.shrink_to_fit();
+    }
+    if (const std::size_t most = pager.WholeLogFindSize(); most > 0 && !steps.stopped()) {
+        std::vector<DeviceLogEntry> found;
+        FindNextLogs(finder, finder.Open(kWholeLogStart, kWholeLogEnd), found, steps, most);
+        pager.TakeWholeLogFind(found.size());
     }
     if (incomplete != nullptr) {
         const std::vector<SdkTime> seconds = pager.IncompleteSeconds();
@@ -305,7 +315,7 @@ bool DeviceLogSearchError(int gathered, ErrorMsg::Type& error)
 }
 
 void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& start, const SdkTime& end,
-                        bool stepsTestStop, const DeviceLogSearchThreadCalls& calls)
+                        bool stepsTestStop, DeviceFindSizes& sizes, const DeviceLogSearchThreadCalls& calls)
 {
     CBatchHandOver& handOver = calls.handOver;
     DeviceLogSearchSteps steps;
@@ -326,7 +336,7 @@ void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& s
     int gathered = 0;
     std::vector<SdkTime> incomplete;
     for (ILogFinder* pass : passes)
-        gathered = RunDeviceLogPass(*pass, start, end, gathered, steps, &incomplete);
+        gathered = RunDeviceLogPass(*pass, start, end, gathered, steps, sizes, &incomplete);
     std::sort(incomplete.begin(), incomplete.end(), SdkTimeLess);
     incomplete.erase(std::unique(incomplete.begin(), incomplete.end(), SdkTimeEqual), incomplete.end());
     if (!incomplete.empty()) {

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -58,50 +60,71 @@ DeviceLogEntry ReadDeviceLogRecord(const MatrixLogRecord& record);
 // Stable, by record time.
 void SortDeviceLogEntries(std::vector<DeviceLogEntry>& entries);
 
+// A device limits a find to bound one reply, never to a handful of records:
+// fewer that a find could not get past are taken for all their second holds.
+constexpr std::size_t kSmallestFindLimit = 10;
+
+// What a device's finds have shown of how many records it gives in one. A
+// find ends alike whether the device gave everything or stopped at its
+// limit, and carries no count; kept for the device while the client runs.
+struct DeviceFindSizes
+{
+    // The most records one find returned: the device cuts no find below it.
+    std::size_t largest = 0;
+    // Records of a find seen cut short, as large as any find (0: none learnt).
+    std::size_t limit = 0;
+
+    // A find returned `records`; one larger than a limit learnt disproves it.
+    void Found(std::size_t records);
+    // A find of `records`, as large as any, left out records it covered.
+    void Cut(std::size_t records);
+    // Whether a find of `records` (already Found) may have stopped at the
+    // device's limit: a limit learnt, or none and no find was larger.
+    bool MayBeCut(std::size_t records) const;
+};
+
+// What a search thread has learnt of each device's finds, by the page's key of the device.
+using DeviceFindSizesByDevice = std::map<QString, DeviceFindSizes>;
+
 // Where the next find of a pass starts. Each follow-up find starts at the
 // latest record's own second (a find may have been cut inside it); what it
 // returns again of that second, as many copies as were already gathered,
 // is dropped. A find that brings nothing new moves the start one second on.
 // A device that gives at most a number of records a find cannot hand out
 // the rest of a second holding more: such a second is kept as one whose
-// records may be incomplete, when the find that stopped in it was full.
-// A find ends alike whether the device gave everything or stopped at its
-// limit, so the limit is learnt: a find followed by one that brings new
-// records had stopped short, and when it was as large as any find of the
-// pass, its size is what the device gives at once.
+// records may be incomplete when the find that could not get past it may
+// have stopped at the device's limit. A find followed by one that brings
+// new records had stopped short; the device's sizes learn it.
 class CLogFindPager
 {
 public:
-    explicit CLogFindPager(const SdkTime& start) : m_start(start) {}
+    CLogFindPager(const SdkTime& start, DeviceFindSizes& sizes) : m_start(start), m_sizes(sizes) {}
 
     const SdkTime& NextStart() const { return m_start; }
     // Takes one find's records (sorted here) and returns the new ones in time
     // order. `retry` is set when the find returned records but none was
-    // new: the start has moved on and another find is due. `pageSize`: the
-    // records a page of this find held, when the device sent it in pages
-    // (0: one page, or unknown).
-    std::vector<DeviceLogEntry> Take(std::vector<DeviceLogEntry> found, bool& retry, std::size_t pageSize = 0);
+    // new: the start has moved on and another find is due.
+    std::vector<DeviceLogEntry> Take(std::vector<DeviceLogEntry> found, bool& retry);
+    // How many records a find over the device's whole log should be read to,
+    // to tell whether the last second moved past may lack records: one more
+    // than the find that could not get past it (0: no such find is needed).
+    std::size_t WholeLogFindSize() const;
+    // That find returned `records`: more prove the device gives more at once.
+    void TakeWholeLogFind(std::size_t records) { m_sizes.Found(records); }
     // In time order: the seconds a find started at brought nothing but
-    // records of that second already gathered, when that find was full:
-    // later records came after all and it was as large as any find of the
-    // pass, or it was the last find with records and held as many as a find
-    // the device cut short, or a whole number of the device's pages.
+    // records of that second already gathered, when that find may have
+    // stopped at the device's limit: later records came after all, or it
+    // was the pass's last find with records and no find showed it complete.
     std::vector<SdkTime> IncompleteSeconds() const;
 
 private:
-    bool Full(std::size_t records) const;
-
     SdkTime m_start;
+    DeviceFindSizes& m_sizes;
     bool m_paging = false; // a find has brought records: m_start is the latest record's second
     // The records of m_start's second gathered so far.
     std::vector<DeviceLogEntry> m_startSecond;
-    // The most records one find of the pass returned, and the previous find's.
-    std::size_t m_largestFind = 0;
+    // The records the latest find with records returned.
     std::size_t m_lastFind = 0;
-    // The records of a find the device cut short (0: none seen), and of a
-    // page when it sends a find in pages (0: none seen).
-    std::size_t m_findLimit = 0;
-    std::size_t m_pageSize = 0;
     // The last second moved past for bringing nothing new, until a find
     // from a later second returns records.
     bool m_movedPast = false;
@@ -163,20 +186,23 @@ struct DeviceLogSearchSteps
     bool stepsTestStop = true;
 };
 
-// Reads a find to its end (or a stop) into `into` and closes it. A negative
-// handle is no find. `pageSize`, if given, is set to the records of a page
-// when the device said "busy" after each whole page of them (0 otherwise).
+// Reads a find to its end (or a stop, or `most` records) into `into` and
+// closes it. A negative handle is no find.
 void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& into, const DeviceLogSearchSteps& steps,
-                  std::size_t* pageSize = nullptr);
+                  std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // One pass over the range: finds from `start` to `end`, gathered two finds
 // to a cycle and handed over cycle by cycle, until a find brings nothing,
 // the gathered records reach kMaxLogSearchRecords or a stop. Every cycle is
 // handed over whole, so the last may carry the count past the limit.
+// When the last second moved past may lack records, one find over the
+// device's whole log, read no further than needed, may show it complete.
 // Returns the records gathered, `gathered` (the earlier passes') included;
-// adds the seconds whose records may be incomplete to `incomplete`.
+// adds the seconds whose records may be incomplete to `incomplete`. `sizes`:
+// what the device's finds have shown, which this pass's finds add to.
 int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& end, int gathered,
-                     const DeviceLogSearchSteps& steps, std::vector<SdkTime>* incomplete = nullptr);
+                     const DeviceLogSearchSteps& steps, DeviceFindSizes& sizes,
+                     std::vector<SdkTime>* incomplete = nullptr);
 
 // The outcome of a whole search of `gathered` records: NoResult, TooManyResults or none (false).
 bool DeviceLogSearchError(int gathered, ErrorMsg::Type& error);
@@ -212,9 +238,9 @@ DeviceLogSearchThreadCalls SignalsOf(Thread* thread, CBatchHandOver& handOver, c
 // range (finds polled every 5 ms while the device is busy), then the
 // seconds of all passes whose records may be incomplete, then the outcome
 // of all the records gathered, which also stops the run (the stop stays
-// until the next start).
+// until the next start). `sizes`: what the device's finds have shown.
 void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& start, const SdkTime& end,
-                        bool stepsTestStop, const DeviceLogSearchThreadCalls& calls);
+                        bool stepsTestStop, DeviceFindSizes& sizes, const DeviceLogSearchThreadCalls& calls);
 
 // The display row of one device log record (eight columns; see the page's
 // table); the channel text is translated in `channelContext`.

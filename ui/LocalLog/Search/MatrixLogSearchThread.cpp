@@ -34,8 +34,9 @@ CMatrixLogSearchThread::CMatrixLogSearchThread(QObject* parent) : CLogSearchThre
 CMatrixLogSearchThread::~CMatrixLogSearchThread() { StopAndWait(); }
 
 void CMatrixLogSearchThread::SetSearchCondition(int loginID, const MatrixLogSelector* selector, const SdkTime* start,
-                                                const SdkTime* end)
+                                                const SdkTime* end, const QString& device)
 {
+    m_device = device;
     m_loginID = loginID;
     m_selector = selector ? *selector : MatrixLogSelector{};
     m_start = start ? *start : SdkTime{};
@@ -46,6 +47,7 @@ void CMatrixLogSearchThread::run()
 {
     // A stop ends the reading of a find, not the opening of the cycle's next one.
     CMatrixLogFinder finder(m_loginID, m_selector);
-    RunDeviceLogSearch({&finder}, m_start, m_end, false, SignalsOf(this, m_handOver, kChannelContext));
+    RunDeviceLogSearch({&finder}, m_start, m_end, false, m_findSizes[m_device],
+                       SignalsOf(this, m_handOver, kChannelContext));
     emit SignalOver();
 }

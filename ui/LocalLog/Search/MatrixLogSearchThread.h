@@ -12,6 +12,7 @@
 
 #include <QStringList>
 
+#include "ui/LocalLog/Search/DeviceLogSearch.h"
 #include "ui/LocalLog/Search/LogSearchThreadBase.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
@@ -24,7 +25,10 @@ public:
     ~CMatrixLogSearchThread() override;
 
     // While the thread is not running; the three records are copied.
-    void SetSearchCondition(int loginID, const MatrixLogSelector* selector, const SdkTime* start, const SdkTime* end);
+    // `device`: the page's key of the device, under which what its finds
+    // have shown is kept for the thread's life.
+    void SetSearchCondition(int loginID, const MatrixLogSelector* selector, const SdkTime* start, const SdkTime* end,
+                            const QString& device);
 
 signals:
     void SignalSetErrorInfoToView(ErrorMsg::Type type);
@@ -42,4 +46,6 @@ private:
     MatrixLogSelector m_selector{};
     SdkTime m_start{};
     SdkTime m_end{};
+    QString m_device;
+    DeviceFindSizesByDevice m_findSizes; // read and written by run only
 };

@@ -30,8 +30,10 @@ CRemoteLogSearchThread::CRemoteLogSearchThread() { Q_UNUSED(kChannelText); }
 
 CRemoteLogSearchThread::~CRemoteLogSearchThread() { StopAndWait(); }
 
-void CRemoteLogSearchThread::SetSearchCondition(int loginID, const SdkTime* start, const SdkTime* end)
+void CRemoteLogSearchThread::SetSearchCondition(int loginID, const SdkTime* start, const SdkTime* end,
+                                                const QString& device)
 {
+    m_device = device;
     m_loginID = loginID;
     m_start = start ? *start : SdkTime{};
     m_end = end ? *end : SdkTime{};
@@ -40,6 +42,7 @@ void CRemoteLogSearchThread::SetSearchCondition(int loginID, const SdkTime* star
 void CRemoteLogSearchThread::run()
 {
     CDeviceLogFinder firstPass(m_loginID, false), secondPass(m_loginID, true);
-    RunDeviceLogSearch({&firstPass, &secondPass}, m_start, m_end, true, SignalsOf(this, m_handOver, kChannelContext));
+    RunDeviceLogSearch({&firstPass, &secondPass}, m_start, m_end, true, m_findSizes[m_device],
+                       SignalsOf(this, m_handOver, kChannelContext));
     emit SignalOver();
 }

@@ -16,9 +16,10 @@
 //   worker waits until WakeUp (or StopSearch) after every batch: at most
 //   one batch is in flight.
 // - SignalIncompleteSeconds: after the last batch, the seconds of which a
-//   find brought only records already listed (a device that gives at most
-//   a number of records a find cannot hand out the rest of such a second);
-//   the search has moved on past each.
+//   find brought only records already listed when that find may have
+//   stopped at the device's limit (a device that gives at most a number of
+//   records a find cannot hand out the rest of such a second); the search
+//   has moved on past each.
 // - SignalSetErrorInfoToView: after the last batch, NoResult when the run
 //   gathered no record, TooManyResults when it gathered more than 90000
 //   (the last cycle is handed over whole, so more than 90000 rows may come).
@@ -29,6 +30,7 @@
 
 #include <QStringList>
 
+#include "ui/LocalLog/Search/DeviceLogSearch.h"
 #include "ui/LocalLog/Search/LogSearchThreadBase.h"
 #include "ui/LocalLog/Search/LogSearchTypes.h"
 
@@ -41,8 +43,9 @@ public:
     ~CRemoteLogSearchThread() override;
 
     // The device's SDK login and the range, both ends included, in the
-    // device's local time.
-    void SetSearchCondition(int loginID, const SdkTime* start, const SdkTime* end);
+    // device's local time. `device`: the page's key of the device, under
+    // which what its finds have shown is kept for the thread's life.
+    void SetSearchCondition(int loginID, const SdkTime* start, const SdkTime* end, const QString& device);
 
 signals:
     void SignalSetLogInfoToView(QList<OrkaGUIToolkit::CTreeViewItem*> rows, int handed, int total);
@@ -59,4 +62,6 @@ private:
     int m_loginID = -1;
     SdkTime m_start{};
     SdkTime m_end{};
+    QString m_device;
+    DeviceFindSizesByDevice m_findSizes; // read and written by run only
 };

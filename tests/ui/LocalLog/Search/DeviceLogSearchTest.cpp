@@ -125,28 +125,32 @@ protected:
             Add(Entry(Second(i), "r" + std::to_string(i)));
     }
 
-    // Starts a search of December 2026 (or the given range) on the thread of this case's kind.
+    // Starts a search of December 2026 (or the given range) on the thread of
+    // this case's kind, the one of the case's earlier searches if any.
     CSearchReceiver& Start(SdkTime start = Time(2026, 12, 1, 0, 0, 0), SdkTime end = Time(2026, 12, 31, 23, 59, 59),
-                           int board = 255)
+                           int board = 255, const QString& device = "Matrix")
     {
         VexSim::ClearCallLog();
+        m_receiver.reset();
         if (Matrix()) {
-            m_matrix = std::make_unique<CMatrixLogSearchThread>();
+            if (!m_matrix)
+                m_matrix = std::make_unique<CMatrixLogSearchThread>();
             m_receiver = std::make_unique<CSearchReceiver>(*m_matrix, &CMatrixLogSearchThread::SignalSetLogInfoToView,
                                                            &CMatrixLogSearchThread::SignalSetErrorInfoToView);
             MatrixLogSelector selector{};
             selector.bySlotNum = uint8_t(board);
             m_receiver->RecordIncomplete(*m_matrix);
-            m_matrix->SetSearchCondition(m_login, &selector, &start, &end);
+            m_matrix->SetSearchCondition(m_login, &selector, &start, &end, device);
             selector.bySlotNum = 77; // the thread keeps its own copies
             start = end = SdkTime{};
             EXPECT_TRUE(m_matrix->StartSearch());
         } else {
-            m_device = std::make_unique<CRemoteLogSearchThread>();
+            if (!m_device)
+                m_device = std::make_unique<CRemoteLogSearchThread>();
             m_receiver = std::make_unique<CSearchReceiver>(*m_device, &CRemoteLogSearchThread::SignalSetLogInfoToView,
                                                            &CRemoteLogSearchThread::SignalSetErrorInfoToView);
             m_receiver->RecordIncomplete(*m_device);
-            m_device->SetSearchCondition(m_login, &start, &end);
+            m_device->SetSearchCondition(m_login, &start, &end, device);
             start = end = SdkTime{};
             EXPECT_TRUE(m_device->StartSearch());
         }
@@ -154,9 +158,9 @@ protected:
         return *m_receiver;
     }
     CSearchReceiver& Run(SdkTime start = Time(2026, 12, 1, 0, 0, 0), SdkTime end = Time(2026, 12, 31, 23, 59, 59),
-                         int board = 255)
+                         int board = 255, const QString& device = "Matrix")
     {
-        CSearchReceiver& receiver = Start(start, end, board);
+        CSearchReceiver& receiver = Start(start, end, board, device);
         EXPECT_TRUE(receiver.WaitOver());
         Wait();
         return receiver;
@@ -269,29 +273,37 @@ TEST_P(DeviceLogSearchTest, EqualRecordsOfASecondCountOnce)
 // A device that gives at most a number of records a find cannot hand out
 // the rest of a second holding more: the search lists what it gives of that
 // second and every record after it, and names the second, after the last
-// batch and before the end, also when nothing comes after it.
+// batch and before the end, also when nothing comes after it and nothing
+// before it.
 TEST_P(DeviceLogSearchTest, SecondWithMoreRecordsThanAFindStillLetsLaterSecondsCome)
 {
     struct Case
     {
         int limit;
+        int before; // records of the second before
         int crowded;
         int later;
     };
-    for (const Case& c : {Case{1000, 2500, 3}, Case{10, 15, 3}, Case{10, 15, 0}}) {
-        SCOPED_TRACE(std::to_string(c.limit) + " a find, " + std::to_string(c.crowded) + " in one second, " +
-                     std::to_string(c.later) + " later");
+    const Case cases[] = {
+        {1000, 1, 2500, 3}, {10, 1, 15, 3}, {10, 1, 15, 0},     {10, 0, 15, 0},
+        {10, 0, 25, 0},     {10, 0, 15, 3}, {1000, 0, 2500, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + " a find, " + std::to_string(c.before) + " before, " +
+                     std::to_string(c.crowded) + " in one second, " + std::to_string(c.later) + " later");
         SetUp();
         Configure([&](VexSim::Device& d) { d.logsFindLimit = c.limit; });
-        Add(Entry(Time(2026, 11, 30, 23, 59, 59), "before"));
+        for (int k = 0; k < c.before; ++k)
+            Add(Entry(Time(2026, 11, 30, 23, 59, 59), "before"));
         for (int k = 0; k < c.crowded; ++k)
             Add(Entry(Second(0), "a" + std::to_string(k)));
         for (int s = 1; s <= c.later; ++s)
             Add(Entry(Second(s), "b" + std::to_string(s)));
         CSearchReceiver& receiver = Run(Time(2026, 11, 30, 23, 59, 59));
         const std::vector<QString> got = Descriptions();
-        ASSERT_EQ(got.size(), std::size_t(1 + c.limit + c.later)); // before, what a find holds of the second, later
-        EXPECT_EQ(got.front(), "before");
+        // before, what a find holds of the second, later
+        ASSERT_EQ(got.size(), std::size_t(c.before + c.limit + c.later));
+        EXPECT_EQ(std::count(got.begin(), got.end(), "before"), c.before);
         std::vector<QString> later;
         for (int s = 1; s <= c.later; ++s)
             later.push_back("b" + QString::number(s));
@@ -304,9 +316,10 @@ TEST_P(DeviceLogSearchTest, SecondWithMoreRecordsThanAFindStillLetsLaterSecondsC
     }
 }
 
-// A second is named only when the find that stopped in it was full: as
-// large as a find the device was seen to cut short, or a whole number of
-// the pages it sends. A device that gave everything is never named.
+// A second is named only when the find that could not get past it may have
+// stopped at the device's limit. A device seen to give more at once (in the
+// search, or in a find over its whole log) lacks nothing of it; a whole
+// number of the pages it sends is no sign of a limit.
 TEST_P(DeviceLogSearchTest, OnlyAFullFindNamesItsSecond)
 {
     struct Case
@@ -316,15 +329,21 @@ TEST_P(DeviceLogSearchTest, OnlyAFullFindNamesItsSecond)
         int perPage;
         int before; // records of the second before
         int crowded;
+        int outside; // records of a day before the range
         bool named;
     };
     const Case cases[] = {
-        {"one record", 0, 0, 0, 1, false},
-        {"two records of one second", 0, 0, 0, 2, false},
-        {"one record, sent in pages", 0, 1000, 0, 1, false},
-        {"2500 records of one second, pages of 1000", 0, 1000, 0, 2500, false},
-        {"a record before, 15 in the second, 10 a find", 10, 0, 1, 15, true},
-        {"15 records of one second, 10 a find in pages of 5", 10, 5, 0, 15, true},
+        {"none", 0, 0, 0, 0, 0, false},
+        {"one record", 0, 0, 0, 1, 0, false},
+        {"two records of one second", 0, 0, 0, 2, 0, false},
+        {"one record, sent in pages", 0, 1000, 0, 1, 0, false},
+        {"5 records, then 2000 in the last second, pages of 1000", 0, 1000, 5, 2000, 0, false},
+        {"2500 records of one second, pages of 1000, older ones outside the range", 0, 1000, 0, 2500, 1, false},
+        // All a device holds, in one second: as a device that stops there would give it.
+        {"2500 records of one second, all the device holds", 0, 1000, 0, 2500, 0, true},
+        {"a record before, 15 in the second, 10 a find", 10, 0, 1, 15, 0, true},
+        {"15 records of one second, 10 a find in pages of 5", 10, 5, 0, 15, 0, true},
+        {"15 records of one second, 10 a find, older ones outside the range", 10, 0, 0, 15, 30, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,6 +352,8 @@ TEST_P(DeviceLogSearchTest, OnlyAFullFindNamesItsSecond)
             d.logsFindLimit = c.limit;
             d.logsPerFind = c.perPage;
         });
+        for (int k = 0; k < c.outside; ++k)
+            Add(Entry(Time(2026, 11, 29, 12, 0, k % 60), "outside"));
         for (int k = 0; k < c.before; ++k)
             Add(Entry(Time(2026, 11, 30, 23, 59, 59), "before"));
         for (int k = 0; k < c.crowded; ++k)
@@ -347,6 +368,49 @@ TEST_P(DeviceLogSearchTest, OnlyAFullFindNamesItsSecond)
         }
         TearDown();
     }
+}
+
+// What a device's finds have shown is kept for it while the thread (the
+// page's, which lives as long as the client) does: a limit of 5 proven in
+// one search names a second of 7 records in a later one, which alone shows
+// no limit; another device learns nothing from it; a larger find undoes it.
+TEST_P(DeviceLogSearchTest, ALimitLearntIsKeptForItsDevice)
+{
+    Configure([](VexSim::Device& d) { d.logsFindLimit = 5; });
+    Add(Entry(Time(2026, 12, 1, 0, 0, 0), "before"));
+    for (int k = 0; k < 7; ++k)
+        Add(Entry(Time(2026, 12, 1, 0, 0, 1), "a" + std::to_string(k)));
+    Add(Entry(Time(2026, 12, 1, 0, 0, 2), "later"));
+    for (int k = 0; k < 7; ++k)
+        Add(Entry(Time(2026, 12, 2, 8, 0, 0), "b" + std::to_string(k)));
+    struct Search
+    {
+        int day;
+        const char* device;
+        QStringList named;
+    };
+    const Search searches[] = {{1, "A", {"2026-12-01 00:00:01"}},
+                               {2, "A", {"2026-12-02 08:00:00"}},
+                               {2, "B", {}},
+                               {2, "A", {"2026-12-02 08:00:00"}}};
+    for (const Search& s : searches) {
+        SCOPED_TRACE(std::to_string(s.day) + s.device);
+        CSearchReceiver& receiver =
+            Run(Time(2026, 12, s.day, 0, 0, 0), Time(2026, 12, s.day, 23, 59, 59), 255, s.device);
+        EXPECT_EQ(receiver.incomplete, s.named);
+        EXPECT_EQ(Descriptions().size(), s.day == 1 ? 7u : 5u);
+    }
+
+    // Its limit lifted, the device gives more at once: the old limit no
+    // longer holds, and 20 records of one second, with an older one outside
+    // the range, lack nothing.
+    Configure([](VexSim::Device& d) { d.logsFindLimit = 0; });
+    Add(Entry(Time(2026, 11, 1, 0, 0, 0), "outside"));
+    for (int k = 0; k < 20; ++k)
+        Add(Entry(Time(2026, 12, 3, 8, 0, 0), "c" + std::to_string(k)));
+    CSearchReceiver& receiver = Run(Time(2026, 12, 3, 0, 0, 0), Time(2026, 12, 3, 23, 59, 59), 255, "A");
+    EXPECT_EQ(Descriptions().size(), 20u);
+    EXPECT_TRUE(receiver.incomplete.isEmpty()) << receiver.incomplete.join(", ").toStdString();
 }
 
 TEST_P(DeviceLogSearchTest, BusyAnswersAreAskedAgain)
@@ -548,7 +612,7 @@ TEST(MatrixLogSearchTest, SelectorChoosesTheBoardAndDescriptionsStartAtByte287)
         MatrixLogSelector selector{};
         selector.bySlotNum = uint8_t(board);
         const SdkTime start = Time(2026, 12, 1, 0, 0, 0), end = Time(2026, 12, 2, 0, 0, 0);
-        thread.SetSearchCondition(login, &selector, &start, &end);
+        thread.SetSearchCondition(login, &selector, &start, &end, "Matrix");
         ASSERT_TRUE(thread.StartSearch());
         ASSERT_TRUE(receiver.WaitOver());
         if (board == 255) {
