@@ -231,6 +231,60 @@ bool Exited(pid_t pid)
     return state == 'Z' || state == 'X';
 }
 
+// Whether a server of this user answers at one of the places.
+bool OwnServerAnswers(const std::vector<ControlPlace>& places)
+{
+    ControlPlace running;
+    ucred peer{};
+    const int probe = ConnectToRunning(places, running, peer);
+    if (probe < 0)
+        return false;
+    ::close(probe);
+    return peer.uid == ::geteuid();
+}
+
+// Usable (made when it may be), with why not added to notes.
+bool UsableNoting(ControlPlace& place, std::vector<std::string>& notes)
+{
+    std::string note;
+    if (Usable(place, true, note))
+        return true;
+    if (!note.empty())
+        notes.push_back(note);
+    return false;
+}
+
+// The lock of a place, held for this process: the record's, taken once for
+// all the places a record names (recordLock), or the place's own lock file in
+// its folder. -1 with busy when a server holds it, with a note when it cannot
+// be had.
+int PlaceLock(const ControlPlace& place, int& recordLock, bool& busy, std::vector<std::string>& notes)
+{
+    busy = false;
+    const bool recorded = !place.record.empty();
+    if (recorded && recordLock >= 0)
+        return recordLock;
+    std::string note;
+    const int lock = LockFile((recorded ? place.record : place.socket) + ".lock", busy, note);
+    if (lock < 0 && !busy)
+        notes.push_back(note);
+    if (recorded)
+        recordLock = lock;
+    return lock;
+}
+
+// A place that cannot serve: its own lock goes, and a folder made for this
+// start (making) goes again with the record that names it.
+void PassOver(const ControlPlace& place, int lock, bool making)
+{
+    if (place.record.empty())
+        ::close(lock);
+    else if (making) {
+        ::unlink(place.record.c_str());
+        ::rmdir(place.folder.c_str());
+    }
+}
+
 } // namespace
 
 std::vector<ControlPlace> ControlPlaces(const std::string& programPath)
@@ -274,16 +328,9 @@ CControl::~CControl()
 
 bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& error, std::vector<std::string>& notes)
 {
-    // One that runs already answers at one of its places.
-    ControlPlace running;
-    ucred peer{};
-    const int probe = ConnectToRunning(places, running, peer);
-    if (probe >= 0) {
-        ::close(probe);
-        if (peer.uid == ::geteuid()) {
-            error = "already running";
-            return false;
-        }
+    if (OwnServerAnswers(places)) {
+        error = "already running";
+        return false;
     }
     // The folders named by a record share the record's lock: two starts at
     // once, one gets the place, the other finds it held.
@@ -291,77 +338,30 @@ bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& erro
     bool tooLong = false;
     for (ControlPlace place : places) {
         const bool recorded = !place.record.empty();
-        std::string note;
-        const auto usable = [&] {
-            if (Usable(place, true, note))
-                return true;
-            if (!note.empty())
-                notes.push_back(note);
-            return false;
-        };
         // A record's lock comes before the folder it names is made or taken;
         // a place's own lock file lies in its folder, checked first.
-        if (!recorded && !usable())
+        if (!recorded && !UsableNoting(place, notes))
             continue;
-        int lock = recorded ? recordLock : -1;
-        if (lock < 0) {
-            bool busy = false;
-            lock = LockFile((recorded ? place.record : place.socket) + ".lock", busy, note);
-            if (busy) {
-                error = "already running";
-                return false;
-            }
-            if (lock < 0) {
-                notes.push_back(note);
-                continue;
-            }
-            if (recorded)
-                recordLock = lock;
+        bool busy = false;
+        const int lock = PlaceLock(place, recordLock, busy, notes);
+        if (busy) {
+            error = "already running";
+            return false;
         }
+        if (lock < 0)
+            continue;
         const bool making = place.create;
-        if (recorded && !usable())
+        if (recorded && !UsableNoting(place, notes))
             continue;
-        // A folder made for this start goes again when it cannot serve.
-        const auto passOver = [&](const std::string& why) {
-            notes.push_back(why);
-            if (!recorded)
-                ::close(lock);
-            else if (making) {
-                ::unlink(place.record.c_str());
-                ::rmdir(place.folder.c_str());
-            }
-        };
-        local::endpoint address;
-        int folder = -1;
+        std::string note;
         bool longPath = false;
-        if (!AddressOf(place, address, folder, note, longPath)) {
+        if (!Bind(place, note, longPath)) {
             tooLong = tooLong || longPath;
-            passOver(note);
+            notes.push_back(note);
+            PassOver(place, lock, making);
             continue;
         }
-        // What is left there is of a server that has gone.
-        ::unlink(place.socket.c_str());
-        boost::system::error_code ec;
-        m_acceptor.open(local(), ec);
-        if (!ec)
-            m_acceptor.bind(address, ec);
-        if (!ec)
-            m_acceptor.listen(4, ec);
-        if (folder >= 0)
-            ::close(folder);
-        if (ec) {
-            boost::system::error_code ignored;
-            m_acceptor.close(ignored);
-            passOver("cannot listen on " + place.socket + ": " + ec.message());
-            continue;
-        }
-        m_lock = lock;
-        m_socket = place.socket;
-        if (recorded) {
-            m_record = place.record;
-            m_madeFolder = place.folder;
-        }
-        Accept();
+        Keep(place, lock);
         return true;
     }
     if (recordLock >= 0)
@@ -370,6 +370,42 @@ bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& erro
     if (tooLong)
         error += ": its socket's path is too long; set XDG_RUNTIME_DIR or TMPDIR to a folder with a shorter path";
     return false;
+}
+
+bool CControl::Bind(const ControlPlace& place, std::string& note, bool& tooLong)
+{
+    local::endpoint address;
+    int folder = -1;
+    if (!AddressOf(place, address, folder, note, tooLong))
+        return false;
+    // What is left there is of a server that has gone.
+    ::unlink(place.socket.c_str());
+    boost::system::error_code ec;
+    m_acceptor.open(local(), ec);
+    if (!ec)
+        m_acceptor.bind(address, ec);
+    if (!ec)
+        m_acceptor.listen(4, ec);
+    if (folder >= 0)
+        ::close(folder);
+    if (ec) {
+        boost::system::error_code ignored;
+        m_acceptor.close(ignored);
+        note = "cannot listen on " + place.socket + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+void CControl::Keep(const ControlPlace& place, int lock)
+{
+    m_lock = lock;
+    m_socket = place.socket;
+    if (!place.record.empty()) {
+        m_record = place.record;
+        m_madeFolder = place.folder;
+    }
+    Accept();
 }
 
 void CControl::Remove()

@@ -51,6 +51,11 @@ public:
     void Remove();
 
 private:
+    // Listens at the place's socket; false with why in note (tooLong when
+    // it is the path's length).
+    bool Bind(const ControlPlace& place, std::string& note, bool& tooLong);
+    // Serves at the place taken, holding its lock.
+    void Keep(const ControlPlace& place, int lock);
     void Accept();
 
     boost::asio::local::stream_protocol::acceptor m_acceptor;
