@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -219,6 +221,48 @@ int ConnectToRunning(const std::vector<ControlPlace>& places, ControlPlace& wher
     return -1;
 }
 
+// The lock file beside the program that a running server of it holds,
+// whichever place it listens at; empty when the places name no record.
+std::string ProgramLockOf(const std::vector<ControlPlace>& places)
+{
+    for (const ControlPlace& place : places)
+        if (!place.record.empty())
+            return place.record + ".lock";
+    return std::string();
+}
+
+// The process that holds the lock file at path, and its user, read from the
+// kernel's table of locks: another user may not open the file, and a lock
+// taken to test it would keep its server from starting.
+bool LockHolder(const std::string& path, pid_t& pid, uid_t& uid)
+{
+    struct stat file
+    {};
+    if (path.empty() || ::stat(path.c_str(), &file) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5563352 0 EOF"; a waiter's has "->" before FLOCK.
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, where;
+        long holder = 0;
+        if (!(fields >> number >> kind >> mode >> access >> holder >> where) || kind != "FLOCK" || holder <= 0)
+            continue;
+        unsigned int devMajor = 0, devMinor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(where.c_str(), "%x:%x:%llu", &devMajor, &devMinor, &inode) != 3 ||
+            devMajor != major(file.st_dev) || devMinor != minor(file.st_dev) || inode != file.st_ino)
+            continue;
+        pid = pid_t(holder);
+        struct stat process
+        {};
+        uid = ::stat(("/proc/" + std::to_string(holder)).c_str(), &process) == 0 ? process.st_uid : file.st_uid;
+        return true;
+    }
+    return false;
+}
+
 // Gone, or a zombie its parent has yet to reap.
 bool Exited(pid_t pid)
 {
@@ -324,6 +368,8 @@ CControl::~CControl()
     Remove();
     if (m_lock >= 0)
         ::close(m_lock);
+    if (m_programLock >= 0)
+        ::close(m_programLock);
 }
 
 bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& error, std::vector<std::string>& notes)
@@ -361,7 +407,7 @@ bool CControl::Listen(const std::vector<ControlPlace>& places, std::string& erro
             PassOver(place, lock, making);
             continue;
         }
-        Keep(place, lock);
+        Keep(place, lock, ProgramLockOf(places));
         return true;
     }
     if (recordLock >= 0)
@@ -397,13 +443,19 @@ bool CControl::Bind(const ControlPlace& place, std::string& note, bool& tooLong)
     return true;
 }
 
-void CControl::Keep(const ControlPlace& place, int lock)
+void CControl::Keep(const ControlPlace& place, int lock, const std::string& programLock)
 {
     m_lock = lock;
     m_socket = place.socket;
     if (!place.record.empty()) {
         m_record = place.record;
         m_madeFolder = place.folder;
+    } else if (!programLock.empty()) {
+        // The places a record names hold it as theirs. Without it (a program
+        // folder this user may not write) the server runs all the same.
+        bool busy = false;
+        std::string note;
+        m_programLock = LockFile(programLock, busy, note);
     }
     Accept();
 }
@@ -459,8 +511,18 @@ bool RequestStop(const std::vector<ControlPlace>& places, int timeoutMs, std::st
     ControlPlace place;
     ucred peer{};
     const int fd = ConnectToRunning(places, place, peer);
-    if (fd < 0)
+    if (fd < 0) {
+        // Nothing of this user's answers; another user's server of this
+        // program listens at places of that user's own.
+        pid_t holder = 0;
+        uid_t owner = 0;
+        if (LockHolder(ProgramLockOf(places), holder, owner) && owner != ::geteuid()) {
+            error = "the server of this program runs as another user (uid " + std::to_string(owner) + ", pid " +
+                    std::to_string(holder) + "): only that user can stop it";
+            return false;
+        }
         return true; // nothing running
+    }
     if (peer.uid != ::geteuid()) {
         ::close(fd);
         error = place.socket + " is held by another user (uid " + std::to_string(peer.uid) + ")";

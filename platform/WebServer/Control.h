@@ -12,8 +12,11 @@
 // folder opened (/proc/self/fd/<n>/<name>), so any folder's length serves.
 // Both ends check who the other is (SO_PEERCRED): the server stops only for
 // its own user, and "-s stop" reports a stop only when a server of its user
-// answered and has exited. The running server keeps the stopper's connection
-// open until it exits, so "-s stop" returns once the web port is free again.
+// answered and has exited. Wherever it listens, a server holds the lock file
+// of the record beside the program ("stop-channel.lock"), by which a stop of
+// another user finds it in the kernel's table of locks and fails. The running
+// server keeps the stopper's connection open until it exits, so "-s stop"
+// returns once the web port is free again.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
@@ -54,13 +57,15 @@ private:
     // Listens at the place's socket; false with why in note (tooLong when
     // it is the path's length).
     bool Bind(const ControlPlace& place, std::string& note, bool& tooLong);
-    // Serves at the place taken, holding its lock.
-    void Keep(const ControlPlace& place, int lock);
+    // Serves at the place taken, holding its lock and, for a place no
+    // record names, the program's lock file (programLock) when it can.
+    void Keep(const ControlPlace& place, int lock, const std::string& programLock);
     void Accept();
 
     boost::asio::local::stream_protocol::acceptor m_acceptor;
     std::function<void()> m_onStop;
     int m_lock = -1;
+    int m_programLock = -1;
     std::string m_socket;
     // The folder this server made and the file that names it; removed with the socket.
     std::string m_madeFolder;
@@ -71,7 +76,8 @@ private:
 
 // Asks the server of these places to stop and waits up to timeoutMs for it to
 // exit. True when it exited or none was running; false when it did not exit
-// in time or a process of another user answered.
+// in time, a process of another user answered, or a server of another user
+// holds the program's lock file.
 bool RequestStop(const std::vector<ControlPlace>& places, int timeoutMs, std::string& error);
 
 } // namespace WebServer

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -174,6 +175,17 @@ public:
 private:
     pid_t m_pid = -1;
     bool m_listening = false;
+};
+
+// A program run as another user ("nobody"); only root can start one.
+class CAsNobodyProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(126);
+    }
 };
 
 // A program whose standard input is closed in the child before it starts.
@@ -407,4 +419,52 @@ TEST(WebServerProgramTest, AStopCountsOnlyWhenAServerOfItsOwnUserAnsweredAndExit
     ASSERT_TRUE(stranger.Listening());
     EXPECT_FALSE(WebServer::RequestStop({place}, 2000, error));
     EXPECT_NE(std::string::npos, error.find("held by another user (uid 65534)")) << error;
+}
+
+TEST(WebServerProgramTest, AStopOfAnotherUserLeavesTheServerRunningAndSaysSo)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    for (const bool runtime : {false, true}) {
+        SCOPED_TRACE(runtime ? "runtime folder" : "temporary folder");
+        ProgramCopy program;
+        // Open to other users, as an installed program's folder is.
+        ASSERT_EQ(0, ::chmod(program.dir.path().toLocal8Bit().constData(), 0755));
+        // Another user's stop: the same temporary folder (open to all, as /tmp is), no runtime folder.
+        const QProcessEnvironment others = program.env;
+        const auto stopAsAnother = [&](QString& said) {
+            CAsNobodyProcess stop;
+            stop.setProcessEnvironment(others);
+            stop.start(program.path, {"-s", "stop"});
+            if (!stop.waitForFinished(TestSupport::ScaledMs(30000)))
+                return -1000;
+            said = QString::fromLocal8Bit(stop.readAllStandardError());
+            return stop.exitCode();
+        };
+        QString said;
+        if (stopAsAnother(said) != 0)
+            GTEST_SKIP() << "another user cannot run the program in the build folder: " << said.toStdString();
+        if (runtime) {
+            const QString holder = program.dir.filePath("run");
+            ASSERT_TRUE(QDir().mkpath(holder));
+            ASSERT_EQ(0, ::chmod(holder.toLocal8Bit().constData(), 0700));
+            program.env.insert("XDG_RUNTIME_DIR", holder);
+        }
+        const unsigned short port = FreePort();
+        QProcess server;
+        program.Start(server, port);
+        ASSERT_TRUE(server.waitForStarted());
+        ASSERT_TRUE(program.AnswersWithin(port, 200));
+
+        EXPECT_EQ(stopAsAnother(said), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("the server of this program runs as another user (uid 0, pid " +
+                                  QString::number(server.processId()) + ")"))
+            << said.toStdString();
+        EXPECT_TRUE(program.AnswersWithin(port, 1));
+
+        // Its own user stops it; then nothing runs for the other either.
+        EXPECT_EQ(program.Run({"-s", "stop"}), 0);
+        EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
+        EXPECT_EQ(stopAsAnother(said), 0) << said.toStdString();
+    }
 }
