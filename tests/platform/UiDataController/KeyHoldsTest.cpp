@@ -139,3 +139,27 @@ TEST(KeyHoldsTest, ReleaseOfAKeyNotHeldAndTheWait)
     EXPECT_EQ(ended.at(0).at(0).toInt(), 40);
     EXPECT_TRUE(holds.Empty());
 }
+
+// A release that comes while the wait's timer runs for another is ended by
+// that timer's next round, without a call from outside.
+TEST(KeyHoldsTest, TheWaitsTimerEndsEachReleasedKeyInTurn)
+{
+    Base::TimeUtil::CTestClock clock(1400000000, 0);
+    CKeyHolds holds;
+    QSignalSpy ended(&holds, &CKeyHolds::SignalEnded);
+    holds.Hold(1, 10);
+    holds.Hold(2, 20);
+    EXPECT_TRUE(holds.Release(1, false, 1));
+    clock.SetSteadyMs(30);
+    EXPECT_TRUE(holds.Release(2, false, 2));
+    clock.SetSteadyMs(CKeyHolds::kReleaseWaitMs);
+    ASSERT_TRUE(ended.wait(TestSupport::ScaledMs(5000)));
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toInt(), 10);
+    // The second key's wait is over only now.
+    clock.SetSteadyMs(30 + CKeyHolds::kReleaseWaitMs);
+    ASSERT_TRUE(ended.wait(TestSupport::ScaledMs(5000)));
+    ASSERT_EQ(ended.count(), 2);
+    EXPECT_EQ(ended.at(1).at(0).toInt(), 20);
+    EXPECT_TRUE(holds.Empty());
+}
