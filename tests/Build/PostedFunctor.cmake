@@ -5,9 +5,10 @@
 # - Every QMetaObject::invokeMethod names its method (a string, its arguments
 #   copied through the registered types' hand-over) or posts a lambda that
 #   captures nothing, which reads what waits under a lock of ours.
-# - Every QTimer::singleShot(0, object, functor), which Qt posts as
-#   invokeMethod does, calls a member function, a SLOT or a lambda that
-#   captures nothing.
+# - Every QTimer::singleShot(delay, object, functor), whatever its delay
+#   (Qt posts a call of none as invokeMethod does, and hands a timed one to a
+#   timer it moves to the object's thread), calls a member function, a SLOT or
+#   a lambda that captures nothing.
 # - Every QCoreApplication::postEvent posts an event made in the call that
 #   carries nothing but its type (new QEvent(type), or new X without
 #   arguments).
@@ -23,6 +24,7 @@
 # - The event list's notices: the model's slot takes them on its thread
 #   (queued from others), and the GUI thread adds its own.
 # - The main window's restored tab: to a frame it made, on the GUI thread.
+# - The screenshot program's timed steps: to a window, on the GUI thread.
 # FIXTURE: scans that folder alone (the planted cases), which the scan of the
 # tree leaves out.
 cmake_minimum_required(VERSION 3.18)
@@ -31,7 +33,8 @@ set(allowed
   "ui/LocalLog/LocalLogWidget.cpp: QCoreApplication::postEvent(this, new RemoteLogEvent(rows))"
   "ui/LocalLog/LocalLogWidget.cpp: QCoreApplication::postEvent(this, new ClientRecordsEvent(std::move(rows)))"
   "ui/MainWindow/Title/AlarmEvent/Model/EventModel.cpp: QCoreApplication::postEvent(this, new CErrorEvent(time, text))"
-  "ui/MainWindow/MainWindow.cpp: QCoreApplication::postEvent(frame, select)")
+  "ui/MainWindow/MainWindow.cpp: QCoreApplication::postEvent(frame, select)"
+  "tools/screenshots/ScreenRegistry.cpp: QTimer::singleShot(delayMs, window, [step = std::move(step), done]")
 if(DEFINED FIXTURE)
   file(GLOB_RECURSE files ${FIXTURE}/*.h ${FIXTURE}/*.cpp)
 else()
@@ -40,6 +43,56 @@ else()
   list(FILTER files EXCLUDE REGEX "/tests/Build/PostedFunctorFixture/")
 endif()
 set(space "[ \t\r\n]*")
+
+# The arguments of a call, from the text after its opening parenthesis:
+# arg_count and arg_0, arg_1, ..., split at the commas outside parentheses,
+# brackets, braces and strings. Only the first 600 characters are read: a
+# functor's body may be cut, its start is kept.
+function(call_arguments text)
+  string(SUBSTRING "${text}" 0 600 text)
+  string(LENGTH "${text}" length)
+  set(depth 0)
+  set(count 0)
+  set(current "")
+  set(quoted FALSE)
+  set(escaped FALSE)
+  set(at 0)
+  while(at LESS length)
+    string(SUBSTRING "${text}" ${at} 1 c)
+    math(EXPR at "${at} + 1")
+    if(quoted)
+      if(escaped)
+        set(escaped FALSE)
+      elseif(c STREQUAL "\\")
+        set(escaped TRUE)
+      elseif(c STREQUAL "\"")
+        set(quoted FALSE)
+      endif()
+    elseif(c STREQUAL "\"")
+      set(quoted TRUE)
+    elseif(c MATCHES "^[[({]$")
+      math(EXPR depth "${depth} + 1")
+    elseif(c MATCHES "^[])}]$")
+      if(depth EQUAL 0)
+        break()
+      endif()
+      math(EXPR depth "${depth} - 1")
+    elseif(depth EQUAL 0 AND c STREQUAL ";")
+      break()
+    elseif(depth EQUAL 0 AND c STREQUAL ",")
+      string(STRIP "${current}" current)
+      set(arg_${count} "${current}" PARENT_SCOPE)
+      math(EXPR count "${count} + 1")
+      set(current "")
+      continue()
+    endif()
+    string(APPEND current "${c}")
+  endwhile()
+  string(STRIP "${current}" current)
+  set(arg_${count} "${current}" PARENT_SCOPE)
+  math(EXPR count "${count} + 1")
+  set(arg_count ${count} PARENT_SCOPE)
+endfunction()
 set(offences "")
 foreach(f IN LISTS files)
   file(RELATIVE_PATH rel ${ROOT} ${f})
@@ -74,15 +127,17 @@ foreach(f IN LISTS files)
           set(carries TRUE)
         endif()
       elseif(call STREQUAL "singleShot(")
-        # No delay and an object to post to (a lambda second is the call of
-        # the posting thread itself); the third argument: a member function,
-        # a SLOT, or a lambda capturing nothing.
-        if(text MATCHES "^${space}0${space},${space}[^[ \t\r\n]"
-           AND text MATCHES "^${space}0${space},[^,;]*,${space}([^ \t\r\n])([^ \t\r\n]?)")
-          set(first "${CMAKE_MATCH_1}")
-          set(second "${CMAKE_MATCH_2}")
-          if(NOT first STREQUAL "&" AND NOT (first STREQUAL "[" AND second STREQUAL "]")
-             AND NOT text MATCHES "^${space}0${space},[^,;]*,${space}SLOT\\(")
+        # Any delay, a timer type perhaps, and an object to post to (without
+        # one it is the call of the posting thread itself); the functor after
+        # it: a member function, a SLOT, or a lambda capturing nothing.
+        call_arguments("${text}")
+        set(functor 2)
+        if(arg_1 MATCHES "^Qt::[A-Za-z]*Timer$")
+          set(functor 3)
+        endif()
+        if(arg_count GREATER functor)
+          set(posted "${arg_${functor}}")
+          if(NOT posted MATCHES "^&" AND NOT posted MATCHES "^\\[\\]" AND NOT posted MATCHES "^SLOT\\(")
             set(carries TRUE)
           endif()
         endif()

@@ -1,5 +1,5 @@
-// Read by PostedFunctorPlantedTest, never built: the scan reports the first
-// three posts, which carry data, and none of the others.
+// Read by PostedFunctorPlantedTest, never built: the scan reports the posts
+// that carry data (lines 5, 7, 8, 19 and 20), and none of the others.
 void CPlanted::Post(QObject* obj, int value)
 {
     QMetaObject::invokeMethod(
@@ -16,4 +16,9 @@ void CPlanted::Post(QObject* obj, int value)
     QCoreApplication::postEvent(obj, new QEvent(QEvent::User));
     QCoreApplication::postEvent(obj, new CHeldEvent);
     QCoreApplication::postEvent(obj, new CHeldEvent());
+    QTimer::singleShot(kSoon, obj, [value] { UseLater(value); });
+    QTimer::singleShot(std::chrono::milliseconds{0}, Qt::PreciseTimer, obj, [this, text = Text(",")] { Use(text); });
+    QTimer::singleShot(250, Qt::CoarseTimer, [value] { Use(value); }); // on this thread
+    QTimer::singleShot(250, Qt::PreciseTimer, obj, &CPlanted::UseHeld);
+    QTimer::singleShot(std::max(kSoon, 1), obj, [] { UseHeld(); });
 }
