@@ -14,11 +14,24 @@ function(orka_use_headers target)
   endforeach()
 endfunction()
 
+# A name for an include folder (a path, or one given for the build only) to
+# keep a variable under; empty for an expression or a value that is none.
+function(orka_include_key dir out)
+  string(REGEX REPLACE "^\\$<BUILD_INTERFACE:(.*)>$" "\\1" dir "${dir}")
+  if(dir STREQUAL "" OR dir MATCHES "\\$<|-NOTFOUND$")
+    set(${out} "" PARENT_SCOPE)
+  else()
+    string(MD5 key "${dir}")
+    set(${out} ${key} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Writes every target the build defines, with the folder it is defined in, the
 # targets it links (its header links too), the targets its users get with it
 # (not a static library's private ones) and the targets whose include paths it
 # takes around orka_use_headers (a raw $<TARGET_PROPERTY:lib,INTERFACE_INCLUDE_DIRECTORIES>,
-# which no link shows), one line each: "name|folder|dep,...|dep,...|lib,...".
+# or a copy of the folders lib hands its users without a link to lib, which no
+# link shows), one line each: "name|folder|dep,...|dep,...|lib,...".
 # Imported targets (Qt5::Widgets, ...) have the folder "-", aliases "=". Read
 # by LayeringTest.
 function(orka_write_link_graph file)
@@ -31,6 +44,27 @@ function(orka_write_link_graph file)
     list(APPEND queue ${targets})
     list(APPEND dirs ${subdirs})
   endwhile()
+  # The include folders each target hands its users: a target that holds one
+  # of another's among its own include paths (copied through
+  # get_target_property, which leaves no expression behind) takes them as a
+  # raw expression does.
+  foreach(t IN LISTS queue)
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(real ${t} ALIASED_TARGET)
+    get_target_property(imported ${t} IMPORTED)
+    if(real OR imported)
+      continue()
+    endif()
+    get_target_property(dirs ${t} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir IN LISTS dirs)
+      orka_include_key("${dir}" key)
+      if(key)
+        list(APPEND include_holders_${key} ${t})
+      endif()
+    endforeach()
+  endforeach()
   set(seen "")
   set(lines "")
   while(queue)
@@ -77,6 +111,17 @@ function(orka_write_link_graph file)
             if(NOT lib IN_LIST header_links)
               list(APPEND raw ${lib})
             endif()
+          endforeach()
+          foreach(dir IN LISTS dirs)
+            orka_include_key("${dir}" key)
+            if(NOT key)
+              continue()
+            endif()
+            foreach(lib IN LISTS include_holders_${key})
+              if(NOT lib STREQUAL t AND NOT lib IN_LIST own)
+                list(APPEND raw ${lib})
+              endif()
+            endforeach()
           endforeach()
         endforeach()
         get_target_property(folder ${t} SOURCE_DIR)

@@ -122,8 +122,8 @@ foreach(line IN LISTS graph)
   list(APPEND targets ${t})
 endforeach()
 
-# A target that takes another's include paths by a raw $<TARGET_PROPERTY:...>:
-# nothing in the link graph shows what it reaches.
+# A target that takes another's include paths by a raw $<TARGET_PROPERTY:...>
+# or a copy of its folders: nothing in the link graph shows what it reaches.
 function(raw_takes t)
   foreach(lib IN LISTS raw_${t})
     list(APPEND failures "target ${t} takes the include paths of ${lib} around orka_use_headers")
