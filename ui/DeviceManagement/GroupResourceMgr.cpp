@@ -25,8 +25,8 @@
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/GroupManager.h"
-#include "logical/Server/LinkageFlags.h"
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
+#include "ui/DeviceManagement/Import/ImportedLinkage.h"
 #include "ui/DeviceManagement/ManagerPlugins.h"
 #include "UiDataController/Models/DeviceListModels.h"
 #include "ui/DeviceManagement/PanelForm.h"
@@ -397,7 +397,6 @@ void CGroupResourceMgr::OnDeviceImportGroupSucceed(CBaseGroupMgrModel::DeviceImp
     if (!result.createdGroupName.empty())
         controller->WriteGroupManageLog(kGroupCreatedLog, result.createdGroupName);
     // The client's alarm actions are switched on for every imported element.
-    CameraConfigFlags flags(true, true, true, true, true, -1);
     std::vector<orka6300::ICamera*> cameras;
     for (unsigned int id : result.importedCameras) {
         if (orka6300::ICamera* camera = controller->GetICameraByID(static_cast<int>(id))) {
@@ -405,12 +404,8 @@ void CGroupResourceMgr::OnDeviceImportGroupSucceed(CBaseGroupMgrModel::DeviceImp
             controller->WriteEncodeCameraManageLog(kElementAddedLog, camera->GetCameraInfo());
         }
     }
-    for (orka6300::ICamera* camera : cameras) {
-        for (int kind = 10; kind <= 13; ++kind) {
-            CameraConfigFlags copy = flags;
-            camera->SetChannelParam(&copy, kind);
-        }
-    }
+    for (orka6300::ICamera* camera : cameras)
+        DeviceManagement::SwitchOnImportedLinkage(*camera);
     std::vector<orka6300::IAlarmInput*> alarmInputs;
     for (unsigned int id : result.importedAlarmInputs) {
         if (orka6300::IAlarmInput* alarmInput = controller->GetIAlarmInputByID(static_cast<int>(id))) {
@@ -418,10 +413,8 @@ void CGroupResourceMgr::OnDeviceImportGroupSucceed(CBaseGroupMgrModel::DeviceImp
             controller->WriteAlarmInputManageLog(kElementAddedLog, alarmInput->GetAlarmInputInfo());
         }
     }
-    for (orka6300::IAlarmInput* alarmInput : alarmInputs) {
-        CameraConfigFlags copy = flags;
-        alarmInput->SetAlarmInputParam(&copy, 0);
-    }
+    for (orka6300::IAlarmInput* alarmInput : alarmInputs)
+        DeviceManagement::SwitchOnImportedAlarmInputLinkage(*alarmInput);
 }
 
 void CGroupResourceMgr::OnDeviceImportGroupFailed(CBaseGroupMgrModel::DeviceImportGroupResult result)

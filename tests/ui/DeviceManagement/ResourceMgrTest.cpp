@@ -36,8 +36,11 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/Models/GroupMgrModels.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Config/Permission.h"
+#include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
+#include "logical/Server/LinkageFlags.h"
 #include "ui/DeviceManagement/AdvancedSearchWidget.h"
 #include "ui/DeviceManagement/DeviceResourceMgr.h"
 #include "ui/DeviceManagement/GroupResourceMgr.h"
@@ -602,6 +605,20 @@ TEST_F(ResourceMgrTest, GroupFromADeviceImportsItsResources)
     importDevice();
     EXPECT_EQ(m_sink.notices, QStringList{QStringLiteral("Import succeed!")});
     EXPECT_EQ(EntityCount(cameras), before);
+    // The client's actions are on for every event of each imported camera, under the kind its alarms are read by.
+    const CGroupManager::GroupRef group = GetGroupManager()->FindGroupByName(device);
+    ASSERT_TRUE(group);
+    std::vector<CGroup::CameraRef> imported;
+    ASSERT_TRUE(group->GetCameraList(imported));
+    ASSERT_EQ(int(imported.size()), before);
+    for (const auto& camera : imported)
+        for (int type : {Alarm::VideoTampering, Alarm::MotionDetection, Alarm::AuxPir, Alarm::VideoLost}) {
+            ClientLinkageFlags flags;
+            ASSERT_TRUE(camera->GetChannelParam(&flags, Alarm::LinkageKind(type))) << type;
+            EXPECT_TRUE(flags.AudioWarning && flags.EmailLinkage && flags.EMapAlarm && flags.AlarmAutoPreview &&
+                        flags.WarningOnMonitor)
+                << type;
+        }
     ASSERT_TRUE(assembly::WaitFor([&] {
         return !model->match(model->index(0, 0), Qt::DisplayRole, QString::fromStdString(device), 1, Qt::MatchExactly)
                     .isEmpty();

@@ -11,6 +11,7 @@
 #include "Base/Error.h"
 #include "ChannelCaptureList.h"
 #include "ImportGroupWidget.h"
+#include "ImportedLinkage.h"
 #include "OrkaGUIToolkit/LocationWidgets.h"
 #include "OrkaGUIToolkit/Models/ComboBoxModel.h"
 #include "UiDataController/DeviceModels.h"
@@ -18,11 +19,9 @@
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/DeviceLoginWaitManager.h"
 #include "UiDataController/Widgets/InformationMgr.h"
-#include "logical/Alarm/AlarmType.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
-#include "logical/Server/LinkageFlags.h"
 #include "UiDataController/Models/DeviceCombinationModels.h"
 #include "UiDataController/Models/DeviceListModels.h"
 #include "UiDataController/Models/GroupMgrModels.h"
@@ -39,9 +38,6 @@ using DeviceManagement::ElementOutcome;
 namespace {
 
 const char kLoadingPicture[] = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif";
-
-// The linkage records a freshly imported element starts with: every action on, no linked camera.
-CameraConfigFlags ImportedFlags() { return CameraConfigFlags(true, true, true, true, true, -1); }
 
 QString ViewStyle(const char* image)
 {
@@ -400,12 +396,8 @@ void CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID,
             return bool(camera);
         },
         [&](const QModelIndex&, orka6300::IAbstractChannel* copy) { devices->DestroyChannelCopy(copy); });
-    using namespace orka6300::Alarm;
     for (const auto& camera : imported)
-        for (int type : {VideoTampering, MotionDetection, AuxPir, VideoLost}) {
-            CameraConfigFlags flags = ImportedFlags();
-            camera->SetChannelParam(&flags, LinkageKind(type));
-        }
+        DeviceManagement::SwitchOnImportedLinkage(*camera);
     ShowImportNotice(run, rows.size());
 }
 
@@ -435,10 +427,8 @@ void CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int grou
         [&](const QModelIndex& row, orka6300::IAbstractAlarmInput* copy) {
             devicesOf(row)->DestroyAlarmInputCopy(copy);
         });
-    for (const auto& input : imported) {
-        CameraConfigFlags flags = ImportedFlags();
-        input->SetAlarmInputParam(&flags, 0);
-    }
+    for (const auto& input : imported)
+        DeviceManagement::SwitchOnImportedAlarmInputLinkage(*input);
     ShowImportNotice(run, rows.size());
 }
 
