@@ -18,7 +18,7 @@ QString Tr(const char* text) { return QCoreApplication::translate("CDBCheckImpl"
 
 // A live store that is there but is no sound database of its kind stops the
 // start; it is never overwritten: restoring or removing it is the user's call.
-bool CheckLiveStore(QString& error, const std::string& dir, const std::string& name)
+bool CheckLiveStore(QString& error, QString& file, const std::string& dir, const std::string& name)
 {
     const std::string live = dir + name;
     struct stat st;
@@ -35,7 +35,8 @@ bool CheckLiveStore(QString& error, const std::string& dir, const std::string& n
             return true;
         reason = update.GetLastErrorMsg();
     }
-    error = Tr("The database file is damaged or is not a database:") + " " + QString::fromStdString(live) + " (" +
+    file = QString::fromStdString(live);
+    error = Tr("The database file is damaged or is not a database:") + " " + file + " (" +
             QString::fromStdString(reason) + "). " +
             Tr("Restore it from a backup, or remove it to start with an empty database.");
     return false;
@@ -63,7 +64,7 @@ bool CDBCheckImpl::Run()
     if (!CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, dir + "NetSys.db", true))
         return false;
     for (const char* name : {"Entity", "System", "Local"}) {
-        if (!CheckLiveStore(m_error, dir, name) || !CheckSingleDBExisted(m_error, name))
+        if (!CheckLiveStore(m_error, m_errorFile, dir, name) || !CheckSingleDBExisted(m_error, name))
             return false;
     }
     // After the databases it seals, and before anything opens them.
@@ -82,9 +83,13 @@ bool CDBCheckImpl::ImportData(QString& error, const std::string& source, const s
     DatabaseUpdate::CDBUpdate update;
     if (update.ImportData(source, target))
         return true;
-    error = Tr("Failed to import the waiting database:") + " " + QString::fromStdString(source) + " (" +
-            QString::fromStdString(update.GetLastErrorMsg()) + "). " +
-            Tr("Remove it (and its .pending mark) to start without it.");
+    // A waiting file that is no sound database is told by what is wrong with
+    // it, its path named once.
+    DatabaseUpdate::CDBUpdate check;
+    const std::string reason = check.IsSound(source) ? update.GetLastErrorMsg() : check.GetLastErrorMsg();
+    m_errorFile = QString::fromStdString(source);
+    error = Tr("Failed to import the waiting database:") + " " + m_errorFile + " (" + QString::fromStdString(reason) +
+            "). " + Tr("Remove it (and its .pending mark) to start without it.");
     return false;
 }
 

@@ -15,11 +15,15 @@ class CDBCheckImpl : public UiDataController::CBaseDBCheckImpl, public UiDataCon
 public:
     bool Check() override;
     QString GetErrorMsg() override { return m_error; }
+    // The damaged store or waiting import the error names, for a box that
+    // keeps its path whole; empty for any other error.
+    QString GetErrorFile() const { return m_errorFile; }
     bool ImportData(QString& error, const std::string& source, const std::string& target) override;
 
 private:
     bool Run();
     QString m_error;
+    QString m_errorFile;
 };
 
 } // namespace orka6300

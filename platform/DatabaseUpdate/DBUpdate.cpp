@@ -260,7 +260,7 @@ bool CDBUpdate::IsSound(const std::string& file)
 {
     details::CSqliteFile db;
     if (!db.Open(file, true) || !db.QuickCheck("main"))
-        return Fail(db.Error());
+        return Fail(db.Reason());
     return true;
 }
 
@@ -269,7 +269,7 @@ bool CDBUpdate::IsSameKind(const std::string& file, const std::string& reference
     details::CSqliteFile db;
     std::vector<std::string> tables, wanted;
     if (!db.Open(file, true) || !db.QuickCheck("main") || !db.Tables("main", tables))
-        return Fail(db.Error());
+        return Fail(db.Reason());
     details::CSqliteFile ref;
     if (!ref.Open(reference, true) || !ref.Tables("main", wanted))
         return Fail(ref.Error());

@@ -112,8 +112,11 @@ public:
     // undamaged database.
     bool ImportData(const std::string& source, const std::string& target);
     // True when file is an undamaged database holding every table of reference.
+    // The failure's text says what is wrong with file without naming it (the
+    // caller does); a fault of reference names reference.
     bool IsSameKind(const std::string& file, const std::string& reference);
-    // True when file is an undamaged database (quick check).
+    // True when file is an undamaged database (quick check); its failure's
+    // text does not name file either.
     bool IsSound(const std::string& file);
 };
 

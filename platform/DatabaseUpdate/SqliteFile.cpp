@@ -47,18 +47,24 @@ bool CSqliteFile::Fail(const std::string& what)
     return false;
 }
 
+bool CSqliteFile::FailOpen(const std::string& named, const std::string& unnamed)
+{
+    const std::string detail = m_db ? sqlite3_errmsg(m_db) : std::string();
+    m_error = named + (detail.empty() ? std::string() : ": " + detail);
+    m_reason = detail.empty() ? unnamed : detail;
+    return false;
+}
+
 bool CSqliteFile::Open(const std::string& path, bool readOnly)
 {
-    if (!FileExists(path)) {
-        m_error = "database file does not exist: " + path;
-        return false;
-    }
+    if (!FileExists(path))
+        return FailOpen("database file does not exist: " + path, "database file does not exist");
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK)
-        return Fail("cannot open " + path);
+        return FailOpen("cannot open " + path, "cannot open");
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // Opening is lazy: read the schema now so a file that is no database fails here.
-    return Exec("SELECT count(*) FROM main.sqlite_master") || Fail("not a database: " + path);
+    return Exec("SELECT count(*) FROM main.sqlite_master") || FailOpen("not a database: " + path, "not a database");
 }
 
 bool CSqliteFile::Exec(const std::string& sql)

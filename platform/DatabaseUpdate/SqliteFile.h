@@ -34,12 +34,19 @@ public:
     bool QuickCheck(const std::string& schema);
 
     const std::string& Error() const { return m_error; }
+    // The same without the opened file's path, for a caller that names it
+    // (only a failed Open names it).
+    const std::string& Reason() const { return m_reason.empty() ? m_error : m_reason; }
 
 private:
     bool Fail(const std::string& what);
+    // A failure to open the file: `named` names it for Error(), `unnamed` does
+    // not; Reason() is the library's own word when it has one.
+    bool FailOpen(const std::string& named, const std::string& unnamed);
 
     sqlite3* m_db = nullptr;
     std::string m_error;
+    std::string m_reason;
 };
 
 // "name" with inner quotes doubled: identifiers read from files never reach

@@ -4,9 +4,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
+#include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 
 namespace OrkaGUIToolkit {
@@ -18,7 +23,7 @@ CWarningDlgScript* g_script = nullptr;
 } // namespace
 
 CWarningDlg::CWarningDlg(Kind kind, const QString& title, const QString& text, QWidget* parent)
-    : CBaseDialog(parent, true, kind == Question || kind == SaveQuestion, true, false, true)
+    : CBaseDialog(parent, true, kind == Question || kind == SaveQuestion, true, false, true), m_text(text)
 {
     setObjectName(QStringLiteral("CWarningDlg"));
     SetTitle(title);
@@ -46,7 +51,43 @@ CWarningDlg::CWarningDlg(Kind kind, const QString& title, const QString& text, Q
     }
 }
 
-QString CWarningDlg::GetText() const { return m_pText->text(); }
+QString CWarningDlg::GetText() const { return m_text; }
+
+void CWarningDlg::KeepWhole(const QStringList& runs)
+{
+    // A window is made at most two thirds of the screen wide (adjustSize): a
+    // run gets what that leaves beside the icon and the margins.
+    QLayout* inner = GetSetUpUiWidget()->layout();
+    const QMargins outerMargins = layout()->contentsMargins();
+    const QMargins innerMargins = inner->contentsMargins();
+    const int beside = outerMargins.left() + outerMargins.right() + innerMargins.left() + innerMargins.right() +
+                       inner->itemAt(0)->sizeHint().width() + inner->spacing();
+    const QScreen* shown = screen();
+    const int limit =
+        std::max(m_pText->minimumWidth(), shown != nullptr ? shown->availableGeometry().width() * 2 / 3 - beside : 0);
+    m_pText->ensurePolished();
+    const QFontMetricsF metrics(m_pText->font());
+    auto advance = [&metrics](const QString& t) { return int(std::ceil(metrics.horizontalAdvance(t))); };
+    QString text = m_text;
+    int widest = 0;
+    bool cut = false;
+    for (const QString& run : runs) {
+        if (run.isEmpty() || !text.contains(run))
+            continue;
+        const QString fitted = ElideKeepingEnd(run, limit, advance);
+        cut = cut || fitted != run;
+        widest = std::max(widest, advance(fitted));
+        text.replace(run, Unbreakable(fitted));
+    }
+    m_pText->setText(text);
+    // A pixel to spare: the label lays the text out in fractions of one.
+    m_pText->setMinimumWidth(std::max(m_pText->minimumWidth(), widest + 1));
+    m_pText->setToolTip(cut ? m_text : QString());
+    // Sized anew for the wider text: the layouts drop the sizes they kept.
+    inner->invalidate();
+    layout()->invalidate();
+    adjustSize();
+}
 
 int CWarningDlg::CheckMessageInfo(const QString& title, const QString& text, QWidget* parent)
 {
@@ -77,18 +118,20 @@ bool CWarningDlg::AskToLeaveEdits(const QString& title, const QString& text, QWi
     }
 }
 
-int CWarningDlg::ShowErrorInfo(const QString& title, const QString& text, QWidget* parent)
+int CWarningDlg::ShowErrorInfo(const QString& title, const QString& text, QWidget* parent, const QStringList& whole)
 {
-    return Run(Critical, title, text, parent);
+    return Run(Critical, title, text, parent, whole);
 }
 
-int CWarningDlg::Run(Kind kind, const QString& title, const QString& text, QWidget* parent)
+int CWarningDlg::Run(Kind kind, const QString& title, const QString& text, QWidget* parent, const QStringList& whole)
 {
     if (g_script != nullptr) {
         g_script->m_asked.append(qMakePair(title, text));
         return g_script->m_answers.isEmpty() ? 0 : g_script->m_answers.takeFirst();
     }
     QPointer<CWarningDlg> dialog = new CWarningDlg(kind, title, text, parent);
+    if (!whole.isEmpty())
+        dialog->KeepWhole(whole);
     dialog->adjustSize();
     if (parent == nullptr)
         MoveToScreenCenter(dialog);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
 
@@ -35,6 +36,11 @@ public:
     CWarningDlg(Kind kind, const QString& title, const QString& text, QWidget* parent = nullptr);
 
     QString GetText() const;
+    // Keeps each of `runs` (a path, a name) that the text holds whole: lines
+    // break around it, never inside it, and the box is made wide enough for
+    // it; one wider than a box may be (two thirds of the screen) is cut in
+    // its middle, and the whole text is the tool tip.
+    void KeepWhole(const QStringList& runs);
 
     // Asks with confirm and cancel buttons; 1 when confirmed, 0 otherwise.
     static int CheckMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
@@ -54,12 +60,16 @@ public:
                                 const std::function<bool()>& save, const std::function<void()>& drop);
     // Tells, with a confirm button only; 1 when confirmed, 0 when closed.
     static int ShowMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
-    // The same for an error the operator cannot go on from (the error icon).
-    static int ShowErrorInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
+    // The same for an error the operator cannot go on from (the error icon),
+    // with the runs of the text to keep whole (KeepWhole).
+    static int ShowErrorInfo(const QString& title, const QString& text, QWidget* parent = nullptr,
+                             const QStringList& whole = QStringList());
 
 private:
-    static int Run(Kind kind, const QString& title, const QString& text, QWidget* parent);
+    static int Run(Kind kind, const QString& title, const QString& text, QWidget* parent,
+                   const QStringList& whole = QStringList());
 
+    QString m_text;
     QLabel* m_pText = nullptr;
 };
 

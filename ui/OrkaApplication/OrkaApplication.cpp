@@ -219,13 +219,14 @@ void COrkaApplication::StartStreamServerAndLoops(const QString& text)
 bool COrkaApplication::CheckDatabases(const QString& text)
 {
     QString error;
-    if (!InitDatabase(error)) {
+    QString file;
+    if (!InitDatabase(error, file)) {
         KELM_LOG("InitDatabase Failed.");
         // Told in a box of its own, above everything; the start ends here.
         CloseSplashAndCursor();
         OrkaGUIToolkit::CWarningDlg::ShowErrorInfo(
             StartupTitle(), error.isEmpty() ? tr("The databases could not be checked; the log tells why.") : error,
-            nullptr);
+            nullptr, file.isEmpty() ? QStringList() : QStringList{file});
         return false;
     }
     KELM_LOG("InitDatabase Success.");
@@ -520,12 +521,14 @@ void COrkaApplication::UninitBase()
     LoopOf<Base::CMessageLoopForNetSDK>().Stop();
 }
 
-bool COrkaApplication::InitDatabase(QString& error)
+bool COrkaApplication::InitDatabase(QString& error, QString& file)
 {
-    UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
+    auto* impl = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation check(impl);
     if (check.Exec() == 0)
         return true;
     error = check.GetLastErrorMsg();
+    file = impl->GetErrorFile();
     return false;
 }
 

@@ -101,8 +101,9 @@ private:
     void UnintStreamServer();
     void InitBase();
     void UninitBase();
-    // False with the check's message when a database stops the start.
-    bool InitDatabase(QString& error);
+    // False with the check's message, and the damaged store it names (empty
+    // when none), when a database stops the start.
+    bool InitDatabase(QString& error, QString& file);
     bool InitLogical();
     void UninitLogical();
     void InitSerialKB();

@@ -2,6 +2,7 @@
 
 #include <QAtomicPointer>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -192,6 +193,24 @@ QString ElideKeepingEnd(const QString& text, int width, const std::function<int(
     collect(tail + 1, size - head - 1, true);
     tail = longest(tail, [&](int n) { return headWidth + advance(text.right(n)) <= room; });
     return text.left(head) + ellipsis + text.right(tail);
+}
+
+QString Unbreakable(const QString& text)
+{
+    QString run;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    int from = 0;
+    for (int at = lines.toNextBoundary(); at > 0 && at < text.size(); at = lines.toNextBoundary()) {
+        run += text.mid(from, at - from);
+        run += QChar(0x2060);
+        from = at;
+    }
+    run += text.mid(from);
+    // A blank is a place to break whatever joins it.
+    for (QChar& c : run)
+        if (c == QLatin1Char(' '))
+            c = QChar(QChar::Nbsp);
+    return run;
 }
 
 } // namespace OrkaGUIToolkit

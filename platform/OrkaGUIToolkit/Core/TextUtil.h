@@ -65,4 +65,9 @@ QString FoldedUserName(const QString& name);
 // quarters of the room and the start the rest. A text that fits comes back as is.
 QString ElideKeepingEnd(const QString& text, int width, const std::function<int(const QString&)>& advance);
 
+// The text as one unbreakable run (a path, a name) for a wrapped label: a
+// word joiner at each place a line could break inside it (after "/" or "-",
+// at a blank), and its blanks no-break spaces. It reads the same.
+QString Unbreakable(const QString& text);
+
 } // namespace OrkaGUIToolkit

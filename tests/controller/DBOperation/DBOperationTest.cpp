@@ -310,6 +310,8 @@ TEST(DBCheckTest, DamagedOrForeignStoreStopsTheStartAndIsLeftAsItIs)
         QString error;
         EXPECT_NE(RunCheck(&error), 0) << c.label;
         EXPECT_THAT(error.toStdString(), HasSubstr(folder.Path(c.file) + " (")) << c.label;
+        // Named once: the reason in brackets says what is wrong, not where.
+        EXPECT_EQ(error.count(QString::fromStdString(folder.Path(c.file))), 1) << c.label << error.toStdString();
         EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error, folder.Path(c.file) + " (", "jw"))
             << c.label << error.toStdString();
         std::vector<std::string> after;

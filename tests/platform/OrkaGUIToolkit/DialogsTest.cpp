@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPdfWriter>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,96 @@ TEST(WarningDlg, TheSaveQuestionAnswersSaveDontSaveOrCancel)
         });
         EXPECT_EQ(CWarningDlg::AskToSave("Information", "Modified, do you want to save?"), c.answer);
         EXPECT_EQ(shown, (QStringList{"Save", "Don't Save", "Cancel"}));
+    }
+}
+
+namespace {
+
+// The lines (first, last) the label's text from `from` to `to` falls on, laid
+// out as the label lays it out: wrapped at word boundaries in its room, in its
+// font; and the widest of those lines.
+struct Lines
+{
+    int first = -1;
+    int last = -1;
+    qreal widest = 0;
+};
+
+Lines LinesOf(const QLabel* label, int from, int to)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    Lines lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        if (end <= from || start >= to)
+            continue;
+        lines.first = lines.first < 0 ? line.lineNumber() : lines.first;
+        lines.last = line.lineNumber();
+        lines.widest = std::max(lines.widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+// A path the box is told to keep whole never breaks across lines: it wraps
+// as a whole, the box wide enough for it, or, wider than the screen allows,
+// is cut in its middle with the whole text in the tool tip.
+TEST(WarningDlg, APathItKeepsWholeIsNeverBrokenAcrossLines)
+{
+    const struct
+    {
+        const char* label;
+        QString path;
+        bool cut;
+    } cases[] = {
+        {"plain", QStringLiteral("/srv/orka-6300/north-gate/program/Local"), false},
+        {"with blanks", QStringLiteral("/home/operator/My Programs/gate/Local"), false},
+        {"wider than the screen",
+         QStringLiteral("/srv/") + QStringLiteral("installation-folder-%1/").repeated(12).arg(7) +
+             QStringLiteral("Local"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString text = QStringLiteral("The database file is damaged or is not a database: ") + c.path +
+                             QStringLiteral(" (file is not a database). Restore it from a backup, or remove it to "
+                                            "start with an empty database.");
+        CWarningDlg box(CWarningDlg::Critical, QStringLiteral("Orka-6300"), text);
+        box.KeepWhole({c.path});
+        box.adjustSize();
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        auto* label = box.findChild<QLabel*>(QStringLiteral("m_pText"));
+        ASSERT_NE(label, nullptr);
+        const QString shown = label->text();
+        // The path as shown: from its first "/" to its file name.
+        const int from = shown.indexOf(QLatin1Char('/'));
+        const int to = shown.lastIndexOf(QStringLiteral("Local")) + 5;
+        ASSERT_GE(from, 0);
+        const Lines path = LinesOf(label, from, to);
+        EXPECT_EQ(path.first, path.last) << shown.toStdString();
+        EXPECT_LE(path.widest, label->contentsRect().width());
+        // The label, and so the path, inside the box.
+        EXPECT_TRUE(box.rect().contains(QRect(label->mapTo(&box, QPoint()), label->size())))
+            << label->width() << " in " << box.width();
+        EXPECT_LE(box.frameGeometry().width(), box.screen()->availableGeometry().width());
+        // The whole text stays what the box tells.
+        EXPECT_EQ(box.GetText(), text);
+        EXPECT_EQ(shown.contains(QChar(0x2026)), c.cut) << shown.toStdString();
+        EXPECT_EQ(label->toolTip(), c.cut ? text : QString());
+        if (!c.cut) {
+            QString read = shown;
+            read.remove(QChar(0x2060)).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+            EXPECT_EQ(read, text);
+        }
     }
 }
 

@@ -119,13 +119,16 @@ ORKA_SCREEN("startup-warning-database")
     if (entity.open(QIODevice::WriteOnly | QIODevice::Truncate))
         entity.write(QByteArray(4096, 'x'));
     entity.close();
-    UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
+    auto* impl = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation check(impl);
     // A check that passed would have shown nothing.
     if (check.Exec() == 0 || check.GetLastErrorMsg().isEmpty())
         return nullptr;
-    // The start ends here: the client tells it as an error.
-    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, Orka6300::StartupTitle(),
-                                           check.GetLastErrorMsg());
+    // The start ends here: the client tells it as an error, the store's path whole.
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, Orka6300::StartupTitle(),
+                                                check.GetLastErrorMsg());
+    box->KeepWhole({impl->GetErrorFile()});
+    return box;
 }
 
 // Names in this order: the registration needs the store still empty.
