@@ -558,29 +558,39 @@ bool CAlarmInEventConfig::WriteTargetParameters(EventConfigTarget& target)
 
 // ---- copy ------------------------------------------------------------------
 
-void CAlarmInEventConfig::OnCopyto()
+CEventParamCopy* CAlarmInEventConfig::NewCopyDialog(CCheckedAlarmInModel*& targets)
 {
-    if (DeferWhileWorking([this] { OnCopyto(); }))
-        return;
+    targets = nullptr;
     if (!HasAlarmInput())
-        return;
+        return nullptr;
     const CopyChoice choice = CopyChoiceOf(m_state.kind);
-    m_state.rebootCopyTargets = false;
-    auto* model = new CCheckedAlarmInModel;
-    auto* kinds = new OrkaGUIToolkit::CSortFilterModel(this);
+    auto* dialog = new CEventParamCopy(choice.dialogKind, m_strCurrentName, m_pModuleWidget);
+    auto* model = new CCheckedAlarmInModel(dialog);
+    auto* kinds = new OrkaGUIToolkit::CSortFilterModel(dialog);
     kinds->setDynamicSortFilter(true);
     kinds->SetFilterMode(1);
     kinds->setFilterRole(kAlarmInputKindRole);
     kinds->setFilterRegularExpression(choice.hiddenKinds);
     kinds->setSourceModel(model);
-
-    CEventParamCopy dialog(choice.dialogKind, m_strCurrentName, m_pModuleWidget);
     // The source is hidden by its ID, never by its name.
-    dialog.SetModel(
+    dialog->SetModel(
         kinds, kAlarmInputIDRole,
         QRegExp(QLatin1Char('^') + QString::number(m_state.cameraID) + QLatin1Char('$'), Qt::CaseSensitive));
-    if (dialog.exec() == 1) {
-        m_state.copyItems = dialog.GetCopyItems();
+    targets = model;
+    return dialog;
+}
+
+void CAlarmInEventConfig::OnCopyto()
+{
+    if (DeferWhileWorking([this] { OnCopyto(); }))
+        return;
+    CCheckedAlarmInModel* model = nullptr;
+    std::unique_ptr<CEventParamCopy> dialog(NewCopyDialog(model));
+    if (dialog == nullptr)
+        return;
+    m_state.rebootCopyTargets = false;
+    if (dialog->exec() == 1) {
+        m_state.copyItems = dialog->GetCopyItems();
         std::vector<AlarmInputRef> checked;
         model->GetCheckedAlarmInputs(checked);
         m_vecCopyTargets.clear();
@@ -600,8 +610,6 @@ void CAlarmInEventConfig::OnCopyto()
                        "reboot after modifying parameters?"),
                     this) == 1;
     }
-    delete kinds;
-    delete model;
 }
 
 void CAlarmInEventConfig::WriteCopyTargets()

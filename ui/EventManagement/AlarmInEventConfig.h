@@ -22,6 +22,8 @@
 #include "ui/EventManagement/State/AlarmInBlocks.h"
 
 class CAlarmInputGroupMgrModel;
+class CCheckedAlarmInModel;
+class CEventParamCopy;
 class CEventScheduleChoice;
 class CChannelParamAccessor;
 class CDeviceParamAccessor;
@@ -51,6 +53,9 @@ public:
     bool WriteTargetParameters(EventConfigTarget& target) override;
 
     const AlarmInBlocks::AlarmInEventState& State() const { return m_state; }
+    // The copy dialog as "Copy to..." opens it for the loaded alarm input,
+    // with its target model (the dialog's child); null while none is loaded.
+    CEventParamCopy* NewCopyDialog(CCheckedAlarmInModel*& targets);
 
 public slots:
     void OnTreeIndexChanged(const QModelIndex& index);

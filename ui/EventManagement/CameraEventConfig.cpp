@@ -1,5 +1,7 @@
 #include "ui/EventManagement/CameraEventConfig.h"
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -545,23 +547,36 @@ void CCameraEventConfig::CopyClientLinkage()
 
 // ---- copy, templates, linked camera ----------------------------------------
 
-void CCameraEventConfig::OnCopyto()
+CEventParamCopy* CCameraEventConfig::NewCopyDialog(CCheckedEncodeGroupModel*& targets)
 {
-    if (m_pUi->m_pStackedWidgetCameraEvent->currentIndex() != m_spec.stackIndex || !HasCamera())
-        return;
-    CEventParamCopy dialog(m_spec.copyKind, m_strCurrentName, m_pModuleWidget);
-    auto* model = new CCheckedEncodeGroupModel;
-    auto* proxy = new OrkaGUIToolkit::CSortFilterModel(this);
+    targets = nullptr;
+    if (!HasCamera())
+        return nullptr;
+    auto* dialog = new CEventParamCopy(m_spec.copyKind, m_strCurrentName, m_pModuleWidget);
+    auto* model = new CCheckedEncodeGroupModel(dialog);
+    auto* proxy = new OrkaGUIToolkit::CSortFilterModel(dialog);
     proxy->setFilterRole(kChannelTypeRole);
     proxy->setDynamicSortFilter(true);
     proxy->setRecursiveFilteringEnabled(true);
     proxy->setFilterRegularExpression(QStringLiteral("^(0|1)$"));
     proxy->setSourceModel(model);
-    dialog.SetModel(
+    dialog->SetModel(
         proxy, kCameraIDRole,
         QRegExp(QLatin1Char('^') + QString::number(m_state.cameraID) + QLatin1Char('$'), Qt::CaseSensitive));
-    if (dialog.exec() == 1) {
-        m_state.copyItems = dialog.GetCopyItems();
+    targets = model;
+    return dialog;
+}
+
+void CCameraEventConfig::OnCopyto()
+{
+    if (m_pUi->m_pStackedWidgetCameraEvent->currentIndex() != m_spec.stackIndex)
+        return;
+    CCheckedEncodeGroupModel* model = nullptr;
+    std::unique_ptr<CEventParamCopy> dialog(NewCopyDialog(model));
+    if (dialog == nullptr)
+        return;
+    if (dialog->exec() == 1) {
+        m_state.copyItems = dialog->GetCopyItems();
         std::vector<CCheckedEncodeGroupModel::CameraRef> cameras;
         model->GetCheckedCameras(cameras);
         m_copyCameras.clear();
@@ -575,8 +590,6 @@ void CCameraEventConfig::OnCopyto()
         }
         m_bCopyWithoutTarget = m_copyCameras.empty();
     }
-    delete proxy;
-    delete model;
 }
 
 void CCameraEventConfig::OnScheduleComboBoxIndexChanged(int index)

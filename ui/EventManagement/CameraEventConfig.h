@@ -24,7 +24,9 @@ class CCheckTableWidget;
 class CEventScheduleChoice;
 class CChannelParamAccessor;
 class CDeviceParamAccessor;
+class CCheckedEncodeGroupModel;
 class CEncodeGroupMgrModel;
+class CEventParamCopy;
 class CGroupComboBox;
 class QCheckBox;
 class QComboBox;
@@ -91,6 +93,9 @@ public:
     bool WriteTargetParameters(EventConfigTarget& target) override;
 
     const CameraEventState& State() const { return m_state; }
+    // The copy dialog as "Copy to..." opens it for the loaded camera, with its
+    // target model (the dialog's child); null while no camera is loaded.
+    CEventParamCopy* NewCopyDialog(CCheckedEncodeGroupModel*& targets);
 
 public slots:
     void OnTreeIndexChanged(const QModelIndex& index);

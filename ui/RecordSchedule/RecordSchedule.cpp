@@ -1,5 +1,7 @@
 #include "ui/RecordSchedule/RecordSchedule.h"
 
+#include <memory>
+
 #include <QComboBox>
 #include <QPixmap>
 
@@ -637,31 +639,39 @@ void CRecordSchedule::OnSnapshotAdvance()
 
 // ---- copy ----------------------------------------------------------------
 
-void CRecordSchedule::OnCopyto()
+CCopytoDlg* CRecordSchedule::NewCopyDialog(CCheckedEncodeGroupModel*& targets)
 {
-    RecordScheduleState& state = m_pStore->State();
-    CCopytoDlg dialog(m_cameraName, this);
+    const RecordScheduleState& state = m_pStore->State();
+    auto* dialog = new CCopytoDlg(m_cameraName, this);
     QStringList items{tr("Encoder Record Schedule"), tr("Snapshot Schedule")};
     if (state.supportStorageServer)
         items << tr("Storage Server Record Schedule");
-    dialog.SetCopyItems(items);
-    auto* model = new CCheckedEncodeGroupModel(nullptr);
-    auto* filter = new OrkaGUIToolkit::CSortFilterModel(this);
+    dialog->SetCopyItems(items);
+    auto* model = new CCheckedEncodeGroupModel(dialog);
+    auto* filter = new OrkaGUIToolkit::CSortFilterModel(dialog);
     filter->setFilterRole(kTreeFilterRole);
     filter->setDynamicSortFilter(true);
     filter->setFilterRegularExpression(QString::number(0) + QLatin1Char('|') + QString::number(1));
     filter->setRecursiveFilteringEnabled(true);
     filter->setSourceModel(model);
-    auto* withoutSelf = new OrkaGUIToolkit::CSortFilterModel(this);
+    auto* withoutSelf = new OrkaGUIToolkit::CSortFilterModel(dialog);
     withoutSelf->setDynamicSortFilter(true);
     withoutSelf->SetFilterMode(1);
     withoutSelf->setFilterRole(kCameraIDRole);
     withoutSelf->setFilterRegularExpression(QStringLiteral("^") + QString::number(state.currentCameraID) +
                                             QStringLiteral("$"));
     withoutSelf->setSourceModel(filter);
-    dialog.SetModel(withoutSelf);
-    if (dialog.exec() == QDialog::Accepted) {
-        const CCopytoDlg::CopyItems chosen = dialog.GetCopyItems();
+    dialog->SetModel(withoutSelf);
+    targets = model;
+    return dialog;
+}
+
+void CRecordSchedule::OnCopyto()
+{
+    CCheckedEncodeGroupModel* model = nullptr;
+    const std::unique_ptr<CCopytoDlg> dialog(NewCopyDialog(model));
+    if (dialog->exec() == QDialog::Accepted) {
+        const CCopytoDlg::CopyItems chosen = dialog->GetCopyItems();
         CopyItemFlags flags;
         flags.encoderRecord = chosen.item1;
         flags.snapshot = chosen.item2;
@@ -674,10 +684,6 @@ void CRecordSchedule::OnCopyto()
             ids.push_back(camera->GetID());
         m_pStore->SetCopyTargets(flags, ids);
     }
-    dialog.SetModel(nullptr);
-    delete withoutSelf;
-    delete filter;
-    delete model;
 }
 
 } // namespace Orka6300

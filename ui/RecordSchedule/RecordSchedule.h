@@ -24,6 +24,8 @@
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/RecordSchedule/State/RecordScheduleStore.h"
 
+class CCheckedEncodeGroupModel;
+class CCopytoDlg;
 class CEncodeGroupMgrModel;
 class CRecordScheduleDevices;
 class QComboBox;
@@ -86,6 +88,9 @@ public:
     static OrkaGUIToolkit::CBaseDialog* CreateStorageServerDialog(QWidget* parent);
 
     CRecordScheduleStore* Store() const { return m_pStore; }
+    // The copy dialog as "Copy to..." opens it for the loaded camera, with its
+    // target model (the dialog's child).
+    CCopytoDlg* NewCopyDialog(CCheckedEncodeGroupModel*& targets);
 
 public slots:
     void OnTreeIndexChanged(const QModelIndex& index);

@@ -13,7 +13,6 @@
 #include <QTabWidget>
 
 #include "OrkaGUIToolkit/GuiUtil.h"
-#include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
 #include "OrkaPlayWindow/controller/LiveView/LiveViewController.h"
 #include "PreviewLogical/PreviewSim.h"
@@ -25,13 +24,13 @@
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
+#include "ui/EventManagement/AlarmInEventConfig.h"
+#include "ui/EventManagement/CameraEventConfig.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
 
 namespace {
-
-using OrkaScreens::CControllerSession;
 
 orka6300::CCamera* FirstCameraOf(const char* address)
 {
@@ -107,6 +106,33 @@ Orka6300::CEventManagement* Module(int tab, int eventType, const char* address,
     }
     OrkaGUIToolkit::qWait(200);
     return module;
+}
+
+// The module on the alarm input tab with the recorder's first alarm input loaded.
+Orka6300::CEventManagement* AlarmInputModule(const std::function<void()>& prepare = {})
+{
+    Orka6300::CEventManagement* module = Module(1, -1, nullptr, prepare);
+    auto* tree = module->findChild<CTreeViewWidget*>("m_pAlarmInTreeViewWidget");
+    if (const orka6300::CAlarmInputNode* input = FirstAlarmInputOf("127.0.0.11")) {
+        const QModelIndex row = RowOf(tree->GetModel(), input->GetID(), QModelIndex(), 472);
+        if (row.isValid())
+            tree->SetCurrentIndex(row);
+    }
+    OrkaGUIToolkit::qWait(200);
+    return module;
+}
+
+// A page's copy dialog, made by the page as "Copy to..." makes it, standing
+// alone: it takes the hidden module (holding the session) with it when it
+// goes, after its own models.
+QWidget* AloneWithModule(QWidget* dialog, QWidget* module)
+{
+    if (dialog == nullptr)
+        return module;
+    dialog->setParent(nullptr, dialog->windowFlags());
+    module->hide();
+    module->setParent(dialog);
+    return dialog;
 }
 
 } // namespace
@@ -200,7 +226,7 @@ ORKA_SCREEN("event-management-pir") { return Module(0, 2, "127.0.0.21"); }
 // The first alarm input of the recorder: enabled, NC, output 1 and camera 2 linked.
 ORKA_SCREEN("event-management-alarm-input")
 {
-    Orka6300::CEventManagement* module = Module(1, -1, nullptr, [] {
+    return AlarmInputModule([] {
         std::vector<unsigned char> block = VexSim::GetBlock("127.0.0.11", 8000, 1024, 0);
         if (block.size() != 1020)
             return;
@@ -212,14 +238,6 @@ ORKA_SCREEN("event-management-alarm-input")
         block[364 + 1] = 1;
         VexSim::SetBlock("127.0.0.11", 8000, 1024, 0, block);
     });
-    auto* tree = module->findChild<CTreeViewWidget*>("m_pAlarmInTreeViewWidget");
-    if (const orka6300::CAlarmInputNode* input = FirstAlarmInputOf("127.0.0.11")) {
-        const QModelIndex row = RowOf(tree->GetModel(), input->GetID(), QModelIndex(), 472);
-        if (row.isValid())
-            tree->SetCurrentIndex(row);
-    }
-    OrkaGUIToolkit::qWait(200);
-    return module;
 }
 
 namespace {
@@ -266,52 +284,24 @@ ORKA_SCREEN("device-event-param-copy")
     Orka6300::CEventManagement* module = DeviceModule();
     auto* page = dynamic_cast<CDeviceEventConfig*>(module->GetPage(5));
     QAbstractItemModel* targets = nullptr;
-    CEventParamCopy* dialog = page != nullptr ? page->NewCopyDialog(targets) : nullptr;
-    if (dialog == nullptr)
-        return module;
-    // The dialog stands alone and takes the hidden module (holding the
-    // session) with it when it goes, after its own models.
-    dialog->setParent(nullptr, dialog->windowFlags());
-    module->hide();
-    module->setParent(dialog);
-    return dialog;
+    return AloneWithModule(page != nullptr ? page->NewCopyDialog(targets) : nullptr, module);
 }
 
+// The video loss page's copy dialog for the recorder's first camera.
 ORKA_SCREEN("event-param-copy")
 {
-    auto* dialog = new CEventParamCopy(3, QStringLiteral("Camera 01"), nullptr);
-    auto* session = new CControllerSession(nullptr);
-    if (session->IsRunning()) {
-        auto* model = new CCheckedEncodeGroupModel(dialog);
-        auto* proxy = new OrkaGUIToolkit::CSortFilterModel(dialog);
-        proxy->setFilterRole(495);
-        proxy->setRecursiveFilteringEnabled(true);
-        proxy->setFilterRegularExpression(QStringLiteral("^(0|1)$"));
-        proxy->setSourceModel(model);
-        const orka6300::CCamera* source = FirstCameraOf("127.0.0.11");
-        dialog->SetModel(proxy, 452, QRegExp(QStringLiteral("^%1$").arg(source != nullptr ? source->GetID() : -1)));
-    }
-    // The session goes after the models.
-    session->setParent(dialog);
-    return dialog;
+    Orka6300::CEventManagement* module = Module(0, 3, "127.0.0.11");
+    auto* page = dynamic_cast<CCameraEventConfig*>(module->GetPage(Orka6300::VideoLossPageKey));
+    CCheckedEncodeGroupModel* targets = nullptr;
+    return AloneWithModule(page != nullptr ? page->NewCopyDialog(targets) : nullptr, module);
 }
 
-// The copy dialog of an alarm input of the device's list: inputs of the
-// list's kinds, the source left out.
+// The copy dialog of the recorder's first alarm input: inputs of the list's
+// kinds, the source left out.
 ORKA_SCREEN("event-param-copy-alarm-input")
 {
-    auto* dialog = new CEventParamCopy(6, QStringLiteral("AlarmIn1"), nullptr);
-    auto* session = new CControllerSession(nullptr);
-    if (session->IsRunning()) {
-        auto* model = new CCheckedAlarmInModel(dialog);
-        auto* proxy = new OrkaGUIToolkit::CSortFilterModel(dialog);
-        proxy->SetFilterMode(1);
-        proxy->setFilterRole(474);
-        proxy->setFilterRegularExpression(QStringLiteral("2|3"));
-        proxy->setSourceModel(model);
-        const orka6300::CAlarmInputNode* source = FirstAlarmInputOf("127.0.0.11");
-        dialog->SetModel(proxy, 472, QRegExp(QStringLiteral("^%1$").arg(source != nullptr ? source->GetID() : -1)));
-    }
-    session->setParent(dialog);
-    return dialog;
+    Orka6300::CEventManagement* module = AlarmInputModule();
+    auto* page = dynamic_cast<CAlarmInEventConfig*>(module->GetPage(Orka6300::AlarmInPageKey));
+    CCheckedAlarmInModel* targets = nullptr;
+    return AloneWithModule(page != nullptr ? page->NewCopyDialog(targets) : nullptr, module);
 }

@@ -1,11 +1,13 @@
 // The record schedule page on the demo installation with a recorder camera
-// loaded and recorded by the demo storage server, its two advanced settings
-// dialogs and its storage server management dialog.
+// loaded and recorded by the demo storage server, its copy dialog, its two
+// advanced settings dialogs and its storage server management dialog.
 
 #include <cstring>
 #include <vector>
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QHeaderView>
 
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "ScreenRegistry.h"
@@ -15,6 +17,9 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/StorageServerManager.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
+#include "UiDataController/Models/GroupMgrModels.h"
+#include "UiDataController/Widgets/ExpandTreeView.h"
+#include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/RecordSchedule/AdvancedRecordCfg.h"
 #include "ui/RecordSchedule/AdvancedSnapshotCfg.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
@@ -104,9 +109,8 @@ const char* const kJpegAbility = R"(<JpegCaptureAbility version="2.0"><channelNO
 <ResolutionEntry><resolutionName>4CIF</resolutionName><index>2</index></ResolutionEntry>
 <interval opt="0,1,2,3,6,8"/><capTimes min="1" max="10"/></EventCap></SchedCapture></JpegCaptureAbility>)";
 
-} // namespace
-
-ORKA_SCREEN("record-schedule-page")
+// The page with the recorder's first camera loaded.
+Orka6300::CRecordSchedule* Page()
 {
     auto* session = new CControllerSession(nullptr);
     auto* page = new Orka6300::CRecordSchedule;
@@ -124,6 +128,30 @@ ORKA_SCREEN("record-schedule-page")
     }
     OrkaGUIToolkit::qWait(200);
     return page;
+}
+
+} // namespace
+
+ORKA_SCREEN("record-schedule-page") { return Page(); }
+
+// The page's copy dialog, as "Copy to..." opens it, with two cameras and the
+// encoder record schedule ticked. It stands alone and takes the hidden page
+// (holding the session) with it when it goes, after its own models.
+ORKA_SCREEN("copy-settings-dialog")
+{
+    Orka6300::CRecordSchedule* page = Page();
+    CCheckedEncodeGroupModel* targets = nullptr;
+    CCopytoDlg* dialog = page->NewCopyDialog(targets);
+    dialog->setParent(nullptr, dialog->windowFlags());
+    page->hide();
+    page->setParent(dialog);
+    const QModelIndex first = targets->index(0, 0);
+    targets->setData(targets->index(1, 0, first), Qt::Checked, Qt::CheckStateRole);
+    targets->setData(targets->index(2, 0, first), Qt::Checked, Qt::CheckStateRole);
+    dialog->GetTree()->expandAll();
+    dialog->GetTree()->header()->resizeSection(0, 260);
+    dialog->GetCopyItemBox(0)->setChecked(true);
+    return dialog;
 }
 
 ORKA_SCREEN("advanced-record-settings")
