@@ -513,7 +513,7 @@ CImportResourceDialog::CImportResourceDialog(QWidget* parent, int tab)
     SetContentWnd(m_pPage);
     SetTitle(tr("Import"));
     GetCloseBtn()->show();
-    setFixedSize(1000, 720);
+    setFixedSize(1020, 720);
 }
 
 void CImportResourceDialog::SelectGroup(unsigned int groupID) { m_pPage->SelectGroup(groupID); }

@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include "Base/TimeUtil.h"
+#include "tests/ui/ClientLook.h"
+#include "tests/ui/SideColumn.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/PicDataModel.h"
 #include "OrkaGUIToolkit/PicLabelList.h"
@@ -43,6 +45,7 @@
 #include "UiDataController/GroupModels.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/Models/GroupMgr.h"
+#include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/SendEmailDlg.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Local/LocalData.h"
@@ -299,6 +302,25 @@ protected:
     int m_entrance = -1;
     int m_yard = -1;
 };
+
+// In the client's look both explorers' trees show the demo's group and
+// camera names whole (the zero channel's the longest).
+TEST_F(ExplorerTest, TheTreeShowsTheNamesWhole)
+{
+    clientlook::StyleScope style;
+    for (bool clips : {false, true}) {
+        SCOPED_TRACE(clips ? "clips" : "snapshots");
+        if (clips)
+            Open<CVedioExplorer>();
+        else
+            Open<CSnapShotExplorer>();
+        OrkaGUIToolkit::CTreeView* tree = Child<CTreeViewWidget>("m_pGroupTreeViewWidget")->GetView();
+        tree->expandAll();
+        QApplication::processEvents();
+        ASSERT_GT(tree->model()->rowCount(GroupRow("Recorder-8CH")), 8);
+        EXPECT_EQ(sidecolumn::CutNames(tree).join("; ").toStdString(), "");
+    }
+}
 
 TEST_F(ExplorerTest, SpanAndTreeChoices)
 {
