@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "controller/DBOperation/EarlierVersion.h"
+#include "controller/DBOperation/PendingImport.h"
 #include "controller/DBOperation/PendingKey.h"
 
 namespace orka6300 {
@@ -42,6 +45,14 @@ bool CheckLiveStore(QString& error, QString& file, const std::string& dir, const
     return false;
 }
 
+// The operator is told once of an earlier database converted at start.
+void TellConverted(QStringList& notices, const std::string& input, const std::string& backup)
+{
+    if (!backup.empty())
+        notices << Tr("The earlier database %1 was converted into this installation; it is kept as %2.")
+                       .arg(QString::fromStdString(input), QString::fromStdString(backup));
+}
+
 } // namespace
 
 bool CDBCheckImpl::Check()
@@ -55,16 +66,20 @@ bool CDBCheckImpl::Check()
 bool CDBCheckImpl::Run()
 {
     const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
-    // The marks of an import that stopped while making them are made first.
-    if (!DatabaseUpdate::ExpandPendingBatch(dir + "maintain/")) {
-        m_error = Tr("Failed to replace database, unable to copy database.") + " " +
-                  QString::fromStdString(dir + "maintain/import.pending");
-        return false;
-    }
-    if (!CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, dir + "NetSys.db", true))
-        return false;
+    m_notices.clear();
     for (const char* name : {"Entity", "System", "Local"}) {
-        if (!CheckLiveStore(m_error, m_errorFile, dir, name) || !CheckSingleDBExisted(m_error, name))
+        if (!CheckLiveStore(m_error, m_errorFile, dir, name))
+            return false;
+    }
+    // What an import left waiting arrives whole, before anything reads it.
+    if (!PendingImport::Apply(m_error))
+        return false;
+    std::string backup;
+    if (!CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, dir + "NetSys.db", true, std::string(), &backup))
+        return false;
+    TellConverted(m_notices, dir + "NetSys.db", backup);
+    for (const char* name : {"Entity", "System", "Local"}) {
+        if (!CheckSingleDBExisted(m_error, name))
             return false;
     }
     // After the databases it seals, and before anything opens them.
@@ -75,21 +90,28 @@ bool CDBCheckImpl::Run()
     }
     // A failed conversion of the resource database fails the start as well,
     // so its data is not silently left behind.
-    return CDBUpdateEarlierVersion::UpgradeResourceSysDB(m_error, dir + "ResourceSys.db", true);
+    backup.clear();
+    if (!CDBUpdateEarlierVersion::UpgradeResourceSysDB(m_error, dir + "ResourceSys.db", true, std::string(), &backup))
+        return false;
+    TellConverted(m_notices, dir + "ResourceSys.db", backup);
+    return true;
 }
 
 bool CDBCheckImpl::ImportData(QString& error, const std::string& source, const std::string& target)
 {
-    DatabaseUpdate::CDBUpdate update;
-    if (update.ImportData(source, target))
-        return true;
-    // A waiting file that is no sound database is told by what is wrong with
-    // it, its path named once.
-    DatabaseUpdate::CDBUpdate check;
-    const std::string reason = check.IsSound(source) ? update.GetLastErrorMsg() : check.GetLastErrorMsg();
+    // Made ready beside the live file, then renamed over it in one step.
+    const std::string staged = target + ".staged";
+    std::string why;
+    if (PendingImport::BuildImported(why, source, target, staged)) {
+        DatabaseUpdate::RemoveDatabaseCompanions(target);
+        if (std::rename(staged.c_str(), target.c_str()) == 0)
+            return true;
+        std::remove(staged.c_str());
+        why = "cannot replace " + target;
+    }
     m_errorFile = QString::fromStdString(source);
-    error = Tr("Failed to import the waiting database:") + " " + m_errorFile + " (" + QString::fromStdString(reason) +
-            "). " + Tr("Remove it (and its .pending mark) to start without it.");
+    error = Tr("Failed to import the waiting database:") + " " + m_errorFile + " (" +
+            QString::fromStdString(why) + "). " + Tr("Remove it (and its .pending mark) to start without it.");
     return false;
 }
 

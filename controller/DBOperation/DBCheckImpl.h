@@ -1,10 +1,13 @@
 #pragma once
 
-// The database check at start: converts the earlier version's databases,
-// makes sure "Entity", "System" and "Local" exist and are sound databases
-// of their kind (a damaged one stops the start, named in the error and the
-// log, and is left as it is) and installs an imported secret key once its
-// databases are in place.
+// The database check at start: takes what an import left waiting (all of it
+// or none), converts the earlier version's databases, makes sure "Entity",
+// "System" and "Local" exist and are sound databases of their kind (a
+// damaged one stops the start, named in the error and the log, and is left
+// as it is) and installs an imported secret key once its databases are in
+// place.
+
+#include <QStringList>
 
 #include "UiDataController/DBOperation.h"
 
@@ -18,12 +21,18 @@ public:
     // The damaged store or waiting import the error names, for a box that
     // keeps its path whole; empty for any other error.
     QString GetErrorFile() const { return m_errorFile; }
+    // Imports into a copy of target renamed over it: a stop leaves target
+    // whole; "System" keeps exactly one super user.
     bool ImportData(QString& error, const std::string& source, const std::string& target) override;
+    // What the operator is to be told of the check that passed: each earlier
+    // database converted, with the name it is kept under.
+    QStringList GetNotices() const { return m_notices; }
 
 private:
     bool Run();
     QString m_error;
     QString m_errorFile;
+    QStringList m_notices;
 };
 
 } // namespace orka6300

@@ -48,12 +48,10 @@ bool MakePrivateFile(const std::string& path)
     return fd >= 0 && ::close(fd) == 0;
 }
 
-// Takes back a database this import left waiting under "maintain/".
-void WithdrawWaiting(const std::string& name)
+// A copy only its owner may read.
+bool CopyPrivate(const std::string& source, const std::string& target)
 {
-    const std::string waiting = Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + name;
-    DatabaseUpdate::ClearPendingImport(waiting);
-    std::remove(waiting.c_str());
+    return ZUT_CopyFile(source.c_str(), target.c_str(), 1) == 0 && ::chmod(target.c_str(), 0600) == 0;
 }
 
 // A key alone is harmless (it is dropped), and so are stores that arrive
@@ -122,47 +120,72 @@ bool CDBExportImpl::Export()
 
 bool CDBImportImpl::Import()
 {
+    m_replacesUsers = false;
+    m_error.clear();
     if (m_path.isEmpty())
         return false;
-    // Whatever this import leaves waiting is marked in one step at its end: a
+    // The import's own folder: what waits for an earlier import stays as it
+    // is until this one is accepted whole.
+    const std::string maintain = Base::FileUtil::GetCurExeDirUtf8() + "maintain/";
+    std::string folder = maintain + "import." + Tick();
+    for (int n = 0; !MakeNewDir(folder); ++n) {
+        if (n == 100) {
+            m_error = Tr(kNotMarked) + "\n" + Tr("Nothing was imported from %1.").arg(m_path);
+            return false;
+        }
+        folder = maintain + "import." + Tick() + "." + std::to_string(n);
+    }
+    m_folder = folder + "/";
+    std::vector<std::string> earlier;
+    DatabaseUpdate::ReadPendingBatch(maintain, earlier);
+    const bool ok = Stage();
+    if (!ok) {
+        Base::FileUtil::DeleteDir(folder);
+        m_replacesUsers = false;
+        // Every failure names the chosen file; nothing of the import is left.
+        m_error += "\n" + Tr("Nothing was imported from %1.").arg(m_path);
+        return false;
+    }
+    // The files of an import this one replaces.
+    for (const std::string& line : earlier) {
+        const std::size_t slash = line.find('/');
+        if (slash != std::string::npos && maintain + line.substr(0, slash + 1) != m_folder)
+            Base::FileUtil::DeleteDir(maintain + line.substr(0, slash));
+    }
+    return true;
+}
+
+bool CDBImportImpl::Stage()
+{
+    // Whatever this import leaves waiting is listed in one step at its end: a
     // stop on the way leaves the next start with all of it or none.
     DatabaseUpdate::CPendingBatch marks(Base::FileUtil::GetCurExeDirUtf8() + "maintain/");
 
     QStringList files;
-    std::string folder;
+    std::string unpacked;
     std::string key; // the zip's key file, if it holds one
     if (EndsWith(m_path, ".zip")) {
         // Unpacked on the program folder's volume, where the files go.
-        const std::string base = Base::FileUtil::GetCurExeDirUtf8() + "maintain/import.";
-        folder = base + Tick();
-        for (int n = 0; Base::FileUtil::PathExists(folder); ++n)
-            folder = base + Tick() + "." + std::to_string(n);
+        unpacked = m_folder + "zip";
         DatabaseUpdate::CZipAndUnzip zipper;
-        if (zipper.UnCompressFromZipToFiles(m_path.toStdString(), folder, std::string()) != 1) {
-            if (Base::FileUtil::PathExists(folder))
-                Base::FileUtil::DeleteDir(folder);
+        if (zipper.UnCompressFromZipToFiles(m_path.toStdString(), unpacked, std::string()) != 1) {
             m_error = Tr(kNoValidDatabase) + " " + QString::fromStdString(zipper.GetLastErrorMsg());
             return false;
         }
-        const QDir unpacked(QString::fromStdString(folder));
-        for (const QString& name :
-             unpacked.entryList(QStringList() << "*", QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        const QDir dir(QString::fromStdString(unpacked));
+        for (const QString& name : dir.entryList(QStringList() << "*", QDir::Files, QDir::Name | QDir::IgnoreCase)) {
             if (name == QLatin1String(PendingKey::kFileName))
-                key = unpacked.filePath(name).toStdString();
+                key = dir.filePath(name).toStdString();
             else
-                files << unpacked.filePath(name);
+                files << dir.filePath(name);
         }
         // Refused before anything is imported.
-        QString refused;
         if (!key.empty() && !SecretStore::IsKeyFile(key))
-            refused = Tr(kInvalidKey);
+            m_error = Tr(kInvalidKey);
         else if (!key.empty())
-            refused = KeyWithoutItsStores(files);
-        if (!refused.isEmpty()) {
-            Base::FileUtil::DeleteDir(folder);
-            m_error = refused;
+            m_error = KeyWithoutItsStores(files);
+        if (!m_error.isEmpty())
             return false;
-        }
     } else {
         files << m_path;
     }
@@ -175,27 +198,27 @@ bool CDBImportImpl::Import()
         const std::string path = file.toStdString();
         bool ok = true;
         if (EndsWith(file, "NetSys.mdb")) {
-            ok = CDBUpdateEarlierVersion::ImportAccessNetSysDB(m_error, path);
+            ok = CDBUpdateEarlierVersion::ImportAccessNetSysDB(m_error, path, m_folder);
+            m_replacesUsers = true;
         } else if (EndsWith(file, "NetSys.db")) {
-            ok = CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, path, false);
+            ok = CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, path, false, m_folder);
+            m_replacesUsers = true;
         } else if (EndsWith(file, "ResourceSys.db")) {
-            ok = CDBUpdateEarlierVersion::UpgradeResourceSysDB(m_error, path, false);
+            ok = CDBUpdateEarlierVersion::UpgradeResourceSysDB(m_error, path, false, m_folder);
         } else if (EndsWith(file, ".db")) {
-            ok = CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, path, false);
+            ok = CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, path, false, m_folder);
+            m_replacesUsers = true;
         } else {
             const int result = ImportCurrentVersionFile(file);
             ok = result != 0;
-            if (result == 1)
-                imported = true;
             if (result < 0)
                 unknown << QFileInfo(file).fileName();
             if (result == 1 && (EndsWith(file, "Entity") || EndsWith(file, "System")))
                 sealed.push_back(EndsWith(file, "Entity") ? "Entity" : "System");
-            if (!ok) {
-                failed = true;
-                break;
-            }
-            continue;
+            if (result == 1 && EndsWith(file, "System"))
+                m_replacesUsers = true;
+            if (result < 0)
+                continue;
         }
         if (!ok) {
             failed = true;
@@ -203,35 +226,39 @@ bool CDBImportImpl::Import()
         }
         imported = true;
     }
+    if (failed) {
+        // The library's texts name the unpacked copies, which are about to go:
+        // they name the zip's files instead.
+        if (!unpacked.empty())
+            m_error.replace(QString::fromStdString(unpacked + "/"), QString());
+        return false;
+    }
 
     // The key waits exactly when databases from its zip wait: databases
     // without their key, or a key without them, lose the secrets.
-    if (key.empty()) {
-        if (!sealed.empty())
-            PendingKey::Withdraw(); // one from an earlier import no longer fits
-    } else if (!failed && !sealed.empty() && !PendingKey::Lay(key)) {
-        m_error = Tr(kKeyNotCopied);
-        failed = true;
+    if (!key.empty() && !sealed.empty()) {
+        const std::string waiting = m_folder + PendingKey::kFileName;
+        if (!SecretStore::CopyKeyFile(key, waiting) || !DatabaseUpdate::MarkPendingImport(waiting)) {
+            m_error = Tr(kKeyNotCopied);
+            return false;
+        }
     }
-    if (failed && !key.empty()) {
-        for (const std::string& name : sealed)
-            WithdrawWaiting(name);
+    if (!imported) {
+        m_error = Tr(kNoValidDatabase) + " " +
+                  (unknown.isEmpty() ? Tr("The file holds nothing to import.")
+                                     : Tr("Not a database or profile this program knows:") + " " + unknown.join(", "));
+        return false;
     }
-
-    if (!folder.empty())
-        Base::FileUtil::DeleteDir(folder);
+    if (!unpacked.empty())
+        Base::FileUtil::DeleteDir(unpacked);
     if (!marks.Commit()) {
         m_error = Tr(kNotMarked);
         return false;
     }
-    if (failed)
-        return false;
-    if (imported)
-        return true;
-    m_error = Tr(kNoValidDatabase) + " " +
-              (unknown.isEmpty() ? Tr("The file holds nothing to import.")
-                                 : Tr("Not a database or profile this program knows:") + " " + unknown.join(", "));
-    return false;
+    // A key an earlier build left waiting on its own no longer fits.
+    if (!sealed.empty() && key.empty())
+        PendingKey::Withdraw();
+    return true;
 }
 
 int CDBImportImpl::ImportCurrentVersionFile(const QString& file)
@@ -239,16 +266,33 @@ int CDBImportImpl::ImportCurrentVersionFile(const QString& file)
     ManagerPluginFileMap plugins;
     GetManagerPluginFileMap(plugins);
     if (EndsWith(file, "Entity"))
-        return ImportSingleDB2x(m_error, file, "Entity") ? 1 : 0;
+        return ImportSingleDB2x(m_error, file, "Entity", m_folder) ? 1 : 0;
     if (EndsWith(file, "System"))
-        return ImportSingleDB2x(m_error, file, "System") ? 1 : 0;
+        return ImportSingleDB2x(m_error, file, "System", m_folder) ? 1 : 0;
     if (EndsWith(file, "Setup.xml"))
-        return ImportSingleProfile2x(m_error, file, "Setup.xml") ? 1 : 0;
+        return ImportSingleProfile2x(m_error, file, "Setup.xml", m_folder) ? 1 : 0;
     for (const auto& entry : plugins) {
         if (entry.second && EndsWith(file, entry.first.c_str()))
-            return entry.second->ImportFile(file) ? 1 : 0;
+            return ImportPluginStore(file, entry.first, entry.second) ? 1 : 0;
     }
     return -1;
+}
+
+bool CDBImportImpl::ImportPluginStore(const QString& file, const std::string& name, IManagerPluginDatabase* store)
+{
+    std::string why;
+    if (!store->IsStoreFile(file, why)) {
+        m_error = Tr("Failed to import database, the file is not a valid store of its plug-in:") + " " +
+                  QString::fromStdString(name) + " (" + QString::fromStdString(why) + ")";
+        return false;
+    }
+    // Owner-only like every store with sealed secrets.
+    const std::string waiting = m_folder + name;
+    if (!CopyPrivate(file.toStdString(), waiting) || !DatabaseUpdate::MarkPendingImport(waiting)) {
+        m_error = Tr(kNotMarked);
+        return false;
+    }
+    return true;
 }
 
 } // namespace orka6300

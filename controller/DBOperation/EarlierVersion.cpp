@@ -32,6 +32,10 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 std::string Maintain(const std::string& name) { return Base::FileUtil::GetCurExeDirUtf8() + "maintain/" + name; }
 
+std::string FolderOr(const std::string& folder) { return folder.empty() ? Maintain(std::string()) : folder; }
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 // Replaces target with a copy of source.
 bool ReplaceWith(const std::string& source, const std::string& target)
 {
@@ -99,11 +103,15 @@ bool PrepareWorkingCopy(QString& error, const std::string& input, const std::str
 
 // With keep backup the input goes out of the way under its backup name, so
 // the next start does not convert it again over newer data.
-bool BackUpInput(QString& error, const std::string& path)
+bool BackUpInput(QString& error, const std::string& path, std::string* backupName)
 {
     const std::string backup = path + ".bak." + std::to_string(ZUT_GetTickCount());
-    if (ZUT_RenameFile(path.c_str(), backup.c_str()) == 0)
+    if (ZUT_RenameFile(path.c_str(), backup.c_str()) == 0) {
+        ORKA_LOG_INFO("jw", "Converted the earlier database %s; kept as %s", path.c_str(), backup.c_str());
+        if (backupName)
+            *backupName = backup;
         return true;
+    }
     error = Tr("Failed to back up the earlier database, unable to rename it.") + " " + QString::fromStdString(path);
     return false;
 }
@@ -128,9 +136,10 @@ bool MarkPending(QString& error, const std::vector<std::string>& files)
 // the way: marked first, so a stop in between converts again rather than
 // leaving the targets unmarked behind a renamed input. Removes the targets
 // on failure.
-bool Finish(QString& error, const std::vector<std::string>& created, const std::string& path, bool keepBackup)
+bool Finish(QString& error, const std::vector<std::string>& created, const std::string& path, bool keepBackup,
+            std::string* backup)
 {
-    if (MarkPending(error, created) && (!keepBackup || BackUpInput(error, path)))
+    if (MarkPending(error, created) && (!keepBackup || BackUpInput(error, path, backup)))
         return true;
     RemoveFiles(created);
     return false;
@@ -140,19 +149,19 @@ bool Finish(QString& error, const std::vector<std::string>& created, const std::
 // (and backs up the input); on a failure removes what was made. The working
 // copy goes in either case.
 template <class Step>
-bool ConvertAll(QString& error, const std::vector<std::string>& targets, const std::string& copy,
-                const std::string& path, bool keepBackup, Step step)
+bool ConvertAll(QString& error, const std::vector<std::string>& targets, const std::string& folder,
+                const std::string& copy, const std::string& path, bool keepBackup, std::string* backup, Step step)
 {
     std::vector<std::string> created;
     bool ok = true;
     for (const std::string& target : targets) {
-        if (!step(created, Maintain(target))) {
+        if (!step(created, folder + target)) {
             ok = false;
             break;
         }
     }
     if (ok)
-        ok = Finish(error, created, path, keepBackup);
+        ok = Finish(error, created, path, keepBackup, backup);
     else
         RemoveFiles(created);
     ZUT_DeleteFile(copy.c_str());
@@ -163,7 +172,7 @@ bool ConvertAll(QString& error, const std::vector<std::string>& targets, const s
 
 bool CDBUpdateEarlierVersion::CopyBenchmarkDB(QString& error, const std::string& target)
 {
-    const std::string benchmark = target + ".benchmark";
+    const std::string benchmark = Maintain(NameOf(target)) + ".benchmark";
     if (!IsFile(benchmark)) {
         error = Tr(kNoBenchmark);
         return false;
@@ -228,7 +237,8 @@ bool CDBUpdateEarlierVersion::UpdateResourceSysDB(QString& error, std::vector<st
     return true;
 }
 
-bool CDBUpdateEarlierVersion::UpgradeNetSysDB(QString& error, const std::string& path, bool keepBackup)
+bool CDBUpdateEarlierVersion::UpgradeNetSysDB(QString& error, const std::string& path, bool keepBackup,
+                                              const std::string& folder, std::string* backup)
 {
     if (!IsFile(path))
         return true;
@@ -237,7 +247,7 @@ bool CDBUpdateEarlierVersion::UpgradeNetSysDB(QString& error, const std::string&
         error = Tr(kNoBenchmark) + " File path: " + QString::fromStdString(benchmark);
         return false;
     }
-    const std::string copy = Maintain("NetSys.db");
+    const std::string copy = FolderOr(folder) + "NetSys.db";
     DatabaseUpdate::CNetSysDBVersion version;
     if (!PrepareWorkingCopy<DatabaseUpdate::CNetSysDBParser, DatabaseUpdate::CNetSysDBVersion,
                             DatabaseUpdate::CNetSysUpdate>(error, path, benchmark, copy, version))
@@ -260,13 +270,14 @@ bool CDBUpdateEarlierVersion::UpgradeNetSysDB(QString& error, const std::string&
         }
     }
 
-    return ConvertAll(error, targets, copy, path, keepBackup,
+    return ConvertAll(error, targets, FolderOr(folder), copy, path, keepBackup, backup,
                       [&](std::vector<std::string>& created, const std::string& target) {
                           return UpdateNetSysDB(error, created, copy, target, keepBackup);
                       });
 }
 
-bool CDBUpdateEarlierVersion::UpgradeResourceSysDB(QString& error, const std::string& path, bool keepBackup)
+bool CDBUpdateEarlierVersion::UpgradeResourceSysDB(QString& error, const std::string& path, bool keepBackup,
+                                                   const std::string& folder, std::string* backup)
 {
     if (!IsFile(path))
         return true;
@@ -275,7 +286,7 @@ bool CDBUpdateEarlierVersion::UpgradeResourceSysDB(QString& error, const std::st
         error = Tr(kNoBenchmark);
         return false;
     }
-    const std::string copy = Maintain("ResourceSys.db");
+    const std::string copy = FolderOr(folder) + "ResourceSys.db";
     DatabaseUpdate::CResourceSysDBVersion version;
     if (!PrepareWorkingCopy<DatabaseUpdate::CResourceSysParser, DatabaseUpdate::CResourceSysDBVersion,
                             DatabaseUpdate::CResourceSysUpdate>(error, path, benchmark, copy, version))
@@ -287,13 +298,13 @@ bool CDBUpdateEarlierVersion::UpgradeResourceSysDB(QString& error, const std::st
     else
         GetManagerPluginFileList(targets);
 
-    return ConvertAll(error, targets, copy, path, keepBackup,
+    return ConvertAll(error, targets, FolderOr(folder), copy, path, keepBackup, backup,
                       [&](std::vector<std::string>& created, const std::string& target) {
                           return UpdateResourceSysDB(error, created, copy, target);
                       });
 }
 
-bool CDBUpdateEarlierVersion::ImportAccessNetSysDB(QString& error, const std::string& path)
+bool CDBUpdateEarlierVersion::ImportAccessNetSysDB(QString& error, const std::string& path, const std::string& folder)
 {
     if (!IsFile(path))
         return true;
@@ -302,7 +313,7 @@ bool CDBUpdateEarlierVersion::ImportAccessNetSysDB(QString& error, const std::st
         error = Tr(kNoBenchmark);
         return false;
     }
-    const std::string copy = Maintain("NetSys.db");
+    const std::string copy = FolderOr(folder) + "NetSys.db";
     if (!ReplaceWith(benchmark, copy)) {
         error = Tr(kCannotCopy);
         return false;
@@ -319,7 +330,7 @@ bool CDBUpdateEarlierVersion::ImportAccessNetSysDB(QString& error, const std::st
     std::vector<std::string> pluginFiles;
     GetManagerPluginFileList(pluginFiles);
     targets.insert(targets.end(), pluginFiles.begin(), pluginFiles.end());
-    return ConvertAll(error, targets, copy, path, false,
+    return ConvertAll(error, targets, FolderOr(folder), copy, path, false, nullptr,
                       [&](std::vector<std::string>& created, const std::string& target) {
                           return UpdateNetSysDB(error, created, copy, target, false);
                       });

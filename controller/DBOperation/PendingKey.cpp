@@ -15,15 +15,6 @@ std::string WaitingPath() { return Base::FileUtil::GetCurExeDirUtf8() + "maintai
 
 } // namespace
 
-bool Lay(const std::string& keyFile)
-{
-    const std::string waiting = WaitingPath();
-    if (SecretStore::CopyKeyFile(keyFile, waiting) && DatabaseUpdate::MarkPendingImport(waiting))
-        return true;
-    Withdraw();
-    return false;
-}
-
 void Withdraw()
 {
     const std::string waiting = WaitingPath();
@@ -41,15 +32,22 @@ bool Install()
         DatabaseUpdate::ClearPendingImport(waiting);
         return true;
     }
-    if (!SecretStore::IsKeyFile(waiting))
+    if (!InstallFile(waiting))
+        return false;
+    DatabaseUpdate::ClearPendingImport(waiting);
+    return true;
+}
+
+bool InstallFile(const std::string& file)
+{
+    if (!SecretStore::IsKeyFile(file))
         return false;
     // The replaced key stays at hand: whatever it sealed can still be opened.
     const std::string live = SecretStore::KeyFilePath();
-    if (Base::FileUtil::PathExists(live) && !SecretStore::CopyKeyFile(live, waiting + ".old"))
+    if (Base::FileUtil::PathExists(live) && !SecretStore::CopyKeyFile(live, WaitingPath() + ".old"))
         return false;
-    if (std::rename(waiting.c_str(), live.c_str()) != 0)
+    if (std::rename(file.c_str(), live.c_str()) != 0)
         return false;
-    DatabaseUpdate::ClearPendingImport(waiting);
     // This process may have read the old key already.
     SecretStore::ForgetKey();
     return true;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DatabaseUpdate/SqliteFile.h"
@@ -280,6 +282,76 @@ bool CDBUpdate::IsSameKind(const std::string& file, const std::string& reference
     return true;
 }
 
+bool CDBUpdate::SettleSuperUser(const std::string& system, const std::string& current)
+{
+    details::CSqliteFile db;
+    if (!db.Open(system, false))
+        return Fail(db.Error());
+    if (!current.empty() && !db.Attach(current, "cur"))
+        return Fail(db.Error());
+    std::string value;
+    bool found = false;
+    // One integer; NULL (no row) reads as `none`.
+    auto number = [&](const std::string& sql, long long none, long long& n) {
+        if (!db.QueryText(sql, std::string(), value, found))
+            return false;
+        n = found && !value.empty() ? std::atoll(value.c_str()) : none;
+        return true;
+    };
+    long long own = 0, kept = 0, mark = 0;
+    if (!number("SELECT COUNT(*) FROM main.User WHERE Role = 0", 0, own) ||
+        (!current.empty() && !number("SELECT COUNT(*) FROM cur.User WHERE Role = 0", 0, kept)) ||
+        !number("SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = 'UserIDMark'", 0, mark))
+        return Fail(db.Error());
+
+    std::vector<std::string> statements;
+    if (own > 0) {
+        statements.push_back("UPDATE main.User SET Role = 1 WHERE Role = 0 AND ID <> "
+                             "(SELECT MIN(ID) FROM main.User WHERE Role = 0)");
+    } else if (kept > 0) {
+        const char* keptID = "SELECT ID FROM cur.User WHERE Role = 0 ORDER BY ID LIMIT 1";
+        long long id = 0, low = 0, high = 0;
+        if (!number(keptID, 0, id) || !number("SELECT MIN(ID) FROM main.User", id + 1, low) ||
+            !number("SELECT MAX(ID) FROM main.User", id, high))
+            return Fail(db.Error());
+        if (low <= id) {
+            // Moved past every ID first, then back: no ID is taken twice on the way.
+            const std::string shift = std::to_string(id - low + 1), past = std::to_string(high - low + 1);
+            statements = {"UPDATE main.User SET ID = ID + " + shift + " + " + past,
+                          "UPDATE main.User SET ID = ID - " + past,
+                          "UPDATE main.UserPermission SET UserID = UserID + " + shift};
+            // The largest ID a deleted user had moves with the IDs.
+            if (mark > 0)
+                statements.push_back("UPDATE main.UserIDMark SET LastID = LastID + " + shift +
+                                     " WHERE typeof(LastID) = 'integer'");
+        }
+        statements.push_back("INSERT INTO main.User (ID, Name, Password, Role, LoginTimes, LastLoginTime) SELECT ID, "
+                             "Name, Password, 0, LoginTimes, LastLoginTime FROM cur.User WHERE Role = 0 ORDER BY ID "
+                             "LIMIT 1");
+    } else {
+        statements.push_back("UPDATE main.User SET Role = 0 WHERE ID = "
+                             "(SELECT ID FROM main.User ORDER BY Role <> 1, ID LIMIT 1)");
+    }
+
+    // Deferred: the attached file is only read, and a write transaction on it
+    // too would make the commit leave a super-journal behind on a stop.
+    if (!db.Exec("BEGIN"))
+        return Fail(db.Error());
+    for (const std::string& sql : statements) {
+        if (!db.Exec(sql)) {
+            const std::string error = db.Error();
+            db.Exec("ROLLBACK");
+            return Fail(error);
+        }
+    }
+    if (!db.Exec("COMMIT")) {
+        const std::string error = db.Error();
+        db.Exec("ROLLBACK");
+        return Fail(error);
+    }
+    return true;
+}
+
 bool FoldWriteAheadLog(const std::string& path)
 {
     details::CSqliteFile db;
@@ -325,6 +397,21 @@ bool WriteWhole(int fd, const std::string& text)
     return true;
 }
 
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// "name", or "import.<x>/name": nothing outside the folder and its import folders.
+bool IsListedName(const std::string& name)
+{
+    const std::size_t slash = name.find('/');
+    if (slash == std::string::npos)
+        return IsPlainName(name);
+    const std::string dir = name.substr(0, slash);
+    return dir.compare(0, 7, "import.") == 0 && IsPlainName(dir) && IsPlainName(name.substr(slash + 1));
+}
+
 } // namespace
 
 CPendingBatch::CPendingBatch(const std::string& folder) : m_folder(folder), m_outer(t_batch) { t_batch = this; }
@@ -336,7 +423,7 @@ std::string CPendingBatch::NameOf(const std::string& path) const
     if (path.size() <= m_folder.size() || path.compare(0, m_folder.size(), m_folder) != 0)
         return std::string();
     const std::string name = path.substr(m_folder.size());
-    return name.find('/') == std::string::npos ? name : std::string();
+    return IsListedName(name) ? name : std::string();
 }
 
 bool CPendingBatch::Commit()
@@ -346,44 +433,56 @@ bool CPendingBatch::Commit()
     std::string text;
     for (const std::string& name : m_names)
         text += name + "\n";
-    // Written whole under another name, then renamed: the list is there in
-    // full or not at all.
-    const std::string list = m_folder + kBatchList;
-    const std::string part = list + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (!WriteFileWhole(m_folder + kBatchList, text))
         return false;
-    const bool written = WriteWhole(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(part.c_str(), list.c_str()) != 0) {
-        std::remove(part.c_str());
-        return false;
-    }
-    // Committed: a stop from here on is finished by the next start.
-    if (!ExpandPendingBatch(m_folder)) {
-        for (const std::string& name : m_names)
-            std::remove((m_folder + name + ".pending").c_str());
-        std::remove(list.c_str());
-        return false;
-    }
     m_names.clear();
     return true;
 }
 
-bool ExpandPendingBatch(const std::string& folder)
+bool WriteFileWhole(const std::string& path, const std::string& text)
 {
+    const std::string part = path + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = WriteWhole(fd, text) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk before anything relies on it.
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool ReadPendingBatch(const std::string& folder, std::vector<std::string>& names)
+{
+    names.clear();
     const std::string list = folder + kBatchList;
+    if (!details::FileExists(list)) {
+        struct stat st;
+        return ::lstat(list.c_str(), &st) != 0; // something else under its name cannot be read
+    }
     std::ifstream in(list);
     if (!in)
-        return true;
+        return false;
     for (std::string name; std::getline(in, name);) {
-        // Names of this folder only.
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-            continue;
-        if (!WriteMark(folder + name))
-            return false;
+        if (IsListedName(name) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     }
-    in.close();
-    return std::remove(list.c_str()) == 0;
+    return !in.bad();
+}
+
+bool RemovePendingBatch(const std::string& folder)
+{
+    const std::string list = folder + kBatchList;
+    return std::remove(list.c_str()) == 0 || !details::FileExists(list);
 }
 
 bool MarkPendingImport(const std::string& path)

@@ -118,6 +118,17 @@ public:
     // True when file is an undamaged database (quick check); its failure's
     // text does not name file either.
     bool IsSound(const std::string& file);
+    // Leaves exactly one super user (role 0) in the "System" database
+    // system, whose users have just replaced those of current (the live
+    // "System", or "" when there is none), in one transaction:
+    // - of its own super users the first (lowest ID) stays, the others
+    //   become administrators;
+    // - with none, current's super user (name, password hash, logins) is
+    //   kept, first in ID order, the other users' IDs (and their rights)
+    //   moved up behind it when needed;
+    // - with none there either, its first administrator (or, without one,
+    //   its first user) becomes it.
+    bool SettleSuperUser(const std::string& system, const std::string& current);
 };
 
 // What SQLite keeps beside a database file: its write-ahead log and the log's
@@ -141,12 +152,12 @@ bool MarkPendingImport(const std::string& path);
 bool IsPendingImport(const std::string& path);
 void ClearPendingImport(const std::string& path);
 
-// The marks of one import arrive together or not at all: while a batch lives
-// on a thread, marks made there for files of its folder are only listed;
-// Commit writes the list in one step ("import.pending" in the folder) and
-// turns it into the single marks. A stop before the list is written leaves
-// nothing marked; one after it is finished by ExpandPendingBatch at the next
-// start.
+// The files of one import wait together: while a batch lives on a thread,
+// marks made there for files of its folder (or of one "import.*" folder in
+// it) are only listed; Commit writes the list in one step ("import.pending"
+// in the folder, names relative to it), replacing the list of an earlier
+// import. A stop before the list is written leaves nothing waiting; the
+// next start takes a written list whole or not at all.
 class CPendingBatch
 {
 public:
@@ -155,7 +166,9 @@ public:
     CPendingBatch(const CPendingBatch&) = delete;
     CPendingBatch& operator=(const CPendingBatch&) = delete;
 
-    // False when the marks could not be written: then none is.
+    // The names listed so far, relative to the folder.
+    const std::vector<std::string>& Names() const { return m_names; }
+    // False when the list could not be written: then the earlier one stays.
     bool Commit();
 
 private:
@@ -170,8 +183,14 @@ private:
     CPendingBatch* m_outer;
 };
 
-// Marks every file a committed batch in folder lists and removes the list;
-// false when a mark could not be made (the list then stays for the next try).
-bool ExpandPendingBatch(const std::string& folder);
+// The list a committed batch left in folder (none: empty). Only names of
+// the folder, or of one "import.*" folder in it, are taken. False when a
+// list is there but cannot be read.
+bool ReadPendingBatch(const std::string& folder, std::vector<std::string>& names);
+// Removes the list; false when it stays.
+bool RemovePendingBatch(const std::string& folder);
+// Writes path whole or not at all (through path + ".part", flushed to the
+// disk, then renamed), mode 0600.
+bool WriteFileWhole(const std::string& path, const std::string& text);
 
 } // namespace DatabaseUpdate

@@ -222,7 +222,9 @@ bool ConvertTables(const std::string& source, const std::string& target, const s
         }
     }
 
-    if (!db.Exec("BEGIN IMMEDIATE")) {
+    // Deferred: the source is only read, and a write transaction on it too
+    // would make the commit leave a super-journal behind on a stop.
+    if (!db.Exec("BEGIN")) {
         error = db.Error();
         return false;
     }

@@ -79,20 +79,21 @@ bool CDBCheckImplHelper::CheckSingleDBExisted(QString& error, const std::string&
     return true;
 }
 
-bool CDBImportImplHelper::ImportSingleDB2x(QString& error, const QString& file, const QString& name)
+bool CDBImportImplHelper::ImportSingleDB2x(QString& error, const QString& file, const QString& name,
+                                           const std::string& folder)
 {
     const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
-    const std::string waiting = dir + "maintain/" + name.toStdString();
-    std::string reference = waiting + ".benchmark";
+    std::string reference = dir + "maintain/" + name.toStdString() + ".benchmark";
     if (!IsFile(reference))
         reference = dir + name.toStdString();
 
     DatabaseUpdate::CDBUpdate update;
     if (!update.IsSameKind(file.toStdString(), reference)) {
-        error = Tr("Failed to import database, the file is not a valid database:") + " " + name + ", " +
-                QString::fromStdString(update.GetLastErrorMsg());
+        error = Tr("Failed to import database, the file is not a valid database:") + " " + name + " (" +
+                QString::fromStdString(update.GetLastErrorMsg()) + ")";
         return false;
     }
+    const std::string waiting = folder + name.toStdString();
     if (!CopyWhole(file.toStdString(), waiting) || !DatabaseUpdate::MarkPendingImport(waiting)) {
         error = Tr("Failed to replace database, unable to copy database.");
         return false;
@@ -100,11 +101,12 @@ bool CDBImportImplHelper::ImportSingleDB2x(QString& error, const QString& file, 
     return true;
 }
 
-bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QString& file, const QString& name)
+bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QString& file, const QString& name,
+                                                     const std::string& folder)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        error = Tr("Failed to import profile, unable to read the file:") + " " + file;
+        error = Tr("Failed to import profile, unable to read the file:") + " " + name;
         return false;
     }
     const QByteArray content = in.readAll();
@@ -122,8 +124,10 @@ bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QStri
         error = Tr("Failed to import profile, the file is not a valid profile:") + " " + name;
         return false;
     }
-    QSaveFile out(QString::fromStdString(Base::FileUtil::GetCurExeDirUtf8()) + name);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
+    const std::string waiting = folder + name.toStdString();
+    QSaveFile out(QString::fromStdString(waiting));
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit() ||
+        !DatabaseUpdate::MarkPendingImport(waiting)) {
         error = Tr("Failed to import profile, unable to write the file:") + " " + name;
         return false;
     }

@@ -56,22 +56,24 @@ public:
     virtual QString GetErrorMsg() = 0;
 };
 
+// Both helpers lay an accepted file, under its name, in the import's own
+// folder (folder, ending with "/") and mark it waiting: the import's files
+// take effect together at the next start, or none does.
 class CDBImportImplHelper
 {
 public:
     // Takes a current-version database file ("Entity" or "System") for the
-    // program folder: it must be an undamaged database of that kind. It is
-    // laid under "maintain/<name>" and imported into the live database by
-    // the check at the next start. False with the error text set.
-    bool ImportSingleDB2x(QString& error, const QString& file, const QString& name);
+    // program folder: it must be an undamaged database of that kind. False
+    // with the error text set.
+    bool ImportSingleDB2x(QString& error, const QString& file, const QString& name, const std::string& folder);
 };
 
 class CProfileImportImplHelper
 {
 public:
-    // Replaces the program folder's profile (name: "Setup.xml") with file
-    // when file is a well-formed XML document; the old profile stays on failure.
-    bool ImportSingleProfile2x(QString& error, const QString& file, const QString& name);
+    // Takes file for the program folder's profile (name: "Setup.xml") when
+    // it is a well-formed XML document. False with the error text set.
+    bool ImportSingleProfile2x(QString& error, const QString& file, const QString& name, const std::string& folder);
 };
 
 class CDBBaseOperation

@@ -35,12 +35,17 @@ std::string ReferencePath() { return Base::FileUtil::GetCurExeDirUtf8() + "maint
 
 } // namespace
 
+bool CDatabaseFiles::IsStoreFile(const QString& path, std::string& why)
+{
+    StoreContents contents;
+    return CDeviceStore(path.toStdString()).Read(contents, false, why);
+}
+
 // Replaces the store by an exported copy; the copy must be a store of this plug-in.
 bool CDatabaseFiles::ImportFile(const QString& path)
 {
-    StoreContents contents;
     std::string error;
-    if (!CDeviceStore(path.toStdString()).Read(contents, false, error))
+    if (!IsStoreFile(path, error))
         return false;
     const std::string target = DatabasePath();
     const QString staged = QString::fromStdString(target) + ".import";

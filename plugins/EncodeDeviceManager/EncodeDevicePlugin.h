@@ -23,6 +23,7 @@ class CDatabaseFiles : public IManagerPluginDatabase
 {
 public:
     bool ImportFile(const QString& path) override;
+    bool IsStoreFile(const QString& path, std::string& why) override;
     void GetFileNames(std::vector<std::string>& names) override;
 };
 

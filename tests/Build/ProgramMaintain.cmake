@@ -65,11 +65,13 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot make the earlier database")
 endif()
 
-# Imported, it waits for the next start.
+# Imported, it arrives with the next start.
 set(imported "${WORK}/imported")
 lay_out("${imported}")
 child("${imported}" "done 0" "${earlier}")
-query("${imported}/maintain/Entity" "SELECT Name FROM Grouping" "Earlier site")
+query("${imported}/Entity" "SELECT COUNT(*) FROM Grouping" "0")
+child("${imported}" "done 0" --check)
+query("${imported}/Entity" "SELECT Name FROM Grouping" "Earlier site")
 
 # Found at start, it is converted into every store.
 set(started "${WORK}/started")
@@ -83,5 +85,6 @@ query("${started}/maintain/MainView" "SELECT ViewName FROM MainViewInfo" "Entran
 set(access "${imported}/NetSys.mdb")
 file(WRITE "${access}" "Standard Jet DB")
 child("${imported}" "done 1\nFailed to import database, error code:Access databases (NetSys.mdb) are not converted: \
-convert the file with an earlier version first, then import the NetSys.db it makes. File: ${access}" "${access}")
+convert the file with an earlier version first, then import the NetSys.db it makes. File: ${access}
+Nothing was imported from ${access}." "${access}")
 file(REMOVE_RECURSE "${WORK}")

@@ -37,6 +37,7 @@
 #include "UiDataController/SystemStatusMonitor.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/DBOperation/PendingImport.h"
 #include "controller/plugin/PluginManager.h"
 #include "logical/Alarm/AlarmFactory.h"
 #include "logical/Config/ConfigManager.h"
@@ -145,8 +146,13 @@ bool COrkaApplication::Init()
 {
     if (!m_startupWaits)
         ORKA_LOG_INFO("jw", "Start-up waits set to 0 (%s)", kNoStartupWaitsOption);
+    // The lock first: only the one instance takes what an import left
+    // waiting, before "Setup.xml" is read.
+    const bool running = IsRunning();
+    if (!running)
+        ApplyWaitingImport();
     LoadLooks();
-    if (!MayStart())
+    if (!MayStart(running))
         return false;
     const QString text = StartupText();
     ShowStartupSplash(text);
@@ -174,9 +180,17 @@ void COrkaApplication::LoadLooks()
     KELM_LOG("InitGuiToolKit Success.");
 }
 
-bool COrkaApplication::MayStart()
+void COrkaApplication::ApplyWaitingImport()
 {
-    if (IsRunning()) {
+    // A failure leaves everything waiting; the database check says why.
+    QString error;
+    if (!orka6300::PendingImport::Apply(error))
+        ORKA_LOG_ERROR("Kelm", "The waiting import is not taken yet: %s", error.toUtf8().constData());
+}
+
+bool COrkaApplication::MayStart(bool running)
+{
+    if (running) {
         OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(StartupTitle(), AlreadyRunningText(), nullptr);
         return false;
     }
@@ -273,6 +287,9 @@ void COrkaApplication::StartPlugins(const QString& text)
 void COrkaApplication::EndSplash()
 {
     CloseSplashAndCursor();
+    if (!m_databaseNotices.isEmpty())
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(StartupTitle(), m_databaseNotices.join(QLatin1Char('\n')),
+                                                     nullptr);
     // The client runs without them; the operator learns which and why first.
     // An unreadable list is left as it is: putting it back restores everything.
     if (!m_pluginListError.isEmpty())
@@ -525,8 +542,10 @@ bool COrkaApplication::InitDatabase(QString& error, QString& file)
 {
     auto* impl = new orka6300::CDBCheckImpl;
     UiDataController::CDBCheckOperation check(impl);
-    if (check.Exec() == 0)
+    if (check.Exec() == 0) {
+        m_databaseNotices = impl->GetNotices();
         return true;
+    }
     error = check.GetLastErrorMsg();
     file = impl->GetErrorFile();
     return false;

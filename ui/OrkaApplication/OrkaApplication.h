@@ -65,13 +65,15 @@ public slots:
     void OnAboutToQuit();
 
 private:
-    // The start's steps, in their order: the files and looks; the single
-    // instance and screen; the splash and wait cursor; the stream server and
-    // message loops; the database check; the logic layer; the plug-ins; the
-    // splash's end with the plug-in notices; the web server and user
+    // The start's steps, in their order: the single instance's lock and what
+    // an import left waiting; the files and looks; the single instance and
+    // screen; the splash and wait cursor; the stream server and message
+    // loops; the database check; the logic layer; the plug-ins; the splash's
+    // end with the conversion and plug-in notices; the web server and user
     // interface; the login.
+    void ApplyWaitingImport();
     void LoadLooks();
-    bool MayStart();
+    bool MayStart(bool running);
     void ShowStartupSplash(const QString& text);
     void StartStreamServerAndLoops(const QString& text);
     bool CheckDatabases(const QString& text);
@@ -130,6 +132,8 @@ private:
     // plug-ins left out, each with its reason.
     QString m_pluginListError;
     QStringList m_pluginFailures;
+    // The earlier databases the check converted, each with its backup.
+    QStringList m_databaseNotices;
     bool m_startupWaits = true;
     orka6300::ISystemManager* m_pSystemManager = nullptr;
     orka6300::ILocalDataManager* m_pLocalDataManager = nullptr;

@@ -1,23 +1,29 @@
 // The database check at start (conversion of earlier versions), export and
 // import, and the zip layer under them.
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <map>
 #include <random>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <zip.h>
 
+#include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
+#include "DatabaseUpdate/DBUpdate.h"
 #include "DatabaseUpdate/DBVersion.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
+#include "PluginStoreFake.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Slowdown.h"
 #include "UiDataController/DBOperation.h"
@@ -30,6 +36,7 @@
 #include "logical/System/DatabaseSession/EmailSession.h"
 
 using namespace localdata_test;
+using dboperation_test::CPluginStoreSource;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -194,6 +201,73 @@ void LeaveWriteAheadLog(const std::string& file, const std::string& sql)
     sqlite3_close(db);
 }
 
+// Every file below dir with its bytes (the program log aside).
+std::map<std::string, std::string> Contents(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    QDirIterator it(QString::fromStdString(dir), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const std::string path = it.next().toStdString();
+        const std::string name = path.substr(dir.size());
+        if (name.compare(0, 4, "log/") != 0)
+            files[name] = ReadFile(path);
+    }
+    return files;
+}
+
+// The files the waiting import lists, by name.
+std::vector<std::string> Waiting(const CProgramFolder& folder)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> listed;
+    EXPECT_TRUE(DatabaseUpdate::ReadPendingBatch(folder.Path("maintain/"), listed));
+    for (const std::string& line : listed)
+        names.push_back(line.substr(line.rfind('/') + 1));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ino_t Inode(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The repository's earlier-version fixture as a "NetSys.db" at path.
+void MakeEarlierFixture(const CProgramFolder& folder, const std::string& path)
+{
+    WriteFile(path, ReadFile(folder.Path("maintain/NetSys.db.benchmark")));
+    Exec(path, ReadFile(EARLIER_FIXTURE));
+}
+
+// A zip of the folder's configuration files, each changed by `change`
+// (given the file's copy) when one is given for its name.
+void MakeChangedZip(const CProgramFolder& folder, const std::string& zip,
+                    const std::map<std::string, std::function<void(const std::string&)>>& changes)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    std::vector<ZipEntry> entries;
+    for (const char* name : {"EncodeDevice", "Entity", "Setup.xml", "System"}) {
+        const std::string copy = scratch.path().toStdString() + "/" + name;
+        WriteFile(copy, ReadFile(folder.Path(name)));
+        const auto change = changes.find(name);
+        if (change != changes.end())
+            change->second(copy);
+        entries.push_back({name, ReadFile(copy), false});
+    }
+    MakeZip(zip, entries);
+}
+
+std::string Noise(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
 } // namespace
 
 TEST(DBVersionTest, ComparesPartByPartFromTheFirst)
@@ -338,8 +412,10 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     LeaveWriteAheadLog(folder.Path("Local"),
                        "INSERT INTO SystemLog (LogType, OccurTime) VALUES (9, '2020-01-01 00:00:00')");
 
-    QString error;
-    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    auto* check = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation operation(check);
+    Base::details::CLogCapture log;
+    ASSERT_EQ(operation.Exec(), 0) << operation.GetLastErrorMsg().toStdString();
 
     const std::string entity = folder.Path("Entity");
     EXPECT_THAT(Column(entity, "SELECT Name FROM Grouping ORDER BY Sequence"), ElementsAre("Lobby", "Yard's"));
@@ -348,8 +424,9 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
         ElementsAre(older ? "Door,2,enc,0" : "Door,2,enc,1", older ? "Gate,3,enc,0" : "Gate,3,enc,1"));
     EXPECT_THAT(Column(entity, "SELECT Name FROM AlarmInputNode"), ElementsAre("Smoke"));
     const std::string system = folder.Path("System");
-    EXPECT_THAT(Column(system, "SELECT Name || ',' || Password || ',' || LoginTimes FROM User"),
-                ElementsAre(older ? "YWRtaW4=,cGFzcw==,0" : "YWRtaW4=,cGFzcw==,7"));
+    // The first start has no super user of its own: the earlier administrator becomes it.
+    EXPECT_THAT(Column(system, "SELECT Name || ',' || Password || ',' || LoginTimes || ',' || Role FROM User"),
+                ElementsAre(older ? "YWRtaW4=,cGFzcw==,0,0" : "YWRtaW4=,cGFzcw==,7,0"));
     EXPECT_EQ(Scalar(system, "SELECT LogRetentionTime FROM System"), 45);
     EXPECT_EQ(Scalar(system, "SELECT count(*) FROM UserPermission WHERE PermissionType = 404"), 1);
     EXPECT_THAT(Column(folder.Path("Local"), "SELECT OccurTime FROM SystemLog"),
@@ -383,7 +460,23 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     const std::vector<std::string> backups = Matching(folder.Path(), "NetSys.db.bak.");
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(ReadFile(folder.Path(backups[0])), original);
-    EXPECT_EQ(Matching(folder.Path(), "ResourceSys.db.bak.").size(), 1u);
+    const std::vector<std::string> resourceBackups = Matching(folder.Path(), "ResourceSys.db.bak.");
+    ASSERT_EQ(resourceBackups.size(), 1u);
+    // Each converted file is told, with the name it is kept under, and logged.
+    const std::string told = "The earlier database %1 was converted into this installation; it is kept as %2.";
+    auto notice = [&](const std::string& input, const std::string& backup) {
+        return QString::fromStdString(told).arg(QString::fromStdString(folder.Path(input)),
+                                                QString::fromStdString(folder.Path(backup)));
+    };
+    EXPECT_EQ(check->GetNotices(),
+              QStringList({notice("NetSys.db", backups[0]), notice("ResourceSys.db", resourceBackups[0])}));
+    for (const std::string& input : {std::string("NetSys.db"), std::string("ResourceSys.db")}) {
+        const std::string backup = input == "NetSys.db" ? backups[0] : resourceBackups[0];
+        EXPECT_TRUE(log.Contains(
+            Base::details::LogLevel::Info,
+            "Converted the earlier database " + folder.Path(input) + "; kept as " + folder.Path(backup), "jw"))
+            << input;
+    }
     EXPECT_FALSE(Exists(folder.Path("maintain/NetSys.db")));
     for (const char* live : {"Entity", "System", "Local"})
         EXPECT_FALSE(Exists(folder.Path(std::string("maintain/") + live + ".pending"))) << live;
@@ -391,9 +484,13 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     for (const char* store : {"EncodeDevice", "DecodeDevice", "Emap", "MainView", "TVWall"})
         EXPECT_TRUE(Exists(folder.Path(std::string("maintain/") + store + ".pending"))) << store;
 
-    // The next start finds nothing to convert and keeps what changed since.
+    // The next start finds nothing to convert, keeps what changed since, and
+    // tells nothing.
     Exec(entity, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (3, 'New', 2)");
-    ASSERT_EQ(RunCheck(), 0);
+    auto* next = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation nextStart(next);
+    ASSERT_EQ(nextStart.Exec(), 0);
+    EXPECT_TRUE(next->GetNotices().isEmpty());
     EXPECT_EQ(Scalar(entity, "SELECT count(*) FROM Grouping"), 3);
 }
 
@@ -484,7 +581,7 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
              "INSERT INTO Grouping VALUES (1, 'Hall', 0), (2, 'Roof', 1);"
              "INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID) VALUES (5, 2, 'Cam', 9, 'enc');");
         Exec(source.Path("System"),
-             "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'YWRtaW4=', 'hash', 1);"
+             "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'YWRtaW4=', 'hash', 0), (2, 'b3A=', 'h2', 2);"
              "INSERT INTO System VALUES (14, 1, 30, 0, 0, 1, 0, 0, 0, 0, 0, '00:00:00', 0, '/clips', '/pics', '/p', "
              "'', '', '', '', '');");
         // The log store as a running client leaves it: its rows in the log beside it.
@@ -509,11 +606,13 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
     LeaveWriteAheadLog(target.Path("Local"),
                        "INSERT INTO SystemLog (LogType, OccurTime) VALUES (2, '2024-02-02 00:00:00')");
     QString error;
+    const std::string setup = ReadFile(target.Path("Setup.xml"));
     ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
-    EXPECT_EQ(ReadFile(target.Path("Setup.xml")), "<Setup><Language>en</Language></Setup>");
+    EXPECT_EQ(ReadFile(target.Path("Setup.xml")), setup);
     EXPECT_EQ(List(out.path().toStdString()), (std::vector<std::string>{"config.zip", "listed"}));
-    // The databases arrive with the check of the next start.
+    // The files arrive with the check of the next start.
     ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(target.Path("Setup.xml")), "<Setup><Language>en</Language></Setup>");
     EXPECT_EQ(Column(target.Path("Entity"), groups), expected[0]);
     EXPECT_EQ(Column(target.Path("Entity"), cameras), expected[1]);
     EXPECT_EQ(Column(target.Path("System"), users), expected[2]);
@@ -546,21 +645,24 @@ TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
     // Only the logs: nothing the import knows.
     MakeZip(dir + "/logs.zip", {{"Local", ReadFile(folder.Path("Local")), false}});
     EXPECT_NE(RunImport(dir + "/logs.zip", &error), 0);
-    EXPECT_EQ(error, "Failed to import database, no valid databasees. Not a database or profile this program knows: "
-                     "Local");
+    EXPECT_EQ(error.toStdString(),
+              "Failed to import database, no valid databasees. Not a database or profile this program knows: Local\n"
+              "Nothing was imported from " +
+                  dir + "/logs.zip.");
     EXPECT_EQ(List(dir), std::vector<std::string>{"logs.zip"});
 
-    // "Entity" comes first and is taken; the damaged "System" then fails.
+    // "Entity" comes first and is accepted; the damaged "System" then
+    // refuses the whole import.
+    const std::vector<std::string> maintain = List(folder.Path("maintain"));
     MakeZip(dir + "/mixed.zip", {{"System", "not a database at all, just text", false},
                                  {"Entity", ReadFile(folder.Path("Entity")), false}});
     EXPECT_NE(RunImport(dir + "/mixed.zip", &error), 0);
     EXPECT_THAT(error.toStdString(), HasSubstr("System"));
-    EXPECT_TRUE(Exists(folder.Path("maintain/Entity.pending")));
-    EXPECT_FALSE(Exists(folder.Path("maintain/System.pending")));
+    EXPECT_EQ(List(folder.Path("maintain")), maintain);
 
     EXPECT_NE(RunImport(dir + "/broken.zip", &error), 0); // no such file
-    EXPECT_EQ(error.toStdString(),
-              "Failed to import database, no valid databasees. cannot open " + dir + "/broken.zip as a zip file");
+    EXPECT_EQ(error.toStdString(), "Failed to import database, no valid databasees. cannot open " + dir +
+                                       "/broken.zip as a zip file\nNothing was imported from " + dir + "/broken.zip.");
 }
 
 // A profile with a huge attribute list on one element is refused before the
@@ -578,7 +680,9 @@ TEST(DBImportTest, ProfileWithAnOverfullElementIsRefused)
     MakeZip(zip, {{"Setup.xml", xml + ">en</Language></Setup>", false}});
     QString error;
     EXPECT_NE(RunImport(zip, &error), 0);
-    EXPECT_EQ(error, "Failed to import profile, the file is not a valid profile: Setup.xml");
+    EXPECT_EQ(error.toStdString(),
+              "Failed to import profile, the file is not a valid profile: Setup.xml\nNothing was imported from " + zip +
+                  ".");
     EXPECT_EQ(ReadFile(folder.Path("Setup.xml")), before);
 }
 
@@ -593,8 +697,10 @@ TEST(DBImportTest, AccessDatabaseFailsWithAClearMessage)
     EXPECT_EQ(error.toStdString(), "Failed to import database, error code:Access databases (NetSys.mdb) are not "
                                    "converted: convert the file with an earlier version first, then import the "
                                    "NetSys.db it makes. File: " +
-                                       folder.Path("NetSys.mdb"));
+                                       folder.Path("NetSys.mdb") + "\nNothing was imported from " +
+                                       folder.Path("NetSys.mdb") + ".");
     EXPECT_FALSE(Exists(folder.Path("maintain/NetSys.db")));
+    EXPECT_TRUE(Matching(folder.Path("maintain"), "import.").empty());
 }
 
 TEST(DBImportTest, SingleEarlierDatabaseIsConvertedWithoutBackupAndArrivesAtTheNextStart)
@@ -716,36 +822,28 @@ TEST(DBImportTest, ZipThatDoesNotFitTheVolumeIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(List(volume.Path()).empty());
 }
 
-// A plug-in's file in an exported zip goes to that plug-in's store.
+// A plug-in's file in an exported zip goes to that plug-in's store at the
+// next start, owner-only like every store with sealed secrets.
 TEST(DBImportTest, PluginFilesTravelWithTheExport)
 {
-    class CDatabase : public orka6300::IManagerPluginDatabase
-    {
-    public:
-        bool ImportFile(const QString& path) override
-        {
-            imported = ReadFile(path.toStdString());
-            return true;
-        }
-        void GetFileNames(std::vector<std::string>& names) override { names = {"EncodeDevice"}; }
-        std::string imported;
-    } database;
-    orka6300::SetManagerPluginFileSource(
-        [&](orka6300::ManagerPluginFileMap& files) { files["EncodeDevice"] = &database; });
-
+    CPluginStoreSource plugin;
     QTemporaryDir out;
     const std::string zip = out.path().toStdString() + "/config.zip";
     {
         CProgramFolder source;
         ASSERT_TRUE(source.IsValid());
-        WriteFile(source.Path("EncodeDevice"), "plug-in store");
+        Exec(source.Path("EncodeDevice"), "CREATE TABLE Travel (Name TEXT); INSERT INTO Travel VALUES ('exported')");
         ASSERT_EQ(RunExport(zip), 0);
     }
     CProgramFolder target;
     ASSERT_TRUE(target.IsValid());
-    EXPECT_EQ(RunImport(zip), 0);
-    EXPECT_EQ(database.imported, "plug-in store");
-    orka6300::SetManagerPluginFileSource(nullptr);
+    const std::string store = ReadFile(target.Path("EncodeDevice"));
+    QString error;
+    ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(target.Path("EncodeDevice")), store);
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_THAT(Column(target.Path("EncodeDevice"), "SELECT Name FROM Travel"), ElementsAre("exported"));
+    EXPECT_EQ(Mode(target.Path("EncodeDevice")), 0600u);
 }
 
 // Credentials sealed with the exporting installation's key open on a fresh
@@ -799,13 +897,18 @@ TEST(DBImportTest, SecretKeyTravelsWithItsDatabases)
     ASSERT_NE(ownKey, sourceKey);
     QString error;
     ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
-    // The running program keeps its key until its databases change.
+    // The running program keeps its key until its databases change; the
+    // zip's key waits with them, the owner's alone.
     EXPECT_EQ(ReadFile(target.Path("SecretKey")), ownKey);
-    EXPECT_EQ(ReadFile(target.Path("maintain/SecretKey")), sourceKey);
-    EXPECT_EQ(Mode(target.Path("maintain/SecretKey")), 0600u);
-    EXPECT_TRUE(Exists(target.Path("maintain/SecretKey.pending")));
-    EXPECT_TRUE(Exists(target.Path("maintain/Entity.pending")));
-    EXPECT_TRUE(Exists(target.Path("maintain/System.pending")));
+    EXPECT_THAT(Waiting(target), ElementsAre("Entity", "SecretKey", "Setup.xml", "System"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(DatabaseUpdate::ReadPendingBatch(target.Path("maintain/"), lines));
+    for (const std::string& line : lines) {
+        if (line.size() > 9 && line.compare(line.size() - 10, 10, "/SecretKey") == 0) {
+            EXPECT_EQ(ReadFile(target.Path("maintain/" + line)), sourceKey);
+            EXPECT_EQ(Mode(target.Path("maintain/" + line)), 0600u);
+        }
+    }
 
     // The next start; this process had read the old key already.
     ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
@@ -822,13 +925,15 @@ TEST(DBImportTest, SecretKeyTravelsWithItsDatabases)
 // one of a store left in place would lock that store's secrets away. A
 // damaged key fails the import with nothing changed. The replaced key is
 // kept.
-// A hard kill at any moment of an import: the live stores stay as they
-// were, and the next start brings all of the zip or none of it, each secret
-// opening with the key that came with it.
-TEST(DBImportTest, KillDuringAnImportLeavesTheStoresAsTheyWere)
+// A hard kill at any moment of an import, then at any moment of the next
+// start: the live files stay as they were until the start, and the starts
+// bring all of the zip (the profile and the plug-in's store too) or none of
+// it, each secret opening with the key that came with it.
+TEST(DBImportTest, KillDuringAnImportOrItsStartLeavesAllOfItOrNone)
 {
-    // Fills a program folder's stores: a group, and the storage-server and
-    // e-mail passwords sealed with the folder's own key.
+    // Fills a program folder's files: a group, the storage-server and
+    // e-mail passwords sealed with the folder's own key, the profile and the
+    // plug-in's store.
     auto fill = [](const CProgramFolder& folder, const std::string& tag) {
         orka6300::SecretStore::ForgetKey();
         std::string server, mail;
@@ -840,7 +945,32 @@ TEST(DBImportTest, KillDuringAnImportLeavesTheStoresAsTheyWere)
                                         server + "')");
         Exec(folder.Path("System"),
              "DELETE FROM Email; INSERT INTO Email (SMTPAddr, SMTPPwd) VALUES ('" + tag + "', '" + mail + "')");
+        WriteFile(folder.Path("Setup.xml"), "<Setup><Tag><Value>" + tag + "</Value></Tag></Setup>");
+        Exec(folder.Path("EncodeDevice"), "CREATE TABLE Tag (Name TEXT); INSERT INTO Tag VALUES ('" + tag + "')");
     };
+    // Runs the import child (or the start's check, "--check") and kills it
+    // `at` ns after it is ready; at < 0 lets it end and gives its time.
+    auto run = [](const CProgramFolder& folder, const QString& what, qint64 at, bool& killed) -> qint64 {
+        QProcess child;
+        child.start(IMPORT_CHILD, {QString::fromStdString(folder.Path()), what});
+        EXPECT_TRUE(child.waitForReadyRead(TestSupport::ScaledMs(10000)));
+        EXPECT_EQ(child.readLine().trimmed(), "ready");
+        QElapsedTimer timer;
+        timer.start();
+        if (at < 0) {
+            EXPECT_TRUE(child.waitForFinished(TestSupport::ScaledMs(10000)));
+            const qint64 took = timer.nsecsElapsed();
+            EXPECT_EQ(child.readAll().trimmed(), "done 0");
+            return took;
+        }
+        while (timer.nsecsElapsed() < at) {
+        }
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        EXPECT_TRUE(child.waitForFinished(TestSupport::ScaledMs(10000)));
+        killed = !child.readAll().contains("done");
+        return 0;
+    };
+    CPluginStoreSource plugin;
     QTemporaryDir out;
     const std::string zip = out.path().toStdString() + "/config.zip";
     {
@@ -851,37 +981,33 @@ TEST(DBImportTest, KillDuringAnImportLeavesTheStoresAsTheyWere)
     }
 
     std::mt19937 random(20261212);
-    qint64 importNs = 0; // the first round runs to its end and times it
-    int killedBefore = 0;
+    qint64 importNs = 0, checkNs = 0; // the first round runs both to their end and times them
+    int killedImports = 0, killedChecks = 0;
     for (int round = 0; round < 25; ++round) {
         CProgramFolder target;
         ASSERT_TRUE(target.IsValid());
         fill(target, "own");
-        const std::vector<std::string> stores = {"Entity", "System", "Local", "EncodeDevice", "SecretKey"};
+        const std::vector<std::string> stores = {"Entity", "System", "Local", "EncodeDevice", "SecretKey", "Setup.xml"};
         std::vector<std::string> before;
         for (const std::string& store : stores)
             before.push_back(ReadFile(target.Path(store)));
 
-        QProcess child;
-        child.start(IMPORT_CHILD, {QString::fromStdString(target.Path()), QString::fromStdString(zip)});
-        ASSERT_TRUE(child.waitForReadyRead(TestSupport::ScaledMs(10000))) << round;
-        ASSERT_EQ(child.readLine().trimmed(), "ready");
-        QElapsedTimer timer;
-        timer.start();
-        if (round == 0) {
-            ASSERT_TRUE(child.waitForFinished(TestSupport::ScaledMs(10000)));
-            importNs = timer.nsecsElapsed();
-            ASSERT_EQ(child.readAll().trimmed(), "done 0");
-        } else {
-            const qint64 at = std::uniform_int_distribution<qint64>(0, importNs)(random);
-            while (timer.nsecsElapsed() < at) {
-            }
-            ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-            ASSERT_TRUE(child.waitForFinished(TestSupport::ScaledMs(10000)));
-            killedBefore += child.readAll().contains("done") ? 0 : 1;
-        }
+        bool killed = false;
+        if (round == 0)
+            importNs = run(target, QString::fromStdString(zip), -1, killed);
+        else
+            run(target, QString::fromStdString(zip), std::uniform_int_distribution<qint64>(0, importNs)(random),
+                killed);
+        killedImports += killed ? 1 : 0;
         for (std::size_t i = 0; i < stores.size(); ++i)
             EXPECT_TRUE(ReadFile(target.Path(stores[i])) == before[i]) << stores[i] << ", round " << round;
+
+        killed = false;
+        if (round == 0)
+            checkNs = run(target, QStringLiteral("--check"), -1, killed);
+        else
+            run(target, QStringLiteral("--check"), std::uniform_int_distribution<qint64>(0, checkNs)(random), killed);
+        killedChecks += killed ? 1 : 0;
 
         orka6300::SecretStore::ForgetKey();
         QString error;
@@ -894,13 +1020,19 @@ TEST(DBImportTest, KillDuringAnImportLeavesTheStoresAsTheyWere)
         EXPECT_THAT(Column(target.Path("System"), "SELECT SMTPAddr FROM Email"), ElementsAre(tag)) << round;
         EXPECT_EQ(Unsealed(target.Path("Entity"), "SELECT UserPwd FROM StorageServer"), tag + " server") << round;
         EXPECT_EQ(Unsealed(target.Path("System"), "SELECT SMTPPwd FROM Email"), tag + " mail") << round;
+        EXPECT_EQ(ReadFile(target.Path("Setup.xml")), "<Setup><Tag><Value>" + tag + "</Value></Tag></Setup>") << round;
+        EXPECT_THAT(Column(target.Path("EncodeDevice"), "SELECT Name FROM Tag"), ElementsAre(tag)) << round;
+        // Nothing of the import is left behind.
+        EXPECT_THAT(Matching(target.Path("maintain"), "import."), ElementsAre()) << round;
+        EXPECT_THAT(Matching(target.Path(), ".staged"), ElementsAre()) << round;
     }
-    // Kills did land while the import ran.
-    EXPECT_GT(killedBefore, 0);
+    // Kills did land while the import and the start ran.
+    EXPECT_GT(killedImports, 0);
+    EXPECT_GT(killedChecks, 0);
 }
 
-// An import stopped after listing its waiting files, before marking each:
-// the next start marks them first, and only names of maintain/ count.
+// A list of waiting files as an earlier build left it when it stopped before
+// marking each: the next start takes them, and only names of maintain/ count.
 TEST(DBCheckTest, ImportStoppedWhileMarkingIsFinishedByTheNextStart)
 {
     CProgramFolder folder;
@@ -922,6 +1054,7 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
     {
     public:
         bool ImportFile(const QString&) override { return true; }
+        bool IsStoreFile(const QString&, std::string&) override { return true; }
         void GetFileNames(std::vector<std::string>& names) override { names = {"EncodeDevice"}; }
     } pluginDatabase;
 
@@ -975,7 +1108,7 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
                                            {"System", ReadFile(folder.Path("System")), false},
                                            {"SecretKey", std::string(zipKey.size(), 'e'), false}});
             ASSERT_EQ(RunImport(dir + "/earlier.zip", &error), 0) << c.label << error.toStdString();
-            ASSERT_TRUE(Exists(folder.Path("maintain/SecretKey.pending"))) << c.label;
+            ASSERT_THAT(Waiting(folder), ::testing::Contains("SecretKey")) << c.label;
         }
         std::vector<ZipEntry> entries;
         if (!c.key.empty())
@@ -994,7 +1127,10 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
 
         EXPECT_EQ(RunImport(dir + "/config.zip", &error) == 0, c.ok) << c.label << error.toStdString();
         EXPECT_EQ(ReadFile(folder.Path("SecretKey")), ownKey) << c.label;
-        EXPECT_EQ(Exists(folder.Path("maintain/SecretKey.pending")), c.keyWaits) << c.label;
+        const std::vector<std::string> waiting = Waiting(folder);
+        EXPECT_EQ(std::count(waiting.begin(), waiting.end(), "SecretKey") == 1,
+                  c.keyWaits || (!c.ok && c.earlierKeyWaits))
+            << c.label;
         if (!c.ok) {
             EXPECT_EQ(List(folder.Path()), before) << c.label;
             EXPECT_EQ(List(folder.Path("maintain")), maintainBefore) << c.label;
@@ -1013,4 +1149,253 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
         }
     }
     orka6300::SetManagerPluginFileSource(nullptr);
+}
+
+// One refused file refuses the whole import: every file of the program
+// folder stays as it was byte for byte (an import accepted before, waiting
+// for the next start, too), and the next start brings only that earlier
+// import. The answer names the chosen file and the refused one, never the
+// unpacked copy.
+TEST(DBImportTest, RefusedFileRefusesTheWholeImportAndChangesNoFile)
+{
+    CPluginStoreSource plugin;
+    const std::string noise = Noise(8192, 7);
+    auto damage = [&](const std::string& copy) { WriteFile(copy, noise); };
+    const struct
+    {
+        const char* refused;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"System", damage},
+        {"EncodeDevice", damage},
+        {"Entity", damage},
+        {"Setup.xml", [](const std::string& copy) { WriteFile(copy, "<Setup><WebServerPort>"); }},
+    };
+    for (const auto& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        QTemporaryDir out;
+        const std::string dir = out.path().toStdString();
+        std::string entity = dir + "/Entity";
+        WriteFile(entity, ReadFile(folder.Path("Entity")));
+        Exec(entity, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, 'Earlier import', 0)");
+        MakeZip(dir + "/earlier.zip", {{"Entity", ReadFile(entity), false}});
+        QString error;
+        ASSERT_EQ(RunImport(dir + "/earlier.zip", &error), 0) << error.toStdString();
+
+        // Every file changed, as an operator would in a copy of an exported zip.
+        std::map<std::string, std::function<void(const std::string&)>> changes = {
+            {"Setup.xml",
+             [](const std::string& copy) {
+                 std::string xml = ReadFile(copy);
+                 const std::size_t at = xml.find("<Value>8080</Value>");
+                 ASSERT_NE(at, std::string::npos);
+                 WriteFile(copy, xml.replace(at, 19, "<Value>8099</Value>"));
+             }},
+            {"EncodeDevice",
+             [](const std::string& copy) {
+                 Exec(copy, "CREATE TABLE Yard (Name TEXT); INSERT INTO Yard VALUES ('Yard-FROM-ZIP')");
+             }},
+            {"Entity",
+             [](const std::string& copy) {
+                 Exec(copy, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, 'From zip', 0)");
+             }},
+            {"System", [](const std::string& copy) { Exec(copy, "UPDATE System SET LogRetentionTime = 3"); }},
+        };
+        changes[c.refused] = c.change;
+        const std::string zip = dir + "/config-copy.zip";
+        MakeChangedZip(folder, zip, changes);
+        const std::map<std::string, std::string> before = Contents(folder.Path());
+
+        EXPECT_NE(RunImport(zip, &error), 0) << c.refused;
+        EXPECT_THAT(error.toStdString(), HasSubstr(std::string(": ") + c.refused)) << error.toStdString();
+        EXPECT_THAT(error.toStdString(), HasSubstr("Nothing was imported from " + zip + "."));
+        EXPECT_THAT(error.toStdString(), ::testing::Not(HasSubstr("import."))) << error.toStdString();
+        EXPECT_TRUE(Contents(folder.Path()) == before) << c.refused;
+
+        ASSERT_EQ(RunCheck(&error), 0) << c.refused << ": " << error.toStdString();
+        for (const char* name : {"Setup.xml", "EncodeDevice", "System"})
+            EXPECT_TRUE(ReadFile(folder.Path(name)) == before.at(name)) << c.refused << ", " << name;
+        EXPECT_THAT(Column(folder.Path("Entity"), "SELECT Name FROM Grouping"), ElementsAre("Earlier import"))
+            << c.refused;
+    }
+}
+
+// Importing the zip just exported replaces no file: the next start finds
+// every waiting file equal to its live one and leaves the live one alone.
+TEST(DBImportTest, UnchangedZipRewritesNoFile)
+{
+    CPluginStoreSource plugin;
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    ASSERT_EQ(RunExport(zip), 0);
+    const std::vector<std::string> names = {"Setup.xml", "EncodeDevice", "Entity", "System"};
+    std::vector<std::string> before;
+    std::vector<ino_t> inodes;
+    for (const std::string& name : names) {
+        before.push_back(ReadFile(folder.Path(name)));
+        inodes.push_back(Inode(folder.Path(name)));
+    }
+    QString error;
+    ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_TRUE(ReadFile(folder.Path(names[i])) == before[i]) << names[i];
+        EXPECT_EQ(Inode(folder.Path(names[i])), inodes[i]) << names[i];
+    }
+    EXPECT_TRUE(Matching(folder.Path("maintain"), "import.").empty());
+}
+
+// A waiting import the start cannot take stops the start with every live
+// file as it was and the import still waiting; once the file is whole again,
+// the next start takes all of it.
+TEST(DBCheckTest, WaitingImportThatCannotBeTakenStopsTheStartAndChangesNoFile)
+{
+    CPluginStoreSource plugin;
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    MakeChangedZip(folder, zip,
+                   {{"Setup.xml", [](const std::string& copy) { WriteFile(copy, "<Setup><Port>1</Port></Setup>"); }},
+                    {"EncodeDevice", [](const std::string& copy) { Exec(copy, "CREATE TABLE Yard (Name TEXT)"); }},
+                    {"Entity", [](const std::string& copy) {
+                         Exec(copy, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, 'From zip', 0)");
+                     }}});
+    QString error;
+    ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(DatabaseUpdate::ReadPendingBatch(folder.Path("maintain/"), lines));
+    std::string system;
+    for (const std::string& line : lines)
+        if (line.size() > 7 && line.compare(line.size() - 7, 7, "/System") == 0)
+            system = folder.Path("maintain/" + line);
+    ASSERT_FALSE(system.empty());
+    const std::string whole = ReadFile(system);
+    WriteFile(system, whole.substr(0, whole.size() / 2));
+    const std::map<std::string, std::string> before = Contents(folder.Path());
+
+    EXPECT_NE(RunCheck(&error), 0);
+    EXPECT_THAT(error.toStdString(), HasSubstr(system + " ("));
+    EXPECT_TRUE(Contents(folder.Path()) == before);
+
+    WriteFile(system, whole);
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(folder.Path("Setup.xml")), "<Setup><Port>1</Port></Setup>");
+    EXPECT_EQ(Scalar(folder.Path("EncodeDevice"), "SELECT count(*) FROM sqlite_master WHERE name = 'Yard'"), 1);
+    EXPECT_THAT(Column(folder.Path("Entity"), "SELECT Name FROM Grouping"), ElementsAre("From zip"));
+    EXPECT_TRUE(Matching(folder.Path("maintain"), "import.").empty());
+    EXPECT_TRUE(Matching(folder.Path(), ".staged").empty());
+}
+
+// Whatever an import or a conversion brings, the installation ends with
+// exactly one super user (role 0): the imported one, else the current one
+// (kept first, the others' IDs and rights moved behind it), else the first
+// imported administrator (or user).
+TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
+{
+    const char* users = "SELECT ID || ',' || Name || ',' || Password || ',' || Role FROM User ORDER BY ID";
+    const char* rights = "SELECT UserID || ':' || PermissionType FROM UserPermission ORDER BY UserID";
+    const std::string boss = "INSERT INTO User (ID, Name, Password, Role, LoginTimes) VALUES (1, 'boss', 'H', 0, 4)";
+    enum Kind
+    {
+        ImportFixture,  // the earlier-version fixture imported
+        ImportSystem,   // a "System" of these users imported
+        ConvertAtStart, // an earlier "NetSys.db" of these users in the program folder
+    };
+    const struct
+    {
+        const char* label;
+        std::string live; // the current users
+        Kind kind;
+        std::string brought; // the users the import or conversion brings
+        std::vector<std::string> users;
+        std::vector<std::string> rights;
+        long long mark; // the largest ID a deleted user had, after (0: not asked)
+    } cases[] = {
+        {"earlier fixture, current super user kept",
+         boss,
+         ImportFixture,
+         "",
+         {"1,boss,H,0", "2,YWRtaW4=,cGFzcw==,1"},
+         {},
+         0},
+        {"operators with rights and a deleted ID moved behind the kept one",
+         boss + "; INSERT INTO User (ID, Name, Password, Role) VALUES (2, 'old', 'O', 2);"
+                "CREATE TABLE UserIDMark (LastID INTEGER NOT NULL); INSERT INTO UserIDMark VALUES (2)",
+         ImportSystem,
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'op', 'P', 2), (3, 'op2', 'Q', 1);"
+         "INSERT INTO UserPermission (UserID, PermissionType) VALUES (1, 404), (3, 406);"
+         "CREATE TABLE IF NOT EXISTS UserIDMark (LastID INTEGER NOT NULL); DELETE FROM UserIDMark;"
+         "INSERT INTO UserIDMark VALUES (5)",
+         {"1,boss,H,0", "2,op,P,2", "4,op2,Q,1"},
+         {"2:404", "4:406"},
+         6},
+        {"imported super user replaces the current one",
+         boss,
+         ImportSystem,
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'zip', 'Z', 0), (2, 'op', 'P', 2)",
+         {"1,zip,Z,0", "2,op,P,2"},
+         {},
+         0},
+        {"two imported super users: the first stays",
+         boss,
+         ImportSystem,
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (2, 'b', 'B', 0), (1, 'op', 'P', 2), (3, 'c', 'C', 0)",
+         {"1,op,P,2", "2,b,B,0", "3,c,C,1"},
+         {},
+         0},
+        {"conversion at the first start: the first administrator",
+         "",
+         ConvertAtStart,
+         "INSERT INTO UserInfo VALUES (1, 'op', 'cA==', 2, 0), (2, 'adm', 'cQ==', 1, 0), (3, 'adm2', 'cg==', 1, 0)",
+         {"1,op,cA==,2", "2,adm,cQ==,0", "3,adm2,cg==,1"},
+         {},
+         0},
+        {"conversion at the first start, operators only",
+         "",
+         ConvertAtStart,
+         "INSERT INTO UserInfo VALUES (4, 'op', 'cA==', 2, 0), (5, 'op2', 'cQ==', 2, 0)",
+         {"4,op,cA==,0", "5,op2,cQ==,2"},
+         {},
+         0},
+        {"conversion at start keeps the current super user",
+         boss,
+         ConvertAtStart,
+         "INSERT INTO UserInfo VALUES (1, 'adm', 'cQ==', 1, 0)",
+         {"1,boss,H,0", "2,adm,cQ==,1"},
+         {},
+         0},
+    };
+    for (const auto& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        Exec(folder.Path("System"), "DELETE FROM User; DELETE FROM UserPermission");
+        if (!c.live.empty())
+            Exec(folder.Path("System"), c.live);
+        QTemporaryDir out;
+        const std::string dir = out.path().toStdString();
+        QString error;
+        if (c.kind == ImportFixture) {
+            MakeEarlierFixture(folder, dir + "/NetSys.db");
+            ASSERT_EQ(RunImport(dir + "/NetSys.db", &error), 0) << c.label << error.toStdString();
+        } else if (c.kind == ImportSystem) {
+            const std::string system = dir + "/System";
+            WriteFile(system, ReadFile(folder.Path("System")));
+            Exec(system, "DELETE FROM User; DELETE FROM UserPermission; " + c.brought);
+            MakeZip(dir + "/config.zip", {{"System", ReadFile(system), false}});
+            ASSERT_EQ(RunImport(dir + "/config.zip", &error), 0) << c.label << error.toStdString();
+        } else {
+            const std::string netSys = folder.Path("NetSys.db");
+            WriteFile(netSys, ReadFile(folder.Path("maintain/NetSys.db.benchmark")));
+            Exec(netSys, c.brought);
+        }
+        ASSERT_EQ(RunCheck(&error), 0) << c.label << error.toStdString();
+        EXPECT_EQ(Column(folder.Path("System"), users), c.users) << c.label;
+        EXPECT_EQ(Column(folder.Path("System"), rights), c.rights) << c.label;
+        if (c.mark)
+            EXPECT_EQ(Scalar(folder.Path("System"), "SELECT MAX(LastID) FROM UserIDMark"), c.mark) << c.label;
+    }
 }

@@ -52,6 +52,7 @@ class CFakeFiles : public orka6300::IManagerPluginDatabase
 public:
     explicit CFakeFiles(const std::string& own) : m_own(own) {}
     bool ImportFile(const QString&) override { return false; }
+    bool IsStoreFile(const QString&, std::string&) override { return false; }
     void GetFileNames(std::vector<std::string>& names) override { names = {"Shared.db", m_own + ".db"}; }
 
 private:

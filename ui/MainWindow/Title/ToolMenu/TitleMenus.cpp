@@ -269,14 +269,24 @@ void CSystemMenu::OnImportConfigFile()
                                         tr("Database Files") + QStringLiteral("(*.zip *.db *.mdb)"));
     if (file.isEmpty())
         return;
-    UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
+    auto* import = new orka6300::CDBImportImpl;
+    UiDataController::CDBImportOperation operation(import);
     operation.SetImportedFile(file);
+    // Told in a box that stays until it is answered: what the next start
+    // brings, or why nothing was imported.
+    const QString title = tr("Import Client Config File");
     if (operation.Exec() == 0) {
-        Notice(tr("Import databases successful. Please restart the software."), parent);
+        QString text = tr("Import databases successful. Please restart the software.");
+        if (import->ReplacesUsers())
+            text += QLatin1Char('\n') +
+                    tr("The users are replaced by the imported ones (the current super user is kept when they hold "
+                       "none).");
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(title, text, parent);
         return;
     }
     const QString error = operation.GetLastErrorMsg();
-    Notice(error.isEmpty() ? tr("Import databases failed.") : error, parent);
+    OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(title, error.isEmpty() ? tr("Import databases failed.") : error,
+                                                 parent);
 }
 
 void CSystemMenu::OnExportConfigFile()

@@ -136,6 +136,19 @@ void AnswerFileDialog(const QString& name, QString* caption = nullptr)
     });
 }
 
+// A zip of one entry.
+void MakeOneEntryZip(const std::string& path, const char* name, const std::string& content)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    // Copied: libzip reads the buffer when the archive is closed, and frees it.
+    void* data = malloc(content.size());
+    memcpy(data, content.data(), content.size());
+    ASSERT_GE(zip_file_add(archive, name, zip_source_buffer(archive, data, content.size(), 1), ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
 // Registers the pages not yet registered, as the start-up does, and builds
 // the element list again.
 void Register(const QStringList& ids)
@@ -322,9 +335,17 @@ TEST(TitleMenusTest, ExportThenImportThroughTheSystemMenuRestoresTheConfiguratio
     CSystemMenu system(&lock);
     QString caption;
     AnswerFileDialog(zip, &caption);
-    Choose(&system, "Import Client Config File");
+    {
+        // Told in a box the operator confirms; the zip brings users.
+        OrkaGUIToolkit::CWarningDlgScript boxes({1});
+        Choose(&system, "Import Client Config File");
+        ASSERT_EQ(boxes.Asked().size(), 1);
+        EXPECT_EQ(boxes.Asked()[0].first, "Import Client Config File");
+        EXPECT_EQ(boxes.Asked()[0].second,
+                  "Import databases successful. Please restart the software.\nThe users are replaced by the imported "
+                  "ones (the current super user is kept when they hold none).");
+    }
     EXPECT_EQ(caption, "Please Select A Database File | Database Files(*.zip *.db *.mdb)");
-    EXPECT_EQ(LastNotice(), "Import databases successful. Please restart the software.");
     // Nothing changes while the client runs; the next start brings it in.
     EXPECT_TRUE(localdata_test::Column(target.Path("Entity"), groups).empty());
     UiDataController::CDBCheckOperation check(new orka6300::CDBCheckImpl);
@@ -342,28 +363,70 @@ TEST(TitleMenusTest, ImportRefusesAZipWithUnsafeEntries)
     ASSERT_TRUE(folder.IsValid());
     QTemporaryDir out;
     const std::string zip = out.path().toStdString() + "/hostile.zip";
-    {
-        int error = 0;
-        zip_t* archive = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(archive, nullptr);
-        static const char content[] = "x";
-        ASSERT_GE(zip_file_add(archive, "../evil", zip_source_buffer(archive, content, 1, 0), ZIP_FL_ENC_UTF_8), 0);
-        ASSERT_EQ(zip_close(archive), 0);
-    }
+    MakeOneEntryZip(zip, "../evil", "x");
     const std::vector<std::string> before = localdata_test::List(folder.Path());
     const std::string entity = localdata_test::ReadFile(folder.Path("Entity"));
 
     QAction lock(QStringLiteral("Lock"), nullptr);
     CSystemMenu system(&lock);
     AnswerFileDialog(QString::fromStdString(zip));
+    OrkaGUIToolkit::CWarningDlgScript boxes({1});
     Choose(&system, "Import Client Config File");
-    EXPECT_TRUE(LastNotice().startsWith("Failed to import database, no valid databasees. refused entry outside"))
-        << LastNotice().toStdString();
+    ASSERT_EQ(boxes.Asked().size(), 1);
+    const QString told = boxes.Asked()[0].second;
+    EXPECT_TRUE(told.startsWith("Failed to import database, no valid databasees. refused entry outside"))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith("\nNothing was imported from " + QString::fromStdString(zip) + "."))
+        << told.toStdString();
     EXPECT_EQ(localdata_test::List(folder.Path()), before);
     EXPECT_EQ(localdata_test::ReadFile(folder.Path("Entity")), entity);
     EXPECT_TRUE(localdata_test::List(folder.Path("maintain")) ==
                 localdata_test::List(std::string(qgetenv("ORKA6300_PROGRAM_TEMPLATE").constData()) + "/maintain"));
     EXPECT_FALSE(localdata_test::Exists(out.path().toStdString() + "/../evil"));
+}
+
+// A refused import is told in a box that stays until the operator confirms
+// it (no corner notice that goes by itself): it names the chosen file and
+// the refused database in the zip, with the library's reason after, never
+// the unpacked copy that is gone by then.
+TEST(TitleMenusTest, RefusedImportIsToldInABoxThatStaysUntilAnswered)
+{
+    HomeAgain home;
+    Services().rights = {404};
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const QString zip = out.path() + QStringLiteral("/config-damaged.zip");
+    MakeOneEntryZip(zip.toStdString(), "System", "\x13\x37 random bytes, no database \x01\x02");
+    QAction lock(QStringLiteral("Lock"), nullptr);
+    QWidget window;
+    window.setGeometry(20, 20, 760, 560);
+    window.show();
+    CSystemMenu system(&lock, &window);
+    ClearNotice();
+    AnswerFileDialog(zip);
+    QString title, text;
+    bool shownAndModal = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        watch.stop();
+        title = box->GetTitle();
+        text = box->GetText();
+        shownAndModal = box->isVisible() && box->isModal();
+        QTest::mouseClick(box->GetConfirmBtn(), Qt::LeftButton);
+    });
+    watch.start(20);
+    Choose(&system, "Import Client Config File");
+    ASSERT_TRUE(shownAndModal);
+    EXPECT_EQ(title, "Import Client Config File");
+    EXPECT_TRUE(text.startsWith("Failed to import database, the file is not a valid database: System ("))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nNothing was imported from " + zip + ".")) << text.toStdString();
+    EXPECT_FALSE(text.contains("maintain")) << text.toStdString();
+    EXPECT_EQ(LastNotice(), "");
 }
 
 // Without the right the direction's message and no file dialog; a cancelled
