@@ -7,7 +7,12 @@
 #    and the line, then the client goes on to its main window without its
 #    plug-ins, and the list is left as it is;
 #  - a listed plug-in that does not load: the box names it, then the client
-#    goes on to its main window without it.
+#    goes on to its main window without it;
+#  - an earlier version's "NetSys.db" (the repository's fixture): converted,
+#    the box names it and its backup, the log says so, and the client goes
+#    on to its main window.
+# And a profile an import left waiting is taken before the profile is read,
+# with no box.
 # The notices after which the client goes on carry the information icon.
 set -euo pipefail
 . "$(dirname "$0")/Display.sh"
@@ -112,9 +117,37 @@ run_case plugin \
   'sed -i "s|</PluginList>|<Plugin id=\"9\" type=\"application\">plugins/libGone.so</Plugin></PluginList>|" "$program/Plugin.xml"' \
   "These plug-ins could not be loaded and are left out: / plugins/libGone.so: " yes
 kelm | grep -q '^InitPlugin Failed. plugins/libGone.so: ' || fail "the log does not say: $(kelm | grep InitPlugin)"
+fixture="$(cd "$(dirname "$0")/../Build/EarlierVersion" && pwd)/NetSys.sql"
+run_case converted \
+  'cp "$program/maintain/NetSys.db.benchmark" "$program/NetSys.db"
+   sqlite3 "$program/NetSys.db" < "$fixture"
+   sqlite3 "$program/NetSys.db" "INSERT INTO SysParam (AutoLogin) VALUES (1)"' \
+  "The earlier database $program/NetSys.db was converted into this installation; it is kept as $program/NetSys.db.bak." \
+  yes
+backup=$(cd "$program" && ls NetSys.db.bak.*)
+grep -q "Converted the earlier database $program/NetSys.db; kept as $program/$backup" "$program"/log/*.log ||
+  fail "the log does not name the conversion"
 run_case store 'head -c 65536 /dev/urandom > "$program/Entity"' \
   "The database file is damaged or is not a database: $program/Entity (" no
 kelm | grep -qx 'InitDatabase Failed.' || fail "no InitDatabase Failed."
 grep -q 'Restore it from a backup, or remove it to start with an empty database.' "$work/out" ||
   fail "the box does not say what to do"
+case=waiting
+rm -rf "$program"
+cp -a "$base" "$program"
+mkdir -m 700 "$program/maintain/import.1"
+imported() { sed 's|<WebServerPort><Value>[^<]*</Value>|<WebServerPort><Value>8099</Value>|' "$base/Setup.xml"; }
+imported > "$program/maintain/import.1/Setup.xml"
+echo import.1/Setup.xml > "$program/maintain/import.pending"
+timeout "$(scaled 180)" "$ORKA_STARTUP_NOTICE_CLIENT" --run "$program" --no-startup-waits >"$work/out" 2>"$work/err" ||
+  fail "exit code $?"
+grep -qx MAIN "$work/out" || fail "no main window"
+! grep -q '^BOX ' "$work/out" || fail "a box: $(grep '^BOX ' "$work/out")"
+imported | cmp -s - "$program/Setup.xml" || fail "the waiting profile was not taken"
+[ ! -e "$program/maintain/import.pending" ] && [ ! -e "$program/maintain/import.1" ] || fail "the import still waits"
+taken_at=$(grep -hn "Imported $program/Setup.xml" "$program"/log/*.log | head -1 | cut -d: -f1)
+read_at=$(grep -hn 'LoadConfigFile Success.' "$program"/log/*.log | head -1 | cut -d: -f1)
+[ -n "$taken_at" ] && [ -n "$read_at" ] && [ "$taken_at" -lt "$read_at" ] ||
+  fail "not taken before the profile was read (lines $taken_at, $read_at)"
+echo "ok $case"
 echo OK

@@ -23,7 +23,7 @@
 #include "DatabaseUpdate/DBUpdate.h"
 #include "DatabaseUpdate/DBVersion.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
-#include "PluginStoreFake.h"
+#include "tests/support/PluginStoreFake.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Slowdown.h"
 #include "UiDataController/DBOperation.h"
@@ -36,9 +36,9 @@
 #include "logical/System/DatabaseSession/EmailSession.h"
 
 using namespace localdata_test;
-using dboperation_test::CPluginStoreSource;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testsupport::CPluginStoreSource;
 
 namespace {
 

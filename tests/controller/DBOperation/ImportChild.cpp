@@ -3,7 +3,7 @@
 //   <folder> <file>     imports the file;
 //   <folder> --check    runs the database check of the start.
 // The encoding-device plug-in's store is known as the loaded plug-in makes
-// it known (PluginStoreFake.h).
+// it known (tests/support/PluginStoreFake.h).
 // Prints "ready", runs, prints "done <result>" and, on a failure, the error
 // text on the next line.
 
@@ -17,14 +17,14 @@
 #include "UiDataController/DBOperation.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/DBOperation/DBExportImpl.h"
-#include "PluginStoreFake.h"
+#include "tests/support/PluginStoreFake.h"
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
     Base::FileUtil::InitCurExeDirUtf8(std::string(argv[1]) + "/");
-    dboperation_test::CPluginStoreSource plugin;
+    testsupport::CPluginStoreSource plugin;
     std::puts("ready");
     std::fflush(stdout);
     int result = 0;

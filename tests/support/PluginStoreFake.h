@@ -14,7 +14,7 @@
 #include "DatabaseUpdate/DBUpdate.h"
 #include "controller/DBOperation/PluginFiles.h"
 
-namespace dboperation_test {
+namespace testsupport {
 
 class CPluginStore : public orka6300::IManagerPluginDatabase
 {
@@ -57,4 +57,4 @@ private:
     CPluginStore m_store;
 };
 
-} // namespace dboperation_test
+} // namespace testsupport
