@@ -5,12 +5,8 @@
 // connections stay on the files they opened).
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QTemporaryDir>
-
-#include <fstream>
-#include <sstream>
 
 #include "Base/Encrypt.h"
 #include "UiDataController/DBOperation.h"
@@ -22,32 +18,14 @@
 #include "logical/Config/UserConfig.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/PluginStoreFake.h"
+#include "tests/support/TestFolder.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
 
 using namespace orka6300;
 
-namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Exec(const std::string& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-}
-
-} // namespace
+using localdata_test::Exec;
+using localdata_test::ReadFile;
+using localdata_test::WriteFile;
 
 // The fixture brings an administrator and no super user: the super user who
 // imported stays the one super user, logs in with the password, may add
@@ -65,11 +43,8 @@ TEST(EarlierImportAssemblyTest, ImportingSuperUserStaysAndMayAddUsersAndExit)
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     const std::string earlier = out.path().toStdString() + "/NetSys.db";
-    {
-        std::ofstream copy(earlier, std::ios::binary);
-        copy << ReadText(dir + "maintain/NetSys.db.benchmark");
-    }
-    Exec(earlier, ReadText(EARLIER_FIXTURE));
+    WriteFile(earlier, ReadFile(dir + "maintain/NetSys.db.benchmark"));
+    Exec(earlier, ReadFile(EARLIER_FIXTURE));
     {
         // While the client runs, with its encoding-device plug-in loaded.
         testsupport::CPluginStoreSource plugin;
