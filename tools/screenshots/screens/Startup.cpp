@@ -131,6 +131,22 @@ ORKA_SCREEN("startup-warning-database")
     return box;
 }
 
+ORKA_SCREEN("startup-notice-conversion")
+{
+    // An earlier installation's database in the program folder, as the check at start meets it.
+    const QString earlier = OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("NetSys.db"));
+    QFile::remove(earlier);
+    if (!QFile::copy(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("maintain/NetSys.db.benchmark")), earlier))
+        return nullptr;
+    auto* impl = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation check(impl);
+    // A check that converted nothing would have told nothing.
+    if (check.Exec() != 0 || impl->GetNotices().isEmpty())
+        return nullptr;
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
+                                           impl->GetNotices().join(QLatin1Char('\n')));
+}
+
 // Names in this order: the registration needs the store still empty.
 ORKA_SCREEN("userlogin-1-register") { return LoginDialog(0, false); }
 

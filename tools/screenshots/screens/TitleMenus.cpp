@@ -2,11 +2,16 @@
 // and the small shared widgets' windows (the speed pop-up, the floating label).
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
+#include "DatabaseUpdate/ZipAndUnzip.h"
 #include "ScreenRegistry.h"
 #include "UiDataController/ClientConfigManager.h"
+#include "UiDataController/DBOperation.h"
+#include "controller/DBOperation/DBExportImpl.h"
 #include "ui/MainWindow/Common/PlayButton.h"
 #include "ui/MainWindow/Common/SmallWidgets.h"
 #include "ui/MainWindow/ControlPanel.h"
@@ -114,4 +119,33 @@ ORKA_SCREEN("floating-label")
     label->setText(QObject::tr("Camera 01"));
     label->resize(160, 24);
     return label;
+}
+
+// The answers of "Import Client Config File": a zip whose "System" is random
+// bytes, refused by the import itself; and an import that brought users.
+ORKA_SCREEN("import-answer-refused")
+{
+    static QTemporaryDir folder;
+    const std::string system = folder.path().toStdString() + "/System";
+    const std::string zip = folder.path().toStdString() + "/config-damaged.zip";
+    QFile file(QString::fromStdString(system));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, '\x5a')) != 4096)
+        return nullptr;
+    file.close();
+    DatabaseUpdate::CZipAndUnzip zipper;
+    if (zipper.CompressFromFilesToZip(zip, {system}, -1, std::string()) != 1)
+        return nullptr;
+    UiDataController::CDBImportOperation import(new orka6300::CDBImportImpl);
+    import.SetImportedFile(QString::fromStdString(zip));
+    // An import that passed would have told something else.
+    if (import.Exec() == 0)
+        return nullptr;
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ImportTitle(),
+                                           import.GetLastErrorMsg());
+}
+
+ORKA_SCREEN("import-answer-done")
+{
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ImportTitle(),
+                                           CSystemMenu::ImportDoneText(true));
 }

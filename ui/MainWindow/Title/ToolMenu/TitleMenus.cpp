@@ -274,19 +274,24 @@ void CSystemMenu::OnImportConfigFile()
     operation.SetImportedFile(file);
     // Told in a box that stays until it is answered: what the next start
     // brings, or why nothing was imported.
-    const QString title = tr("Import Client Config File");
     if (operation.Exec() == 0) {
-        QString text = tr("Import databases successful. Please restart the software.");
-        if (import->ReplacesUsers())
-            text += QLatin1Char('\n') +
-                    tr("The users are replaced by the imported ones (the current super user is kept when they hold "
-                       "none).");
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(title, text, parent);
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(ImportTitle(), ImportDoneText(import->ReplacesUsers()), parent);
         return;
     }
     const QString error = operation.GetLastErrorMsg();
-    OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(title, error.isEmpty() ? tr("Import databases failed.") : error,
-                                                 parent);
+    OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(ImportTitle(),
+                                                 error.isEmpty() ? tr("Import databases failed.") : error, parent);
+}
+
+QString CSystemMenu::ImportTitle() { return tr("Import Client Config File"); }
+
+QString CSystemMenu::ImportDoneText(bool replacesUsers)
+{
+    QString text = tr("Import databases successful. Please restart the software.");
+    if (replacesUsers)
+        text += QLatin1Char('\n') +
+                tr("The users are replaced by the imported ones (the current super user is kept when they hold none).");
+    return text;
 }
 
 void CSystemMenu::OnExportConfigFile()

@@ -58,6 +58,11 @@ public:
     // Closes those that are open (a switch to another user, the end of a session).
     static void ClosePreviousUserWindows();
 
+    // The box that answers an import: its title, and its text after an
+    // import that succeeded (replacesUsers: it brought users).
+    static QString ImportTitle();
+    static QString ImportDoneText(bool replacesUsers);
+
 private slots:
     void OnSwitchUser();
     void OnImportConfigFile();
