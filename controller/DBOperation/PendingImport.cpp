@@ -223,7 +223,10 @@ bool BuildImported(std::string& error, const std::string& waiting, const std::st
     const bool system = BaseName(live) == "System";
     if (!update.ImportData(waiting, staged) ||
         (system && !update.SettleSuperUser(staged, hasLive ? live : std::string())) || !Flush(staged)) {
-        error = update.GetLastErrorMsg();
+        // A waiting file that is no sound database is told by what is wrong
+        // with it, so that its path, named by the caller, comes once.
+        DatabaseUpdate::CDBUpdate check;
+        error = check.IsSound(waiting) ? update.GetLastErrorMsg() : check.GetLastErrorMsg();
         std::remove(staged.c_str());
         DatabaseUpdate::RemoveDatabaseCompanions(staged);
         return false;
