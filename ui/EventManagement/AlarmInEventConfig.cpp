@@ -31,7 +31,7 @@
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventParamCopy.h"
-#include "ui/EventManagement/EventScheduleChoice.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleChoice.h"
 #include "ui/EventManagement/LinkageTables.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 #include "ui/MainWindow/Common/Schedule/State/DeviceNameField.h"
@@ -66,8 +66,8 @@ bool SizeFilled(const QByteArray& block)
 CAlarmInEventConfig::CAlarmInEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)
     : CBaseEventConfig(ui, moduleWidget), m_pChannelAccessor(std::make_unique<CChannelParamAccessor>()),
       m_pDeviceAccessor(std::make_unique<CDeviceParamAccessor>()),
-      m_pSchedule(std::make_unique<CEventScheduleChoice>(ui->m_pcomboBox_AlarmInSchedule, kTemplateCategory,
-                                                         kScheduleOptions, this))
+      m_pSchedule(std::make_unique<CScheduleChoice>(
+          ui->m_pcomboBox_AlarmInSchedule, CScheduleChoice::ArmingKind(kTemplateCategory, kScheduleOptions), this))
 {
     ResetBlocks(m_state, kAlarmInPart);
     m_state.device.Reset();
@@ -711,7 +711,7 @@ void CAlarmInEventConfig::WriteCopyClientLinkage()
 void CAlarmInEventConfig::OnScheduleComboBoxIndexChanged(int index)
 {
     m_state.templateIndex = m_pSchedule->IndexOfEntry(index);
-    if (m_state.templateIndex == CEventScheduleChoice::kCustomIndex)
+    if (m_state.templateIndex == CScheduleChoice::kCustomIndex)
         OnEditTemplate();
 }
 

@@ -24,7 +24,7 @@
 class CAlarmInputGroupMgrModel;
 class CCheckedAlarmInModel;
 class CEventParamCopy;
-class CEventScheduleChoice;
+class CScheduleChoice;
 class CChannelParamAccessor;
 class CDeviceParamAccessor;
 
@@ -101,5 +101,5 @@ private:
     CAlarmInputGroupMgrModel* m_pAlarmInModel = nullptr;
     std::unique_ptr<CChannelParamAccessor> m_pChannelAccessor;
     std::unique_ptr<CDeviceParamAccessor> m_pDeviceAccessor;
-    std::unique_ptr<CEventScheduleChoice> m_pSchedule;
+    std::unique_ptr<CScheduleChoice> m_pSchedule;
 };

@@ -27,7 +27,7 @@
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventParamCopy.h"
-#include "ui/EventManagement/EventScheduleChoice.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleChoice.h"
 #include "ui/EventManagement/LinkageTables.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 #include "ui/MainWindow/Common/Schedule/TemplateEditorSave.h"
@@ -84,8 +84,8 @@ CCameraEventConfig::CCameraEventConfig(Ui::CEventManagement* ui, QWidget* module
                 &CCameraEventConfig::OnComboBoxTriggerCameraPressed);
     }
     if (m_spec.scheduleCategory >= 0) {
-        m_pSchedule = std::make_unique<CEventScheduleChoice>(m_widgets.schedule, m_spec.scheduleCategory,
-                                                             m_spec.scheduleOptions, this);
+        m_pSchedule = std::make_unique<CScheduleChoice>(
+            m_widgets.schedule, CScheduleChoice::ArmingKind(m_spec.scheduleCategory, m_spec.scheduleOptions), this);
         if (m_widgets.templateButton != nullptr)
             connect(m_widgets.templateButton, &QPushButton::clicked, this, &CCameraEventConfig::OnEditTemplate);
         if (m_widgets.schedule != nullptr)
@@ -595,7 +595,7 @@ void CCameraEventConfig::OnCopyto()
 void CCameraEventConfig::OnScheduleComboBoxIndexChanged(int index)
 {
     m_state.templateIndex = m_pSchedule->IndexOfEntry(index);
-    if (m_state.templateIndex == CEventScheduleChoice::kCustomIndex)
+    if (m_state.templateIndex == CScheduleChoice::kCustomIndex)
         OnEditTemplate();
 }
 

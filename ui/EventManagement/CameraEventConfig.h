@@ -21,7 +21,7 @@
 #include "ui/EventManagement/State/CameraEventState.h"
 
 class CCheckTableWidget;
-class CEventScheduleChoice;
+class CScheduleChoice;
 class CChannelParamAccessor;
 class CDeviceParamAccessor;
 class CCheckedEncodeGroupModel;
@@ -151,7 +151,7 @@ protected:
     std::unique_ptr<CChannelParamAccessor> m_pChannelAccessor;
     std::unique_ptr<CDeviceParamAccessor> m_pDeviceAccessor;
     // The schedule choice of a page with a schedule.
-    std::unique_ptr<CEventScheduleChoice> m_pSchedule;
+    std::unique_ptr<CScheduleChoice> m_pSchedule;
 
 private:
     bool EnableByRight() override;

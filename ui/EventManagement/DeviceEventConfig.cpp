@@ -26,7 +26,7 @@
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventParamCopy.h"
-#include "ui/EventManagement/EventScheduleChoice.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleChoice.h"
 #include "ui/EventManagement/LinkageTables.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 #include "ui/MainWindow/Common/Schedule/TemplateEditorSave.h"
@@ -77,8 +77,8 @@ void SetAllHeader(QAbstractItemModel* model)
 
 CDeviceEventConfig::CDeviceEventConfig(Ui::CEventManagement* ui, QWidget* moduleWidget)
     : CBaseEventConfig(ui, moduleWidget), m_pParamAccessor(std::make_unique<CDeviceParamAccessor>()),
-      m_pSchedule(std::make_unique<CEventScheduleChoice>(ui->m_pComboBoxDeviceArmSchedule, kScheduleCategory,
-                                                         kScheduleOptions, this))
+      m_pSchedule(std::make_unique<CScheduleChoice>(
+          ui->m_pComboBoxDeviceArmSchedule, CScheduleChoice::ArmingKind(kScheduleCategory, kScheduleOptions), this))
 {
     ResetBlocks(m_state);
     m_pDeviceModel = new CDeviceCombinationModelEx(this);
@@ -420,7 +420,7 @@ void CDeviceEventConfig::LoadArmSchedule()
 void CDeviceEventConfig::OnScheduleComboBoxIndexChanged(int index)
 {
     m_state.scheduleIndex = m_pSchedule->IndexOfEntry(index);
-    if (m_state.scheduleIndex == CEventScheduleChoice::kCustomIndex)
+    if (m_state.scheduleIndex == CScheduleChoice::kCustomIndex)
         OnEditTemplate();
 }
 

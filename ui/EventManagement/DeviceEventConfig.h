@@ -21,7 +21,7 @@
 #include "ui/EventManagement/State/DeviceExceptionState.h"
 
 class CDeviceCombinationModelEx;
-class CEventScheduleChoice;
+class CScheduleChoice;
 class CDeviceParamAccessor;
 class CEventParamCopy;
 class QAbstractItemModel;
@@ -94,6 +94,6 @@ private:
     DeviceExceptionState m_state;
     QStringList m_listExceptionNames;
     const bool m_bHolidaySchedule = false;
-    std::unique_ptr<CEventScheduleChoice> m_pSchedule;
+    std::unique_ptr<CScheduleChoice> m_pSchedule;
     std::vector<orka6300::IAbstractDevice*> m_vecCopyTargets;
 };

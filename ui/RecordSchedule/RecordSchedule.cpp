@@ -9,7 +9,6 @@
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
-#include "OrkaGUIToolkit/ScheduleWidget.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/DeviceModels.h"
@@ -27,7 +26,7 @@
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
-#include "ui/MainWindow/Common/Schedule/State/EditorChoice.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleChoice.h"
 #include "ui/MainWindow/Common/Schedule/TemplateEditorSave.h"
 #include "ui/RecordSchedule/AdvancedRecordCfg.h"
 #include "ui/RecordSchedule/AdvancedSnapshotCfg.h"
@@ -44,7 +43,6 @@ const char* const kLogger = "hnw";
 const int kCameraIDRole = 452;
 const int kTreeFilterRole = 495;
 const int kStorageServerRole = 527;
-const int kCustomIndex = 11;
 
 CPublicClientController* Controller() { return OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance(); }
 
@@ -58,9 +56,8 @@ bool SupportsStorageServers()
     return std::find(categories.begin(), categories.end(), 2) != categories.end();
 }
 
-// The slot of the custom template and the UI category of each editor row.
-int CustomSlot(int row) { return row == 0 ? 0 : (row == 1 ? 5 : 6); }
-int UiCategory(int row) { return row == 1 ? 5 : 0; }
+// Each row's templates (the storage server's are the record ones, with a custom slot of their own).
+const CScheduleChoice::Kind kRowKinds[] = {{0, 0, 18, true}, {5, 5, 514, true}, {0, 6, 18, true}};
 
 } // namespace
 
@@ -93,14 +90,10 @@ CRecordSchedule::CRecordSchedule(QWidget* parent)
     m_ui->m_pComboBoxNVR->setModel(m_pServerComboModel);
     m_ui->m_pComboBoxNVR->setCurrentIndex(-1);
 
-    {
-        OrkaGUIToolkit::ScheduleWidget record(18, false, this);
-        OrkaGUIToolkit::ScheduleWidget snapshot(514, false, this);
-        for (int i = 0; i < OrkaGUIToolkit::kTemplateNameCount; ++i) {
-            m_listRecordTemplateNames << record.GetTempTextByIndex(i);
-            m_listSnapshotTemplateNames << snapshot.GetTempTextByIndex(i);
-        }
-    }
+    QComboBox* const rowCombos[] = {m_ui->m_pComboBoxRecordSchedule, m_ui->m_pSnapshotScheCmb,
+                                    m_ui->m_pComboBoxNVRSchedule};
+    for (int row = EncoderRow; row <= ServerRow; ++row)
+        m_choices[row] = std::make_unique<CScheduleChoice>(rowCombos[row], kRowKinds[row], this);
 
     connect(m_ui->m_pBtnTemplateDVRRecord, &QPushButton::clicked, this, &CRecordSchedule::OnEditRecordTemplate);
     connect(m_ui->m_pComboBoxRecordSchedule, QOverload<int>::of(&QComboBox::activated), this,
@@ -377,59 +370,28 @@ void CRecordSchedule::OnEnableUseNVRChecked()
 
 // ---- templates -----------------------------------------------------------
 
-void CRecordSchedule::FillTemplateCombos(int uiCategory, QStringList& names, const QList<QComboBox*>& combos)
-{
-    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(uiCategory);
-    for (int i = 0; i < stored.size() && i < names.size(); ++i) {
-        if (!stored[i].isEmpty())
-            names[i] = stored[i];
-    }
-    QList<int> indexes;
-    for (int i = 0; i < stored.size() && i < kCustomIndex; ++i)
-        indexes << i;
-    indexes << kCustomIndex;
-    for (QComboBox* combo : combos) {
-        const QSignalBlocker block(combo);
-        const bool empty = combo->count() == 0;
-        for (int i : indexes) {
-            if (empty)
-                combo->insertItem(combo->count(), names.value(i));
-            else if (i < combo->count())
-                combo->setItemText(i, names.value(i));
-        }
-    }
-}
-
 void CRecordSchedule::FillRecordTemplateCombos()
 {
-    FillTemplateCombos(0, m_listRecordTemplateNames, {m_ui->m_pComboBoxRecordSchedule, m_ui->m_pComboBoxNVRSchedule});
+    // The storage server list shares the record templates and their names.
+    m_choices[EncoderRow]->FillTemplateNames();
+    m_choices[ServerRow]->FillTemplateNames();
 }
 
-void CRecordSchedule::FillSnapshotTemplateCombo()
+void CRecordSchedule::FillSnapshotTemplateCombo() { m_choices[SnapshotRow]->FillTemplateNames(); }
+
+void CRecordSchedule::ChooseListedTemplate(EditorRow row, int entry)
 {
-    FillTemplateCombos(5, m_listSnapshotTemplateNames, {m_ui->m_pSnapshotScheCmb});
+    const int index = m_choices[row]->IndexOfEntry(entry);
+    m_pStore->ChooseTemplate(row, index);
+    if (index == CScheduleChoice::kCustomIndex)
+        OpenTemplateEditor(row);
 }
 
-void CRecordSchedule::OnDVRRecordScheduleComboBoxIndexChanged(int index)
-{
-    m_pStore->ChooseTemplate(EncoderRow, index);
-    if (index == kCustomIndex)
-        OpenTemplateEditor(EncoderRow);
-}
+void CRecordSchedule::OnDVRRecordScheduleComboBoxIndexChanged(int index) { ChooseListedTemplate(EncoderRow, index); }
 
-void CRecordSchedule::OnSnapshotScheduleComboBoxIndexChanged(int index)
-{
-    m_pStore->ChooseTemplate(SnapshotRow, index);
-    if (index == kCustomIndex)
-        OpenTemplateEditor(SnapshotRow);
-}
+void CRecordSchedule::OnSnapshotScheduleComboBoxIndexChanged(int index) { ChooseListedTemplate(SnapshotRow, index); }
 
-void CRecordSchedule::OnNVRRecordScheduleComboBoxIndexChanged(int index)
-{
-    m_pStore->ChooseTemplate(ServerRow, index);
-    if (index == kCustomIndex)
-        OpenTemplateEditor(ServerRow);
-}
+void CRecordSchedule::OnNVRRecordScheduleComboBoxIndexChanged(int index) { ChooseListedTemplate(ServerRow, index); }
 
 void CRecordSchedule::OnEditRecordTemplate() { OpenTemplateEditor(EncoderRow); }
 
@@ -446,38 +408,10 @@ void CRecordSchedule::OpenTemplateEditor(EditorRow row)
     QPushButton* button = row == EncoderRow
                               ? m_ui->m_pBtnTemplateDVRRecord
                               : (snapshot ? m_ui->m_pBtnTemplateDVRSnapshot : m_ui->m_pBtnTemplateNVRRecord);
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    OrkaGUIToolkit::ScheduleWidget editor(snapshot ? 514 : 18, state.supportHoliday, this);
-    editor.SetMaxItemNum(snapshot ? state.captureSegments : state.recordSegments);
-    editor.AddScheduleTemplate(store->GetScheduleTemplates(UiCategory(row), state.supportHoliday));
-    editor.SetTemplateName(snapshot ? m_listSnapshotTemplateNames : m_listRecordTemplateNames);
-    if (last == kCustomIndex) {
-        if (sender() == button)
-            editor.SetCurrentTemplate(0);
-        else
-            editor.SetRecordParameters(OrkaGUIToolkit::kCustomTemplateIndex,
-                                       store->GetCustomTemplateMap().GetTemplate(CustomSlot(row)));
-    } else {
-        editor.SetCurrentTemplate(last);
-    }
-    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTemplateModified, this,
-            &CRecordSchedule::OnSaveTempModified);
-    connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, this,
-            &CRecordSchedule::OnSaveTempNameModified);
-    const int opened = editor.GetCurrentTemplate();
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    const int accepted = editor.GetCurrentTemplate();
-    if (accepted == OrkaGUIToolkit::kCustomTemplateIndex)
-        store->GetCustomTemplateMap().SetTemplate(CustomSlot(row), editor.GetRecordParameters());
-    // What was chosen or drawn in the editor is what the next save writes.
-    const int shown = EditorChoice::ShownAfterEditor(last, opened, accepted, editor.WasEdited(accepted));
-    if (shown == last)
-        return;
-    QComboBox* combo = row == EncoderRow ? m_ui->m_pComboBoxRecordSchedule
-                                         : (snapshot ? m_ui->m_pSnapshotScheCmb : m_ui->m_pComboBoxNVRSchedule);
-    combo->setCurrentIndex(shown);
-    m_pStore->ChooseTemplate(row, shown);
+    const int shown = m_choices[row]->EditTemplate(last, snapshot ? state.captureSegments : state.recordSegments,
+                                                   state.supportHoliday, sender() == button, this);
+    if (shown != last)
+        m_pStore->ChooseTemplate(row, shown);
 }
 
 void CRecordSchedule::OnSaveTempModified() { SaveEditorTemplates(sender()); }

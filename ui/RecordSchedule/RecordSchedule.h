@@ -28,6 +28,7 @@ class CCheckedEncodeGroupModel;
 class CCopytoDlg;
 class CEncodeGroupMgrModel;
 class CRecordScheduleDevices;
+class CScheduleChoice;
 class QComboBox;
 class QPushButton;
 
@@ -151,11 +152,9 @@ private:
     TemplateChoice CurrentChoice();
     void ShowPendingNotices();
 
+    // An entry activated in a row's list; the custom one opens the editor.
+    void ChooseListedTemplate(EditorRow row, int entry);
     void OpenTemplateEditor(EditorRow row);
-    void FillTemplateCombos(int uiCategory, QStringList& names, const QList<QComboBox*>& combos);
-    // Selects the stored template equal to the device's schedule, else the
-    // custom entry holding it; the index shown.
-    int ShowMatchedTemplate(QComboBox* combo, int slot, const OrkaGUIToolkit::ScheduleTemplate& schedule, int segments);
     void TakeIdentity(orka6300::CCamera* camera);
     // The record of the stream media server that relays a camera (none: empty).
     static StreamServerRecord StreamServerOf(int smsID);
@@ -177,8 +176,8 @@ private:
     std::unique_ptr<UiDataController::CDeviceLoginWaitManager> m_pLoginWaitManager;
     std::unique_ptr<UiDataController::CDeviceLoginWaitManager> m_pSSLoginWaitManager;
     std::unique_ptr<UiDataController::CDeviceLoginWaitManager> m_pNewSSLoginWaitManager;
-    QStringList m_listRecordTemplateNames;
-    QStringList m_listSnapshotTemplateNames;
+    // Each row's template list with its editor, by EditorRow.
+    std::unique_ptr<CScheduleChoice> m_choices[3];
     std::vector<Base::CScopedRefptr<orka6300::CCamera>> m_vecCopyTargets;
     QString m_cameraName;
 };

@@ -19,7 +19,7 @@
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Entity/Camera.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
-#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleChoice.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "ui/RecordSchedule/RecordScheduleDevices.h"
 #include "ui_RecordSchedule.h"
@@ -31,7 +31,6 @@ namespace {
 
 const char* const kLogger = "hnw";
 const int kStorageServerRole = 527;
-const int kCustomIndex = 11;
 const int kStorageServerCategory = 2;
 const char* const kLoading = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
@@ -142,24 +141,7 @@ void CRecordSchedule::ShowEncoderSchedule()
     RecordBlockToSchedule(state.working.record, schedule);
     if (state.supportHoliday)
         HolidayBlockToSchedule(state.working.holiday, schedule);
-    state.recordTemplateIndex = ShowMatchedTemplate(m_ui->m_pComboBoxRecordSchedule, 0, schedule, state.recordSegments);
-}
-
-int CRecordSchedule::ShowMatchedTemplate(QComboBox* combo, int slot, const OrkaGUIToolkit::ScheduleTemplate& schedule,
-                                         int segments)
-{
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    store->GetCustomTemplateMap().SetTemplate(slot, ScheduleTemplateData());
-    OrkaGUIToolkit::ScheduleTemplate days = schedule;
-    const int match = store->FindMatchingTemplate(days, segments);
-    const QSignalBlocker block(combo);
-    if (match == OrkaGUIToolkit::kCustomTemplateIndex) {
-        combo->setCurrentIndex(kCustomIndex);
-        store->GetCustomTemplateMap().SetTemplate(slot, schedule);
-    } else {
-        combo->setCurrentIndex(match);
-    }
-    return combo->currentIndex();
+    state.recordTemplateIndex = m_choices[EncoderRow]->ShowWeek(schedule, state.recordSegments, state.supportHoliday);
 }
 
 void CRecordSchedule::ShowSnapshotSchedule()
@@ -170,10 +152,10 @@ void CRecordSchedule::ShowSnapshotSchedule()
         return;
     }
     m_ui->m_pChkBoxSnapshot->setChecked(state.working.capture.enable != 0);
-    FillSnapshotTemplateCombo();
+    const bool holiday = state.captureHoliday && state.supportHoliday;
     OrkaGUIToolkit::ScheduleTemplate schedule;
-    CaptureBlockToSchedule(state.working.capture, state.captureHoliday && state.supportHoliday, schedule);
-    state.snapshotTemplateIndex = ShowMatchedTemplate(m_ui->m_pSnapshotScheCmb, 5, schedule, state.captureSegments);
+    CaptureBlockToSchedule(state.working.capture, holiday, schedule);
+    state.snapshotTemplateIndex = m_choices[SnapshotRow]->ShowWeek(schedule, state.captureSegments, holiday);
 }
 
 void CRecordSchedule::SetNVRRecordSchedule()
@@ -211,10 +193,9 @@ void CRecordSchedule::SetNVRRecordSchedule()
             ChannelTable::CvrChannelHdd(state.working.cvr, state.nvrChannel), Qt::UserRole));
     }
     m_ui->m_pCheckBoxNVR->setChecked(state.working.serverRecord.record != 0);
-    FillRecordTemplateCombos();
     OrkaGUIToolkit::ScheduleTemplate schedule;
     RecordBlockToSchedule(state.working.serverRecord, schedule);
-    state.nvrTemplateIndex = ShowMatchedTemplate(m_ui->m_pComboBoxNVRSchedule, 6, schedule, state.recordSegments);
+    state.nvrTemplateIndex = m_choices[ServerRow]->ShowWeek(schedule, state.recordSegments, false);
 }
 
 // ---- what the page shows, into the blocks --------------------------------
@@ -222,20 +203,14 @@ void CRecordSchedule::SetNVRRecordSchedule()
 TemplateChoice CRecordSchedule::CurrentChoice()
 {
     const RecordScheduleState& state = m_pStore->State();
-    CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    auto scheduleOf = [&](QComboBox* combo, int slot, int category, bool holiday) {
-        if (combo->currentIndex() == kCustomIndex)
-            return store->GetCustomTemplateMap().GetTemplate(slot);
-        return store->GetScheduleTemplate(category, combo->currentIndex(), holiday);
-    };
     TemplateChoice choice;
     choice.recordOn = m_ui->m_pCheckBoxDVR->isChecked();
-    choice.recordSchedule = scheduleOf(m_ui->m_pComboBoxRecordSchedule, 0, 0, state.supportHoliday);
+    choice.recordSchedule = m_choices[EncoderRow]->ShownWeek(state.supportHoliday);
     choice.snapshotOn = m_ui->m_pChkBoxSnapshot->isChecked();
     if (state.supportCaptureSchedule)
-        choice.snapshotSchedule = scheduleOf(m_ui->m_pSnapshotScheCmb, 5, 5, state.supportHoliday);
+        choice.snapshotSchedule = m_choices[SnapshotRow]->ShownWeek(state.supportHoliday);
     choice.nvrOn = m_ui->m_pCheckBoxNVR->isChecked();
-    choice.nvrSchedule = scheduleOf(m_ui->m_pComboBoxNVRSchedule, 6, 0, false);
+    choice.nvrSchedule = m_choices[ServerRow]->ShownWeek(false);
     const int row = m_ui->m_pComboBoxNVR->currentIndex();
     choice.storageServerID = row < 0 ? -1 : m_ui->m_pComboBoxNVR->itemData(row, kStorageServerRole).toInt();
     return choice;

@@ -1,28 +1,20 @@
-#include "ui/EventManagement/EventScheduleChoice.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleChoice.h"
 
 #include <QComboBox>
 
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
-#include "ui/MainWindow/Common/Schedule/State/EditorChoice.h"
 
-namespace {
-
-// The custom template slot of a category is the category's own number.
-int CustomSlot(int category) { return category; }
-
-} // namespace
-
-CEventScheduleChoice::CEventScheduleChoice(QComboBox* combo, int category, int options, QWidget* parent)
-    : m_combo(combo), m_category(category), m_options(options), m_parent(parent)
+CScheduleChoice::CScheduleChoice(QComboBox* combo, const Kind& kind, QWidget* parent)
+    : m_combo(combo), m_kind(kind), m_parent(parent)
 {
-    OrkaGUIToolkit::ScheduleWidget texts(m_options, false, m_parent);
+    OrkaGUIToolkit::ScheduleWidget texts(m_kind.editorOptions, false, m_parent);
     for (int i = 0; i < OrkaGUIToolkit::kTemplateNameCount; ++i)
         m_names << texts.GetTempTextByIndex(i);
 }
 
-void CEventScheduleChoice::FillTemplateNames()
+void CScheduleChoice::FillTemplateNames()
 {
-    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(m_category);
+    const QList<QString> stored = CScheduleDbMgrInstance()->GetTemplateNames(m_kind.category);
     for (int i = 0; i < stored.size() && i < m_names.size(); ++i) {
         if (!stored[i].isEmpty())
             m_names[i] = stored[i];
@@ -41,45 +33,48 @@ void CEventScheduleChoice::FillTemplateNames()
     }
 }
 
-int CEventScheduleChoice::ShowWeek(OrkaGUIToolkit::ScheduleTemplate week, int segmentsPerDay, bool holiday)
+int CScheduleChoice::ShowWeek(OrkaGUIToolkit::ScheduleTemplate week, int segmentsPerDay, bool holiday)
 {
     CScheduleDbMgr* store = CScheduleDbMgrInstance();
     FillTemplateNames();
-    store->GetCustomTemplateMap().SetTemplate(CustomSlot(m_category), OrkaGUIToolkit::ScheduleTemplate());
-    store->GetScheduleTemplates(m_category, holiday);
-    // A device keeps no segment type in an arming week, and the templates
-    // carry the editor's or the shipped defaults' type: only the times tell.
-    const int found = store->FindMatchingTemplate(week, segmentsPerDay, false);
+    store->GetCustomTemplateMap().SetTemplate(m_kind.customSlot, OrkaGUIToolkit::ScheduleTemplate());
+    store->GetScheduleTemplates(m_kind.category, holiday);
+    const int found = store->FindMatchingTemplate(week, segmentsPerDay, m_kind.typedMatch);
     const QSignalBlocker block(m_combo);
     // The last entry is the custom one: a match there would show an empty custom template.
     if (found == OrkaGUIToolkit::kCustomTemplateIndex || found >= m_combo->count() - 1) {
         m_combo->setCurrentIndex(m_combo->count() - 1);
-        store->GetCustomTemplateMap().SetTemplate(CustomSlot(m_category), week);
+        store->GetCustomTemplateMap().SetTemplate(m_kind.customSlot, week);
     } else {
         m_combo->setCurrentIndex(found);
     }
     return IndexOfEntry(m_combo->currentIndex());
 }
 
-int CEventScheduleChoice::IndexOfEntry(int entry) const
+int CScheduleChoice::IndexOfEntry(int entry) const
 {
     return entry >= 0 && entry == m_combo->count() - 1 ? kCustomIndex : entry;
 }
 
-OrkaGUIToolkit::ScheduleTemplate CEventScheduleChoice::Week(int index, bool holiday) const
+OrkaGUIToolkit::ScheduleTemplate CScheduleChoice::Week(int index, bool holiday) const
 {
     CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    return index == kCustomIndex ? store->GetCustomTemplateMap().GetTemplate(CustomSlot(m_category))
-                                 : store->GetScheduleTemplate(m_category, index, holiday);
+    return index == kCustomIndex ? store->GetCustomTemplateMap().GetTemplate(m_kind.customSlot)
+                                 : store->GetScheduleTemplate(m_kind.category, index, holiday);
 }
 
-int CEventScheduleChoice::EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton,
-                                       const std::function<void(OrkaGUIToolkit::ScheduleWidget&)>& connectSaves)
+OrkaGUIToolkit::ScheduleTemplate CScheduleChoice::ShownWeek(bool holiday) const
+{
+    return Week(IndexOfEntry(m_combo->currentIndex()), holiday);
+}
+
+int CScheduleChoice::EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton,
+                                  const std::function<void(OrkaGUIToolkit::ScheduleWidget&)>& connectSaves)
 {
     CScheduleDbMgr* store = CScheduleDbMgrInstance();
-    OrkaGUIToolkit::ScheduleWidget editor(m_options, holiday, m_parent);
+    OrkaGUIToolkit::ScheduleWidget editor(m_kind.editorOptions, holiday, m_parent);
     editor.SetMaxItemNum(segmentsPerDay);
-    editor.AddScheduleTemplate(store->GetScheduleTemplates(m_category, holiday));
+    editor.AddScheduleTemplate(store->GetScheduleTemplates(m_kind.category, holiday));
     FillTemplateNames();
     editor.SetTemplateName(m_names);
     if (index == kCustomIndex) {
@@ -87,7 +82,7 @@ int CEventScheduleChoice::EditTemplate(int index, int segmentsPerDay, bool holid
             editor.SetCurrentTemplate(0);
         else
             editor.SetRecordParameters(OrkaGUIToolkit::kCustomTemplateIndex,
-                                       store->GetCustomTemplateMap().GetTemplate(CustomSlot(m_category)));
+                                       store->GetCustomTemplateMap().GetTemplate(m_kind.customSlot));
     } else {
         editor.SetCurrentTemplate(qMax(0, index));
     }
@@ -97,7 +92,7 @@ int CEventScheduleChoice::EditTemplate(int index, int segmentsPerDay, bool holid
         return index;
     const int accepted = editor.GetCurrentTemplate();
     if (accepted == OrkaGUIToolkit::kCustomTemplateIndex)
-        store->GetCustomTemplateMap().SetTemplate(CustomSlot(m_category), editor.GetRecordParameters());
+        store->GetCustomTemplateMap().SetTemplate(m_kind.customSlot, editor.GetRecordParameters());
     // What was chosen or drawn in the editor is what the next save writes.
     const int shown = EditorChoice::ShownAfterEditor(index, opened, accepted, editor.WasEdited(accepted));
     if (shown == index)
