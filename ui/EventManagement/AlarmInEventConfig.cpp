@@ -128,9 +128,10 @@ void CAlarmInEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (index.isValid() && index.data(kAlarmInputIDRole).isValid())
         alarmInID = static_cast<int>(index.data(kAlarmInputIDRole).toUInt());
 
-    const bool selected =
-        BeginSelection(m_state.cameraID != -1, alarmInID != -1,
-                       {m_pUi->m_pBtnAlarmInSave, m_pUi->m_pBtnCopyto_AlarmIn, m_pUi->m_pcheckBox_AlarmIn});
+    if (m_state.cameraID != -1 && !LeaveShown(m_pUi->m_pAlarmInTreeViewWidget))
+        return;
+    const bool selected = BeginSelection(
+        index, alarmInID != -1, {m_pUi->m_pBtnAlarmInSave, m_pUi->m_pBtnCopyto_AlarmIn, m_pUi->m_pcheckBox_AlarmIn});
     m_state.cameraID = -1;
     if (!selected) {
         m_pAlarmInput = nullptr;

@@ -14,6 +14,7 @@
 #include "logical/Config/Permission.h"
 #include "pictures/Dialog.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/State/CameraEventState.h"
 
 namespace {
@@ -95,18 +96,29 @@ void CBaseEventConfig::FollowRight()
     EnableByRight();
 }
 
-void CBaseEventConfig::OfferToSave()
+bool CBaseEventConfig::AskToLeave(QWidget* parent)
 {
-    if (IsModified() &&
-        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
-            tr("Information"), tr("Event config parameters have been modified, do you want to save?"), this) == 1)
-        OnBtnSave();
+    return !IsModified() ||
+           OrkaGUIToolkit::CWarningDlg::AskToLeaveEdits(
+               tr("Information"), tr("Event config parameters have been modified, do you want to save?"), parent,
+               [this] {
+                   OnBtnSave();
+                   return !IsModified();
+               },
+               [this] { RestoreParameters(); });
 }
 
-bool CBaseEventConfig::BeginSelection(bool shown, bool selected, std::initializer_list<QWidget*> controls)
+bool CBaseEventConfig::LeaveShown(CTreeViewWidget* tree)
 {
-    if (shown)
-        OfferToSave();
+    if (AskToLeave(m_pModuleWidget))
+        return true;
+    tree->ReturnTo(m_shownRow);
+    return false;
+}
+
+bool CBaseEventConfig::BeginSelection(const QModelIndex& index, bool selected, std::initializer_list<QWidget*> controls)
+{
+    m_shownRow = selected ? QPersistentModelIndex(index) : QPersistentModelIndex();
     ClearPage();
     bool enabled = false;
     if (selected) {

@@ -14,12 +14,14 @@
 
 #include <QList>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include "ui/EventManagement/State/EventHelpers.h"
 
+class CTreeViewWidget;
 class EventFailures;
 class QLabel;
 
@@ -56,6 +58,11 @@ public:
     // The module's tab removed or shown; only the pages with an area window act.
     virtual void StopAreaPreview() {}
     virtual void StartAreaPreview() {}
+    // Leaving the shown element's unsaved edits (for another element, event
+    // type or tab, or with the module): "Save" saves as the Save button does,
+    // "Don't Save" restores the loaded state, "Cancel" keeps them. False when
+    // they stay: Cancel, or a save that did not take.
+    bool AskToLeave(QWidget* parent);
 
 public slots:
     virtual void OnBtnSave() = 0;
@@ -84,12 +91,13 @@ protected:
     // Enables the controls as the event right says; false when no element
     // is shown that they could edit.
     virtual bool EnableByRight() { return false; }
-    // The modified question of a selection change; "Yes" saves first.
-    void OfferToSave();
-    // The head of a selection change: the shown element's edits offered for
-    // saving, the page cleared, the controls enabled by the right (disabled
-    // when nothing is selected). False when nothing is selected.
-    bool BeginSelection(bool shown, bool selected, std::initializer_list<QWidget*> controls);
+    // A selection change in `tree` away from the shown element: its edits
+    // asked about; false when they stay, the tree then back on the element.
+    bool LeaveShown(CTreeViewWidget* tree);
+    // The head of a selection change to `index` (the shown element left): the
+    // page cleared, the controls enabled by the right (disabled when nothing
+    // is selected). False when nothing is selected.
+    bool BeginSelection(const QModelIndex& index, bool selected, std::initializer_list<QWidget*> controls);
     // The right checked where a save starts: without it the edits go back and nothing is written.
     bool CheckRightToSave();
     // SaveParameters with the last save's failures dropped; their names then
@@ -145,6 +153,8 @@ protected:
 private:
     Q_INVOKABLE void RunDeferred();
 
+    // The tree's row of the element shown, where a called-off selection returns.
+    QPersistentModelIndex m_shownRow;
     bool m_bWorking = false;
     std::vector<std::function<void()>> m_deferred;
 };

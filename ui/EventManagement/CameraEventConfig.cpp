@@ -126,8 +126,10 @@ void CCameraEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     if (index.isValid() && index.data(kCameraIDRole).isValid())
         cameraID = static_cast<int>(index.data(kCameraIDRole).toUInt());
 
-    const bool selected = BeginSelection(m_state.cameraID != -1, cameraID != -1,
-                                         {m_pUi->m_pBtnCoverSave, m_pUi->m_pBtnCopyto_Tamper, m_widgets.enable});
+    if (m_state.cameraID != -1 && !LeaveShown(m_pUi->m_pCameraTreeViewWidget))
+        return;
+    const bool selected =
+        BeginSelection(index, cameraID != -1, {m_pUi->m_pBtnCoverSave, m_pUi->m_pBtnCopyto_Tamper, m_widgets.enable});
     m_state.cameraID = -1;
     if (!selected) {
         m_pCurrentCamera = nullptr;

@@ -183,8 +183,10 @@ void CDeviceEventConfig::OnTreeIndexChanged(const QModelIndex& index)
     const int id = index.isValid() ? RowID(index) : -1;
     const int kind = index.data(kKindRole).toInt();
 
+    if (m_state.deviceID != -1 && !LeaveShown(m_pUi->m_pDeviceTreeViewWidget))
+        return;
     const bool selected =
-        BeginSelection(m_state.deviceID != -1, id != -1,
+        BeginSelection(index, id != -1,
                        {m_pUi->m_pBtnDeviceSave, m_pUi->m_pBtnCopyto_Device, m_pUi->m_pcheckBox_Device,
                         m_pUi->m_pLabelExceptionType, m_pUi->m_pComboBoxType});
     m_state.deviceID = -1;

@@ -10,7 +10,6 @@
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
-#include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
@@ -187,20 +186,13 @@ void CEventManagement::SetTabIcons(int hovered)
     m_ui->m_pTabWidget->setTabIcon(2, Icon(hovered == 2 ? "DeviceHover.png" : "Device.png"));
 }
 
-QString CEventManagement::ModifiedQuestion()
+bool CEventManagement::LeavePage(QWidget* parent)
 {
-    return tr("Event config parameters have been modified, do you want to save?");
+    CBaseEventConfig* page = m_mapPages.value(m_nCurrentPageKey);
+    return page == nullptr || page->AskToLeave(parent);
 }
 
-void CEventManagement::AskSaveOrRestore(CBaseEventConfig* page, QWidget* parent)
-{
-    if (page == nullptr || !page->IsModified())
-        return;
-    if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), ModifiedQuestion(), parent) == 1)
-        page->OnBtnSave();
-    else
-        page->RestoreParameters();
-}
+int CEventManagement::TabOfKey(int key) { return key == AlarmInPageKey ? 1 : (key == DevicePageKey ? 2 : 0); }
 
 void CEventManagement::OnCurrentTabChanged(int index)
 {
@@ -224,13 +216,25 @@ void CEventManagement::OnCurrentTabChanged(int index)
     SetTabIcons(index);
     if (key == m_nCurrentPageKey)
         return;
-    AskSaveOrRestore(m_mapPages.value(m_nCurrentPageKey), this);
+    if (!LeavePage(this)) {
+        // The edits stay, and with them their tab.
+        const int back = TabOfKey(m_nCurrentPageKey);
+        const QSignalBlocker block(m_ui->m_pTabWidget);
+        m_ui->m_pTabWidget->setCurrentIndex(back);
+        SetTabIcons(back);
+        return;
+    }
     m_nCurrentPageKey = key;
 }
 
 void CEventManagement::OnCameraEventTypeChanged(int index)
 {
-    AskSaveOrRestore(m_mapPages.value(m_nCurrentPageKey), this);
+    if (!LeavePage(this)) {
+        // The edits stay, and with them the event type on screen (a choice's index is its stacked page's).
+        const QSignalBlocker block(m_ui->m_pComboBoxCameraEventType);
+        m_ui->m_pComboBoxCameraEventType->setCurrentIndex(m_ui->m_pStackedWidgetCameraEvent->currentIndex());
+        return;
+    }
     m_nCurrentPageKey = static_cast<int>(m_ui->m_pComboBoxCameraEventType->itemData(index).toUInt());
     const int stacked[] = {1, 0, 2, 3}; // by key
     if (m_nCurrentPageKey < 0 || m_nCurrentPageKey > VideoLossPageKey)
@@ -241,24 +245,7 @@ void CEventManagement::OnCameraEventTypeChanged(int index)
     QMetaObject::invokeMethod(page, "OnTreeIndexChanged", Q_ARG(QModelIndex, current));
 }
 
-bool CEventManagement::IsBusy()
-{
-    AskSaveOrRestore(m_mapPages.value(m_nCurrentPageKey), parentWidget());
-    return false;
-}
-
-bool CEventManagement::AskLeave()
-{
-    CBaseEventConfig* page = m_mapPages.value(m_nCurrentPageKey);
-    return page == nullptr || !page->IsModified() ||
-           OrkaGUIToolkit::CWarningDlg::AskToLeaveEdits(
-               tr("Information"), ModifiedQuestion(), parentWidget(),
-               [page] {
-                   page->OnBtnSave();
-                   return !page->IsModified();
-               },
-               [page] { page->RestoreParameters(); });
-}
+bool CEventManagement::AskLeave() { return LeavePage(parentWidget()); }
 
 void CEventManagement::OnTabShown()
 {
@@ -293,7 +280,9 @@ int CEventManagement::GetCurrentTabIndex() const { return m_ui->m_pTabWidget->cu
 void CEventManagement::SetCurrentTab(int index)
 {
     m_ui->m_pTabWidget->setCurrentIndex(index);
-    OnCurrentTabChanged(index);
+    // Unless the edits of the page left kept the tab where it was.
+    if (m_ui->m_pTabWidget->currentIndex() == index)
+        OnCurrentTabChanged(index);
 }
 
 } // namespace Orka6300

@@ -56,8 +56,8 @@ public:
     void OnTabShown() override;
     void OnTabRemoved() override;
     void OnUserLogin() override;
-    // Asks about the current page's unsaved changes; never busy.
-    bool IsBusy() override;
+    // Never busy: unsaved changes are asked about by AskLeave.
+    bool IsBusy() override { return false; }
     void StopBusy() override {}
     QString GetBusyText() override { return QString(); }
     void ReleaseWidget() override {}
@@ -91,9 +91,11 @@ public slots:
 private:
     void CreatePages();
     void UpdateMonitorLinkage();
-    static QString ModifiedQuestion();
-    // The unsaved-changes question for the page: yes saves, anything else restores.
-    void AskSaveOrRestore(CBaseEventConfig* page, QWidget* parent);
+    // The current page's unsaved changes asked about (see CBaseEventConfig::AskToLeave);
+    // false when they stay, and the operator with them.
+    bool LeavePage(QWidget* parent);
+    // The tab that shows a page key.
+    static int TabOfKey(int key);
     void SetTabIcons(int hovered);
 
     Ui::CEventManagement* m_ui;

@@ -29,13 +29,17 @@ public:
     virtual void OnTabShown() = 0;
     virtual void OnTabRemoved() = 0;
     virtual void OnUserLogin() = 0;
+    // True while work runs that closing the tab or a user switch would cut
+    // short; a question only wants to know, so it asks nothing itself
+    // (unsaved edits are AskLeave's).
     virtual bool IsBusy() = 0;
     virtual void StopBusy() = 0;
     virtual QString GetBusyText() = 0;
     virtual void ReleaseWidget() = 0;
-    // Asked before IsBusy when the page goes with its tab or the program: its
-    // unsaved edits saved or dropped as the operator answers; false when the
-    // operator cancels, and the page stays as it is.
+    // Asked before IsBusy when the page is left (its tab or the program
+    // closed, a user switch, a step of the guide): its unsaved edits saved or
+    // dropped as the operator answers; false when the operator cancels, and
+    // the page stays as it is.
     virtual bool AskLeave() { return true; }
 };
 

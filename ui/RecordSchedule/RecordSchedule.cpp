@@ -142,30 +142,19 @@ Orka6300::ViewElement CRecordSchedule::Look()
                     QStringLiteral("RecordSchedule"), QStringLiteral("RecordSchedule"));
 }
 
-bool CRecordSchedule::IsBusy() { return AskSaveOnLeave(parentWidget()); }
+bool CRecordSchedule::AskLeave() { return AskToLeave(parentWidget()); }
 
-QString CRecordSchedule::ModifiedQuestion()
+bool CRecordSchedule::AskToLeave(QWidget* parent)
 {
-    return tr("Record schedule config parameters have been modified, do you want to save?");
-}
-
-bool CRecordSchedule::AskSaveOnLeave(QWidget* parent)
-{
-    if (IsModified() &&
-        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), ModifiedQuestion(), parent) == 1)
-        OnBtnSaveClicked();
-    return false;
-}
-
-bool CRecordSchedule::AskLeave()
-{
-    return !IsModified() || OrkaGUIToolkit::CWarningDlg::AskToLeaveEdits(
-                                tr("Information"), ModifiedQuestion(), parentWidget(),
-                                [this] {
-                                    OnBtnSaveClicked();
-                                    return !IsModified();
-                                },
-                                [this] { DropEdits(); });
+    return !IsModified() ||
+           OrkaGUIToolkit::CWarningDlg::AskToLeaveEdits(
+               tr("Information"), tr("Record schedule config parameters have been modified, do you want to save?"),
+               parent,
+               [this] {
+                   OnBtnSaveClicked();
+                   return !IsModified();
+               },
+               [this] { DropEdits(); });
 }
 
 void CRecordSchedule::DropEdits()
@@ -221,7 +210,12 @@ void CRecordSchedule::OnTreeIndexChanged(const QModelIndex& index)
     if (index.isValid() && index.data(kCameraIDRole).isValid())
         cameraID = static_cast<int>(index.data(kCameraIDRole).toUInt());
 
-    AskSaveOnLeave(this);
+    if (!AskToLeave(this)) {
+        // The edits stay, and the tree on their camera.
+        m_ui->m_pTreeViewWidget->ReturnTo(m_shownRow);
+        return;
+    }
+    m_shownRow = index;
 
     ClearPage();
     state.currentCameraID = -1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include "Base/RefCounted.h"
@@ -68,8 +69,8 @@ public:
     void OnTabShown() override {}
     void OnTabRemoved() override {}
     void OnUserLogin() override { RefreshRights(); }
-    // Asks whether to save unsaved edits; never busy.
-    bool IsBusy() override;
+    // Never busy: unsaved edits are asked about by AskLeave.
+    bool IsBusy() override { return false; }
     void StopBusy() override {}
     QString GetBusyText() override { return QString(); }
     void ReleaseWidget() override {}
@@ -140,8 +141,10 @@ private:
     void FollowRights();
     // Each schedule's row by its check box and the right.
     void EnableScheduleRows();
-    static QString ModifiedQuestion();
-    bool AskSaveOnLeave(QWidget* parent);
+    // Leaving unsaved edits (another camera, the page): "Save" saves as the
+    // Save button does, "Don't Save" drops them, "Cancel" keeps them; false
+    // when they stay (Cancel, or a save that did not take).
+    bool AskToLeave(QWidget* parent);
     // The edits dropped: the page shows what the device holds.
     void DropEdits();
 
@@ -180,6 +183,8 @@ private:
     std::unique_ptr<CScheduleChoice> m_choices[3];
     std::vector<Base::CScopedRefptr<orka6300::CCamera>> m_vecCopyTargets;
     QString m_cameraName;
+    // The tree's row of the camera shown, where a called-off selection returns.
+    QPersistentModelIndex m_shownRow;
 };
 
 } // namespace Orka6300

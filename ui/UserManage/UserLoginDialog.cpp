@@ -304,6 +304,11 @@ bool CUserLoginDialog::CheckLogin()
 
 bool CUserLoginDialog::StopBusyModules()
 {
+    // Each page's unsaved edits first, saved or dropped as the operator says; Cancel keeps them and the user.
+    for (orka6300::IAbstractWidget* module : Modules()) {
+        if (!module->AskLeave())
+            return false;
+    }
     QString busyText;
     for (orka6300::IAbstractWidget* module : Modules()) {
         if (module->IsBusy())

@@ -62,7 +62,9 @@ private:
     void TakeOut(QWidget* widget);
     void ShowTip(Orka6300::LoginField field, const QString& text);
     void NotifyModulesLogin();
-    // A switch away from the logged-in user stops the busy modules when the operator agrees.
+    // A switch away from the logged-in user: the modules' unsaved edits asked
+    // about, then the busy modules stopped when the operator agrees. False
+    // when the operator keeps either: the user stays.
     bool StopBusyModules();
     static void WriteSystemLog(int type);
 

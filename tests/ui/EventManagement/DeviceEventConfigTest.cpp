@@ -368,9 +368,9 @@ TEST_F(DeviceEventConfigTest, NoLoginFailsTheDeviceAndEveryTarget)
               QStringLiteral("Device Event Configuration Save failed! Error item:\nRecorder-8CH\nIPCam-Entrance"));
 
     {
-        OrkaGUIToolkit::CWarningDlgScript no({0});
+        OrkaGUIToolkit::CWarningDlgScript drop({OrkaGUIToolkit::CWarningDlg::DiscardAnswer});
         Select(8, "IPCam-Entrance");
-        EXPECT_EQ(no.Asked().size(), 1) << "the edits stay unsaved";
+        EXPECT_EQ(drop.Asked().size(), 1) << "the edits stay unsaved";
     }
     Select(8, "Recorder-8CH");
     EXPECT_EQ(Events().last(), QStringLiteral("Recorder-8CH: Failed to connect to the device."));

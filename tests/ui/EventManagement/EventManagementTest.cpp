@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QStackedWidget>
 #include <QTest>
@@ -357,46 +358,68 @@ TEST_F(EventManagementTest, WarningOnMonitorIsAddedOnceAndKept)
         << "never \"Warning on Monitor\"";
 }
 
-// The unsaved-changes question on an event type change, a tab change and
-// the busy check, by answer, always about the page on screen (back on the
-// camera tab, the event type shown there); the area hooks and logins reach
-// the right pages.
+// The unsaved-changes question on an event type change and a tab change,
+// by answer, always about the page on screen (back on the camera tab, the
+// event type shown there): Save saves, Don't Save restores, Cancel keeps the
+// edits with their tab and event type. The busy check asks nothing; the
+// area hooks and logins reach the right pages.
 TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
 {
+    using OrkaGUIToolkit::CWarningDlg;
     QStringList calls;
     std::vector<CCountingPage*> pages;
     for (int key = 0; key < 6; ++key) {
         pages.push_back(new CCountingPage(m_module->GetForm(), m_module.get(), key, calls));
         m_module->ReplacePage(key, pages.back());
     }
+    auto* type = W<QComboBox>("m_pComboBoxCameraEventType");
+    auto* tabs = W<QTabWidget>("m_pTabWidget");
     struct Case
     {
         std::function<void()> leave;
         int answer;
-        QString expected; // the call on the page left; empty: no question
+        QString expected; // the call on the page left; empty: kept
+        int key;          // the page then current
+        int tab;
+        int type; // the event type shown, and its stacked page
     };
+    const int save = CWarningDlg::SaveAnswer;
+    const int drop = CWarningDlg::DiscardAnswer;
+    const int cancel = CWarningDlg::CancelAnswer;
     const Case cases[] = {
-        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(1); }, 1, "1 save"}, // motion -> tamper
-        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(3); }, 0,
-         "0 restore"},                                                                // tamper -> video loss
-        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(1); }, 1, "3 save"},    // video loss -> alarm input
-        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(0); }, 0, "4 restore"}, // back: video loss shown
-        {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 1, "3 save"},
-        {[&] { EXPECT_FALSE(m_module->IsBusy()); }, 2, "3 restore"},
-        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(2); }, 1, "3 save"}, // video loss -> device
-        {[&] { W<QTabWidget>("m_pTabWidget")->setCurrentIndex(0); }, 1, "5 save"},
-        {[&] { W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(0); }, 0, "3 restore"}, // the page shown
+        {[&] { type->setCurrentIndex(1); }, save, "1 save", 0, 0, 1},    // motion -> tamper
+        {[&] { type->setCurrentIndex(3); }, cancel, "", 0, 0, 1},        // tamper kept
+        {[&] { type->setCurrentIndex(3); }, drop, "0 restore", 3, 0, 3}, // tamper -> video loss
+        {[&] { tabs->setCurrentIndex(1); }, cancel, "", 3, 0, 3},        // video loss kept
+        {[&] { tabs->setCurrentIndex(1); }, save, "3 save", 4, 1, 3},    // video loss -> alarm input
+        {[&] { tabs->setCurrentIndex(0); }, drop, "4 restore", 3, 0, 3}, // back: video loss shown
+        {[&] { tabs->setCurrentIndex(2); }, save, "3 save", 5, 2, 3},    // video loss -> device
+        {[&] { tabs->setCurrentIndex(0); }, cancel, "", 5, 2, 3},        // device kept
+        {[&] { tabs->setCurrentIndex(0); }, save, "5 save", 3, 0, 3},
+        {[&] { type->setCurrentIndex(0); }, drop, "3 restore", 1, 0, 0}, // the page shown
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.isEmpty() ? "kept" : c.expected.toStdString());
         for (CCountingPage* page : pages)
             page->modified = true;
         calls.clear();
         OrkaGUIToolkit::CWarningDlgScript script({c.answer});
         c.leave();
-        ASSERT_EQ(script.Asked().size(), 1) << c.expected.toStdString();
+        ASSERT_EQ(script.Asked().size(), 1);
         EXPECT_EQ(script.Asked()[0].second,
                   QStringLiteral("Event config parameters have been modified, do you want to save?"));
-        EXPECT_EQ(calls, QStringList({c.expected}));
+        EXPECT_EQ(calls, c.expected.isEmpty() ? QStringList() : QStringList({c.expected}));
+        EXPECT_EQ(m_module->GetCurrentPageKey(), c.key);
+        EXPECT_EQ(tabs->currentIndex(), c.tab);
+        EXPECT_EQ(type->currentIndex(), c.type);
+        EXPECT_EQ(W<QStackedWidget>("m_pStackedWidgetCameraEvent")->currentIndex(), c.type);
+    }
+    {
+        OrkaGUIToolkit::CWarningDlgScript none({});
+        calls.clear();
+        EXPECT_FALSE(m_module->IsBusy());
+        EXPECT_TRUE(none.Asked().isEmpty()) << "the busy check asks nothing";
+        EXPECT_TRUE(calls.isEmpty());
     }
     EXPECT_EQ(m_module->GetCurrentPageKey(), 1);
     EXPECT_EQ(W<QStackedWidget>("m_pStackedWidgetCameraEvent")->currentIndex(), 0) << "the motion page shown";
@@ -414,6 +437,70 @@ TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
     m_module->OnUserLogin();
     EXPECT_EQ(calls, QStringList({"1 start", "0 start", "1 stop", "0 stop", "0 right", "1 right", "2 right", "3 right",
                                   "4 right", "5 right"}));
+}
+
+// With an edit on the motion page, a click on another inner tab, or on
+// another camera in the tree, asks "Save", "Don't Save" or "Cancel": Cancel
+// keeps the edit, the tab and the camera (in the tree too) and writes
+// nothing; Don't Save then lets the tab go, the edit with it.
+TEST_F(EventManagementTest, CancelKeepsTheEditTheTabAndTheCamera)
+{
+    using OrkaGUIToolkit::CWarningDlg;
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_GE(recorder.size(), 2u);
+    CCamera* camera = recorder[0];
+    Select(0, camera);
+    ClientLinkageFlags before;
+    ASSERT_TRUE(camera->GetChannelParam(&before, 11));
+    auto* table = W<CCheckTableWidget>("m_pTableWidget_Motion_Other");
+    Check(table, 0, !before.AudioWarning);
+    CBaseEventConfig* page = m_module->GetPage(Orka6300::MotionPageKey);
+    ASSERT_TRUE(page->IsModified());
+    auto* tabs = W<QTabWidget>("m_pTabWidget");
+    QTabBar* bar = tabs->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTreeView* tree = W<CTreeViewWidget>("m_pCameraTreeViewWidget")->GetView();
+    const auto edited = [&] {
+        EXPECT_TRUE(page->IsModified());
+        EXPECT_EQ(table->GetCheckState(0, 0), !before.AudioWarning);
+        EXPECT_EQ(W<QLabel>("m_pLabelTitle_Temper")->toolTip(),
+                  QString::fromStdString(camera->GetName()) + QStringLiteral(" Event Configuration"));
+        EXPECT_EQ(tree->currentIndex().data(452).toInt(), camera->GetID()) << "the tree shows the page's camera";
+    };
+    VexSim::ClearCallLog();
+    {
+        OrkaGUIToolkit::CWarningDlgScript cancel({CWarningDlg::CancelAnswer});
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        ASSERT_EQ(cancel.Asked().size(), 1);
+    }
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(W<CTreeViewWidget>("m_pCameraTreeViewWidget")->isVisible()) << "the camera tab on screen";
+    EXPECT_EQ(m_module->GetCurrentPageKey(), Orka6300::MotionPageKey);
+    edited();
+
+    {
+        OrkaGUIToolkit::CWarningDlgScript cancel({CWarningDlg::CancelAnswer});
+        const QModelIndex other = CameraRow(recorder[1]->GetID());
+        tree->scrollTo(other);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(other).center());
+        ASSERT_EQ(cancel.Asked().size(), 1);
+    }
+    EXPECT_EQ(tree->selectionModel()->selectedRows(), QModelIndexList{tree->currentIndex().siblingAtColumn(0)});
+    edited();
+    EXPECT_EQ(VexSim::CallCount("VEX_SetDVRConfig"), 0);
+    ClientLinkageFlags after;
+    ASSERT_TRUE(camera->GetChannelParam(&after, 11));
+    EXPECT_EQ(after.AudioWarning, before.AudioWarning);
+
+    {
+        OrkaGUIToolkit::CWarningDlgScript drop({CWarningDlg::DiscardAnswer});
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        ASSERT_EQ(drop.Asked().size(), 1);
+    }
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(m_module->GetCurrentPageKey(), Orka6300::AlarmInPageKey);
+    EXPECT_FALSE(page->IsModified());
+    EXPECT_EQ(table->GetCheckState(0, 0), bool(before.AudioWarning));
 }
 
 // The video loss page: loaded behind "Processing...", the enable rules, the
@@ -665,7 +752,7 @@ TEST_F(EventManagementTest, DecliningBringsBackTheLinkedCamera)
     CCameraEventConfig* page = Page(3);
     ASSERT_TRUE(page->IsModified());
     {
-        OrkaGUIToolkit::CWarningDlgScript script({0});
+        OrkaGUIToolkit::CWarningDlgScript script({OrkaGUIToolkit::CWarningDlg::DiscardAnswer});
         W<QComboBox>("m_pComboBoxCameraEventType")->setCurrentIndex(2);
         ASSERT_EQ(script.Asked().size(), 1);
     }

@@ -490,6 +490,7 @@ TEST(FrameTest, ExitAsksTheOpenPagesBeforeTheQuitDialog)
 
     // A page whose leave question is cancelled ends the exit: no further question, its tab stays.
     changed->keep = true;
+    changed->busyAsked = 0;
     asked.clear();
     {
         QTimer answer;
@@ -502,7 +503,7 @@ TEST(FrameTest, ExitAsksTheOpenPagesBeforeTheQuitDialog)
         EXPECT_FALSE(window->close());
     }
     EXPECT_EQ(asked, QStringList());
-    EXPECT_EQ(changed->leaveAsked, 1) << "not asked whether busy";
+    EXPECT_EQ(changed->busyAsked, 0) << "not asked whether busy";
     EXPECT_TRUE(Tabs(tabs).contains("ResourceManagement"));
     changed->keep = false;
 

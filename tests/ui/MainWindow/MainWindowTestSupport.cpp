@@ -32,15 +32,17 @@ CFakePage::CFakePage(const QString& id, const QString& title) : m_id(id), m_titl
 
 CFakePage::~CFakePage() { LivePages().erase(m_id.toStdString()); }
 
-bool CFakePage::IsBusy()
+bool CFakePage::AskLeave()
 {
+    if (keep)
+        return false;
     if (modified) {
         ++leaveAsked;
-        OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+        OrkaGUIToolkit::CWarningDlg::AskToSave(
             QStringLiteral("Information"),
             m_title + QStringLiteral(" parameters have been modified, do you want to save?"), this);
     }
-    return busy;
+    return true;
 }
 
 QWidget* CDialogPage::GetWidget()

@@ -50,20 +50,25 @@ public:
     void OnTabShown() override { ++shown; }
     void OnTabRemoved() override { ++removed; }
     void OnUserLogin() override { ++logins; }
-    // A page with unsaved changes asks its question here and is never busy,
-    // as the record schedule does.
-    bool IsBusy() override;
+    // Never busy for its unsaved changes: they are asked about in AskLeave.
+    bool IsBusy() override
+    {
+        ++busyAsked;
+        return busy;
+    }
     void StopBusy() override { ++stopped; }
     QString GetBusyText() override { return QStringLiteral("Exporting. "); }
     void ReleaseWidget() override { ++released; }
-    // The page's leave question answered with Cancel when `keep` is set.
-    bool AskLeave() override { return !keep; }
+    // A page with unsaved changes asks its save question here, as the record
+    // schedule does; answered with Cancel when `keep` is set, which asks nothing.
+    bool AskLeave() override;
 
     bool m_hasWidget = true;
     bool keep = false;
     bool busy = false;
     bool modified = false;
     int leaveAsked = 0;
+    int busyAsked = 0;
     int created = 0;
     int logins = 0;
     int shown = 0;

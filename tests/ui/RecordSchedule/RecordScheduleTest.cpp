@@ -342,9 +342,11 @@ TEST_F(RecordScheduleTest, SavingWritesOnlyWhatChanged)
     ASSERT_TRUE(Users()->Login("oper1", "Oper.Pass1"));
     VexSim::ClearCallLog();
     {
-        OrkaGUIToolkit::CWarningDlgScript yes({1});
+        OrkaGUIToolkit::CWarningDlgScript save({OrkaGUIToolkit::CWarningDlg::SaveAnswer});
         EXPECT_FALSE(m_page->IsBusy());
-        EXPECT_EQ(yes.Asked().size(), 1);
+        EXPECT_TRUE(save.Asked().isEmpty()) << "the busy check asks nothing";
+        EXPECT_TRUE(m_page->AskLeave());
+        EXPECT_EQ(save.Asked().size(), 1);
     }
     EXPECT_EQ(AllSetCalls(), 0);
     EXPECT_FALSE(m_page->IsModified());
@@ -450,6 +452,65 @@ TEST_F(RecordScheduleTest, LeavingAsksSaveDontSaveOrCancel)
     EXPECT_TRUE(m_page->AskLeave());
     EXPECT_TRUE(none.Asked().isEmpty()) << "nothing left to ask about";
     VexSim::SetBlock(kRecorder, kPort, 1004, camera->GetChannelNo(), original);
+}
+
+// Another camera clicked in the tree with an edit asks "Save", "Don't Save"
+// or "Cancel": Cancel, and a Save whose write fails, keep the edit and its
+// camera, in the tree too; Don't Save drops the edit and Save writes it, and
+// the clicked camera loads.
+TEST_F(RecordScheduleTest, ChoosingAnotherCameraAsksSaveDontSaveOrCancel)
+{
+    using OrkaGUIToolkit::CWarningDlg;
+    const std::vector<CCamera*> recorder = Cameras(kRecorder);
+    ASSERT_GE(recorder.size(), 2u);
+    CCamera* first = recorder[0];
+    CCamera* second = recorder[1];
+    const int channel = first->GetChannelNo();
+    const std::vector<unsigned char> original = VexSim::GetBlock(kRecorder, kPort, 1004, channel);
+    QTreeView* view = W<CTreeViewWidget>("m_pTreeViewWidget")->GetView();
+    const struct
+    {
+        const char* name;
+        int answer;
+        bool writeFails;
+        bool moves;
+    } cases[] = {{"Cancel", CWarningDlg::CancelAnswer, false, false},
+                 {"Save, the write failing", CWarningDlg::SaveAnswer, true, false},
+                 {"Don't Save", CWarningDlg::DiscardAnswer, false, true},
+                 {"Save", CWarningDlg::SaveAnswer, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (State().currentCameraID != first->GetID())
+            Select(first);
+        QCheckBox* box = Box("m_pCheckBoxDVR");
+        if (!m_page->IsModified())
+            box->toggle();
+        const bool edited = box->isChecked();
+        const std::uint32_t held = U32(VexSim::GetBlock(kRecorder, kPort, 1004, channel), 4);
+        VexSim::ClearCallLog();
+        if (c.writeFails)
+            VexSim::FailNext("VEX_SetDVRConfig", 1, 17);
+        OrkaGUIToolkit::CWarningDlgScript script({c.answer});
+        const QModelIndex row = CameraRow(second->GetID());
+        view->scrollTo(row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        ASSERT_EQ(script.Asked().size(), 1);
+        EXPECT_EQ(script.Asked()[0].second,
+                  QStringLiteral("Record schedule config parameters have been modified, do you want to save?"));
+        CCamera* shown = c.moves ? second : first;
+        EXPECT_EQ(State().currentCameraID, shown->GetID());
+        EXPECT_EQ(view->currentIndex().data(452).toInt(), shown->GetID()) << "the tree shows the page's camera";
+        EXPECT_EQ(view->selectionModel()->selectedRows(), QModelIndexList{view->currentIndex().siblingAtColumn(0)});
+        if (!c.moves) {
+            EXPECT_TRUE(m_page->IsModified());
+            EXPECT_EQ(box->isChecked(), edited);
+        }
+        const bool written = c.answer == CWarningDlg::SaveAnswer;
+        EXPECT_EQ(SetCalls(1005), written ? 1 : 0);
+        EXPECT_EQ(U32(VexSim::GetBlock(kRecorder, kPort, 1004, channel), 4),
+                  written && !c.writeFails ? std::uint32_t(edited) : held);
+    }
+    VexSim::SetBlock(kRecorder, kPort, 1004, channel, original);
 }
 
 // A holiday write answered with device error 23 counts as saved.
@@ -679,7 +740,7 @@ TEST_F(RecordScheduleTest, ItsDialogsLabelsAreReadableUnderTheClientStyle)
 }
 
 // The guide's record schedule step is the real page, and leaving it with
-// changes asks whether to save.
+// changes asks whether to save: Cancel keeps the step and the edit.
 TEST_F(RecordScheduleTest, TheGuideStepIsThePageAndAsksOnLeaving)
 {
     CRecordSchedule* made = nullptr;
@@ -706,11 +767,21 @@ TEST_F(RecordScheduleTest, TheGuideStepIsThePageAndAsksOnLeaving)
         ASSERT_TRUE(row.isValid());
         tree->SetCurrentIndex(row);
         made->findChild<QCheckBox*>("m_pCheckBoxDVR")->toggle();
-        OrkaGUIToolkit::CWarningDlgScript no({0, 0});
+        using OrkaGUIToolkit::CWarningDlg;
+        OrkaGUIToolkit::CWarningDlgScript answers({CWarningDlg::CancelAnswer, CWarningDlg::DiscardAnswer});
         QTest::mouseClick(guide.findChild<QPushButton*>("pBackBtn"), Qt::LeftButton);
-        ASSERT_EQ(no.Asked().size(), 1);
-        EXPECT_EQ(no.Asked()[0].second,
+        ASSERT_EQ(answers.Asked().size(), 1);
+        EXPECT_EQ(answers.Asked()[0].second,
                   QStringLiteral("Record schedule config parameters have been modified, do you want to save?"));
+        // Cancel: the step and the edit stay.
+        EXPECT_EQ(guide.CurrentPage(), 3);
+        EXPECT_EQ(steps->currentWidget(), made);
+        EXPECT_TRUE(made->IsModified());
+        // Don't Save: the edit goes, and the guide with the operator.
+        QTest::mouseClick(guide.findChild<QPushButton*>("pBackBtn"), Qt::LeftButton);
+        EXPECT_EQ(answers.Asked().size(), 2);
+        EXPECT_EQ(guide.CurrentPage(), 2);
+        EXPECT_FALSE(made->IsModified());
     }
     Orka6300::CGuideDlg::SetRecordScheduleMaker(Orka6300::ModuleMaker());
 }

@@ -12,11 +12,14 @@
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/TemporaryData.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/ui/UserManage/FakeModule.h"
+#include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/UserManage/UserLoginDialog.h"
 
 namespace {
@@ -164,6 +167,56 @@ TEST_F(UserLoginDialogTest, SwitchingToTheCurrentUserChangesNothing)
     d.ClickLogin();
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Users()->GetCurrentUser()->GetLoginTimes(), logins);
+}
+
+namespace {
+
+// A page with unsaved edits, which it asks about when left.
+class CEditedPage : public CFakeModule
+{
+public:
+    bool AskLeave() override
+    {
+        return !edited || OrkaGUIToolkit::CWarningDlg::AskToLeaveEdits(
+                              QStringLiteral("Information"), QStringLiteral("Edited, save?"), nullptr,
+                              [] { return false; }, [this] { edited = false; });
+    }
+    bool edited = true;
+};
+
+} // namespace
+
+// A switch to another user with a page's unsaved edits asks about them
+// first: Cancel keeps the edits and the user, the dialog open; Don't Save
+// drops them and the switch goes on.
+TEST_F(UserLoginDialogTest, ASwitchAsksAboutUnsavedEditsFirst)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    ASSERT_TRUE(Users()->Login("root", "123456"));
+    CEditedPage page;
+    Orka6300::CViewStoregeManager::Instance()->AddModule(&page, QStringLiteral("test"));
+    Dialog d(1);
+    d.Get<QComboBox>("pUserComboBox")->setEditText("op");
+    d.Type("pPassword", "operator1");
+    {
+        OrkaGUIToolkit::CWarningDlgScript cancel({OrkaGUIToolkit::CWarningDlg::CancelAnswer});
+        d.ClickLogin();
+        EXPECT_EQ(cancel.Asked().size(), 1);
+    }
+    EXPECT_TRUE(page.edited);
+    EXPECT_TRUE(d.dialog.isVisible());
+    EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(CurrentName(), "root");
+    {
+        OrkaGUIToolkit::CWarningDlgScript drop({OrkaGUIToolkit::CWarningDlg::DiscardAnswer});
+        d.ClickLogin();
+        EXPECT_EQ(drop.Asked().size(), 1);
+    }
+    Orka6300::CViewStoregeManager::Instance()->ReleaseOwnModules();
+    EXPECT_FALSE(page.edited);
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentName(), "op");
 }
 
 // Typed as a person types: the whole name, then a click at the middle of the

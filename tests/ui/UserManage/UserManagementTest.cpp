@@ -16,9 +16,9 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/UserCom.h"
 #include "logical/Config/Permission.h"
+#include "tests/ui/UserManage/FakeModule.h"
 #include "tests/ui/UserManage/UserManageDriver.h"
 #include "tests/ui/UserManage/UserManageFixture.h"
-#include "ui/MainWindow/AbstractWidget.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/UserManage/SessionWatch.h"
 #include "ui/UserManage/UserLoginDialog.h"
@@ -582,30 +582,15 @@ TEST_F(UserManagementTest, NoPasswordShowsAnywhere)
 }
 
 // A module that fails once when told of the login, as a save's last step.
-class CFailingModule : public orka6300::IAbstractWidget
+class CFailingModule : public CFakeModule
 {
 public:
     QString GetID() override { return QStringLiteral("Failing"); }
-    QString GetTitle() override { return QString(); }
-    QString GetDescription() override { return QString(); }
-    QPixmap GetControlPanelIcon() override { return QPixmap(); }
-    QString GetNavigateTitle() override { return QString(); }
-    QPixmap GetNavigateIcon() override { return QPixmap(); }
-    QString GetMenuTitle() override { return QString(); }
-    QPixmap GetMenuIcon() override { return QPixmap(); }
-    QWidget* GetWidget() override { return nullptr; }
-    void OnCreated() override {}
-    void OnTabShown() override {}
-    void OnTabRemoved() override {}
     void OnUserLogin() override
     {
         if (failures-- > 0)
             throw std::runtime_error("store failure");
     }
-    bool IsBusy() override { return false; }
-    void StopBusy() override {}
-    QString GetBusyText() override { return QString(); }
-    void ReleaseWidget() override {}
     int failures = 1;
 };
 

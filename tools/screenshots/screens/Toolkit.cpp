@@ -39,8 +39,8 @@ ORKA_SCREEN("base-dialog")
 
 ORKA_SCREEN("warning-dialog")
 {
-    return new CWarningDlg(CWarningDlg::Question, "Information",
-                           "Record schedule config parameters have been modified, do you want to save?");
+    // A question the client asks with OK and Cancel (leaving edits asks "Save", "Don't Save", "Cancel").
+    return new CWarningDlg(CWarningDlg::Question, "Information", "Do you want to configure email?");
 }
 
 ORKA_SCREEN("save-question-dialog")

@@ -64,6 +64,12 @@ QModelIndex CTreeViewWidget::CurrentIndex() const { return m_pGroupView->current
 
 void CTreeViewWidget::SetCurrentIndex(const QModelIndex& index) { m_pGroupView->setCurrentIndex(index); }
 
+void CTreeViewWidget::ReturnTo(const QModelIndex& index)
+{
+    const QSignalBlocker quiet(this);
+    m_pGroupView->setCurrentIndex(index);
+}
+
 void CTreeViewWidget::SetLabelText(const QString& text) { m_pLabelName->setText(text); }
 
 void CTreeViewWidget::OnSlotSelectionChanged(const QItemSelection&, const QItemSelection&)

@@ -31,6 +31,9 @@ public:
     QAbstractItemModel* GetModel() const { return m_pModel; }
     QModelIndex CurrentIndex() const;
     void SetCurrentIndex(const QModelIndex& index);
+    // The current row set back without the signal: the host called off the
+    // move to another row (its edits stay with the row it shows).
+    void ReturnTo(const QModelIndex& index);
     void SetLabelText(const QString& text);
 
     QLabel* GetLabel() const { return m_pLabelName; }

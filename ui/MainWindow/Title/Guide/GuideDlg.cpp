@@ -225,10 +225,10 @@ void CGuideDlg::GoTo(int page)
     m_currentPage = page;
 }
 
-void CGuideDlg::LeaveCurrentPage()
+bool CGuideDlg::LeaveCurrentPage()
 {
-    // A page settles its own state when asked whether it is busy (the record
-    // schedule asks whether to save its changes); the answer does not matter here.
+    // A page settles its unsaved edits first (the record schedule asks whether
+    // to save them); when the operator keeps them, the guide stays on the page.
     QWidget* shown = m_ui->pGuideWidget->currentWidget();
     orka6300::IAbstractWidget* module = nullptr;
     if (shown == m_pResMgrFrame)
@@ -237,34 +237,33 @@ void CGuideDlg::LeaveCurrentPage()
         module = m_pRecordScheduleModule;
     else
         module = dynamic_cast<orka6300::IAbstractWidget*>(shown);
-    if (module != nullptr)
-        module->IsBusy();
+    return module == nullptr || module->AskLeave();
 }
 
 void CGuideDlg::OnGuidClose()
 {
-    LeaveCurrentPage();
-    reject();
+    if (LeaveCurrentPage())
+        reject();
 }
 
 void CGuideDlg::OnEnterResConfig() { GoTo(GetGuideTarget(m_currentPage, GuideMove::Link)); }
 
 void CGuideDlg::OnBackPage()
 {
-    LeaveCurrentPage();
-    GoTo(GetGuideTarget(m_currentPage, GuideMove::Back));
+    if (LeaveCurrentPage())
+        GoTo(GetGuideTarget(m_currentPage, GuideMove::Back));
 }
 
 void CGuideDlg::OnNextPage()
 {
-    LeaveCurrentPage();
-    GoTo(GetGuideTarget(m_currentPage, GuideMove::Next));
+    if (LeaveCurrentPage())
+        GoTo(GetGuideTarget(m_currentPage, GuideMove::Next));
 }
 
 void CGuideDlg::OnHomePage()
 {
-    LeaveCurrentPage();
-    GoTo(GetGuideTarget(m_currentPage, GuideMove::Home));
+    if (LeaveCurrentPage())
+        GoTo(GetGuideTarget(m_currentPage, GuideMove::Home));
 }
 
 void CGuideDlg::OnStatusBtnClicked()
@@ -273,7 +272,8 @@ void CGuideDlg::OnStatusBtnClicked()
         reject();
         return;
     }
-    LeaveCurrentPage();
+    if (!LeaveCurrentPage())
+        return;
     const std::string pluginId = kMainViewPluginId;
     IClientAppPluginAPI* mainView = CViewStoregeManager::Instance()->FindAppPlugin(pluginId);
     QString defaultPageId;

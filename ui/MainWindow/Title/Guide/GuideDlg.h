@@ -66,7 +66,8 @@ private:
     void GiveBackResourcePage();
     void ShowPage(int page);
     void GoTo(int page);
-    void LeaveCurrentPage();
+    // The step page's unsaved edits asked about; false when they stay (and the guide with them).
+    bool LeaveCurrentPage();
     void SelectFeature(int index);
 
     std::unique_ptr<Ui::CGuideDlgClass> m_ui;

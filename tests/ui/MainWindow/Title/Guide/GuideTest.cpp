@@ -69,17 +69,17 @@ public:
         calls << QStringLiteral("SetAddDeviceTypeVisible %1").arg(show);
         addDeviceType = show;
     }
-    bool IsBusy() override
+    bool AskLeave() override
     {
-        ++busyAsked;
-        return CFakePage::IsBusy();
+        ++leaveCalls;
+        return CFakePage::AskLeave();
     }
 
     QStringList calls;
     int tab = 1;
     bool tabBar = true;
     bool addDeviceType = true;
-    int busyAsked = 0;
+    int leaveCalls = 0;
 };
 
 struct CGuideShell
@@ -136,7 +136,8 @@ CDevicePage* DevicePageInItsFrame()
     CMainWindowManager::Instance()->ShowPage(QStringLiteral("ResourceManagement"), QString());
     shell.devices->tab = 1;
     shell.devices->calls.clear();
-    shell.devices->busyAsked = 0;
+    shell.devices->leaveCalls = 0;
+    shell.devices->keep = false;
     return shell.devices;
 }
 
@@ -246,7 +247,7 @@ TEST(GuideTest, StepsFollowTheButtonsWithTheirMarks)
         EXPECT_EQ(Buttons(&guide), QLatin1String(row.buttons));
         EXPECT_EQ(Child<QPushButton>(&guide, "pStatusBtn")->text(), QLatin1String(row.status));
         EXPECT_EQ(Marks(&guide), QLatin1String(row.marks));
-        EXPECT_EQ(page->busyAsked, asked);
+        EXPECT_EQ(page->leaveCalls, asked);
     }
     EXPECT_EQ(Child<QPushButton>(&guide, "pLinkBtn")->text(), QStringLiteral("Config Device and Record Schedule"));
     EXPECT_FALSE(Child<QAbstractButton>(&guide, "m_pCancelBtn")->isVisible());
@@ -324,6 +325,35 @@ TEST(GuideTest, ThePageGoesBackToItsFrameHoweverTheGuideEnds)
         EXPECT_EQ(page->parentWidget(), stack);
         EXPECT_TRUE(page->isVisible());
     }
+}
+
+// A step page whose operator keeps its unsaved edits (Cancel) keeps the
+// guide where it is: Next, HomePage, Complete, the close button and Escape
+// leave it open on that step; once the page lets go, Next moves on.
+TEST(GuideTest, AStepWhoseEditsAreKeptKeepsTheGuideThere)
+{
+    CDevicePage* page = DevicePageInItsFrame();
+    CGuideDlg guide(Shell().window);
+    guide.show();
+    ASSERT_EQ(guide.CurrentPage(), 1);
+    page->keep = true;
+    for (const char* button : {"pNextBtn", "pHomeBtn", "pStatusBtn"}) {
+        SCOPED_TRACE(button);
+        Click(&guide, button);
+        EXPECT_EQ(guide.CurrentPage(), 1);
+        EXPECT_EQ(Child<QStackedWidget>(&guide, "pSwitchWidget")->currentIndex(), 1);
+        EXPECT_TRUE(guide.isVisible());
+    }
+    QTest::mouseClick(guide.GetCloseBtn(), Qt::LeftButton);
+    EXPECT_TRUE(guide.isVisible());
+    QTest::keyClick(&guide, Qt::Key_Escape);
+    EXPECT_TRUE(guide.isVisible());
+    EXPECT_EQ(guide.result(), 0);
+    EXPECT_EQ(page->leaveCalls, 5);
+
+    page->keep = false;
+    Click(&guide, "pNextBtn");
+    EXPECT_EQ(guide.CurrentPage(), 2);
 }
 
 TEST(GuideTest, CompletingOpensTheMainViewPageOrTheControlPanel)
