@@ -168,16 +168,17 @@ void CBaseEventConfig::SaveCollectingFailures(EventFailures& failures)
 
 void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
 {
-    if (m_listFailedNames.isEmpty()) {
-        ShowNotice(tr("Save successful."));
-    } else {
-        QString text = configTitle + QLatin1Char(' ') + tr("Save failed! Error item:");
-        for (const QString& name : m_listFailedNames)
-            text += QLatin1Char('\n') + name;
-        ShowEventNotice(text);
-    }
+    const bool failed = !m_listFailedNames.isEmpty();
+    QString text = failed ? configTitle + QLatin1Char(' ') + tr("Save failed! Error item:") : tr("Save successful.");
+    for (const QString& name : m_listFailedNames)
+        text += QLatin1Char('\n') + name;
     if (m_bCopyWithoutTarget)
-        ShowNothingToSave();
+        text = CCopytoDlg::WithNothingCopied(text);
+    m_bCopyWithoutTarget = false;
+    if (failed)
+        ShowEventNotice(text);
+    else
+        ShowNotice(text);
 }
 
 void CBaseEventConfig::ShowNothingToSave()

@@ -104,7 +104,8 @@ protected:
     // fill m_listFailedNames.
     void SaveCollectingFailures(EventFailures& failures);
     // "Save successful." or the configuration's failure notice naming
-    // m_listFailedNames; then the copy choice's notice when it held no target.
+    // m_listFailedNames, followed in the same notice by "nothing was copied"
+    // when the copy choice held no target.
     void ShowSaveResult(const QString& configTitle);
     // The notice of a save with nothing to write: "Save successful.", or,
     // after a copy choice that held no target, that nothing was copied.

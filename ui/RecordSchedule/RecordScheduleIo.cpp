@@ -258,19 +258,17 @@ void CRecordSchedule::OnBtnSaveClicked()
     state.failedMessages.clear();
     SaveParameters();
 
-    if (state.failedNames.isEmpty()) {
-        notices->ShowInformationAtScreenRightBottom(
-            check.page < 0 ? tr("Save successful.")
-                           : tr("Save successful.Please restart the Storage Server to activate the new settings."),
-            this, false);
-    } else {
-        notices->ShowInfoAtRightBottomANDAddEvent(
-            FailureText(tr("Save failed! Failed camera list:"), state.failedNames, state.failedMessages), this);
-    }
+    const bool failed = !state.failedNames.isEmpty();
+    QString notice =
+        failed
+            ? FailureText(tr("Save failed! Failed camera list:"), state.failedNames, state.failedMessages)
+            : (check.page < 0 ? tr("Save successful.")
+                              : tr("Save successful.Please restart the Storage Server to activate the new settings."));
     if (state.copyWithoutTarget) {
         state.copyWithoutTarget = false;
-        notices->ShowInformationAtScreenRightBottom(CCopytoDlg::NothingCopiedText(), this, false);
+        notice = CCopytoDlg::WithNothingCopied(notice);
     }
+    notices->ShowInformationAtScreenRightBottom(notice, this, failed);
     if (!state.failedNames.contains(m_cameraName)) {
         ORKA_LOG_INFO(kLogger, "memcpy after Save successful.");
         m_pStore->Commit();

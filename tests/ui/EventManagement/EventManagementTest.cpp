@@ -1452,8 +1452,8 @@ TEST_F(EventManagementTest, CopyToAWholeDevice)
 }
 
 // "Copy to..." confirmed with nothing ticked copies nothing, and the save
-// says so instead of a success: alone when nothing else changed, after
-// its own result when the page's edits were written.
+// says so: alone when nothing else changed, in one notice after its own
+// success when the page's edits were written.
 TEST_F(EventManagementTest, ACopyWithoutTargetsIsToldAtTheSave)
 {
     CCamera* camera = Cameras(kRecorder).at(0);
@@ -1474,7 +1474,8 @@ TEST_F(EventManagementTest, ACopyWithoutTargetsIsToldAtTheSave)
         ClearNotice();
         VexSim::ClearCallLog();
         Save();
-        EXPECT_EQ(LastNotice().toStdString(), noTarget.toStdString());
+        const QString told = edited ? QStringLiteral("Save successful.\n") + noTarget : noTarget;
+        EXPECT_EQ(LastNotice().toStdString(), told.toStdString());
         ClientLinkageFlags after;
         ASSERT_TRUE(camera->GetChannelParam(&after, 11));
         EXPECT_EQ(after.AudioWarning, edited ? !before.AudioWarning : before.AudioWarning);

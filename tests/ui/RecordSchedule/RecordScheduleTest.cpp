@@ -686,21 +686,57 @@ TEST_F(RecordScheduleTest, CopyToAWholeDevice)
         EXPECT_EQ(U32(VexSim::GetBlock(kRecorder, kPort, 1004, camera->GetChannelNo()), 4), 1u) << camera->GetName();
 }
 
-// "Copy to..." confirmed with nothing ticked: the save writes nothing and
-// says that nothing was copied, once.
+// "Copy to..." confirmed with nothing ticked copies nothing, and the save
+// says so, once: alone when nothing else changed, in one notice with what
+// became of the camera's own edit (saved, or failed and listed) otherwise.
 TEST_F(RecordScheduleTest, ACopyWithoutTargetsIsToldAtTheSave)
 {
-    Select(Cameras(kRecorder)[0]);
-    ASSERT_TRUE(CopyTo([](CCopytoDlg& dialog) {
-        QTest::mouseClick(dialog.GetCopyItemBox(0), Qt::LeftButton);
-        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
-    }));
-    VexSim::ClearCallLog();
-    Save();
-    EXPECT_EQ(AllSetCalls(), 0);
-    EXPECT_EQ(LastNotice(), QStringLiteral("No copy target was selected, nothing was copied."));
-    Save();
-    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+    CCamera* camera = Cameras(kRecorder)[0];
+    const std::vector<unsigned char> original = VexSim::GetBlock(kRecorder, kPort, 1004, camera->GetChannelNo());
+    const QString noTarget = QStringLiteral("No copy target was selected, nothing was copied.");
+    const struct
+    {
+        const char* name;
+        bool edited;
+        bool fails;
+        int writes;
+        QString head; // the notice before the line on the copy (the failure's: its start)
+    } cases[] = {{"unchanged", false, false, 0, QString()},
+                 {"edited", true, false, 1, QStringLiteral("Save successful.\n")},
+                 {"edited, write failed", true, true, 1, QStringLiteral("Save failed! Failed camera list:")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(camera);
+        if (c.edited)
+            Box("m_pCheckBoxDVR")->toggle();
+        ASSERT_TRUE(CopyTo([](CCopytoDlg& dialog) {
+            QTest::mouseClick(dialog.GetCopyItemBox(0), Qt::LeftButton);
+            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        }));
+        VexSim::ClearCallLog();
+        if (c.fails)
+            VexSim::FailNext("VEX_SetDVRConfig", 1, 17);
+        Save();
+        EXPECT_EQ(SetCalls(1005), c.writes);
+        const QString notice = LastNotice();
+        if (c.fails) {
+            EXPECT_TRUE(notice.startsWith(c.head)) << notice.toStdString();
+            EXPECT_TRUE(notice.endsWith(QLatin1Char('\n') + noTarget)) << notice.toStdString();
+        } else {
+            EXPECT_EQ(notice, c.head + noTarget);
+        }
+        EXPECT_EQ(Events().contains(notice), c.fails) << "a failure joins the event list";
+        EXPECT_EQ(m_page->IsModified(), c.fails);
+        // The choice is told once.
+        VexSim::ClearCallLog();
+        Save();
+        EXPECT_FALSE(LastNotice().contains(noTarget)) << LastNotice().toStdString();
+        if (m_page->IsModified()) {
+            OrkaGUIToolkit::CWarningDlgScript drop({OrkaGUIToolkit::CWarningDlg::DiscardAnswer});
+            ASSERT_TRUE(m_page->AskLeave());
+        }
+    }
+    VexSim::SetBlock(kRecorder, kPort, 1004, camera->GetChannelNo(), original);
 }
 
 // Under the client's style the page is dark and its labels light; the

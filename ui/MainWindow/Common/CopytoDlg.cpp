@@ -116,3 +116,8 @@ void CCopytoDlg::OnClickedConfirmBtn()
 QString CCopytoDlg::NothingToCopyText() { return tr("Please slect an item to be copyed."); }
 
 QString CCopytoDlg::NothingCopiedText() { return tr("No copy target was selected, nothing was copied."); }
+
+QString CCopytoDlg::WithNothingCopied(const QString& saveNotice)
+{
+    return saveNotice + QLatin1Char('\n') + NothingCopiedText();
+}

@@ -44,6 +44,9 @@ public:
     static QString NothingToCopyText();
     // For the caller's save after a copy confirmed without a target.
     static QString NothingCopiedText();
+    // That save's notice: what became of the page's own edits, then that
+    // nothing was copied (one notice, which a second would replace).
+    static QString WithNothingCopied(const QString& saveNotice);
 
     QCheckBox* GetCopyItemBox(int kind) const { return m_pItems[kind]; }
     UiDataController::CExpandTreeView* GetTree() const { return m_pCopyTree; }
