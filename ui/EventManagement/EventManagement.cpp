@@ -213,27 +213,32 @@ void CEventManagement::OnCurrentTabChanged(int index)
     default:
         break;
     }
-    SetTabIcons(index);
-    if (key == m_nCurrentPageKey)
-        return;
-    if (!LeavePage(this)) {
-        // The edits stay, and with them their tab.
-        const int back = TabOfKey(m_nCurrentPageKey);
-        const QSignalBlocker block(m_ui->m_pTabWidget);
-        m_ui->m_pTabWidget->setCurrentIndex(back);
-        SetTabIcons(back);
-        return;
+    if (key != m_nCurrentPageKey) {
+        // The question is about the edits on screen: their tab stays until the
+        // operator lets them go, and for good when he keeps them.
+        QTabWidget* tabs = m_ui->m_pTabWidget;
+        const QSignalBlocker block(tabs);
+        tabs->setCurrentIndex(TabOfKey(m_nCurrentPageKey));
+        if (!LeavePage(this))
+            index = tabs->currentIndex();
+        else
+            m_nCurrentPageKey = key;
+        tabs->setCurrentIndex(index);
     }
-    m_nCurrentPageKey = key;
+    SetTabIcons(index);
 }
 
 void CEventManagement::OnCameraEventTypeChanged(int index)
 {
-    if (!LeavePage(this)) {
-        // The edits stay, and with them the event type on screen (a choice's index is its stacked page's).
-        const QSignalBlocker block(m_ui->m_pComboBoxCameraEventType);
-        m_ui->m_pComboBoxCameraEventType->setCurrentIndex(m_ui->m_pStackedWidgetCameraEvent->currentIndex());
-        return;
+    {
+        // As a tab change: the event type on screen (a choice's index is its
+        // stacked page's) stays while asked about, and when its edits are kept.
+        QComboBox* types = m_ui->m_pComboBoxCameraEventType;
+        const QSignalBlocker block(types);
+        types->setCurrentIndex(m_ui->m_pStackedWidgetCameraEvent->currentIndex());
+        if (!LeavePage(this))
+            return;
+        types->setCurrentIndex(index);
     }
     m_nCurrentPageKey = static_cast<int>(m_ui->m_pComboBoxCameraEventType->itemData(index).toUInt());
     const int stacked[] = {1, 0, 2, 3}; // by key
